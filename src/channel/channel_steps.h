@@ -1,0 +1,8 @@
+// Set-up and time-loop steps of the channel network.
+#pragma once
+
+struct model_state;
+
+void init_chan_inputs(model_state& ms);
+void channel_step(model_state& ms);
+void chan_point_input_step(model_state& ms);

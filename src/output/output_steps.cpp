@@ -1,0 +1,36 @@
+#include "output/output_steps.h"
+
+#include "run/model_state.h"
+
+// Not built yet.
+void open_run_files(model_state& ms) {}
+
+// Not built yet.
+void setup_map_outputs(model_state& ms) {}
+
+// Not built yet.
+void write_linknode_headers(model_state& ms) {}
+
+// Not built yet.
+void setup_contaminant_maps(model_state& ms) {}
+
+// Not built yet.
+void setup_contaminant_channel_outputs(model_state& ms) {}
+
+// Not built yet.
+void init_coupling_exchange(model_state& ms) {}
+
+// Not built yet.
+void setup_xy_outputs(model_state& ms) {}
+
+// Not built yet.
+void event_exchange(model_state& ms) {}
+
+// Not built yet.
+void write_hydrographs(model_state& ms) {}
+
+// Not built yet.
+void write_maps(model_state& ms) {}
+
+// Not built yet.
+void write_summary(model_state& ms) {}

@@ -1,0 +1,21 @@
+#include "run/cards.h"
+
+void init_general_cards(general_cards& g) { g = general_cards{}; }
+
+void init_project_cards(project_cards& p) { close_file_handle(p.spare_file); }
+
+void free_project_cards(project_cards& p) { free_file_handle(p.spare_file); }
+
+void init_sediment_options(sediment_options& s) {
+  close_sediment_files(s);
+  s.erosion_on = s.erosion_method = s.adjust_channel_bed = 0;
+  s.water_temp = s.viscosity_term = 0.0;
+  s.num_sed_classes = s.net_sed_volume_on = s.vol_sed_susp_on = s.max_sed_flux_on = 0;
+  for (std::string& n : s.output_names) n.clear();
+}
+
+void close_sediment_files(sediment_options& s) {
+  for (auto it = s.output_files.rbegin(); it != s.output_files.rend(); ++it) free_file_handle(*it);
+}
+
+void init_ov_sed(ov_sed& s) { s = ov_sed{}; }

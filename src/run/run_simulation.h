@@ -1,0 +1,13 @@
+// The run driver: one simulation of one project from set-up to the end.
+#pragma once
+
+#include <string>
+
+struct calib_output;
+struct model_state;
+
+// Runs the project. Returns 0 after a normal run and non-zero when the run
+// ended on a reported error (or with a code still pending).
+int run_simulation(const std::string& project_file, calib_output* calibration);
+// Closes every file of the run, whatever way the run ended.
+void close_model_files(model_state& ms);

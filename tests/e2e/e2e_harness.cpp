@@ -1,0 +1,68 @@
+#include "e2e_harness.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace torva_test {
+
+namespace {
+
+std::string shell_quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') q += "'\\''";
+    else q += c;
+  }
+  return q + "'";
+}
+
+}  // namespace
+
+e2e_result run_torva(const e2e_case& c, const std::string& dir) {
+  std::string program = TORVA_BINARY;
+  if (!c.program_path.empty()) {
+    fs::path link = fs::path(dir) / c.program_path;
+    fs::create_directories(link.parent_path());
+    fs::create_symlink(program, link);
+    program = link.string();
+  }
+  write_file(fs::path(dir) / ".stdin", c.stdin_text);
+  std::string cmd = "cd " + shell_quote(dir) + " && env";
+  for (const auto& [k, v] : c.env) cmd += " " + shell_quote(k + "=" + v);
+  cmd += " " + shell_quote(program);
+  for (const std::string& a : c.args) cmd += " " + shell_quote(a);
+  cmd += " < .stdin > .stdout 2> .stderr";
+  int raw = std::system(cmd.c_str());
+  e2e_result r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = read_file(fs::path(dir) / ".stdout");
+  r.err = read_file(fs::path(dir) / ".stderr");
+  return r;
+}
+
+void check_case(const e2e_case& c) {
+  temp_dir dir;
+  if (!c.fixture.empty())
+    fs::copy(fs::path(TORVA_TEST_DATA) / c.fixture, dir.path(), fs::copy_options::recursive);
+  e2e_result r = run_torva(c, dir.path().string());
+  SCOPED_TRACE("stdout:\n" + r.out + "\nstderr:\n" + r.err);
+  EXPECT_EQ(r.status, c.exit_status);
+  if (c.check_stdout_is) EXPECT_EQ(r.out, c.stdout_is);
+  for (const std::string& s : c.stdout_has) EXPECT_NE(r.out.find(s), std::string::npos) << "missing: " << s;
+  for (const std::string& s : c.stdout_lacks) EXPECT_EQ(r.out.find(s), std::string::npos) << "unexpected: " << s;
+  for (const std::string& f : c.files_exist) EXPECT_TRUE(fs::exists(dir / f)) << "missing file: " << f;
+  for (const std::string& f : c.files_absent) EXPECT_FALSE(fs::exists(dir / f)) << "unexpected file: " << f;
+  for (const auto& [f, s] : c.file_has) {
+    std::string text = read_file(dir / f);
+    EXPECT_NE(text.find(s), std::string::npos) << f << " lacks: " << s << "\n" << text;
+  }
+}
+
+}  // namespace torva_test

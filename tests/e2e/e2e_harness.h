@@ -1,0 +1,44 @@
+// End-to-end cases: a fixture folder from tests/data is copied into a fresh
+// temporary folder, the real torva binary runs there, and its standard
+// output, exit status and written files are checked. Cases are table rows.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace torva_test {
+
+struct e2e_case {
+  std::string name;
+  std::string fixture;                 // folder under tests/data; empty for none
+  std::vector<std::string> args;       // arguments after the program name
+  int exit_status = 0;
+  std::vector<std::string> stdout_has;        // texts standard output must contain
+  std::vector<std::string> stdout_lacks;      // texts it must not contain
+  std::vector<std::string> files_exist;       // files the run must leave
+  std::vector<std::string> files_absent;      // files it must not leave
+  std::vector<std::pair<std::string, std::string>> file_has;  // file, text it contains
+  std::vector<std::pair<std::string, std::string>> env;       // variables set for the run
+  std::string stdin_text;
+  std::string program_path;  // run through a link at this relative path (for web mode)
+  std::string stdout_is;     // when set, standard output must be exactly this
+  bool check_stdout_is = false;
+};
+
+// What a run left behind.
+struct e2e_result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the case in `dir` (already holding the fixture) and returns the result.
+e2e_result run_torva(const e2e_case& c, const std::string& dir);
+// Copies the fixture, runs the case and checks every expectation with gtest.
+void check_case(const e2e_case& c);
+
+inline void PrintTo(const e2e_case& c, std::ostream* os) { *os << c.name; }
+
+}  // namespace torva_test

@@ -1,0 +1,66 @@
+// The command line, run modes, web mode and the run-time record.
+#include <gtest/gtest.h>
+
+#include "e2e_harness.h"
+
+namespace torva_test {
+namespace {
+
+const std::string start_line_prefix = "Parallel version of TORVA (5.7a) with SCE (OpenMP), ";
+const std::string usage_head = "\nUsage: torva [-option] [inputfile]\n\n where -option is one of:\n";
+
+class RunModes : public ::testing::TestWithParam<e2e_case> {};
+
+TEST_P(RunModes, Case) { check_case(GetParam()); }
+
+const e2e_case run_mode_cases[] = {
+    {.name = "no_argument_prints_usage", .exit_status = 2, .stdout_has = {start_line_prefix, usage_head}},
+    {.name = "unknown_option_prints_usage", .args = {"-x", "a.prj"}, .exit_status = 2,
+     .stdout_has = {usage_head, "      torva -t[v]\n"}},
+    {.name = "t_option_prints_usage", .args = {"-t", "a"}, .exit_status = 2, .stdout_has = {usage_head}},
+    {.name = "help_does_nothing", .args = {"-h", "a"}, .exit_status = 0, .stdout_lacks = {usage_head, "Run time"}},
+    {.name = "version_banner", .args = {"-v", "x"}, .exit_status = 0,
+     .stdout_has = {"\n    -- TORVA version 5.70a --\n \n", "Intended for use with KEP Version 8.0 or higher\n \n"},
+     .stdout_lacks = {"Run time"}},
+    {.name = "lone_dash_v_is_a_project", .args = {"-v"}, .exit_status = 1,
+     .stdout_has = {"Run time:"}, .files_exist = {"out_time.out"}},
+    {.name = "sce_compares_two_characters", .args = {"-cfoo", "ctl"}, .exit_status = 0,
+     .stdout_lacks = {usage_head, "Run time"}},
+    {.name = "empty_project_runs", .fixture = "empty_project", .args = {"empty.prj"}, .exit_status = 0,
+     .stdout_has = {"total time to init(s):", "Running....\n", "Run time:"},
+     .file_has = {{"out_time.out", "total time (s): "}}},
+    {.name = "batch_of_three_prefixes_out_time", .fixture = "empty_project", .args = {"-b3", "empty.prj"},
+     .exit_status = 0, .stdout_has = {"TORVA is running in batch mode, and is running 3 runs...\n"},
+     .files_exist = {"0000_out_time.out", "0001_out_time.out", "0002_out_time.out"},
+     .files_absent = {"out_time.out", "0003_out_time.out"}},
+    {.name = "batch_of_zero_runs_nothing", .fixture = "empty_project", .args = {"-b0", "empty.prj"},
+     .exit_status = 0, .stdout_has = {"is running 0 runs...\n"}, .stdout_lacks = {"Run time"},
+     .files_absent = {"0000_out_time.out", "out_time.out"}},
+    {.name = "batch_without_number_runs_once", .fixture = "empty_project", .args = {"-bx", "empty.prj"},
+     .exit_status = 0, .stdout_has = {"is running 1 runs...\n"},
+     .files_exist = {"0000_out_time.out"}, .files_absent = {"0001_out_time.out"}},
+    {.name = "web_mode_escapes_form_data", .fixture = "empty_project", .args = {"-v", "x"},
+     .exit_status = 0,
+     .stdout_has = {"Content-Type:text/text;charset=iso-8859-1\r\n\n",
+                    "<title>TORVA Test Case</title><body><P> Web version of TORVA (5.7a) with SCE starting...</P><P>",
+                    "a=1&amp;b=&lt;x&gt;&quot;&#39;", "</P></body>\n"},
+     .stdout_lacks = {"Parallel version", "<x>"},
+     .env = {{"CONTENT_LENGTH", "17"}}, .stdin_text = "a=1&b=<x>\"'\nrest", .program_path = "web/torva"},
+    {.name = "web_mode_without_length", .args = {"-v", "x"}, .exit_status = 0,
+     .stdout_has = {"<P>Error in invocation - wrong FORM probably.", "</P></body>\n"},
+     .program_path = "cgi-web-bin/torva"},
+    {.name = "web_mode_bad_length", .args = {"-v", "x"}, .exit_status = 0,
+     .stdout_has = {"<P>Error in invocation - wrong FORM probably."},
+     .env = {{"CONTENT_LENGTH", "abc"}}, .program_path = "web/torva"},
+    {.name = "web_mode_too_long", .args = {"-v", "x"}, .exit_status = 0,
+     .stdout_has = {"<P>Error in invocation - wrong FORM probably."},
+     .env = {{"CONTENT_LENGTH", "1025"}}, .program_path = "web/torva"},
+    {.name = "web_mode_usage_failure_closes_page", .args = {"-q", "x"}, .exit_status = 2,
+     .stdout_has = {usage_head, "</P></body>\n"}, .program_path = "web/torva"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Torva, RunModes, ::testing::ValuesIn(run_mode_cases),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace torva_test

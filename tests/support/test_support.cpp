@@ -1,0 +1,58 @@
+#include "test_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace torva_test {
+
+temp_dir::temp_dir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "torva_test_XXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) std::abort();
+  path_ = tmpl;
+}
+
+temp_dir::~temp_dir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string read_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+}
+
+stdout_capture::stdout_capture() {
+  std::fflush(stdout);
+  tmp_ = std::tmpfile();
+  saved_fd_ = dup(fileno(stdout));
+  dup2(fileno(tmp_), fileno(stdout));
+}
+
+std::string stdout_capture::finish() {
+  if (done_) return {};
+  done_ = true;
+  std::fflush(stdout);
+  dup2(saved_fd_, fileno(stdout));
+  close(saved_fd_);
+  std::rewind(tmp_);
+  std::string text;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, tmp_)) > 0) text.append(buf, n);
+  std::fclose(tmp_);
+  return text;
+}
+
+stdout_capture::~stdout_capture() { finish(); }
+
+}  // namespace torva_test

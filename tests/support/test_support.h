@@ -1,0 +1,40 @@
+// Shared helpers of the test suites.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace torva_test {
+
+// A fresh temporary folder, removed with the object.
+class temp_dir {
+ public:
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& file);
+void write_file(const std::filesystem::path& file, const std::string& text);
+
+// Captures what the code under test prints on standard output.
+class stdout_capture {
+ public:
+  stdout_capture();
+  ~stdout_capture();
+  // Stops capturing and returns the text.
+  std::string finish();
+
+ private:
+  int saved_fd_ = -1;
+  std::FILE* tmp_ = nullptr;
+  bool done_ = false;
+};
+
+}  // namespace torva_test
