@@ -10,3 +10,6 @@ void channel_step(model_state& ms) {}
 
 // Not built yet.
 void chan_point_input_step(model_state& ms) {}
+
+// Not built yet.
+bool chan_lake_above_min(const model_state& ms) { return false; }

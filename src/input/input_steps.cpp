@@ -3,12 +3,6 @@
 #include "run/model_state.h"
 
 // Not built yet.
-void read_run_parameters(const std::string& project_file, model_state& ms) {}
-
-// Not built yet.
-void check_project_options(model_state& ms) {}
-
-// Not built yet.
 void init_model_inputs(model_state& ms) {}
 
 // Not built yet.
@@ -18,4 +12,7 @@ void build_cell_connectivity(model_state& ms) {}
 void compute_surface_slopes(model_state& ms) {}
 
 // Not built yet.
-void shift_relative_time_series(model_state& ms) {}
+void check_mapping_tables(const std::string& file_name, std::array<int, 31>& presence) {}
+
+// Not built yet.
+void check_stream_mapping_tables(const std::string& file_name, std::array<int, 7>& presence) {}

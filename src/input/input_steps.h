@@ -1,6 +1,7 @@
 // Set-up steps of the input subsystem.
 #pragma once
 
+#include <array>
 #include <string>
 
 struct model_state;
@@ -11,3 +12,7 @@ void init_model_inputs(model_state& ms);
 void build_cell_connectivity(model_state& ms);
 void compute_surface_slopes(model_state& ms);
 void shift_relative_time_series(model_state& ms);
+// The checklists of the mapping table files: one present-flag per table kind
+// (grid entries 1..30, stream entries 1..6).
+void check_mapping_tables(const std::string& file_name, std::array<int, 31>& presence);
+void check_stream_mapping_tables(const std::string& file_name, std::array<int, 7>& presence);

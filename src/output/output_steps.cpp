@@ -3,9 +3,6 @@
 #include "run/model_state.h"
 
 // Not built yet.
-void open_run_files(model_state& ms) {}
-
-// Not built yet.
 void setup_map_outputs(model_state& ms) {}
 
 // Not built yet.

@@ -2,9 +2,26 @@
 
 void init_general_cards(general_cards& g) { g = general_cards{}; }
 
-void init_project_cards(project_cards& p) { close_file_handle(p.spare_file); }
+void init_project_cards(project_cards& p) {
+  // Releases whatever a previous use left (container, sorption table, XY
+  // records, spare file), then starts from a record with every member zero.
+  free_project_cards(p);
+  p = project_cards{};
+  init_file_handle(p.spare_file);
+  init_xy_output(p.xy_output);
+  init_xy_input(p.xy_input);
+}
 
-void free_project_cards(project_cards& p) { free_file_handle(p.spare_file); }
+void free_project_cards(project_cards& p) {
+  p.vok_sorption_coefs.reset();
+  if (p.nutrient_container) {
+    free_vok_container(*p.nutrient_container);
+    p.nutrient_container.reset();
+  }
+  free_xy_input(p.xy_input);
+  close_xy_output(p.xy_output);
+  close_file_handle(p.spare_file);
+}
 
 void init_sediment_options(sediment_options& s) {
   close_sediment_files(s);

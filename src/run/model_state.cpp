@@ -1,5 +1,7 @@
 #include "run/model_state.h"
 
+#include "input/replace_values.h"
+#include "input/time_series.h"
 #include "run/error_record.h"
 #include "run/run_simulation.h"
 
@@ -52,6 +54,8 @@ void for_each_file_handle(model_state& ms, F&& fn) {
   };
   for (file_handle* h : handles) fn(*h);
   for (file_handle& h : ms.dataset_files) fn(h);
+  for (file_handle& h : ms.out_hyd_conc_files) fn(h);
+  for (file_handle& h : ms.out_hyd_mass_files) fn(h);
   fn(ms.summary_file);
 }
 
@@ -63,6 +67,9 @@ void close_model_files(model_state& ms) {
 
 void free_model_state(model_state& ms) {
   ms.ov_sediment.reset();
+  // The run's time series and replacement pairs go with it; elevation series stay.
+  free_time_series_list();
+  free_replace_list();
   free_project_cards(ms.project);
   close_sediment_files(ms.sed_options);
   for_each_file_handle(ms, [](file_handle& h) { free_file_handle(h); });

@@ -19,3 +19,6 @@ void sacramento_step(model_state& ms) {}
 
 // Not built yet.
 void groundwater_step(model_state& ms) {}
+
+// Not built yet.
+void clear_soil_run_totals(model_state& ms) {}

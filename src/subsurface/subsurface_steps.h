@@ -9,3 +9,5 @@ void hmet_step(model_state& ms);
 void infiltration_step(model_state& ms);
 void sacramento_step(model_state& ms);
 void groundwater_step(model_state& ms);
+// Clears the run's exfiltration totals and the infiltration step's running total.
+void clear_soil_run_totals(model_state& ms);

@@ -1,0 +1,119 @@
+// The project card catalogue: every keyword of the project file with its card
+// id, the kind of value it reads, where it stores that value and the value the
+// reader stores before the first card (the card's default).
+//
+// The catalogue is one table (card_table.cpp). A row names its fields with
+// member pointers into the three card records; the few cards whose value needs
+// more than "read one value, store it" have a small setter (card_setters.cpp).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "run/cards.h"
+
+// The three records a card may write.
+struct card_records {
+  project_cards& project;
+  general_cards& general;
+  precip_cards& precip;
+};
+
+// A field of one of the three card records.
+template <class T>
+using card_field = std::variant<std::monostate, T project_cards::*, T general_cards::*, T precip_cards::*>;
+
+enum class card_kind {
+  none,       // recognised; reads and stores nothing
+  flag,       // stores flag_value in `flag`
+  int_value,  // next_int into `value` (and 1 into `flag` when given)
+  number,     // next_double into `number` (and 1 into `flag` when given)
+  file,       // next_token into `text`
+  file_flag,  // next_token into `text`, flag_value into `flag` (even when the name is empty)
+  flag_int,   // flag_value into `flag`, next_int into `value`
+  setter,     // the row's setter reads and stores
+};
+
+struct card_row;
+
+// Reads the card's values from `rest` and stores them. Returns 0, or an error
+// code already stored in error_record (the reader then stops).
+using card_setter = int (*)(card_records& records, const card_row& row, std::string& rest);
+
+struct card_row {
+  std::string_view keyword;  // lower case
+  int id = 0;
+  card_kind kind = card_kind::none;
+  card_field<std::string> text{};
+  card_field<int> flag{};
+  card_field<int> value{};
+  card_field<double> number{};
+  int flag_value = 1;
+  card_setter setter = nullptr;
+  // Printed with the value after the card is read ("%d" or "%lf"), or null.
+  const char* message = nullptr;
+  // Stored into `value` or `number` before the first card, when given.
+  std::optional<double> default_value{};
+  // Put in front of the file name a file card stores.
+  std::string_view prefix{};
+
+  constexpr card_row with_default(double v) const {
+    card_row r = *this;
+    r.default_value = v;
+    return r;
+  }
+  constexpr card_row with_prefix(std::string_view p) const {
+    card_row r = *this;
+    r.prefix = p;
+    return r;
+  }
+  constexpr card_row with_message(const char* m) const {
+    card_row r = *this;
+    r.message = m;
+    return r;
+  }
+};
+
+// Card ids the reader needs by name.
+namespace card_id {
+inline constexpr int ignored = 169;  // comments, kep, metric, simulation_input, unknown keywords
+inline constexpr int time_series_file = 271;
+inline constexpr int elev_series_file = 273;
+inline constexpr int nutrients = 282;
+inline constexpr int replace_params = 335;
+inline constexpr int replace_vals = 336;
+inline constexpr int replace_line = 337;
+inline constexpr int output_folder = 338;
+inline constexpr int super_quiet = 344;
+inline constexpr int num_threads = 349;
+inline constexpr int project_folder = 355;
+inline constexpr int xybdyinput_ovdep = 385;
+inline constexpr int xybdyinput_gwhead = 386;
+inline constexpr int xybdyinput_stflow = 387;
+inline constexpr int xybdyinput_sttimeseries = 388;
+}  // namespace card_id
+
+inline constexpr std::size_t card_keyword_count = 397;
+
+// The whole table, in its fixed order.
+std::span<const card_row> card_table();
+
+// The first row with this id, or null (an id without a row, 169 among them).
+const card_row* find_card_row(int id);
+
+// Takes the first token off `line` and returns its card id; the line then
+// starts with the card's first value. No token or a token beginning with "#"
+// gives 169; a keyword not in the table prints
+// "Warning: unknown card found in the project file: %s\n" and gives 169.
+int project_card_id(std::string& line);
+
+// Stores every default of the table into the records.
+void store_card_defaults(card_records& records);
+
+// Reads the card's values from `rest` and stores them as the row says.
+// Returns 0, or the error code stored in error_record.
+int apply_card(const card_row& row, card_records& records, std::string& rest);

@@ -1,0 +1,315 @@
+#include "input/card_setters.h"
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+
+#include "input/text_reader.h"
+#include "run/error_record.h"
+#include "run/run_record.h"
+
+bool reads_as_number(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i < text.size() && text[i] == '.') ++i;
+  return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
+}
+
+namespace {
+
+// The leading number of a token (0 when it has none).
+double token_double(const std::string& token) {
+  std::string copy = token;
+  double v = 0.0;
+  next_double(copy, v);
+  return v;
+}
+
+int token_int(const std::string& token) {
+  std::string copy = token;
+  int v = 0;
+  next_int(copy, v);
+  return v;
+}
+
+bool reads_as_integer(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
+}
+
+// The first four letters of the word in lower case.
+std::string word_head(const std::string& word) {
+  std::string head = word.substr(0, 4);
+  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return head;
+}
+
+template <std::size_t N>
+void read_ints(std::array<int, N>& values, std::string& rest) {
+  for (int& v : values) next_int(rest, v);
+}
+
+// A nutrient card needs the container; without it the card fails with code 79
+// naming the card's family.
+vok_container* container_or_fail(card_records& r, const char* family) {
+  if (!r.project.nutrient_container) {
+    error_record.set(79, family);
+    return nullptr;
+  }
+  return r.project.nutrient_container.get();
+}
+
+// An input slot: a number gives mode 3 with the value, another value mode 1
+// with the value as a map name, no value mode 2.
+void read_input_slot(vok_input_slot& slot, std::string& rest) {
+  std::string token;
+  if (!next_token(rest, token)) {
+    slot.mode = 2;
+  } else if (reads_as_number(token)) {
+    slot.mode = 3;
+    slot.value = token_double(token);
+  } else {
+    slot.mode = 1;
+    slot.map_name = token;
+  }
+}
+
+// An output card: the species' flag and its file name.
+void read_output_slot(vok_output_slot& slot, std::string& rest) {
+  next_token(rest, slot.file_name);
+  slot.on = 1;
+}
+
+}  // namespace
+
+namespace card_setters {
+
+int start_date(card_records& r, const card_row&, std::string& rest) {
+  read_ints(r.general.start_date, rest);
+  return 0;
+}
+
+int start_time(card_records& r, const card_row&, std::string& rest) {
+  read_ints(r.general.start_time, rest);
+  return 0;
+}
+
+int end_time(card_records& r, const card_row&, std::string& rest) {
+  read_ints(r.general.end_time, rest);
+  return 0;
+}
+
+int chan_explicit(card_records& r, const card_row&, std::string&) {
+  r.general.chan_method = 3;
+  r.project.non_ortho_channels = 1;
+  return 0;
+}
+
+int interception(card_records& r, const card_row&, std::string&) {
+  r.project.storage_capacity_on = 1;
+  r.project.interception_coeff_on = 1;
+  return 0;
+}
+
+int reten_depth(card_records& r, const card_row&, std::string& rest) {
+  std::string token;
+  next_token(rest, token);
+  if (reads_as_number(token)) {
+    const double depth = token_double(token);
+    if (run_record.msg_process == 0)
+      std::printf(
+          "Warning: Incorrect use of RETEN_DEPTH card\n  Usage: RETEN_DEPTH <filename>-or-\nRETENTION <value>  "
+          "-or-\nRETEN_DEPTH \n  Using %lf for the uniform retention depth\n\n",
+          depth);
+    r.project.retention = depth;
+    r.project.retention_on = 1;
+  } else {
+    r.project.reten_depth = token;
+    r.project.reten_depth_on = 1;
+  }
+  return 0;
+}
+
+int moisture(card_records& r, const card_row&, std::string& rest) {
+  std::string token;
+  if (next_token(rest, token)) r.project.moisture = token;
+  r.project.moisture_on = 1;
+  return 0;
+}
+
+int gw_boundfile(card_records& r, const card_row&, std::string& rest) {
+  std::string token;
+  if (next_token(rest, token)) {
+    r.project.gw_boundfile = token;
+    r.project.gw_boundfile_on = 1;
+  }
+  return 0;
+}
+
+int overtype(card_records& r, const card_row&, std::string& rest) {
+  std::string token;
+  if (!next_token(rest, token)) return 0;
+  if (reads_as_integer(token)) {
+    r.project.overtype = token_int(token);
+    return 0;
+  }
+  for (char& c : token) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (token == "explicit")
+    r.project.overtype = 1;
+  else if (token == "ade")
+    r.project.overtype = 2;
+  else if (token == "ade-pc")
+    r.project.overtype = 3;
+  return 0;
+}
+
+int richards_k_option(card_records& r, const card_row&, std::string& rest) {
+  std::string token;
+  next_token(rest, token);
+  const std::string head = word_head(token);
+  if (head == "geom")
+    r.project.richards_k_option = 2;
+  else if (head == "arit")
+    r.project.richards_k_option = 1;
+  return 0;
+}
+
+int richards_c_option(card_records& r, const card_row&, std::string& rest) {
+  std::string token;
+  next_token(rest, token);
+  const std::string head = word_head(token);
+  if (head == "have")
+    r.project.richards_c_option = 2;
+  else if (head == "broo")
+    r.project.richards_c_option = 1;
+  return 0;
+}
+
+int richards_upper_option(card_records& r, const card_row&, std::string& rest) {
+  std::string token;
+  next_token(rest, token);
+  const std::string head = word_head(token);
+  if (head == "gree")
+    r.project.richards_upper_option = 2;
+  else if (head == "aver")
+    r.project.richards_upper_option = 3;
+  else
+    r.project.richards_upper_option = 0;
+  return 0;
+}
+
+int init_swe_depth(card_records& r, const card_row&, std::string& rest) {
+  std::string token;
+  next_token(rest, token);
+  if (reads_as_number(token)) {
+    r.project.init_swe_depth = 3;
+    r.project.init_swe_depth_value = token_double(token);
+  } else {
+    r.project.init_swe_depth = 1;
+    r.project.init_swe_depth_map = token;
+  }
+  return 0;
+}
+
+int rux_event_num(card_records& r, const card_row&, std::string& rest) {
+  int v = 0;
+  r.project.rux_event_num = next_int(rest, v) ? v : -1;
+  r.project.rux_event_num_on = 1;
+  return 0;
+}
+
+int calib_comp_data(card_records& r, const card_row&, std::string& rest) {
+  if (rest.starts_with("DAILY")) {
+    r.project.calib_comp_data = 0;
+  } else if (rest.starts_with("EVENT")) {
+    r.project.calib_comp_data = 1;
+  } else {
+    r.project.calib_comp_data = 2;
+    error_record.set(103);
+    return 103;
+  }
+  return 0;
+}
+
+int calib_obj_func(card_records& r, const card_row&, std::string& rest) {
+  if (rest == "RMSE") {
+    r.project.calib_obj_func = 0;
+  } else if (rest == "HMLE") {
+    r.project.calib_obj_func = 1;
+  } else {
+    r.project.calib_obj_func = 2;
+    error_record.set(104);
+    return 104;
+  }
+  return 0;
+}
+
+int xybdyoutput_points(card_records& r, const card_row& row, std::string& rest) {
+  next_token(rest, r.project.xy_output.source_file);
+  r.project.xy_output.output_on = 1;
+  r.project.xy_output.source_kind = row.flag_value;
+  return 0;
+}
+
+int xybdyoutput_file(card_records& r, const card_row& row, std::string& rest) {
+  xy_output& x = r.project.xy_output;
+  std::string& name = row.id == 382 ? x.ov_output_name : row.id == 383 ? x.gw_output_name : x.st_output_name;
+  next_token(rest, name);
+  return 0;
+}
+
+int aq_env(card_records& r, const card_row&, std::string& rest) {
+  vok_container* v = container_or_fail(r, "AQ_ENV");
+  if (v == nullptr) return 79;
+  next_token(rest, v->aq_env);
+  return 0;
+}
+
+int ov_init(card_records& r, const card_row& row, std::string& rest) {
+  vok_container* v = container_or_fail(r, "OV_INIT_XXX");
+  if (v == nullptr) return 79;
+  read_input_slot(v->ov_inputs.at(static_cast<std::size_t>(row.id - 284)), rest);
+  return 0;
+}
+
+int st_init(card_records& r, const card_row& row, std::string& rest) {
+  vok_container* v = container_or_fail(r, "ST_INIT_XXX");
+  if (v == nullptr) return 79;
+  read_input_slot(v->st_inputs.at(static_cast<std::size_t>(row.id - 296)), rest);
+  return 0;
+}
+
+int out_ov(card_records& r, const card_row& row, std::string& rest) {
+  vok_container* v = container_or_fail(r, "OUT_OV_XXX");
+  if (v == nullptr) return 79;
+  read_output_slot(v->ov_outputs.at(static_cast<std::size_t>(row.id - 306)), rest);
+  return 0;
+}
+
+int out_st(card_records& r, const card_row& row, std::string& rest) {
+  vok_container* v = container_or_fail(r, "OUT_ST_XXX");
+  if (v == nullptr) return 79;
+  read_output_slot(v->st_outputs.at(static_cast<std::size_t>(row.id - 315)), rest);
+  return 0;
+}
+
+int out_hyd(card_records& r, const card_row& row, std::string& rest) {
+  vok_container* v = container_or_fail(r, "OUT_HYD_XXX");
+  if (v == nullptr) return 79;
+  read_output_slot(v->hyd_outputs.at(static_cast<std::size_t>(row.id - 324)), rest);
+  return 0;
+}
+
+int sorption(card_records& r, const card_row& row, std::string& rest) {
+  // Ids 372-377 are the Km cards (slots 0-5), 366-371 the Koc cards (slots 6-11).
+  const int slot = row.id >= 372 ? row.id - 372 : row.id - 366 + 6;
+  if (!r.project.vok_sorption_coefs) r.project.vok_sorption_coefs = std::make_unique<std::array<double, 12>>();
+  double v = 0.0;
+  next_double(rest, v);
+  r.project.vok_sorption_coefs->at(static_cast<std::size_t>(slot)) = v;
+  return 0;
+}
+
+}  // namespace card_setters

@@ -1,0 +1,169 @@
+#include "input/project_file.h"
+
+#include <cstdio>
+#include <memory>
+#include <omp.h>
+#include <string>
+
+#include "input/card_catalogue.h"
+#include "input/replace_values.h"
+#include "input/text_reader.h"
+#include "input/time_series.h"
+#include "output/xy_records.h"
+#include "run/error_record.h"
+#include "run/file_handle.h"
+#include "run/run_record.h"
+#include "transport/vok_container.h"
+
+namespace {
+
+bool is_project_header(const std::string& line) { return line == "TORVAPROJECT" || line == "VELD2DPROJECT"; }
+
+bool ends_with_separator(const std::string& folder) {
+  return !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
+}
+
+// ---- Cards that act the moment they are read ----
+
+void act_time_series_file(card_records& r) { read_time_series_file(r.project.time_series_file); }
+
+void act_elev_series_file(card_records& r) { read_elev_series_file(r.project.elev_series_file); }
+
+void act_replace_params(card_records& r) { read_replace_params(r.project.replace_params); }
+
+void act_replace_vals(card_records& r) { read_replace_values(r.project.replace_vals); }
+
+void act_replace_line(card_records& r) { replace_line_index = r.project.replace_line - 1; }
+
+void act_output_folder(card_records& r) { set_output_dir(r.project.output_folder); }
+
+void act_project_folder(card_records& r) {
+  std::string& folder = r.project.project_folder;
+  if (folder.empty()) return;
+  set_input_prefix(folder);
+  if (!ends_with_separator(folder)) folder += '\\';
+}
+
+void act_num_threads(card_records& r) {
+  const int n = r.project.num_threads;
+  if (n < 1) {
+    if (run_record.msg_process == 0) std::printf("Error: unable to set the thread level to %d.\n", n);
+    return;
+  }
+  omp_set_num_threads(n);
+  run_record.processors = n;
+  if (run_record.msg_process == 0) std::printf("Setting the thread level to %d.\n", n);
+}
+
+void act_nutrients(card_records& r) {
+  // A second nutrients card starts a new container; the earlier one is released.
+  if (r.project.nutrient_container) free_vok_container(*r.project.nutrient_container);
+  r.project.nutrient_container = std::make_unique<vok_container>();
+  init_vok_container(*r.project.nutrient_container);
+}
+
+void act_super_quiet(card_records&) { global_quiet = true; }
+
+void act_xy_ovdep(card_records& r) {
+  read_xy_boundary_input(r.project.xy_input, r.project.xybdyinput_ovdep, "overland", "XY_OV_DEPTH");
+}
+
+void act_xy_gwhead(card_records& r) {
+  read_xy_boundary_input(r.project.xy_input, r.project.xybdyinput_gwhead, "groundwater", "XY_GW_HEAD");
+}
+
+void act_xy_stflow(card_records& r) { read_xy_stream_boundary(r.project.xy_input, r.project.xybdyinput_stflow); }
+
+void act_xy_sttimeseries(card_records& r) {
+  read_xy_stream_ts_boundary(r.project.xy_input, r.project.xybdyinput_sttimeseries);
+}
+
+struct act_row {
+  int id;
+  void (*act)(card_records&);
+};
+
+constexpr act_row act_rows[] = {
+    {card_id::time_series_file, act_time_series_file},
+    {card_id::elev_series_file, act_elev_series_file},
+    {card_id::replace_params, act_replace_params},
+    {card_id::replace_vals, act_replace_vals},
+    {card_id::replace_line, act_replace_line},
+    {card_id::output_folder, act_output_folder},
+    {card_id::project_folder, act_project_folder},
+    {card_id::num_threads, act_num_threads},
+    {card_id::nutrients, act_nutrients},
+    {card_id::super_quiet, act_super_quiet},
+    {card_id::xybdyinput_ovdep, act_xy_ovdep},
+    {card_id::xybdyinput_gwhead, act_xy_gwhead},
+    {card_id::xybdyinput_stflow, act_xy_stflow},
+    {card_id::xybdyinput_sttimeseries, act_xy_sttimeseries},
+};
+
+void act_at_once(int id, card_records& r) {
+  for (const act_row& a : act_rows)
+    if (a.id == id) a.act(r);
+}
+
+}  // namespace
+
+void read_project_file(std::string_view path, project_cards& project, general_cards& general,
+                       precip_cards& precip) {
+  general.project_not_opened = 0;
+  file_handle file;
+  if (!open_file_handle(file, path, "r")) {
+    std::fprintf(stderr, "Error opening project file named: %s\n", std::string(path).c_str());
+    general.project_not_opened = 1;
+    return;
+  }
+
+  std::string line;
+  if (!read_line(line, file) || !is_project_header(line)) {
+    std::fprintf(stderr, "File Does not Appear to be a Valid TORVA/VELD2D Project file\n");
+    std::fprintf(stderr, "Perhaps you Should Issue a 'dos2unix' Command if you are on a Unix machine?\n");
+    std::fprintf(stderr, "TORVA Terminating....\n");
+    close_file_handle(file);
+    error_record.set(own_message_code);
+    report_error(error_record);
+    return;
+  }
+
+  init_project_cards(project);
+  init_general_cards(general);
+  precip = precip_cards{};
+  card_records records{project, general, precip};
+  store_card_defaults(records);
+
+  while (read_line(line, file)) {
+    const int id = project_card_id(line);
+    if (id == card_id::ignored) continue;
+    const card_row* row = find_card_row(id);
+    if (row == nullptr) continue;
+    if (apply_card(*row, records, line) != 0) break;  // the code is in error_record
+    act_at_once(id, records);
+  }
+  close_file_handle(file);
+}
+
+void find_project_folder(std::string_view path) {
+  file_handle file;
+  if (!open_file_handle(file, path, "r")) {
+    std::fprintf(stderr, "Error opening project file named: %s\n", std::string(path).c_str());
+    return;
+  }
+  std::string line;
+  while (read_line(line, file)) {
+    if (project_card_id(line) != card_id::project_folder) continue;
+    std::string folder;
+    if (next_token(line, folder)) {
+      if (!ends_with_separator(folder)) folder += '\\';
+      set_input_prefix(folder);
+    }
+    close_file_handle(file);
+    return;
+  }
+  close_file_handle(file);
+  // Without the card, the folder part of the path is the project folder.
+  const std::size_t last = path.find_last_of("\\/");
+  if (last != std::string_view::npos) set_input_prefix(path.substr(0, last + 1));
+}

@@ -1,0 +1,23 @@
+// The project file: the header line "TORVAPROJECT" (or "VELD2DPROJECT"),
+// then one card per line. Reading it fills the three card records; a few
+// cards act the moment they are read (series and replacement files, folders,
+// thread count, nutrient container, quiet switch, XY boundary inputs).
+#pragma once
+
+#include <string_view>
+
+#include "run/cards.h"
+
+// Reads the project file into the three records. When the file cannot be
+// opened, sets general.project_not_opened and leaves the records untouched;
+// a missing or wrong header reports code 4000 at once and leaves them
+// untouched too. Otherwise the records are cleared, the card defaults stored
+// and the cards read in file order; a card that fails stores its code in
+// error_record and ends the reading.
+void read_project_file(std::string_view path, project_cards& project, general_cards& general,
+                       precip_cards& precip);
+
+// Scans a project file for its project_folder (or project_path) card and
+// makes that folder the input prefix; without such a card, the folder part of
+// the path becomes the prefix when the path has one.
+void find_project_folder(std::string_view path);

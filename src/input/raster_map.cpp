@@ -1,0 +1,372 @@
+#include "input/raster_map.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "input/replace_values.h"
+#include "run/error_record.h"
+#include "run/file_handle.h"
+#include "run/model_state.h"
+
+std::array<int, max_map_category + 1> map_category_count{};
+
+namespace {
+
+// ---- Text scanning ----
+
+// White space of the header and of integer maps.
+constexpr bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Separators of the values on a line of a real map. A carriage return (line
+// ends written by another platform) separates like a blank.
+constexpr bool is_row_separator(char c) {
+  return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The next word of white-space separated text; empty at the end of the text.
+std::string_view next_word(std::string_view text, std::size_t& pos) {
+  while (pos < text.size() && is_space(text[pos])) ++pos;
+  const std::size_t start = pos;
+  while (pos < text.size() && !is_space(text[pos])) ++pos;
+  return text.substr(start, pos - start);
+}
+
+// The next value of a row line; empty when the line holds no further value.
+std::string_view next_row_value(std::string_view line, std::size_t& pos) {
+  while (pos < line.size() && is_row_separator(line[pos])) ++pos;
+  const std::size_t start = pos;
+  while (pos < line.size() && !is_row_separator(line[pos])) ++pos;
+  return line.substr(start, pos - start);
+}
+
+// A whole token as a real number: optional sign, decimal digits with an
+// optional point and exponent, or inf / nan.
+bool parse_real(std::string_view tok, double& value) {
+  const char* b = tok.data();
+  const char* e = b + tok.size();
+  if (b != e && *b == '+') {
+    ++b;
+    if (b != e && (*b == '+' || *b == '-')) return false;
+  }
+  if (b == e) return false;
+  const auto [end, ec] = std::from_chars(b, e, value, std::chars_format::general);
+  return ec == std::errc() && end == e;
+}
+
+// A whole token as an int; a real with a whole value (1.0, 2e3) is accepted.
+bool parse_int(std::string_view tok, int& value) {
+  const char* b = tok.data();
+  const char* e = b + tok.size();
+  if (b != e && *b == '+') {
+    ++b;
+    if (b != e && (*b == '+' || *b == '-')) return false;
+  }
+  if (b == e) return false;
+  const auto [end, ec] = std::from_chars(b, e, value);
+  if (ec == std::errc() && end == e) return true;
+  double real = 0.0;
+  if (!parse_real(tok, real)) return false;
+  if (!std::isfinite(real) || real != std::trunc(real) || real < -2147483648.0 || real > 2147483647.0) return false;
+  value = static_cast<int>(real);
+  return true;
+}
+
+// Reads what is left of an open stream.
+bool read_rest(std::FILE* stream, std::string& text) {
+  text.clear();
+  const long here = std::ftell(stream);
+  if (here >= 0 && std::fseek(stream, 0, SEEK_END) == 0) {
+    const long end = std::ftell(stream);
+    std::fseek(stream, here, SEEK_SET);
+    if (end > here) text.reserve(static_cast<std::size_t>(end - here));
+  }
+  char chunk[1 << 16];
+  std::size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, stream)) > 0) text.append(chunk, n);
+  return std::ferror(stream) == 0;
+}
+
+// ---- Messages ----
+
+std::string format_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string format_text(const char* format, ...) {
+  char small[512];
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  std::string text;
+  if (n < 0) {
+    va_end(again);
+    return text;
+  }
+  if (static_cast<std::size_t>(n) < sizeof small) {
+    text.assign(small, static_cast<std::size_t>(n));
+  } else {
+    text.resize(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<std::size_t>(n));
+  }
+  va_end(again);
+  return text;
+}
+
+void print_console(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+// A token as shown in a message: quoted and cut to a readable length.
+std::string shown(std::string_view tok) {
+  constexpr std::size_t longest = 40;
+  std::string s(tok.substr(0, longest));
+  if (tok.size() > longest) s += "...";
+  return s;
+}
+
+constexpr const char* header_names[6] = {"north", "south", "east", "west", "rows", "cols"};
+
+// One read in progress: the text of the file and what the messages need.
+struct map_read {
+  std::string_view text;
+  const std::string& name;
+  int rows = 0;
+  int cols = 0;
+
+  int line_at(std::size_t pos) const {
+    const std::size_t end = std::min(pos, text.size());
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+  }
+  std::size_t offset(std::string_view inside) const {
+    return static_cast<std::size_t>(inside.data() - text.data());
+  }
+
+  // Prints the explanation, stores and reports code 4000.
+  bool fail(const std::string& explanation) const {
+    print_console(explanation);
+    error_record.set(own_message_code, {}, name);
+    report_error(error_record);
+    return false;
+  }
+  bool fail_end_of_file(int row, int col) const {
+    return fail(format_text("Unexpected end of file in file: %s\n", name.c_str()) +
+                format_text("  The map ends before row %d, column %d of its %d rows and %d columns.\n", row, col,
+                            rows, cols));
+  }
+  bool fail_bad_value(int row, int col, std::string_view tok, const char* what) const {
+    return fail(format_text("Error: map %s, row %d, column %d (line %d): \"%s\" is not %s.\n", name.c_str(), row,
+                            col, line_at(offset(tok)), shown(tok).c_str(), what));
+  }
+  bool fail_values_after_grid(std::string_view tok) const {
+    return fail(format_text("Error: map %s holds values after its last cell (row %d, column %d): \"%s\" at line %d.\n",
+                            name.c_str(), rows, cols, shown(tok).c_str(), line_at(offset(tok))));
+  }
+  bool fail_array_full(int row, int col, std::size_t size) const {
+    return fail(format_text("Error: map %s, row %d, column %d: the watershed has more active cells than the array "
+                            "the map is read into holds (%zu).\n",
+                            name.c_str(), row, col, size > 0 ? size - 1 : 0));
+  }
+};
+
+// ---- Header ----
+
+// Reads the six header entries into vals (reals) and rows, cols.
+bool read_header(const map_read& m, std::size_t& pos, double* bounds[4], int& rows, int& cols) {
+  for (int i = 0; i < 6; ++i) {
+    std::string_view label = next_word(m.text, pos);
+    if (label.empty())
+      return m.fail(format_text("Unexpected end of file in file: %s\n", m.name.c_str()) +
+                    format_text("  The map ends before the %s entry of its header.\n", header_names[i]));
+    double probe = 0.0;
+    if (parse_real(label, probe))
+      return m.fail(format_text("Error: the header of map %s has no label before its %s value \"%s\" (line %d).\n",
+                                m.name.c_str(), header_names[i], shown(label).c_str(),
+                                m.line_at(m.offset(label))));
+    // A value written against its label ("rows:12") is split off at the colon.
+    std::string_view value;
+    const std::size_t colon = label.rfind(':');
+    if (colon != std::string_view::npos && colon + 1 < label.size()) {
+      value = label.substr(colon + 1);
+    } else {
+      value = next_word(m.text, pos);
+      if (value.empty())
+        return m.fail(format_text("Unexpected end of file in file: %s\n", m.name.c_str()) +
+                      format_text("  The map ends before the %s value of its header.\n", header_names[i]));
+    }
+    const int line = m.line_at(m.offset(value));
+    if (i < 4) {
+      if (!parse_real(value, *bounds[i]) || !std::isfinite(*bounds[i]))
+        return m.fail(format_text("Error: the %s value of the header of map %s is not a number: \"%s\" (line %d).\n",
+                                  header_names[i], m.name.c_str(), shown(value).c_str(), line));
+    } else {
+      int& target = i == 4 ? rows : cols;
+      int n = 0;
+      if (!parse_int(value, n) || n < 1)
+        return m.fail(format_text("Error: the %s value of the header of map %s is not a whole number above 0: "
+                                  "\"%s\" (line %d).\n",
+                                  header_names[i], m.name.c_str(), shown(value).c_str(), line));
+      target = n;
+    }
+  }
+  return true;
+}
+
+// ---- Grid values ----
+
+struct value_marks {
+  bool non_zero = false;
+  int zero_cells = 0;
+};
+
+// Kinds 1 and 3: one line per row.
+bool read_real_rows(const map_read& m, std::size_t pos, int_grid_ref mask, std::span<double> out, value_marks& marks) {
+  const std::string_view text = m.text;
+  // Blank lines after the header are skipped.
+  while (pos < text.size() && is_space(text[pos])) ++pos;
+  std::string replaced;
+  std::size_t next_cell = 1;
+  for (int r = 1; r <= m.rows; ++r) {
+    if (pos >= text.size()) return m.fail_end_of_file(r, 1);
+    std::size_t line_end = text.find('\n', pos);
+    if (line_end == std::string_view::npos) line_end = text.size();
+    std::string_view line = text.substr(pos, line_end - pos);
+    const std::size_t line_start = pos;
+    pos = line_end < text.size() ? line_end + 1 : line_end;
+    if (replace_active && line.find('[') != std::string_view::npos) {
+      replaced.assign(line);
+      replace_pairs_in_line(replaced);
+      line = replaced;
+    }
+    std::size_t p = 0;
+    for (int c = 1; c <= m.cols; ++c) {
+      const std::string_view tok = next_row_value(line, p);
+      double v = 0.0;
+      if (!tok.empty() && !parse_real(tok, v))
+        return m.fail(format_text("Error: map %s, row %d, column %d (line %d): \"%s\" is not a number.\n",
+                                  m.name.c_str(), r, c, m.line_at(line_start), shown(tok).c_str()));
+      if (v != 0.0) marks.non_zero = true;  // a not-a-number counts as not zero
+      if (mask.at(r, c) != 0) {
+        if (next_cell >= out.size()) return m.fail_array_full(r, c, out.size());
+        out[next_cell++] = v;
+        if (v == 0.0) ++marks.zero_cells;
+      }
+    }
+    const std::string_view extra = next_row_value(line, p);
+    if (!extra.empty())
+      return m.fail(format_text("Error: map %s, row %d (line %d) holds more than %d values: \"%s\" stands in "
+                                "column %d.\n",
+                                m.name.c_str(), r, m.line_at(line_start), m.cols, shown(extra).c_str(), m.cols + 1));
+  }
+  std::size_t tail = pos;
+  const std::string_view extra = next_word(text, tail);
+  if (!extra.empty()) return m.fail_values_after_grid(extra);
+  return true;
+}
+
+// Kinds 2 and 4: rows x cols white-space separated integers.
+bool read_int_values(const map_read& m, std::size_t pos, int kind, int_grid_ref mask, std::span<int> ids,
+                     value_marks& marks) {
+  const std::string_view text = m.text;
+  std::size_t next_cell = 1;
+  for (int r = 1; r <= m.rows; ++r) {
+    for (int c = 1; c <= m.cols; ++c) {
+      const std::string_view tok = next_word(text, pos);
+      if (tok.empty()) return m.fail_end_of_file(r, c);
+      int v = 0;
+      if (!parse_int(tok, v)) return m.fail_bad_value(r, c, tok, "an integer");
+      if (v != 0) marks.non_zero = true;
+      if (kind == map_kind_mask) {
+        mask.at(r, c) = v;
+      } else if (mask.at(r, c) != 0) {
+        if (v < 0 || v > max_map_category)
+          return m.fail(format_text("Error: map %s, row %d, column %d (line %d): category %d is outside 0 to %d.\n",
+                                    m.name.c_str(), r, c, m.line_at(m.offset(tok)), v, max_map_category));
+        if (next_cell >= ids.size()) return m.fail_array_full(r, c, ids.size());
+        ids[next_cell++] = v;
+        ++map_category_count[static_cast<std::size_t>(v)];
+      }
+    }
+  }
+  const std::string_view extra = next_word(text, pos);
+  if (!extra.empty()) return m.fail_values_after_grid(extra);
+  return true;
+}
+
+bool size_matches(const std::string& file_name, int rows, int cols, int expected_rows, int expected_cols) {
+  int code = 0;
+  if (rows != expected_rows && cols != expected_cols) code = 72;
+  else if (rows != expected_rows) code = 73;
+  else if (cols != expected_cols) code = 74;
+  if (code == 0) return true;
+  error_record.set(code, {}, file_name);
+  report_error(error_record);
+  print_console(format_text("  The map header gives %d rows and %d columns; the grid has %d rows and %d columns.\n",
+                            rows, cols, expected_rows, expected_cols));
+  return false;
+}
+
+}  // namespace
+
+bool read_grid_map(file_handle& map, const std::string& file_name, int kind, double& north, double& south,
+                   double& east, double& west, int& rows, int& cols, int_grid_ref mask, std::span<double> first,
+                   std::span<double> second, std::span<int> ids, int expected_rows, int expected_cols) {
+  const map_read setup{{}, file_name};
+  if (kind < map_kind_real || kind > map_kind_category)
+    return setup.fail(format_text("Error: map %s cannot be read: unknown map kind %d.\n", file_name.c_str(), kind));
+  if (map.stream == nullptr)
+    return setup.fail(format_text("Error: map %s cannot be read: the file is not open.\n", file_name.c_str()));
+
+  std::string content;
+  if (!read_rest(map.stream, content))
+    return setup.fail(format_text("Error: map %s could not be read from the disk.\n", file_name.c_str()));
+
+  map_read m{content, file_name};
+  std::size_t pos = 0;
+  double* bounds[4] = {&north, &south, &east, &west};
+  if (!read_header(m, pos, bounds, rows, cols)) return false;
+  if (!size_matches(file_name, rows, cols, expected_rows, expected_cols)) return false;
+  m.rows = rows;
+  m.cols = cols;
+
+  // Every cell addressed below must lie inside the mask.
+  if (mask.row == nullptr || mask.nrows < rows + 1 || mask.ncols < cols + 1)
+    return m.fail(format_text("Error: map %s cannot be read: no watershed mask of %d rows and %d columns was given.\n",
+                              file_name.c_str(), rows, cols));
+
+  value_marks marks;
+  bool ok = false;
+  switch (kind) {
+    case map_kind_real: ok = read_real_rows(m, pos, mask, first, marks); break;
+    case map_kind_real_second: ok = read_real_rows(m, pos, mask, second, marks); break;
+    case map_kind_mask: ok = read_int_values(m, pos, kind, mask, ids, marks); break;
+    case map_kind_category:
+      map_category_count.fill(0);
+      ok = read_int_values(m, pos, kind, mask, ids, marks);
+      break;
+  }
+  if (!ok) return false;
+
+  if (kind == map_kind_category) {
+    for (int id = 1; id <= max_map_category; ++id) {
+      const int count = map_category_count[static_cast<std::size_t>(id)];
+      if (count > 0) print_console(format_text("In map %s category %d has %d values\n", file_name.c_str(), id, count));
+    }
+  }
+  if (!marks.non_zero) print_console(format_text("Warning: Map contains only zero values. Map: %s\n", file_name.c_str()));
+  if (marks.zero_cells > 0)
+    print_console(format_text("Warning: Map contains %d cells with zero values. Map: %s\n", marks.zero_cells,
+                              file_name.c_str()));
+  return true;
+}
+
+bool read_grid_map(model_state& ms, file_handle& map, const std::string& file_name, int kind, int_grid_ref mask,
+                   std::span<double> first, std::span<double> second, std::span<int> ids) {
+  return read_grid_map(map, file_name, kind, ms.north, ms.south, ms.east, ms.west, ms.header_rows, ms.header_cols,
+                       mask, first, second, ids, ms.rows, ms.cols);
+}

@@ -1,0 +1,334 @@
+#include "input/run_parameters.h"
+
+#include <cstdio>
+
+#include "input/input_steps.h"
+#include "input/project_file.h"
+#include "run/clock.h"
+#include "run/error_record.h"
+#include "run/model_state.h"
+#include "run/run_record.h"
+
+int pause_on_error = 0;
+
+namespace {
+
+constexpr int map_type_zern = 4;
+
+bool table(const model_state& ms, mapping_presence_entry entry) { return ms.mapping_table_presence[entry] != 0; }
+
+bool prints_notices(const model_state& ms) { return run_record.msg_process == 0; }
+
+void open_q5_inflow(const model_state& ms) {
+  if (!open_file_handle(q5_inflow_file, ms.project.q5_input, "w")) return;
+  std::fprintf(q5_inflow_file.stream, "  output from %s\n", "TORVA");
+  std::fprintf(q5_inflow_file.stream, "\n");
+  std::fprintf(q5_inflow_file.stream, "    JDAY     QIN\n");
+}
+
+void set_overland(model_state& ms) {
+  const project_cards& p = ms.project;
+  ms.interception = p.interception_coeff_on;
+  // A uniform Manning n leaves only an explicit roughness map in force.
+  ms.roughness_map = p.manning_n_on ? p.roughness_on : (p.roughness_on || table(ms, presence_roughness));
+  ms.ov_con_trans = p.ov_con_trans;
+  if (p.ov_con_trans == 1) {
+    ms.contaminants = 1;
+    ms.nutrient_switch = 1;
+  }
+  ms.all_contam_output = p.all_contam_output;
+  ms.wetlands = table(ms, presence_wetlands);
+  ms.uniform_retention = p.retention_on ? p.retention : 0.0;
+}
+
+void set_weather(model_state& ms) {
+  const project_cards& p = ms.project;
+  const bool et_table = table(ms, presence_evapotranspiration);
+  ms.long_term = p.long_term;
+  ms.evapotranspiration = p.et_calc_penman || p.et_calc_deardorff;
+  ms.albedo_map = p.albedo_on || et_table;
+  ms.vheight_map = p.vheight_on || et_table;
+  ms.tcoeff_map = p.tcoeff_on || et_table;
+  ms.canopy_map = p.canopy_on || et_table;
+  ms.wilting_point_map = p.wilting_point_on || et_table;
+  ms.event_min_q = p.event_min_q < 1e-5 ? 0.05 : p.event_min_q;
+  ms.soil_moist_depth = p.soil_moist_depth * 100.0;
+  ms.top_layer_depth = p.top_layer_depth * 100.0;
+  ms.mixing_layer_depth = p.mixing_layer_depth * 100.0;
+}
+
+void set_channel(model_state& ms) {
+  const project_cards& p = ms.project;
+  ms.chan_explicit = ms.chan_implicit = ms.chan_implicit_drain = ms.chan_mesh = 0;
+  switch (ms.general.chan_method) {
+    case 2: ms.chan_implicit = ms.chan_implicit_drain = 1; break;
+    case 3: ms.chan_explicit = 1; break;
+    case 4: ms.chan_mesh = 1; break;
+    case 5: ms.chan_implicit = 1; break;
+    default: break;
+  }
+  if (!ms.chan_explicit) return;
+  ms.overbank_flow = p.overbank_flow;
+  ms.overland_backwater = p.overland_backwater;
+  ms.head_bound = p.head_bound;
+  ms.bound_depth = p.bound_depth;
+  ms.bound_ts = p.bound_ts_on;
+  ms.k_river = p.k_river;
+  ms.m_river = p.m_river;
+  ms.m_lake = p.m_lake;
+  ms.stream_loss = p.stream_loss;
+  ms.first_order_chan_q = p.first_order_chan_q;
+  ms.chan_decay_coef = p.chan_decay_coef;
+  ms.chan_disp_coef = p.chan_disp_coef;
+  ms.init_chan_conc = p.init_chan_conc;
+  ms.out_con_location = p.out_con_location_on;
+  ms.out_mass_location = p.out_mass_location_on;
+  ms.chan_con_trans = p.chan_con_trans;
+  if (p.chan_con_trans == 1) ms.nutrient_switch = 1;
+  ms.grid_stream = 1;
+  ms.write_chan_hotstart = p.explic_backwater_on || p.write_chan_hotstart_on;
+  ms.read_chan_hotstart = p.explic_hotstart_on || p.read_chan_hotstart_on;
+}
+
+void set_soil(model_state& ms) {
+  const project_cards& p = ms.project;
+  ms.infil_green_ampt = ms.infil_redist = ms.infil_layered = ms.infil_richards = ms.layered_redist = 0;
+  switch (ms.general.infil_method) {
+    case 1: ms.infil_green_ampt = 1; break;
+    case 2: ms.infil_redist = ms.layered_redist = 1; break;
+    case 3: ms.infil_layered = ms.layered_redist = 1; break;
+    case 4: ms.infil_richards = 1; break;
+    default: break;
+  }
+  ms.moisture_map = p.moisture_on || p.mapping_table_on;
+
+  ms.water_table = p.water_table_on;
+  if (ms.water_table) {
+    ms.gw_assign_theta = p.gw_assign_theta;
+    ms.gw_simulation = p.gw_simulation;
+    if (ms.gw_simulation) {
+      ms.stream_loss = 1;
+      ms.gw_timestep = p.gw_timestep;
+    }
+  }
+  ms.sacramento = p.sacramento_on;
+
+  // Green-Ampt parameters may come from the mapping table.
+  const bool ga_table =
+      (ms.infil_green_ampt || ms.infil_redist || ms.long_term) && table(ms, presence_ga_infiltration);
+  ms.conductivity_map = p.conductivity_on || ga_table;
+  ms.capillary_map = p.capillary_on || ga_table;
+  ms.porosity_map = p.porosity_on || ga_table;
+  ms.pore_index_map = p.pore_index_on || ga_table;
+  ms.residual_sat_map = p.residual_sat_on || ga_table;
+
+  const bool any_method = ms.infil_green_ampt || ms.infil_redist || ms.infil_layered || ms.infil_richards;
+  ms.rate_of_infil = any_method && p.rate_of_infil_on;
+  ms.soil_fixed_value = 0.15;
+}
+
+void set_precipitation(model_state& ms) {
+  const general_cards& g = ms.general;
+  const precip_cards& pc = ms.precip;
+  ms.uniform_rain = ms.precip_from_file = ms.rain_inv_distance = ms.rain_nearest = ms.uniform_event = 0;
+  if (pc.precip_source == 0) {
+    ms.uniform_rain = 1;
+    ms.uniform_event = 1;
+    ms.rain_intensity = pc.rain_intensity;
+    ms.rain_duration = pc.rain_duration;
+    const calendar_fields start{g.start_date[0], g.start_date[1], g.start_date[2], g.start_time[0], g.start_time[1],
+                                0.0};
+    ms.current_date = start;
+    ms.event_date = start;
+    ms.start_hhmm = start.hour * 100 + start.minute;
+    ms.start_yyyymmdd = start.year * 10000 + start.month * 100 + start.day;
+    const double t = julian_date(start.year, start.month, start.day, start.hour, start.minute, 0.0);
+    ms.current_time = ms.run_start = ms.event_start_times[0] = t;
+  } else {
+    ms.precip_from_file = 1;
+    if (pc.gauge_interpolation == 0) ms.rain_inv_distance = 1;
+    if (pc.gauge_interpolation == 1) ms.rain_nearest = 1;
+  }
+}
+
+void set_outputs(model_state& ms) {
+  const project_cards& p = ms.project;
+  ms.grid_maps = ms.dataset_maps = ms.binary_maps = 0;
+  switch (ms.general.map_type) {
+    case 0: ms.grid_maps = 1; break;
+    case 1: ms.dataset_maps = 1; break;
+    case 2: ms.dataset_maps = ms.binary_maps = 1; break;
+    default: break;
+  }
+  ms.hotstart_in_depth = p.read_chan_hotstart;
+  ms.hotstart_in_q = p.read_chan_hotstart;
+  ms.hotstart_out_q = p.write_chan_hotstart + ".qht";
+  ms.hotstart_out_depth = p.write_chan_hotstart + ".dht";
+  ms.units = ms.general.units;
+  ms.qout_cfs = ms.general.qout_cfs;
+  ms.quiet = ms.general.quiet;
+  ms.analyzers = p.analyzers_on;
+  ms.analyzer_file = p.analyzers;
+}
+
+}  // namespace
+
+void read_run_parameters(const std::string& project_file, model_state& ms) {
+  if (!ms.optimize && prints_notices(ms))
+    std::printf("reading run parameters from project file: %s\n", project_file.c_str());
+
+  read_project_file(project_file, ms.project, ms.general, ms.precip);
+  if (ms.general.project_not_opened) {
+    error_record.set(3);
+    error_record.stop = 1;
+    return;
+  }
+  const project_cards& p = ms.project;
+  const general_cards& g = ms.general;
+
+  if (p.pause) pause_on_error = 1;
+  if (g.end_time[0] != 0) {
+    ms.end_time_set = 1;
+    ms.end_time = julian_date(g.end_time[0], g.end_time[1], g.end_time[2], g.end_time[3], g.end_time[4], 0.0);
+  }
+  ms.nutrients = p.nutrients;
+  if (ms.nutrients) ms.vok = p.nutrient_container.get();
+
+  if (p.q5_input_on || p.q5_fluxes) ms.q5_output = 1;
+  if (p.q5_input_on && g.map_type != map_type_zern) open_q5_inflow(ms);
+  if (g.map_type == map_type_zern) {
+    error_record.set(5);
+    error_record.stop = 1;
+    return;
+  }
+
+  if (p.mapping_table_on) check_mapping_tables(p.mapping_table, ms.mapping_table_presence);
+  if (p.st_mapping_table_on) check_stream_mapping_tables(p.st_mapping_table, ms.stream_table_presence);
+
+  set_overland(ms);
+  set_weather(ms);
+  ms.optimize = p.optimize_on;
+  ms.optimize_sed = p.optimize_sed;
+  ms.sed_options.erosion_on = p.soil_erosion;
+  ms.sed_options.adjust_channel_bed = p.adjust_channel_bed;
+  set_channel(ms);
+  set_soil(ms);
+  set_precipitation(ms);
+  set_outputs(ms);
+
+  ms.super_quiet = p.super_quiet;
+  if (!ms.super_quiet && prints_notices(ms)) std::printf("\nfinished reading project file\n");
+}
+
+// ---- Option checks ----
+
+namespace {
+
+struct option_check {
+  int code;
+  bool (*holds)(const model_state&);
+  bool warning;  // reported at once; the checks go on
+};
+
+int hmet_formats(const project_cards& p) {
+  return (p.hmet_surfaways_on != 0) + (p.hmet_samson_on != 0) + (p.hmet_zub_on != 0);
+}
+
+// Long-term Penman-Monteith without the Richards method and without an
+// evapotranspiration table: every vegetation map must be given.
+bool penman_needs_maps(const model_state& ms) {
+  return ms.long_term && ms.project.et_calc_penman && !ms.infil_richards &&
+         !table(ms, presence_evapotranspiration);
+}
+
+const option_check checks_before_rux[] = {
+    {6, [](const model_state& m) { return m.project.manning_n_on && m.project.roughness_on; }, false},
+    {7, [](const model_state& m) { return m.long_term && m.project.et_calc_penman && m.project.et_calc_deardorff; },
+     false},
+    {8, [](const model_state& m) { return hmet_formats(m.project) >= 2; }, false},
+    {9, [](const model_state& m) { return m.long_term && !m.project.et_calc_penman && !m.project.et_calc_deardorff; },
+     false},
+    {11, [](const model_state& m) { return m.uniform_rain && (!(m.rain_intensity > 0.0) || !(m.rain_duration > 0.0)); },
+     false},
+    {20, [](const model_state& m) { return m.long_term && !m.infil_redist && !m.infil_layered && !m.infil_richards; },
+     false},
+    {21,
+     [](const model_state& m) {
+       return m.long_term && !m.albedo_map && !m.infil_richards && !table(m, presence_evapotranspiration);
+     },
+     false},
+    {22, [](const model_state& m) { return penman_needs_maps(m) && !m.vheight_map; }, false},
+    {23, [](const model_state& m) { return penman_needs_maps(m) && !m.tcoeff_map; }, false},
+    {24, [](const model_state& m) { return penman_needs_maps(m) && !m.canopy_map; }, false},
+    {25, [](const model_state& m) { return penman_needs_maps(m) && !m.wilting_point_map; }, false},
+    {32, [](const model_state& m) { return m.infil_richards && m.gw_simulation && m.project.aquifer_delta_z < 0.0; },
+     false},
+    {35, [](const model_state& m) { return m.chan_implicit != 0; }, false},
+    {38,
+     [](const model_state& m) {
+       return m.gw_simulation && m.project.gw_porosity_map_on && m.project.gw_unif_porosity_on;
+     },
+     false},
+    {39,
+     [](const model_state& m) {
+       return m.gw_simulation && !m.project.gw_porosity_map_on && !m.project.gw_unif_porosity_on &&
+              !table(m, presence_groundwater);
+     },
+     true},
+    {40,
+     [](const model_state& m) { return m.gw_simulation && m.project.gw_hycond_map_on && m.project.gw_unif_hycond_on; },
+     false},
+    {41,
+     [](const model_state& m) {
+       return m.gw_simulation && !m.project.gw_hycond_map_on && !m.project.gw_unif_hycond_on &&
+              !table(m, presence_groundwater);
+     },
+     true},
+    {42, [](const model_state& m) { return m.gw_simulation && m.sacramento; }, false},
+};
+
+const option_check rux_checks[] = {
+    {43, [](const model_state& m) { return m.project.rux && !m.project.virn_on; }, false},
+    {44,
+     [](const model_state& m) {
+       return m.project.rux && m.project.rux_event_num_on && m.project.rux_event_num < 0;
+     },
+     false},
+    {45, [](const model_state& m) { return m.project.rux && m.gw_simulation; }, false},
+    {46, [](const model_state& m) { return m.project.virn_on && !m.project.rux; }, false},
+};
+
+// Walks the checks in order; true when one stored a stopping code.
+template <std::size_t N>
+bool run_checks(model_state& ms, const option_check (&checks)[N]) {
+  for (const option_check& c : checks) {
+    if (!c.holds(ms)) continue;
+    error_record.set(c.code);
+    if (!c.warning) return true;
+    report_error(error_record);
+  }
+  return false;
+}
+
+void print_rux_lines(const model_state& ms) {
+  const project_cards& p = ms.project;
+  if (!p.rux) return;
+  std::printf("Running TORVA in RUX environment\n");
+  if (p.virn_on) std::printf("TORVA will share data with VIRN through file: %s\n", p.virn.c_str());
+  if (p.rux_event_num_on) std::printf("This is an event call of TORVA by RUX, rux_event_num=%d\n", p.rux_event_num);
+}
+
+}  // namespace
+
+void check_project_options(model_state& ms) {
+  if (run_checks(ms, checks_before_rux)) return;
+  print_rux_lines(ms);
+  if (run_checks(ms, rux_checks)) return;
+
+  // Layered soil and Richards take these properties from their soil tables.
+  if (ms.infil_layered || ms.infil_richards)
+    ms.moisture_map = ms.conductivity_map = ms.capillary_map = ms.porosity_map = ms.pore_index_map =
+        ms.residual_sat_map = 0;
+  if (ms.chan_explicit && ms.sed_options.erosion_on) ms.chan_sediment = 1;
+  if (!ms.chan_explicit) ms.project.chan_discharge_on = 0;
+}

@@ -1,0 +1,199 @@
+#include "input/text_reader.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "input/replace_values.h"
+#include "run/file_handle.h"
+
+namespace {
+
+// Characters the number conversion skips before a number; blank, tab and
+// newline never reach it because they are delimiters.
+bool is_conversion_space(char c) { return c == '\r' || c == '\v' || c == '\f'; }
+
+std::size_t skip_delimiters(const std::string& text, std::size_t pos) {
+  while (pos < text.size() && is_token_delimiter(text[pos])) ++pos;
+  return pos;
+}
+
+std::size_t skip_digits(std::string_view s, std::size_t pos) {
+  while (pos < s.size() && std::isdigit(static_cast<unsigned char>(s[pos]))) ++pos;
+  return pos;
+}
+
+// Length of the decimal number at the front of s (0 when there is none).
+std::size_t decimal_number_length(std::string_view s) {
+  std::size_t pos = 0;
+  if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) ++pos;
+  const std::size_t int_start = pos;
+  pos = skip_digits(s, pos);
+  std::size_t digits = pos - int_start;
+  if (pos < s.size() && s[pos] == '.') {
+    const std::size_t frac_start = pos + 1;
+    const std::size_t frac_end = skip_digits(s, frac_start);
+    digits += frac_end - frac_start;
+    if (digits > 0) pos = frac_end;
+  }
+  if (digits == 0) return 0;
+  if (pos < s.size() && (s[pos] == 'e' || s[pos] == 'E')) {
+    std::size_t exp = pos + 1;
+    if (exp < s.size() && (s[exp] == '+' || s[exp] == '-')) ++exp;
+    const std::size_t exp_end = skip_digits(s, exp);
+    if (exp_end > exp) pos = exp_end;
+  }
+  return pos;
+}
+
+// Length of the integer (optional sign and digits) at the front of s.
+std::size_t integer_length(std::string_view s) {
+  std::size_t pos = 0;
+  if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) ++pos;
+  const std::size_t end = skip_digits(s, pos);
+  return end > pos ? end : 0;
+}
+
+double convert_double(std::string_view number) {
+  const std::string copy(number);
+  return std::strtod(copy.c_str(), nullptr);
+}
+
+int convert_int(std::string_view number) {
+  const std::string copy(number);
+  const long long v = std::strtoll(copy.c_str(), nullptr, 10);  // saturates on overflow
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+// Shared walk of next_double and next_int. `parse` converts the number at the
+// front of a token and returns false when the token holds only characters the
+// conversion skips as white space.
+template <typename T, typename Parse>
+int next_number(std::string& text, T& value, Parse parse) {
+  value = T{};
+  const std::size_t start = skip_delimiters(text, 0);
+  if (start >= text.size()) return 0;
+  std::size_t end = start;
+  while (end < text.size() && !is_token_delimiter(text[end])) ++end;
+  std::string_view token(text.data() + start, end - start);
+  std::size_t lead = 0;
+  while (lead < token.size() && is_conversion_space(token[lead])) ++lead;
+  if (lead == token.size()) return 0;
+  value = parse(token.substr(lead));
+  text.erase(0, skip_delimiters(text, end));
+  return 1;
+}
+
+}  // namespace
+
+int read_line(std::string& line, file_handle& file) {
+  if (read_line_raw(line, file) == 0) return 0;
+  if (replace_active) replace_pairs_in_line(line);
+  return 1;
+}
+
+int read_line_raw(std::string& line, file_handle& file) {
+  line.clear();
+  std::FILE* in = file.stream;
+  if (in == nullptr || std::feof(in)) return 0;
+  bool got_any = false;
+  int c = 0;
+  while (line.size() < max_line_length && (c = std::getc(in)) != EOF) {
+    got_any = true;
+    if (c == '\n') break;
+    line.push_back(static_cast<char>(c));
+  }
+  // A line of exactly the longest length still takes its own newline, so it
+  // is not followed by a spurious empty line.
+  if (line.size() == max_line_length && c != '\n') {
+    const int after = std::getc(in);
+    if (after != '\n' && after != EOF) std::ungetc(after, in);
+  }
+  return got_any ? 1 : 0;
+}
+
+int drop_chars(std::string& text, std::size_t n) {
+  if (text.empty()) return -1;
+  text.erase(0, n < text.size() ? n : text.size());
+  return 0;
+}
+
+void strip_quotes(std::string& text) {
+  if (!text.empty() && text.front() == '"') text.erase(0, 1);
+  if (!text.empty() && text.back() == '"') text.pop_back();
+}
+
+int next_token(std::string& text, std::string& token) {
+  token.clear();
+  const std::size_t start = skip_delimiters(text, 0);
+  if (start >= text.size()) return 0;
+  std::size_t token_start = start;
+  std::size_t token_end = 0;  // one past the token's last character
+  std::size_t consumed = 0;   // one past the token and its closing quote
+  if (text[start] == '"') {
+    token_start = start + 1;
+    const std::size_t close = text.find('"', token_start);
+    if (close == std::string::npos) {
+      token_end = consumed = text.size();
+    } else {
+      token_end = close;
+      consumed = close + 1;
+      if (token_end == token_start) {
+        // Empty quoted token: the quotes turn into blanks and nothing is taken.
+        text[start] = ' ';
+        text[close] = ' ';
+        return 0;
+      }
+    }
+  } else {
+    token_end = start;
+    while (token_end < text.size() && !is_token_delimiter(text[token_end])) ++token_end;
+    consumed = token_end;
+  }
+  std::size_t length = token_end - token_start;
+  if (length > max_token_length) length = max_token_length;  // longer tokens are cut
+  token.assign(text, token_start, length);
+  text.erase(0, skip_delimiters(text, consumed));
+  return 1;
+}
+
+int next_double(std::string& text, double& value) {
+  return next_number(text, value, [](std::string_view token) {
+    const std::size_t n = decimal_number_length(token);
+    return n == 0 ? 0.0 : convert_double(token.substr(0, n));
+  });
+}
+
+int next_int(std::string& text, int& value) {
+  return next_number(text, value, [](std::string_view token) {
+    const std::size_t n = integer_length(token);
+    return n == 0 ? 0 : convert_int(token.substr(0, n));
+  });
+}
+
+std::size_t second_word(const std::string& line) {
+  if (line.empty()) return 0;
+  auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+  std::size_t pos = 0;
+  while (pos < line.size() && is_space(line[pos])) ++pos;
+  while (pos < line.size() && !is_space(line[pos])) ++pos;
+  while (pos < line.size() && is_space(line[pos])) ++pos;
+  return pos < line.size() ? pos : line.size() - 1;
+}
+
+bool keyword_match(std::string_view a, std::string_view b) {
+  // Work copies keep the callers' texts unchanged; no length limit applies.
+  std::string text_a(a), text_b(b), token_a, token_b;
+  next_token(text_a, token_a);
+  next_token(text_b, token_b);
+  if (token_a.size() != token_b.size()) return false;
+  for (std::size_t i = 0; i < token_a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(token_a[i])) !=
+        std::tolower(static_cast<unsigned char>(token_b[i])))
+      return false;
+  }
+  return true;
+}

@@ -1,0 +1,383 @@
+#include "input/time_series.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "input/text_reader.h"
+#include "run/clock.h"
+#include "run/error_record.h"
+#include "run/file_handle.h"
+#include "run/model_state.h"
+
+std::vector<std::unique_ptr<time_series>> time_series_list;
+std::vector<std::unique_ptr<elev_series>> elev_series_list;
+
+namespace {
+
+void say(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+bool starts_with(std::string_view line, std::string_view prefix) {
+  return line.substr(0, prefix.size()) == prefix;
+}
+
+bool is_blank_line(const std::string& line) {
+  for (char c : line)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\v' && c != '\f') return false;
+  return true;
+}
+
+// Reads numbers separated by white space off a line, one after the other.
+class number_scanner {
+ public:
+  explicit number_scanner(const std::string& line) : pos_(line.c_str()) {}
+  bool next_int(int& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(pos_, &end, 10);
+    if (end == pos_ || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    value = static_cast<int>(v);
+    pos_ = end;
+    return true;
+  }
+  bool next_double(double& value) {
+    char* end = nullptr;
+    const double v = std::strtod(pos_, &end);
+    if (end == pos_ || !std::isfinite(v)) return false;
+    value = v;
+    pos_ = end;
+    return true;
+  }
+
+ private:
+  const char* pos_;
+};
+
+// Year, month, day, hour and minute at the front of a point line, as a Julian date.
+bool scan_date(number_scanner& scan, double& julian) {
+  int f[5];
+  for (int& v : f)
+    if (!scan.next_int(v)) return false;
+  julian = julian_date(f[0], f[1], f[2], f[3], f[4], 0.0);
+  return true;
+}
+
+void skipped_point(std::string_view what, const std::string& name, int point, const file_handle& file,
+                   const std::string& line) {
+  say("Warning: point line " + std::to_string(point) + " of " + std::string(what) + " [" + name +
+      "] in file " + file.name + " cannot be read and is skipped: " + line + "\n");
+}
+
+template <class Values>
+bool increasing(const Values& v) {
+  for (std::size_t i = 1; i < v.size(); ++i)
+    if (v[i] < v[i - 1]) return false;
+  return true;
+}
+
+void unordered_warning(std::string_view what, const std::string& name, const file_handle& file) {
+  say("Warning: the points of " + std::string(what) + " [" + name + "] in file " + file.name +
+      " are not in increasing order; its values cannot be looked up\n");
+}
+
+// Stores code 4000 after printing the message of a failed look-up. Look-ups
+// run inside parallel loops, so this is serialised; once the run is stopping,
+// further failures of the same step print nothing more.
+void lookup_failed(const std::string& message) {
+#pragma omp critical(torva_series_error)
+  {
+    if (error_record.stop == 0 && error_record.code == 0) {
+      say(message);
+      error_record.set(own_message_code);
+      report_error(error_record);
+    }
+  }
+}
+
+void lookup_warning(const std::string& message) {
+#pragma omp critical(torva_series_error)
+  say(message);
+}
+
+// Reads lines until one begins with `start`; false at the end of the file.
+bool find_block_start(file_handle& file, std::string& line, std::string_view start) {
+  while (read_line(line, file) == 1)
+    if (starts_with(line, start)) return true;
+  return false;
+}
+
+std::string series_name(std::string text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  const std::size_t last = text.find_last_not_of(" \t");
+  text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+  strip_quotes(text);
+  if (text.size() > max_series_name) text.resize(max_series_name);
+  return text;
+}
+
+// An empty name would match every series; it finds none instead.
+template <class List>
+auto find_by_prefix(const List& list, std::string_view name) -> decltype(list.front().get()) {
+  if (name.empty()) return nullptr;
+  for (const auto& s : list)
+    if (starts_with(s->name, name)) return s.get();
+  return nullptr;
+}
+
+// Position of the first interval of an elevation series with x[i] <= x <= x[i+1].
+int elev_interval(double x, const elev_series& s) {
+  for (int i = 0; i + 1 < s.count(); ++i)
+    if (s.x[i] <= x && x <= s.x[i + 1]) return i;
+  return -1;
+}
+
+// Checks the series and handles the ends; true when `result` is final.
+bool elev_ends(double x, const elev_series* s, double& result) {
+  result = 0.0;
+  if (s == nullptr) {
+    lookup_failed("Error: attempting to extract a value from an elevation series that does not exist.\n");
+    return true;
+  }
+  if (s->count() == 0) {
+    lookup_failed("Error: attempting to extract a value from an elevation series [" + s->name +
+                  "] with no entries.\n");
+    return true;
+  }
+  if (s->count() == 1 || x <= s->x.front()) {
+    result = s->y.front();
+    return true;
+  }
+  if (x >= s->x.back()) {
+    result = s->y.back();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int time_series_line_kind(std::string_view line) {
+  if (starts_with(line, "END_TS")) return ts_line_end;
+  if (starts_with(line, "ABSOLUTE")) return ts_line_absolute;
+  if (starts_with(line, "RELATIVE")) return ts_line_relative;
+  if (starts_with(line, "TORVA_TS")) return ts_line_start;
+  return ts_line_other;
+}
+
+time_series* new_time_series() {
+  time_series_list.push_back(std::make_unique<time_series>());
+  return time_series_list.back().get();
+}
+
+int read_time_series_block(file_handle& file) {
+  std::string line;
+  if (!find_block_start(file, line, "TORVA_TS")) return 0;
+  time_series* ts = new_time_series();
+  if (read_line(line, file) == 1) ts->name = series_name(line);
+  if (read_line(line, file) == 1) ts->relative = time_series_line_kind(line) == ts_line_relative ? 1 : 0;
+  int point = 0;
+  while (read_line(line, file) == 1 && time_series_line_kind(line) != ts_line_end) {
+    ++point;
+    if (is_blank_line(line)) continue;
+    number_scanner scan(line);
+    double time = 0.0, value = 0.0;
+    if (!scan_date(scan, time) || !scan.next_double(value)) {
+      skipped_point("time series", ts->name, point, file, line);
+      continue;
+    }
+    if (ts->relative) time -= relative_time_origin;
+    ts->times.push_back(time);
+    ts->values.push_back(value);
+  }
+  if (!increasing(ts->times)) unordered_warning("time series", ts->name, file);
+  std::printf("Read time series %s\n", ts->name.c_str());
+  return 1;
+}
+
+int read_time_series_file(std::string_view path) {
+  file_handle file;
+  if (!open_file_handle(file, path, "r")) {
+    say("Error: Time series file not found [" + std::string(path) + "]\n");
+    return -1;
+  }
+  int blocks = 0;
+  while (read_time_series_block(file) == 1) ++blocks;
+  close_file_handle(file);
+  std::printf("%d time series read from file %s\n", blocks, std::string(path).c_str());
+  return blocks;
+}
+
+time_series* find_time_series(std::string_view name) { return find_by_prefix(time_series_list, name); }
+
+double time_series_value(double t, const time_series* s) {
+  if (s == nullptr) {
+    lookup_failed("Error: attempting to extract a value from a time series that does not exist.\n");
+    return 0.0;
+  }
+  const int n = s->count();
+  if (n == 0) {
+    lookup_failed("Error: attempting to extract a value from a time series [" + s->name + "] with no entries.\n");
+    return 0.0;
+  }
+  if (n == 1 || t <= s->times.front()) return s->values.front();
+  if (t >= s->times.back()) return s->values.back();
+  // The interval with times[i] <= t < times[i + 1]: one only in a series of
+  // increasing times, so the result does not depend on where the search
+  // starts, and never one of zero length.
+  auto holds = [&](int i) { return s->times[i] <= t && t < s->times[i + 1]; };
+  const int hint = s->last_interval.load(std::memory_order_relaxed);
+  int found = -1;
+  const int start = hint >= 0 && hint < n - 1 ? hint : 0;
+  for (int i = start; i < n - 1 && found < 0; ++i)
+    if (holds(i)) found = i;
+  for (int i = 0; i < start && found < 0; ++i)
+    if (holds(i)) found = i;
+  if (found < 0) {
+    lookup_warning("Error: something is really messed up with your time series [" + s->name + "].\n");
+    return 0.0;
+  }
+  s->last_interval.store(found, std::memory_order_relaxed);
+  const double t0 = s->times[found], t1 = s->times[found + 1];
+  const double v0 = s->values[found], v1 = s->values[found + 1];
+  return v0 + (v1 - v0) * (t - t0) / (t1 - t0);
+}
+
+std::vector<time_series*> read_time_series_columns(file_handle& file, int n, std::string_view base_name) {
+  std::vector<time_series*> columns;
+  if (n < 1) return columns;
+  const std::string base(base_name.substr(0, 100));
+  for (int c = 0; c < n; ++c) {
+    time_series* ts = new_time_series();
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "_%04d", c);
+    ts->name = base + suffix;
+    columns.push_back(ts);
+  }
+  std::string line;
+  std::vector<double> row(static_cast<std::size_t>(n));
+  int point = 0;
+  while (read_line(line, file) == 1 && time_series_line_kind(line) != ts_line_end) {
+    ++point;
+    if (is_blank_line(line)) continue;
+    number_scanner scan(line);
+    double time = 0.0;
+    bool ok = scan_date(scan, time);
+    for (int c = 0; c < n && ok; ++c) ok = scan.next_double(row[c]);
+    if (!ok) {
+      skipped_point("time series", columns.front()->name, point, file, line);
+      continue;
+    }
+    for (int c = 0; c < n; ++c) {
+      columns[c]->times.push_back(time);
+      columns[c]->values.push_back(row[c]);
+    }
+  }
+  if (!increasing(columns.front()->times)) unordered_warning("time series", columns.front()->name, file);
+  return columns;
+}
+
+void free_time_series_list() { time_series_list.clear(); }
+
+void shift_relative_time_series(model_state& ms) {
+  const double start = ms.current_time;
+  for (const auto& ts : time_series_list) {
+    if (!ts->relative) continue;
+    for (double& t : ts->times) t += start;
+  }
+}
+
+elev_series* new_elev_series() {
+  elev_series_list.push_back(std::make_unique<elev_series>());
+  return elev_series_list.back().get();
+}
+
+int read_elev_series_block(file_handle& file) {
+  std::string line;
+  if (!find_block_start(file, line, "TORVA_ES")) return 0;
+  elev_series* es = new_elev_series();
+  if (read_line(line, file) == 1) {
+    std::string name;
+    next_token(line, name);
+    es->name = series_name(name);
+  }
+  int point = 0;
+  while (read_line(line, file) == 1 && !starts_with(line, "END_ES")) {
+    ++point;
+    if (is_blank_line(line)) continue;
+    number_scanner scan(line);
+    double x = 0.0, y = 0.0;
+    if (!scan.next_double(x) || !scan.next_double(y)) {
+      skipped_point("elevation series", es->name, point, file, line);
+      continue;
+    }
+    es->x.push_back(x);
+    es->y.push_back(y);
+  }
+  if (!increasing(es->x)) unordered_warning("elevation series", es->name, file);
+  return 1;
+}
+
+int read_elev_series_file(std::string_view path) {
+  file_handle file;
+  if (!open_file_handle(file, path, "r")) {
+    say("Error: Elevation series file not found [" + std::string(path) + "]\n");
+    return -1;
+  }
+  int blocks = 0;
+  while (read_elev_series_block(file) == 1) ++blocks;
+  close_file_handle(file);
+  std::printf("%d elevation series read from file %s\n", blocks, std::string(path).c_str());
+  return blocks;
+}
+
+elev_series* find_elev_series(std::string_view name) { return find_by_prefix(elev_series_list, name); }
+
+double elev_series_value(double x, const elev_series* s) {
+  double result = 0.0;
+  if (elev_ends(x, s, result)) return result;
+  const int i = elev_interval(x, *s);
+  if (i < 0) {
+    lookup_warning("Error: something is really messed up with your elevation series [" + s->name + "].\n");
+    return 0.0;
+  }
+  const double x0 = s->x[i], x1 = s->x[i + 1];
+  if (x1 == x0) return s->y[i + 1];  // a vertical step (only in points out of order)
+  return s->y[i] + (s->y[i + 1] - s->y[i]) * (x - x0) / (x1 - x0);
+}
+
+double elev_series_step_value(double x, const elev_series* s) {
+  double result = 0.0;
+  if (elev_ends(x, s, result)) return result;
+  const int i = elev_interval(x, *s);
+  if (i < 0) {
+    lookup_warning("Error: something is really messed up with your elevation series [" + s->name + "].\n");
+    return 0.0;
+  }
+  return s->y[i];
+}
+
+std::unique_ptr<pump> read_link_pump(std::string rest, int link_number, int link_type) {
+  auto p = std::make_unique<pump>();
+  next_int(rest, p->link);
+  next_int(rest, p->node);
+  if (link_type == 4) p->node = 1;
+  std::string flow_word, name;
+  next_token(rest, flow_word);
+  next_token(rest, name);
+  if (starts_with(flow_word, "ELEV")) {
+    p->flow_type = 0;
+    p->elevation = find_elev_series(name);
+  } else if (starts_with(flow_word, "TS")) {
+    p->flow_type = 1;
+    p->series = find_time_series(name);
+  } else {
+    say("\n\nError in the channel input file: Flow type for pump is incorrectly\ndefined for link " +
+        std::to_string(link_number) + ". Must be ELEV or TS.\n");
+    error_record.set(own_message_code);
+    report_error(error_record);
+    return nullptr;
+  }
+  return p;
+}

@@ -1,0 +1,49 @@
+// Nutrient outputs at the hydrograph locations: the channel totals and, per
+// aquatic species, a concentration and a mass file.
+#include <array>
+#include <string>
+
+#include "output/open_run_files.h"
+#include "run/error_record.h"
+#include "run/model_state.h"
+
+namespace {
+
+// Display names of the nine aquatic species, in species order.
+const std::array<const char*, vok_output_species> species_names = {
+    "Nitrite (NO2-)",
+    "Nitrate (NO3-)",
+    "Ammonium (NH4+)",
+    "Organic Nitrogen (Organic N)",
+    "Organic Phosphorous (Organic P)",
+    "Dissolved Phosphorous (Dissolved P)",
+    "Algae",
+    "Carbonaceous Biochemical Oxygen Demand",
+    "Dissolved Oxygen (O2)",
+};
+
+// Opens one species file; on failure explains which species and file, and
+// stores code 4 with the role.
+bool open_species_file(file_handle& handle, int species, const std::string& name, const char* kind) {
+  if (open_file_handle(handle, name, "w")) return true;
+  std::string text = std::string("Error opening nutrient ") + kind +
+                     " output file (hydrograph style )\nfor the " + species_names[species] +
+                     " hydrograph file. \nGiven filename: " + name + "\n";
+  print_message(summary_log, text);
+  error_record.set(4, std::string("nutrient ") + kind, name);
+  return false;
+}
+
+}  // namespace
+
+void open_nutrient_hydrograph_files(model_state& ms) {
+  if (!open_file_rows(ms, nutrient_total_rows())) return;
+  const vok_container* vok = ms.vok;
+  if (vok == nullptr) return;
+  for (int s = 0; s < vok_output_species; ++s) {
+    const vok_output_slot& out = vok->hyd_outputs[s];
+    if (!out.on) continue;
+    if (!open_species_file(ms.out_hyd_conc_files[s], s, out.file_name + ".conc", "concentration")) return;
+    if (!open_species_file(ms.out_hyd_mass_files[s], s, out.file_name + ".mass", "mass")) return;
+  }
+}

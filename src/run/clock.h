@@ -1,0 +1,78 @@
+// Model time: astronomical Julian dates (the day begins at noon) held as
+// doubles in days, the calendar conversions, and the process clocks with the
+// one due test that every process step uses. Pure functions, no state.
+#pragma once
+
+// Seconds per day, and the time tolerance of the clocks (0.01 s) in days.
+inline constexpr double seconds_per_day = 86400.0;
+inline constexpr double clock_tolerance_days = 1.1574074074074074e-7;
+
+// A clock whose next time is negative is never due: clock_never marks the
+// clock of a process that is off or was not started; the weather step sets
+// its clock to clock_stopped when the weather data end.
+inline constexpr double clock_never = -1.0;
+inline constexpr double clock_stopped = -10.0;
+
+// The clock of one process.
+struct process_clock {
+  double interval_s = 0.0;     // seconds between two runs
+  double interval_days = 0.0;  // the same in days
+  double last = 0.0;           // Julian time of the last run
+  double next = 0.0;           // Julian time of the next run
+};
+
+// A calendar date and time of day.
+struct calendar_fields {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  double second = 0.0;
+};
+
+// Julian date of a calendar date and time (integer day number by the
+// Gregorian day-count algorithm). No range checks.
+double julian_date(int year, int month, int day, int hour, int minute, double seconds);
+
+// The calendar date of a Julian date. 0.01 s is added before truncating so
+// that a time computed as a sum of steps does not fall a second short; the
+// seconds keep that 0.01 s. A value that is not finite gives all zeros.
+void calendar_date(double julian, int& year, int& month, int& day, int& hour, int& minute,
+                   double& seconds);
+calendar_fields calendar_date(double julian);
+
+// Gregorian leap years and month lengths (month 1..12; 0 outside).
+bool is_leap_year(int year);
+int days_in_month(int year, int month);
+// Day of the year, 1 January = 1; a month outside 1..12 counts as January.
+int day_of_year(int year, int month, int day);
+
+// True when a time `due` has come at time `now`: `now` has reached `due`
+// less the tolerance. A due time that falls between two passes is taken at
+// the first pass at or after it; a negative due time is never reached.
+inline bool time_due(double now, double due, double tolerance) {
+  return due >= 0.0 && now >= due - tolerance;
+}
+
+// True when the process of `clock` is due at time `now`.
+inline bool clock_due(const process_clock& clock, double now, double tolerance) {
+  return time_due(now, clock.next, tolerance);
+}
+
+// Real time since the clock's last run, in seconds.
+inline double clock_elapsed_s(const process_clock& clock, double now) {
+  return (now - clock.last) * seconds_per_day;
+}
+
+// Records a run at time `now`: last := now, next := now + interval.
+inline void clock_mark_run(process_clock& clock, double now) {
+  clock.last = now;
+  clock.next = now + clock.interval_days;
+}
+
+// Passes of `time_step_s` seconds in an output interval of `minutes`:
+// the whole part, at least 1 (an interval shorter than a step writes every pass).
+int passes_per_interval(double minutes, double time_step_s);
+
+// Sets both interval fields from seconds.
+inline void clock_set_interval(process_clock& clock, double seconds) {
+  clock.interval_s = seconds;
+  clock.interval_days = seconds / seconds_per_day;
+}

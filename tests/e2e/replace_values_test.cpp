@@ -1,0 +1,64 @@
+// Replacement values and time series files as a user sees them: the value
+// line a run uses, the warnings for a missing line, refused formats and
+// unmatched tokens. Every project stops at its missing mask after reading.
+#include <gtest/gtest.h>
+
+#include "e2e_harness.h"
+
+namespace torva_test {
+namespace {
+
+class ReplaceValuesE2E : public ::testing::TestWithParam<e2e_case> {};
+
+TEST_P(ReplaceValuesE2E, Case) { check_case(GetParam()); }
+
+const std::string mask_failure = "\nError: Unable to open watershed mask file.\n  (File: no_such_mask.map)\n";
+
+const e2e_case replace_value_cases[] = {
+    {.name = "first_value_line_by_default",
+     .fixture = "replace_values",
+     .args = {"series.prj"},
+     .exit_status = 1,
+     .stdout_has = {"Read time series flow_a\n1 time series read from file ts_a.txt\n", mask_failure},
+     .stdout_lacks = {"unable to match", "flow_b"}},
+    {.name = "replace_line_before_the_values_chooses_the_line",
+     .fixture = "replace_values",
+     .args = {"line_before_vals.prj"},
+     .exit_status = 1,
+     .stdout_has = {"Read time series flow_b\n1 time series read from file ts_b.txt\n"},
+     .stdout_lacks = {"flow_a"}},
+    {.name = "replace_line_after_the_values_changes_nothing",
+     .fixture = "replace_values",
+     .args = {"line_after_vals.prj"},
+     .exit_status = 1,
+     .stdout_has = {"Read time series flow_a\n"},
+     .stdout_lacks = {"flow_b"}},
+    {.name = "missing_value_line_reads_zeros_with_a_warning",
+     .fixture = "replace_values",
+     .args = {"missing_line.prj"},
+     .exit_status = 1,
+     .stdout_has = {"Warning: replacement value line 7 was requested, but the value file values.txt has 2 "
+                    "lines; the replacement values read as 0\n",
+                    "Error: Time series file not found []\n", mask_failure}},
+    {.name = "refused_format_and_unmatched_token",
+     .fixture = "replace_values",
+     .args = {"bad_format.prj"},
+     .exit_status = 1,
+     .stdout_has = {"Error: Improperly formatted line in the replacement parameter file\nline:[rain] \"%n\"\n"
+                    "---> The format must be a C-style format in quotes, such as \"%4.2lf\"\n",
+                    "Error: unable to match replace pair: TIME_SERIES_FILE ts_a.txt [nope]\n",
+                    "Read time series flow_a\n", mask_failure}},
+    {.name = "batch_runs_take_one_value_line_each",
+     .fixture = "replace_values",
+     .args = {"-b2", "series.prj"},
+     .exit_status = 1,
+     .stdout_has = {"Read time series flow_a\n1 time series read from file ts_a.txt\n",
+                    "Read time series flow_b\n1 time series read from file ts_b.txt\n"},
+     .stdout_lacks = {"unable to match"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Torva, ReplaceValuesE2E, ::testing::ValuesIn(replace_value_cases),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace torva_test

@@ -1,0 +1,272 @@
+// The project file reader: header check, clearing and defaults, cards in file
+// order, comments and unknown cards, the cards that act at once, error exits.
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <string>
+
+#include "input/project_file.h"
+#include "input/replace_values.h"
+#include "input/time_series.h"
+#include "run/error_record.h"
+#include "run/file_handle.h"
+#include "run/run_record.h"
+#include "test_support.h"
+
+namespace {
+
+using torva_test::stdout_capture;
+using torva_test::temp_dir;
+using torva_test::write_file;
+
+const std::string data_dir = std::string(TORVA_TEST_DATA) + "/project_file/";
+
+const std::string header_error =
+    "File Does not Appear to be a Valid TORVA/VELD2D Project file\n"
+    "Perhaps you Should Issue a 'dos2unix' Command if you are on a Unix machine?\n"
+    "TORVA Terminating....\n";
+
+struct cards_set {
+  project_cards project;
+  general_cards general;
+  precip_cards precip;
+  cards_set() { init_project_cards(project); }
+};
+
+class ProjectFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    error_record.clear();
+    threads_before_ = omp_get_max_threads();
+    processors_before_ = run_record.processors;
+  }
+  void TearDown() override {
+    error_record.clear();
+    global_quiet = false;
+    free_replace_list();
+    replace_active = false;
+    replace_line_index = 0;
+    free_time_series_list();
+    reset_file_naming();
+    omp_set_num_threads(threads_before_);
+    run_record.processors = processors_before_;
+  }
+
+  // Writes the text as a project file and reads it; returns what was printed.
+  std::string read(const std::string& text, cards_set& c) {
+    const auto path = dir_ / "project.prj";
+    write_file(path, text);
+    stdout_capture out;
+    read_project_file(path.string(), c.project, c.general, c.precip);
+    return out.finish();
+  }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  temp_dir dir_;
+  int threads_before_ = 1;
+  int processors_before_ = 1;
+};
+
+TEST_F(ProjectFile, ReadsCardsInFileOrder) {
+  cards_set c;
+  c.general.latitude = 41.0;  // cleared by the reader before the cards
+  c.project.stream_loss = 1;
+  stdout_capture out;
+  read_project_file(data_dir + "cards.prj", c.project, c.general, c.precip);
+  const std::string printed = out.finish();
+
+  EXPECT_EQ(error_record.stop, 0);
+  EXPECT_EQ(c.general.project_not_opened, 0);
+  EXPECT_EQ(c.general.rows, 10);
+  EXPECT_EQ(c.general.cols, 12);
+  EXPECT_DOUBLE_EQ(c.general.gridsize, 45.5);  // the later card wins
+  EXPECT_EQ(c.general.tot_time, 120);
+  EXPECT_DOUBLE_EQ(c.general.timestep, 10.0);
+  EXPECT_EQ(c.general.start_date, (std::array<int, 3>{2003, 6, 14}));
+  EXPECT_EQ(c.general.start_time, (std::array<int, 2>{8, 30}));
+  EXPECT_EQ(c.general.infil_method, 1);
+  EXPECT_EQ(c.general.chan_method, 3);  // chan_explic after chan_preiss
+  EXPECT_EQ(c.general.quiet, 1);
+  EXPECT_DOUBLE_EQ(c.general.latitude, 0.0);
+  EXPECT_EQ(c.project.stream_loss, 0);
+  EXPECT_EQ(c.project.watershed_mask, "mask file.map");
+  EXPECT_EQ(c.project.elevation, "elev.map");
+  EXPECT_EQ(c.project.mapping_table, "map.cdf");
+  EXPECT_EQ(c.project.mapping_table_on, 1);
+  EXPECT_EQ(c.project.roughness_on, 1);
+  EXPECT_EQ(c.project.non_ortho_channels, 1);
+  EXPECT_EQ(c.project.overtype, 1);
+  EXPECT_EQ(c.project.summary, "summary.out");
+  EXPECT_DOUBLE_EQ(c.project.event_min_q, 0.0);  // given without a value
+  EXPECT_DOUBLE_EQ(c.project.m_lake, 10.0);      // absent: the default
+  EXPECT_EQ(c.project.soil_erosion, 1);
+  EXPECT_EQ(c.project.soil_erosion_value, 12);  // the commented card below it is skipped
+  EXPECT_EQ(c.precip.precip_source, 1);
+  EXPECT_EQ(c.precip.precip_file, "storm.pre");
+  EXPECT_EQ(c.precip.gauge_interpolation, 1);
+  EXPECT_EQ(printed, "Warning: unknown card found in the project file: mystery_card\n");
+}
+
+TEST_F(ProjectFile, BadHeaderStopsWithoutTouchingTheCards) {
+  const std::string headers[] = {"TORVAPROJECT \n", "torvaproject\n", "TORVAPROJECT\r\nrows 5\r\n",
+                                 " TORVAPROJECT\n", "VELD2DPROJECTS\n", "", "\n"};
+  for (const std::string& text : headers) {
+    cards_set c;
+    c.general.rows = 99;
+    c.project.long_term = 1;
+    error_record.clear();
+    ::testing::internal::CaptureStderr();
+    const std::string printed = read(text + "rows 5\n", c);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), header_error) << text;
+    EXPECT_EQ(printed, "\n") << text;  // code 4000 is reported at once
+    EXPECT_EQ(error_record.stop, 1) << text;
+    EXPECT_EQ(error_record.code, 0) << text;
+    EXPECT_EQ(c.general.rows, 99) << text;
+    EXPECT_EQ(c.project.long_term, 1) << text;
+    EXPECT_EQ(c.general.project_not_opened, 0) << text;
+  }
+}
+
+TEST_F(ProjectFile, BothHeadersAccepted) {
+  for (const std::string header : {"TORVAPROJECT", "VELD2DPROJECT"}) {
+    cards_set c;
+    read(header + "\nrows 5", c);  // the last line has no newline
+    EXPECT_EQ(c.general.rows, 5) << header;
+    EXPECT_EQ(error_record.stop, 0);
+  }
+}
+
+TEST_F(ProjectFile, MissingFileSetsTheNotOpenedFlag) {
+  cards_set c;
+  c.general.rows = 7;
+  const std::string missing = path("no_such.prj");
+  ::testing::internal::CaptureStderr();
+  stdout_capture out;
+  read_project_file(missing, c.project, c.general, c.precip);
+  EXPECT_EQ(out.finish(), "Error getting new filename from " + missing + "\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error opening project file named: " + missing + "\n");
+  EXPECT_EQ(c.general.project_not_opened, 1);
+  EXPECT_EQ(c.general.rows, 7);
+  EXPECT_EQ(error_record.code, 0);
+}
+
+TEST_F(ProjectFile, FailingCardEndsTheReading) {
+  struct row {
+    std::string card;
+    int code;
+    std::string text1;
+  };
+  const row rows[] = {
+      {"ov_init_no2 1.0", 79, "OV_INIT_XXX"},
+      {"out_hyd_cbod h.out", 79, "OUT_HYD_XXX"},
+      {"calib_comp_data weekly", 103, ""},
+      {"calib_obj_func RMSE # remark", 104, ""},
+  };
+  for (const row& r : rows) {
+    cards_set c;
+    error_record.clear();
+    read("TORVAPROJECT\nrows 5\n" + r.card + "\ncols 6\nnutrients\n", c);
+    EXPECT_EQ(error_record.code, r.code) << r.card;
+    EXPECT_EQ(error_record.text1, r.text1) << r.card;
+    EXPECT_EQ(c.general.rows, 5) << r.card;
+    EXPECT_EQ(c.general.cols, 0) << r.card;  // the rest of the file is not read
+    EXPECT_EQ(c.project.nutrients, 0) << r.card;
+  }
+}
+
+TEST_F(ProjectFile, NutrientsCreatesTheContainerAtOnce) {
+  cards_set c;
+  read("TORVAPROJECT\nnutrients\naq_env aq.txt\nst_init_no2 2.5\nout_ov_do do.out\n", c);
+  EXPECT_EQ(error_record.code, 0);
+  EXPECT_EQ(c.project.nutrients, 1);
+  ASSERT_NE(c.project.nutrient_container, nullptr);
+  EXPECT_EQ(c.project.nutrient_container->aq_env, "aq.txt");
+  EXPECT_EQ(c.project.nutrient_container->st_inputs[0].mode, 3);
+  EXPECT_EQ(c.project.nutrient_container->ov_outputs[8].file_name, "do.out");
+
+  // A second nutrients card starts a new container.
+  read("TORVAPROJECT\nnutrients\naq_env aq.txt\nnutrients\n", c);
+  ASSERT_NE(c.project.nutrient_container, nullptr);
+  EXPECT_TRUE(c.project.nutrient_container->aq_env.empty());
+
+  // Reading again clears the records, container included.
+  read("TORVAPROJECT\nrows 1\n", c);
+  EXPECT_EQ(c.project.nutrient_container, nullptr);
+  EXPECT_EQ(c.project.nutrients, 0);
+}
+
+TEST_F(ProjectFile, ThreadCountSetAtOnce) {
+  cards_set c;
+  EXPECT_EQ(read("TORVAPROJECT\nnum_threads 3\n", c), "Setting the thread level to 3.\n");
+  EXPECT_EQ(omp_get_max_threads(), 3);
+  EXPECT_EQ(read("TORVAPROJECT\nnum_threads 0\n", c), "Error: unable to set the thread level to 0.\n");
+  EXPECT_EQ(omp_get_max_threads(), 3);
+  EXPECT_EQ(c.project.num_threads, 0);
+}
+
+TEST_F(ProjectFile, SuperQuietSetsTheGlobalSwitch) {
+  cards_set c;
+  read("TORVAPROJECT\nsuper_quiet\n", c);
+  EXPECT_EQ(c.project.super_quiet, 1);
+  EXPECT_TRUE(global_quiet);
+}
+
+TEST_F(ProjectFile, FoldersSetAtOnce) {
+  cards_set c;
+  read("TORVAPROJECT\noutput_folder results\\run1\n", c);
+  EXPECT_EQ(output_dir(), "results/run1/");
+  EXPECT_EQ(c.project.output_folder, "results\\run1");
+
+  const std::string folder = dir_.path().string();
+  read("TORVAPROJECT\nproject_path " + folder + "\n", c);
+  EXPECT_EQ(input_prefix(), folder + "/");
+  EXPECT_EQ(c.project.project_folder, folder + "\\");
+
+  // An empty card stores an empty folder and leaves the prefix.
+  read("TORVAPROJECT\nproject_folder\n", c);
+  EXPECT_EQ(c.project.project_folder, "");
+  EXPECT_EQ(input_prefix(), folder + "/");
+}
+
+TEST_F(ProjectFile, ReplacementAppliesToTheLinesThatFollow) {
+  write_file(dir_ / "params.txt", "2\n[gs] \"%.1lf\"\n[nr] \"%d\"\n");
+  write_file(dir_ / "values.txt", "30.0 4\n45.5 8\n");
+  cards_set c;
+  read("TORVAPROJECT\nreplace_line 2\nreplace_params " + path("params.txt") + "\nreplace_vals " +
+           path("values.txt") + "\ngridsize [gs]\nrows [nr]\n",
+       c);
+  EXPECT_DOUBLE_EQ(c.general.gridsize, 45.5);
+  EXPECT_EQ(c.general.rows, 8);
+  EXPECT_EQ(replace_line_index, 1);
+  EXPECT_TRUE(replace_active);
+}
+
+TEST_F(ProjectFile, TimeSeriesFilesLoadAtTheirCard) {
+  write_file(dir_ / "ts.txt", "TORVA_TS\ninflow\nABSOLUTE\n2003 6 14 0 0 1.5\n2003 6 14 1 0 2.5\nEND_TS\n");
+  cards_set c;
+  const std::string printed = read("TORVAPROJECT\ntime_series_file " + path("ts.txt") + "\n", c);
+  EXPECT_NE(find_time_series("inflow"), nullptr);
+  EXPECT_EQ(c.project.time_series_file, path("ts.txt"));
+  EXPECT_NE(printed.find("1 time series read from file"), std::string::npos) << printed;
+}
+
+TEST_F(ProjectFile, FindProjectFolder) {
+  const std::string folder = dir_.path().string() + "/";
+  write_file(dir_ / "with_card.prj", "TORVAPROJECT\nrows 3\nproject_folder " + dir_.path().string() + "\n");
+  stdout_capture out;
+  find_project_folder(path("with_card.prj"));
+  EXPECT_EQ(input_prefix(), folder);
+
+  reset_file_naming();
+  write_file(dir_ / "without.prj", "TORVAPROJECT\nrows 3\n");
+  find_project_folder(path("without.prj"));
+  EXPECT_EQ(input_prefix(), folder);  // the folder part of the path
+  // No header check: the header line is one more unknown card.
+  EXPECT_EQ(out.finish(),
+            "Warning: unknown card found in the project file: torvaproject\n"
+            "Warning: unknown card found in the project file: torvaproject\n");
+}
+
+}  // namespace

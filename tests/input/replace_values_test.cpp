@@ -1,0 +1,314 @@
+// Replacement values: list and value files, format checks, substitution in
+// lines, the reports and the end-of-run reset.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "input/replace_values.h"
+#include "input/text_reader.h"
+#include "run/file_handle.h"
+#include "run/run_record.h"
+#include "test_support.h"
+
+namespace {
+
+using torva_test::read_file;
+using torva_test::stdout_capture;
+using torva_test::temp_dir;
+using torva_test::write_file;
+
+const std::string improper = "Error: Improperly formatted line in the replacement parameter file\nline:";
+const std::string format_hint = "---> The format must be a C-style format in quotes, such as \"%4.2lf\"\n";
+
+class Replace : public ::testing::Test {
+ protected:
+  temp_dir dir;
+  void SetUp() override { reset(); }
+  void TearDown() override { reset(); }
+  static void reset() {
+    free_replace_list();
+    replace_active = false;
+    replace_count = 0;
+    replace_line_index = 0;
+  }
+  std::string file(const std::string& name, const std::string& content) {
+    write_file(dir / name, content);
+    return (dir / name).string();
+  }
+  // Adds a pair directly, as the calibration drivers fill them.
+  static replace_pair& add_pair(const std::string& line, double d = 0, int i = 0, std::string s = {}) {
+    EXPECT_EQ(parse_replace_param(line), 0) << line;
+    replace_pair& p = replace_list.back();
+    p.double_value = d;
+    p.int_value = i;
+    p.text_value = std::move(s);
+    return p;
+  }
+};
+
+TEST_F(Replace, ParamLinesTokenFormatAndType) {
+  struct row {
+    std::string line;
+    std::string token;
+    int type;
+  };
+  const row rows[] = {
+      {"roughness [a] and [rough_n] \"%10.4lf\"", "[rough_n]", replace_pair::double_value_type},
+      {"[n] \"%d\"", "[n]", replace_pair::int_value_type},
+      {"[n] %+05li", "[n]", replace_pair::int_value_type},
+      {"[name] \"%s\" trailing words", "[name]", replace_pair::text_value_type},
+      {"[sci] \"%.3e\"", "[sci]", replace_pair::double_value_type},
+      {"[pct] \"%g%%\"", "[pct]", replace_pair::double_value_type},
+      {"[w] \"width=%-8.2f;\"", "[w]", replace_pair::double_value_type},
+  };
+  for (const row& r : rows) {
+    free_replace_list();
+    stdout_capture out;
+    EXPECT_EQ(parse_replace_param(r.line), 0) << r.line;
+    EXPECT_EQ(out.finish(), "") << r.line;
+    ASSERT_EQ(replace_list.size(), 1u) << r.line;
+    EXPECT_EQ(replace_list[0].token, r.token);
+    EXPECT_EQ(replace_list[0].value_type, r.type) << r.line;
+  }
+}
+
+TEST_F(Replace, BadParamLinesAreRefusedWithMessages) {
+  // Lines without a usable token: the first message alone.
+  for (const std::string line : {"", "no brackets \"%d\"", "[open \"%d\"", "close] \"%d\"", "] x [ \"%d\""}) {
+    stdout_capture out;
+    EXPECT_EQ(parse_replace_param(line), -1) << line;
+    EXPECT_EQ(out.finish(), improper + line + "\n") << line;
+  }
+  // Formats that are not exactly one conversion of a known type: both lines.
+  for (const std::string format :
+       {"", "plain", "%n", "%d%n", "%*d", "%.*f", "%d %d", "%ls", "%#s", "%05s", "%#d", "%x", "%p", "%5.2q",
+        "%c", "%hd", "%lld", "%Lf", "%", "%%", "%100000d", "%.99999f"}) {
+    const std::string line = "[t] \"" + format + "\"";
+    stdout_capture out;
+    EXPECT_EQ(parse_replace_param(line), -1) << format;
+    EXPECT_EQ(out.finish(), improper + line + "\n" + format_hint) << format;
+  }
+  EXPECT_TRUE(replace_list.empty());
+}
+
+TEST_F(Replace, ValuesPrintInTheirFormats) {
+  struct row {
+    std::string line;
+    double d;
+    int i;
+    std::string s;
+    std::string printed;
+  };
+  const row rows[] = {
+      {"[a] \"%4.2lf\"", 3.14159, 0, "", "3.14"},
+      {"[a] \"x%%%d\"", 0, 5, "", "x%5"},
+      {"[a] \"%+05i\"", 0, 42, "", "+0042"},
+      {"[a] \"%ld\"", 0, -7, "", "-7"},
+      {"[a] \"%-5s|\"", 0, 0, "ab", "ab   |"},
+      {"[a] \"%.2e\"", 1234.5, 0, "", "1.23e+03"},
+      {"[a] \"%s\"", 0, 0, "%n%s%d", "%n%s%d"},  // a text value is data, never a format
+  };
+  for (const row& r : rows) {
+    free_replace_list();
+    const replace_pair& p = add_pair(r.line, r.d, r.i, r.s);
+    EXPECT_EQ(format_replace_value(p), r.printed) << r.line;
+  }
+}
+
+TEST_F(Replace, SubstitutionInLines) {
+  add_pair("[k] \"%.1f\"", 2.5);
+  add_pair("[k] \"%.3f\"", 9.0);  // same token later in the list: never used
+  add_pair("[name] \"%s\"", 0, 0, "river");
+  std::string line = "[k] x [k] [name]";
+  replace_pairs_in_line(line);
+  EXPECT_EQ(line, "2.5 x 2.5 river");
+  EXPECT_EQ(replace_count, 3);
+  EXPECT_TRUE(replace_list[0].used);
+  EXPECT_FALSE(replace_list[1].used);
+
+  line = "a [zz] b [k]";
+  stdout_capture out;
+  replace_pairs_in_line(line);
+  EXPECT_EQ(line, "a [zz] b 2.5");
+  EXPECT_EQ(out.finish(), "Error: unable to match replace pair: a [zz] b [k]\n");
+}
+
+TEST_F(Replace, ActiveReplacementAppliesToReadLine) {
+  add_pair("[k] \"%d\"", 0, 12);
+  replace_active = true;
+  file_handle h;
+  ASSERT_TRUE(open_file_handle(h, file("in.txt", "rows [k]\n"), "r"));
+  std::string line;
+  ASSERT_EQ(read_line(line, h), 1);
+  EXPECT_EQ(line, "rows 12");
+}
+
+TEST_F(Replace, SubstitutionNeverPassesTheLongestLine) {
+  add_pair("[big] \"%s\"", 0, 0, std::string(200, 'v'));
+  std::string line = std::string(max_line_length - 100, 'x') + " [big] end";
+  const std::string before = line;
+  stdout_capture out;
+  replace_pairs_in_line(line);
+  const std::string printed = out.finish();
+  EXPECT_EQ(line, before);
+  EXPECT_NE(printed.find("Error: replacing [big] would make the line longer than 19999 characters"),
+            std::string::npos);
+  EXPECT_EQ(replace_count, 0);
+}
+
+TEST_F(Replace, ValueHoldingItsOwnTokenEnds) {
+  // Each substitution brings a new token along; the walk must still end.
+  add_pair("[a] \"%s\"", 0, 0, "[[a]");
+  std::string line = "[a]";
+  stdout_capture out;
+  replace_pairs_in_line(line);
+  out.finish();
+  EXPECT_LE(line.size(), max_line_length);
+  EXPECT_LE(replace_count, max_replacements_per_line);
+  EXPECT_GT(replace_count, 0);
+}
+
+TEST_F(Replace, ParamFile) {
+  const std::string path = file("p.txt",
+                                "3\n\n  [r] \"%6.3f\"\n"
+                                "bad line\n"
+                                "[n] \"%d\"\n");
+  stdout_capture out;
+  EXPECT_EQ(read_replace_params(path), 0);
+  EXPECT_EQ(out.finish(), improper + "bad line\n");
+  ASSERT_EQ(replace_list.size(), 2u);
+  EXPECT_EQ(replace_list[0].token, "[r]");
+  EXPECT_EQ(replace_list[1].token, "[n]");
+
+  // A second read starts from an empty list.
+  const std::string short_file = file("short.txt", "4\n[x] \"%d\"\n[y] \"%f\"\n");
+  stdout_capture out2;
+  EXPECT_EQ(read_replace_params(short_file), -1);
+  EXPECT_EQ(out2.finish(), "Error: unexpected end of parameter list file after 2 parameters. Expecting 4\n");
+  ASSERT_EQ(replace_list.size(), 2u);
+  EXPECT_EQ(replace_list[0].token, "[x]");
+
+  stdout_capture out3;
+  EXPECT_EQ(read_replace_params(file("nonum.txt", "[x] \"%d\"\n")), -1);
+  EXPECT_EQ(out3.finish(), "Error: unable to read the number of parameters in the parameter list file\n");
+  EXPECT_TRUE(replace_list.empty());
+
+  stdout_capture out4;
+  EXPECT_EQ(read_replace_params((dir / "missing.txt").string()), -1);
+  EXPECT_NE(out4.finish().find("Error: unable to open the replace parameter file.\n"), std::string::npos);
+}
+
+TEST_F(Replace, ParamFileIsReadWithoutSubstitution) {
+  // Replacement stays on from an earlier run while the list is empty again.
+  replace_active = true;
+  stdout_capture out;
+  EXPECT_EQ(read_replace_params(file("p.txt", "1\n[r] \"%d\"\n")), 0);
+  EXPECT_EQ(read_replace_values(file("v.txt", "7\n")), 0);
+  EXPECT_EQ(out.finish(), "");
+  EXPECT_EQ(replace_list.at(0).int_value, 7);
+}
+
+TEST_F(Replace, ValueFileLines) {
+  add_pair("[r] \"%.2f\"");
+  add_pair("[n] \"%d\"");
+  add_pair("[s] \"%s\"");
+  const std::string path = file("v.txt", "1.5 2 \"first river\"\n2.5,3,second\n3.5\n");
+  struct row {
+    int index;
+    double r;
+    int n;
+    std::string s;
+    std::string warning;  // empty when none
+  };
+  const row rows[] = {
+      {0, 1.5, 2, "first river", ""},
+      {1, 2.5, 3, "second", ""},
+      {2, 3.5, 0, "", ""},  // fewer values than pairs: the rest read as zero
+      {5, 0, 0, "", "Warning: replacement value line 6 was requested, but the value file " + path +
+                        " has 3 lines; the replacement values read as 0\n"},
+      {-1, 0, 0, "", "Warning: replacement value line 0 was requested, but the value file " + path +
+                         " has 3 lines; the replacement values read as 0\n"},
+  };
+  for (const row& r : rows) {
+    replace_line_index = r.index;
+    for (replace_pair& p : replace_list) {
+      p.used = true;
+      p.double_value = 99;
+      p.int_value = 99;
+      p.text_value = "stale";
+    }
+    replace_count = 5;
+    stdout_capture out;
+    EXPECT_EQ(read_replace_values(path), 0);
+    EXPECT_EQ(out.finish(), r.warning) << r.index;
+    EXPECT_DOUBLE_EQ(replace_list[0].double_value, r.r) << r.index;
+    EXPECT_EQ(replace_list[1].int_value, r.n) << r.index;
+    EXPECT_EQ(replace_list[2].text_value, r.s) << r.index;
+    EXPECT_FALSE(replace_list[0].used);
+    EXPECT_EQ(replace_count, 0);
+    EXPECT_TRUE(replace_active);
+  }
+}
+
+TEST_F(Replace, MissingValueFileLeavesTheSwitch) {
+  stdout_capture out;
+  const std::string path = (dir / "none.txt").string();
+  EXPECT_EQ(read_replace_values(path), -1);
+  const std::string printed = out.finish();
+  EXPECT_NE(printed.find("Error: unable to open the value file " + path), std::string::npos);
+  EXPECT_EQ(printed.back(), path.back());  // no line end after the name
+  EXPECT_FALSE(replace_active);
+}
+
+TEST_F(Replace, ReportsAndEndOfRun) {
+  add_pair("[rough] \"%4.2f\"", 0.035);
+  add_pair("[name] \"%s\"", 0, 0, "x");
+  std::string line = "[rough] [rough]";
+  replace_pairs_in_line(line);
+
+  file_handle summary;
+  const std::string summary_path = (dir / "summary.txt").string();
+  ASSERT_TRUE(open_file_handle(summary, summary_path, "w"));
+  stdout_capture out;
+  print_replace_values(summary);
+  print_replace_usage(summary);
+  const std::string console = out.finish();
+  close_file_handle(summary);
+
+  EXPECT_EQ(read_file(summary_path),
+            "\nUsing replacement values:\n"
+            "  [rough]        = 0.04\n"
+            "  [name]         = x\n"
+            "\n"
+            "\nTotal times a value was replaced: 2\n\n"
+            "\nWas replacement value used?:\n"
+            "  [rough]        = Yes\n"
+            "  [name]         = No\n"
+            "\n");
+  EXPECT_EQ(console,
+            "\nUsing replacement values:\n"
+            " [rough]        = 0.04\n"
+            " [name]         = x\n"
+            "\n"
+            "\nTotal times a value was replaced: 2\n\n"
+            "\nWas replacement value used?:\n"
+            " [rough]        = Yes\n"
+            " [name]         = No\n"
+            "\n");
+  EXPECT_EQ(replace_count, 0);
+
+  // Quiet mode silences the console copy only.
+  global_quiet = true;
+  stdout_capture quiet;
+  file_handle closed;
+  print_replace_usage(closed);
+  EXPECT_EQ(quiet.finish(), "");
+  global_quiet = false;
+
+  replace_active = true;
+  free_replace_list();
+  EXPECT_TRUE(replace_list.empty());
+  EXPECT_TRUE(replace_active);
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// Line and token readers: delimiters, quotes, numbers, long lines and tokens.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "input/replace_values.h"
+#include "input/text_reader.h"
+#include "run/file_handle.h"
+#include "test_support.h"
+
+namespace {
+
+using torva_test::temp_dir;
+using torva_test::write_file;
+
+std::vector<std::string> all_tokens(std::string text) {
+  std::vector<std::string> out;
+  std::string token;
+  while (next_token(text, token) == 1) out.push_back(token);
+  return out;
+}
+
+TEST(NextToken, DelimitersAndQuotes) {
+  struct row {
+    std::string text;
+    std::vector<std::string> tokens;
+  };
+  const row rows[] = {
+      {"a,,b", {"a", "b"}},
+      {", ,x", {"x"}},
+      {" \t a\n b ", {"a", "b"}},
+      {"\"two words, here\",x", {"two words, here", "x"}},
+      {"\"unclosed quote, runs on", {"unclosed quote, runs on"}},
+      {"ab\"c d", {"ab\"c", "d"}},
+      {"abc\r", {"abc\r"}},
+      {"", {}},
+      {" ,\t\n", {}},
+  };
+  for (const row& r : rows) EXPECT_EQ(all_tokens(r.text), r.tokens) << "text: " << r.text;
+}
+
+TEST(NextToken, ConsumesTokenAndFollowingDelimiters) {
+  std::string text = "  \"a b\" ,, next";
+  std::string token;
+  ASSERT_EQ(next_token(text, token), 1);
+  EXPECT_EQ(token, "a b");
+  EXPECT_EQ(text, "next");
+
+  text = "\"tail without close";
+  ASSERT_EQ(next_token(text, token), 1);
+  EXPECT_TRUE(text.empty());
+
+  text = " ,  ";
+  token = "old";
+  EXPECT_EQ(next_token(text, token), 0);
+  EXPECT_EQ(token, "");
+  EXPECT_EQ(text, " ,  ");
+}
+
+TEST(NextToken, EmptyQuotesGiveNothingThenTheNextValue) {
+  std::string text = "\"\" x";
+  std::string token;
+  EXPECT_EQ(next_token(text, token), 0);
+  EXPECT_EQ(text, "   x");
+  ASSERT_EQ(next_token(text, token), 1);
+  EXPECT_EQ(token, "x");
+}
+
+TEST(NextToken, LongTokenIsCutAndItsRestDropped) {
+  std::string text = std::string(300, 'a') + " b";
+  std::string token;
+  ASSERT_EQ(next_token(text, token), 1);
+  EXPECT_EQ(token, std::string(max_token_length, 'a'));
+  ASSERT_EQ(next_token(text, token), 1);
+  EXPECT_EQ(token, "b");
+}
+
+TEST(NextNumber, Doubles) {
+  struct row {
+    std::string text;
+    int result;
+    double value;
+    std::string rest;
+  };
+  const row rows[] = {
+      {"1.5e3,7", 1, 1500.0, "7"},
+      {"abc 7", 1, 0.0, "7"},
+      {"", 0, 0.0, ""},
+      {" , \t", 0, 0.0, " , \t"},
+      {"-.25", 1, -0.25, ""},
+      {"+3.", 1, 3.0, ""},
+      {"2e", 1, 2.0, ""},
+      {"2e+x", 1, 2.0, ""},
+      {"4E-2 x", 1, 0.04, "x"},
+      {".", 1, 0.0, ""},
+      {"\"5\" 6", 1, 0.0, "6"},
+      {"inf 1", 1, 0.0, "1"},
+      {"0x10", 1, 0.0, ""},
+      {"\r", 0, 0.0, "\r"},
+      {"\r9 1", 1, 9.0, "1"},
+  };
+  for (const row& r : rows) {
+    std::string text = r.text;
+    double v = 99.0;
+    EXPECT_EQ(next_double(text, v), r.result) << r.text;
+    EXPECT_DOUBLE_EQ(v, r.value) << r.text;
+    EXPECT_EQ(text, r.rest) << r.text;
+  }
+}
+
+TEST(NextNumber, Integers) {
+  struct row {
+    std::string text;
+    int result;
+    int value;
+    std::string rest;
+  };
+  const row rows[] = {
+      {"-4.9", 1, -4, ""},
+      {"12.7 3", 1, 12, "3"},
+      {"3abc,4", 1, 3, "4"},
+      {"x", 1, 0, ""},
+      {"", 0, 0, ""},
+      {"99999999999", 1, 2147483647, ""},
+      {"-99999999999", 1, -2147483647 - 1, ""},
+  };
+  for (const row& r : rows) {
+    std::string text = r.text;
+    int v = 99;
+    EXPECT_EQ(next_int(text, v), r.result) << r.text;
+    EXPECT_EQ(v, r.value) << r.text;
+    EXPECT_EQ(text, r.rest) << r.text;
+  }
+}
+
+TEST(StringHelpers, DropChars) {
+  std::string s = "abcd";
+  EXPECT_EQ(drop_chars(s, 3), 0);
+  EXPECT_EQ(s, "d");
+  s = "abcd";
+  EXPECT_EQ(drop_chars(s, 10), 0);
+  EXPECT_EQ(s, "");
+  EXPECT_EQ(drop_chars(s, 1), -1);
+  EXPECT_EQ(s, "");
+}
+
+TEST(StringHelpers, StripQuotes) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"\"name.txt\"", "name.txt"}, {"\"name", "name"}, {"name\"", "name"},
+      {"\"", ""},                   {"", ""},           {"plain", "plain"},
+  };
+  for (const auto& [in, out] : rows) {
+    std::string s = in;
+    strip_quotes(s);
+    EXPECT_EQ(s, out) << in;
+  }
+}
+
+TEST(StringHelpers, SecondWord) {
+  EXPECT_EQ(second_word("  abc   def"), 8u);
+  EXPECT_EQ(second_word("abc"), 2u);
+  EXPECT_EQ(second_word("a,b c"), 4u);  // commas do not separate words here
+  EXPECT_EQ(second_word("abc  "), 4u);
+  EXPECT_EQ(second_word(""), 0u);
+}
+
+TEST(StringHelpers, KeywordMatch) {
+  EXPECT_TRUE(keyword_match("ROWS 12", "rows"));
+  EXPECT_FALSE(keyword_match("rows_x 12", "rows"));
+  EXPECT_FALSE(keyword_match("row", "rows"));
+  EXPECT_TRUE(keyword_match("  , Timestep,5", "TIMESTEP"));
+  EXPECT_TRUE(keyword_match("\"Two Words\" 3", "\"two words\""));
+  EXPECT_FALSE(keyword_match("\"Two Words\" 3", "two words"));
+  EXPECT_TRUE(keyword_match("", " , "));
+  EXPECT_FALSE(keyword_match("", "rows"));
+  const std::string long_a = std::string(2000, 'k');
+  EXPECT_TRUE(keyword_match(long_a, long_a));
+}
+
+class ReadLine : public ::testing::Test {
+ protected:
+  temp_dir dir;
+  file_handle open(const std::string& content) {
+    write_file(dir / "in.txt", content);
+    file_handle h;
+    EXPECT_TRUE(open_file_handle(h, (dir / "in.txt").string(), "r"));
+    return h;
+  }
+};
+
+TEST_F(ReadLine, LinesNewlinesAndEndOfFile) {
+  file_handle h = open("first\nsecond\r\n\nlast");
+  std::string line;
+  ASSERT_EQ(read_line(line, h), 1);
+  EXPECT_EQ(line, "first");
+  ASSERT_EQ(read_line(line, h), 1);
+  EXPECT_EQ(line, "second\r");
+  ASSERT_EQ(read_line(line, h), 1);
+  EXPECT_EQ(line, "");
+  ASSERT_EQ(read_line(line, h), 1);
+  EXPECT_EQ(line, "last");
+  EXPECT_EQ(read_line(line, h), 0);
+  EXPECT_EQ(read_line(line, h), 0);
+}
+
+TEST_F(ReadLine, LongLinesComeBackInPieces) {
+  const std::string exact(max_line_length, 'x');
+  const std::string longer(max_line_length + 5, 'y');
+  file_handle h = open(exact + "\n" + longer + "\nend\n");
+  std::string line;
+  ASSERT_EQ(read_line(line, h), 1);
+  EXPECT_EQ(line, exact);  // a line of the longest length is whole, no empty line after it
+  ASSERT_EQ(read_line(line, h), 1);
+  EXPECT_EQ(line, std::string(max_line_length, 'y'));
+  ASSERT_EQ(read_line(line, h), 1);
+  EXPECT_EQ(line, "yyyyy");
+  ASSERT_EQ(read_line(line, h), 1);
+  EXPECT_EQ(line, "end");
+  EXPECT_EQ(read_line(line, h), 0);
+}
+
+TEST_F(ReadLine, ClosedHandleReadsNothing) {
+  file_handle h;
+  std::string line = "stale";
+  EXPECT_EQ(read_line(line, h), 0);
+}
+
+}  // namespace
