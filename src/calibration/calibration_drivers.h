@@ -3,10 +3,9 @@
 
 #include <string>
 
-struct run_record_t;
+#include "calibration/calib_output.h"
 
-// The record a calibration trial hands to its run.
-struct calib_output {};
+struct run_record_t;
 
 int run_sce(run_record_t& record, const std::string& control_file);
 int run_monte_carlo(run_record_t& record, int runs, const std::string& input_file);

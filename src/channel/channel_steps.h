@@ -9,3 +9,31 @@ void chan_point_input_step(model_state& ms);
 // True when the network has lakes and some lake link starts above its minimum
 // water-surface elevation (the channel must then run from the start).
 bool chan_lake_above_min(const model_state& ms);
+
+// Services of the channel network for event control.
+
+// Extreme depths (water surface above the bed) and discharges over every
+// node of every link, each with its node and link; a network without nodes
+// gives the starting values below.
+struct chan_extremes {
+  double min_depth = 5000.0, max_depth = -5000.0;
+  double min_q = 5000.0, max_q = -5000.0;
+  int min_depth_node = -1, min_depth_link = -1, max_depth_node = -1, max_depth_link = -1;
+  int min_q_node = -1, min_q_link = -1, max_q_node = -1, max_q_link = -1;
+};
+chan_extremes chan_flow_extremes(const model_state& ms);
+// Discharge (m3/s) at node `node` of link `link`.
+double chan_node_discharge(const model_state& ms, int link, int node);
+// True when some node of some link carries more than q (m3/s).
+bool chan_flow_above(const model_state& ms, double q);
+// Water in the routed links: flow area x node spacing over their nodes, m3.
+double chan_storage_volume(const model_state& ms);
+// Water in the channel lakes, m3.
+double chan_lake_volume_total(const model_state& ms);
+// The starting state of the network for a new event: no flow, water at the bed.
+void reset_channel_flow(model_state& ms);
+// Sets every channel lake to the extent that its volume fills.
+void chan_lake_extent(model_state& ms);
+// The overland inflow the lakes collected since the last overland step:
+// returns it (m3) and clears it.
+double take_lake_inflow(model_state& ms);

@@ -1,6 +1,7 @@
 #include "input/project_file.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <omp.h>
 #include <string>
@@ -35,13 +36,32 @@ void act_replace_vals(card_records& r) { read_replace_values(r.project.replace_v
 
 void act_replace_line(card_records& r) { replace_line_index = r.project.replace_line - 1; }
 
-void act_output_folder(card_records& r) { set_output_dir(r.project.output_folder); }
+// The project folder is held as an absolute path (so that names built on it
+// survive the output folder becoming the working directory). An output folder
+// written inside a relative project folder, as project_folder proj with
+// output_folder proj\results, is made absolute the same way, so that it is
+// still recognised as the project's sub-folder, created and used.
+void apply_output_folder(const project_cards& p) {
+  std::string folder = native_path(p.output_folder);
+  if (!folder.empty() && !ends_with_separator(folder)) folder += '/';
+  const std::string project = native_path(p.project_folder);  // ends with a separator when set
+  if (!project.empty() && project.front() != '/' && folder.starts_with(project)) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+    if (!ec) folder = absolute.lexically_normal().string();
+  }
+  set_output_dir(folder);
+}
+
+void act_output_folder(card_records& r) { apply_output_folder(r.project); }
 
 void act_project_folder(card_records& r) {
   std::string& folder = r.project.project_folder;
   if (folder.empty()) return;
   set_input_prefix(folder);
   if (!ends_with_separator(folder)) folder += '\\';
+  // An output folder given above this card is judged against the new folder.
+  if (!r.project.output_folder.empty()) apply_output_folder(r.project);
 }
 
 void act_num_threads(card_records& r) {

@@ -87,6 +87,32 @@ int next_number(std::string& text, T& value, Parse parse) {
   return 1;
 }
 
+// Called after a carriage return was read: true when it ends the line, that is
+// when a newline (taken with it) or the end of the file follows. Otherwise
+// the character after it is put back and the carriage return is ordinary text.
+bool carriage_return_ends_line(std::FILE* in) {
+  const int next = std::getc(in);
+  if (next == '\n' || next == EOF) return true;
+  std::ungetc(next, in);
+  return false;
+}
+
+// At a piece of the longest length: takes the line end that follows it, if
+// one does, so that no empty line follows a line of exactly that length.
+void take_line_end_after_full_piece(std::FILE* in) {
+  const int after = std::getc(in);
+  if (after == '\n' || after == EOF) return;
+  if (after == '\r') {
+    const int next = std::getc(in);
+    if (next == '\n' || next == EOF) return;
+    // A lone carriage return starts the next piece: step back over both.
+    if (std::fseek(in, -2, SEEK_CUR) == 0) return;
+    std::ungetc(next, in);  // an unseekable stream keeps the character after it
+    return;
+  }
+  std::ungetc(after, in);
+}
+
 }  // namespace
 
 int read_line(std::string& line, file_handle& file) {
@@ -100,18 +126,17 @@ int read_line_raw(std::string& line, file_handle& file) {
   std::FILE* in = file.stream;
   if (in == nullptr || std::feof(in)) return 0;
   bool got_any = false;
+  bool line_ended = false;
   int c = 0;
   while (line.size() < max_line_length && (c = std::getc(in)) != EOF) {
     got_any = true;
-    if (c == '\n') break;
+    if (c == '\n' || (c == '\r' && carriage_return_ends_line(in))) {
+      line_ended = true;
+      break;
+    }
     line.push_back(static_cast<char>(c));
   }
-  // A line of exactly the longest length still takes its own newline, so it
-  // is not followed by a spurious empty line.
-  if (line.size() == max_line_length && c != '\n') {
-    const int after = std::getc(in);
-    if (after != '\n' && after != EOF) std::ungetc(after, in);
-  }
+  if (!line_ended && line.size() == max_line_length) take_line_end_after_full_piece(in);
   return got_any ? 1 : 0;
 }
 

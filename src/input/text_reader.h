@@ -5,8 +5,9 @@
 // the text, so the text always starts with what is still unread.
 //
 // Delimiters of tokens and numbers: blank, tab, newline and comma; a run of
-// them of any length separates two values. A carriage return is no delimiter:
-// in a line that ends in one, the last token keeps it.
+// them of any length separates two values. A carriage return is no delimiter,
+// but read_line removes one that ends a line, so a file saved with
+// carriage-return/newline line ends reads like its newline-only twin.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +28,8 @@ constexpr bool is_token_delimiter(char c) {
 }
 
 // Reads the next line (at most max_line_length characters) and removes its
-// newline; a carriage return before the newline stays. Applies the
+// line end: a newline, a carriage return and newline, or a carriage return at
+// the end of the file. A carriage return inside the line stays. Applies the
 // replacement pairs when replacement is active. Returns 1 when a line was
 // read, 0 at end of file (or when the handle is not open).
 int read_line(std::string& line, file_handle& file);

@@ -334,6 +334,8 @@ int read_elev_series_file(std::string_view path) {
 
 elev_series* find_elev_series(std::string_view name) { return find_by_prefix(elev_series_list, name); }
 
+void free_elev_series_list() { elev_series_list.clear(); }
+
 double elev_series_value(double x, const elev_series* s) {
   double result = 0.0;
   if (elev_ends(x, s, result)) return result;
@@ -381,3 +383,6 @@ std::unique_ptr<pump> read_link_pump(std::string rest, int link_number, int link
   }
   return p;
 }
+
+// Not built yet.
+double time_series_value_by_index(int id, double t) { return 0.0; }

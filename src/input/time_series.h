@@ -53,10 +53,9 @@ struct pump {
   elev_series* elevation = nullptr;    // the elevation series it uses, or none
 };
 
-// The stores, in the order the blocks were read. The time series are emptied
-// at the end of every run; the elevation series live for the process, so a
-// later run that reads its file again appends a second copy, and look-ups
-// keep finding the first.
+// The stores, in the order the blocks were read. Both are emptied at the end
+// of every run, so each run of a batch reads its series files again and
+// finds its own curves.
 extern std::vector<std::unique_ptr<time_series>> time_series_list;
 extern std::vector<std::unique_ptr<elev_series>> elev_series_list;
 
@@ -103,6 +102,8 @@ elev_series* new_elev_series();
 // The first elevation series whose name begins with `name`, or none (also
 // for an empty name).
 elev_series* find_elev_series(std::string_view name);
+// Frees every elevation series and empties the list (end of a run).
+void free_elev_series_list();
 // Linear value at x; a missing or empty series stops the run as above.
 double elev_series_value(double x, const elev_series* series);
 // Step value at x: the value of the lower point of the interval holding x
@@ -115,3 +116,8 @@ double elev_series_step_value(double x, const elev_series* series);
 // message and gives none; a name that matches no series gives a pump without
 // a series.
 std::unique_ptr<pump> read_link_pump(std::string rest, int link_number, int link_type);
+
+// The value at time t (Julian days) of the series that the TIME_SERIES_INDEX
+// table of the mapping table file gives for `id`. An unknown id prints its
+// message, stores and reports code 4000 and gives 0. Call it from one thread.
+double time_series_value_by_index(int id, double t);

@@ -16,3 +16,6 @@ void read_xy_stream_boundary(xy_input&, const std::string&) {}
 
 // Not built yet.
 void read_xy_stream_ts_boundary(xy_input&, const std::string&) {}
+
+// Not built yet.
+void apply_xy_ov_boundary(xy_input&, double*, double, double, double&, double&) {}

@@ -31,3 +31,8 @@ void read_xy_boundary_input(xy_input& x, const std::string& file_name, const cha
                             const char* header_word);
 void read_xy_stream_boundary(xy_input& x, const std::string& file_name);
 void read_xy_stream_ts_boundary(xy_input& x, const std::string& file_name);
+
+// Sets the depth of every overland XY point of an inset model to its
+// series' value at `time`; `added` and `removed` receive the volumes (m3)
+// that this put on and took off the cells (cell size dx).
+void apply_xy_ov_boundary(xy_input& x, double* depth, double dx, double time, double& added, double& removed);

@@ -67,8 +67,9 @@ void close_model_files(model_state& ms) {
 
 void free_model_state(model_state& ms) {
   ms.ov_sediment.reset();
-  // The run's time series and replacement pairs go with it; elevation series stay.
+  // The run's time and elevation series and replacement pairs go with it.
   free_time_series_list();
+  free_elev_series_list();
   free_replace_list();
   free_project_cards(ms.project);
   close_sediment_files(ms.sed_options);

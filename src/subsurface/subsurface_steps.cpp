@@ -22,3 +22,24 @@ void groundwater_step(model_state& ms) {}
 
 // Not built yet.
 void clear_soil_run_totals(model_state& ms) {}
+
+// Not built yet.
+double richards_column_step(model_state& ms, double seconds) { return 0.0; }
+
+// Not built yet.
+double soil_infiltration_since_step(const model_state& ms) { return 0.0; }
+
+// Not built yet.
+void start_soil_event(model_state& ms) {}
+
+// Not built yet.
+double soil_infiltrated_volume(const model_state& ms) { return 0.0; }
+
+// Not built yet.
+void end_soil_event(model_state& ms) {}
+
+// Not built yet.
+double sacramento_storage(const model_state& ms) { return 0.0; }
+
+// Not built yet.
+int read_hmet(model_state& ms, int first_call) { return 0; }

@@ -11,3 +11,30 @@ void sacramento_step(model_state& ms);
 void groundwater_step(model_state& ms);
 // Clears the run's exfiltration totals and the infiltration step's running total.
 void clear_soil_run_totals(model_state& ms);
+
+// Services of the soil steps for event control.
+
+// Carries every soil column of the Richards method over `seconds` of dry
+// time; returns the evaporated depth summed over the cells (m).
+double richards_column_step(model_state& ms, double seconds);
+// Infiltration since the infiltration step last ran, over the cells (m3).
+double soil_infiltration_since_step(const model_state& ms);
+// The event start of the soil: resets the moisture state of the chosen
+// infiltration method, the Richards initial volume and node count, and the
+// basin-average initial soil water (init_soil_water).
+void start_soil_event(model_state& ms);
+// Infiltrated depth of the event over the cells (m3).
+double soil_infiltrated_volume(const model_state& ms);
+// The event end of the soil: recharge and direct evaporation volumes, the
+// Richards balance (rich_* members) and final_soil_water.
+void end_soil_event(model_state& ms);
+// Water held by the Sacramento zones (m3).
+double sacramento_storage(const model_state& ms);
+
+// Weather file reader. First call 1 (counting mode, once at set-up of a
+// long-term run): reads the whole file, puts the date of its first record
+// into the date of ms.hmet_values and that of its last into
+// ms.hmet_last_date (an hour may be 24 in either) and rewinds the file.
+// First call 2: each call reads one hourly record. Returns 0, or -1 or 1
+// after its own format message.
+int read_hmet(model_state& ms, int first_call);

@@ -25,3 +25,15 @@ void chan_contam_sources_step(model_state& ms) {}
 
 // Not built yet.
 void chan_contam_transport_step(model_state& ms) {}
+
+// Not built yet.
+void start_constituent_event(model_state& ms) {}
+
+// Not built yet.
+void settle_overland_sediment(model_state& ms) {}
+
+// Not built yet.
+void end_constituent_event(model_state& ms) {}
+
+// Not built yet.
+void erosion_sediment_step(model_state& ms, double dt) {}

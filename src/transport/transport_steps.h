@@ -11,3 +11,19 @@ void ov_contam_transport_step(model_state& ms);
 void chan_sed_contam_step(model_state& ms);
 void chan_contam_sources_step(model_state& ms);
 void chan_contam_transport_step(model_state& ms);
+
+// Services of transport for event control.
+
+// Per-event constituent totals := 0 and the initial overland, land, soil,
+// channel and lake masses of the event.
+void start_constituent_event(model_state& ms);
+// Settles the suspended overland sediment at an event's start and clears
+// the event's sediment totals.
+void settle_overland_sediment(model_state& ms);
+// Final sediment volumes and constituent masses of the event.
+void end_constituent_event(model_state& ms);
+
+// Overland erosion, transport and deposition of one overland interval of dt
+// seconds: adds each cell's eroded and deposited volume per size class to
+// ov_sed_vol_eroded and ov_sed_vol_deposited (entry 0 the all-class total).
+void erosion_sediment_step(model_state& ms, double dt);

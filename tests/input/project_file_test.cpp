@@ -4,6 +4,7 @@
 
 #include <omp.h>
 
+#include <filesystem>
 #include <string>
 
 #include "input/project_file.h"
@@ -110,7 +111,7 @@ TEST_F(ProjectFile, ReadsCardsInFileOrder) {
 }
 
 TEST_F(ProjectFile, BadHeaderStopsWithoutTouchingTheCards) {
-  const std::string headers[] = {"TORVAPROJECT \n", "torvaproject\n", "TORVAPROJECT\r\nrows 5\r\n",
+  const std::string headers[] = {"TORVAPROJECT \n", "torvaproject\n", "TORVAPROJECT \r\n",
                                  " TORVAPROJECT\n", "VELD2DPROJECTS\n", "", "\n"};
   for (const std::string& text : headers) {
     cards_set c;
@@ -135,6 +136,23 @@ TEST_F(ProjectFile, BothHeadersAccepted) {
     read(header + "\nrows 5", c);  // the last line has no newline
     EXPECT_EQ(c.general.rows, 5) << header;
     EXPECT_EQ(error_record.stop, 0);
+  }
+}
+
+// A project saved with carriage-return line ends reads like its newline twin,
+// the header included.
+TEST_F(ProjectFile, CarriageReturnLineEndsAreAccepted) {
+  for (const std::string header : {"TORVAPROJECT", "VELD2DPROJECT"}) {
+    cards_set c;
+    error_record.clear();
+    const std::string printed =
+        read(header + "\r\nrows 5\r\nsummary \"run one.txt\"\r\nelevation elev.map\r\nstart_time 8 30\r\n", c);
+    EXPECT_EQ(printed, "") << header;
+    EXPECT_EQ(error_record.stop, 0) << header;
+    EXPECT_EQ(c.general.rows, 5) << header;
+    EXPECT_EQ(c.project.summary, "run one.txt") << header;
+    EXPECT_EQ(c.project.elevation, "elev.map") << header;  // no carriage return kept in the name
+    EXPECT_EQ(c.general.start_time, (std::array<int, 2>{8, 30})) << header;
   }
 }
 
@@ -228,6 +246,29 @@ TEST_F(ProjectFile, FoldersSetAtOnce) {
   read("TORVAPROJECT\nproject_folder\n", c);
   EXPECT_EQ(c.project.project_folder, "");
   EXPECT_EQ(input_prefix(), folder + "/");
+}
+
+// A relative project folder is held as an absolute path; an output folder
+// written inside it is held the same way, whichever card comes first, so the
+// naming step still sees it as the project's sub-folder.
+TEST_F(ProjectFile, OutputFolderInsideARelativeProjectFolder) {
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  const std::string cwd = std::filesystem::current_path().string();
+  for (const std::string cards : {"project_folder proj\noutput_folder proj\\results\n",
+                                  "output_folder proj\\results\nproject_folder proj\n"}) {
+    reset_file_naming();
+    cards_set c;
+    read("TORVAPROJECT\n" + cards, c);
+    EXPECT_EQ(input_prefix(), cwd + "/proj/") << cards;
+    EXPECT_EQ(output_dir(), cwd + "/proj/results/") << cards;
+  }
+  // Outside the project folder the output folder stays as written.
+  reset_file_naming();
+  cards_set c;
+  read("TORVAPROJECT\nproject_folder proj\noutput_folder results\n", c);
+  EXPECT_EQ(output_dir(), "results/");
+  std::filesystem::current_path(saved);
 }
 
 TEST_F(ProjectFile, ReplacementAppliesToTheLinesThatFollow) {

@@ -195,12 +195,42 @@ TEST_F(ReadLine, LinesNewlinesAndEndOfFile) {
   ASSERT_EQ(read_line(line, h), 1);
   EXPECT_EQ(line, "first");
   ASSERT_EQ(read_line(line, h), 1);
-  EXPECT_EQ(line, "second\r");
+  EXPECT_EQ(line, "second");
   ASSERT_EQ(read_line(line, h), 1);
   EXPECT_EQ(line, "");
   ASSERT_EQ(read_line(line, h), 1);
   EXPECT_EQ(line, "last");
   EXPECT_EQ(read_line(line, h), 0);
+  EXPECT_EQ(read_line(line, h), 0);
+}
+
+// A file saved with carriage-return line ends reads like its newline twin; a
+// carriage return inside a line is text.
+TEST_F(ReadLine, CarriageReturnLineEndsReadLikeNewlines) {
+  const std::string lf = "TORVAPROJECT\nrows 5\n\n\"a b\" c\nmid\rdle\nlast";
+  std::string crlf;
+  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (const std::string& text : {crlf, crlf + "\r", crlf + "\r\n"}) {
+    file_handle h = open(text);
+    std::vector<std::string> lines;
+    std::string line;
+    while (read_line_raw(line, h) == 1) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"TORVAPROJECT", "rows 5", "", "\"a b\" c", "mid\rdle", "last"}));
+  }
+}
+
+TEST_F(ReadLine, CarriageReturnLineEndAfterAFullPiece) {
+  const std::string exact(max_line_length, 'x');
+  file_handle h = open(exact + "\r\n" + exact + "\rz\r\nend\r\n");
+  std::string line;
+  ASSERT_EQ(read_line(line, h), 1);
+  EXPECT_EQ(line, exact);  // the line end after a full piece is taken with it
+  ASSERT_EQ(read_line(line, h), 1);
+  EXPECT_EQ(line, exact);
+  ASSERT_EQ(read_line(line, h), 1);
+  EXPECT_EQ(line, "\rz");  // a carriage return inside a line starts the next piece
+  ASSERT_EQ(read_line(line, h), 1);
+  EXPECT_EQ(line, "end");
   EXPECT_EQ(read_line(line, h), 0);
 }
 

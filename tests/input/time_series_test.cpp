@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "input/project_file.h"
 #include "input/replace_values.h"
 #include "input/text_reader.h"
 #include "input/time_series.h"
@@ -349,7 +350,7 @@ TEST_F(Series, PumpLines) {
   EXPECT_EQ(error_record.stop, 1);
 }
 
-TEST_F(Series, EndOfRunEmptiesTimeSeriesAndPairsOnly) {
+TEST_F(Series, EndOfRunEmptiesTheSeriesAndPairs) {
   make_ts({1}, {1}, "t");
   make_es({1}, {1}, "e");
   ASSERT_EQ(parse_replace_param("[a] \"%d\""), 0);
@@ -359,9 +360,26 @@ TEST_F(Series, EndOfRunEmptiesTimeSeriesAndPairsOnly) {
     free_model_state(*ms);
   }
   EXPECT_TRUE(time_series_list.empty());
+  EXPECT_TRUE(elev_series_list.empty());
   EXPECT_TRUE(replace_list.empty());
-  EXPECT_EQ(elev_series_list.size(), 1u);
   EXPECT_TRUE(replace_active);
+}
+
+// Two runs in a row, the curve file changed between them: each run reads
+// its file again and looks up its own curve, never the one of the run before.
+TEST_F(Series, EachRunReadsItsElevationSeriesAgain) {
+  const std::string project = file("run.prj", "TORVAPROJECT\nelev_series_file " + (dir / "curve.txt").string() + "\n");
+  for (const double level : {10.0, 20.0}) {
+    file("curve.txt", "TORVA_ES\nweir\n0 0\n1 " + std::to_string(level) + "\nEND_ES\n");
+    auto ms = init_model_state();
+    stdout_capture out;
+    read_project_file(project, ms->project, ms->general, ms->precip);
+    EXPECT_EQ(out.finish(), "1 elevation series read from file " + (dir / "curve.txt").string() + "\n");
+    ASSERT_EQ(elev_series_list.size(), 1u) << level;
+    EXPECT_DOUBLE_EQ(elev_series_value(0.5, find_elev_series("weir")), level / 2) << level;
+    ms.reset();
+    EXPECT_TRUE(elev_series_list.empty()) << level;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+#include "calibration/calib_output.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "calibration/calibration_steps.h"
+#include "run/model_state.h"
+#include "run/progress.h"
+
+void size_calib_output(calib_output& record, int events, int locations) {
+  events = std::max(events, 0);
+  locations = std::max(locations, 0);
+  record.values_per_event = locations + 1;
+  record.events = events;
+  record.locations = locations;
+  const std::size_t entries = static_cast<std::size_t>(events) * static_cast<std::size_t>(locations + 1) + 1;
+  record.peaks.assign(entries, 0.0);
+  record.volumes.assign(entries, 0.0);
+  record.running_peaks.assign(static_cast<std::size_t>(locations) + 1, calib_unset_value);
+  record.running_volumes.assign(static_cast<std::size_t>(locations) + 1, calib_unset_value);
+}
+
+bool store_calib_value(calib_output& record, int event, int location, double peak, double volume) {
+  if (event < 1 || event > record.events) return false;
+  if (location < 0 || location >= record.values_per_event) return false;
+  const std::size_t k = calib_entry(event, record.values_per_event, location);
+  if (k >= record.peaks.size() || k >= record.volumes.size()) return false;
+  record.peaks[k] = peak;
+  record.volumes[k] = volume;
+  return true;
+}
+
+// Output locations whose peaks and volumes a trial scores: the sediment
+// locations when the trial optimises sediment, else the hydrograph locations.
+static int calib_location_count(const model_state& ms) {
+  if (ms.optimize_sed) return ms.project.in_sed_loc_on ? ms.sed_location_count : 0;
+  return ms.project.in_hyd_location_on ? ms.hyd_location_count : 0;
+}
+
+void alloc_calib_output(model_state& ms) {
+  if (!ms.optimize || ms.calib == nullptr) return;
+  int locations = calib_location_count(ms);
+  if (locations > max_calib_locations) {
+    std::printf("Warning: %d output locations given; calibration scores the first %d.\n", locations,
+                max_calib_locations);
+    locations = max_calib_locations;
+  }
+  size_calib_output(*ms.calib, ms.num_events, locations);
+}

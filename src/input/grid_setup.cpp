@@ -1,0 +1,250 @@
+#include "input/grid_setup.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <span>
+
+#include "channel/channel_setup.h"
+#include "input/cell_arrays.h"
+#include "input/input_steps.h"
+#include "input/raster_map.h"
+#include "input/setup_notice.h"
+#include "output/output_setup.h"
+#include "run/error_record.h"
+#include "run/model_state.h"
+#include "sewer/superlink_setup.h"
+#include "subsurface/soil_setup.h"
+#include "surface/olake_inputs.h"
+#include "surface/overland_inputs.h"
+#include "transport/transport_setup.h"
+
+namespace {
+
+using step_fn = void (*)(model_state&);
+
+// Stores code 4000 after the caller has printed its explanation, and reports it.
+void stop_run(const std::string& file_name = {}) {
+  error_record.set(own_message_code, {}, file_name);
+  report_error(error_record);
+}
+
+bool stopped() { return error_record.stop != 0; }
+
+// Runs the readers in order and returns false at the first that stops the run.
+template <std::size_t n>
+bool run_readers(model_state& ms, const step_fn (&readers)[n]) {
+  for (step_fn reader : readers) {
+    reader(ms);
+    if (stopped()) return false;
+  }
+  return true;
+}
+
+// The set-up readers of the processes, in their fixed order. Each reads its
+// own cards and does nothing when they are absent.
+const step_fn process_readers[] = {
+    read_dike_map,    read_wetlands,  read_ov_boundary,       // overland properties
+    init_soil_params, init_groundwater, init_sacramento,      // soil water and groundwater
+    read_interception, read_olake_map, read_retention, read_roughness,
+    init_overland_sediment, read_contaminant_inputs,          // transport
+    read_theta_locations,                                     // output locations
+};
+
+const step_fn surface_start_readers[] = {init_surface_water, load_sm_hotstart};
+const step_fn network_readers[] = {init_channel, init_superlink};
+
+bool grid_is_usable(const model_state& ms) {
+  if (ms.rows >= 1 && ms.cols >= 1) return true;
+  std::printf("\nThe project file gives a grid of %d rows and %d columns (cards ROWS and COLS);\n"
+              "the watershed mask %s needs at least one of each.  TORVA terminating.\n\n",
+              ms.rows, ms.cols, ms.project.watershed_mask.c_str());
+  stop_run(ms.project.watershed_mask);
+  return false;
+}
+
+// An array of a real size that could not be had stops the run; the
+// allocation helper has named it.
+bool allocated(bool present, int size) {
+  if (present || size <= 0) return true;
+  stop_run();
+  return false;
+}
+
+// The grid-size check of the mask header against the card gridsize.
+bool cell_size_agrees(const model_state& ms) {
+  const double dx = ms.gridsize;
+  if (!(dx > 0.0)) {
+    std::printf("\nThe grid size specified in the project file: %7.4f m is not a cell size.\n"
+                "Give the GRIDSIZE card the cell size of the WATERSHED_MASK map %s.\nTORVA terminating.\n\n",
+                dx, ms.project.watershed_mask.c_str());
+    stop_run(ms.project.watershed_mask);
+    return false;
+  }
+  const double key = cell_size_key(dx);
+  const double ns_size = (ms.north - ms.south) / ms.header_rows;
+  const double ew_size = (ms.east - ms.west) / ms.header_cols;
+  const char* first_line = "\nThe grid size specified in the project file: %7.4f m differs from\n";
+  if (cell_size_key(ns_size) != key) {
+    console_notice(ms, first_line, dx);
+    console_notice(ms, "the north-south dimension of the raster grid cells %7.4f m as calculated\n", ns_size);
+  } else if (cell_size_key(ew_size) != key) {
+    console_notice(ms, first_line, dx);
+    console_notice(ms, "the east-west dimension of the raster grid cells %7.4f m as calculated\n", ew_size);
+  } else {
+    return true;
+  }
+  console_notice(ms, "from the WATERSHED_MASK header.  Check your data to make sure they agree.\n");
+  console_notice(ms, "TORVA terminating.\n\n");
+  stop_run(ms.project.watershed_mask);
+  return false;
+}
+
+void write_mask_map(model_state& ms) {
+  if (!open_file_handle(ms.maskmap_file, "maskmap", "w")) {
+    std::printf("Error: unable to open mask map file for writing\n");
+    return;
+  }
+  const std::string text = mask_map_text(ms);
+  std::fwrite(text.data(), 1, text.size(), ms.maskmap_file.stream);
+  close_file_handle(ms.maskmap_file);
+}
+
+void outlet_outside_mask() {
+  std::printf("\nThe outlet row and column you specified in the project file are not\n");
+  std::printf("inside the watershed mask.  Check the outlet row and column again, and\n");
+  std::printf("make sure they are correctly specified in the project file using the\n");
+  std::printf("OUTROW and OUTCOL project file cards.  TORVA terminating.\n\n");
+  stop_run();
+}
+
+// Nutrient set-up; false when it stopped the run.
+bool setup_nutrients(model_state& ms) {
+  read_aquatic_env(ms);
+  if (error_record.code != 0) return false;
+  alloc_vok_overland(ms);
+  alloc_constituent_arrays(ms, ms.project.soil_con_trans ? 13 : 9);
+  assign_vok_grid_params(ms);
+  if (stopped()) return false;
+  assign_vok_gw_params(ms);
+  init_vok_overland(ms);
+  ms.ov_con_trans = 1;
+  ms.nutrient_switch = 1;
+  return true;
+}
+
+}  // namespace
+
+int number_mask_cells(array2d<int>& mask, int rows, int cols) {
+  int count = 0;
+  for (int i = 0; i <= rows + 1; ++i) {
+    int* row = mask[static_cast<std::size_t>(i)];
+    for (int j = 0; j <= cols + 1; ++j)
+      if (row[j] != 0) row[j] = ++count;
+  }
+  return count;
+}
+
+double cell_size_key(double size) { return std::trunc((size + 0.001) * 10.0); }
+
+std::string mask_map_text(const model_state& ms) {
+  std::string text;
+  char line[96];
+  auto add = [&](int n) { text.append(line, static_cast<std::size_t>(std::clamp(n, 0, int(sizeof line) - 1))); };
+  add(std::snprintf(line, sizeof line, "north: %9.2lf\n", ms.north));
+  add(std::snprintf(line, sizeof line, "south: %9.2lf\n", ms.south));
+  add(std::snprintf(line, sizeof line, "east: %9.2lf\n", ms.east));
+  add(std::snprintf(line, sizeof line, "west: %9.2lf\n", ms.west));
+  add(std::snprintf(line, sizeof line, "rows: %5d\n", ms.header_rows));
+  add(std::snprintf(line, sizeof line, "cols: %5d\n", ms.header_cols));
+  text.reserve(text.size() + static_cast<std::size_t>(ms.rows) * (static_cast<std::size_t>(ms.cols) * 3 + 1));
+  for (int i = 1; i <= ms.rows; ++i) {
+    const int* row = ms.mask[static_cast<std::size_t>(i)];
+    for (int j = 1; j <= ms.cols; ++j) {
+      const auto [end, ec] = std::to_chars(line, line + sizeof line, row[j]);
+      text.append(line, end);
+      text += ' ';
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+void read_watershed_mask(model_state& ms) {
+  const std::string& name = ms.project.watershed_mask;
+  setup_notice(ms, "reading watershed mask from file: %s\n", name.c_str());
+  const bool read = read_grid_map(ms, ms.watershed_mask_file, name, map_kind_mask, ms.mask, {}, {}, {});
+  close_file_handle(ms.watershed_mask_file);
+  if (!read || !cell_size_agrees(ms)) return;
+
+  ms.num_cells = number_mask_cells(ms.mask, ms.rows, ms.cols);
+  if (ms.num_cells == 0) {
+    std::printf("\nThe watershed mask %s has no active cell: every value of its grid is 0.\n"
+                "Mark the cells of the watershed with a value other than 0.  TORVA terminating.\n\n",
+                name.c_str());
+    stop_run(name);
+    return;
+  }
+  write_mask_map(ms);
+  setup_notice(ms, "number of grid cells in watershed: %d\n", ms.num_cells);
+  ms.watershed_area = ms.gridsize * ms.gridsize * ms.num_cells;
+  // A run on one process has no domain partition to set up.
+}
+
+void read_elevation(model_state& ms) {
+  const std::string& name = ms.project.elevation;
+  setup_notice(ms, "reading elevation map from file: %s\n", name.c_str());
+  const std::span<double> cells(ms.elevation.data(), ms.elevation.size());
+  const bool read = read_grid_map(ms, ms.elevation_file, name, map_kind_real, ms.mask, cells, {}, {});
+  close_file_handle(ms.elevation_file);
+  if (!read) return;
+
+  ms.outlet_cell = 0;
+  if (ms.outlet_row >= 1 && ms.outlet_row <= ms.header_rows && ms.outlet_col >= 1 && ms.outlet_col <= ms.header_cols)
+    ms.outlet_cell = ms.mask[static_cast<std::size_t>(ms.outlet_row)][ms.outlet_col];
+  if (ms.outlet_cell == 0 && !ms.chan_explicit) {
+    outlet_outside_mask();
+    return;
+  }
+  setup_notice(ms, "outlet is in grid cell: %d\n", ms.outlet_cell);
+}
+
+void init_model_inputs(model_state& ms) {
+  ms.rows = ms.general.rows;
+  ms.cols = ms.general.cols;
+  if (!grid_is_usable(ms)) return;
+
+  alloc_2d_int(ms.mask, ms.rows + 1, ms.cols + 1, "mask");
+  alloc_2d_int(ms.data, ms.rows + 1, ms.cols + 1, "data");
+  if (!allocated(ms.mask && ms.data, 1)) return;
+
+  read_watershed_mask(ms);
+  if (stopped()) return;
+
+  const int n = ms.num_cells;
+  alloc_1d_double(ms.elevation, n, "elevation");
+  alloc_1d_double(ms.exchange_map_buffer, n, "exchange_map_buffer");
+  if (!allocated(ms.elevation && ms.exchange_map_buffer, n)) return;
+
+  read_elevation(ms);
+  if (stopped()) return;
+  alloc_cell_arrays(ms);
+  if (stopped()) return;
+  if (!run_readers(ms, process_readers)) return;
+
+  // Channel sediment transport is requested of the channel set-up through
+  // ms.chan_sediment, set by the option check.
+  if (ms.infil_richards || ms.gw_simulation || ms.chan_explicit) {
+    const int size = std::max(n, ms.richards_max_nodes);
+    alloc_1d_double(ms.PHEADOLD, size, "PHEADOLD");
+    if (!allocated(static_cast<bool>(ms.PHEADOLD), size)) return;
+  }
+
+  if (!run_readers(ms, surface_start_readers)) return;
+  if (ms.nutrients && !setup_nutrients(ms)) return;
+  if (!run_readers(ms, network_readers)) return;
+  if (ms.chan_explicit) superlink_chan_connect(ms);
+  if (ms.nutrients && ms.project.soil_con_trans) assign_vok_soil_params(ms);
+  if (ms.project.q5_input_on && ms.project.q5_fluxes) setup_q5_segment_fluxes(ms);
+}

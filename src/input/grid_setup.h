@@ -1,0 +1,36 @@
+// Grid set-up, the sixth set-up step (init_model_inputs, declared in
+// input_steps.h): the watershed mask is read and its active cells numbered
+// 1..N row by row from the north-west and written back as "maskmap"; the
+// elevations are read and the outlet cell found; the per-cell arrays are
+// allocated (cell_arrays.h) and every set-up reader runs in its fixed order.
+//
+// A grid without rows or columns, a mask that cannot be read or whose header
+// disagrees with the grid, a cell size that disagrees with the mask header,
+// a watershed without an active cell, an outlet outside the watershed
+// (without explicit channel routing) and an array that cannot be allocated
+// all stop the run before any later reader runs.
+#pragma once
+
+#include <string>
+
+#include "run/alloc.h"
+
+struct model_state;
+
+// Reads the open mask file into ms.mask, checks the cell size against its
+// header, numbers the cells and writes "maskmap".
+void read_watershed_mask(model_state& ms);
+// Reads the open elevation file into ms.elevation and finds the outlet cell.
+void read_elevation(model_state& ms);
+
+// Replaces every non-zero entry of mask[0..rows+1][0..cols+1] (negative ones
+// too) by its rank in row order, 1, 2, ...; returns the count.
+int number_mask_cells(array2d<int>& mask, int rows, int cols);
+
+// The key the cell-size check compares: (size + 0.001) x 10 truncated toward
+// zero, so 30.004 and 30.02 both give 300 and 29.99 gives 299.
+double cell_size_key(double size);
+
+// The text of "maskmap": the header of the map read last, then one line per
+// grid row with "%d " for every column.
+std::string mask_map_text(const model_state& ms);

@@ -1,0 +1,123 @@
+// Index maps and the assignment of table values to the cells.
+#include "input/mapping_table_assign.h"
+
+#include <new>
+
+#include "input/mapping_table_file.h"
+#include "input/setup_notice.h"
+#include "run/error_record.h"
+#include "run/file_handle.h"
+#include "run/model_state.h"
+
+bool mask_ready(const model_state& ms, const std::string& what, int& largest_cell) {
+  largest_cell = 0;
+  const std::size_t need_rows = static_cast<std::size_t>(std::max(ms.rows, 0)) + 2;
+  const std::size_t need_cols = static_cast<std::size_t>(std::max(ms.cols, 0)) + 2;
+  if (ms.rows < 1 || ms.cols < 1 || !ms.mask || ms.mask.rows() < need_rows || ms.mask.cols() < need_cols)
+    return refuse(mapping_format("Error: %s cannot be read: the watershed mask of %d rows and %d columns is not "
+                                 "set up.\n",
+                                 what.c_str(), ms.rows, ms.cols));
+  for (int r = 1; r <= ms.rows; ++r)
+    for (int c = 1; c <= ms.cols; ++c) {
+      const int cell = ms.mask[static_cast<std::size_t>(r)][c];
+      if (cell < 0)
+        return refuse(mapping_format("Error: %s cannot be read: the watershed mask holds %d at row %d, column %d, "
+                                     "where a cell number is expected.\n",
+                                     what.c_str(), cell, r, c));
+      largest_cell = std::max(largest_cell, cell);
+    }
+  return true;
+}
+
+bool read_index_map(model_state& ms, file_handle& map, const std::string& file_name, int largest_id, bool zero_ids,
+                    array2d<int>& index_data) {
+  index_data.reset();
+  int largest_cell = 0;
+  if (!mask_ready(ms, "index map " + file_name, largest_cell)) return false;
+  alloc_2d_int(index_data, ms.rows + 1, ms.cols + 1, "Index File Data");
+  if (!index_data) return refuse(mapping_format("Error: index map %s cannot be read: out of memory.\n", file_name.c_str()));
+  // The whole map lands in index_data as read; only active cells keep their id.
+  if (!read_grid_map(ms, map, file_name, map_kind_mask, index_data, {}, {}, {})) return false;
+
+  std::vector<int> counts;
+  try {
+    counts.assign(static_cast<std::size_t>(std::max(largest_id, 0)) + 1, 0);
+  } catch (const std::bad_alloc&) {
+    std::printf("Error allocating memory for variable %s\n", "num");
+    return refuse(mapping_format("Error: index map %s cannot be read: out of memory.\n", file_name.c_str()));
+  }
+  for (int r = 1; r <= ms.rows; ++r) {
+    int* ids = index_data[static_cast<std::size_t>(r)];
+    for (int c = 1; c <= ms.cols; ++c) {
+      if (ms.mask[static_cast<std::size_t>(r)][c] == 0) {
+        ids[c] = 0;
+        continue;
+      }
+      const int id = ids[c];
+      if (id > largest_id) {
+        report_code(71, {}, file_name, r, c);
+        print_message(summary_log, mapping_format("  The cell holds id %d; the table's largest id is %d.\n", id,
+                                                  largest_id));
+        return false;
+      }
+      if (id < 0 || (id == 0 && !zero_ids))
+        return refuse(mapping_format("Error: index map %s, row %d, column %d: the active cell holds id %d; every "
+                                     "active cell needs an id from 1 to %d.\n",
+                                     file_name.c_str(), r, c, id, largest_id));
+      ++counts[static_cast<std::size_t>(id)];
+    }
+  }
+  for (int id = 1; id <= largest_id; ++id)
+    if (counts[static_cast<std::size_t>(id)] > 0)
+      setup_notice(ms, "In map %s category %d has %d values\n", file_name.c_str(), id,
+                   counts[static_cast<std::size_t>(id)]);
+  return true;
+}
+
+bool load_index_map(model_state& ms, const std::string& file_name, int largest_id, bool zero_ids,
+                    array2d<int>& index_data) {
+  file_handle map;
+  if (!open_file_handle(map, file_name, "r")) {
+    report_code(65, {}, file_name);
+    return false;
+  }
+  const bool ok = read_index_map(ms, map, file_name, largest_id, zero_ids, index_data);
+  close_file_handle(map);
+  return ok;
+}
+
+std::vector<double> table_column_by_id(const table_rows& rows, int column) {
+  std::vector<double> lookup(static_cast<std::size_t>(std::max(rows.largest_id, 0)) + 1, 0.0);
+  if (column < 1 || column > rows.values_per_row) return lookup;
+  for (int r = 0; r < rows.count(); ++r) {
+    const int id = rows.ids[static_cast<std::size_t>(r)];
+    if (id >= 1 && static_cast<std::size_t>(id) < lookup.size())
+      lookup[static_cast<std::size_t>(id)] = rows.value(r, column);
+  }
+  return lookup;
+}
+
+void index_map_to_cells(std::span<double> output, const std::vector<double>& lookup, const array2d<int>& index_data,
+                        int_grid_ref mask, int rows, int cols) {
+  for (int r = 1; r <= rows; ++r) {
+    const int* ids = index_data[static_cast<std::size_t>(r)];
+    for (int c = 1; c <= cols; ++c) {
+      const int cell = mask.at(r, c);
+      if (cell <= 0 || static_cast<std::size_t>(cell) >= output.size()) continue;
+      const int id = ids[c];
+      if (id < 0 || static_cast<std::size_t>(id) >= lookup.size()) continue;
+      output[static_cast<std::size_t>(cell)] = id == 0 ? 0.0 : lookup[static_cast<std::size_t>(id)];
+    }
+  }
+}
+
+bool outputs_hold_cells(std::span<const std::span<double>> outputs, int largest_cell, const std::string& table) {
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const std::span<double> out = outputs[i];
+    if (out.empty() || out.size() > static_cast<std::size_t>(largest_cell)) continue;
+    return refuse(mapping_format("Error: table %s: the per-cell array of value column %zu holds %zu entries; the "
+                                 "watershed's cells need %d.\n",
+                                 table.c_str(), i + 1, out.size(), largest_cell + 1));
+  }
+  return true;
+}

@@ -1,0 +1,117 @@
+// The checklist of the mapping table file: which tables a run can read.
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+#include "input/input_steps.h"
+#include "input/text_reader.h"
+#include "input/mapping_table_file.h"
+#include "input/mapping_tables.h"
+#include "run/run_record.h"
+
+namespace {
+
+struct checklist_row {
+  const char* label;
+  int card;
+};
+
+// Entries 1 to 30 of model_state::mapping_table_presence, in checklist order.
+constexpr checklist_row checklist[] = {
+    {"Roughness", mapping_card_roughness},
+    {"Interception", mapping_card_interception},
+    {"Retention", mapping_card_retention},
+    {"G&A Infiltration", mapping_card_green_ampt},
+    {"G&A Soil Moisture", mapping_card_green_ampt_moisture},
+    {"Richards Havercamp", mapping_card_richards_havercamp},
+    {"Richards Brooks", mapping_card_richards_brooks},
+    {"Evapotranspiration", mapping_card_evapotranspiration},
+    {"Sediments", mapping_card_sediments},
+    {"Sediment Erosion Properties", mapping_card_soil_erosion},
+    {"Contaminants", mapping_card_contaminant_transport},
+    {"Wetlands", mapping_card_wetland_properties},
+    {"Overland Boundary", mapping_card_overland_boundary},
+    {"Groundwater Wells", mapping_card_well_table},
+    {"Groundwater", mapping_card_groundwater},
+    {"Groundwater Boundary", mapping_card_groundwater_boundary},
+    {"Area Reduction", mapping_card_area_reduction},
+    {"VOK Nitrogen", mapping_card_vok_n},
+    {"VOK Phosphorus", mapping_card_vok_p},
+    {"VOK Other", mapping_card_vok_oth},
+    {"VOK Carbon", mapping_card_vok_c},
+    {"VOK Dispersion", mapping_card_dispersion},
+    {"VOK Soil Carbon", mapping_card_vok_soil_c},
+    {"VOK Soil Nitrogen", mapping_card_vok_soil_n},
+    {"VOK Soil Phosphorus", mapping_card_vok_soil_p},
+    {"VOK Groundwater Nitrogen", mapping_card_vok_gw_n},
+    {"VOK Groundwater Phosphorus", mapping_card_vok_gw_p},
+    {"VOK Groundwater Other", mapping_card_vok_gw_oth},
+    {"VOK Soil Km", mapping_card_vok_soil_km},
+    {"VOK Soil Koc", mapping_card_vok_soil_koc},
+};
+static_assert(std::size(checklist) == 30);
+
+// Labels are padded with dots to 35 characters.
+constexpr std::size_t label_width = 35;
+
+void print_line(const std::string& text) {
+  if (run_record.msg_process == 0) output_printf("%s", text.c_str());
+}
+
+// The flag of a table with its own count line directly after the card line
+// (SEDIMENTS with NUM_SED, CONTAMINANT_TRANSPORT with NUM_CONTAM).
+int flag_with_count_line(mapping_file& file, int card, int count_card) {
+  const table_location loc = locate_table(file, card);
+  if (!loc.card_found) return 0;
+  std::string line;
+  if (next_mapping_line(file, line) && mapping_card_id(line) == count_card) {
+    std::string word;
+    next_token(line, word);
+    int count = 0;
+    next_int(line, count);
+    return count > 0 ? 1 : 0;
+  }
+  // Another line follows: a contaminant block counts as present, a sediment
+  // card only when it names a declared index map.
+  return card == mapping_card_contaminant_transport ? 1 : (loc.map_declared ? 1 : 0);
+}
+
+}  // namespace
+
+void mapping_table_present(int& flag, int card, const std::string& file_name, const std::string& label) {
+  flag = 0;
+  mapping_file file;
+  if (open_mapping_file(file, file_name)) {
+    if (card == mapping_card_sediments) {
+      flag = flag_with_count_line(file, card, mapping_card_num_sed);
+    } else if (card == mapping_card_contaminant_transport) {
+      flag = flag_with_count_line(file, card, mapping_card_num_contam);
+    } else {
+      std::string map_file;
+      if (find_table_index_map(file, card, map_file)) {
+        file_handle map;
+        if (open_file_handle(map, map_file, "r")) {
+          flag = 1;
+          close_file_handle(map);
+        }
+      }
+    }
+    close_mapping_file(file);
+  }
+  std::string text = "  " + label;
+  if (label.size() < label_width) text.append(label_width - label.size(), '.');
+  text += flag ? "Y\n" : "N\n";
+  print_line(text);
+}
+
+void check_mapping_tables(const std::string& file_name, std::array<int, 31>& presence) {
+  file_handle probe;
+  if (!open_file_handle(probe, file_name, "r")) {
+    report_code(64, {}, file_name);
+    return;
+  }
+  close_file_handle(probe);
+  print_line("\nChecking 2D grid mapping tables...\n");
+  for (std::size_t i = 0; i < std::size(checklist); ++i)
+    mapping_table_present(presence[i + 1], checklist[i].card, file_name, checklist[i].label);
+}

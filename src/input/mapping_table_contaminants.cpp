@@ -1,0 +1,189 @@
+// The CONTAMINANT_TRANSPORT block: one table and index map per constituent.
+//
+//   CONTAMINANT_TRANSPORT
+//   NUM_CONTAM n
+//   then n times:
+//   "description" "map name" "output file"
+//   PRECIP_CONC value
+//   PARTITION value
+//   NUM_IDS count, a column header and rows of 8 values
+#include <cstdio>
+
+#include "input/mapping_table_assign.h"
+#include "input/mapping_table_file.h"
+#include "input/mapping_table_special.h"
+#include "input/text_reader.h"
+#include "run/error_record.h"
+#include "run/model_state.h"
+#include "run/run_record.h"
+
+namespace {
+
+constexpr std::size_t description_width = 35;
+
+void print_console(const std::string& text) {
+  if (run_record.msg_process == 0) output_printf("%s", text.c_str());
+}
+
+// The value of a keyword line (PRECIP_CONC, PARTITION) read as the next line;
+// false when the line is not one, which is then left for the next read.
+bool read_keyword_value(mapping_file& file, int card, double& value) {
+  std::string line;
+  if (!next_mapping_line(file, line)) return false;
+  if (mapping_card_id(line) != card) {
+    unread_mapping_line(file, std::move(line));
+    return false;
+  }
+  std::string keyword;
+  next_token(line, keyword);
+  value = 0.0;
+  next_double(line, value);
+  return true;
+}
+
+bool outputs_given(const contaminant_outputs& out) {
+  for (const safe_array_2d<double>* a : out.cell_arrays)
+    if (a == nullptr) return false;
+  return out.precip_conc != nullptr && out.water_soil_partition_coef != nullptr && out.descriptions != nullptr &&
+         out.output_names != nullptr && out.constituent_count != nullptr;
+}
+
+// Reads the table and index map of one constituent into rows `row` of the
+// cell arrays; with no map file the table is only passed over. Returns false after a reported failure.
+bool read_constituent_table(model_state& ms, mapping_file& file, const std::string& map_file,
+                            const std::array<int, 8>& row, const contaminant_outputs& out) {
+  const int count = read_num_ids(file);
+  if (count <= 0) {
+    if (!map_file.empty()) print_console("no entries found (NUM_IDS is 0)\n");
+    return true;
+  }
+  skip_table_header(file);
+  table_rows rows;
+  if (!read_table_rows(file, mapping_card_contaminant_transport, count, 8, rows)) return false;
+  if (map_file.empty()) return true;  // an undeclared map: the table is passed over
+  array2d<int> index_data;
+  file_handle map;
+  if (!open_file_handle(map, map_file, "r")) {
+    print_console("unable to open index map file.\n");
+    report_code(65, {}, map_file);
+    return false;
+  }
+  const bool read = read_index_map(ms, map, map_file, rows.largest_id, false, index_data);
+  close_file_handle(map);
+  if (!read) return false;
+  for (int c = 1; c <= 8; ++c) {
+    safe_array_2d<double>& cells = *out.cell_arrays[static_cast<std::size_t>(c - 1)];
+    const std::vector<double> lookup = table_column_by_id(rows, c);
+    double* values = cells.row(row[static_cast<std::size_t>(c - 1)]);
+    const int length = cells.row_length(row[static_cast<std::size_t>(c - 1)]);
+    index_map_to_cells(std::span<double>(values, values != nullptr ? static_cast<std::size_t>(length) : 0), lookup,
+                       index_data, ms.mask, ms.rows, ms.cols);
+  }
+  print_console("found and read index map\n");
+  return true;
+}
+
+}  // namespace
+
+void take_quoted_field(std::string& text, std::string& field) {
+  field.clear();
+  const std::size_t first = text.find('"');
+  if (first == std::string::npos) {
+    text.clear();
+    return;
+  }
+  const std::size_t second = text.find('"', first + 1);
+  field = text.substr(first, second == std::string::npos ? std::string::npos : second - first);
+  field += '"';
+  const std::size_t third = second == std::string::npos ? std::string::npos : text.find('"', second + 1);
+  if (third == std::string::npos)
+    text.clear();
+  else
+    text.erase(0, third);
+}
+
+void remove_quotes(std::string& text) { std::erase(text, '"'); }
+
+int read_contaminant_table(model_state& ms, const std::string& file_name, const contaminant_outputs& out) {
+  if (!outputs_given(out)) return refuse("Error: the contaminant table was asked for without its arrays.\n");
+  int largest_cell = 0;
+  if (!mask_ready(ms, "the contaminant transport tables", largest_cell)) return 0;
+  mapping_file file;
+  if (!open_mapping_file(file, file_name)) {
+    report_code(64, {}, file_name);
+    return 0;
+  }
+  const table_location loc = locate_table(file, mapping_card_contaminant_transport);
+  if (!loc.header_ok) return 0;
+  print_console("\nReading contaminant table...  ");
+  if (!loc.card_found) {
+    report_code(69);
+    return 0;
+  }
+  const int n = read_num_contam(file);
+  *out.constituent_count = n;
+  print_console(mapping_format("%d contaminants found\n", n));
+  if (n <= 0) return 0;
+
+  // Room for the n constituents after what the arrays already hold.
+  const int value_base = out.precip_conc->size;
+  const int partition_base = out.water_soil_partition_coef->size;
+  std::array<int, 8> row_base{};
+  bool grown = out.precip_conc->grow(n) && out.water_soil_partition_coef->grow(n);
+  for (std::size_t c = 0; c < 8 && grown; ++c) {
+    row_base[c] = out.cell_arrays[c]->rows;
+    grown = out.cell_arrays[c]->grow(n, largest_cell);
+  }
+  if (!grown) return refuse("Error: the contaminant arrays do not fit in memory.\n");
+  out.descriptions->assign(static_cast<std::size_t>(n) + 1, std::string());
+  out.output_names->assign(static_cast<std::size_t>(n) + 1, std::string());
+
+  bool unmatched = false;
+  for (int i = 1; i <= n; ++i) {
+    std::string line;
+    if (!next_mapping_line(file, line)) {
+      print_message(summary_log, mapping_format("Error: the mapping table file %s ends before constituent %d of the "
+                                                "%d of the contaminant block.\n",
+                                                file.name.c_str(), i, n));
+      report_code(69);
+      return 0;
+    }
+    std::string description, map_name, output_name;
+    take_quoted_field(line, description);
+    take_quoted_field(line, map_name);
+    take_quoted_field(line, output_name);
+    remove_quotes(description);
+    remove_quotes(output_name);
+    (*out.descriptions)[static_cast<std::size_t>(i)] = description;
+    (*out.output_names)[static_cast<std::size_t>(i)] = output_name;
+
+    // Each value goes to its constituent's position; a missing line leaves 0 there.
+    double value = 0.0;
+    if (read_keyword_value(file, mapping_card_precip_conc, value))
+      out.precip_conc->position(value_base + i) = value;
+    else
+      print_console(mapping_format("Error in reading the precip concentration of constituent #%d\n", i));
+    if (read_keyword_value(file, mapping_card_partition, value))
+      out.water_soil_partition_coef->position(partition_base + i) = value;
+
+    std::string checking = "  Checking " + description;
+    if (description.size() < description_width) checking.append(description_width - description.size(), '.');
+    print_console(checking);
+    const index_map_entry* declared = find_declared_map(loc.declarations, map_name);
+    if (declared == nullptr) {
+      print_console("unable to match index map\n");
+      unmatched = true;
+    }
+    std::array<int, 8> row{};
+    for (std::size_t c = 0; c < 8; ++c) row[c] = row_base[c] + i;
+    if (!read_constituent_table(ms, file, declared != nullptr ? declared->file_name : std::string(), row, out))
+      return 0;
+  }
+  out.precip_conc->append_count = value_base + n;
+  out.water_soil_partition_coef->append_count = partition_base + n;
+  if (unmatched) {
+    report_code(69);
+    return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,106 @@
+// The rows of a mapping table: the id in columns 1 to 6, the values from
+// column 87 on.
+#include "input/mapping_table_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <climits>
+
+#include "input/text_reader.h"
+#include "run/error_record.h"
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_white(char c) { return is_blank(c) || c == '\r' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+bool parse_row_id(const std::string& line, int& id) {
+  const std::string_view field = std::string_view(line).substr(0, table_id_width);
+  std::size_t pos = 0;
+  while (pos < field.size() && is_white(field[pos])) ++pos;
+  bool negative = false;
+  if (pos < field.size() && (field[pos] == '+' || field[pos] == '-')) negative = field[pos++] == '-';
+  if (pos >= field.size() || !std::isdigit(static_cast<unsigned char>(field[pos]))) return false;
+  long long value = 0;
+  while (pos < field.size() && std::isdigit(static_cast<unsigned char>(field[pos])))
+    value = value * 10 + (field[pos++] - '0');  // at most six digits
+  id = static_cast<int>(negative ? -value : value);
+  return true;
+}
+
+// The real number at the start of text[pos..]; pos moves past it.
+bool parse_real_at(const std::string& text, std::size_t& pos, double& value) {
+  const char* begin = text.data() + pos;
+  const char* end = text.data() + text.size();
+  if (begin != end && *begin == '+') {
+    ++begin;
+    if (begin != end && (*begin == '-' || *begin == '+')) return false;
+  }
+  const auto [stop, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+  if (ec != std::errc()) return false;
+  pos = static_cast<std::size_t>(stop - text.data());
+  return true;
+}
+
+int read_table_row(mapping_file& file, int& id, int n, std::span<double> values, table_row_read* found) {
+  table_row_read local;
+  table_row_read& got = found != nullptr ? *found : local;
+  got = table_row_read{};
+  std::string line;
+  if (!next_mapping_line(file, line)) return 0;
+  got.line_read = true;
+  if (!parse_row_id(line, id)) return 0;
+  got.id_read = true;
+  std::size_t pos = table_values_column;
+  for (int i = 0; i < n; ++i) {
+    while (pos < line.size() && is_white(line[pos])) ++pos;
+    double value = 0.0;
+    if (pos >= line.size() || !parse_real_at(line, pos, value)) return 0;
+    if (static_cast<std::size_t>(i) < values.size()) values[static_cast<std::size_t>(i)] = value;
+    ++got.values_read;
+    // On to the next word: commas do not separate values.
+    while (pos < line.size() && !is_blank(line[pos])) ++pos;
+  }
+  return 1;
+}
+
+bool read_table_rows(mapping_file& file, int card, int count, int k, table_rows& rows) {
+  rows = table_rows{};
+  rows.values_per_row = k;
+  const std::string table = mapping_card_text(card);
+  std::vector<double> row(static_cast<std::size_t>(std::max(k, 0)));
+  for (int r = 1; r <= count; ++r) {
+    std::fill(row.begin(), row.end(), 0.0);
+    table_row_read got;
+    int id = 0;
+    read_table_row(file, id, k, row, &got);
+    if (!got.line_read)
+      return refuse(mapping_format("Error: the mapping table file %s ends after %d of the %d rows of table %s.\n",
+                                   file.name.c_str(), r - 1, count, table.c_str()));
+    if (!got.id_read || id < 1 || id > max_table_id)
+      return refuse(mapping_format("Error: mapping table file %s, line %d, columns 1 to 6: row %d of table %s needs "
+                                   "an id from 1 to %d there.\n",
+                                   file.name.c_str(), file.line_number, r, table.c_str(), max_table_id));
+    if (got.values_read < k)
+      print_message(summary_log,
+                    mapping_format("Warning: mapping table file %s, line %d: the row of id %d in table %s holds %d "
+                                   "of its %d values (from column 87 on); the missing values are 0.\n",
+                                   file.name.c_str(), file.line_number, id, table.c_str(), got.values_read, k));
+    rows.ids.push_back(id);
+    rows.values.insert(rows.values.end(), row.begin(), row.end());
+    rows.largest_id = std::max(rows.largest_id, id);
+  }
+  return true;
+}
+
+bool take_number(std::string& text, double& value) {
+  std::size_t pos = 0;
+  while (pos < text.size() && is_token_delimiter(text[pos])) ++pos;
+  double probe = 0.0;
+  std::size_t at = pos;
+  if (pos >= text.size() || !parse_real_at(text, at, probe)) return false;
+  return next_double(text, value) == 1;
+}

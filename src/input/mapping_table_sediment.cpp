@@ -1,0 +1,121 @@
+// The SEDIMENTS table (the size classes) and the SOIL_EROSION_PROPS table
+// (erosion parameters and class fractions per cell).
+#include "input/mapping_table_assign.h"
+#include "input/mapping_table_file.h"
+#include "input/mapping_table_special.h"
+#include "input/text_reader.h"
+#include "run/cards.h"
+#include "run/error_record.h"
+#include "run/model_state.h"
+
+namespace {
+
+// Class rows hold a description in columns 1 to 40 and the values after it.
+constexpr std::size_t sediment_values_column = 40;
+
+bool refuse_class_row(const mapping_file& file, int klass, const char* what) {
+  return refuse(mapping_format("Error: mapping table file %s, line %d: sediment class %d of the SEDIMENTS table "
+                               "lacks its %s (from column 41 on: specific gravity, particle diameter, f_bind, "
+                               "output file name).\n",
+                               file.name.c_str(), file.line_number, klass, what));
+}
+
+bool read_class_rows(mapping_file& file, int count, ov_sed& sed) {
+  std::string line;
+  if (!next_mapping_line(file, line))  // the column header
+    return refuse(mapping_format("Error: the mapping table file %s ends before the rows of the SEDIMENTS table.\n",
+                                 file.name.c_str()));
+  for (int j = 1; j <= count; ++j) {
+    if (!next_mapping_line(file, line))
+      return refuse(mapping_format("Error: the mapping table file %s ends after %d of the %d classes of the "
+                                   "SEDIMENTS table.\n",
+                                   file.name.c_str(), j - 1, count));
+    std::string rest = line.size() > sediment_values_column ? line.substr(sediment_values_column) : std::string();
+    const auto at = static_cast<std::size_t>(j);
+    if (!take_number(rest, sed.spec_grav[at])) return refuse_class_row(file, j, "specific gravity");
+    if (!take_number(rest, sed.part_diam[at])) return refuse_class_row(file, j, "particle diameter");
+    if (!take_number(rest, sed.f_bind[at])) return refuse_class_row(file, j, "f_bind");
+    if (!next_token(rest, sed.output_filename[at])) return refuse_class_row(file, j, "output file name");
+  }
+  return true;
+}
+
+}  // namespace
+
+void read_sediment_table(const std::string& file_name, int& class_count, ov_sed& sed) {
+  mapping_file file;
+  if (!open_mapping_file(file, file_name)) {
+    report_code(64, {}, file_name);
+    return;
+  }
+  const int count = find_sediment_table(file) ? std::max(read_num_sed(file), 0) : 0;
+  class_count = count;
+  if (count == 0) return;
+  alloc_1d_double(sed.spec_grav, count, "spec_grav");
+  alloc_1d_double(sed.part_diam, count, "part_diam");
+  alloc_1d_double(sed.f_bind, count, "f_bind");
+  sed.output_filename.assign(static_cast<std::size_t>(count) + 1, std::string());
+  if (!sed.spec_grav || !sed.part_diam || !sed.f_bind) {
+    refuse(mapping_format("Error: the %d sediment classes of %s do not fit in memory.\n", count, file_name.c_str()));
+    return;
+  }
+  read_class_rows(file, count, sed);
+}
+
+int read_soil_erosion_table(model_state& ms, const std::string& file_name, ov_sed& sed, int class_count) {
+  const std::string table = mapping_card_text(mapping_card_soil_erosion);
+  if (!ms.time_series_index_loaded && !read_time_series_index(ms, file_name)) return 0;
+  int largest_cell = 0;
+  if (!mask_ready(ms, "table " + table, largest_cell)) return 0;
+  mapping_file file;
+  if (!open_mapping_file(file, file_name)) {
+    report_code(64, {}, file_name);
+    return 0;
+  }
+  const table_location loc = locate_table(file, mapping_card_soil_erosion);
+  const int count = loc.card_found && loc.map_declared ? read_num_ids(file) : 0;
+  if (count <= 0) {
+    report_missing_table(file, loc, table);
+    return 0;
+  }
+  const int classes = read_num_sed(file);
+  if (classes != class_count) {
+    report_code(91, {}, {}, class_count, classes);
+    return 0;
+  }
+  skip_table_header(file);
+  table_rows rows;
+  if (!read_table_rows(file, mapping_card_soil_erosion, count, 8 + class_count, rows)) return 0;
+  close_mapping_file(file);
+
+  const std::array<std::span<double>, 8> outputs = {
+      cell_output(sed.tc_coeff),    cell_output(sed.tc_exp),      cell_output(sed.tc_crit),
+      cell_output(sed.splash_K),    cell_output(sed.detach_coef), cell_output(sed.detach_exp),
+      cell_output(sed.detach_crit), cell_output(sed.sed_K)};
+  for (std::size_t c = 0; c < outputs.size(); ++c)
+    if (outputs[c].size() <= static_cast<std::size_t>(largest_cell))
+      return refuse(mapping_format("Error: table %s: the per-cell array of value column %zu holds %zu entries; the "
+                                   "watershed's cells need %d.\n",
+                                   table.c_str(), c + 1, outputs[c].size(), largest_cell + 1));
+  if (class_count > 0 && (sed.sed_fract.dim1() <= static_cast<std::size_t>(largest_cell) ||
+                          sed.sed_fract.dim2() <= static_cast<std::size_t>(class_count) || sed.sed_fract.dim3() < 2))
+    return refuse(mapping_format("Error: table %s: the class fractions need room for %d cells and %d classes.\n",
+                                 table.c_str(), largest_cell, class_count));
+
+  array2d<int> index_data;
+  if (!load_index_map(ms, loc.map_file, rows.largest_id, false, index_data)) return 0;
+  for (std::size_t c = 0; c < outputs.size(); ++c)
+    index_map_to_cells(outputs[c], table_column_by_id(rows, static_cast<int>(c) + 1), index_data, ms.mask, ms.rows,
+                       ms.cols);
+  for (int j = 1; j <= class_count; ++j) {
+    const std::vector<double> lookup = table_column_by_id(rows, 8 + j);
+    for (int r = 1; r <= ms.rows; ++r)
+      for (int c = 1; c <= ms.cols; ++c) {
+        const int cell = ms.mask[static_cast<std::size_t>(r)][c];
+        if (cell == 0) continue;
+        const int id = index_data[static_cast<std::size_t>(r)][c];
+        sed.sed_fract[static_cast<std::size_t>(cell)][j][1] = lookup[static_cast<std::size_t>(id)];
+      }
+  }
+  return 1;
+}

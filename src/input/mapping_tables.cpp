@@ -1,0 +1,77 @@
+// Tables of the common layout: the rows of one table and its index map turned
+// into per-cell arrays.
+#include "input/mapping_tables.h"
+
+#include <algorithm>
+
+#include "input/mapping_table_assign.h"
+#include "input/mapping_table_file.h"
+#include "input/mapping_table_special.h"
+#include "run/error_record.h"
+#include "run/model_state.h"
+
+namespace {
+
+// Tables read by readers of their own.
+bool own_layout(int card) {
+  switch (card) {
+    case mapping_card_richards_havercamp:
+    case mapping_card_richards_brooks:
+    case mapping_card_sediments:
+    case mapping_card_soil_erosion:
+    case mapping_card_contaminant_transport:
+    case mapping_card_material_index:
+    case mapping_card_time_series_index:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+int read_mapping_table(model_state& ms, const std::string& file_name, int card, const table_outputs& outputs,
+                       int constituents, std::span<double> precip_conc) {
+  if (!ms.time_series_index_loaded && !read_time_series_index(ms, file_name)) return 0;
+  const std::string table = mapping_card_text(card);
+  const int k = mapping_values_per_row(card);
+  if (k < 1 || own_layout(card)) {
+    refuse(mapping_format("Error: table %s of the mapping table file %s has a layout of its own and cannot be read "
+                          "as a table of values.\n",
+                          table.empty() ? std::to_string(card).c_str() : table.c_str(), file_name.c_str()));
+    return 0;
+  }
+  int largest_cell = 0;
+  if (!mask_ready(ms, "table " + table, largest_cell)) return 0;
+
+  mapping_file file;
+  if (!open_mapping_file(file, file_name)) {
+    report_code(64, {}, file_name);
+    return 0;
+  }
+  const table_location loc = locate_table(file, card);
+  const bool found = loc.card_found && loc.map_declared;
+  const int count = found ? read_num_ids(file) : 0;
+  if (constituents > 0 && !precip_conc.empty())
+    read_precip_conc(file, constituents, precip_conc);
+  else
+    skip_table_header(file);
+  if (count <= 0) {
+    report_missing_table(file, loc, table);
+    return 0;
+  }
+  table_rows rows;
+  if (!read_table_rows(file, card, count, k, rows)) return 0;
+  close_mapping_file(file);
+
+  const std::span<const std::span<double>> given(outputs.data(), static_cast<std::size_t>(std::min(k, max_table_outputs)));
+  if (!outputs_hold_cells(given, largest_cell, table)) return 0;
+  array2d<int> index_data;
+  if (!load_index_map(ms, loc.map_file, rows.largest_id, false, index_data)) return 0;
+  for (std::size_t c = 0; c < given.size(); ++c) {
+    if (given[c].empty()) continue;
+    index_map_to_cells(given[c], table_column_by_id(rows, static_cast<int>(c) + 1), index_data, ms.mask, ms.rows,
+                       ms.cols);
+  }
+  return 1;
+}

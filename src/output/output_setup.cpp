@@ -1,0 +1,9 @@
+#include "output/output_setup.h"
+
+#include "run/model_state.h"
+
+// Not built yet.
+void read_theta_locations(model_state& ms) {}
+
+// Not built yet.
+void setup_q5_segment_fluxes(model_state& ms) {}

@@ -1,0 +1,11 @@
+// Set-up readers of the outputs and couplings that the grid set-up calls.
+#pragma once
+
+struct model_state;
+
+// Soil-moisture output location list (card in_theta_location).
+void read_theta_locations(model_state& ms);
+// Creates the Q5 segment-flux record, reads the segment map and the
+// node-to-segment file and opens the segment-flux output (cards q5_input and
+// q5_fluxes).
+void setup_q5_segment_fluxes(model_state& ms);

@@ -1,0 +1,60 @@
+// The end of an event: final volumes, the event's share of the run totals,
+// the event mass balance, the event summary and, in calibration trials, the
+// optimisation output line and the calibration record. The step itself,
+// end_event, is declared in run/run_steps.h.
+#pragma once
+
+#include <string>
+
+struct model_state;
+
+// Cubic feet per cubic metre on the optimisation lines and in the
+// calibration record (the console and hydrographs use cfs_factor).
+inline constexpr double optim_cfs_factor = 35.32;
+
+// Every volume (m3) the event balance counts.
+struct event_budget {
+  // Inputs and initial stores:
+  double rain = 0.0;            // rain reaching the cells, net of the canopy
+  double lake_rain = 0.0;       // rain on the channel lakes
+  double exfiltrated = 0.0;
+  double init_ov = 0.0, init_chan = 0.0, init_lakes = 0.0, init_snow = 0.0;
+  double ov_point_sources = 0.0;
+  double head_bound_in = 0.0, flow_bound_in = 0.0;
+  double gw_to_chan = 0.0, gw_to_lakes = 0.0, gw_to_tile = 0.0;
+  double lake_sources = 0.0, stream_sources = 0.0;
+  // Outputs and final stores:
+  double infiltrated = 0.0, remaining_surface = 0.0, chan_storage = 0.0, discharge = 0.0;
+  double direct_evap = 0.0, final_snow = 0.0, remaining_lakes = 0.0;
+  double chan_to_gw = 0.0, lakes_to_gw = 0.0;
+  double head_bound_out = 0.0, slope_bound_out = 0.0;
+  double lake_sinks = 0.0, stream_sinks = 0.0, lake_evap = 0.0;
+  // Sacramento stores at the event's start and end.
+  double sac_start = 0.0, sac_end = 0.0;
+};
+
+enum class balance_kind { overland_only, channel, channel_sacramento };
+
+struct event_balance {
+  bool totals_set = false;  // in and out below are the event's totals
+  double in = 0.0;          // inputs plus initial stores
+  double out = 0.0;         // outputs plus final stores
+  double error = 0.0;       // (in - out) / in; -1 when the event had no input to measure against
+};
+
+// The event's mass conservation error. Without channel routing the balance
+// counts the overland stores; with channel routing also the channels, lakes
+// and their exchanges; with Sacramento accounting the error is taken
+// against the inputs and initial stores without changing the totals.
+event_balance event_mass_balance(const event_budget& b, balance_kind kind);
+
+// Final relative water content of a layered-soil cell: (top-layer water
+// depth / L) / saturated content, L the first layer's thickness when the
+// soil-moisture depth d exceeds it, else d; 1 when d <= 1e-16.
+double layered_final_ratio(double d, double l1, double top_water, double theta_s1);
+
+// One line of the optimisation output file, with its line end: the event's
+// number, outlet peak and volume, then each location's running peak and
+// volume; in cubic feet when `cfs`, wash load when `sediment`.
+std::string optimization_line(int event, double peak, double volume, const double* location_peaks,
+                              const double* location_volumes, int locations, bool cfs, bool sediment);

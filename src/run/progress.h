@@ -1,0 +1,26 @@
+// Control steps that read the outlet discharge after the routing of a pass:
+// the event's peak, the console progress line and the end tests. The steps
+// themselves (track_peak_flow, print_progress, check_end) are declared in
+// run/run_steps.h.
+#pragma once
+
+struct model_state;
+
+// Locations 1..max_calib_locations have running peaks and volumes.
+inline constexpr int max_calib_locations = 100;
+
+// Share of the event's rain that, still on the surface above the initial
+// volume at the last event, keeps that event going.
+inline constexpr double surface_hold_fraction = 0.05;
+
+// Water on the overland cells: depth x cell area over cells 1..N (m3).
+double surface_water_volume(const model_state& ms);
+
+// True while an end test can still end the run: an end date, the duration
+// of an event run, an event in progress or still to come, or the weather
+// data of a long-term run.
+bool run_end_reachable(const model_state& ms);
+
+// Moves the clocks over the dry time to the start of the next event; after
+// the last event they stay. `channel_stops` also stops the channel.
+void skip_to_next_event(model_state& ms, bool channel_stops);

@@ -1,0 +1,12 @@
+// Set-up of the storm-sewer and tile-drain network that the grid set-up
+// calls. Both do nothing without the card storm_sewer; failures go through
+// error_record.
+#pragma once
+
+struct model_state;
+
+// Reads the superlink network and grid-pipe files and sets up the network arrays.
+void init_superlink(model_state& ms);
+// Finds the channel node and link of every superjunction that discharges to
+// the channel (explicit channel routing).
+void superlink_chan_connect(model_state& ms);

@@ -1,0 +1,68 @@
+// Overland boundary cells: the OVERLAND_BOUNDARY table of the mapping table
+// file gives each cell a type and a parameter (surface/overland_step.h).
+#include <cstdio>
+
+#include "input/mapping_tables.h"
+#include "run/error_record.h"
+#include "run/model_state.h"
+#include "surface/overland_inputs.h"
+
+namespace {
+
+// Code of the OV_BOUNDARY card without an OVERLAND_BOUNDARY table.
+constexpr int no_boundary_table = 84;
+
+const char* fault_text(boundary_fault fault) {
+  switch (fault) {
+    case boundary_fault::not_a_number: return "a type or parameter that is not a number";
+    case boundary_fault::unknown_type: return "a type other than 0 to 5";
+    case boundary_fault::negative_slope: return "a negative slope for its normal-depth outflow (type 1)";
+    case boundary_fault::none: break;
+  }
+  return "";
+}
+
+}  // namespace
+
+void read_ov_boundary(model_state& ms) {
+  const project_cards& p = ms.project;
+  if (!p.ov_boundary) return;
+  const int n = ms.num_cells;
+  alloc_1d_double(ms.boundary_value, n, "boundary_value");
+  alloc_1d_double(ms.boundary_param, n, "boundary_param");
+  alloc_1d_int(ms.boundary_type, n, "boundary_type");
+  if (n > 0 && (!ms.boundary_value || !ms.boundary_param || !ms.boundary_type)) {
+    stop_overland_input("Not enough memory for the overland boundary cells.  TORVA terminating.\n");
+    return;
+  }
+
+  if (ms.mapping_table_presence[checklist_overland_boundary] == 0) {
+    // Reported at once: left pending, a later reader could overwrite it and
+    // the run would go on without its boundary cells.
+    error_record.set(no_boundary_table);
+    report_error(error_record);
+  } else if (p.mapping_table_on) {
+    table_outputs outputs{};
+    outputs[0] = {ms.boundary_value.data(), ms.boundary_value.size()};
+    outputs[1] = {ms.boundary_param.data(), ms.boundary_param.size()};
+    if (read_mapping_table(ms, p.mapping_table, mapping_card_overland_boundary, outputs) == 0) return;
+  }
+
+  const boundary_check check =
+      boundary_types_from_values({ms.boundary_value.data(), ms.boundary_value.size()},
+                                 {ms.boundary_param.data(), ms.boundary_param.size()},
+                                 {ms.boundary_type.data(), ms.boundary_type.size()}, n);
+  if (check.cell == 0 || error_record.stop) return;
+  const auto k = static_cast<std::size_t>(check.cell);
+  int row = 0, col = 0;
+  cell_position(ms, check.cell, row, col);
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "\nThe overland boundary of grid cell %d (row %d, column %d) has %s:\n"
+                "  type value %g, parameter %g.\n"
+                "Types: 0 none, 1 normal-depth outflow (parameter: slope), 2 constant water level, 3 water level\n"
+                "from a time series, 4 inflow in ft3/s and 5 inflow in m3/s from a time series.\n",
+                check.cell, row, col, fault_text(check.fault), ms.boundary_value[k], ms.boundary_param[k]);
+  stop_overland_input(text + ("It was read from " + table_source("OVERLAND_BOUNDARY", p.mapping_table)) +
+                      ".  TORVA terminating.\n");
+}

@@ -1,0 +1,192 @@
+// What the overland input readers share: messages, cell positions, value
+// checks, the refusal of options this build does not have, and the numerics
+// of the starting water and the point sources.
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "input/raster_map.h"
+#include "run/error_record.h"
+#include "run/file_handle.h"
+#include "run/model_state.h"
+#include "surface/overland_inputs.h"
+
+namespace {
+
+std::string format_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string format_line(const char* format, ...) {
+  char buffer[2048];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  return buffer;
+}
+
+// ---- Options this build does not have ----
+
+struct unbuilt_option {
+  bool (*asked)(const model_state&);
+  std::string (*message)(const model_state&);
+};
+
+std::string scheme_name(int overtype) {
+  if (overtype == 2) return "ADE";
+  if (overtype == 3) return "ADE-PC";
+  return "number " + std::to_string(overtype);
+}
+
+std::string remove_card(const char* subject, const char* card) {
+  return std::string("\n") + subject + " (card " + card + ") are not available in this build.\n" +
+         "Remove the card " + card + " from the project file.  TORVA terminating.\n";
+}
+
+const unbuilt_option unbuilt_options[] = {
+    {[](const model_state& ms) { return ms.project.overtype != 1; },
+     [](const model_state& ms) {
+       return "\nThe overland flow scheme " + scheme_name(ms.project.overtype) +
+              " (card OVERTYPE; ADE when the card is left out) is not available in this build.\n"
+              "Give the card OVERTYPE explicit in the project file.  TORVA terminating.\n";
+     }},
+    {[](const model_state& ms) { return ms.project.overland_lake_map_on != 0; },
+     [](const model_state&) { return remove_card("Overland lakes", "OVERLAND_LAKE_MAP"); }},
+    {[](const model_state& ms) { return !ms.project.overland_lake_file.empty(); },
+     [](const model_state&) { return remove_card("Overland lakes", "OVERLAND_LAKE_FILE"); }},
+    // A low-spot file is read only together with a dike map.
+    {[](const model_state& ms) { return ms.project.dike_map_on != 0 && ms.project.lowspot_file_on != 0; },
+     [](const model_state&) { return remove_card("Dike low spots", "LOWSPOT_FILE"); }},
+};
+
+}  // namespace
+
+bool check_overland_options(model_state& ms) {
+  for (const unbuilt_option& option : unbuilt_options) {
+    if (!option.asked(ms)) continue;
+    stop_overland_input(option.message(ms));
+    return false;
+  }
+  return true;
+}
+
+// ---- Messages and positions ----
+
+void stop_overland_input(const std::string& explanation, const std::string& file_name) {
+  print_message(summary_log, explanation);
+  error_record.set(own_message_code, {}, file_name);
+  report_error(error_record);
+}
+
+bool cell_position(const model_state& ms, int cell, int& row, int& col) {
+  row = col = 0;
+  if (cell < 1 || !ms.mask) return false;
+  const int rows = std::min<int>(ms.rows, static_cast<int>(ms.mask.rows()) - 1);
+  const int cols = std::min<int>(ms.cols, static_cast<int>(ms.mask.cols()) - 1);
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= cols; ++c)
+      if (ms.mask[static_cast<std::size_t>(r)][c] == cell) {
+        row = r;
+        col = c;
+        return true;
+      }
+  return false;
+}
+
+std::string map_source(const std::string& card, const std::string& file_name) {
+  return "the map " + file_name + " (card " + card + ")";
+}
+
+std::string table_source(const std::string& table, const std::string& mapping_table) {
+  return "the " + table + " table of the mapping table file " + mapping_table;
+}
+
+bool read_cell_map(model_state& ms, file_handle& file, const std::string& file_name, std::span<double> values,
+                   bool keep_open) {
+  const bool ok = read_grid_map(ms, file, file_name, map_kind_real, int_grid_ref(ms.mask), values, {}, {});
+  if (!keep_open) close_file_handle(file);
+  return ok;
+}
+
+bool check_cell_values(const model_state& ms, std::span<const double> values, const char* quantity,
+                       const std::string& source, double low, double high) {
+  const int n = std::min<int>(ms.num_cells, static_cast<int>(values.size()) - 1);
+  for (int i = 1; i <= n; ++i) {
+    const double v = values[static_cast<std::size_t>(i)];
+    if (std::isfinite(v) && v >= low && v <= high) continue;
+    int row = 0, col = 0;
+    cell_position(ms, i, row, col);
+    std::string text = format_line("\nThe %s of grid cell %d (row %d, column %d) is %g", quantity, i, row, col, v);
+    if (std::isfinite(v))
+      text += format_line(", outside the range %g to %g.\n", low, high);
+    else
+      text += ", which is not a number.\n";
+    text += "It was read from " + source + ".  TORVA terminating.\n";
+    stop_overland_input(text);
+    return false;
+  }
+  return true;
+}
+
+// ---- Numerics ----
+
+boundary_check boundary_types_from_values(std::span<const double> value, std::span<const double> param,
+                                          std::span<int> type, int n) {
+  boundary_check first;
+  for (int i = 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const double v = value[k];
+    const double p = param[k];
+    boundary_fault fault = boundary_fault::none;
+    if (!std::isfinite(v) || !std::isfinite(p)) {
+      fault = boundary_fault::not_a_number;
+      type[k] = ov_boundary_none;
+    } else {
+      const double whole = std::trunc(v);
+      type[k] = whole > -1.0 && whole < 6.0 ? static_cast<int>(whole) : -1;
+      if (type[k] < ov_boundary_none || type[k] > ov_boundary_inflow_cms)
+        fault = boundary_fault::unknown_type;
+      else if (type[k] == ov_boundary_normal_depth && p < 0.0)
+        fault = boundary_fault::negative_slope;
+    }
+    if (fault != boundary_fault::none && first.cell == 0) first = {i, fault};
+  }
+  return first;
+}
+
+void raise_to_head(double head, std::span<const double> elevation, std::span<double> depth,
+                   std::span<double> depth_old, int n) {
+  for (int i = 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (head > elevation[k]) depth[k] = head - elevation[k];
+    depth_old[k] = depth[k];
+  }
+}
+
+bool surface_has_water(std::span<const double> depth, int n) {
+  for (int i = 1; i <= n; ++i)
+    if (depth[static_cast<std::size_t>(i)] > 1e-16) return true;
+  return false;
+}
+
+double surface_water_volume(double dx, std::span<const double> depth, std::span<const int> lake, int n) {
+  const double area = dx * dx;
+  double sum = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (!lake.empty() && lake[k] != 0) continue;
+    sum += area * depth[k];
+  }
+  return sum;
+}
+
+double add_point_sources(double dt, double dx, std::span<double> depth, std::span<const double> rate, int n) {
+  double volume = 0.0;
+  const double area = dx * dx;
+  for (int i = 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const double v = dt * rate[k];
+    depth[k] += v / area;
+    volume += v;
+  }
+  return volume;
+}

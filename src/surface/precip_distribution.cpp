@@ -1,0 +1,351 @@
+#include "surface/precip_distribution.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "run/error_record.h"
+#include "run/model_state.h"
+#include "run/run_record.h"
+#include "surface/precip_input.h"
+#include "surface/radar.h"
+#include "surface/surface_steps.h"
+
+double idw_rate(double x, double y, double gridsize, const gauge_set& gauges) {
+  if (gauges.count == 1) return gauges.rate[1];
+  double weighted = 0.0;
+  double weights = 0.0;
+  for (int j = 1; j <= gauges.count; ++j) {
+    const double d = std::hypot(gauges.x[j] - x, gauges.y[j] - y);
+    // A gauge inside the cell's reach (or on the point itself) gives its own rate.
+    if (d < gridsize || d == 0.0) return gauges.rate[j];
+    const double w = 1.0 / (d * d);
+    weighted += gauges.rate[j] * w;
+    weights += w;
+  }
+  return weighted / weights;
+}
+
+int nearest_gauge(double x, double y, const gauge_set& gauges) {
+  double best_distance = nearest_gauge_start;
+  int best = 0;
+  for (int j = 1; j <= gauges.count; ++j) {
+    const double d = std::hypot(gauges.x[j] - x, gauges.y[j] - y);
+    if (d < best_distance) {
+      best_distance = d;
+      best = j;
+    }
+  }
+  if (best_distance > nearest_gauge_limit) return 0;
+  return best;
+}
+
+namespace {
+
+// The cell number at (row, col), or 0 for an inactive position or a number
+// outside 1..cell_count.
+int cell_at(const rain_grid_view& grid, int row, int col) {
+  const int k = grid.mask[row][col];
+  return k >= 1 && k <= grid.cell_count ? k : 0;
+}
+
+// Whole part of a non-negative quotient as an int: 0 for a negative one (or
+// not a number), INT_MAX for one too large for an int.
+int whole_part(double q) {
+  if (!(q > 0.0)) return 0;
+  return q < static_cast<double>(INT_MAX) ? static_cast<int>(q) : INT_MAX;
+}
+
+}  // namespace
+
+void gauge_precip_to_cells(const rain_grid_view& grid, const gauge_set& gauges, double* rain_rate) {
+#pragma omp parallel for schedule(static)
+  for (int row = 1; row <= grid.rows; ++row) {
+    const double y = cell_centre_y(grid, row);
+    for (int col = 1; col <= grid.cols; ++col) {
+      const int k = cell_at(grid, row, col);
+      if (k == 0) continue;
+      rain_rate[k] = idw_rate(cell_centre_x(grid, col), y, grid.gridsize, gauges);
+    }
+  }
+}
+
+int find_neighbor(const rain_grid_view& grid, const gauge_set& gauges, int* nearest) {
+  // Failures are gathered by reduction: the lowest failing cell number, the
+  // same whatever the thread count.
+  int first_failure = INT_MAX;
+#pragma omp parallel for schedule(static) reduction(min : first_failure)
+  for (int row = 1; row <= grid.rows; ++row) {
+    const double y = cell_centre_y(grid, row);
+    for (int col = 1; col <= grid.cols; ++col) {
+      const int k = cell_at(grid, row, col);
+      if (k == 0) continue;
+      nearest[k] = nearest_gauge(cell_centre_x(grid, col), y, gauges);
+      if (nearest[k] == 0 && k < first_failure) first_failure = k;
+    }
+  }
+  return first_failure == INT_MAX ? 0 : first_failure;
+}
+
+int thiessen_precip_to_cells(const gauge_set& gauges, const int* nearest, int cell_count, double* rain_rate) {
+  if (gauges.count == 1) {
+    set_cell_rates(rain_rate, cell_count, gauges.rate[1]);
+    return 0;
+  }
+  int first_failure = INT_MAX;
+#pragma omp parallel for schedule(static) reduction(min : first_failure)
+  for (int k = 1; k <= cell_count; ++k) {
+    const int g = nearest[k];
+    if (g < 1 || g > gauges.count) {
+      if (k < first_failure) first_failure = k;
+      continue;
+    }
+    rain_rate[k] = gauges.rate[g];
+  }
+  return first_failure == INT_MAX ? 0 : first_failure;
+}
+
+void set_cell_rates(double* rain_rate, int cell_count, double value) {
+  for (int k = 1; k <= cell_count; ++k) rain_rate[k] = value;
+}
+
+double radar_rate(double value, double nodata) {
+  if (std::fabs(value - nodata) < 0.01) return 0.0;
+  return value > 0.0 ? value * radar_inch_to_mm : 0.0;
+}
+
+bool radar_cell(double x, double y, const radar_grid_record& radar, int& row, int& col) {
+  const double down = (radar.y_top - y) / radar.cellsize;
+  const double across = (x - radar.x_left) / radar.cellsize;
+  row = whole_part(down);
+  col = whole_part(across);
+  return row <= radar.nrows - 1 && col <= radar.ncols - 1;
+}
+
+int map_radar_cells(const rain_grid_view& grid, radar_grid_record& radar, int& bad_row, int& bad_col) {
+  radar.torva_to_precip.assign(static_cast<std::size_t>(grid.cell_count) + 1, 0);
+  for (int r = 1; r <= grid.rows; ++r) {
+    for (int c = 1; c <= grid.cols; ++c) {
+      const int k = cell_at(grid, r, c);
+      if (k == 0) continue;
+      int row = 0, col = 0;
+      if (!radar_cell(cell_centre_x(grid, c), cell_centre_y(grid, r), radar, row, col)) {
+        bad_row = row;
+        bad_col = col;
+        return k;
+      }
+      radar.torva_to_precip[k] = row * radar.ncols + col;
+    }
+  }
+  return 0;
+}
+
+double copy_radar_rates(const radar_grid_record& radar, int cell_count, double* rain_rate, int& bad_cell) {
+  bad_cell = 0;
+  double peak = 0.0;
+  const long long values = static_cast<long long>(radar.precip_data.size());
+  for (int k = 1; k <= cell_count; ++k) {
+    const long long index =
+        k < static_cast<int>(radar.torva_to_precip.size()) ? radar.torva_to_precip[k] : -1;
+    if (index < 0 || index >= values) {
+      bad_cell = k;
+      break;
+    }
+    double v = radar.precip_data[index];
+    if (v < 0.0) v = 0.0;
+    rain_rate[k] = v;
+    if (v > peak) peak = v;
+  }
+  return peak;
+}
+
+// ---------------------------------------------------------------------------
+// The time-loop step.
+
+rain_grid_view rain_grid(model_state& ms) {
+  rain_grid_view grid;
+  grid.north = ms.north;
+  grid.west = ms.west;
+  grid.gridsize = ms.gridsize;
+  const bool covered = ms.mask && ms.rows >= 0 && ms.cols >= 0 &&
+                       ms.mask.rows() >= static_cast<std::size_t>(ms.rows) + 2 &&
+                       ms.mask.cols() >= static_cast<std::size_t>(ms.cols) + 2;
+  if (!covered) return grid;
+  grid.rows = ms.rows;
+  grid.cols = ms.cols;
+  grid.cell_count = ms.num_cells;
+  grid.mask = ms.mask.data();
+  return grid;
+}
+
+namespace {
+
+std::string format_line(const char* format, int a, int b = 0) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, a, b);
+  return text;
+}
+
+// The per-cell entries of an array of cells 1..n, or null when it is smaller.
+double* cell_data(array1d<double>& array, int n) {
+  return array.size() >= static_cast<std::size_t>(n) + 1 ? array.data() : nullptr;
+}
+
+// Refuses a step on cells that have no rain array.
+bool rain_array_ready(model_state& ms) {
+  if (ms.num_cells <= 0 || cell_data(ms.rain_rate, ms.num_cells) != nullptr) return true;
+  print_message(summary_log, "Error: the rain rate array of the grid cells was not allocated.\n");
+  error_record.set(own_message_code);
+  return false;
+}
+
+void clear_rain(model_state& ms) {
+  const int n = ms.num_cells;
+  if (double* rate = cell_data(ms.rain_rate, n)) set_cell_rates(rate, n, 0.0);
+  if (ms.interception)
+    if (double* net = cell_data(ms.net_rain, n)) set_cell_rates(net, n, 0.0);
+}
+
+// Rates of interval `record` by gauge (entries 1..n).
+std::vector<double> interval_rates(precip_input& pin, int record) {
+  std::vector<double> rates(static_cast<std::size_t>(pin.gauge_count) + 1, 0.0);
+  for (int g = 1; g <= pin.gauge_count; ++g) rates[g] = pin.gauge_values.at(g, record);
+  return rates;
+}
+
+// Radar grid file of interval `record`: the file of record + 1.
+bool radar_interval(model_state& ms, int record) {
+  precip_input& pin = ms.precip_in;
+  if (record < static_cast<int>(pin.radar_filenames.size()))
+    output_printf("Reading radar precip file %s.\n", pin.radar_filenames[record].c_str());
+  if (!read_radar_grid(ms, record + 1)) return false;
+  int bad_cell = 0;
+  const double peak = copy_radar_rates(pin.radar_grid, ms.num_cells, ms.rain_rate.data(), bad_cell);
+  if (bad_cell != 0) {
+    print_message(summary_log, format_line("Error: cellnum=%d, totcells=%d\n", bad_cell,
+                                           static_cast<int>(pin.radar_grid.precip_data.size())));
+    print_message(summary_log, "The radar cell map does not fit the radar grid of the event.\n");
+    error_record.set(own_message_code);
+    return false;
+  }
+  output_printf("Peak rainfall applied to watershed: %lf mm/hr\n", peak);
+  return true;
+}
+
+// The nearest-gauge table for the event's gauges; false after reporting a
+// cell without a gauge near enough.
+bool build_nearest_table(model_state& ms, const rain_grid_view& grid, const gauge_set& gauges) {
+  std::vector<int>& nearest = ms.precip_in.nearest;
+  nearest.assign(static_cast<std::size_t>(ms.num_cells) + 1, 0);
+  const int failed_cell = find_neighbor(grid, gauges, nearest.data());
+  if (failed_cell == 0) return true;
+  nearest.clear();  // never used half built
+  print_message(summary_log,
+                "Failure to identify closest raingauge in find_neighbor\n"
+                "check rain gage data file, particularly gage coordinates\n");
+  print_message(summary_log, format_line("No rain gauge lies within 900000 map units of cell %d.\n", failed_cell));
+  error_record.set(own_message_code);
+  return false;
+}
+
+// Gauge rates of interval `record` on the cells, by the event's interpolation.
+bool gauge_interval(model_state& ms, int record) {
+  precip_input& pin = ms.precip_in;
+  const int n = pin.gauge_count;
+  if (!ms.rain_inv_distance && !ms.rain_nearest) return true;
+  if (n <= 0) {
+    std::string text = "\nError: the precipitation event entitled:\n   " + pin.event_title;
+    if (text.back() != '\n') text += '\n';
+    text += format_line("has %d rain gauges; inverse-distance and nearest-gauge interpolation need\n", n);
+    text += "at least one.  Check the format of the rainfall input file.\n";
+    print_message(summary_log, text);
+    error_record.set(own_message_code);
+    return false;
+  }
+  if (pin.gauge_x.size() < static_cast<std::size_t>(n) + 1 || pin.gauge_y.size() < static_cast<std::size_t>(n) + 1) {
+    print_message(summary_log, "Error: the rain gauge coordinates of the current event were not read.\n");
+    error_record.set(own_message_code);
+    return false;
+  }
+  const std::vector<double> rates = interval_rates(pin, record);
+  const gauge_set gauges{n, pin.gauge_x.data(), pin.gauge_y.data(), rates.data()};
+  const rain_grid_view grid = rain_grid(ms);
+  double* rain_rate = ms.rain_rate.data();
+  if (ms.rain_inv_distance) {
+    gauge_precip_to_cells(grid, gauges, rain_rate);
+    return true;
+  }
+  if (n > 1 && pin.nearest.size() != static_cast<std::size_t>(ms.num_cells) + 1)
+    if (!build_nearest_table(ms, grid, gauges)) return false;
+  const int bad_cell = thiessen_precip_to_cells(gauges, pin.nearest.data(), ms.num_cells, rain_rate);
+  if (bad_cell != 0) {
+    print_message(summary_log,
+                  format_line("Error: the nearest-gauge table names no gauge of the event for cell %d.\n", bad_cell));
+    error_record.set(own_message_code);
+    return false;
+  }
+  return true;
+}
+
+// Start of the time span that the next rain application covers: the rain
+// application at a pass puts on the cells the rain of the overland interval
+// that ends at the pass, so the rates on the cells must be those of the
+// record interval in which that span begins. Falls back on one overland
+// interval before now when the overland clock has not run for longer.
+double application_start(const model_state& ms) {
+  const process_clock& ov = ms.overland_clock;
+  const double start = std::max(ov.last, ms.current_time - ov.interval_days);
+  return std::min(start, ms.current_time);
+}
+
+void update_file_precip(model_state& ms) {
+  if (ms.event_state != 1 && ms.event_state != 2) return;
+  const double span_start = application_start(ms);
+  if (!time_due(span_start, ms.next_record_time, ms.time_tolerance)) return;
+  // Dates exist for records 1..max_precip_records - 1.
+  const int m = ms.record_count < max_precip_records ? ms.record_count : max_precip_records - 1;
+  if (ms.record_index >= 1 && ms.record_index < m) {
+    if (!rain_array_ready(ms)) return;
+    const int record = ms.record_index;
+    const bool ok = ms.precip_in.radar_kind == radar_files ? radar_interval(ms, record) : gauge_interval(ms, record);
+    if (!ok) return;
+    ++ms.record_index;
+    const precip_stamp& d = ms.precip_dates[ms.record_index];
+    ms.next_record_time = julian_date(d.year, d.month, d.day, d.hour, d.minute, 0.0);
+  }
+  // The rain up to the last record has been applied: the rain of the event ends.
+  if (ms.record_index == m && time_due(span_start, ms.next_record_time, ms.time_tolerance)) {
+    ms.rain_falling = 0;
+    ms.event_state = ms.event_state == 1 ? 0 : 3;
+    clear_rain(ms);
+  }
+}
+
+void update_uniform_precip(model_state& ms) {
+  if (ms.event_state != 1) return;
+  if (!rain_array_ready(ms)) return;
+  if (ms.step_counter == 0) {
+    if (double* rate = cell_data(ms.rain_rate, ms.num_cells)) set_cell_rates(rate, ms.num_cells, ms.rain_intensity);
+    ms.rain_falling = 1;
+    ms.event_in_progress = 1;
+  }
+  // After record_count applications the rain ends.
+  if (ms.uniform_rain_steps >= ms.record_count + 1) {
+    clear_rain(ms);
+    ms.rain_falling = 0;
+    ms.event_in_progress = 0;
+    ms.event_state = 3;
+  }
+}
+
+}  // namespace
+
+void update_precip(model_state& ms) {
+  if (ms.precip_from_file)
+    update_file_precip(ms);
+  else if (ms.uniform_rain)
+    update_uniform_precip(ms);
+}

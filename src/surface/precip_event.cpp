@@ -1,0 +1,748 @@
+// The precipitation event parser and the conversion of records into rates.
+#include "surface/precip_event.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "calibration/analyzers.h"
+#include "input/replace_values.h"
+#include "input/text_reader.h"
+#include "run/clock.h"
+#include "run/error_record.h"
+#include "run/file_handle.h"
+#include "run/run_record.h"
+#include "run/run_steps.h"
+#include "surface/surface_steps.h"
+
+std::string precip_format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string out;
+  if (n > 0) {
+    out.resize(static_cast<std::size_t>(n));
+    std::vsnprintf(out.data(), static_cast<std::size_t>(n) + 1, format, args);
+  }
+  va_end(args);
+  return out;
+}
+
+namespace {
+
+// Kind flags of a record word, matched on its first four letters.
+enum record_kind { kind_radar, kind_gages, kind_rates, kind_accum, kind_count };
+struct kind_row {
+  const char* key;
+  record_kind kind;
+};
+constexpr kind_row kind_table[] = {
+    {"rada", kind_radar}, {"gage", kind_gages}, {"rate", kind_rates}, {"accu", kind_accum}};
+
+constexpr std::size_t max_title_length = 254;
+
+bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Reads the event file from a stream, word by word or by the rest of a line.
+// Words and lines keep at most max_precip_word_length + 1 characters; a longer
+// one sets `too_long` and the rest of it is consumed.
+class event_scanner {
+ public:
+  explicit event_scanner(std::FILE* stream) : f_(stream) {}
+
+  bool too_long = false;
+
+  // The next word; false at the end of the file.
+  bool word(std::string& w) {
+    w.clear();
+    too_long = false;
+    int c;
+    do c = std::getc(f_);
+    while (c != EOF && is_blank(c));
+    if (c == EOF) return false;
+    while (c != EOF && !is_blank(c)) {
+      keep(w, c);
+      c = std::getc(f_);
+    }
+    if (c != EOF) std::ungetc(c, f_);
+    if (w.size() > max_precip_word_length) too_long = true;
+    return true;
+  }
+
+  // The rest of the current line without its line end; false at the end of
+  // the file with nothing left.
+  bool rest_of_line(std::string& text) {
+    text.clear();
+    too_long = false;
+    int c = std::getc(f_);
+    if (c == EOF) return false;
+    while (c != EOF && c != '\n') {
+      keep(text, c);
+      c = std::getc(f_);
+    }
+    if (!too_long && !text.empty() && text.back() == '\r') text.pop_back();
+    if (text.size() > max_precip_word_length) too_long = true;
+    return true;
+  }
+
+ private:
+  std::FILE* f_;
+  void keep(std::string& s, int c) {
+    if (s.size() <= max_precip_word_length)
+      s.push_back(static_cast<char>(c));
+    else
+      too_long = true;
+  }
+};
+
+std::string lower(std::string_view w) {
+  std::string out(w);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// True when the word's first four letters are the keyword key (lower case).
+bool is_key(const std::string& w, const char* key) { return w.size() >= 4 && lower(w.substr(0, 4)) == key; }
+
+// The whole word as an integer (optional sign, digits).
+bool parse_int(const std::string& w, int& value) {
+  if (w.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(w.c_str(), &end, 10);
+  if (end != w.c_str() + w.size() || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+// The whole word as a finite real number.
+bool parse_real(const std::string& w, double& value) {
+  if (w.empty()) return false;
+  char* end = nullptr;
+  const double v = std::strtod(w.c_str(), &end);
+  if (end != w.c_str() + w.size() || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+std::string trimmed(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = s.find_last_not_of(" \t\r\n");
+  return s.substr(first, last - first + 1);
+}
+
+// Stores the own-message code and reports it: the run stops after the step.
+void stop_with_own_message() {
+  error_record.set(own_message_code);
+  report_error(error_record);
+}
+
+// Prints the lines of a message on the console and in the summary file.
+void say(const std::string& text) { print_message(summary_log, text); }
+
+// A format error of the current event: names the file, the event and the fault.
+int format_error(const file_handle& file, const precip_input& pin, const std::string& fault) {
+  std::string text = "\nERROR:\nThere is a problem in the precipitation input file " + file.name + ".\n";
+  text += precip_format("EVENT %d titled:\n %s\n", pin.event_cards, trimmed(pin.event_title).c_str());
+  text += fault;
+  text += "Check the precipitation input file.  TORVA exiting\n";
+  say(text);
+  stop_with_own_message();
+  return precip_no_event;
+}
+
+// A limit of the file format exceeded: names the file and the item.
+int limit_error(const file_handle& file, const std::string& item) {
+  say("\nError: precipitation input file " + file.name + ": " + item + "\n");
+  stop_with_own_message();
+  return precip_no_event;
+}
+
+bool date_before(const precip_stamp& a, const precip_stamp& b) {
+  const int av[5] = {a.year, a.month, a.day, a.hour, a.minute};
+  const int bv[5] = {b.year, b.month, b.day, b.hour, b.minute};
+  return std::lexicographical_compare(av, av + 5, bv, bv + 5);
+}
+
+bool same_time(const precip_stamp& a, const precip_stamp& b) { return !date_before(a, b) && !date_before(b, a); }
+
+void say_last_values(const int last[5]) {
+  say(precip_format("\n last year %d last month %d last day %d last hour %d last minute %d \n", last[0], last[1],
+                    last[2], last[3], last[4]));
+}
+
+// The NRGAG and NRPDS cards of the event.
+struct event_counts {
+  int gauges = 0;
+  int records = 0;
+  bool files = false;
+};
+
+// Finds the EVENT card and reads the title. Returns precip_event_read when
+// found, otherwise the parser's result.
+int find_event_card(event_scanner& in, file_handle& file, precip_input& pin) {
+  std::string w;
+  for (int words = 0;; ++words) {
+    if (!in.word(w)) return precip_no_event;
+    if (is_key(w, "even")) break;
+    if (words + 1 >= precip_word_search_limit) {
+      say(precip_format("There is a problem with your rainfall input file.  TORVA cannot\n"
+                        "find the first event card.  Check the format of the rainfall input for event %d\n"
+                        "file.\n\n",
+                        pin.event_cards));
+      stop_with_own_message();
+      return precip_no_event;
+    }
+  }
+  ++pin.event_cards;
+  std::string title;
+  const bool line_left = in.rest_of_line(title);
+  if (in.too_long || title.size() > max_title_length)
+    return limit_error(file, precip_format("the title of event %d is longer than %zu characters.", pin.event_cards,
+                                           max_title_length));
+  pin.event_title = line_left ? title + "\n" : title;
+  return precip_event_read;
+}
+
+// Reads words until both NRGAG and NRPDS have been seen.
+int read_counts(event_scanner& in, file_handle& file, precip_input& pin, event_counts& counts) {
+  bool have_gauges = false, have_records = false;
+  std::string w;
+  for (int words = 0; !(have_gauges && have_records);) {
+    if (!in.word(w)) return precip_file_cut_short;
+    if (is_key(w, "nrga")) {
+      if (!in.word(w)) return precip_file_cut_short;
+      if (in.too_long)
+        return limit_error(file, precip_format("the NRGAG word of event %d is longer than %d characters.",
+                                               pin.event_cards, max_precip_word_length));
+      int n = 0;
+      if (parse_int(w, n)) {
+        counts.gauges = n;
+        counts.files = false;
+      } else if (lower(w).find("files") != std::string::npos) {
+        counts.gauges = -1;
+        counts.files = true;
+      } else {
+        return format_error(file, pin,
+                            "NRGAG must be followed by the number of gauges or by FILES, not: " + w + "\n");
+      }
+      have_gauges = true;
+    } else if (is_key(w, "nrpd")) {
+      if (!in.word(w)) return precip_file_cut_short;
+      int m = 0;
+      if (in.too_long || !parse_int(w, m) || m < 1)
+        return format_error(file, pin, "NRPDS must be followed by the number of records (1 or more), not: " +
+                                           w.substr(0, max_precip_word_length) + "\n");
+      counts.records = m;
+      have_records = true;
+    } else if (++words >= precip_word_search_limit) {
+      say("\nThere is a problem with your rainfall input file.  TORVA cannot\n"
+          "find the NRPDS or NRGAG card for the event entitled:\n" +
+          precip_format("   %s\n\n", pin.event_title.c_str()) + "Check the format of the rainfall input file.\n");
+      stop_with_own_message();
+      return precip_no_event;
+    }
+  }
+  return precip_event_read;
+}
+
+// Checks the counts against the limits and the interpolation's needs.
+int check_counts(file_handle& file, precip_input& pin, const event_counts& c) {
+  if (c.records > max_precip_records - 1)
+    return limit_error(file, precip_format("event %d has %d records; at most %d are allowed.", pin.event_cards,
+                                           c.records, max_precip_records - 1));
+  if (c.files && c.records > max_radar_records)
+    return limit_error(file, precip_format("event %d has %d records with radar grid files; at most %d are allowed.",
+                                           pin.event_cards, c.records, max_radar_records));
+  if (!c.files && c.gauges <= 0)
+    return format_error(file, pin,
+                        precip_format("The event has %d gauges: spreading gauge data over the cells needs at least "
+                                      "one.\nGive NRGAG the number of gauges, each with its COORD card.\n",
+                                      c.gauges));
+  if (!c.files && static_cast<long long>(c.gauges) * c.records > max_gauge_values)
+    return limit_error(file, precip_format("event %d has %d gauges by %d records; at most %lld values are allowed.",
+                                           pin.event_cards, c.gauges, c.records, max_gauge_values));
+  return precip_event_read;
+}
+
+// Reads one COORD card per gauge.
+int read_coordinates(event_scanner& in, file_handle& file, precip_input& pin, int gauges) {
+  const std::size_t size = static_cast<std::size_t>(std::max(gauges, 1)) + 1;
+  pin.gauge_x.assign(size, 0.0);
+  pin.gauge_y.assign(size, 0.0);
+  std::string w;
+  for (int g = 1; g <= gauges; ++g) {
+    if (!in.word(w)) return precip_file_cut_short;
+    if (!is_key(w, "coor")) {
+      say("\nCannot find gage coordinate card in rainfall input file for event entitled:\n" +
+          precip_format("       %s\n\n", pin.event_title.c_str()) + "Check rainfall input file format.\n");
+      stop_with_own_message();
+      return precip_no_event;
+    }
+    double* targets[2] = {&pin.gauge_x[static_cast<std::size_t>(g)], &pin.gauge_y[static_cast<std::size_t>(g)]};
+    for (double* target : targets) {
+      if (!in.word(w)) return precip_file_cut_short;
+      if (in.too_long || !parse_real(w, *target))
+        return format_error(file, pin,
+                            precip_format("The COORD card of gauge %d holds '%s' where a coordinate belongs.\n", g,
+                                          w.substr(0, 40).c_str()));
+    }
+    std::string rest;
+    in.rest_of_line(rest);
+  }
+  return precip_event_read;
+}
+
+// The kind word and the date of record r. Returns precip_event_read, or the
+// parser's result.
+int read_record_head(event_scanner& in, file_handle& file, precip_input& pin, int r, std::array<int, kind_count>& kinds,
+                     precip_stamp& date, int last[5]) {
+  std::string kind_word, w;
+  if (!in.word(kind_word)) {
+    say_last_values(last);
+    return precip_file_cut_short;
+  }
+  int fields[5] = {0, 0, 0, 0, 0};
+  for (int k = 0; k < 5; ++k) {
+    if (!in.word(w)) {
+      say_last_values(last);
+      return precip_file_cut_short;
+    }
+    if (in.too_long || !parse_int(w, fields[k]))
+      return format_error(file, pin,
+                          precip_format("Record %d: the date and time field '%s' is not a whole number.\n", r,
+                                        w.substr(0, 40).c_str()));
+    last[k] = fields[k];
+  }
+  for (const kind_row& row : kind_table)
+    if (is_key(kind_word, row.key)) kinds[row.kind] = 1;
+  const int set = kinds[kind_radar] + kinds[kind_gages] + kinds[kind_rates] + kinds[kind_accum];
+  if (set != 1) {
+    std::string text = "\nERROR:\n\nThere is a problem in the precipitation input file.\n";
+    if (set > 1)
+      text += "More than one precipitation data card type has been specified.\n"
+              "There may only be one of the following card types per event:\n\n"
+              "     1) RADAR\n     2) GAGES\n     3) RATES\n\n";
+    else
+      text += "At least one precipitation data card type must be specified.\n"
+              "There may only be one of the following card types per event:\n\n"
+              "     1) RADAR\n     2) GAGES\n     3) RATES    4) ACCUM\n\n";
+    say(text + "Check the precipitation input file.  TORVA exiting\n");
+    stop_with_own_message();
+    return precip_no_event;
+  }
+  if (fields[0] < 100) fields[0] += 1900;
+  date = precip_stamp{fields[0], fields[1], fields[2], fields[3], fields[4], 0};
+  return precip_event_read;
+}
+
+// The radar grid file name of record r: the first token of the rest of the
+// record line, or of the next line that holds one.
+int read_radar_name(event_scanner& in, file_handle& file, precip_input& pin, int r, const int last[5]) {
+  std::string line, name;
+  bool first = true;
+  for (;;) {
+    if (!in.rest_of_line(line)) {
+      if (!first) {
+        say_last_values(last);
+        return precip_file_cut_short;
+      }
+      line.clear();
+    }
+    if (in.too_long)
+      return limit_error(file, precip_format("the radar record %d of event %d is longer than %d characters.", r,
+                                             pin.event_cards, max_precip_word_length));
+    if (replace_active) replace_pairs_in_line(line);
+    if (next_token(line, name)) break;
+    first = false;
+  }
+  if (name.size() > static_cast<std::size_t>(max_radar_name_length))
+    return limit_error(file, precip_format("the radar grid file name of record %d of event %d is longer than %d "
+                                           "characters.",
+                                           r, pin.event_cards, max_radar_name_length));
+  if (pin.radar_filenames.size() < static_cast<std::size_t>(max_radar_records))
+    pin.radar_filenames.resize(static_cast<std::size_t>(max_radar_records));
+  pin.radar_filenames[static_cast<std::size_t>(r - 1)] = name;
+  return precip_event_read;
+}
+
+// The gauge values of record r, with the checks of accumulated depths and of
+// depths over zero time.
+int read_gauge_values(event_scanner& in, file_handle& file, precip_input& pin, const precip_date_table& dates, int r,
+                      const std::array<int, kind_count>& kinds) {
+  std::string w;
+  const bool zero_interval = r > 1 && same_time(dates[static_cast<std::size_t>(r - 1)], dates[static_cast<std::size_t>(r)]);
+  for (int g = 1; g <= pin.gauge_count; ++g) {
+    double v = 0.0;
+    if (!in.word(w) || in.too_long || !parse_real(w, v)) {
+      say(precip_format("\n ERROR: \n\n check out gage input for precip record %d\n look at gage %d \n", r, g));
+      return precip_file_cut_short;
+    }
+    pin.gauge_values.at(g, r) = v;
+    if (r == 1) continue;
+    const double previous = pin.gauge_values.at(g, r - 1);
+    if (kinds[kind_accum] && v < previous) {
+      say("\nERROR:\nThere is a data error in the precipitation file.  This error occurred in the\n" +
+          precip_format("EVENT titled:\n %s\n", pin.event_title.c_str()) +
+          precip_format("On line no. %d, the accumulated precip. for gage number %d is: %8.5f mm\n", r, g, v) +
+          precip_format("Which is less than the accumulated precip. on the previous line: %8.5f mm\n", previous) +
+          "This error in your precipitation input file must be corrected before TORVA\n"
+          "can continue.  Accumulated precip is CUMULATIVE.  The values should increase\n"
+          "monotonically.  Program exiting on error.\n\n");
+      stop_with_own_message();
+      return precip_no_event;
+    }
+    const double depth = kinds[kind_gages] ? v : kinds[kind_accum] ? v - previous : 0.0;
+    if (zero_interval && depth != 0.0)
+      return format_error(file, pin,
+                          precip_format("Records %d and %d have the same time, yet gauge %d gives %.5f mm of rain "
+                                        "between them.\nRain needs time to fall: correct the times or the depths.\n",
+                                        r - 1, r, g, depth));
+  }
+  return precip_event_read;
+}
+
+}  // namespace
+
+int parse_precip_event(file_handle& file, precip_input& pin, precip_date_table& dates, int& record_count) {
+  pin.gages = pin.rates = pin.accum = 0;
+  pin.radar_kind = radar_none;
+  if (!file.is_open()) return precip_no_event;
+  event_scanner in(file.stream);
+
+  int result = find_event_card(in, file, pin);
+  if (result != precip_event_read) return result;
+  event_counts counts;
+  result = read_counts(in, file, pin, counts);
+  if (result != precip_event_read) return result;
+  result = check_counts(file, pin, counts);
+  if (result != precip_event_read) return result;
+
+  const int m = counts.records;
+  record_count = m;
+  pin.gauge_count = counts.files ? 1 : counts.gauges;
+  // A fresh table of exactly this event's size.
+  pin.gauge_values.release();
+  pin.gauge_values.columns = 0;
+  if (!pin.gauge_values.resize(pin.gauge_count, m, 0.0))
+    return limit_error(file, precip_format("no memory for the %d x %d gauge values of event %d.", pin.gauge_count, m,
+                                           pin.event_cards));
+
+  result = read_coordinates(in, file, pin, counts.files ? 0 : counts.gauges);
+  if (result != precip_event_read) return result;
+
+  std::array<int, kind_count> kinds{};
+  int last[5] = {0, 0, 0, 0, 0};
+  for (int r = 1; r <= m; ++r) {
+    precip_stamp& date = dates[static_cast<std::size_t>(r)];
+    result = read_record_head(in, file, pin, r, kinds, date, last);
+    if (result != precip_event_read) return result;
+    if (counts.files && !kinds[kind_radar])
+      return format_error(file, pin,
+                          precip_format("NRGAG FILES names radar grid files, which need RADAR records; record %d is "
+                                        "of another kind.\n",
+                                        r));
+    if (r > 1 && date_before(date, dates[static_cast<std::size_t>(r - 1)])) {
+      const precip_stamp& p = dates[static_cast<std::size_t>(r - 1)];
+      say("\nERROR:\nThere is a data error in the precipitation file.  This error occurred in the\n" +
+          precip_format("EVENT titled:\n %s\n", pin.event_title.c_str()) +
+          precip_format("On line no. %d, the given time of the recorded data is:    %d/%d/%d %d:%2.2d\n", r,
+                        date.year, date.month, date.day, date.hour, date.minute) +
+          precip_format("Which is earlier than the date/time on the previous line:  %d/%d/%d %d:%2.2d\n", p.year,
+                        p.month, p.day, p.hour, p.minute) +
+          "This error in your precipitation input file must be corrected before TORVA\n"
+          "can continue.  Program exiting on error.\n\n");
+      stop_with_own_message();
+      return precip_no_event;
+    }
+    result = counts.files ? read_radar_name(in, file, pin, r, last)
+                          : read_gauge_values(in, file, pin, dates, r, kinds);
+    if (result != precip_event_read) return result;
+  }
+
+  pin.gages = kinds[kind_gages];
+  pin.rates = kinds[kind_rates];
+  pin.accum = kinds[kind_accum];
+  if (kinds[kind_radar]) pin.radar_kind = counts.files ? radar_files : radar_at_gauges;
+  return precip_event_read;
+}
+
+double interval_hours(const precip_stamp& from, const precip_stamp& to) {
+  // Whole days from the day numbers (exact at noon), then hours and minutes,
+  // so that the length carries no rounding of the Julian dates.
+  const double days = std::round(julian_date(to.year, to.month, to.day, 12, 0, 0.0) -
+                                 julian_date(from.year, from.month, from.day, 12, 0, 0.0));
+  return days * 24.0 + (to.hour - from.hour) + (to.minute - from.minute) / 60.0;
+}
+
+rate_conversion convert_records_to_rates(precip_input& pin, const precip_date_table& dates, int m) {
+  rate_conversion out;
+  if (pin.radar_kind == radar_files || m < 1 || m >= max_precip_records) return out;
+  std::vector<double> hours(static_cast<std::size_t>(m), 0.0);
+  for (int i = 1; i < m; ++i) {
+    hours[static_cast<std::size_t>(i)] =
+        interval_hours(dates[static_cast<std::size_t>(i)], dates[static_cast<std::size_t>(i + 1)]);
+    if (hours[static_cast<std::size_t>(i)] * 3600.0 > seconds_per_day) ++out.long_intervals;
+  }
+  safe_array_2d<double>& v = pin.gauge_values;
+  for (int g = 1; g <= pin.gauge_count; ++g) {
+    // Ascending i reads columns i and i + 1 before column i is overwritten.
+    for (int i = 1; i < m; ++i) {
+      const double dh = hours[static_cast<std::size_t>(i)];
+      double rate = 0.0;
+      if (pin.rates) {
+        rate = v.at(g, i);
+      } else if (pin.radar_kind == radar_at_gauges) {
+        rate = v.at(g, i + 1);
+      } else {
+        const double depth = pin.gages ? v.at(g, i + 1) : v.at(g, i + 1) - v.at(g, i);
+        if (dh > 0.0) {
+          rate = depth / dh;
+        } else if (depth != 0.0) {
+          out.bad_record = i;
+          out.bad_gauge = g;
+          return out;
+        }
+      }
+      v.at(g, i) = rate;
+    }
+    v.at(g, m) = 0.0;
+  }
+  return out;
+}
+
+namespace {
+
+// The mismatch lines of the date check, by the first field that differs
+// (year, month, day, hour). The year line takes R's and the other date's
+// year; the other rows take R's fields from that one up to the year, then
+// the other date's.
+struct date_mismatch_row {
+  const char* line1;
+  const char* line2;  // empty for the year row
+  const char* tail;
+};
+constexpr date_mismatch_row before_start[4] = {
+    {"\nRaingage Data starts in %d, hydromet data doesn't start until %d.\n", "",
+     "Program terminating.  Check your dates.\n"},
+    {"\nRaingage Data starts in month %d of %d while hmet data starts in\n", "month %d of %d\n",
+     "Program terminating.  Check your dates.\n"},
+    {"\nRaingage data starts on day %d of month %d in year %d\n",
+     "while the hmet data begins on day %d of month %d in year %d\n", "Program terminating.  Check your dates.\n"},
+    {"\nRaingage data starts on hour %d day %d month %d in year %d\n",
+     "while the hmet data begins on hour %d day %d of month %d in year %d\n",
+     "Program terminating.  Check your times and dates.\n"},
+};
+constexpr date_mismatch_row after_end[4] = {
+    {"\nRaingage Data starts in %d, hydromet data ends in %d.\n", "", "Program terminating.  Check your dates.\n"},
+    {"\nRaingage Data starts in month %d of %d while hmet data ends in\n", "month %d of %d\n",
+     "Program terminating.  Check your dates.\n"},
+    {"\nRaingage data starts on day %d of month %d in year %d\n",
+     "while the hmet data ends on day %d of month %d in year %d\n", "Program terminating.  Check your dates.\n"},
+    {"\nRaingage data starts on hour %d day %d month %d in year %d\n",
+     "while the hmet data ends on hour %d day %d of month %d in year %d\n",
+     "Program terminating.  Check your times and dates.\n"},
+};
+
+// Formats a line of up to four integers; unused arguments are ignored.
+std::string four_ints(const char* format, const int v[4]) {
+  char buffer[256];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  std::snprintf(buffer, sizeof buffer, format, v[0], v[1], v[2], v[3]);
+#pragma GCC diagnostic pop
+  return buffer;
+}
+
+void say_mismatch(const date_mismatch_row& row, int field, const int r[4], const int other[4]) {
+  std::string text;
+  if (field == 0) {
+    const int both[4] = {r[0], other[0], 0, 0};
+    text = four_ints(row.line1, both);
+  } else {
+    int rv[4] = {0, 0, 0, 0}, ov[4] = {0, 0, 0, 0};
+    for (int k = field, j = 0; k >= 0; --k, ++j) {
+      rv[j] = r[k];
+      ov[j] = other[k];
+    }
+    text = four_ints(row.line1, rv) + four_ints(row.line2, ov);
+  }
+  std::printf("%s%s", text.c_str(), row.tail);
+}
+
+// The first field in which a and b differ, or -1.
+int first_difference(const int a[4], const int b[4]) {
+  for (int k = 0; k < 4; ++k)
+    if (a[k] != b[k]) return k;
+  return -1;
+}
+
+}  // namespace
+
+bool check_gauge_dates(const gauge_check_date& s, const gauge_check_date& e, const gauge_check_date& r) {
+  const int rv[4] = {r.year, r.month, r.day, r.hour};
+  const int sv[4] = {s.year, s.month, s.day, s.hour};
+  const int ev[4] = {e.year, e.month, e.day, e.hour};
+  int k = first_difference(rv, sv);
+  if (k >= 0 && rv[k] < sv[k]) {
+    say_mismatch(before_start[k], k, rv, sv);
+    return false;
+  }
+  k = first_difference(rv, ev);
+  if (k >= 0 && rv[k] > ev[k]) {
+    say_mismatch(after_end[k], k, rv, ev);
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The time-loop step that loads the next event.
+
+namespace {
+
+// Announces the read on the console and in the summary file.
+void announce_event_read(model_state& ms) {
+  const project_cards& p = ms.project;
+  const char* name = ms.precip.precip_file.c_str();
+  std::FILE* summary = ms.summary_file.stream;
+  if (p.rux_event_num_on) {
+    if (!ms.super_quiet) output_printf("Searching through precip input file for RUX event %d\n", p.rux_event_num);
+    ms.event_number = p.rux_event_num;
+    return;
+  }
+  if (ms.long_term) {
+    output_printf("reading precip. data for event %3d from file: %s\n", ms.event_number + 1, name);
+    if (summary) std::fprintf(summary, "---reading precip. data for event %3d from file: %s\n", ms.event_number + 1, name);
+  } else {
+    if (!ms.super_quiet) output_printf("reading precip data from file: %s\n", name);
+    if (summary) std::fprintf(summary, "reading precip data from file: %s\n", name);
+  }
+  if (summary) {
+    std::fprintf(summary, "\n\n");
+    std::fflush(summary);
+  }
+}
+
+// The file held no further event (or a reported format error ended the read).
+void no_further_event(model_state& ms) {
+  precip_input& pin = ms.precip_in;
+  ms.event_state = 2;
+  pin.first_record_date[0] = 1000;
+  if (pin.events_read == 0)
+    std::printf("\n**********************************\n"
+                "Data was not correctly read from the rainfall input file.\n"
+                "Verify the file format.\n"
+                "***********************************\n");
+  if (ms.long_term && !ms.quiet) {
+    std::printf("Precip data for event %d was not found in file: %s\n", ms.event_number + 1,
+                ms.precip.precip_file.c_str());
+    std::printf("TORVA assumes this means all events have been simulated.\n");
+    std::printf("Program terminating normally.\n");
+  }
+}
+
+// The event just read against the weather data of a long-term run.
+bool event_within_weather(const model_state& ms) {
+  const std::array<int, 5>& r = ms.precip_in.first_record_date;
+  const gauge_check_date s{ms.hmet_values.year, ms.hmet_values.month, ms.hmet_values.day, ms.hmet_values.hour};
+  const gauge_check_date e{ms.hmet_last_date.year, ms.hmet_last_date.month, ms.hmet_last_date.day,
+                           ms.hmet_last_date.hour};
+  return check_gauge_dates(s, e, gauge_check_date{r[0], r[1], r[2], r[3]});
+}
+
+// Turns the event's values into interval rates; false after a reported error.
+bool convert_event(model_state& ms) {
+  precip_input& pin = ms.precip_in;
+  const rate_conversion c = convert_records_to_rates(pin, ms.precip_dates, ms.record_count);
+  if (c.bad_record > 0) {
+    say(precip_format("\nERROR:\nThere is a data error in the precipitation file %s.\n", ms.precip.precip_file.c_str()) +
+        precip_format("EVENT titled:\n %s\n", trimmed(pin.event_title).c_str()) +
+        precip_format("Records %d and %d have the same time, yet gauge %d gives rain between them.\n", c.bad_record,
+                      c.bad_record + 1, c.bad_gauge) +
+        "Program exiting on error.\n\n");
+    stop_with_own_message();
+    return false;
+  }
+  if (c.long_intervals > 0)
+    for (int g = 1; g <= pin.gauge_count; ++g) std::printf("WARNING: you have a long delta t in your precip file\n");
+  return true;
+}
+
+}  // namespace
+
+void read_precip_event(model_state& ms) {
+  const project_cards& p = ms.project;
+  precip_input& pin = ms.precip_in;
+  if (ms.event_state != 0) return;
+  // After the last event the clocks stay; the end tests end the run.
+  if (ms.event_number < 0 || ms.event_number >= ms.num_events || ms.event_number >= max_events) return;
+  const bool rux_event = p.rux_event_num_on != 0;
+  if (rux_event) {
+    // A RUX event run simulates the one event it asked for.
+    if (pin.events_read > 0) return;
+  } else if (!time_due(ms.current_time, ms.event_start_times[static_cast<std::size_t>(ms.event_number)],
+                       ms.time_tolerance)) {
+    return;
+  }
+
+  notify_analyzers(ms, analyzer_event_start);
+  if (ms.long_term && !ms.start_date_given && ms.events_ended < ms.event_number) {
+    ms.event_ended = 1;
+    end_event(ms);
+  }
+  ms.rain_falling = 1;
+  ms.event_in_progress = 1;
+  if (!ms.precip_from_file) return;
+
+  announce_event_read(ms);
+  int blocks = 1;
+  if (rux_event)
+    blocks = p.rux_event_num;
+  else if (ms.start_date_given && pin.events_read == 0)
+    blocks = ms.event_number + 1;
+  int result = precip_no_event;
+  for (int k = 0; k < blocks; ++k) {
+    result = parse_precip_event(ms.precip_file_file, pin, ms.precip_dates, ms.record_count);
+    if (result != precip_event_read) break;
+  }
+
+  if (result == precip_file_cut_short) {
+    say("Unexpected end of file in rain gauge data file.\nCheck the format of the data file.\nProgram terminated.");
+    stop_with_own_message();
+    return;
+  }
+  if (result != precip_event_read) {
+    no_further_event(ms);
+    return;
+  }
+
+  const precip_stamp& first = ms.precip_dates[1];
+  pin.first_record_date = {first.year, first.month, first.day, first.hour, first.minute};
+  pin.event_read_time = ms.current_time;
+  ms.first_record_time = ms.next_record_time =
+      julian_date(first.year, first.month, first.day, first.hour, first.minute, 0.0);
+  ++ms.event_number;
+  ++pin.events_read;
+  ms.event_state = 1;
+  ms.record_index = 1;
+  pin.nearest.clear();  // every event brings its own gauges
+  if (pin.radar_kind == radar_files) read_radar_grid(ms, 1);
+  if (rux_event) ms.event_number = p.rux_event_num;
+
+  if (ms.long_term && !event_within_weather(ms)) {
+    say(precip_format("Error: TORVA failed on date check for precip event %d\n", ms.event_number));
+    stop_with_own_message();
+    return;
+  }
+  convert_event(ms);
+}

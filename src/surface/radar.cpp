@@ -1,0 +1,201 @@
+#include "surface/radar.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "input/text_reader.h"
+#include "run/error_record.h"
+#include "run/file_handle.h"
+#include "run/model_state.h"
+#include "run/run_record.h"
+#include "surface/precip_distribution.h"
+#include "surface/precip_input.h"
+
+namespace {
+
+// Largest radar grid taken: its value count must fit an int index.
+constexpr long long max_radar_values = std::numeric_limits<int>::max();
+
+struct radar_header {
+  int ncols = 0, nrows = 0;
+  double xll = 0.0, yll = 0.0, cellsize = 0.0, nodata = 0.0;
+};
+
+// Takes the value of one header line (keyword, then value). False when the
+// line or its value is missing.
+bool header_value(file_handle& file, double& value) {
+  std::string line, keyword;
+  if (read_line(line, file) == 0) return false;
+  if (next_token(line, keyword) == 0) return false;
+  return next_double(line, value) == 1;
+}
+
+// Reads the six header lines. False when one is missing or the grid is unusable.
+bool read_header_lines(file_handle& file, radar_header& h) {
+  double v[6] = {};
+  for (double& value : v)
+    if (!header_value(file, value)) return false;
+  if (!(v[0] >= 1.0 && v[1] >= 1.0 && v[0] <= max_radar_values && v[1] <= max_radar_values)) return false;
+  h.ncols = static_cast<int>(v[0]);
+  h.nrows = static_cast<int>(v[1]);
+  h.xll = v[2];
+  h.yll = v[3];
+  h.cellsize = v[4];
+  h.nodata = v[5];
+  if (static_cast<long long>(h.ncols) * h.nrows > max_radar_values) return false;
+  return h.cellsize > 0.0 && std::isfinite(h.cellsize) && std::isfinite(h.xll) && std::isfinite(h.yll);
+}
+
+// Reads the next whitespace- or comma-separated number straight from the
+// stream, whatever the line lengths. False at end of file or for a token
+// that is not a finite number.
+bool next_radar_value(std::FILE* in, double& value) {
+  int c = std::getc(in);
+  while (c != EOF && (std::isspace(c) || c == ',')) c = std::getc(in);
+  if (c == EOF) return false;
+  std::string token;
+  while (c != EOF && !std::isspace(c) && c != ',') {
+    token.push_back(static_cast<char>(c));
+    c = std::getc(in);
+  }
+  char* end = nullptr;
+  value = std::strtod(token.c_str(), &end);
+  return end == token.c_str() + token.size() && std::isfinite(value);
+}
+
+}  // namespace
+
+int read_radar_header(radar_grid_record& radar, const std::string& name) {
+  file_handle file;
+  if (!open_file_handle(file, name, "r")) return -1;
+  radar_header h;
+  const bool ok = read_header_lines(file, h);
+  close_file_handle(file);
+  if (!ok) return -1;
+  radar.ncols = h.ncols;
+  radar.nrows = h.nrows;
+  radar.xll = h.xll;
+  radar.yll = h.yll;
+  radar.cellsize = h.cellsize;
+  radar.nodata = h.nodata;
+  radar.x_left = h.xll;
+  radar.y_top = h.nrows * h.cellsize + h.yll;
+  const std::size_t values = static_cast<std::size_t>(h.ncols) * static_cast<std::size_t>(h.nrows);
+  if (radar.precip_data.size() != values) radar.precip_data.assign(values, 0.0);
+  return 0;
+}
+
+int read_radar_file(const std::string& name, radar_grid_record& radar) {
+  file_handle file;
+  if (!open_file_handle(file, name, "r")) {
+    print_message(summary_log, "Radar precip file " + name + " cannot be opened.\n");
+    return -1;
+  }
+  radar_header h;
+  if (!read_header_lines(file, h)) {
+    close_file_handle(file);
+    print_message(summary_log, "The header of radar precip file " + name + " cannot be read.\n");
+    return -1;
+  }
+  if (h.ncols != radar.ncols || h.nrows != radar.nrows) {
+    close_file_handle(file);
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "Radar precip file has %d columns and %d rows; the event's first file has %d and %d.\n", h.ncols,
+                  h.nrows, radar.ncols, radar.nrows);
+    print_message(summary_log, text);
+    return -1;
+  }
+  const std::size_t values = static_cast<std::size_t>(radar.ncols) * static_cast<std::size_t>(radar.nrows);
+  if (radar.precip_data.size() != values) radar.precip_data.assign(values, 0.0);
+  double peak = 0.0;
+  for (int i = 0; i < radar.nrows; ++i) {
+    for (int j = 0; j < radar.ncols; ++j) {
+      double v = 0.0;
+      if (!next_radar_value(file.stream, v)) {
+        close_file_handle(file);
+        char text[128];
+        std::snprintf(text, sizeof text, "Radar precip value of row %d, column %d is missing or not a number.\n",
+                      i, j);
+        print_message(summary_log, text);
+        return -1;
+      }
+      v = radar_rate(v, radar.nodata);
+      if (v > radar_rate_cap) {
+        output_printf(
+            "Warning: really big precip value (%lf) in cell (%d,%d) from radar rainfall.\n resetting value to "
+            "100.0\n",
+            v, i, j);
+        v = radar_rate_cap;
+      }
+      radar.precip_data[static_cast<std::size_t>(i) * radar.ncols + j] = v;
+      if (v > peak) peak = v;
+    }
+  }
+  close_file_handle(file);
+  output_printf("Peak rainfall rate read: %lf mm/hr\n", peak);
+  return 0;
+}
+
+namespace {
+
+std::string line_with_name(const char* format, const std::string& name) {
+  std::string text(format);
+  const std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, name);
+  return text;
+}
+
+}  // namespace
+
+bool map_radar_to_grid(model_state& ms, const std::string& name) {
+  radar_grid_record& radar = ms.precip_in.radar_grid;
+  const rain_grid_view grid = rain_grid(ms);
+  radar.model_cols = grid.cols;
+  radar.model_rows = grid.rows;
+  radar.west = grid.west;
+  radar.north = grid.north;
+  radar.gridsize = grid.gridsize;
+  radar.cell_count = grid.cell_count;
+  radar.torva_to_precip.clear();
+  if (read_radar_header(radar, name) != 0) {
+    print_message(summary_log, line_with_name("Error: unable to read radar header in file %s\n", name));
+    error_record.set(own_message_code);
+    return false;
+  }
+  int row = 0, col = 0;
+  const int cell = map_radar_cells(grid, radar, row, col);
+  if (cell != 0) {
+    radar.torva_to_precip.clear();
+    char text[160];
+    std::snprintf(text, sizeof text, "Error!! p_I=%d, p_J=%d\n", row, col);
+    print_message(summary_log, text);
+    std::snprintf(text, sizeof text, "Model cell %d lies outside the radar grid of file ", cell);
+    print_message(summary_log, std::string(text) + name + "\n");
+    error_record.set(102);
+    return false;
+  }
+  return true;
+}
+
+bool read_radar_grid(model_state& ms, int record) {
+  precip_input& pin = ms.precip_in;
+  if (record < 1 || record > static_cast<int>(pin.radar_filenames.size())) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Error: the event names no radar precip file for record %d.\n", record);
+    print_message(summary_log, text);
+    error_record.set(own_message_code);
+    return false;
+  }
+  const std::string& name = pin.radar_filenames[record - 1];
+  if (record == 1) return map_radar_to_grid(ms, name);
+  if (read_radar_file(name, pin.radar_grid) != 0) {
+    print_message(summary_log, line_with_name("Error in reading radar precip file %s\n", name));
+    error_record.set(own_message_code);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,31 @@
+// Radar grid files: a six-line header (a keyword and a value each: column
+// count, row count, x and y of the lower-left corner, cell size, no-data
+// value) and then nrows x ncols rain values in inch/h, northernmost row
+// first. read_radar_grid (precip_input.h) is the entry point of the event
+// reader and of the distribution; the readers below serve it.
+#pragma once
+
+#include <string>
+
+struct model_state;
+struct radar_grid_record;
+
+// Reads the header of `name` into radar (x_left := xll, y_top := yll +
+// nrows x cellsize) and sizes precip_data to nrows x ncols when the size
+// changed. Returns 0, or -1 when the file cannot be opened or its header is
+// unusable (a line or value missing, no rows or columns, cell size not
+// above 0); radar is then left as it was.
+int read_radar_header(radar_grid_record& radar, const std::string& name);
+
+// Reads the values of `name` into precip_data as rates in mm/h (radar_rate,
+// capped at radar_rate_cap with a warning) and prints the peak. Returns 0,
+// or -1 when the file cannot be opened, its size differs from the header
+// held in radar, or a value is missing or unreadable; a line saying which
+// has then been printed. precip_data may be partly overwritten then.
+int read_radar_file(const std::string& name, radar_grid_record& radar);
+
+// Reads the header of `name` (the event's first radar file) and maps every
+// model cell to its radar cell. False after a message and an error code:
+// 4000 for a header that cannot be read, 102 for a cell outside the radar
+// grid; the map is then not to be used.
+bool map_radar_to_grid(model_state& ms, const std::string& name);

@@ -1,0 +1,227 @@
+#include "surface/rain_apply.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "run/error_record.h"
+#include "run/model_state.h"
+#include "subsurface/snowmelt.h"
+#include "surface/surface_steps.h"
+
+namespace {
+
+// Seasonal divisor by month (rows 1..12): latitude below 37, 37 or more.
+constexpr double season_table[13][2] = {
+    {1.0, 1.0},                                                    // unused
+    {4.0, 4.0}, {4.0, 4.0}, {4.0, 4.0}, {2.5, 4.0}, {1.0, 3.0}, {1.0, 2.0},  // January to June
+    {1.0, 1.0}, {1.0, 1.0}, {1.0, 1.0}, {2.5, 2.5}, {4.0, 4.0}, {4.0, 4.0},  // July to December
+};
+constexpr double season_latitude = 37.0;
+
+// mm/h over seconds to metres.
+constexpr double mm_h_s_to_m = 1.0 / 3600000.0;
+
+// Lake number of cell i, or 0 when there is no lake map or the entry names no lake.
+int lake_of(const int* mask, int count, int i) {
+  if (mask == nullptr) return 0;
+  const int lake = mask[i];
+  return lake >= 1 && lake <= count ? lake : 0;
+}
+
+}  // namespace
+
+double seasonal_divisor(int month, double latitude) {
+  if (month < 1 || month > 12) return 1.0;
+  return season_table[month][latitude < season_latitude ? 0 : 1];
+}
+
+interception_result intercept_rain(double rate, double dt_s, double capacity, double coeff, double storage,
+                                   double divisor) {
+  interception_result out;
+  if (rate < 0.0 || !(dt_s > 0.0)) return out;
+  double room = capacity / divisor - storage;
+  if (room < 0.0) room = 0.0;
+  const double c = coeff / divisor;
+  const double depth = rate * dt_s / 3600.0;
+  if (room > depth) {
+    out.intercepted = depth;
+    return out;
+  }
+  // The canopy fills (or is full): of what runs past the free room, the
+  // fraction c is still caught.
+  const double excess = depth - room;
+  out.intercepted = room + c * excess;
+  out.net_rate = (1.0 - c) * excess / dt_s * 3600.0;
+  return out;
+}
+
+double canopy_interception(const canopy_cells& cells, double dt_s, double divisor) {
+  double volume = 0.0;
+  const double area_per_mm = cells.dx * cells.dx / 1000.0;
+  for (int i = 1; i <= cells.cell_count; ++i) {
+    const double rate = cells.rain_rate[i];
+    if (rate < 0.0) {
+      cells.net_rain[i] = 0.0;
+      continue;
+    }
+    if (cells.chan_lake_mask != nullptr && cells.chan_lake_mask[i] > 0) {
+      cells.net_rain[i] = rate;
+      continue;
+    }
+    const interception_result r =
+        intercept_rain(rate, dt_s, cells.capacity[i], cells.coeff[i], cells.storage[i], divisor);
+    cells.net_rain[i] = r.net_rate;
+    cells.storage[i] += r.intercepted;
+    volume += r.intercepted * area_per_mm;
+  }
+  return volume;
+}
+
+rain_totals apply_rain_to_cells(const rain_cells& cells, double dt_s, bool frozen) {
+  rain_totals totals;
+  const double area = cells.dx * cells.dx;
+  for (int i = 1; i <= cells.cell_count; ++i) {
+    const double gross = dt_s * cells.rain_rate[i] * area * mm_h_s_to_m;
+    const int chan_lake = lake_of(cells.chan_lake_mask, cells.chan_lake_count, i);
+    if (chan_lake > 0) {
+      cells.chan_lake_rain[chan_lake] += gross;
+      totals.chan_lake_volume += gross;
+    } else {
+      const int olake = lake_of(cells.olake_mask, cells.olake_count, i);
+      if (olake > 0) {
+        cells.olake_rain[olake] += gross;
+        totals.olake_volume += gross;
+        ++totals.olake_cells;
+      }
+      const double r = cells.net_rain != nullptr ? cells.net_rain[i] : cells.rain_rate[i];
+      totals.surface_volume += area * r * dt_s * mm_h_s_to_m;
+      totals.rate_sum += r;
+      if (frozen) {
+        cells.swe[i] += dt_s * r * mm_h_s_to_m;
+      } else {
+        cells.ov_depth[i] += dt_s * r * mm_h_s_to_m;
+        if (std::isnan(cells.ov_depth[i])) {
+          totals.bad_cell = i;
+          return totals;
+        }
+      }
+    }
+    if (cells.ov_dh != nullptr) cells.ov_dh[i] = 0.0;
+  }
+  return totals;
+}
+
+// ---------------------------------------------------------------------------
+// The time-loop step.
+
+namespace {
+
+// The per-cell entries of an array of cells 1..n, or null when it is smaller.
+template <class T>
+T* cell_data(array1d<T>& array, int n) {
+  return array.size() >= static_cast<std::size_t>(n) + 1 ? array.data() : nullptr;
+}
+
+// The channel-lake number of every cell, or null without channel lakes.
+const int* chan_lake_cells(model_state& ms) {
+  if (!ms.chan_lakes || ms.chan_lake_count < 1) return nullptr;
+  if (ms.lake_volume.size() < static_cast<std::size_t>(ms.chan_lake_count) + 1) return nullptr;
+  return cell_data(ms.lake_mask, ms.num_cells);
+}
+
+// The overland-lake number of every cell, or null without overland lakes.
+const int* olake_cells(model_state& ms) {
+  if (!ms.project.overland_lake_map_on || ms.olakes.size() < 2) return nullptr;
+  return cell_data(ms.oland_lake_new, ms.num_cells);
+}
+
+// Canopy interception of the step into net_rain; false when its arrays are missing.
+bool intercept_step(model_state& ms, double dt) {
+  const int n = ms.num_cells;
+  canopy_cells cells;
+  cells.cell_count = n;
+  cells.dx = ms.gridsize;
+  cells.rain_rate = cell_data(ms.rain_rate, n);
+  cells.capacity = cell_data(ms.intercept_capacity, n);
+  cells.coeff = cell_data(ms.intercept_coeff, n);
+  cells.storage = cell_data(ms.intercept_storage, n);
+  cells.net_rain = cell_data(ms.net_rain, n);
+  cells.chan_lake_mask = chan_lake_cells(ms);
+  if (!cells.capacity || !cells.coeff || !cells.storage || !cells.net_rain) return false;
+  const double divisor = ms.project.seasonal_rs ? seasonal_divisor(ms.current_date.month, ms.latitude) : 1.0;
+  ms.intercept_volume += canopy_interception(cells, dt, divisor);
+  return true;
+}
+
+}  // namespace
+
+void apply_precip(model_state& ms) {
+  if (!clock_due(ms.overland_clock, ms.current_time, ms.time_tolerance) || ms.event_state != 1) return;
+  const double dt = clock_elapsed_s(ms.overland_clock, ms.current_time);
+  if (ms.uniform_rain) ++ms.uniform_rain_steps;
+  const int n = ms.num_cells;
+  if (n <= 0) return;
+
+  rain_cells cells;
+  cells.cell_count = n;
+  cells.dx = ms.gridsize;
+  cells.rain_rate = cell_data(ms.rain_rate, n);
+  cells.ov_depth = cell_data(ms.ov_depth, n);
+  cells.ov_dh = cell_data(ms.ov_dh, n);
+  cells.swe = cell_data(ms.swe, n);
+  // Rain on a channel lake goes straight into its volume.
+  if ((cells.chan_lake_mask = chan_lake_cells(ms)) != nullptr) {
+    cells.chan_lake_rain = ms.lake_volume.data();
+    cells.chan_lake_count = ms.chan_lake_count;
+  }
+  // Rain on an overland lake is gathered for the lake step.
+  std::vector<double> olake_rain;
+  if ((cells.olake_mask = olake_cells(ms)) != nullptr) {
+    for (olake_data& lake : ms.olakes) lake.pending_change = 0.0;
+    olake_rain.assign(ms.olakes.size(), 0.0);
+    cells.olake_rain = olake_rain.data();
+    cells.olake_count = static_cast<int>(ms.olakes.size()) - 1;
+  }
+  bool ready = cells.rain_rate && cells.ov_depth;
+  if (ready && ms.interception) {
+    ready = intercept_step(ms, dt);
+    cells.net_rain = ms.net_rain.data();
+  }
+  if (!ready) {
+    print_message(summary_log, "Error: the rain arrays of the grid cells were not allocated.\n");
+    error_record.set(own_message_code);
+    return;
+  }
+
+  const bool frozen = ms.long_term && cells.swe != nullptr && hmet_air_temperature(ms) < 0.0;
+  const rain_totals t = apply_rain_to_cells(cells, dt, frozen);
+  if (frozen) ms.snow_present = 1;
+  ms.rain_volume += t.surface_volume;
+  ms.run_rain_volume += t.surface_volume + t.chan_lake_volume;
+  ms.chan_lake_rain_total += t.chan_lake_volume;
+  ms.chan_lake_rain_event += t.chan_lake_volume;
+  ms.chan_lake_rain_run += t.chan_lake_volume;
+  ms.step_rain_sum = t.rate_sum;
+  for (std::size_t lake = 1; lake < olake_rain.size(); ++lake) ms.olakes[lake].pending_change += olake_rain[lake];
+  if (t.olake_cells > 0) ms.olake_step_needed = 1;
+  if (t.bad_cell != 0) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "A non-real number for water depth has been detected for overland cell %d after applying "
+                  "rainfall\n",
+                  t.bad_cell);
+    print_message(summary_log, text);
+    error_record.set(own_message_code);
+    return;
+  }
+
+  if (ms.step_rain_sum > 0.0) {
+    ++ms.rain_steps;
+    if (ms.first_rain_pending) {
+      ms.first_rain_pending = 0;
+      ms.first_rain_minutes = ms.elapsed_minutes;
+    }
+  }
+  if (ms.snow_present && hmet_air_temperature(ms) > 0.0) ms.snow_present = snowmelt_step(ms, dt);
+}

@@ -1,0 +1,22 @@
+// Set-up readers of sediment, contaminant and nutrient transport that the
+// grid set-up calls. Each reads its own cards and reports failures through
+// error_record.
+#pragma once
+
+struct model_state;
+
+// Overland sediment classes and erosion parameters (card soil_erosion).
+void init_overland_sediment(model_state& ms);
+// Contaminant table or uniform values and the load map (card ov_con_trans).
+void read_contaminant_inputs(model_state& ms);
+// Nutrient set-up (card nutrients), called in this order.
+void read_aquatic_env(model_state& ms);
+void alloc_vok_overland(model_state& ms);
+// Grows every per-constituent array by `count` constituents.
+void alloc_constituent_arrays(model_state& ms, int count);
+void assign_vok_grid_params(model_state& ms);
+void assign_vok_gw_params(model_state& ms);
+void init_vok_overland(model_state& ms);
+// Nutrient soil parameters and the links to the soil arrays (cards nutrients
+// and soil_con_trans).
+void assign_vok_soil_params(model_state& ms);

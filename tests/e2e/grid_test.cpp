@@ -1,0 +1,126 @@
+// Grid set-up as a user sees it: the cell numbering and "maskmap", the
+// set-up notices, and every way a mask, an elevation map or the grid cards
+// can stop the run.
+#include <gtest/gtest.h>
+
+#include "e2e_harness.h"
+
+namespace torva_test {
+namespace {
+
+class GridE2E : public ::testing::TestWithParam<e2e_case> {};
+
+TEST_P(GridE2E, Case) { check_case(GetParam()); }
+
+const std::string mask_notice = "reading watershed mask from file: mask.map\n";
+const std::string elevation_notice = "reading elevation map from file: elev.map\n";
+const std::string cell_size_tail =
+    "from the WATERSHED_MASK header.  Check your data to make sure they agree.\nTORVA terminating.\n\n";
+const std::string outlet_lines =
+    "\nThe outlet row and column you specified in the project file are not\n"
+    "inside the watershed mask.  Check the outlet row and column again, and\n"
+    "make sure they are correctly specified in the project file using the\n"
+    "OUTROW and OUTCOL project file cards.  TORVA terminating.\n\n";
+
+const e2e_case grid_cases[] = {
+    {.name = "cells_are_numbered_and_written_to_maskmap",
+     .fixture = "grid",
+     .args = {"grid.prj"},
+     .exit_status = 0,
+     .stdout_has = {mask_notice, "number of grid cells in watershed: 3\n", elevation_notice,
+                    "outlet is in grid cell: 1\n"},
+     .file_has = {{"maskmap",
+                   "north:    300.00\nsouth:      0.00\neast:    300.00\nwest:      0.00\nrows:     3\ncols:     3\n"
+                   "0 1 0 \n2 0 3 \n0 0 0 \n"},
+                  {"summary.txt", mask_notice + "number of grid cells in watershed: 3\n" + elevation_notice +
+                                      "outlet is in grid cell: 1\n"}}},
+    {.name = "north_south_cell_size_differs",
+     .fixture = "grid",
+     .args = {"cell_size.prj"},
+     .exit_status = 1,
+     .stdout_has = {"\nThe grid size specified in the project file: 30.0000 m differs from\n"
+                    "the north-south dimension of the raster grid cells 100.0000 m as calculated\n" +
+                    cell_size_tail},
+     .stdout_lacks = {"number of grid cells", "reading elevation map", "Running...."},
+     .files_absent = {"maskmap"}},
+    {.name = "east_west_cell_size_differs",
+     .fixture = "grid",
+     .args = {"wide.prj"},
+     .exit_status = 1,
+     .stdout_has = {"\nThe grid size specified in the project file: 100.0000 m differs from\n"
+                    "the east-west dimension of the raster grid cells 200.0000 m as calculated\n" +
+                    cell_size_tail},
+     .stdout_lacks = {"north-south", "reading elevation map"},
+     .files_absent = {"maskmap"}},
+    {.name = "zero_cell_size_is_refused",
+     .fixture = "grid",
+     .args = {"no_cell_size.prj"},
+     .exit_status = 1,
+     .stdout_has = {"\nThe grid size specified in the project file:  0.0000 m is not a cell size.\n"
+                    "Give the GRIDSIZE card the cell size of the WATERSHED_MASK map mask.map.\nTORVA terminating.\n"},
+     .stdout_lacks = {"reading elevation map"},
+     .files_absent = {"maskmap"}},
+    {.name = "grid_without_rows_is_refused",
+     .fixture = "grid",
+     .args = {"no_rows.prj"},
+     .exit_status = 1,
+     .stdout_has = {"\nThe project file gives a grid of 0 rows and 3 columns (cards ROWS and COLS);\n"
+                    "the watershed mask mask.map needs at least one of each.  TORVA terminating.\n"},
+     .stdout_lacks = {"reading watershed mask", "reading elevation map"},
+     .files_absent = {"maskmap"}},
+    {.name = "mask_with_more_rows_than_the_grid",
+     .fixture = "grid",
+     .args = {"mask_rows.prj"},
+     .exit_status = 1,
+     .stdout_has = {"Incorrect number of rows in map: rows_mask.map\n"},
+     .stdout_lacks = {"number of grid cells", "reading elevation map"},
+     .files_absent = {"maskmap"}},
+    {.name = "mask_with_fewer_columns_than_the_grid",
+     .fixture = "grid",
+     .args = {"mask_cols.prj"},
+     .exit_status = 1,
+     .stdout_has = {"Incorrect number of columns in map: cols_mask.map\n"},
+     .stdout_lacks = {"number of grid cells", "reading elevation map"},
+     .files_absent = {"maskmap"}},
+    {.name = "mask_that_ends_early",
+     .fixture = "grid",
+     .args = {"mask_short.prj"},
+     .exit_status = 1,
+     .stdout_has = {"Unexpected end of file in file: short_mask.map\n"},
+     .stdout_lacks = {"number of grid cells", "reading elevation map"},
+     .files_absent = {"maskmap"}},
+    {.name = "elevations_that_end_early",
+     .fixture = "grid",
+     .args = {"elev_short.prj"},
+     .exit_status = 1,
+     .stdout_has = {"reading elevation map from file: short_elev.map\n",
+                    "Unexpected end of file in file: short_elev.map\n"},
+     .stdout_lacks = {"outlet is in grid cell", "Running...."},
+     .files_exist = {"maskmap"}},
+    {.name = "mask_of_zeros_has_no_watershed",
+     .fixture = "grid",
+     .args = {"zero_mask.prj"},
+     .exit_status = 1,
+     .stdout_has = {"Warning: Map contains only zero values. Map: zero_mask.map\n",
+                    "\nThe watershed mask zero_mask.map has no active cell: every value of its grid is 0.\n"
+                    "Mark the cells of the watershed with a value other than 0.  TORVA terminating.\n"},
+     .stdout_lacks = {"reading elevation map"},
+     .files_absent = {"maskmap"}},
+    {.name = "outlet_outside_the_mask",
+     .fixture = "grid",
+     .args = {"outlet_outside.prj"},
+     .exit_status = 1,
+     .stdout_has = {outlet_lines},
+     .stdout_lacks = {"outlet is in grid cell", "Running...."}},
+    {.name = "outlet_outside_the_mask_with_channel_routing",
+     .fixture = "grid",
+     .args = {"outlet_outside_channel.prj"},
+     .stdout_has = {"outlet is in grid cell: 0\n"},
+     .stdout_lacks = {outlet_lines}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Torva, GridE2E, ::testing::ValuesIn(grid_cases),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace torva_test

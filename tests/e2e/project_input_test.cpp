@@ -1,0 +1,150 @@
+// The project file as a user sees it: one variant of a small valid project
+// per row, each through the real binary: what it prints, its exit status and
+// the run files it leaves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+
+#include "e2e_harness.h"
+#include "test_support.h"
+
+namespace torva_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A case of the harness plus what it cannot express: texts of the standard
+// error stream and the exact start of a file.
+struct input_case {
+  e2e_case run;
+  std::vector<std::string> stderr_has;
+  std::vector<std::pair<std::string, std::string>> file_begins;  // file, its first characters
+};
+
+void PrintTo(const input_case& c, std::ostream* os) { *os << c.run.name; }
+
+// The harness checks standard output, exit status and files; the extra
+// expectations are checked on a second run of the same case.
+void check_input_case(const input_case& c) {
+  check_case(c.run);
+  if (c.stderr_has.empty() && c.file_begins.empty()) return;
+  temp_dir dir;
+  fs::copy(fs::path(TORVA_TEST_DATA) / c.run.fixture, dir.path(), fs::copy_options::recursive);
+  const e2e_result r = run_torva(c.run, dir.path().string());
+  for (const std::string& s : c.stderr_has)
+    EXPECT_NE(r.err.find(s), std::string::npos) << "missing on the error stream: " << s << "\n" << r.err;
+  for (const auto& [file, start] : c.file_begins) {
+    const std::string text = read_file(dir / file);
+    EXPECT_EQ(text.substr(0, start.size()), start) << file;
+  }
+}
+
+class ProjectInputE2E : public ::testing::TestWithParam<input_case> {};
+
+TEST_P(ProjectInputE2E, Case) { check_input_case(GetParam()); }
+
+const std::string fixture = "project_input";
+const std::string running = "Running....\n";
+const std::string startup_heading =
+    "\n\n_________TORVA start-up information________\nRun parameters read from KEP project file: ";
+
+// The lines of a run that read its project and ran to the end.
+std::vector<std::string> ran_through(const std::string& project) {
+  return {"reading run parameters from project file: " + project + "\n", "\nfinished reading project file\n",
+          running, "Run time: "};
+}
+
+// A row whose run stops at set-up with the given message.
+input_case stops_with(const std::string& name, const std::string& project, const std::string& message) {
+  return {.run = {.name = name, .fixture = fixture, .args = {project}, .exit_status = 1,
+                  .stdout_has = {message, "Run time: "}, .stdout_lacks = {running}}};
+}
+
+const input_case project_input_cases[] = {
+    {.run = {.name = "valid_minimal_project_runs", .fixture = fixture, .args = {"minimal.prj"},
+             .exit_status = 0, .stdout_has = ran_through("minimal.prj"), .stdout_lacks = {"Warning: unknown card"}},
+     .file_begins = {{"summary.txt", startup_heading + "minimal.prj\n"}}},
+    {.run = {.name = "crlf_project_reads_like_its_newline_twin", .fixture = fixture, .args = {"crlf.prj"},
+             .exit_status = 0, .stdout_has = ran_through("crlf.prj"),
+             .stdout_lacks = {"Warning: unknown card"},
+             .files_exist = {"summary.txt", "outlet.hyd"}}},
+    {.run = {.name = "wrong_header_stops_the_run", .fixture = fixture, .args = {"bad_header.prj"},
+             .exit_status = 1, .stdout_has = {"reading run parameters from project file: bad_header.prj\n"},
+             .stdout_lacks = {running, "total time to init"},
+             .files_absent = {"summary.txt", "outlet.hyd"}},
+     .stderr_has = {"File Does not Appear to be a Valid TORVA/VELD2D Project file\n"
+                    "Perhaps you Should Issue a 'dos2unix' Command if you are on a Unix machine?\n"
+                    "TORVA Terminating....\n"}},
+    {.run = {.name = "unknown_card_warns_and_the_run_goes_on", .fixture = fixture, .args = {"unknown_card.prj"},
+             .exit_status = 0,
+             .stdout_has = {"Warning: unknown card found in the project file: foo\n", running}}},
+    {.run = {.name = "value_cards_print_their_lines", .fixture = fixture, .args = {"value_cards.prj"},
+             .exit_status = 0,
+             .stdout_has = {"Units flag = 1\n", "Alpha = 0.500000\n",
+                            "Warning: Incorrect use of RETEN_DEPTH card\n  Usage: RETEN_DEPTH <filename>-or-\n"
+                            "RETENTION <value>  -or-\nRETEN_DEPTH \n"
+                            "  Using 0.002000 for the uniform retention depth\n\n",
+                            running}}},
+    {.run = {.name = "num_threads_sets_the_thread_level", .fixture = fixture, .args = {"threads_2.prj"},
+             .exit_status = 0, .stdout_has = {"Setting the thread level to 2.\n", running, "0: Run time: "}}},
+    {.run = {.name = "num_threads_zero_is_refused_and_the_run_goes_on", .fixture = fixture,
+             .args = {"threads_0.prj"}, .exit_status = 0,
+             .stdout_has = {"Error: unable to set the thread level to 0.\n", running},
+             .stdout_lacks = {"Setting the thread level"}}},
+    stops_with("nutrient_card_before_nutrients", "aq_env_first.prj",
+               "\nError: The NUTRIENTS card in the project file must be specified before the AQ_ENV card\n"),
+    stops_with("manning_n_with_roughness", "manning_and_roughness.prj",
+               "\nError: You have specified both spatially-varied and uniform Manning roughness\n"),
+    stops_with("chan_drain_is_not_supported", "chan_drain.prj",
+               "\nError: Preissmann implicit channel routing is not supported by TORVA.\n"),
+    stops_with("timestep_zero", "timestep_0.prj", "\nError: Time step is 0 seconds.\n"),
+    stops_with("no_outslope", "no_outslope.prj", "\nError: Outlet slope not specified.\n"),
+    stops_with("long_term_without_evapotranspiration", "long_term_no_et.prj",
+               "\nError: You have specified neither the Penman Montieth or Deardorff\n"),
+    stops_with("map_type_4_is_not_built_in", "map_type_4.prj",
+               "\nError: TORVA not compiled with ZERN, but ZERN file format specified\n"),
+    stops_with("rux_without_virn", "rux_alone.prj",
+               "Running TORVA in RUX environment\n"
+               "\nError: You have specified that TORVA is being run within RUX, but you did\n"),
+    stops_with("uniform_rain_without_start_date", "no_start_date.prj",
+               "You did not specify the starting date and time in the\n"
+               "project file.  You must do this for simulations with\n"
+               "uniform precipitation using the START_DATE and START_TIME\n"
+               "cards.  Edit the project file.   Program terminated.\n"),
+    {.run = {.name = "missing_elevation_map_leaves_no_run_files", .fixture = fixture,
+             .args = {"missing_elevation.prj"}, .exit_status = 1,
+             .stdout_has = {"\nError: Unable to open elevation data file.\n  (File: no_such_elev.map)\n"},
+             .stdout_lacks = {running}, .files_absent = {"summary.txt", "outlet.hyd"}}},
+    {.run = {.name = "batch_runs_report_their_replacement_values_in_their_summaries", .fixture = fixture,
+             .args = {"-b2", "dt_batch.prj"}, .exit_status = 0,
+             .files_absent = {"summary.txt", "0002_summary.txt"},
+             .file_has = {{"0000_summary.txt", "\nUsing replacement values:\n  [DT]           = 30.0\n\n"},
+                          {"0001_summary.txt", "\nUsing replacement values:\n  [DT]           = 20.0\n\n"},
+                          {"0000_summary.txt", "\nTotal times a value was replaced: 1\n\n"
+                                               "\nWas replacement value used?:\n  [DT]           = Yes\n"},
+                          {"0001_summary.txt", "\nTotal times a value was replaced: 1\n\n"
+                                               "\nWas replacement value used?:\n  [DT]           = Yes\n"}}},
+     .file_begins = {{"0000_summary.txt", startup_heading + "dt_batch.prj\n"},
+                     {"0001_summary.txt", startup_heading + "dt_batch.prj\n"}}},
+    {.run = {.name = "two_series_blocks_are_read_at_their_card", .fixture = fixture, .args = {"two_series.prj"},
+             .exit_status = 0,
+             .stdout_has = {"Read time series inflow_a\nRead time series inflow_b\n"
+                            "2 time series read from file series.txt\n",
+                            running}}},
+    {.run = {.name = "missing_series_file_is_reported_and_the_run_goes_on", .fixture = fixture,
+             .args = {"missing_series.prj"}, .exit_status = 0,
+             .stdout_has = {"Error: Time series file not found [no_such_series.txt]\n", running}}},
+    {.run = {.name = "output_folder_inside_the_project_folder_receives_the_run_files",
+             .fixture = fixture + "/folders", .args = {"run.prj"}, .exit_status = 0,
+             .stdout_has = {running},
+             .files_exist = {"proj/results/summary.txt", "proj/results/outlet.hyd"},
+             .files_absent = {"summary.txt", "outlet.hyd"}},
+     .file_begins = {{"proj/results/summary.txt", startup_heading + "run.prj\n"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Torva, ProjectInputE2E, ::testing::ValuesIn(project_input_cases),
+                         [](const auto& info) { return info.param.run.name; });
+
+}  // namespace
+}  // namespace torva_test

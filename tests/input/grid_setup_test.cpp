@@ -1,0 +1,280 @@
+// Grid set-up: cell numbering, the cell-size key, "maskmap", the per-cell
+// arrays and their conditions, and the whole step on a small watershed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "input/cell_arrays.h"
+#include "input/grid_setup.h"
+#include "input/input_steps.h"
+#include "run/error_record.h"
+#include "run/file_handle.h"
+#include "run/model_state.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using torva_test::read_file;
+using torva_test::stdout_capture;
+using torva_test::temp_dir;
+using torva_test::write_file;
+
+array2d<int> grid_of(const std::vector<std::vector<int>>& rows) {
+  const int r = static_cast<int>(rows.size());
+  const int c = static_cast<int>(rows.front().size());
+  array2d<int> mask = new_2d_int(r + 1, c + 1);
+  for (int i = 1; i <= r; ++i)
+    for (int j = 1; j <= c; ++j) mask[static_cast<std::size_t>(i)][j] = rows[i - 1][j - 1];
+  return mask;
+}
+
+TEST(NumberMaskCells, AnyNonZeroValueIsACellNumberedInRowOrder) {
+  array2d<int> mask = grid_of({{0, 2, 0}, {-1, 0, 7}, {0, 0, 0}});
+  EXPECT_EQ(number_mask_cells(mask, 3, 3), 3);
+  const int expected[5][5] = {{0, 0, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 2, 0, 3, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j) EXPECT_EQ(mask[static_cast<std::size_t>(i)][j], expected[i][j]) << i << "," << j;
+}
+
+TEST(NumberMaskCells, AllZeroMaskHasNoCell) {
+  array2d<int> mask = grid_of({{0, 0}, {0, 0}});
+  EXPECT_EQ(number_mask_cells(mask, 2, 2), 0);
+}
+
+TEST(CellSizeKey, TruncatesTenthsAfterAddingAThousandth) {
+  struct row {
+    double size;
+    double key;
+  };
+  const row rows[] = {{30.0, 300}, {30.004, 300}, {30.02, 300}, {30.1, 301}, {29.99, 299}, {100.0, 1000}};
+  for (const row& r : rows) EXPECT_EQ(cell_size_key(r.size), r.key) << r.size;
+}
+
+TEST(MaskMapText, HeaderAndOneLinePerRowWithATrailingBlank) {
+  auto ms = init_model_state();
+  ms->rows = 2;
+  ms->cols = 3;
+  ms->north = 300.0;
+  ms->south = 100.0;
+  ms->east = 1234.567;
+  ms->west = -5.0;
+  ms->header_rows = 2;
+  ms->header_cols = 3;
+  ms->mask = grid_of({{0, 1, 2}, {3, 0, 0}});
+  EXPECT_EQ(mask_map_text(*ms),
+            "north:    300.00\nsouth:    100.00\neast:   1234.57\nwest:     -5.00\nrows:     2\ncols:     3\n"
+            "0 1 2 \n3 0 0 \n");
+}
+
+// ---- Per-cell arrays ----
+
+class CellArrays : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    error_record.clear();
+    ms_ = init_model_state();
+    ms_->num_cells = 3;
+  }
+  void TearDown() override { error_record.clear(); }
+  model_state& ms() { return *ms_; }
+  std::unique_ptr<model_state> ms_;
+};
+
+TEST_F(CellArrays, PlainRunHasTheAlwaysArraysOnly) {
+  alloc_cell_arrays(ms());
+  EXPECT_EQ(error_record.stop, 0);
+  for (const array1d<double>* a : {&ms().ov_depth, &ms().ov_depth_old, &ms().map_depth, &ms().rain_rate, &ms().ov_dh,
+                                   &ms().slope_x, &ms().slope_y, &ms().ov_qx, &ms().ov_qy, &ms().ov_xvol,
+                                   &ms().ov_yvol, &ms().ov_pred_depth, &ms().ov_pred_flux, &ms().retention_depth,
+                                   &ms().roughness}) {
+    ASSERT_EQ(a->size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ((*a)[i], 0.0);
+  }
+  for (const array1d<int>* a : {&ms().rightcon, &ms().leftcon, &ms().belowcon, &ms().abovecon, &ms().yes_exfil})
+    EXPECT_EQ(a->size(), 4u);
+  for (const array1d<double>* a : {&ms().max_depth, &ms().map_discharge, &ms().ksat, &ms().theta_init,
+                                   &ms().net_rain, &ms().swe, &ms().elevgw, &ms().gw_kx, &ms().A})
+    EXPECT_FALSE(*a);
+  EXPECT_FALSE(ms().oland_lake_mask);
+  EXPECT_FALSE(ms().THETA_ML);
+}
+
+TEST_F(CellArrays, CardsAndMethodsAddTheirArrays) {
+  ms().project.flood_grid_on = 1;
+  ms().project.discharge_on = 1;
+  ms().interception = 1;
+  ms().project.overland_lake_map_on = 1;
+  ms().conductivity_map = 1;
+  ms().infil_redist = 1;
+  ms().long_term = 1;
+  alloc_cell_arrays(ms());
+  EXPECT_EQ(error_record.stop, 0);
+  for (const array1d<double>* a : {&ms().max_depth, &ms().map_discharge, &ms().net_rain, &ms().intercept_storage,
+                                   &ms().ksat, &ms().theta_init, &ms().theta_wet, &ms().sm_store, &ms().swe,
+                                   &ms().root_depth})
+    EXPECT_EQ(a->size(), 4u);
+  EXPECT_EQ(ms().iter_pond_1.size(), 4u);
+  EXPECT_EQ(ms().oland_lake_new.size(), 4u);
+  EXPECT_FALSE(ms().cap_head);       // its switch is off
+  EXPECT_FALSE(ms().et_veg_height);  // Penman-Monteith only
+  EXPECT_FALSE(ms().soiltype);       // methods 3 and 4
+  EXPECT_FALSE(ms().gw_inf_redist_theta);
+}
+
+TEST_F(CellArrays, RichardsSetsBoundaryTypeAndFixedCounters) {
+  ms().infil_richards = 1;
+  ms().water_table = 1;
+  alloc_cell_arrays(ms());
+  ASSERT_EQ(ms().bound_type.size(), 4u);
+  EXPECT_EQ(ms().bound_type[0], 0);
+  for (std::size_t i = 1; i <= 3; ++i) EXPECT_EQ(ms().bound_type[i], 1);
+  EXPECT_EQ(ms().num1.size(), 152u);
+  EXPECT_EQ(ms().num3.size(), 152u);
+  EXPECT_EQ(ms().elevgw.size(), 4u);  // once, by the Richards rows
+  EXPECT_EQ(ms().gwbound.size(), 4u);
+  EXPECT_EQ(ms().ov_infil_volume.size(), 4u);
+  EXPECT_EQ(ms().soiltype.size(), 4u);
+  EXPECT_FALSE(ms().wetdep);
+}
+
+TEST_F(CellArrays, LayeredSoilHasTheLayerTable) {
+  ms().infil_layered = 1;
+  alloc_cell_arrays(ms());
+  ASSERT_TRUE(ms().THETA_ML);
+  EXPECT_EQ(ms().THETA_ML.rows(), 4u);
+  EXPECT_EQ(ms().THETA_ML.cols(), 5u);
+  EXPECT_EQ(ms().wetdep.size(), 4u);
+  EXPECT_EQ(ms().sm_depth.size(), 4u);
+}
+
+TEST_F(CellArrays, GroundwaterWithoutRichardsHasAquiferAndWorkArrays) {
+  ms().gw_simulation = 1;
+  ms().water_table = 1;
+  ms().chan_explicit = 1;
+  alloc_cell_arrays(ms());
+  for (const array1d<double>* a : {&ms().gw_kx, &ms().gw_lateral_flux, &ms().bottom_elev, &ms().A, &ms().D,
+                                   &ms().elevgw, &ms().gw_flux, &ms().gw_river_vol, &ms().gw_sink_volume})
+    EXPECT_EQ(a->size(), 4u);
+  EXPECT_EQ(ms().num_unsat_cells.size(), 4u);
+}
+
+TEST_F(CellArrays, NoCellsGiveNoArraysAndNoError) {
+  ms().num_cells = 0;
+  ms().infil_layered = 1;
+  stdout_capture cap;
+  alloc_cell_arrays(ms());
+  EXPECT_EQ(cap.finish(), "");
+  EXPECT_EQ(error_record.stop, 0);
+  EXPECT_FALSE(ms().ov_depth);
+  EXPECT_FALSE(ms().rightcon);
+  EXPECT_FALSE(ms().THETA_ML);
+}
+
+TEST_F(CellArrays, ArrayThatCannotBeHadStopsTheRun) {
+  ms().num_cells = -7;  // a size the allocation helpers cannot give
+  stdout_capture cap;
+  alloc_cell_arrays(ms());
+  const std::string out = cap.finish();
+  EXPECT_NE(out.find("Error allocating memory for variable ov_depth\n"), std::string::npos);
+  EXPECT_EQ(error_record.stop, 1);
+}
+
+// ---- The whole step on a small watershed ----
+
+class GridSetup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = fs::current_path();
+    fs::current_path(dir_.path());
+    reset_file_naming();
+    error_record.clear();
+    ms_ = init_model_state();
+    write_file("mask.map", "north: 300\nsouth: 0\neast: 200\nwest: 0\nrows: 3\ncols: 2\n1 1\n0 1\n1 0\n");
+    write_file("elev.map", "north: 300\nsouth: 0\neast: 200\nwest: 0\nrows: 3\ncols: 2\n10 9\n0 8\n7 0\n");
+    ms().project.watershed_mask = "mask.map";
+    ms().project.elevation = "elev.map";
+    ms().general.rows = 3;
+    ms().general.cols = 2;
+    ms().gridsize = 100.0;
+    ms().outlet_row = 2;
+    ms().outlet_col = 2;
+    ms().super_quiet = 1;
+    ms().project.manning_n = 0.05;  // the roughness reader needs a roughness
+    ms().project.manning_n_on = 1;
+    ms().project.overtype = 1;  // explicit overland routing
+    open_file_handle(ms().watershed_mask_file, "mask.map", "r");
+    open_file_handle(ms().elevation_file, "elev.map", "r");
+  }
+  void TearDown() override {
+    ms_.reset();
+    fs::current_path(saved_);
+    reset_file_naming();
+    error_record.clear();
+  }
+  model_state& ms() { return *ms_; }
+  std::string run() {
+    stdout_capture cap;
+    init_model_inputs(ms());
+    return cap.finish();
+  }
+
+  temp_dir dir_;
+  fs::path saved_;
+  std::unique_ptr<model_state> ms_;
+};
+
+TEST_F(GridSetup, NumbersCellsReadsElevationsAndFindsTheOutlet) {
+  const std::string out = run();
+  EXPECT_EQ(error_record.stop, 0) << out;
+  EXPECT_EQ(ms().num_cells, 4);
+  EXPECT_EQ(ms().outlet_cell, 3);
+  EXPECT_DOUBLE_EQ(ms().watershed_area, 40000.0);
+  ASSERT_EQ(ms().elevation.size(), 5u);
+  EXPECT_EQ(ms().elevation[1], 10.0);
+  EXPECT_EQ(ms().elevation[2], 9.0);
+  EXPECT_EQ(ms().elevation[3], 8.0);
+  EXPECT_EQ(ms().elevation[4], 7.0);
+  EXPECT_EQ(ms().exchange_map_buffer.size(), 5u);
+  EXPECT_EQ(ms().data.rows(), 5u);
+  EXPECT_EQ(ms().data.cols(), 4u);
+  EXPECT_EQ(ms().rightcon.size(), 5u);
+  EXPECT_FALSE(ms().watershed_mask_file.is_open());
+  EXPECT_FALSE(ms().elevation_file.is_open());
+  EXPECT_EQ(read_file("maskmap"),
+            "north:    300.00\nsouth:      0.00\neast:    200.00\nwest:      0.00\nrows:     3\ncols:     2\n"
+            "1 2 \n0 3 \n4 0 \n");
+}
+
+TEST_F(GridSetup, ExplicitChannelRoutingAcceptsAnOutletOutsideTheMask) {
+  ms().outlet_row = 2;
+  ms().outlet_col = 1;
+  ms().chan_explicit = 1;
+  ms().super_quiet = 0;
+  const std::string out = run();
+  EXPECT_EQ(error_record.stop, 0) << out;
+  EXPECT_EQ(ms().outlet_cell, 0);
+  EXPECT_NE(out.find("outlet is in grid cell: 0\n"), std::string::npos);
+  EXPECT_EQ(ms().PHEADOLD.size(), 5u);
+}
+
+TEST_F(GridSetup, OutletBeyondTheGridIsOutsideTheMask) {
+  ms().outlet_row = 9;
+  const std::string out = run();
+  EXPECT_EQ(error_record.stop, 1);
+  EXPECT_NE(out.find("inside the watershed mask.  Check the outlet row and column again, and\n"), std::string::npos);
+  EXPECT_FALSE(ms().ov_depth);  // nothing after the elevations runs
+}
+
+TEST_F(GridSetup, NotesGoToTheSummaryFileEvenWhenQuiet) {
+  open_file_handle(ms().summary_file, "summary.txt", "w");
+  run();
+  close_file_handle(ms().summary_file);
+  const std::string notes =
+      "reading watershed mask from file: mask.map\nnumber of grid cells in watershed: 4\n"
+      "reading elevation map from file: elev.map\noutlet is in grid cell: 3\n";
+  EXPECT_EQ(read_file("summary.txt").substr(0, notes.size()), notes);
+}
+
+}  // namespace

@@ -1,0 +1,638 @@
+// Event control: event start, peak and progress line, end tests, event end,
+// the event mass balance and the calibration record.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "calibration/calib_output.h"
+#include "calibration/calibration_steps.h"
+#include "run/alloc.h"
+#include "run/event_end.h"
+#include "run/event_start.h"
+#include "run/model_state.h"
+#include "run/progress.h"
+#include "run/run_steps.h"
+#include "test_support.h"
+
+namespace {
+
+using torva_test::stdout_capture;
+
+constexpr double t0 = 2451696.5;         // 1 June 2000, 00:00
+constexpr double minute = 1.0 / 1440.0;  // days
+
+// A run of one 1 m x 1 m cell (so a depth in m is a volume in m3), a 60 s
+// overland step, at t0.
+std::unique_ptr<model_state> one_cell_run() {
+  std::unique_ptr<model_state> ms = init_model_state();
+  ms->num_cells = 1;
+  ms->gridsize = 1.0;
+  alloc_1d_double(ms->ov_depth, 1, "ov_depth");
+  alloc_1d_double(ms->ov_dh, 1, "ov_dh");
+  alloc_1d_double(ms->elevation, 1, "elevation");
+  ms->time_tolerance = clock_tolerance_days;
+  ms->time_step = 60.0;
+  ms->time_step_days = minute;
+  clock_set_interval(ms->overland_clock, 60.0);
+  ms->current_time = t0;
+  ms->base_time = t0;
+  ms->run_start = t0;
+  ms->running = 1;
+  ms->event_min_q = 0.05;
+  ms->super_quiet = 1;
+  return ms;
+}
+
+// ---------------------------------------------------------------- check_end
+
+struct end_case {
+  const char* name;
+  void (*setup)(model_state&);
+  int running;       // running flag after check_end
+  int ended;         // event_ended after check_end
+  const char* says;  // text printed, or "" for nothing in particular
+};
+
+// A long-term run whose rain is over, with the outlet below the cutoff.
+void long_term_after_rain(model_state& ms) {
+  ms.long_term = 1;
+  ms.event_in_progress = 1;
+  ms.event_state = 0;
+  ms.num_events = 2;
+  ms.event_number = 2;  // the last one
+  ms.outlet_q = 0.01;
+  ms.peak_q = 0.2;
+  ms.run_end = t0 + 30.0;
+  ms.super_quiet = 0;
+}
+
+const end_case end_cases[] = {
+    {"end_time_in_the_past_ends_the_run",
+     [](model_state& ms) {
+       ms.end_time_set = 1;
+       ms.end_time = t0 - 1.0;
+       ms.event_end_time = t0 + 1.0;
+     },
+     0, 1, ""},
+    {"end_time_ahead_keeps_running",
+     [](model_state& ms) {
+       ms.end_time_set = 1;
+       ms.end_time = t0 + 1.0;
+       ms.event_end_time = t0 + 1.0;
+     },
+     1, 0, ""},
+    {"duration_reached_ends_the_event_run", [](model_state& ms) { ms.event_end_time = t0; ms.tot_time = 60; }, 0, 1,
+     ""},
+    {"duration_ahead_keeps_running", [](model_state& ms) { ms.event_end_time = t0 + 10 * minute; ms.tot_time = 60; },
+     1, 0, ""},
+    {"no_run_length_ends_after_the_first_pass_with_a_note",
+     [](model_state& ms) {
+       ms.super_quiet = 0;
+       ms.tot_time = 0;
+       ms.event_end_time = t0;
+     },
+     0, 1, "No run length given"},
+    {"long_term_rain_still_falling_goes_on",
+     [](model_state& ms) {
+       long_term_after_rain(ms);
+       ms.event_state = 1;
+     },
+     1, 0, ""},
+    {"last_event_above_cutoff_ends_at_end_of_data", long_term_after_rain, 0, 1,
+     "simulation ended normally; end of data for last event reached\n"},
+    {"last_event_that_never_reached_the_cutoff",
+     [](model_state& ms) {
+       long_term_after_rain(ms);
+       ms.peak_q = 0.04;
+     },
+     0, 1, "simulation ended normally; peak flow after last event fell below cutoff value.\n"},
+    {"earlier_event_ends_and_the_run_goes_on",
+     [](model_state& ms) {
+       long_term_after_rain(ms);
+       ms.event_number = 1;
+     },
+     1, 1, ""},
+    {"outlet_above_cutoff_goes_on",
+     [](model_state& ms) {
+       long_term_after_rain(ms);
+       ms.outlet_q = 0.5;
+     },
+     1, 0, ""},
+    {"outlet_above_cutoff_ends_with_the_weather_data",
+     [](model_state& ms) {
+       long_term_after_rain(ms);
+       ms.outlet_q = 0.5;
+       ms.water_table = 1;
+       ms.hmet_clock.next = clock_stopped;
+     },
+     0, 1, ""},
+    {"last_event_held_while_rain_stays_on_the_surface",
+     [](model_state& ms) {
+       long_term_after_rain(ms);
+       ms.rain_volume = 10.0;
+       ms.vol_init_ov = 1.0;
+       ms.ov_depth[1] = 1.6;  // 0.6 m3 above the initial volume: 6 percent
+     },
+     1, 0, ""},
+    {"last_event_ends_below_five_percent",
+     [](model_state& ms) {
+       long_term_after_rain(ms);
+       ms.rain_volume = 10.0;
+       ms.vol_init_ov = 1.0;
+       ms.ov_depth[1] = 1.4;
+     },
+     0, 1, "end of data for last event reached"},
+    {"rux_run_with_nothing_left_to_end_it",
+     [](model_state& ms) {
+       ms.project.rux = 1;
+       ms.uniform_rain = 1;
+       ms.event_state = 3;
+       ms.event_in_progress = 0;
+       ms.super_quiet = 0;
+     },
+     0, 0, "nothing else can end this run"},
+};
+
+class CheckEnd : public ::testing::TestWithParam<end_case> {};
+
+TEST_P(CheckEnd, Case) {
+  const end_case& c = GetParam();
+  std::unique_ptr<model_state> ms = one_cell_run();
+  c.setup(*ms);
+  stdout_capture out;
+  check_end(*ms);
+  const std::string text = out.finish();
+  EXPECT_EQ(ms->running, c.running);
+  EXPECT_EQ(ms->event_ended, c.ended);
+  EXPECT_EQ(ms->exchange_due, c.ended);
+  if (c.ended) {
+    EXPECT_EQ(ms->event_in_progress, 0);
+  }
+  if (*c.says) {
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, CheckEnd, ::testing::ValuesIn(end_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckEnd, EndedEventMovesTheClocksToTheNextEvent) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  long_term_after_rain(*ms);
+  ms->event_number = 1;
+  ms->event_start_times[1] = t0 + 3.0;
+  ms->chan_explicit = 1;
+  clock_set_interval(ms->channel_clock, 60.0);
+  check_end(*ms);
+  EXPECT_DOUBLE_EQ(ms->overland_clock.next, t0 + 3.0);
+  EXPECT_DOUBLE_EQ(ms->overland_clock.last, t0 + 3.0 - minute);
+  EXPECT_DOUBLE_EQ(ms->channel_clock.next, t0 + 3.0);
+}
+
+TEST(CheckEnd, AfterTheLastEventTheClocksStay) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  long_term_after_rain(*ms);
+  ms->num_events = max_events + 5;  // more than the table of event starts holds
+  ms->event_number = max_events;
+  ms->overland_clock.next = t0 + 7.0;
+  check_end(*ms);
+  EXPECT_DOUBLE_EQ(ms->overland_clock.next, t0 + 7.0);
+}
+
+TEST(CheckEnd, RichardsRunsKeepTheirClocksOverDryTime) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  long_term_after_rain(*ms);
+  ms->event_number = 1;
+  ms->event_start_times[1] = t0 + 3.0;
+  ms->infil_richards = 1;
+  ms->overland_clock.next = t0 + minute;
+  check_end(*ms);
+  EXPECT_EQ(ms->event_ended, 1);
+  EXPECT_DOUBLE_EQ(ms->overland_clock.next, t0 + minute);
+}
+
+TEST(CheckEnd, WaterThatNoLongerDrainsReleasesTheLastEvent) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  long_term_after_rain(*ms);
+  ms->rain_volume = 10.0;
+  ms->ov_depth[1] = 5.0;  // half the rain held in depressions for good
+  for (int pass = 0; pass < 3 && ms->running; ++pass) {
+    stdout_capture out;
+    check_end(*ms);
+    out.finish();
+    ms->current_time += minute;
+  }
+  EXPECT_EQ(ms->running, 0);
+  EXPECT_EQ(ms->event_ended, 1);
+}
+
+TEST(CheckEnd, DrainingWaterKeepsTheLastEventGoing) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  long_term_after_rain(*ms);
+  ms->rain_volume = 10.0;
+  ms->ov_depth[1] = 5.0;
+  for (int pass = 0; pass < 50; ++pass) {
+    check_end(*ms);
+    ms->ov_depth[1] *= 0.99;  // still draining
+    ms->current_time += minute;
+  }
+  EXPECT_EQ(ms->running, 1);
+}
+
+// ------------------------------------------------------- peak and progress
+
+TEST(TrackPeakFlow, AnEqualDischargeKeepsThePeakTime) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  ms->outlet_q = 2.0;
+  track_peak_flow(*ms);
+  EXPECT_DOUBLE_EQ(ms->peak_time, t0);
+  ms->current_time = t0 + minute;
+  track_peak_flow(*ms);
+  EXPECT_DOUBLE_EQ(ms->peak_time, t0);
+  ms->outlet_q = 2.5;
+  ms->current_date = calendar_date(ms->current_time);
+  track_peak_flow(*ms);
+  EXPECT_DOUBLE_EQ(ms->peak_q, 2.5);
+  EXPECT_DOUBLE_EQ(ms->peak_time, t0 + minute);
+  EXPECT_EQ(ms->peak_date[4], 1);  // minute
+}
+
+std::string progress_of(model_state& ms) {
+  stdout_capture out;
+  print_progress(ms);
+  return out.finish();
+}
+
+TEST(PrintProgress, LineAtEveryOverlandStep) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  ms->super_quiet = 0;
+  ms->event_number = 1;
+  ms->elapsed_minutes = 90.0;
+  ms->current_time = t0 + 90 * minute;
+  ms->current_date = calendar_date(ms->current_time);
+  ms->current_whole_second = 0;
+  ms->outlet_q = 1.5;
+  ms->overland_clock.last = ms->current_time;
+  EXPECT_EQ(progress_of(*ms), "event  1 elapsed time    90.00   6/01/2000 01:30:00 Qout=    1.50 cms\n");
+  ms->qout_cfs = 1;
+  EXPECT_EQ(progress_of(*ms), "event  1 elapsed time    90.00   6/01/2000 01:30:00 Qout=      53.0 cfs\n");
+  ms->overland_clock.last = ms->current_time - minute;  // no overland step on this pass
+  EXPECT_EQ(progress_of(*ms), "");
+}
+
+TEST(PrintProgress, QuietPrintsNothingAndSuperQuietOnlyTheExtremes) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  ms->overland_clock.last = ms->current_time;
+  ms->project.stream_info = 1;
+  ms->quiet = 1;
+  EXPECT_EQ(progress_of(*ms), "");
+  ms->quiet = 0;
+  ms->super_quiet = 1;
+  EXPECT_EQ(progress_of(*ms),
+            "    ==> Max Yp (N -1, L -1) = -5000.000000\n    ==> Min Yp (N -1, L -1) = 5000.000000\n"
+            "    ==> Max Qp (N -1, L -1) = -5000.000000\n    ==> Min Qp (N -1, L -1) = 5000.000000\n");
+}
+
+TEST(PrintProgress, FlushBufferCountsLines) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  ms->overland_clock.last = ms->current_time;
+  ms->project.flush_buffer = 1;
+  ms->project.flush_buffer_value = 3;
+  for (int k : {1, 2, 0, 1}) {
+    progress_of(*ms);
+    EXPECT_EQ(ms->progress_lines, k);
+  }
+}
+
+// -------------------------------------------------------------- start_event
+
+TEST(StartEvent, OnlyThePassOfTheEventStartActs) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  ms->first_record_time = t0 + clock_tolerance_days;
+  ms->peak_q = 3.0;
+  start_event(*ms);
+  EXPECT_DOUBLE_EQ(ms->peak_q, 3.0);
+  EXPECT_EQ(ms->ov_active, 0);
+  ms->first_record_time = t0 + 0.5 * clock_tolerance_days;
+  start_event(*ms);
+  EXPECT_DOUBLE_EQ(ms->peak_q, 0.0);
+  EXPECT_EQ(ms->ov_active, 1);
+}
+
+TEST(StartEvent, AStartBetweenTwoPassesStartsOnTheNextPassOnce) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  ms->first_record_time = t0 - 0.25 * minute;  // between the previous pass and this one
+  start_event(*ms);
+  EXPECT_EQ(ms->ov_active, 1);
+  EXPECT_DOUBLE_EQ(ms->overland_clock.last, t0);
+  ms->peak_q = 3.0;
+  ms->current_time = t0 + minute;
+  start_event(*ms);
+  EXPECT_DOUBLE_EQ(ms->peak_q, 3.0);  // not started again
+}
+
+TEST(StartEvent, UniformRainStartsOnTheFirstPass) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  ms->uniform_rain = 1;
+  ms->tot_time = 90;
+  ms->super_quiet = 0;
+  stdout_capture out;
+  start_event(*ms);
+  const std::string text = out.finish();
+  EXPECT_NE(text.find("Initialized Arrays\n"), std::string::npos);
+  EXPECT_NE(text.find("simulation duration 90 minutes\n"), std::string::npos);
+  EXPECT_DOUBLE_EQ(ms->event_end_time, t0 + 90.0 / 1440.0);
+  EXPECT_EQ(ms->record_index, 1);
+  EXPECT_EQ(ms->first_rain_pending, 1);
+}
+
+TEST(StartEvent, InfiltrationClockIsPulledBackToTwoSteps) {
+  for (const double ahead : {5.0, 1.0}) {
+    std::unique_ptr<model_state> ms = one_cell_run();
+    ms->first_record_time = t0;
+    ms->infiltration_clock.next = t0 + ahead * minute;
+    start_event(*ms);
+    EXPECT_NEAR(ms->infiltration_clock.next, t0 + std::min(ahead, 2.0) * minute, 1e-9) << ahead;
+    EXPECT_DOUBLE_EQ(ms->infiltration_clock.interval_s, 60.0);
+    EXPECT_DOUBLE_EQ(ms->overland_clock.next, t0 + minute);
+    EXPECT_DOUBLE_EQ(ms->overland_clock.last, t0);
+  }
+}
+
+TEST(StartEvent, InitialSurfaceVolume) {
+  struct row {
+    bool hotstart;
+    double depth;
+    double vol_init_ov;
+    int first_rain_pending;
+  };
+  for (const row& r : {row{true, 1e-6, 0.0, 1}, row{true, 1.1e-6, 1.1e-6, 0}, row{false, 0.5, 0.0, 1}}) {
+    std::unique_ptr<model_state> ms = one_cell_run();
+    ms->first_record_time = t0;
+    ms->project.read_ov_hotstart_on = r.hotstart ? 1 : 0;
+    ms->ov_depth[1] = r.depth;
+    start_event(*ms);
+    EXPECT_DOUBLE_EQ(ms->vol_init_ov, r.vol_init_ov) << r.depth;
+    EXPECT_EQ(ms->first_rain_pending, r.first_rain_pending) << r.depth;
+  }
+}
+
+TEST(StartEvent, CalibrationRunningValuesStartUnset) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  calib_output record;
+  size_calib_output(record, 2, 2);
+  record.running_peaks[1] = 7.0;
+  ms->first_record_time = t0;
+  ms->optimize = 1;
+  ms->calib = &record;
+  ms->project.in_hyd_location_on = 1;
+  ms->hyd_location_count = 2;
+  ms->optim_location_peak.assign(101, 4.0);
+  ms->optim_location_volume.assign(101, 4.0);
+  start_event(*ms);
+  for (int i : {1, 2}) {
+    EXPECT_DOUBLE_EQ(record.running_peaks[i], -999.99);
+    EXPECT_DOUBLE_EQ(record.running_volumes[i], -999.99);
+    EXPECT_DOUBLE_EQ(ms->optim_location_peak[i], 0.0);
+  }
+  EXPECT_DOUBLE_EQ(ms->optim_location_peak[3], 4.0);
+}
+
+TEST(StartEvent, WetlandSurfaceIsLoweredOnceInARun) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  ms->wetlands = 1;
+  alloc_1d_int(ms->wetland_mask, 1, "wetland_mask");
+  ms->wetland_mask[1] = 1;
+  ms->wetland_props = array1d<wetland_props>(std::make_unique<wetland_props[]>(2), 2);
+  ms->wetland_props[1].depth_1 = 0.2;
+  ms->wetland_props[1].depth_7 = 0.5;
+  ms->elevation[1] = 100.0;
+  for (int event = 0; event < 2; ++event) {
+    ms->first_record_time = ms->current_time;
+    ms->ov_depth[1] = 0.05;
+    start_event(*ms);
+    EXPECT_DOUBLE_EQ(ms->ov_depth[1], 0.2);
+    EXPECT_DOUBLE_EQ(ms->elevation[1], 99.5);
+    ms->current_time += 1.0;
+  }
+}
+
+// ------------------------------------------------- event end and the balance
+
+TEST(EventBalance, Table) {
+  struct row {
+    const char* name;
+    balance_kind kind;
+    event_budget b;
+    double error;
+  };
+  event_budget thousand_in;
+  thousand_in.rain = 600.0;
+  thousand_in.init_ov = 400.0;
+  thousand_in.remaining_surface = 500.0;
+  thousand_in.discharge = 490.0;
+  event_budget no_rain;
+  no_rain.init_ov = 50.0;
+  no_rain.remaining_surface = 50.0;
+  event_budget lake_rain_only;
+  lake_rain_only.lake_rain = 20.0;
+  const row rows[] = {
+      {"thousand_in_990_out", balance_kind::overland_only, thousand_in, 0.01},
+      {"thousand_in_990_out_with_channels", balance_kind::channel, thousand_in, 0.01},
+      {"no_rain_with_channels", balance_kind::channel, no_rain, -1.0},
+      {"no_input_without_channels", balance_kind::overland_only, event_budget{}, -1.0},
+      {"initial_water_without_rain_without_channels", balance_kind::overland_only, no_rain, 0.0},
+      {"sacramento_rain_only_on_lakes", balance_kind::channel_sacramento, lake_rain_only, -1.0},
+  };
+  for (const row& r : rows) EXPECT_NEAR(event_mass_balance(r.b, r.kind).error, r.error, 1e-12) << r.name;
+  const event_balance e = event_mass_balance(thousand_in, balance_kind::overland_only);
+  EXPECT_DOUBLE_EQ(e.in, 1000.0);
+  EXPECT_DOUBLE_EQ(e.out, 990.0);
+}
+
+// Rain of an event falls on two cells, part of it on the canopy: the
+// event's balance closes on the water left on the surface.
+TEST(EndEvent, RainOnTheCellsAndTheCanopyBalances) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  ms->gridsize = 10.0;
+  ms->num_cells = 2;
+  alloc_1d_double(ms->ov_depth, 2, "ov_depth");
+  ms->interception = 1;
+  ms->intercept_volume = 5.0;  // from an earlier event
+  ms->first_record_time = t0;
+  start_event(*ms);
+  // 12 mm of rain, of which the canopy holds 2 mm on cell 1.
+  ms->ov_depth[1] = 0.010;
+  ms->ov_depth[2] = 0.012;
+  ms->rain_volume = (0.010 + 0.012) * 100.0;
+  ms->intercept_volume += 0.002 * 100.0;
+  ms->event_ended = 1;
+  stdout_capture out;
+  end_event(*ms);
+  out.finish();
+  EXPECT_EQ(ms->event_ended, 0);
+  EXPECT_EQ(ms->events_ended, 1);
+  EXPECT_NEAR(ms->event_intercept_vol, 0.2, 1e-12);
+  EXPECT_NEAR(ms->vol_remaining_surface + ms->event_intercept_vol, 2.4, 1e-12);
+  EXPECT_NEAR(ms->mass_con_error, 0.0, 1e-12);
+  EXPECT_NEAR(ms->mass_in_total, ms->mass_out_total, 1e-12);
+}
+
+TEST(EndEvent, FinishedEventLineUnlessSuperQuiet) {
+  for (int quiet : {0, 1}) {
+    std::unique_ptr<model_state> ms = one_cell_run();
+    ms->super_quiet = quiet;
+    ms->event_ended = 1;
+    stdout_capture out;
+    end_event(*ms);
+    EXPECT_EQ(out.finish().find("finished event \n") != std::string::npos, quiet == 0);
+    EXPECT_DOUBLE_EQ(ms->mass_con_error, -1.0);  // no rain
+  }
+}
+
+TEST(EndEvent, NothingWithoutAnEndedEvent) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  stdout_capture out;
+  end_event(*ms);
+  EXPECT_EQ(ms->events_ended, 0);
+}
+
+TEST(EndEvent, BothKindsOfLakesStillCountTheOpenSurface) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  ms->num_cells = 3;
+  alloc_1d_double(ms->ov_depth, 3, "ov_depth");
+  alloc_1d_double(ms->elevation, 3, "elevation");
+  ms->project.overland_lake_map_on = 1;
+  alloc_1d_int(ms->oland_lake_new, 3, "oland_lake_new");
+  ms->olakes.resize(2);
+  ms->olakes[1].wse = 10.5;
+  ms->chan_lakes = 1;
+  alloc_1d_int(ms->lake_mask, 3, "lake_mask");
+  ms->ov_depth = {};
+  alloc_1d_double(ms->ov_depth, 3, "ov_depth");
+  ms->ov_depth[1] = 0.3;    // open surface
+  ms->oland_lake_new[2] = 1;  // overland lake, its surface 0.5 m above the cell
+  ms->elevation[2] = 10.0;
+  ms->lake_mask[3] = 1;     // channel lake: the lake's water
+  ms->ov_depth[3] = 2.0;
+  ms->event_ended = 1;
+  ms->super_quiet = 0;
+  stdout_capture out;
+  end_event(*ms);
+  const std::string text = out.finish();
+  EXPECT_NEAR(ms->vol_remaining_surface, 0.8, 1e-12);
+  const std::string note = "You are simulating overland lakes and perennial lakes";
+  EXPECT_EQ(text.find(note), text.rfind(note));  // once, not once per cell
+}
+
+// ------------------------------------------------- calibration and its line
+
+TEST(CalibOutput, EntriesOfEventsAndLocations) {
+  EXPECT_EQ(calib_entry(1, 3, 0), 1u);
+  EXPECT_EQ(calib_entry(3, 3, 0), 7u);
+  EXPECT_EQ(calib_entry(3, 3, 1), 8u);
+  EXPECT_EQ(calib_entry(3, 3, 2), 9u);
+  calib_output r;
+  size_calib_output(r, 3, 2);
+  EXPECT_EQ(r.values_per_event, 3);
+  EXPECT_EQ(r.peaks.size(), 10u);
+  EXPECT_TRUE(store_calib_value(r, 3, 2, 1.0, 2.0));
+  EXPECT_DOUBLE_EQ(r.volumes[9], 2.0);
+  EXPECT_FALSE(store_calib_value(r, 4, 0, 1.0, 1.0));  // an event the record was not sized for
+  EXPECT_FALSE(store_calib_value(r, 1, 3, 1.0, 1.0));  // a location it does not hold
+  EXPECT_FALSE(store_calib_value(r, 0, 0, 1.0, 1.0));
+}
+
+TEST(CalibOutput, AllocatedOnlyInATrial) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  calib_output record;
+  ms->calib = &record;
+  ms->num_events = 4;
+  ms->project.in_hyd_location_on = 1;
+  ms->hyd_location_count = 2;
+  alloc_calib_output(*ms);
+  EXPECT_TRUE(record.peaks.empty());
+  ms->optimize = 1;
+  alloc_calib_output(*ms);
+  EXPECT_EQ(record.values_per_event, 3);
+  EXPECT_EQ(record.peaks.size(), 13u);
+  EXPECT_DOUBLE_EQ(record.running_peaks[2], -999.99);
+}
+
+TEST(OptimizationLine, Formats) {
+  const double peaks[] = {0.0, 1.0, 0.5};
+  const double volumes[] = {0.0, 10.0, 20.0};
+  EXPECT_EQ(optimization_line(1, 2.0, 100.0, nullptr, nullptr, 0, true, false), "1    70.64        3532.0\n");
+  EXPECT_EQ(optimization_line(2, 2.0, 100.0, peaks, volumes, 2, false, false),
+            "2     2.000         100.0    1.000          10.0    0.500          20.0\n");
+  EXPECT_EQ(optimization_line(3, 0.25, 1.5, nullptr, nullptr, 0, true, true), "3  0.250000         1.500\n");
+}
+
+// Event 3 of a trial in cubic feet with two hydrograph locations (K = 3).
+TEST(EndEvent, TrialStoresTheEventInTheRecordAndTheOptimisationFile) {
+  torva_test::temp_dir dir;
+  std::unique_ptr<model_state> ms = one_cell_run();
+  calib_output record;
+  size_calib_output(record, 3, 2);
+  ms->optimize = 1;
+  ms->calib = &record;
+  ms->qout_cfs = 1;
+  ms->project.in_hyd_location_on = 1;
+  ms->hyd_location_count = 2;
+  ms->optim_location_peak.assign(101, 0.0);
+  ms->optim_location_volume.assign(101, 0.0);
+  ms->optim_location_peak[1] = 1.0;
+  ms->optim_location_volume[2] = 10.0;
+  const std::string path = (dir / "optim.out").string();
+  ms->optimize_file.stream = std::fopen(path.c_str(), "w");
+  ms->event_number = 3;
+  ms->peak_q = 2.0;
+  ms->event_out_vol = 100.0;
+  ms->event_ended = 1;
+  end_event(*ms);
+  std::fclose(ms->optimize_file.stream);
+  ms->optimize_file.stream = nullptr;
+  EXPECT_NEAR(record.peaks[7], 70.64, 1e-9);
+  EXPECT_NEAR(record.volumes[7], 3532.0, 1e-9);
+  EXPECT_NEAR(record.peaks[8], 35.32, 1e-9);
+  EXPECT_NEAR(record.volumes[9], 353.2, 1e-9);
+  EXPECT_DOUBLE_EQ(record.running_peaks[1], 1.0);
+  EXPECT_EQ(torva_test::read_file(path),
+            "3    70.64        3532.0   35.32           0.0    0.00         353.2\n");
+}
+
+// ---------------------------------------------------------------- soil kernels
+
+TEST(SoilKernels, RedistributionInitialContentStaysInsideItsRange) {
+  const redist_theta low = redist_initial_theta(0.5, 10.0, 10.0, 0.1, 0.4);  // 0.05 < theta_r
+  EXPECT_TRUE(low.raised);
+  EXPECT_DOUBLE_EQ(low.theta, 0.11);
+  const redist_theta high = redist_initial_theta(5.0, 10.0, 10.0, 0.1, 0.4);  // 0.5 > phi
+  EXPECT_TRUE(high.lowered);
+  EXPECT_DOUBLE_EQ(high.theta, 0.39);
+  const redist_theta dry = redist_initial_theta(0.0, 0.0, 10.0, 0.1, 0.4);  // no moisture depth: phi
+  EXPECT_DOUBLE_EQ(dry.raw, 0.4);
+}
+
+TEST(SoilKernels, LayeredSoil) {
+  EXPECT_DOUBLE_EQ(layered_final_ratio(1e-16, 10.0, 3.0, 0.5), 1.0);
+  EXPECT_DOUBLE_EQ(layered_final_ratio(20.0, 10.0, 3.0, 0.5), 0.6);
+  EXPECT_DOUBLE_EQ(layered_final_ratio(5.0, 10.0, 1.0, 0.5), 0.4);
+  const auto th = layered_initial_thetas(15.0, 10.0, 10.0, 3.0, 1.0, {0.4, 0.4, 0.4}, {0.05, 0.05, 0.05});
+  EXPECT_DOUBLE_EQ(th[0], 0.3);
+  EXPECT_DOUBLE_EQ(th[1], 0.2);
+  EXPECT_DOUBLE_EQ(th[2], 0.4);
+}
+
+TEST(SoilKernels, RootZoneWalkStopsAtTheLastNode) {
+  const double theta[] = {0.0, 0.2, 0.3, 0.4};
+  const double phi[] = {0.0, 0.4, 0.4, 0.4};
+  const double dz[] = {0.0, 10.0, 10.0, 10.0};
+  EXPECT_DOUBLE_EQ(root_zone_saturation(theta, phi, dz, 3, 10.0), 0.5);           // one node
+  EXPECT_DOUBLE_EQ(root_zone_saturation(theta, phi, dz, 3, 1000.0), 12.5 / 20.0);  // whole column
+  EXPECT_DOUBLE_EQ(root_zone_saturation(theta, phi, dz, 1, 10.0), 0.0);           // no depth below node 1
+}
+
+}  // namespace
