@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "test_support.h"
 
@@ -45,6 +46,14 @@ e2e_result run_torva(const e2e_case& c, const std::string& dir) {
   r.out = read_file(fs::path(dir) / ".stdout");
   r.err = read_file(fs::path(dir) / ".stderr");
   return r;
+}
+
+std::string progress_lines(const std::string& out) {
+  std::istringstream in(out);
+  std::string line, lines;
+  while (std::getline(in, line))
+    if (line.find("elapsed time") != std::string::npos) lines += line + "\n";
+  return lines;
 }
 
 void check_case(const e2e_case& c) {

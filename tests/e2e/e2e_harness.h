@@ -38,6 +38,8 @@ struct e2e_result {
 e2e_result run_torva(const e2e_case& c, const std::string& dir);
 // Copies the fixture, runs the case and checks every expectation with gtest.
 void check_case(const e2e_case& c);
+// The progress lines ("event  1 elapsed time ... Qout=") of a run's output.
+std::string progress_lines(const std::string& out);
 
 inline void PrintTo(const e2e_case& c, std::ostream* os) { *os << c.name; }
 

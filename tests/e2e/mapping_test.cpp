@@ -11,14 +11,6 @@ namespace fs = std::filesystem;
 namespace torva_test {
 namespace {
 
-std::string progress_lines(const std::string& out) {
-  std::istringstream in(out);
-  std::string line, lines;
-  while (std::getline(in, line))
-    if (line.find("elapsed time") != std::string::npos) lines += line + "\n";
-  return lines;
-}
-
 TEST(MappingE2E, RoughnessTableWithOneIdMatchesTheUniformCard) {
   const fs::path fixture = fs::path(TORVA_TEST_DATA) / "plane";
   temp_dir du, dt;

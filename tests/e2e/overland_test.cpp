@@ -15,15 +15,6 @@ namespace fs = std::filesystem;
 namespace torva_test {
 namespace {
 
-// The progress lines ("event  1 elapsed time ... Qout=") of a run's output.
-std::string progress_lines(const std::string& out) {
-  std::istringstream in(out);
-  std::string line, lines;
-  while (std::getline(in, line))
-    if (line.find("elapsed time") != std::string::npos) lines += line + "\n";
-  return lines;
-}
-
 e2e_result run_in_copy(const std::string& fixture_dir, const std::vector<std::string>& args, temp_dir& dir,
                        const std::string& extra_cards = "", const std::string& project = "") {
   fs::copy(fixture_dir, dir.path(), fs::copy_options::recursive);
