@@ -8,12 +8,14 @@
 
 #include "channel/channel_setup.h"
 #include "input/cell_arrays.h"
+#include "input/domain_partition.h"
 #include "input/input_steps.h"
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
 #include "output/output_setup.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "run/run_record.h"
 #include "sewer/superlink_setup.h"
 #include "subsurface/soil_setup.h"
 #include "surface/olake_inputs.h"
@@ -189,7 +191,9 @@ void read_watershed_mask(model_state& ms) {
   write_mask_map(ms);
   setup_notice(ms, "number of grid cells in watershed: %d\n", ms.num_cells);
   ms.watershed_area = ms.gridsize * ms.gridsize * ms.num_cells;
-  // A run on one process has no domain partition to set up.
+  // The split of the grid among processes; a run on one process has none.
+  setup_domain_partition(partition_record, ms.mask, ms.rows, ms.cols, ms.num_cells, run_record.process_count,
+                         run_record.partition_rank);
 }
 
 void read_elevation(model_state& ms) {

@@ -251,6 +251,8 @@ struct model_state {
   int olake_step_needed = 0;
   // Overland lakes 1..count (entry 0 unused), numbered as in oland_lake_mask.
   std::vector<olake_data> olakes;
+  // Volumes (m3) that entered and left the overland lakes during the run.
+  double olake_inflow_total = 0.0, olake_outflow_total = 0.0;
 
   // ---- Overland constituents ----
   int ov_contam_sweep = 1;
@@ -348,6 +350,12 @@ struct model_state {
   int chan_lake_count = 0;
   array1d<int> lake_mask;
   array1d<double> lake_volume;
+  // Size of the network, filled by the channel input reader: the link count
+  // (card LINKS), the largest node count (card MAXNODES) and the node count
+  // of every link [0..num_links], used from link 1.
+  int num_links = 0;
+  int max_link_nodes = 0;
+  array1d<int> nx;
 
   // ---- Precipitation input and events ----
   precip_input precip_in;  // the current event's gauges, records and rates

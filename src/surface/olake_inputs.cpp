@@ -1,6 +1,146 @@
+// The overland lake map and the lake file.
 #include "surface/olake_inputs.h"
 
-#include "run/model_state.h"
+#include <algorithm>
+#include <cstdio>
 
-// Not built yet.
-void read_olake_map(model_state& ms) {}
+#include "input/raster_map.h"
+#include "input/setup_notice.h"
+#include "input/text_reader.h"
+#include "run/error_record.h"
+#include "run/file_handle.h"
+#include "run/model_state.h"
+#include "surface/lowspot_file.h"
+
+namespace {
+
+void stop_on_stderr(const std::string& text, const std::string& file_name) {
+  std::fputs(text.c_str(), stderr);
+  error_record.set(own_message_code, {}, file_name);
+  report_error(error_record);
+}
+
+void stop_on_console(const std::string& text, const std::string& file_name) {
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+  error_record.set(own_message_code, {}, file_name);
+  report_error(error_record);
+}
+
+std::string format_text(const char* format, int a, int b) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, format, a, b);
+  return buffer;
+}
+
+}  // namespace
+
+bool read_lake_file(file_handle& file, int lake_count, std::vector<olake_data>& lakes) {
+  const std::string& name = file.name;
+  std::string line;
+  const int got_header = read_line(line, file);
+  if (got_header == 1 && !header_token_matches(line, "torva_overland_lake_file")) {
+    stop_on_stderr(
+        "The overland lake input data file doesn't start with\n"
+        " TORVA_OVERLAND_LAKE_FILE card.\n"
+        "The file format is invalid.  Program terminated.\n",
+        name);
+    return false;
+  }
+  if (lakes.size() < static_cast<std::size_t>(std::max(lake_count, 0)) + 1)
+    lakes.resize(static_cast<std::size_t>(std::max(lake_count, 0)) + 1);
+  std::vector<char> seen(lakes.size(), 0);
+  int cards = 0;
+  while (read_line(line, file) == 1) {
+    if (cmp_lake_card(line) != 0) continue;
+    int number = 0;
+    double level = 0.0, volume = 0.0;
+    next_int(line, number);
+    next_double(line, level);
+    next_double(line, volume);
+    if (number < 1 || number > lake_count) {
+      stop_on_stderr(format_text("LAKE card for lake %d in the overland lake input data file, but the lake map\n"
+                                 "has lakes 1 to %d only.\nProgram terminated.\n",
+                                 number, lake_count),
+                     name);
+      return false;
+    }
+    if (seen[static_cast<std::size_t>(number)]) {
+      stop_on_stderr(format_text("LAKE card for lake %d given twice in the overland lake input data file\n"
+                                 "(lakes 1 to %d need one card each).\nProgram terminated.\n",
+                                 number, lake_count),
+                     name);
+      return false;
+    }
+    seen[static_cast<std::size_t>(number)] = 1;
+    olake_data& lake = lakes[static_cast<std::size_t>(number)];
+    lake.wse = level;
+    lake.min_wse = level;
+    ++cards;
+    std::printf("%d   Elev: %.2lf   Volume: %.2lf\n", cards, level, volume);
+  }
+  if (cards == 0) {
+    stop_on_stderr(
+        "Premature end-of-file in the overland lake input data file.\n"
+        "No LAKE cards encountered before end of file.\n"
+        "Program terminated.\n",
+        name);
+    return false;
+  }
+  if (cards != lake_count) {
+    stop_on_stderr("Incorrect number of LAKE cards in the overland lake input data file.\n" +
+                       format_text("Expected %d LAKE cards, read %d\n", lake_count, cards) + "Program terminated.\n",
+                   name);
+    return false;
+  }
+  return true;
+}
+
+void read_olake_map(model_state& ms) {
+  const project_cards& p = ms.project;
+  if (!p.overland_lake_map_on) return;
+  const int n = ms.num_cells;
+  if (n < 1 || !ms.oland_lake_mask || !ms.oland_lake_new || !ms.elevation) return;
+  setup_notice(ms, "reading overland lake map from file: %s\n", p.overland_lake_map.c_str());
+  const bool read =
+      read_grid_map(ms, ms.overland_lake_map_file, p.overland_lake_map, map_kind_category, int_grid_ref(ms.mask), {},
+                    {}, {ms.oland_lake_mask.data(), ms.oland_lake_mask.size()});
+  close_file_handle(ms.overland_lake_map_file);
+  if (!read) return;
+
+  int lake_count = 0;
+  for (int i = 1; i <= n; ++i) {
+    const int lake = ms.oland_lake_mask[i];
+    if (lake < 0) {
+      stop_on_console(format_text("\nGrid cell %d has the lake number %d in the overland lake map ", i, lake) +
+                          p.overland_lake_map +
+                          ".\nLake numbers are 0 (no lake) or above.  Program terminated.\n",
+                      p.overland_lake_map);
+      return;
+    }
+    ms.oland_lake_new[i] = lake;
+    lake_count = std::max(lake_count, lake);
+  }
+  ms.olakes.assign(static_cast<std::size_t>(lake_count) + 1, olake_data{});
+
+  const bool lakes_read = read_lake_file(ms.overland_lake_file_file, lake_count, ms.olakes);
+  close_file_handle(ms.overland_lake_file_file);
+  if (!lakes_read) return;
+
+  for (int i = 1; i <= n; ++i) {
+    const int d = ms.oland_lake_mask[i];
+    if (d <= 0) continue;
+    olake_data& lake = ms.olakes[static_cast<std::size_t>(d)];
+    lake.cell_count += 1;
+    if (ms.elevation[i] > lake.wse) {
+      char text[512];
+      std::snprintf(text, sizeof text,
+                    "There is a lake cell in lake %d that is above the initial lake water surface\n"
+                    "elevation in that lake, which is specified as %f.  This situation is not\n"
+                    "physically realistic.  Check your lake map.  Program terminated.\n",
+                    d, lake.wse);
+      stop_on_console(text, p.overland_lake_map);
+      return;
+    }
+  }
+}

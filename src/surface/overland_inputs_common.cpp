@@ -37,25 +37,22 @@ std::string scheme_name(int overtype) {
   return "number " + std::to_string(overtype);
 }
 
-std::string remove_card(const char* subject, const char* card) {
-  return std::string("\n") + subject + " (card " + card + ") are not available in this build.\n" +
-         "Remove the card " + card + " from the project file.  TORVA terminating.\n";
-}
-
 const unbuilt_option unbuilt_options[] = {
-    {[](const model_state& ms) { return ms.project.overtype != 1; },
+    {[](const model_state& ms) { return ms.project.overtype < 1 || ms.project.overtype > 3; },
      [](const model_state& ms) {
        return "\nThe overland flow scheme " + scheme_name(ms.project.overtype) +
-              " (card OVERTYPE; ADE when the card is left out) is not available in this build.\n"
+              " (card OVERTYPE) is not known.\n"
+              "Give the card OVERTYPE explicit, ADE or ADE-PC in the project file.  TORVA terminating.\n";
+     }},
+    // The ADE schemes do not route overland lakes yet; running them would
+    // leave the lake cells without flow.
+    {[](const model_state& ms) { return ms.project.overtype != 1 && ms.project.overland_lake_map_on != 0; },
+     [](const model_state& ms) {
+       return "\nOverland lakes (card OVERLAND_LAKE_MAP) with the overland flow scheme " +
+              scheme_name(ms.project.overtype) +
+              " (card OVERTYPE; ADE when the card is left out) are not available in this build.\n"
               "Give the card OVERTYPE explicit in the project file.  TORVA terminating.\n";
      }},
-    {[](const model_state& ms) { return ms.project.overland_lake_map_on != 0; },
-     [](const model_state&) { return remove_card("Overland lakes", "OVERLAND_LAKE_MAP"); }},
-    {[](const model_state& ms) { return !ms.project.overland_lake_file.empty(); },
-     [](const model_state&) { return remove_card("Overland lakes", "OVERLAND_LAKE_FILE"); }},
-    // A low-spot file is read only together with a dike map.
-    {[](const model_state& ms) { return ms.project.dike_map_on != 0 && ms.project.lowspot_file_on != 0; },
-     [](const model_state&) { return remove_card("Dike low spots", "LOWSPOT_FILE"); }},
 };
 
 }  // namespace

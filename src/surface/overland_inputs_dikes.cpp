@@ -6,6 +6,7 @@
 #include "input/setup_notice.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "surface/lowspot_file.h"
 #include "surface/overland_inputs.h"
 
 namespace {
@@ -58,7 +59,15 @@ void read_dike_map(model_state& ms) {
                                   {}, {ms.dike_mask.data(), ms.dike_mask.size()});
   close_file_handle(ms.dike_map_file);
   if (!read) return;
-  dike_codes_valid(ms, p.dike_map);
+  if (!dike_codes_valid(ms, p.dike_map)) return;
+  // Low spots: stretches of dike over which water may cross.
+  if (!p.lowspot_file_on) return;
+  if (!open_file_handle(ms.lowspot_file_file, p.lowspot_file, "r")) {
+    stop_overland_input("Can't open input dike mask file named: " + p.lowspot_file + "\n", p.lowspot_file);
+    return;
+  }
+  read_lowspot_file(ms.lowspot_file_file, p.lowspot_file, ms.low_spot_count, ms.low_spots);
+  close_file_handle(ms.lowspot_file_file);
 }
 
 void read_wetlands(model_state& ms) {

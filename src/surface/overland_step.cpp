@@ -16,13 +16,12 @@
 #include "run/error_record.h"
 #include "run/model_state.h"
 #include "run/run_record.h"
+#include "surface/ade_routing.h"
+#include "surface/explicit_lakes.h"
 #include "surface/explicit_routing.h"
 #include "surface/overland_kernels.h"
 #include "surface/surface_steps.h"
 #include "transport/transport_steps.h"
-
-// Not built yet.
-double route_overland_ade(model_state& ms, double dt) { return 0.0; }
 
 void eval_ov_boundary(int n, const int* boundary_type, const double* boundary_param, double* boundary_value,
                       double now) {
@@ -328,7 +327,9 @@ void overland_step(model_state& ms) {
   if (ms.ov_water_present) {
     const bool explicit_scheme = ms.project.overtype == 1;
     const double volume =
-        explicit_scheme ? route_overland_explicit(ms, dt, explicit_routing_state()) : route_overland_ade(ms, dt);
+        !explicit_scheme ? route_overland_ade(ms, dt)
+        : uses_olake_routing(ms) ? route_overland_explicit_olakes(ms, dt, explicit_routing_state())
+                            : route_overland_explicit(ms, dt, explicit_routing_state());
     const bool lakes = ms.project.overland_lake_map_on || ms.chan_lakes;
     if (ms.project.overtype == 2 && !lakes && dt > 0.0 && ms.ov_xvol && ms.ov_yvol) {
       // The mean face discharges of the interval.

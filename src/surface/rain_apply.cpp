@@ -97,7 +97,9 @@ rain_totals apply_rain_to_cells(const rain_cells& cells, double dt_s, bool froze
       const double r = cells.net_rain != nullptr ? cells.net_rain[i] : cells.rain_rate[i];
       totals.surface_volume += area * r * dt_s * mm_h_s_to_m;
       totals.rate_sum += r;
-      if (frozen) {
+      if (olake > 0) {
+        // Rain on an overland lake cell goes to the lake only.
+      } else if (frozen) {
         cells.swe[i] += dt_s * r * mm_h_s_to_m;
       } else {
         cells.ov_depth[i] += dt_s * r * mm_h_s_to_m;

@@ -278,25 +278,17 @@ struct option_case {
 
 const option_case option_cases[] = {
     {"explicit_is_accepted", [](project_cards&) {}, nullptr},
-    {"ade_default", [](project_cards& p) { p.overtype = 2; },
-     "The overland flow scheme ADE (card OVERTYPE; ADE when the card is left out) is not available in this build.\n"},
-    {"ade_pc", [](project_cards& p) { p.overtype = 3; }, "scheme ADE-PC (card OVERTYPE"},
+    {"ade_default_is_accepted", [](project_cards& p) { p.overtype = 2; }, nullptr},
+    {"ade_pc_is_accepted", [](project_cards& p) { p.overtype = 3; }, nullptr},
     {"unknown_scheme_number", [](project_cards& p) { p.overtype = 0; }, "scheme number 0 (card OVERTYPE"},
-    {"overland_lake_map",
-     [](project_cards& p) {
-       p.overland_lake_map_on = 1;
-       p.overland_lake_map = "lakes.map";
-     },
-     "Overland lakes (card OVERLAND_LAKE_MAP) are not available in this build.\n"},
-    {"overland_lake_file", [](project_cards& p) { p.overland_lake_file = "lakes.txt"; },
-     "Overland lakes (card OVERLAND_LAKE_FILE) are not available in this build.\n"},
-    {"low_spots_with_dikes",
-     [](project_cards& p) {
-       p.dike_map_on = 1;
-       p.lowspot_file_on = 1;
-     },
-     "Dike low spots (card LOWSPOT_FILE) are not available in this build.\n"},
     {"low_spots_without_dikes_are_not_read", [](project_cards& p) { p.lowspot_file_on = 1; }, nullptr},
+    {"overland_lakes_with_ade_are_refused",
+     [](project_cards& p) {
+       p.overtype = 2;
+       p.overland_lake_map_on = 1;
+     },
+     "Overland lakes (card OVERLAND_LAKE_MAP) with the overland flow scheme ADE"},
+    {"overland_lakes_with_explicit_are_accepted", [](project_cards& p) { p.overland_lake_map_on = 1; }, nullptr},
 };
 
 class OverlandInputsOptions : public ::testing::TestWithParam<option_case> {};

@@ -110,7 +110,7 @@ TEST(RainApplication, LakesSnowAndTotals) {
   EXPECT_EQ(t.rate_sum, 40.0);
   EXPECT_NEAR(depth[1], 0.001, 1e-18);
   EXPECT_EQ(depth[2], 0.0);
-  EXPECT_NEAR(depth[3], 0.001, 1e-18);
+  EXPECT_EQ(depth[3], 0.0);  // the overland-lake cell's rain went to its lake only
   EXPECT_NEAR(depth[4], 0.002, 1e-18);
   EXPECT_EQ(dh, (std::vector<double>{3.0, 0, 0, 0, 0}));  // cleared on every cell, lake cells too
 

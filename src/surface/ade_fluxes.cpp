@@ -1,0 +1,62 @@
+// Face-discharge passes of the alternating-direction schemes. Each
+// iteration writes only its own cell's face, so the passes run in parallel
+// with results independent of the thread count.
+#include "surface/ade_fluxes.h"
+
+#include "surface/explicit_routing.h"
+
+namespace {
+
+// Lake number of cell i, 0 outside the lakes (or for an unknown number).
+inline int lake_of(const ade_face_grid& g, int i) {
+  if (g.lake_of_cell == nullptr || g.lake_wse == nullptr) return 0;
+  const int l = g.lake_of_cell[i];
+  return l >= 1 && l <= g.lake_count ? l : 0;
+}
+
+// How cell i with depth h offers itself to a face.
+inline ade::face_cell side_of(const ade_face_grid& g, int i, const double* h) {
+  ade::face_cell c;
+  c.depth = h[i];
+  c.surface = g.elevation[i] + h[i];
+  c.retention = g.retention[i];
+  c.roughness = g.roughness[i];
+  if (g.wetland_mask != nullptr) {
+    const int w = g.wetland_mask[i];
+    if (w >= 1 && w <= g.wetland_count) c.wetland = &g.wetlands[w];
+  }
+  const int lake = lake_of(g, i);
+  if (lake > 0) {
+    c.surface = g.lake_wse[lake];
+    if (g.lake_depth_rule) {
+      c.depth = g.lake_wse[lake] - g.elevation[i];
+      c.lake_depth = true;
+    }
+  }
+  return c;
+}
+
+void face_pass(const ade_face_grid& g, const double* h, const int* next, int dike_bit, double* q) {
+  const int n = g.cells;
+  q[0] = 0.0;
+#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
+  for (int i = 1; i <= n; ++i) {
+    const int e = next[i];
+    if (e == 0 || (g.dike_mask != nullptr && (g.dike_mask[i] & dike_bit) != 0)) {
+      q[i] = 0.0;
+      continue;
+    }
+    if (lake_of(g, i) > 0 && lake_of(g, e) > 0) continue;  // inside the lakes: the lake routing owns it
+    q[i] = ade::face_discharge(side_of(g, i, h), side_of(g, e, h), g.dx);
+  }
+}
+
+}  // namespace
+
+void ade_flux_x(const ade_face_grid& g, const double* h, const int* rightcon, double* qx) {
+  face_pass(g, h, rightcon, 2, qx);
+}
+
+void ade_flux_y(const ade_face_grid& g, const double* h, const int* belowcon, double* qy) {
+  face_pass(g, h, belowcon, 4, qy);
+}

@@ -1,0 +1,113 @@
+// Face discharges of the alternating-direction schemes: Manning flow driven
+// by the water-surface slope between two cells, with the upwind cell's depth
+// above its retention depth as the flowing depth; wetland cells follow their
+// two-regime law; dikes close faces; lake cells offer their lake's surface.
+//
+// Each cell owns the face toward its next-column neighbour (x, discharge in
+// qx) and the face toward its next-row neighbour (y, qy); a discharge is in
+// m3/s, positive from the cell toward its neighbour.
+#pragma once
+
+#include <cmath>
+
+#include "surface/overland_kernels.h"
+
+namespace ade {
+
+// One side of a face as the flux law sees it.
+struct face_cell {
+  double surface = 0.0;    // water-surface elevation, m
+  double depth = 0.0;      // water depth offered as flowing depth, m
+  double retention = 0.0;  // retention depth, m
+  double roughness = 0.0;  // Manning n
+  const overland::wetland_law* wetland = nullptr;  // the cell's wetland law, null for a plain cell
+  bool lake_depth = false;  // `depth` is a lake's depth over the ground: no retention test
+};
+
+// Discharge (m3/s) out of a plain upwind cell of depth d on a signed
+// water-surface slope sf over a face of width dx: Manning flow of the depth
+// above the retention depth. Nothing flows at or below the retention depth
+// (unless `no_retention`), nor with a roughness that is not positive.
+inline double plain_discharge(double sf, double d, double retention, double n, double dx, bool no_retention = false) {
+  const double b = no_retention ? d : d - retention;
+  if (!(b > 0.0) || !(n > 0.0)) return 0.0;
+  return overland::manning_unit_q(sf, b, n) * dx;
+}
+
+// Discharge (m3/s) out of an upwind wetland cell of depth d on a signed
+// slope sf: linear in the depth up to the threshold Dw; above it the linear
+// flow through Dw plus a blend, over the depth b = d - Dw, of a linear (Ks)
+// and a Manning term (nw), pure Manning from b = Ds on. A negative depth
+// carries nothing.
+inline double wetland_discharge(double sf, double d, const overland::wetland_law& w, double dx) {
+  const double depth = d > 0.0 ? d : 0.0;
+  if (depth <= w.Dw) return sf * depth * w.Kw * dx;
+  const double b = depth - w.Dw;
+  const double q0 = sf * w.Dw * w.Kw * dx;
+  const double m = w.nw > 0.0 ? overland::manning_unit_q(sf, b, w.nw) * dx : 0.0;
+  if (b >= w.Ds) return q0 + m;
+  const double f = b / w.Ds;  // 0 < b < Ds here, so Ds > 0
+  const double t = b * sf * w.Ks * dx;
+  return (1.0 - f) * t + f * m + q0;
+}
+
+// Discharge (m3/s) across the face from cell i to its neighbour e over a
+// cell side dx: the law of the upwind cell on the water-surface slope.
+// Equal surfaces carry nothing.
+inline double face_discharge(const face_cell& i, const face_cell& e, double dx) {
+  const double sf = (i.surface - e.surface) / dx;
+  if (sf == 0.0 || !std::isfinite(sf)) return 0.0;
+  const face_cell& up = sf > 0.0 ? i : e;
+  if (up.wetland != nullptr && !up.lake_depth) return wetland_discharge(sf, up.depth, *up.wetland, dx);
+  return plain_discharge(sf, up.depth, up.retention, up.roughness, dx, up.lake_depth);
+}
+
+// Outlet discharge (m3/s) of a cell of depth h draining at normal depth on
+// slope s0 over the width dx with roughness n: h^(5/3) sqrt(s0) dx / n.
+// 0 for a dry or negative depth, a slope or roughness that is not positive.
+inline double outlet_discharge(double h, double s0, double n, double dx) {
+  if (!(h > 0.0) || !(s0 > 0.0) || !(n > 0.0)) return 0.0;
+  return overland::manning_unit_q(s0, h, n) * dx;
+}
+
+// Volume (m3) a cell of depth h and area dx^2 gives up to a discharge q
+// (m3/s) over t seconds: q t, never more than the cell holds; 0 for a dry
+// cell or no discharge.
+inline double drain_volume(double h, double q, double t, double dx) {
+  if (!(h > 0.0) || !(q > 0.0) || !(t > 0.0)) return 0.0;
+  const double held = h * dx * dx;
+  const double want = q * t;
+  return want < held ? want : held;
+}
+
+}  // namespace ade
+
+// The grid and parameters the face-discharge passes read. Per-cell arrays
+// hold N + 1 entries used from 1.
+struct ade_face_grid {
+  int cells = 0;    // N
+  double dx = 0.0;  // cell side, m
+  const double* elevation = nullptr;
+  const double* retention = nullptr;  // retention depth, m
+  const double* roughness = nullptr;  // Manning n
+  const int* dike_mask = nullptr;     // null when dikes are off; bit 2 closes the x face, 4 the y face
+  const int* wetland_mask = nullptr;  // null when wetlands are off
+  const overland::wetland_law* wetlands = nullptr;  // laws 1..wetland_count
+  int wetland_count = 0;
+  // Lakes: the lake number of every cell (null without lakes) and the
+  // water-surface elevation of every lake 1..lake_count. With
+  // `lake_depth_rule` an upwind lake cell flows with its lake's depth over
+  // the ground and no retention test (channel-network lakes).
+  const int* lake_of_cell = nullptr;
+  const double* lake_wse = nullptr;
+  int lake_count = 0;
+  bool lake_depth_rule = false;
+};
+
+// Discharges of every x face (toward `rightcon`) from the depths h into qx
+// (cells 1..N). A face without neighbour or closed by a dike bit 2 on its
+// own cell carries 0; a face joining two lake cells keeps its value.
+void ade_flux_x(const ade_face_grid& g, const double* h, const int* rightcon, double* qx);
+
+// The same for the y faces (toward `belowcon`, dike bit 4) into qy.
+void ade_flux_y(const ade_face_grid& g, const double* h, const int* belowcon, double* qy);

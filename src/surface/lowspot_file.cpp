@@ -1,0 +1,91 @@
+// The low-spot file: a header line whose first token is a leading part of
+// "LOWSPOT", then one SPOT card per dike low spot:
+//   SPOT row column side fraction crest
+// Every other line is ignored.
+#include "surface/lowspot_file.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "input/text_reader.h"
+#include "run/error_record.h"
+#include "run/file_handle.h"
+#include "run/model_state.h"
+
+namespace {
+
+constexpr bool is_word_delimiter(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+void stop_with(const std::string& text, const std::string& file_name) {
+  std::fputs(text.c_str(), stderr);
+  error_record.set(own_message_code, {}, file_name);
+  report_error(error_record);
+}
+
+}  // namespace
+
+int cmp_card_word(std::string& line, std::string_view word) {
+  std::size_t start = 0;
+  while (start < line.size() && is_word_delimiter(line[start])) ++start;
+  std::size_t end = start;
+  while (end < line.size() && !is_word_delimiter(line[end])) ++end;
+  const std::string_view found(line.data() + start, end - start);
+  bool same = !found.empty() && found.size() == word.size();
+  for (std::size_t i = 0; same && i < found.size(); ++i) same = lower(found[i]) == lower(word[i]);
+  line.erase(0, end);
+  return same ? 0 : 1;
+}
+
+bool header_token_matches(const std::string& line, std::string_view header) {
+  std::string rest = line;
+  std::string token;
+  if (next_token(rest, token) == 0) return true;
+  if (token.size() > header.size()) return false;
+  for (std::size_t i = 0; i < token.size(); ++i)
+    if (lower(token[i]) != lower(header[i])) return false;
+  return true;
+}
+
+bool read_lowspot_file(file_handle& file, const std::string& file_name, int& count, std::vector<low_spot>& spots) {
+  count = 0;
+  spots.assign(1, low_spot{});
+  std::string line;
+  read_line(line, file);
+  if (!header_token_matches(line, "lowspot")) {
+    stop_with("The lowspot input file: " + file_name +
+                  " does not start with the LOWSPOT card.\n"
+                  "The file format is invalid.  Program terminated.\n",
+              file_name);
+    return false;
+  }
+  // First pass: count the cards so the records are made once.
+  int cards = 0;
+  while (read_line(line, file) == 1)
+    if (cmp_spot_card(line) == 0) ++cards;
+  if (cards == 0) {
+    stop_with(
+        "Premature end-of-file in the lowspot input file.\n"
+        "No SPOT cards encountered before end of file.\n"
+        "Program terminated.\n",
+        file_name);
+    return false;
+  }
+  spots.assign(static_cast<std::size_t>(cards) + 1, low_spot{});
+  std::rewind(file.stream);
+  read_line(line, file);  // the header
+  int k = 0;
+  // The second pass stops at the counted number, in case the file changed.
+  while (k < cards && read_line(line, file) == 1) {
+    if (cmp_spot_card(line) != 0) continue;
+    low_spot& spot = spots[static_cast<std::size_t>(++k)];
+    next_int(line, spot.spot_row);
+    next_int(line, spot.spot_col);
+    next_int(line, spot.side);
+    next_double(line, spot.width_fraction);
+    next_double(line, spot.crest_elev);
+  }
+  count = k;
+  return true;
+}
