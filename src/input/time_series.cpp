@@ -1,4 +1,5 @@
 #include "input/time_series.h"
+#include "input/mapping_table_special.h"
 
 #include <cerrno>
 #include <climits>
@@ -384,5 +385,15 @@ std::unique_ptr<pump> read_link_pump(std::string rest, int link_number, int link
   return p;
 }
 
-// Not built yet.
-double time_series_value_by_index(int id, double t) { return 0.0; }
+double time_series_value_by_index(const model_state& ms, int id, double t) {
+  const time_series_index_entry* entry = find_time_series_index(ms, id);
+  if (entry == nullptr || entry->series == nullptr) {
+    std::printf("Error: no time series is given for index %d in the TIME_SERIES_INDEX table of the mapping "
+                "table file.\n",
+                id);
+    error_record.set(own_message_code);
+    report_error(error_record);
+    return 0.0;
+  }
+  return time_series_value(t, entry->series);
+}

@@ -350,6 +350,13 @@ struct model_state {
   int chan_lake_count = 0;
   array1d<int> lake_mask;
   array1d<double> lake_volume;
+  // Per channel lake [0..count], used from 1: the water-surface elevation (m;
+  // only the channel step changes it) and the volumes that entered from and
+  // left onto the overland during the last overland routing call (m3; the
+  // overland step books and clears them). Run total of the lake outflow onto
+  // the overland, m3.
+  array1d<double> lake_elev, lake_in_dv, lake_out_dv;
+  double lakes_to_ov_total = 0.0;
   // Size of the network, filled by the channel input reader: the link count
   // (card LINKS), the largest node count (card MAXNODES) and the node count
   // of every link [0..num_links], used from link 1.

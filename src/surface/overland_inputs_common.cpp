@@ -44,15 +44,6 @@ const unbuilt_option unbuilt_options[] = {
               " (card OVERTYPE) is not known.\n"
               "Give the card OVERTYPE explicit, ADE or ADE-PC in the project file.  TORVA terminating.\n";
      }},
-    // The ADE schemes do not route overland lakes yet; running them would
-    // leave the lake cells without flow.
-    {[](const model_state& ms) { return ms.project.overtype != 1 && ms.project.overland_lake_map_on != 0; },
-     [](const model_state& ms) {
-       return "\nOverland lakes (card OVERLAND_LAKE_MAP) with the overland flow scheme " +
-              scheme_name(ms.project.overtype) +
-              " (card OVERTYPE; ADE when the card is left out) are not available in this build.\n"
-              "Give the card OVERTYPE explicit in the project file.  TORVA terminating.\n";
-     }},
 };
 
 }  // namespace

@@ -17,13 +17,14 @@
 #include "run/model_state.h"
 #include "run/run_record.h"
 #include "surface/ade_routing.h"
+#include "surface/chan_lake_routing.h"
 #include "surface/explicit_lakes.h"
 #include "surface/explicit_routing.h"
 #include "surface/overland_kernels.h"
 #include "surface/surface_steps.h"
 #include "transport/transport_steps.h"
 
-void eval_ov_boundary(int n, const int* boundary_type, const double* boundary_param, double* boundary_value,
+void eval_ov_boundary(const model_state& ms, int n, const int* boundary_type, const double* boundary_param, double* boundary_value,
                       double now) {
   int series_cells = 0;
 #pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(+ : series_cells)
@@ -45,7 +46,7 @@ void eval_ov_boundary(int n, const int* boundary_type, const double* boundary_pa
     if (type < 3 || type > 5) continue;
     const double p = boundary_param[i];
     const int id = std::isfinite(p) && std::fabs(p) < 2.0e9 ? static_cast<int>(p) : 0;
-    boundary_value[i] = time_series_value_by_index(id, now);
+    boundary_value[i] = time_series_value_by_index(ms, id, now);
   }
 }
 
@@ -173,7 +174,7 @@ bool apply_boundaries(model_state& ms, double dt) {
   }
   if (!ms.boundary_type || !ms.boundary_value || !ms.boundary_param) return true;
 
-  eval_ov_boundary(n, ms.boundary_type.data(), ms.boundary_param.data(), ms.boundary_value.data(), ms.current_time);
+  eval_ov_boundary(ms, n, ms.boundary_type.data(), ms.boundary_param.data(), ms.boundary_value.data(), ms.current_time);
   ov_boundary_volumes totals;
   const int bad = apply_ov_boundary(n, depth, ms.elevation.data(), dt, ms.gridsize, ms.roughness.data(),
                                     ms.rightcon.data(), ms.leftcon.data(), ms.belowcon.data(), ms.abovecon.data(),
@@ -328,6 +329,7 @@ void overland_step(model_state& ms) {
     const bool explicit_scheme = ms.project.overtype == 1;
     const double volume =
         !explicit_scheme ? route_overland_ade(ms, dt)
+        : uses_chan_lake_routing(ms) ? route_overland_explicit_chan_lakes(ms, dt, explicit_routing_state())
         : uses_olake_routing(ms) ? route_overland_explicit_olakes(ms, dt, explicit_routing_state())
                             : route_overland_explicit(ms, dt, explicit_routing_state());
     const bool lakes = ms.project.overland_lake_map_on || ms.chan_lakes;
@@ -358,6 +360,7 @@ void overland_step(model_state& ms) {
     book_erosion(ms);
   }
   if (ms.project.overland_lake_map_on) ms.olake_step_needed = 1;
+  book_chan_lake_exchange(ms);
 
   clock_mark_run(clock, ms.current_time);
   if (ms.rain_falling == 1) return;

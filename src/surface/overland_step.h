@@ -24,7 +24,7 @@ struct ov_boundary_volumes {
 // The boundary value of every cell 1..n for time `now` (Julian days): the
 // parameter for types 1 and 2, the series value for types 3 to 5 (integer
 // part of the parameter as the series index), 0 otherwise.
-void eval_ov_boundary(int n, const int* boundary_type, const double* boundary_param, double* boundary_value,
+void eval_ov_boundary(const model_state& ms, int n, const int* boundary_type, const double* boundary_param, double* boundary_value,
                       double now);
 
 // Applies the boundary cells 1..n for dt seconds (each cell changes only its

@@ -63,7 +63,9 @@ void check_case(const e2e_case& c) {
   e2e_result r = run_torva(c, dir.path().string());
   SCOPED_TRACE("stdout:\n" + r.out + "\nstderr:\n" + r.err);
   EXPECT_EQ(r.status, c.exit_status);
-  if (c.check_stdout_is) EXPECT_EQ(r.out, c.stdout_is);
+  if (c.check_stdout_is) {
+    EXPECT_EQ(r.out, c.stdout_is);
+  }
   for (const std::string& s : c.stdout_has) EXPECT_NE(r.out.find(s), std::string::npos) << "missing: " << s;
   for (const std::string& s : c.stdout_lacks) EXPECT_EQ(r.out.find(s), std::string::npos) << "unexpected: " << s;
   for (const std::string& f : c.files_exist) EXPECT_TRUE(fs::exists(dir / f)) << "missing file: " << f;

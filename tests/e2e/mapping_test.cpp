@@ -31,6 +31,21 @@ TEST(MappingE2E, RoughnessTableWithOneIdMatchesTheUniformCard) {
   EXPECT_EQ(volumes(su), volumes(st));
 }
 
+// A type-5 boundary cell whose series, through the TIME_SERIES_INDEX table,
+// is a constant 0.5 m3/s adds exactly 0.5 x 14,400 s to the 10,800 m3 of rain.
+TEST(MappingE2E, InflowBoundaryThroughTheSeriesIndexAddsTheSeriesVolume) {
+  temp_dir d;
+  fs::copy(fs::path(TORVA_TEST_DATA) / "plane", d.path(), fs::copy_options::recursive);
+  e2e_case c{.args = {"bound_x.prj"}};
+  e2e_result r = run_torva(c, d.path().string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Adding table to list: inflow... Success!\n"), std::string::npos) << r.out;
+  const std::string summary = read_file(d / "summary_b.txt");
+  EXPECT_NE(summary.find("volume of rainfall to overland:        10800.0"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("Mass input + original mass:           17999.99"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("mass conservation error:              0.000000 percent"), std::string::npos);
+}
+
 class MappingErrors : public ::testing::TestWithParam<e2e_case> {};
 
 TEST_P(MappingErrors, Case) { check_case(GetParam()); }
@@ -46,6 +61,9 @@ const e2e_case mapping_error_cases[] = {
      .stdout_has = {"landuse_id0.idx, row 1, column 5: the active cell holds id 0"}},
     {.name = "index_map_of_the_wrong_size", .fixture = "plane", .args = {"table_small.prj"}, .exit_status = 1,
      .stdout_has = {"Incorrect number of columns in map: landuse_small.idx"}},
+    {.name = "boundary_card_without_its_table", .fixture = "plane", .args = {"bound_none.prj"}, .exit_status = 1,
+     .stdout_has = {"Error: The OV_BOUNDARY card has been specified in the project file but the \n"
+                    "       OVERLAND_BOUNDARY table was not found...\n"}},
     {.name = "index_map_missing", .fixture = "plane", .args = {"table_missing.prj"}, .exit_status = 1,
      .stdout_has = {"Error getting new filename from landuse_missing.idx"}},
 };

@@ -498,7 +498,8 @@ TEST(OverlandBoundaryValues, TypesOneAndTwoTakeTheirParameter) {
     param[i] = 0.5 * i;
     value[i] = 99.0;
   }
-  eval_ov_boundary(4, type.data(), param.data(), value.data(), start_day);
+  std::unique_ptr<model_state> ms = init_model_state();
+  eval_ov_boundary(*ms, 4, type.data(), param.data(), value.data(), start_day);
   EXPECT_EQ(value[1], 0.5);
   EXPECT_EQ(value[2], 1.0);
   EXPECT_EQ(value[3], 0.0);

@@ -282,12 +282,18 @@ const option_case option_cases[] = {
     {"ade_pc_is_accepted", [](project_cards& p) { p.overtype = 3; }, nullptr},
     {"unknown_scheme_number", [](project_cards& p) { p.overtype = 0; }, "scheme number 0 (card OVERTYPE"},
     {"low_spots_without_dikes_are_not_read", [](project_cards& p) { p.lowspot_file_on = 1; }, nullptr},
-    {"overland_lakes_with_ade_are_refused",
+    {"overland_lakes_with_ade_are_accepted",
      [](project_cards& p) {
        p.overtype = 2;
        p.overland_lake_map_on = 1;
      },
-     "Overland lakes (card OVERLAND_LAKE_MAP) with the overland flow scheme ADE"},
+     nullptr},
+    {"overland_lakes_with_ade_pc_are_accepted",
+     [](project_cards& p) {
+       p.overtype = 3;
+       p.overland_lake_map_on = 1;
+     },
+     nullptr},
     {"overland_lakes_with_explicit_are_accepted", [](project_cards& p) { p.overland_lake_map_on = 1; }, nullptr},
 };
 

@@ -1,0 +1,72 @@
+// Overland routing beside the lakes of the channel network. The lake cells
+// keep their depth: a channel lake's level and extent belong to the channel
+// step. Water crossing a lake's border is booked to the lake's volume and to
+// its inflow (`lake_in_dv`) or outflow (`lake_out_dv`) of the call; the
+// overland step adds those to its totals and clears them.
+//
+// Several faces add to one lake, so the per-lake sums are taken on one
+// thread in cell order after the parallel face passes: the results do not
+// depend on the thread count.
+#pragma once
+
+#include "surface/ade_routing.h"
+#include "surface/explicit_routing.h"
+
+struct model_state;
+
+// The channel lakes as the routing sees them. Per-lake arrays hold count + 1
+// entries used from 1; lake_of_cell holds N + 1 entries (0 outside the
+// lakes; a number outside 1..count counts as no lake).
+struct chan_lake_view {
+  int count = 0;
+  const int* lake_of_cell = nullptr;  // lake_mask
+  const double* elev = nullptr;       // water-surface elevation, m (read only)
+  double* volume = nullptr;           // m3, changed by the border flows
+  double* in_dv = nullptr;            // m3 entered from the overland during the call
+  double* out_dv = nullptr;           // m3 left onto the overland during the call
+};
+
+// The sub-stepped explicit face scheme with the lake cells fixed, over dt
+// seconds (same sub-step rules, restarts and messages as
+// route_explicit_faces). A face between a cell and a lake flows by the level
+// difference: toward the lake with the cell's depth above its retention
+// depth, from the lake with the depth of the lake level over the cell's
+// ground (a wetland cell uses its own law on its own depth both ways). Only
+// the cell outside the lake changes depth; after every sub-step the border
+// volumes go to the lakes. A restarted attempt starts again from the saved
+// depths and lake volumes. `elevation` is the ground of every cell. On return
+// qx and qy hold the unit discharges (m2/s) of the last sub-step.
+explicit_call_report route_chan_lake_faces(const explicit_grid& grid, const double* elevation,
+                                           const chan_lake_view& lakes, double dt, explicit_step_state& state,
+                                           bool quiet);
+
+// The one-pass alternating-direction schemes beside the lakes over dt
+// seconds (plain, or predictor-corrector when `predictor_corrector`): y then
+// x for toggle 1, x then y for toggle 2. The face discharges take a lake
+// cell's level and flow with the lake's depth over that cell's ground; cells
+// outside the lakes take the divergence; the faces on a lake's border move
+// their volume to or from the lake. No outlet drain. qx and qy (m3/s) keep
+// the discharges of the last pass; faces inside the lakes carry 0.
+void ade_route_chan_lakes(const ade_grid& grid, const chan_lake_view& lakes, double dt, int toggle,
+                          bool predictor_corrector);
+
+// True when the run's explicit routing takes the channel-lake scheme: the
+// channel network has lakes.
+bool uses_chan_lake_routing(const model_state& ms);
+
+// The explicit routing of one overland step with channel lakes: the face
+// scheme above, the low spots, the outlet drain (without a channel network;
+// never more than the outlet cell holds) and the conversion of ov_qx and
+// ov_qy to m3/s. Returns the outlet volume (m3), or -1 after reporting lake
+// arrays that do not match the lake count.
+double route_overland_explicit_chan_lakes(model_state& ms, double dt, explicit_step_state& state);
+
+// Adds every channel lake's lake_in_dv and lake_out_dv to the run totals
+// (ov_to_lakes_total, lakes_to_ov_total) and the event totals
+// (vol_ov_to_lakes, vol_lakes_to_ov), then clears them.
+void book_chan_lake_exchange(model_state& ms);
+
+// The lakes of `ms` for the routing; false (after printing and storing code
+// 4000 and reporting it) when the lake arrays are missing or shorter than
+// the grid or the lake count.
+bool chan_lake_view_of(model_state& ms, chan_lake_view& view);
