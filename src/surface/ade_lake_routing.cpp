@@ -10,6 +10,7 @@
 
 #include "run/model_state.h"
 #include "surface/ade_routing.h"
+#include "surface/wetland_laws.h"
 
 namespace {
 
@@ -147,19 +148,6 @@ double predictor_corrector_pass(const lake_pass& p, direction d) {
   return v;
 }
 
-// The wetland laws of the run's records 1..count.
-std::vector<overland::wetland_law> wetland_laws(const model_state& ms) {
-  std::vector<overland::wetland_law> laws;
-  if (!ms.wetlands || !ms.wetland_mask || !ms.wetland_props) return laws;
-  const int count = std::max(0, std::min<int>(ms.wetland_count, static_cast<int>(ms.wetland_props.size()) - 1));
-  laws.resize(static_cast<std::size_t>(count) + 1);
-  for (int w = 1; w <= count; ++w) {
-    const wetland_props& wp = ms.wetland_props[w];
-    laws[w] = overland::wetland_law{wp.dw, wp.kw, wp.ds, wp.ks, wp.nw};
-  }
-  return laws;
-}
-
 }  // namespace
 
 double route_ade_overland_lakes(model_state& ms, double dt) {
@@ -180,7 +168,7 @@ double route_ade_overland_lakes(model_state& ms, double dt) {
   std::vector<double> wse(static_cast<std::size_t>(lake_count) + 1, 0.0);
   for (int k = 1; k <= lake_count; ++k) wse[k] = ms.olakes[k].wse;
 
-  const std::vector<overland::wetland_law> laws = wetland_laws(ms);
+  const std::vector<overland::wetland_law> laws = run_wetland_laws(ms);
   ade_grid g;
   ade_face_grid& f = g.faces;
   f.cells = n;

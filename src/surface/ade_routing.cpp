@@ -3,6 +3,7 @@
 // parallel and each iteration writes only its own cell, so the depths do not
 // depend on the thread count.
 #include "surface/ade_routing.h"
+#include "surface/wetland_laws.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,19 +72,6 @@ double drain(const ade_grid& g, double q, double t) {
 
 double outlet_q(const ade_grid& g, double h) {
   return ade::outlet_discharge(h, g.outlet_slope, g.faces.roughness[g.outlet], g.faces.dx);
-}
-
-// The wetland laws of the run's records 1..count.
-std::vector<overland::wetland_law> wetland_laws(const model_state& ms) {
-  std::vector<overland::wetland_law> laws;
-  if (!ms.wetlands || !ms.wetland_mask || !ms.wetland_props) return laws;
-  const int count = std::max(0, std::min<int>(ms.wetland_count, static_cast<int>(ms.wetland_props.size()) - 1));
-  laws.resize(static_cast<std::size_t>(count) + 1);
-  for (int w = 1; w <= count; ++w) {
-    const wetland_props& p = ms.wetland_props[w];
-    laws[w] = overland::wetland_law{p.dw, p.kw, p.ds, p.ks, p.nw};
-  }
-  return laws;
 }
 
 void report_small_step() {
@@ -235,7 +223,7 @@ double route_overland_ade(model_state& ms, double dt) {
   } else if (ms.chan_lakes) {
     volume = route_ade_channel_lakes(ms, dt);
   } else if (ms.project.overtype == 2 || ms.project.overtype == 3) {
-    const std::vector<overland::wetland_law> laws = wetland_laws(ms);
+    const std::vector<overland::wetland_law> laws = run_wetland_laws(ms);
     ade_grid g;
     ade_face_grid& f = g.faces;
     f.cells = n;

@@ -13,6 +13,7 @@
 #include "run/model_state.h"
 #include "run/run_record.h"
 #include "surface/chan_lake_routing.h"
+#include "surface/wetland_laws.h"
 
 using overland::wetland_law;
 
@@ -273,35 +274,8 @@ double route_overland_explicit_chan_lakes(model_state& ms, double dt, explicit_s
   chan_lake_view v;
   if (!chan_lake_view_of(ms, v)) return -1.0;
 
-  std::vector<wetland_law> laws;
-  if (ms.wetlands != 0 && sized(ms.wetland_mask) && ms.wetland_props) {
-    const int count = std::max(0, std::min<int>(ms.wetland_count, static_cast<int>(ms.wetland_props.size()) - 1));
-    laws.resize(static_cast<std::size_t>(count) + 1);
-    for (int w = 1; w <= count; ++w) {
-      const wetland_props& p = ms.wetland_props[w];
-      laws[w] = wetland_law{p.dw, p.kw, p.ds, p.ks, p.nw};
-    }
-  }
-  explicit_grid g;
-  g.cells = n;
-  g.dx = dx;
-  g.rightcon = ms.rightcon.data();
-  g.belowcon = ms.belowcon.data();
-  g.leftcon = ms.leftcon.data();
-  g.abovecon = ms.abovecon.data();
-  g.slope_x = ms.slope_x.data();
-  g.slope_y = ms.slope_y.data();
-  g.retention = ms.retention_depth.data();
-  g.roughness = ms.roughness.data();
-  g.dike_mask = ms.project.dike_map_on && sized(ms.dike_mask) ? ms.dike_mask.data() : nullptr;
-  if (!laws.empty()) {
-    g.wetland_mask = ms.wetland_mask.data();
-    g.wetlands = laws.data();
-    g.wetland_count = static_cast<int>(laws.size()) - 1;
-  }
-  g.depth = ms.ov_depth.data();
-  g.qx = ms.ov_qx.data();
-  g.qy = ms.ov_qy.data();
+  const std::vector<wetland_law> laws = run_wetland_laws(ms);
+  explicit_grid g = run_explicit_grid(ms, laws);
 
   if (ms.ov_dh) std::fill(ms.ov_dh.data(), ms.ov_dh.data() + ms.ov_dh.size(), 0.0);
   route_chan_lake_faces(g, ms.elevation.data(), v, dt, state, ms.quiet != 0);

@@ -1,6 +1,7 @@
 // The alternating-direction schemes beside the channel lakes, the lake view
 // of the run and the booking of the lake exchange volumes.
 #include "surface/chan_lake_routing.h"
+#include "surface/wetland_laws.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -64,18 +65,6 @@ void exchange_direction(const ade_grid& g, const chan_lake_view& v, const double
     const int e = next[i];
     if (e != 0 && lake_at(v, e) == 0) book(v, l, -q[i] * dt);
   }
-}
-
-std::vector<overland::wetland_law> wetland_laws(const model_state& ms) {
-  std::vector<overland::wetland_law> laws;
-  if (!ms.wetlands || !ms.wetland_mask || !ms.wetland_props) return laws;
-  const int count = std::max(0, std::min<int>(ms.wetland_count, static_cast<int>(ms.wetland_props.size()) - 1));
-  laws.resize(static_cast<std::size_t>(count) + 1);
-  for (int w = 1; w <= count; ++w) {
-    const wetland_props& p = ms.wetland_props[w];
-    laws[w] = overland::wetland_law{p.dw, p.kw, p.ds, p.ks, p.nw};
-  }
-  return laws;
 }
 
 }  // namespace
@@ -154,7 +143,7 @@ double route_ade_channel_lakes(model_state& ms, double dt) {
   if (ms.project.overtype != 2 && ms.project.overtype != 3) return 0.0;
   chan_lake_view v;
   if (!chan_lake_view_of(ms, v)) return -1.0;
-  const std::vector<overland::wetland_law> laws = wetland_laws(ms);
+  const std::vector<overland::wetland_law> laws = run_wetland_laws(ms);
   const int n = ms.num_cells;
   const std::size_t size = static_cast<std::size_t>(n) + 1;
   ade_grid g;

@@ -1,6 +1,7 @@
 // Explicit overland routing with overland lakes. The pass runs on one
 // thread: many border faces add to the same lake's pending change.
 #include "surface/explicit_lakes.h"
+#include "surface/wetland_laws.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,36 +135,8 @@ double route_overland_explicit_olakes(model_state& ms, double dt, explicit_step_
                       ms.elevation && ms.oland_lake_new;
   if (n < 1 || !arrays || !(dx > 0.0)) return 0.0;
 
-  std::vector<wetland_law> laws;
-  const bool wetlands = ms.wetlands != 0 && ms.wetland_mask && ms.wetland_props;
-  if (wetlands) {
-    const int count = std::max(0, std::min<int>(ms.wetland_count, static_cast<int>(ms.wetland_props.size()) - 1));
-    laws.resize(static_cast<std::size_t>(count) + 1);
-    for (int w = 1; w <= count; ++w) {
-      const wetland_props& p = ms.wetland_props[w];
-      laws[w] = wetland_law{p.dw, p.kw, p.ds, p.ks, p.nw};
-    }
-  }
-  explicit_grid g;
-  g.cells = n;
-  g.dx = dx;
-  g.rightcon = ms.rightcon.data();
-  g.belowcon = ms.belowcon.data();
-  g.leftcon = ms.leftcon.data();
-  g.abovecon = ms.abovecon.data();
-  g.slope_x = ms.slope_x.data();
-  g.slope_y = ms.slope_y.data();
-  g.retention = ms.retention_depth.data();
-  g.roughness = ms.roughness.data();
-  g.dike_mask = ms.project.dike_map_on && ms.dike_mask ? ms.dike_mask.data() : nullptr;
-  if (wetlands) {
-    g.wetland_mask = ms.wetland_mask.data();
-    g.wetlands = laws.data();
-    g.wetland_count = static_cast<int>(laws.size()) - 1;
-  }
-  g.depth = ms.ov_depth.data();
-  g.qx = ms.ov_qx.data();
-  g.qy = ms.ov_qy.data();
+  const std::vector<wetland_law> laws = run_wetland_laws(ms);
+  explicit_grid g = run_explicit_grid(ms, laws);
 
   const int lake_count = static_cast<int>(ms.olakes.size()) - 1;
   std::vector<double> wse(static_cast<std::size_t>(std::max(lake_count, 0)) + 1, 0.0);

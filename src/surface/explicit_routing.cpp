@@ -8,6 +8,7 @@
 // left and upper neighbours own. No iteration writes another cell's entry,
 // so the depths do not depend on the thread count.
 #include "surface/explicit_routing.h"
+#include "surface/wetland_laws.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,28 +158,10 @@ explicit_call_report route_explicit_faces(const explicit_grid& g, double dt, exp
   return report;
 }
 
-double route_overland_explicit(model_state& ms, double dt, explicit_step_state& state) {
-  const int n = ms.num_cells;
-  const double dx = ms.gridsize;
-  const bool arrays = ms.ov_depth && ms.ov_qx && ms.ov_qy && ms.rightcon && ms.belowcon && ms.leftcon && ms.abovecon &&
-                      ms.slope_x && ms.slope_y && ms.retention_depth && ms.roughness;
-  if (n < 1 || !arrays) return 0.0;
-
-  // The wetland laws, taken from the records once per call.
-  std::vector<wetland_law> laws;
-  const bool wetlands = ms.wetlands != 0 && ms.wetland_mask && ms.wetland_props;
-  if (wetlands) {
-    const int count = std::max(0, std::min<int>(ms.wetland_count, static_cast<int>(ms.wetland_props.size()) - 1));
-    laws.resize(static_cast<std::size_t>(count) + 1);
-    for (int w = 1; w <= count; ++w) {
-      const wetland_props& p = ms.wetland_props[w];
-      laws[w] = wetland_law{p.dw, p.kw, p.ds, p.ks, p.nw};
-    }
-  }
-
+explicit_grid run_explicit_grid(model_state& ms, const std::vector<wetland_law>& laws) {
   explicit_grid g;
-  g.cells = n;
-  g.dx = dx;
+  g.cells = ms.num_cells;
+  g.dx = ms.gridsize;
   g.rightcon = ms.rightcon.data();
   g.belowcon = ms.belowcon.data();
   g.leftcon = ms.leftcon.data();
@@ -188,7 +171,7 @@ double route_overland_explicit(model_state& ms, double dt, explicit_step_state& 
   g.retention = ms.retention_depth.data();
   g.roughness = ms.roughness.data();
   g.dike_mask = ms.project.dike_map_on && ms.dike_mask ? ms.dike_mask.data() : nullptr;
-  if (wetlands) {
+  if (!laws.empty()) {
     g.wetland_mask = ms.wetland_mask.data();
     g.wetlands = laws.data();
     g.wetland_count = static_cast<int>(laws.size()) - 1;
@@ -196,6 +179,19 @@ double route_overland_explicit(model_state& ms, double dt, explicit_step_state& 
   g.depth = ms.ov_depth.data();
   g.qx = ms.ov_qx.data();
   g.qy = ms.ov_qy.data();
+  return g;
+}
+
+double route_overland_explicit(model_state& ms, double dt, explicit_step_state& state) {
+  const int n = ms.num_cells;
+  const double dx = ms.gridsize;
+  const bool arrays = ms.ov_depth && ms.ov_qx && ms.ov_qy && ms.rightcon && ms.belowcon && ms.leftcon && ms.abovecon &&
+                      ms.slope_x && ms.slope_y && ms.retention_depth && ms.roughness;
+  if (n < 1 || !arrays) return 0.0;
+
+  // The wetland laws, taken from the records once per call.
+  const std::vector<wetland_law> laws = run_wetland_laws(ms);
+  explicit_grid g = run_explicit_grid(ms, laws);
 
   if (ms.ov_dh) std::fill(ms.ov_dh.data(), ms.ov_dh.data() + ms.ov_dh.size(), 0.0);
   route_explicit_faces(g, dt, state, ms.quiet != 0);

@@ -81,6 +81,10 @@ void embankment_flow(double dt, double dx, const array2d<int>& mask, const doubl
                      std::vector<low_spot>& spots, const int* lake_of_cell = nullptr,
                      std::vector<olake_data>* lakes = nullptr);
 
+// The face-scheme view of the run's grid arrays; `laws` (the run's wetland
+// laws, see run_wetland_laws) must outlive it.
+explicit_grid run_explicit_grid(model_state& ms, const std::vector<overland::wetland_law>& laws);
+
 // The explicit overland routing of one overland step of dt seconds on the
 // run's grid: the face scheme, the low spots, the outlet drain (without a
 // channel network) and the conversion of ov_qx and ov_qy to m3/s. Returns
