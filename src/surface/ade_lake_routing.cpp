@@ -169,37 +169,12 @@ double route_ade_overland_lakes(model_state& ms, double dt) {
   for (int k = 1; k <= lake_count; ++k) wse[k] = ms.olakes[k].wse;
 
   const std::vector<overland::wetland_law> laws = run_wetland_laws(ms);
-  ade_grid g;
-  ade_face_grid& f = g.faces;
-  f.cells = n;
-  f.dx = ms.gridsize;
-  f.elevation = ms.elevation.data();
-  f.retention = ms.retention_depth.data();
-  f.roughness = ms.roughness.data();
-  f.dike_mask = ms.project.dike_map_on && sized(ms.dike_mask) ? ms.dike_mask.data() : nullptr;
-  if (!laws.empty() && sized(ms.wetland_mask)) {
-    f.wetland_mask = ms.wetland_mask.data();
-    f.wetlands = laws.data();
-    f.wetland_count = static_cast<int>(laws.size()) - 1;
-  }
+  ade_grid g = run_ade_grid(ms, laws);
   if (lakes) {
-    f.lake_of_cell = ms.oland_lake_new.data();
-    f.lake_wse = wse.data();
-    f.lake_count = lake_count;
+    g.faces.lake_of_cell = ms.oland_lake_new.data();
+    g.faces.lake_wse = wse.data();
+    g.faces.lake_count = lake_count;
   }
-  g.rightcon = ms.rightcon.data();
-  g.belowcon = ms.belowcon.data();
-  g.leftcon = ms.leftcon.data();
-  g.abovecon = ms.abovecon.data();
-  g.depth = ms.ov_depth.data();
-  g.dh = ms.ov_dh.data();
-  g.qx = ms.ov_qx.data();
-  g.qy = ms.ov_qy.data();
-  g.pred_depth = ms.ov_pred_depth.data();
-  g.pred_flux = ms.ov_pred_flux.data();
-  g.outlet = ms.outlet_cell;
-  g.outlet_slope = ms.outlet_slope;
-  g.drain_outlet = !ms.chan_explicit;
   g.qx[0] = 0.0;
   g.qy[0] = 0.0;
 

@@ -206,6 +206,40 @@ double ade_route_predictor_corrector(const ade_grid& g, double dt, int toggle) {
   return out;
 }
 
+ade_grid run_ade_grid(model_state& ms, const std::vector<overland::wetland_law>& laws) {
+  const std::size_t size = static_cast<std::size_t>(ms.num_cells) + 1;
+  auto sized = [size](const auto& a) { return a && a.size() >= size; };
+  ade_grid g;
+  ade_face_grid& f = g.faces;
+  f.cells = ms.num_cells;
+  f.dx = ms.gridsize;
+  f.elevation = ms.elevation.data();
+  f.retention = ms.retention_depth.data();
+  f.roughness = ms.roughness.data();
+  f.dike_mask = ms.project.dike_map_on && sized(ms.dike_mask) ? ms.dike_mask.data() : nullptr;
+  if (!laws.empty() && sized(ms.wetland_mask)) {
+    f.wetland_mask = ms.wetland_mask.data();
+    f.wetlands = laws.data();
+    f.wetland_count = static_cast<int>(laws.size()) - 1;
+  }
+  g.rightcon = ms.rightcon.data();
+  g.belowcon = ms.belowcon.data();
+  g.leftcon = ms.leftcon.data();
+  g.abovecon = ms.abovecon.data();
+  g.depth = ms.ov_depth.data();
+  g.dh = ms.ov_dh.data();
+  g.qx = ms.ov_qx.data();
+  g.qy = ms.ov_qy.data();
+  g.xvol = ms.ov_xvol.data();
+  g.yvol = ms.ov_yvol.data();
+  g.pred_depth = ms.ov_pred_depth.data();
+  g.pred_flux = ms.ov_pred_flux.data();
+  g.outlet = ms.outlet_cell;
+  g.outlet_slope = ms.outlet_slope;
+  g.drain_outlet = !ms.chan_explicit;
+  return g;
+}
+
 double route_overland_ade(model_state& ms, double dt) {
   const int n = ms.num_cells;
   if (n < 1 || !(dt > 0.0)) return 0.0;
@@ -224,34 +258,7 @@ double route_overland_ade(model_state& ms, double dt) {
     volume = route_ade_channel_lakes(ms, dt);
   } else if (ms.project.overtype == 2 || ms.project.overtype == 3) {
     const std::vector<overland::wetland_law> laws = run_wetland_laws(ms);
-    ade_grid g;
-    ade_face_grid& f = g.faces;
-    f.cells = n;
-    f.dx = ms.gridsize;
-    f.elevation = ms.elevation.data();
-    f.retention = ms.retention_depth.data();
-    f.roughness = ms.roughness.data();
-    f.dike_mask = ms.project.dike_map_on && sized(ms.dike_mask) ? ms.dike_mask.data() : nullptr;
-    if (!laws.empty() && sized(ms.wetland_mask)) {
-      f.wetland_mask = ms.wetland_mask.data();
-      f.wetlands = laws.data();
-      f.wetland_count = static_cast<int>(laws.size()) - 1;
-    }
-    g.rightcon = ms.rightcon.data();
-    g.belowcon = ms.belowcon.data();
-    g.leftcon = ms.leftcon.data();
-    g.abovecon = ms.abovecon.data();
-    g.depth = ms.ov_depth.data();
-    g.dh = ms.ov_dh.data();
-    g.qx = ms.ov_qx.data();
-    g.qy = ms.ov_qy.data();
-    g.xvol = ms.ov_xvol.data();
-    g.yvol = ms.ov_yvol.data();
-    g.pred_depth = ms.ov_pred_depth.data();
-    g.pred_flux = ms.ov_pred_flux.data();
-    g.outlet = ms.outlet_cell;
-    g.outlet_slope = ms.outlet_slope;
-    g.drain_outlet = !ms.chan_explicit;
+    ade_grid g = run_ade_grid(ms, laws);
     const int toggle = ms.ade_sweep == 2 ? 2 : 1;
     if (ms.project.overtype == 2) {
       volume = ade_route_plain(g, dt, toggle, ade_routing_state());

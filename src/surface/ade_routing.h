@@ -47,6 +47,10 @@ struct ade_grid {
   bool drain_outlet = false;     // no channel network: the outlet drains here
 };
 
+// The ADE view of the run's grid arrays, outlet included; `laws` (the run's
+// wetland laws, see run_wetland_laws) must outlive it.
+ade_grid run_ade_grid(model_state& ms, const std::vector<overland::wetland_law>& laws);
+
 // Adds to depth(i) the change of one pass, dh(i) = (q(up(i)) - q(i)) tau /
 // dx^2, and stores it in dh (cells 1..n; up(i) = 0 reads q[0], which holds
 // 0). Returns the worst flag of the cells:

@@ -144,33 +144,8 @@ double route_ade_channel_lakes(model_state& ms, double dt) {
   chan_lake_view v;
   if (!chan_lake_view_of(ms, v)) return -1.0;
   const std::vector<overland::wetland_law> laws = run_wetland_laws(ms);
-  const int n = ms.num_cells;
-  const std::size_t size = static_cast<std::size_t>(n) + 1;
-  ade_grid g;
-  ade_face_grid& f = g.faces;
-  f.cells = n;
-  f.dx = ms.gridsize;
-  f.elevation = ms.elevation.data();
-  f.retention = ms.retention_depth.data();
-  f.roughness = ms.roughness.data();
-  f.dike_mask = ms.project.dike_map_on && ms.dike_mask && ms.dike_mask.size() >= size ? ms.dike_mask.data() : nullptr;
-  if (!laws.empty() && ms.wetland_mask.size() >= size) {
-    f.wetland_mask = ms.wetland_mask.data();
-    f.wetlands = laws.data();
-    f.wetland_count = static_cast<int>(laws.size()) - 1;
-  }
-  g.rightcon = ms.rightcon.data();
-  g.belowcon = ms.belowcon.data();
-  g.leftcon = ms.leftcon.data();
-  g.abovecon = ms.abovecon.data();
-  g.depth = ms.ov_depth.data();
-  g.dh = ms.ov_dh.data();
-  g.qx = ms.ov_qx.data();
-  g.qy = ms.ov_qy.data();
-  g.xvol = ms.ov_xvol.data();
-  g.yvol = ms.ov_yvol.data();
-  g.pred_depth = ms.ov_pred_depth.data();
-  g.pred_flux = ms.ov_pred_flux.data();
+  ade_grid g = run_ade_grid(ms, laws);
+  g.drain_outlet = false;
   ade_route_chan_lakes(g, v, dt, ms.ade_sweep == 2 ? 2 : 1, ms.project.overtype == 3);
   return 0.0;  // the outlet water leaves through the channel network
 }
