@@ -229,19 +229,7 @@ explicit_call_report route_chan_lake_faces(const explicit_grid& g, const double*
         if (f == 0) continue;
         if (!quiet) print_failures(g, v, step, x);
         if (too_small) continue;
-        if (s <= 0.005) {
-          too_small = true;
-        } else if (divisions < 5) {
-          s /= 3.0;
-          if (!quiet) output_printf(" *Changing overland time step to %4.2lf seconds...\n", s);
-          st.kept_substep = s;
-          st.countdown = 4;
-          divisions += 1;
-          restart = true;
-        } else {
-          too_small = true;
-          if (!quiet) output_printf(" *Time step to small to divide, continuing with current time step\n");
-        }
+        if (divide_substep(s, divisions, too_small, st, quiet)) restart = true;
       }
       if (restart) break;
       exchange(g, v, step);

@@ -89,6 +89,24 @@ void copy_cells(const double* from, double* to, int n) {
 
 }  // namespace
 
+bool divide_substep(double& s, int& divisions, bool& too_small, explicit_step_state& st, bool quiet) {
+  if (s <= 0.005) {
+    too_small = true;
+    return false;
+  }
+  if (divisions >= 5) {
+    too_small = true;
+    if (!quiet) output_printf(" *Time step to small to divide, continuing with current time step\n");
+    return false;
+  }
+  s /= 3.0;
+  if (!quiet) output_printf(" *Changing overland time step to %4.2lf seconds...\n", s);
+  st.kept_substep = s;
+  st.countdown = 4;
+  divisions += 1;
+  return true;
+}
+
 explicit_call_report route_explicit_faces(const explicit_grid& g, double dt, explicit_step_state& st, bool quiet) {
   explicit_call_report report;
   st.toggle = (st.toggle + 1) % 2;
@@ -125,21 +143,9 @@ explicit_call_report route_explicit_faces(const explicit_grid& g, double dt, exp
       // The last sub-step takes only what is left of dt.
       const double step = std::max(0.0, std::min(s, dt - elapsed));
       const int fails = compute_faces(g, step);
-      if (fails > 0 && !too_small) {
-        if (s <= 0.005) {
-          too_small = true;
-        } else if (divisions < 5) {
-          s /= 3.0;
-          if (!quiet) output_printf(" *Changing overland time step to %4.2lf seconds...\n", s);
-          st.kept_substep = s;
-          st.countdown = 4;
-          divisions += 1;
-          restart = true;
-          break;
-        } else {
-          too_small = true;
-          if (!quiet) output_printf(" *Time step to small to divide, continuing with current time step\n");
-        }
+      if (fails > 0 && !too_small && divide_substep(s, divisions, too_small, st, quiet)) {
+        restart = true;
+        break;
       }
       apply_faces(g, step);
       elapsed += step;

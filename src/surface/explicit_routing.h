@@ -71,6 +71,12 @@ struct explicit_call_report {
 // `quiet`.
 explicit_call_report route_explicit_faces(const explicit_grid& grid, double dt, explicit_step_state& state, bool quiet);
 
+// What a failing face does to the sub-step s: it is divided by three, at
+// most five times and never below 0.005 s (the new length is kept for the
+// next four calls), or, when it cannot be divided, the call goes on with it
+// (`too_small` is set). Returns true when the call must restart.
+bool divide_substep(double& s, int& divisions, bool& too_small, explicit_step_state& st, bool quiet);
+
 // Moves water over every dike low spot (spots 1..count of `spots`) for dt
 // seconds; records each spot's mean flow (m3/s, 0 when nothing crossed).
 // A spot whose position or neighbour lies outside the grid is skipped. With
