@@ -67,16 +67,6 @@ constexpr int values_per_row[33] = {0, 1, 2, 1, 7, 1, 9, 11, 4, 0, 8, 8, 7, 0, 2
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// The map name of a card line: the rest of the line from its second word
-// (words separated by blanks and tabs); empty when there is no second word.
-std::string card_map_name(const std::string& line) {
-  std::size_t pos = 0;
-  while (pos < line.size() && is_blank(line[pos])) ++pos;
-  while (pos < line.size() && !is_blank(line[pos])) ++pos;
-  while (pos < line.size() && is_blank(line[pos])) ++pos;
-  return pos < line.size() ? line.substr(pos) : std::string();
-}
-
 // An INDEX_MAP line: the file name is the token after the keyword, the map
 // name everything after the file name and its delimiters, as written.
 index_map_entry parse_declaration(const std::string& line) {
@@ -99,6 +89,16 @@ int read_count_line(mapping_file& file, int card) {
 }
 
 }  // namespace
+
+// The map name of a card line: the rest of the line from its second word
+// (words separated by blanks and tabs); empty when there is no second word.
+std::string card_map_name(const std::string& line) {
+  std::size_t pos = 0;
+  while (pos < line.size() && is_blank(line[pos])) ++pos;
+  while (pos < line.size() && !is_blank(line[pos])) ++pos;
+  while (pos < line.size() && is_blank(line[pos])) ++pos;
+  return pos < line.size() ? line.substr(pos) : std::string();
+}
 
 bool open_mapping_file(mapping_file& file, const std::string& name) {
   close_mapping_file(file);

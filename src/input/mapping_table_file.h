@@ -162,3 +162,7 @@ std::string mapping_format(const char* format, ...) __attribute__((format(printf
 void check_mapping_tables(const std::string& file_name, std::array<int, 31>& presence);
 // Sets the flag of one checklist entry and prints its line.
 void mapping_table_present(int& flag, int card, const std::string& file_name, const std::string& label);
+
+// The map name of a card line: the rest of the line from its second word
+// (words separated by blanks and tabs); empty when there is no second word.
+std::string card_map_name(const std::string& line);

@@ -57,17 +57,7 @@ const stream_keyword* keyword_of(int kind) {
   return nullptr;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-// The map name of a card line: the rest of the line from its second word.
-std::string card_map_name(const std::string& line) {
-  std::size_t pos = 0;
-  while (pos < line.size() && is_blank(line[pos])) ++pos;
-  while (pos < line.size() && !is_blank(line[pos])) ++pos;
-  while (pos < line.size() && is_blank(line[pos])) ++pos;
-  return pos < line.size() ? line.substr(pos) : std::string();
-}
 
 // An ST_INDEX_MAP line: the file name is the token after the keyword, the map
 // name everything after it, as written.
