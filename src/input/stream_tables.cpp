@@ -10,6 +10,7 @@
 #include "input/input_steps.h"
 #include "input/mapping_table_assign.h"
 #include "input/mapping_table_file.h"
+#include "input/mapping_tables.h"
 #include "input/text_reader.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"

@@ -66,7 +66,7 @@ bool table(const model_state& ms) {
 }
 
 // A switch of the run, as the run parameters set it from the cards.
-template <int model_state::*S>
+template <auto S>
 bool on(const model_state& ms) {
   return ms.*S != 0;
 }
@@ -97,21 +97,21 @@ bool water_table_not_open(const model_state& ms) { return !ms.water_table_file.i
 bool aquifer_bottom_not_open(const model_state& ms) { return !ms.aquifer_bottom_file.is_open(); }
 
 // A Green-Ampt parameter map (its switch: the card, or the table in the mapping table file).
-template <int model_state::*S>
+template <auto S>
 bool ga_map(const model_state& ms) {
   return green_ampt_block(ms) && ms.*S;
 }
-template <int model_state::*S>
+template <auto S>
 bool redist_map(const model_state& ms) {
   return ms.infil_redist && ms.*S;
 }
 
 // An evapotranspiration parameter map of a long-term run.
-template <int model_state::*S>
+template <auto S>
 bool et_map(const model_state& ms) {
   return ms.long_term && ms.*S;
 }
-template <int model_state::*S>
+template <auto S>
 bool penman_map(const model_state& ms) {
   return penman(ms) && ms.*S;
 }
@@ -126,7 +126,7 @@ bool storm_sewer(const model_state& ms) { return cards(ms).storm_sewer_on != 0; 
 std::string precip_file_name(const model_state& ms) { return ms.precip.precip_file; }
 std::string evap_out_name(const model_state&) { return "evap_out"; }
 
-template <std::string model_state::*M>
+template <auto M>
 std::string run_name(const model_state& ms) {
   return ms.*M;
 }

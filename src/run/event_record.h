@@ -1,0 +1,42 @@
+// event_record: event control, shared by the precipitation reader, the event
+// start and end, the end tests and the overland step: the event list, the
+// state of the current event, its outlet peak and its mass balance. Volumes
+// in m3, discharges in m3/s, times in Julian days. The event's other lines
+// live with their processes.
+#pragma once
+
+#include <array>
+
+inline constexpr int max_events = 1999;
+
+struct event_record {
+  std::array<double, max_events> event_start_times{};
+  int events_ended = 0;  // events closed by end_event in this run
+  // event_state: 0 no event loaded, 1 loaded, 2 no further event, 3 rain of
+  // the last event over.
+  int event_state = 0;
+  int event_number = 0;       // events loaded so far; entry event_number of event_start_times is the next
+  int num_events = 0;
+  double next_record_time = 0.0;  // clock of the precipitation input
+  int record_index = 0;       // next precipitation record to apply
+  int record_count = 0;       // records of the current event (uniform rain: rain steps)
+  int uniform_rain_steps = 0; // uniform rain applications so far, plus 1
+  int rain_falling = 0;
+  int event_in_progress = 0;
+  int event_ended = 0;
+  int exchange_due = 0;
+  double event_min_q = 0.0;     // outlet discharge that ends an event
+  double event_end_time = 0.0;  // end of a run without long_term and rux
+  double event_started_at = -1.0;  // start time of the event start_event started last
+  int progress_lines = 0;       // progress lines since the console was last flushed
+  // Peak outlet discharge of the event, its time and date (year, month, day,
+  // hour, minute, whole second).
+  double peak_q = 0.0;
+  double peak_time = 0.0;
+  std::array<int, 6> peak_date{};
+  double event_peak_q = 0.0;         // peak_q at the event's end
+  double event_discharge_vol = 0.0;  // event_out_vol at the event's end
+  // The event balance.
+  double mass_in_total = 0.0, mass_out_total = 0.0;
+  double mass_con_error = 0.0;       // (in - out) / in; -1 when no rain fell
+};

@@ -1,0 +1,13 @@
+// run_control: the switches of the run as a whole (running flag, console
+// modes, units) that every step may read.
+#pragma once
+
+struct run_control {
+  int running = 0;  // cleared by the steps that end the run
+  int super_quiet = 0;
+  int quiet = 0;
+  int long_term = 0;
+  int units = 0;
+  int qout_cfs = 0;
+  double cfs_factor = 35.314667;  // cubic feet per cubic metre (console and hydrographs)
+};

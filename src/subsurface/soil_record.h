@@ -1,0 +1,114 @@
+// soil_record: soil water, infiltration, evapotranspiration, the hourly
+// weather, snow and the Sacramento accounting: switches, cards taken at
+// set-up, the soil parameter table, the per-cell soil arrays, the process
+// clocks and the soil's lines of the event balance. Volumes in m3.
+#pragma once
+
+#include <array>
+
+#include "run/alloc.h"
+#include "run/clock.h"
+
+// Date of one hour of the weather data.
+struct hmet_date {
+  int year = 0, month = 0, day = 0, hour = 0;
+};
+
+// The current hour of the weather data: its date (the hourly values belong
+// to the weather reader).
+struct hmet_record {
+  int year = 0, month = 0, day = 0, hour = 0;
+};
+
+// One soil type's parameters.
+struct soil_params {
+  std::array<double, 50> values{};
+};
+void clear_soil_params(soil_params& p);
+
+inline constexpr int max_soil_types = 10000;
+
+struct soil_record {
+  process_clock infiltration_clock, et_clock, hmet_clock, sacramento_clock;
+  int redist_restart = 0;  // restart flag of Green-Ampt with redistribution
+  // Run totals of the soil steps (m3): exfiltration, evaporation,
+  // infiltration, direct evaporation and groundwater recharge.
+  double exfil_total = 0.0, run_evap_vol = 0.0, run_infil_vol = 0.0, run_direct_evap_vol = 0.0,
+         run_recharge_vol = 0.0;
+  // Date of the current weather hour and of the last hour of the weather data.
+  hmet_record hmet_values;
+  hmet_date hmet_last_date;
+  // Infiltration method switches (methods 1 to 4) and the layered-redistribution switch.
+  int infil_green_ampt = 0, infil_redist = 0, infil_layered = 0, infil_richards = 0;
+  int layered_redist = 0;
+  int evapotranspiration = 0;  // Penman-Monteith or Deardorff chosen
+  int sacramento = 0;
+  // Soil and evapotranspiration inputs given by map or mapping table.
+  int moisture_map = 0, conductivity_map = 0, capillary_map = 0, porosity_map = 0, pore_index_map = 0,
+      residual_sat_map = 0;
+  int albedo_map = 0, vheight_map = 0, tcoeff_map = 0, canopy_map = 0, wilting_point_map = 0;
+  double soil_moist_depth = 0.0;  // cm
+  double top_layer_depth = 0.0;   // cm
+  int rate_of_infil = 0;          // infiltration rate maps, with an infiltration method only
+  double soil_fixed_value = 0.0;  // 0.15, copied to every cell by the soil set-up
+  double snow_latent_heat = 80.0;      // divisor of the snowmelt energy sum
+  double snow_longwave_offset = 27.0;  // subtracted from the radiation term of the snowmelt energy sum
+  std::array<soil_params, max_soil_types> soil_param_table{};  // by soil type id
+  int richards_max_nodes = 0;  // largest Richards node count + 2, set by the soil set-up
+  // Per-cell soil arrays [0..N], allocated zero-filled by the grid set-up
+  // (alloc_cell_arrays) under the conditions noted.
+  array1d<int> yes_exfil;  // always: the water table reaches the surface
+  // Green-Ampt parameters, each with its map switch.
+  array1d<double> ksat, cap_head, soil_porosity, pore_dist_index, resid_sat;
+  array1d<double> area_red_factor;  // card area_reduction
+  // Any infiltration method.
+  array1d<double> theta_init, theta_top, cum_inf, inf_depth_acc, cum_inf_old, inf_rate, surf_theta,
+      ga_deficit_head, gw_recharge, cum_gw_recharge, gw_surface_out;
+  // Method 2 (redistribution).
+  array1d<int> iter_pond_1, iter_n, no_wat_prof, iter_i_less_k;
+  array1d<double> theta_wet, pulse_inf, ga_col6_theta, wilt_point;
+  // Methods 2 and 3: the moisture accounting zone; with groundwater two more.
+  array1d<double> sm_depth, sm_top_store, sm_low_store, sm_store, inf_since_et, sm_drain_acc;
+  array1d<double> gw_inf_redist_theta, sm_bottom_loss;
+  array1d<double> topo_dex;  // with the cards sacramento and topo_index
+  // Methods 3 and 4.
+  array1d<int> soiltype;
+  array1d<double> wetdep;  // method 3
+  array2d<double> THETA_ML;  // method 3: [0..N][0..4]
+  // Method 4 (Richards), per cell: volume change and mass error of the
+  // column, its current sub-step (dtr, hours), the depth-weighted mean
+  // saturated conductivity (avgks, cm/h), the column depth (totaldz, cm) and
+  // the accumulated infiltration depth (inf_rich, m).
+  array1d<double> VOLCHANGE, MASSERROR, dtr, avgks, totaldz, inf_rich;
+  // Method 4, per soil type id (151 + 1 entries): num1, num2, num3, the
+  // index of the last node of soil layers 1, 2 and 3 (cumulative node
+  // counts). Per cell: numcells, the active nodes of the column; numtot, the
+  // nodes down to the aquifer bottom; bound_type, the state of the upper
+  // boundary (1 flux, 2 head, 3 saturated surface).
+  array1d<int> num1, num2, num3, numcells, numtot, bound_type;
+  // Long-term runs; the last three with Penman-Monteith.
+  array1d<double> pet_rate, et_demand_rate, et_albedo, swe, cfgi_cell, root_depth, surf_et_acc, sm_top_drain_acc,
+      melt_vol_acc;
+  array1d<double> et_veg_height, et_trans_coef, et_canopy_res;
+  // Richards, groundwater and channel processes: [0..max(N, richards_max_nodes)],
+  // the heads at the start of a Richards sub-step.
+  array1d<double> PHEADOLD;
+  // The event: infiltration steps since it started, infiltrated, exfiltrated
+  // and directly evaporated volumes, evaporation, the Richards balance, the
+  // recharge, snow at its start and end, the basin-average relative soil
+  // water at its start and end, and the exfiltration total at its start.
+  int event_infil_steps = 0;
+  double vol_infiltrated = 0.0, vol_exfiltrated = 0.0;
+  double vol_direct_evap = 0.0, event_evap_vol = 0.0;
+  double rich_net_infil = 0.0, rich_init_soil_vol = 0.0, rich_final_soil_vol = 0.0;
+  int rich_cells_start = 0, rich_cells_end = 0;
+  double rich_mb_error = 0.0;        // percent
+  double recharge_depth_sum = 0.0;   // cm, summed over the cells
+  double event_recharge_vol = 0.0;
+  double vol_init_snow = 0.0, vol_final_snow = 0.0;
+  double init_soil_water = 0.0, final_soil_water = 0.0;
+  double exfil_at_event_start = 0.0;
+  // Sacramento stores of the event.
+  double sac_baseflow_vol = 0.0, sac_et_vol = 0.0, sac_infil_vol = 0.0;
+  double sac_storage_start = 0.0, sac_storage_end = 0.0;
+};
