@@ -19,7 +19,9 @@ e2e_result run_in_copy(const std::string& fixture_dir, const std::vector<std::st
                        const std::string& extra_cards = "", const std::string& project = "") {
   fs::copy(fixture_dir, dir.path(), fs::copy_options::recursive);
   if (!extra_cards.empty()) {
+    // The progress lines are compared, so a QUIET card is taken out.
     std::string text = read_file(dir / project);
+    if (const auto q = text.find("\nQUIET\n"); q != std::string::npos) text.erase(q, 6);
     write_file(dir / project, text + extra_cards);
   }
   e2e_case c;
@@ -54,6 +56,7 @@ TEST(OverlandE2E, RealCatchmentGivesTheSameResultsOnOneThreadAndOnFour) {
   e2e_result four = run_in_copy(fixture, {"jacksboro.prj"}, d4, "NUM_THREADS 4\nTOT_TIME 90\n", "jacksboro.prj");
   ASSERT_EQ(one.status, 0) << one.out;
   ASSERT_EQ(four.status, 0) << four.out;
+  EXPECT_GT(progress_lines(one.out).size(), 1000u);
   EXPECT_EQ(progress_lines(one.out), progress_lines(four.out));
   const std::string s1 = read_file(d1 / "summary.txt");
   const std::string s4 = read_file(d4 / "summary.txt");
