@@ -71,6 +71,15 @@ inline void clock_mark_run(process_clock& clock, double now) {
 // the whole part, at least 1 (an interval shorter than a step writes every pass).
 int passes_per_interval(double minutes, double time_step_s);
 
+// Sets the times of the last and the next run.
+inline void clock_set_times(process_clock& clock, double last, double next) {
+  clock.last = last;
+  clock.next = next;
+}
+
+// A clock that is never due (a process that is off or not started).
+inline constexpr process_clock never_due_clock{0.0, 0.0, 0.0, clock_never};
+
 // Sets both interval fields from seconds.
 inline void clock_set_interval(process_clock& clock, double seconds) {
   clock.interval_s = seconds;

@@ -1,0 +1,22 @@
+#include "run/process_verbs.h"
+
+#include "calibration/calibration_verbs.h"
+#include "channel/channel_verbs.h"
+#include "output/output_verbs.h"
+#include "run/event_verbs.h"
+#include "sewer/sewer_verbs.h"
+#include "subsurface/subsurface_verbs.h"
+#include "surface/surface_verbs.h"
+#include "transport/transport_verbs.h"
+
+namespace {
+
+const process_verbs* const process_rows[] = {
+    &channel_verbs,     &precip_verbs, &overland_verbs, &olake_verbs,        &soil_verbs,
+    &groundwater_verbs, &sewer_verbs,  &event_verbs,    &constituents_verbs, &sediment_verbs,
+    &output_verbs,      &calibration_verbs,
+};
+
+}  // namespace
+
+std::span<const process_verbs* const> process_table() { return process_rows; }

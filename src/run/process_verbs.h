@@ -1,0 +1,50 @@
+// The verbs every process offers the run driver, and the table of processes
+// that the clock set-up, the event start and the event end walk in order.
+// A verb does its work only when its process is on; a null verb is skipped.
+#pragma once
+
+#include <span>
+
+struct model_state;
+struct event_budget;
+
+// What the clock set-up at the end of set-up hands every process.
+struct clock_setup_context {
+  double now = 0.0;          // current time, Julian days
+  bool long_term = false;
+  bool dated = false;        // a long-term run with a start date
+  bool dry_start = false;    // a long-term run that starts dry waits for the first event
+  bool rux_event = false;    // a RUX run of one given event
+  double first_start = 0.0;  // start of the first event (now when there is none)
+  double dated_start = 0.0;  // start of the first event after the start date
+};
+
+// What the event start hands every process for its clocks.
+struct event_clock_context {
+  double now = 0.0;       // current time, Julian days
+  double ov_days = 0.0;   // the overland interval, days
+};
+
+struct process_verbs {
+  const char* name;
+  // Clock set-up at the end of set-up: every clock of the process starts
+  // never due; the process starts those it runs.
+  void (*clock_setup)(model_state&, const clock_setup_context&);
+  // At the start of an event: its clocks back in step with the overland clock.
+  void (*event_clocks)(model_state&, const event_clock_context&);
+  // At the start of an event, after every process's clocks: the event's
+  // totals cleared, snapshots of the run totals, the initial stores.
+  void (*start_event)(model_state&);
+  // At the end of an event: final stores and the event's share of the run totals.
+  void (*end_event)(model_state&);
+  // The process's lines of the event water budget.
+  void (*budget_lines)(const model_state&, event_budget&);
+};
+
+// The processes in the order their verbs run. A process that must see what
+// another left stands after it: the overland surface after the channel
+// (channel lakes take cells at the event end) and after the precipitation
+// (the first rain), the constituent clocks after the overland, soil and
+// channel clocks, the event balance after every store, the summary after the
+// balance and the calibration output after the summary.
+std::span<const process_verbs* const> process_table();

@@ -1,0 +1,181 @@
+// Clock set-up, event start and end, and the budget lines of the soil and of
+// groundwater.
+#include "subsurface/subsurface_verbs.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "run/event_end.h"
+#include "run/event_start.h"
+#include "run/model_state.h"
+#include "subsurface/subsurface_steps.h"
+
+namespace {
+
+constexpr double one_hour_s = 3600.0;
+
+// ---- Soil ----
+
+void soil_clock_setup(model_state& ms, const clock_setup_context& c) {
+  for (process_clock* k : {&ms.infiltration_clock, &ms.et_clock, &ms.hmet_clock, &ms.sacramento_clock})
+    *k = never_due_clock;
+  clear_soil_run_totals(ms);
+  const double t = c.now;
+
+  process_clock& hmet = ms.hmet_clock;
+  if (c.long_term) {
+    clock_set_interval(hmet, one_hour_s);
+    clock_set_times(hmet, t - hmet.interval_days, t);
+  }
+
+  if (ms.sacramento) {
+    process_clock& sac = ms.sacramento_clock;
+    clock_set_interval(sac, one_hour_s);
+    clock_set_times(sac, t - sac.interval_days, t);
+  }
+
+  process_clock& inf = ms.infiltration_clock;
+  if (any_infiltration(ms)) {
+    double interval = ms.overland_clock.interval_s;
+    if (ms.infil_richards && c.dry_start) {
+      interval = hmet.interval_s;
+      if (ms.gw_simulation) interval = std::min(interval, ms.gw_timestep);  // the groundwater interval
+    }
+    clock_set_interval(inf, interval);
+    if (c.dry_start && !ms.infil_richards) {
+      const double start = c.dated ? c.dated_start : c.first_start;
+      clock_set_times(inf, start, start + inf.interval_days);
+    } else {
+      clock_set_times(inf, t, t + inf.interval_days);
+      if (ms.infil_redist) ms.redist_restart = 1;
+    }
+    if (c.rux_event) clock_set_times(inf, t, t + ms.time_step_days);
+  }
+
+  process_clock& et = ms.et_clock;
+  if (ms.evapotranspiration) {
+    if (c.dry_start) {
+      clock_set_interval(et, hmet.interval_s);
+      clock_set_times(et, hmet.next, hmet.next + 1.0 / 24.0);
+    } else {
+      et = inf;  // a clock never started stays never due
+    }
+    if (c.dated) clock_set_times(et, t - ms.time_step_days, t);
+  }
+}
+
+// Long-term Richards runs carry the soil columns over the dry time since the
+// infiltration step last ran.
+void run_dry_gap(model_state& ms, const event_clock_context& c) {
+  const double t = c.now;
+  const double w2 = ms.gridsize * ms.gridsize;
+  const double gap_s = (t - ms.infiltration_clock.last) * seconds_per_day;
+  const double evaporated = richards_column_step(ms, gap_s);
+  ms.run_evap_vol += evaporated * w2;
+  if (ms.summary_file.stream)
+    std::fprintf(ms.summary_file.stream, "Total evaporation at beginning of event %lf \n", ms.run_evap_vol);
+  ms.event_evap_vol = 0.0;
+  ms.run_infil_vol += soil_infiltration_since_step(ms);
+  process_clock& inf = ms.infiltration_clock;
+  if (inf.next > t + c.ov_days) clock_set_times(inf, t, t + c.ov_days);
+}
+
+void soil_event_clocks(model_state& ms, const event_clock_context& c) {
+  if (ms.long_term && ms.pass_started != 1 && ms.infil_richards) run_dry_gap(ms, c);
+  // Infiltration starts the event at the fine overland step.
+  process_clock& inf = ms.infiltration_clock;
+  clock_set_interval(inf, ms.overland_clock.interval_s);
+  if (inf.next > c.now + 2.0 * c.ov_days) inf.next = c.now + 2.0 * c.ov_days;
+  if (ms.infil_redist || ms.infil_layered) {
+    clock_set_interval(ms.et_clock, inf.interval_s);
+    ms.et_clock.next = inf.next;
+  }
+}
+
+void soil_start_event(model_state& ms) {
+  if (ms.infil_richards) {
+    ms.init_soil_water = ms.rich_init_soil_vol = 0.0;
+    ms.rich_cells_start = 0;
+  }
+  if (ms.sacramento) {
+    ms.sac_baseflow_vol = ms.sac_et_vol = ms.sac_infil_vol = 0.0;
+    ms.sac_storage_start = sacramento_storage(ms);
+  }
+  if (any_infiltration(ms)) start_soil_event(ms);
+  ms.recharge_depth_sum = 0.0;
+  ms.event_infil_steps = 1;
+  ms.vol_direct_evap = ms.rich_net_infil = ms.vol_exfiltrated = 0.0;
+  ms.exfil_at_event_start = ms.exfil_total;
+  ms.vol_infiltrated = 0.0;
+  ms.vol_final_snow = 0.0;
+  ms.vol_init_snow = ms.long_term ? snow_water_volume(ms) : 0.0;
+}
+
+void soil_end_event(model_state& ms) {
+  ms.vol_infiltrated = any_infiltration(ms) ? soil_infiltrated_volume(ms) : 0.0;
+  ms.final_soil_water = 0.0;
+  if (ms.infil_redist || ms.infil_layered || ms.infil_richards) end_soil_event(ms);
+  ms.vol_exfiltrated = ms.exfil_total - ms.exfil_at_event_start;
+  if (ms.long_term) ms.vol_final_snow += snow_water_volume(ms);
+  // With channel routing the Sacramento stores close the balance.
+  if ((ms.chan_explicit || ms.chan_mesh) && ms.sacramento) {
+    ms.sac_storage_end = sacramento_storage(ms);
+    ms.vol_direct_evap = ms.sac_et_vol;
+  }
+}
+
+void soil_budget(const model_state& ms, event_budget& b) {
+  b.exfiltrated = ms.vol_exfiltrated;
+  b.init_snow = ms.vol_init_snow;
+  b.infiltrated = ms.vol_infiltrated;
+  b.direct_evap = ms.vol_direct_evap;
+  b.final_snow = ms.vol_final_snow;
+  b.sac_start = ms.sac_storage_start;
+  b.sac_end = ms.sac_storage_end;
+}
+
+// ---- Groundwater ----
+
+void groundwater_clock_setup(model_state& ms, const clock_setup_context& c) {
+  process_clock& gw = ms.groundwater_clock;
+  gw = never_due_clock;
+  if (!ms.gw_simulation) return;
+  clock_set_interval(gw, ms.gw_timestep);
+  clock_set_times(gw, c.now, c.now + gw.interval_days);
+  // Without evapotranspiration the aquifer steps at least as often as infiltration.
+  const process_clock& inf = ms.infiltration_clock;
+  if (any_infiltration(ms) && !ms.evapotranspiration && gw.interval_s > inf.interval_s) {
+    clock_set_interval(gw, inf.interval_s);
+    clock_set_times(gw, c.now, c.now + gw.interval_days);
+  }
+}
+
+void groundwater_event_clocks(model_state& ms, const event_clock_context& c) {
+  if (!ms.gw_simulation) return;
+  process_clock& gw = ms.groundwater_clock;
+  clock_set_interval(gw, ms.overland_clock.interval_s);
+  if (gw.next > c.now + 2.0 * c.ov_days) gw.next = c.now + 2.0 * c.ov_days;
+}
+
+void groundwater_start_event(model_state& ms) {
+  if (ms.chan_explicit) ms.vol_gw_to_chan = ms.vol_chan_to_gw = 0.0;
+  ms.gw_xy_gain = ms.gw_xy_loss = 0.0;
+}
+
+void groundwater_budget(const model_state& ms, event_budget& b) {
+  b.gw_to_chan = ms.vol_gw_to_chan;
+  b.gw_to_lakes = ms.vol_gw_to_lakes;
+  b.chan_to_gw = ms.vol_chan_to_gw;
+  b.lakes_to_gw = ms.vol_lakes_to_gw;
+}
+
+}  // namespace
+
+bool any_infiltration(const model_state& ms) {
+  return ms.infil_green_ampt || ms.infil_redist || ms.infil_layered || ms.infil_richards;
+}
+
+const process_verbs soil_verbs = {"soil water", soil_clock_setup, soil_event_clocks,
+                                  soil_start_event, soil_end_event, soil_budget};
+const process_verbs groundwater_verbs = {"groundwater", groundwater_clock_setup, groundwater_event_clocks,
+                                         groundwater_start_event, nullptr, groundwater_budget};

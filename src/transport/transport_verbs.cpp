@@ -1,0 +1,76 @@
+// Clock set-up and event start and end of constituent transport and of
+// sediment.
+#include "transport/transport_verbs.h"
+
+#include "run/model_state.h"
+#include "transport/transport_steps.h"
+
+namespace {
+
+// ---- Constituents ----
+
+// The constituent clocks start as copies of the overland, soil and channel
+// clocks, so they follow those processes' set-up.
+void constituents_clock_setup(model_state& ms, const clock_setup_context&) {
+  for (process_clock& k : ms.ov_contam_clocks) k = never_due_clock;
+  for (process_clock& k : ms.chan_contam_clocks) k = never_due_clock;
+  ms.soil_contam_clock = never_due_clock;
+  const process_clock& ov = ms.overland_clock;
+  if (ms.project.nutrients)
+    for (int slot : {ov_contam_nutrient_1, ov_contam_nutrient_2, ov_contam_nutrient_3}) ms.ov_contam_clocks[slot] = ov;
+  if (ms.chan_explicit) {
+    const process_clock& ch = ms.channel_clock;
+    for (std::size_t k = 1; k < ms.chan_contam_clocks.size(); ++k)
+      clock_set_times(ms.chan_contam_clocks[k], ch.last, ch.next);
+  }
+  if (ms.ov_con_trans) {
+    for (std::size_t k = 1; k < ms.ov_contam_clocks.size(); ++k) ms.ov_contam_clocks[k] = ov;
+    // The soil-exchange clocks follow infiltration, or evapotranspiration
+    // with soil constituent transport.
+    const process_clock& soil = ms.project.soil_con_trans ? ms.et_clock : ms.infiltration_clock;
+    ms.ov_contam_clocks[ov_contam_soil] = soil;
+    ms.soil_contam_clock = soil;
+  }
+}
+
+void constituents_event_clocks(model_state& ms, const event_clock_context& c) {
+  const double t = c.now;
+  const double dto = c.ov_days;
+  const process_clock& inf = ms.infiltration_clock;
+  if (ms.ov_con_trans) {
+    auto& slots = ms.ov_contam_clocks;
+    for (process_clock& k : slots) clock_set_interval(k, ms.overland_clock.interval_s);
+    for (int k : {ov_contam_overland, ov_contam_overland_2, ov_contam_overland_3}) clock_set_times(slots[k], t, t + dto);
+    clock_set_times(slots[ov_contam_soil], inf.last, inf.next);
+    if (ms.contaminants)
+      for (int k : {ov_contam_contaminant_1, ov_contam_contaminant_2}) clock_set_times(slots[k], t, t + dto);
+    if (ms.nutrients)
+      for (int k : {ov_contam_nutrient_1, ov_contam_nutrient_2, ov_contam_nutrient_3})
+        clock_set_times(slots[k], t, t + dto);
+    if (ms.chan_explicit) clock_set_times(slots[ov_contam_channel], t, t + dto);
+  }
+  if ((ms.infil_redist || ms.infil_layered) && ms.project.soil_con_trans) ms.soil_contam_clock.next = inf.next;
+  if (ms.chan_explicit && ms.chan_con_trans) {
+    const bool on[4] = {false, ms.contaminants != 0, ms.nutrients != 0, ms.stream_loss != 0};
+    for (std::size_t k = 1; k < ms.chan_contam_clocks.size(); ++k)
+      if (on[k]) clock_set_times(ms.chan_contam_clocks[k], t, t + dto);
+  }
+}
+
+void constituents_start_event(model_state& ms) { start_constituent_event(ms); }
+
+void constituents_end_event(model_state& ms) {
+  if (ms.project.soil_erosion || ms.ov_con_trans || ms.chan_con_trans) end_constituent_event(ms);
+}
+
+// ---- Sediment ----
+
+void sediment_start_event(model_state& ms) {
+  if (ms.project.soil_erosion) settle_overland_sediment(ms);
+}
+
+}  // namespace
+
+const process_verbs constituents_verbs = {"constituents", constituents_clock_setup, constituents_event_clocks,
+                                          constituents_start_event, constituents_end_event, nullptr};
+const process_verbs sediment_verbs = {"sediment", nullptr, nullptr, sediment_start_event, nullptr, nullptr};

@@ -1,0 +1,7 @@
+// The verbs of constituent transport and of sediment (run/process_verbs.h).
+#pragma once
+
+#include "run/process_verbs.h"
+
+extern const process_verbs constituents_verbs;
+extern const process_verbs sediment_verbs;
