@@ -33,15 +33,6 @@ bool header_value(file_handle& file, double& value) {
   return next_double(line, value) == 1;
 }
 
-// Characters left in the file from the current position on.
-long long characters_left(std::FILE* in) {
-  const long here = std::ftell(in);
-  if (here < 0 || std::fseek(in, 0, SEEK_END) != 0) return -1;
-  const long end = std::ftell(in);
-  if (std::fseek(in, here, SEEK_SET) != 0 || end < here) return -1;
-  return end - here;
-}
-
 // Reads the six header lines. Returns why the header cannot be used, or an
 // empty text. The grid size is checked against what the rest of the file can
 // hold (one character and one separator per value) before anything is sized
