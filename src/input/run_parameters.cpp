@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "input/card_dates.h"
 #include "input/input_steps.h"
 #include "input/project_file.h"
 #include "run/clock.h"
@@ -185,6 +186,12 @@ void read_run_parameters(const std::string& project_file, model_state& ms) {
   }
   const project_cards& p = ms.project;
   const general_cards& g = ms.general;
+  if (const std::string fault = card_date_fault(g); !fault.empty()) {
+    std::printf("\nError: %s.\nCorrect the card in the project file.  TORVA terminating.\n", fault.c_str());
+    error_record.set(own_message_code);
+    error_record.stop = 1;
+    return;
+  }
 
   if (p.pause) pause_on_error = 1;
   if (g.end_time[0] != 0) {

@@ -96,7 +96,7 @@ const e2e_case grid_cases[] = {
      .stdout_has = {"reading elevation map from file: short_elev.map\n",
                     "Unexpected end of file in file: short_elev.map\n"},
      .stdout_lacks = {"outlet is in grid cell", "Running...."},
-     .files_exist = {"maskmap"}},
+     .files_absent = {"maskmap"}},  // written only once both maps are accepted
     {.name = "mask_of_zeros_has_no_watershed",
      .fixture = "grid",
      .args = {"zero_mask.prj"},
