@@ -22,6 +22,10 @@ void store(const card_field<T>& f, card_records& r, const T& v) {
   if (T* p = field_at(f, r)) *p = v;
 }
 
+void lower_case(std::string& s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
 }  // namespace
 
 const card_row* find_card_row(int id) {
@@ -30,10 +34,18 @@ const card_row* find_card_row(int id) {
   return nullptr;
 }
 
+std::string card_keyword(const std::string& line) {
+  std::string rest = line;
+  std::string token;
+  if (!next_token(rest, token)) return {};
+  lower_case(token);
+  return token;
+}
+
 int project_card_id(std::string& line) {
   std::string token;
   if (!next_token(line, token)) return card_id::ignored;
-  for (char& c : token) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  lower_case(token);
   if (token.front() == '#') return card_id::ignored;
   // The token is already in lower case, so a whole, case-insensitive match is equality.
   for (const card_row& row : card_table())

@@ -105,6 +105,9 @@ std::span<const card_row> card_table();
 // The first row with this id, or null (an id without a row, 169 among them).
 const card_row* find_card_row(int id);
 
+// The first token of `line` in lower case (the keyword as written); the line is left as it is.
+std::string card_keyword(const std::string& line);
+
 // Takes the first token off `line` and returns its card id; the line then
 // starts with the card's first value. No token or a token beginning with "#"
 // gives 169; a keyword not in the table prints

@@ -103,6 +103,28 @@ bool cell_size_agrees(const model_state& ms) {
   return false;
 }
 
+// Elevations beyond this magnitude (m) lie on no terrain under any datum or unit.
+constexpr double max_elevation = 1.0e6;
+
+// The first active cell whose elevation is beyond max_elevation stops the run,
+// named by its row and column.
+bool elevations_plausible(const model_state& ms) {
+  for (int r = 1; r <= ms.rows; ++r) {
+    for (int c = 1; c <= ms.cols; ++c) {
+      const int k = ms.mask[static_cast<std::size_t>(r)][c];
+      if (k <= 0 || static_cast<std::size_t>(k) >= ms.elevation.size()) continue;
+      const double z = ms.elevation[static_cast<std::size_t>(k)];
+      if (std::fabs(z) <= max_elevation) continue;
+      std::printf("\nError: elevation map %s, row %d, column %d: elevation %g m lies beyond %g m of any datum.\n"
+                  "Check the map's values and units.  TORVA terminating.\n\n",
+                  ms.project.elevation.c_str(), r, c, z, max_elevation);
+      stop_run(ms.project.elevation);
+      return false;
+    }
+  }
+  return true;
+}
+
 void write_mask_map(model_state& ms) {
   if (!open_file_handle(ms.maskmap_file, "maskmap", "w")) {
     std::printf("Error: unable to open mask map file for writing\n");
@@ -188,7 +210,6 @@ void read_watershed_mask(model_state& ms) {
     stop_run(name);
     return;
   }
-  write_mask_map(ms);
   setup_notice(ms, "number of grid cells in watershed: %d\n", ms.num_cells);
   ms.watershed_area = ms.gridsize * ms.gridsize * ms.num_cells;
   // The split of the grid among processes; a run on one process has none.
@@ -202,7 +223,7 @@ void read_elevation(model_state& ms) {
   const std::span<double> cells(ms.elevation.data(), ms.elevation.size());
   const bool read = read_grid_map(ms, ms.elevation_file, name, map_kind_real, ms.mask, cells, {}, {});
   close_file_handle(ms.elevation_file);
-  if (!read) return;
+  if (!read || !elevations_plausible(ms)) return;
 
   ms.outlet_cell = 0;
   if (ms.outlet_row >= 1 && ms.outlet_row <= ms.header_rows && ms.outlet_col >= 1 && ms.outlet_col <= ms.header_cols)
@@ -218,6 +239,12 @@ void init_model_inputs(model_state& ms) {
   ms.rows = ms.general.rows;
   ms.cols = ms.general.cols;
   if (!grid_is_usable(ms)) return;
+  // The mask's header must agree with ROWS and COLS, and its file hold that
+  // many values, before a grid of that size is reserved.
+  if (!check_grid_map_size(ms.watershed_mask_file, ms.project.watershed_mask, ms.rows, ms.cols)) {
+    close_file_handle(ms.watershed_mask_file);
+    return;
+  }
 
   alloc_2d_int(ms.mask, ms.rows + 1, ms.cols + 1, "mask");
   alloc_2d_int(ms.data, ms.rows + 1, ms.cols + 1, "data");
@@ -233,6 +260,8 @@ void init_model_inputs(model_state& ms) {
 
   read_elevation(ms);
   if (stopped()) return;
+  // "maskmap" is written once both maps of the grid have been accepted.
+  write_mask_map(ms);
   alloc_cell_arrays(ms);
   if (stopped()) return;
   if (!run_readers(ms, process_readers)) return;

@@ -5,10 +5,12 @@
 // allocated (cell_arrays.h) and every set-up reader runs in its fixed order.
 //
 // A grid without rows or columns, a mask that cannot be read or whose header
-// disagrees with the grid, a cell size that disagrees with the mask header,
-// a watershed without an active cell, an outlet outside the watershed
-// (without explicit channel routing) and an array that cannot be allocated
-// all stop the run before any later reader runs.
+// disagrees with the grid (checked before the grid is reserved), a cell size
+// that disagrees with the mask header, a watershed without an active cell, an
+// elevation map that cannot be read or holds an elevation beyond any terrain,
+// an outlet outside the watershed (without explicit channel routing) and an
+// array that cannot be allocated all stop the run before any later reader
+// runs. "maskmap" is written only once both maps have been accepted.
 #pragma once
 
 #include <string>
@@ -18,9 +20,10 @@
 struct model_state;
 
 // Reads the open mask file into ms.mask, checks the cell size against its
-// header, numbers the cells and writes "maskmap".
+// header and numbers the cells.
 void read_watershed_mask(model_state& ms);
-// Reads the open elevation file into ms.elevation and finds the outlet cell.
+// Reads the open elevation file into ms.elevation, refuses an elevation beyond
+// 1,000,000 m (naming its row and column) and finds the outlet cell.
 void read_elevation(model_state& ms);
 
 // Replaces every non-zero entry of mask[0..rows+1][0..cols+1] (negative ones

@@ -7,6 +7,11 @@
 struct model_state;
 
 void read_run_parameters(const std::string& project_file, model_state& ms);
+// The two halves of read_run_parameters: reading the project file into the
+// card records (false when it could not be opened: code 3 is stored), then
+// turning the cards into the run's switches, constants and names.
+bool read_project_cards(const std::string& project_file, model_state& ms);
+void copy_run_parameters(model_state& ms);
 void check_project_options(model_state& ms);
 void init_model_inputs(model_state& ms);
 void build_cell_connectivity(model_state& ms);

@@ -155,8 +155,10 @@ void read_project_file(std::string_view path, project_cards& project, general_ca
   store_card_defaults(records);
 
   while (read_line(line, file)) {
+    const std::string keyword = card_keyword(line);
     const int id = project_card_id(line);
     if (id == card_id::ignored) continue;
+    project.cards_given.push_back(keyword);
     const card_row* row = find_card_row(id);
     if (row == nullptr) continue;
     if (apply_card(*row, records, line) != 0) break;  // the code is in error_record

@@ -159,6 +159,10 @@ struct map_read {
                 format_text("  The map ends before row %d, column %d of its %d rows and %d columns.\n", row, col,
                             rows, cols));
   }
+  bool fail_short_row(int row, int col, int line) const {
+    return fail(format_text("Unexpected end of row in file: %s\n", name.c_str()) +
+                format_text("  Row %d (line %d) stops after %d of its %d values.\n", row, line, col - 1, cols));
+  }
   bool fail_bad_value(int row, int col, std::string_view tok, const char* what) const {
     return fail(format_text("Error: map %s, row %d, column %d (line %d): \"%s\" is not %s.\n", name.c_str(), row,
                             col, line_at(offset(tok)), shown(tok).c_str(), what));
@@ -246,12 +250,22 @@ bool read_real_rows(const map_read& m, std::size_t pos, int_grid_ref mask, std::
     std::size_t p = 0;
     for (int c = 1; c <= m.cols; ++c) {
       const std::string_view tok = next_row_value(line, p);
+      if (tok.empty()) return m.fail_short_row(r, c, m.line_at(line_start));
       double v = 0.0;
-      if (!tok.empty() && !parse_real(tok, v))
+      if (!parse_real(tok, v))
         return m.fail(format_text("Error: map %s, row %d, column %d (line %d): \"%s\" is not a number.\n",
                                   m.name.c_str(), r, c, m.line_at(line_start), shown(tok).c_str()));
       if (v != 0.0) marks.non_zero = true;  // a not-a-number counts as not zero
       if (mask.at(r, c) != 0) {
+        // Inactive cells may hold any no-data mark; an active cell needs a
+        // value that can be computed with.
+        if (!std::isfinite(v))
+          return m.fail(format_text("Error: map %s, row %d, column %d (line %d): \"%s\" is not a finite number.\n",
+                                    m.name.c_str(), r, c, m.line_at(line_start), shown(tok).c_str()));
+        if (std::fabs(v) > max_map_value)
+          return m.fail(format_text("Error: map %s, row %d, column %d (line %d): %s is larger than any map value "
+                                    "can be (%g) and would overflow the computations.\n",
+                                    m.name.c_str(), r, c, m.line_at(line_start), shown(tok).c_str(), max_map_value));
         if (next_cell >= out.size()) return m.fail_array_full(r, c, out.size());
         out[next_cell++] = v;
         if (v == 0.0) ++marks.zero_cells;
@@ -311,7 +325,47 @@ bool size_matches(const std::string& file_name, int rows, int cols, int expected
   return false;
 }
 
+// A grid of rows x cols values needs at least one character and one
+// separator per value (none after the last): a header that asks for more
+// than the rest of the file can hold is refused before anything is sized by it.
+bool file_holds_grid(const map_read& m, std::size_t header_end, int rows, int cols) {
+  const std::size_t left = m.text.size() - std::min(header_end, m.text.size());
+  const unsigned long long values = static_cast<unsigned long long>(rows) * static_cast<unsigned long long>(cols);
+  if (2 * values - 1 <= left) return true;
+  return m.fail(format_text("Unexpected end of file in file: %s\n", m.name.c_str()) +
+                format_text("  Its header gives %d rows and %d columns (%llu values), more than the %zu characters "
+                            "after the header can hold.\n",
+                            rows, cols, values, left));
+}
+
+// The text of the rest of the map, or false after a message.
+bool map_text(file_handle& map, const map_read& setup, std::string& content) {
+  if (map.stream == nullptr)
+    return setup.fail(format_text("Error: map %s cannot be read: the file is not open.\n", setup.name.c_str()));
+  if (!read_rest(map.stream, content))
+    return setup.fail(format_text("Error: map %s could not be read from the disk.\n", setup.name.c_str()));
+  return true;
+}
+
 }  // namespace
+
+bool check_grid_map_size(file_handle& map, const std::string& file_name, int expected_rows, int expected_cols) {
+  const map_read setup{{}, file_name};
+  const long start = map.stream != nullptr ? std::ftell(map.stream) : -1;
+  std::string content;
+  if (!map_text(map, setup, content)) return false;
+  const map_read m{content, file_name};
+  std::size_t pos = 0;
+  double north = 0.0, south = 0.0, east = 0.0, west = 0.0;
+  double* bounds[4] = {&north, &south, &east, &west};
+  int rows = 0, cols = 0;
+  const bool ok = read_header(m, pos, bounds, rows, cols) &&
+                  size_matches(file_name, rows, cols, expected_rows, expected_cols) &&
+                  file_holds_grid(m, pos, rows, cols);
+  if (ok && (start < 0 || std::fseek(map.stream, start, SEEK_SET) != 0))
+    return m.fail(format_text("Error: map %s cannot be read twice: its file cannot be rewound.\n", file_name.c_str()));
+  return ok;
+}
 
 bool read_grid_map(file_handle& map, const std::string& file_name, int kind, double& north, double& south,
                    double& east, double& west, int& rows, int& cols, int_grid_ref mask, std::span<double> first,
@@ -319,12 +373,8 @@ bool read_grid_map(file_handle& map, const std::string& file_name, int kind, dou
   const map_read setup{{}, file_name};
   if (kind < map_kind_real || kind > map_kind_category)
     return setup.fail(format_text("Error: map %s cannot be read: unknown map kind %d.\n", file_name.c_str(), kind));
-  if (map.stream == nullptr)
-    return setup.fail(format_text("Error: map %s cannot be read: the file is not open.\n", file_name.c_str()));
-
   std::string content;
-  if (!read_rest(map.stream, content))
-    return setup.fail(format_text("Error: map %s could not be read from the disk.\n", file_name.c_str()));
+  if (!map_text(map, setup, content)) return false;
 
   map_read m{content, file_name};
   std::size_t pos = 0;

@@ -6,16 +6,20 @@
 // space, line ends included, may separate them), then the grid values, row 1
 // (north) first and west to east within a row.
 //   - Real maps (kinds 1 and 3): one text line per grid row; blanks, tabs and
-//     commas separate the values; a line with fewer values than columns reads
-//     0 for the missing ones; replacement pairs are applied to the lines when
-//     replacement is active.
+//     commas separate the values; replacement pairs are applied to the lines
+//     when replacement is active. Every row holds all its values: a row that
+//     stops short (a blank line inside the grid too) is refused as a file that
+//     ends early is. An active cell must hold a finite value of magnitude
+//     max_map_value at most; inactive cells may hold any number (nan, inf and
+//     no-data marks included), which is dropped.
 //   - Integer maps (kinds 2 and 4): rows x cols integers separated by any
 //     white space; line ends carry no meaning. A value written with a decimal
 //     point is accepted when it is a whole number (1.0), refused otherwise.
 //
 // Refused, with a message naming the file (and the row and column where one
 // applies): a malformed header, a header size that differs from the grid
-// (codes 72, 73, 74), a file that ends early, a value that is not a number
+// (codes 72, 73, 74), a header size the rest of the file cannot hold, a file
+// that ends early, a short row, a value that is not a number
 // (not an integer in kinds 2 and 4), values beyond the last column or row,
 // and, in kind 4, a category id of an active cell outside 0..10,000.
 // Every failure other than the size codes prints its own explanation and
@@ -45,6 +49,10 @@ inline constexpr int max_map_category = 10000;
 // Every kind-4 read clears the whole table before it counts.
 extern std::array<int, max_map_category + 1> map_category_count;
 
+// Largest magnitude of a value of an active cell in a real map (kinds 1 and
+// 3): products and squares of two such values stay finite.
+inline constexpr double max_map_value = 1e100;
+
 // An integer grid addressed [r][c] through its row table, for r in
 // 0..nrows-1 and c in 0..ncols-1. The mask of the run is (rows + 2) x
 // (cols + 2), used at [1..rows][1..cols].
@@ -73,6 +81,13 @@ struct int_grid_ref {
 bool read_grid_map(file_handle& map, const std::string& file_name, int kind, double& north, double& south,
                    double& east, double& west, int& rows, int& cols, int_grid_ref mask, std::span<double> first,
                    std::span<double> second, std::span<int> ids, int expected_rows, int expected_cols);
+
+// Reads only the header of the open `map` and checks it before anything is
+// sized by it: its rows and columns against the grid's, and the value count
+// against what the rest of the file can hold. On success the file is put back
+// where it was; otherwise the error is stored and reported as by
+// read_grid_map and false is returned.
+bool check_grid_map_size(file_handle& map, const std::string& file_name, int expected_rows, int expected_cols);
 
 // The same read with the run's map header fields (ms.north .. ms.header_cols)
 // receiving the header and the run's grid size (ms.rows, ms.cols) expected.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "input/card_dates.h"
 #include "input/input_steps.h"
 #include "input/project_file.h"
 #include "run/clock.h"
@@ -173,7 +174,7 @@ void set_outputs(model_state& ms) {
 
 }  // namespace
 
-void read_run_parameters(const std::string& project_file, model_state& ms) {
+bool read_project_cards(const std::string& project_file, model_state& ms) {
   if (!ms.optimize && prints_notices(ms))
     std::printf("reading run parameters from project file: %s\n", project_file.c_str());
 
@@ -181,10 +182,24 @@ void read_run_parameters(const std::string& project_file, model_state& ms) {
   if (ms.general.project_not_opened) {
     error_record.set(3);
     error_record.stop = 1;
-    return;
+    return false;
   }
+  return true;
+}
+
+void read_run_parameters(const std::string& project_file, model_state& ms) {
+  if (read_project_cards(project_file, ms)) copy_run_parameters(ms);
+}
+
+void copy_run_parameters(model_state& ms) {
   const project_cards& p = ms.project;
   const general_cards& g = ms.general;
+  if (const std::string fault = card_date_fault(g); !fault.empty()) {
+    std::printf("\nError: %s.\nCorrect the card in the project file.  TORVA terminating.\n", fault.c_str());
+    error_record.set(own_message_code);
+    error_record.stop = 1;
+    return;
+  }
 
   if (p.pause) pause_on_error = 1;
   if (g.end_time[0] != 0) {

@@ -222,3 +222,12 @@ bool keyword_match(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+long long characters_left(std::FILE* stream) {
+  if (stream == nullptr) return -1;
+  const long here = std::ftell(stream);
+  if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0) return -1;
+  const long end = std::ftell(stream);
+  if (std::fseek(stream, here, SEEK_SET) != 0 || end < here) return -1;
+  return end - here;
+}

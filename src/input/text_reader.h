@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,11 @@ constexpr bool is_token_delimiter(char c) {
 int read_line(std::string& line, file_handle& file);
 // read_line without the replacement pairs, for the files that define them.
 int read_line_raw(std::string& line, file_handle& file);
+
+// Characters left in the open stream from its current position on; -1 when
+// the stream cannot tell. A reader checks a count it is given against it
+// before it reserves room for that many values.
+long long characters_left(std::FILE* stream);
 
 // Removes the first n characters of text (all of them when n is the length or
 // more). Returns 0, or -1 when the text is empty (it stays empty).

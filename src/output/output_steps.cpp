@@ -21,9 +21,6 @@ void init_coupling_exchange(model_state& ms) {}
 void setup_xy_outputs(model_state& ms) {}
 
 // Not built yet.
-void event_exchange(model_state& ms) {}
-
-// Not built yet.
 void write_hydrographs(model_state& ms) {}
 
 // Not built yet.

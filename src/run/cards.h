@@ -452,6 +452,9 @@ struct project_cards {
   ::xy_input xy_input;
 
   // ---- Calibration and run control ----
+  // The keywords of the cards the project file gave, in lower case and in
+  // file order (a repeated card once per line).
+  std::vector<std::string> cards_given;
   std::string optimize;
   int optimize_on = 0;
   int calib_comp_data = 0;  // 0 DAILY, 1 EVENT, 2 not given

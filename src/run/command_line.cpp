@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "calibration/calibration_drivers.h"
+#include "run/error_record.h"
 #include "run/file_handle.h"
+#include "run/not_built.h"
 #include "run/run_record.h"
 #include "run/run_simulation.h"
 
@@ -63,6 +65,20 @@ bool copy_input_name(const char* arg, std::string& input_name) {
   }
   input_name = arg;
   return true;
+}
+
+// -h and --help, alone or before other arguments, ask for the usage text.
+bool asks_for_help(const char* arg) { return std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0; }
+
+// The command-line flag of a run mode that has one.
+const char* mode_flag(int mode) {
+  switch (mode) {
+    case mode_sce: return "-c";
+    case mode_monte_carlo: return "-m";
+    case mode_sensitivity: return "-s";
+    case mode_batch: return "-b";
+    default: return nullptr;
+  }
 }
 
 std::string html_escape(std::string_view text) {
@@ -121,6 +137,11 @@ int parse_command_line(int argc, const char* const* argv, int& mode, std::string
     print_usage();
     return -1;
   }
+  if (asks_for_help(argv[1])) {
+    print_usage();
+    mode = mode_nothing;
+    return 1;
+  }
   if (argc == 2) {
     if (!copy_input_name(argv[1], input_name)) return -1;
     mode = mode_project;
@@ -129,8 +150,13 @@ int parse_command_line(int argc, const char* const* argv, int& mode, std::string
   const char* option = argv[1];
   for (const option_row& row : option_table) {
     if (std::strncmp(option, row.option, 2) != 0) continue;
-    mode = row.mode;
     int count = row.takes_count ? option_count(option) : 1;
+    if (count < 0) {
+      std::printf("Error: the number of runs after %.2s cannot be negative (%d).\n", option, count);
+      print_usage();
+      return -1;
+    }
+    mode = row.mode;
     if (mode != mode_version && !copy_input_name(argv[2], input_name)) {
       mode = mode_none;
       return -1;
@@ -198,8 +224,12 @@ int torva_main(int argc, const char* const* argv) {
   std::string input_name;
   int count = parse_command_line(argc, argv, mode, input_name);
   int status = 0;
+  const char* flag = mode_flag(mode);
   if (count < 0) {
     status = usage_exit_status;
+  } else if (flag != nullptr && find_not_built(flag) != nullptr) {
+    print_message(nullptr, not_built_message(flag));
+    status = 1;
   } else {
     switch (mode) {
       case mode_project:

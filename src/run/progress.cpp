@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "calibration/analyzers.h"
 #include "channel/channel_steps.h"
@@ -93,6 +94,18 @@ bool cutoff_test(model_state& ms) {
   return false;
 }
 
+// The run can no longer end as its cards say: it stops on an error naming why.
+void stop_unending_run(model_state& ms) {
+  const char* why = ms.project.rux ? "a run with the card RUX ends only at the end of an event"
+                                   : "a run with the card LONG_TERM ends only at the end of an event or of its "
+                                     "weather data";
+  print_message(summary_log, std::string("Error: this run can no longer end: ") + why +
+                                 ", and no event is in progress or still to come (card END_TIME would end it).\n");
+  ms.running = 0;
+  error_record.set(own_message_code);
+  error_record.stop = 1;
+}
+
 }  // namespace
 
 double surface_water_volume(const model_state& ms) {
@@ -136,9 +149,13 @@ void skip_to_next_event(model_state& ms, bool channel_stops) {
 bool run_end_reachable(const model_state& ms) {
   if (ms.end_time_set) return true;
   if (!ms.long_term && !ms.project.rux) return true;  // the duration test
-  if (ms.event_in_progress) return true;
-  const bool event_to_come =
-      !ms.uniform_rain && ms.event_state == 0 && ms.event_number < std::min(ms.num_events, max_events);
+  // An event that ended in this pass is still handed to the exchange step,
+  // which ends a RUX event run.
+  if (ms.event_in_progress || ms.exchange_due) return true;
+  // A RUX event run loads only the event it was asked for.
+  const bool loads_more = !(ms.project.rux_event_num_on && ms.precip_in.events_read > 0);
+  const bool event_to_come = !ms.uniform_rain && ms.event_state == 0 && loads_more &&
+                             ms.event_number < std::min(ms.num_events, max_events);
   if (event_to_come) return true;
   // The weather step ends a long-term run with its data.
   return ms.long_term && ms.run_end > 0.0 && ms.current_time <= ms.run_end + 1.0 / 24.0 + ms.time_tolerance;
@@ -209,9 +226,6 @@ void check_end(model_state& ms) {
   }
   if ((ms.long_term || ms.project.rux) && ms.event_in_progress && (ms.event_state == 0 || ms.event_state == 3))
     ended = cutoff_test(ms) || ended;
-  if (ms.running && !run_end_reachable(ms)) {
-    end_note(ms, "No event is in progress or still to come and nothing else can end this run: the run ends.\n");
-    ms.running = 0;
-  }
+  if (ms.running && !run_end_reachable(ms)) stop_unending_run(ms);
   if (ended) notify_analyzers(ms, analyzer_event_end);
 }

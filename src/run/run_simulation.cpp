@@ -13,6 +13,7 @@
 #include "output/output_steps.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "run/not_built.h"
 #include "run/run_record.h"
 #include "run/run_steps.h"
 #include "sewer/sewer_steps.h"
@@ -39,7 +40,13 @@ void setup_analyzers(model_state& ms);
 // The project file name of the running run, for the first set-up step.
 const std::string* g_project_file = nullptr;
 
-void read_project(model_state& ms) { read_run_parameters(*g_project_file, ms); }
+// Reads the project file. A card of a process this build lacks stops the run
+// here, before anything is opened or written for it.
+void read_project(model_state& ms) {
+  if (!read_project_cards(*g_project_file, ms)) return;
+  if (error_record.code == 0 && refuse_not_built_cards(ms)) return;
+  copy_run_parameters(ms);
+}
 
 void check_options(model_state& ms) {
   // A calibration trial is a trial whatever the project file says.

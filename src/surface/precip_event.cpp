@@ -271,6 +271,19 @@ int check_counts(file_handle& file, precip_input& pin, const event_counts& c) {
   if (!c.files && static_cast<long long>(c.gauges) * c.records > max_gauge_values)
     return limit_error(file, precip_format("event %d has %d gauges by %d records; at most %lld values are allowed.",
                                            pin.event_cards, c.gauges, c.records, max_gauge_values));
+  // Every COORD card holds three words and every record six words and its
+  // values (a file name with radar files); each word takes one character and
+  // a separator at least. Counts of a large table that the rest of the file
+  // cannot hold are refused before the table is given room; a small table is
+  // read, so that a file cut short says where.
+  const long long per_record = 6 + (c.files ? 1 : c.gauges);
+  const long long words = 3LL * (c.files ? 0 : c.gauges) + per_record * c.records;
+  const long long table = static_cast<long long>(c.files ? 1 : c.gauges) * c.records;
+  const long long left = table > small_gauge_table ? characters_left(file.stream) : -1;
+  if (left >= 0 && 2 * words - 1 > left)
+    return limit_error(file, precip_format("event %d gives %d gauges and %d records, more than the %lld characters "
+                                           "left in the file can hold.",
+                                           pin.event_cards, c.files ? 1 : c.gauges, c.records, left));
   return precip_event_read;
 }
 

@@ -32,6 +32,9 @@ inline constexpr int precip_word_search_limit = 10000;
 // Most gauge values one event may hold (gauges x records): a guard against a
 // count that cannot be meant.
 inline constexpr long long max_gauge_values = 25000000;
+// Gauge tables above this many values are given room only when the rest of
+// the file can hold them.
+inline constexpr long long small_gauge_table = 65536;
 
 using precip_date_table = std::array<precip_stamp, max_precip_records>;
 

@@ -11,6 +11,7 @@
 #include "run/run_record.h"
 #include "subsurface/subsurface_steps.h"
 #include "surface/precip_event.h"
+#include "surface/radar.h"
 #include "surface/surface_steps.h"
 
 void roll_hour_24(int& year, int& month, int& day, int& hour) {
@@ -100,8 +101,26 @@ int scan_events(model_state& ms, int& count, bool& radar_seen) {
     pin.first_record_date = {d.year, d.month, d.day, d.hour, d.minute};
     ms.event_start_times[static_cast<std::size_t>(count)] = julian_date(d.year, d.month, d.day, d.hour, d.minute, 0.0);
     ++count;
-    if (pin.radar_kind == radar_files) radar_seen = true;
+    if (pin.radar_kind == radar_files) {
+      // The event's first radar file is checked against the grid now, so
+      // that a header the run cannot use stops it before it starts.
+      radar_seen = true;
+      if (pin.radar_filenames.empty() || !map_radar_to_grid(ms, pin.radar_filenames.front())) return precip_no_event;
+    }
   }
+}
+
+// A precipitation file without a readable event is a format error: the run
+// would have no rain to simulate and no event to end.
+void no_event_in_file(const model_state& ms) {
+  print_message(summary_log, "\n**********************************\n"
+                             "Data was not correctly read from the rainfall input file.\n"
+                             "Verify the file format.\n"
+                             "***********************************\n");
+  print_message(summary_log, "Error: precipitation input file " + ms.precip_file_file.name +
+                                 " holds no event: an event begins with an EVENT card, followed by its NRGAG and "
+                                 "NRPDS cards and its records.\n");
+  stop_with_own_message();
 }
 
 void report_event_count(const model_state& ms, int count) {
@@ -163,11 +182,16 @@ void init_precip_events(model_state& ms) {
   int count = 0;
   bool radar_seen = false;
   const int result = scan_events(ms, count, radar_seen);
+  if (error_record.code != 0) return;  // a radar header refused; the driver reports it
   if (result == precip_file_cut_short) {
     const std::array<int, 5>& d = pin.first_record_date;
     std::printf("Unexpected end of file in rain gage data file.\nCheck the format of the data file.\nProgram terminated.");
     std::printf("Check rain event %d, event after %d %d %d \n", count + 1, d[0], d[1], d[2]);
     stop_with_own_message();
+    return;
+  }
+  if (count == 0 && error_record.stop == 0) {
+    no_event_in_file(ms);
     return;
   }
   report_event_count(ms, count);

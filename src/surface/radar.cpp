@@ -33,20 +33,36 @@ bool header_value(file_handle& file, double& value) {
   return next_double(line, value) == 1;
 }
 
-// Reads the six header lines. False when one is missing or the grid is unusable.
-bool read_header_lines(file_handle& file, radar_header& h) {
+// Reads the six header lines. Returns why the header cannot be used, or an
+// empty text. The grid size is checked against what the rest of the file can
+// hold (one character and one separator per value) before anything is sized
+// by it.
+std::string read_header_lines(file_handle& file, radar_header& h) {
+  static constexpr const char* names[6] = {"column count", "row count", "x of the lower-left corner",
+                                           "y of the lower-left corner", "cell size", "no-data value"};
   double v[6] = {};
-  for (double& value : v)
-    if (!header_value(file, value)) return false;
-  if (!(v[0] >= 1.0 && v[1] >= 1.0 && v[0] <= max_radar_values && v[1] <= max_radar_values)) return false;
+  for (int i = 0; i < 6; ++i)
+    if (!header_value(file, v[i])) return std::string("its header has no ") + names[i] + " line";
+  for (int i = 0; i < 6; ++i)
+    if (!std::isfinite(v[i])) return std::string("its ") + names[i] + " is not a finite number";
+  for (int i = 0; i < 2; ++i)
+    if (!(v[i] >= 1.0 && v[i] <= max_radar_values)) return std::string("its ") + names[i] + " is not 1 or more";
   h.ncols = static_cast<int>(v[0]);
   h.nrows = static_cast<int>(v[1]);
   h.xll = v[2];
   h.yll = v[3];
   h.cellsize = v[4];
   h.nodata = v[5];
-  if (static_cast<long long>(h.ncols) * h.nrows > max_radar_values) return false;
-  return h.cellsize > 0.0 && std::isfinite(h.cellsize) && std::isfinite(h.xll) && std::isfinite(h.yll);
+  if (!(h.cellsize > 0.0)) return "its cell size is not above 0";
+  const long long values = static_cast<long long>(h.ncols) * h.nrows;
+  const long long left = characters_left(file.stream);
+  if (values > max_radar_values || left < 0 || 2 * values - 1 > left) {
+    char text[200];
+    std::snprintf(text, sizeof text, "its header gives %d columns and %d rows (%lld values), more than the %lld "
+                  "characters after the header can hold", h.ncols, h.nrows, values, left < 0 ? 0LL : left);
+    return text;
+  }
+  return {};
 }
 
 // Reads the next whitespace- or comma-separated number straight from the
@@ -68,13 +84,19 @@ bool next_radar_value(std::FILE* in, double& value) {
 
 }  // namespace
 
-int read_radar_header(radar_grid_record& radar, const std::string& name) {
+int read_radar_header(radar_grid_record& radar, const std::string& name, std::string* fault) {
   file_handle file;
-  if (!open_file_handle(file, name, "r")) return -1;
+  if (!open_file_handle(file, name, "r")) {
+    if (fault != nullptr) *fault = "it cannot be opened";
+    return -1;
+  }
   radar_header h;
-  const bool ok = read_header_lines(file, h);
+  const std::string why = read_header_lines(file, h);
   close_file_handle(file);
-  if (!ok) return -1;
+  if (!why.empty()) {
+    if (fault != nullptr) *fault = why;
+    return -1;
+  }
   radar.ncols = h.ncols;
   radar.nrows = h.nrows;
   radar.xll = h.xll;
@@ -83,8 +105,6 @@ int read_radar_header(radar_grid_record& radar, const std::string& name) {
   radar.nodata = h.nodata;
   radar.x_left = h.xll;
   radar.y_top = h.nrows * h.cellsize + h.yll;
-  const std::size_t values = static_cast<std::size_t>(h.ncols) * static_cast<std::size_t>(h.nrows);
-  if (radar.precip_data.size() != values) radar.precip_data.assign(values, 0.0);
   return 0;
 }
 
@@ -95,9 +115,9 @@ int read_radar_file(const std::string& name, radar_grid_record& radar) {
     return -1;
   }
   radar_header h;
-  if (!read_header_lines(file, h)) {
+  if (const std::string why = read_header_lines(file, h); !why.empty()) {
     close_file_handle(file);
-    print_message(summary_log, "The header of radar precip file " + name + " cannot be read.\n");
+    print_message(summary_log, "The header of radar precip file " + name + " cannot be used: " + why + ".\n");
     return -1;
   }
   if (h.ncols != radar.ncols || h.nrows != radar.nrows) {
@@ -161,8 +181,10 @@ bool map_radar_to_grid(model_state& ms, const std::string& name) {
   radar.gridsize = grid.gridsize;
   radar.cell_count = grid.cell_count;
   radar.torva_to_precip.clear();
-  if (read_radar_header(radar, name) != 0) {
+  std::string fault;
+  if (read_radar_header(radar, name, &fault) != 0) {
     print_message(summary_log, line_with_name("Error: unable to read radar header in file %s\n", name));
+    print_message(summary_log, "Radar precip file " + name + ": " + fault + ".\n");
     error_record.set(own_message_code);
     return false;
   }
@@ -178,6 +200,9 @@ bool map_radar_to_grid(model_state& ms, const std::string& name) {
     error_record.set(102);
     return false;
   }
+  // The values are sized only once the header has passed every check.
+  const std::size_t values = static_cast<std::size_t>(radar.ncols) * static_cast<std::size_t>(radar.nrows);
+  if (radar.precip_data.size() != values) radar.precip_data.assign(values, 0.0);
   return true;
 }
 

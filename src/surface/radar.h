@@ -11,11 +11,12 @@ struct model_state;
 struct radar_grid_record;
 
 // Reads the header of `name` into radar (x_left := xll, y_top := yll +
-// nrows x cellsize) and sizes precip_data to nrows x ncols when the size
-// changed. Returns 0, or -1 when the file cannot be opened or its header is
-// unusable (a line or value missing, no rows or columns, cell size not
-// above 0); radar is then left as it was.
-int read_radar_header(radar_grid_record& radar, const std::string& name);
+// nrows x cellsize). Returns 0, or -1 when the file cannot be opened or its
+// header is unusable (a line or value missing or not finite, no rows or
+// columns, cell size not above 0, more values than the rest of the file can
+// hold); radar is then left as it was and `fault`, when given, says why.
+// precip_data is sized by map_radar_to_grid once the header has passed.
+int read_radar_header(radar_grid_record& radar, const std::string& name, std::string* fault = nullptr);
 
 // Reads the values of `name` into precip_data as rates in mm/h (radar_rate,
 // capped at radar_rate_cap with a warning) and prints the peak. Returns 0,
@@ -24,8 +25,9 @@ int read_radar_header(radar_grid_record& radar, const std::string& name);
 // has then been printed. precip_data may be partly overwritten then.
 int read_radar_file(const std::string& name, radar_grid_record& radar);
 
-// Reads the header of `name` (the event's first radar file) and maps every
-// model cell to its radar cell. False after a message and an error code:
-// 4000 for a header that cannot be read, 102 for a cell outside the radar
-// grid; the map is then not to be used.
+// Reads the header of `name` (the event's first radar file), maps every
+// model cell to its radar cell and then sizes precip_data to nrows x ncols.
+// False after a message and an error code: 4000 for a header that cannot be
+// read or used, 102 for a cell outside the radar grid; the map is then not
+// to be used and nothing was sized by the header.
 bool map_radar_to_grid(model_state& ms, const std::string& name);

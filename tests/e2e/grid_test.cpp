@@ -96,7 +96,7 @@ const e2e_case grid_cases[] = {
      .stdout_has = {"reading elevation map from file: short_elev.map\n",
                     "Unexpected end of file in file: short_elev.map\n"},
      .stdout_lacks = {"outlet is in grid cell", "Running...."},
-     .files_exist = {"maskmap"}},
+     .files_absent = {"maskmap"}},  // written only once both maps are accepted
     {.name = "mask_of_zeros_has_no_watershed",
      .fixture = "grid",
      .args = {"zero_mask.prj"},
@@ -112,11 +112,13 @@ const e2e_case grid_cases[] = {
      .exit_status = 1,
      .stdout_has = {outlet_lines},
      .stdout_lacks = {"outlet is in grid cell", "Running...."}},
+    // Channel routing is not in this build yet: the project stops before the grid is read.
     {.name = "outlet_outside_the_mask_with_channel_routing",
      .fixture = "grid",
      .args = {"outlet_outside_channel.prj"},
-     .stdout_has = {"outlet is in grid cell: 0\n"},
-     .stdout_lacks = {outlet_lines}},
+     .exit_status = 1,
+     .stdout_has = {"not available in this build: CHAN_EXPLIC\n"},
+     .stdout_lacks = {outlet_lines, "reading watershed mask"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Torva, GridE2E, ::testing::ValuesIn(grid_cases),

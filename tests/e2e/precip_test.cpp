@@ -36,6 +36,16 @@ const e2e_case precip_cases[] = {
                     "contains only 2 events.  PROGRAM TERMINATED.\n\n"},
      .stdout_lacks = {"Running...."},
      .files_absent = {"exchange/RUX_PRECIP.SUM"}},
+    // RUX asks for event 1 of 2: the run simulates that event and ends after
+    // it (the VIRN exchange file is not written by this build).
+    {.name = "rux_event_one_of_two_ends_after_its_event",
+     .fixture = "precip",
+     .args = {"rux_first.prj"},
+     .exit_status = 0,
+     .stdout_has = {"Searching through precip input file for RUX event 1\n", "Running....\n",
+                    "End of RUX event 1\n", "Run time: "},
+     .stdout_lacks = {"event  2", "can no longer end"},
+     .files_absent = {"exchange/exch.txt", "exch.txt"}},
     {.name = "two_events_without_long_term_run_the_first",
      .fixture = "precip",
      .args = {"two_events.prj"},

@@ -144,6 +144,21 @@ TEST(RasterMap, BadMapsAreRefusedWithTheirFileRowAndColumn) {
       {"real_last_row_missing_no_newline", map_kind_real_second, h + "1 2 3\n4 5 6", {eof, "before row 3, column 1"}},
       {"int_one_value_short", map_kind_mask, h + "1 1 1\n1 1 1\n1 1\n", {eof, "before row 3, column 3"}},
       {"category_one_value_short", map_kind_category, h + "1 1 1 1 1 1 1 1", {eof, "before row 3, column 3"}},
+      // A real row that stops short, the last one included, is refused as a short file is.
+      {"real_last_row_short", map_kind_real, h + "1 2 3\n4 5 6\n7 8\n",
+       {"Unexpected end of row in file: test.map\n  Row 3 (line 9) stops after 2 of its 3 values.\n"}},
+      {"real_row_short_inside", map_kind_real_second, h + "1 2 3\n4\n7 8 9\n", {"Row 2 (line 8) stops after 1 of"}},
+      {"real_blank_row_inside", map_kind_real, h + "1 2 3\n\n7 8 9\n4 5 6\n", {"Row 2 (line 8) stops after 0 of"}},
+      // Active cells hold finite values small enough to compute with.
+      {"real_nan", map_kind_real, h + "1 2 3\n4 nan 6\n7 8 9\n",
+       {"Error: map test.map, row 2, column 2 (line 8): \"nan\" is not a finite number.\n"}},
+      {"real_inf", map_kind_real, h + "1 2 3\n4 5 6\n7 8 inf\n", {"row 3, column 3 (line 9): \"inf\" is not a finite"}},
+      {"real_minus_infinity", map_kind_real_second, h + "-INFINITY 2 3\n4 5 6\n7 8 9\n", {"row 1, column 1 (line 7)"}},
+      {"real_huge", map_kind_real, h + "1 2 3\n4 5 6\n7 1e308 9\n",
+       {"Error: map test.map, row 3, column 2 (line 9): 1e308 is larger than any map value can be (1e+100) and would "
+        "overflow the computations.\n"}},
+      {"real_huge_negative", map_kind_real, h + "1 2 3\n4 5 -1.5e101\n7 8 9\n", {"row 2, column 3 (line 8): -1.5e101"}},
+      {"real_beyond_double", map_kind_real, h + "1 2 3\n4 5 6\n7 8 1e400\n", {"row 3, column 3 (line 9): \"1e400\""}},
       {"real_word", map_kind_real, h + "1 2 3\n4 x 6\n7 8 9\n",
        {"Error: map test.map, row 2, column 2 (line 8): \"x\" is not a number.\n"}},
       {"real_number_with_tail", map_kind_real, h + "1 2 3abc\n4 5 6\n7 8 9\n", {"row 1, column 3 (line 7): \"3abc\""}},
@@ -201,6 +216,62 @@ TEST(RasterMap, InactiveCellsMayHoldAnything) {
   ASSERT_TRUE(r.ok) << r.out;
   EXPECT_EQ(packed(g.ids, 4), (std::vector<int>{4, 10000, 0, 4}));
   EXPECT_EQ(r.out, "In map test.map category 4 has 2 values\nIn map test.map category 10000 has 1 values\n");
+
+  // Real maps: no-data marks, not-a-numbers and huge values off the watershed.
+  grid h(2, 3, {"010", "001"});
+  const read_result real = read_map(header(2, 3) + "nan 5 -3.4e38\ninf 1e308 6\n", map_kind_real, h);
+  ASSERT_TRUE(real.ok) << real.out;
+  EXPECT_EQ(packed(h.first, 3), (std::vector<double>{5, 6, -7}));
+  EXPECT_EQ(real.out, "");
+}
+
+// The mask's size is checked before a grid of that size is reserved: its
+// header against ROWS and COLS, and its value count against the file.
+TEST(RasterMap, SizeCheckBeforeReservingTheGrid) {
+  struct row {
+    const char* name;
+    std::string text;
+    int rows, cols;
+    std::string out;  // empty: accepted
+  };
+  const row rows[] = {
+      {"agrees", header(2, 3) + "1 0 1\n0 1 1\n", 2, 3, ""},
+      {"rows_card_too_big", header(3, 3) + "1 1 1\n1 1 1\n1 1 1\n", 40000, 3,
+       "\nIncorrect number of rows in map: test.map\n"
+       "  The map header gives 3 rows and 3 columns; the grid has 40000 rows and 3 columns.\n"},
+      {"both_cards_too_big", header(3, 3) + "1 1 1\n1 1 1\n1 1 1\n", 40000, 40000,
+       "\nIncorrect number of rows and columns in map: test.map\n"},
+      {"header_beyond_the_file", header(40000, 40000) + "1 1 1\n", 40000, 40000,
+       "Unexpected end of file in file: test.map\n  Its header gives 40000 rows and 40000 columns (1600000000 "
+       "values), more than the 7 characters after the header can hold.\n"},
+      {"largest_header", header(2147483647, 2147483647) + "1\n", 2147483647, 2147483647,
+       "(4611686014132420609 values), more than the 3 characters"},
+      {"header_cut", "north: 100\nsouth: 70\n", 2, 3, "before the east entry of its header"},
+  };
+  for (const row& c : rows) {
+    temp_dir dir;
+    write_file(dir / "test.map", c.text);
+    file_handle h;
+    ASSERT_TRUE(open_file_handle(h, (dir / "test.map").string(), "r"));
+    error_record.clear();
+    stdout_capture cap;
+    const bool ok = check_grid_map_size(h, "test.map", c.rows, c.cols);
+    const std::string out = cap.finish();
+    EXPECT_EQ(ok, c.out.empty()) << c.name;
+    EXPECT_EQ(error_record.stop != 0, !ok) << c.name;
+    if (c.out.empty()) {
+      // The file is back at its start: the map reads as usual.
+      grid g(2, 3);
+      double n = 0, s = 0, e = 0, w = 0;
+      int r = 0, k = 0;
+      EXPECT_TRUE(read_grid_map(h, "test.map", map_kind_mask, n, s, e, w, r, k, g.mask, {}, {}, {}, 2, 3)) << out;
+      EXPECT_EQ(g.mask[2][3], 1);
+    } else {
+      EXPECT_NE(out.find(c.out), std::string::npos) << c.name << ": " << out;
+    }
+    error_record.clear();
+    close_file_handle(h);
+  }
 }
 
 TEST(RasterMap, ArraysTooSmallForTheMaskAreRefused) {
@@ -245,19 +316,19 @@ TEST(RasterMap, RealValuesLandOnTheActiveCellsInRowOrder) {
   EXPECT_EQ(h.first, std::vector<double>(7, -7.0));
 }
 
-TEST(RasterMap, RowSeparatorsShortRowsAndBlankRows) {
-  grid g(5, 3);
-  const std::string text = header(5, 3) +
+TEST(RasterMap, RowSeparatorsAndBlankLinesAroundTheGrid) {
+  grid g(4, 3);
+  const std::string text = header(4, 3) +
                            "\n\n"       // blank lines after the header are skipped
                            "1,2,3\n"    // commas
-                           "\n"         // a blank row between two rows: zeros
                            "4 , 5 ,6\n" // comma between blanks
                            "7\t8  9\r\n"
-                           "1 2\n";     // short row: the missing value reads 0
+                           "0 2 0\n"
+                           "\n\n";      // and so are blank lines after the last row
   const read_result r = read_map(text, map_kind_real, g);
   ASSERT_TRUE(r.ok) << r.out;
-  EXPECT_EQ(packed(g.first, 15), (std::vector<double>{1, 2, 3, 0, 0, 0, 4, 5, 6, 7, 8, 9, 1, 2, 0}));
-  EXPECT_EQ(r.out, "Warning: Map contains 4 cells with zero values. Map: test.map\n");
+  EXPECT_EQ(packed(g.first, 12), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 2, 0}));
+  EXPECT_EQ(r.out, "Warning: Map contains 2 cells with zero values. Map: test.map\n");
 }
 
 TEST(RasterMap, MaskReadPutsEveryValueAtItsRowAndColumn) {
@@ -312,8 +383,8 @@ TEST(RasterMap, ZeroWarnings) {
        "Warning: Map contains 5 cells with zero values. Map: test.map\n"},
       // A value of an inactive cell still counts as a value that is not zero.
       {map_kind_real, "0 0 0\n0 0 9\n", "Warning: Map contains 5 cells with zero values. Map: test.map\n"},
-      // A not-a-number is stored, is no zero cell and no zero value.
-      {map_kind_real_second, "nan 0 0\n0 0 0\n", "Warning: Map contains 4 cells with zero values. Map: test.map\n"},
+      // A not-a-number of an inactive cell is dropped, yet it is no zero value.
+      {map_kind_real_second, "0 0 0\n0 0 nan\n", "Warning: Map contains 5 cells with zero values. Map: test.map\n"},
       {map_kind_mask, "0 0 0\n0 0 0\n", "Warning: Map contains only zero values. Map: test.map\n"},
       {map_kind_mask, "0 0 0\n0 -3 0\n", ""},
   };
@@ -323,9 +394,6 @@ TEST(RasterMap, ZeroWarnings) {
     ASSERT_TRUE(r.ok) << w.values;
     EXPECT_EQ(r.out, w.out) << w.values;
   }
-  grid g(2, 3, {"111", "110"});
-  ASSERT_TRUE(read_map(header(2, 3) + "nan 0 0\n0 0 0\n", map_kind_real_second, g).ok);
-  EXPECT_TRUE(std::isnan(g.second[1]));
 }
 
 // ---- Replacement pairs ----

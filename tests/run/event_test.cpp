@@ -8,7 +8,9 @@
 
 #include "calibration/calib_output.h"
 #include "calibration/calibration_steps.h"
+#include "output/output_steps.h"
 #include "run/alloc.h"
+#include "run/error_record.h"
 #include "run/event_end.h"
 #include "run/event_start.h"
 #include "run/model_state.h"
@@ -152,7 +154,7 @@ const end_case end_cases[] = {
        ms.event_in_progress = 0;
        ms.super_quiet = 0;
      },
-     0, 0, "nothing else can end this run"},
+     0, 0, "Error: this run can no longer end: a run with the card RUX ends only at the end of an event"},
 };
 
 class CheckEnd : public ::testing::TestWithParam<end_case> {};
@@ -173,6 +175,7 @@ TEST_P(CheckEnd, Case) {
   if (*c.says) {
     EXPECT_NE(text.find(c.says), std::string::npos) << text;
   }
+  error_record.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, CheckEnd, ::testing::ValuesIn(end_cases),
@@ -199,6 +202,108 @@ TEST(CheckEnd, AfterTheLastEventTheClocksStay) {
   ms->overland_clock.next = t0 + 7.0;
   check_end(*ms);
   EXPECT_DOUBLE_EQ(ms->overland_clock.next, t0 + 7.0);
+}
+
+// A RUX event run of event 1 of a file of 2: its rain is over and the
+// outlet has fallen below the cutoff.
+void rux_event_one_of_two(model_state& ms) {
+  ms.project.rux = 1;
+  ms.project.virn_on = 1;
+  ms.project.rux_event_num_on = 1;
+  ms.project.rux_event_num = 1;
+  ms.num_events = 2;
+  ms.event_number = 1;
+  ms.precip_in.events_read = 1;
+  ms.event_in_progress = 1;
+  ms.event_state = 0;  // rain over, a further event in the file
+  ms.outlet_q = 0.0;
+  ms.peak_q = 0.5;
+}
+
+TEST(CheckEnd, RuxEventRunEndsAfterItsEventAndNotOnAnError) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  rux_event_one_of_two(*ms);
+  ms->super_quiet = 0;
+  error_record.clear();
+  stdout_capture out;
+  check_end(*ms);
+  EXPECT_EQ(ms->exchange_due, 1);
+  EXPECT_EQ(ms->running, 1) << "the exchange step of the same pass ends the run";
+  EXPECT_EQ(error_record.code, 0);
+  event_exchange(*ms);
+  const std::string text = out.finish();
+  EXPECT_EQ(ms->running, 0);
+  EXPECT_EQ(ms->exchange_due, 0);
+  EXPECT_EQ(ms->event_ended, 1);
+  EXPECT_NE(text.find("End of RUX event 1\n"), std::string::npos) << text;
+  EXPECT_EQ(error_record.stop, 0);
+}
+
+// A run that no end test can end any more stops on an error that says why,
+// instead of stepping on for ever.
+TEST(CheckEnd, RunThatCanNoLongerEndStopsOnAnError) {
+  struct unending {
+    const char* name;
+    void (*setup)(model_state&);
+    const char* says;
+  };
+  const unending cases[] = {
+      {"rux_event_run_whose_event_was_handed_over",
+       [](model_state& ms) {
+         rux_event_one_of_two(ms);
+         ms.event_in_progress = 0;  // ended on an earlier pass; nothing ended the run
+       },
+       "a run with the card RUX ends only at the end of an event"},
+      {"rux_run_of_uniform_rain_after_its_rain",
+       [](model_state& ms) {
+         ms.project.rux = 1;
+         ms.uniform_rain = 1;
+         ms.event_state = 3;
+       },
+       "a run with the card RUX ends only at the end of an event"},
+      {"long_term_run_past_its_weather_data_and_events",
+       [](model_state& ms) {
+         ms.long_term = 1;
+         ms.num_events = 1;
+         ms.event_number = 1;
+         ms.event_state = 2;
+         ms.run_end = t0 - 1.0;
+       },
+       "a run with the card LONG_TERM ends only at the end of an event or of its weather data"},
+  };
+  for (const unending& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<model_state> ms = one_cell_run();
+    c.setup(*ms);
+    error_record.clear();
+    stdout_capture out;
+    check_end(*ms);
+    const std::string text = out.finish();
+    EXPECT_EQ(ms->running, 0);
+    EXPECT_EQ(error_record.code, own_message_code);
+    EXPECT_EQ(error_record.stop, 1);
+    EXPECT_NE(text.find("Error: this run can no longer end: "), std::string::npos) << text;
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    error_record.clear();
+  }
+}
+
+TEST(CheckEnd, RunsThatCanStillEndAreLeftAlone) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  ms->long_term = 1;
+  ms->num_events = 2;
+  ms->event_number = 1;
+  ms->event_state = 0;  // the second event is still to be loaded
+  error_record.clear();
+  check_end(*ms);
+  EXPECT_EQ(ms->running, 1);
+  EXPECT_EQ(error_record.code, 0);
+  ms->end_time_set = 1;  // an end date ends any run
+  ms->end_time = t0 + 1.0;
+  ms->event_state = 2;
+  check_end(*ms);
+  EXPECT_EQ(ms->running, 1);
+  EXPECT_EQ(error_record.code, 0);
 }
 
 TEST(CheckEnd, RichardsRunsKeepTheirClocksOverDryTime) {

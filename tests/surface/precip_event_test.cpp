@@ -230,6 +230,10 @@ const format_error_case format_errors[] = {
      {"rain.txt: the NRGAG word of event 1 is longer than 255 characters.\n"}},
     {"too_many_gauge_values", "EVENT a\nNRGAG 1000\nNRPDS 99999\n",
      {"rain.txt: event 1 has 1000 gauges by 99999 records; at most 25000000 values are allowed.\n"}},
+    // A large table is given room only when the rest of the file can hold it.
+    {"gauge_table_beyond_the_file", "EVENT a\nNRGAG 5000\nNRPDS 5000\nCOORD 0 0\n",
+     {"rain.txt: event 1 gives 5000 gauges and 5000 records, more than the 11 characters left in the file can "
+      "hold.\n"}},
 };
 
 class PrecipFormatError : public PrecipParse, public ::testing::WithParamInterface<format_error_case> {};

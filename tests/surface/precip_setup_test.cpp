@@ -99,12 +99,25 @@ TEST_F(PrecipScan, LongTermRunSimulatesEveryEvent) {
   EXPECT_EQ(ms->num_events, 3);
 }
 
-TEST_F(PrecipScan, FileWithoutEvents) {
-  ms->long_term = 1;
-  scan("nothing\n");
-  EXPECT_EQ(out, "End of precipitation input file reached.\nPrecip. file contains 0 events\n");
-  EXPECT_EQ(ms->num_events, 0);
-  EXPECT_EQ(error_record.stop, 0);
+// A file without a readable event is a format error of the set-up: the run
+// would have no rain and no event to end.
+TEST_F(PrecipScan, FileWithoutEventsStops) {
+  const char* texts[] = {"", "nothing\n", "NRGAG 1\nNRPDS 2\nCOORD 0 0\nGAGES 2000 6 1 6 0 0\n"};
+  for (const int long_term : {0, 1}) {
+    for (const char* text : texts) {
+      error_record.clear();
+      ms->long_term = long_term;
+      ms->num_events = 0;
+      close_file_handle(ms->precip_file_file);
+      scan(text);
+      EXPECT_NE(out.find("Data was not correctly read from the rainfall input file.\n"), std::string::npos) << out;
+      EXPECT_NE(out.find("rain.txt holds no event: an event begins with an EVENT card"), std::string::npos) << out;
+      EXPECT_EQ(out.find("Precip. file contains"), std::string::npos) << out;
+      EXPECT_EQ(error_record.stop, 1) << text;
+      EXPECT_EQ(error_record.code, 0) << "the code is reported at once";
+      EXPECT_EQ(ms->num_events, 0);
+    }
+  }
 }
 
 TEST_F(PrecipScan, QuietRunNamesTheFileAndSkipsTheCount) {

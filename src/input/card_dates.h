@@ -1,0 +1,18 @@
+// The dates and times of the cards START_DATE, START_TIME and END_TIME, checked
+// before the run's clocks are set from them: a field outside the calendar
+// would shift the start silently, and a huge year overflows the date sums.
+#pragma once
+
+#include <string>
+
+struct general_cards;
+
+// Years the cards may name.
+inline constexpr int first_card_year = 1;
+inline constexpr int last_card_year = 9999;
+
+// Why a date card cannot be used: "card START_DATE gives 2000 13 45: month 13
+// is not 1 to 12", or empty when the cards can be used. START_DATE is checked
+// when any of its values is given (not 0), START_TIME always (0 0 is
+// midnight), END_TIME when its year is given.
+std::string card_date_fault(const general_cards& g);

@@ -1,0 +1,138 @@
+// Cards and run modes of processes this build does not have: the run stops
+// at set-up naming them, exits non-zero and writes nothing but its messages
+// and out_time.out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "e2e_harness.h"
+#include "run/not_built.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace torva_test {
+namespace {
+
+const char* const fixture = "minimal_project";
+
+// What a refused run may leave in its folder: the fixture, out_time.out and
+// the harness's own capture files.
+const std::set<std::string> refused_run_leaves = {"elev.map", "mask.map",    "minimal.prj", "out_time.out",
+                                                  ".stdin",   ".stdout",     ".stderr"};
+
+std::set<std::string> folder_contents(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    names.insert(fs::relative(entry.path(), dir).string());
+  return names;
+}
+
+// Runs the minimal project with `extra` appended to its cards.
+e2e_result run_with_cards(const temp_dir& dir, const std::string& extra) {
+  fs::copy(fs::path(TORVA_TEST_DATA) / fixture, dir.path(), fs::copy_options::recursive);
+  const fs::path project = dir / "minimal.prj";
+  write_file(project, read_file(project) + extra);
+  return run_torva(e2e_case{.args = {"minimal.prj"}}, dir.path().string());
+}
+
+// The run stopped at set-up: no progress (hydrograph) line, no event end,
+// no summary, and nothing written but out_time.out.
+void expect_refused_run(const temp_dir& dir, const e2e_result& r) {
+  EXPECT_EQ(r.status, 1);
+  for (const char* text : {"elapsed time", "Running....", "finished event", "volume", "reading watershed mask"})
+    EXPECT_EQ(r.out.find(text), std::string::npos) << "unexpected: " << text;
+  EXPECT_NE(r.out.find("Run time: "), std::string::npos);
+  EXPECT_EQ(folder_contents(dir.path()), refused_run_leaves);
+}
+
+struct refused_card {
+  const char* line;  // the card line added to a project that runs
+  const char* name;  // the name the refusal gives
+};
+
+class RefusedCard : public ::testing::TestWithParam<refused_card> {};
+
+TEST_P(RefusedCard, StopsTheRunNamingTheCard) {
+  const refused_card& c = GetParam();
+  temp_dir dir;
+  const e2e_result r = run_with_cards(dir, std::string(c.line) + "\n");
+  SCOPED_TRACE("stdout:\n" + r.out);
+  EXPECT_NE(r.out.find(std::string("not available in this build: ") + c.name + "\n"), std::string::npos);
+  expect_refused_run(dir, r);
+}
+
+// One or two cards of every process that is not built; the names are as
+// the user wrote them, in any case.
+const refused_card refused_cards[] = {
+    {"green_ampt", "GREEN_AMPT"},
+    {"CONDUCTIVITY ks.map", "CONDUCTIVITY"},
+    {"INF_RICHARDS", "INF_RICHARDS"},
+    {"LONG_TERM", "LONG_TERM"},
+    {"SACRAMENTO sac.txt", "SACRAMENTO"},
+    {"GW_SIMULATION", "GW_SIMULATION"},
+    {"CHAN_EXPLIC", "CHAN_EXPLIC"},
+    {"diffusive_wave", "DIFFUSIVE_WAVE"},
+    {"ST_MAPPING_TABLE streams.txt", "ST_MAPPING_TABLE"},
+    {"DEPTH depth.out", "DEPTH"},
+    {"MOIST_TO_VIRN moist.asc", "MOIST_TO_VIRN"},
+    {"Q5_INPUT q5_inflow.out", "Q5_INPUT"},
+    {"XYBDYINPUT_OVDEP xy.txt", "XYBDYINPUT_OVDEP"},
+    {"SOIL_EROSION", "SOIL_EROSION"},
+    {"OV_CON_TRANS 1", "OV_CON_TRANS"},
+    {"NUTRIENTS", "NUTRIENTS"},
+    {"STORM_SEWER sewer.txt", "STORM_SEWER"},
+    {"ANALYZERS analyzers.txt", "ANALYZERS"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Torva, RefusedCard, ::testing::ValuesIn(refused_cards),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every card of the table at once: each is named once, in the order given.
+TEST(RefusedCards, EveryCardOfTheTableIsNamed) {
+  std::string extra;
+  std::vector<std::string> names;
+  for (const not_built_process& p : not_built_table())
+    for (std::string_view name : p.names) {
+      if (name.starts_with('-')) continue;
+      names.emplace_back(name);
+      extra += std::string(name);
+      // The two calibration words are read as the card is met.
+      if (name == "CALIB_COMP_DATA") extra += " DAILY";
+      if (name == "CALIB_OBJ_FUNC") extra += " RMSE";
+      extra += "\n";
+    }
+  extra += "GREEN_AMPT\n";  // a repeated card is named once
+  temp_dir dir;
+  const e2e_result r = run_with_cards(dir, extra);
+  std::string expected;
+  for (const std::string& name : names) expected += "not available in this build: " + name + "\n";
+  EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+  expect_refused_run(dir, r);
+}
+
+class RefusedMode : public ::testing::TestWithParam<e2e_case> {};
+
+TEST_P(RefusedMode, Case) { check_case(GetParam()); }
+
+e2e_case refused_mode(const std::string& name, const std::string& option, const std::string& flag) {
+  return {.name = name,
+          .args = {option, "nosuch.txt"},
+          .exit_status = 1,
+          .stdout_has = {"not available in this build: " + flag + "\n"},
+          .stdout_lacks = {"Run time", "Usage"},
+          .files_absent = {"out_time.out"}};
+}
+
+const e2e_case refused_modes[] = {
+    refused_mode("sce_calibration", "-c", "-c"),
+    refused_mode("monte_carlo_trials", "-m5", "-m"),
+    refused_mode("sensitivity", "-s", "-s"),
+};
+
+INSTANTIATE_TEST_SUITE_P(Torva, RefusedMode, ::testing::ValuesIn(refused_modes),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace torva_test
