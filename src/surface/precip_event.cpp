@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "calibration/analyzers.h"
+#include "input/card_dates.h"
 #include "input/replace_values.h"
 #include "input/text_reader.h"
 #include "run/clock.h"
@@ -353,7 +354,14 @@ int read_record_head(event_scanner& in, file_handle& file, precip_input& pin, in
     stop_with_own_message();
     return precip_no_event;
   }
-  if (fields[0] < 100) fields[0] += 1900;
+  if (fields[0] < 100 && fields[0] >= 0) fields[0] += 1900;
+  // Hour 24 closes a day, as in the weather records.
+  std::string fault = calendar_fault(fields[0], fields[1], fields[2]);
+  if (fault.empty()) fault = clock_fault(fields[3], fields[4], 24);
+  if (!fault.empty())
+    return format_error(file, pin,
+                        precip_format("Record %d: its date %d %d %d %d %d lies outside the calendar: %s.\n", r,
+                                      fields[0], fields[1], fields[2], fields[3], fields[4], fault.c_str()));
   date = precip_stamp{fields[0], fields[1], fields[2], fields[3], fields[4], 0};
   return precip_event_read;
 }
@@ -400,6 +408,11 @@ int read_gauge_values(event_scanner& in, file_handle& file, precip_input& pin, c
       say(precip_format("\n ERROR: \n\n check out gage input for precip record %d\n look at gage %d \n", r, g));
       return precip_file_cut_short;
     }
+    if (v < 0.0 || v > max_gauge_value)
+      return format_error(file, pin,
+                          precip_format("Record %d: gauge %d gives %s, which is no rain: a gauge value is a depth "
+                                        "(mm) or a rate (mm/h) from 0 to %.0f.\n",
+                                        r, g, w.c_str(), max_gauge_value));
     pin.gauge_values.at(g, r) = v;
     if (r == 1) continue;
     const double previous = pin.gauge_values.at(g, r - 1);
