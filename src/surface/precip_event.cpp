@@ -12,6 +12,7 @@
 
 #include "calibration/analyzers.h"
 #include "input/card_dates.h"
+#include "input/raster_map.h"
 #include "input/replace_values.h"
 #include "input/text_reader.h"
 #include "run/clock.h"
@@ -305,7 +306,8 @@ int read_coordinates(event_scanner& in, file_handle& file, precip_input& pin, in
     double* targets[2] = {&pin.gauge_x[static_cast<std::size_t>(g)], &pin.gauge_y[static_cast<std::size_t>(g)]};
     for (double* target : targets) {
       if (!in.word(w)) return precip_file_cut_short;
-      if (in.too_long || !parse_real(w, *target))
+      // Coordinates are in the map units of the grid, bounded as map values are.
+      if (in.too_long || !parse_real(w, *target) || std::fabs(*target) > max_map_value)
         return format_error(file, pin,
                             precip_format("The COORD card of gauge %d holds '%s' where a coordinate belongs.\n", g,
                                           w.substr(0, 40).c_str()));

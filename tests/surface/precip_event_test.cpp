@@ -217,6 +217,8 @@ const format_error_case format_errors[] = {
      {"Record 1: the date and time field 'June' is not a whole number.\n"}},
     {"coordinate_not_a_number", "EVENT storm A\nNRGAG 1\nNRPDS 1\nCOORD east 0\n",
      {"The COORD card of gauge 1 holds 'east' where a coordinate belongs.\n"}},
+    {"coordinate_overflows", "EVENT storm A\nNRGAG 2\nNRPDS 1\nCOORD 0 0\nCOORD 1e200 0\n",
+     {"The COORD card of gauge 2 holds '1e200' where a coordinate belongs.\n"}},
     {"depth_over_zero_time",
      one_gauge + "GAGES 2000 6 1 0 0 0\nGAGES 2000 6 1 0 0 2\nGAGES 2000 6 1 1 0 1\n",
      {"EVENT 1 titled:\n storm A\n", "Records 1 and 2 have the same time, yet gauge 1 gives 2.00000 mm of rain"}},
