@@ -54,6 +54,16 @@ int project_card_id(std::string& line) {
   return card_id::ignored;
 }
 
+void name_file_cards(card_records& records) {
+  for (const card_row& row : card_table()) {
+    if (row.kind != card_kind::file && row.kind != card_kind::file_flag) continue;
+    std::string* field = field_at(row.text, records);
+    if (field == nullptr || !field->empty()) continue;
+    *field = std::string(row.keyword);
+    for (char& c : *field) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+}
+
 void store_card_defaults(card_records& records) {
   for (const card_row& row : card_table()) {
     if (!row.default_value) continue;

@@ -114,6 +114,11 @@ std::string card_keyword(const std::string& line);
 // "Warning: unknown card found in the project file: %s\n" and gives 169.
 int project_card_id(std::string& line);
 
+// Stores into every file card's name field its own keyword in upper case
+// (the first keyword of a shared field), so that a name read from the
+// records tells which card gives it.
+void name_file_cards(card_records& records);
+
 // Stores every default of the table into the records.
 void store_card_defaults(card_records& records);
 

@@ -4,7 +4,9 @@
 #include "output/open_run_files.h"
 
 #include <cstdio>
+#include <memory>
 
+#include "input/card_catalogue.h"
 #include "output/output_steps.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
@@ -310,8 +312,27 @@ const run_file_row nutrient_rows[] = {
      flag<&P::total_chan_p_on>},
 };
 
+// The card that gives a row's file name: the row's name read from a run
+// whose file cards each hold their own keyword. Empty for names that are
+// not a card's value.
+std::string row_card(const run_file_row& row) {
+  std::unique_ptr<model_state> probe = init_model_state();
+  card_records records{probe->project, probe->general, probe->precip};
+  name_file_cards(records);
+  std::string card = row.name(*probe);
+  free_model_state(*probe);
+  return card;
+}
+
 // Stores the failure of a row's open in the error record.
 void store_failure(const model_state& ms, const run_file_row& row, const std::string& name) {
+  const std::string card = name.empty() ? row_card(row) : std::string();
+  if (!card.empty()) {
+    print_message(summary_log, "\nError: no file given for card " + card + " (" +
+                                   (*row.role ? std::string(row.role) + " file" : "its file") + ").\n");
+    error_record.set(own_message_code);
+    return;
+  }
   if (row.code == 4) {
     error_record.set(4, row.role, name);
   } else if (row.code == 48) {
