@@ -16,7 +16,10 @@ std::string range_fault(const char* field, int value, int low, int high) {
 template <typename Values>
 std::string card_text(const char* card, const Values& values, const std::string& fault) {
   std::string text = std::string("card ") + card + " gives";
-  for (int v : values) text += " " + std::to_string(v);
+  for (int v : values) {
+    text += ' ';
+    text += std::to_string(v);
+  }
   return text + ": " + fault;
 }
 
