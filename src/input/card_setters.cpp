@@ -86,9 +86,7 @@ void read_output_slot(vok_output_slot& slot, std::string& rest) {
 // A card value that is not among the card's words: the message names the
 // card, the value and the words allowed; the reader stops on the code.
 int refuse_word(const card_row& row, const std::string& value, const char* allowed) {
-  std::string card(row.keyword);
-  for (char& c : card) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  print_message(summary_log, "Error: the value \"" + value + "\" of card " + card +
+  print_message(summary_log, "Error: the value \"" + value + "\" of card " + upper_keyword(row.keyword) +
                                  " is not one of the words it takes: " + allowed + ".\n");
   error_record.set(own_message_code);
   error_record.stop = 1;

@@ -4,7 +4,6 @@
 #include "output/open_run_files.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "input/card_catalogue.h"
 #include "output/output_steps.h"
@@ -56,10 +55,9 @@ bool negated(const model_state& ms) {
   return !A(ms);
 }
 
+// A name that is a card's value as it stands.
 template <std::string project_cards::*M>
-std::string card(const model_state& ms) {
-  return cards(ms).*M;
-}
+constexpr row_name card{M};
 
 // Whether the mapping table file supplies a table of the checklist.
 template <int Entry>
@@ -312,21 +310,10 @@ const run_file_row nutrient_rows[] = {
      flag<&P::total_chan_p_on>},
 };
 
-// The card that gives a row's file name: the row's name read from a run
-// whose file cards each hold their own keyword. Empty for names that are
-// not a card's value.
-std::string row_card(const run_file_row& row) {
-  std::unique_ptr<model_state> probe = init_model_state();
-  card_records records{probe->project, probe->general, probe->precip};
-  name_file_cards(records);
-  std::string card = row.name(*probe);
-  free_model_state(*probe);
-  return card;
-}
-
-// Stores the failure of a row's open in the error record.
+// Stores the failure of a row's open in the error record. A card that
+// named no file at all is named itself.
 void store_failure(const model_state& ms, const run_file_row& row, const std::string& name) {
-  const std::string card = name.empty() ? row_card(row) : std::string();
+  const std::string card = name.empty() ? file_card_name(row.name.member) : std::string();
   if (!card.empty()) {
     print_message(summary_log, "\nError: no file given for card " + card + " (" +
                                    (*row.role ? std::string(row.role) + " file" : "its file") + ").\n");
@@ -344,6 +331,11 @@ void store_failure(const model_state& ms, const run_file_row& row, const std::st
 }
 
 }  // namespace
+
+std::string row_name::operator()(const model_state& ms) const {
+  if (member != nullptr) return ms.project.*member;
+  return fn != nullptr ? fn(ms) : std::string();
+}
 
 std::span<const run_file_row> run_file_rows() { return rows; }
 std::span<const run_file_row> nutrient_total_rows() { return nutrient_rows; }

@@ -73,7 +73,8 @@ constexpr sv channel[] = {
 };
 
 constexpr sv map_outputs[] = {
-    "DEPTH", "DISCHARGE", "DIS_RAIN", "FLOOD_GRID", "SIG_OUTLET_HYDRO", "KEP_HYDRO", "LAKE_OUTPUT", "WRITE_OV_HOTSTART",
+    "DEPTH",     "DISCHARGE",   "DIS_RAIN",          "FLOOD_GRID",         "SIG_OUTLET_HYDRO",
+    "KEP_HYDRO", "LAKE_OUTPUT", "WRITE_OV_HOTSTART", "STRICT_JULIAN_DATE",
 };
 
 constexpr sv virn_maps[] = {
@@ -164,7 +165,7 @@ const not_built_process table[] = {
     {"Sacramento soil-moisture accounting", sacramento},
     {"Groundwater", groundwater},
     {"Channel routing and its outputs", channel},
-    {"Gridded maps, further hydrograph files and overland hot starts", map_outputs},
+    {"Hydrograph, map and hot-start files (the outlet hydrograph file is created but not written yet)", map_outputs},
     {"VIRN exchange maps", virn_maps},
     {"Q5 water-quality files", q5},
     {"XY boundaries of nested models", xy_boundaries},
