@@ -57,8 +57,8 @@ int apply_ov_boundary(int n, double* depth, const double* elevation, double dt, 
   const double area = dx * dx;
   double slope_out = 0.0, head_out = 0.0, head_in = 0.0, flow_in = 0.0;
   int bad_slope_cell = INT_MAX;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) \
-    reduction(+ : slope_out, head_out, head_in, flow_in) reduction(min : bad_slope_cell)
+  // One thread in cell order: the four totals come out the same whatever
+  // the thread count, and the loop is light beside the routing.
   for (int i = 1; i <= n; ++i) {
     const double v = boundary_value[i];
     double& h = depth[i];
