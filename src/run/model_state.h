@@ -15,6 +15,7 @@
 #include "run/safe_array.h"
 #include "input/mapping_tables.h"
 #include "surface/precip_input.h"
+#include "surface/routing_state.h"
 
 struct calib_output;  // calibration/calib_output.h
 struct analyzer_list;
@@ -182,6 +183,9 @@ struct model_state {
 
   // ---- Surface ----
   int ade_sweep = 1;
+  // What the overland routing carries from call to call within the run (sweep
+  // order, last sub-step, run counters) and its work arrays.
+  overland_routing_state ov_routing;
   int ov_active = 0;      // the overland process is active
   double outlet_q = 0.0;  // outlet discharge of the current step, m3/s
   // Switches and values of the run parameters. Card values that are copied
