@@ -54,6 +54,22 @@ int project_card_id(std::string& line) {
   return card_id::ignored;
 }
 
+std::string upper_keyword(std::string_view keyword) {
+  std::string s(keyword);
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string file_card_name(std::string project_cards::*member) {
+  if (member == nullptr) return {};
+  for (const card_row& row : card_table()) {
+    if (row.kind != card_kind::file && row.kind != card_kind::file_flag) continue;
+    const auto* m = std::get_if<std::string project_cards::*>(&row.text);
+    if (m != nullptr && *m == member) return upper_keyword(row.keyword);
+  }
+  return {};
+}
+
 void store_card_defaults(card_records& records) {
   for (const card_row& row : card_table()) {
     if (!row.default_value) continue;

@@ -114,6 +114,13 @@ std::string card_keyword(const std::string& line);
 // "Warning: unknown card found in the project file: %s\n" and gives 169.
 int project_card_id(std::string& line);
 
+// The keyword, in upper case, of the first file card that stores its name
+// in `member`; empty when none does.
+std::string file_card_name(std::string project_cards::*member);
+
+// A keyword as messages name it: in upper case.
+std::string upper_keyword(std::string_view keyword);
+
 // Stores every default of the table into the records.
 void store_card_defaults(card_records& records);
 

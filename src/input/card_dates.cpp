@@ -13,41 +13,43 @@ std::string range_fault(const char* field, int value, int low, int high) {
          std::to_string(high);
 }
 
-// The first field of a calendar date that is out of range, or empty.
-std::string date_fault(int year, int month, int day) {
+template <typename Values>
+std::string card_text(const char* card, const Values& values, const std::string& fault) {
+  std::string text = std::string("card ") + card + " gives";
+  for (int v : values) {
+    text += ' ';
+    text += std::to_string(v);
+  }
+  return text + ": " + fault;
+}
+
+}  // namespace
+
+std::string calendar_fault(int year, int month, int day) {
   std::string fault = range_fault("year", year, first_card_year, last_card_year);
   if (fault.empty()) fault = range_fault("month", month, 1, 12);
   if (fault.empty()) fault = range_fault("day", day, 1, days_in_month(year, month));
   return fault;
 }
 
-std::string time_fault(int hour, int minute) {
-  std::string fault = range_fault("hour", hour, 0, 23);
+std::string clock_fault(int hour, int minute, int last_hour) {
+  std::string fault = range_fault("hour", hour, 0, last_hour);
   if (fault.empty()) fault = range_fault("minute", minute, 0, 59);
   return fault;
 }
 
-template <typename Values>
-std::string card_text(const char* card, const Values& values, const std::string& fault) {
-  std::string text = std::string("card ") + card + " gives";
-  for (int v : values) text += " " + std::to_string(v);
-  return text + ": " + fault;
-}
-
-}  // namespace
-
 std::string card_date_fault(const general_cards& g) {
   const auto& d = g.start_date;
   if (d[0] != 0 || d[1] != 0 || d[2] != 0) {
-    const std::string fault = date_fault(d[0], d[1], d[2]);
+    const std::string fault = calendar_fault(d[0], d[1], d[2]);
     if (!fault.empty()) return card_text("START_DATE", d, fault);
   }
   const auto& t = g.start_time;
-  if (const std::string fault = time_fault(t[0], t[1]); !fault.empty()) return card_text("START_TIME", t, fault);
+  if (const std::string fault = clock_fault(t[0], t[1]); !fault.empty()) return card_text("START_TIME", t, fault);
   const auto& e = g.end_time;
   if (e[0] != 0) {
-    std::string fault = date_fault(e[0], e[1], e[2]);
-    if (fault.empty()) fault = time_fault(e[3], e[4]);
+    std::string fault = calendar_fault(e[0], e[1], e[2]);
+    if (fault.empty()) fault = clock_fault(e[3], e[4]);
     if (!fault.empty()) return card_text("END_TIME", e, fault);
   }
   return {};

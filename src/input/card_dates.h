@@ -11,6 +11,12 @@ struct general_cards;
 inline constexpr int first_card_year = 1;
 inline constexpr int last_card_year = 9999;
 
+// The first field of a date that lies outside the calendar ("month 13 is not
+// 1 to 12"), or empty. Years run from first_card_year to last_card_year.
+std::string calendar_fault(int year, int month, int day);
+// The same for a time of day; hours run from 0 to last_hour.
+std::string clock_fault(int hour, int minute, int last_hour = 23);
+
 // Why a date card cannot be used: "card START_DATE gives 2000 13 45: month 13
 // is not 1 to 12", or empty when the cards can be used. START_DATE is checked
 // when any of its values is given (not 0), START_TIME always (0 0 is

@@ -82,6 +82,17 @@ void read_output_slot(vok_output_slot& slot, std::string& rest) {
   slot.on = 1;
 }
 
+
+// A card value that is not among the card's words: the message names the
+// card, the value and the words allowed; the reader stops on the code.
+int refuse_word(const card_row& row, const std::string& value, const char* allowed) {
+  print_message(summary_log, "Error: the value \"" + value + "\" of card " + upper_keyword(row.keyword) +
+                                 " is not one of the words it takes: " + allowed + ".\n");
+  error_record.set(own_message_code);
+  error_record.stop = 1;
+  return own_message_code;
+}
+
 }  // namespace
 
 namespace card_setters {
@@ -148,20 +159,27 @@ int gw_boundfile(card_records& r, const card_row&, std::string& rest) {
   return 0;
 }
 
-int overtype(card_records& r, const card_row&, std::string& rest) {
+int overtype(card_records& r, const card_row& row, std::string& rest) {
   std::string token;
   if (!next_token(rest, token)) return 0;
+  // The schemes by number and by word; anything else would leave the
+  // overland water unrouted or silently take the default scheme.
   if (reads_as_integer(token)) {
-    r.project.overtype = token_int(token);
+    const int scheme = token_int(token);
+    if (scheme < 1 || scheme > 3) return refuse_word(row, token, "explicit, ade, ade-pc (or 1, 2, 3)");
+    r.project.overtype = scheme;
     return 0;
   }
-  for (char& c : token) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (token == "explicit")
+  std::string word = token;
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (word == "explicit")
     r.project.overtype = 1;
-  else if (token == "ade")
+  else if (word == "ade")
     r.project.overtype = 2;
-  else if (token == "ade-pc")
+  else if (word == "ade-pc")
     r.project.overtype = 3;
+  else
+    return refuse_word(row, token, "explicit, ade, ade-pc (or 1, 2, 3)");
   return 0;
 }
 

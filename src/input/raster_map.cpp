@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "input/replace_values.h"
+#include "input/text_reader.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
 #include "run/model_state.h"
@@ -81,12 +82,7 @@ bool parse_int(std::string_view tok, int& value) {
 // Reads what is left of an open stream.
 bool read_rest(std::FILE* stream, std::string& text) {
   text.clear();
-  const long here = std::ftell(stream);
-  if (here >= 0 && std::fseek(stream, 0, SEEK_END) == 0) {
-    const long end = std::ftell(stream);
-    std::fseek(stream, here, SEEK_SET);
-    if (end > here) text.reserve(static_cast<std::size_t>(end - here));
-  }
+  if (const long long left = characters_left(stream); left > 0) text.reserve(static_cast<std::size_t>(left));
   char chunk[1 << 16];
   std::size_t n = 0;
   while ((n = std::fread(chunk, 1, sizeof chunk, stream)) > 0) text.append(chunk, n);
@@ -208,6 +204,10 @@ bool read_header(const map_read& m, std::size_t& pos, double* bounds[4], int& ro
       if (!parse_real(value, *bounds[i]) || !std::isfinite(*bounds[i]))
         return m.fail(format_text("Error: the %s value of the header of map %s is not a number: \"%s\" (line %d).\n",
                                   header_names[i], m.name.c_str(), shown(value).c_str(), line));
+      if (std::fabs(*bounds[i]) > max_map_value)
+        return m.fail(format_text("Error: the %s value of the header of map %s, %s (line %d), is larger than any map "
+                                  "value can be (%g) and would overflow the computations.\n",
+                                  header_names[i], m.name.c_str(), shown(value).c_str(), line, max_map_value));
     } else {
       int& target = i == 4 ? rows : cols;
       int n = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "input/card_catalogue.h"
 #include "output/output_steps.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
@@ -54,10 +55,9 @@ bool negated(const model_state& ms) {
   return !A(ms);
 }
 
+// A name that is a card's value as it stands.
 template <std::string project_cards::*M>
-std::string card(const model_state& ms) {
-  return cards(ms).*M;
-}
+constexpr row_name card{M};
 
 // Whether the mapping table file supplies a table of the checklist.
 template <int Entry>
@@ -310,8 +310,16 @@ const run_file_row nutrient_rows[] = {
      flag<&P::total_chan_p_on>},
 };
 
-// Stores the failure of a row's open in the error record.
+// Stores the failure of a row's open in the error record. A card that
+// named no file at all is named itself.
 void store_failure(const model_state& ms, const run_file_row& row, const std::string& name) {
+  const std::string card = name.empty() ? file_card_name(row.name.member) : std::string();
+  if (!card.empty()) {
+    print_message(summary_log, "\nError: no file given for card " + card + " (" +
+                                   (*row.role ? std::string(row.role) + " file" : "its file") + ").\n");
+    error_record.set(own_message_code);
+    return;
+  }
   if (row.code == 4) {
     error_record.set(4, row.role, name);
   } else if (row.code == 48) {
@@ -323,6 +331,11 @@ void store_failure(const model_state& ms, const run_file_row& row, const std::st
 }
 
 }  // namespace
+
+std::string row_name::operator()(const model_state& ms) const {
+  if (member != nullptr) return ms.project.*member;
+  return fn != nullptr ? fn(ms) : std::string();
+}
 
 std::span<const run_file_row> run_file_rows() { return rows; }
 std::span<const run_file_row> nutrient_total_rows() { return nutrient_rows; }

@@ -10,23 +10,37 @@
 #include "run/file_handle.h"
 
 struct model_state;
+struct project_cards;
 
 using state_test = bool (*)(const model_state&);
 using state_name = std::string (*)(const model_state&);
 using state_action = void (*)(model_state&);
 
+// Where a row's file name comes from: a card's value as it stands (the
+// card is then known, for a message naming it) or a function of the run.
+struct row_name {
+  state_name fn = nullptr;
+  std::string project_cards::*member = nullptr;
+
+  constexpr row_name() = default;
+  constexpr row_name(std::nullptr_t) {}
+  constexpr row_name(state_name f) : fn(f) {}
+  constexpr explicit row_name(std::string project_cards::*m) : member(m) {}
+  std::string operator()(const model_state& ms) const;
+};
+
 // One row of an opening table. A row with an action opens nothing: it runs
 // the action (when its condition holds) and the walk goes on.
 struct run_file_row {
   const char* role;                 // the file's role, printed by the code-4 message
-  state_name name;                  // the file name, as the card gave it
+  row_name name;                    // the file name, as the card gave it
   file_handle model_state::*handle;
   const char* mode;                 // "r" or "w"
   state_test when;                  // the row is skipped when false
   state_test excused = nullptr;     // a failed open is no error when this holds
   bool go_on = false;               // a failure is stored but later rows are still opened
   int code = 4;                     // 48 to 51: the location-output codes, with `list_name`
-  state_name list_name = nullptr;   // the location list that goes with an output
+  row_name list_name = nullptr;     // the location list that goes with an output
   state_action opened = nullptr;    // runs after a successful open
   state_action action = nullptr;    // a row without a file
 };

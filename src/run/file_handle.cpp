@@ -128,9 +128,27 @@ bool rewrite_file_name(std::string_view name, const char* mode, std::string& res
   }
   if (!resolve_file_name(g_output_dir, bare, mode, writing, resolved)) {
     std::printf("Error getting new filename from %s\n", bare.c_str());
+    std::printf("  looked for it in: %s\n", searched_folders(bare).c_str());
     return false;
   }
   return true;
+}
+
+std::string searched_folders(const std::string& name) {
+  if (!name.empty() && name.front() == '/') {
+    const std::size_t slash = name.find_last_of('/');
+    return name.substr(0, slash + 1);
+  }
+  std::error_code ec;
+  std::string cwd = std::filesystem::current_path(ec).string();
+  if (ec) cwd = ".";
+  if (cwd.empty() || cwd.back() != '/') cwd += '/';
+  std::string text = cwd + " (the working directory)";
+  if (!g_input_prefix.empty() && g_input_prefix != cwd)
+    text += " and " + g_input_prefix + " (the project folder)";
+  else if (g_input_prefix.empty())
+    text += "; relative names are read from the working directory, or from the folder of card PROJECT_PATH";
+  return text;
 }
 
 bool resolve_file_name(const std::string& output_folder, const std::string& name, const char* mode,

@@ -39,6 +39,8 @@ void free_file_handle(file_handle& handle);
 // The naming step. Fills `resolved`; prints "Error getting new filename from %s\n"
 // when no place opens. Returns true when a candidate opened.
 bool rewrite_file_name(std::string_view name, const char* mode, std::string& resolved);
+// The folders the naming step looks in for `name`, for a not-found message.
+std::string searched_folders(const std::string& name);
 bool resolve_file_name(const std::string& output_folder, const std::string& name, const char* mode,
                        bool writing, std::string& resolved);
 void make_output_subdir(const std::string& output_folder, std::string& sub);

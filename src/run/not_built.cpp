@@ -11,16 +11,16 @@ namespace {
 using sv = std::string_view;
 
 constexpr sv infiltration[] = {
-    "GREEN_AMPT",        "INF_REDIST",         "INF_LAYERED_SOIL",   "NO_CONT_INF_REDIST", "CONDUCTIVITY",
-    "CAPILLARY",         "POROSITY",           "PORE_INDEX",         "RESIDUAL_SAT",       "MOISTURE",
-    "SOIL_MOIST_DEPTH",  "TOP_LAYER_DEPTH",    "SOIL_TYPE_MAP",      "SOIL_LAYER_INPUT_FILE", "AREA_REDUCTION",
-    "UNIF_AREA_REDUCTION", "WATER_TABLE",      "AQUIFER_BOTTOM",     "READ_SM_HOTSTART",   "WRITE_SM_HOTSTART",
-    "INF_DEPTH",         "SURF_MOIST",         "RATE_OF_INFIL",      "IN_THETA_LOCATION",  "OUT_THETA_LOCATION",
+    "GREEN_AMPT",          "INF_REDIST",      "INF_LAYERED_SOIL", "NO_CONT_INF_REDIST",    "CONDUCTIVITY",
+    "CAPILLARY",           "POROSITY",        "PORE_INDEX",       "RESIDUAL_SAT",          "MOISTURE",
+    "SOIL_MOIST_DEPTH",    "TOP_LAYER_DEPTH", "SOIL_TYPE_MAP",    "SOIL_LAYER_INPUT_FILE", "AREA_REDUCTION",
+    "UNIF_AREA_REDUCTION", "WATER_TABLE",     "AQUIFER_BOTTOM",   "READ_SM_HOTSTART",      "WRITE_SM_HOTSTART",
+    "INF_DEPTH",           "SURF_MOIST",      "RATE_OF_INFIL",    "IN_THETA_LOCATION",     "OUT_THETA_LOCATION",
 };
 
 constexpr sv richards[] = {
-    "INF_RICHARDS",          "RICHARDS_WEIGHT",  "RICHARDS_DTHETA_MAX", "RICHARDS_K_OPTION",
-    "RICHARDS_C_OPTION",     "RICHARDS_UPPER_OPTION", "RICHARDS_ITER_MAX",
+    "INF_RICHARDS",      "RICHARDS_WEIGHT",       "RICHARDS_DTHETA_MAX", "RICHARDS_K_OPTION",
+    "RICHARDS_C_OPTION", "RICHARDS_UPPER_OPTION", "RICHARDS_ITER_MAX",
 };
 
 constexpr sv long_term[] = {
@@ -31,75 +31,127 @@ constexpr sv long_term[] = {
 constexpr sv sacramento[] = {"SACRAMENTO", "SACRAMENTO_PARS", "TOPO_INDEX"};
 
 constexpr sv groundwater[] = {
-    "GW_SIMULATION",   "GW_ASSIGN_THETA",  "GW_LSOR_DIR",     "GW_TIMESTEP",        "GW_LSOR_CON",
-    "SINGLE_UNSAT_SAT", "GW_LEAKAGE_RATE", "GW_RELAX_COEFF",  "GW_FLUXBOUNDTABLE",  "GW_FLUX_BOUNDTABLE",
-    "GW_BOUNDFILE",    "GW_OUTPUT",        "GW_POROSITY_MAP", "GW_UNIF_POROSITY",   "GW_HYCOND_MAP",
-    "GW_UNIF_HYCOND",  "GW_WELL_LEVEL",    "OUT_WELL_LOCATION", "USE_WELLS",        "AQUIFER_DELTA_Z",
-    "IN_GWFLUX_LOCATION", "OUT_GWFLUX_LOCATION", "GW_RECHARGE_CUM", "GW_RECHARGE_INC",
+    "GW_SIMULATION",      "GW_ASSIGN_THETA",     "GW_LSOR_DIR",       "GW_TIMESTEP",       "GW_LSOR_CON",
+    "SINGLE_UNSAT_SAT",   "GW_LEAKAGE_RATE",     "GW_RELAX_COEFF",    "GW_FLUXBOUNDTABLE", "GW_FLUX_BOUNDTABLE",
+    "GW_BOUNDFILE",       "GW_OUTPUT",           "GW_POROSITY_MAP",   "GW_UNIF_POROSITY",  "GW_HYCOND_MAP",
+    "GW_UNIF_HYCOND",     "GW_WELL_LEVEL",       "OUT_WELL_LOCATION", "USE_WELLS",         "AQUIFER_DELTA_Z",
+    "IN_GWFLUX_LOCATION", "OUT_GWFLUX_LOCATION", "GW_RECHARGE_CUM",   "GW_RECHARGE_INC",
 };
 
 constexpr sv channel[] = {
-    "CHAN_EXPLIC",      "DIFFUSIVE_WAVE",    "CHAN_MESH",         "CHANNEL_INPUT",      "STREAM_CELL",
-    "ST_MAPPING_TABLE", "OVERBANK_FLOW",     "OVERLAND_BACKWATER", "HEAD_BOUND",        "BOUND_DEPTH",
-    "BOUND_TS",         "K_RIVER",           "M_RIVER",           "M_LAKE",             "STREAM_LOSS",
-    "FIRST_ORDER_CHAN_Q", "MAX_COURANT_NUMBER", "EXPLIC_BACKWATER", "EXPLIC_HOTSTART",  "WRITE_CHAN_HOTSTART",
-    "READ_CHAN_HOTSTART", "CHAN_POINT_INPUT", "STREAM_INFO",      "CHAN_DEPTH",         "CHAN_DISCHARGE",
-    "CHAN_STAGE",       "CHAN_VELOCITY",     "FLOOD_STREAM",      "IN_HYD_LOCATION",    "OUT_HYD_LOCATION",
+    "CHAN_EXPLIC",
+    "DIFFUSIVE_WAVE",
+    "CHAN_MESH",
+    "CHANNEL_INPUT",
+    "STREAM_CELL",
+    "ST_MAPPING_TABLE",
+    "OVERBANK_FLOW",
+    "OVERLAND_BACKWATER",
+    "HEAD_BOUND",
+    "BOUND_DEPTH",
+    "BOUND_TS",
+    "K_RIVER",
+    "M_RIVER",
+    "M_LAKE",
+    "STREAM_LOSS",
+    "FIRST_ORDER_CHAN_Q",
+    "MAX_COURANT_NUMBER",
+    "EXPLIC_BACKWATER",
+    "EXPLIC_HOTSTART",
+    "WRITE_CHAN_HOTSTART",
+    "READ_CHAN_HOTSTART",
+    "CHAN_POINT_INPUT",
+    "STREAM_INFO",
+    "CHAN_DEPTH",
+    "CHAN_DISCHARGE",
+    "CHAN_STAGE",
+    "CHAN_VELOCITY",
+    "FLOOD_STREAM",
+    "IN_HYD_LOCATION",
+    "OUT_HYD_LOCATION",
     "OUT_DEP_LOCATION",
 };
 
 constexpr sv map_outputs[] = {
-    "DEPTH",     "DISCHARGE",  "DIS_RAIN",   "FLOOD_GRID", "SIG_OUTLET_HYDRO",
-    "KEP_HYDRO", "LAKE_OUTPUT", "WRITE_OV_HOTSTART",
+    "DEPTH",     "DISCHARGE",   "DIS_RAIN",          "FLOOD_GRID",         "SIG_OUTLET_HYDRO",
+    "KEP_HYDRO", "LAKE_OUTPUT", "WRITE_OV_HOTSTART", "STRICT_JULIAN_DATE",
 };
 
 constexpr sv virn_maps[] = {
-    "VIRN_FIRST",     "MOIST_TO_VIRN",  "KSAT_TO_VIRN",    "ROUGH_TO_VIRN",
-    "POROS_TO_VIRN",  "MOIST_FROM_VIRN", "KSAT_FROM_VIRN", "ROUGH_FROM_VIRN",
+    "VIRN_FIRST",    "MOIST_TO_VIRN",   "KSAT_TO_VIRN",   "ROUGH_TO_VIRN",
+    "POROS_TO_VIRN", "MOIST_FROM_VIRN", "KSAT_FROM_VIRN", "ROUGH_FROM_VIRN",
 };
 
 constexpr sv q5[] = {"Q5_INPUT", "Q5_FLUXES", "Q5_NODES_TO_SEGS", "Q5_SEGMENT_MAP", "Q5_SEGMENT_FLUXES"};
 
 constexpr sv xy_boundaries[] = {
-    "XYBDYOUTPUT_PTS",    "XYBDYOUTPUT_MASK",  "XYBDYOUTPUT_OVDEP",  "XYBDYOUTPUT_GWHEAD",      "XYBDYOUTPUT_STFLOW",
-    "XYBDYINPUT_OVDEP",   "XYBDYINPUT_GWHEAD", "XYBDYINPUT_STFLOW",  "XYBDYINPUT_STTIMESERIES",
+    "XYBDYOUTPUT_PTS",  "XYBDYOUTPUT_MASK",  "XYBDYOUTPUT_OVDEP", "XYBDYOUTPUT_GWHEAD",      "XYBDYOUTPUT_STFLOW",
+    "XYBDYINPUT_OVDEP", "XYBDYINPUT_GWHEAD", "XYBDYINPUT_STFLOW", "XYBDYINPUT_STTIMESERIES",
 };
 
 constexpr sv sediment[] = {
-    "SOIL_EROSION",  "ADJUST_CHANNEL_BED", "ADJUST_ELEV",    "SOIL_ERODABILITY", "CROP_MANAGEMENT",
-    "CONSERVATION_PRACTICE", "SAND_MAP",   "SILT_MAP",       "SAND_SIZE",        "SILT_SIZE",
-    "CLAY_SIZE",     "WATER_TEMP",         "SED_POROSITY",   "IN_SED_LOC",       "OUT_SED_LOC",
-    "VOL_SED_SUSP",  "MAX_SED_FLUX",       "NET_SED_VOLUME", "OUTLET_SED_FLUX",  "OUTLET_SED_TSS",
-    "OUT_TSS_LOC",   "CHAN_SED_FLUX",      "OPTIMIZE_SED",   "FYSSI",
+    "SOIL_EROSION",     "ADJUST_CHANNEL_BED", "ADJUST_ELEV",
+    "SOIL_ERODABILITY", "CROP_MANAGEMENT",    "CONSERVATION_PRACTICE",
+    "SAND_MAP",         "SILT_MAP",           "SAND_SIZE",
+    "SILT_SIZE",        "CLAY_SIZE",          "WATER_TEMP",
+    "SED_POROSITY",     "IN_SED_LOC",         "OUT_SED_LOC",
+    "VOL_SED_SUSP",     "MAX_SED_FLUX",       "NET_SED_VOLUME",
+    "OUTLET_SED_FLUX",  "OUTLET_SED_TSS",     "OUT_TSS_LOC",
+    "CHAN_SED_FLUX",    "OPTIMIZE_SED",       "FYSSI",
 };
 
 constexpr sv contaminants[] = {
-    "OV_CON_TRANS",   "CHAN_CON_TRANS",   "SOIL_CON_TRANS",   "SOIL_CONTAM",      "SOIL_STATIC_CONC",
-    "SEDIMENT_CONTAM", "ALL_CONTAM_OUTPUT", "CONTAM_MAP",      "OV_CON_MAP",       "OUT_CON_LOCATION",
-    "OUT_MASS_LOCATION", "CHAN_DECAY_COEF", "CHAN_DISP_COEF",  "INIT_CHAN_CONC",   "OV_DECAY_COEF",
-    "OV_DISP_COEF",   "OV_UPTAKE_RATE",   "KINETICS_TIMESTEP_FACTOR", "SOIL_KINETICS_TIMESTEP_FACTOR",
-    "OV_MASS_LOAD",   "MIXING_LAYER_DEPTH", "OV_POINT_SOURCE",
+    "OV_CON_TRANS",
+    "CHAN_CON_TRANS",
+    "SOIL_CON_TRANS",
+    "SOIL_CONTAM",
+    "SOIL_STATIC_CONC",
+    "SEDIMENT_CONTAM",
+    "ALL_CONTAM_OUTPUT",
+    "CONTAM_MAP",
+    "OV_CON_MAP",
+    "OUT_CON_LOCATION",
+    "OUT_MASS_LOCATION",
+    "CHAN_DECAY_COEF",
+    "CHAN_DISP_COEF",
+    "INIT_CHAN_CONC",
+    "OV_DECAY_COEF",
+    "OV_DISP_COEF",
+    "OV_UPTAKE_RATE",
+    "KINETICS_TIMESTEP_FACTOR",
+    "SOIL_KINETICS_TIMESTEP_FACTOR",
+    "OV_MASS_LOAD",
+    "MIXING_LAYER_DEPTH",
+    "OV_POINT_SOURCE",
 };
 
 constexpr sv nutrients[] = {
-    "NUTRIENTS",    "AQ_ENV",       "SOURCEFILE",   "OV_INIT_NO2",  "OV_INIT_NO3",  "OV_INIT_NH4",
-    "OV_INIT_ON",   "OV_INIT_OP",   "OV_INIT_DP",   "OV_INIT_ALG",  "OV_INIT_CBOD", "OV_INIT_DO",
-    "OV_DOC_INIT",  "OV_DOC_FOC",   "OV_DISPERSION", "ST_INIT_NO2", "ST_INIT_NO3",  "ST_INIT_NH4",
-    "ST_INIT_ON",   "ST_INIT_OP",   "ST_INIT_DP",   "ST_INIT_ALG",  "ST_INIT_CBOD", "ST_INIT_DO",
-    "OUT_OV_NO2",   "OUT_OV_NO3",   "OUT_OV_NH4",   "OUT_OV_ON",    "OUT_OV_OP",    "OUT_OV_DP",
-    "OUT_OV_ALG",   "OUT_OV_CBOD",  "OUT_OV_DO",    "OUT_ST_NO2",   "OUT_ST_NO3",   "OUT_ST_NH4",
-    "OUT_ST_ON",    "OUT_ST_OP",    "OUT_ST_DP",    "OUT_ST_ALG",   "OUT_ST_CBOD",  "OUT_ST_DO",
-    "OUT_HYD_NO2",  "OUT_HYD_NO3",  "OUT_HYD_NH4",  "OUT_HYD_ON",   "OUT_HYD_OP",   "OUT_HYD_DP",
-    "OUT_HYD_ALG",  "OUT_HYD_CBOD", "OUT_HYD_DO",   "TOTAL_OV_N",   "TOTAL_OV_P",   "TOTAL_CHAN_N",
-    "TOTAL_CHAN_KN", "TOTAL_CHAN_P", "CHAN_PH",     "SOILS_VOK_P",  "SOILS_VOK_C",  "SOILS_VOK_N",
-    "NO2_KOC",      "NO3_KOC",      "NH4_KOC",      "ON_KOC",       "OP_KOC",       "DP_KOC",
-    "NO2_KM",       "NO3_KM",       "NH4_KM",       "ON_KM",        "OP_KM",        "DP_KM",
+    "NUTRIENTS",     "AQ_ENV",       "SOURCEFILE",  "OV_INIT_NO2",  "OV_INIT_NO3",  "OV_INIT_NH4",   "OV_INIT_ON",
+    "OV_INIT_OP",    "OV_INIT_DP",   "OV_INIT_ALG", "OV_INIT_CBOD", "OV_INIT_DO",   "OV_DOC_INIT",   "OV_DOC_FOC",
+    "OV_DISPERSION", "ST_INIT_NO2",  "ST_INIT_NO3", "ST_INIT_NH4",  "ST_INIT_ON",   "ST_INIT_OP",    "ST_INIT_DP",
+    "ST_INIT_ALG",   "ST_INIT_CBOD", "ST_INIT_DO",  "OUT_OV_NO2",   "OUT_OV_NO3",   "OUT_OV_NH4",    "OUT_OV_ON",
+    "OUT_OV_OP",     "OUT_OV_DP",    "OUT_OV_ALG",  "OUT_OV_CBOD",  "OUT_OV_DO",    "OUT_ST_NO2",    "OUT_ST_NO3",
+    "OUT_ST_NH4",    "OUT_ST_ON",    "OUT_ST_OP",   "OUT_ST_DP",    "OUT_ST_ALG",   "OUT_ST_CBOD",   "OUT_ST_DO",
+    "OUT_HYD_NO2",   "OUT_HYD_NO3",  "OUT_HYD_NH4", "OUT_HYD_ON",   "OUT_HYD_OP",   "OUT_HYD_DP",    "OUT_HYD_ALG",
+    "OUT_HYD_CBOD",  "OUT_HYD_DO",   "TOTAL_OV_N",  "TOTAL_OV_P",   "TOTAL_CHAN_N", "TOTAL_CHAN_KN", "TOTAL_CHAN_P",
+    "CHAN_PH",       "SOILS_VOK_P",  "SOILS_VOK_C", "SOILS_VOK_N",  "NO2_KOC",      "NO3_KOC",       "NH4_KOC",
+    "ON_KOC",        "OP_KOC",       "DP_KOC",      "NO2_KM",       "NO3_KM",       "NH4_KM",        "ON_KM",
+    "OP_KM",         "DP_KM",
 };
 
 constexpr sv sewer[] = {
-    "STORM_SEWER",  "GRID_PIPE", "SUPERLINK_C_OPT", "HIGH_HEAD_RELEASE", "SUPERLINK_DRAINMOD",
-    "PIPE_FLOW",    "PIPE_HEAD", "PIPE_TILE",       "SUPERLINK_JUNC_LOCATION", "SUPERLINK_NODE_LOCATION",
-    "SUPERLINK_JUNC_FLOW", "SUPERLINK_NODE_FLOW",
+    "STORM_SEWER",
+    "GRID_PIPE",
+    "SUPERLINK_C_OPT",
+    "HIGH_HEAD_RELEASE",
+    "SUPERLINK_DRAINMOD",
+    "PIPE_FLOW",
+    "PIPE_HEAD",
+    "PIPE_TILE",
+    "SUPERLINK_JUNC_LOCATION",
+    "SUPERLINK_NODE_LOCATION",
+    "SUPERLINK_JUNC_FLOW",
+    "SUPERLINK_NODE_FLOW",
 };
 
 constexpr sv calibration[] = {"-c", "-m", "-s", "CALIB_COMP_DATA", "CALIB_OBS_DATA", "CALIB_OBJ_FUNC"};
@@ -113,7 +165,7 @@ const not_built_process table[] = {
     {"Sacramento soil-moisture accounting", sacramento},
     {"Groundwater", groundwater},
     {"Channel routing and its outputs", channel},
-    {"Gridded maps, further hydrograph files and overland hot starts", map_outputs},
+    {"Hydrograph, map and hot-start files (the outlet hydrograph file is created but not written yet)", map_outputs},
     {"VIRN exchange maps", virn_maps},
     {"Q5 water-quality files", q5},
     {"XY boundaries of nested models", xy_boundaries},

@@ -17,8 +17,9 @@ inline constexpr double surface_hold_fraction = 0.05;
 double surface_water_volume(const model_state& ms);
 
 // True while an end test can still end the run: an end date, the duration
-// of an event run, an event in progress or still to come, or the weather
-// data of a long-term run.
+// of an event run, an event in progress, just ended or still to be loaded
+// (a RUX event run loads only its own), or the weather data of a long-term
+// run. When it turns false, check_end stops the run on an error naming why.
 bool run_end_reachable(const model_state& ms);
 
 // Moves the clocks over the dry time to the start of the next event; after

@@ -23,10 +23,9 @@ void init_run_record() {
   run_record.processors = omp_get_num_procs();
   if (run_record.processors < 1) run_record.processors = 1;
   omp_set_num_threads(run_record.processors);
-  // Let the runtime use fewer threads while the machine is busy: a team
-  // larger than the free cores waits at every barrier for preempted threads.
-  // Results do not depend on the number of threads.
-  omp_set_dynamic(1);
+  // The team keeps the size asked for (card num_threads); idle threads wait
+  // passively (run/thread_policy.h) rather than the team shrinking.
+  omp_set_dynamic(0);
 }
 
 int output_printf(const char* format, ...) {

@@ -3,7 +3,10 @@
 // with results independent of the thread count.
 #include "surface/ade_fluxes.h"
 
+#include <algorithm>
+
 #include "surface/explicit_routing.h"
+#include "surface/substep_control.h"
 
 namespace {
 
@@ -36,27 +39,42 @@ inline ade::face_cell side_of(const ade_face_grid& g, int i, const double* h) {
   return c;
 }
 
-void face_pass(const ade_face_grid& g, const double* h, const int* next, int dike_bit, double* q) {
+// The faces of one direction; returns the fastest kinematic celerity.
+double face_pass(const ade_face_grid& g, const double* h, const int* next, int dike_bit, double* q, double* cross) {
   const int n = g.cells;
   q[0] = 0.0;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
+  const double area = g.dx * g.dx;
+  double c_max = 0.0;
+#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(max : c_max)
   for (int i = 1; i <= n; ++i) {
+    if (cross != nullptr) cross[i] = overland::no_limit;
     const int e = next[i];
     if (e == 0 || (g.dike_mask != nullptr && (g.dike_mask[i] & dike_bit) != 0)) {
       q[i] = 0.0;
       continue;
     }
     if (lake_of(g, i) > 0 && lake_of(g, e) > 0) continue;  // inside the lakes: the lake routing owns it
-    q[i] = ade::face_discharge(side_of(g, i, h), side_of(g, e, h), g.dx);
+    const ade::face_cell a = side_of(g, i, h);
+    const ade::face_cell b = side_of(g, e, h);
+    const double Q = ade::face_discharge(a, b, g.dx);
+    q[i] = Q;
+    if (Q == 0.0) continue;
+    const ade::face_cell& up = Q > 0.0 ? a : b;
+    const double depth = up.lake_depth || up.wetland != nullptr ? up.depth : up.depth - up.retention;
+    const double t = overland::crossing_time(Q, a.surface - b.surface, area);
+    const double slope = (a.surface - b.surface) / g.dx;
+    c_max = std::max(c_max, overland::face_celerity(overland::kinematic_celerity(Q / g.dx, depth), t, slope, g.dx));
+    if (cross != nullptr) cross[i] = t;
   }
+  return c_max;
 }
 
 }  // namespace
 
-void ade_flux_x(const ade_face_grid& g, const double* h, const int* rightcon, double* qx) {
-  face_pass(g, h, rightcon, 2, qx);
+double ade_flux_x(const ade_face_grid& g, const double* h, const int* rightcon, double* qx, double* cross) {
+  return face_pass(g, h, rightcon, 2, qx, cross);
 }
 
-void ade_flux_y(const ade_face_grid& g, const double* h, const int* belowcon, double* qy) {
-  face_pass(g, h, belowcon, 4, qy);
+double ade_flux_y(const ade_face_grid& g, const double* h, const int* belowcon, double* qy, double* cross) {
+  return face_pass(g, h, belowcon, 4, qy, cross);
 }

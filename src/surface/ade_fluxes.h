@@ -106,8 +106,10 @@ struct ade_face_grid {
 
 // Discharges of every x face (toward `rightcon`) from the depths h into qx
 // (cells 1..N). A face without neighbour or closed by a dike bit 2 on its
-// own cell carries 0; a face joining two lake cells keeps its value.
-void ade_flux_x(const ade_face_grid& g, const double* h, const int* rightcon, double* qx);
+// own cell carries 0; a face joining two lake cells keeps its value. With
+// `cross`, every face's crossing time (s) goes there. Returns the fastest
+// kinematic celerity of the faces (m/s).
+double ade_flux_x(const ade_face_grid& g, const double* h, const int* rightcon, double* qx, double* cross = nullptr);
 
 // The same for the y faces (toward `belowcon`, dike bit 4) into qy.
-void ade_flux_y(const ade_face_grid& g, const double* h, const int* belowcon, double* qy);
+double ade_flux_y(const ade_face_grid& g, const double* h, const int* belowcon, double* qy, double* cross = nullptr);

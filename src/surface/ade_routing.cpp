@@ -13,17 +13,10 @@
 #include "run/error_record.h"
 #include "run/model_state.h"
 #include "surface/explicit_routing.h"
+#include "surface/overland_dispatch.h"
 #include "surface/overland_step.h"
 
-ade_step_state& ade_routing_state() {
-  static ade_step_state state;
-  return state;
-}
-
 namespace {
-
-// Shortest sub-step the plain scheme accepts, s.
-constexpr double min_substep = 0.001;
 
 enum class direction { x, y };
 
@@ -37,52 +30,182 @@ void zero_cells(double* a, int n) {
   for (int i = 1; i <= n; ++i) a[i] = 0.0;
 }
 
-// Face discharges of direction d from the depths h.
-void fluxes(const ade_grid& g, direction d, const double* h) {
-  if (d == direction::x)
-    ade_flux_x(g.faces, h, g.rightcon, g.qx);
-  else
-    ade_flux_y(g.faces, h, g.belowcon, g.qy);
-}
-
 double* discharges(const ade_grid& g, direction d) { return d == direction::x ? g.qx : g.qy; }
 const int* upstream(const ade_grid& g, direction d) { return d == direction::x ? g.leftcon : g.abovecon; }
+const int* downstream(const ade_grid& g, direction d) { return d == direction::x ? g.rightcon : g.belowcon; }
 
-// out(i) := base(i) + (q(up(i)) - q(i)) h_factor for cells 1..n.
-void divergence_update(int n, const double* base, double* out, const double* q, const int* up, double h_factor) {
+int lake_at(const ade_lake_set* L, int i) {
+  if (L == nullptr || L->lake_of_cell == nullptr || i < 1) return 0;
+  const int l = L->lake_of_cell[i];
+  return l >= 1 && l <= L->count ? l : 0;
+}
+
+// Face discharges of direction d from the depths h (crossing times into
+// `cross`); faces inside the lakes carry nothing. Returns the fastest
+// celerity.
+double fluxes(const ade_grid& g, const ade_lake_set* L, direction d, const double* h, double* cross) {
+  double* q = discharges(g, d);
+  const double c = d == direction::x ? ade_flux_x(g.faces, h, g.rightcon, q, cross)
+                                     : ade_flux_y(g.faces, h, g.belowcon, q, cross);
+  if (L != nullptr) {
+    const int* down = downstream(g, d);
+    for (int i = 1; i <= g.faces.cells; ++i)
+      if (lake_at(L, i) > 0 && lake_at(L, down[i]) > 0) q[i] = 0.0;
+  }
+  return c;
+}
+
+// Books m3 moved into lake l (negative: out of it).
+void book(const ade_lake_set& L, int l, double m) {
+  if (L.pending != nullptr) L.pending[l] += m;
+  if (L.volume != nullptr) {
+    L.volume[l] += m;
+    if (m > 0.0)
+      L.in_dv[l] += m;
+    else
+      L.out_dv[l] -= m;
+  }
+  if (L.budget != nullptr && L.budget != L.volume) L.budget[l] += m;
+}
+
+// The drain time of every lake cell becomes its lake's: the lake's budget
+// over all the water its border faces of direction d take from it.
+void lake_drain_times(const ade_grid& g, const ade_lake_set& L, direction d, double* drain) {
+  const double* q = discharges(g, d);
+  const int* down = downstream(g, d);
+  std::vector<double> out(static_cast<std::size_t>(L.count) + 1, 0.0);
+  for (int i = 1; i <= g.faces.cells; ++i) {
+    const int e = down[i];
+    if (e == 0 || q[i] == 0.0) continue;
+    const int li = lake_at(&L, i), le = lake_at(&L, e);
+    if ((li != 0) == (le != 0)) continue;
+    if (li != 0 && q[i] > 0.0) out[li] += q[i];
+    if (le != 0 && q[i] < 0.0) out[le] -= q[i];
+  }
+  for (int i = 1; i <= g.faces.cells; ++i) {
+    const int l = lake_at(&L, i);
+    if (l != 0) drain[i] = overland::drain_time(L.budget != nullptr ? L.budget[l] : 0.0, out[l]);
+  }
+}
+
+// The border faces of direction d move their volume over t seconds to or
+// from the lakes, in cell order.
+void exchange_with_lakes(const ade_grid& g, const ade_lake_set& L, direction d, double t) {
+  const double* q = discharges(g, d);
+  const int* down = downstream(g, d);
+  for (int i = 1; i <= g.faces.cells; ++i) {
+    const int e = down[i];
+    if (e == 0 || q[i] == 0.0) continue;
+    const int li = lake_at(&L, i), le = lake_at(&L, e);
+    if ((li != 0) == (le != 0)) continue;
+    if (le != 0) book(L, le, q[i] * t);
+    if (li != 0) book(L, li, -q[i] * t);
+  }
+}
+
+// Cells outside the lakes take the divergence of q over tau (into dh too).
+void update_outside_lakes(const ade_grid& g, const ade_lake_set& L, const double* q, const int* up, double tau) {
+  const int n = g.faces.cells;
+  const double h_factor = tau / (g.faces.dx * g.faces.dx);
 #pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
-  for (int i = 1; i <= n; ++i) out[i] = base[i] + (q[up[i]] - q[i]) * h_factor;
+  for (int i = 1; i <= n; ++i) {
+    const double change = lake_at(&L, i) != 0 ? 0.0 : (q[up[i]] - q[i]) * h_factor;
+    if (g.dh != nullptr) g.dh[i] = change;
+    g.depth[i] += change;
+  }
 }
 
-bool outlet_ok(const ade_grid& g) { return g.drain_outlet && g.outlet >= 1 && g.outlet <= g.faces.cells; }
-
-// Drains the outlet at discharge q for t seconds, never below empty;
-// returns the volume drained.
-double drain(const ade_grid& g, double q, double t) {
-  double& h = g.depth[g.outlet];
-  const double dx = g.faces.dx;
-  const double v = ade::drain_volume(h, q, t, dx);
-  if (!(v > 0.0)) return 0.0;
-  if (v >= h * dx * dx)
-    h = 0.0;
-  else
-    h -= v / (dx * dx);
-  return v;
-}
+// What one sub-step's passes found.
+struct pass_result {
+  int flag = 0;          // worst depth-update flag
+  double celerity = 0.0; // fastest face
+};
 
 double outlet_q(const ade_grid& g, double h) {
   return ade::outlet_discharge(h, g.outlet_slope, g.faces.roughness[g.outlet], g.faces.dx);
 }
 
-void report_small_step() {
-  print_message(summary_log,
-                "The ADE overland routing time step is getting really small\n"
-                "less than 1/100 of a second\n"
-                "Reduce the model time step by a factor of 2 and try again.\n"
-                "Program stopped.\n");
-  error_record.set(own_message_code);
-  report_error(error_record);
+// One pass of direction d over tau seconds.
+pass_result pass(const ade_grid& g, const ade_lake_set* L, direction d, double tau, bool predictor_corrector,
+                 overland_routing_state& st) {
+  const int n = g.faces.cells;
+  const double dx = g.faces.dx;
+  overland::substep_work& w = st.work;
+  double* cross = d == direction::x ? w.cross_x.data() : w.cross_y.data();
+  double* q = discharges(g, d);
+  const int* up = upstream(g, d);
+  pass_result r;
+  r.celerity = fluxes(g, L, d, g.depth, cross);
+  if (predictor_corrector) {
+    // Predicted depths, the discharges on them, then the mean of both.
+    const double h_factor = tau / (dx * dx);
+#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
+    for (int i = 1; i <= n; ++i)
+      g.pred_depth[i] = lake_at(L, i) != 0 ? g.depth[i] : g.depth[i] + (q[up[i]] - q[i]) * h_factor;
+    copy_cells(q, g.pred_flux, n);
+    r.celerity = std::max(r.celerity, fluxes(g, L, d, g.pred_depth, nullptr));
+#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
+    for (int i = 1; i <= n; ++i) q[i] = 0.5 * (q[i] + g.pred_flux[i]);
+  }
+  overland::face_set f;
+  f.cells = n;
+  f.dx = dx;
+  f.width = 1.0;
+  f.rightcon = g.rightcon;
+  f.belowcon = g.belowcon;
+  f.leftcon = g.leftcon;
+  f.abovecon = g.abovecon;
+  f.depth = g.depth;
+  if (d == direction::x) {
+    f.qx = q;
+    f.cross_x = cross;
+  } else {
+    f.qy = q;
+    f.cross_y = cross;
+  }
+  overland::cell_drain_times(f, w.drain.data());
+  if (L != nullptr) lake_drain_times(g, *L, d, w.drain.data());
+  overland::limit_faces(f, w.drain.data(), tau);
+  if (L != nullptr) {
+    exchange_with_lakes(g, *L, d, tau);
+    update_outside_lakes(g, *L, q, up, tau);
+  } else {
+    r.flag = ade_depth_update(n, g.depth, g.dh, st.pass_depths.data(), q, up, dx, tau);
+  }
+  double* vol = d == direction::x ? g.xvol : g.yvol;
+#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
+  for (int i = 1; i <= n; ++i) vol[i] += q[i] * tau;
+  return r;
 }
+
+bool outlet_ok(const ade_grid& g, const ade_lake_set* L) {
+  return g.drain_outlet && g.outlet >= 1 && g.outlet <= g.faces.cells && lake_at(L, g.outlet) == 0;
+}
+
+// The lake values a restart puts back.
+struct lake_snapshot {
+  std::vector<double> budget, pending, volume, in_dv, out_dv;
+  static void save(const double* a, int count, std::vector<double>& to) {
+    if (a != nullptr) to.assign(a, a + count + 1);
+  }
+  static void load(const std::vector<double>& from, double* a) {
+    if (a != nullptr) std::copy(from.begin(), from.end(), a);
+  }
+  void take(const ade_lake_set& L) {
+    save(L.budget, L.count, budget);
+    save(L.pending, L.count, pending);
+    save(L.volume, L.count, volume);
+    save(L.in_dv, L.count, in_dv);
+    save(L.out_dv, L.count, out_dv);
+  }
+  void put(const ade_lake_set& L) const {
+    load(budget, L.budget);
+    load(pending, L.pending);
+    load(volume, L.volume);
+    load(in_dv, L.in_dv);
+    load(out_dv, L.out_dv);
+  }
+};
 
 }  // namespace
 
@@ -96,12 +219,7 @@ int ade_depth_update(int n, double* depth, double* dh, double* pass_start, const
     if (dh != nullptr) dh[i] = change;
     depth[i] += change;
     int f = 0;
-    if (depth[i] < 0.0) {
-      if (tau < min_substep || depth[i] <= -1e-5)
-        f = 2;
-      else
-        depth[i] = 0.0;
-    }
+    if (depth[i] < 0.0 && (tau < overland::min_substep || depth[i] <= -1e-5)) f = 2;
     if (f == 0 && pass_start[i] > 0.01 && tau > 0.1 && std::fabs(change) > 0.5 * pass_start[i]) f = 1;
     pass_start[i] = depth[i];
     flag = std::max(flag, f);
@@ -109,101 +227,109 @@ int ade_depth_update(int n, double* depth, double* dh, double* pass_start, const
   return flag;
 }
 
-double ade_route_plain(const ade_grid& g, double dt, int toggle, ade_step_state& st) {
+routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector, const ade_lake_set* L,
+                         int sweep_toggle, overland_routing_state& st) {
+  routing_report report;
   const int n = g.faces.cells;
-  if (n < 1 || !(dt > 0.0)) return 0.0;
+  if (n < 1 || !(dt > 0.0)) return report;
   st.calls += 1;
   const std::size_t size = static_cast<std::size_t>(n) + 1;
-  if (st.step_start.size() < size) st.step_start.assign(size, 0.0);
-  if (st.pass_start.size() < size) st.pass_start.assign(size, 0.0);
-  double* step_start = st.step_start.data();
-  double* pass_start = st.pass_start.data();
-
-  double tau = dt;
-  if (st.calls > 1 && st.last_substep > 0.0) {
-    tau = dt > st.last_substep + 0.001 ? st.last_substep : dt;
-    if (st.stability == 1)
-      tau *= 0.5;
-    else if (2.0 * tau < dt + 1e-16)
-      tau *= 2.0;
-  }
-
-  const direction first = toggle == 2 ? direction::y : direction::x;
-  const direction order[2] = {first, first == direction::x ? direction::y : direction::x};
+  if (st.saved_depths.size() < size) st.saved_depths.assign(size, 0.0);
+  if (st.pass_depths.size() < size) st.pass_depths.assign(size, 0.0);
+  st.work.size_for(n);
+  double* saved = st.saved_depths.data();
+  const double dx = g.faces.dx;
+  const double area = dx * dx;
   g.qx[0] = 0.0;
   g.qy[0] = 0.0;
-  copy_cells(g.depth, step_start, n);
+  copy_cells(g.depth, saved, n);
+  lake_snapshot lakes_at_start;
+  if (L != nullptr) lakes_at_start.take(*L);
+  const bool drains = outlet_ok(g, L);
 
-  for (;;) {  // an interval that emptied a cell past zero restarts here
-    if (tau < min_substep) return -1.0;
-    st.stability = 0;
-    copy_cells(step_start, g.depth, n);
-    copy_cells(step_start, pass_start, n);
+  // The celerity the first sub-step is sized by: both directions' faces now.
+  double celerity = std::max(fluxes(g, L, direction::x, g.depth, nullptr), fluxes(g, L, direction::y, g.depth, nullptr));
+  // The sweep order of the call's first sub-step follows the step's toggle
+  // (x first for 1): a grid and its transpose with opposite toggles route
+  // alike.
+  const int first_sweep = sweep_toggle == 2 ? 1 : 0;
+  for (;;) {  // an interval that outran its sub-step restarts here
+    copy_cells(saved, g.depth, n);
+    copy_cells(saved, st.pass_depths.data(), n);
     zero_cells(g.xvol, n);
     zero_cells(g.yvol, n);
-    double out = 0.0;
-    double left = dt;
+    if (L != nullptr) lakes_at_start.put(*L);
+    st.sweep = first_sweep;
+    report = routing_report{};
+    report.substep = dt;
+    double elapsed = 0.0;
     bool restart = false;
-    while (left > 1e-16) {
-      if (st.stability == 1) tau *= 0.5;
-      st.last_substep = tau;
-      left -= tau;
-      if (0.5 * tau > left) {  // a short remainder joins this sub-step
-        tau += left;
-        left = 0.0;
+    while (dt - elapsed > 1e-9 * dt) {
+      double c = celerity;
+      double q_out = 0.0;
+      if (drains) {
+        const double h = g.depth[g.outlet];
+        q_out = outlet_q(g, h);
+        if (q_out > 0.0) c = std::max(c, overland::kinematic_celerity(q_out / dx, h));
       }
-      st.stability = 0;
-      for (direction d : order) {
-        fluxes(g, d, g.depth);
-        double* q = discharges(g, d);
-        const int f = ade_depth_update(n, g.depth, g.dh, pass_start, q, upstream(g, d), g.faces.dx, tau);
-        if (f == 2) {
-          tau *= 0.5;
+      const double stable = st.stable_fraction * overland::stable_substep(c, dx);
+      if (stable < overland::min_substep) {
+        report.too_small = true;
+        report.needed = stable;
+        report.routed = elapsed;
+        return report;
+      }
+      int count = 0;
+      // Sub-steps in pairs of the same length, the second in the other sweep
+      // order, so that every call takes both orders alike.
+      const double tau = overland::equal_substep(dt - elapsed, stable, true, count);
+      for (int half = 0; half < 2 && !restart; ++half) {
+        const direction first = st.sweep == 0 ? direction::x : direction::y;
+        const direction order[2] = {first, first == direction::x ? direction::y : direction::x};
+        // The outlet drains once after both passes at its discharge at the
+        // start of the sub-step: its store then depends neither on the
+        // sub-step nor on the sweep order.
+        const double q_start = drains ? outlet_q(g, g.depth[g.outlet]) : 0.0;
+        double seen = 0.0;
+        int flag = 0;
+        for (direction d : order) {
+          const pass_result r = pass(g, L, d, tau, predictor_corrector, st);
+          seen = std::max(seen, r.celerity);
+          flag = std::max(flag, r.flag);
+        }
+        const bool outran = seen * tau > dx;  // a Courant number above 1
+        if (flag == 2 || outran) {
+          // Start the interval again with the faster celerity; after a depth
+          // emptied past zero, also with half the share of the sub-step.
+          if (flag == 2) st.stable_fraction *= 0.5;
+          celerity = std::max(celerity, seen);
           restart = true;
           break;
         }
-        st.stability = std::max(st.stability, f);
-        double* vol = d == direction::x ? g.xvol : g.yvol;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
-        for (int i = 1; i <= n; ++i) vol[i] += q[i] * tau;
+        celerity = seen;
+        st.sweep = 1 - st.sweep;
+        if (q_start > 0.0) {
+          double& h = g.depth[g.outlet];
+          const double v = std::min(q_start * tau, std::max(0.0, h) * area);
+          h -= v / area;
+          report.outlet_volume += v;
+        }
+        report.created += overland::clip_negative_depths(n, g.depth, area);
+        elapsed += tau;
+        report.substeps += 1;
+        report.substep = std::min(report.substep, tau);
+        st.last_substep = tau;
       }
       if (restart) break;
-      if (outlet_ok(g)) out += drain(g, outlet_q(g, g.depth[g.outlet]), tau);
     }
-    if (!restart) return out;
+    if (restart) continue;
+    report.routed = elapsed;
+    st.substeps += report.substeps;
+    st.cell_updates += static_cast<long long>(report.substeps) * n;
+    // A stable interval lets the share of the sub-step grow back.
+    st.stable_fraction = std::min(1.0, 2.0 * st.stable_fraction);
+    return report;
   }
-}
-
-double ade_route_predictor_corrector(const ade_grid& g, double dt, int toggle) {
-  const int n = g.faces.cells;
-  if (n < 1 || !(dt > 0.0)) return 0.0;
-  const double dx = g.faces.dx;
-  const double h_factor = dt / (dx * dx);
-  const direction first = toggle == 2 ? direction::x : direction::y;
-  const direction order[2] = {first, first == direction::x ? direction::y : direction::x};
-  g.qx[0] = 0.0;
-  g.qy[0] = 0.0;
-  double out = 0.0;
-  for (direction d : order) {
-    double* q = discharges(g, d);
-    const int* up = upstream(g, d);
-    const bool drains = d == direction::y && outlet_ok(g);
-    // Predictor.
-    fluxes(g, d, g.depth);
-    divergence_update(n, g.depth, g.pred_depth, q, up, h_factor);
-    if (drains) {
-      double& p = g.pred_depth[g.outlet];
-      p = std::max(0.0, p - 0.5 * outlet_q(g, p) * h_factor);
-    }
-    // Corrector on the predicted depths, then the mean of both discharges.
-    copy_cells(q, g.pred_flux, n);
-    fluxes(g, d, g.pred_depth);
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
-    for (int i = 1; i <= n; ++i) q[i] = 0.5 * (q[i] + g.pred_flux[i]);
-    divergence_update(n, g.depth, g.depth, q, up, h_factor);
-    if (drains) out = drain(g, 0.5 * outlet_q(g, g.depth[g.outlet]), dt);
-  }
-  return out;
 }
 
 ade_grid run_ade_grid(model_state& ms, const std::vector<overland::wetland_law>& laws) {
@@ -250,31 +376,43 @@ double route_overland_ade(model_state& ms, double dt) {
                       sized(ms.elevation) && sized(ms.retention_depth) && sized(ms.roughness) && sized(ms.rightcon) &&
                       sized(ms.leftcon) && sized(ms.belowcon) && sized(ms.abovecon);
   if (!arrays) return 0.0;  // a grid without its overland arrays has nothing to route
+  const int overtype = ms.project.overtype;
+  if (overtype != static_cast<int>(overland_scheme::ade) && overtype != static_cast<int>(overland_scheme::ade_pc))
+    return 0.0;
 
   double volume = 0.0;
-  if (ms.project.overland_lake_map_on) {
-    volume = route_ade_overland_lakes(ms, dt);
-  } else if (ms.chan_lakes) {
-    volume = route_ade_channel_lakes(ms, dt);
-  } else if (ms.project.overtype == 2 || ms.project.overtype == 3) {
-    const std::vector<overland::wetland_law> laws = run_wetland_laws(ms);
-    ade_grid g = run_ade_grid(ms, laws);
-    const int toggle = ms.ade_sweep == 2 ? 2 : 1;
-    if (ms.project.overtype == 2) {
-      volume = ade_route_plain(g, dt, toggle, ade_routing_state());
-      if (volume < 0.0) {
-        report_small_step();
-        return -1.0;
-      }
-    } else {
-      volume = ade_route_predictor_corrector(g, dt, toggle);
+  switch (overland_lakes_of(ms)) {
+    case lake_kind::overland: volume = route_ade_overland_lakes(ms, dt); break;
+    case lake_kind::channel: volume = route_ade_channel_lakes(ms, dt); break;
+    case lake_kind::none: {
+      const std::vector<overland::wetland_law> laws = run_wetland_laws(ms);
+      ade_grid g = run_ade_grid(ms, laws);
+      volume = take_routing_report(
+          ms, ade_route(g, dt, overtype == static_cast<int>(overland_scheme::ade_pc), nullptr, ms.ade_sweep,
+                        ms.ov_routing));
+      break;
     }
   }
+  if (volume < 0.0) return -1.0;
+  finish_ade_interval(ms, dt);
+  return ms.chan_explicit ? 0.0 : volume;
+}
 
+void finish_ade_interval(model_state& ms, double dt) {
   if (ms.low_spot_count > 0) {
     const bool lakes = ms.project.overland_lake_map_on && ms.oland_lake_new;
     embankment_flow(dt, ms.gridsize, ms.mask, ms.elevation.data(), ms.ov_depth.data(), ms.low_spot_count,
                     ms.low_spots, lakes ? ms.oland_lake_new.data() : nullptr, lakes ? &ms.olakes : nullptr);
   }
-  return ms.chan_explicit ? 0.0 : volume;
+  // The mean face discharges of the interval.
+  const int n = ms.num_cells;
+  double* qx = ms.ov_qx.data();
+  double* qy = ms.ov_qy.data();
+  const double* vx = ms.ov_xvol.data();
+  const double* vy = ms.ov_yvol.data();
+#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
+  for (int i = 1; i <= n; ++i) {
+    qx[i] = vx[i] / dt;
+    qy[i] = vy[i] / dt;
+  }
 }

@@ -1,30 +1,17 @@
 // Overland routing by alternating-direction explicit sweeps: a pass over the
 // x faces and a pass over the y faces, each updating the depths with the
-// divergence of that direction's face discharges. The plain scheme ("ade")
-// controls its own sub-step and restarts an interval that empties a cell;
-// the predictor-corrector scheme ("ade-pc") takes the interval in one pass
-// of predicted and averaged discharges.
+// divergence of that direction's face discharges, in sub-steps that follow
+// the flow. The plain scheme ("ade") takes the discharges of the depths at
+// the start of a pass; the predictor-corrector scheme ("ade-pc") averages
+// them with those of the predicted depths.
 #pragma once
 
 #include <vector>
 
 #include "surface/ade_fluxes.h"
+#include "surface/routing_state.h"
 
 struct model_state;
-
-// What the plain scheme keeps from one call to the next, for the life of
-// the process: a following run of a batch or calibration starts from what
-// the previous run left.
-struct ade_step_state {
-  int calls = 0;                   // calls of the plain scheme so far
-  double last_substep = 0.0;       // sub-step used last, s
-  int stability = 0;               // worst flag of the last sub-step: 0, 1 or 2
-  std::vector<double> step_start;  // depths at the start of the interval
-  std::vector<double> pass_start;  // depths before the current x or y pass
-};
-
-// The process-wide state used by the overland step.
-ade_step_state& ade_routing_state();
 
 // The arrays the schemes work on. Per-cell arrays hold N + 1 entries used
 // from 1; entry 0 of the discharge arrays is kept at 0.
@@ -47,6 +34,23 @@ struct ade_grid {
   bool drain_outlet = false;     // no channel network: the outlet drains here
 };
 
+// The lakes the schemes route beside: their cells keep their depths, the
+// faces of their cells read the lake's level (ade_face_grid), and the water
+// crossing a border is booked to the lake. A lake never gives more than its
+// budget. Per-lake arrays hold count + 1 entries used from 1.
+struct ade_lake_set {
+  int count = 0;
+  const int* lake_of_cell = nullptr;  // lake of every cell, 0 none
+  double* budget = nullptr;           // water each lake may still give, m3 (changed by the border flows)
+  // Overland lakes: the pending volume change (added to).
+  double* pending = nullptr;
+  // Channel lakes: the volume and the call's inflow and outflow (added to);
+  // the volume is the budget.
+  double* volume = nullptr;
+  double* in_dv = nullptr;
+  double* out_dv = nullptr;
+};
+
 // The ADE view of the run's grid arrays, outlet included; `laws` (the run's
 // wetland laws, see run_wetland_laws) must outlive it.
 ade_grid run_ade_grid(model_state& ms, const std::vector<overland::wetland_law>& laws);
@@ -56,22 +60,23 @@ ade_grid run_ade_grid(model_state& ms, const std::vector<overland::wetland_law>&
 // 0). Returns the worst flag of the cells:
 //  2 a depth fell to -1e-5 or lower, or below 0 with tau < 0.001 s;
 //  1 a change above half of a pass-start depth over 0.01 m with tau > 0.1 s;
-//  0 otherwise. A depth between -1e-5 and 0 is set to 0. Every pass-start
-// depth becomes the new depth.
+//  0 otherwise. A depth between -1e-5 and 0 is left for the caller to clip
+// and book. Every pass-start depth becomes the new depth.
 int ade_depth_update(int n, double* depth, double* dh, double* pass_start, const double* q, const int* up, double dx,
                      double tau);
 
-// The plain scheme over dt seconds with adaptive sub-steps. Sweep order x
-// then y for toggle 1, y then x for toggle 2; the outlet drains after both
-// passes of every sub-step. xvol and yvol receive the face volumes of the
-// interval. Returns the outlet volume (m3), or -1 when a restart would need
-// a sub-step below 0.001 s (nothing reported: the caller does).
-double ade_route_plain(const ade_grid& g, double dt, int toggle, ade_step_state& state);
-
-// The predictor-corrector scheme over dt seconds in one pass per direction:
-// y then x for toggle 1, x then y for toggle 2; the outlet drains in the y
-// pass. qx and qy keep the averaged discharges. Returns the outlet volume.
-double ade_route_predictor_corrector(const ade_grid& g, double dt, int toggle);
+// The ADE scheme (plain, or predictor-corrector when `predictor_corrector`)
+// over dt seconds in sub-steps: each sub-step takes an x and a y pass, in
+// an order that alternates from one sub-step to the next (an even count of
+// sub-steps per call), each pass limited so that no cell gives more than it
+// holds; the outlet drains after both passes. The sub-step is the Courant
+// sub-step of the fastest face seen; a pass that finds its faces faster than
+// the sub-step allows, or a depth emptied past zero, restarts the interval
+// from its saved depths with the shorter sub-step. xvol and yvol receive the
+// face volumes of the interval. With `lakes`, their cells keep their depths
+// and the border flows are booked to them.
+routing_report ade_route(const ade_grid& grid, double dt, bool predictor_corrector, const ade_lake_set* lakes,
+                         int sweep_toggle, overland_routing_state& state);
 
 // The ADE or ADE-PC routing (card overtype 2 or 3) of one overland interval
 // of dt seconds on the run's grid, in the sweep order of ms.ade_sweep,
@@ -80,7 +85,11 @@ double ade_route_predictor_corrector(const ade_grid& g, double dt, int toggle);
 // reported. (Declared also in overland_step.h.)
 double route_overland_ade(model_state& ms, double dt);
 
+// The end of every ADE interval: the flow over dike low spots and the mean
+// face discharges of the interval (ov_qx, ov_qy from ov_xvol, ov_yvol).
+void finish_ade_interval(model_state& ms, double dt);
+
 // The variants of the schemes with overland lakes and with channel-network
-// lakes; they return the outlet volume.
+// lakes; they return the outlet volume, or -1 after a failure they reported.
 double route_ade_overland_lakes(model_state& ms, double dt);
 double route_ade_channel_lakes(model_state& ms, double dt);

@@ -79,57 +79,44 @@ double face_q(const explicit_grid& g, const double* z, const chan_lake_view& v, 
   return overland::plain_face_q(sf, hi, hj, g.retention[i], g.retention[j], g.roughness[i]);
 }
 
-// Stability test of the face of cell i toward j carrying q. The cell tested
-// is the one the face drains: cell i, or the cell outside the lake on a
-// lake border. `d` receives the tested cell's depth change (positive: loss)
-// and `after` its depth after it. A face that carries nothing passes.
-bool face_fails(const explicit_grid& g, const chan_lake_view& v, int i, int j, double q, double s_over_dx, double& d,
-                double& after) {
-  if (j == 0 || q == 0.0) return false;
-  const bool lake_owner = lake_at(v, i) != 0;
-  const int tested = lake_owner ? j : i;
-  d = (lake_owner ? -q : q) * s_over_dx;
-  after = g.depth[tested] - d;
-  return overland::face_fails(lake_owner ? -q : q, s_over_dx, g.depth[tested]);
-}
-
-// All faces from the current depths. Returns the failing faces of the x and
-// y directions.
-void compute_faces(const explicit_grid& g, const double* z, const chan_lake_view& v, double s, int& fails_x,
-                   int& fails_y) {
+// All faces from the current depths; returns the fastest kinematic
+// celerity. A lake side offers the depth of its level over the ground.
+double compute_faces(const explicit_grid& g, const double* z, const chan_lake_view& v) {
   const int n = g.cells;
-  const double s_over_dx = s / g.dx;
-  int fx = 0, fy = 0;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(+ : fx, fy)
+  double c_max = 0.0;
+  auto flowing_depth = [&](int u) {
+    const int l = lake_at(v, u);
+    return l != 0 ? v.elev[l] - z[u] : g.depth[u] - g.retention[u];
+  };
+#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(max : c_max)
   for (int i = 1; i <= n; ++i) {
-    double d, after;
     const int r = g.rightcon[i], b = g.belowcon[i];
     g.qx[i] = face_q(g, z, v, i, r, g.slope_x[i], dike_right);
     g.qy[i] = face_q(g, z, v, i, b, g.slope_y[i], dike_bottom);
-    if (face_fails(g, v, i, r, g.qx[i], s_over_dx, d, after)) ++fx;
-    if (face_fails(g, v, i, b, g.qy[i], s_over_dx, d, after)) ++fy;
+    if (g.qx[i] != 0.0) c_max = std::max(c_max, overland::kinematic_celerity(g.qx[i], flowing_depth(g.qx[i] > 0.0 ? i : r)));
+    if (g.qy[i] != 0.0) c_max = std::max(c_max, overland::kinematic_celerity(g.qy[i], flowing_depth(g.qy[i] > 0.0 ? i : b)));
   }
-  fails_x = fx;
-  fails_y = fy;
+  return c_max;
 }
 
-// The two lines of every failing face of one direction, in cell order.
-void print_failures(const explicit_grid& g, const chan_lake_view& v, double s, bool x) {
-  const double s_over_dx = s / g.dx;
-  const char* tag = x ? "x" : "y";
+// The drain time of every lake cell becomes its lake's: the lake's volume
+// over all the water its border faces take from it (one thread).
+void lake_drain_times(const explicit_grid& g, const chan_lake_view& v, double* drain) {
+  std::vector<double> out(static_cast<std::size_t>(v.count) + 1, 0.0);
+  auto one = [&](int i, int j, double q) {
+    if (j == 0 || q == 0.0) return;
+    const int li = lake_at(v, i), lj = lake_at(v, j);
+    if ((li != 0) == (lj != 0)) return;
+    if (li != 0 && q > 0.0) out[li] += q * g.dx;
+    if (lj != 0 && q < 0.0) out[lj] -= q * g.dx;
+  };
   for (int i = 1; i <= g.cells; ++i) {
-    const int j = x ? g.rightcon[i] : g.belowcon[i];
-    const double q = x ? g.qx[i] : g.qy[i];
-    double d = 0.0, after = 0.0;
-    if (!face_fails(g, v, i, j, q, s_over_dx, d, after)) continue;
-    const double u = std::fabs(q) * s_over_dx;
-    if (u > 0.06) {
-      output_printf("  ]%s:_U_%2.4lf H%2.4lf Q:%4.2lf dt:%4.2lf j:%d\n", tag, u, d, q, s, i);
-      output_printf("    -> Cell Exceded Celerity Check\n");
-    } else {
-      output_printf("  ]%s: h+dh < 0.00   (h+dh=%lf)  j:%d\n", tag, after, i);
-      output_printf("    -> Outflow Exceeded Water Depth\n");
-    }
+    one(i, g.rightcon[i], g.qx[i]);
+    one(i, g.belowcon[i], g.qy[i]);
+  }
+  for (int i = 1; i <= g.cells; ++i) {
+    const int l = lake_at(v, i);
+    if (l != 0) drain[i] = overland::drain_time(v.volume[l], out[l]);
   }
 }
 
@@ -164,93 +151,45 @@ void apply_faces(const explicit_grid& g, const chan_lake_view& v, double s) {
     const double in_y = g.qy[g.abovecon[i]] - g.qy[i];
     g.depth[i] += (in_x + in_y) * c;
   }
-}
-
-void copy_cells(const double* from, double* to, int n) {
+  if (g.xvol != nullptr && g.yvol != nullptr) {
+    const double vol = s * g.dx;
 #pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
-  for (int i = 1; i <= n; ++i) to[i] = from[i];
-}
-
-// Starts an attempt: discharges and exchange volumes cleared, lake volumes
-// as saved.
-void start_attempt(const explicit_grid& g, const chan_lake_view& v, const std::vector<double>& saved_volume) {
-#pragma omp parallel for schedule(static) if (g.cells >= parallel_min_cells)
-  for (int i = 0; i <= g.cells; ++i) g.qx[i] = g.qy[i] = 0.0;
-  for (int l = 1; l <= v.count; ++l) {
-    v.volume[l] = saved_volume[l];
-    v.in_dv[l] = v.out_dv[l] = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      g.xvol[i] += g.qx[i] * vol;
+      g.yvol[i] += g.qy[i] * vol;
+    }
   }
 }
 
 }  // namespace
 
-explicit_call_report route_chan_lake_faces(const explicit_grid& g, const double* z, const chan_lake_view& v,
-                                           double dt, explicit_step_state& st, bool quiet) {
-  explicit_call_report report;
-  st.toggle = (st.toggle + 1) % 2;
-  double s;
-  if (st.countdown >= 1) {
-    s = st.kept_substep;
-    st.reset_pending = 1;
-    st.countdown -= 1;
-  } else {
-    s = dt;
-    if (st.reset_pending == 1) {
-      if (!quiet) output_printf("Resetting time step to %4.2lf for overland flow...\n", dt);
-      st.reset_pending = 0;
-    }
-  }
+routing_report route_chan_lake_faces(const explicit_grid& g, const double* z, const chan_lake_view& v, double dt,
+                                     overland_routing_state& st) {
   for (int l = 1; l <= v.count; ++l) v.in_dv[l] = v.out_dv[l] = 0.0;
   const int n = g.cells;
-  if (n < 1) return report;
+  if (n < 1 || !(dt > 0.0)) return routing_report{};
   g.qx[0] = 0.0;
   g.qy[0] = 0.0;
-  if (st.saved_depths.size() < static_cast<std::size_t>(n) + 1)
-    st.saved_depths.assign(static_cast<std::size_t>(n) + 1, 0.0);
-  double* saved = st.saved_depths.data();
-  copy_cells(g.depth, saved, n);
-  const std::vector<double> saved_volume(v.volume, v.volume + v.count + 1);
-  const bool y_first = st.toggle == 1;
-
-  int divisions = 0;
-  bool too_small = false;
-  for (;;) {
-    start_attempt(g, v, saved_volume);
-    double elapsed = 0.0;
-    int substeps = 0;
-    bool restart = false;
-    do {
-      const double step = std::max(0.0, std::min(s, dt - elapsed));  // the last takes what is left
-      int fails[2];
-      compute_faces(g, z, v, step, fails[0], fails[1]);
-      for (int k = 0; k < 2 && !restart; ++k) {
-        const bool x = (k == 0) != y_first;
-        const int f = fails[x ? 0 : 1];
-        if (f == 0) continue;
-        if (!quiet) print_failures(g, v, step, x);
-        if (too_small) continue;
-        if (divide_substep(s, divisions, too_small, st, quiet)) restart = true;
-      }
-      if (restart) break;
-      exchange(g, v, step);
-      apply_faces(g, v, step);
-      elapsed += step;
-      substeps += 1;
-    } while (dt - elapsed > 1e-4);
-
-    if (!restart) {
-      report.substeps = substeps;
-      report.routed = elapsed;
-      break;
-    }
-    copy_cells(saved, g.depth, n);
-  }
-  report.divisions = divisions;
-  report.substep = s;
-  return report;
+  overland::substep_work& w = st.work;
+  w.size_for(n);
+  overland::face_set f = face_set_of(g);
+  overland::substep_outlet outlet = outlet_of(g);
+  if (outlet.cell != 0 && lake_at(v, outlet.cell) != 0) outlet = overland::substep_outlet{};
+  f.outlet = outlet.cell;
+  return overland::substep_loop(
+      dt, n, g.dx, g.depth, outlet, st, [&](int&) { return compute_faces(g, z, v); },
+      [&](double s, double outlet_q) {
+        f.outlet_q = outlet_q;
+        overland::cell_drain_times(f, w.drain.data());
+        lake_drain_times(g, v, w.drain.data());
+        const double ratio = overland::limit_faces(f, w.drain.data(), s);
+        exchange(g, v, s);
+        apply_faces(g, v, s);
+        return ratio;
+      });
 }
 
-double route_overland_explicit_chan_lakes(model_state& ms, double dt, explicit_step_state& state) {
+double route_overland_explicit_chan_lakes(model_state& ms, double dt) {
   const int n = ms.num_cells;
   const double dx = ms.gridsize;
   const std::size_t size = static_cast<std::size_t>(n) + 1;
@@ -264,25 +203,14 @@ double route_overland_explicit_chan_lakes(model_state& ms, double dt, explicit_s
 
   const std::vector<wetland_law> laws = run_wetland_laws(ms);
   explicit_grid g = run_explicit_grid(ms, laws);
+  start_interval_volumes(g);
 
   if (ms.ov_dh) std::fill(ms.ov_dh.data(), ms.ov_dh.data() + ms.ov_dh.size(), 0.0);
-  route_chan_lake_faces(g, ms.elevation.data(), v, dt, state, ms.quiet != 0);
+  const double volume = take_routing_report(ms, route_chan_lake_faces(g, ms.elevation.data(), v, dt, ms.ov_routing));
+  if (volume < 0.0) return -1.0;
 
   if (ms.low_spot_count > 0)
     embankment_flow(dt, dx, ms.mask, ms.elevation.data(), g.depth, ms.low_spot_count, ms.low_spots);
-
-  double volume = 0.0;
-  const int outlet = ms.outlet_cell;
-  if (!ms.chan_explicit && outlet >= 1 && outlet <= n && lake_at(v, outlet) == 0) {
-    double& h = g.depth[outlet];
-    // Never more than the outlet cell holds.
-    volume = overland::normal_depth_drain_volume(h, ms.outlet_slope, dx, ms.roughness[outlet], dt, 1);
-    if (volume > 0.0) h = volume >= h * dx * dx ? 0.0 : h - volume / (dx * dx);
-  }
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
-  for (int i = 0; i <= n; ++i) {
-    g.qx[i] *= dx;
-    g.qy[i] *= dx;
-  }
-  return volume;
+  finish_interval_discharges(g, dt);
+  return ms.chan_explicit ? 0.0 : volume;
 }

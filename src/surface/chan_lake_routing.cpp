@@ -1,5 +1,6 @@
-// The alternating-direction schemes beside the channel lakes, the lake view
-// of the run and the booking of the lake exchange volumes.
+// The alternating-direction schemes beside the channel lakes (a lake gives
+// at most its volume), the lake view of the run and the booking of the lake
+// exchange volumes.
 #include "surface/chan_lake_routing.h"
 #include "surface/wetland_laws.h"
 
@@ -10,105 +11,8 @@
 #include "input/mapping_tables.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
-
-namespace {
-
-inline int lake_at(const chan_lake_view& v, int cell) {
-  const int l = v.lake_of_cell[cell];
-  return l >= 1 && l <= v.count ? l : 0;
-}
-
-void copy_cells(const double* from, double* to, int n) {
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
-  for (int i = 1; i <= n; ++i) to[i] = from[i];
-}
-
-// Books m3 moved across a lake border for lake l: positive into the lake.
-inline void book(const chan_lake_view& v, int l, double m) {
-  v.volume[l] += m;
-  if (m > 0.0)
-    v.in_dv[l] += m;
-  else
-    v.out_dv[l] -= m;
-}
-
-// One direction of the update: cells outside the lakes take the divergence
-// of q over dt (into `target`, from `base`; dh receives the change when not
-// null); lake cells keep their depth.
-void update_direction(const ade_grid& g, const chan_lake_view& v, const double* q, const int* up, double dt,
-                      const double* base, double* target, double* dh) {
-  const int n = g.faces.cells;
-  const double h_factor = dt / (g.faces.dx * g.faces.dx);
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
-  for (int i = 1; i <= n; ++i) {
-    if (lake_at(v, i) != 0) {
-      target[i] = base[i];
-      if (dh != nullptr) dh[i] = 0.0;
-      continue;
-    }
-    const double change = (q[up[i]] - q[i]) * h_factor;
-    if (dh != nullptr) dh[i] = change;
-    target[i] = base[i] + change;
-  }
-}
-
-// The border faces of one direction move their volume to or from the lakes,
-// on one thread in cell order.
-void exchange_direction(const ade_grid& g, const chan_lake_view& v, const double* q, const int* up, const int* next,
-                        double dt) {
-  const int n = g.faces.cells;
-  for (int i = 1; i <= n; ++i) {
-    const int l = lake_at(v, i);
-    if (l == 0) continue;
-    const int u = up[i];
-    if (u != 0 && lake_at(v, u) == 0) book(v, l, q[u] * dt);
-    const int e = next[i];
-    if (e != 0 && lake_at(v, e) == 0) book(v, l, -q[i] * dt);
-  }
-}
-
-}  // namespace
-
-void ade_route_chan_lakes(const ade_grid& grid, const chan_lake_view& v, double dt, int toggle,
-                          bool predictor_corrector) {
-  const int n = grid.faces.cells;
-  for (int l = 1; l <= v.count; ++l) v.in_dv[l] = v.out_dv[l] = 0.0;
-  if (n < 1 || !(dt > 0.0)) return;
-  ade_grid g = grid;
-  g.faces.lake_of_cell = v.lake_of_cell;
-  g.faces.lake_wse = v.elev;
-  g.faces.lake_count = v.count;
-  g.faces.lake_depth_rule = true;
-  // Faces inside the lakes are not computed: they keep these zeros.
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
-  for (int i = 0; i <= n; ++i) g.qx[i] = g.qy[i] = 0.0;
-
-  const bool x_first = toggle == 2;
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool x = (pass == 0) == x_first;
-    double* q = x ? g.qx : g.qy;
-    const int* up = x ? g.leftcon : g.abovecon;
-    const int* next = x ? g.rightcon : g.belowcon;
-    auto flux = [&](const double* h) {
-      if (x)
-        ade_flux_x(g.faces, h, g.rightcon, g.qx);
-      else
-        ade_flux_y(g.faces, h, g.belowcon, g.qy);
-    };
-    flux(g.depth);
-    if (predictor_corrector) {
-      update_direction(g, v, q, up, dt, g.depth, g.pred_depth, nullptr);
-      copy_cells(q, g.pred_flux, n);
-      flux(g.pred_depth);
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
-      for (int i = 1; i <= n; ++i) q[i] = 0.5 * (q[i] + g.pred_flux[i]);
-      update_direction(g, v, q, up, dt, g.depth, g.depth, nullptr);
-    } else {
-      update_direction(g, v, q, up, dt, g.depth, g.depth, g.dh);
-    }
-    exchange_direction(g, v, q, up, next, dt);
-  }
-}
+#include "surface/explicit_routing.h"
+#include "surface/overland_dispatch.h"
 
 bool chan_lake_view_of(model_state& ms, chan_lake_view& v) {
   const int count = ms.chan_lake_count;
@@ -137,17 +41,28 @@ bool chan_lake_view_of(model_state& ms, chan_lake_view& v) {
   return true;
 }
 
-bool uses_chan_lake_routing(const model_state& ms) { return ms.chan_lakes != 0; }
-
 double route_ade_channel_lakes(model_state& ms, double dt) {
-  if (ms.project.overtype != 2 && ms.project.overtype != 3) return 0.0;
   chan_lake_view v;
   if (!chan_lake_view_of(ms, v)) return -1.0;
+  for (int l = 1; l <= v.count; ++l) v.in_dv[l] = v.out_dv[l] = 0.0;
   const std::vector<overland::wetland_law> laws = run_wetland_laws(ms);
   ade_grid g = run_ade_grid(ms, laws);
-  g.drain_outlet = false;
-  ade_route_chan_lakes(g, v, dt, ms.ade_sweep == 2 ? 2 : 1, ms.project.overtype == 3);
-  return 0.0;  // the outlet water leaves through the channel network
+  g.drain_outlet = false;  // the outlet water leaves through the channel network
+  g.faces.lake_of_cell = v.lake_of_cell;
+  g.faces.lake_wse = v.elev;
+  g.faces.lake_count = v.count;
+  g.faces.lake_depth_rule = true;
+
+  ade_lake_set lakes;
+  lakes.count = v.count;
+  lakes.lake_of_cell = v.lake_of_cell;
+  lakes.budget = v.volume;
+  lakes.volume = v.volume;
+  lakes.in_dv = v.in_dv;
+  lakes.out_dv = v.out_dv;
+  const double volume = take_routing_report(
+      ms, ade_route(g, dt, overland_scheme_of(ms) == overland_scheme::ade_pc, &lakes, ms.ade_sweep, ms.ov_routing));
+  return volume < 0.0 ? -1.0 : 0.0;
 }
 
 void book_chan_lake_exchange(model_state& ms) {

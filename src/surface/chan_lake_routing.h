@@ -26,40 +26,25 @@ struct chan_lake_view {
   double* out_dv = nullptr;           // m3 left onto the overland during the call
 };
 
-// The sub-stepped explicit face scheme with the lake cells fixed, over dt
-// seconds (same sub-step rules, restarts and messages as
-// route_explicit_faces). A face between a cell and a lake flows by the level
-// difference: toward the lake with the cell's depth above its retention
-// depth, from the lake with the depth of the lake level over the cell's
-// ground (a wetland cell uses its own law on its own depth both ways). Only
-// the cell outside the lake changes depth; after every sub-step the border
-// volumes go to the lakes. A restarted attempt starts again from the saved
-// depths and lake volumes. `elevation` is the ground of every cell. On return
-// qx and qy hold the unit discharges (m2/s) of the last sub-step.
-explicit_call_report route_chan_lake_faces(const explicit_grid& grid, const double* elevation,
-                                           const chan_lake_view& lakes, double dt, explicit_step_state& state,
-                                           bool quiet);
-
-// The one-pass alternating-direction schemes beside the lakes over dt
-// seconds (plain, or predictor-corrector when `predictor_corrector`): y then
-// x for toggle 1, x then y for toggle 2. The face discharges take a lake
-// cell's level and flow with the lake's depth over that cell's ground; cells
-// outside the lakes take the divergence; the faces on a lake's border move
-// their volume to or from the lake. No outlet drain. qx and qy (m3/s) keep
-// the discharges of the last pass; faces inside the lakes carry 0.
-void ade_route_chan_lakes(const ade_grid& grid, const chan_lake_view& lakes, double dt, int toggle,
-                          bool predictor_corrector);
-
-// True when the run's explicit routing takes the channel-lake scheme: the
-// channel network has lakes.
-bool uses_chan_lake_routing(const model_state& ms);
+// The explicit face scheme with the lake cells fixed, over dt seconds in
+// the Courant sub-steps of route_explicit_faces. A face between a cell and a
+// lake flows by the level difference: toward the lake with the cell's depth
+// above its retention depth, from the lake with the depth of the lake level
+// over the cell's ground (a wetland cell uses its own law on its own depth
+// both ways). Only the cell outside the lake changes depth; a lake never
+// gives more than its volume, a cell never more than it holds; after every
+// sub-step the border volumes go to the lakes. `elevation` is the ground of
+// every cell. On return qx and qy hold the unit discharges (m2/s) of the
+// last sub-step.
+routing_report route_chan_lake_faces(const explicit_grid& grid, const double* elevation, const chan_lake_view& lakes,
+                                     double dt, overland_routing_state& state);
 
 // The explicit routing of one overland step with channel lakes: the face
-// scheme above, the low spots, the outlet drain (without a channel network;
-// never more than the outlet cell holds) and the conversion of ov_qx and
-// ov_qy to m3/s. Returns the outlet volume (m3), or -1 after reporting lake
-// arrays that do not match the lake count.
-double route_overland_explicit_chan_lakes(model_state& ms, double dt, explicit_step_state& state);
+// scheme above with the outlet drain (without a channel network), the low
+// spots, and the mean face discharges in ov_qx and ov_qy (m3/s). Returns the
+// outlet volume (m3), or -1 after reporting lake arrays that do not match
+// the lake count or a sub-step too small.
+double route_overland_explicit_chan_lakes(model_state& ms, double dt);
 
 // Adds every channel lake's lake_in_dv and lake_out_dv to the run totals
 // (ov_to_lakes_total, lakes_to_ov_total) and the event totals

@@ -51,9 +51,10 @@ int lake_at(const olake_faces& L, int cell) {
 }
 
 // The face of cell i toward j with bed slope s0: returns its unit discharge
-// and books its depth changes (and lake volume) for dt.
+// and, with `change`, books its depth changes (and lake volume) for dt;
+// without it only the face's kinematic celerity is raised into `celerity`.
 double face(const explicit_grid& g, const olake_faces& L, int i, int j, double s0, int dike_bit, double dt,
-            double* change) {
+            double* change, double& celerity) {
   if (j == 0) return 0.0;
   if (g.dike_mask != nullptr && (g.dike_mask[i] & dike_bit) != 0) return 0.0;
   const double dx = g.dx;
@@ -66,16 +67,26 @@ double face(const explicit_grid& g, const olake_faces& L, int i, int j, double s
   if (li == 0 && lj == 0) {
     const double sfa = settle(s0 - (hj - hi) / dx);
     const wetland_law* w = law_of(g, i);
-    const double q = w != nullptr ? overland::wetland_face_q(sfa, hi, hj, law_of(g, j) != nullptr, g.retention[j],
-                                                             g.roughness[j], *w)
-                                  : overland::plain_face_q(sfa, hi, hj, g.retention[i], g.retention[j],
-                                                           g.roughness[i]);
+    double q = w != nullptr ? overland::wetland_face_q(sfa, hi, hj, law_of(g, j) != nullptr, g.retention[j],
+                                                       g.roughness[j], *w)
+                            : overland::plain_face_q(sfa, hi, hj, g.retention[i], g.retention[j], g.roughness[i]);
+    const int up = q > 0.0 ? i : j;
+    if (change == nullptr) {
+      celerity = std::max(celerity, overland::kinematic_celerity(q, g.depth[up] - (w ? 0.0 : g.retention[up])));
+      return q;
+    }
+    // Never more than the upwind cell holds, nor past the level of the two
+    // surfaces.
+    const double held = std::max(0.0, g.depth[up] + change[up]);
+    const double cap = std::min(held, overland::crossing_fraction * std::fabs(sfa) * dx);
+    if (std::fabs(q) * c > cap) q = std::copysign(cap / c, q);
     change[i] -= q * c;
     change[j] += q * c;
     return q;
   }
   // A border face: the cell outside the lake gives (q toward the lake > 0)
-  // or receives; it never gives more than it holds.
+  // or receives; it never gives more than it holds, and the lake never gives
+  // more than it holds above its lowest level.
   const bool lake_is_j = lj != 0;
   const int cell = lake_is_j ? i : j;
   const int lake = lake_is_j ? lj : li;
@@ -83,8 +94,23 @@ double face(const explicit_grid& g, const olake_faces& L, int i, int j, double s
   const double surface = L.elevation[cell] + h;
   const double sf_toward_lake = settle((surface - L.lake_wse[lake]) / dx);
   double q_in = border_q(sf_toward_lake, h, g.retention[cell], g.roughness[cell], law_of(g, cell));
+  if (change == nullptr) {
+    celerity = std::max(celerity, overland::kinematic_celerity(q_in, h - g.retention[cell]));
+    return lake_is_j ? q_in : -q_in;
+  }
   const double held = std::max(0.0, h + change[cell]);
   if (q_in * c > held) q_in = held / c;
+  // The lake's level stays put during the pass: what it gives must not lift
+  // the cell above it.
+  const double level_gap = std::fabs(L.lake_wse[lake] - surface);
+  if (q_in < 0.0 && -q_in * c > level_gap) q_in = -level_gap / c;
+  if (q_in < 0.0 && L.lake_budget != nullptr) {
+    const double room = std::max(0.0, L.lake_budget[lake]);
+    if (-q_in * dt * dx > room) q_in = -room / (dt * dx);
+    L.lake_budget[lake] += q_in * dt * dx;
+  } else if (L.lake_budget != nullptr) {
+    L.lake_budget[lake] += q_in * dt * dx;
+  }
   change[cell] -= q_in * c;
   L.lake_change[lake] += q_in * dt * dx;
   // The face's discharge is positive from i toward j.
@@ -100,69 +126,79 @@ void apply_outside_lakes(const explicit_grid& g, const olake_faces& L, double* c
 
 }  // namespace
 
-bool uses_olake_routing(const model_state& ms) {
-  return ms.project.overland_lake_map_on && !ms.chan_lakes && ms.olakes.size() > 1 && ms.oland_lake_new;
-}
-
 void route_olake_faces(const explicit_grid& g, const olake_faces& L, double dt, double* change) {
   const int n = g.cells;
   if (n < 1) return;
   g.qx[0] = 0.0;
   g.qy[0] = 0.0;
+  double c = 0.0;
   std::fill(change, change + n + 1, 0.0);
-  for (int i = 1; i <= n; ++i) g.qx[i] = face(g, L, i, g.rightcon[i], g.slope_x[i], dike_right, dt, change);
+  for (int i = 1; i <= n; ++i) g.qx[i] = face(g, L, i, g.rightcon[i], g.slope_x[i], dike_right, dt, change, c);
   apply_outside_lakes(g, L, change);
-  for (int i = 1; i <= n; ++i) g.qy[i] = face(g, L, i, g.belowcon[i], g.slope_y[i], dike_bottom, dt, change);
+  for (int i = 1; i <= n; ++i) g.qy[i] = face(g, L, i, g.belowcon[i], g.slope_y[i], dike_bottom, dt, change, c);
   apply_outside_lakes(g, L, change);
+  if (g.xvol != nullptr && g.yvol != nullptr)
+    for (int i = 1; i <= n; ++i) {
+      g.xvol[i] += g.qx[i] * dt * g.dx;
+      g.yvol[i] += g.qy[i] * dt * g.dx;
+    }
 }
 
-double route_overland_explicit_olakes(model_state& ms, double dt, explicit_step_state& st) {
-  // The start of the call as in the sub-stepped scheme; the pass itself
-  // always takes the whole interval.
-  st.toggle = (st.toggle + 1) % 2;
-  if (st.countdown >= 1) {
-    st.reset_pending = 1;
-    st.countdown -= 1;
-  } else if (st.reset_pending == 1) {
-    if (!ms.quiet) output_printf("Resetting time step to %4.2lf for overland flow...\n", dt);
-    st.reset_pending = 0;
+double olake_face_celerity(const explicit_grid& g, const olake_faces& L) {
+  double c = 0.0;
+  for (int i = 1; i <= g.cells; ++i) {
+    face(g, L, i, g.rightcon[i], g.slope_x[i], dike_right, 0.0, nullptr, c);
+    face(g, L, i, g.belowcon[i], g.slope_y[i], dike_bottom, 0.0, nullptr, c);
   }
+  return c;
+}
 
+double route_overland_explicit_olakes(model_state& ms, double dt) {
   const int n = ms.num_cells;
   const double dx = ms.gridsize;
   const bool arrays = ms.ov_depth && ms.ov_qx && ms.ov_qy && ms.rightcon && ms.belowcon && ms.leftcon &&
                       ms.abovecon && ms.slope_x && ms.slope_y && ms.retention_depth && ms.roughness &&
                       ms.elevation && ms.oland_lake_new;
-  if (n < 1 || !arrays || !(dx > 0.0)) return 0.0;
+  if (n < 1 || !arrays || !(dx > 0.0) || !(dt > 0.0)) return 0.0;
 
   const std::vector<wetland_law> laws = run_wetland_laws(ms);
   explicit_grid g = run_explicit_grid(ms, laws);
+  start_interval_volumes(g);
 
   const int lake_count = static_cast<int>(ms.olakes.size()) - 1;
   std::vector<double> wse(static_cast<std::size_t>(std::max(lake_count, 0)) + 1, 0.0);
   std::vector<double> gained(wse.size(), 0.0);
-  for (int k = 1; k <= lake_count; ++k) wse[k] = ms.olakes[k].wse;
-  olake_faces L{ms.oland_lake_new.data(), ms.elevation.data(), wse.data(), gained.data(), lake_count};
+  std::vector<double> budget(wse.size(), 0.0);
+  for (int k = 1; k <= lake_count; ++k) {
+    const olake_data& lake = ms.olakes[k];
+    wse[k] = lake.wse;
+    budget[k] = olake_water_above_lowest(lake, dx * dx);
+  }
+  olake_faces L{ms.oland_lake_new.data(), ms.elevation.data(), wse.data(), gained.data(), lake_count, budget.data()};
   std::vector<double> change(static_cast<std::size_t>(n) + 1, 0.0);
   if (ms.ov_dh) std::fill(ms.ov_dh.data(), ms.ov_dh.data() + ms.ov_dh.size(), 0.0);
-  route_olake_faces(g, L, dt, change.data());
+
+  // Sub-steps of the Courant length of the fastest face, the outlet drained
+  // in each (never more than it holds).
+  overland::substep_outlet outlet = outlet_of(g);
+  if (outlet.cell != 0 && lake_at(L, outlet.cell) != 0) outlet = overland::substep_outlet{};
+  const double volume = take_routing_report(ms, overland::substep_loop(
+      dt, n, dx, g.depth, outlet, ms.ov_routing, [&](int&) { return olake_face_celerity(g, L); },
+      [&](double s, double) {
+        route_olake_faces(g, L, s, change.data());
+        return 1.0;
+      }));
+  if (volume < 0.0) return -1.0;
   for (int k = 1; k <= lake_count; ++k) ms.olakes[k].pending_change += gained[k];
 
   if (ms.low_spot_count > 0)
     embankment_flow(dt, dx, ms.mask, ms.elevation.data(), g.depth, ms.low_spot_count, ms.low_spots,
                     ms.oland_lake_new.data(), &ms.olakes);
+  finish_interval_discharges(g, dt);
+  return ms.chan_explicit ? 0.0 : volume;
+}
 
-  double volume = 0.0;
-  const int outlet = ms.outlet_cell;
-  if (!ms.chan_explicit && outlet >= 1 && outlet <= n && lake_at(L, outlet) == 0) {
-    double& h = g.depth[outlet];
-    // Never more than the outlet cell holds.
-    volume = overland::normal_depth_drain_volume(h, ms.outlet_slope, dx, ms.roughness[outlet], dt, 1);
-    if (volume > 0.0) h = volume >= h * dx * dx ? 0.0 : h - volume / (dx * dx);
-  }
-  for (int i = 0; i <= n; ++i) {
-    g.qx[i] *= dx;
-    g.qy[i] *= dx;
-  }
-  return volume;
+double olake_water_above_lowest(const olake_data& lake, double cell_area) {
+  const double held = (lake.wse - lake.min_wse) * lake.cell_count * cell_area + lake.pending_change;
+  return held > 0.0 ? held : 0.0;
 }

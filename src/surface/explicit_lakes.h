@@ -6,6 +6,8 @@
 
 #include "surface/explicit_routing.h"
 
+struct olake_data;
+
 // The lakes seen by the face scheme. Per-lake arrays hold count + 1 entries
 // used from 1.
 struct olake_faces {
@@ -14,6 +16,9 @@ struct olake_faces {
   const double* lake_wse = nullptr;   // water surface of every lake, m
   double* lake_change = nullptr;      // pending volume change of every lake, m3 (added to)
   int lake_count = 0;
+  // Water each lake may still give to its neighbours, m3 (changed by the
+  // border flows); null: no limit.
+  double* lake_budget = nullptr;
 };
 
 // One pass of dt seconds over the faces of `grid` beside the lakes: every
@@ -21,16 +26,23 @@ struct olake_faces {
 // then every y face likewise. `change` is a work array of N + 1 entries.
 // A face between two lake cells carries nothing; a lake border face flows
 // by the level difference with the depth of the cell outside the lake, and
-// never takes more from that cell than it holds. On return qx and qy hold
-// the unit discharges (m2/s) of the pass.
+// never takes more from that cell than it holds, nor more from the lake than
+// its budget. A face between two cells outside the lakes never moves more
+// than the upwind cell holds. On return qx and qy hold the unit discharges
+// (m2/s) of the pass; their volumes are added to xvol and yvol when given.
 void route_olake_faces(const explicit_grid& grid, const olake_faces& lakes, double dt, double* change);
 
-// The explicit routing of one overland step with overland lakes (and no
-// channel lakes): the pass above, the low spots, the outlet drain (without a
-// channel network) and the conversion of ov_qx and ov_qy to m3/s. Returns the
-// volume (m3) that left at the outlet cell, 0 with channel routing.
-double route_overland_explicit_olakes(model_state& ms, double dt, explicit_step_state& state);
+// The fastest kinematic celerity (m/s) of the faces of the pass above.
+double olake_face_celerity(const explicit_grid& grid, const olake_faces& lakes);
 
-// True when the explicit routing of the run takes the overland-lake pass:
-// overland lakes read and no channel-network lakes.
-bool uses_olake_routing(const model_state& ms);
+// Water (m3) an overland lake holds above its lowest level, its pending
+// change included; never negative.
+double olake_water_above_lowest(const olake_data& lake, double cell_area);
+
+// The explicit routing of one overland step with overland lakes (and no
+// channel lakes): the pass above in Courant sub-steps with the outlet drain
+// (without a channel network), the low spots, and the mean face discharges
+// in ov_qx and ov_qy (m3/s). Returns the volume (m3) that left at the outlet
+// cell, 0 with channel routing, -1 after reporting a sub-step too small.
+double route_overland_explicit_olakes(model_state& ms, double dt);
+

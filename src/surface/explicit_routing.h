@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "run/alloc.h"
+#include "surface/routing_state.h"
+#include "surface/substep_loop.h"
 #include "surface/overland_kernels.h"
 
 struct model_state;
@@ -17,20 +19,6 @@ struct olake_data;
 // start-up of a parallel region costs more than the work. The results are
 // the same either way.
 inline constexpr int parallel_min_cells = 2048;
-
-// What the routing keeps from one call to the next, for the life of the
-// process: a following run of a batch or calibration starts from what the
-// previous run left.
-struct explicit_step_state {
-  int toggle = 0;                    // sweep order, alternating 1, 0, 1, ... from the first call
-  int countdown = 0;                 // calls left that start with the kept sub-step
-  double kept_substep = 0.0;         // the last reduced sub-step, s
-  int reset_pending = 0;             // 1 while a reduced sub-step is in use
-  std::vector<double> saved_depths;  // depths at the start of the call, for restarts
-};
-
-// The process-wide routing state used by the overland step.
-explicit_step_state& explicit_routing_state();
 
 // The arrays and values the sub-stepped face scheme works on. Per-cell
 // arrays hold N + 1 entries used from 1; qx[0] and qy[0] are kept at 0.
@@ -52,30 +40,23 @@ struct explicit_grid {
   double* depth = nullptr;  // ov_depth, m
   double* qx = nullptr;     // unit discharges (m2/s) of the x and y faces
   double* qy = nullptr;
+  double* xvol = nullptr;   // face volumes of the interval, m3 (added to; may be null)
+  double* yvol = nullptr;
+  // The outlet cell drains at normal depth on `outlet_slope` (0: no drain).
+  int outlet = 0;
+  double outlet_slope = 0.0;
 };
 
-// What one call of the face scheme did.
-struct explicit_call_report {
-  int substeps = 0;      // sub-steps of the completed attempt
-  int divisions = 0;     // divisions of the sub-step in this call
-  double substep = 0.0;  // nominal sub-step length at the end of the call, s
-  double routed = 0.0;   // time routed, s (dt)
-};
-
-// Routes the depths of `grid` over dt seconds with the sub-step rules:
-// start from the kept sub-step while its countdown lasts, else from dt;
-// a failing face restarts the call from its saved depths with a third of
-// the sub-step (at most five times, never below 0.005 s). The last sub-step
-// is shortened so that exactly dt is routed. On return qx and qy hold the
-// unit discharges of the last sub-step. Prints the sub-step messages unless
-// `quiet`.
-explicit_call_report route_explicit_faces(const explicit_grid& grid, double dt, explicit_step_state& state, bool quiet);
-
-// What a failing face does to the sub-step s: it is divided by three, at
-// most five times and never below 0.005 s (the new length is kept for the
-// next four calls), or, when it cannot be divided, the call goes on with it
-// (`too_small` is set). Returns true when the call must restart.
-bool divide_substep(double& s, int& divisions, bool& too_small, explicit_step_state& st, bool quiet);
+// Routes the depths of `grid` over dt seconds in sub-steps that follow the
+// flow: each sub-step computes every face from the depths at its start, takes
+// the Courant sub-step of the fastest face (the rest of dt shared equally),
+// scales the outgoing faces of a cell together so that it never gives more
+// than it holds, and applies the faces (and the outlet drain, when the grid
+// has one). The face volumes of the interval are added to xvol and yvol (m3)
+// when given; qx and qy hold the unit discharges (m2/s) of the last
+// sub-step. Stops, with the report's too_small set, when the flow asks for a
+// sub-step below overland::min_substep.
+routing_report route_explicit_faces(const explicit_grid& grid, double dt, overland_routing_state& state);
 
 // Moves water over every dike low spot (spots 1..count of `spots`) for dt
 // seconds; records each spot's mean flow (m3/s, 0 when nothing crossed).
@@ -91,8 +72,30 @@ void embankment_flow(double dt, double dx, const array2d<int>& mask, const doubl
 // laws, see run_wetland_laws) must outlive it.
 explicit_grid run_explicit_grid(model_state& ms, const std::vector<overland::wetland_law>& laws);
 
+// Clears the face volumes of the interval (when the grid has them).
+void start_interval_volumes(const explicit_grid& grid);
+// Leaves in qx and qy the discharges (m3/s) of the interval: the mean of
+// its face volumes over dt, or the last sub-step's unit discharges x dx
+// when the grid keeps no volumes.
+void finish_interval_discharges(const explicit_grid& grid, double dt);
+
 // The explicit overland routing of one overland step of dt seconds on the
-// run's grid: the face scheme, the low spots, the outlet drain (without a
-// channel network) and the conversion of ov_qx and ov_qy to m3/s. Returns
-// the volume (m3) that left at the outlet cell, 0 with channel routing.
-double route_overland_explicit(model_state& ms, double dt, explicit_step_state& state);
+// run's grid: the face scheme with the outlet drain (without a channel
+// network), the low spots, and the mean face discharges of the interval in
+// ov_qx and ov_qy (m3/s). Returns the volume (m3) that left at the outlet
+// cell (0 with channel routing), or -1 after reporting a sub-step too small.
+double route_overland_explicit(model_state& ms, double dt);
+
+// Stops the run on a flow that needs a sub-step below overland::min_substep:
+// the cell, its depth and the time reached.
+void report_too_small_substep(const routing_report& r);
+
+// Books the water a routing call made by clipping round-off (the run's
+// clean-up total) and stops the run on a sub-step too small. Returns the
+// call's outlet volume, or -1 after the stop.
+double take_routing_report(model_state& ms, const routing_report& r);
+
+// The limiter's view of the faces of `grid` (unit discharges, width dx) and
+// the outlet that drains inside the sub-steps (cell 0 when none).
+overland::face_set face_set_of(const explicit_grid& grid);
+overland::substep_outlet outlet_of(const explicit_grid& grid);

@@ -9,6 +9,7 @@
 #include "input/table_records.h"
 #include "run/alloc.h"
 #include "run/clock.h"
+#include "surface/routing_state.h"
 
 // One dike low spot: a stretch of dike between two cells over which water
 // may cross. Side codes: 1 top, 2 right, 4 bottom, 8 left.
@@ -24,6 +25,9 @@ struct low_spot {
 struct overland_record {
   process_clock overland_clock;
   int ade_sweep = 1;      // sweep order of the ADE scheme, alternating 1 and 2
+  // What the overland routing carries from call to call within the run (sweep
+  // order, last sub-step, run counters) and its work arrays.
+  overland_routing_state ov_routing;
   int ov_active = 0;      // the overland process is active
   double outlet_q = 0.0;  // outlet discharge of the current step, m3/s
   // Switches and values of the run parameters. Card values that are copied

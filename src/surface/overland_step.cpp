@@ -20,6 +20,7 @@
 #include "surface/chan_lake_routing.h"
 #include "surface/explicit_lakes.h"
 #include "surface/explicit_routing.h"
+#include "surface/overland_dispatch.h"
 #include "surface/overland_kernels.h"
 #include "surface/surface_steps.h"
 #include "transport/transport_steps.h"
@@ -56,8 +57,8 @@ int apply_ov_boundary(int n, double* depth, const double* elevation, double dt, 
   const double area = dx * dx;
   double slope_out = 0.0, head_out = 0.0, head_in = 0.0, flow_in = 0.0;
   int bad_slope_cell = INT_MAX;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) \
-    reduction(+ : slope_out, head_out, head_in, flow_in) reduction(min : bad_slope_cell)
+  // One thread in cell order: the four totals come out the same whatever
+  // the thread count, and the loop is light beside the routing.
   for (int i = 1; i <= n; ++i) {
     const double v = boundary_value[i];
     double& h = depth[i];
@@ -326,25 +327,7 @@ void overland_step(model_state& ms) {
 
   ms.outlet_q = 0.0;
   if (ms.ov_water_present) {
-    const bool explicit_scheme = ms.project.overtype == 1;
-    const double volume =
-        !explicit_scheme ? route_overland_ade(ms, dt)
-        : uses_chan_lake_routing(ms) ? route_overland_explicit_chan_lakes(ms, dt, explicit_routing_state())
-        : uses_olake_routing(ms) ? route_overland_explicit_olakes(ms, dt, explicit_routing_state())
-                            : route_overland_explicit(ms, dt, explicit_routing_state());
-    const bool lakes = ms.project.overland_lake_map_on || ms.chan_lakes;
-    if (ms.project.overtype == 2 && !lakes && dt > 0.0 && ms.ov_xvol && ms.ov_yvol) {
-      // The mean face discharges of the interval.
-      double* qx = ms.ov_qx.data();
-      double* qy = ms.ov_qy.data();
-      const double* vx = ms.ov_xvol.data();
-      const double* vy = ms.ov_yvol.data();
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
-      for (int i = 1; i <= n; ++i) {
-        qx[i] = vx[i] / dt;
-        qy[i] = vy[i] / dt;
-      }
-    }
+    const double volume = route_overland(ms, dt);
     if (ms.project.flood_grid_on && ms.max_depth) update_max_depth(ms.ov_depth.data(), ms.max_depth.data(), n);
     ms.ade_sweep = ms.ade_sweep == 1 ? 2 : 1;
     if (!ms.chan_explicit && volume >= 0.0) {

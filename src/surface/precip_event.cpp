@@ -11,6 +11,8 @@
 #include <cstdlib>
 
 #include "calibration/analyzers.h"
+#include "input/card_dates.h"
+#include "input/raster_map.h"
 #include "input/replace_values.h"
 #include "input/text_reader.h"
 #include "run/clock.h"
@@ -304,7 +306,8 @@ int read_coordinates(event_scanner& in, file_handle& file, precip_input& pin, in
     double* targets[2] = {&pin.gauge_x[static_cast<std::size_t>(g)], &pin.gauge_y[static_cast<std::size_t>(g)]};
     for (double* target : targets) {
       if (!in.word(w)) return precip_file_cut_short;
-      if (in.too_long || !parse_real(w, *target))
+      // Coordinates are in the map units of the grid, bounded as map values are.
+      if (in.too_long || !parse_real(w, *target) || std::fabs(*target) > max_map_value)
         return format_error(file, pin,
                             precip_format("The COORD card of gauge %d holds '%s' where a coordinate belongs.\n", g,
                                           w.substr(0, 40).c_str()));
@@ -353,7 +356,14 @@ int read_record_head(event_scanner& in, file_handle& file, precip_input& pin, in
     stop_with_own_message();
     return precip_no_event;
   }
-  if (fields[0] < 100) fields[0] += 1900;
+  if (fields[0] < 100 && fields[0] >= 0) fields[0] += 1900;
+  // Hour 24 closes a day, as in the weather records.
+  std::string fault = calendar_fault(fields[0], fields[1], fields[2]);
+  if (fault.empty()) fault = clock_fault(fields[3], fields[4], 24);
+  if (!fault.empty())
+    return format_error(file, pin,
+                        precip_format("Record %d: its date %d %d %d %d %d lies outside the calendar: %s.\n", r,
+                                      fields[0], fields[1], fields[2], fields[3], fields[4], fault.c_str()));
   date = precip_stamp{fields[0], fields[1], fields[2], fields[3], fields[4], 0};
   return precip_event_read;
 }
@@ -400,6 +410,11 @@ int read_gauge_values(event_scanner& in, file_handle& file, precip_input& pin, c
       say(precip_format("\n ERROR: \n\n check out gage input for precip record %d\n look at gage %d \n", r, g));
       return precip_file_cut_short;
     }
+    if (v < 0.0 || v > max_gauge_value)
+      return format_error(file, pin,
+                          precip_format("Record %d: gauge %d gives %s, which is no rain: a gauge value is a depth "
+                                        "(mm) or a rate (mm/h) from 0 to %.0f.\n",
+                                        r, g, w.c_str(), max_gauge_value));
     pin.gauge_values.at(g, r) = v;
     if (r == 1) continue;
     const double previous = pin.gauge_values.at(g, r - 1);

@@ -32,6 +32,9 @@ inline constexpr int precip_word_search_limit = 10000;
 // Most gauge values one event may hold (gauges x records): a guard against a
 // count that cannot be meant.
 inline constexpr long long max_gauge_values = 25000000;
+// Largest gauge value (a depth in mm, an accumulated depth or a rate in mm/h):
+// more than any gauge records. Negative values are no rain either.
+inline constexpr double max_gauge_value = 1.0e5;
 // Gauge tables above this many values are given room only when the rest of
 // the file can hold them.
 inline constexpr long long small_gauge_table = 65536;

@@ -8,6 +8,7 @@
 #include "run/event_end.h"
 #include "run/event_start.h"
 #include "run/model_state.h"
+#include "surface/substep_control.h"
 
 namespace {
 
@@ -123,7 +124,9 @@ void overland_start_event(model_state& ms) {
 }
 
 // Water left on the surface: overland-lake cells at their lake's level,
-// cells under a channel lake not counted (their water is the lake's).
+// cells under a channel lake not counted (their water is the lake's). A
+// depth below zero holds nothing: the water it stands for was made by the
+// routing, and goes to the run's clean-up total, which the balance shows.
 double remaining_surface_volume(model_state& ms) {
   const double w2 = ms.gridsize * ms.gridsize;
   const bool olakes = ms.project.overland_lake_map_on && ms.oland_lake_new;
@@ -131,20 +134,28 @@ double remaining_surface_volume(model_state& ms) {
   if (olakes && clakes && !ms.super_quiet)
     std::printf("You are simulating overland lakes and perennial lakes, not recommended presently. "
                 "Contact your TORVA developer for further advice\n\n");
-  double sum = 0.0;
   const int n = std::min<int>(ms.num_cells, static_cast<int>(ms.ov_depth.size()) - 1);
-  for (int j = 1; j <= n; ++j) {
-    if (clakes && j < static_cast<int>(ms.lake_mask.size()) && ms.lake_mask[j] != 0) continue;
+  const int lake_count = static_cast<int>(ms.olakes.size());
+  auto lake_of = [&](int j) {
     const int lake = olakes && j < static_cast<int>(ms.oland_lake_new.size()) ? ms.oland_lake_new[j] : 0;
-    if (lake > 0 && lake < static_cast<int>(ms.olakes.size()) && j < static_cast<int>(ms.elevation.size())) {
-      const double v = (ms.olakes[static_cast<std::size_t>(lake)].wse - ms.elevation[j]) * w2;
-      ms.olake_vol_at_event_ends += v;
-      sum += v;
-    } else {
-      sum += ms.ov_depth[j] * w2;
-    }
-  }
-  return sum;
+    return lake > 0 && lake < lake_count && j < static_cast<int>(ms.elevation.size()) ? lake : 0;
+  };
+  auto under_chan_lake = [&](int j) {
+    return clakes && j < static_cast<int>(ms.lake_mask.size()) && ms.lake_mask[j] != 0;
+  };
+  const double lakes = overland::ordered_sum(n, [&](int j) {
+    const int lake = under_chan_lake(j) ? 0 : lake_of(j);
+    return lake > 0 ? (ms.olakes[static_cast<std::size_t>(lake)].wse - ms.elevation[j]) * w2 : 0.0;
+  });
+  const double cells = overland::ordered_sum(n, [&](int j) {
+    return under_chan_lake(j) || lake_of(j) > 0 ? 0.0 : std::max(ms.ov_depth[j], 0.0) * w2;
+  });
+  const double below_zero = overland::ordered_sum(n, [&](int j) {
+    return under_chan_lake(j) || lake_of(j) > 0 ? 0.0 : std::min(ms.ov_depth[j], 0.0) * w2;
+  });
+  ms.olake_vol_at_event_ends += lakes;
+  ms.ov_cleanup_total -= below_zero;
+  return lakes + cells;
 }
 
 void overland_end_event(model_state& ms) {

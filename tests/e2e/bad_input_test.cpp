@@ -1,7 +1,7 @@
 // Bad input of the readers as a user meets it: sizes that a file cannot hold
 // or that disagree with the grid, dates outside the calendar, a rainfall file
-// without an event, a raster row that stops short and elevations that cannot
-// be computed with. Each is refused with a message naming the file, row and
+// without an event or with negative rain, a raster row that stops short and
+// elevations that cannot be computed with. Each is refused with a message naming the file, row and
 // column or the card, and a non-zero exit, before the run starts.
 #include <gtest/gtest.h>
 
@@ -81,6 +81,13 @@ const e2e_case bad_input_cases[] = {
             {}),
     refused("rain_file_without_event_card", "rain_file_without_event.prj",
             {no_rain_data, "Error: precipitation input file no_event.gag holds no event"}, {}),
+    // Negative rain would take water out of the cells and report it as rainfall.
+    refused("rain_gauge_value_negative", "rain_negative.prj",
+            {"There is a problem in the precipitation input file negative_rain.gag.\n"
+             "EVENT 1 titled:\n \"gauge with a minus sign\"\n"
+             "Record 2: gauge 1 gives -0.2, which is no rain: a gauge value is a depth (mm) or a rate (mm/h) from 0 "
+             "to 100000.\n"},
+            {}),
 };
 
 INSTANTIATE_TEST_SUITE_P(Torva, BadInputE2E, ::testing::ValuesIn(bad_input_cases),

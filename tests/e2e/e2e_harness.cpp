@@ -35,10 +35,17 @@ e2e_result run_torva(const e2e_case& c, const std::string& dir) {
     program = link.string();
   }
   write_file(fs::path(dir) / ".stdin", c.stdin_text);
-  std::string cmd = "cd " + shell_quote(dir) + " && env";
-  for (const auto& [k, v] : c.env) cmd += " " + shell_quote(k + "=" + v);
-  cmd += " " + shell_quote(program);
-  for (const std::string& a : c.args) cmd += " " + shell_quote(a);
+  // Built by appending only: "literal" + string trips a false -Wrestrict in g++ 12.
+  std::string cmd = "cd ";
+  cmd += shell_quote(dir);
+  cmd += " && env";
+  const auto add_word = [&cmd](const std::string& word) {
+    cmd += ' ';
+    cmd += shell_quote(word);
+  };
+  for (const auto& [k, v] : c.env) add_word(k + "=" + v);
+  add_word(program);
+  for (const std::string& a : c.args) add_word(a);
   cmd += " < .stdin > .stdout 2> .stderr";
   int raw = std::system(cmd.c_str());
   e2e_result r;

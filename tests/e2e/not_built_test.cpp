@@ -1,13 +1,14 @@
 // Cards and run modes of processes this build does not have: the run stops
 // at set-up naming them, exits non-zero and writes nothing but its messages
 // and out_time.out.
+#include "run/not_built.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 
 #include "e2e_harness.h"
-#include "run/not_built.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -19,8 +20,8 @@ const char* const fixture = "minimal_project";
 
 // What a refused run may leave in its folder: the fixture, out_time.out and
 // the harness's own capture files.
-const std::set<std::string> refused_run_leaves = {"elev.map", "mask.map",    "minimal.prj", "out_time.out",
-                                                  ".stdin",   ".stdout",     ".stderr"};
+const std::set<std::string> refused_run_leaves = {"elev.map", "mask.map", "minimal.prj", "out_time.out",
+                                                  ".stdin",   ".stdout",  ".stderr"};
 
 std::set<std::string> folder_contents(const fs::path& dir) {
   std::set<std::string> names;

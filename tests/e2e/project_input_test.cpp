@@ -113,6 +113,20 @@ const input_case project_input_cases[] = {
                "project file.  You must do this for simulations with\n"
                "uniform precipitation using the START_DATE and START_TIME\n"
                "cards.  Edit the project file.   Program terminated.\n"),
+    stops_with("project_without_its_elevation_card_names_the_card", "no_elevation_card.prj",
+               "\nError: no file given for card ELEVATION (elevation data file).\n"),
+    stops_with("overtype_word_outside_its_words_names_the_card_and_the_words", "overtype_typo.prj",
+               "Error: the value \"explict\" of card OVERTYPE is not one of the words it takes: explicit, ade, "
+               "ade-pc (or 1, 2, 3).\n"),
+    // Relative names are read from the working directory: a project run from
+    // another folder says where it looked for its mask.
+    {.run = {.name = "project_run_from_another_folder_says_where_it_looked", .fixture = "elsewhere",
+             .args = {"proj/beside.prj"}, .exit_status = 1,
+             .stdout_has = {"Error getting new filename from mask.map\n  looked for it in: ",
+                            "/ (the working directory); relative names are read from the working directory, or "
+                            "from the folder of card PROJECT_PATH\n",
+                            "\nError: Unable to open watershed mask file.\n  (File: mask.map)\n"},
+             .stdout_lacks = {running}, .files_absent = {"summary.txt", "proj/summary.txt"}}},
     {.run = {.name = "missing_elevation_map_leaves_no_run_files", .fixture = fixture,
              .args = {"missing_elevation.prj"}, .exit_status = 1,
              .stdout_has = {"\nError: Unable to open elevation data file.\n  (File: no_such_elev.map)\n"},

@@ -208,8 +208,6 @@ TEST_F(CardCatalogue, EachKindStoresItsValue) {
       {"overtype 3", [](F f) { return f.project.overtype == 3; }},
       {"overtype ADE-PC", [](F f) { return f.project.overtype == 3; }},
       {"overtype Explicit", [](F f) { return f.project.overtype == 1; }},
-      {"overtype upwind", [](F f) { return f.project.overtype == 2; }},
-      {"overtype ade-pcx", [](F f) { return f.project.overtype == 2; }},
       {"richards_k_option ARITHMETIC", [](F f) { return f.project.richards_k_option == 1; }},
       {"richards_k_option linear", [](F f) { return f.project.richards_k_option == 2; }},
       {"richards_c_option havercamp", [](F f) { return f.project.richards_c_option == 2; }},
@@ -233,6 +231,22 @@ TEST_F(CardCatalogue, EachKindStoresItsValue) {
     EXPECT_EQ(f.card(r.line), 0) << r.line;
     out.finish();
     EXPECT_TRUE(r.check(f)) << r.line;
+  }
+}
+
+// A scheme that is not one of OVERTYPE's words or numbers is refused, naming
+// the card, the value and the words; the scheme stays as it was.
+TEST_F(CardCatalogue, OvertypeOutsideItsWordsIsRefused) {
+  for (const char* value : {"explict", "upwind", "ade-pcx", "0", "4", "-1"}) {
+    records_fixture f;
+    stdout_capture out;
+    EXPECT_EQ(f.card(std::string("overtype ") + value), own_message_code) << value;
+    const std::string said = out.finish();
+    EXPECT_EQ(said, std::string("Error: the value \"") + value +
+                        "\" of card OVERTYPE is not one of the words it takes: explicit, ade, ade-pc (or 1, 2, 3).\n");
+    EXPECT_EQ(f.project.overtype, 2) << value;
+    EXPECT_EQ(error_record.stop, 1);
+    error_record.clear();
   }
 }
 

@@ -234,9 +234,9 @@ TEST_F(MappingTable, ChecklistPrintsEveryTableInOrderWithDots) {
   check_mapping_tables("checklist.cmt", presence);
   std::string out = cap.finish();
   // The missing index map is reported by the file naming step; the checklist itself follows.
-  const std::string naming = "Error getting new filename from missing.idx\n";
+  const std::string naming = "Error getting new filename from missing.idx\n  looked for it in: ";
   ASSERT_NE(out.find(naming), std::string::npos);
-  out.erase(out.find(naming), naming.size());
+  out.erase(out.find(naming), out.find('\n', out.find(naming) + naming.size()) + 1 - out.find(naming));
   EXPECT_EQ(out, want);
   EXPECT_NE(want.find("  Roughness..........................Y\n"), std::string::npos);
   for (std::size_t i = 0; i < expected.size(); ++i)

@@ -163,7 +163,8 @@ TEST_F(ProjectFile, MissingFileSetsTheNotOpenedFlag) {
   ::testing::internal::CaptureStderr();
   stdout_capture out;
   read_project_file(missing, c.project, c.general, c.precip);
-  EXPECT_EQ(out.finish(), "Error getting new filename from " + missing + "\n");
+  EXPECT_EQ(out.finish(), "Error getting new filename from " + missing + "\n  looked for it in: " +
+                             path("") + "\n");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error opening project file named: " + missing + "\n");
   EXPECT_EQ(c.general.project_not_opened, 1);
   EXPECT_EQ(c.general.rows, 7);

@@ -135,6 +135,9 @@ TEST(RasterMap, BadMapsAreRefusedWithTheirFileRowAndColumn) {
        {"Error: the header of map test.map has no label before its south value \"70\" (line 2).\n"}},
       {"bound_not_number", map_kind_real, "north: 100\nsouth: x70\neast: 130\nwest: 100\nrows: 3\ncols: 3\n",
        {"Error: the south value of the header of map test.map is not a number: \"x70\" (line 2).\n"}},
+      {"bound_overflows", map_kind_real, "north: 1e308\nsouth: 70\neast: 130\nwest: 100\nrows: 3\ncols: 3\n",
+       {"Error: the north value of the header of map test.map, 1e308 (line 1), is larger than any map value can be "
+        "(1e+100) and would overflow the computations.\n"}},
       {"rows_fraction", map_kind_mask, "north: 100\nsouth: 70\neast: 130\nwest: 100\nrows: 2.5\ncols: 3\n",
        {"Error: the rows value of the header of map test.map is not a whole number above 0: \"2.5\" (line 5).\n"}},
       {"cols_zero", map_kind_mask, "north: 100\nsouth: 70\neast: 130\nwest: 100\nrows: 3\ncols: 0\n",

@@ -118,6 +118,8 @@ TEST_F(RunFiles, SummaryFileReceivesTheReportOfALaterFailure) {
 }
 
 // One failing row per case: the cards that reach it, and what it stores.
+// A row whose card gave no file name prints its own message naming the
+// card (held in text1 here) and stores the own-message code.
 struct failure_case {
   const char* name;
   void (*setup)(model_state&);
@@ -129,8 +131,12 @@ class RowFailure : public RunFiles, public ::testing::WithParamInterface<failure
 
 TEST_P(RowFailure, StoresItsCodeAndTexts) {
   GetParam().setup(ms());
-  open();
+  const std::string said = open();
   EXPECT_EQ(error_record.code, GetParam().code);
+  if (GetParam().code == own_message_code) {
+    EXPECT_NE(said.find("\nError: no file given for card " + GetParam().text1 + " ("), std::string::npos) << said;
+    return;
+  }
   EXPECT_EQ(error_record.text1, GetParam().text1);
   EXPECT_EQ(error_record.text2, GetParam().text2);
 }
@@ -150,7 +156,7 @@ void groundwater_on(model_state& m) {
 const failure_case failure_cases[] = {
     {"outlet_hydrograph_folder_missing", [](model_state& m) { m.project.outlet_hydro = "nodir/q.out"; }, 4,
      "output hydrograph", "nodir/q.out"},
-    {"summary_not_named", [](model_state& m) { m.project.summary.clear(); }, 4, "output summary", ""},
+    {"summary_not_named", [](model_state& m) { m.project.summary.clear(); }, own_message_code, "SUMMARY", ""},
     {"groundwater_boundary_missing",
      [](model_state& m) {
        groundwater_on(m);
@@ -162,7 +168,7 @@ const failure_case failure_cases[] = {
        groundwater_on(m);
        m.project.aquifer_bottom.clear();
      },
-     4, "aquifer bottom", ""},
+     own_message_code, "AQUIFER_BOTTOM", ""},
     {"well_level_output_folder_missing",
      [](model_state& m) {
        groundwater_on(m);
@@ -208,8 +214,8 @@ const failure_case failure_cases[] = {
        m.precip.precip_file = "rain.gag";
      },
      4, "raingage data", "rain.gag"},
-    {"grid_stream_file_missing_with_explicit_routing", [](model_state& m) { m.chan_explicit = 1; }, 4,
-     "grid-stream connectivity", ""},
+    {"grid_stream_file_missing_with_explicit_routing", [](model_state& m) { m.chan_explicit = 1; },
+     own_message_code, "STREAM_CELL", ""},
     {"interception_storage_missing",
      [](model_state& m) {
        m.interception = 1;
@@ -293,6 +299,7 @@ struct excused_case {
   void (*setup)(model_state&);
   int table_entry;
   std::string role;  // reported without the table
+  std::string card = {};  // when no file is named: the card the message asks for
 };
 
 class ExcusedByTable : public RunFiles, public ::testing::WithParamInterface<excused_case> {};
@@ -310,9 +317,17 @@ TEST_P(ExcusedByTable, FailureCountsOnlyWithoutTheTable) {
   p().summary = "sum2.out";
   p().outlet_hydro = "out2.hyd";
   GetParam().setup(ms());
-  open();
-  EXPECT_EQ(error_record.code, 4);
-  EXPECT_EQ(error_record.text1, GetParam().role);
+  const std::string said = open();
+  if (GetParam().card.empty()) {
+    EXPECT_EQ(error_record.code, 4);
+    EXPECT_EQ(error_record.text1, GetParam().role);
+  } else {
+    // No card named the map: the message names the card to give.
+    EXPECT_EQ(error_record.code, own_message_code);
+    EXPECT_NE(said.find("Error: no file given for card " + GetParam().card + " (" + GetParam().role + " file)"),
+              std::string::npos)
+        << said;
+  }
 }
 
 const excused_case excused_cases[] = {
@@ -337,7 +352,7 @@ const excused_case excused_cases[] = {
        m.project.hmet_file = "weather.txt";
        m.albedo_map = 1;
      },
-     8, "albedo"},
+     8, "albedo", "ALBEDO"},
     {"interception_coefficient",
      [](model_state& m) {
        write_file("sc.map", "");
@@ -347,7 +362,7 @@ const excused_case excused_cases[] = {
      },
      2, "interception coeff."},
     {"retention_map_without_a_name", [](model_state& m) { m.project.reten_depth_on = 1; }, 3, "retention depth"},
-    {"roughness", [](model_state& m) { m.roughness_map = 1; }, 1, "Manning roughness"},
+    {"roughness", [](model_state& m) { m.roughness_map = 1; }, 1, "Manning roughness", "ROUGHNESS"},
     {"groundwater_boundary_without_card",
      [](model_state& m) {
        groundwater_on(m);

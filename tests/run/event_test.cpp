@@ -585,6 +585,32 @@ TEST(EndEvent, RainOnTheCellsAndTheCanopyBalances) {
   EXPECT_NEAR(ms->mass_in_total, ms->mass_out_total, 1e-12);
 }
 
+// A routing that drained a cell below zero made water: the depth counts as
+// empty, the made water shows as the clean-up volume, and the balance line
+// reports it as gained instead of closing on the negative storage.
+TEST(EndEvent, ADepthBelowZeroShowsAsWaterMade) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  ms->gridsize = 10.0;
+  ms->num_cells = 2;
+  alloc_1d_double(ms->ov_depth, 2, "ov_depth");
+  ms->first_record_time = t0;
+  start_event(*ms);
+  // 1 m3 of rain on cell 1; the routing sent 0.2 m3 out of the outlet that
+  // it took from cell 2, which held nothing.
+  ms->rain_volume = 1.0;
+  ms->ov_depth[1] = 0.010;
+  ms->ov_depth[2] = -0.002;
+  ms->event_out_vol = 0.2;
+  ms->event_ended = 1;
+  stdout_capture out;
+  end_event(*ms);
+  out.finish();
+  EXPECT_NEAR(ms->vol_remaining_surface, 1.0, 1e-12);
+  EXPECT_NEAR(ms->event_cleanup_vol, 0.2, 1e-12);
+  EXPECT_NEAR(ms->mass_con_error, -0.2, 1e-12);
+  EXPECT_NEAR(ms->mass_out_total - ms->mass_in_total, 0.2, 1e-12);
+}
+
 TEST(EndEvent, FinishedEventLineUnlessSuperQuiet) {
   for (int quiet : {0, 1}) {
     std::unique_ptr<model_state> ms = one_cell_run();

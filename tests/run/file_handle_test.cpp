@@ -112,7 +112,22 @@ TEST_F(FileNaming, MissingInputReportsTheName) {
   file_handle h;
   stdout_capture cap;
   EXPECT_FALSE(open_file_handle(h, "missing.txt", "r"));
-  EXPECT_EQ(cap.finish(), "Error getting new filename from missing.txt\n");
+  // The message names the folders searched as well as the name.
+  EXPECT_EQ(cap.finish(), "Error getting new filename from missing.txt\n  looked for it in: " +
+                              fs::current_path().string() +
+                              "/ (the working directory); relative names are read from the working directory, "
+                              "or from the folder of card PROJECT_PATH\n");
+  EXPECT_FALSE(h.is_open());
+}
+
+TEST_F(FileNaming, MissingInputNamesTheProjectFolderToo) {
+  set_input_prefix("proj");
+  file_handle h;
+  stdout_capture cap;
+  EXPECT_FALSE(open_file_handle(h, "missing.txt", "r"));
+  EXPECT_EQ(cap.finish(), "Error getting new filename from missing.txt\n  looked for it in: " +
+                              fs::current_path().string() + "/ (the working directory) and " + input_prefix() +
+                              " (the project folder)\n");
   EXPECT_FALSE(h.is_open());
 }
 

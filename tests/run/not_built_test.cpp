@@ -1,6 +1,8 @@
 // The table of what this build lacks: its names are real cards and flags,
 // the refusal names each once, and the README's "Not yet" section lists
 // exactly the same names.
+#include "run/not_built.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <sstream>
 
 #include "input/card_catalogue.h"
-#include "run/not_built.h"
 #include "test_support.h"
 
 namespace {
@@ -92,8 +93,7 @@ TEST(NotBuilt, ReadmeNotYetSectionListsExactlyTheTable) {
   std::vector<std::string> missing, extra;
   std::set_difference(names.begin(), names.end(), readme_names.begin(), readme_names.end(),
                       std::back_inserter(missing));
-  std::set_difference(readme_names.begin(), readme_names.end(), names.begin(), names.end(),
-                      std::back_inserter(extra));
+  std::set_difference(readme_names.begin(), readme_names.end(), names.begin(), names.end(), std::back_inserter(extra));
   std::ostringstream report;
   for (const std::string& n : missing) report << " " << n;
   EXPECT_TRUE(missing.empty()) << "refused but not in the README's list:" << report.str();

@@ -186,8 +186,8 @@ TEST_P(AdeLakes, LakeInABowlRisesWithRainAndBalances) {
 INSTANTIATE_TEST_SUITE_P(Schemes, AdeLakes, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& i) { return i.param == 2 ? "ade" : "ade_pc"; });
 
-// An outlet holding 1 mm on a steep outlet slope over an hour gives up
-// exactly what it holds, in both schemes; with channel routing nothing.
+// An outlet holding 1 mm on a steep outlet slope over an hour gives up what
+// it holds and never more, in both schemes; with channel routing nothing.
 TEST(AdeLakesOutlet, DrainIsCappedByTheWaterHeld) {
   struct row {
     int overtype;
@@ -205,9 +205,11 @@ TEST(AdeLakesOutlet, DrainIsCappedByTheWaterHeld) {
     m.ov_depth[m.outlet_cell] = 0.001;
     m.outlet_slope = 100.0;
     const double out = route_overland_ade(m, 3600.0);
-    EXPECT_DOUBLE_EQ(out, c.expected_out) << c.overtype << " " << c.chan_explicit;
+    EXPECT_NEAR(out, c.expected_out, 1e-3 * c.expected_out) << c.overtype << " " << c.chan_explicit;
+    EXPECT_LE(out, c.expected_out);
     if (!c.chan_explicit) {
-      EXPECT_EQ(m.ov_depth[m.outlet_cell], 0.0) << c.overtype;
+      EXPECT_GE(m.ov_depth[m.outlet_cell], 0.0) << c.overtype;
+      EXPECT_NEAR(out + m.ov_depth[m.outlet_cell] * 100.0, 0.1, 1e-12) << c.overtype;
     }
   }
 }

@@ -249,7 +249,7 @@ TEST(AdeDepthUpdate, FlagsOfNegativeDepthsAndLargeChanges) {
     int flag;
     double depth;
   } rows[] = {
-      {0.0, 5e-6 * 100.0, 1.0, 0, 0.0},           // -5e-6 is set to 0
+      {0.0, 5e-6 * 100.0, 1.0, 0, -5e-6},         // -5e-6 is left for the caller to clip and book
       {0.0, 2e-5 * 100.0, 1.0, 2, -2e-5},         // -2e-5 restarts
       {0.0, 1e-6 * 100.0 / 0.0005, 0.0005, 2, -1e-6},  // any negative depth below 0.001 s
       {0.05, 0.04 * 100.0, 1.0, 1, 0.01},         // 0.04 of 0.05 m
@@ -268,22 +268,30 @@ TEST(AdeDepthUpdate, FlagsOfNegativeDepthsAndLargeChanges) {
 
 // ---- Sub-steps, outlet and failures ----
 
-TEST(AdePlain, SubStepCarriesFromCallToCall) {
+TEST(AdePlain, SubStepsComeInPairsOfTheCourantLength) {
+  // Two 10 m cells, the left one 0.05 m deep and 0.1 m higher: the face's
+  // celerity sizes the sub-steps, taken in pairs of equal length so that both
+  // sweep orders come alike; a still grid takes one pair of dt / 2.
   grid g(1, 2, 10.0);
   model_state& m = *g.ms;
-  ade_step_state& st = ade_routing_state();
-  st = ade_step_state{};
-  m.ov_depth[1] = 0.001;
-  EXPECT_GE(route_overland_ade(m, 10.0), 0.0);
-  EXPECT_EQ(st.calls, 1);
-  EXPECT_EQ(st.last_substep, 10.0);  // one sub-step of 10 s
-  st.stability = 1;                  // a sub-step of 10 s that changed a depth too much
-  route_overland_ade(m, 10.0);
-  EXPECT_EQ(st.last_substep, 5.0);
-  st.last_substep = 2.5;  // a stable run doubles back toward dt
-  route_overland_ade(m, 10.0);
-  EXPECT_EQ(st.last_substep, 5.0);
-  st = ade_step_state{};
+  m.chan_explicit = 1;
+  m.elevation[1] = 10.1;
+  m.elevation[2] = 10.0;
+  m.ov_depth[1] = 0.05;
+  const double q = std::sqrt(0.015) / 0.05 * std::pow(0.05, 5.0 / 3.0);  // unit discharge, slope 0.15 / 10
+  const double stable = 0.7 * 10.0 / (5.0 / 3.0 * q / 0.05);
+  EXPECT_GE(route_overland_ade(m, 60.0), 0.0);
+  int pairs = static_cast<int>(std::ceil(60.0 / stable));
+  pairs += pairs % 2;
+  EXPECT_EQ(m.ov_routing.substeps, pairs);
+  EXPECT_NEAR(m.ov_depth[1] + m.ov_depth[2], 0.05, 1e-15);
+  EXPECT_GE(m.ov_depth[1], 0.0);
+
+  m.ov_depth[1] = m.ov_depth[2] = 0.0;
+  const long long before = m.ov_routing.substeps;
+  route_overland_ade(m, 60.0);
+  EXPECT_EQ(m.ov_routing.substeps - before, 2);
+  EXPECT_EQ(m.ov_routing.last_substep, 30.0);
 }
 
 TEST(AdeOutlet, EmptiedOutletGivesExactlyItsWaterAndChannelRoutingTakesNothing) {
@@ -294,15 +302,18 @@ TEST(AdeOutlet, EmptiedOutletGivesExactlyItsWaterAndChannelRoutingTakesNothing) 
     m.roughness[1] = 0.001;
     m.outlet_slope = 1.0;
     m.ov_depth[1] = 0.01;
-    EXPECT_DOUBLE_EQ(route_overland_ade(m, 60.0), 0.01 * 100.0) << overtype;
-    EXPECT_EQ(m.ov_depth[1], 0.0);
+    // The outlet drains in sub-steps that follow its falling depth: what
+    // left and what stays make up what it held, and nothing goes below dry.
+    const double out = route_overland_ade(m, 60.0);
+    EXPECT_GT(out, 0.99) << overtype;
+    EXPECT_GE(m.ov_depth[1], 0.0) << overtype;
+    EXPECT_NEAR(out + m.ov_depth[1] * 100.0, 0.01 * 100.0, 1e-12) << overtype;
 
     m.chan_explicit = 1;
     m.ov_depth[1] = 0.01;
     EXPECT_EQ(route_overland_ade(m, 60.0), 0.0) << overtype;
     EXPECT_EQ(m.ov_depth[1], 0.01);
   }
-  ade_routing_state() = ade_step_state{};
 }
 
 TEST(AdePlain, ASubStepBelowAMillisecondStopsTheRun) {
@@ -314,20 +325,14 @@ TEST(AdePlain, ASubStepBelowAMillisecondStopsTheRun) {
   m.ov_depth[1] = 1.0;
   m.roughness[1] = 1e-9;
   m.chan_explicit = 1;
-  ade_routing_state() = ade_step_state{};
   stdout_capture out;
   const double v = route_overland_ade(m, 10.0);
   const std::string text = out.finish();
   EXPECT_EQ(v, -1.0);
-  EXPECT_NE(text.find("The ADE overland routing time step is getting really small\n"
-                      "less than 1/100 of a second\n"
-                      "Reduce the model time step by a factor of 2 and try again.\n"
-                      "Program stopped.\n"),
-            std::string::npos)
-      << text;
+  EXPECT_NE(text.find("The overland routing time step is getting really small"), std::string::npos) << text;
+  EXPECT_NE(text.find("Program stopped."), std::string::npos) << text;
   EXPECT_EQ(error_record.stop, 1);
   error_record.clear();
-  ade_routing_state() = ade_step_state{};
 }
 
 // ---- Whole runs ----
@@ -336,7 +341,6 @@ TEST(AdeRuns, TiltedPlaneUnderRainReachesRainTimesArea) {
   for (int overtype : {2, 3}) {
     grid g = plane(5, 8, 10.0, 0.01, 0.005);
     g.ms->project.overtype = overtype;
-    ade_routing_state() = ade_step_state{};
     const double rain = 50.0 / 1000.0 / 3600.0;  // 50 mm/h
     const run_totals t = rain_run(g, rain, 10.0, 1080);  // three hours
     const double steady = rain * 100.0 * g.ms->num_cells;
@@ -344,7 +348,6 @@ TEST(AdeRuns, TiltedPlaneUnderRainReachesRainTimesArea) {
     EXPECT_NEAR(g.volume() + t.out, t.rain, 1e-3 * t.rain) << overtype;
     for (int i = 1; i <= g.ms->num_cells; ++i) EXPECT_GE(g.ms->ov_depth[i], 0.0) << overtype << " " << i;
   }
-  ade_routing_state() = ade_step_state{};
 }
 
 TEST(AdeRuns, TransposedPlaneGivesTheSameFlow) {
@@ -358,9 +361,7 @@ TEST(AdeRuns, TransposedPlaneGivesTheSameFlow) {
     // meets the water where the first grid's x pass does.
     b.ms->ade_sweep = 2;
     const double rain = 40.0 / 1000.0 / 3600.0;
-    ade_routing_state() = ade_step_state{};
     const run_totals ta = rain_run(a, rain, 10.0, 300);
-    ade_routing_state() = ade_step_state{};
     const run_totals tb = rain_run(b, rain, 10.0, 300);
     for (int r = 1; r <= a.rows; ++r)
       for (int c = 1; c <= a.cols; ++c) {
@@ -375,7 +376,6 @@ TEST(AdeRuns, TransposedPlaneGivesTheSameFlow) {
     else
       EXPECT_NEAR(ta.out, tb.out, 1e-2 * ta.out);
   }
-  ade_routing_state() = ade_step_state{};
 }
 
 TEST(AdeRuns, FlatBasinAtRestKeepsItsWater) {
@@ -391,7 +391,6 @@ TEST(AdeRuns, FlatBasinAtRestKeepsItsWater) {
     }
     const std::vector<double> before(m.ov_depth.data(), m.ov_depth.data() + m.num_cells + 1);
     const double v0 = g.volume();
-    ade_routing_state() = ade_step_state{};
     for (int s = 0; s < 20; ++s) {
       EXPECT_EQ(route_overland_ade(m, 30.0), 0.0);
       m.ade_sweep = m.ade_sweep == 1 ? 2 : 1;
@@ -403,7 +402,6 @@ TEST(AdeRuns, FlatBasinAtRestKeepsItsWater) {
     }
     EXPECT_EQ(g.volume(), v0);
   }
-  ade_routing_state() = ade_step_state{};
 }
 
 TEST(AdeRuns, OneAndFourThreadsGiveTheSameDepths) {
@@ -415,7 +413,6 @@ TEST(AdeRuns, OneAndFourThreadsGiveTheSameDepths) {
       omp_set_num_threads(threads[k]);
       grid g = plane(50, 50, 10.0, 0.01, 0.007);  // large enough to run the loops in parallel
       g.ms->project.overtype = overtype;
-      ade_routing_state() = ade_step_state{};
       out[k] = rain_run(g, 100.0 / 1000.0 / 3600.0, 20.0, 40).out;
       depth[k].assign(g.ms->ov_depth.data(), g.ms->ov_depth.data() + g.ms->num_cells + 1);
     }
@@ -423,7 +420,6 @@ TEST(AdeRuns, OneAndFourThreadsGiveTheSameDepths) {
     EXPECT_EQ(depth[0], depth[1]) << overtype;
     EXPECT_EQ(out[0], out[1]) << overtype;
   }
-  ade_routing_state() = ade_step_state{};
 }
 
 TEST(AdeRuns, OverlandStepBooksTheOutletAndLeavesMeanFaceDischarges) {
@@ -436,7 +432,6 @@ TEST(AdeRuns, OverlandStepBooksTheOutletAndLeavesMeanFaceDischarges) {
   clock_set_interval(m.overland_clock, 30.0);
   m.overland_clock.next = 100.0;
   m.overland_clock.last = 100.0 - m.overland_clock.interval_days;
-  ade_routing_state() = ade_step_state{};
   const double v0 = g.volume();
   overland_step(m);
   EXPECT_EQ(error_record.stop, 0);
@@ -451,7 +446,6 @@ TEST(AdeRuns, OverlandStepBooksTheOutletAndLeavesMeanFaceDischarges) {
     flowing = flowing || m.ov_qx[i] > 0.0;
   }
   EXPECT_TRUE(flowing);
-  ade_routing_state() = ade_step_state{};
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ struct lake_grid {
     clock_set_interval(m.overland_clock, 10.0);
     m.overland_clock.next = start_day;
     m.overland_clock.last = start_day - m.overland_clock.interval_days;
-    explicit_routing_state() = explicit_step_state{};
+    ms->ov_routing = overland_routing_state{};
     error_record.clear();
   }
 
@@ -101,7 +101,7 @@ struct lake_grid {
     return v;
   }
   double route(double dt) {
-    return ms->project.overtype == 1 ? route_overland_explicit_chan_lakes(*ms, dt, explicit_routing_state())
+    return ms->project.overtype == 1 ? route_overland_explicit_chan_lakes(*ms, dt)
                                      : route_overland_ade(*ms, dt);
   }
 };
@@ -270,24 +270,19 @@ TEST(ChanLakeRouting, OverlandStepDispatchesAndBooks) {
   }
 }
 
-// A failing face in the explicit scheme restarts the call with a third of
-// the sub-step; the lake volume and the exchange volumes come out as if the
-// failed attempt had not run, and the messages name the face.
-TEST(ChanLakeRouting, ExplicitRestartLeavesTheLakeAsIfTheFailedAttemptHadNotRun) {
+// A deep cell on a steep face draining into a lake: the explicit scheme
+// follows it in several sub-steps, and the lake volume and the exchange
+// volumes book exactly what the cells lost.
+TEST(ChanLakeRouting, ExplicitSubStepsBookWhatTheCellsLostToTheLake) {
   lake_grid g(1, 3, 10.0, 1, 1, 0.05, 0.0);
   model_state& m = *g.ms;
   g.flood(3, 1);
   g.level(1, m.elevation[3], 0.0);
-  m.ov_depth[2] = 0.3;  // a deep cell on a steep face: fails at 30 s
-  m.quiet = 0;
+  m.ov_depth[2] = 0.3;  // a deep cell on a steep face
   const double before = g.water();
-  stdout_capture out;
   g.route(30.0);
-  const std::string text = out.finish();
-  EXPECT_NE(text.find("  ]x:_U_"), std::string::npos) << text;
-  EXPECT_NE(text.find("    -> Cell Exceded Celerity Check\n"), std::string::npos) << text;
-  EXPECT_NE(text.find(" *Changing overland time step to 10.00 seconds...\n"), std::string::npos) << text;
-  EXPECT_GT(explicit_routing_state().countdown, 0);
+  EXPECT_GT(m.ov_routing.substeps, 1);
+  EXPECT_GE(m.ov_depth[2], 0.0);
   EXPECT_NEAR(g.water(), before, 1e-9 * before);
   EXPECT_NEAR(m.lake_volume[1], m.lake_in_dv[1] - m.lake_out_dv[1], 1e-9);
   EXPECT_NEAR(m.lake_in_dv[1], (0.3 - m.ov_depth[2] - m.ov_depth[1]) * 100.0, 1e-9);
@@ -301,7 +296,7 @@ TEST(ChanLakeRouting, MissingLakeArraysAreReported) {
   m.lake_elev.reset();
   m.ov_depth[1] = 0.1;
   stdout_capture out;
-  EXPECT_EQ(route_overland_explicit_chan_lakes(m, 10.0, explicit_routing_state()), -1.0);
+  EXPECT_EQ(route_overland_explicit_chan_lakes(m, 10.0), -1.0);
   const std::string text = out.finish();
   EXPECT_NE(text.find("lake arrays"), std::string::npos) << text;
   EXPECT_EQ(m.ov_depth[1], 0.1);

@@ -65,7 +65,7 @@ class grid {
     clock_set_interval(m.overland_clock, dt);
     m.overland_clock.next = start_day;
     m.overland_clock.last = start_day - m.overland_clock.interval_days;
-    explicit_routing_state() = explicit_step_state{};
+    ms->ov_routing = overland_routing_state{};
     error_record.clear();
   }
 
@@ -112,8 +112,7 @@ TEST(ExplicitFaces, NothingFlowsBelowRetentionButTheOutletStillDrains) {
     m.ov_depth[i] = 0.01 * i;  // 0.01 .. 0.04, all below retention
   }
   m.ov_qx[1] = 7.0;  // a stale value
-  explicit_step_state st;
-  const double v = route_overland_explicit(m, 10.0, st);
+  const double v = route_overland_explicit(m, 10.0);
   for (int i = 0; i <= 4; ++i) {
     EXPECT_EQ(m.ov_qx[i], 0.0) << i;
     EXPECT_EQ(m.ov_qy[i], 0.0) << i;
@@ -135,8 +134,7 @@ TEST(ExplicitFaces, ACellBelowRetentionIsFilledOnlyOverItsNeighboursFaces) {
   m.ov_depth[1] = 0.05;
   m.ov_depth[2] = 0.01;
   m.ov_depth[3] = 0.05;
-  explicit_step_state st;
-  route_overland_explicit(m, 1.0, st);
+  route_overland_explicit(m, 1.0);
   EXPECT_GT(m.ov_qx[1], 0.0);  // cell 1 owns the face 1-2 and drains into 2
   EXPECT_EQ(m.ov_qx[2], 0.0);  // cell 2's own face does not carry 3's water
   EXPECT_NEAR(m.ov_depth[3], 0.05, 0.0);
@@ -153,16 +151,15 @@ TEST(ExplicitFaces, ADikeOnTheRightSideClosesTheXFace) {
   alloc_1d_int(m.dike_mask, 2, "dike_mask");
   m.ov_depth[1] = 0.1;
   m.ov_depth[2] = 0.5;  // deeper on the right: the face would flow leftwards
-  explicit_step_state st;
 
   m.dike_mask[2] = 8;  // a dike on the neighbour's left side alone does not close it
-  route_overland_explicit(m, 1.0, st);
+  route_overland_explicit(m, 1.0);
   EXPECT_LT(m.ov_qx[1], 0.0);
 
   m.ov_depth[1] = 0.1;
   m.ov_depth[2] = 0.5;
   m.dike_mask[1] = 2;
-  route_overland_explicit(m, 1.0, st);
+  route_overland_explicit(m, 1.0);
   EXPECT_EQ(m.ov_qx[1], 0.0);
   EXPECT_EQ(m.ov_depth[1], 0.1);
   EXPECT_EQ(m.ov_depth[2], 0.5);
@@ -186,8 +183,7 @@ TEST(ExplicitFaces, AWetlandCellFlowsByItsOwnLaw) {
   m.slope_x[1] = 0.01;
   m.retention_depth[1] = 0.5;  // a plain cell this shallow would not flow
   m.ov_depth[1] = 0.08;
-  explicit_step_state st;
-  route_overland_explicit(m, 1.0, st);
+  route_overland_explicit(m, 1.0);
   const double sf = 0.01 + 0.08 / 10.0 + 1e-30;
   EXPECT_NEAR(m.ov_qx[1], sf * 0.08 * 0.5 * 10.0, 1e-15);  // m3/s after the call
 }
@@ -223,88 +219,66 @@ void steep_pair(grid& g, double depth) {
   m.ov_depth[2] = 0.0;
 }
 
-TEST(ExplicitSubsteps, AFailingFaceDividesTheSubStepByThree) {
-  grid g(1, 2, 10.0, 30.0);
-  steep_pair(g, 0.05);  // moves 0.083 m in 30 s: fails; 0.028 m in 10 s: passes
-  g.ms->quiet = 0;
-  explicit_step_state st;
-  stdout_capture out;
-  route_overland_explicit(*g.ms, 30.0, st);
-  EXPECT_EQ(out.finish(), " *Changing overland time step to 10.00 seconds...\n");
-  EXPECT_EQ(st.kept_substep, 10.0);
-  EXPECT_EQ(st.countdown, 4);
-  EXPECT_NEAR(g.total_depth(), 0.05, 1e-16);
-}
-
-TEST(ExplicitSubsteps, FiveDivisionsThenTheStepGoesOn) {
-  grid g(1, 2, 10.0, 30.0);
-  steep_pair(g, 1.0);  // fails even at 30/243 s
-  g.ms->quiet = 0;
-  explicit_step_state st;
-  stdout_capture out;
-  route_overland_explicit(*g.ms, 30.0, st);
-  const std::string text = out.finish();
-  EXPECT_EQ(text,
-            " *Changing overland time step to 10.00 seconds...\n"
-            " *Changing overland time step to 3.33 seconds...\n"
-            " *Changing overland time step to 1.11 seconds...\n"
-            " *Changing overland time step to 0.37 seconds...\n"
-            " *Changing overland time step to 0.12 seconds...\n"
-            " *Time step to small to divide, continuing with current time step\n");
-  EXPECT_DOUBLE_EQ(st.kept_substep, 30.0 / 243.0);
-  EXPECT_NEAR(g.total_depth(), 1.0, 1e-14);
-}
-
-TEST(ExplicitSubsteps, QuietSilencesTheMessages) {
+TEST(ExplicitSubsteps, TheFastestFaceSetsEqualSubStepsThatCoverTheInterval) {
+  // A 0.05 m sheet on a bed slope of 0.01 beside a dry 10 m cell: friction
+  // slope 0.01 + 0.05 / 10, Manning discharge q = sqrt(0.015)/0.03 x
+  // 0.05^(5/3); the stable sub-step is the shorter of the Courant sub-step
+  // 0.7 x 10 / (5/3 q / 0.05) and the time the face takes to even out half
+  // the 0.15 m between the surfaces, 0.5 x 0.15 x 10 / q.
   grid g(1, 2, 10.0, 30.0);
   steep_pair(g, 0.05);
-  g.ms->quiet = 1;
-  explicit_step_state st;
-  stdout_capture out;
-  route_overland_explicit(*g.ms, 30.0, st);
-  EXPECT_EQ(out.finish(), "");
-  EXPECT_EQ(st.countdown, 4);
-}
-
-TEST(ExplicitSubsteps, TheReducedSubStepLastsFourCallsThenResets) {
-  grid g(1, 2, 10.0, 30.0);
-  steep_pair(g, 0.05);
-  explicit_step_state st;
   model_state& m = *g.ms;
-  const explicit_grid eg = view(m);
-  {
-    stdout_capture out;
-    const explicit_call_report r = route_explicit_faces(eg, 30.0, st, false);
-    out.finish();
-    EXPECT_EQ(r.divisions, 1);
-    EXPECT_EQ(r.substeps, 3);
+  const double q = std::sqrt(0.015) / 0.03 * std::pow(0.05, 5.0 / 3.0);
+  const double stable = std::min(0.7 * 10.0 / (5.0 / 3.0 * q / 0.05), 0.5 * 0.15 * 10.0 / q);
+  struct row {
+    double dt;
+    int substeps;  // of the first sub-step's length dt / substeps
+  } rows[] = {{0.9 * stable, 1}, {1.5 * stable, 2}, {2.5 * stable, 3}};
+  for (const row& c : rows) {
+    m.ov_depth[1] = 0.05;
+    m.ov_depth[2] = 0.0;
+    const routing_report r = route_explicit_faces(view(m), c.dt, m.ov_routing);
+    EXPECT_FALSE(r.too_small);
+    // The sub-steps shorten no further as the cell drains: the first one is
+    // the shortest.
+    EXPECT_NEAR(r.substep, c.dt / c.substeps, 1e-12) << c.dt;
+    EXPECT_LE(r.substeps, c.substeps) << c.dt;
+    EXPECT_NEAR(r.routed, c.dt, 1e-9);
+    EXPECT_NEAR(g.total_depth(), 0.05, 1e-15);
+    EXPECT_GE(m.ov_depth[1], 0.0);
   }
-  m.ov_depth[1] = m.ov_depth[2] = 0.0;  // nothing fails any more
-  for (int call = 1; call <= 4; ++call) {
-    stdout_capture out;
-    const explicit_call_report r = route_explicit_faces(eg, 30.0, st, false);
-    EXPECT_EQ(out.finish(), "") << call;
-    EXPECT_EQ(r.substeps, 3) << call;
-    EXPECT_EQ(r.substep, 10.0) << call;
-  }
-  stdout_capture out;
-  const explicit_call_report r = route_explicit_faces(eg, 30.0, st, false);
-  EXPECT_EQ(out.finish(), "Resetting time step to 30.00 for overland flow...\n");
-  EXPECT_EQ(r.substeps, 1);
-  EXPECT_EQ(st.reset_pending, 0);
-  // The sweep order alternates from one call to the next.
-  EXPECT_EQ(st.toggle, 0);
 }
 
-TEST(ExplicitSubsteps, TheLastSubStepEndsExactlyAtTheInterval) {
+TEST(ExplicitSubsteps, ADeepCellNeverGivesMoreThanItHolds) {
+  // One metre of water above a dry neighbour 10 cm lower: the faces follow
+  // the flow in many sub-steps, no depth goes below zero, water is kept.
   grid g(1, 2, 10.0, 30.0);
-  steep_pair(g, 0.0);
-  explicit_step_state st;
-  st.countdown = 1;
-  st.kept_substep = 7.0;
-  const explicit_call_report r = route_explicit_faces(view(*g.ms), 30.0, st, true);
-  EXPECT_EQ(r.substeps, 5);  // 7, 7, 7, 7 and 2 s
-  EXPECT_DOUBLE_EQ(r.routed, 30.0);
+  steep_pair(g, 1.0);
+  model_state& m = *g.ms;
+  const routing_report r = route_explicit_faces(view(m), 30.0, m.ov_routing);
+  EXPECT_GT(r.substeps, 1);
+  EXPECT_GE(m.ov_depth[1], 0.0);
+  EXPECT_GE(m.ov_depth[2], 0.0);
+  EXPECT_NEAR(g.total_depth(), 1.0, 1e-14);
+  EXPECT_EQ(r.created, 0.0);
+}
+
+TEST(ExplicitSubsteps, AFlowNeedingLessThanAMillisecondStopsWithItsCell) {
+  grid g(1, 2, 10.0, 30.0);
+  steep_pair(g, 1.0);
+  model_state& m = *g.ms;
+  m.roughness[1] = 1e-9;
+  const routing_report r = route_explicit_faces(view(m), 30.0, m.ov_routing);
+  EXPECT_TRUE(r.too_small);
+  EXPECT_EQ(r.cell, 1);
+  EXPECT_EQ(r.depth, 1.0);
+  EXPECT_LT(r.needed, 0.001);
+  stdout_capture out;
+  report_too_small_substep(r);
+  const std::string text = out.finish();
+  EXPECT_NE(text.find("cell 1 (depth 1.0000 m)"), std::string::npos) << text;
+  EXPECT_EQ(error_record.stop, 1);
+  error_record.clear();
 }
 
 // ---- Outlet and low spots ----
@@ -314,22 +288,25 @@ TEST(ExplicitOutlet, DrainsAtNormalDepthAndNeverMoreThanItHolds) {
   model_state& m = *g.ms;
   m.roughness[1] = 0.05;
   m.ov_depth[1] = 0.1;
-  explicit_step_state st;
   const double q = std::pow(0.1, 1.666667) * 0.1 * 30.0 / 0.05;
-  EXPECT_NEAR(route_overland_explicit(m, 10.0, st), q * 10.0, 1e-12);
+  EXPECT_NEAR(route_overland_explicit(m, 10.0), q * 10.0, 1e-12);
   EXPECT_NEAR(m.ov_depth[1], 0.1 - q * 10.0 / 900.0, 1e-15);
 
+  // Over an hour the outlet drains in sub-steps that follow its falling
+  // depth: what left and what stays make up what it held.
   m.ov_depth[1] = 0.1;
-  EXPECT_NEAR(route_overland_explicit(m, 3600.0, st), 90.0, 1e-12);
-  EXPECT_EQ(m.ov_depth[1], 0.0);
+  const double out = route_overland_explicit(m, 3600.0);
+  EXPECT_GT(out, 80.0);
+  EXPECT_GE(m.ov_depth[1], 0.0);
+  EXPECT_NEAR(out + m.ov_depth[1] * 900.0, 90.0, 1e-9);
 
-  m.ov_depth[1] = -0.001;  // a negative depth gives nothing and stays
-  EXPECT_EQ(route_overland_explicit(m, 10.0, st), 0.0);
-  EXPECT_EQ(m.ov_depth[1], -0.001);
+  m.ov_depth[1] = 0.0;  // a dry outlet gives nothing
+  EXPECT_EQ(route_overland_explicit(m, 10.0), 0.0);
+  EXPECT_EQ(m.ov_depth[1], 0.0);
 
   m.ov_depth[1] = 0.1;
   m.chan_explicit = 1;  // with a channel network the water leaves through it
-  EXPECT_EQ(route_overland_explicit(m, 10.0, st), 0.0);
+  EXPECT_EQ(route_overland_explicit(m, 10.0), 0.0);
   EXPECT_EQ(m.ov_depth[1], 0.1);
 }
 
@@ -356,8 +333,7 @@ TEST(ExplicitLowSpots, WaterCrossesTheDikeOverTheLowSpot) {
   model_state& m = *g.ms;
   m.ov_depth[1] = 0.30;  // surface 10.30
   m.ov_depth[2] = 0.20;  // surface 10.20
-  explicit_step_state st;
-  route_overland_explicit(m, 60.0, st);
+  route_overland_explicit(m, 60.0);
   const double d = 1.48 * std::pow(0.05, 1.5) * 60.0 * 0.5 / 30.0;
   EXPECT_EQ(m.ov_qx[1], 0.0);  // the face itself stays closed
   EXPECT_NEAR(m.ov_depth[1], 0.30 - d, 1e-12);
@@ -371,8 +347,7 @@ TEST(ExplicitLowSpots, ALongIntervalNeverOvershoots) {
   model_state& m = *g.ms;
   m.ov_depth[1] = 0.6;
   m.ov_depth[2] = 0.0;
-  explicit_step_state st;
-  route_overland_explicit(m, 3600.0, st);
+  route_overland_explicit(m, 3600.0);
   // At most the 0.5 m above the crest, at most half the 0.6 m difference.
   EXPECT_NEAR(m.ov_depth[1], 0.3, 1e-12);
   EXPECT_NEAR(m.ov_depth[2], 0.3, 1e-12);
@@ -385,15 +360,14 @@ TEST(ExplicitLowSpots, NoFlowBelowTheCrestOrWithinAMillimetre) {
   model_state& m = *g.ms;
   m.low_spots[1].spot_flow = 3.0;
   m.ov_depth[1] = 0.4;
-  explicit_step_state st;
-  route_overland_explicit(m, 60.0, st);
+  route_overland_explicit(m, 60.0);
   EXPECT_EQ(m.ov_depth[1], 0.4);
   EXPECT_EQ(m.low_spots[1].spot_flow, 0.0);
 
   m.low_spots[1].crest_elev = 10.0;
   m.ov_depth[1] = 0.5;
   m.ov_depth[2] = 0.5 - 0.0009;
-  route_overland_explicit(m, 60.0, st);
+  route_overland_explicit(m, 60.0);
   EXPECT_EQ(m.ov_depth[1], 0.5);
 }
 
@@ -420,12 +394,11 @@ TEST(ExplicitLowSpots, ASpotOutsideTheGridIsSkipped) {
   model_state& m = *g.ms;
   m.low_spots[1].spot_row = 5;
   m.ov_depth[1] = 0.6;
-  explicit_step_state st;
-  route_overland_explicit(m, 60.0, st);
+  route_overland_explicit(m, 60.0);
   EXPECT_EQ(m.ov_depth[1], 0.6);
   m.low_spots[1].spot_row = 1;
   m.low_spots[1].side = 8;  // across the left side lies the border
-  route_overland_explicit(m, 60.0, st);
+  route_overland_explicit(m, 60.0);
   EXPECT_EQ(m.ov_depth[1], 0.6);
 }
 
@@ -533,7 +506,7 @@ TEST(OverlandStep, ADrySurfaceRoutesNothingButTheClockMoves) {
   EXPECT_EQ(m.outlet_q, 0.0);
   EXPECT_EQ(m.max_depth[1], 0.7);
   EXPECT_EQ(m.ade_sweep, 1);
-  EXPECT_EQ(explicit_routing_state().toggle, 0);  // the routing did not run
+  EXPECT_EQ(g.ms->ov_routing.calls, 0);  // the routing did not run
   EXPECT_EQ(m.overland_clock.last, start_day);
   EXPECT_NEAR(m.overland_clock.next, start_day + 10.0 / 86400.0, 1e-12);
 }
@@ -562,13 +535,16 @@ TEST(OverlandStep, TheAdeSchemeLeavesTheMeanFaceDischargesOfTheInterval) {
   grid g(1, 2, 10.0);
   model_state& m = *g.ms;
   m.project.overtype = 2;
+  alloc_1d_double(m.ov_pred_depth, 2, "cells");
+  alloc_1d_double(m.ov_pred_flux, 2, "cells");
   m.ov_depth[1] = 0.1;
-  m.ov_xvol[1] = 30.0;
+  m.ov_xvol[1] = 30.0;  // left from before: the interval starts its own volumes
   m.ov_yvol[2] = -5.0;
   overland_step(m);
-  EXPECT_NEAR(m.ov_qx[1], 3.0, 1e-9);
-  EXPECT_NEAR(m.ov_qy[2], -0.5, 1e-9);
-  EXPECT_EQ(explicit_routing_state().toggle, 0);  // the explicit scheme did not run
+  // Cell 1 gives its water to the outlet cell 2 over its x face only.
+  EXPECT_GT(m.ov_qx[1], 0.0);
+  EXPECT_NEAR(m.ov_qx[1] * 10.0, (0.1 - m.ov_depth[1]) * 100.0, 1e-9);
+  EXPECT_EQ(m.ov_qy[2], 0.0);
   EXPECT_EQ(m.ade_sweep, 2);
 }
 

@@ -473,6 +473,10 @@ TEST(ReadRadarGrid, UnusableFilesStopTheRunWithTheirName) {
       {"missing.asc", 1, own_message_code, "Error: unable to read radar header in file "},
       {"radar_no_header.asc", 1, own_message_code, "Error: unable to read radar header in file "},
       {"radar_south.asc", 1, 102, "Error!! p_I=1, p_J=0\n"},
+      // A header of more values than its file holds reserves nothing.
+      {"../bad_input/radar_huge.asc", 1, own_message_code,
+       "radar_huge.asc: its header gives 3 columns and 214748364 rows (644245092 values), more than the 18 "
+       "characters after the header can hold.\n"},
   };
   for (const row& r : rows) {
     auto ms = grid_state(2, 2, 100.0, 200.0, 0.0);
@@ -489,6 +493,7 @@ TEST(ReadRadarGrid, UnusableFilesStopTheRunWithTheirName) {
     EXPECT_EQ(error_record.code, r.code) << r.file;
     if (r.record == 1) {
       EXPECT_TRUE(pin.radar_grid.torva_to_precip.empty()) << r.file;
+      EXPECT_TRUE(pin.radar_grid.precip_data.empty()) << r.file;
     }
   }
   error_record.clear();

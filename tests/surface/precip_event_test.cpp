@@ -115,6 +115,16 @@ TEST_F(PrecipParse, TwoEventsReadInTurnThenTheFileEnds) {
   EXPECT_EQ(out, "");
 }
 
+// Hour 24 closes a day: the interval from 23:00 to 24:00 is one hour long.
+TEST_F(PrecipParse, HourTwentyFourClosesTheDay) {
+  open("EVENT late\nNRGAG 1\nNRPDS 3\nCOORD 0 0\nGAGES 2000 2 29 23 0 0\nGAGES 2000 2 29 24 0 6\n"
+       "GAGES 2000 3 1 0 30 1\n");
+  ASSERT_EQ(parse(), precip_event_read) << out;
+  convert_records_to_rates(pin, *dates, m);
+  EXPECT_DOUBLE_EQ(rate(1, 1), 6.0);
+  EXPECT_DOUBLE_EQ(rate(1, 2), 2.0);
+}
+
 TEST_F(PrecipParse, AccumEqualValuesGiveRateZero) {
   open("EVENT flat\nNRGAG 1\nNRPDS 3\nCOORD 0 0\nACCUM 2000 1 1 0 0 3\nACCUM 2000 1 1 1 0 3\nACCUM 2000 1 1 2 0 5\n");
   ASSERT_EQ(parse(), precip_event_read);
@@ -207,12 +217,31 @@ const format_error_case format_errors[] = {
      {"Record 1: the date and time field 'June' is not a whole number.\n"}},
     {"coordinate_not_a_number", "EVENT storm A\nNRGAG 1\nNRPDS 1\nCOORD east 0\n",
      {"The COORD card of gauge 1 holds 'east' where a coordinate belongs.\n"}},
+    {"coordinate_overflows", "EVENT storm A\nNRGAG 2\nNRPDS 1\nCOORD 0 0\nCOORD 1e200 0\n",
+     {"The COORD card of gauge 2 holds '1e200' where a coordinate belongs.\n"}},
     {"depth_over_zero_time",
      one_gauge + "GAGES 2000 6 1 0 0 0\nGAGES 2000 6 1 0 0 2\nGAGES 2000 6 1 1 0 1\n",
      {"EVENT 1 titled:\n storm A\n", "Records 1 and 2 have the same time, yet gauge 1 gives 2.00000 mm of rain"}},
     {"accum_rise_over_zero_time",
      one_gauge + "ACCUM 2000 6 1 0 0 0\nACCUM 2000 6 1 1 0 1\nACCUM 2000 6 1 1 0 3\n",
      {"Records 2 and 3 have the same time, yet gauge 1 gives 2.00000 mm of rain"}},
+    // Record dates lie in the calendar; hour 24 closes a day.
+    {"record_month_outside_the_year", one_gauge + "GAGES 2000 13 45 0 0 0\n",
+     {"EVENT 1 titled:\n storm A\n",
+      "Record 1: its date 2000 13 45 0 0 lies outside the calendar: month 13 is not 1 to 12.\n"}},
+    {"record_time_outside_the_day", one_gauge + "GAGES 2000 6 1 0 0 0\nGAGES 2000 6 1 25 99 1\n",
+     {"Record 2: its date 2000 6 1 25 99 lies outside the calendar: hour 25 is not 0 to 24.\n"}},
+    {"record_year_beyond_an_int", one_gauge + "GAGES 2147483647 6 1 0 0 0\n",
+     {"year 2147483647 is not 1 to 9999"}},
+    {"record_negative_year", one_gauge + "GAGES -5 6 1 0 0 0\n", {"year -5 is not 1 to 9999"}},
+    // Gauge values are rain: from 0 to 100,000 mm or mm/h.
+    {"negative_gauge_depth", one_gauge + "GAGES 2000 6 1 0 0 0\nGAGES 2000 6 1 1 0 -0.2\nGAGES 2000 6 1 2 0 1\n",
+     {"EVENT 1 titled:\n storm A\n",
+      "Record 2: gauge 1 gives -0.2, which is no rain: a gauge value is a depth (mm) or a rate (mm/h) from 0 to "
+      "100000.\n"}},
+    {"negative_rate", one_gauge + "RATES 2000 6 1 0 0 -5\n", {"Record 1: gauge 1 gives -5, which is no rain"}},
+    {"huge_accumulated_depth", one_gauge + "ACCUM 2000 6 1 0 0 0\nACCUM 2000 6 1 1 0 1e308\n",
+     {"Record 2: gauge 1 gives 1e308, which is no rain"}},
     // The limits of the format.
     {"too_many_records", "EVENT big\nNRGAG 1\nNRPDS 100000\n",
      {"rain.txt: event 1 has 100000 records; at most 99999 are allowed.\n"}},

@@ -1,0 +1,42 @@
+// What the overland routing keeps from one call to the next, and the named
+// kinds of its scheme. Held by model_state (member ov_routing) for the run.
+#pragma once
+
+#include <vector>
+
+#include "surface/substep_control.h"
+
+// The overland scheme (card overtype).
+enum class overland_scheme { explicit_faces = 1, ade = 2, ade_pc = 3 };
+
+// The lake kind a scheme runs beside: none, the overland lakes (card
+// overland_lake_map) or the lakes of the channel network. A run with both
+// routes beside the channel lakes, whose levels the channel step moves.
+enum class lake_kind { none, overland, channel };
+
+struct overland_routing_state {
+  int calls = 0;                   // routed calls so far
+  int sweep = 0;                   // ADE: 0 x pass first in the current sub-step, 1 y first
+  double last_substep = 0.0;       // length of the last sub-step, s
+  double stable_fraction = 1.0;    // ADE: share of the Courant sub-step taken (halved by a restart)
+  long long substeps = 0;          // sub-steps taken in the run
+  long long cell_updates = 0;      // sub-steps x cells, for the run's speed figures
+  std::vector<double> saved_depths;  // depths at the start of the call, for restarts
+  std::vector<double> pass_depths;   // ADE: depths before the current pass
+  overland::substep_work work;     // work arrays of the limiter passes
+};
+
+// What one routing call did.
+struct routing_report {
+  double outlet_volume = 0.0;  // m3 that left at the outlet cell
+  double created = 0.0;        // m3 made by clipping round-off below zero (lost when negative)
+  int substeps = 0;
+  double substep = 0.0;        // the shortest sub-step taken, s
+  // A sub-step below overland::min_substep stopped the call: the cell of the
+  // fastest face, its depth and the time routed when it stopped.
+  bool too_small = false;
+  int cell = 0;
+  double depth = 0.0;
+  double needed = 0.0;         // the sub-step the flow asked for, s
+  double routed = 0.0;         // s
+};

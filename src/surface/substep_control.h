@@ -1,0 +1,142 @@
+// Stability control shared by every overland scheme.
+//
+// The user's time step is the interval at which the overland step is
+// called; inside it a scheme takes as many sub-steps as the flow needs:
+//  - a Courant limit on the kinematic wave celerity (5/3 v) of the fastest
+//    face gives the stable sub-step;
+//  - no cell gives away in one sub-step more than it holds: the outgoing
+//    faces of a cell are scaled together by the cell's drain time;
+//  - no face moves more than a fraction of the difference of its two water
+//    surfaces in one sub-step, so ponded water levels out without
+//    see-sawing across the face.
+// The kernels are pure; the passes are parallel loops in which every
+// iteration writes only its own cell's entries.
+#pragma once
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace overland {
+
+// Fraction of the Courant limit a sub-step takes.
+inline constexpr double courant_fraction = 0.7;
+// Fraction of the difference of its water surfaces a face may even out in
+// one sub-step: the diffusion limit of the explicit update.
+inline constexpr double crossing_fraction = 0.5;
+// Faces whose water surfaces differ by less than this slope do not size the
+// sub-step (on the flats it would collapse): their discharge is capped at
+// the crossing time instead.
+inline constexpr double flat_slope = 1e-3;
+// Shortest sub-step a run accepts, s.
+inline constexpr double min_substep = 0.001;
+
+inline constexpr double no_limit = std::numeric_limits<double>::infinity();
+
+// Kinematic wave celerity (m/s) of a face of unit discharge q (m2/s) over
+// the flowing depth b (m): 5/3 q / b; 0 for a dry face.
+inline double kinematic_celerity(double q, double b) { return b > 0.0 ? (5.0 / 3.0) * std::fabs(q) / b : 0.0; }
+
+// Time (s) before a face of discharge Q (m3/s) evens out the fraction
+// crossing_fraction of the difference dH (m) of its water surfaces, the
+// cells having the area `area` (m2); no limit when nothing flows.
+inline double crossing_time(double Q, double dH, double area) {
+  const double q = std::fabs(Q);
+  return q > 0.0 ? crossing_fraction * std::fabs(dH) * area / q : no_limit;
+}
+
+// Time (s) a cell holding `held` m3 takes to give away its outflow `out`
+// (m3/s); no limit without outflow. A cell holding nothing has 0.
+inline double drain_time(double held, double out) {
+  if (!(out > 0.0)) return no_limit;
+  return held > 0.0 ? held / out : 0.0;
+}
+
+// The celerity (m/s) a face asks the sub-step to follow on cells of side
+// dx: its kinematic celerity, or, when its surfaces differ by a slope of
+// flat_slope or more, the celerity whose Courant sub-step is its crossing
+// time, whichever is faster.
+inline double face_celerity(double kinematic, double cross, double slope, double dx) {
+  if (!(std::fabs(slope) >= flat_slope) || !(cross > 0.0) || cross == no_limit) return kinematic;
+  const double diffusive = courant_fraction * dx / cross;
+  return diffusive > kinematic ? diffusive : kinematic;
+}
+
+// Stable sub-step (s) on cells of side dx whose fastest face has celerity
+// c (m/s); no limit when nothing moves.
+inline double stable_substep(double celerity, double dx) {
+  return celerity > 0.0 ? courant_fraction * dx / celerity : no_limit;
+}
+
+// The sub-step that covers `span` seconds in equal steps none longer than
+// `stable`: span / ceil(span / stable). With `even` the count is rounded up
+// to an even number (schemes whose sweep order alternates between
+// sub-steps). `count` receives the number of such steps.
+double equal_substep(double span, double stable, bool even, int& count);
+
+// Ratio (0..1) by which a face whose upwind cell drains in `t_up` seconds
+// and whose surfaces cross in `t_cross` seconds is scaled over a sub-step s.
+inline double face_ratio(double t_up, double t_cross, double s) {
+  const double t = t_up < t_cross ? t_up : t_cross;
+  return t >= s ? 1.0 : (t > 0.0 ? t / s : 0.0);
+}
+
+// Work arrays of the passes, sized N + 1 (entry 0 unused).
+struct substep_work {
+  std::vector<double> cross_x, cross_y;  // per face: crossing time, s
+  std::vector<double> drain;             // per cell: drain time, s
+  void size_for(int cells);
+};
+
+// The faces one pass of a scheme works on. Discharges are Q = q x width:
+// width dx for unit discharges (m2/s), 1 for discharges in m3/s. A null qy
+// (or qx) leaves that direction out.
+struct face_set {
+  int cells = 0;
+  double dx = 0.0;
+  double width = 1.0;
+  const int* rightcon = nullptr;
+  const int* belowcon = nullptr;
+  const int* leftcon = nullptr;
+  const int* abovecon = nullptr;
+  const double* depth = nullptr;  // m, the depths the faces were computed from
+  double* qx = nullptr;
+  double* qy = nullptr;
+  const double* cross_x = nullptr;  // crossing times of the faces, s
+  const double* cross_y = nullptr;
+  int outlet = 0;          // a cell that also drains at `outlet_q` (m3/s), 0 none
+  double outlet_q = 0.0;
+};
+
+// Drain time of every cell 1..N into `drain`: what it holds over the sum of
+// its outgoing discharges (its own faces with positive discharge, its left
+// and upper neighbours' faces with negative discharge, and the outlet).
+void cell_drain_times(const face_set& f, double* drain);
+
+// Scales every face by face_ratio of its upwind cell's drain time and its
+// own crossing time over the sub-step s. The outlet's own ratio is
+// returned (1 without an outlet).
+double limit_faces(const face_set& f, const double* drain, double s);
+
+// Sum of f(i) over i = 1..n in an order that does not depend on the number
+// of threads: fixed blocks of cells summed in order, then the blocks in
+// order.
+template <class F>
+double ordered_sum(int n, F f) {
+  constexpr int block = 4096;
+  const int blocks = n > 0 ? (n + block - 1) / block : 0;
+  std::vector<double> part(static_cast<std::size_t>(blocks), 0.0);
+#pragma omp parallel for schedule(static) if (blocks > 1)
+  for (int b = 0; b < blocks; ++b) {
+    const int first = 1 + b * block;
+    const int last = first + block - 1 < n ? first + block - 1 : n;
+    double s = 0.0;
+    for (int i = first; i <= last; ++i) s += f(i);
+    part[static_cast<std::size_t>(b)] = s;
+  }
+  double total = 0.0;
+  for (double p : part) total += p;
+  return total;
+}
+
+}  // namespace overland

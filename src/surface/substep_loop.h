@@ -1,0 +1,86 @@
+// The one sub-step loop of the face schemes that compute all their faces
+// from the depths at the start of a sub-step (the explicit scheme and its
+// lake variants): size the sub-step by the fastest face and the outlet, take
+// it, drain the outlet, clip round-off below zero, count.
+#pragma once
+
+#include <algorithm>
+
+#include "surface/overland_kernels.h"
+#include "surface/routing_state.h"
+#include "surface/substep_control.h"
+
+namespace overland {
+
+// Clips depths below zero (round-off of the limited faces) on cells 1..n
+// and returns the water so made (m3, cells of area `area`), summed in cell
+// order.
+double clip_negative_depths(int n, double* depth, double area);
+
+// The outlet cell that drains at normal depth inside the sub-steps.
+struct substep_outlet {
+  int cell = 0;  // 0: no drain
+  double slope = 0.0;
+  double roughness = 0.0;
+};
+
+// Routes dt seconds. `faces(fastest)` computes every face from the current
+// depths and returns the fastest celerity (m/s), with the cell of that face
+// in `fastest` when the flow asks for a sub-step below min_substep;
+// `step(s, outlet_q)` limits and applies the faces over s seconds, the
+// outlet giving outlet_q (m3/s), and returns the ratio the outlet's outflow
+// was limited by. Stops with too_small set when the flow asks for a
+// sub-step below min_substep.
+template <class Faces, class Step>
+routing_report substep_loop(double dt, int n, double dx, double* depth, const substep_outlet& outlet,
+                            overland_routing_state& st, Faces&& faces, Step&& step) {
+  routing_report report;
+  if (n < 1 || !(dt > 0.0)) return report;
+  st.calls += 1;
+  const double area = dx * dx;
+  double elapsed = 0.0;
+  report.substep = dt;
+  while (dt - elapsed > 1e-9 * dt) {
+    int fastest = 0;
+    double c = faces(fastest);
+    double q_out = 0.0;
+    if (outlet.cell >= 1) {
+      const double h = depth[outlet.cell];
+      q_out = normal_depth_discharge(h, outlet.slope, dx, outlet.roughness);
+      const double c_out = q_out > 0.0 ? kinematic_celerity(q_out / dx, h) : 0.0;
+      if (c_out > c) {
+        c = c_out;
+        fastest = outlet.cell;
+      }
+    }
+    const double stable = stable_substep(c, dx);
+    if (stable < min_substep) {
+      report.too_small = true;
+      report.cell = fastest;
+      report.depth = fastest >= 1 ? depth[fastest] : 0.0;
+      report.needed = stable;
+      report.routed = elapsed;
+      return report;
+    }
+    int count = 0;
+    const double s = equal_substep(dt - elapsed, stable, false, count);
+    const double ratio = step(s, q_out);
+    if (q_out > 0.0) {
+      double& h = depth[outlet.cell];
+      const double v = std::min(q_out * s * ratio, std::max(0.0, h) * area);
+      h -= v / area;
+      report.outlet_volume += v;
+    }
+    report.created += clip_negative_depths(n, depth, area);
+    elapsed += s;
+    report.substeps += 1;
+    report.substep = std::min(report.substep, s);
+    st.last_substep = s;
+  }
+  report.routed = elapsed;
+  st.substeps += report.substeps;
+  st.cell_updates += static_cast<long long>(report.substeps) * n;
+  return report;
+}
+
+}  // namespace overland
