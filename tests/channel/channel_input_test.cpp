@@ -95,7 +95,12 @@ class ChannelInput : public ::testing::Test {
 };
 
 TEST_F(ChannelInput, TwoTrapezoidLinksBuildTheirNetwork) {
+  options.notices = true;
   ASSERT_TRUE(read(data_dir + "two_trapezoids.chan")) << console;
+  EXPECT_NE(console.find("\n\nChannel input data:\n  max. number of u.s. dependencies:      1\n"
+                         "  number of trapezoidal links:           2\n"),
+            std::string::npos)
+      << console;
   EXPECT_EQ(net.num_links, 2);
   EXPECT_EQ(net.link_extent, 3);
   EXPECT_EQ(net.node_extent, 5);
@@ -244,6 +249,11 @@ TEST_F(ChannelInput, CardOrderEdgeCases) {
       << console;
   EXPECT_EQ(net.chan_alpha, 2.5);
   EXPECT_EQ(net.chan_theta, 0.0);
+  // A keyword with a comma attached is no keyword: the cards after "LINK, 2"
+  // still belong to link 1, and link 2 is left without its cross section.
+  std::string text;
+  EXPECT_FALSE(read_fresh(edited("two_trapezoids.chan", "LINK 2\nNODE 1\nELEV 8", "LINK, 2\nNODE 1\nELEV 8"), text));
+  EXPECT_NE(text.find("Error: Cross section parameters not found for link 2.\n"), std::string::npos) << text;
 }
 
 TEST_F(ChannelInput, TypeCardsReplaceTheCodeAndAttributesAddBits) {
@@ -290,6 +300,12 @@ TEST_F(ChannelInput, ErodibleBreakPointLinksAreNumberedInCardOrder) {
   EXPECT_DOUBLE_EQ(net.xbp_lnn[1][1][3], 2.0);
   EXPECT_DOUBLE_EQ(net.tables.xarea[4][net.table_num[1][1]], 2.0);
   EXPECT_NE(console.find("Using the greater of the two number of interpolation points"), std::string::npos);
+  // Link 2 has one section: its three tables hold the same points.
+  for (int node = 2; node <= 3; ++node)
+    for (int p = 1; p <= 3; ++p) {
+      EXPECT_EQ(net.xbp_lnn[2][node][p], net.xbp_lnn[2][1][p]);
+      EXPECT_EQ(net.ybp_lnn[2][node][p], net.ybp_lnn[2][1][p]);
+    }
 }
 
 TEST_F(ChannelInput, UnequalPairCountsUseTheSmallestWithAWarning) {

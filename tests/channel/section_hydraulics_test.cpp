@@ -105,6 +105,27 @@ TEST(TableValueAtDepth, InterpolatesExtrapolatesAndScalesBelowLevelOne) {
     EXPECT_DOUBLE_EQ(table_value_at_depth(col, 1, 0.5, 3, r.d), r.value) << r.d;
 }
 
+TEST(MeshTables, PressureIntegralAndConveyanceSlopeByHand) {
+  // A rectangle 2 m wide (points (0,3),(0,0),(2,0),(2,3)), dh 1, three levels, n 1.
+  section_tables t;
+  for (array2d<double>* a : {&t.xarea, &t.xtw, &t.xp, &t.xk, &t.xi1, &t.xdkda}) alloc_2d_double(3, 1, *a, "t");
+  const points rect{{0, 3}, {0, 0}, {2, 0}, {2, 3}};
+  ASSERT_TRUE(build_depth_table(rect.x, rect.z, rect.count(), 1.0, 3, 1.0, t, 1, true));
+  // xi1[1] = dh^2 w / 2; xi1[j] = sum over v < j of w dh (j - v) dh.
+  EXPECT_DOUBLE_EQ(t.xi1[1][1], 1.0);
+  EXPECT_DOUBLE_EQ(t.xi1[2][1], 2.0);
+  EXPECT_DOUBLE_EQ(t.xi1[3][1], 6.0);
+  // K = A (A / P)^(2/3): levels 2 (A 2, P 4), 4 (A 4, P 6), 6 (A 6, P 8).
+  const double k[4] = {0, 2 * std::pow(0.5, 2.0 / 3), 4 * std::pow(4.0 / 6, 2.0 / 3), 6 * std::pow(0.75, 2.0 / 3)};
+  for (int level = 1; level <= 3; ++level) EXPECT_NEAR(t.xk[level][1], k[level], 1e-12);
+  EXPECT_NEAR(t.xdkda[1][1], (k[2] - k[1]) / 2, 1e-12);
+  EXPECT_NEAR(t.xdkda[2][1], 0.5 * ((k[2] - k[1]) / 2 + (k[3] - k[2]) / 2), 1e-12);
+  EXPECT_NEAR(t.xdkda[3][1], (k[3] - k[2]) / 2, 1e-12);
+  // A single level takes its slope from depth 0 instead of a level 2 it lacks.
+  build_mesh_tables(t, 1, 1, 1.0);
+  EXPECT_NEAR(t.xdkda[1][1], k[1] / 2, 1e-12);
+}
+
 // A network of one node per link: link 1 a trapezoid (b 2, z 1, n 0.04),
 // link 2 a break-point link on the V table (0,2),(1,0),(2,2) with dh 1 and
 // two levels (n 0.05), link 3 a lake, link 4 a structure.
