@@ -7,6 +7,7 @@
 #include "channel/chan_input_detail.h"
 #include "channel/channel_network.h"
 #include "input/mapping_table_file.h"
+#include "input/text_reader.h"
 #include "run/clock.h"
 #include "run/error_record.h"
 
@@ -194,16 +195,7 @@ bool open_chan_point_sources(const std::string& path, const channel_network& net
   ps.num_constituents = constituents;
   std::vector<std::string> lines;
   if (!load_card_lines(path, "channel point source", lines)) return false;
-  for (const std::string& line : lines) {
-    std::size_t at = 0;
-    while (at < line.size()) {
-      while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at]))) ++at;
-      std::size_t end = at;
-      while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end]))) ++end;
-      if (end > at) ps.items.words.push_back(line.substr(at, end - at));
-      at = end;
-    }
-  }
+  for (const std::string& line : lines) append_words(line, ps.items.words);
   ps.chan_points_on = 1;
   const int before = error_record.failed;
   const int result = read_chan_point_sources(net, ps);

@@ -11,6 +11,7 @@
 #include "run/clock.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
+#include "channel_fixture.h"
 #include "test_support.h"
 
 namespace {
@@ -33,11 +34,7 @@ class ChanPointSources : public ::testing::Test {
     error_record.clear();
     summary_log = nullptr;
     reset_file_naming();
-    chan_input_options options;
-    options.notices = false;
-    options.read_grid_stream = false;
-    stdout_capture out;
-    ASSERT_TRUE(read_chan_input(data_dir + "two_trapezoids.chan", options, chan_grid_view{}, net, st)) << out.finish();
+    ASSERT_TRUE(torva_test::read_two_trapezoids(net, st, console)) << console;
   }
   void TearDown() override { error_record.clear(); }
 
