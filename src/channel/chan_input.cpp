@@ -233,7 +233,8 @@ bool allocate_node_arrays(chan_reader& r) {
 int chan_grid_view::cell_at(int row, int col) const {
   if (mask == nullptr || !*mask || row < 1 || col < 1 || row > rows || col > cols) return 0;
   if (static_cast<std::size_t>(row) >= mask->rows() || static_cast<std::size_t>(col) >= mask->cols()) return 0;
-  return (*mask)[static_cast<std::size_t>(row)][col];
+  const int cell = (*mask)[static_cast<std::size_t>(row)][col];
+  return num_cells > 0 && cell > num_cells ? 0 : cell;
 }
 
 bool chan_reader::refuse(std::size_t line_index, const std::string& text) {

@@ -31,7 +31,8 @@ struct chan_grid_view {
   // become type 7 when groundwater simulation is on. May be none.
   array1d<int>* gwbound = nullptr;
 
-  // The cell at (row, col), or 0 outside the grid or the watershed.
+  // The cell at (row, col), or 0 outside the grid or the watershed (or
+  // beyond N when N is set).
   int cell_at(int row, int col) const;
 };
 
