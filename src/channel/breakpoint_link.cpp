@@ -37,11 +37,11 @@ std::string jagged_message(int link, bool leading_newlines) {
          "it if necessary and try again.\n";
 }
 
-// The section resampled to c points equally spaced in x.
+// The section's first c points resampled to c points equally spaced in x.
 void resample(const bp_section& s, int c, const extent& e, std::vector<double>& x, std::vector<double>& z) {
   x.assign(static_cast<std::size_t>(c) + 1, 0.0);
   z.assign(static_cast<std::size_t>(c) + 1, 0.0);
-  const int n = s.points();
+  const int n = std::min(s.points(), c);
   for (int p = 1; p <= c; ++p) {
     const double xp = e.xmin + (e.xmax - e.xmin) * (p - 1) / (c - 1);
     x[static_cast<std::size_t>(p)] = xp;

@@ -318,6 +318,19 @@ TEST_F(ChannelInput, UnequalPairCountsUseTheSmallestWithAWarning) {
   EXPECT_EQ(net.tables.numpairs[3], 3);
   EXPECT_DOUBLE_EQ(net.tables.xarea[2][3], 4.0);  // the fourth point is left out
   EXPECT_NE(console.find("Disregarding the last 1 pairs of the second cross-section."), std::string::npos);
+  // An erodible link resamples the first three points of each section.
+  text.replace(text.find("LINK 1\nBREAKPOINT\n"), 18, "LINK 1\nBREAK_ERODE\n");
+  write_file(dir / "pairs_erode.chan", text);
+  channel_network erodible;
+  channel_state erodible_state;
+  stdout_capture out;
+  ASSERT_TRUE(read_chan_input((dir / "pairs_erode.chan").string(), options, grid, erodible, erodible_state))
+      << out.finish();
+  const double x[4] = {0, 0, 2, 4}, z[4] = {0, 2, 0, 2};
+  for (int p = 1; p <= 3; ++p) {
+    EXPECT_DOUBLE_EQ(erodible.xbp_lnn[1][4][p], x[p]) << p;
+    EXPECT_DOUBLE_EQ(erodible.ybp_lnn[1][4][p], z[p]) << p;
+  }
 }
 
 // Bad inputs: one edit of a fixture each; the reader refuses with the
