@@ -220,6 +220,9 @@ bool chan_sections_and_beds(chan_reader& r) {
     const bool channel = (type & (ltype_trapezoid | ltype_breakpoint)) != 0;
     if (channel && !r.has_n[link])
       return r.refuse(mapping_format("link %d is a channel link without a MANNINGS_N card.", link));
+    if (channel && !(net.chan_dx[link] > 0.0))
+      return r.refuse(mapping_format("link %d is a channel link with DX %g; its node spacing must be positive.", link,
+                                     net.chan_dx[link]));
     net.inv_mannings_n[link] = r.has_n[link] ? 1.0 / r.link_n[link] : 0.0;
     if (!(type & ltype_trapezoid)) continue;
     int ref = 0;

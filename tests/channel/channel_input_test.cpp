@@ -350,6 +350,7 @@ TEST_F(ChannelInput, BadInputsAreRefusedWithTheirMessages) {
       {"two_trapezoids.chan", "NODE 3\nELEV 8\n", "NODE 9\nELEV 8\n", "NODE 9 of link 1 lies outside 1 to MAXNODES 4."},
       {"two_trapezoids.chan", "DX 50\nNODES 4", "DX 50\nNODES 5", "NODES 5 of link 2 lies outside 1 to MAXNODES 4."},
       {"two_trapezoids.chan", "MANNINGS_N 0.03\n", "", "link 2 is a channel link without a MANNINGS_N card."},
+      {"two_trapezoids.chan", "DX 50\n", "", "link 2 is a channel link with DX 0; its node spacing must be positive."},
       {"two_trapezoids.chan", "MANNINGS_N 0.03", "MANNINGS_N 0",
        "reading the channel input file, link 2:\n    Manning's Roughness is 0.000\n"},
       {"two_trapezoids.chan", "CONNECT 2 0 1 1", "CONNECT 2 0 21 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1",
