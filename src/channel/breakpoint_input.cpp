@@ -20,7 +20,8 @@ bool allocate_tables(chan_reader& r, int table_count) {
   alloc_1d_int(tab.numpairs, table_count, "numpairs");
   alloc_1d_int(tab.numhts, table_count, "numhts");
   alloc_1d_double(tab.ht_spc, table_count, "ht_spc");
-  const int levels = tab.max_num_interp;
+  // Tables with more levels than allowed are refused before they are built.
+  const int levels = std::min(tab.max_num_interp, max_table_levels);
   alloc_2d_double(levels, table_count, tab.xarea, "xarea");
   alloc_2d_double(levels, table_count, tab.xtw, "xtw");
   alloc_2d_double(levels, table_count, tab.xp, "xp");

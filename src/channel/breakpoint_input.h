@@ -7,6 +7,9 @@
 
 struct channel_network;
 
+// Most levels a depth table may have.
+inline constexpr int max_table_levels = 30000;
+
 // One cross section as the file gives it: NPAIRS, NUM_INTERP and its X1
 // points (entry 0 unused).
 struct bp_section {

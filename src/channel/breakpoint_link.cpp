@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int max_levels = 30000;
-
 struct extent {
   double xmin, xmax, zmin, zmax;
 };
@@ -144,7 +142,7 @@ bool build_link_tables(channel_network& net, int link, const std::vector<bp_sect
     tab.numhts[t] = levels;
   }
   tab.num_tables = t0 + used - 1;
-  if (levels < 1 || levels > max_levels)
+  if (levels < 1 || levels > max_table_levels)
     return chan_stop(file, mapping_format("\n\nError: The number of interpolation points [%d] for table %d in link %d is "
                                           "invalid. (Range is 1-30000.) \n", levels, 1, link));
   const double inv_n = net.inv_mannings_n[link];

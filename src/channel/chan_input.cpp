@@ -350,6 +350,8 @@ bool chan_count_pass(chan_reader& r) {
         int n = 0;
         next_int(line, n);
         if (n < 2) return r.refuse(i, mapping_format("NPAIRS %d: a cross section needs at least 2 points.", n));
+        if (static_cast<std::size_t>(n) > r.lines.size())
+          return r.refuse(i, mapping_format("NPAIRS %d: the file has fewer lines than that.", n));
         net.tables.max_npairs = std::max(net.tables.max_npairs, n);
         if (link >= 1 && (net.ltype[link] & ltype_breakpoint)) {
           ++r.sections[link];
@@ -366,7 +368,9 @@ bool chan_count_pass(chan_reader& r) {
       case card_numpts: {
         int n = 0;
         next_int(line, n);
-        if (n < 0) return r.refuse(i, mapping_format("NUMPTS %d is negative.", n));
+        // Ten cells to a line: a count the file cannot hold is a typing error.
+        if (n < 0 || static_cast<std::size_t>(n) > 10 * r.lines.size())
+          return r.refuse(i, mapping_format("NUMPTS %d: the file cannot hold that many cells.", n));
         net.lakes.max_numpts = std::max(net.lakes.max_numpts, n);
         break;
       }
