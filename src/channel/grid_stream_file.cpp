@@ -53,7 +53,8 @@ bool read_grid_stream(const std::string& path, const chan_grid_view& grid, chann
   if (g.num_stream_cells < 1)
     return chan_stop(path, "The number of STREAMCELLS in the grid-stream (.gst) file\n"
                            "must be greater than 0.  File format error, program terminating\n");
-  if (grid.num_cells > 0 && g.num_stream_cells > grid.num_cells)
+  if (static_cast<std::size_t>(g.num_stream_cells) > lines.size() ||
+      (grid.num_cells > 0 && g.num_stream_cells > grid.num_cells))
     return refuse_gst(path, 1, mapping_format("STREAMCELLS %d exceeds the %d cells of the watershed.",
                                               g.num_stream_cells, grid.num_cells));
   alloc_1d_int(g.gst_ncellsingrid, g.num_stream_cells, "gst_ncellsingrid");
@@ -67,8 +68,9 @@ bool read_grid_stream(const std::string& path, const chan_grid_view& grid, chann
     next_int(line, m);
     if (++counted > g.num_stream_cells)
       return refuse_gst(path, i, mapping_format("more NUMNODES cards than STREAMCELLS %d.", g.num_stream_cells));
-    if (m < 0 || m > net.link_node_size)
-      return refuse_gst(path, i, mapping_format("NUMNODES %d lies outside 0 to %d.", m, net.link_node_size));
+    // Every piece takes a LINKNODE line of its own.
+    if (m < 0 || static_cast<std::size_t>(m) > lines.size())
+      return refuse_gst(path, i, mapping_format("NUMNODES %d: the file has not that many LINKNODE lines.", m));
     g.gst_ncellsingrid[counted] = m;
     g.max_cell_nodes = std::max(g.max_cell_nodes, m);
   }

@@ -424,6 +424,8 @@ TEST_F(ChannelInput, BadGridStreamFilesAreRefused) {
       {"STREAMCELLS 2", "CELLIJ 1 1", "The second card in the grid-stream file must be STREAMCELLS\n"},
       {"STREAMCELLS 2", "STREAMCELLS 0", "The number of STREAMCELLS in the grid-stream (.gst) file\n"},
       {"STREAMCELLS 2", "STREAMCELLS 3", "STREAMCELLS 3, but the file has 2 CELLIJ blocks."},
+      {"STREAMCELLS 2", "STREAMCELLS 13", "STREAMCELLS 13 exceeds the 12 cells of the watershed."},
+      {"NUMNODES 1", "NUMNODES 100000000", "NUMNODES 100000000: the file has not that many LINKNODE lines."},
       {"CELLIJ 1 2", "CELLIJ 4 2", "line 7: CELLIJ 4 2 lies outside the grid or the watershed."},
       {"LINKNODE 2 3 0.25", "LINKNODE 2 4 0.25", "LINKNODE 2 4 names no node of the channel network."},
       {"LINKNODE 2 3 0.25", "LINKNODE 2 3 0.25\nLINKNODE 2 2 0.25", "more LINKNODE cards than the 1 of its NUMNODES card."},
