@@ -135,8 +135,8 @@ int read_chan_point_sources(const channel_network& net, chan_point_sources& ps) 
   }
   int n = 0;
   if (number_result r = next_whole(s, n); r != number_ok) return as_result(r);
-  if (n < 0) {
-    chan_stop(s.file_name, mapping_format("Error in the channel point-source file %s: NUMPT %d is negative.\n",
+  if (n < 0 || static_cast<std::size_t>(n) > s.words.size()) {
+    chan_stop(s.file_name, mapping_format("Error in the channel point-source file %s: NUMPT %d does not fit the file.\n",
                                           s.file_name.c_str(), n));
     return point_no_block;
   }

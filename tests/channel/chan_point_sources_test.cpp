@@ -110,6 +110,7 @@ TEST_F(ChanPointSources, BadFilesAreRefused) {
       {"NUMPT 2\nPOINT 1 1 0.5\n", true, "Unexpected end of file in chan point data file.\nCheck the format of the data file."},
       {"NUMPT 1\nPOINT 1 1 0.5\nNRPDS 1\nINPUT 2001 1\n", true, "\n last year 0 last month 0 last day 0"},
       {"NUMPT 1\nPOINTS 1 1 0.5\nNRPDS 0\n", true, "the item \"S\" is not a number."},
+      {"NUMPT 900000000\nPOINT 1 1 0.5\nNRPDS 0\n", true, "NUMPT 900000000 does not fit the file."},
       {"NUMPT 1\nPOINT 1 1 0.5\nNRPDS 2\nINPUT 2001 1 2 3 4\n1.0\n", false,
        "Unexpected end of file in chan point input data file.\n"},
       {"NUMPT 1\nPOINT 1 1 0.5\nNRPDS 2\nINPUT 2001 1 2 3 4\n1.0x\n", false, "the item \"1.0x\" is not a number."},
