@@ -231,3 +231,14 @@ long long characters_left(std::FILE* stream) {
   if (std::fseek(stream, here, SEEK_SET) != 0 || end < here) return -1;
   return end - here;
 }
+
+void append_words(std::string_view text, std::vector<std::string>& words) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    std::size_t end = at;
+    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+    if (end > at) words.emplace_back(text.substr(at, end - at));
+    at = end;
+  }
+}

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct file_handle;
 
@@ -72,6 +73,10 @@ int next_int(std::string& text, int& value);
 // without a second word gives the position of its last character; an empty
 // line gives 0.
 std::size_t second_word(const std::string& line);
+
+// Appends the words of text to words: runs of characters other than white
+// space (blank, tab, newline, carriage return, vertical tab, form feed).
+void append_words(std::string_view text, std::vector<std::string>& words);
 
 // True when the first tokens of a and b (taken as next_token does) are equal,
 // ignoring case; two texts without any token match each other.

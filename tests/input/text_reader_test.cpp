@@ -76,6 +76,14 @@ TEST(NextToken, LongTokenIsCutAndItsRestDropped) {
   EXPECT_EQ(token, "b");
 }
 
+TEST(AppendWords, WhiteSpaceAloneSeparates) {
+  std::vector<std::string> words{"kept"};
+  append_words(" \tNUMPT 2,3\r\n  POINT\v1 ", words);
+  EXPECT_EQ(words, (std::vector<std::string>{"kept", "NUMPT", "2,3", "POINT", "1"}));
+  append_words("", words);
+  EXPECT_EQ(words.size(), 5u);
+}
+
 TEST(NextNumber, Doubles) {
   struct row {
     std::string text;

@@ -1,0 +1,217 @@
+#include "channel/chan_point_sources.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "channel/chan_input_detail.h"
+#include "channel/channel_network.h"
+#include "input/mapping_table_file.h"
+#include "input/text_reader.h"
+#include "run/clock.h"
+#include "run/error_record.h"
+
+namespace {
+
+// Items searched for a keyword before the file is taken as malformed.
+constexpr int max_search_items = 10000;
+constexpr std::size_t item_length = 5;
+
+// The next item (up to five characters of the current word), lower-cased;
+// false at the end of the items.
+bool next_item(point_item_stream& s, std::string& item) {
+  while (s.word < s.words.size() && s.offset >= s.words[s.word].size()) {
+    ++s.word;
+    s.offset = 0;
+  }
+  if (s.word >= s.words.size()) return false;
+  item = s.words[s.word].substr(s.offset, item_length);
+  s.offset += item.size();
+  for (char& c : item) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return true;
+}
+
+// The rest of the current word, or the next word; false at the end.
+bool next_word(point_item_stream& s, std::string& word) {
+  while (s.word < s.words.size() && s.offset >= s.words[s.word].size()) {
+    ++s.word;
+    s.offset = 0;
+  }
+  if (s.word >= s.words.size()) return false;
+  word = s.words[s.word].substr(s.offset);
+  s.offset = s.words[s.word].size();
+  return true;
+}
+
+enum number_result { number_ok, number_end, number_bad };
+
+number_result next_number(point_item_stream& s, double& value) {
+  std::string word;
+  if (!next_word(s, word)) return number_end;
+  char* end = nullptr;
+  value = std::strtod(word.c_str(), &end);
+  if (end == word.c_str() || *end != '\0') {
+    chan_stop(s.file_name, "Error in the channel point-source file " + s.file_name + ": the item \"" + word +
+                               "\" is not a number.\n");
+    return number_bad;
+  }
+  return number_ok;
+}
+
+number_result next_whole(point_item_stream& s, int& value) {
+  double v = 0.0;
+  const number_result r = next_number(s, v);
+  value = static_cast<int>(v);
+  return r;
+}
+
+int as_result(number_result r) { return r == number_end ? point_end_of_file : point_no_block; }
+
+// Skips items up to one beginning with `keyword`; the count of skipped items
+// goes on across calls. 1 found, 0 too many items, -1 end of the file.
+int find_keyword(point_item_stream& s, const char* keyword, int& searched) {
+  std::string item;
+  while (searched < max_search_items) {
+    if (!next_item(s, item)) return -1;
+    ++searched;
+    if (item.compare(0, std::char_traits<char>::length(keyword), keyword) == 0) return 1;
+  }
+  return 0;
+}
+
+bool too_many(const std::string& file, const char* what) {
+  return chan_stop(file, std::string("There is a problem with your channel source input file.  TORVA cannot\n") + what +
+                             "  Check the format of your channel source file\n\n");
+}
+
+// The date line: a word and five numbers.
+int read_date(chan_point_sources& ps) {
+  std::string word;
+  int date[5] = {ps.next_year, ps.next_month, ps.next_day, ps.next_hour, ps.next_minute};
+  bool complete = next_item(ps.items, word);
+  for (int k = 0; k < 5 && complete; ++k) {
+    const number_result r = next_whole(ps.items, date[k]);
+    if (r == number_bad) return point_no_block;
+    complete = r == number_ok;
+  }
+  if (!complete) {
+    std::printf("\n last year %d last month %d last day %d last hour %d last minute %d \n", ps.next_year,
+                ps.next_month, ps.next_day, ps.next_hour, ps.next_minute);
+    return point_end_of_file;
+  }
+  if (word != "input") return point_date_read;
+  ps.next_year = date[0] < 100 ? date[0] + 1900 : date[0];
+  ps.next_month = date[1];
+  ps.next_day = date[2];
+  ps.next_hour = date[3];
+  ps.next_minute = date[4];
+  return point_date_read;
+}
+
+// q and the K values of point i.
+number_result read_point_values(chan_point_sources& ps, int i) {
+  const int at = ps.chan_point_address[i];
+  number_result r = next_number(ps.items, ps.chan_point_flow[static_cast<std::size_t>(at)]);
+  for (int c = 1; c <= ps.num_constituents && r == number_ok; ++c)
+    r = next_number(ps.items, ps.chan_point_conc[static_cast<std::size_t>(c)][at]);
+  return r;
+}
+
+void set_next_time(chan_point_sources& ps, int result) {
+  ps.next_point_time = result == point_date_read
+                           ? julian_date(ps.next_year, ps.next_month, ps.next_day, ps.next_hour, ps.next_minute, 0.0)
+                           : 0.0;
+}
+
+}  // namespace
+
+int read_chan_point_sources(const channel_network& net, chan_point_sources& ps) {
+  point_item_stream& s = ps.items;
+  int searched = 0;
+  const int found = find_keyword(s, "numpt", searched);
+  if (found <= 0) {
+    if (found == 0) too_many(s.file_name, "find the first card.");
+    return found < 0 ? point_end_of_file : point_no_block;
+  }
+  int n = 0;
+  if (number_result r = next_whole(s, n); r != number_ok) return as_result(r);
+  if (n < 0 || static_cast<std::size_t>(n) > s.words.size()) {
+    chan_stop(s.file_name, mapping_format("Error in the channel point-source file %s: NUMPT %d does not fit the file.\n",
+                                          s.file_name.c_str(), n));
+    return point_no_block;
+  }
+  ps.num_chan_points = n;
+  alloc_1d_int(ps.chan_point_address, n, "chan_point_address");
+  alloc_1d_double(ps.chan_point_flow, net.link_node_size + 1, "chan_point_flow");
+  if (ps.num_constituents > 0)
+    alloc_2d_double(ps.num_constituents, net.link_node_size + 1, ps.chan_point_conc, "chan_point_conc");
+  if ((n > 0 && !ps.chan_point_address) || !ps.chan_point_flow || (ps.num_constituents > 0 && !ps.chan_point_conc)) {
+    chan_stop(s.file_name, "Error in the channel point-source file " + s.file_name + ": not enough memory.\n");
+    return point_no_block;
+  }
+  searched = 0;
+  for (int i = 1; i <= n; ++i) {
+    const int point = find_keyword(s, "point", searched);
+    if (point <= 0) {
+      if (point == 0) too_many(s.file_name, "find the point source location card.");
+      return point < 0 ? point_end_of_file : point_no_block;
+    }
+    int node = 0, link = 0;
+    number_result r = next_whole(s, node);
+    if (r == number_ok) r = next_whole(s, link);
+    if (r != number_ok) return as_result(r);
+    if (!net.holds_link(link) || node < 1 || node > net.nx[link]) {
+      chan_stop(s.file_name, mapping_format("Error in the channel point-source file %s: POINT %d lies at node %d of "
+                                            "link %d, which the channel network does not have.\n",
+                                            s.file_name.c_str(), i, node, link));
+      return point_no_block;
+    }
+    ps.chan_point_address[i] = link * net.node_extent + node;
+    if (r = read_point_values(ps, i); r != number_ok) return as_result(r);
+  }
+  searched = 0;
+  const int periods = find_keyword(s, "nrpds", searched);
+  if (periods < 0) return point_no_block;
+  if (periods == 0) {
+    too_many(s.file_name, "find the number of timed changes to your point inputs.");
+    return point_end_of_file;
+  }
+  if (number_result r = next_whole(s, ps.num_point_blocks); r != number_ok) return as_result(r);
+  if (ps.num_point_blocks <= 0) return point_no_block;
+  return read_date(ps);
+}
+
+int read_chan_point_block(chan_point_sources& ps) {
+  for (int i = 1; i <= ps.num_chan_points; ++i)
+    if (number_result r = read_point_values(ps, i); r != number_ok) return as_result(r);
+  if (ps.point_block_count >= ps.num_point_blocks) return point_no_block;
+  return read_date(ps);
+}
+
+bool open_chan_point_sources(const std::string& path, const channel_network& net, int constituents,
+                             chan_point_sources& ps) {
+  ps = chan_point_sources{};
+  ps.items.file_name = path;
+  ps.num_constituents = constituents;
+  std::vector<std::string> lines;
+  if (!load_card_lines(path, "channel point source", lines)) return false;
+  for (const std::string& line : lines) append_words(line, ps.items.words);
+  ps.chan_points_on = 1;
+  const int before = error_record.failed;
+  const int result = read_chan_point_sources(net, ps);
+  if (result == point_end_of_file)
+    return chan_stop(path, "Unexpected end of file in chan point data file.\nCheck the format of the data file.\nProgram terminated.");
+  set_next_time(ps, result);
+  return error_record.failed == before;
+}
+
+bool take_chan_point_block(chan_point_sources& ps) {
+  ++ps.point_block_count;
+  const int before = error_record.failed;
+  const int result = read_chan_point_block(ps);
+  if (result == point_end_of_file)
+    return chan_stop(ps.items.file_name,
+                     "Unexpected end of file in chan point input data file.\nCheck the format of the data file.\nProgram terminated.");
+  set_next_time(ps, result);
+  return error_record.failed == before;
+}

@@ -1,0 +1,118 @@
+// The grid-stream file: which pieces of which channel nodes lie in which
+// grid cell.
+//
+//   GRIDSTREAMFILE
+//   STREAMCELLS n
+//   then n blocks:  CELLIJ row column / NUMNODES m / m lines LINKNODE link node share
+#include <algorithm>
+#include <cstdio>
+
+#include "channel/chan_cards.h"
+#include "channel/chan_input.h"
+#include "channel/chan_input_detail.h"
+#include "channel/channel_network.h"
+#include "input/mapping_table_file.h"
+#include "input/text_reader.h"
+#include "run/error_record.h"
+#include "run/file_handle.h"
+
+namespace {
+
+bool refuse_gst(const std::string& path, std::size_t line_index, const std::string& text) {
+  return chan_stop(path, mapping_format("Error in the grid-stream file %s, line %zu: ", path.c_str(), line_index + 1) +
+                             text + "\n");
+}
+
+bool allocate_gst(grid_stream_tables& g, const std::string& path) {
+  const int n = g.num_stream_cells, m = std::max(g.max_cell_nodes, 1);
+  alloc_2d_int(g.gst_link, n, m, "gst_link");
+  alloc_2d_int(g.gst_node, n, m, "gst_node");
+  alloc_2d_int(g.gst_gnum, n, m, "gst_gnum");
+  alloc_2d_double(n, m, g.gst_pct, "gst_pct");
+  alloc_2d_double(n, m, g.gst_sac_weight, "gst_sac_weight");
+  alloc_2d_double(n, m, g.gst_Vlat, "gst_Vlat");
+  if (g.gst_link && g.gst_node && g.gst_gnum && g.gst_pct && g.gst_sac_weight && g.gst_Vlat) return true;
+  return chan_stop(path, "Error in the grid-stream file " + path + ": not enough memory for its tables.\n");
+}
+
+}  // namespace
+
+bool read_grid_stream(const std::string& path, const chan_grid_view& grid, channel_network& net, bool notices) {
+  std::vector<std::string> lines;
+  if (!load_card_lines(path, "grid-stream", lines)) return false;
+  std::string first = lines.empty() ? std::string() : lines[0], token;
+  next_token(first, token);
+  if (token.compare(0, 14, "GRIDSTREAMFILE") != 0)
+    return refuse_gst(path, 0, "the first word is \"" + token + "\"; a grid-stream file begins with GRIDSTREAMFILE.");
+  std::string second = lines.size() > 1 ? lines[1] : std::string();
+  if (chan_card_id(second) != card_streamcells)
+    return chan_stop(path, "The second card in the grid-stream file must be STREAMCELLS\n"
+                           "File format error, program terminating.\n");
+  grid_stream_tables& g = net.gst;
+  next_int(second, g.num_stream_cells);
+  if (g.num_stream_cells < 1)
+    return chan_stop(path, "The number of STREAMCELLS in the grid-stream (.gst) file\n"
+                           "must be greater than 0.  File format error, program terminating\n");
+  if (static_cast<std::size_t>(g.num_stream_cells) > lines.size() ||
+      (grid.num_cells > 0 && g.num_stream_cells > grid.num_cells))
+    return refuse_gst(path, 1, mapping_format("STREAMCELLS %d exceeds the %d cells of the watershed.",
+                                              g.num_stream_cells, grid.num_cells));
+  alloc_1d_int(g.gst_ncellsingrid, g.num_stream_cells, "gst_ncellsingrid");
+  if (!g.gst_ncellsingrid)
+    return chan_stop(path, "Error in the grid-stream file " + path + ": not enough memory for its tables.\n");
+  int counted = 0;
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    std::string line = lines[i];
+    if (chan_card_id(line) != card_numnodes) continue;
+    int m = 0;
+    next_int(line, m);
+    if (++counted > g.num_stream_cells)
+      return refuse_gst(path, i, mapping_format("more NUMNODES cards than STREAMCELLS %d.", g.num_stream_cells));
+    // Every piece takes a LINKNODE line of its own.
+    if (m < 0 || static_cast<std::size_t>(m) > lines.size())
+      return refuse_gst(path, i, mapping_format("NUMNODES %d: the file has not that many LINKNODE lines.", m));
+    g.gst_ncellsingrid[counted] = m;
+    g.max_cell_nodes = std::max(g.max_cell_nodes, m);
+  }
+  if (!allocate_gst(g, path)) return false;
+  int block = 0, piece = 0, cell = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string line = lines[i];
+    const int id = chan_card_id(line);
+    if (id == card_cellij) {
+      int row = 0, col = 0;
+      next_int(line, row);
+      next_int(line, col);
+      if (++block > g.num_stream_cells)
+        return refuse_gst(path, i, mapping_format("more CELLIJ blocks than STREAMCELLS %d.", g.num_stream_cells));
+      cell = grid.cell_at(row, col);
+      if (cell < 1)
+        return refuse_gst(path, i, mapping_format("CELLIJ %d %d lies outside the grid or the watershed.", row, col));
+      piece = 1;
+      continue;
+    }
+    if (id != card_linknode) continue;
+    if (block == 0) return refuse_gst(path, i, "LINKNODE comes before any CELLIJ card.");
+    if (piece > g.gst_ncellsingrid[block])
+      return refuse_gst(path, i, mapping_format("more LINKNODE cards than the %d of its NUMNODES card.",
+                                                g.gst_ncellsingrid[block]));
+    int link = 0, node = 0;
+    double share = 0.0;
+    next_int(line, link);
+    next_int(line, node);
+    next_double(line, share);
+    if (!net.holds_link(link) || node < 1 || node > net.nx[link])
+      return refuse_gst(path, i, mapping_format("LINKNODE %d %d names no node of the channel network.", link, node));
+    const std::size_t b = static_cast<std::size_t>(block);
+    g.gst_link[b][piece] = link;
+    g.gst_node[b][piece] = node;
+    g.gst_pct[b][piece] = share;
+    g.gst_gnum[b][piece] = cell;
+    ++piece;
+  }
+  if (block != g.num_stream_cells)
+    return refuse_gst(path, lines.size() - 1,
+                      mapping_format("STREAMCELLS %d, but the file has %d CELLIJ blocks.", g.num_stream_cells, block));
+  if (notices) std::fputs("Finished reading non-orthogonal channel information from gst file.\n", stdout);
+  return true;
+}

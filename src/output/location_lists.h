@@ -1,0 +1,57 @@
+// The output location lists: the channel nodes, superlink junctions and
+// nodes, and grid cells whose values the location outputs write.
+//
+// File formats (numbers separated by blanks and line ends):
+//   link/node lists (hydrograph, groundwater flux, sediment): the count,
+//     then per location a link and a node;
+//   superlink junctions: the count, then one junction per location;
+//   superlink nodes: the count, then two numbers per location;
+//   soil-moisture cells: the count, then per location a row and a column;
+//   in Richards runs the count and the largest entry count, then per
+//     location a row, a column, its entry count n and n column node indexes.
+// Each reader refuses, with code 4000 reported, a list that ends early
+// ("End of file reached in file %s, exiting"), a non-numeric item, and a
+// reference outside the network or the grid.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "run/alloc.h"
+
+struct channel_network;
+
+struct output_locations {
+  int nhyd = 0;  // hydrograph locations
+  array1d<int> hlink, hnode;
+  int ngwflux = 0;  // groundwater flux locations
+  array1d<int> glink, gnode;
+  int nsedloc = 0;  // sediment locations
+  array1d<int> slink, snode;
+  int nsjunc = 0;  // superlink junctions
+  array1d<int> sjunc;
+  int nslnode = 0;  // superlink nodes
+  array1d<int> sl_link, sl_node;
+  int ntheta = 0;  // soil-moisture cells
+  array1d<int> cell_loc, cell_num;
+  array2d<int> theta_nodes;  // Richards runs: [location][1..cell_num] column node indexes
+};
+
+// A link/node list; every link must lie in 1..num_links and every node in
+// 1..nx of its link. The names are those the allocation messages print.
+bool read_link_node_locations(const std::string& path, const channel_network& net, int& count, array1d<int>& links,
+                              array1d<int>& nodes, const char* link_name, const char* node_name);
+// Junction numbers must be at least 1.
+bool read_superlink_junc_locations(const std::string& path, int& count, array1d<int>& sjunc);
+// Both numbers of a superlink node must be at least 1.
+bool read_superlink_node_locations(const std::string& path, int& count, array1d<int>& sl_link, array1d<int>& sl_node);
+// Soil-moisture cells: the row and column become the cell number of the
+// mask ([0..rows + 1][0..cols + 1], 0 outside the watershed). In Richards
+// runs every location also takes its n node indexes (0 <= n <= the largest
+// entry count, every index at least 1).
+bool read_theta_locations(const std::string& path, const array2d<int>& mask, int rows, int cols, bool richards,
+                          output_locations& out);
+
+// The header of the sediment location output: the count, then "%4d %4d"
+// per location.
+void write_sed_location_header(std::FILE* file, const output_locations& out);
