@@ -8,6 +8,7 @@
 #include "input/text_reader.h"
 #include "run/error_record.h"
 #include "run/run_record.h"
+#include "transport/vok_container.h"
 
 bool reads_as_number(std::string_view text) {
   std::size_t i = 0;

@@ -5,21 +5,7 @@
 
 #include <string>
 
-struct xy_input {
-  int ov_count = 0;  // overland points
-  int gw_count = 0;  // groundwater points
-  int st_count = 0;  // stream points
-};
-
-// What the cards fill; the writers add their own state.
-struct xy_output {
-  int output_on = 0;     // cards xybdyoutput_pts, xybdyoutput_mask
-  int source_kind = -1;  // -1 none, 0 point file, 1 inset mask
-  std::string source_file;     // the point file or the inset mask
-  std::string ov_output_name;  // card xybdyoutput_ovdep
-  std::string gw_output_name;  // card xybdyoutput_gwhead
-  std::string st_output_name;  // card xybdyoutput_stflow
-};
+#include "run/xy_cards.h"
 
 void init_xy_input(xy_input& x);
 void free_xy_input(xy_input& x);

@@ -1,5 +1,8 @@
 #include "run/cards.h"
 
+#include "output/xy_records.h"
+#include "transport/vok_container.h"
+
 void init_general_cards(general_cards& g) { g = general_cards{}; }
 
 void init_project_cards(project_cards& p) {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "output/xy_records.h"
 #include "run/alloc.h"
 #include "run/file_handle.h"
-#include "transport/vok_container.h"
+#include "run/vok_cards.h"
+#include "run/xy_cards.h"
 
 struct general_cards {
   int units = 0;
