@@ -253,7 +253,7 @@ bool chan_reader::take_link(std::size_t i, std::string& line, int& link) {
 bool load_card_lines(const std::string& path, const char* role, std::vector<std::string>& lines) {
   file_handle file;
   if (!open_file_handle(file, path, "r")) {
-    error_record.set(4, role, path);
+    error_record.set(err_file_open, role, path);
     report_error(error_record);
     return false;
   }

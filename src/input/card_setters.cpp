@@ -56,7 +56,7 @@ void read_ints(std::array<int, N>& values, std::string& rest) {
 // naming the card's family.
 vok_container* container_or_fail(card_records& r, const char* family) {
   if (!r.project.nutrient_container) {
-    error_record.set(79, family);
+    error_record.set(err_nutrients_card_first, family);
     return nullptr;
   }
   return r.project.nutrient_container.get();
@@ -246,7 +246,7 @@ int calib_comp_data(card_records& r, const card_row&, std::string& rest) {
     r.project.calib_comp_data = 1;
   } else {
     r.project.calib_comp_data = 2;
-    error_record.set(103);
+    error_record.set(err_calib_comp_data);
     return 103;
   }
   return 0;
@@ -259,7 +259,7 @@ int calib_obj_func(card_records& r, const card_row&, std::string& rest) {
     r.project.calib_obj_func = 1;
   } else {
     r.project.calib_obj_func = 2;
-    error_record.set(104);
+    error_record.set(err_calib_obj_func);
     return 104;
   }
   return 0;

@@ -55,7 +55,7 @@ bool read_index_map(model_state& ms, file_handle& map, const std::string& file_n
       }
       const int id = ids[c];
       if (id > largest_id) {
-        report_code(71, {}, file_name, r, c);
+        report_code(err_index_id_over_table, {}, file_name, r, c);
         print_message(summary_log, mapping_format("  The cell holds id %d; the table's largest id is %d.\n", id,
                                                   largest_id));
         return false;
@@ -78,7 +78,7 @@ bool load_index_map(model_state& ms, const std::string& file_name, int largest_i
                     array2d<int>& index_data) {
   file_handle map;
   if (!open_file_handle(map, file_name, "r")) {
-    report_code(65, {}, file_name);
+    report_code(err_index_map_open, {}, file_name);
     return false;
   }
   const bool ok = read_index_map(ms, map, file_name, largest_id, zero_ids, index_data);

@@ -107,7 +107,7 @@ void mapping_table_present(int& flag, int card, const std::string& file_name, co
 void check_mapping_tables(const std::string& file_name, std::array<int, 31>& presence) {
   file_handle probe;
   if (!open_file_handle(probe, file_name, "r")) {
-    report_code(64, {}, file_name);
+    report_code(err_mapping_table_open, {}, file_name);
     return;
   }
   close_file_handle(probe);

@@ -65,7 +65,7 @@ bool read_constituent_table(model_state& ms, mapping_file& file, const std::stri
   file_handle map;
   if (!open_file_handle(map, map_file, "r")) {
     print_console("unable to open index map file.\n");
-    report_code(65, {}, map_file);
+    report_code(err_index_map_open, {}, map_file);
     return false;
   }
   const bool read = read_index_map(ms, map, map_file, rows.largest_id, false, index_data);
@@ -110,14 +110,14 @@ int read_contaminant_table(model_state& ms, const std::string& file_name, const 
   if (!mask_ready(ms, "the contaminant transport tables", largest_cell)) return 0;
   mapping_file file;
   if (!open_mapping_file(file, file_name)) {
-    report_code(64, {}, file_name);
+    report_code(err_mapping_table_open, {}, file_name);
     return 0;
   }
   const table_location loc = locate_table(file, mapping_card_contaminant_transport);
   if (!loc.header_ok) return 0;
   print_console("\nReading contaminant table...  ");
   if (!loc.card_found) {
-    report_code(69);
+    report_code(err_contaminant_tables);
     return 0;
   }
   const int n = read_num_contam(file);
@@ -145,7 +145,7 @@ int read_contaminant_table(model_state& ms, const std::string& file_name, const 
       print_message(summary_log, mapping_format("Error: the mapping table file %s ends before constituent %d of the "
                                                 "%d of the contaminant block.\n",
                                                 file.name.c_str(), i, n));
-      report_code(69);
+      report_code(err_contaminant_tables);
       return 0;
     }
     std::string description, map_name, output_name;
@@ -182,7 +182,7 @@ int read_contaminant_table(model_state& ms, const std::string& file_name, const 
   out.precip_conc->append_count = value_base + n;
   out.water_soil_partition_coef->append_count = partition_base + n;
   if (unmatched) {
-    report_code(69);
+    report_code(err_contaminant_tables);
     return 0;
   }
   return 1;

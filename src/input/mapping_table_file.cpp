@@ -243,7 +243,7 @@ void report_code(int code, std::string_view text1, std::string_view text2, int i
 }
 
 void report_missing_table(const mapping_file& file, const table_location& loc, const std::string& table) {
-  report_code(66, table);
+  report_code(err_mapping_table_empty, table);
   std::string why;
   if (!loc.header_ok)
     why = mapping_format("  The file %s does not begin with %s.\n", file.name.c_str(),

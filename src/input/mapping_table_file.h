@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/error_codes.h"
 #include "run/file_handle.h"
 
 // The first characters of the file.

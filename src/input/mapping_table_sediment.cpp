@@ -45,7 +45,7 @@ bool read_class_rows(mapping_file& file, int count, ov_sed& sed) {
 void read_sediment_table(const std::string& file_name, int& class_count, ov_sed& sed) {
   mapping_file file;
   if (!open_mapping_file(file, file_name)) {
-    report_code(64, {}, file_name);
+    report_code(err_mapping_table_open, {}, file_name);
     return;
   }
   const int count = find_sediment_table(file) ? std::max(read_num_sed(file), 0) : 0;
@@ -69,7 +69,7 @@ int read_soil_erosion_table(model_state& ms, const std::string& file_name, ov_se
   if (!mask_ready(ms, "table " + table, largest_cell)) return 0;
   mapping_file file;
   if (!open_mapping_file(file, file_name)) {
-    report_code(64, {}, file_name);
+    report_code(err_mapping_table_open, {}, file_name);
     return 0;
   }
   const table_location loc = locate_table(file, mapping_card_soil_erosion);
@@ -80,7 +80,7 @@ int read_soil_erosion_table(model_state& ms, const std::string& file_name, ov_se
   }
   const int classes = read_num_sed(file);
   if (classes != class_count) {
-    report_code(91, {}, {}, class_count, classes);
+    report_code(err_sediment_class_count, {}, {}, class_count, classes);
     return 0;
   }
   skip_table_header(file);

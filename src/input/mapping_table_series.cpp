@@ -14,7 +14,7 @@ int read_time_series_index(model_state& ms, const std::string& file_name) {
   ms.time_series_index.clear();
   mapping_file file;
   if (!open_mapping_file(file, file_name)) {
-    report_code(64, {}, file_name);
+    report_code(err_mapping_table_open, {}, file_name);
     return 0;
   }
   const table_location loc = locate_table(file, mapping_card_time_series_index);

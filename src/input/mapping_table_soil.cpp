@@ -36,7 +36,7 @@ int read_well_table(model_state& ms, const std::string& file_name) {
   if (!mask_ready(ms, "table " + table, largest_cell)) return 0;
   mapping_file file;
   if (!open_mapping_file(file, file_name)) {
-    report_code(64, {}, file_name);
+    report_code(err_mapping_table_open, {}, file_name);
     return 0;
   }
   const table_location loc = locate_table(file, mapping_card_well_table);
@@ -82,14 +82,14 @@ void find_richards_index_map(const std::string& file_name, int soil_curve, std::
 int read_richards_soil_maps(model_state& ms, const std::string& file_name, int soil_curve, std::span<int> soil_type) {
   mapping_file file;
   if (!open_mapping_file(file, file_name)) {
-    report_code(64, {}, file_name);
+    report_code(err_mapping_table_open, {}, file_name);
     return -1;
   }
   const table_location loc = locate_table(file, richards_card(soil_curve));
   const std::string map_file = loc.card_found && loc.map_declared ? loc.map_file : std::string();
   file_handle map;
   if (!open_file_handle(map, map_file, "r")) {
-    report_code(132, {}, map_file);
+    report_code(err_richards_soil_map, {}, map_file);
     return -1;
   }
   const bool read = read_grid_map(ms, map, map_file, map_kind_category, ms.mask, {}, {}, soil_type);

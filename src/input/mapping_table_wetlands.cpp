@@ -51,7 +51,7 @@ int read_wetland_table(model_state& ms, const std::string& file_name, int& wetla
   if (!mask_ready(ms, "table " + table, largest_cell)) return 0;
   mapping_file file;
   if (!open_mapping_file(file, file_name)) {
-    report_code(64, {}, file_name);
+    report_code(err_mapping_table_open, {}, file_name);
     return 0;
   }
   const table_location loc = locate_table(file, mapping_card_wetland_properties);
@@ -76,7 +76,7 @@ int read_wetland_table(model_state& ms, const std::string& file_name, int& wetla
   for (int r = 1; r <= ms.rows; ++r)
     for (int c = 1; c <= ms.cols; ++c) largest_id = std::max(largest_id, index_data[static_cast<std::size_t>(r)][c]);
   if (largest_id > max_wetland_id) {
-    report_code(68);
+    report_code(err_too_many_wetlands);
     return 0;
   }
 
@@ -89,7 +89,7 @@ int read_wetland_table(model_state& ms, const std::string& file_name, int& wetla
       if (id > 0 && number[id] == 0) number[id] = ++distinct;
     }
   if (distinct != count) {
-    report_code(67, {}, {}, distinct, count);
+    report_code(err_wetland_id_count, {}, {}, distinct, count);
     return 0;
   }
 

@@ -46,7 +46,7 @@ int read_mapping_table(model_state& ms, const std::string& file_name, int card, 
 
   mapping_file file;
   if (!open_mapping_file(file, file_name)) {
-    report_code(64, {}, file_name);
+    report_code(err_mapping_table_open, {}, file_name);
     return 0;
   }
   const table_location loc = locate_table(file, card);

@@ -314,9 +314,9 @@ bool read_int_values(const map_read& m, std::size_t pos, int kind, int_grid_ref 
 
 bool size_matches(const std::string& file_name, int rows, int cols, int expected_rows, int expected_cols) {
   int code = 0;
-  if (rows != expected_rows && cols != expected_cols) code = 72;
-  else if (rows != expected_rows) code = 73;
-  else if (cols != expected_cols) code = 74;
+  if (rows != expected_rows && cols != expected_cols) code = err_map_rows_cols;
+  else if (rows != expected_rows) code = err_map_rows;
+  else if (cols != expected_cols) code = err_map_cols;
   if (code == 0) return true;
   error_record.set(code, {}, file_name);
   report_error(error_record);

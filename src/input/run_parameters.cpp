@@ -180,7 +180,7 @@ bool read_project_cards(const std::string& project_file, model_state& ms) {
 
   read_project_file(project_file, ms.project, ms.general, ms.precip);
   if (ms.general.project_not_opened) {
-    error_record.set(3);
+    error_record.set(err_project_not_found);
     error_record.stop = 1;
     return false;
   }
@@ -212,7 +212,7 @@ void copy_run_parameters(model_state& ms) {
   if (p.q5_input_on || p.q5_fluxes) ms.q5_output = 1;
   if (p.q5_input_on && g.map_type != map_type_zern) open_q5_inflow(ms);
   if (g.map_type == map_type_zern) {
-    error_record.set(5);
+    error_record.set(err_zern_not_compiled);
     error_record.stop = 1;
     return;
   }

@@ -107,7 +107,7 @@ stream_location locate_stream_table(mapping_file& file, int kind) {
 }
 
 void report_missing_stream_table(const mapping_file& file, const stream_location& loc, const std::string& table) {
-  report_code(66, table);
+  report_code(err_mapping_table_empty, table);
   std::string why;
   if (!loc.header_ok)
     why = mapping_format("  The file %s does not begin with %s.\n", file.name.c_str(),
@@ -327,23 +327,23 @@ void report_stream_map(int result, const std::string& map_file, const stream_map
                        const stream_network& net, int largest_id) {
   switch (result) {
     case stream_map_no_file:
-      report_code(115, {}, map_file);
+      report_code(err_stream_map_open, {}, map_file);
       return;
     case stream_map_bad_header:
-      report_code(116, {}, map_file);
+      report_code(err_stream_map_header, {}, map_file);
       return;
     case stream_map_bad_count:
-      report_code(117, {}, map_file);
+      report_code(err_stream_map_size, {}, map_file);
       print_message(summary_log, mapping_format("  The stream map gives %d links; the channel network has %d.\n",
                                                 detail.links_read, net.links));
       return;
     case stream_map_bad_value:
-      report_code(118, {}, map_file);
+      report_code(err_stream_map_data, {}, map_file);
       print_message(summary_log, mapping_format("  No value could be read for link %d of %d.\n", detail.link,
                                                 net.links));
       return;
     case stream_map_id_range:
-      report_code(118, {}, map_file);
+      report_code(err_stream_map_data, {}, map_file);
       print_message(summary_log, mapping_format("  Link %d holds id %d; the ids of the table run from 1 to %d.\n",
                                                 detail.link, detail.id, largest_id));
       return;
@@ -377,7 +377,7 @@ int read_stream_mapping_table(const std::string& file_name, int kind, const stre
 
   mapping_file file;
   if (!open_mapping_file(file, file_name)) {
-    report_code(64, {}, file_name);
+    report_code(err_mapping_table_open, {}, file_name);
     return 0;
   }
   const stream_location loc = locate_stream_table(file, kind);
@@ -450,7 +450,7 @@ void stream_table_present(int& flag, mapping_file& file, int kind, const std::st
 void check_stream_mapping_tables(const std::string& file_name, std::array<int, 7>& presence) {
   mapping_file file;
   if (!open_mapping_file(file, file_name)) {
-    report_code(64, {}, file_name);
+    report_code(err_mapping_table_open, {}, file_name);
     return;
   }
   print_line("\nChecking stream mapping table file...\n");

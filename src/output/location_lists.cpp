@@ -19,7 +19,7 @@ class number_list {
   bool open() {
     file_handle file;
     if (!open_file_handle(file, path_, "r")) {
-      error_record.set(4, "output location list", path_);
+      error_record.set(err_file_open, "output location list", path_);
       report_error(error_record);
       return false;
     }

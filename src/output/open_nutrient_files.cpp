@@ -30,7 +30,7 @@ bool open_species_file(file_handle& handle, int species, const std::string& name
                      " output file (hydrograph style )\nfor the " + species_names[species] +
                      " hydrograph file. \nGiven filename: " + name + "\n";
   print_message(summary_log, text);
-  error_record.set(4, std::string("nutrient ") + kind, name);
+  error_record.set(err_file_open, std::string("nutrient ") + kind, name);
   return false;
 }
 

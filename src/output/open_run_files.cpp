@@ -251,32 +251,32 @@ const run_file_row rows[] = {
     {"hydrograph location", card<&P::in_hyd_location>, &M::in_hyd_location_file, "r",
      flag<&P::in_hyd_location_on>},
     {.role = "", .name = card<&P::out_hyd_location>, .handle = &M::out_hyd_location_file, .mode = "w",
-     .when = flag<&P::in_hyd_location_on>, .code = 51, .list_name = card<&P::in_hyd_location>},
+     .when = flag<&P::in_hyd_location_on>, .code = err_hydrograph_location_output, .list_name = card<&P::in_hyd_location>},
     {"groundwater flux location", card<&P::in_gwflux_location>, &M::in_gwflux_location_file, "r",
      flag<&P::in_gwflux_location_on>},
     {.role = "", .name = card<&P::out_gwflux_location>, .handle = &M::out_gwflux_location_file, .mode = "w",
-     .when = flag<&P::in_gwflux_location_on>, .code = 51, .list_name = card<&P::in_gwflux_location>},
+     .when = flag<&P::in_gwflux_location_on>, .code = err_hydrograph_location_output, .list_name = card<&P::in_gwflux_location>},
     {"optional 6 digit hydrograph", card<&P::sig_outlet_hydro>, &M::sig_outlet_hydro_file, "w",
      flag<&P::sig_outlet_hydro_on>},
     {"superjunction location", card<&P::superlink_junc_location>, &M::superlink_junc_location_file, "r",
      flag<&P::superlink_junc_location_on>},
     {.role = "", .name = card<&P::superlink_junc_flow>, .handle = &M::superlink_junc_flow_file, .mode = "w",
-     .when = flag<&P::superlink_junc_flow_on>, .code = 51, .list_name = card<&P::superlink_junc_location>},
+     .when = flag<&P::superlink_junc_flow_on>, .code = err_hydrograph_location_output, .list_name = card<&P::superlink_junc_location>},
     {"superlink node location", card<&P::superlink_node_location>, &M::superlink_node_location_file, "r",
      flag<&P::superlink_node_location_on>},
     {.role = "", .name = card<&P::superlink_node_flow>, .handle = &M::superlink_node_flow_file, .mode = "w",
-     .when = flag<&P::superlink_node_flow_on>, .code = 51, .list_name = card<&P::superlink_node_location>},
+     .when = flag<&P::superlink_node_flow_on>, .code = err_hydrograph_location_output, .list_name = card<&P::superlink_node_location>},
     {"lake output", card<&P::lake_output>, &M::lake_output_file, "w", flag<&P::lake_output_on>},
     {.role = "", .name = card<&P::out_dep_location>, .handle = &M::out_dep_location_file, .mode = "w",
-     .when = flag<&P::out_dep_location_on>, .code = 50, .list_name = card<&P::in_hyd_location>},
+     .when = flag<&P::out_dep_location_on>, .code = err_depth_location_output, .list_name = card<&P::in_hyd_location>},
     {.role = "", .name = card<&P::out_con_location>, .handle = &M::out_con_location_file, .mode = "w",
-     .when = flag<&P::out_con_location_on>, .code = 49, .list_name = card<&P::in_hyd_location>},
+     .when = flag<&P::out_con_location_on>, .code = err_concentration_location_output, .list_name = card<&P::in_hyd_location>},
     {.role = "", .name = card<&P::out_mass_location>, .handle = &M::out_mass_location_file, .mode = "w",
-     .when = flag<&P::out_mass_location_on>, .code = 49, .list_name = card<&P::in_hyd_location>},
+     .when = flag<&P::out_mass_location_on>, .code = err_concentration_location_output, .list_name = card<&P::in_hyd_location>},
     {"in_theta location", card<&P::in_theta_location>, &M::in_theta_location_file, "r",
      flag<&P::in_theta_location_on>},
     {.role = "", .name = card<&P::out_theta_location>, .handle = &M::out_theta_location_file, .mode = "w",
-     .when = flag<&P::in_theta_location_on>, .code = 48, .list_name = card<&P::in_theta_location>},
+     .when = flag<&P::in_theta_location_on>, .code = err_theta_location_output, .list_name = card<&P::in_theta_location>},
 
     // Link/node outputs.
     {"output channel depth", card<&P::chan_depth>, &M::chan_depth_file, "w", flag<&P::chan_depth_on>},
@@ -321,10 +321,10 @@ void store_failure(const model_state& ms, const run_file_row& row, const std::st
     return;
   }
   if (row.code == 4) {
-    error_record.set(4, row.role, name);
+    error_record.set(err_file_open, row.role, name);
   } else if (row.code == 48) {
     // The soil-moisture message names the list first and the output second.
-    error_record.set(48, row.list_name(ms), name + " (out_theta_location_file)");
+    error_record.set(err_theta_location_output, row.list_name(ms), name + " (out_theta_location_file)");
   } else {
     error_record.set(row.code, name, row.list_name(ms));
   }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "run/error_codes.h"
 #include "run/file_handle.h"
 
 struct model_state;
@@ -39,7 +40,7 @@ struct run_file_row {
   state_test when;                  // the row is skipped when false
   state_test excused = nullptr;     // a failed open is no error when this holds
   bool go_on = false;               // a failure is stored but later rows are still opened
-  int code = 4;                     // 48 to 51: the location-output codes, with `list_name`
+  int code = err_file_open;         // 48 to 51: the location-output codes, with `list_name`
   row_name list_name = nullptr;     // the location list that goes with an output
   state_action opened = nullptr;    // runs after a successful open
   state_action action = nullptr;    // a row without a file

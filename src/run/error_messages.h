@@ -1,4 +1,5 @@
-// The table of numbered error messages (codes 1 to 135).
+// The table of numbered error messages (codes 1 to 135); the codes that the
+// sites store have names in run/error_codes.h.
 #pragma once
 
 #include <vector>

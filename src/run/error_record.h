@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "run/error_codes.h"
+
 struct file_handle;
 
 inline constexpr int own_message_code = 4000;

@@ -114,14 +114,14 @@ void check_run_timing(model_state& ms) {
     ms.time_step = g.st_time_step < g.timestep ? g.st_time_step : g.timestep;
   }
   if (!(ms.time_step > 0.001)) {
-    stop_with(52);
+    stop_with(err_zero_time_step);
     return;
   }
   ms.tot_time = g.tot_time;
 
   double hyd_minutes = g.hyd_freq;
   if (!(hyd_minutes > 0.0)) {
-    error_record.set(55);
+    error_record.set(warn_no_hydrograph_step);
     report_error(error_record);
     hyd_minutes = default_hyd_minutes;
   }
@@ -139,7 +139,7 @@ void check_run_timing(model_state& ms) {
   ms.outlet_row = g.outrow;
   ms.outlet_col = g.outcol;
   if (!(g.outslope >= 1e-9)) {
-    stop_with(56);
+    stop_with(err_no_outlet_slope);
     return;
   }
 
@@ -147,7 +147,7 @@ void check_run_timing(model_state& ms) {
   ms.longitude = g.longitude;
   ms.gridsize = g.gridsize;
   if (ms.long_term && (!(g.latitude >= 0.01) || !(g.longitude >= 0.01))) {
-    stop_with(57);
+    stop_with(err_no_latitude_longitude);
     return;
   }
 
@@ -156,7 +156,7 @@ void check_run_timing(model_state& ms) {
   ms.qout_cfs = g.qout_cfs;
   ms.quiet = g.quiet;
   if (ms.long_term && !g.gmt_given) {
-    stop_with(58);
+    stop_with(err_no_gmt_offset);
     return;
   }
 }

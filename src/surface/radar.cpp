@@ -197,7 +197,7 @@ bool map_radar_to_grid(model_state& ms, const std::string& name) {
     print_message(summary_log, text);
     std::snprintf(text, sizeof text, "Model cell %d lies outside the radar grid of file ", cell);
     print_message(summary_log, std::string(text) + name + "\n");
-    error_record.set(102);
+    error_record.set(err_radar_mapping);
     return false;
   }
   // The values are sized only once the header has passed every check.

@@ -1,0 +1,38 @@
+// Names of the numbered error codes that the sites store (run/error_record.h);
+// their messages are the rows of the message table (run/error_messages.cpp).
+#pragma once
+
+enum error_code : int {
+  err_project_not_found = 3,
+  err_file_open = 4,
+  err_zern_not_compiled = 5,
+  err_theta_location_output = 48,
+  err_concentration_location_output = 49,
+  err_depth_location_output = 50,
+  err_hydrograph_location_output = 51,
+  err_zero_time_step = 52,
+  warn_no_hydrograph_step = 55,
+  err_no_outlet_slope = 56,
+  err_no_latitude_longitude = 57,
+  err_no_gmt_offset = 58,
+  err_mapping_table_open = 64,
+  err_index_map_open = 65,
+  err_mapping_table_empty = 66,
+  err_wetland_id_count = 67,
+  err_too_many_wetlands = 68,
+  err_contaminant_tables = 69,
+  err_index_id_over_table = 71,
+  err_map_rows_cols = 72,
+  err_map_rows = 73,
+  err_map_cols = 74,
+  err_nutrients_card_first = 79,
+  err_sediment_class_count = 91,
+  err_radar_mapping = 102,
+  err_calib_comp_data = 103,
+  err_calib_obj_func = 104,
+  err_stream_map_open = 115,
+  err_stream_map_header = 116,
+  err_stream_map_size = 117,
+  err_stream_map_data = 118,
+  err_richards_soil_map = 132,
+};
