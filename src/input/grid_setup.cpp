@@ -132,7 +132,9 @@ void write_mask_map(model_state& ms) {
   }
   const std::string text = mask_map_text(ms);
   std::fwrite(text.data(), 1, text.size(), ms.maskmap_file.stream);
-  close_file_handle(ms.maskmap_file);
+  // Left open with the run's other outputs, so that a set-up that fails
+  // later takes it away with them.
+  std::fflush(ms.maskmap_file.stream);
 }
 
 void outlet_outside_mask() {

@@ -21,6 +21,7 @@ struct event_record {
   int record_index = 0;       // next precipitation record to apply
   int record_count = 0;       // records of the current event (uniform rain: rain steps)
   int uniform_rain_steps = 0; // uniform rain applications so far, plus 1
+  double uniform_rain_start = 0.0;  // Julian time the uniform storm starts (the start of the first overland interval)
   int rain_falling = 0;
   int event_in_progress = 0;
   int event_ended = 0;

@@ -1,5 +1,7 @@
 #include "run/model_state.h"
 
+#include <cstdio>
+
 #include "input/replace_values.h"
 #include "input/time_series.h"
 #include "run/error_record.h"
@@ -63,6 +65,17 @@ void for_each_file_handle(model_state& ms, F&& fn) {
 
 void close_model_files(model_state& ms) {
   for_each_file_handle(ms, [](file_handle& h) { close_file_handle(h); });
+}
+
+void discard_setup_outputs(model_state& ms) {
+  for_each_file_handle(ms, [&ms](file_handle& h) {
+    // The summary keeps the messages of the failed set-up.
+    if (&h == &ms.summary_file) return;
+    if (!h.is_open() || h.mode.empty() || h.mode[0] != 'w') return;
+    const std::string name = h.name;
+    close_file_handle(h);
+    std::remove(name.c_str());
+  });
 }
 
 void free_model_state(model_state& ms) {

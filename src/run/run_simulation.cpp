@@ -175,7 +175,10 @@ int run_simulation(const std::string& project_file, calib_output* calibration) {
   g_project_file = &project_file;
 
   run_end end = run_setup(*ms, start);
-  if (end == run_end::normal) end = run_time_loop(*ms);
+  if (end == run_end::normal)
+    end = run_time_loop(*ms);
+  else
+    discard_setup_outputs(*ms);
 
   close_model_files(*ms);
   std::fflush(stdout);

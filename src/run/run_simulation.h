@@ -11,3 +11,7 @@ struct model_state;
 int run_simulation(const std::string& project_file, calib_output* calibration);
 // Closes every file of the run, whatever way the run ended.
 void close_model_files(model_state& ms);
+// Closes and removes the files a run opened for writing (not for appending),
+// but the summary: a run refused at set-up leaves nothing but its messages
+// (on the console and in the summary) and out_time.out.
+void discard_setup_outputs(model_state& ms);

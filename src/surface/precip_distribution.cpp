@@ -251,8 +251,16 @@ bool build_nearest_table(model_state& ms, const rain_grid_view& grid, const gaug
   return false;
 }
 
-// Gauge rates of interval `record` on the cells, by the event's interpolation.
+// Gauge rates (entries 1..n) on the cells, by the event's interpolation.
+bool gauge_rates_to_cells(model_state& ms, const std::vector<double>& rates);
+
+// Gauge rates of interval `record` on the cells.
 bool gauge_interval(model_state& ms, int record) {
+  if (!ms.rain_inv_distance && !ms.rain_nearest) return true;
+  return gauge_rates_to_cells(ms, interval_rates(ms.precip_in, record));
+}
+
+bool gauge_rates_to_cells(model_state& ms, const std::vector<double>& rates) {
   precip_input& pin = ms.precip_in;
   const int n = pin.gauge_count;
   if (!ms.rain_inv_distance && !ms.rain_nearest) return true;
@@ -270,7 +278,7 @@ bool gauge_interval(model_state& ms, int record) {
     error_record.set(own_message_code);
     return false;
   }
-  const std::vector<double> rates = interval_rates(pin, record);
+  if (rates.size() < static_cast<std::size_t>(n) + 1) return false;
   const gauge_set gauges{n, pin.gauge_x.data(), pin.gauge_y.data(), rates.data()};
   const rain_grid_view grid = rain_grid(ms);
   double* rain_rate = ms.rain_rate.data();
@@ -301,26 +309,58 @@ double application_start(const model_state& ms) {
   return std::min(start, ms.current_time);
 }
 
+double record_time(const model_state& ms, int record) {
+  const precip_stamp& d = ms.precip_dates[record];
+  return julian_date(d.year, d.month, d.day, d.hour, d.minute, 0.0);
+}
+
+// Mean rate of every gauge over the span [a, b] (Julian days): each record
+// interval that overlaps the span weighs by the overlap, so that the cells
+// get the rain that fell in the span, however the records and the passes
+// lie. Intervals from `first` on; `m` records.
+std::vector<double> span_rates(model_state& ms, int first, int m, double a, double b) {
+  precip_input& pin = ms.precip_in;
+  std::vector<double> rates(static_cast<std::size_t>(pin.gauge_count) + 1, 0.0);
+  if (!(b > a)) return rates;
+  for (int r = std::max(first, 1); r < m; ++r) {
+    const double from = record_time(ms, r);
+    if (from >= b) break;
+    const double overlap = std::min(b, record_time(ms, r + 1)) - std::max(a, from);
+    if (!(overlap > 0.0)) continue;
+    for (int g = 1; g <= pin.gauge_count; ++g) rates[g] += pin.gauge_values.at(g, r) * overlap / (b - a);
+  }
+  return rates;
+}
+
 void update_file_precip(model_state& ms) {
   if (ms.event_state != 1 && ms.event_state != 2) return;
   const double span_start = application_start(ms);
-  if (!time_due(span_start, ms.next_record_time, ms.time_tolerance)) return;
   // Dates exist for records 1..max_precip_records - 1.
   const int m = ms.record_count < max_precip_records ? ms.record_count : max_precip_records - 1;
-  if (ms.record_index >= 1 && ms.record_index < m) {
+  // Every record whose time the span has reached: its interval's rates go on
+  // the cells (a long overland interval may pass several).
+  while (time_due(span_start, ms.next_record_time, ms.time_tolerance) && ms.record_index >= 1 &&
+         ms.record_index < m) {
     if (!rain_array_ready(ms)) return;
     const int record = ms.record_index;
     const bool ok = ms.precip_in.radar_kind == radar_files ? radar_interval(ms, record) : gauge_interval(ms, record);
     if (!ok) return;
     ++ms.record_index;
-    const precip_stamp& d = ms.precip_dates[ms.record_index];
-    ms.next_record_time = julian_date(d.year, d.month, d.day, d.hour, d.minute, 0.0);
+    ms.next_record_time = record_time(ms, ms.record_index);
   }
   // The rain up to the last record has been applied: the rain of the event ends.
   if (ms.record_index == m && time_due(span_start, ms.next_record_time, ms.time_tolerance)) {
     ms.rain_falling = 0;
     ms.event_state = ms.event_state == 1 ? 0 : 3;
     clear_rain(ms);
+    return;
+  }
+  // An application is due: the gauge rates it puts on the cells are the
+  // means over the span it covers.
+  const bool gauges = ms.precip_in.radar_kind != radar_files && (ms.rain_inv_distance || ms.rain_nearest);
+  if (gauges && ms.record_index >= 2 && clock_due(ms.overland_clock, ms.current_time, ms.time_tolerance)) {
+    const double now = ms.current_time;
+    if (now > span_start) gauge_rates_to_cells(ms, span_rates(ms, ms.record_index - 1, m, span_start, now));
   }
 }
 
@@ -328,12 +368,20 @@ void update_uniform_precip(model_state& ms) {
   if (ms.event_state != 1) return;
   if (!rain_array_ready(ms)) return;
   if (ms.step_counter == 0) {
-    if (double* rate = cell_data(ms.rain_rate, ms.num_cells)) set_cell_rates(rate, ms.num_cells, ms.rain_intensity);
+    // The storm starts with the first overland interval.
+    ms.uniform_rain_start = std::min(ms.overland_clock.last, ms.current_time);
     ms.rain_falling = 1;
     ms.event_in_progress = 1;
   }
-  // After record_count applications the rain ends.
-  if (ms.uniform_rain_steps >= ms.record_count + 1) {
+  // Each application rains the part of the storm its span covers.
+  const double storm_end = ms.uniform_rain_start + ms.rain_duration * 60.0 / seconds_per_day;
+  const double span_start = application_start(ms);
+  const double now = ms.current_time;
+  const double overlap = std::min(now, storm_end) - std::max(span_start, ms.uniform_rain_start);
+  const double rate = now > span_start && overlap > 0.0 ? ms.rain_intensity * overlap / (now - span_start) : 0.0;
+  if (double* cells = cell_data(ms.rain_rate, ms.num_cells)) set_cell_rates(cells, ms.num_cells, rate);
+  // The storm over, the rain ends.
+  if (time_due(span_start, storm_end, ms.time_tolerance)) {
     clear_rain(ms);
     ms.rain_falling = 0;
     ms.event_in_progress = 0;

@@ -19,12 +19,14 @@ const std::string no_rain_data =
     "Data was not correctly read from the rainfall input file.\nVerify the file format.\n";
 
 // A refused card stops the run before any file is opened; a refused map or
-// rainfall file stops it at set-up, before the time loop.
+// rainfall file stops it at set-up, before the time loop, and the outputs the
+// set-up had opened are taken away again but the summary with its messages.
 const std::vector<std::string> nothing_run = {"Running....", "Event began on", "finished event"};
 const std::vector<std::string> no_outputs = {"summary.txt", "outlet.hyd", "maskmap"};
+const std::vector<std::string> messages_only = {"outlet.hyd", "maskmap"};
 
 e2e_case refused(std::string name, std::string project, std::vector<std::string> messages,
-                 std::vector<std::string> absent = {"maskmap"}) {
+                 std::vector<std::string> absent = messages_only) {
   return {.name = std::move(name),
           .fixture = "bad_input",
           .args = {std::move(project)},

@@ -30,6 +30,21 @@ const e2e_case rain_cases[] = {
      .file_has = {{"summary.txt", "With raingage data using inverse-distance squared interpolation.\n"},
                   {"summary.txt", "number of timesteps with rain:             4\n"},
                   {"summary.txt", "volume of rainfall to overland:           20.0\n"}}},
+    // The same storms with overland intervals that the records and the storm
+    // do not divide: each application rains what fell in the span it covers,
+    // so the volumes stay intensity x duration x area.
+    {.name = "inverse_distance_volume_at_45_s",
+     .fixture = "rain",
+     .args = {"inverse_distance_45.prj"},
+     .file_has = {{"summary.txt", "volume of rainfall to overland:           20.0\n"}}},
+    {.name = "inverse_distance_volume_at_90_s",
+     .fixture = "rain",
+     .args = {"inverse_distance_90.prj"},
+     .file_has = {{"summary.txt", "volume of rainfall to overland:           20.0\n"}}},
+    {.name = "uniform_rain_volume_at_70_s",
+     .fixture = "rain",
+     .args = {"uniform_70.prj"},
+     .file_has = {{"summary.txt", "volume of rainfall to overland:           16.7\n"}}},
     // Nearest gauge: the three middle-row cells are as far from both gauges and
     // take gauge 1: 12, 12, 12, 12, 24 mm/h (72), then 6 mm/h (30): 102 / 6 = 17 m3.
     {.name = "nearest_gauge_volume",

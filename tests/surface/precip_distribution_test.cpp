@@ -391,16 +391,21 @@ TEST(UpdatePrecip, GaugeInterpolationWithoutGaugesOrWithoutANearGaugeStopsTheRun
   EXPECT_TRUE(ms->precip_in.nearest.empty());  // no half-built table is kept
 }
 
-TEST(UpdatePrecip, UniformRainFallsForTheWholeStepsOfItsDuration) {
+TEST(UpdatePrecip, UniformRainFallsForItsWholeDuration) {
   struct row {
-    int record_count;  // whole steps of the duration: 30 min / 60 s, 0.5 min / 60 s
-    int applications;
+    double minutes;    // duration of the storm
+    double interval;   // overland interval, s
+    int applications;  // applications with rain
   };
-  for (const row r : {row{30, 30}, row{0, 0}}) {
+  // 30 minutes in steps of 60 s and of 70 s (the last one partly wet), one
+  // minute in steps of 45 s.
+  for (const row r : {row{30.0, 60.0, 30}, row{30.0, 70.0, 26}, row{1.0, 45.0, 2}}) {
     auto ms = grid_state(1, 1, 10.0, 10.0, 0.0);
     ms->uniform_rain = 1;
     ms->rain_intensity = 12.0;
-    ms->record_count = r.record_count;
+    ms->rain_duration = r.minutes;
+    ms->record_count = static_cast<int>(r.minutes * 60.0 / r.interval);
+    clock_set_interval(ms->overland_clock, r.interval);
     ms->uniform_rain_steps = 1;
     ms->event_state = 1;
     ms->first_rain_pending = 1;
@@ -408,10 +413,11 @@ TEST(UpdatePrecip, UniformRainFallsForTheWholeStepsOfItsDuration) {
     start_overland_clock(*ms, t0);
     for (int step = 0; step < 45; ++step) {
       ms->step_counter = step;
-      rain_pass(*ms, t0 + step * 60.0 / seconds_per_day);
+      rain_pass(*ms, t0 + step * r.interval / seconds_per_day);
     }
-    EXPECT_EQ(ms->rain_steps, r.applications);
-    EXPECT_NEAR(ms->ov_depth[1], r.applications * 12.0 * 60.0 / 3.6e6, 1e-8);  // dt to the resolution of Julian times
+    EXPECT_EQ(ms->rain_steps, r.applications) << r.interval;
+    // Intensity x duration, to the resolution of Julian times.
+    EXPECT_NEAR(ms->ov_depth[1], 12.0 * r.minutes * 60.0 / 3.6e6, 1e-8) << r.interval;
     EXPECT_EQ(ms->event_state, 3);
     EXPECT_EQ(ms->rain_rate[1], 0.0);
     EXPECT_EQ(ms->rain_falling, 0);
