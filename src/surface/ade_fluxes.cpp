@@ -61,7 +61,7 @@ double face_pass(const ade_face_grid& g, const double* h, const int* next, int d
     if (Q == 0.0) continue;
     const ade::face_cell& up = Q > 0.0 ? a : b;
     const double depth = up.lake_depth || up.wetland != nullptr ? up.depth : up.depth - up.retention;
-    const double t = overland::crossing_time(Q, a.surface - b.surface, area);
+    const double t = overland::crossing_time(Q, a.surface - b.surface, area, overland::crossing_fraction_one_direction);
     const double slope = (a.surface - b.surface) / g.dx;
     c_max = std::max(c_max, overland::face_celerity(overland::kinematic_celerity(Q / g.dx, depth), t, slope, g.dx));
     if (cross != nullptr) cross[i] = t;

@@ -247,12 +247,19 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
   if (L != nullptr) lakes_at_start.take(*L);
   const bool drains = outlet_ok(g, L);
 
-  // The celerity the first sub-step is sized by: both directions' faces now.
-  double celerity = std::max(fluxes(g, L, direction::x, g.depth, nullptr), fluxes(g, L, direction::y, g.depth, nullptr));
+  // The celerity the first sub-step is sized by: the last one seen, carried
+  // from the previous call (both directions' faces now on the first call);
+  // a flow that has sped up since restarts the interval.
+  double celerity = st.celerity;
+  if (st.calls == 1)
+    celerity = std::max(fluxes(g, L, direction::x, g.depth, nullptr), fluxes(g, L, direction::y, g.depth, nullptr));
   // The sweep order of the call's first sub-step follows the step's toggle
   // (x first for 1): a grid and its transpose with opposite toggles route
   // alike.
   const int first_sweep = sweep_toggle == 2 ? 1 : 0;
+  // The fastest celerity that made an attempt restart: later attempts never
+  // size a sub-step by less, so that the restarts end.
+  double restart_celerity = 0.0;
   for (;;) {  // an interval that outran its sub-step restarts here
     copy_cells(saved, g.depth, n);
     copy_cells(saved, st.pass_depths.data(), n);
@@ -265,7 +272,7 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
     double elapsed = 0.0;
     bool restart = false;
     while (dt - elapsed > 1e-9 * dt) {
-      double c = celerity;
+      double c = std::max(celerity, restart_celerity);
       double q_out = 0.0;
       if (drains) {
         const double h = g.depth[g.outlet];
@@ -303,6 +310,7 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
           // emptied past zero, also with half the share of the sub-step.
           if (flag == 2) st.stable_fraction *= 0.5;
           celerity = std::max(celerity, seen);
+          restart_celerity = std::max(restart_celerity, seen);
           restart = true;
           break;
         }
@@ -324,6 +332,7 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
     }
     if (restart) continue;
     report.routed = elapsed;
+    st.celerity = celerity;
     st.substeps += report.substeps;
     st.cell_updates += static_cast<long long>(report.substeps) * n;
     // A stable interval lets the share of the sub-step grow back.

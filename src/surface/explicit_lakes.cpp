@@ -78,7 +78,7 @@ double face(const explicit_grid& g, const olake_faces& L, int i, int j, double s
     // Never more than the upwind cell holds, nor past the level of the two
     // surfaces.
     const double held = std::max(0.0, g.depth[up] + change[up]);
-    const double cap = std::min(held, overland::crossing_fraction * std::fabs(sfa) * dx);
+    const double cap = std::min(held, overland::crossing_fraction_one_direction * std::fabs(sfa) * dx);
     if (std::fabs(q) * c > cap) q = std::copysign(cap / c, q);
     change[i] -= q * c;
     change[j] += q * c;

@@ -55,7 +55,7 @@ inline double face_discharge(const explicit_grid& g, int i, int j, double s0, in
   }
   if (q == 0.0) return 0.0;
   const double dx = g.dx;
-  cross = overland::crossing_time(q * dx, sf * dx, dx * dx);
+  cross = overland::crossing_time(q * dx, sf * dx, dx * dx, overland::crossing_fraction_all_faces);
   celerity = overland::face_celerity(overland::kinematic_celerity(q, b), cross, sf, dx);
   return q;
 }

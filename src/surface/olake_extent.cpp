@@ -212,14 +212,16 @@ olake_result olake_extent(const olake_grid& g, std::vector<olake_data>& lakes, d
     if (lake.cell_count < 1 || !(area > 0.0)) continue;
     const double w = t / (lake.cell_count * area);
     const double A = lake.wse + w;
-    // A lake does not drain below its starting level. One that has already
-    // spread below it (over cells lower than its starting cells) keeps its
-    // level: raising it to the starting level would make water.
-    if (lake.min_wse > A) {
-      lake.wse = std::max(A, std::min(lake.min_wse, lake.wse));
+    if (std::fabs(w) < 1e-10) continue;
+    // The routing never takes a lake below its starting level; a fall that
+    // does (or a lake already spread below it over lower cells) keeps the
+    // volume change whole on its cells: holding the level up would make
+    // water.
+    if (w < 0.0 && (lake.min_wse > A || lake.wse < lake.min_wse)) {
+      outflow_total -= t;
+      lake.wse = A;
       continue;
     }
-    if (std::fabs(w) < 1e-10) continue;
     if (w > 0.0) {
       if (g.cells < 1) {
         lake.wse = A;
@@ -257,8 +259,8 @@ void olake_step(model_state& ms) {
     g.lake_mask = ms.oland_lake_mask.data();
     g.lake_new = ms.oland_lake_new.data();
     g.dike_mask = ms.project.dike_map_on && ms.dike_mask ? ms.dike_mask.data() : nullptr;
-    static olake_workspace work;
-    const olake_result r = olake_extent(g, ms.olakes, ms.olake_inflow_total, ms.olake_outflow_total, work);
+    const olake_result r =
+        olake_extent(g, ms.olakes, ms.olake_inflow_total, ms.olake_outflow_total, ms.ov_routing.lake_work);
     if (r.fault == olake_fault::not_enough_volume) {
       char text[160];
       std::snprintf(text, sizeof text,

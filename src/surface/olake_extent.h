@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "surface/routing_state.h"
+
 struct model_state;
 struct olake_data;
 
@@ -23,13 +25,6 @@ struct olake_grid {
   const int* dike_mask = nullptr;  // dike side codes of every cell; null when dikes are off
 };
 
-// Work lists of olake_extent, kept by the caller so that they are made once.
-struct olake_workspace {
-  std::vector<int> marks;  // per cell
-  std::vector<double> keys;
-  std::vector<int> ids;
-  std::vector<int> group_start;
-};
 
 // What stopped olake_extent early (0 lakes handled after `lake`).
 enum class olake_fault { none, not_enough_volume };
@@ -39,7 +34,7 @@ struct olake_result {
 };
 
 // Moves every lake 1..lakes.size() - 1 by its pending change (which it does
-// not clear). A lake never falls below its lowest allowed level; a rise fills
+// not clear). A lake takes the level its volume gives; a rise fills
 // the lake up to the water surfaces of its open neighbours (no lake, no dike
 // between) and takes in those below the new level together with their water;
 // a fall gives back the gained cells that stand above the new level. Adds the

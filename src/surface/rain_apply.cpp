@@ -65,7 +65,8 @@ double canopy_interception(const canopy_cells& cells, double dt_s, double diviso
       cells.net_rain[i] = 0.0;
       continue;
     }
-    if (cells.chan_lake_mask != nullptr && cells.chan_lake_mask[i] > 0) {
+    if ((cells.chan_lake_mask != nullptr && cells.chan_lake_mask[i] > 0) ||
+        (cells.olake_mask != nullptr && cells.olake_mask[i] > 0)) {
       cells.net_rain[i] = rate;
       continue;
     }
@@ -150,6 +151,7 @@ bool intercept_step(model_state& ms, double dt) {
   cells.storage = cell_data(ms.intercept_storage, n);
   cells.net_rain = cell_data(ms.net_rain, n);
   cells.chan_lake_mask = chan_lake_cells(ms);
+  cells.olake_mask = olake_cells(ms);
   if (!cells.capacity || !cells.coeff || !cells.storage || !cells.net_rain) return false;
   const double divisor = ms.project.seasonal_rs ? seasonal_divisor(ms.current_date.month, ms.latitude) : 1.0;
   ms.intercept_volume += canopy_interception(cells, dt, divisor);

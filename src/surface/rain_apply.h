@@ -36,10 +36,12 @@ struct canopy_cells {
   double* storage = nullptr;         // mm, grows
   double* net_rain = nullptr;        // mm/h, written for every cell
   const int* chan_lake_mask = nullptr;  // channel lake of each cell, or null without channel lakes
+  const int* olake_mask = nullptr;      // overland lake of each cell, or null without overland lakes
 };
 
-// Interception on every cell. A cell of a channel lake passes its rate
-// unchanged and stores nothing. Returns the intercepted volume, m3.
+// Interception on every cell. A cell of a channel or an overland lake has no
+// canopy: it passes its rate unchanged and stores nothing (its lake takes
+// the rain whole). Returns the intercepted volume, m3.
 double canopy_interception(const canopy_cells& cells, double dt_s, double divisor);
 
 // The per-cell arrays the rain goes to, cells 1..cell_count.

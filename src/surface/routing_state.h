@@ -14,16 +14,26 @@ enum class overland_scheme { explicit_faces = 1, ade = 2, ade_pc = 3 };
 // routes beside the channel lakes, whose levels the channel step moves.
 enum class lake_kind { none, overland, channel };
 
+// Work lists of the lake extent step, kept so that they are made once.
+struct olake_workspace {
+  std::vector<int> marks;  // per cell
+  std::vector<double> keys;
+  std::vector<int> ids;
+  std::vector<int> group_start;
+};
+
 struct overland_routing_state {
   int calls = 0;                   // routed calls so far
   int sweep = 0;                   // ADE: 0 x pass first in the current sub-step, 1 y first
   double last_substep = 0.0;       // length of the last sub-step, s
   double stable_fraction = 1.0;    // ADE: share of the Courant sub-step taken (halved by a restart)
+  double celerity = 0.0;           // ADE: fastest face celerity seen last, m/s
   long long substeps = 0;          // sub-steps taken in the run
   long long cell_updates = 0;      // sub-steps x cells, for the run's speed figures
   std::vector<double> saved_depths;  // depths at the start of the call, for restarts
   std::vector<double> pass_depths;   // ADE: depths before the current pass
   overland::substep_work work;     // work arrays of the limiter passes
+  olake_workspace lake_work;       // work lists of the overland-lake extent
 };
 
 // What one routing call did.

@@ -22,8 +22,13 @@ namespace overland {
 // Fraction of the Courant limit a sub-step takes.
 inline constexpr double courant_fraction = 0.7;
 // Fraction of the difference of its water surfaces a face may even out in
-// one sub-step: the diffusion limit of the explicit update.
-inline constexpr double crossing_fraction = 0.5;
+// one sub-step: the diffusion limit of the explicit update, for which a
+// checkerboard of levels is the worst case. When all four faces of a cell
+// move at once, a cell and its neighbours close the gap by 8 x the fraction
+// (0.125 keeps the levels from crossing); when one direction's two faces
+// move in a pass, by 4 x (0.25).
+inline constexpr double crossing_fraction_all_faces = 0.125;
+inline constexpr double crossing_fraction_one_direction = 0.25;
 // Faces whose water surfaces differ by less than this slope do not size the
 // sub-step (on the flats it would collapse): their discharge is capped at
 // the crossing time instead.
@@ -38,11 +43,11 @@ inline constexpr double no_limit = std::numeric_limits<double>::infinity();
 inline double kinematic_celerity(double q, double b) { return b > 0.0 ? (5.0 / 3.0) * std::fabs(q) / b : 0.0; }
 
 // Time (s) before a face of discharge Q (m3/s) evens out the fraction
-// crossing_fraction of the difference dH (m) of its water surfaces, the
-// cells having the area `area` (m2); no limit when nothing flows.
-inline double crossing_time(double Q, double dH, double area) {
+// `fraction` of the difference dH (m) of its water surfaces, the cells
+// having the area `area` (m2); no limit when nothing flows.
+inline double crossing_time(double Q, double dH, double area, double fraction) {
   const double q = std::fabs(Q);
-  return q > 0.0 ? crossing_fraction * std::fabs(dH) * area / q : no_limit;
+  return q > 0.0 ? fraction * std::fabs(dH) * area / q : no_limit;
 }
 
 // Time (s) a cell holding `held` m3 takes to give away its outflow `out`

@@ -223,13 +223,13 @@ TEST(ExplicitSubsteps, TheFastestFaceSetsEqualSubStepsThatCoverTheInterval) {
   // A 0.05 m sheet on a bed slope of 0.01 beside a dry 10 m cell: friction
   // slope 0.01 + 0.05 / 10, Manning discharge q = sqrt(0.015)/0.03 x
   // 0.05^(5/3); the stable sub-step is the shorter of the Courant sub-step
-  // 0.7 x 10 / (5/3 q / 0.05) and the time the face takes to even out half
-  // the 0.15 m between the surfaces, 0.5 x 0.15 x 10 / q.
+  // 0.7 x 10 / (5/3 q / 0.05) and the time the face takes to even out an
+  // eighth of the 0.15 m between the surfaces, 0.125 x 0.15 x 10 / q.
   grid g(1, 2, 10.0, 30.0);
   steep_pair(g, 0.05);
   model_state& m = *g.ms;
   const double q = std::sqrt(0.015) / 0.03 * std::pow(0.05, 5.0 / 3.0);
-  const double stable = std::min(0.7 * 10.0 / (5.0 / 3.0 * q / 0.05), 0.5 * 0.15 * 10.0 / q);
+  const double stable = std::min(0.7 * 10.0 / (5.0 / 3.0 * q / 0.05), 0.125 * 0.15 * 10.0 / q);
   struct row {
     double dt;
     int substeps;  // of the first sub-step's length dt / substeps
@@ -784,6 +784,62 @@ TEST(TiltedPlane, OneAndFourThreadsGiveIdenticalDepths) {
   for (std::size_t i = 0; i < one.depth.size(); ++i) EXPECT_EQ(one.depth[i], four.depth[i]) << "cell " << i + 1;
   EXPECT_EQ(one.outlet_q, four.outlet_q);
   EXPECT_NEAR(one.bound.slope_out, four.bound.slope_out, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Ponded water at a long step ----
+
+// A flat grid with uneven water, a closed bowl and a 0.5 m mound on one
+// 10 m cell, routed at 60 s by every scheme without an outlet: the depth
+// array never holds a value below zero, nothing is made by clipping, the
+// water is conserved to 0.01 % and levels out (no checkerboard).
+TEST(PondedWater, NoDepthBelowZeroAndTheWaterIsKept) {
+  enum class shape { flat, bowl, mound };
+  for (shape sh : {shape::flat, shape::bowl, shape::mound})
+    for (int overtype : {1, 2, 3}) {
+      grid g(20, 20, 10.0, 60.0);
+      model_state& m = *g.ms;
+      m.project.overtype = overtype;
+      m.chan_explicit = 1;  // no outlet drain: the water stays
+      alloc_1d_double(m.ov_pred_depth, m.num_cells, "cells");
+      alloc_1d_double(m.ov_pred_flux, m.num_cells, "cells");
+      for (int r = 1; r <= 20; ++r)
+        for (int c = 1; c <= 20; ++c) {
+          const int i = g.cell(r, c);
+          const double dr = r - 10.5, dc = c - 10.5;
+          m.elevation[i] = sh == shape::bowl ? 0.002 * (dr * dr + dc * dc) : 0.0;
+          m.ov_depth[i] = sh == shape::flat ? 0.05 + 0.04 * ((r + c) % 2) : sh == shape::bowl ? 0.02 : 0.0;
+        }
+      if (sh == shape::mound) m.ov_depth[g.cell(10, 10)] = 0.5;
+      g.plane(0.0, 0.0);  // bed slopes of the flat ground...
+      if (sh == shape::bowl)  // ...or of the bowl
+        for (int i = 1; i <= m.num_cells; ++i) {
+          m.slope_x[i] = m.rightcon[i] ? (m.elevation[i] - m.elevation[m.rightcon[i]]) / 10.0 : 0.0;
+          m.slope_y[i] = m.belowcon[i] ? (m.elevation[i] - m.elevation[m.belowcon[i]]) / 10.0 : 0.0;
+        }
+      const double before = g.total_depth();
+      for (int call = 0; call < 120; ++call) {
+        overland_step(m);
+        g.next_pass();
+        for (int i = 1; i <= m.num_cells; ++i)
+          ASSERT_GE(m.ov_depth[i], 0.0) << static_cast<int>(sh) << " " << overtype << " call " << call;
+      }
+      EXPECT_EQ(error_record.code, 0);
+      EXPECT_LT(m.ov_cleanup_total, 1e-6) << static_cast<int>(sh) << " " << overtype;  // round-off only
+      EXPECT_NEAR(g.total_depth(), before, 1e-4 * before) << static_cast<int>(sh) << " " << overtype;
+      if (sh == shape::flat) {
+        // Two hours at 60 s even out the 4 cm checkerboard.
+        double lo = 1e9, hi = -1e9;
+        for (int i = 1; i <= m.num_cells; ++i) {
+          lo = std::min(lo, m.ov_depth[i]);
+          hi = std::max(hi, m.ov_depth[i]);
+        }
+        EXPECT_LT(hi - lo, 0.004) << overtype;
+      }
+    }
 }
 
 }  // namespace

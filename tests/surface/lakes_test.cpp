@@ -418,11 +418,12 @@ TEST(LakesExtent, ADikeKeepsTheLakeFromSpreading) {
   EXPECT_NEAR(b.lakes[1].wse, 100.3, 1e-12);
 }
 
-TEST(LakesExtent, AFallStopsAtTheStartingLevel) {
+TEST(LakesExtent, AFallBelowTheStartingLevelKeepsItsVolume) {
   lake_grid b = bowl();
-  b.move(-1e4 * 0.7);  // would take it to 98.8, below its card level
-  EXPECT_DOUBLE_EQ(b.lakes[1].wse, 99.5);
+  b.move(-1e4 * 0.7);  // takes it to 98.8, below its card level: nothing is made up
+  EXPECT_NEAR(b.lakes[1].wse, 98.8, 1e-12);
   EXPECT_EQ(b.lakes[1].cell_count, 1);
+  EXPECT_NEAR(b.outflow, 7000.0, 1e-9);
 }
 
 TEST(LakesExtent, AFallingLakeThatGainedNoCellsTakesItsNewLevel) {

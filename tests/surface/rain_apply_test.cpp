@@ -65,18 +65,22 @@ TEST(Interception, CasesKeepRainEqualToCanopyPlusNetRain) {
   EXPECT_EQ(none.net_rate, 0.0);
 }
 
-TEST(Interception, ChannelLakeCellsAndNegativeRatesStoreNothing) {
-  // Cells: 1 ordinary, 2 in channel lake 1, 3 with a negative rate. dx = 10 m.
-  std::vector<double> rain{0, 6.0, 6.0, -1.0}, capacity{0, 2.0, 2.0, 2.0}, coeff{0, 0.1, 0.1, 0.1};
-  std::vector<double> storage{0, 0.0, 0.0, 0.0}, net(4, 9.0);
-  std::vector<int> lake{0, 0, 1, 0};
-  canopy_cells cells{3, 10.0, rain.data(), capacity.data(), coeff.data(), storage.data(), net.data(), lake.data()};
+TEST(Interception, LakeCellsAndNegativeRatesStoreNothing) {
+  // Cells: 1 ordinary, 2 in channel lake 1, 3 with a negative rate, 4 in
+  // overland lake 1 (its lake takes the rain whole: no canopy keeps any).
+  // dx = 10 m.
+  std::vector<double> rain{0, 6.0, 6.0, -1.0, 6.0}, capacity{0, 2.0, 2.0, 2.0, 2.0}, coeff{0, 0.1, 0.1, 0.1, 0.1};
+  std::vector<double> storage{0, 0.0, 0.0, 0.0, 0.0}, net(5, 9.0);
+  std::vector<int> lake{0, 0, 1, 0, 0}, olake{0, 0, 0, 0, 1};
+  canopy_cells cells{4,           10.0,       rain.data(), capacity.data(), coeff.data(),
+                     storage.data(), net.data(), lake.data(), olake.data()};
   // Cell 1 holds all of P = 1 mm: 1 mm x 100 m2 = 0.1 m3.
   EXPECT_NEAR(canopy_interception(cells, 600.0, 1.0), 0.1, 1e-15);
-  EXPECT_EQ(storage, (std::vector<double>{0, 1.0, 0.0, 0.0}));
+  EXPECT_EQ(storage, (std::vector<double>{0, 1.0, 0.0, 0.0, 0.0}));
   EXPECT_EQ(net[1], 0.0);
   EXPECT_EQ(net[2], 6.0);
   EXPECT_EQ(net[3], 0.0);
+  EXPECT_EQ(net[4], 6.0);
 }
 
 TEST(RainApplication, LakesSnowAndTotals) {
