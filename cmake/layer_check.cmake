@@ -22,6 +22,7 @@ function(torva_layer name header)
   file(CONFIGURE OUTPUT ${TORVA_LAYER_DIR}/${name}/check.cpp CONTENT "#include \"${header}\"\n")
   add_library(${name} OBJECT ${TORVA_LAYER_DIR}/${name}/check.cpp)
   target_include_directories(${name} PRIVATE ${root})
+  target_link_libraries(${name} PRIVATE OpenMP::OpenMP_CXX)
   add_dependencies(layer_check ${name})
 endfunction()
 
