@@ -149,9 +149,9 @@ void run_faces(benchmark::State& state, bench_grid& grid) {
   for (auto _ : state) {
     state.PauseTiming();
     grid.depth = start_depth;
-    explicit_step_state st;
+    overland_routing_state st;
     state.ResumeTiming();
-    explicit_call_report r = route_explicit_faces(view, 1.0, st, true);
+    const routing_report r = route_explicit_faces(view, 1.0, st);
     updates += static_cast<std::int64_t>(grid.n) * std::max(r.substeps, 1);
   }
   state.counters["cell_updates_per_s"] = benchmark::Counter(static_cast<double>(updates), benchmark::Counter::kIsRate);

@@ -128,6 +128,8 @@ void write_balance(std::FILE* f, const model_state& ms) {
   std::fprintf(f, "Mass input + original mass:           %9.6lf m3\n", ms.mass_in_total);
   std::fprintf(f, "Mass output + final mass:             %9.6lf m3\n", ms.mass_out_total);
   std::fprintf(f, "mass cleanup error from overland:     %9.6lf m3\n", ms.event_cleanup_vol);
+  std::fprintf(f, "overland sub-steps of the run so far: %lld (%lld cell updates)\n",
+               ms.ov_routing.substeps, ms.ov_routing.cell_updates);
   std::fprintf(f, "\n");
   if (ms.long_term)
     std::fprintf(f, "final basin-averaged soil water content: %5.2lf percent\n", ms.final_soil_water * 100.0);

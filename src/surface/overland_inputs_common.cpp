@@ -11,6 +11,7 @@
 #include "run/file_handle.h"
 #include "run/model_state.h"
 #include "surface/overland_inputs.h"
+#include "surface/routing_state.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ struct unbuilt_option {
 };
 
 std::string scheme_name(int overtype) {
-  if (overtype == 2) return "ADE";
-  if (overtype == 3) return "ADE-PC";
+  if (overtype == static_cast<int>(overland_scheme::ade)) return "ADE";
+  if (overtype == static_cast<int>(overland_scheme::ade_pc)) return "ADE-PC";
   return "number " + std::to_string(overtype);
 }
 

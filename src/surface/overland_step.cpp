@@ -21,6 +21,7 @@
 #include "surface/explicit_lakes.h"
 #include "surface/explicit_routing.h"
 #include "surface/overland_dispatch.h"
+#include "surface/overland_inputs.h"
 #include "surface/overland_kernels.h"
 #include "surface/surface_steps.h"
 #include "transport/transport_steps.h"
@@ -31,11 +32,11 @@ void eval_ov_boundary(const model_state& ms, int n, const int* boundary_type, co
 #pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(+ : series_cells)
   for (int i = 1; i <= n; ++i) {
     switch (boundary_type[i]) {
-      case 1:
-      case 2: boundary_value[i] = boundary_param[i]; break;
-      case 3:
-      case 4:
-      case 5: series_cells += 1; break;
+      case ov_boundary_normal_depth:
+      case ov_boundary_fixed_level: boundary_value[i] = boundary_param[i]; break;
+      case ov_boundary_level_series:
+      case ov_boundary_inflow_cfs:
+      case ov_boundary_inflow_cms: series_cells += 1; break;
       default: boundary_value[i] = 0.0; break;
     }
   }
@@ -44,7 +45,7 @@ void eval_ov_boundary(const model_state& ms, int n, const int* boundary_type, co
   if (series_cells == 0) return;
   for (int i = 1; i <= n; ++i) {
     const int type = boundary_type[i];
-    if (type < 3 || type > 5) continue;
+    if (type < ov_boundary_level_series || type > ov_boundary_inflow_cms) continue;
     const double p = boundary_param[i];
     const int id = std::isfinite(p) && std::fabs(p) < 2.0e9 ? static_cast<int>(p) : 0;
     boundary_value[i] = time_series_value_by_index(ms, id, now);
@@ -63,7 +64,7 @@ int apply_ov_boundary(int n, double* depth, const double* elevation, double dt, 
     const double v = boundary_value[i];
     double& h = depth[i];
     switch (boundary_type[i]) {
-      case 1: {
+      case ov_boundary_normal_depth: {
         if (!(v >= 0.0)) {
           bad_slope_cell = std::min(bad_slope_cell, i);
           break;
@@ -79,8 +80,8 @@ int apply_ov_boundary(int n, double* depth, const double* elevation, double dt, 
         }
         break;
       }
-      case 2:
-      case 3: {
+      case ov_boundary_fixed_level:
+      case ov_boundary_level_series: {
         const double level = std::max(0.0, v - elevation[i]);
         const double change = (level - h) * area;
         if (change >= 0.0)
@@ -90,11 +91,11 @@ int apply_ov_boundary(int n, double* depth, const double* elevation, double dt, 
         h = level;
         break;
       }
-      case 4:
+      case ov_boundary_inflow_cfs:
         h += dt * v * cubic_metres_per_cubic_foot / area;
         flow_in += dt * v * cubic_metres_per_cubic_foot;
         break;
-      case 5:
+      case ov_boundary_inflow_cms:
         h += dt * v / area;
         flow_in += dt * v;
         break;
