@@ -63,8 +63,10 @@ double face_pass(const ade_face_grid& g, const double* h, const int* next, int d
     const double depth = up.lake_depth || up.wetland != nullptr ? up.depth : up.depth - up.retention;
     const double t = overland::crossing_time(Q, a.surface - b.surface, area, overland::crossing_fraction_one_direction);
     const double slope = (a.surface - b.surface) / g.dx;
-    c_max = std::max(c_max, overland::face_celerity(overland::kinematic_celerity(Q / g.dx, depth), t, slope, g.dx));
-    if (cross != nullptr) cross[i] = t;
+    c_max = std::max(c_max, overland::face_celerity(overland::kinematic_celerity(Q / g.dx, depth), t, slope, g.dx,
+                                                           overland::stable_share_one_direction));
+    // A face steep enough to size the sub-step needs no cap.
+    if (cross != nullptr) cross[i] = std::fabs(slope) >= overland::flat_slope ? overland::no_limit : t;
   }
   return c_max;
 }

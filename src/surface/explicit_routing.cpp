@@ -56,7 +56,9 @@ inline double face_discharge(const explicit_grid& g, int i, int j, double s0, in
   if (q == 0.0) return 0.0;
   const double dx = g.dx;
   cross = overland::crossing_time(q * dx, sf * dx, dx * dx, overland::crossing_fraction_all_faces);
-  celerity = overland::face_celerity(overland::kinematic_celerity(q, b), cross, sf, dx);
+  celerity = overland::face_celerity(overland::kinematic_celerity(q, b), cross, sf, dx, overland::stable_share_all_faces);
+  // A face steep enough to size the sub-step needs no cap.
+  if (std::fabs(sf) >= overland::flat_slope) cross = overland::no_limit;
   return q;
 }
 

@@ -29,6 +29,11 @@ inline constexpr double courant_fraction = 0.7;
 // move in a pass, by 4 x (0.25).
 inline constexpr double crossing_fraction_all_faces = 0.125;
 inline constexpr double crossing_fraction_one_direction = 0.25;
+// The sub-step itself may take a longer share, up to what keeps the update
+// stable (twice the monotone share with all faces at once, 1.6 times in the
+// one-direction passes): a face capped at its crossing time only evens out.
+inline constexpr double stable_share_all_faces = 2.0;
+inline constexpr double stable_share_one_direction = 1.6;
 // Faces whose water surfaces differ by less than this slope do not size the
 // sub-step (on the flats it would collapse): their discharge is capped at
 // the crossing time instead.
@@ -59,11 +64,11 @@ inline double drain_time(double held, double out) {
 
 // The celerity (m/s) a face asks the sub-step to follow on cells of side
 // dx: its kinematic celerity, or, when its surfaces differ by a slope of
-// flat_slope or more, the celerity whose Courant sub-step is its crossing
-// time, whichever is faster.
-inline double face_celerity(double kinematic, double cross, double slope, double dx) {
+// flat_slope or more, the celerity whose Courant sub-step is `share` times
+// its crossing time, whichever is faster.
+inline double face_celerity(double kinematic, double cross, double slope, double dx, double share) {
   if (!(std::fabs(slope) >= flat_slope) || !(cross > 0.0) || cross == no_limit) return kinematic;
-  const double diffusive = courant_fraction * dx / cross;
+  const double diffusive = courant_fraction * dx / (share * cross);
   return diffusive > kinematic ? diffusive : kinematic;
 }
 
