@@ -4,6 +4,7 @@
 // results on one thread and on four.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -62,7 +63,11 @@ TEST(OverlandE2E, RealCatchmentGivesTheSameResultsOnOneThreadAndOnFour) {
   const std::string s4 = read_file(d4 / "summary.txt");
   const auto volumes = [](const std::string& s) { return s.substr(s.find("volume of rainfall")); };
   EXPECT_EQ(volumes(s1), volumes(s4));
-  EXPECT_NE(s1.find("mass conservation error:              0.000000 percent"), std::string::npos) << s1;
+  // The balance closes to round-off, whichever its sign.
+  const std::string label = "mass conservation error:";
+  const auto at = s1.find(label);
+  ASSERT_NE(at, std::string::npos) << s1;
+  EXPECT_NEAR(std::strtod(s1.c_str() + at + label.size(), nullptr), 0.0, 1e-6) << s1;
 }
 
 }  // namespace
