@@ -24,6 +24,9 @@ double summary_value(const std::string& summary, const std::string& label) {
 TEST(ExampleE2E, TheStormLeavesTheOutletAndTheBalanceCloses) {
   temp_dir dir;
   fs::copy(std::string(TORVA_TEST_DATA) + "/../../examples/jacksboro", dir.path(), fs::copy_options::recursive);
+  // Two threads: the suite runs many cases at once.
+  const fs::path project = dir / "jacksboro.prj";
+  write_file(project, read_file(project) + "NUM_THREADS 2\n");
   e2e_case c;
   c.args = {"jacksboro.prj"};
   const e2e_result r = run_torva(c, dir.path().string());
