@@ -17,19 +17,19 @@ void channel_clock_setup(model_state& ms, const clock_setup_context& c) {
   ms.chan_time_step = ms.time_step;
   clock_set_interval(ch, ms.chan_time_step);
   ms.chan_time_step /= 60.0;  // the channel routing keeps its step in minutes
-  if (c.long_term && !ms.channel_flowing)
+  if (c.long_term && !ms.chan_has_water)
     clock_set_times(ch, c.first_start, c.first_start + ch.interval_days);
   else
     clock_set_times(ch, ms.run_start, ms.run_start + ch.interval_days);
   if (c.dated) clock_set_times(ch, c.dated_start, c.dated_start + ch.interval_days);
   if (chan_lake_above_min(ms)) {
     clock_set_interval(ch, std::max(ms.time_step, 60.0));
-    ms.channel_flowing = 1;
+    ms.chan_has_water = 1;
     ms.chan_lake_start = 1;
     clock_set_times(ch, c.now, c.now + ch.interval_days);
   }
   if (c.rux_event) {
-    ms.channel_flowing = 1;
+    ms.chan_has_water = 1;
     clock_set_times(ch, c.now, c.now + ms.time_step_days);
   }
 }
@@ -43,7 +43,7 @@ void channel_event_clocks(model_state& ms, const event_clock_context& c) {
 }
 
 void channel_start_event(model_state& ms) {
-  ms.section_overrun = 0;
+  ms.xsec_table_exceeded = 0;
   ms.vol_ov_to_lakes = ms.vol_lakes_to_ov = 0.0;
   ms.lateral_inflow_at_event_start = ms.lateral_inflow_total;
   ms.stream_sources_at_event_start = ms.stream_source_total;
@@ -55,12 +55,12 @@ void channel_start_event(model_state& ms) {
   ms.vol_init_chan = 0.0;
   const bool soil_keeps_channel = ms.infil_richards || ms.gw_simulation || ms.infil_redist || ms.infil_layered;
   if ((!soil_keeps_channel || ms.pass_started == 1) && !ms.read_chan_hotstart) reset_channel_flow(ms);
-  if (ms.chan_lakes) ms.vol_init_lakes = chan_lake_volume_total(ms);
+  if (ms.chan_lakes_on) ms.vol_init_lakes = chan_lake_volume_total(ms);
   ms.vol_init_chan = chan_storage_volume(ms);
 }
 
 void channel_end_event(model_state& ms) {
-  if (ms.chan_lakes) {
+  if (ms.chan_lakes_on) {
     chan_lake_extent(ms);
     const double inflow = take_lake_inflow(ms);
     ms.ov_to_lakes_total += inflow;

@@ -57,11 +57,11 @@ void write_heading(std::FILE* f, const model_state& ms) {
 
 void write_volumes(std::FILE* f, const model_state& ms) {
   const bool chan = ms.chan_explicit != 0;
-  const bool lakes = chan && ms.chan_lakes;
+  const bool lakes = chan && ms.chan_lakes_on;
   const bool sewer = ms.project.storm_sewer_on != 0;
   auto line = [f](const char* format, double v) { std::fprintf(f, format, v); };
   std::fprintf(f, "Note: all volumes in cubic meters.\n");
-  if (ms.chan_lakes) line("initial volume in lakes               %9.1lf\n", ms.vol_init_lakes);
+  if (ms.chan_lakes_on) line("initial volume in lakes               %9.1lf\n", ms.vol_init_lakes);
   line("initial volume of overland flow:      %9.1lf\n", ms.vol_init_ov);
   if (chan) line("initial volume in channels:           %9.1lf\n", ms.vol_init_chan);
   if (sewer) line("initial volume in sub-surface drains: %9.1lf\n \n", ms.vol_init_drains);
@@ -110,7 +110,7 @@ void write_volumes(std::FILE* f, const model_state& ms) {
     line("volume of gw to tile drains:         %9.1lf\n", ms.vol_gw_to_tile);
   }
   std::fprintf(f, "\n");
-  if (ms.chan_lakes) line("volume remaining in lakes            %9.1lf\n", ms.vol_remaining_lakes);
+  if (ms.chan_lakes_on) line("volume remaining in lakes            %9.1lf\n", ms.vol_remaining_lakes);
   line("volume remaining on surface:         %9.1lf\n", ms.vol_remaining_surface);
   if (chan) line("final volume in channels (cu. m):    %9.1lf\n", ms.chan_storage);
   if (sewer) line("volume remaining in drains:          %9.1lf\n", ms.vol_final_drains);

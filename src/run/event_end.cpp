@@ -17,7 +17,7 @@ namespace {
 // The event's outlet totals and its water balance over the budget lines of
 // every process, once every process has closed its stores.
 void event_control_end(model_state& ms) {
-  ms.event_discharge_vol = ms.event_out_vol;
+  ms.event_discharge_vol = ms.event_outlet_vol;
   ms.event_peak_q = ms.peak_q;
   event_budget budget;
   for (const process_verbs* p : process_table())

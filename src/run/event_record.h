@@ -36,7 +36,7 @@ struct event_record {
   double peak_time = 0.0;
   std::array<int, 6> peak_date{};
   double event_peak_q = 0.0;         // peak_q at the event's end
-  double event_discharge_vol = 0.0;  // event_out_vol at the event's end
+  double event_discharge_vol = 0.0;  // event_outlet_vol at the event's end
   // The event balance.
   double mass_in_total = 0.0, mass_out_total = 0.0;
   double mass_con_error = 0.0;       // (in - out) / in; -1 when no rain fell

@@ -60,7 +60,7 @@ bool dry_skip_allowed(const model_state& ms) {
 // event_min_q once the rain is over). True when it ended the event.
 bool cutoff_test(model_state& ms) {
   const bool last_event = ms.event_number == ms.num_events;
-  if (ms.outlet_q < ms.event_min_q) {
+  if (ms.outlet_discharge < ms.event_min_q) {
     if (last_event) {
       ms.vol_remaining_surface = surface_water_volume(ms);
       const bool held = ms.rain_volume > 0.0 &&
@@ -116,7 +116,7 @@ double surface_water_volume(const model_state& ms) {
 }
 
 void skip_to_next_event(model_state& ms, bool channel_stops) {
-  if (ms.chan_explicit && channel_stops) ms.channel_flowing = 0;
+  if (ms.chan_explicit && channel_stops) ms.chan_has_water = 0;
   const int known = std::min(ms.num_events, max_events);
   if (ms.event_number < 0 || ms.event_number >= known) return;  // no further event: the clocks stay
   const double next = ms.event_start_times[static_cast<std::size_t>(ms.event_number)];
@@ -162,8 +162,8 @@ bool run_end_reachable(const model_state& ms) {
 }
 
 void track_peak_flow(model_state& ms) {
-  if (ms.outlet_q > ms.peak_q) {
-    ms.peak_q = ms.outlet_q;
+  if (ms.outlet_discharge > ms.peak_q) {
+    ms.peak_q = ms.outlet_discharge;
     const calendar_fields& d = ms.current_date;
     ms.peak_date = {d.year, d.month, d.day, d.hour, d.minute, ms.current_whole_second};
     ms.peak_time = ms.current_time;
@@ -187,11 +187,11 @@ void print_progress(model_state& ms) {
     if (ms.qout_cfs)
       std::printf("event %2d elapsed time %8.2lf  %2d/%2.2d/%2.2d %2.2d:%2.2d:%2.2d Qout=%10.1lf cfs\n",
                   ms.event_number, ms.elapsed_minutes, d.month, d.day, d.year, d.hour, d.minute,
-                  ms.current_whole_second, ms.outlet_q * ms.cfs_factor);
+                  ms.current_whole_second, ms.outlet_discharge * ms.cfs_factor);
     else
       std::printf("event %2d elapsed time %8.2lf  %2d/%2.2d/%2.2d %2.2d:%2.2d:%2.2d Qout=%8.2lf cms\n",
                   ms.event_number, ms.elapsed_minutes, d.month, d.day, d.year, d.hour, d.minute,
-                  ms.current_whole_second, ms.outlet_q);
+                  ms.current_whole_second, ms.outlet_discharge);
   }
   if (ms.project.flush_buffer && ms.project.flush_buffer_value > 0) {
     if (++ms.progress_lines >= ms.project.flush_buffer_value) {

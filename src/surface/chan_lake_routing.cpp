@@ -15,7 +15,7 @@
 #include "surface/overland_dispatch.h"
 
 bool chan_lake_view_of(model_state& ms, chan_lake_view& v) {
-  const int count = ms.chan_lake_count;
+  const int count = ms.lakes.num_lakes;
   const std::size_t lakes = static_cast<std::size_t>(std::max(count, 0)) + 1;
   auto per_lake = [lakes](const array1d<double>& a) { return a && a.size() >= lakes; };
   const bool ok = count >= 1 && ms.lake_mask && ms.lake_mask.size() >= static_cast<std::size_t>(ms.num_cells) + 1 &&
@@ -66,8 +66,8 @@ double route_ade_channel_lakes(model_state& ms, double dt) {
 }
 
 void book_chan_lake_exchange(model_state& ms) {
-  if (!ms.chan_lakes || !ms.lake_in_dv || !ms.lake_out_dv) return;
-  const int count = std::min<int>(ms.chan_lake_count,
+  if (!ms.chan_lakes_on || !ms.lake_in_dv || !ms.lake_out_dv) return;
+  const int count = std::min<int>(ms.lakes.num_lakes,
                                   static_cast<int>(std::min(ms.lake_in_dv.size(), ms.lake_out_dv.size())) - 1);
   for (int l = 1; l <= count; ++l) {
     ms.ov_to_lakes_total += ms.lake_in_dv[l];

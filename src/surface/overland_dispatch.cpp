@@ -15,7 +15,7 @@ overland_scheme overland_scheme_of(const model_state& ms) {
 }
 
 lake_kind overland_lakes_of(const model_state& ms) {
-  if (ms.chan_lakes) return lake_kind::channel;
+  if (ms.chan_lakes_on) return lake_kind::channel;
   if (ms.project.overland_lake_map_on && ms.olakes.size() > 1 && ms.oland_lake_new) return lake_kind::overland;
   return lake_kind::none;
 }

@@ -29,7 +29,7 @@ struct overland_record {
   // order, last sub-step, run counters) and its work arrays.
   overland_routing_state ov_routing;
   int ov_active = 0;      // the overland process is active
-  double outlet_q = 0.0;  // outlet discharge of the current step, m3/s
+  double outlet_discharge = 0.0;  // outlet discharge of the current step, m3/s
   // Switches and values of the run parameters. Card values that are copied
   // unchanged stay in the card records (project, general, precip).
   int roughness_map = 0;           // roughness by map or mapping table
@@ -71,7 +71,7 @@ struct overland_record {
   // event and of the run (the channel step adds to both too), the four
   // boundary totals of the run (slope out, head out, head in, discharge in)
   // and the run's mass clean-up.
-  double event_out_vol = 0.0, total_out_vol = 0.0;
+  double event_outlet_vol = 0.0, tot_outlet_vol = 0.0;
   double vol_slope_bound_out = 0.0, vol_head_bound_out = 0.0, vol_head_bound_in = 0.0, vol_flow_bound_in = 0.0;
   double ov_cleanup_total = 0.0;
   // Overland step (surface/overland_step.h).

@@ -126,7 +126,7 @@ cell_scan scan_cells(const model_state& ms) {
   const double* qx = ms.ov_qx.data();
   const double* qy = ms.ov_qy.data();
   const int* lake = ms.project.overland_lake_map_on && ms.oland_lake_new ? ms.oland_lake_new.data() : nullptr;
-  const int* chan_lake = ms.chan_lakes && ms.lake_mask ? ms.lake_mask.data() : nullptr;
+  const int* chan_lake = ms.chan_lakes_on && ms.lake_mask ? ms.lake_mask.data() : nullptr;
   int water = 0, flow = 0, flowing = 0, chan_lake_cells = 0, bad = INT_MAX;
 #pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(max : water, flow) \
     reduction(+ : flowing, chan_lake_cells) reduction(min : bad)
@@ -254,7 +254,7 @@ void skip_dry_spell(model_state& ms, bool water) {
     ov.next = clock_never;
     ov.last = now;
   }
-  ms.outlet_q = 0.0;
+  ms.outlet_discharge = 0.0;
 
   // A clock whose process is off stays never due.
   const bool infiltration = ms.infil_green_ampt || ms.infil_redist || ms.infil_layered || ms.infil_richards;
@@ -278,13 +278,13 @@ void skip_dry_spell(model_state& ms, bool water) {
   if (ms.gw_simulation) {
     const double step = ms.gw_timestep;
     if (inf.interval_s > step) {
-      if (!ms.channel_flowing) {
+      if (!ms.chan_has_water) {
         clock_set_interval(gw, step);
         gw.next = now > hmet.next ? hmet.next : now;
       }
       clock_set_interval(inf, gw.interval_s);
       inf.next = now + inf.interval_days;
-    } else if (!ms.channel_flowing) {
+    } else if (!ms.chan_has_water) {
       clock_set_interval(gw, step);
       gw.next = now;
     }
@@ -326,16 +326,16 @@ void overland_step(model_state& ms) {
   ms.ov_flow_present = scan.flow;
   const double flowing = scan.flowing_fraction;
 
-  ms.outlet_q = 0.0;
+  ms.outlet_discharge = 0.0;
   if (ms.ov_water_present) {
     const double volume = route_overland(ms, dt);
     if (ms.project.flood_grid_on && ms.max_depth) update_max_depth(ms.ov_depth.data(), ms.max_depth.data(), n);
     ms.ade_sweep = ms.ade_sweep == 1 ? 2 : 1;
     if (!ms.chan_explicit && volume >= 0.0) {
-      ms.event_out_vol += volume;
-      ms.total_out_vol += volume;
+      ms.event_outlet_vol += volume;
+      ms.tot_outlet_vol += volume;
       if (ms.ov_con_trans) ms.contam_out_vol += volume;
-      ms.outlet_q = dt > 0.0 ? volume / dt : 0.0;
+      ms.outlet_discharge = dt > 0.0 ? volume / dt : 0.0;
     }
   }
 

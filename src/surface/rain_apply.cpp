@@ -128,8 +128,8 @@ T* cell_data(array1d<T>& array, int n) {
 
 // The channel-lake number of every cell, or null without channel lakes.
 const int* chan_lake_cells(model_state& ms) {
-  if (!ms.chan_lakes || ms.chan_lake_count < 1) return nullptr;
-  if (ms.lake_volume.size() < static_cast<std::size_t>(ms.chan_lake_count) + 1) return nullptr;
+  if (!ms.chan_lakes_on || ms.lakes.num_lakes < 1) return nullptr;
+  if (ms.lake_volume.size() < static_cast<std::size_t>(ms.lakes.num_lakes) + 1) return nullptr;
   return cell_data(ms.lake_mask, ms.num_cells);
 }
 
@@ -177,7 +177,7 @@ void apply_precip(model_state& ms) {
   // Rain on a channel lake goes straight into its volume.
   if ((cells.chan_lake_mask = chan_lake_cells(ms)) != nullptr) {
     cells.chan_lake_rain = ms.lake_volume.data();
-    cells.chan_lake_count = ms.chan_lake_count;
+    cells.chan_lake_count = ms.lakes.num_lakes;
   }
   // Rain on an overland lake is gathered for the lake step.
   std::vector<double> olake_rain;

@@ -37,7 +37,7 @@ void precip_budget(const model_state& ms, event_budget& b) {
 // ---- Overland flow ----
 
 void overland_clock_setup(model_state& ms, const clock_setup_context& c) {
-  ms.outlet_q = 0.0;
+  ms.outlet_discharge = 0.0;
   // Overland flow runs at the interval of the timestep card.
   process_clock& ov = ms.overland_clock;
   ov = never_due_clock;
@@ -114,7 +114,7 @@ std::array<double, 4> boundary_totals(const model_state& ms) {
 
 void overland_start_event(model_state& ms) {
   reset_surface_cells(ms);
-  ms.event_out_vol = 0.0;
+  ms.event_outlet_vol = 0.0;
   ms.surface_hold_volume = -1.0;
   ms.cleanup_at_event_start = ms.ov_cleanup_total;
   ms.bound_at_event_start = boundary_totals(ms);
@@ -130,7 +130,7 @@ void overland_start_event(model_state& ms) {
 double remaining_surface_volume(model_state& ms) {
   const double w2 = ms.gridsize * ms.gridsize;
   const bool olakes = ms.project.overland_lake_map_on && ms.oland_lake_new;
-  const bool clakes = ms.chan_lakes && ms.lake_mask;
+  const bool clakes = ms.chan_lakes_on && ms.lake_mask;
   if (olakes && clakes && !ms.super_quiet)
     std::printf("You are simulating overland lakes and perennial lakes, not recommended presently. "
                 "Contact your TORVA developer for further advice\n\n");

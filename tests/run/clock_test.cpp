@@ -283,7 +283,7 @@ TEST(InitRunClocks, EventRunStartsAtFirstEvent) {
   auto ms = clock_state();
   ms->infil_green_ampt = 1;
   ms->chan_explicit = 1;
-  ms->outlet_q = 3.0;
+  ms->outlet_discharge = 3.0;
   ms->event_in_progress = 1;
   init_run_clocks(*ms);
   const double dt = 30.0 * one_second;
@@ -294,7 +294,7 @@ TEST(InitRunClocks, EventRunStartsAtFirstEvent) {
   EXPECT_DOUBLE_EQ(ms->base_time, event1);
   EXPECT_DOUBLE_EQ(ms->time_tolerance, clock_tolerance_days);
   EXPECT_DOUBLE_EQ(ms->time_step_days, dt);
-  EXPECT_EQ(ms->outlet_q, 0.0);
+  EXPECT_EQ(ms->outlet_discharge, 0.0);
   EXPECT_EQ(ms->event_in_progress, 0);
   EXPECT_EQ(ms->event_state, 0);
   EXPECT_DOUBLE_EQ(ms->next_record_time, event1);
@@ -512,7 +512,7 @@ TEST(InitRunClocks, RuxEventStartsAtItsEvent) {
   expect_clock(ms->overland_clock, 30.0, event2 - dt, event2);
   expect_clock(ms->infiltration_clock, 30.0, event2, event2 + dt);
   expect_clock(ms->channel_clock, 30.0, event2, event2 + dt);
-  EXPECT_EQ(ms->channel_flowing, 1);
+  EXPECT_EQ(ms->chan_has_water, 1);
 }
 
 // ---- Clock advance ----

@@ -64,7 +64,7 @@ void long_term_after_rain(model_state& ms) {
   ms.event_state = 0;
   ms.num_events = 2;
   ms.event_number = 2;  // the last one
-  ms.outlet_q = 0.01;
+  ms.outlet_discharge = 0.01;
   ms.peak_q = 0.2;
   ms.run_end = t0 + 30.0;
   ms.super_quiet = 0;
@@ -119,13 +119,13 @@ const end_case end_cases[] = {
     {"outlet_above_cutoff_goes_on",
      [](model_state& ms) {
        long_term_after_rain(ms);
-       ms.outlet_q = 0.5;
+       ms.outlet_discharge = 0.5;
      },
      1, 0, ""},
     {"outlet_above_cutoff_ends_with_the_weather_data",
      [](model_state& ms) {
        long_term_after_rain(ms);
-       ms.outlet_q = 0.5;
+       ms.outlet_discharge = 0.5;
        ms.water_table = 1;
        ms.hmet_clock.next = clock_stopped;
      },
@@ -216,7 +216,7 @@ void rux_event_one_of_two(model_state& ms) {
   ms.precip_in.events_read = 1;
   ms.event_in_progress = 1;
   ms.event_state = 0;  // rain over, a further event in the file
-  ms.outlet_q = 0.0;
+  ms.outlet_discharge = 0.0;
   ms.peak_q = 0.5;
 }
 
@@ -350,13 +350,13 @@ TEST(CheckEnd, DrainingWaterKeepsTheLastEventGoing) {
 
 TEST(TrackPeakFlow, AnEqualDischargeKeepsThePeakTime) {
   std::unique_ptr<model_state> ms = one_cell_run();
-  ms->outlet_q = 2.0;
+  ms->outlet_discharge = 2.0;
   track_peak_flow(*ms);
   EXPECT_DOUBLE_EQ(ms->peak_time, t0);
   ms->current_time = t0 + minute;
   track_peak_flow(*ms);
   EXPECT_DOUBLE_EQ(ms->peak_time, t0);
-  ms->outlet_q = 2.5;
+  ms->outlet_discharge = 2.5;
   ms->current_date = calendar_date(ms->current_time);
   track_peak_flow(*ms);
   EXPECT_DOUBLE_EQ(ms->peak_q, 2.5);
@@ -378,7 +378,7 @@ TEST(PrintProgress, LineAtEveryOverlandStep) {
   ms->current_time = t0 + 90 * minute;
   ms->current_date = calendar_date(ms->current_time);
   ms->current_whole_second = 0;
-  ms->outlet_q = 1.5;
+  ms->outlet_discharge = 1.5;
   ms->overland_clock.last = ms->current_time;
   EXPECT_EQ(progress_of(*ms), "event  1 elapsed time    90.00   6/01/2000 01:30:00 Qout=    1.50 cms\n");
   ms->qout_cfs = 1;
@@ -600,7 +600,7 @@ TEST(EndEvent, ADepthBelowZeroShowsAsWaterMade) {
   ms->rain_volume = 1.0;
   ms->ov_depth[1] = 0.010;
   ms->ov_depth[2] = -0.002;
-  ms->event_out_vol = 0.2;
+  ms->event_outlet_vol = 0.2;
   ms->event_ended = 1;
   stdout_capture out;
   end_event(*ms);
@@ -639,7 +639,7 @@ TEST(EndEvent, BothKindsOfLakesStillCountTheOpenSurface) {
   alloc_1d_int(ms->oland_lake_new, 3, "oland_lake_new");
   ms->olakes.resize(2);
   ms->olakes[1].wse = 10.5;
-  ms->chan_lakes = 1;
+  ms->chan_lakes_on = 1;
   alloc_1d_int(ms->lake_mask, 3, "lake_mask");
   ms->ov_depth = {};
   alloc_1d_double(ms->ov_depth, 3, "ov_depth");
@@ -720,7 +720,7 @@ TEST(EndEvent, TrialStoresTheEventInTheRecordAndTheOptimisationFile) {
   ms->optimize_file.stream = std::fopen(path.c_str(), "w");
   ms->event_number = 3;
   ms->peak_q = 2.0;
-  ms->event_out_vol = 100.0;
+  ms->event_outlet_vol = 100.0;
   ms->event_ended = 1;
   end_event(*ms);
   std::fclose(ms->optimize_file.stream);

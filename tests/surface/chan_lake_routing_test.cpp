@@ -68,8 +68,8 @@ struct lake_grid {
     }
     alloc_1d_int(m.lake_mask, n, "lake_mask");
     for (auto* a : {&m.lake_elev, &m.lake_volume, &m.lake_in_dv, &m.lake_out_dv}) alloc_1d_double(*a, lakes, "lakes");
-    m.chan_lakes = 1;
-    m.chan_lake_count = lakes;
+    m.chan_lakes_on = 1;
+    m.lakes.num_lakes = lakes;
     m.chan_explicit = 1;
     m.project.overtype = overtype;
     m.quiet = 1;
@@ -97,7 +97,7 @@ struct lake_grid {
     double v = 0.0;
     for (int i = 1; i <= n; ++i)
       if (ms->lake_mask[i] == 0) v += ms->ov_depth[i] * dx * dx;
-    for (int l = 1; l <= ms->chan_lake_count; ++l) v += ms->lake_volume[l];
+    for (int l = 1; l <= ms->lakes.num_lakes; ++l) v += ms->lake_volume[l];
     return v;
   }
   double route(double dt) {

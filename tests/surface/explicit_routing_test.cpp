@@ -500,10 +500,10 @@ TEST(OverlandStep, ADrySurfaceRoutesNothingButTheClockMoves) {
   model_state& m = *g.ms;
   m.project.flood_grid_on = 1;
   m.max_depth[1] = 0.7;
-  m.outlet_q = 5.0;
+  m.outlet_discharge = 5.0;
   m.ade_sweep = 1;
   overland_step(m);
-  EXPECT_EQ(m.outlet_q, 0.0);
+  EXPECT_EQ(m.outlet_discharge, 0.0);
   EXPECT_EQ(m.max_depth[1], 0.7);
   EXPECT_EQ(m.ade_sweep, 1);
   EXPECT_EQ(g.ms->ov_routing.calls, 0);  // the routing did not run
@@ -518,13 +518,13 @@ TEST(OverlandStep, BooksTheOutletVolumeWithoutAChannelNetwork) {
   m.ov_depth[1] = 0.1;
   m.ov_con_trans = 1;
   m.project.flood_grid_on = 1;
-  m.event_out_vol = 1.0;
-  m.total_out_vol = 2.0;
+  m.event_outlet_vol = 1.0;
+  m.tot_outlet_vol = 2.0;
   overland_step(m);
   const double v = std::pow(0.1, 1.666667) * 0.1 * 30.0 / 0.3 * 60.0;
-  EXPECT_NEAR(m.outlet_q, v / 60.0, 1e-9);
-  EXPECT_NEAR(m.event_out_vol, 1.0 + v, 1e-9);
-  EXPECT_NEAR(m.total_out_vol, 2.0 + v, 1e-9);
+  EXPECT_NEAR(m.outlet_discharge, v / 60.0, 1e-9);
+  EXPECT_NEAR(m.event_outlet_vol, 1.0 + v, 1e-9);
+  EXPECT_NEAR(m.tot_outlet_vol, 2.0 + v, 1e-9);
   EXPECT_NEAR(m.contam_out_vol, v, 1e-9);
   EXPECT_NEAR(m.max_depth[1], 0.1 - v / 900.0, 1e-12);
   EXPECT_EQ(m.ade_sweep, 2);
@@ -728,10 +728,10 @@ plane_run run_plane(int rows, int cols, double sx, double sy, double rain_s, dou
       r.rain += rate * dt * area * m.num_cells;
     }
     overland_step(m);
-    r.outlet_q.push_back(m.outlet_q);
+    r.outlet_q.push_back(m.outlet_discharge);
     g.next_pass();
   }
-  r.out = m.total_out_vol;
+  r.out = m.tot_outlet_vol;
   for (int i = 1; i <= m.num_cells; ++i) {
     r.left += m.ov_depth[i] * area;
     r.depth.push_back(m.ov_depth[i]);

@@ -284,8 +284,8 @@ TEST(ApplyPrecip, LakeCellsFeedTheirLakes) {
   // Cells: 1 ordinary, 2 in channel lake 1, 3 in overland lake 1; 10 mm/h, dx 10 m.
   auto ms = rain_state(3, 10.0, false);
   for (int i = 1; i <= 3; ++i) ms->rain_rate[i] = 10.0;
-  ms->chan_lakes = 1;
-  ms->chan_lake_count = 1;
+  ms->chan_lakes_on = 1;
+  ms->lakes.num_lakes = 1;
   alloc_1d_int(ms->lake_mask, 3, "lake_mask");
   alloc_1d_double(ms->lake_volume, 1, "lake_volume");
   ms->lake_mask[2] = 1;
