@@ -34,7 +34,7 @@ bool store_calib_value(calib_output& record, int event, int location, double pea
 // locations when the trial optimises sediment, else the hydrograph locations.
 static int calib_location_count(const model_state& ms) {
   if (ms.optimize_sed) return ms.project.in_sed_loc_on ? ms.sed_location_count : 0;
-  return ms.project.in_hyd_location_on ? ms.hyd_location_count : 0;
+  return ms.project.in_hyd_location_on ? ms.nhyd : 0;
 }
 
 void alloc_calib_output(model_state& ms) {

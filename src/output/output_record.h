@@ -2,14 +2,14 @@
 // and the per-cell buffers of the map and exchange writers.
 #pragma once
 
+#include "output/location_lists.h"
 #include "run/alloc.h"
 
-struct output_record {
+// The output location lists (hydrograph nhyd/hlink/hnode, groundwater flux,
+// sediment, superlink junctions and nodes, soil-moisture cells) are the base.
+struct output_record : output_locations {
   int grid_maps = 0, dataset_maps = 0, binary_maps = 0;  // map type 0, 1, 2
   int q5_output = 0;  // card q5_input or q5_fluxes
-  // Hydrograph output locations 1..hyd_location_count: link and node of each.
-  int hyd_location_count = 0;
-  array1d<int> hlink, hnode;
   // Per-cell buffers [0..N] of the map and exchange writers.
   array1d<double> exchange_map_buffer, map_depth;
   array1d<double> map_discharge;  // cards discharge, chan_discharge

@@ -169,7 +169,7 @@ void track_peak_flow(model_state& ms) {
     ms.peak_time = ms.current_time;
   }
   if (!(ms.optimize && ms.project.in_hyd_location_on && ms.chan_explicit && !ms.optimize_sed)) return;
-  int n = calib_location_limit(ms, ms.hyd_location_count);
+  int n = calib_location_limit(ms, ms.nhyd);
   n = std::min({n, static_cast<int>(ms.hlink.size()) - 1, static_cast<int>(ms.hnode.size()) - 1});
   for (int i = 1; i <= n; ++i) {
     const double q = chan_node_discharge(ms, ms.hlink[i], ms.hnode[i]);

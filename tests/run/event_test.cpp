@@ -493,7 +493,7 @@ TEST(StartEvent, CalibrationRunningValuesStartUnset) {
   ms->optimize = 1;
   ms->calib = &record;
   ms->project.in_hyd_location_on = 1;
-  ms->hyd_location_count = 2;
+  ms->nhyd = 2;
   ms->optim_location_peak.assign(101, 4.0);
   ms->optim_location_volume.assign(101, 4.0);
   start_event(*ms);
@@ -682,7 +682,7 @@ TEST(CalibOutput, AllocatedOnlyInATrial) {
   ms->calib = &record;
   ms->num_events = 4;
   ms->project.in_hyd_location_on = 1;
-  ms->hyd_location_count = 2;
+  ms->nhyd = 2;
   alloc_calib_output(*ms);
   EXPECT_TRUE(record.peaks.empty());
   ms->optimize = 1;
@@ -711,7 +711,7 @@ TEST(EndEvent, TrialStoresTheEventInTheRecordAndTheOptimisationFile) {
   ms->calib = &record;
   ms->qout_cfs = 1;
   ms->project.in_hyd_location_on = 1;
-  ms->hyd_location_count = 2;
+  ms->nhyd = 2;
   ms->optim_location_peak.assign(101, 0.0);
   ms->optim_location_volume.assign(101, 0.0);
   ms->optim_location_peak[1] = 1.0;
