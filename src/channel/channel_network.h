@@ -184,6 +184,12 @@ struct channel_state {
   array2d<double> chan_depth;  // m
   array2d<double> conv;        // conveyance, m3/s
   array2d<double> Fr, qp_vol, qp_vol_sed, pct_flooded;
+  array2d<double> area_old;      // flow area at the start of the channel step, m2
+  array2d<double> qlat;          // lateral inflow per unit length, m2/s (cleared by every channel step)
+  array2d<double> qriv;          // stream-aquifer seepage per unit length, m2/s, + into the channel
+  array2d<double> yp_max_flood;  // highest water surface of the run, m (card FLOOD_STREAM)
+  array2d<int> con_vect;         // allocated, never filled
+  array2d<int> status_node;      // 1 while a channel lake has captured the node
   // Set when a break-point depth leaves its table; cleared at every event start.
   int xsec_table_exceeded = 0;
 

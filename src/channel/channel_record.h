@@ -9,6 +9,8 @@
 #include "run/alloc.h"
 #include "run/clock.h"
 
+struct time_series;
+
 // The network (links, nodes, sections, structures, lakes, grid-stream
 // tables) and the water it holds are the two bases, so their members read as
 // members of the run; the routing kernels take either base alone.
@@ -33,6 +35,27 @@ struct channel_record : channel_network, channel_state {
   // Channel hot-start names: read for depth and discharge; written with
   // ".qht" (discharge) and ".dht" (depth) appended.
   std::string hotstart_in_depth, hotstart_in_q, hotstart_out_q, hotstart_out_depth;
+  // Set-up of the network: links without upstream links, the channel and
+  // lake water at the start of the run (m3).
+  int head_links = 0;
+  double init_chan_volume = 0.0, init_lake_volume = 0.0;
+  // Stream head boundary: card HEAD_BOUND with its depth (BOUND_DEPTH, m) or
+  // series (BOUND_TS).
+  int head_bound = 0;
+  double head_bound_depth = 0.0;
+  int head_bound_ts = 0;
+  std::string head_bound_series_name;
+  const time_series* head_bound_series = nullptr;
+  // Channel step: the volume that left the outlet node
+  // in the last routing call (m3), the result of the stream-aquifer
+  // exchange, the routing calls and channel steps of the run, and the
+  // consecutive dry steps of a long-term run.
+  double outlet_step_vol = 0.0;
+  int qriv_state = 0;
+  int chan_route_count = 0;
+  int chan_step_count = 0;
+  int dry_step_count = 0;
+  int first_lake_step = 1;
   // Run totals of the channel step (m3): lateral inflow into the channels,
   // stream and lake point sources and sinks, and channel-lake evaporation.
   double lateral_inflow_total = 0.0;

@@ -29,7 +29,8 @@ struct overland_record {
   // order, last sub-step, run counters) and its work arrays.
   overland_routing_state ov_routing;
   int ov_active = 0;      // the overland process is active
-  double outlet_discharge = 0.0;  // outlet discharge of the current step, m3/s
+  double outlet_discharge = 0.0;  // outlet discharge of the current step, m3/s (the channel step
+                                  // sets it when channels run)
   // Switches and values of the run parameters. Card values that are copied
   // unchanged stay in the card records (project, general, precip).
   int roughness_map = 0;           // roughness by map or mapping table
