@@ -39,12 +39,12 @@ struct channel_record : channel_network, channel_state {
   // lake water at the start of the run (m3).
   int head_links = 0;
   double init_chan_volume = 0.0, init_lake_volume = 0.0;
-  // Stream head boundary: card HEAD_BOUND with its depth (BOUND_DEPTH, m) or
-  // series (BOUND_TS).
+  // Stream head boundary (explicit channel routing only): card HEAD_BOUND
+  // with its depth (BOUND_DEPTH, m) or series (BOUND_TS, name in
+  // project.bound_ts, found by the channel set-up).
   int head_bound = 0;
-  double head_bound_depth = 0.0;
-  int head_bound_ts = 0;
-  std::string head_bound_series_name;
+  double bound_depth = 0.0;
+  int bound_ts = 0;
   const time_series* head_bound_series = nullptr;
   // Channel step: the volume that left the outlet node
   // in the last routing call (m3), the result of the stream-aquifer

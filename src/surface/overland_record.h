@@ -36,10 +36,7 @@ struct overland_record {
   int roughness_map = 0;           // roughness by map or mapping table
   int wetlands = 0;                // the mapping table has wetlands
   double uniform_retention = 0.0;  // uniform retention depth, 0 without the uniform card
-  int overland_backwater = 0;      // these three with explicit channel routing only
-  int head_bound = 0;
-  double bound_depth = 0.0;
-  int bound_ts = 0;                // boundary time series (name in project.bound_ts)
+  int overland_backwater = 0;      // with explicit channel routing only
   // Per-cell arrays [0..N], used from cell 1; allocated zero-filled by the
   // grid set-up unless noted.
   array1d<double> elevation;            // surface elevation, m
