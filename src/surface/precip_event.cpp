@@ -457,6 +457,7 @@ int parse_precip_event(file_handle& file, precip_input& pin, precip_date_table& 
 
   const int m = counts.records;
   record_count = m;
+  dates.assign(static_cast<std::size_t>(m) + 1, precip_stamp{});
   pin.gauge_count = counts.files ? 1 : counts.gauges;
   // A fresh table of exactly this event's size.
   pin.gauge_values.release();
@@ -514,7 +515,7 @@ double interval_hours(const precip_stamp& from, const precip_stamp& to) {
 
 rate_conversion convert_records_to_rates(precip_input& pin, const precip_date_table& dates, int m) {
   rate_conversion out;
-  if (pin.radar_kind == radar_files || m < 1 || m >= max_precip_records) return out;
+  if (pin.radar_kind == radar_files || m < 1 || m >= static_cast<int>(dates.size())) return out;
   std::vector<double> hours(static_cast<std::size_t>(m), 0.0);
   for (int i = 1; i < m; ++i) {
     hours[static_cast<std::size_t>(i)] =
