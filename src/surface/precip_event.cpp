@@ -21,6 +21,7 @@
 #include "run/run_record.h"
 #include "run/run_steps.h"
 #include "surface/surface_steps.h"
+#include "input/run_carryover.h"
 
 std::string precip_format(const char* format, ...) {
   va_list args;
@@ -384,7 +385,7 @@ int read_radar_name(event_scanner& in, file_handle& file, precip_input& pin, int
     if (in.too_long)
       return limit_error(file, precip_format("the radar record %d of event %d is longer than %d characters.", r,
                                              pin.event_cards, max_precip_word_length));
-    if (replace_active) replace_pairs_in_line(line);
+    if (carryover().replace_active) replace_pairs_in_line(line);
     if (next_token(line, name)) break;
     first = false;
   }
