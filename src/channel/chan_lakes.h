@@ -19,3 +19,7 @@ bool chan_lake_evap(model_state& ms, double air_temp, double rel_humidity, doubl
 // out [cell] = overland depth, with the lake depth on flooded lake cells
 // when `lakes_on`.
 void lake_depth_for_output(const model_state& ms, bool lakes_on, array1d<double>& out);
+
+// Evaporation (m3 in one hour) from a lake of surface area `area` (m2) at
+// air temperature C, relative humidity % and wind speed m/s; never negative.
+double chan_lake_evaporation(double area, double air_temp, double rel_humidity, double wind_speed);
