@@ -46,6 +46,10 @@ inline bool load_small_watershed(model_state& ms, int rows, int cols, double gri
   stdout_capture out;
   const bool ok = read_chan_input(channel_data_dir + chan_file, options, grid, ms, ms);
   console = out.finish();
+  // The node arrays the channel set-up adds after reading.
+  if (ok)
+    for (array2d<double>* a : {&ms.area, &ms.chan_depth, &ms.conv, &ms.qlat, &ms.area_old})
+      alloc_2d_double(ms.node_extent, ms.link_extent, *a, "channel node array");
   return ok;
 }
 
