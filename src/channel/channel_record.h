@@ -6,6 +6,7 @@
 #include <string>
 
 #include "channel/channel_network.h"
+#include "channel/route_work.h"
 #include "run/alloc.h"
 #include "run/clock.h"
 
@@ -55,6 +56,7 @@ struct channel_record : channel_network, channel_state {
   int chan_route_count = 0;
   int chan_step_count = 0;
   int dry_step_count = 0;
+  route_work route;  // work arrays of the routing
   int first_lake_step = 1;
   // Run totals of the channel step (m3): lateral inflow into the channels,
   // stream and lake point sources and sinks, and channel-lake evaporation.
