@@ -235,4 +235,202 @@ TEST_F(RoutedNetwork, SeepageTakesAtMostWhatTheNodeHolds) {
   }
 }
 
+// ---- The sub-step loop with flows held fixed ----
+
+// A stand-in flow pass: every node of the routed links passes `held_q`,
+// except the outlet, which passes `held_outlet_q`. Counts its calls.
+double held_q = 0.0;
+double held_outlet_q = 0.0;
+int held_calls = 0;
+
+int held_flows(channel_network& net, const channel_state&, const link_flow_inputs&, const array2d<double>&, double,
+               array2d<double>& flow) {
+  ++held_calls;
+  for (int link = 1; link <= net.num_links; ++link)
+    for (int j = 1; j <= net.nx[link]; ++j) flow[j][link] = held_q;
+  flow[net.nx[net.num_links]][net.num_links] = held_outlet_q;
+  return 0;
+}
+
+class HeldFlows : public RoutedNetwork {
+ protected:
+  route_links links;
+
+  void SetUp() override {
+    RoutedNetwork::SetUp();
+    links.flows = held_flows;
+    held_calls = 0;
+  }
+  // Areas a, every discharge q entering at the head and leaving the outlet.
+  void steady(double a, double q) {
+    set_areas(a);
+    held_q = held_outlet_q = q;
+    ms->first_order_chan_q = q;
+    for (int link = 1; link <= 2; ++link)
+      for (int j = 1; j <= 2; ++j) ms->qp[j][link] = q;
+  }
+  route_result route(double dt, std::string& console) {
+    stdout_capture out;
+    const route_result r = ex_flow_route(*ms, dt, links);
+    console = out.finish();
+    return r;
+  }
+};
+
+TEST_F(HeldFlows, CourantNumberSetsTheSubSteps) {
+  // Courant number of every node: dt / 100 m x q / 1 m2.
+  struct row {
+    const char* what;
+    double dt, q;
+    int substeps;
+  };
+  const row rows[] = {
+      {"below the limit", 20.0, 0.5, 1},
+      {"exactly the limit", 20.0, 1.0, 2},
+      {"a flow upstream counts by its size", 20.0, -1.0, 2},
+      {"2.5 times the limit", 20.0, 2.5, 3},
+  };
+  for (const row& r : rows) {
+    steady(1.0, r.q);
+    std::string console;
+    const route_result res = route(r.dt, console);
+    EXPECT_EQ(res.qriv_state, 0) << r.what << console;
+    EXPECT_EQ(res.substeps, r.substeps) << r.what;
+    // Steady through-flow: the areas stay, the outlet passes dt x q.
+    EXPECT_NEAR(ms->outlet_step_vol, r.dt * r.q, 1e-9) << r.what;
+    EXPECT_NEAR(storage(), 400.0, 1e-9) << r.what;
+  }
+}
+
+TEST_F(HeldFlows, AStepOfNoTimeRoutesNothing) {
+  steady(1.0, 1.0);
+  ms->outlet_step_vol = 99.0;
+  for (double dt : {0.0, 1e-17}) {
+    std::string console;
+    const route_result res = route(dt, console);
+    EXPECT_EQ(res.qriv_state, 0);
+    EXPECT_EQ(res.substeps, 0);
+    EXPECT_EQ(ms->outlet_step_vol, 0.0);
+    EXPECT_EQ(held_calls, 0);
+  }
+}
+
+TEST_F(HeldFlows, TheHeadBoundaryHoldsTheOutletArea) {
+  // The outlet passes three times what reaches it.
+  for (int bound : {0, 1}) {
+    steady(1.0, 0.5);
+    held_outlet_q = 1.5;
+    ms->head_bound = bound;
+    std::string console;
+    ASSERT_EQ(route(20.0, console).qriv_state, 0) << console;
+    if (bound)
+      EXPECT_EQ(ms->area[2][2], 1.0);
+    else
+      EXPECT_NEAR(ms->area[2][2], 1.0 - 20.0 * 1.0 / 100.0, 1e-12);
+    EXPECT_NEAR(ms->area[1][2], 1.0, 1e-12);
+  }
+}
+
+// A stand-in flow pass: every node of the routed links passes
+// `drain_rate` x its flow area of the pass (m3/s per m2).
+double drain_rate = 0.0;
+
+int draining_flows(channel_network& net, const channel_state&, const link_flow_inputs&, const array2d<double>& area,
+                   double, array2d<double>& flow) {
+  for (int link = 1; link <= net.num_links; ++link)
+    for (int j = 1; j <= net.nx[link]; ++j) flow[j][link] = drain_rate * area[j][link];
+  return 0;
+}
+
+TEST_F(HeldFlows, NegativeAreasHalveTheSubStep) {
+  // Still water (no Courant limit) drained at 30 m3/s per m2 over 100 m
+  // nodes: the head node of 1 m2 ends a 20 s sub-step at 1 - 20 x 15 / 100
+  // (the corrector's mean flow with a dry prediction), and 10 s at -0.5;
+  // 5 s sub-steps keep it wet.
+  links.flows = draining_flows;
+  drain_rate = 30.0;
+  steady(1.0, 0.0);
+  std::string console;
+  const route_result res = route(20.0, console);
+  EXPECT_EQ(res.qriv_state, 0) << console;
+  EXPECT_GE(res.substeps, 4);
+  for (int link = 1; link <= 2; ++link)
+    for (int j = 1; j <= 2; ++j) EXPECT_GE(ms->area[j][link], 0.0);
+  // Nothing created or lost: what the store lost left at the outlet.
+  EXPECT_GT(ms->outlet_step_vol, 0.0);
+  EXPECT_NEAR(storage(), 400.0 - ms->outlet_step_vol, 1e-9);
+}
+
+TEST_F(HeldFlows, HalvingBelowAMillisecondStops) {
+  // A dry network drained at 1 m3/s from every node: no sub-step is short
+  // enough.
+  steady(0.0, 1.0);
+  ms->first_order_chan_q = 0.0;
+  std::string console;
+  const route_result res = route(10.0, console);
+  EXPECT_EQ(res.qriv_state, -1);
+  EXPECT_NE(console.find("The channel routing time step is getting really small\nless than 1/1000 of a second\n"
+                         "Reduce the model time step by a factor of 2 and try again.\nProgram stopped.\n"),
+            std::string::npos)
+      << console;
+  EXPECT_EQ(error_record.stop, 1);
+}
+
+TEST_F(HeldFlows, BadStatesAndLimitsAreRefused) {
+  struct row {
+    const char* what;
+    void (*spoil)(model_state&);
+    const char* message;
+  };
+  const row rows[] = {
+      {"an area that is not a number",
+       [](model_state& m) { m.area[1][2] = std::numeric_limits<double>::quiet_NaN(); },
+       "In ex_flow_route 1:  cross-sectional area is not a number at link 2 node 1\n"},
+      {"a water surface below the bed", [](model_state& m) { m.yp[2][1] = m.bel[2][1] - 0.1; },
+       "in ex_flow_route 2, negative depth at link 1 node 2\nprogram stopped.\n"},
+      {"a Courant limit of 0", [](model_state& m) { m.project.max_courant_number = 0.0; },
+       "the card max_courant_number is 0; it must be above 0.\n"},
+  };
+  for (const row& r : rows) {
+    steady(1.0, 1.0);
+    ms->project.max_courant_number = 0.2;
+    r.spoil(*ms);
+    error_record.clear();
+    std::string console;
+    EXPECT_EQ(route(10.0, console).qriv_state, -1) << r.what;
+    EXPECT_NE(console.find(r.message), std::string::npos) << r.what << ": " << console;
+    EXPECT_EQ(error_record.stop, 1) << r.what;
+  }
+  // The bad area is cleared on the way out.
+  steady(1.0, 1.0);
+  ms->project.max_courant_number = 0.2;
+  ms->area[1][2] = std::numeric_limits<double>::quiet_NaN();
+  std::string console;
+  route(10.0, console);
+  EXPECT_EQ(ms->area[1][2], 0.0);
+  EXPECT_EQ(ms->yp[1][2], ms->bel[1][2]);
+}
+
+TEST(CourantLimitCard, OnlyALimitAboveZeroIsTaken) {
+  struct row {
+    double value;
+    bool taken;
+  };
+  const row rows[] = {{0.2, true}, {1e-6, true}, {0.0, false}, {-0.5, false},
+                      {std::numeric_limits<double>::quiet_NaN(), false}};
+  for (const row& r : rows) {
+    error_record.clear();
+    stdout_capture out;
+    const bool taken = check_max_courant_number(r.value, "basin.prj");
+    const std::string console = out.finish();
+    EXPECT_EQ(taken, r.taken) << r.value;
+    if (!r.taken) {
+      EXPECT_NE(console.find("Error in the project file basin.prj: the card max_courant_number is"), std::string::npos)
+          << console;
+      EXPECT_EQ(error_record.stop, 1);
+    }
+  }
+  error_record.clear();
+}
+
 }  // namespace
