@@ -149,6 +149,9 @@ struct channel_network {
   int num_erode_bp_links = 0;
   // Points of every node of the erodible break-point links, [bplink][node][k].
   array3d<double> xbp_lnn, ybp_lnn;
+  // Highest water surface of every node of those links during the event,
+  // [bplink][node], m (kept after each channel step, read by the bed update).
+  array2d<double> max_yp;
 
   chan_lake_params lakes;
   int chan_lakes_on = 0;

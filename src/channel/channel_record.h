@@ -7,6 +7,7 @@
 
 #include "channel/chan_point_sources.h"
 #include "channel/channel_network.h"
+#include "channel/route_work.h"
 #include "run/alloc.h"
 #include "run/clock.h"
 
@@ -56,6 +57,7 @@ struct channel_record : channel_network, channel_state {
   int chan_route_count = 0;
   int chan_step_count = 0;
   int dry_step_count = 0;
+  route_work route;  // work arrays of the routing
   int first_lake_step = 1;
   // Channel point-source file (card CHAN_POINT_INPUT), read by the channel
   // set-up and stepped after every channel step.
