@@ -62,6 +62,7 @@ struct channel_record : channel_network, channel_state {
   // Channel point-source file (card CHAN_POINT_INPUT), read by the channel
   // set-up and stepped after every channel step.
   chan_point_sources chan_points;
+  int lake_extent_warned = 0;   // the maximum-extent warning of the channel lakes was shown this run
   // Run totals of the channel step (m3): lateral inflow into the channels,
   // stream and lake point sources and sinks, and channel-lake evaporation.
   double lateral_inflow_total = 0.0;
