@@ -113,6 +113,8 @@ struct grid_stream_tables {
   array2d<double> gst_pct;         // share of the node's length inside the cell
   array2d<double> gst_sac_weight;  // zero here
   array2d<double> gst_Vlat;        // zero here
+  // Built by the channel set-up: grid row and column of every piece's cell.
+  array2d<int> gst_row, gst_col;
 };
 
 struct channel_network {

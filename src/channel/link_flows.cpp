@@ -36,7 +36,8 @@ bool in_lake(int ltype) { return (ltype & (ltype_lake | ltype_overtaken)) != 0; 
 
 // Water surface of link's lake; false when the link names no lake of the network.
 bool lake_level(const channel_network& net, const channel_state& st, int link, double& level) {
-  const int lake = net.lakes.lake2link ? net.lakes.lake2link[link] : 0;
+  const array1d<int>& lake2link = net.lakes.lake2link;
+  const int lake = static_cast<std::size_t>(link) < lake2link.size() ? lake2link[link] : 0;
   if (lake < 1 || lake > net.lakes.num_lakes || static_cast<std::size_t>(lake) >= st.lake_elev.size()) return false;
   level = st.lake_elev[lake];
   return true;
@@ -119,6 +120,8 @@ int structure_link(channel_network& net, const channel_state& st, const link_flo
   if (u_lake) {
     if (!lake_level(net, st, u, H1)) return no_lake(u);
   } else {
+    if (net.nx[u] < 1)
+      return fail(mapping_format("Error in link number %d: its upstream link %d has no computational node.\n", link, u));
     H1 = st.yp[net.nx[u]][u];
   }
   if (d_lake) {
