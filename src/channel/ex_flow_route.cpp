@@ -309,13 +309,6 @@ bool router::run(double step, route_result& res) {
 
 }  // namespace
 
-bool check_max_courant_number(double value, const std::string& project_file) {
-  if (value > 0.0) return true;
-  const std::string where = project_file.empty() ? "the project file" : "the project file " + project_file;
-  return route_fail(mapping_format("Error in %s: the card max_courant_number is %g; it must be above 0.\n",
-                                   where.c_str(), value));
-}
-
 route_result ex_flow_route(model_state& ms, double dt, const route_links& links) {
   route_result res;
   channel_network& net = ms;
@@ -332,8 +325,10 @@ route_result ex_flow_route(model_state& ms, double dt, const route_links& links)
     res.qriv_state = -1;
     return res;
   }
+  // The set-up refuses such a limit; it never divides a step here.
   if (!(ms.project.max_courant_number > 0.0)) {
-    check_max_courant_number(ms.project.max_courant_number);
+    route_fail(mapping_format("Error in the channel routing: max_courant_number %g is not above 0.\n",
+                              ms.project.max_courant_number));
     res.qriv_state = -1;
     return res;
   }
@@ -351,7 +346,11 @@ route_result ex_flow_route(model_state& ms, double dt, const route_links& links)
   return res;
 }
 
-route_result ex_flow_route(model_state& ms, double dt) { return ex_flow_route(ms, dt, route_links{}); }
+route_result ex_flow_route(model_state& ms, double dt) {
+  route_links links;
+  if (ms.chan_points.chan_points_on && ms.chan_points.chan_point_flow) links.point_flow = &ms.chan_points.chan_point_flow;
+  return ex_flow_route(ms, dt, links);
+}
 
 void reset_superlink_outflows(int count, array1d<double>& outflow_vol) {
   const int n = std::min(count, static_cast<int>(outflow_vol.size()) - 1);
