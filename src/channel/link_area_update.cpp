@@ -1,5 +1,6 @@
 #include "channel/link_area_update.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "channel/channel_network.h"
@@ -24,6 +25,13 @@ double link_area_update(const channel_network& net, const area_inputs& in, const
                         array2d<double>& area, double dt, double step_dt) {
   double sewer_added = 0.0;
   const int last = net.num_links;
+  // Outlets whose volume and receiving node are all given.
+  int sewer_count = 0;
+  if (in.sewer.outflow_vol && in.sewer.node && in.sewer.link) {
+    const std::size_t held =
+        std::min({in.sewer.outflow_vol->size(), in.sewer.node->size(), in.sewer.link->size()});
+    sewer_count = held > 0 ? std::min(in.sewer.count, static_cast<int>(held) - 1) : 0;
+  }
   for (int link = 1; link <= net.num_links; ++link) {
     if (!is_routed_link(net.ltype[link])) continue;
     const double dx = net.chan_dx[link];
@@ -40,8 +48,8 @@ double link_area_update(const channel_network& net, const area_inputs& in, const
         w = dt * (dx * qlat - flow[1][link] + in.first_order_chan_q);
       const std::size_t slot = static_cast<std::size_t>(j + link * net.node_extent);
       if (in.point_flow && slot < in.point_flow->size()) w += dt * (*in.point_flow)[slot];
-      if (in.sewer.outflow_vol && step_dt > 0.0)
-        for (int s = 1; s <= in.sewer.count; ++s) {
+      if (sewer_count > 0 && step_dt > 0.0)
+        for (int s = 1; s <= sewer_count; ++s) {
           const double vol = (*in.sewer.outflow_vol)[s];
           if ((*in.sewer.node)[s] != j || (*in.sewer.link)[s] != link || std::fabs(vol) <= 1e-16) continue;
           w += dt * vol / step_dt;

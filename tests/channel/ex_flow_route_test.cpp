@@ -5,6 +5,7 @@
 // head boundary, the refusals, normal depth and the water balance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -431,6 +432,125 @@ TEST(CourantLimitCard, OnlyALimitAboveZeroIsTaken) {
     }
   }
   error_record.clear();
+}
+
+TEST_F(HeldFlows, VolumesAreBookedForTheTransportAndTheTrial) {
+  // 0.5 m3/s everywhere over 20 s: 10 m3 per node and location.
+  steady(1.0, 0.5);
+  ms->chan_con_trans = 1;
+  ms->chan_sediment = 1;
+  ms->optimize = 1;
+  ms->optim_location_volume.assign(101, 0.0);
+  ms->nhyd = 2;
+  alloc_1d_int(ms->hlink, 2, "test");
+  alloc_1d_int(ms->hnode, 2, "test");
+  ms->hlink[1] = 1;
+  ms->hnode[1] = 2;
+  ms->hlink[2] = 2;
+  ms->hnode[2] = 2;
+  std::string console;
+  ASSERT_EQ(route(20.0, console).qriv_state, 0) << console;
+  for (int link = 1; link <= 2; ++link)
+    for (int j = 1; j <= 2; ++j) {
+      EXPECT_NEAR(ms->qp_vol[j][link], 10.0, 1e-12);
+      EXPECT_NEAR(ms->qp_vol_sed[j][link], 10.0, 1e-12);
+    }
+  EXPECT_NEAR(ms->optim_location_volume[1], 10.0, 1e-12);
+  EXPECT_NEAR(ms->optim_location_volume[2], 10.0, 1e-12);
+  // A trial that scores the wash load books no location volumes.
+  ms->optimize_sed = 1;
+  ASSERT_EQ(route(20.0, console).qriv_state, 0) << console;
+  EXPECT_NEAR(ms->optim_location_volume[1], 10.0, 1e-12);
+}
+
+TEST_F(RoutedNetwork, HighestWaterSurfaceOfErodibleBreakPointNodes) {
+  // Link 1 taken as an erodible break-point link (first of them).
+  ms->ltype[1] = ltype_breakpoint | ltype_erodible;
+  ms->bplink[1] = 1;
+  ms->num_erode_bp_links = 1;
+  alloc_2d_double(1, ms->node_extent, ms->max_yp, "test");
+  ms->max_yp[1][1] = 20.0;
+  ms->yp[1][1] = 10.0;
+  ms->yp[2][1] = 9.0;
+  ms->yp[1][2] = 50.0;
+  track_max_yp(*ms, 1);
+  track_max_yp(*ms, 2);  // not erodible: nothing
+  EXPECT_EQ(ms->max_yp[1][1], 20.0);
+  EXPECT_EQ(ms->max_yp[1][2], 9.0);
+  EXPECT_EQ(ms->max_yp[1][3], 0.0);
+  array1d<double> outflow;
+  alloc_1d_double(outflow, 3, "test");
+  outflow[1] = outflow[2] = outflow[3] = 4.0;
+  reset_superlink_outflows(2, outflow);
+  EXPECT_EQ(outflow[1], 0.0);
+  EXPECT_EQ(outflow[2], 0.0);
+  EXPECT_EQ(outflow[3], 4.0);
+}
+
+// ---- With the link flows ----
+
+// Manning discharge of the fixture's section at depth h on slope s.
+double manning_q(double h, double s) {
+  const double area = (2.0 + h) * h, perimeter = 2.0 + 2.0 * h * std::sqrt(2.0);
+  return 25.0 * area * std::pow(area / perimeter, 2.0 / 3.0) * std::sqrt(s);
+}
+
+TEST_F(RoutedNetwork, ConstantInflowReachesNormalDepthAtEveryNode) {
+  // Normal depth of 1 m3/s on the fixture's slope 0.01, found by hand
+  // (bisection of the Manning formula): 0.3800019908 m.
+  const double normal = 0.38000199084807;
+  ASSERT_NEAR(manning_q(normal, 0.01), 1.0, 1e-12);
+  ms->first_order_chan_q = 1.0;
+  double outflow = 0.0;
+  const double dt = 10.0;
+  const int steps = 1080;  // three hours
+  for (int k = 0; k < steps; ++k) {
+    stdout_capture out;
+    const route_result r = ex_flow_route(*ms, dt);
+    const std::string console = out.finish();
+    ASSERT_EQ(r.qriv_state, 0) << "step " << k << console;
+    outflow += ms->outlet_step_vol;
+  }
+  for (int link = 1; link <= 2; ++link)
+    for (int j = 1; j <= 2; ++j) {
+      EXPECT_NEAR(ms->chan_depth[j][link], normal, 1e-6) << "link " << link << " node " << j;
+      EXPECT_NEAR(ms->qp[j][link], 1.0, 1e-6) << "link " << link << " node " << j;
+    }
+  // Water balance: what entered and did not stay left at the outlet.
+  EXPECT_NEAR(outflow, steps * dt * 1.0 - storage(), 1e-6);
+}
+
+TEST_F(RoutedNetwork, AFloodThroughTheNetworkKeepsItsVolume) {
+  // A point-source hydrograph at the head of link 1: 0 to 3 m3/s over half
+  // an hour and back over an hour, then nothing for two hours.
+  const double day = 1.0 / 86400.0;
+  time_series* flood = new_time_series();
+  flood->name = "flood";
+  flood->times = {0.0, 1800.0 * day, 5400.0 * day, 12600.0 * day};
+  flood->values = {0.0, 3.0, 0.0, 0.0};
+  ms->stream_pointsource = array2d<const time_series*>::make_contiguous(ms->node_extent + 2, ms->link_extent + 1);
+  ms->stream_pointsource[1][1] = flood;
+  double inflow = 0.0, outflow = 0.0, peak = 0.0;
+  int substeps = 0;
+  const double dt = 30.0;
+  for (int k = 0; k < 420; ++k) {
+    ms->current_time = k * dt * day;
+    inflow += dt * time_series_value(ms->current_time, flood);
+    stdout_capture out;
+    const route_result r = ex_flow_route(*ms, dt);
+    const std::string console = out.finish();
+    ASSERT_EQ(r.qriv_state, 0) << "step " << k << console;
+    outflow += ms->outlet_step_vol;
+    peak = std::max(peak, ms->qp[2][2]);
+    substeps += r.substeps;
+  }
+  EXPECT_NEAR(inflow, 0.5 * 3.0 * 5400.0, 1e-6);
+  EXPECT_NEAR(outflow + storage(), inflow, 1e-6);
+  EXPECT_GT(storage(), 0.0);       // a recession still draining
+  EXPECT_LT(storage(), 0.01 * inflow);
+  EXPECT_GT(peak, 2.5);
+  EXPECT_LE(peak, 3.0 + 1e-9);
+  EXPECT_GT(substeps, 420);  // the 30 s steps needed Courant sub-steps
 }
 
 }  // namespace

@@ -151,4 +151,58 @@ TEST_F(LakeCapture, TheLastLinkIsNeverTaken) {
   EXPECT_EQ(ms->lakes.lake2link[1], 1);
 }
 
+TEST_F(LakeCapture, SeepageIsBookedPerCellAndPerLake) {
+  // Stream losses of 1e-4 m2/s at every node and piece; lake 1 floods its
+  // two cells (9 and 10), which exchange +1e-3 and -5e-4 m2/s with the
+  // aquifer. Node 2 of link 2 is taken by the lake first.
+  ms->stream_loss = 1;
+  ms->lake_loss_on = 1;
+  ms->lakes.calc_loss[1] = 1;
+  ms->lake_cells[1] = 2;
+  ms->gridsize = 10.0;
+  ms->mask = new_2d_int(4, 5);
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 1; c <= 4; ++c) ms->mask[r][c] = mask[r][c];
+  alloc_2d_double(ms->node_extent, ms->link_extent, ms->qriv, "test");
+  for (int link = 1; link <= 4; ++link)
+    for (int j = 1; j <= 2; ++j) ms->qriv[j][link] = -1e-4;
+  array2d<double> piece_rate = new_2d_double(4, 2), piece_vol = new_2d_double(4, 2);
+  for (int i = 1; i <= 4; ++i)
+    for (int k = 1; k <= 2; ++k) piece_rate[i][k] = -1e-4;
+  array1d<double> lake_seep, lake_source;
+  alloc_1d_double(lake_seep, 12, "test");
+  alloc_1d_double(lake_source, 12, "test");
+  alloc_1d_double(ms->gw_river_vol, 12, "test");
+  lake_seep[9] = 1e-3;
+  lake_seep[10] = -5e-4;
+  flood(2, 1);
+
+  route_links links;
+  links.flows = half_cubic_metre;
+  links.gst_qriv = &piece_rate;
+  links.gst_qriv_vol = &piece_vol;
+  links.gw_lake_seep = &lake_seep;
+  links.lake_source = &lake_source;
+  const double volume0 = ms->lake_volume[1], in0 = ms->lake_in_dv[1], out0 = ms->lake_out_dv[1];
+  stdout_capture out;
+  const route_result r = ex_flow_route(*ms, 20.0, links);
+  console = out.finish();
+  ASSERT_EQ(r.qriv_state, 0) << console;
+  ASSERT_EQ(ms->nx[2], 1);
+  // Each piece loses 100 m x 1e-4 m2/s x 20 s; the taken node's piece none.
+  EXPECT_NEAR(ms->gw_river_vol[1], -0.2, 1e-12);
+  EXPECT_EQ(ms->gw_river_vol[2], 0.0);
+  EXPECT_EQ(piece_rate[2][1], 0.0);
+  EXPECT_NEAR(ms->gw_river_vol[5], -0.4, 1e-12);
+  EXPECT_NEAR(ms->gw_river_vol[11], -0.4, 1e-12);
+  EXPECT_EQ(piece_vol[1][1], 0.0);  // only with channel constituents
+  // The lake: the taken node's 125 m3, 20 s x 10 m x (1e-3 in, 5e-4 out),
+  // the inflow of link 2 and the outflow into link 4 (10 m3 each).
+  EXPECT_NEAR(lake_source[9], 0.2, 1e-12);
+  EXPECT_NEAR(lake_source[10], -0.1, 1e-12);
+  EXPECT_NEAR(ms->lake_in_dv[1] - in0, 125.0 + 0.2 + 10.0, 1e-9);
+  EXPECT_NEAR(ms->lake_out_dv[1] - out0, 0.1 + 10.0, 1e-9);
+  EXPECT_NEAR(ms->lake_volume[1] - volume0, 125.0 + 0.1, 1e-9);
+}
+
 }  // namespace
