@@ -7,6 +7,7 @@
 #include "channel/chan_input.h"
 #include "channel/chan_point_sources.h"
 #include "channel/channel_steps.h"
+#include "channel/ex_flow_route.h"
 #include "channel/ex_section.h"
 #include "channel/grid_stream_setup.h"
 #include "input/setup_notice.h"
@@ -27,19 +28,6 @@ bool stop_with(const char* text) {
   error_record.set(own_message_code);
   report_error(error_record);
   return false;
-}
-
-// The routing divides its time step by the Courant number: it must be a
-// positive number.
-bool courant_number_usable(const model_state& ms) {
-  const double c = ms.project.max_courant_number;
-  if (c > 0.0) return true;
-  char text[256];
-  std::snprintf(text, sizeof text,
-                "\nError: MAX_COURANT_NUMBER %g in the project file: the channel routing needs a Courant number\n"
-                "above 0 to size its sub-steps.  TORVA terminating.\n\n",
-                c);
-  return stop_with(text);
 }
 
 chan_grid_view grid_view(model_state& ms) {
@@ -155,7 +143,7 @@ int count_head_links(const channel_network& net) {
 
 void init_channel(model_state& ms) {
   if (!ms.chan_explicit) return;
-  if (!courant_number_usable(ms)) return;
+  if (!check_max_courant_number(ms.project.max_courant_number)) return;
   setup_notice(ms, "reading channel input data from file %s\n", ms.project.channel_input.c_str());
   if (!read_network(ms) || error_record.code != 0 || error_record.stop) return;
   if (ms.chan_lakes_on) {

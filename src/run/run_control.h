@@ -2,7 +2,10 @@
 // modes, units) that every step may read.
 #pragma once
 
+#include <string>
+
 struct run_control {
+  std::string project_file_path;  // the project file as the driver named it
   int running = 0;  // cleared by the steps that end the run
   int super_quiet = 0;
   int quiet = 0;
