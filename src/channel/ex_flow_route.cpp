@@ -309,6 +309,13 @@ bool router::run(double step, route_result& res) {
 
 }  // namespace
 
+bool check_max_courant_number(double value, const std::string& project_file) {
+  if (value > 0.0) return true;
+  const std::string where = project_file.empty() ? "the project file" : "the project file " + project_file;
+  return route_fail(mapping_format("Error in %s: the card max_courant_number is %g; it must be above 0.\n",
+                                   where.c_str(), value));
+}
+
 route_result ex_flow_route(model_state& ms, double dt, const route_links& links) {
   route_result res;
   channel_network& net = ms;
@@ -326,9 +333,7 @@ route_result ex_flow_route(model_state& ms, double dt, const route_links& links)
     return res;
   }
   // The set-up refuses such a limit; it never divides a step here.
-  if (!(ms.project.max_courant_number > 0.0)) {
-    route_fail(mapping_format("Error in the channel routing: max_courant_number %g is not above 0.\n",
-                              ms.project.max_courant_number));
+  if (!check_max_courant_number(ms.project.max_courant_number, ms.project_file_path)) {
     res.qriv_state = -1;
     return res;
   }

@@ -3,6 +3,8 @@
 // halving on a negative area, and the volumes booked per sub-step.
 #pragma once
 
+#include <string>
+
 #include "channel/link_area_update.h"
 #include "run/alloc.h"
 
@@ -41,6 +43,12 @@ route_result ex_flow_route(model_state& ms, double dt, const route_links& links)
 // The same with the run's own arrays: the channel point sources when they
 // are on.
 route_result ex_flow_route(model_state& ms, double dt);
+
+// Set-up check of the card max_courant_number: a limit that is not above 0
+// (or not a number) is refused naming the card, its value and the project
+// file when given (code 4000, reported); false then. The routing refuses it
+// the same way if it ever reaches a step.
+bool check_max_courant_number(double value, const std::string& project_file = {});
 
 // The two parallel loops the channel step runs after the routing.
 void reset_superlink_outflows(int count, array1d<double>& outflow_vol);

@@ -390,7 +390,7 @@ TEST_F(HeldFlows, BadStatesAndLimitsAreRefused) {
       {"a water surface below the bed", [](model_state& m) { m.yp[2][1] = m.bel[2][1] - 0.1; },
        "in ex_flow_route 2, negative depth at link 1 node 2\nprogram stopped.\n"},
       {"a Courant limit of 0", [](model_state& m) { m.project.max_courant_number = 0.0; },
-       "Error in the channel routing: max_courant_number 0 is not above 0.\n"},
+       "the card max_courant_number is 0; it must be above 0.\n"},
   };
   for (const row& r : rows) {
     steady(1.0, 1.0);
@@ -410,6 +410,28 @@ TEST_F(HeldFlows, BadStatesAndLimitsAreRefused) {
   route(10.0, console);
   EXPECT_EQ(ms->area[1][2], 0.0);
   EXPECT_EQ(ms->yp[1][2], ms->bel[1][2]);
+}
+
+TEST(CourantLimitCard, OnlyALimitAboveZeroIsTaken) {
+  struct row {
+    double value;
+    bool taken;
+  };
+  const row rows[] = {{0.2, true}, {1e-6, true}, {0.0, false}, {-0.5, false},
+                      {std::numeric_limits<double>::quiet_NaN(), false}};
+  for (const row& r : rows) {
+    error_record.clear();
+    stdout_capture out;
+    const bool taken = check_max_courant_number(r.value, "basin.prj");
+    const std::string console = out.finish();
+    EXPECT_EQ(taken, r.taken) << r.value;
+    if (!r.taken) {
+      EXPECT_NE(console.find("Error in the project file basin.prj: the card max_courant_number is"), std::string::npos)
+          << console;
+      EXPECT_EQ(error_record.stop, 1);
+    }
+  }
+  error_record.clear();
 }
 
 TEST_F(HeldFlows, VolumesAreBookedForTheTransportAndTheTrial) {
