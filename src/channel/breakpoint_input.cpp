@@ -35,7 +35,8 @@ bool allocate_tables(chan_reader& r, int table_count) {
   if (net.num_erode_bp_links > 0) {
     alloc_3d_double(net.num_erode_bp_links, net.node_extent, tab.max_npairs, net.xbp_lnn, "xbp_lnn");
     alloc_3d_double(net.num_erode_bp_links, net.node_extent, tab.max_npairs, net.ybp_lnn, "ybp_lnn");
-    ok = ok && net.xbp_lnn && net.ybp_lnn;
+    alloc_2d_double(net.num_erode_bp_links, net.node_extent, net.max_yp, "max_yp");
+    ok = ok && net.xbp_lnn && net.ybp_lnn && net.max_yp;
   }
   if (!ok) return r.refuse("not enough memory for the break-point section tables.");
   return true;

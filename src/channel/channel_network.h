@@ -113,6 +113,8 @@ struct grid_stream_tables {
   array2d<double> gst_pct;         // share of the node's length inside the cell
   array2d<double> gst_sac_weight;  // zero here
   array2d<double> gst_Vlat;        // zero here
+  // Built by the channel set-up: grid row and column of every piece's cell.
+  array2d<int> gst_row, gst_col;
 };
 
 struct channel_network {
@@ -147,6 +149,9 @@ struct channel_network {
   int num_erode_bp_links = 0;
   // Points of every node of the erodible break-point links, [bplink][node][k].
   array3d<double> xbp_lnn, ybp_lnn;
+  // Highest water surface of every node of those links during the event,
+  // [bplink][node], m (kept after each channel step, read by the bed update).
+  array2d<double> max_yp;
 
   chan_lake_params lakes;
   int chan_lakes_on = 0;

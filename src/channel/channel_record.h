@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "channel/chan_point_sources.h"
 #include "channel/channel_network.h"
+#include "channel/route_work.h"
 #include "run/alloc.h"
 #include "run/clock.h"
 
@@ -55,7 +57,11 @@ struct channel_record : channel_network, channel_state {
   int chan_route_count = 0;
   int chan_step_count = 0;
   int dry_step_count = 0;
+  route_work route;  // work arrays of the routing
   int first_lake_step = 1;
+  // Channel point-source file (card CHAN_POINT_INPUT), read by the channel
+  // set-up and stepped after every channel step.
+  chan_point_sources chan_points;
   int lake_extent_warned = 0;   // the maximum-extent warning of the channel lakes was shown this run
   // Run totals of the channel step (m3): lateral inflow into the channels,
   // stream and lake point sources and sinks, and channel-lake evaporation.
@@ -64,6 +70,8 @@ struct channel_record : channel_network, channel_state {
   double lake_source_total = 0.0, lake_sink_total = 0.0;
   double lake_evap_total = 0.0;
   double ov_to_lakes_total = 0.0;  // overland inflow into the channel lakes
+  double chan_point_total = 0.0;   // channel point-source inflow
+  double sewer_inflow_total = 0.0; // storm-sewer inflow into the channels
   // Run total of the channel-lake outflow onto the overland, m3 (the lakes
   // themselves, chan_lakes_on and lakes.num_lakes, are in the bases).
   double lakes_to_ov_total = 0.0;

@@ -1,39 +1,154 @@
+// The channel step, its dry-period control and the point-source step.
 #include "channel/channel_steps.h"
 
+#include <algorithm>
+
+#include "channel/chan_lakes.h"
+#include "channel/ex_flow_route.h"
+#include "channel/lateral_inflow.h"
+#include "run/error_record.h"
 #include "run/model_state.h"
+#include "surface/chan_lake_routing.h"
 
-// Not built yet.
-void init_chan_inputs(model_state& ms) {}
+namespace {
 
-// Not built yet.
-void channel_step(model_state& ms) {}
+// Every lake cell counts as newly flooded on the lakes' first step, so the
+// outputs and exchanges that follow the lake edge see the initial extent.
+void mark_first_lake_cells(model_state& ms) {
+  if (!ms.first_lake_step) return;
+  if (ms.lake_mask && ms.new_flooded_grid)
+    for (int c = 1; c <= ms.num_cells; ++c)
+      if (ms.lake_mask[c] > 0) ms.new_flooded_grid[c] = 1;
+  ms.first_lake_step = 0;
+}
 
-// Not built yet.
-void chan_point_input_step(model_state& ms) {}
+// The lakes' part of the step: their exchange with the overland booked, the
+// extent moved to their volumes. False after a reported refusal.
+bool step_lakes(model_state& ms) {
+  ms.chan_has_water = 1;
+  book_chan_lake_exchange(ms);
+  if (!chan_lake_extent(ms, ms.lake_in_dv)) return false;
+  mark_first_lake_cells(ms);
+  book_chan_lake_exchange(ms);
+  return true;
+}
 
-// Not built yet.
-bool chan_lake_above_min(const model_state& ms) { return false; }
+// Channel point inflow of a routed step of dt seconds, m3.
+double point_volume(const model_state& ms, double dt) {
+  const chan_point_sources& ps = ms.chan_points;
+  if (!ps.chan_points_on || !ps.chan_point_flow) return 0.0;
+  double q = 0.0;
+  for (int j = 1; j <= ms.num_links; ++j)
+    for (int i = 1; i <= ms.nx[j]; ++i) {
+      const std::size_t slot = static_cast<std::size_t>(j) * ms.node_extent + i;
+      if (slot < ps.chan_point_flow.size()) q += ps.chan_point_flow[slot];
+    }
+  return q * dt;
+}
 
-// Not built yet.
-chan_extremes chan_flow_extremes(const model_state& ms) { return {}; }
+void clear_lateral_inflow(model_state& ms) {
+  for (int j = 1; j <= ms.num_links; ++j)
+    for (int i = 1; i <= ms.nx[j]; ++i) ms.qlat[i][j] = 0.0;
+}
 
-// Not built yet.
-double chan_node_discharge(const model_state& ms, int link, int node) { return 0.0; }
+void keep_flood_maxima(model_state& ms) {
+  for (int j = 1; j <= ms.num_links; ++j)
+    for (int i = 1; i <= ms.nx[j]; ++i) ms.yp_max_flood[i][j] = std::max(ms.yp_max_flood[i][j], ms.yp[i][j]);
+}
 
-// Not built yet.
-bool chan_flow_above(const model_state& ms, double q) { return false; }
+// A channel interval halved while it exceeds a minute.
+double halved_to_minute(double seconds) {
+  while (seconds > 60.0) seconds *= 0.5;
+  return seconds;
+}
 
-// Not built yet.
-double chan_storage_volume(const model_state& ms) { return 0.0; }
+// Long-term runs between storms: a channel that holds almost none of the
+// event's rain runs less often, and sleeps once nothing leaves the outlet.
+void dry_period_control(model_state& ms) {
+  if (ms.rain_falling) ms.dry_step_count = 0;
+  if (!ms.long_term || ms.ov_active || ms.ov_flow_present || ms.rain_falling) return;
+  const bool lake_up = chan_lake_above_min(ms);
+  if (ms.dry_step_count != 0 && (lake_up || ms.qriv_state != 0)) return;
+  ms.chan_storage = chan_storage_volume(ms);
+  if (!(0.01 * ms.rain_volume > ms.chan_storage || ms.rain_volume == 0.0)) return;
+  ++ms.dry_step_count;
+  process_clock& clock = ms.channel_clock;
+  const double now = ms.current_time;
+  if (lake_up) {
+    double s = halved_to_minute(ms.gw_simulation ? ms.groundwater_clock.interval_s : 60.0);
+    if (ms.chan_con_trans) s = std::min(s, ms.time_step);
+    clock_set_interval(clock, s);
+    clock.next = now + clock.interval_days;
+  } else if (ms.qriv_state == 1) {
+    const double gw = ms.groundwater_clock.interval_s;
+    clock.interval_s = halved_to_minute(gw);
+    clock.interval_days = gw / seconds_per_day;
+    clock.next = now + clock.interval_days;
+  } else if (ms.outlet_discharge < 1e-6) {
+    clock.interval_days = ms.time_step_days;
+    clock.next = now + ms.time_step_days;
+    ms.chan_has_water = 0;
+  }
+}
 
-// Not built yet.
-double chan_lake_volume_total(const model_state& ms) { return 0.0; }
+}  // namespace
 
-// Not built yet.
-void reset_channel_flow(model_state& ms) {}
+void channel_step(model_state& ms) {
+  process_clock& clock = ms.channel_clock;
+  if (!ms.chan_explicit || ms.num_links < 1) return;
+  const double now = ms.current_time;
+  if (!clock_due(clock, now, ms.time_tolerance)) return;
+  const double dt = now - clock.last > 1e-6 ? (now - clock.last) * seconds_per_day : clock.interval_s;
 
-// Not built yet.
-void chan_lake_extent(model_state& ms) {}
+  for (int j = 1; j <= ms.num_links; ++j)
+    for (int i = 1; i <= ms.nx[j]; ++i) ms.area_old[i][j] = ms.area[i][j];
 
-// Not built yet.
-double take_lake_inflow(model_state& ms) { return 0.0; }
+  if (ms.ov_water_present || ms.overbank_flow) {
+    ms.lateral_inflow_total += chan_lateral_inflow(ms, dt);
+    ms.chan_has_water = 1;
+    if (error_record.stop) return;
+  }
+  if (ms.chan_lakes_on && !step_lakes(ms)) return;
+
+  bool routed = false;
+  if (ms.chan_has_water) {
+    ++ms.chan_route_count;
+    route_links links;
+    if (ms.chan_points.chan_points_on && ms.chan_points.chan_point_flow) links.point_flow = &ms.chan_points.chan_point_flow;
+    const route_result r = ex_flow_route(ms, dt, links);
+    ms.qriv_state = r.qriv_state;
+    if (r.qriv_state < 0 || error_record.stop) return;
+    const int last = ms.num_links;
+    ms.outlet_discharge = ms.qp[ms.nx[last]][last];
+    ms.sewer_inflow_total += r.sewer_inflow_vol;
+    if (ms.project.storm_sewer_on) reset_superlink_outflows(ms);
+    routed = true;
+  }
+  for (int j = 1; j <= ms.num_links; ++j)
+    if ((ms.ltype[j] & ltype_breakpoint) && (ms.ltype[j] & ltype_erodible)) track_max_yp(ms, j);
+  // Point inflows and the outlet volume enter the totals only on steps
+  // whose routing moved them.
+  if (routed) ms.chan_point_total += point_volume(ms, dt);
+  if (ms.chan_lakes_on) book_chan_lake_exchange(ms);
+  if (ms.project.flood_stream_on) keep_flood_maxima(ms);
+  if (routed) {
+    ms.event_outlet_vol += ms.outlet_step_vol;
+    ms.tot_outlet_vol += ms.outlet_step_vol;
+  }
+  clear_lateral_inflow(ms);
+  clock_mark_run(clock, now);
+  ++ms.chan_step_count;
+  dry_period_control(ms);
+}
+
+void chan_point_input_step(model_state& ms) {
+  chan_point_sources& ps = ms.chan_points;
+  if (!ps.chan_points_on) return;
+  // Every block whose date has come is read, in file order; a date that does
+  // not lie after the last one read ends the reading.
+  while (ps.next_point_time > 0.0 && time_due(ms.current_time, ps.next_point_time, ms.time_tolerance)) {
+    const double due = ps.next_point_time;
+    if (!take_chan_point_block(ps)) return;
+    if (ps.next_point_time <= due) ps.next_point_time = 0.0;
+  }
+}

@@ -3,11 +3,17 @@
 
 struct model_state;
 
+// Set-up after the soil state: the stream head boundary, the initial
+// channel volume and the channel point-source file.
 void init_chan_inputs(model_state& ms);
+// The channel step: when the channel clock is due, lateral inflow, channel
+// lakes, routing, totals, the clock and, in long-term runs, the dry-period
+// control.
 void channel_step(model_state& ms);
+// Reads the next blocks of the channel point-source file whose dates have come.
 void chan_point_input_step(model_state& ms);
-// True when the network has lakes and some lake link starts above its minimum
-// water-surface elevation (the channel must then run from the start).
+// True when the network has lakes and some lake stands above its minimum
+// water-surface elevation (the channel must then keep running).
 bool chan_lake_above_min(const model_state& ms);
 
 // Services of the channel network for event control.
@@ -22,7 +28,7 @@ struct chan_extremes {
   int min_q_node = -1, min_q_link = -1, max_q_node = -1, max_q_link = -1;
 };
 chan_extremes chan_flow_extremes(const model_state& ms);
-// Discharge (m3/s) at node `node` of link `link`.
+// Discharge (m3/s) at node `node` of link `link`; 0 outside the network.
 double chan_node_discharge(const model_state& ms, int link, int node);
 // True when some node of some link carries more than q (m3/s).
 bool chan_flow_above(const model_state& ms, double q);
@@ -30,10 +36,7 @@ bool chan_flow_above(const model_state& ms, double q);
 double chan_storage_volume(const model_state& ms);
 // Water in the channel lakes, m3.
 double chan_lake_volume_total(const model_state& ms);
-// The starting state of the network for a new event: no flow, water at the bed.
-void reset_channel_flow(model_state& ms);
-// Sets every channel lake to the extent that its volume fills.
-void chan_lake_extent(model_state& ms);
-// The overland inflow the lakes collected since the last overland step:
-// returns it (m3) and clears it.
-double take_lake_inflow(model_state& ms);
+// The starting state of the network for a new event: no flow, water at the
+// bed of every routed node, the head-boundary depth back at the outlet, and
+// the sections recomputed. False after a reported section failure.
+bool reset_channel_flow(model_state& ms);

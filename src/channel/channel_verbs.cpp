@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
+#include "channel/chan_lakes.h"
 #include "channel/channel_steps.h"
 #include "run/event_end.h"
 #include "run/model_state.h"
+#include "surface/chan_lake_routing.h"
 
 namespace {
 
@@ -54,17 +56,17 @@ void channel_start_event(model_state& ms) {
   if (!ms.chan_explicit) return;
   ms.vol_init_chan = 0.0;
   const bool soil_keeps_channel = ms.infil_richards || ms.gw_simulation || ms.infil_redist || ms.infil_layered;
-  if ((!soil_keeps_channel || ms.pass_started == 1) && !ms.read_chan_hotstart) reset_channel_flow(ms);
+  if ((!soil_keeps_channel || ms.pass_started == 1) && !ms.read_chan_hotstart && !reset_channel_flow(ms)) return;
   if (ms.chan_lakes_on) ms.vol_init_lakes = chan_lake_volume_total(ms);
   ms.vol_init_chan = chan_storage_volume(ms);
 }
 
 void channel_end_event(model_state& ms) {
   if (ms.chan_lakes_on) {
-    chan_lake_extent(ms);
-    const double inflow = take_lake_inflow(ms);
-    ms.ov_to_lakes_total += inflow;
-    ms.vol_ov_to_lakes += inflow;
+    // Cells the lakes take at the event's end bring their water in as
+    // lake inflow, booked once with the rest of the exchange.
+    if (!chan_lake_extent(ms, ms.lake_in_dv)) return;
+    book_chan_lake_exchange(ms);
     ms.vol_remaining_lakes = chan_lake_volume_total(ms);
   }
   ms.event_lake_sources = ms.lake_source_total - ms.lake_sources_at_event_start;

@@ -1,12 +1,381 @@
 #include "channel/ex_flow_route.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "channel/chan_input_detail.h"
+#include "channel/ex_section.h"
+#include "channel/lake_capture.h"
+#include "channel/link_flows.h"
+#include "channel/substep_clock.h"
+#include "input/mapping_table_file.h"
+#include "run/error_record.h"
 #include "run/model_state.h"
+#include "subsurface/stream_aquifer.h"
 
-// Not built yet.
-route_result ex_flow_route(model_state& ms, double dt) { return {}; }
+namespace {
 
-// Not built yet.
+// Prints the lines of a failure, stores and reports code 4000; false.
+bool route_fail(const std::string& text) { return chan_stop({}, text); }
+
+bool is_overtaken(int type) {
+  return (type & ltype_overtaken) != 0 && (type & (ltype_trapezoid | ltype_breakpoint)) != 0;
+}
+
+// Links whose discharges the sub-step keeps and books: every link but lake
+// links and overtaken links (structure links included).
+bool carries_flow(int type) { return (type & ltype_lake) == 0 && !is_overtaken(type); }
+
+// Sizes the work arrays for the network of the run (again when it changed).
+bool ensure_work(route_work& w, const channel_network& net, channel_state& st, bool lakes) {
+  if (!w.area_start || w.node_extent != net.node_extent || w.link_extent != net.link_extent) {
+    for (array2d<double>* a : {&w.area_start, &w.area_iter, &w.qp_old, &w.qp_last, &w.qp_iter, &w.qriv_old})
+      alloc_2d_double(net.node_extent, net.link_extent, *a, "channel routing work array");
+    if (!w.area_start || !w.area_iter || !w.qp_old || !w.qp_last || !w.qp_iter || !w.qriv_old) return false;
+    w.node_extent = net.node_extent;
+    w.link_extent = net.link_extent;
+  }
+  if (lakes && !st.status_node) {
+    alloc_2d_int(st.status_node, net.node_extent, net.link_extent, "status_node");
+    if (!st.status_node) return false;
+  }
+  return true;
+}
+
+// The routing of one channel step.
+class router {
+ public:
+  router(model_state& ms, const route_links& links)
+      : ms_(ms), net_(ms), st_(ms), w_(ms.route), links_(links), flows_(links.flows ? links.flows : link_flows) {
+    seep_ = ms.stream_loss && st_.qriv ? &st_.qriv : nullptr;
+    fin_.qlat = st_.qlat ? &st_.qlat : nullptr;
+    fin_.qriv = seep_;
+    fin_.point_flow = links.point_flow;
+    fin_.head_bound = ms.head_bound != 0;
+    fin_.now = ms.current_time;
+    ain_.qlat = fin_.qlat;
+    ain_.qriv = seep_;
+    ain_.point_flow = links.point_flow;
+    ain_.sewer = links.sewer;
+    ain_.first_order_chan_q = ms.first_order_chan_q;
+    ain_.head_bound = fin_.head_bound;
+    ain_.now = ms.current_time;
+  }
+
+  bool run(double step, route_result& res);
+
+ private:
+  enum pass_result { pass_ok, pass_halve, pass_failed };
+
+  template <class Visit>
+  void each_routed_node(Visit visit) {
+    for (int link = 1; link <= net_.num_links; ++link) {
+      if (!is_routed_link(net_.ltype[link])) continue;
+      for (int j = 1; j <= net_.nx[link]; ++j) visit(j, link);
+    }
+  }
+
+  bool check_and_limit(substep_clock& clock);
+  void save_start();
+  void restore_start();
+  pass_result predictor_corrector(double dt, double step, double& sewer);
+  void book_lakes(double dt);
+  void book_seepage(double dt);
+  void book_volumes(double dt, double& outlet);
+
+  model_state& ms_;
+  channel_network& net_;
+  channel_state& st_;
+  route_work& w_;
+  const route_links& links_;
+  flow_pass flows_;
+  array2d<double>* seep_ = nullptr;
+  link_flow_inputs fin_;
+  area_inputs ain_;
+};
+
+bool router::check_and_limit(substep_clock& clock) {
+  double courant = 0.0;
+  for (int link = 1; link <= net_.num_links; ++link) {
+    if (!is_routed_link(net_.ltype[link])) continue;
+    for (int j = 1; j <= net_.nx[link]; ++j) {
+      double& a = st_.area[j][link];
+      if (std::isnan(a)) {
+        a = 0.0;
+        st_.yp[j][link] = net_.bel[j][link];
+        return route_fail(mapping_format(
+            "In ex_flow_route 1:  cross-sectional area is not a number at link %d node %d\n", link, j));
+      }
+      if (st_.yp[j][link] < net_.bel[j][link])
+        return route_fail(
+            mapping_format("in ex_flow_route 2, negative depth at link %d node %d\n", link, j) + "program stopped.\n");
+      if (a > 1e-16) courant = std::max(courant, clock.dt / net_.chan_dx[link] * std::fabs(st_.qp[j][link]) / a);
+    }
+  }
+  clock.limit(courant, ms_.project.max_courant_number);
+  return true;
+}
+
+void router::save_start() {
+  each_routed_node([&](int j, int link) {
+    w_.area_start[j][link] = st_.area[j][link];
+    w_.qp_old[j][link] = st_.qp[j][link];
+    if (seep_) w_.qriv_old[j][link] = (*seep_)[j][link];
+  });
+}
+
+void router::restore_start() {
+  each_routed_node([&](int j, int link) {
+    st_.area[j][link] = w_.area_start[j][link];
+    st_.qp[j][link] = w_.qp_last[j][link] = w_.qp_iter[j][link] = w_.qp_old[j][link];
+    if (seep_) (*seep_)[j][link] = w_.qriv_old[j][link];
+  });
+}
+
+router::pass_result router::predictor_corrector(double dt, double step, double& sewer) {
+  int pass = 0;
+  double change = 1.0;
+  while (change > 0.01 && pass < 2) {
+    if (pass > 0 && !ex_section(net_, st_, section_from_area, st_.area)) return pass_failed;
+    if (flows_(net_, st_, fin_, st_.area, dt, w_.qp_last) < 0 || error_record.stop) return pass_failed;
+    ++pass;
+    each_routed_node([&](int j, int link) {
+      st_.area[j][link] = w_.area_iter[j][link] = w_.area_start[j][link];
+      if (seep_) (*seep_)[j][link] = w_.qriv_old[j][link];
+    });
+    // Predictor: areas from the flows of the current state.
+    if (!ex_section(net_, st_, section_from_area, w_.area_iter)) return pass_failed;
+    link_area_update(net_, ain_, w_.qp_last, w_.area_iter, dt, step);
+    each_routed_node([&](int j, int link) { w_.area_iter[j][link] = std::max(w_.area_iter[j][link], 0.0); });
+    if (!ex_section(net_, st_, section_from_area, w_.area_iter)) return pass_failed;
+    if (flows_(net_, st_, fin_, w_.area_iter, dt, w_.qp_iter) < 0 || error_record.stop) return pass_failed;
+    // Corrector: the mean of the two passes' flows.
+    for (int link = 1; link <= net_.num_links; ++link) {
+      if (!carries_flow(net_.ltype[link])) continue;
+      for (int j = 1; j <= net_.nx[link]; ++j) {
+        st_.qp[j][link] = 0.5 * (w_.qp_last[j][link] + w_.qp_iter[j][link]);
+        if (seep_ && is_routed_link(net_.ltype[link])) (*seep_)[j][link] = w_.qriv_old[j][link];
+      }
+    }
+    sewer = link_area_update(net_, ain_, st_.qp, st_.area, dt, step);
+    change = 0.0;
+    for (int link = 1; link <= net_.num_links; ++link) {
+      if (!is_routed_link(net_.ltype[link])) continue;
+      for (int j = 1; j <= net_.nx[link]; ++j) {
+        if (st_.area[j][link] < -1e-8) return pass_halve;
+        change = std::max(change, std::fabs(st_.area[j][link] - w_.area_iter[j][link]));
+      }
+    }
+  }
+  return pass_ok;
+}
+
+void router::book_lakes(double dt) {
+  const chan_lake_params& lakes = net_.lakes;
+  auto valid_lake = [&](int lake) { return lake >= 1 && lake <= lakes.num_lakes; };
+  // The last-node outflow of link m enters lake L.
+  auto take_inflow = [&](int lake, int m) {
+    if (!net_.holds_link(m) || net_.nx[m] < 1) return;
+    const double v = dt * st_.qp[net_.nx[m]][m];
+    st_.lake_volume[lake] += v;
+    if (v < 0.0)
+      st_.lake_out_dv[lake] -= v;
+    else
+      st_.lake_in_dv[lake] += v;
+  };
+  for (int link = 1; link <= net_.num_links; ++link) {
+    const int type = net_.ltype[link];
+    const int lake = lakes.lake2link[link];
+    if (!valid_lake(lake)) continue;
+    if (is_overtaken(type)) {
+      for (int k = 1; k <= net_.ndep[link]; ++k) {
+        const int m = net_.uslinks[link][k];
+        if (net_.holds_link(m) && !is_overtaken(net_.ltype[m]) && (net_.ltype[m] & ltype_lake) == 0) take_inflow(lake, m);
+      }
+    } else if (type & ltype_lake) {
+      const int ds = net_.dslink[link];
+      if (net_.holds_link(ds)) {
+        const double v = dt * st_.qp[1][ds];
+        st_.lake_volume[lake] -= v;
+        if (v > 0.0)
+          st_.lake_out_dv[lake] += v;
+        else
+          st_.lake_in_dv[lake] -= v;
+      }
+      for (int k = 1; k <= net_.ndep[link]; ++k) {
+        const int m = net_.uslinks[link][k];
+        if (net_.holds_link(m) && !is_overtaken(net_.ltype[m])) take_inflow(lake, m);
+      }
+    }
+  }
+  if (!net_.lake_loss_on || !links_.gw_lake_seep || !ms_.mask) return;
+  const array1d<double>& seep = *links_.gw_lake_seep;
+  for (int lake = 1; lake <= lakes.num_lakes; ++lake) {
+    if (!lakes.calc_loss[lake]) continue;
+    const int cells = std::min(st_.lake_cells[lake], static_cast<int>(lakes.lake_search.dim3()) - 1);
+    for (int k = 1; k <= cells; ++k) {
+      const int row = lakes.lake_search[lake][1][k], col = lakes.lake_search[lake][2][k];
+      if (row < 0 || col < 0 || static_cast<std::size_t>(row) >= ms_.mask.rows() ||
+          static_cast<std::size_t>(col) >= ms_.mask.cols())
+        continue;
+      const int cell = ms_.mask[row][col];
+      if (cell < 1 || static_cast<std::size_t>(cell) >= seep.size()) continue;
+      const double v = dt * seep[cell] * ms_.gridsize;
+      st_.lake_volume[lake] += v;
+      if (seep[cell] > 0.0)
+        st_.lake_in_dv[lake] += v;
+      else
+        st_.lake_out_dv[lake] -= v;
+      if (links_.lake_source && static_cast<std::size_t>(cell) < links_.lake_source->size())
+        (*links_.lake_source)[cell] += v;
+    }
+  }
+}
+
+void router::book_seepage(double dt) {
+  if (!seep_ || !links_.gst_qriv) return;
+  const grid_stream_tables& g = net_.gst;
+  array2d<double>& piece_rate = *links_.gst_qriv;
+  for (int i = g.num_stream_cells; i >= 1; --i)
+    for (int k = g.gst_ncellsingrid[i]; k >= 1; --k) {
+      const int link = g.gst_link[i][k], node = g.gst_node[i][k], cell = g.gst_gnum[i][k];
+      if (!net_.holds_link(link) || !is_routed_link(net_.ltype[link])) continue;
+      double& rate = piece_rate[i][k];
+      const double before = w_.qriv_old[node][link];
+      if (node > net_.nx[link] || std::fabs(before) < 1e-16)
+        rate = 0.0;
+      else
+        rate *= (*seep_)[node][link] / before;
+      const double v = net_.chan_dx[link] * rate * dt * g.gst_pct[i][k];
+      if (ms_.gw_river_vol && cell >= 1 && static_cast<std::size_t>(cell) < ms_.gw_river_vol.size())
+        ms_.gw_river_vol[cell] += v;
+      if (ms_.chan_con_trans && links_.gst_qriv_vol) (*links_.gst_qriv_vol)[i][k] += v;
+    }
+}
+
+void router::book_volumes(double dt, double& outlet) {
+  if (ms_.chan_con_trans || ms_.chan_sediment)
+    for (int link = 1; link <= net_.num_links; ++link) {
+      if (!carries_flow(net_.ltype[link])) continue;
+      for (int j = 1; j <= net_.nx[link]; ++j) {
+        if (ms_.chan_con_trans) st_.qp_vol[j][link] += dt * st_.qp[j][link];
+        if (ms_.chan_sediment) st_.qp_vol_sed[j][link] += dt * st_.qp[j][link];
+      }
+    }
+  const int last = net_.num_links;
+  outlet += dt * st_.qp[net_.nx[last]][last];
+  if (ms_.optimize && !ms_.optimize_sed && ms_.hlink && ms_.hnode) {
+    const int locations = std::min<int>(ms_.nhyd, static_cast<int>(ms_.optim_location_volume.size()) - 1);
+    for (int k = 1; k <= locations; ++k) {
+      const int link = ms_.hlink[k], node = ms_.hnode[k];
+      if (net_.holds_link(link) && net_.holds_node(node)) ms_.optim_location_volume[k] += dt * st_.qp[node][link];
+    }
+  }
+}
+
+bool router::run(double step, route_result& res) {
+  substep_clock clock(step);
+  double outlet = 0.0;
+  while (true) {
+    if (!check_and_limit(clock)) return false;
+    if (ms_.stream_loss || net_.lake_loss_on) res.qriv_state = calc_qriv(ms_);
+    save_start();
+    double sewer = 0.0;
+    for (;;) {
+      if (!clock.begin())
+        return route_fail(
+            "The channel routing time step is getting really small\nless than 1/1000 of a second\n"
+            "Reduce the model time step by a factor of 2 and try again.\nProgram stopped.\n");
+      const pass_result r = predictor_corrector(clock.dt, step, sewer);
+      if (r == pass_failed) return false;
+      if (r == pass_ok) break;
+      clock.halve();
+      restore_start();
+      if (!ex_section(net_, st_, section_from_area, st_.area)) return false;
+    }
+    res.sewer_inflow_vol += sewer;
+    ++res.substeps;
+    each_routed_node([&](int j, int link) { st_.area[j][link] = std::max(st_.area[j][link], 0.0); });
+    if (!ex_section(net_, st_, section_from_area, st_.area)) return false;
+    if (net_.chan_lakes_on && net_.lakes.num_lakes > 0) book_lakes(clock.dt);
+    book_seepage(clock.dt);
+    book_volumes(clock.dt, outlet);
+    if (clock.done()) break;
+  }
+  ms_.outlet_step_vol = outlet;
+  return true;
+}
+
+}  // namespace
+
+bool check_max_courant_number(double value, const std::string& project_file) {
+  if (value > 0.0) return true;
+  const std::string where = project_file.empty() ? "the project file" : "the project file " + project_file;
+  return route_fail(mapping_format("Error in %s: the card max_courant_number is %g; it must be above 0.\n",
+                                   where.c_str(), value));
+}
+
+route_result ex_flow_route(model_state& ms, double dt, const route_links& links) {
+  route_result res;
+  channel_network& net = ms;
+  channel_state& st = ms;
+  ms.outlet_step_vol = 0.0;
+  const bool lakes = net.chan_lakes_on && net.lakes.num_lakes > 0;
+  if (net.num_links < 1 || !st.area || !st.chan_depth || !st.conv) {
+    route_fail("Error in the channel routing: the channel network is not set up.\n");
+    res.qriv_state = -1;
+    return res;
+  }
+  if (!ensure_work(ms.route, net, st, lakes)) {
+    route_fail("Error in the channel routing: not enough memory for its work arrays.\n");
+    res.qriv_state = -1;
+    return res;
+  }
+  // The set-up refuses such a limit; it never divides a step here.
+  if (!check_max_courant_number(ms.project.max_courant_number, ms.project_file_path)) {
+    res.qriv_state = -1;
+    return res;
+  }
+  if (lakes) {
+    if (ms.chan_con_trans)
+      for (int lake = 1; lake <= net.lakes.num_lakes; ++lake) st.lake_volume_last_chan[lake] = st.lake_volume[lake];
+    if (!lake_capture_release(net, st)) {
+      res.qriv_state = -1;
+      return res;
+    }
+  }
+  if (!(dt > 1e-16)) return res;
+  router r(ms, links);
+  if (!r.run(dt, res)) res.qriv_state = -1;
+  return res;
+}
+
+route_result ex_flow_route(model_state& ms, double dt) {
+  route_links links;
+  if (ms.chan_points.chan_points_on && ms.chan_points.chan_point_flow) links.point_flow = &ms.chan_points.chan_point_flow;
+  return ex_flow_route(ms, dt, links);
+}
+
+void reset_superlink_outflows(int count, array1d<double>& outflow_vol) {
+  const int n = std::min(count, static_cast<int>(outflow_vol.size()) - 1);
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) outflow_vol[i] = 0.0;
+}
+
+void track_max_yp(channel_network& net, const channel_state& st, int link) {
+  const int bits = ltype_breakpoint | ltype_erodible;
+  if (!net.holds_link(link) || (net.ltype[link] & bits) != bits || !net.max_yp) return;
+  const int b = net.bplink[link];
+  if (b < 1 || static_cast<std::size_t>(b) >= net.max_yp.rows()) return;
+  const int n = std::min(net.nx[link], static_cast<int>(net.max_yp.cols()) - 1);
+  double* top = net.max_yp[b];
+#pragma omp parallel for schedule(static)
+  for (int node = 1; node <= n; ++node) top[node] = std::max(top[node], st.yp[node][link]);
+}
+
+// The storm-sewer network keeps no outlets into the streams in this build:
+// there is nothing to reset.
 void reset_superlink_outflows(model_state& ms) {}
 
-// Not built yet.
-void track_max_yp(model_state& ms, int link) {}
+void track_max_yp(model_state& ms, int link) { track_max_yp(ms, ms, link); }

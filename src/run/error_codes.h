@@ -15,6 +15,7 @@ enum error_code : int {
   err_no_outlet_slope = 56,
   err_no_latitude_longitude = 57,
   err_no_gmt_offset = 58,
+  err_output_file_open = 59,
   err_mapping_table_open = 64,
   err_index_map_open = 65,
   err_mapping_table_empty = 66,
@@ -34,5 +35,6 @@ enum error_code : int {
   err_stream_map_header = 116,
   err_stream_map_size = 117,
   err_stream_map_data = 118,
+  err_head_bound_series = 127,
   err_richards_soil_map = 132,
 };

@@ -38,38 +38,15 @@ constexpr sv groundwater[] = {
     "IN_GWFLUX_LOCATION", "OUT_GWFLUX_LOCATION", "GW_RECHARGE_CUM",   "GW_RECHARGE_INC",
 };
 
-constexpr sv channel[] = {
-    "CHAN_EXPLIC",
-    "DIFFUSIVE_WAVE",
-    "CHAN_MESH",
-    "CHANNEL_INPUT",
-    "STREAM_CELL",
-    "ST_MAPPING_TABLE",
-    "OVERBANK_FLOW",
-    "OVERLAND_BACKWATER",
-    "HEAD_BOUND",
-    "BOUND_DEPTH",
-    "BOUND_TS",
-    "K_RIVER",
-    "M_RIVER",
-    "M_LAKE",
-    "STREAM_LOSS",
-    "FIRST_ORDER_CHAN_Q",
-    "MAX_COURANT_NUMBER",
-    "EXPLIC_BACKWATER",
-    "EXPLIC_HOTSTART",
-    "WRITE_CHAN_HOTSTART",
-    "READ_CHAN_HOTSTART",
-    "CHAN_POINT_INPUT",
-    "STREAM_INFO",
-    "CHAN_DEPTH",
-    "CHAN_DISCHARGE",
-    "CHAN_STAGE",
-    "CHAN_VELOCITY",
-    "FLOOD_STREAM",
-    "IN_HYD_LOCATION",
-    "OUT_HYD_LOCATION",
-    "OUT_DEP_LOCATION",
+constexpr sv channel_seepage[] = {"STREAM_LOSS", "K_RIVER", "M_RIVER", "M_LAKE"};
+
+constexpr sv channel_mesh[] = {"CHAN_MESH", "ST_MAPPING_TABLE"};
+
+constexpr sv channel_files[] = {"EXPLIC_BACKWATER", "WRITE_CHAN_HOTSTART", "FLOOD_STREAM"};
+
+constexpr sv linknode_outputs[] = {
+    "CHAN_DEPTH",      "CHAN_DISCHARGE",   "CHAN_STAGE",       "CHAN_VELOCITY",
+    "IN_HYD_LOCATION", "OUT_HYD_LOCATION", "OUT_DEP_LOCATION",
 };
 
 constexpr sv map_outputs[] = {
@@ -164,7 +141,10 @@ const not_built_process table[] = {
     {"Long-term runs with weather, evapotranspiration and snow", long_term},
     {"Sacramento soil-moisture accounting", sacramento},
     {"Groundwater", groundwater},
-    {"Channel routing and its outputs", channel},
+    {"Stream-aquifer seepage of the channels and channel lakes", channel_seepage},
+    {"Mesh channel routing and stream index maps", channel_mesh},
+    {"Channel hot-start and flood-stream output files", channel_files},
+    {"Link/node files and location hydrographs", linknode_outputs},
     {"Hydrograph, map and hot-start files (the outlet hydrograph file is created but not written yet)", map_outputs},
     {"VIRN exchange maps", virn_maps},
     {"Q5 water-quality files", q5},

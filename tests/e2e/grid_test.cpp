@@ -112,13 +112,14 @@ const e2e_case grid_cases[] = {
      .exit_status = 1,
      .stdout_has = {outlet_lines},
      .stdout_lacks = {"outlet is in grid cell", "Running...."}},
-    // Channel routing is not in this build yet: the project stops before the grid is read.
+    // Channel routing takes an outlet outside the mask (the stream ends
+    // there); this project then stops on its empty channel input file.
     {.name = "outlet_outside_the_mask_with_channel_routing",
      .fixture = "grid",
      .args = {"outlet_outside_channel.prj"},
      .exit_status = 1,
-     .stdout_has = {"not available in this build: CHAN_EXPLIC\n"},
-     .stdout_lacks = {outlet_lines, "reading watershed mask"}},
+     .stdout_has = {"outlet is in grid cell: 0\n", "reading channel input data from file channel.txt\n"},
+     .stdout_lacks = {outlet_lines, "Running...."}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Torva, GridE2E, ::testing::ValuesIn(grid_cases),

@@ -251,6 +251,10 @@ TEST_F(GridSetup, ExplicitChannelRoutingAcceptsAnOutletOutsideTheMask) {
   ms().outlet_row = 2;
   ms().outlet_col = 1;
   ms().chan_explicit = 1;
+  ms().grid_stream = 1;
+  ms().project.max_courant_number = 0.2;
+  ms().project.channel_input = std::string(TORVA_TEST_DATA) + "/channel/two_trapezoids.chan";
+  ms().project.stream_cell = std::string(TORVA_TEST_DATA) + "/channel/two_trapezoids.gst";
   ms().super_quiet = 0;
   const std::string out = run();
   EXPECT_EQ(error_record.stop, 0) << out;

@@ -57,9 +57,9 @@ TEST(NotBuilt, NamesAreCatalogueKeywordsOrCalibrationFlagsEachListedOnce) {
 
 TEST(NotBuilt, LookUpIgnoresCaseAndPassesBuiltCards) {
   EXPECT_NE(find_not_built("green_ampt"), nullptr);
-  EXPECT_NE(find_not_built("Chan_Explic"), nullptr);
+  EXPECT_NE(find_not_built("Stream_Loss"), nullptr);
   EXPECT_NE(find_not_built("-m"), nullptr);
-  for (const char* built : {"manning_n", "OVERTYPE", "precip_file", "rux", "VIRN", "rux_event_num", "optimize",
+  for (const char* built : {"manning_n", "chan_explic", "HEAD_BOUND", "OVERTYPE", "precip_file", "rux", "VIRN", "rux_event_num", "optimize",
                             "overland_lake_map", "-b", "-v", ""})
     EXPECT_EQ(find_not_built(built), nullptr) << built;
 }

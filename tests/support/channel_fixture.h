@@ -7,6 +7,8 @@
 
 #include "channel/chan_input.h"
 #include "channel/channel_network.h"
+#include "run/error_record.h"
+#include "run/file_handle.h"
 #include "test_support.h"
 
 namespace torva_test {
@@ -22,6 +24,15 @@ inline bool read_two_trapezoids(channel_network& net, channel_state& st, std::st
                                   chan_grid_view{}, net, st);
   console = out.finish();
   return ok;
+}
+
+// A clean start for a test (no pending error, no summary file, default file
+// naming), then the network as read_two_trapezoids reads it.
+inline bool start_with_two_trapezoids(channel_network& net, channel_state& st, std::string& console) {
+  error_record.clear();
+  summary_log = nullptr;
+  reset_file_naming();
+  return read_two_trapezoids(net, st, console);
 }
 
 }  // namespace torva_test

@@ -1,0 +1,63 @@
+#include "channel/grid_stream_setup.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "channel/channel_network.h"
+#include "run/error_record.h"
+#include "run/model_state.h"
+
+bool node_spacing_usable(const channel_network& net) {
+  for (int j = 1; j <= net.num_links; ++j) {
+    if ((net.ltype[j] & (ltype_structure | ltype_lake)) != 0) continue;
+    if (net.chan_dx[j] >= 1e-4) continue;
+    std::printf("\nYour channel node spacing is %f in link %d\n", net.chan_dx[j], j);
+    std::printf("You must specify a realistic value.  Program terminated.\n");
+    std::fflush(stdout);
+    error_record.set(own_message_code, {}, net.file_name);
+    report_error(error_record);
+    return false;
+  }
+  return true;
+}
+
+bool build_grid_stream_rows(channel_network& net, const array2d<int>& mask, int rows, int cols) {
+  grid_stream_tables& g = net.gst;
+  const int n = g.num_stream_cells, m = g.max_cell_nodes;
+  if (n < 1) return true;
+  alloc_2d_int(g.gst_row, n, m, "gst_row");
+  alloc_2d_int(g.gst_col, n, m, "gst_col");
+  if (!g.gst_row || !g.gst_col) return false;
+  // Where every cell number lies; numbers are unique, the search order of a
+  // walk over the mask row by row would find the same place.
+  int largest = 0;
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= cols; ++c) largest = std::max(largest, mask[r][c]);
+  std::vector<int> row_of(static_cast<std::size_t>(largest) + 1, 0), col_of(row_of.size(), 0);
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= cols; ++c) {
+      const int k = mask[r][c];
+      if (k <= 0) continue;
+      row_of[static_cast<std::size_t>(k)] = r;
+      col_of[static_cast<std::size_t>(k)] = c;
+    }
+  for (int i = 1; i <= n; ++i)
+    for (int k = 1; k <= g.gst_ncellsingrid[i] && k <= m; ++k) {
+      const int cell = g.gst_gnum[i][k];
+      if (cell < 1 || cell > largest) continue;
+      g.gst_row[i][k] = row_of[static_cast<std::size_t>(cell)];
+      g.gst_col[i][k] = col_of[static_cast<std::size_t>(cell)];
+    }
+  return true;
+}
+
+bool init_grid_stream(model_state& ms) {
+  channel_network& net = ms;
+  if (!node_spacing_usable(net)) return false;
+  if (build_grid_stream_rows(net, ms.mask, ms.rows, ms.cols)) return true;
+  std::printf("\nError: not enough memory for the grid-stream tables.  TORVA terminating.\n");
+  error_record.set(own_message_code);
+  report_error(error_record);
+  return false;
+}
