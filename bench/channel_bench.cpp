@@ -3,7 +3,8 @@
 // by tools/make_stream tree) and on the example catchment's stream, at 1, 2,
 // 4 and 8 threads. Every node receives a steady lateral inflow (1 mm/h of
 // runoff from the whole grid, shared over the channel length); two hours of
-// routing before the timing bring the network near its steady flow.
+// routing before the timing fill the network, and every timed call starts
+// from that water again.
 //
 // Counters: nodes, node_steps_per_s (nodes x routing calls per second of
 // wall time), and, when the routing reports its sub-steps, sub_steps (per
@@ -49,6 +50,23 @@ struct network_run {
   array1d<double> elevation;
   int nodes = 0;
   std::string failure;  // why the network cannot be timed
+  std::vector<double> saved;  // the warmed-up water, put back before every timed call
+
+  std::vector<array2d<double>*> water() {
+    return {&ms->yp, &ms->qp, &ms->area, &ms->chan_depth, &ms->conv, &ms->area_old};
+  }
+  void save() {
+    saved.clear();
+    for (array2d<double>* a : water())
+      for (int l = 1; l <= ms->num_links; ++l)
+        for (int i = 1; i <= ms->nx[l]; ++i) saved.push_back((*a)[i][l]);
+  }
+  void restore() {
+    std::size_t k = 0;
+    for (array2d<double>* a : water())
+      for (int l = 1; l <= ms->num_links; ++l)
+        for (int i = 1; i <= ms->nx[l]; ++i) (*a)[i][l] = saved[k++];
+  }
 };
 
 // The grid of a folder's mask.asc and elevation.asc, cells numbered row by
@@ -144,6 +162,7 @@ void prepare(network_run& run, const std::string& folder, const std::string& nam
     }
   const int outlet = ms.num_links;
   if (!(ms.qp[ms.nx[outlet]][outlet] > 0.0)) run.failure = "no flow reaches the outlet: the routing is not built";
+  run.save();
 }
 
 void route_calls(benchmark::State& state, network_run& run) {
@@ -156,6 +175,9 @@ void route_calls(benchmark::State& state, network_run& run) {
   std::int64_t calls = 0, sub_steps = 0;
   bool counted = true;
   for (auto _ : state) {
+    state.PauseTiming();
+    run.restore();  // every call routes the same 30 s from the same water
+    state.ResumeTiming();
     const route_result r = ex_flow_route(ms, model_step);
     if (r.qriv_state < 0) {
       state.SkipWithError("the routing failed");
