@@ -2,6 +2,10 @@
 // modes, units) that every step may read.
 #pragma once
 
+#include <span>
+
+struct process_verbs;
+
 struct run_control {
   int running = 0;  // cleared by the steps that end the run
   int super_quiet = 0;
@@ -10,4 +14,7 @@ struct run_control {
   int units = 0;
   int qout_cfs = 0;
   double cfs_factor = 35.314667;  // cubic feet per cubic metre (console and hydrographs)
+  // The process table the clock set-up, the event start and the event end
+  // walk; the driver hands it to every model_state it creates.
+  std::span<const process_verbs* const> processes;
 };
