@@ -1,21 +1,21 @@
 # The libraries of TORVA: one static library per folder of src/, linked in
-# layers so that every call between folders is a declared dependency:
+# four layers so that every call between folders is a declared dependency:
 #
-#   torva_driver       the driver: names the process folders
-#     |                (run/ loop, process table, run modes, model_state;
-#     |                 input/ set-up sequence and card dispatch)
-#   torva_surface ---> torva_channel, torva_subsurface, torva_output,
-#     |                torva_transport, torva_calibration
-#   torva_sewer, torva_channel, torva_subsurface, torva_output,
-#   torva_transport, torva_calibration
-#     |
-#   torva_input        the readers (lines, tokens, maps, tables, series)
-#     |
-#   torva_run          the ground floor (clock, events, errors, files, arrays)
+#   torva_driver     the driver, which names the process folders: run/ loop,
+#                    process table, run modes, model_state; input/ set-up
+#                    sequence and card dispatch
+#   process layer    torva_surface, torva_channel, torva_subsurface,
+#                    torva_output, torva_transport, torva_sewer,
+#                    torva_calibration: each names the others it calls
+#   torva_input      the readers (lines, tokens, cards, maps, tables, series)
+#   torva_run        the ground floor (clock, events, errors, files, arrays)
 #
-# Every folder's sources are globbed, so a new file joins its folder's
-# library without an edit here. The few files that stand in another layer
-# than their folder's are listed in TORVA_PLACED_SOURCES with the reason.
+# A library calls the layers below it and, in the process layer, the
+# processes it names; processes may call each other both ways (the overland
+# and the channel share the channel lakes). Every folder's sources are
+# globbed, so a new file joins its folder's library without an edit here.
+# The few files that stand in another library than their folder's are listed
+# in TORVA_PLACED_SOURCES with the reason.
 #
 # The link checks (link_check_<library>) link every object of a library
 # against the libraries it declares and nothing else: a call in a direction
@@ -48,11 +48,20 @@ set(TORVA_PLACED_SOURCES
   input/mapping_table_soil.cpp torva_subsurface
 )
 
-# Which libraries each library may call, besides torva_run, which every
-# library may call. A new call between folders adds its edge here; the edges
-# must not close a cycle (checked below).
+# The layer of each library, and which libraries each may call besides
+# torva_run, which every library may call. A new call between folders adds
+# its edge here; an edge may point down the layers, or across within the
+# process layer (checked below).
+set(TORVA_PROCESSES surface channel subsurface output transport sewer calibration)
+set(TORVA_LAYER_run    0)
+set(TORVA_LAYER_input  1)
+foreach(p ${TORVA_PROCESSES})
+  set(TORVA_LAYER_${p} 2)
+endforeach()
+set(TORVA_LAYER_driver 3)
+
 set(TORVA_DEPS_input       "")
-set(TORVA_DEPS_channel     torva_input)
+set(TORVA_DEPS_channel     torva_input torva_surface torva_subsurface torva_output)
 set(TORVA_DEPS_subsurface  torva_input)
 set(TORVA_DEPS_output      torva_input)
 set(TORVA_DEPS_transport   torva_input)
@@ -60,8 +69,10 @@ set(TORVA_DEPS_sewer       torva_input)
 set(TORVA_DEPS_calibration torva_input)
 set(TORVA_DEPS_surface     torva_input torva_channel torva_subsurface torva_output torva_transport
                            torva_calibration)
-set(TORVA_DEPS_driver      torva_input torva_surface torva_channel torva_subsurface torva_output
-                           torva_transport torva_sewer torva_calibration)
+set(TORVA_DEPS_driver      torva_input)
+foreach(p ${TORVA_PROCESSES})
+  list(APPEND TORVA_DEPS_driver torva_${p})
+endforeach()
 
 # Sources of every library: its folder's glob minus the placed files, plus
 # the files placed in it.
@@ -96,22 +107,24 @@ foreach(lib ${TORVA_LIBRARIES})
   endif()
 endforeach()
 
-# The declared edges form no cycle: a depth-first walk that meets a library
-# still on its path stops the configuration.
-function(torva_check_acyclic lib path)
-  if(lib IN_LIST path)
-    list(APPEND path ${lib})
-    string(REPLACE ";" " -> " cycle "${path}")
-    message(FATAL_ERROR "library dependencies form a cycle: ${cycle}")
-  endif()
-  list(APPEND path ${lib})
+# Every declared edge points down the layers, or across within the process
+# layer; the processes call one another in both directions, so their
+# libraries stand in the link line as often as a cycle of three needs.
+foreach(lib ${TORVA_LIBRARIES})
   string(REPLACE "torva_" "" name ${lib})
   foreach(dep ${TORVA_DEPS_${name}})
-    torva_check_acyclic(${dep} "${path}")
+    string(REPLACE "torva_" "" dep_name ${dep})
+    if(NOT DEFINED TORVA_LAYER_${dep_name})
+      message(FATAL_ERROR "${lib} names ${dep}, which is no TORVA library")
+    endif()
+    if(TORVA_LAYER_${dep_name} GREATER TORVA_LAYER_${name}
+       OR (TORVA_LAYER_${dep_name} EQUAL TORVA_LAYER_${name} AND NOT TORVA_LAYER_${name} EQUAL 2))
+      message(FATAL_ERROR "${lib} may not call ${dep}: a library calls only the layers below it")
+    endif()
   endforeach()
-endfunction()
-foreach(lib ${TORVA_LIBRARIES})
-  torva_check_acyclic(${lib} "")
+  if(TORVA_LAYER_${name} EQUAL 2)
+    set_target_properties(${lib} PROPERTIES LINK_INTERFACE_MULTIPLICITY 3)
+  endif()
 endforeach()
 
 # One link check per library: all of its objects, its declared libraries,
