@@ -15,6 +15,7 @@
 #include "run/file_handle.h"
 #include "run/run_record.h"
 #include "transport/vok_container.h"
+#include "input/run_carryover.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void act_replace_params(card_records& r) { read_replace_params(r.project.replace
 
 void act_replace_vals(card_records& r) { read_replace_values(r.project.replace_vals); }
 
-void act_replace_line(card_records& r) { replace_line_index = r.project.replace_line - 1; }
+void act_replace_line(card_records& r) { carryover().replace_line_index = r.project.replace_line - 1; }
 
 // The project folder is held as an absolute path (so that names built on it
 // survive the output folder becoming the working directory). An output folder

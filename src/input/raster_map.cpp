@@ -13,6 +13,7 @@
 #include "run/error_record.h"
 #include "run/file_handle.h"
 #include "run/model_state.h"
+#include "input/run_carryover.h"
 
 std::array<int, max_map_category + 1> map_category_count{};
 
@@ -242,7 +243,7 @@ bool read_real_rows(const map_read& m, std::size_t pos, int_grid_ref mask, std::
     std::string_view line = text.substr(pos, line_end - pos);
     const std::size_t line_start = pos;
     pos = line_end < text.size() ? line_end + 1 : line_end;
-    if (replace_active && line.find('[') != std::string_view::npos) {
+    if (carryover().replace_active && line.find('[') != std::string_view::npos) {
       replaced.assign(line);
       replace_pairs_in_line(replaced);
       line = replaced;

@@ -2,13 +2,11 @@
 
 #include <cstdio>
 
+#include "input/run_carryover.h"
 #include "input/text_reader.h"
 #include "run/file_handle.h"
 #include "run/run_record.h"
 
-std::vector<replace_pair> replace_list;
-bool replace_active = false;
-int replace_count = 0;
 
 namespace {
 
@@ -190,7 +188,7 @@ int parse_replace_param(const std::string& line) {
     say("---> The format must be a C-style format in quotes, such as \"%4.2lf\"\n");
     return -1;
   }
-  replace_list.push_back(std::move(pair));
+  carryover().replace_list.push_back(std::move(pair));
   return 0;
 }
 
@@ -231,31 +229,31 @@ int read_replace_values(std::string_view path) {
   std::string line;
   int lines_read = 0;
   bool found = false;
-  if (replace_line_index >= 0) {
-    while (lines_read <= replace_line_index && read_line_raw(line, file) == 1) ++lines_read;
-    found = lines_read == replace_line_index + 1;
+  if (carryover().replace_line_index >= 0) {
+    while (lines_read <= carryover().replace_line_index && read_line_raw(line, file) == 1) ++lines_read;
+    found = lines_read == carryover().replace_line_index + 1;
   }
   if (!found) {
     // Count the rest, so the warning can say how many lines there are.
     std::string spare;
     while (read_line_raw(spare, file) == 1) ++lines_read;
     line.clear();
-    say("Warning: replacement value line " + std::to_string(replace_line_index + 1) +
+    say("Warning: replacement value line " + std::to_string(carryover().replace_line_index + 1) +
         " was requested, but the value file " + std::string(path) + " has " + std::to_string(lines_read) +
         " lines; the replacement values read as 0\n");
   }
-  for (replace_pair& pair : replace_list) {
+  for (replace_pair& pair : carryover().replace_list) {
     load_pair_value(pair, line);
     pair.used = false;
   }
-  replace_count = 0;
+  carryover().replace_count = 0;
   close_file_handle(file);
-  replace_active = true;
+  carryover().replace_active = true;
   return 0;
 }
 
 int replace_pair_at(std::string& line, std::size_t pos) {
-  for (replace_pair& pair : replace_list) {
+  for (replace_pair& pair : carryover().replace_list) {
     if (pair.token.empty() || line.compare(pos, pair.token.size(), pair.token) != 0) continue;
     const std::string value = format_replace_value(pair);
     if (line.size() - pair.token.size() + value.size() > max_line_length) {
@@ -264,7 +262,7 @@ int replace_pair_at(std::string& line, std::size_t pos) {
       return -1;
     }
     line.replace(pos, pair.token.size(), value);
-    ++replace_count;
+    ++carryover().replace_count;
     pair.used = true;
     return 1;
   }
@@ -289,7 +287,7 @@ void replace_pairs_in_line(std::string& line) {
 void print_replace_values(file_handle& summary) {
   write_to(summary, "\nUsing replacement values:\n");
   console("\nUsing replacement values:\n");
-  for (const replace_pair& pair : replace_list) {
+  for (const replace_pair& pair : carryover().replace_list) {
     const std::string value = format_replace_value(pair) + "\n";
     write_to(summary, token_column("  ", pair.token) + value);
     console(token_column(" ", pair.token) + value);
@@ -299,18 +297,18 @@ void print_replace_values(file_handle& summary) {
 }
 
 void print_replace_usage(file_handle& summary) {
-  const std::string head = "\nTotal times a value was replaced: " + std::to_string(replace_count) +
+  const std::string head = "\nTotal times a value was replaced: " + std::to_string(carryover().replace_count) +
                            "\n\n\nWas replacement value used?:\n";
   write_to(summary, head);
   console(head);
-  for (const replace_pair& pair : replace_list) {
+  for (const replace_pair& pair : carryover().replace_list) {
     const std::string used = pair.used ? "Yes\n" : "No\n";
     write_to(summary, token_column("  ", pair.token) + used);
     console(token_column(" ", pair.token) + used);
   }
   write_to(summary, "\n");
   console("\n");
-  replace_count = 0;
+  carryover().replace_count = 0;
 }
 
-void free_replace_list() { replace_list.clear(); }
+void free_replace_list() { carryover().replace_list.clear(); }

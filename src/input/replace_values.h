@@ -30,12 +30,8 @@ struct replace_pair {
   std::string suffix;      // literal text after it
 };
 
-// The pairs in the order of the list file; emptied at the end of every run.
-extern std::vector<replace_pair> replace_list;
-// The replacement switch; once on it stays on for the rest of the process.
-extern bool replace_active;
-// Substitutions made since it was last reset.
-extern int replace_count;
+// The pairs, the switch, the count and the line index are members of the
+// run's carry-over record (run_carryover.h).
 
 // Most substitutions made in one line; a line of the longest length holds
 // fewer tokens of its own, so only values that bring their own tokens along

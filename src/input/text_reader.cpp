@@ -7,6 +7,7 @@
 
 #include "input/replace_values.h"
 #include "run/file_handle.h"
+#include "input/run_carryover.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ void take_line_end_after_full_piece(std::FILE* in) {
 
 int read_line(std::string& line, file_handle& file) {
   if (read_line_raw(line, file) == 0) return 0;
-  if (replace_active) replace_pairs_in_line(line);
+  if (carryover().replace_active) replace_pairs_in_line(line);
   return 1;
 }
 

@@ -7,14 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "input/run_carryover.h"
 #include "input/text_reader.h"
 #include "run/clock.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
 #include "run/model_state.h"
 
-std::vector<std::unique_ptr<time_series>> time_series_list;
-std::vector<std::unique_ptr<elev_series>> elev_series_list;
 
 namespace {
 
@@ -168,8 +167,8 @@ int time_series_line_kind(std::string_view line) {
 }
 
 time_series* new_time_series() {
-  time_series_list.push_back(std::make_unique<time_series>());
-  return time_series_list.back().get();
+  carryover().time_series_list.push_back(std::make_unique<time_series>());
+  return carryover().time_series_list.back().get();
 }
 
 int read_time_series_block(file_handle& file) {
@@ -210,7 +209,7 @@ int read_time_series_file(std::string_view path) {
   return blocks;
 }
 
-time_series* find_time_series(std::string_view name) { return find_by_prefix(time_series_list, name); }
+time_series* find_time_series(std::string_view name) { return find_by_prefix(carryover().time_series_list, name); }
 
 double time_series_value(double t, const time_series* s) {
   if (s == nullptr) {
@@ -279,19 +278,19 @@ std::vector<time_series*> read_time_series_columns(file_handle& file, int n, std
   return columns;
 }
 
-void free_time_series_list() { time_series_list.clear(); }
+void free_time_series_list() { carryover().time_series_list.clear(); }
 
 void shift_relative_time_series(model_state& ms) {
   const double start = ms.current_time;
-  for (const auto& ts : time_series_list) {
+  for (const auto& ts : carryover().time_series_list) {
     if (!ts->relative) continue;
     for (double& t : ts->times) t += start;
   }
 }
 
 elev_series* new_elev_series() {
-  elev_series_list.push_back(std::make_unique<elev_series>());
-  return elev_series_list.back().get();
+  carryover().elev_series_list.push_back(std::make_unique<elev_series>());
+  return carryover().elev_series_list.back().get();
 }
 
 int read_elev_series_block(file_handle& file) {
@@ -333,9 +332,9 @@ int read_elev_series_file(std::string_view path) {
   return blocks;
 }
 
-elev_series* find_elev_series(std::string_view name) { return find_by_prefix(elev_series_list, name); }
+elev_series* find_elev_series(std::string_view name) { return find_by_prefix(carryover().elev_series_list, name); }
 
-void free_elev_series_list() { elev_series_list.clear(); }
+void free_elev_series_list() { carryover().elev_series_list.clear(); }
 
 double elev_series_value(double x, const elev_series* s) {
   double result = 0.0;

@@ -53,11 +53,7 @@ struct pump {
   elev_series* elevation = nullptr;    // the elevation series it uses, or none
 };
 
-// The stores, in the order the blocks were read. Both are emptied at the end
-// of every run, so each run of a batch reads its series files again and
-// finds its own curves.
-extern std::vector<std::unique_ptr<time_series>> time_series_list;
-extern std::vector<std::unique_ptr<elev_series>> elev_series_list;
+// The stores are members of the run's carry-over record (run_carryover.h).
 
 // Kinds of the lines of a time series file.
 enum time_series_line {

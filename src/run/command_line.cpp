@@ -12,6 +12,7 @@
 #include "run/not_built.h"
 #include "run/run_record.h"
 #include "run/run_simulation.h"
+#include "input/run_carryover.h"
 
 namespace {
 
@@ -107,14 +108,17 @@ int form_length() {
   return static_cast<int>(n);
 }
 
+// The runs of a batch share one carry-over record: run i loads line i of the
+// replacement values.
 int run_batch(int count, const std::string& input_name) {
   std::printf("TORVA is running in batch mode, and is running %d runs...\n", count);
   int status = 0;
+  run_carryover carry;
   for (int i = 0; i < count; ++i) {
-    replace_line_index = i;
+    carry.replace_line_index = i;
     prefix_files = true;
     prefix_number = i;
-    if (run_simulation(input_name, nullptr) != 0) status = 1;
+    if (run_simulation(input_name, nullptr, carry) != 0) status = 1;
   }
   return status;
 }
@@ -232,11 +236,13 @@ int torva_main(int argc, const char* const* argv) {
     status = 1;
   } else {
     switch (mode) {
-      case mode_project:
+      case mode_project: {
+        run_carryover carry;
         run_record.process_id = 0;
         run_record.group_count = 1;
-        status = run_simulation(input_name, nullptr) != 0 ? 1 : 0;
+        status = run_simulation(input_name, nullptr, carry) != 0 ? 1 : 0;
         break;
+      }
       case mode_sce:
         run_record.process_id = 0;
         run_record.group_count = 1;

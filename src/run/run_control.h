@@ -3,10 +3,12 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 struct process_verbs;
 
 struct run_control {
+  std::string project_file_path;  // the project file as the driver named it
   int running = 0;  // cleared by the steps that end the run
   int super_quiet = 0;
   int quiet = 0;

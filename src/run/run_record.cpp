@@ -11,7 +11,6 @@ bool web_mode = false;
 bool global_quiet = false;
 bool prefix_files = false;
 int prefix_number = 0;
-int replace_line_index = 0;
 
 // Constructed before main and released at exit in reverse order; a handle
 // still open at exit is checked and closed by its destructor.

@@ -32,7 +32,6 @@ extern bool web_mode;
 extern bool global_quiet;        // card super_quiet: output_printf prints nothing
 extern bool prefix_files;        // once on, written files get the run-number prefix
 extern int prefix_number;        // the number of that prefix
-extern int replace_line_index;   // 0-based line of the replacement values table
 
 // The two process-wide file handles.
 extern file_handle q5_inflow_file;

@@ -20,6 +20,7 @@
 #include "subsurface/subsurface_steps.h"
 #include "surface/surface_steps.h"
 #include "transport/transport_steps.h"
+#include "input/run_carryover.h"
 
 namespace {
 
@@ -37,13 +38,10 @@ void write_startup_heading(model_state& ms);
 void setup_contaminant_outputs(model_state& ms);
 void setup_analyzers(model_state& ms);
 
-// The project file name of the running run, for the first set-up step.
-const std::string* g_project_file = nullptr;
-
 // Reads the project file. A card of a process this build lacks stops the run
 // here, before anything is opened or written for it.
 void read_project(model_state& ms) {
-  if (!read_project_cards(*g_project_file, ms)) return;
+  if (!read_project_cards(ms.project_file_path, ms)) return;
   if (error_record.code == 0 && refuse_not_built_cards(ms)) return;
   copy_run_parameters(ms);
 }
@@ -97,9 +95,9 @@ void write_startup_heading(model_state& ms) {
   if (std::FILE* f = ms.summary_file.stream) {
     std::fprintf(f, "\n\n");
     std::fprintf(f, "_________TORVA start-up information________\n");
-    std::fprintf(f, "Run parameters read from KEP project file: %s\n", g_project_file->c_str());
+    std::fprintf(f, "Run parameters read from KEP project file: %s\n", ms.project_file_path.c_str());
   }
-  if (replace_active) print_replace_values(ms.summary_file);
+  if (carryover().replace_active) print_replace_values(ms.summary_file);
 }
 
 void setup_contaminant_outputs(model_state& ms) {
@@ -132,7 +130,7 @@ run_end run_setup(model_state& ms, std::chrono::steady_clock::time_point start) 
     if (row.check && check_stop()) return run_end::stop;
   }
   double setup_time = seconds_since(start);
-  if (replace_active) print_replace_usage(ms.summary_file);
+  if (carryover().replace_active) print_replace_usage(ms.summary_file);
   if (!ms.super_quiet) std::printf("total time to init(s): %8.1lf\n", setup_time);
   if (error_record.code != 0) {
     notify_analyzers(ms, analyzer_error_end);
@@ -164,7 +162,8 @@ run_end run_time_loop(model_state& ms) {
 
 }  // namespace
 
-int run_simulation(const std::string& project_file, calib_output* calibration) {
+int run_simulation(const std::string& project_file, calib_output* calibration, run_carryover& carry) {
+  const carryover_scope installed(carry);
   const auto start = std::chrono::steady_clock::now();
   std::unique_ptr<model_state> ms = init_model_state();
   error_record.clear();
@@ -172,7 +171,7 @@ int run_simulation(const std::string& project_file, calib_output* calibration) {
     ms->optimize = 1;
     ms->calib = calibration;
   }
-  g_project_file = &project_file;
+  ms->project_file_path = project_file;
 
   run_end end = run_setup(*ms, start);
   if (end == run_end::normal)
@@ -185,7 +184,6 @@ int run_simulation(const std::string& project_file, calib_output* calibration) {
   std::fflush(stderr);
   free_model_state(*ms);
   ms.reset();
-  g_project_file = nullptr;
 
   double run_time = seconds_since(start);
   file_handle out_time;

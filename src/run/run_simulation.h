@@ -5,10 +5,12 @@
 
 struct calib_output;
 struct model_state;
+struct run_carryover;
 
-// Runs the project. Returns 0 after a normal run and non-zero when the run
-// ended on a reported error (or with a code still pending).
-int run_simulation(const std::string& project_file, calib_output* calibration);
+// Runs the project with what the driver's earlier runs left (`carry`: the
+// series and replacement values). Returns 0 after a normal run and non-zero
+// when the run ended on a reported error (or with a code still pending).
+int run_simulation(const std::string& project_file, calib_output* calibration, run_carryover& carry);
 // Closes every file of the run, whatever way the run ended.
 void close_model_files(model_state& ms);
 // Closes and removes the files a run opened for writing (not for appending),

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "run/alloc.h"
 #include "run/clock.h"
@@ -53,7 +54,9 @@ struct soil_record {
   double soil_fixed_value = 0.0;  // 0.15, copied to every cell by the soil set-up
   double snow_latent_heat = 80.0;      // divisor of the snowmelt energy sum
   double snow_longwave_offset = 27.0;  // subtracted from the radiation term of the snowmelt energy sum
-  std::array<soil_params, max_soil_types> soil_param_table{};  // by soil type id
+  // By soil type id, at most max_soil_types of them; the Richards soil-table
+  // reader sizes it (cleared records) when that method runs, empty otherwise.
+  std::vector<soil_params> soil_param_table;
   int richards_max_nodes = 0;  // largest Richards node count + 2, set by the soil set-up
   // Per-cell soil arrays [0..N], allocated zero-filled by the grid set-up
   // (alloc_cell_arrays) under the conditions noted.

@@ -310,7 +310,9 @@ double application_start(const model_state& ms) {
 }
 
 double record_time(const model_state& ms, int record) {
-  const precip_stamp& d = ms.precip_dates[record];
+  const int last = static_cast<int>(ms.precip_dates.size()) - 1;
+  if (last < 1) return ms.current_time;
+  const precip_stamp& d = ms.precip_dates[static_cast<std::size_t>(std::clamp(record, 1, last))];
   return julian_date(d.year, d.month, d.day, d.hour, d.minute, 0.0);
 }
 
@@ -335,8 +337,8 @@ std::vector<double> span_rates(model_state& ms, int first, int m, double a, doub
 void update_file_precip(model_state& ms) {
   if (ms.event_state != 1 && ms.event_state != 2) return;
   const double span_start = application_start(ms);
-  // Dates exist for records 1..max_precip_records - 1.
-  const int m = ms.record_count < max_precip_records ? ms.record_count : max_precip_records - 1;
+  // Dates exist for records 1..precip_dates.size() - 1.
+  const int m = std::min(ms.record_count, static_cast<int>(ms.precip_dates.size()) - 1);
   // Every record whose time the span has reached: its interval's rates go on
   // the cells (a long overland interval may pass several).
   while (time_due(span_start, ms.next_record_time, ms.time_tolerance) && ms.record_index >= 1 &&

@@ -21,6 +21,7 @@
 #include "run/run_record.h"
 #include "run/run_steps.h"
 #include "surface/surface_steps.h"
+#include "input/run_carryover.h"
 
 std::string precip_format(const char* format, ...) {
   va_list args;
@@ -384,7 +385,7 @@ int read_radar_name(event_scanner& in, file_handle& file, precip_input& pin, int
     if (in.too_long)
       return limit_error(file, precip_format("the radar record %d of event %d is longer than %d characters.", r,
                                              pin.event_cards, max_precip_word_length));
-    if (replace_active) replace_pairs_in_line(line);
+    if (carryover().replace_active) replace_pairs_in_line(line);
     if (next_token(line, name)) break;
     first = false;
   }
@@ -457,6 +458,7 @@ int parse_precip_event(file_handle& file, precip_input& pin, precip_date_table& 
 
   const int m = counts.records;
   record_count = m;
+  dates.assign(static_cast<std::size_t>(m) + 1, precip_stamp{});
   pin.gauge_count = counts.files ? 1 : counts.gauges;
   // A fresh table of exactly this event's size.
   pin.gauge_values.release();
@@ -514,7 +516,7 @@ double interval_hours(const precip_stamp& from, const precip_stamp& to) {
 
 rate_conversion convert_records_to_rates(precip_input& pin, const precip_date_table& dates, int m) {
   rate_conversion out;
-  if (pin.radar_kind == radar_files || m < 1 || m >= max_precip_records) return out;
+  if (pin.radar_kind == radar_files || m < 1 || m >= static_cast<int>(dates.size())) return out;
   std::vector<double> hours(static_cast<std::size_t>(m), 0.0);
   for (int i = 1; i < m; ++i) {
     hours[static_cast<std::size_t>(i)] =

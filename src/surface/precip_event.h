@@ -39,7 +39,7 @@ inline constexpr double max_gauge_value = 1.0e5;
 // the file can hold them.
 inline constexpr long long small_gauge_table = 65536;
 
-using precip_date_table = std::array<precip_stamp, max_precip_records>;
+using precip_date_table = std::vector<precip_stamp>;
 
 // Reads the next event from the current position of the open file into pin
 // (kind flags, gauge count, coordinates, gauge values as read, radar file

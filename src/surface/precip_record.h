@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "run/alloc.h"
 #include "run/clock.h"
@@ -19,7 +20,9 @@ inline constexpr int max_precip_records = 100000;
 struct precip_record {
   precip_input precip_in;  // the current event's gauges, records and rates
   double first_record_time = 0.0;  // Julian time of the current event's first record
-  std::array<precip_stamp, max_precip_records> precip_dates{};
+  // Dates of the current event's records 1..record_count (entry 0 unused),
+  // sized by the event reader.
+  std::vector<precip_stamp> precip_dates;
   // Precipitation switches: uniform rain or the event file, its gauge
   // interpolation, and the uniform-event flag.
   int uniform_rain = 0, precip_from_file = 0, rain_inv_distance = 0, rain_nearest = 0;

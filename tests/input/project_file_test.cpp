@@ -14,6 +14,7 @@
 #include "run/file_handle.h"
 #include "run/run_record.h"
 #include "test_support.h"
+#include "input/run_carryover.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ class ProjectFile : public ::testing::Test {
     error_record.clear();
     global_quiet = false;
     free_replace_list();
-    replace_active = false;
-    replace_line_index = 0;
+    carryover().replace_active = false;
+    carryover().replace_line_index = 0;
     free_time_series_list();
     reset_file_naming();
     omp_set_num_threads(threads_before_);
@@ -281,8 +282,8 @@ TEST_F(ProjectFile, ReplacementAppliesToTheLinesThatFollow) {
        c);
   EXPECT_DOUBLE_EQ(c.general.gridsize, 45.5);
   EXPECT_EQ(c.general.rows, 8);
-  EXPECT_EQ(replace_line_index, 1);
-  EXPECT_TRUE(replace_active);
+  EXPECT_EQ(carryover().replace_line_index, 1);
+  EXPECT_TRUE(carryover().replace_active);
 }
 
 TEST_F(ProjectFile, TimeSeriesFilesLoadAtTheirCard) {

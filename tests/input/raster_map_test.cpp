@@ -13,6 +13,7 @@
 #include "run/file_handle.h"
 #include "run/model_state.h"
 #include "test_support.h"
+#include "input/run_carryover.h"
 
 namespace {
 
@@ -406,9 +407,9 @@ TEST(RasterMap, ReplacementAppliesToRealRowsOnly) {
   p.token = "[n]";
   ASSERT_TRUE(parse_replace_format("%4.2f", p));
   p.double_value = 0.25;
-  replace_list.assign(1, p);
-  const bool was_active = replace_active;
-  replace_active = true;
+  carryover().replace_list.assign(1, p);
+  const bool was_active = carryover().replace_active;
+  carryover().replace_active = true;
 
   grid g(2, 2);
   read_result r = read_map(header(2, 2) + "[n] 1\n2,[n]\n", map_kind_real, g);
@@ -423,7 +424,7 @@ TEST(RasterMap, ReplacementAppliesToRealRowsOnly) {
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.out.find("row 1, column 2 (line 7): \"[n]\" is not an integer"), std::string::npos);
 
-  replace_active = was_active;
+  carryover().replace_active = was_active;
   free_replace_list();
 }
 

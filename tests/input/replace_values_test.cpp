@@ -9,6 +9,7 @@
 #include "run/file_handle.h"
 #include "run/run_record.h"
 #include "test_support.h"
+#include "input/run_carryover.h"
 
 namespace {
 
@@ -27,9 +28,9 @@ class Replace : public ::testing::Test {
   void TearDown() override { reset(); }
   static void reset() {
     free_replace_list();
-    replace_active = false;
-    replace_count = 0;
-    replace_line_index = 0;
+    carryover().replace_active = false;
+    carryover().replace_count = 0;
+    carryover().replace_line_index = 0;
   }
   std::string file(const std::string& name, const std::string& content) {
     write_file(dir / name, content);
@@ -38,7 +39,7 @@ class Replace : public ::testing::Test {
   // Adds a pair directly, as the calibration drivers fill them.
   static replace_pair& add_pair(const std::string& line, double d = 0, int i = 0, std::string s = {}) {
     EXPECT_EQ(parse_replace_param(line), 0) << line;
-    replace_pair& p = replace_list.back();
+    replace_pair& p = carryover().replace_list.back();
     p.double_value = d;
     p.int_value = i;
     p.text_value = std::move(s);
@@ -66,9 +67,9 @@ TEST_F(Replace, ParamLinesTokenFormatAndType) {
     stdout_capture out;
     EXPECT_EQ(parse_replace_param(r.line), 0) << r.line;
     EXPECT_EQ(out.finish(), "") << r.line;
-    ASSERT_EQ(replace_list.size(), 1u) << r.line;
-    EXPECT_EQ(replace_list[0].token, r.token);
-    EXPECT_EQ(replace_list[0].value_type, r.type) << r.line;
+    ASSERT_EQ(carryover().replace_list.size(), 1u) << r.line;
+    EXPECT_EQ(carryover().replace_list[0].token, r.token);
+    EXPECT_EQ(carryover().replace_list[0].value_type, r.type) << r.line;
   }
 }
 
@@ -88,7 +89,7 @@ TEST_F(Replace, BadParamLinesAreRefusedWithMessages) {
     EXPECT_EQ(parse_replace_param(line), -1) << format;
     EXPECT_EQ(out.finish(), improper + line + "\n" + format_hint) << format;
   }
-  EXPECT_TRUE(replace_list.empty());
+  EXPECT_TRUE(carryover().replace_list.empty());
 }
 
 TEST_F(Replace, ValuesPrintInTheirFormats) {
@@ -122,9 +123,9 @@ TEST_F(Replace, SubstitutionInLines) {
   std::string line = "[k] x [k] [name]";
   replace_pairs_in_line(line);
   EXPECT_EQ(line, "2.5 x 2.5 river");
-  EXPECT_EQ(replace_count, 3);
-  EXPECT_TRUE(replace_list[0].used);
-  EXPECT_FALSE(replace_list[1].used);
+  EXPECT_EQ(carryover().replace_count, 3);
+  EXPECT_TRUE(carryover().replace_list[0].used);
+  EXPECT_FALSE(carryover().replace_list[1].used);
 
   line = "a [zz] b [k]";
   stdout_capture out;
@@ -135,7 +136,7 @@ TEST_F(Replace, SubstitutionInLines) {
 
 TEST_F(Replace, ActiveReplacementAppliesToReadLine) {
   add_pair("[k] \"%d\"", 0, 12);
-  replace_active = true;
+  carryover().replace_active = true;
   file_handle h;
   ASSERT_TRUE(open_file_handle(h, file("in.txt", "rows [k]\n"), "r"));
   std::string line;
@@ -153,7 +154,7 @@ TEST_F(Replace, SubstitutionNeverPassesTheLongestLine) {
   EXPECT_EQ(line, before);
   EXPECT_NE(printed.find("Error: replacing [big] would make the line longer than 19999 characters"),
             std::string::npos);
-  EXPECT_EQ(replace_count, 0);
+  EXPECT_EQ(carryover().replace_count, 0);
 }
 
 TEST_F(Replace, ValueHoldingItsOwnTokenEnds) {
@@ -164,8 +165,8 @@ TEST_F(Replace, ValueHoldingItsOwnTokenEnds) {
   replace_pairs_in_line(line);
   out.finish();
   EXPECT_LE(line.size(), max_line_length);
-  EXPECT_LE(replace_count, max_replacements_per_line);
-  EXPECT_GT(replace_count, 0);
+  EXPECT_LE(carryover().replace_count, max_replacements_per_line);
+  EXPECT_GT(carryover().replace_count, 0);
 }
 
 TEST_F(Replace, ParamFile) {
@@ -176,22 +177,22 @@ TEST_F(Replace, ParamFile) {
   stdout_capture out;
   EXPECT_EQ(read_replace_params(path), 0);
   EXPECT_EQ(out.finish(), improper + "bad line\n");
-  ASSERT_EQ(replace_list.size(), 2u);
-  EXPECT_EQ(replace_list[0].token, "[r]");
-  EXPECT_EQ(replace_list[1].token, "[n]");
+  ASSERT_EQ(carryover().replace_list.size(), 2u);
+  EXPECT_EQ(carryover().replace_list[0].token, "[r]");
+  EXPECT_EQ(carryover().replace_list[1].token, "[n]");
 
   // A second read starts from an empty list.
   const std::string short_file = file("short.txt", "4\n[x] \"%d\"\n[y] \"%f\"\n");
   stdout_capture out2;
   EXPECT_EQ(read_replace_params(short_file), -1);
   EXPECT_EQ(out2.finish(), "Error: unexpected end of parameter list file after 2 parameters. Expecting 4\n");
-  ASSERT_EQ(replace_list.size(), 2u);
-  EXPECT_EQ(replace_list[0].token, "[x]");
+  ASSERT_EQ(carryover().replace_list.size(), 2u);
+  EXPECT_EQ(carryover().replace_list[0].token, "[x]");
 
   stdout_capture out3;
   EXPECT_EQ(read_replace_params(file("nonum.txt", "[x] \"%d\"\n")), -1);
   EXPECT_EQ(out3.finish(), "Error: unable to read the number of parameters in the parameter list file\n");
-  EXPECT_TRUE(replace_list.empty());
+  EXPECT_TRUE(carryover().replace_list.empty());
 
   stdout_capture out4;
   EXPECT_EQ(read_replace_params((dir / "missing.txt").string()), -1);
@@ -200,12 +201,12 @@ TEST_F(Replace, ParamFile) {
 
 TEST_F(Replace, ParamFileIsReadWithoutSubstitution) {
   // Replacement stays on from an earlier run while the list is empty again.
-  replace_active = true;
+  carryover().replace_active = true;
   stdout_capture out;
   EXPECT_EQ(read_replace_params(file("p.txt", "1\n[r] \"%d\"\n")), 0);
   EXPECT_EQ(read_replace_values(file("v.txt", "7\n")), 0);
   EXPECT_EQ(out.finish(), "");
-  EXPECT_EQ(replace_list.at(0).int_value, 7);
+  EXPECT_EQ(carryover().replace_list.at(0).int_value, 7);
 }
 
 TEST_F(Replace, ValueFileLines) {
@@ -230,23 +231,23 @@ TEST_F(Replace, ValueFileLines) {
                          " has 3 lines; the replacement values read as 0\n"},
   };
   for (const row& r : rows) {
-    replace_line_index = r.index;
-    for (replace_pair& p : replace_list) {
+    carryover().replace_line_index = r.index;
+    for (replace_pair& p : carryover().replace_list) {
       p.used = true;
       p.double_value = 99;
       p.int_value = 99;
       p.text_value = "stale";
     }
-    replace_count = 5;
+    carryover().replace_count = 5;
     stdout_capture out;
     EXPECT_EQ(read_replace_values(path), 0);
     EXPECT_EQ(out.finish(), r.warning) << r.index;
-    EXPECT_DOUBLE_EQ(replace_list[0].double_value, r.r) << r.index;
-    EXPECT_EQ(replace_list[1].int_value, r.n) << r.index;
-    EXPECT_EQ(replace_list[2].text_value, r.s) << r.index;
-    EXPECT_FALSE(replace_list[0].used);
-    EXPECT_EQ(replace_count, 0);
-    EXPECT_TRUE(replace_active);
+    EXPECT_DOUBLE_EQ(carryover().replace_list[0].double_value, r.r) << r.index;
+    EXPECT_EQ(carryover().replace_list[1].int_value, r.n) << r.index;
+    EXPECT_EQ(carryover().replace_list[2].text_value, r.s) << r.index;
+    EXPECT_FALSE(carryover().replace_list[0].used);
+    EXPECT_EQ(carryover().replace_count, 0);
+    EXPECT_TRUE(carryover().replace_active);
   }
 }
 
@@ -257,7 +258,7 @@ TEST_F(Replace, MissingValueFileLeavesTheSwitch) {
   const std::string printed = out.finish();
   EXPECT_NE(printed.find("Error: unable to open the value file " + path), std::string::npos);
   EXPECT_EQ(printed.back(), path.back());  // no line end after the name
-  EXPECT_FALSE(replace_active);
+  EXPECT_FALSE(carryover().replace_active);
 }
 
 TEST_F(Replace, ReportsAndEndOfRun) {
@@ -295,7 +296,7 @@ TEST_F(Replace, ReportsAndEndOfRun) {
             " [rough]        = Yes\n"
             " [name]         = No\n"
             "\n");
-  EXPECT_EQ(replace_count, 0);
+  EXPECT_EQ(carryover().replace_count, 0);
 
   // Quiet mode silences the console copy only.
   global_quiet = true;
@@ -305,10 +306,10 @@ TEST_F(Replace, ReportsAndEndOfRun) {
   EXPECT_EQ(quiet.finish(), "");
   global_quiet = false;
 
-  replace_active = true;
+  carryover().replace_active = true;
   free_replace_list();
-  EXPECT_TRUE(replace_list.empty());
-  EXPECT_TRUE(replace_active);
+  EXPECT_TRUE(carryover().replace_list.empty());
+  EXPECT_TRUE(carryover().replace_active);
 }
 
 }  // namespace

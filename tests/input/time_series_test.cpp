@@ -18,6 +18,7 @@
 #include "run/file_handle.h"
 #include "run/model_state.h"
 #include "test_support.h"
+#include "input/run_carryover.h"
 
 namespace {
 
@@ -32,9 +33,9 @@ class Series : public ::testing::Test {
   void TearDown() override { reset(); }
   static void reset() {
     free_time_series_list();
-    elev_series_list.clear();
+    carryover().elev_series_list.clear();
     free_replace_list();
-    replace_active = false;
+    carryover().replace_active = false;
     error_record.clear();
   }
   std::string file(const std::string& name, const std::string& content) {
@@ -96,20 +97,20 @@ TEST_F(Series, FileBlocksNamesAndKinds) {
   EXPECT_EQ(read_time_series_file(path), 3);
   EXPECT_EQ(out.finish(), "Read time series inflow main\nRead time series rel\nRead time series open\n"
                           "3 time series read from file " + path + "\n");
-  ASSERT_EQ(time_series_list.size(), 3u);
-  const time_series& a = *time_series_list[0];
+  ASSERT_EQ(carryover().time_series_list.size(), 3u);
+  const time_series& a = *carryover().time_series_list[0];
   EXPECT_EQ(a.relative, 0);
   ASSERT_EQ(a.count(), 2);
   EXPECT_DOUBLE_EQ(a.times[0], 2451545.0);
   EXPECT_DOUBLE_EQ(a.times[1], 2451546.0);
   EXPECT_DOUBLE_EQ(a.values[1], 7.0);
-  const time_series& r = *time_series_list[1];
+  const time_series& r = *carryover().time_series_list[1];
   EXPECT_EQ(r.relative, 1);
   ASSERT_EQ(r.count(), 1);
   EXPECT_NEAR(r.times[0], 1.25, 1e-9);
   // A block without its end line ends at the end of the file; a kind line
   // other than RELATIVE makes the series absolute.
-  const time_series& o = *time_series_list[2];
+  const time_series& o = *carryover().time_series_list[2];
   EXPECT_EQ(o.relative, 0);
   EXPECT_EQ(o.count(), 1);
 }
@@ -121,16 +122,16 @@ TEST_F(Series, MissingFileAndTwoFilesInOrder) {
             std::string::npos);
   read_ts("TORVA_TS\nfirst\nABSOLUTE\nEND_TS\n", "a.txt");
   read_ts("TORVA_TS\nsecond\nABSOLUTE\nEND_TS\n", "b.txt");
-  ASSERT_EQ(time_series_list.size(), 2u);
-  EXPECT_EQ(time_series_list[0]->name, "first");
-  EXPECT_EQ(time_series_list[1]->name, "second");
+  ASSERT_EQ(carryover().time_series_list.size(), 2u);
+  EXPECT_EQ(carryover().time_series_list[0]->name, "first");
+  EXPECT_EQ(carryover().time_series_list[1]->name, "second");
 }
 
 TEST_F(Series, BadPointLinesAreSkippedWithAMessage) {
   const std::string printed = read_ts("TORVA_TS\ns\nABSOLUTE\n2000 1 1 12 0 1\n2000 1 x 12 0 2\n2000 1 3 12 0\n"
                                       "2000 1 4 12 0 nan\n2000 1 5 12 0 4\nEND_TS\n");
-  ASSERT_EQ(time_series_list.size(), 1u);
-  EXPECT_EQ(time_series_list[0]->values, (std::vector<double>{1, 4}));
+  ASSERT_EQ(carryover().time_series_list.size(), 1u);
+  EXPECT_EQ(carryover().time_series_list[0]->values, (std::vector<double>{1, 4}));
   EXPECT_NE(printed.find("Warning: point line 2 of time series [s] in file "), std::string::npos);
   EXPECT_NE(printed.find("cannot be read and is skipped: 2000 1 x 12 0 2\n"), std::string::npos);
   EXPECT_NE(printed.find("point line 3 of"), std::string::npos);
@@ -139,11 +140,11 @@ TEST_F(Series, BadPointLinesAreSkippedWithAMessage) {
 
 TEST_F(Series, FileLinesAreSubstituted) {
   ASSERT_EQ(parse_replace_param("[q] \"%.1f\""), 0);
-  replace_list[0].double_value = 8.5;
-  replace_active = true;
+  carryover().replace_list[0].double_value = 8.5;
+  carryover().replace_active = true;
   read_ts("TORVA_TS\nq\nABSOLUTE\n2000 1 1 12 0 [q]\nEND_TS\n");
-  ASSERT_EQ(time_series_list.at(0)->count(), 1);
-  EXPECT_DOUBLE_EQ(time_series_list[0]->values[0], 8.5);
+  ASSERT_EQ(carryover().time_series_list.at(0)->count(), 1);
+  EXPECT_DOUBLE_EQ(carryover().time_series_list[0]->values[0], 8.5);
 }
 
 TEST_F(Series, RelativeSeriesShiftedByTheRunStart) {
@@ -153,11 +154,11 @@ TEST_F(Series, RelativeSeriesShiftedByTheRunStart) {
   const double start = julian_date(2010, 5, 3, 12, 0, 0.0);
   ms->current_time = start;
   shift_relative_time_series(*ms);
-  const time_series& r = *time_series_list[0];
+  const time_series& r = *carryover().time_series_list[0];
   EXPECT_NEAR(r.times[0], start + 1.25, 1e-8);
   EXPECT_NEAR(r.times[1], start + 2.0 + 30.0 / 1440.0, 1e-8);
   EXPECT_EQ(r.relative, 1);
-  EXPECT_DOUBLE_EQ(time_series_list[1]->times[0], 2451545.0);  // absolute series untouched
+  EXPECT_DOUBLE_EQ(carryover().time_series_list[1]->times[0], 2451545.0);  // absolute series untouched
   EXPECT_NEAR(time_series_value(start + 1.25, &r), 3.5, 1e-9);
 }
 
@@ -234,7 +235,7 @@ TEST_F(Series, MissingOrEmptySeriesStopsTheRun) {
 TEST_F(Series, TimesOutOfOrderWarnAndNoIntervalGivesZero) {
   std::string printed = read_ts("TORVA_TS\nbad\nABSOLUTE\n2000 1 3 12 0 1\n2000 1 1 12 0 2\n2000 1 5 12 0 3\nEND_TS\n");
   EXPECT_NE(printed.find("Warning: the points of time series [bad] in file "), std::string::npos);
-  const time_series& s = *time_series_list.at(0);
+  const time_series& s = *carryover().time_series_list.at(0);
   stdout_capture out;
   EXPECT_EQ(time_series_value(std::nan(""), &s), 0.0);
   EXPECT_EQ(out.finish(), "Error: something is really messed up with your time series [bad].\n");
@@ -245,11 +246,11 @@ TEST_F(Series, FindByLeadingName) {
   make_ts({1}, {1}, "inflow_main");
   make_ts({1}, {2}, "inflow");
   make_es({1}, {1}, "weir_a");
-  EXPECT_EQ(find_time_series("inflow"), time_series_list[0].get());
-  EXPECT_EQ(find_time_series("inflow_m"), time_series_list[0].get());
+  EXPECT_EQ(find_time_series("inflow"), carryover().time_series_list[0].get());
+  EXPECT_EQ(find_time_series("inflow_m"), carryover().time_series_list[0].get());
   EXPECT_EQ(find_time_series("outflow"), nullptr);
   EXPECT_EQ(find_time_series(""), nullptr);
-  EXPECT_EQ(find_elev_series("weir"), elev_series_list[0].get());
+  EXPECT_EQ(find_elev_series("weir"), carryover().elev_series_list[0].get());
   EXPECT_EQ(find_elev_series(""), nullptr);
 }
 
@@ -263,8 +264,8 @@ TEST_F(Series, ElevationSeriesFileAndLookups) {
   stdout_capture out;
   EXPECT_EQ(read_elev_series_file(path), 2);
   EXPECT_EQ(out.finish(), "2 elevation series read from file " + path + "\n");
-  ASSERT_EQ(elev_series_list.size(), 2u);
-  const elev_series& e = *elev_series_list[0];
+  ASSERT_EQ(carryover().elev_series_list.size(), 2u);
+  const elev_series& e = *carryover().elev_series_list[0];
   EXPECT_EQ(e.name, "rating curve");
   struct row {
     double x, linear, step;
@@ -275,7 +276,7 @@ TEST_F(Series, ElevationSeriesFileAndLookups) {
     EXPECT_DOUBLE_EQ(elev_series_value(r.x, &e), r.linear) << r.x;
     EXPECT_DOUBLE_EQ(elev_series_step_value(r.x, &e), r.step) << r.x;
   }
-  EXPECT_DOUBLE_EQ(elev_series_value(-3, elev_series_list[1].get()), 1.0);
+  EXPECT_DOUBLE_EQ(elev_series_value(-3, carryover().elev_series_list[1].get()), 1.0);
 
   stdout_capture missing;
   EXPECT_EQ(read_elev_series_file((dir / "none.txt").string()), -1);
@@ -299,7 +300,7 @@ TEST_F(Series, ColumnBlock) {
   ASSERT_EQ(cols.size(), 3u);
   EXPECT_EQ(cols[0]->name, "bdy_0000");
   EXPECT_EQ(cols[2]->name, "bdy_0002");
-  EXPECT_EQ(cols[0], time_series_list[0].get());
+  EXPECT_EQ(cols[0], carryover().time_series_list[0].get());
   // The row with a comma cannot be read and is left out of every column.
   EXPECT_NE(printed.find("point line 2 of time series [bdy_0000]"), std::string::npos);
   for (time_series* c : cols) {
@@ -354,15 +355,15 @@ TEST_F(Series, EndOfRunEmptiesTheSeriesAndPairs) {
   make_ts({1}, {1}, "t");
   make_es({1}, {1}, "e");
   ASSERT_EQ(parse_replace_param("[a] \"%d\""), 0);
-  replace_active = true;
+  carryover().replace_active = true;
   {
     auto ms = init_model_state();
     free_model_state(*ms);
   }
-  EXPECT_TRUE(time_series_list.empty());
-  EXPECT_TRUE(elev_series_list.empty());
-  EXPECT_TRUE(replace_list.empty());
-  EXPECT_TRUE(replace_active);
+  EXPECT_TRUE(carryover().time_series_list.empty());
+  EXPECT_TRUE(carryover().elev_series_list.empty());
+  EXPECT_TRUE(carryover().replace_list.empty());
+  EXPECT_TRUE(carryover().replace_active);
 }
 
 // Two runs in a row, the curve file changed between them: each run reads
@@ -375,11 +376,32 @@ TEST_F(Series, EachRunReadsItsElevationSeriesAgain) {
     stdout_capture out;
     read_project_file(project, ms->project, ms->general, ms->precip);
     EXPECT_EQ(out.finish(), "1 elevation series read from file " + (dir / "curve.txt").string() + "\n");
-    ASSERT_EQ(elev_series_list.size(), 1u) << level;
+    ASSERT_EQ(carryover().elev_series_list.size(), 1u) << level;
     EXPECT_DOUBLE_EQ(elev_series_value(0.5, find_elev_series("weir")), level / 2) << level;
     ms.reset();
-    EXPECT_TRUE(elev_series_list.empty()) << level;
+    EXPECT_TRUE(carryover().elev_series_list.empty()) << level;
   }
 }
 
 }  // namespace
+
+// Each driver's carry-over record holds its own series: what one driver's
+// runs read is not seen by runs of another record.
+TEST(RunCarryover, EachRecordHoldsItsOwnSeriesAndReplacementLine) {
+  run_carryover a, b;
+  a.replace_line_index = 3;
+  {
+    const carryover_scope in_a(a);
+    new_time_series()->name = "inflow";
+    EXPECT_EQ(carryover().replace_line_index, 3);
+  }
+  {
+    const carryover_scope in_b(b);
+    EXPECT_EQ(find_time_series("inflow"), nullptr);
+    EXPECT_EQ(carryover().replace_line_index, 0);
+  }
+  const carryover_scope again(a);
+  EXPECT_NE(find_time_series("inflow"), nullptr);
+  free_time_series_list();
+  EXPECT_TRUE(a.time_series_list.empty());
+}

@@ -22,8 +22,9 @@ void expect_initial_values(const model_state& ms) {
   EXPECT_EQ(ms.general.rows, 0);
   EXPECT_DOUBLE_EQ(ms.general.latitude, 0.0);
   EXPECT_EQ(ms.precip.precip_source, 0);
-  EXPECT_EQ(ms.precip_dates[max_precip_records - 1].year, 0);
-  EXPECT_EQ(ms.soil_param_table[max_soil_types - 1].values[49], 0.0);
+  // The large tables take memory only when their process runs.
+  EXPECT_TRUE(ms.precip_dates.empty());
+  EXPECT_TRUE(ms.soil_param_table.empty());
   EXPECT_FALSE(ms.summary_file.is_open());
   EXPECT_FALSE(ms.ov_sediment);
 }
@@ -37,6 +38,7 @@ TEST(ModelState, TwoRunsInOneProcessStartFromTheInitialValues) {
     ms->running = 1;
     ms->ade_sweep = 2;
     ms->general.rows = 40;
+    ms->precip_dates.assign(6, precip_stamp{});
     ms->precip_dates[5].year = 2001;
     ASSERT_TRUE(open_file_handle(ms->summary_file, (dir / "summary.txt").string(), "w"));
     summary_log = &ms->summary_file;

@@ -1,0 +1,45 @@
+// What one run leaves to the next run of the same process: the named series
+// and the replacement values. Cards read the series files the moment they are
+// met, and a batch run or a calibration trial writes its parameter values
+// into the replacement values before the run starts, so both live outside
+// the run's model_state, in one record that the driver owns and passes to
+// every run it starts (run_simulation installs it for the run).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "input/replace_values.h"
+#include "input/time_series.h"
+
+struct run_carryover {
+  // The series stores, in the order the blocks were read. The time series are
+  // emptied at the end of every run (each run of a batch reads its series
+  // files again); the elevation series stay.
+  std::vector<std::unique_ptr<time_series>> time_series_list;
+  std::vector<std::unique_ptr<elev_series>> elev_series_list;
+  // Replacement values: the pairs of the list file (emptied at the end of
+  // every run), the switch (once on, on for the rest of the driver's runs),
+  // the substitutions made since the last reset, and the 0-based line of the
+  // value table the next run loads.
+  std::vector<replace_pair> replace_list;
+  bool replace_active = false;
+  int replace_count = 0;
+  int replace_line_index = 0;
+};
+
+// The record of the run in progress: the one a driver installed, or the
+// process's own record when none is installed (readers used on their own).
+run_carryover& carryover();
+
+// Installs a driver's record for the lifetime of the scope.
+class carryover_scope {
+ public:
+  explicit carryover_scope(run_carryover& record);
+  ~carryover_scope();
+  carryover_scope(const carryover_scope&) = delete;
+  carryover_scope& operator=(const carryover_scope&) = delete;
+
+ private:
+  run_carryover* previous_;
+};
