@@ -131,8 +131,14 @@ endforeach()
 # and an empty main.
 add_custom_target(link_check ALL)
 foreach(lib ${TORVA_LIBRARIES})
-  add_executable(link_check_${lib} EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/cmake/link_check_main.cpp)
-  target_link_libraries(link_check_${lib} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  string(REPLACE "torva_" "" name ${lib})
+  add_executable(link_check_${lib} EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/cmake/link_check_main.cpp
+                 $<TARGET_OBJECTS:${lib}>)
+  if(lib STREQUAL "torva_run")
+    target_link_libraries(link_check_${lib} PRIVATE OpenMP::OpenMP_CXX)
+  else()
+    target_link_libraries(link_check_${lib} PRIVATE ${TORVA_DEPS_${name}} torva_run)
+  endif()
   add_dependencies(link_check link_check_${lib})
 endforeach()
 
