@@ -20,7 +20,7 @@ void event_control_end(model_state& ms) {
   ms.event_discharge_vol = ms.event_outlet_vol;
   ms.event_peak_q = ms.peak_q;
   event_budget budget;
-  for (const process_verbs* p : process_table())
+  for (const process_verbs* p : ms.processes)
     if (p->budget_lines != nullptr) p->budget_lines(ms, budget);
   balance_kind kind = balance_kind::overland_only;
   if (ms.chan_explicit || ms.chan_mesh) kind = ms.sacramento ? balance_kind::channel_sacramento : balance_kind::channel;
@@ -109,7 +109,7 @@ std::string optimization_line(int event, double peak, double volume, const doubl
 void end_event(model_state& ms) {
   if (!ms.event_ended) return;
   ms.event_ended = 0;
-  for (const process_verbs* p : process_table())
+  for (const process_verbs* p : ms.processes)
     if (p->end_event != nullptr) p->end_event(ms);
   ms.events_ended += 1;
 }

@@ -88,7 +88,7 @@ void start_event(model_state& ms) {
   // Every process's clocks back in step with the overland clock, so that
   // every process starts the event at the fine overland step.
   const event_clock_context clocks{ms.current_time, ms.overland_clock.interval_days};
-  for (const process_verbs* p : process_table())
+  for (const process_verbs* p : ms.processes)
     if (p->event_clocks != nullptr) p->event_clocks(ms, clocks);
 
   if (ms.pass_started != 1) ms.event_step_counter = 1;
@@ -101,6 +101,6 @@ void start_event(model_state& ms) {
     ms.event_end_time = ms.run_start + ms.tot_time / 1440.0;
   }
 
-  for (const process_verbs* p : process_table())
+  for (const process_verbs* p : ms.processes)
     if (p->start_event != nullptr) p->start_event(ms);
 }

@@ -5,11 +5,13 @@
 #include "input/replace_values.h"
 #include "input/time_series.h"
 #include "run/error_record.h"
+#include "run/process_verbs.h"
 #include "run/run_simulation.h"
 
 void clear_soil_params(soil_params& p) { p.values.fill(0.0); }
 
 model_state::model_state() {
+  processes = process_table();
   init_sediment_options(sed_options);
   init_project_cards(project);
   init_general_cards(general);

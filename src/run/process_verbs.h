@@ -46,5 +46,7 @@ struct process_verbs {
 // (channel lakes take cells at the event end) and after the precipitation
 // (the first rain), the constituent clocks after the overland, soil and
 // channel clocks, the event balance after every store, the summary after the
-// balance and the calibration output after the summary.
+// balance and the calibration output after the summary. The driver defines
+// the table and hands it to every model_state as `processes`, so the steps
+// below the process folders walk it without naming them.
 std::span<const process_verbs* const> process_table();

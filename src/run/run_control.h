@@ -2,7 +2,10 @@
 // modes, units) that every step may read.
 #pragma once
 
+#include <span>
 #include <string>
+
+struct process_verbs;
 
 struct run_control {
   std::string project_file_path;  // the project file as the driver named it
@@ -13,4 +16,7 @@ struct run_control {
   int units = 0;
   int qout_cfs = 0;
   double cfs_factor = 35.314667;  // cubic feet per cubic metre (console and hydrographs)
+  // The process table the clock set-up, the event start and the event end
+  // walk; the driver hands it to every model_state it creates.
+  std::span<const process_verbs* const> processes;
 };

@@ -181,7 +181,7 @@ void init_run_clocks(model_state& ms) {
   c.dated_start = event_start(ms, ms.first_event, c.now);
 
   // Every process starts its clocks never due and starts those it runs.
-  for (const process_verbs* row : process_table())
+  for (const process_verbs* row : ms.processes)
     if (row->clock_setup != nullptr) row->clock_setup(ms, c);
 
   if (!start_event_clock(ms, c)) return;
