@@ -436,9 +436,9 @@ TEST(AdeRuns, OverlandStepBooksTheOutletAndLeavesMeanFaceDischarges) {
   overland_step(m);
   EXPECT_EQ(error_record.stop, 0);
   EXPECT_EQ(m.ade_sweep, 2);
-  EXPECT_GT(m.outlet_q, 0.0);
+  EXPECT_GT(m.outlet_discharge, 0.0);
   EXPECT_NEAR(v0 - g.volume(), m.tot_outlet_vol, 1e-12);  // dt is the clock's elapsed time
-  EXPECT_NEAR(m.tot_outlet_vol, m.outlet_q * 30.0, 1e-9);
+  EXPECT_NEAR(m.tot_outlet_vol, m.outlet_discharge * 30.0, 1e-9);
   bool flowing = false;
   for (int i = 1; i <= m.num_cells; ++i) {
     EXPECT_NEAR(m.ov_qx[i] * 30.0, m.ov_xvol[i], 1e-9);
