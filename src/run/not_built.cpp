@@ -62,19 +62,11 @@ constexpr sv channel[] = {
     "READ_CHAN_HOTSTART",
     "CHAN_POINT_INPUT",
     "STREAM_INFO",
-    "CHAN_DEPTH",
-    "CHAN_DISCHARGE",
-    "CHAN_STAGE",
-    "CHAN_VELOCITY",
     "FLOOD_STREAM",
-    "IN_HYD_LOCATION",
-    "OUT_HYD_LOCATION",
-    "OUT_DEP_LOCATION",
 };
 
 constexpr sv map_outputs[] = {
-    "DEPTH",     "DISCHARGE",   "DIS_RAIN",          "FLOOD_GRID",         "SIG_OUTLET_HYDRO",
-    "KEP_HYDRO", "LAKE_OUTPUT", "WRITE_OV_HOTSTART", "STRICT_JULIAN_DATE",
+    "DEPTH", "DISCHARGE", "DIS_RAIN", "FLOOD_GRID", "KEP_HYDRO", "WRITE_OV_HOTSTART",
 };
 
 constexpr sv virn_maps[] = {
@@ -165,7 +157,7 @@ const not_built_process table[] = {
     {"Sacramento soil-moisture accounting", sacramento},
     {"Groundwater", groundwater},
     {"Channel routing and its outputs", channel},
-    {"Hydrograph, map and hot-start files (the outlet hydrograph file is created but not written yet)", map_outputs},
+    {"Map, KEP hydrograph and hot-start files", map_outputs},
     {"VIRN exchange maps", virn_maps},
     {"Q5 water-quality files", q5},
     {"XY boundaries of nested models", xy_boundaries},
