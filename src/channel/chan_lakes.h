@@ -7,15 +7,27 @@
 
 struct model_state;
 
-// Updates every channel lake's extent; the water of newly flooded cells is
-// added to `inflow_acc` [lake] (m3). Returns false after the lake-merge
-// refusal (reported, code 4000).
+// Updates every channel lake's extent from the volume change since the last
+// update: a rising lake floods the next listed cells its level reaches (a
+// level within 1e-7 m of a cell leaves it dry) and takes their overland
+// water, which is also added to `inflow_acc` [lake] (m3); a falling lake
+// releases its last cells. new_flooded_grid marks the cells flooded (1) and
+// released (-1) by this call. Once every listed cell is flooded the level
+// rises over the fixed area, with a warning shown once per run. Returns
+// false after the refusal of a lake reaching another lake's cell (reported,
+// code 4000).
 bool chan_lake_extent(model_state& ms, array1d<double>& inflow_acc);
 
 // One weather hour of evaporation from every lake (air temperature C,
-// relative humidity %, wind speed m/s), then the extent update.
+// relative humidity %, wind speed m/s), at most the lake's volume, booked
+// in cumulative_lake_evap and lake_evap_total; then the extent update with
+// lake_in_dv as the inflow accumulator.
 bool chan_lake_evap(model_state& ms, double air_temp, double rel_humidity, double wind_speed);
 
 // out [cell] = overland depth, with the lake depth on flooded lake cells
 // when `lakes_on`.
 void lake_depth_for_output(const model_state& ms, bool lakes_on, array1d<double>& out);
+
+// Evaporation (m3 in one hour) from a lake of surface area `area` (m2) at
+// air temperature C, relative humidity % and wind speed m/s; never negative.
+double chan_lake_evaporation(double area, double air_temp, double rel_humidity, double wind_speed);

@@ -56,6 +56,7 @@ struct channel_record : channel_network, channel_state {
   int chan_step_count = 0;
   int dry_step_count = 0;
   int first_lake_step = 1;
+  int lake_extent_warned = 0;   // the maximum-extent warning of the channel lakes was shown this run
   // Run totals of the channel step (m3): lateral inflow into the channels,
   // stream and lake point sources and sinks, and channel-lake evaporation.
   double lateral_inflow_total = 0.0;

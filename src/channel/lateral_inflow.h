@@ -8,6 +8,11 @@ struct model_state;
 double weir_submergence_factor(double x);
 
 // Moves water between the cells and the nodes over dt seconds, as lateral
-// inflow qlat per unit length and a change of the cells' overland depth.
-// Returns the volume moved into the channels (m3; outflows negative).
+// inflow qlat per unit length and a change of the cells' overland depth;
+// the nodes' own state is left to the routing that applies qlat. A cell
+// gives at most the water it holds; an overbank outflow takes at most 1 %
+// per step of the water above the level it spills from, and never raises
+// the cell above the node's water surface. Pieces in a channel lake, on a
+// captured node or on a link that is not routed exchange nothing. Returns
+// the volume moved into the channels (m3; outflows negative).
 double chan_lateral_inflow(model_state& ms, double dt);

@@ -20,7 +20,17 @@ struct link_flow_inputs {
 // Fills `flow` [node][link] from the depths, water surfaces and conveyances
 // of `st` and the flow areas `area` of the pass (dt in seconds limits what a
 // structure passes). Sets the working culvert coefficient of the structure
-// elements. Returns 0, or -1 after a reported failure (negative outlet slope);
-// a culvert failure is reported and leaves the stop flag set.
+// elements. Links run from the last down to the first, so a channel link
+// above a structure of higher number reads the structure's flow of this pass.
+//
+// Returns 0, or -1 after a failure it has printed, stored as code 4000 and
+// reported: a negative outlet slope, a culvert that cannot be evaluated
+// (the pass stops at once and no flow of that structure is stored), a
+// structure element whose geometry has no flow form, or a network that
+// the flows cannot walk (a last link that is not a channel link of at least
+// two nodes, a link other than the last without a downstream link, a
+// structure without a channel or lake link on each side, a lake number
+// outside the lakes). A culvert critical depth that does not converge
+// leaves code 122 pending with the stop flag set.
 int link_flows(channel_network& net, const channel_state& st, const link_flow_inputs& in,
                const array2d<double>& area, double dt, array2d<double>& flow);
