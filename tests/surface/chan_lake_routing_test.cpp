@@ -266,7 +266,7 @@ TEST(ChanLakeRouting, OverlandStepDispatchesAndBooks) {
     EXPECT_GT(m.lake_volume[1], 500.0);
     EXPECT_NEAR(m.ov_to_lakes_total, m.lake_volume[1] - 500.0, 1e-9);
     EXPECT_EQ(m.lake_in_dv[1], 0.0);
-    EXPECT_EQ(m.outlet_q, 0.0);
+    EXPECT_EQ(m.outlet_discharge, 0.0);
   }
 }
 

@@ -263,6 +263,7 @@ std::unique_ptr<model_state> grid_state(int rows, int cols, double dx, double no
 
 // Records 1..m of an event, one minute apart from 1 June 2000 00:00.
 double set_minute_records(model_state& ms, int m) {
+  if (ms.precip_dates.size() < static_cast<std::size_t>(m) + 1) ms.precip_dates.resize(static_cast<std::size_t>(m) + 1);
   for (int r = 1; r <= m; ++r) ms.precip_dates[r] = {2000, 6, 1, 0, r - 1, 0};
   ms.record_count = m;
   ms.record_index = 1;

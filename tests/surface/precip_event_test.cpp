@@ -293,7 +293,7 @@ TEST_F(PrecipParse, NoEventCardInTenThousandWords) {
 
 TEST(PrecipRates, ZeroLengthIntervalWithoutDepthRainsNothing) {
   precip_input pin;
-  auto dates = std::make_unique<precip_date_table>();
+  auto dates = std::make_unique<precip_date_table>(4);
   (*dates)[1] = {2000, 1, 1, 0, 0, 0};
   (*dates)[2] = {2000, 1, 1, 0, 0, 0};
   (*dates)[3] = {2000, 1, 3, 0, 0, 0};  // 48 hours later: a long interval
