@@ -357,24 +357,15 @@ TEST(AdeRuns, TransposedPlaneGivesTheSameFlow) {
     a.ms->retention_depth[a.cell(2, 3)] = 0.002;
     a.ms->roughness[a.cell(3, 5)] = 0.08;
     grid b = transposed(a);
-    // The transposed grid sweeps in the opposite order, so that its y pass
-    // meets the water where the first grid's x pass does.
-    b.ms->ade_sweep = 2;
     const double rain = 40.0 / 1000.0 / 3600.0;
     const run_totals ta = rain_run(a, rain, 10.0, 300);
     const run_totals tb = rain_run(b, rain, 10.0, 300);
     for (int r = 1; r <= a.rows; ++r)
       for (int c = 1; c <= a.cols; ++c) {
         const double ha = a.ms->ov_depth[a.cell(r, c)], hb = b.ms->ov_depth[b.cell(c, r)];
-        if (overtype == 2)
-          EXPECT_EQ(ha, hb) << r << " " << c;
-        else  // the outlet drains in the y pass, which comes first or last
-          EXPECT_NEAR(ha, hb, 1e-2 * ha + 1e-9) << r << " " << c;
+        EXPECT_EQ(ha, hb) << overtype << " " << r << " " << c;
       }
-    if (overtype == 2)
-      EXPECT_EQ(ta.out, tb.out);
-    else
-      EXPECT_NEAR(ta.out, tb.out, 1e-2 * ta.out);
+    EXPECT_EQ(ta.out, tb.out) << overtype;
   }
 }
 
@@ -436,9 +427,9 @@ TEST(AdeRuns, OverlandStepBooksTheOutletAndLeavesMeanFaceDischarges) {
   overland_step(m);
   EXPECT_EQ(error_record.stop, 0);
   EXPECT_EQ(m.ade_sweep, 2);
-  EXPECT_GT(m.outlet_q, 0.0);
+  EXPECT_GT(m.outlet_discharge, 0.0);
   EXPECT_NEAR(v0 - g.volume(), m.tot_outlet_vol, 1e-12);  // dt is the clock's elapsed time
-  EXPECT_NEAR(m.tot_outlet_vol, m.outlet_q * 30.0, 1e-9);
+  EXPECT_NEAR(m.tot_outlet_vol, m.outlet_discharge * 30.0, 1e-9);
   bool flowing = false;
   for (int i = 1; i <= m.num_cells; ++i) {
     EXPECT_NEAR(m.ov_qx[i] * 30.0, m.ov_xvol[i], 1e-9);
