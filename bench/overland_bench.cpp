@@ -13,6 +13,7 @@
 #include "input/raster_map.h"
 #include "run/file_handle.h"
 #include "surface/explicit_routing.h"
+#include "surface/overland_kernels.h"
 
 namespace {
 
@@ -158,6 +159,78 @@ void run_faces(benchmark::State& state, bench_grid& grid) {
   state.counters["cells"] = grid.n;
 }
 
+// The plain face loop without the stability control, for comparison: every
+// face by the Manning law from the depths at the start, then every cell's
+// update, over one step of s seconds (no celerity, crossing or drain time,
+// no limiter).
+void plain_face_step(const explicit_grid& g, double s) {
+  const int n = g.cells;
+  const double inv_dx = 1.0 / g.dx;
+#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
+  for (int i = 1; i <= n; ++i) {
+    const double hi = g.depth[i];
+    double qx = 0.0, qy = 0.0;
+    if (hi >= g.retention[i]) {
+      if (const int j = g.rightcon[i]; j != 0) {
+        const double sf = overland::friction_slope(g.slope_x[i], hi, g.depth[j], inv_dx);
+        qx = overland::plain_face_q(sf, hi, g.depth[j], g.retention[i], g.retention[j], g.roughness[i]);
+      }
+      if (const int j = g.belowcon[i]; j != 0) {
+        const double sf = overland::friction_slope(g.slope_y[i], hi, g.depth[j], inv_dx);
+        qy = overland::plain_face_q(sf, hi, g.depth[j], g.retention[i], g.retention[j], g.roughness[i]);
+      }
+    }
+    g.qx[i] = qx;
+    g.qy[i] = qy;
+  }
+  const double c = s * inv_dx;
+#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
+  for (int i = 1; i <= n; ++i)
+    g.depth[i] += (g.qx[g.leftcon[i]] - g.qx[i] + g.qy[g.abovecon[i]] - g.qy[i]) * c;
+}
+
+// Cost of one sub-step: the controlled sub-step of the scheme (faces with
+// their celerities and crossing times, drain times, limiter, update) or the
+// plain face loop, one sub-step of 0.01 s per iteration.
+void run_one_substep(benchmark::State& state, bench_grid& grid, bool controlled) {
+  omp_set_num_threads(static_cast<int>(state.range(0)));
+  explicit_grid view = grid.view();
+  const std::vector<double> start_depth = grid.depth;
+  overland_routing_state st;
+  std::int64_t updates = 0;
+  for (auto _ : state) {
+    if (controlled) {
+      const routing_report r = route_explicit_faces(view, 0.01, st);
+      updates += static_cast<std::int64_t>(grid.n) * r.substeps;
+    } else {
+      plain_face_step(view, 0.01);
+      updates += grid.n;
+    }
+  }
+  grid.depth = start_depth;
+  state.counters["cell_updates_per_s"] = benchmark::Counter(static_cast<double>(updates), benchmark::Counter::kIsRate);
+}
+
+void BM_substep_controlled_jacksboro_large(benchmark::State& state) {
+  static bench_grid grid = jacksboro("large_mask.asc", "large_elev.asc");
+  run_one_substep(state, grid, true);
+}
+
+void BM_substep_plain_jacksboro_large(benchmark::State& state) {
+  static bench_grid grid = jacksboro("large_mask.asc", "large_elev.asc");
+  run_one_substep(state, grid, false);
+}
+
+void BM_substep_controlled_synthetic_1M(benchmark::State& state) {
+  static bench_grid grid = synthetic_plane(1000);
+  run_one_substep(state, grid, true);
+}
+
+void BM_substep_plain_synthetic_1M(benchmark::State& state) {
+  static bench_grid grid = synthetic_plane(1000);
+  run_one_substep(state, grid, false);
+}
+
 void BM_explicit_jacksboro_large(benchmark::State& state) {
   static bench_grid grid = jacksboro("large_mask.asc", "large_elev.asc");
   run_faces(state, grid);
@@ -172,5 +245,10 @@ void BM_explicit_synthetic_1M(benchmark::State& state) {
 
 BENCHMARK(BM_explicit_jacksboro_large)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_explicit_synthetic_1M)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_substep_plain_jacksboro_large)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_substep_controlled_jacksboro_large)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_substep_plain_synthetic_1M)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_substep_controlled_synthetic_1M)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -4,7 +4,8 @@ and 4 m and the large Jacksboro catchment (filled DEM) at TIMESTEP 30, per
 scheme at 1 and 8 threads: sub-steps per simulated hour, cell updates per
 second, wall time and the hydrograph's peak.
 
-Usage: bench/whole_runs.py path/to/torva [hours] [case ...]
+Usage: bench/whole_runs.py path/to/torva [hours] [case ...] [schemes=a,b] [threads=1,8] [steps=30]
+Cases: vcat20, vcat4, jacksboro (all three by default).
 """
 import os, re, subprocess, sys, tempfile, time
 
@@ -81,18 +82,27 @@ START_TIME          0 0
     s = open(f"{d}/summary.txt").read()
     m = re.search(r"overland sub-steps of the run so far: (\d+) \((\d+) cell updates\)", s)
     substeps, updates = (int(m.group(1)), int(m.group(2))) if m else (0, 0)
+    b = re.search(r"mass conservation error:\s+(-?[0-9.]+) percent", s)
+    c = re.search(r"mass cleanup error from overland:\s+(-?[0-9.]+) m3", s)
     return dict(case=case, scheme=scheme, threads=threads, wall=wall, peak=peak,
-                per_hour=substeps / hours, rate=updates / wall / 1e6 if wall > 0 else 0.0)
+                per_hour=substeps / hours, rate=updates / wall / 1e6 if wall > 0 else 0.0,
+                balance=float(b.group(1)) if b else float("nan"), cleanup=float(c.group(1)) if c else float("nan"),
+                hydrograph=[float(q) for q in re.findall(r"Qout=\s*([0-9.]+)", out)])
 
 if __name__ == "__main__":
     torva = os.path.abspath(sys.argv[1])
     hours = float(sys.argv[2]) if len(sys.argv) > 2 else 3.0
-    cases = sys.argv[3:] or ["vcat20", "vcat4", "jacksboro"]
-    print("| grid | scheme | threads | sub-steps per simulated hour | cell updates per s | wall | peak m3/s |")
-    print("|---|---|---|---|---|---|---|")
+    opts = dict(a.split("=", 1) for a in sys.argv[3:] if "=" in a)
+    cases = [a for a in sys.argv[3:] if "=" not in a] or ["vcat20", "vcat4", "jacksboro"]
+    schemes = opts.get("schemes", "explicit,ade,ade-pc").split(",")
+    threads_list = [int(t) for t in opts.get("threads", "1,8").split(",")]
+    steps = [int(t) for t in opts.get("steps", "30").split(",")]
+    print("| grid | scheme | TIMESTEP | threads | sub-steps per simulated hour | cell updates per s | wall | peak m3/s |")
+    print("|---|---|---|---|---|---|---|---|")
     for case in cases:
-        for scheme in ("explicit", "ade", "ade-pc"):
-            for threads in (1, 8):
-                r = run(torva, case, scheme, threads, hours)
-                print(f"| {case} | {scheme} | {threads} | {r['per_hour']:.0f} | {r['rate']:.1f} M | {r['wall']:.1f} s | {r['peak']:.2f} |",
-                      flush=True)
+        for scheme in schemes:
+            for step in steps:
+                for threads in threads_list:
+                    r = run(torva, case, scheme, threads, hours, step)
+                    print(f"| {case} | {scheme} | {step} | {threads} | {r['per_hour']:.0f} | {r['rate']:.1f} M | "
+                          f"{r['wall']:.1f} s | {r['peak']:.2f} |", flush=True)

@@ -103,31 +103,40 @@ void exchange_with_lakes(const ade_grid& g, const ade_lake_set& L, direction d, 
   }
 }
 
-// Cells outside the lakes take the divergence of q over tau (into dh too).
-void update_outside_lakes(const ade_grid& g, const ade_lake_set& L, const double* q, const int* up, double tau) {
+// Cells outside the lakes take the divergence of q over tau (into dh too);
+// the face volumes go to vol. Returns the number of depths below zero.
+int update_outside_lakes(const ade_grid& g, const ade_lake_set& L, const double* q, const int* up, double tau,
+                         double* vol) {
   const int n = g.faces.cells;
   const double h_factor = tau / (g.faces.dx * g.faces.dx);
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
+  int below = 0;
+#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(+ : below)
   for (int i = 1; i <= n; ++i) {
     const double change = lake_at(&L, i) != 0 ? 0.0 : (q[up[i]] - q[i]) * h_factor;
     if (g.dh != nullptr) g.dh[i] = change;
+    vol[i] += q[i] * tau;
     g.depth[i] += change;
+    below += g.depth[i] < 0.0;
   }
+  return below;
 }
 
 // What one sub-step's passes found.
 struct pass_result {
   int flag = 0;          // worst depth-update flag
   double celerity = 0.0; // fastest face
+  int negative = 0;      // depths below zero after the pass
 };
 
 double outlet_q(const ade_grid& g, double h) {
   return ade::outlet_discharge(h, g.outlet_slope, g.faces.roughness[g.outlet], g.faces.dx);
 }
 
-// One pass of direction d over tau seconds.
+// One pass of direction d over tau seconds. With `ready` the discharges and
+// crossing times of d are already those of the current depths, with the
+// fastest celerity `ready_celerity`.
 pass_result pass(const ade_grid& g, const ade_lake_set* L, direction d, double tau, bool predictor_corrector,
-                 overland_routing_state& st) {
+                 overland_routing_state& st, bool ready = false, double ready_celerity = 0.0) {
   const int n = g.faces.cells;
   const double dx = g.faces.dx;
   overland::substep_work& w = st.work;
@@ -135,14 +144,15 @@ pass_result pass(const ade_grid& g, const ade_lake_set* L, direction d, double t
   double* q = discharges(g, d);
   const int* up = upstream(g, d);
   pass_result r;
-  r.celerity = fluxes(g, L, d, g.depth, cross);
+  r.celerity = ready ? ready_celerity : fluxes(g, L, d, g.depth, cross);
   if (predictor_corrector) {
     // Predicted depths, the discharges on them, then the mean of both.
     const double h_factor = tau / (dx * dx);
 #pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
-    for (int i = 1; i <= n; ++i)
+    for (int i = 1; i <= n; ++i) {
       g.pred_depth[i] = lake_at(L, i) != 0 ? g.depth[i] : g.depth[i] + (q[up[i]] - q[i]) * h_factor;
-    copy_cells(q, g.pred_flux, n);
+      g.pred_flux[i] = q[i];
+    }
     r.celerity = std::max(r.celerity, fluxes(g, L, d, g.pred_depth, nullptr));
 #pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
     for (int i = 1; i <= n; ++i) q[i] = 0.5 * (q[i] + g.pred_flux[i]);
@@ -166,16 +176,35 @@ pass_result pass(const ade_grid& g, const ade_lake_set* L, direction d, double t
   overland::cell_drain_times(f, w.drain.data());
   if (L != nullptr) lake_drain_times(g, *L, d, w.drain.data());
   overland::limit_faces(f, w.drain.data(), tau);
+  double* vol = d == direction::x ? g.xvol : g.yvol;
   if (L != nullptr) {
     exchange_with_lakes(g, *L, d, tau);
-    update_outside_lakes(g, *L, q, up, tau);
+    r.negative = update_outside_lakes(g, *L, q, up, tau, vol);
   } else {
-    r.flag = ade_depth_update(n, g.depth, g.dh, st.pass_depths.data(), q, up, dx, tau);
+    r.flag = ade_depth_update(n, g.depth, g.dh, st.pass_depths.data(), q, up, dx, tau, vol, &r.negative);
   }
-  double* vol = d == direction::x ? g.xvol : g.yvol;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
-  for (int i = 1; i <= n; ++i) vol[i] += q[i] * tau;
   return r;
+}
+
+// Number of faces of q that carry water.
+int flowing_faces(const double* q, int n) {
+  int count = 0;
+#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(+ : count)
+  for (int i = 1; i <= n; ++i) count += q[i] != 0.0;
+  return count;
+}
+
+// The direction a call sweeps first, from the discharges of both directions
+// on the depths at its start: the one whose fastest face is faster; on a
+// tie the one with more flowing faces; on a tie again the step's toggle
+// (x first for 1). Both keys are exact and swap with the axes, so a grid
+// and its transpose sweep the same water in the same order.
+direction first_direction(const ade_grid& g, double cx, double cy, int sweep_toggle) {
+  if (cx != cy) return cx > cy ? direction::x : direction::y;
+  const int n = g.faces.cells;
+  const int fx = flowing_faces(g.qx, n), fy = flowing_faces(g.qy, n);
+  if (fx != fy) return fx > fy ? direction::x : direction::y;
+  return sweep_toggle == 2 ? direction::y : direction::x;
 }
 
 bool outlet_ok(const ade_grid& g, const ade_lake_set* L) {
@@ -210,20 +239,24 @@ struct lake_snapshot {
 }  // namespace
 
 int ade_depth_update(int n, double* depth, double* dh, double* pass_start, const double* q, const int* up, double dx,
-                     double tau) {
+                     double tau, double* vol, int* negative) {
   const double h_factor = tau / (dx * dx);
   int flag = 0;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(max : flag)
+  int below = 0;
+#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(max : flag) reduction(+ : below)
   for (int i = 1; i <= n; ++i) {
     const double change = (q[up[i]] - q[i]) * h_factor;
     if (dh != nullptr) dh[i] = change;
+    if (vol != nullptr) vol[i] += q[i] * tau;
     depth[i] += change;
+    below += depth[i] < 0.0;
     int f = 0;
     if (depth[i] < 0.0 && (tau < overland::min_substep || depth[i] <= -1e-5)) f = 2;
     if (f == 0 && pass_start[i] > 0.01 && tau > 0.1 && std::fabs(change) > 0.5 * pass_start[i]) f = 1;
     pass_start[i] = depth[i];
     flag = std::max(flag, f);
   }
+  if (negative != nullptr) *negative = below;
   return flag;
 }
 
@@ -247,16 +280,17 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
   if (L != nullptr) lakes_at_start.take(*L);
   const bool drains = outlet_ok(g, L);
 
+  // The discharges of both directions on the depths at the start: they set
+  // the sweep order of the call, and the first pass takes its own.
+  overland::substep_work& w = st.work;
+  const double cx = fluxes(g, L, direction::x, g.depth, w.cross_x.data());
+  const double cy = fluxes(g, L, direction::y, g.depth, w.cross_y.data());
+  const int first_sweep = first_direction(g, cx, cy, sweep_toggle) == direction::x ? 0 : 1;
   // The celerity the first sub-step is sized by: the last one seen, carried
-  // from the previous call (both directions' faces now on the first call);
-  // a flow that has sped up since restarts the interval.
-  double celerity = st.celerity;
-  if (st.calls == 1)
-    celerity = std::max(fluxes(g, L, direction::x, g.depth, nullptr), fluxes(g, L, direction::y, g.depth, nullptr));
-  // The sweep order of the call's first sub-step follows the step's toggle
-  // (x first for 1): a grid and its transpose with opposite toggles route
-  // alike.
-  const int first_sweep = sweep_toggle == 2 ? 1 : 0;
+  // from the previous call (both directions' now on the first call); a flow
+  // that has sped up since restarts the interval.
+  double celerity = st.calls == 1 ? std::max(cx, cy) : st.celerity;
+  bool start_fluxes_ready = true;
   // The fastest celerity that made an attempt restart: later attempts never
   // size a sub-step by less, so that the restarts end.
   double restart_celerity = 0.0;
@@ -299,10 +333,15 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
         const double q_start = drains ? outlet_q(g, g.depth[g.outlet]) : 0.0;
         double seen = 0.0;
         int flag = 0;
+        int negative = 0;  // depths below zero after the second pass
         for (direction d : order) {
-          const pass_result r = pass(g, L, d, tau, predictor_corrector, st);
+          const bool ready = start_fluxes_ready && d == order[0];
+          start_fluxes_ready = false;
+          const pass_result r =
+              pass(g, L, d, tau, predictor_corrector, st, ready, d == direction::x ? cx : cy);
           seen = std::max(seen, r.celerity);
           flag = std::max(flag, r.flag);
+          negative = r.negative;
         }
         const bool outran = seen * tau > dx;  // a Courant number above 1
         if (flag == 2 || outran) {
@@ -322,7 +361,9 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
           h -= v / area;
           report.outlet_volume += v;
         }
-        report.created += overland::clip_negative_depths(n, g.depth, area);
+        // The outlet drain never takes a depth below zero: the second pass
+        // counted the depths to clip.
+        if (negative > 0) report.created += overland::clip_negative_depths(n, g.depth, area);
         elapsed += tau;
         report.substeps += 1;
         report.substep = std::min(report.substep, tau);

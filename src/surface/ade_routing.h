@@ -61,15 +61,20 @@ ade_grid run_ade_grid(model_state& ms, const std::vector<overland::wetland_law>&
 //  2 a depth fell to -1e-5 or lower, or below 0 with tau < 0.001 s;
 //  1 a change above half of a pass-start depth over 0.01 m with tau > 0.1 s;
 //  0 otherwise. A depth between -1e-5 and 0 is left for the caller to clip
-// and book. Every pass-start depth becomes the new depth.
+// and book. Every pass-start depth becomes the new depth. With `vol`, every
+// face's volume q tau is added to it; with `negative`, the number of depths
+// below zero goes there.
 int ade_depth_update(int n, double* depth, double* dh, double* pass_start, const double* q, const int* up, double dx,
-                     double tau);
+                     double tau, double* vol = nullptr, int* negative = nullptr);
 
 // The ADE scheme (plain, or predictor-corrector when `predictor_corrector`)
 // over dt seconds in sub-steps: each sub-step takes an x and a y pass, in
 // an order that alternates from one sub-step to the next (an even count of
 // sub-steps per call), each pass limited so that no cell gives more than it
-// holds; the outlet drains after both passes. The sub-step is the Courant
+// holds; the outlet drains after both passes. The call's first sub-step
+// sweeps first the direction whose fastest face is faster at the start
+// (then the one with more flowing faces, then x for a sweep_toggle of 1,
+// y for 2), so that a grid and its transpose route alike. The sub-step is the Courant
 // sub-step of the fastest face seen; a pass that finds its faces faster than
 // the sub-step allows, or a depth emptied past zero, restarts the interval
 // from its saved depths with the shorter sub-step. xvol and yvol receive the

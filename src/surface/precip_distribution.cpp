@@ -235,6 +235,20 @@ bool radar_interval(model_state& ms, int record) {
   return true;
 }
 
+// The per-cell rates of radar interval `record`: kept from an earlier read,
+// or read from its file into the slot of the older interval. Null after a
+// failure the read reported.
+const std::vector<double>* radar_record_rates(model_state& ms, int record) {
+  radar_interval_rates* slots = ms.precip_in.radar_rates;
+  for (int k = 0; k < 2; ++k)
+    if (slots[k].record == record) return &slots[k].rates;
+  if (!radar_interval(ms, record)) return nullptr;
+  radar_interval_rates& slot = slots[0].record <= slots[1].record ? slots[0] : slots[1];
+  slot.record = record;
+  slot.rates.assign(ms.rain_rate.data(), ms.rain_rate.data() + ms.num_cells + 1);
+  return &slot.rates;
+}
+
 // The nearest-gauge table for the event's gauges; false after reporting a
 // cell without a gauge near enough.
 bool build_nearest_table(model_state& ms, const rain_grid_view& grid, const gauge_set& gauges) {
@@ -334,6 +348,28 @@ std::vector<double> span_rates(model_state& ms, int first, int m, double a, doub
   return rates;
 }
 
+// Mean radar rate of every cell over the span [a, b] (Julian days) onto the
+// cells, each record interval from `first` on weighing by its overlap with
+// the span (`m` records). False after a failed read.
+bool radar_span_rates(model_state& ms, int first, int m, double a, double b) {
+  const int n = ms.num_cells;
+  if (n <= 0) return true;
+  if (!rain_array_ready(ms)) return false;
+  std::vector<double> mean(static_cast<std::size_t>(n) + 1, 0.0);
+  for (int r = std::max(first, 1); r < m; ++r) {
+    const double from = record_time(ms, r);
+    if (from >= b) break;
+    const double overlap = std::min(b, record_time(ms, r + 1)) - std::max(a, from);
+    if (!(overlap > 0.0)) continue;
+    const std::vector<double>* rates = radar_record_rates(ms, r);
+    if (rates == nullptr) return false;
+    const double w = overlap / (b - a);
+    for (int k = 1; k <= n; ++k) mean[k] += (*rates)[k] * w;
+  }
+  std::copy(mean.begin() + 1, mean.end(), ms.rain_rate.data() + 1);
+  return true;
+}
+
 void update_file_precip(model_state& ms) {
   if (ms.event_state != 1 && ms.event_state != 2) return;
   const double span_start = application_start(ms);
@@ -345,7 +381,14 @@ void update_file_precip(model_state& ms) {
          ms.record_index < m) {
     if (!rain_array_ready(ms)) return;
     const int record = ms.record_index;
-    const bool ok = ms.precip_in.radar_kind == radar_files ? radar_interval(ms, record) : gauge_interval(ms, record);
+    bool ok = true;
+    if (ms.precip_in.radar_kind == radar_files) {
+      const std::vector<double>* rates = radar_record_rates(ms, record);
+      ok = rates != nullptr;
+      if (ok) std::copy(rates->begin() + 1, rates->end(), ms.rain_rate.data() + 1);
+    } else {
+      ok = gauge_interval(ms, record);
+    }
     if (!ok) return;
     ++ms.record_index;
     ms.next_record_time = record_time(ms, ms.record_index);
@@ -357,12 +400,14 @@ void update_file_precip(model_state& ms) {
     clear_rain(ms);
     return;
   }
-  // An application is due: the gauge rates it puts on the cells are the
-  // means over the span it covers.
-  const bool gauges = ms.precip_in.radar_kind != radar_files && (ms.rain_inv_distance || ms.rain_nearest);
-  if (gauges && ms.record_index >= 2 && clock_due(ms.overland_clock, ms.current_time, ms.time_tolerance)) {
+  // An application is due: the gauge or radar rates it puts on the cells
+  // are the means over the span it covers.
+  const bool radar = ms.precip_in.radar_kind == radar_files;
+  const bool gauges = !radar && (ms.rain_inv_distance || ms.rain_nearest);
+  if ((gauges || radar) && ms.record_index >= 2 && clock_due(ms.overland_clock, ms.current_time, ms.time_tolerance)) {
     const double now = ms.current_time;
-    if (now > span_start) gauge_rates_to_cells(ms, span_rates(ms, ms.record_index - 1, m, span_start, now));
+    if (now > span_start && radar) radar_span_rates(ms, ms.record_index - 1, m, span_start, now);
+    if (now > span_start && gauges) gauge_rates_to_cells(ms, span_rates(ms, ms.record_index - 1, m, span_start, now));
   }
 }
 

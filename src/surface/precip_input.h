@@ -56,6 +56,14 @@ struct radar_grid_record {
   std::vector<double> precip_data;
 };
 
+// The per-cell rates (mm/h, cells 1..N) of one record interval of an event
+// with radar grid files: a pass whose span covers two intervals rains both
+// by their overlap, and no file is read twice.
+struct radar_interval_rates {
+  int record = 0;  // the interval, 0 for an empty slot
+  std::vector<double> rates;
+};
+
 struct precip_input {
   // Record kind of the current event: exactly one of gages, rates, accum or
   // radar_kind (radar_at_gauges / radar_files) is set once an event is read.
@@ -84,6 +92,8 @@ struct precip_input {
   // sized to max_radar_records by the set-up scan.
   std::vector<std::string> radar_filenames;
   radar_grid_record radar_grid;
+  // The two intervals read last; emptied when an event's first file is read.
+  radar_interval_rates radar_rates[2];
 };
 
 // Reads the radar grid file of record `record` (radar_filenames[record - 1])

@@ -216,7 +216,10 @@ bool read_radar_grid(model_state& ms, int record) {
     return false;
   }
   const std::string& name = pin.radar_filenames[record - 1];
-  if (record == 1) return map_radar_to_grid(ms, name);
+  if (record == 1) {
+    for (radar_interval_rates& slot : pin.radar_rates) slot = radar_interval_rates{};
+    return map_radar_to_grid(ms, name);
+  }
   if (read_radar_file(name, pin.radar_grid) != 0) {
     print_message(summary_log, line_with_name("Error in reading radar precip file %s\n", name));
     error_record.set(own_message_code);

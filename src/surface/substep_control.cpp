@@ -7,6 +7,13 @@
 
 namespace overland {
 
+// Three quarters of the bound at which a checkerboard of levels neither
+// grows nor decays (all faces at once); the monotone bound in the passes of
+// one direction, which the predictor-corrector's mean of two discharges
+// needs to level out a checkerboard.
+const double stable_share_all_faces = 3.0;
+const double stable_share_one_direction = 2.0;
+
 double equal_substep(double span, double stable, bool even, int& count) {
   count = 0;
   if (!(span > 0.0)) return 0.0;

@@ -29,11 +29,20 @@ inline constexpr double courant_fraction = 0.7;
 // move in a pass, by 4 x (0.25).
 inline constexpr double crossing_fraction_all_faces = 0.125;
 inline constexpr double crossing_fraction_one_direction = 0.25;
-// The sub-step itself may take a longer share, up to what keeps the update
-// stable (twice the monotone share with all faces at once, 1.6 times in the
-// one-direction passes): a face capped at its crossing time only evens out.
-inline constexpr double stable_share_all_faces = 2.0;
-inline constexpr double stable_share_one_direction = 1.6;
+// The sub-step itself may take a longer share of a steep face's crossing
+// time, up to what keeps the update stable. A face of discharge Q whose
+// surfaces differ by dH moves with dH at the rate k = Q / (2 dH) (Manning
+// flow goes with the square root of the slope); a checkerboard of levels on
+// cells of area A whose faces have the rates k_f neither grows nor decays
+// at s sum(k_f) = A. With all four faces at once that is s = 0.5 A dH / Q
+// on every face; the sub-step takes three quarters of it, 0.375 A dH / Q,
+// three times the crossing time of the share 0.125. In a one-direction
+// pass (two faces a cell) the bound is A dH / Q; the sub-step takes the
+// monotone half of it, 0.5 A dH / Q, twice the crossing time of the share
+// 0.25, which the predictor-corrector's mean of two discharges needs to
+// level a checkerboard out. (Defined in substep_control.cpp.)
+extern const double stable_share_all_faces;      // 3
+extern const double stable_share_one_direction;  // 2
 // Faces whose water surfaces differ by less than this slope do not size the
 // sub-step (on the flats it would collapse): their discharge is capped at
 // the crossing time instead.
@@ -63,13 +72,14 @@ inline double drain_time(double held, double out) {
 }
 
 // The celerity (m/s) a face asks the sub-step to follow on cells of side
-// dx: its kinematic celerity, or, when its surfaces differ by a slope of
+// dx: its kinematic celerity, plus, when its surfaces differ by a slope of
 // flat_slope or more, the celerity whose Courant sub-step is `share` times
-// its crossing time, whichever is faster.
+// its crossing time. The face carries the wave and evens out its surfaces
+// at once, so the two rates add: the sub-step is the harmonic combination
+// of the Courant and the diffusion limits.
 inline double face_celerity(double kinematic, double cross, double slope, double dx, double share) {
   if (!(std::fabs(slope) >= flat_slope) || !(cross > 0.0) || cross == no_limit) return kinematic;
-  const double diffusive = courant_fraction * dx / (share * cross);
-  return diffusive > kinematic ? diffusive : kinematic;
+  return kinematic + courant_fraction * dx / (share * cross);
 }
 
 // Stable sub-step (s) on cells of side dx whose fastest face has celerity

@@ -122,6 +122,40 @@ INSTANTIATE_TEST_SUITE_P(Schemes, StripE2E, ::testing::ValuesIn(strip_cases), []
   return std::string(info.param.prefix) + "_" + scheme + "_" + std::to_string(info.param.step) + "s";
 });
 
+// The summary lines of the outlet: the peak (to 1e-4 m3/s), the volumes
+// and the sub-steps taken.
+std::string outlet_summary(const std::string& summary) {
+  std::string lines;
+  static const std::regex line(
+      R"((Event peak discharge|date/time of peak|volume of discharge|volume remaining on surface|overland sub-steps)[^\n]*)");
+  for (std::sregex_iterator it(summary.begin(), summary.end(), line), end; it != end; ++it) lines += it->str() + "\n";
+  return lines;
+}
+
+// A 2-D grid with no symmetry (a tilted plane, steeper along x, with a
+// knoll, a hollow that ponds and two cut corners) and its transpose: every
+// scheme prints the same outlet lines and the same summary of the outlet
+// for both, to the last digit.
+TEST(TransposeE2E, EverySchemeGivesTheSameHydrographOnTheTransposedGrid) {
+  for (const char* scheme : {"explicit", "ade", "ade-pc"})
+    for (int step : {10, 30}) {
+      const std::string cards = std::string("OVERTYPE ") + scheme + "\nTIMESTEP " + std::to_string(step) + "\n";
+      temp_dir da, db;
+      const e2e_result a = run_with("overland_2d", "plane.prj", cards, da);
+      const e2e_result b = run_with("overland_2d", "plane_t.prj", cards, db);
+      ASSERT_EQ(a.status, 0) << scheme << "\n" << a.out;
+      ASSERT_EQ(b.status, 0) << scheme << "\n" << b.out;
+      EXPECT_EQ(progress_lines(a.out), progress_lines(b.out)) << scheme << " " << step;
+      const std::string sa = read_file(da / "summary.txt"), sb = read_file(db / "summary.txt");
+      EXPECT_EQ(outlet_summary(sa), outlet_summary(sb)) << scheme << " " << step;
+      EXPECT_NE(outlet_summary(sa).find("Event peak discharge"), std::string::npos) << sa;
+      double peak = 0.0;
+      for (const sample& s : hydrograph(a.out)) peak = std::max(peak, s.q);
+      EXPECT_GT(peak, 0.0) << scheme;
+      EXPECT_NE(sa.find("0.000000 percent"), std::string::npos) << scheme << " " << step;
+    }
+}
+
 // The tilted V-catchment: two 800 m hillslopes at 0.05 (n 0.015) on a 20 m
 // channel at 0.02 (n 0.15), 10.8 mm/h for 90 minutes: the equilibrium
 // 4.86 m3/s is the peak, and the recession at 120 minutes agrees with a run

@@ -62,6 +62,17 @@ const e2e_case rain_cases[] = {
                     "Peak rainfall applied to watershed: 100.000000 mm/hr\n",
                     "Reading radar precip file radar_grid3.asc.\n", "Peak rainfall rate read: 12.700000 mm/hr\n"},
      .file_has = {{"summary.txt", "volume of rainfall to overland:           44.2\n"}}},
+    // The same radar files at 45 and 90 s, which do not divide the
+    // one-minute records: each pass rains every file's rates by the overlap
+    // of its span with the file's interval, and the volume stays 44.2 m3.
+    {.name = "radar_files_volume_at_45_s",
+     .fixture = "rain",
+     .args = {"radar_45.prj"},
+     .file_has = {{"summary.txt", "volume of rainfall to overland:           44.2\n"}}},
+    {.name = "radar_files_volume_at_90_s",
+     .fixture = "rain",
+     .args = {"radar_90.prj"},
+     .file_has = {{"summary.txt", "volume of rainfall to overland:           44.2\n"}}},
     {.name = "radar_file_of_another_size_stops_the_run",
      .fixture = "rain",
      .args = {"radar_wide.prj"},

@@ -176,10 +176,23 @@ TEST_P(AdeLakes, LakeInABowlRisesWithRainAndBalances) {
   // Rain on the lake alone would lift it by 5 cm; the bowl's runoff lifts
   // it by some 25 cm over about 21 cells.
   EXPECT_GT(m.olakes[1].wse, 10.2);
-  // The lake takes in the ring of cells whose ground lies below its level
-  // and whose water has run into it (the predictor-corrector scheme leaves
-  // the last ring's runoff standing on it a little longer).
-  EXPECT_GE(g.lake_cells(), GetParam() == 2 ? 13 : 9);
+  // The lake takes in a neighbour whose water surface lies below its new
+  // level. A ring cell passing the bowl's runoff into the lake stands above
+  // it by the head that drives the flow: the plain scheme drains such a cell
+  // within a pass, so the rising lake finds it below its level and takes it
+  // in (21 cells); the predictor-corrector scheme moves the mean of the
+  // discharge at the start and at the predicted, emptied depth (half), so
+  // the outer rings keep their runoff standing a fraction of a millimetre
+  // above the lake as it rises past their ground, and stay out (9 cells).
+  // Either way a cell left out below the level holds its water at the
+  // lake's level: the same surface, booked on the cells instead of the lake.
+  EXPECT_GE(g.lake_cells(), GetParam() == 2 ? 21 : 9);
+  for (int i = 1; i <= m.num_cells; ++i)
+    if (m.oland_lake_new[i] == 0 && m.elevation[i] < m.olakes[1].wse) {
+      const double surface = m.elevation[i] + m.ov_depth[i];
+      EXPECT_GE(surface, m.olakes[1].wse) << i;
+      EXPECT_LT(surface, m.olakes[1].wse + 0.002) << i;
+    }
   EXPECT_GT(out, 0.0);
   const double booked = lake0 + m.olake_inflow_total - m.olake_outflow_total;
   EXPECT_NEAR(booked + g.cell_volume() + out, start + rained, 1e-9 * rained);

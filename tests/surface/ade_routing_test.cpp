@@ -357,24 +357,15 @@ TEST(AdeRuns, TransposedPlaneGivesTheSameFlow) {
     a.ms->retention_depth[a.cell(2, 3)] = 0.002;
     a.ms->roughness[a.cell(3, 5)] = 0.08;
     grid b = transposed(a);
-    // The transposed grid sweeps in the opposite order, so that its y pass
-    // meets the water where the first grid's x pass does.
-    b.ms->ade_sweep = 2;
     const double rain = 40.0 / 1000.0 / 3600.0;
     const run_totals ta = rain_run(a, rain, 10.0, 300);
     const run_totals tb = rain_run(b, rain, 10.0, 300);
     for (int r = 1; r <= a.rows; ++r)
       for (int c = 1; c <= a.cols; ++c) {
         const double ha = a.ms->ov_depth[a.cell(r, c)], hb = b.ms->ov_depth[b.cell(c, r)];
-        if (overtype == 2)
-          EXPECT_EQ(ha, hb) << r << " " << c;
-        else  // the outlet drains in the y pass, which comes first or last
-          EXPECT_NEAR(ha, hb, 1e-2 * ha + 1e-9) << r << " " << c;
+        EXPECT_EQ(ha, hb) << overtype << " " << r << " " << c;
       }
-    if (overtype == 2)
-      EXPECT_EQ(ta.out, tb.out);
-    else
-      EXPECT_NEAR(ta.out, tb.out, 1e-2 * ta.out);
+    EXPECT_EQ(ta.out, tb.out) << overtype;
   }
 }
 

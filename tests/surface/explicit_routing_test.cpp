@@ -222,14 +222,15 @@ void steep_pair(grid& g, double depth) {
 TEST(ExplicitSubsteps, TheFastestFaceSetsEqualSubStepsThatCoverTheInterval) {
   // A 0.05 m sheet on a bed slope of 0.01 beside a dry 10 m cell: friction
   // slope 0.01 + 0.05 / 10, Manning discharge q = sqrt(0.015)/0.03 x
-  // 0.05^(5/3); the stable sub-step is the shorter of the Courant sub-step
-  // 0.7 x 10 / (5/3 q / 0.05) and the time the face takes to even out a
-  // quarter of the 0.15 m between the surfaces, 0.25 x 0.15 x 10 / q.
+  // 0.05^(5/3); the stable sub-step combines the Courant sub-step
+  // 0.7 x 10 / (5/3 q / 0.05) with the diffusion limit of the face, the
+  // time it takes to even out 0.375 of the 0.15 m between the surfaces,
+  // 0.375 x 0.15 x 10 / q: 1 / s = 1 / courant + 1 / diffusion.
   grid g(1, 2, 10.0, 30.0);
   steep_pair(g, 0.05);
   model_state& m = *g.ms;
   const double q = std::sqrt(0.015) / 0.03 * std::pow(0.05, 5.0 / 3.0);
-  const double stable = std::min(0.7 * 10.0 / (5.0 / 3.0 * q / 0.05), 0.25 * 0.15 * 10.0 / q);
+  const double stable = 1.0 / (1.0 / (0.7 * 10.0 / (5.0 / 3.0 * q / 0.05)) + 1.0 / (0.375 * 0.15 * 10.0 / q));
   struct row {
     double dt;
     int substeps;  // of the first sub-step's length dt / substeps
