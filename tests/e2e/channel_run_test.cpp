@@ -109,6 +109,9 @@ TEST(ChannelE2E, ConstantInflowReachesManningNormalDepthAtEveryNode) {
               "--> problem codes: 0=thalweg>cell elev, 1= difference <0.5, 2= difference<1.0, 3=difference>3.5\n");
     const std::string summary = read_file(dir / "summary.txt");
     EXPECT_NEAR(summary_value(summary, "volume of discharge:"), 21600.0 - 500.0 * c.area, 0.5) << summary;
+    // The point source's water is an input of the event balance, which closes.
+    EXPECT_EQ(summary_value(summary, "volume of stream point sources:"), 21600.0) << summary;
+    EXPECT_NEAR(summary_value(summary, "mass conservation error:"), 0.0, 1e-4) << summary;
   }
 }
 
