@@ -332,8 +332,8 @@ route_result ex_flow_route(model_state& ms, double dt, const route_links& links)
     res.qriv_state = -1;
     return res;
   }
-  if (!(ms.project.max_courant_number > 0.0)) {
-    check_max_courant_number(ms.project.max_courant_number);
+  // The set-up refuses such a limit; it never divides a step here.
+  if (!check_max_courant_number(ms.project.max_courant_number, ms.project_file_path)) {
     res.qriv_state = -1;
     return res;
   }
@@ -351,7 +351,11 @@ route_result ex_flow_route(model_state& ms, double dt, const route_links& links)
   return res;
 }
 
-route_result ex_flow_route(model_state& ms, double dt) { return ex_flow_route(ms, dt, route_links{}); }
+route_result ex_flow_route(model_state& ms, double dt) {
+  route_links links;
+  if (ms.chan_points.chan_points_on && ms.chan_points.chan_point_flow) links.point_flow = &ms.chan_points.chan_point_flow;
+  return ex_flow_route(ms, dt, links);
+}
 
 void reset_superlink_outflows(int count, array1d<double>& outflow_vol) {
   const int n = std::min(count, static_cast<int>(outflow_vol.size()) - 1);

@@ -36,9 +36,12 @@ struct route_links {
   flow_pass flows = nullptr;                      // none: link_flows
 };
 
-// Routes the network over dt seconds; writes ms.outlet_step_vol. A failure
-// prints its lines, stores code 4000, reports it and gives qriv_state -1.
+// Routes the network over dt seconds; writes ms.outlet_step_vol (0 when dt
+// is 0: the lakes still take and give nodes). A failure prints its lines,
+// stores code 4000, reports it and gives qriv_state -1.
 route_result ex_flow_route(model_state& ms, double dt, const route_links& links);
+// The same with the run's own arrays: the channel point sources when they
+// are on.
 route_result ex_flow_route(model_state& ms, double dt);
 
 // Set-up check of the card max_courant_number: a limit that is not above 0

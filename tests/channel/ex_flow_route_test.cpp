@@ -500,24 +500,37 @@ TEST_F(RoutedNetwork, ConstantInflowReachesNormalDepthAtEveryNode) {
   // (bisection of the Manning formula): 0.3800019908 m.
   const double normal = 0.38000199084807;
   ASSERT_NEAR(manning_q(normal, 0.01), 1.0, 1e-12);
-  ms->first_order_chan_q = 1.0;
-  double outflow = 0.0;
-  const double dt = 10.0;
-  const int steps = 1080;  // three hours
-  for (int k = 0; k < steps; ++k) {
-    stdout_capture out;
-    const route_result r = ex_flow_route(*ms, dt);
-    const std::string console = out.finish();
-    ASSERT_EQ(r.qriv_state, 0) << "step " << k << console;
-    outflow += ms->outlet_step_vol;
-  }
-  for (int link = 1; link <= 2; ++link)
-    for (int j = 1; j <= 2; ++j) {
-      EXPECT_NEAR(ms->chan_depth[j][link], normal, 1e-6) << "link " << link << " node " << j;
-      EXPECT_NEAR(ms->qp[j][link], 1.0, 1e-6) << "link " << link << " node " << j;
+  // The inflow as the head inflow of every first-order link, or as a
+  // channel point source at node 1 of link 1.
+  for (const bool point_source : {false, true}) {
+    ms = init_model_state();
+    SetUp();
+    if (point_source) {
+      chan_point_sources& ps = ms->chan_points;
+      ps.chan_points_on = 1;
+      alloc_1d_double(ps.chan_point_flow, ms->link_node_size + 1, "test");
+      ps.chan_point_flow[static_cast<std::size_t>(1 + 1 * ms->node_extent)] = 1.0;
+    } else {
+      ms->first_order_chan_q = 1.0;
     }
-  // Water balance: what entered and did not stay left at the outlet.
-  EXPECT_NEAR(outflow, steps * dt * 1.0 - storage(), 1e-6);
+    double outflow = 0.0;
+    const double dt = 10.0;
+    const int steps = 1080;  // three hours
+    for (int k = 0; k < steps; ++k) {
+      stdout_capture out;
+      const route_result r = ex_flow_route(*ms, dt);
+      const std::string console = out.finish();
+      ASSERT_EQ(r.qriv_state, 0) << "step " << k << console;
+      outflow += ms->outlet_step_vol;
+    }
+    for (int link = 1; link <= 2; ++link)
+      for (int j = 1; j <= 2; ++j) {
+        EXPECT_NEAR(ms->chan_depth[j][link], normal, 1e-6) << "link " << link << " node " << j << " " << point_source;
+        EXPECT_NEAR(ms->qp[j][link], 1.0, 1e-6) << "link " << link << " node " << j << " " << point_source;
+      }
+    // Water balance: what entered and did not stay left at the outlet.
+    EXPECT_NEAR(outflow, steps * dt * 1.0 - storage(), 1e-6) << point_source;
+  }
 }
 
 TEST_F(RoutedNetwork, AFloodThroughTheNetworkKeepsItsVolume) {
