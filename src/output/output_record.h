@@ -13,4 +13,11 @@ struct output_record : output_locations {
   // Per-cell buffers [0..N] of the map and exchange writers.
   array1d<double> exchange_map_buffer, map_depth;
   array1d<double> map_discharge;  // cards discharge, chan_discharge
+  // Hydrograph step: outlet lines written so far; the block numbers of the
+  // link/node files (the sediment-flux file shares the depth file's) and of
+  // the storm-sewer files. All start at 0 and only grow during the run.
+  int hyd_line_count = 0;
+  int linknode_depth_block = 0, linknode_discharge_block = 0, linknode_velocity_block = 0,
+      linknode_stage_block = 0;
+  int pipe_flow_block = 0, pipe_head_block = 0, pipe_tile_block = 0;
 };

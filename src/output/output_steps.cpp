@@ -6,9 +6,6 @@
 void setup_map_outputs(model_state& ms) {}
 
 // Not built yet.
-void write_linknode_headers(model_state& ms) {}
-
-// Not built yet.
 void setup_contaminant_maps(model_state& ms) {}
 
 // Not built yet.
@@ -19,9 +16,6 @@ void init_coupling_exchange(model_state& ms) {}
 
 // Not built yet.
 void setup_xy_outputs(model_state& ms) {}
-
-// Not built yet.
-void write_hydrographs(model_state& ms) {}
 
 // Not built yet.
 void write_maps(model_state& ms) {}

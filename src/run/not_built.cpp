@@ -44,14 +44,8 @@ constexpr sv channel_mesh[] = {"CHAN_MESH", "ST_MAPPING_TABLE"};
 
 constexpr sv channel_files[] = {"EXPLIC_BACKWATER", "WRITE_CHAN_HOTSTART", "FLOOD_STREAM"};
 
-constexpr sv linknode_outputs[] = {
-    "CHAN_DEPTH",      "CHAN_DISCHARGE",   "CHAN_STAGE",       "CHAN_VELOCITY",
-    "IN_HYD_LOCATION", "OUT_HYD_LOCATION", "OUT_DEP_LOCATION",
-};
-
 constexpr sv map_outputs[] = {
-    "DEPTH",     "DISCHARGE",   "DIS_RAIN",          "FLOOD_GRID",         "SIG_OUTLET_HYDRO",
-    "KEP_HYDRO", "LAKE_OUTPUT", "WRITE_OV_HOTSTART", "STRICT_JULIAN_DATE",
+    "DEPTH", "DISCHARGE", "DIS_RAIN", "FLOOD_GRID", "KEP_HYDRO", "WRITE_OV_HOTSTART",
 };
 
 constexpr sv virn_maps[] = {
@@ -144,8 +138,7 @@ const not_built_process table[] = {
     {"Stream-aquifer seepage of the channels and channel lakes", channel_seepage},
     {"Mesh channel routing and stream index maps", channel_mesh},
     {"Channel hot-start and flood-stream output files", channel_files},
-    {"Link/node files and location hydrographs", linknode_outputs},
-    {"Hydrograph, map and hot-start files (the outlet hydrograph file is created but not written yet)", map_outputs},
+    {"Map, KEP hydrograph and hot-start files", map_outputs},
     {"VIRN exchange maps", virn_maps},
     {"Q5 water-quality files", q5},
     {"XY boundaries of nested models", xy_boundaries},

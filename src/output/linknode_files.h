@@ -1,0 +1,130 @@
+// Link/node time-series files: one channel quantity for every node of every
+// link, one block per output time.
+//
+// A file is a header (kind line "TORVA_LINKNODE_<name>", NUM_LINKS,
+// TIME_STEP in minutes, NUM_TS, START_TIME) followed by blocks: "TS    n",
+// one line per link, an empty line. A link line holds, by its type bits, a
+// lake field ("-1 value" or the missing field "0  -999.999"), a structure
+// field ("-2  value" or missing) or a node count followed by one field per
+// node ("1  value" or missing).
+//
+// The channel files (depth, discharge, stage, velocity, sediment flux, flood
+// depth) and the superlink files get their headers at set-up
+// (write_linknode_headers) and their blocks from the hydrograph step;
+// `linknode_writer` carries one further output (a constituent quantity) from
+// its binding to its release.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "run/alloc.h"
+#include "run/file_handle.h"
+#include "run/safe_array.h"
+
+struct model_state;
+
+enum linknode_kind : int {
+  linknode_stream_depth = 0,
+  linknode_stream_flow = 1,
+  linknode_stream_stage = 2,
+  linknode_stream_velocity = 3,
+  linknode_flood_stream_depth = 4,
+  linknode_superlink_flow = 5,
+  linknode_superlink_head = 6,
+  linknode_superlink_tile_flow = 7,
+  linknode_no2_mass = 8,
+  linknode_mass = 26,
+  linknode_concentration = 27,
+  linknode_total_phosphorus = 30,
+  linknode_stream_sed_flux = 31,
+};
+
+// The name after "TORVA_LINKNODE_" of a kind 0..31; empty outside.
+const char* linknode_kind_name(int kind);
+
+// Header lines: the kind line (kinds 0..31 only), NUM_LINKS, TIME_STEP,
+// NUM_TS and START_TIME (day, month, year, hour, minute, 0).
+void write_linknode_header(std::FILE* file, int kind, int links, int time_step, int output_count, int day,
+                           int month, int year, int hour, int minute);
+
+// How a block takes its node values from the two arrays.
+enum linknode_value_mode : int {
+  linknode_first = 0,       // first array; lake links missing, structures their node-1 value
+  linknode_difference = 1,  // first minus second; lake links their lake's value, structures missing
+  linknode_ratio = 2,       // first / second (0 when second <= 1e-7); lakes and structures as mode 1
+};
+
+// The per-link description of a network as a block needs it. Arrays are
+// indexed by link 1..links; `printed` may be null (every channel link then
+// prints its valid count); `lake_of_link` and `lake_values` may be null
+// (lake links then print the missing field).
+struct linknode_links {
+  int links = 0;
+  const int* valid = nullptr;    // nx1: nodes that hold values
+  const int* printed = nullptr;  // og_nx1: nodes printed
+  const int* ltype = nullptr;
+  const int* lake_of_link = nullptr;
+  const double* lake_values = nullptr;
+  int lake_count = 0;
+};
+
+// Node values [node][link]; a node outside the array prints the missing field.
+struct linknode_values {
+  const array2d<double>* first = nullptr;
+  const array2d<double>* second = nullptr;  // modes 1 and 2
+};
+
+// Writes one block "TS    block", one line per link and an empty line.
+void write_linknode_ts(std::FILE* file, const linknode_links& net, int block, const linknode_values& values,
+                       int mode);
+
+// The hydrograph interval in whole minutes (at least 1) and the number of
+// intervals in tot_time, as the channel headers print them.
+int linknode_time_step(const model_state& ms);
+int linknode_output_count(const model_state& ms);
+
+// Set-up step: the headers of the channel and superlink files that the run
+// opened.
+void write_linknode_headers(model_state& ms);
+
+// The channel network of a run as a block needs it.
+linknode_links channel_linknode_links(const model_state& ms);
+
+// One further link/node output.
+struct linknode_writer {
+  int block = 0;
+  int source_kind = -1;                   // -1 none, 1 flat array, 2 [node][link] array
+  // element link x node_stride + node; holds (links + 1) x node_stride elements
+  const double* flat_source = nullptr;
+  const array2d<double>* rows_source = nullptr;
+  file_handle file;
+  int kind = 0;
+  int links = 0, node_stride = 0;
+  const int* nx1 = nullptr;
+  const int* og_nx1 = nullptr;
+  const int* ltype = nullptr;
+  const int* lake2link = nullptr;
+  const double* lake_source = nullptr;
+  int lake_count = 0;
+  double factor = 1.0;
+  array2d<double> node_table;              // [0..node_stride - 1][0..links]
+  safe_array<double> lake_values{"lake values"};
+};
+
+void init_linknode_writer(linknode_writer& w);
+void bind_linknode_flat(linknode_writer& w, int kind, const double* source, const int* nx1, const int* og_nx1,
+                        const int* ltype, const int* lake2link, const double* lake_values, int lake_count,
+                        int links, int node_stride);
+void bind_linknode_rows(linknode_writer& w, int kind, const array2d<double>* source, const int* nx1,
+                        const int* og_nx1, const int* ltype, const int* lake2link, const double* lake_values,
+                        int lake_count, int links, int node_stride);
+// Opens name + part + extension for writing and writes the writer's header
+// (TIME_STEP 15, NUM_TS 15, a START_TIME of zeros); a failed open prints
+// "Error: unable to open file NAME" and the run goes on.
+void open_linknode_writer(linknode_writer& w, const std::string& name, const std::string& part,
+                          const std::string& extension, double factor);
+// Fills the node table from the source and writes one block; without a file
+// prints "Error writing to link/node file..." instead. The block count rises.
+void write_linknode_step(linknode_writer& w);
+void close_linknode_writer(linknode_writer& w);
