@@ -124,9 +124,7 @@ void channel_step(model_state& ms) {
   bool routed = false;
   if (ms.chan_has_water) {
     ++ms.chan_route_count;
-    route_links links;
-    if (ms.chan_points.chan_points_on && ms.chan_points.chan_point_flow) links.point_flow = &ms.chan_points.chan_point_flow;
-    const route_result r = ex_flow_route(ms, dt, links);
+    const route_result r = ex_flow_route(ms, dt);
     ms.qriv_state = r.qriv_state;
     if (r.qriv_state < 0 || error_record.stop) return;
     const int last = ms.num_links;
