@@ -6,6 +6,7 @@
 #include "channel/chan_lakes.h"
 #include "channel/ex_flow_route.h"
 #include "channel/lateral_inflow.h"
+#include "input/time_series.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
 #include "surface/chan_lake_routing.h"
@@ -33,16 +34,26 @@ bool step_lakes(model_state& ms) {
   return true;
 }
 
-// Channel point inflow of a routed step of dt seconds, m3.
+// What the routing let into the streams over a step of dt seconds besides
+// lateral inflow, m3: the point-source file, the nodes' point-source series
+// and the constant inflow at the head of every stream. The routing holds
+// each at its value of the step's time.
 double point_volume(const model_state& ms, double dt) {
   const chan_point_sources& ps = ms.chan_points;
-  if (!ps.chan_points_on || !ps.chan_point_flow) return 0.0;
+  const bool file = ps.chan_points_on && ps.chan_point_flow;
+  const int last = ms.num_links;
   double q = 0.0;
-  for (int j = 1; j <= ms.num_links; ++j)
+  for (int j = 1; j <= ms.num_links; ++j) {
+    if (!is_routed_link(ms.ltype[j])) continue;
+    if (ms.ndep[j] == 0) q += ms.first_order_chan_q;
     for (int i = 1; i <= ms.nx[j]; ++i) {
       const std::size_t slot = static_cast<std::size_t>(j) * ms.node_extent + i;
-      if (slot < ps.chan_point_flow.size()) q += ps.chan_point_flow[slot];
+      if (file && slot < ps.chan_point_flow.size()) q += ps.chan_point_flow[slot];
+      const bool held_outlet = ms.head_bound && j == last && i == ms.nx[j];
+      if (ms.stream_pointsource && !held_outlet)
+        if (const time_series* series = ms.stream_pointsource[i][j]) q += time_series_value(ms.current_time, series);
     }
+  }
   return q * dt;
 }
 
@@ -113,9 +124,7 @@ void channel_step(model_state& ms) {
   bool routed = false;
   if (ms.chan_has_water) {
     ++ms.chan_route_count;
-    route_links links;
-    if (ms.chan_points.chan_points_on && ms.chan_points.chan_point_flow) links.point_flow = &ms.chan_points.chan_point_flow;
-    const route_result r = ex_flow_route(ms, dt, links);
+    const route_result r = ex_flow_route(ms, dt);
     ms.qriv_state = r.qriv_state;
     if (r.qriv_state < 0 || error_record.stop) return;
     const int last = ms.num_links;

@@ -48,7 +48,7 @@ void channel_start_event(model_state& ms) {
   ms.xsec_table_exceeded = 0;
   ms.vol_ov_to_lakes = ms.vol_lakes_to_ov = 0.0;
   ms.lateral_inflow_at_event_start = ms.lateral_inflow_total;
-  ms.stream_sources_at_event_start = ms.stream_source_total;
+  ms.stream_sources_at_event_start = ms.stream_source_total + ms.chan_point_total;
   ms.stream_sinks_at_event_start = ms.stream_sink_total;
   ms.lake_sources_at_event_start = ms.lake_source_total;
   ms.lake_sinks_at_event_start = ms.lake_sink_total;
@@ -71,7 +71,9 @@ void channel_end_event(model_state& ms) {
   }
   ms.event_lake_sources = ms.lake_source_total - ms.lake_sources_at_event_start;
   ms.event_lake_sinks = ms.lake_sink_total - ms.lake_sinks_at_event_start;
-  ms.event_stream_sources = ms.stream_source_total - ms.stream_sources_at_event_start;
+  // The channel's own point sources count with the stream sources of the
+  // balance: water the event put into the streams from outside.
+  ms.event_stream_sources = ms.stream_source_total + ms.chan_point_total - ms.stream_sources_at_event_start;
   ms.event_stream_sinks = ms.stream_sink_total - ms.stream_sinks_at_event_start;
   ms.event_lake_evap = ms.lake_evap_total - ms.lake_evap_at_event_start;
   if (ms.chan_explicit || ms.chan_mesh) ms.chan_storage = chan_storage_volume(ms);

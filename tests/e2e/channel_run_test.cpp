@@ -109,7 +109,26 @@ TEST(ChannelE2E, ConstantInflowReachesManningNormalDepthAtEveryNode) {
               "--> problem codes: 0=thalweg>cell elev, 1= difference <0.5, 2= difference<1.0, 3=difference>3.5\n");
     const std::string summary = read_file(dir / "summary.txt");
     EXPECT_NEAR(summary_value(summary, "volume of discharge:"), 21600.0 - 500.0 * c.area, 0.5) << summary;
+    // The point source's water is an input of the event balance, which closes.
+    EXPECT_EQ(summary_value(summary, "volume of stream point sources:"), 21600.0) << summary;
+    EXPECT_NEAR(summary_value(summary, "mass conservation error:"), 0.0, 1e-4) << summary;
   }
+}
+
+TEST(ChannelE2E, HydrographAndLinkNodeFilesAgreeWithTheSteadyState) {
+  temp_dir dir;
+  const e2e_result r = run_project(dir, "trap.prj", "CHAN_DEPTH depth.lnk\nCHAN_DISCHARGE flow.lnk\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string hyd = read_file(dir / "outlet.hyd");
+  EXPECT_NE(hyd.find("\n  360.00     1.000\n"), std::string::npos) << hyd;
+  const std::string depth = read_file(dir / "depth.lnk"), flow = read_file(dir / "flow.lnk");
+  EXPECT_EQ(depth.substr(0, depth.find("\nTS ") + 1),
+            "TORVA_LINKNODE_STREAM_DEPTH\nNUM_LINKS     2\nTIME_STEP     30\nNUM_TS        12\n"
+            "START_TIME     1  6 2000  0  0  0\n");
+  EXPECT_EQ(depth.substr(depth.rfind("TS ")),
+            "TS    12\n2   1  0.62733   1  0.62733   \n3   1  0.62733   1  0.62733   1  0.62733   \n\n");
+  EXPECT_EQ(flow.substr(flow.rfind("TS ")),
+            "TS    12\n2   1  1.00000   1  1.00000   \n3   1  1.00000   1  1.00000   1  1.00000   \n\n");
 }
 
 TEST(ChannelE2E, WeirHoldsTheUpstreamStageAtCrestPlusItsHead) {

@@ -74,7 +74,7 @@ const refused_card refused_cards[] = {
     {"SACRAMENTO sac.txt", "SACRAMENTO"},
     {"GW_SIMULATION", "GW_SIMULATION"},
     {"STREAM_LOSS", "STREAM_LOSS"},
-    {"chan_depth depth.lnk", "CHAN_DEPTH"},
+    {"flood_stream flood.out", "FLOOD_STREAM"},
     {"ST_MAPPING_TABLE streams.txt", "ST_MAPPING_TABLE"},
     {"DEPTH depth.out", "DEPTH"},
     {"MOIST_TO_VIRN moist.asc", "MOIST_TO_VIRN"},
