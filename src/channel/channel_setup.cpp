@@ -143,7 +143,7 @@ int count_head_links(const channel_network& net) {
 
 void init_channel(model_state& ms) {
   if (!ms.chan_explicit) return;
-  if (!check_max_courant_number(ms.project.max_courant_number)) return;
+  if (!check_max_courant_number(ms.project.max_courant_number, ms.project_file_path)) return;
   setup_notice(ms, "reading channel input data from file %s\n", ms.project.channel_input.c_str());
   if (!read_network(ms) || error_record.code != 0 || error_record.stop) return;
   if (ms.chan_lakes_on) {

@@ -96,10 +96,6 @@ bool stop_negative(const char* where, const char* what, int node, int link) {
   return stop_section(std::string(where) + mapping_format("program stopped for negative %s, node %d, link %d\n", what, node, link));
 }
 
-// True when t names a table that was built.
-bool table_exists(const section_tables& tables, int t) {
-  return t >= 1 && t <= tables.num_tables && tables.numhts[t] >= 1 && tables.ht_spc[t] > 0.0;
-}
 
 bool stop_bad_table() {
   std::fputs("Error in section: Request for table beyond max. table number.\n", stderr);
@@ -110,6 +106,23 @@ bool stop_bad_table() {
 
 }  // namespace
 
+int section_geometry_link(const channel_network& net, int link) {
+  return net.holds_link(net.ldex[link]) ? net.ldex[link] : link;
+}
+
+bool section_table_exists(const section_tables& tables, int t) {
+  return t >= 1 && t <= tables.num_tables && tables.numhts[t] >= 1 && tables.ht_spc[t] > 0.0;
+}
+
+double node_area_at_depth(const channel_network& net, int link, int node, double h) {
+  if ((net.ltype[link] & ltype_trapezoid) != 0) {
+    const int geometry = section_geometry_link(net, link);
+    return trapezoid_area(net.bottom[node][geometry], net.sslope[node][geometry], h);
+  }
+  const int t = net.table_num[node][link];
+  return section_table_exists(net.tables, t) ? table_point_from_depth(net.tables, t, h).area : 0.0;
+}
+
 bool ex_section(const channel_network& net, channel_state& st, int mode, array2d<double>& area) {
   if (mode != section_from_area && mode != section_from_surface) return true;
   for (int link = 1; link <= net.num_links; ++link) {
@@ -117,7 +130,7 @@ bool ex_section(const channel_network& net, channel_state& st, int mode, array2d
     const bool trapezoid = (type & ltype_trapezoid) != 0;
     const bool breakpoint = (type & ltype_breakpoint) != 0;
     if (!trapezoid && !breakpoint) continue;
-    const int geometry = net.holds_link(net.ldex[link]) ? net.ldex[link] : link;
+    const int geometry = section_geometry_link(net, link);
     const int nodes = std::min(net.nx[link], net.max_link_nodes);
     for (int node = 1; node <= nodes; ++node) {
       double& a = area[node][link];
@@ -144,7 +157,7 @@ bool ex_section(const channel_network& net, channel_state& st, int mode, array2d
       const int t = net.table_num[node][link];
       if (mode == section_from_area) {
         if (a < 0.0) return stop_negative("In ex_section - 4\n", "area", node, link);
-        if (!table_exists(net.tables, t)) return stop_bad_table();
+        if (!section_table_exists(net.tables, t)) return stop_bad_table();
         const table_point p = table_point_from_area(net.tables, t, a);
         st.chan_depth[node][link] = p.depth;
         st.yp[node][link] = bed + p.depth;
@@ -153,7 +166,7 @@ bool ex_section(const channel_network& net, channel_state& st, int mode, array2d
       } else {
         const double h = st.yp[node][link] - bed;
         if (h < 0.0) return stop_negative("In ex_section - 3\n", "depth", node, link);
-        if (!table_exists(net.tables, t)) return stop_bad_table();
+        if (!section_table_exists(net.tables, t)) return stop_bad_table();
         const table_point p = table_point_from_depth(net.tables, t, h);
         a = p.area;
         st.conv[node][link] = p.conv;

@@ -36,6 +36,16 @@ table_point table_point_from_area(const section_tables& tables, int t, double a)
 // Flow area and conveyance of table t at depth h >= 0.
 table_point table_point_from_depth(const section_tables& tables, int t, double h);
 
+// The link whose trapezoid geometry a link uses (its LDEX link when it names
+// one, else itself).
+int section_geometry_link(const channel_network& net, int link);
+// True when t names a depth table that was built.
+bool section_table_exists(const section_tables& tables, int t);
+// Flow area (m2) of node `node` of a trapezoid or break-point link at depth
+// h >= 0 above its bed; 0 for a node without a depth table (the set-up's
+// cross-section pass has already stopped such a run).
+double node_area_at_depth(const channel_network& net, int link, int node, double h);
+
 // Runs mode 1 or 2 over every trapezoid and break-point link (ascending),
 // nodes 1..nx. `area` is the flow-area array the caller works with: read in
 // mode 1, written in mode 2. Any other mode does nothing. A negative area

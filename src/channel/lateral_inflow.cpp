@@ -101,21 +101,6 @@ double exchange_flow(const exchange& e, double dx, double share, double roughnes
   return 0.0;
 }
 
-// Flow area (m2) of node `node` of a trapezoid or break-point link at depth
-// h >= 0 above its bed, from the same sections the cross-section hydraulics
-// use. A node without a depth table has none: the set-up's cross-section
-// pass has already stopped such a run.
-double node_area_at_depth(const channel_network& net, int link, int node, double h) {
-  if ((net.ltype[link] & ltype_trapezoid) != 0) {
-    const int geometry = net.holds_link(net.ldex[link]) ? net.ldex[link] : link;
-    return trapezoid_area(net.bottom[node][geometry], net.sslope[node][geometry], h);
-  }
-  const section_tables& tables = net.tables;
-  const int t = net.table_num[node][link];
-  if (t < 1 || t > tables.num_tables || tables.numhts[t] < 1 || !(tables.ht_spc[t] > 0.0)) return 0.0;
-  return table_point_from_depth(tables, t, h).area;
-}
-
 }  // namespace
 
 double chan_lateral_inflow(model_state& ms, double dt) {
