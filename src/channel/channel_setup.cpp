@@ -1,6 +1,8 @@
 #include "channel/channel_setup.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "channel/chan_diagnostics.h"
 #include "channel/chan_hotstart.h"
@@ -10,6 +12,8 @@
 #include "channel/ex_flow_route.h"
 #include "channel/ex_section.h"
 #include "channel/grid_stream_setup.h"
+#include "channel/structure_flows.h"
+#include "input/mapping_table_file.h"
 #include "input/setup_notice.h"
 #include "input/time_series.h"
 #include "output/location_lists.h"
@@ -28,6 +32,24 @@ bool stop_with(const char* text) {
   error_record.set(own_message_code);
   report_error(error_record);
   return false;
+}
+
+// The structure elements are read once and never change: one that no flow
+// formula can take (a sag weir whose crest does not rise on both sides, a
+// culvert without size) is refused here, at set-up, naming the file.
+bool check_structure_elements(const channel_network& net) {
+  for (int link = 1; link <= net.num_links && link < static_cast<int>(net.link_structs.size()); ++link) {
+    const link_struct& ls = net.link_structs[static_cast<std::size_t>(link)];
+    const int last = std::min(ls.last_elem, static_cast<int>(net.struct_elem.size()) - 1);
+    for (int i = std::max(ls.first_elem, 1); i <= last; ++i) {
+      const std::string problem = structure_element_problem(net.struct_elem[static_cast<std::size_t>(i)]);
+      if (problem.empty()) continue;
+      const std::string text = mapping_format("\nError in the channel input file %s: link %d, structure element %d: ",
+                                              net.file_name.c_str(), link, i) + problem + ".\n";
+      return stop_with(text.c_str());
+    }
+  }
+  return true;
 }
 
 chan_grid_view grid_view(model_state& ms) {
@@ -146,6 +168,7 @@ void init_channel(model_state& ms) {
   if (!check_max_courant_number(ms.project.max_courant_number, ms.project_file_path)) return;
   setup_notice(ms, "reading channel input data from file %s\n", ms.project.channel_input.c_str());
   if (!read_network(ms) || error_record.code != 0 || error_record.stop) return;
+  if (!check_structure_elements(ms)) return;
   if (ms.chan_lakes_on) {
     ms.init_lake_volume = 0.0;
     for (int k = 1; k <= ms.lakes.num_lakes; ++k) ms.init_lake_volume += ms.lake_volume[k];

@@ -303,6 +303,7 @@ struct input_error {
   const char* from;  // text replaced (empty: `to` is appended)
   const char* to;
   const char* message;
+  const char* project = "trap.prj";  // the project run
 };
 
 const input_error input_errors[] = {
@@ -324,6 +325,10 @@ const input_error input_errors[] = {
      "Unexpected end of file in chan point data file.\nCheck the format of the data file.\nProgram terminated."},
     {"empty_hot_start", "trap.prj", "", "READ_CHAN_HOTSTART empty.dht\n",
      "Error in the channel hot-start file"},
+    {"sag_weir_crest_not_rising", "weir.chan", "STRUCTTYPE WEIR\n",
+     "STRUCTTYPE SAG_WEIR\nSTEEP_SLOPE 0.5\nSHALLOW_SLOPE 0.1\n",
+     "link 2, structure element 1: the sag weir's SHALLOW_SLOPE 0.1 does not exceed its STEEP_SLOPE 0.5",
+     "weir.prj"},
 };
 
 // True when the file holds a line that begins with a number.
@@ -359,7 +364,7 @@ TEST_P(ChannelInputErrors, StopAtSetUp) {
   }
   write_file(dir / c.file, text);
   e2e_case run;
-  run.args = {"trap.prj"};
+  run.args = {c.project};
   const e2e_result r = run_torva(run, dir.path().string());
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
