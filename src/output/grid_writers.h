@@ -1,0 +1,29 @@
+// The two whole-grid text writers: the ASCII grid of the separate-grid map
+// output and the program's own raster map form (hot starts, exchange maps).
+// Both write into a file the caller opened for writing and closes; neither
+// opens, closes or checks the file.
+#pragma once
+
+#include <span>
+
+#include "run/alloc.h"
+#include "run/file_handle.h"
+
+// The grid a writer lays the values on: the cell-number mask over
+// [0..rows+1][0..cols+1] (non-zero inside the watershed) and the header.
+struct grid_geometry {
+  const array2d<int>* mask = nullptr;
+  double north = 0.0, south = 0.0, east = 0.0, west = 0.0;
+  int rows = 0, cols = 0;
+};
+
+// Values are taken one per non-zero mask entry in row-major order, starting
+// at element 1 (element 0 is never read). A values span shorter than the
+// active cells is a caller fault: the missing cells are written as no data.
+void write_ascii_grid(file_handle& file, const grid_geometry& grid, std::span<const double> values,
+                      double cell_size);
+void write_grid_map(file_handle& file, const grid_geometry& grid, std::span<const double> values);
+
+// The geometry of the run's grid (mask, bounds of the last map read, size).
+struct grid_record;
+grid_geometry run_grid_geometry(const grid_record& grid);
