@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "input/number_scanner.h"
 #include "input/run_carryover.h"
 #include "input/text_reader.h"
 #include "run/clock.h"
@@ -28,32 +29,6 @@ bool is_blank_line(const std::string& line) {
     if (c != ' ' && c != '\t' && c != '\r' && c != '\v' && c != '\f') return false;
   return true;
 }
-
-// Reads numbers separated by white space off a line, one after the other.
-class number_scanner {
- public:
-  explicit number_scanner(const std::string& line) : pos_(line.c_str()) {}
-  bool next_int(int& value) {
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(pos_, &end, 10);
-    if (end == pos_ || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
-    value = static_cast<int>(v);
-    pos_ = end;
-    return true;
-  }
-  bool next_double(double& value) {
-    char* end = nullptr;
-    const double v = std::strtod(pos_, &end);
-    if (end == pos_ || !std::isfinite(v)) return false;
-    value = v;
-    pos_ = end;
-    return true;
-  }
-
- private:
-  const char* pos_;
-};
 
 // Year, month, day, hour and minute at the front of a point line, as a Julian date.
 bool scan_date(number_scanner& scan, double& julian) {

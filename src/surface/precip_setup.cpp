@@ -14,23 +14,6 @@
 #include "surface/radar.h"
 #include "surface/surface_steps.h"
 
-void roll_hour_24(int& year, int& month, int& day, int& hour) {
-  if (hour != 24) return;
-  static constexpr int month_days[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  hour = 0;
-  ++day;
-  const int m = month >= 1 && month <= 12 ? month : 1;
-  const int length = m == 2 && (year - 1900) % 4 == 0 ? 29 : month_days[m];
-  if (day > length) {
-    day = 1;
-    ++month;
-  }
-  if (month > 12) {
-    month = 1;
-    ++year;
-  }
-}
-
 std::string rux_summary_text(const double* starts, int count) {
   const int n = std::clamp(count, 0, max_events);
   std::string text = precip_format("%d\n", n);

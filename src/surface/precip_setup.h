@@ -7,14 +7,12 @@
 
 #include <string>
 
+#include "subsurface/hmet_files.h"  // roll_hour_24
+
 inline constexpr const char* rux_summary_name = "exchange/RUX_PRECIP.SUM";
 inline constexpr const char* default_optim_name = "torva_optim.out";
 // Calibration locations 1..100 of the running peak and volume tables.
 inline constexpr int optim_location_slots = 101;
-
-// Hour 24 of a day becomes hour 0 of the next day. February has 29 days when
-// (year - 1900) is divisible by 4.
-void roll_hour_24(int& year, int& month, int& day, int& hour);
 
 // The RUX event list: the number of events, then the start of every event
 // (Julian dates, in file order) as "year month day hour minute".

@@ -1,0 +1,73 @@
+// hmet_weather: the hour of weather a long-term run is driven by, as the
+// weather reader hands it out (model units), with the dates of the data.
+// hmet_reader: what the reader keeps between its calls within one run: the
+// stores that repair missing values, the SAMSON header flag, the record
+// ordinal and the day being assembled from an NCDC file. Both belong to the
+// run and start afresh with it.
+#pragma once
+
+#include <array>
+#include <string>
+
+// The three weather file formats (cards hmet_zub, hmet_samson, hmet_surfaways).
+enum class hmet_format { zub, samson, ncdc };
+
+struct hmet_weather {
+  // Date of the record just read; after the count pass, of the first record.
+  int hmet_year = 0, hmet_month = 0, hmet_day = 0, hmet_hour = 0;
+  // Date of the last record of the file (count pass).
+  int hmet_end_year = 0, hmet_end_month = 0, hmet_end_day = 0, hmet_end_hour = 0;
+  int hmet_num_records = 0;  // records found by the count pass
+  int hmet_counter = 0;      // 1: count pass asked for; 2 and up: record reads
+  double global_rad = 0.0;    // as read
+  double direct_rad = 0.0;    // as read
+  double cloud_cover = 0.0;   // tenths of sky, 0-10
+  double air_temp = 0.0;      // degrees C
+  double rel_humidity = 0.0;  // percent
+  double air_pressure = 0.0;  // mb
+  double wind_speed = 0.0;    // m/s
+  double station_lat = 0.0, station_lon = 0.0;  // degrees, SAMSON header
+  std::string station_name;                      // SAMSON header, 22 characters
+  int hmet_repaired = 0;  // missing values replaced so far in the run
+};
+
+// Hours of the per-hour stores: the hour as read, 0..24.
+inline constexpr int hmet_hour_slots = 25;
+// Value slots of an NCDC line kept per element; a line of at most 790
+// characters holds at most 63 value groups.
+inline constexpr int ncdc_slots = 64;
+// NCDC elements in the order of the element tables.
+enum ncdc_element { ncdc_dr, ncdc_gr, ncdc_pr, ncdc_rh, ncdc_tm, ncdc_ts, ncdc_wi, ncdc_elements };
+// A value slot with no value on the day's line reads as this (missing).
+inline constexpr int ncdc_missing = 99999;
+
+// The NCDC day being assembled and the first line of the next day.
+struct ncdc_reader {
+  std::array<std::array<int, ncdc_slots>, ncdc_elements> day{};  // raw values by element and slot
+  bool has_dr = false, has_gr = false;  // a radiation line was in the day
+  int year = 0, month = 0, day_of_month = 0;  // date of the assembled day
+  int next_slot = 0;                          // hour slot of the next call, 0..23
+  std::string held;                           // first line of the next day
+  bool has_held = false;
+  long lines_read = 0;   // data lines taken by record reads
+  long data_lines = 0;   // data lines found by the count pass
+  // Per-slot repair stores of DR, GR, TM and RH; one value for PR and wind.
+  std::array<std::array<int, ncdc_slots>, 4> slot_store{};
+  int pressure_store = 0, wind_store = 0;
+};
+
+struct hmet_reader {
+  // Per-hour repair stores (index: the hour as read). Radiation as read;
+  // temperature in whole degrees F (ZUB) or tenths of a degree C (SAMSON);
+  // relative humidity in percent.
+  std::array<double, hmet_hour_slots> direct_store{}, global_store{};
+  std::array<int, hmet_hour_slots> temp_store{}, rh_store{};
+  // Single repair stores: cloud cover (tenths, shared by the formats),
+  // pressure in thousandths of an inch of mercury (ZUB) or mb (SAMSON), wind
+  // in knots (ZUB) or hundredths of a m/s (SAMSON).
+  double cloud_store = 0.0;
+  int pressure_store = 0, wind_store = 0;
+  bool samson_skip_header = false;  // the next record read skips the two header lines
+  int records_returned = 0;         // record reads since the count pass
+  ncdc_reader ncdc;
+};

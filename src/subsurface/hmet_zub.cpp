@@ -1,0 +1,112 @@
+// ZUB weather files: one record of 11 whitespace-separated values per line.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "input/mapping_table_file.h"
+#include "input/number_scanner.h"
+#include "input/text_reader.h"
+#include "run/error_record.h"
+#include "run/file_handle.h"
+#include "subsurface/hmet_formats.h"
+
+namespace {
+
+constexpr int zub_values = 11;
+
+struct zub_record_values {
+  int year = 0, month = 0, day = 0, hour = 0;
+  double pressure = 0.0;  // inches of mercury
+  int rh = 0, sky = 0, wind = 0, temp = 0;
+  double direct = 0.0, global = 0.0;
+};
+
+// Number of leading values of the line that read (0..11).
+int scan_zub(const std::string& line, zub_record_values& v) {
+  number_scanner s(line);
+  int n = 0;
+  if (!s.next_int(v.year) || (++n, !s.next_int(v.month)) || (++n, !s.next_int(v.day)) ||
+      (++n, !s.next_int(v.hour)) || (++n, !s.next_double(v.pressure)) || (++n, !s.next_int(v.rh)) ||
+      (++n, !s.next_int(v.sky)) || (++n, !s.next_int(v.wind)) || (++n, !s.next_int(v.temp)) ||
+      (++n, !s.next_double(v.direct)) || (++n, !s.next_double(v.global)))
+    return n;
+  return zub_values;
+}
+
+// The value number (2 to 4) of a date field outside its range, or 0. The
+// hour indexes the per-hour stores, so it must lie in 0..24.
+int date_fault(const zub_record_values& v) {
+  if (v.month < 1 || v.month > 12) return 2;
+  if (v.day < 1 || v.day > 31) return 3;
+  if (v.hour < 0 || v.hour > 24) return 4;
+  return 0;
+}
+
+void refuse_record(const file_handle& file, int line_no, int parameter) {
+  std::string text = mapping_format("Error: Problem encountered in hmet_ZUB file, line %d, near parameter %d\n\n",
+                                    line_no, parameter);
+  text += "Make sure your file is in the correct format, including making sure\n"
+          "all input data are listed as floats or ints as specified in the following\n"
+          "format table:\n";
+  text += " Format:\n"
+          "1   2   3   4    5     6           7        8         9    10        11  \n"
+          "Yr  Mo  Day Hr  Press. RelHumidity SkyCover WindSpeed Temp DirectRad GlobalRad\n"
+          "int int int int float  int         int      int       int  float     float\n\n";
+  text += mapping_format("  (File: %s)\n", file.name.c_str());
+  refuse_weather_file(text, false);
+}
+
+}  // namespace
+
+int zub_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool quiet) {
+  (void)r;
+  std::string line;
+  int line_no = 0, records = 0;
+  while (read_line_raw(line, file)) {
+    ++line_no;
+    if (blank_line(line)) continue;
+    zub_record_values v;
+    const int got = scan_zub(line, v);
+    const int bad = got < zub_values ? got + 1 : date_fault(v);
+    if (bad != 0) {
+      refuse_record(file, line_no, bad);
+      return -1;
+    }
+    note_record_date(w, ++records, v.year, v.month, v.day, v.hour);
+  }
+  if (!quiet) print_message(summary_log, mapping_format("End of hmet_ZUB file encountered after %d lines\n", records));
+  if (records == 0) {
+    refuse_empty_weather_file(file, "hmet_ZUB");
+    return -1;
+  }
+  w.hmet_num_records = records;
+  std::rewind(file.stream);
+  return 0;
+}
+
+int zub_record(file_handle& file, hmet_weather& w, hmet_reader& r) {
+  std::string line;
+  do {
+    if (!read_line_raw(line, file)) return -1;
+  } while (blank_line(line));
+  zub_record_values v;
+  // The count pass has checked every record; one that changed since ends the data.
+  if (scan_zub(line, v) < zub_values || date_fault(v) != 0) return -1;
+  w.hmet_year = v.year;
+  w.hmet_month = v.month;
+  w.hmet_day = v.day;
+  w.hmet_hour = v.hour;
+  const auto h = static_cast<std::size_t>(v.hour);
+
+  // A repaired pressure is the stored one, kept to 0.001 inch.
+  const bool no_pressure = v.pressure == 999.0;
+  const int kept = repair_or_store(no_pressure, std::lround(v.pressure * 1000.0), r.pressure_store, w);
+  w.air_pressure = (no_pressure ? kept / 1000.0 : v.pressure) * 1013.25 / 29.92;
+  w.rel_humidity = repair_or_store(v.rh == 999, v.rh, r.rh_store[h], w);
+  w.cloud_cover = repair_or_store(v.sky == 999, v.sky / 10.0, r.cloud_store, w);
+  w.wind_speed = repair_or_store(v.wind == 999, v.wind, r.wind_store, w) * 0.514444;
+  w.air_temp = (repair_or_store(v.temp == 999, v.temp, r.temp_store[h], w) - 32) * 0.5555555555555556;
+  w.direct_rad = repair_or_store(v.direct > 9999.9, v.direct, r.direct_store[h], w);
+  w.global_rad = repair_or_store(v.global > 9999.9, v.global, r.global_store[h], w);
+  return zub_values;
+}
