@@ -1,0 +1,172 @@
+#include "subsurface/sacramento_file.h"
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "input/mapping_table_file.h"
+#include "input/text_reader.h"
+#include "run/error_record.h"
+#include "run/file_handle.h"
+
+namespace {
+
+constexpr int parameter_count = 17;
+constexpr int other_card = 20;
+
+// Card names by code (codes 1-19; 17 and 18 are not parameters).
+constexpr std::array<const char*, 20> card_names = {
+    "torva_sacramento", "uztwm", "uzfwm", "uzk",   "zperc", "rexp",       "lztwm", "lzfsm", "lzfpm", "lzsk",
+    "lzpk",             "pfree", "uztwc", "uzfwc", "lztwc", "lzfsc", "lzfpc", "num_basins", "basin", "saved"};
+
+bool is_parameter(int code) { return (code >= 1 && code <= 16) || code == 19; }
+
+double* field_of(sac_data& s, int code) {
+  switch (code) {
+    case 1: return &s.uztwm;
+    case 2: return &s.uzfwm;
+    case 3: return &s.uzk;
+    case 4: return &s.zperc;
+    case 5: return &s.rexp;
+    case 6: return &s.lztwm;
+    case 7: return &s.lzfsm;
+    case 8: return &s.lzfpm;
+    case 9: return &s.lzsk;
+    case 10: return &s.lzpk;
+    case 11: return &s.pfree;
+    case 12: return &s.uztwc;
+    case 13: return &s.uzfwc;
+    case 14: return &s.lztwc;
+    case 15: return &s.lzfsc;
+    case 16: return &s.lzfpc;
+    case 19: return &s.saved;
+    default: return nullptr;
+  }
+}
+
+// Error lines go to the error stream and the summary file.
+void error_lines(const std::string& text) {
+  std::fputs(text.c_str(), stderr);
+  if (summary_log != nullptr && summary_log->stream != nullptr) std::fputs(text.c_str(), summary_log->stream);
+}
+
+bool refuse_on_error_stream(const std::string& text) {
+  error_lines(text);
+  error_record.set(own_message_code);
+  report_error(error_record);
+  return false;
+}
+
+struct card_seen {
+  std::array<int, 20> count{};
+  std::array<int, 20> line{};  // line of the last reading
+};
+
+// Values of the cards `codes` above 1 become `high`, then those below 0
+// become `low`, each change with its warning, in card order.
+void keep_in_range(sac_data& s, std::initializer_list<int> codes, double high, double low) {
+  for (int pass = 0; pass < 2; ++pass)
+    for (int code : codes) {
+      double& v = *field_of(s, code);
+      if (pass == 0 ? v > 1.0 : v < 0.0) {
+        v = pass == 0 ? high : low;
+        error_lines(mapping_format("WARNING:%s changed!\n", card_names[static_cast<std::size_t>(code)]));
+      }
+    }
+}
+
+}  // namespace
+
+int sacramento_card_code(std::string_view line) {
+  std::string text(line), token;
+  if (!next_token(text, token)) return other_card;
+  for (char& c : token) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  static constexpr int order[20] = {0, 17, 18, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 19};
+  for (int code : order)
+    if (token == card_names[static_cast<std::size_t>(code)]) return code;
+  return other_card;
+}
+
+bool read_sacramento_input(file_handle& file, int& num_basins, sac_data& sac) {
+  const char* const name = file.name.c_str();
+  std::string line, token;
+  if (!read_line(line, file) || !next_token(line, token) || token.compare(0, 16, "TORVA_SACRAMENTO") != 0)
+    return refuse_on_error_stream(mapping_format("The specified Sacramento model input parameter file does not\n"
+                                 "have the proper header: TORVA_SACRAMENTO \n"
+                                 "  (File: %s, line 1)\n"
+                                 "Program terminated in read_sacramento.c\n",
+                                 name));
+  card_seen seen;
+  int parameters = 0, line_no = 1;
+  while (parameters < parameter_count && read_line(line, file)) {
+    ++line_no;
+    const int code = sacramento_card_code(line);
+    if (code == 0 || code == 18 || code == other_card) continue;  // basin numbers are not used
+    next_token(line, token);
+    double value = 0.0;
+    if (!take_number(line, value))
+      return refuse_on_error_stream(mapping_format("Error: card %s of the Sacramento parameter file needs a number.\n"
+                                   "  (File: %s, line %d)\n"
+                                   "Program terminated in read_sacramento_input.\n",
+                                   card_names[static_cast<std::size_t>(code)], name, line_no));
+    if (code == 17) {
+      num_basins = static_cast<int>(value);
+    } else if (is_parameter(code)) {
+      *field_of(sac, code) = value;
+      ++seen.count[static_cast<std::size_t>(code)];
+      seen.line[static_cast<std::size_t>(code)] = line_no;
+      ++parameters;
+    }
+  }
+  if (parameters < parameter_count) {
+    std::string missing;
+    for (int code = 1; code < 20; ++code)
+      if (is_parameter(code) && seen.count[static_cast<std::size_t>(code)] == 0)
+        missing += std::string(" ") + card_names[static_cast<std::size_t>(code)];
+    const std::string text = mapping_format(
+        "Premature end-of-file in the Sacramento parameter input file.\n"
+        "The channel input file does not contain all the required parameters.\n"
+        "The file should contain 21 parameters.  Only %d parameters read.\n"
+        "  (File: %s; missing:%s)\n"
+        "Program terminated in read_sacramento_input.\n",
+        parameters, name, missing.c_str());
+    print_message(summary_log, text);
+    error_record.set(own_message_code);
+    report_error(error_record);
+    return false;
+  }
+  for (int code = 1; code < 20; ++code)
+    if (seen.count[static_cast<std::size_t>(code)] > 1)
+      return refuse_on_error_stream(mapping_format("Duplicate cards read in Sacramento parameter file.\n"
+                                   "There should be only 21 different cards in the file\n"
+                                   "with no duplicates.\n"
+                                   "  (File: %s; card %s read again on line %d)\n"
+                                   "Program terminated in read_sacramento.c\n",
+                                   name, card_names[static_cast<std::size_t>(code)],
+                                   seen.line[static_cast<std::size_t>(code)]));
+  // The accounting divides by every capacity.
+  for (int code : {1, 2, 6, 7, 8}) {
+    const double v = *field_of(sac, code);
+    if (!(v > 0.0))
+      return refuse_on_error_stream(mapping_format("Error: the capacity %s of the Sacramento parameter file must be above 0, "
+                                   "not %g.\n  (File: %s, line %d)\n"
+                                   "Program terminated in read_sacramento_input.\n",
+                                   card_names[static_cast<std::size_t>(code)], v, name,
+                                   seen.line[static_cast<std::size_t>(code)]));
+  }
+  keep_in_range(sac, {12, 13, 14, 15, 16}, 0.99, 0.01);  // the contents
+  sac.uztwc *= sac.uztwm;
+  sac.uzfwc *= sac.uzfwm;
+  sac.lztwc *= sac.lztwm;
+  sac.lzfsc *= sac.lzfsm;
+  sac.lzfpc *= sac.lzfpm;
+  keep_in_range(sac, {3, 9, 10}, 0.5, 0.05);  // uzk, lzsk, lzpk
+  if (sac.saved > sac.lzfpc) {
+    sac.saved = sac.lzfpc;
+    error_lines("WARNING:saved changed!\n");
+  }
+  sac.lz_coef = sac.lzsk * sac.lzfsm + sac.lzpk * sac.lzfpm;
+  return true;
+}
