@@ -11,9 +11,7 @@
 int read_hmet(file_handle& file, int counter, hmet_format format, hmet_weather& weather, hmet_reader& reader,
               bool quiet) {
   if (counter == 1) {
-    reader.records_returned = 0;
-    reader.samson_skip_header = false;
-    reader.ncdc = ncdc_reader{};
+    reader = hmet_reader{};  // the run's reader starts afresh
     switch (format) {
       case hmet_format::zub: return zub_count_pass(file, weather, reader, quiet);
       case hmet_format::samson: return samson_count_pass(file, weather, reader);
@@ -27,6 +25,11 @@ int read_hmet(file_handle& file, int counter, hmet_format format, hmet_weather& 
     case hmet_format::ncdc: return ncdc_record(file, weather, reader);
   }
   return -1;
+}
+
+hmet_format hmet_format_of(int surfaways_on, int samson_on) {
+  if (surfaways_on) return hmet_format::ncdc;
+  return samson_on ? hmet_format::samson : hmet_format::zub;
 }
 
 void roll_hour_24(int& year, int& month, int& day, int& hour) {

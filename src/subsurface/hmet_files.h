@@ -18,6 +18,10 @@ struct file_handle;
 int read_hmet(file_handle& file, int counter, hmet_format format, hmet_weather& weather, hmet_reader& reader,
               bool quiet);
 
+// The format of the cards' switches (hmet_surfaways, hmet_samson, else
+// hmet_zub; the card checks refuse two at once).
+hmet_format hmet_format_of(int surfaways_on, int samson_on);
+
 // Hour 24 of a day becomes hour 0 of the next day. February has 29 days when
 // (year - 1900) is divisible by 4.
 void roll_hour_24(int& year, int& month, int& day, int& hour);
