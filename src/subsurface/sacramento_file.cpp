@@ -170,3 +170,13 @@ bool read_sacramento_input(file_handle& file, int& num_basins, sac_data& sac) {
   sac.lz_coef = sac.lzsk * sac.lzfsm + sac.lzpk * sac.lzfpm;
   return true;
 }
+
+bool load_sacramento_file(const std::string& name, int& num_basins, sac_data& sac) {
+  file_handle file;
+  if (!open_file_handle(file, name, "r"))
+    return refuse_on_error_stream(mapping_format("Cannot open Sacramento input parameter file: %s\n", name.c_str()));
+  const bool ok = read_sacramento_input(file, num_basins, sac);
+  close_file_handle(file);
+  sac.balance_error = 0.0;
+  return ok;
+}

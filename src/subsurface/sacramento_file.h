@@ -3,6 +3,7 @@
 // the optional cards num_basins and basin.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "subsurface/sac_record.h"
@@ -20,3 +21,8 @@ int sacramento_card_code(std::string_view line);
 // lower-zone coefficient. Refusals print their lines on the error stream
 // naming the file and the line or card, report code 4000 and return false.
 bool read_sacramento_input(file_handle& file, int& num_basins, sac_data& sac);
+
+// Opens the file the card names, reads it and closes it. A file that does
+// not open prints "Cannot open Sacramento input parameter file: <name>" and
+// reports code 4000. The balance error starts at 0.
+bool load_sacramento_file(const std::string& name, int& num_basins, sac_data& sac);

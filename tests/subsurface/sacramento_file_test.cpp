@@ -97,4 +97,19 @@ TEST(SacramentoFile, RefusalsNameTheFileAndTheLineOrCard) {
   error_record.clear();
 }
 
+TEST(SacramentoFile, AFileThatDoesNotOpenIsNamed) {
+  error_record.clear();
+  int basins = 0;
+  sac_data sac;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(load_sacramento_file("no_such_sacramento.txt", basins, sac));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "Cannot open Sacramento input parameter file: no_such_sacramento.txt\n"),
+            std::string::npos);
+  EXPECT_EQ(error_record.stop, 1);
+  error_record.clear();
+  EXPECT_TRUE(load_sacramento_file(std::string(TORVA_TEST_DATA) + "/sacramento/sac_params.txt", basins, sac));
+  EXPECT_DOUBLE_EQ(sac.lzfpc, 30.0);
+}
+
 }  // namespace
