@@ -1,6 +1,7 @@
 // Potential evapotranspiration: the sun's place, the surface energy balance
 // and the two rates against hand values and a reference-ET estimate.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <string>
@@ -152,6 +153,42 @@ TEST(EvapoTrans, TheCellLoopFillsEveryCellAndWarnsOnceForABalanceThatDoesNotSett
     EXPECT_GE(pet[i], 0.0);
     EXPECT_EQ(pet[i], demand[i]);
   }
+}
+
+TEST(EvapoTrans, OneAndFourThreadsGiveTheSameRates) {
+  const int n = 5000;
+  std::vector<double> sx(n + 1), sy(n + 1), albedo(n + 1), depth(n + 1), height(n + 1), canopy(n + 1);
+  for (int i = 1; i <= n; ++i) {
+    sx[i] = 0.002 * (i % 37) - 0.03;
+    sy[i] = 0.003 * (i % 23) - 0.02;
+    albedo[i] = 0.1 + 0.01 * (i % 20);
+    depth[i] = (i % 11 == 0) ? 0.5 : 0.0;
+    height[i] = 0.05 * (i % 9);
+    canopy[i] = 40.0 + i % 60;
+  }
+  const pet_hour_input in = june_hour(9, 22.0, 40.0, 150.0, true);
+  std::vector<double> rates[2];
+  const int before = omp_get_max_threads();
+  for (int k = 0; k < 2; ++k) {
+    omp_set_num_threads(k == 0 ? 1 : 4);
+    std::vector<double> h = height, ts(n + 1), resid(n + 1), demand(n + 1);
+    rates[k].assign(n + 1, 0.0);
+    pet_cell_arrays cells;
+    cells.slope_x = sx.data();
+    cells.slope_y = sy.data();
+    cells.et_albedo = albedo.data();
+    cells.ov_depth = depth.data();
+    cells.et_veg_height = h.data();
+    cells.et_canopy_res = canopy.data();
+    cells.surf_temp = ts.data();
+    cells.energy_resid = resid.data();
+    cells.pet_rate = rates[k].data();
+    cells.et_demand_rate = demand.data();
+    evapo_trans(n, in, cells);
+  }
+  omp_set_num_threads(before);
+  EXPECT_EQ(rates[0], rates[1]);
+  EXPECT_GT(rates[0][1], 0.0);
 }
 
 }  // namespace
