@@ -96,7 +96,7 @@ void hand_out(std::size_t s, hmet_weather& w, hmet_reader& r) {
   auto value = [&](int e) { return n.day[static_cast<std::size_t>(e)][s]; };
   w.direct_rad = n.has_dr ? repaired(value(ncdc_dr), n.slot_store[0][s], w) / 10.0 : 0.0;
   w.global_rad = n.has_gr ? repaired(value(ncdc_gr), n.slot_store[1][s], w) / 10.0 : 0.0;
-  w.air_temp = (repaired(value(ncdc_tm), n.slot_store[2][s], w) - 32) * 0.5555555555555556;
+  w.air_temp = (repaired(value(ncdc_tm), n.slot_store[2][s], w) - 32.0) * 0.5555555555555556;
   w.rel_humidity = repaired(value(ncdc_rh), n.slot_store[3][s], w);
   w.air_pressure = repaired(value(ncdc_pr), n.pressure_store, w) * 33.86530748663101 / 1000.0;
   // Total sky cover in the hundreds, the cover handed out in the units.

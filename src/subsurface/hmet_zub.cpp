@@ -1,4 +1,5 @@
 // ZUB weather files: one record of 11 whitespace-separated values per line.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -100,12 +101,13 @@ int zub_record(file_handle& file, hmet_weather& w, hmet_reader& r) {
 
   // A repaired pressure is the stored one, kept to 0.001 inch.
   const bool no_pressure = v.pressure == 999.0;
-  const int kept = repair_or_store(no_pressure, std::lround(v.pressure * 1000.0), r.pressure_store, w);
+  const long thousandths = std::lround(std::clamp(v.pressure, -1e6, 1e6) * 1000.0);
+  const int kept = repair_or_store(no_pressure, thousandths, r.pressure_store, w);
   w.air_pressure = (no_pressure ? kept / 1000.0 : v.pressure) * 1013.25 / 29.92;
   w.rel_humidity = repair_or_store(v.rh == 999, v.rh, r.rh_store[h], w);
   w.cloud_cover = repair_or_store(v.sky == 999, v.sky / 10.0, r.cloud_store, w);
   w.wind_speed = repair_or_store(v.wind == 999, v.wind, r.wind_store, w) * 0.514444;
-  w.air_temp = (repair_or_store(v.temp == 999, v.temp, r.temp_store[h], w) - 32) * 0.5555555555555556;
+  w.air_temp = (repair_or_store(v.temp == 999, v.temp, r.temp_store[h], w) - 32.0) * 0.5555555555555556;
   w.direct_rad = repair_or_store(v.direct > 9999.9, v.direct, r.direct_store[h], w);
   w.global_rad = repair_or_store(v.global > 9999.9, v.global, r.global_store[h], w);
   return zub_values;
