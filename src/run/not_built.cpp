@@ -45,7 +45,8 @@ constexpr sv channel_mesh[] = {"CHAN_MESH", "ST_MAPPING_TABLE"};
 constexpr sv channel_files[] = {"EXPLIC_BACKWATER", "WRITE_CHAN_HOTSTART", "FLOOD_STREAM"};
 
 constexpr sv map_outputs[] = {
-    "DEPTH", "DISCHARGE", "DIS_RAIN", "FLOOD_GRID", "KEP_HYDRO", "WRITE_OV_HOTSTART",
+    "KEP_HYDRO",
+    "WRITE_OV_HOTSTART",
 };
 
 constexpr sv virn_maps[] = {

@@ -76,7 +76,7 @@ const refused_card refused_cards[] = {
     {"STREAM_LOSS", "STREAM_LOSS"},
     {"flood_stream flood.out", "FLOOD_STREAM"},
     {"ST_MAPPING_TABLE streams.txt", "ST_MAPPING_TABLE"},
-    {"DEPTH depth.out", "DEPTH"},
+    {"SNOW_SWE_FILE swe.out", "SNOW_SWE_FILE"},
     {"MOIST_TO_VIRN moist.asc", "MOIST_TO_VIRN"},
     {"Q5_INPUT q5_inflow.out", "Q5_INPUT"},
     {"XYBDYINPUT_OVDEP xy.txt", "XYBDYINPUT_OVDEP"},
