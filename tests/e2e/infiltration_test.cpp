@@ -60,6 +60,7 @@ struct volume_case {
   std::vector<edit> edits;
   double infiltrated;  // hand value, m3
   double tolerance;    // relative
+  std::vector<std::string> stdout_has = {};
 };
 
 const volume_case volume_cases[] = {
@@ -72,7 +73,15 @@ const volume_case volume_cases[] = {
     // times the area factors 0.75, 0.5, 1, 0.9, 0.25 for an hour:
     // 3.4 x 0.036 m x 1e4 m2 = 1224 m3.
     {"saturated_soil_infiltrates_conductivity_times_area_factor", "ga_area.prj", {}, 1224.0, 1e-9},
-    // A hot start at porosity replaces the moisture map: 1e-5 m/s... of 0.36 cm/h
+    // The same loam from the mapping table: the conversions of cm/h and cm
+    // apply to table values too; an AREA_REDUCTION table of 0 changes nothing.
+    {"green_ampt_from_the_mapping_table", "ga_table.prj", {}, hand_loam_volume, 0.002,
+     {"reading area reduction map from the mapping table file.\n",
+      "reading saturated hydraulic conductivity table and map from the master table file\n",
+      "reading capillary drive map from the master table file\n",
+      "reading porosity table and map from the master table file\n",
+      "reading soil moisture table and map from the master table file\n"}},
+    // A hot start at porosity replaces the moisture map: 0.36 cm/h (1e-6 m/s)
     // for an hour on five cells: 1e-6 x 3600 x 5e4 = 180 m3.
     {"soil_moisture_hot_start_replaces_the_moisture_map", "ga.prj",
      {{"ga.prj", "", "READ_SM_HOTSTART hot_wet.map\n"}}, 180.0, 1e-9},
@@ -85,6 +94,7 @@ TEST_P(InfiltrationVolume, MatchesTheHandValueAndTheBalanceCloses) {
   temp_dir dir;
   const e2e_result r = run_edited(dir, c.project, c.edits);
   ASSERT_EQ(r.status, 0) << r.out;
+  for (const std::string& text : c.stdout_has) EXPECT_NE(r.out.find(text), std::string::npos) << text;
   const std::string summary = read_file(dir / "summary.txt");
   const double infiltrated = summary_value(summary, "volume of infiltrated water:");
   EXPECT_NEAR(infiltrated, c.infiltrated, std::fmax(0.05, c.tolerance * c.infiltrated)) << summary;
