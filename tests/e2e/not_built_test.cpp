@@ -67,8 +67,7 @@ TEST_P(RefusedCard, StopsTheRunNamingTheCard) {
 // One or two cards of every process that is not built; the names are as
 // the user wrote them, in any case.
 const refused_card refused_cards[] = {
-    {"green_ampt", "GREEN_AMPT"},
-    {"CONDUCTIVITY ks.map", "CONDUCTIVITY"},
+    {"rate_of_infil rate", "RATE_OF_INFIL"},
     {"INF_RICHARDS", "INF_RICHARDS"},
     {"LONG_TERM", "LONG_TERM"},
     {"SACRAMENTO sac.txt", "SACRAMENTO"},
@@ -104,7 +103,7 @@ TEST(RefusedCards, EveryCardOfTheTableIsNamed) {
       if (name == "CALIB_OBJ_FUNC") extra += " RMSE";
       extra += "\n";
     }
-  extra += "GREEN_AMPT\n";  // a repeated card is named once
+  extra += "INF_RICHARDS\n";  // a repeated card is named once
   temp_dir dir;
   const e2e_result r = run_with_cards(dir, extra);
   std::string expected;
