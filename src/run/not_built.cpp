@@ -11,7 +11,9 @@ namespace {
 using sv = std::string_view;
 
 constexpr sv infiltration[] = {
-    "WRITE_SM_HOTSTART", "INF_DEPTH", "SURF_MOIST", "RATE_OF_INFIL", "IN_THETA_LOCATION", "OUT_THETA_LOCATION",
+    "WRITE_SM_HOTSTART",
+    "IN_THETA_LOCATION",
+    "OUT_THETA_LOCATION",
 };
 
 constexpr sv richards[] = {

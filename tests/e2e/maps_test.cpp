@@ -22,15 +22,17 @@ namespace {
 
 constexpr int positions = 9;  // 3 x 3
 
+// Runs a fixture's project with extra cards, after making the given folders.
 struct map_run {
   temp_dir dir;
   e2e_result result;
-  explicit map_run(const std::string& cards, const std::vector<std::string>& folders = {}) {
-    fs::copy(std::string(TORVA_TEST_DATA) + "/maps", dir.path(), fs::copy_options::recursive);
+  explicit map_run(const std::string& cards, const std::vector<std::string>& folders = {},
+                   const std::string& fixture = "maps", const std::string& project = "maps.prj") {
+    fs::copy(std::string(TORVA_TEST_DATA) + "/" + fixture, dir.path(), fs::copy_options::recursive);
     for (const std::string& f : folders) fs::create_directories(dir / f);
-    write_file(dir / "maps.prj", read_file(dir / "maps.prj") + cards);
+    write_file(dir / project, read_file(dir / project) + cards);
     e2e_case c;
-    c.args = {"maps.prj"};
+    c.args = {project};
     result = run_torva(c, dir.path().string());
   }
   std::string file(const std::string& name) const { return read_file(dir / name); }
@@ -116,7 +118,9 @@ TEST(MapsE2E, AsciiDataSetsStepOnePassAfterEachRoundTimeAndEnd) {
     double largest = 0.0;
     for (const auto& v : depth.values) largest = std::max(largest, v[k]);
     EXPECT_GE(flood.values[0][k], largest - 1e-6) << k;
-    if (plus_flags[k]) EXPECT_GT(flood.values[0][k], 0.0) << k;
+    if (plus_flags[k]) {
+      EXPECT_GT(flood.values[0][k], 0.0) << k;
+    }
   }
 }
 
@@ -194,6 +198,38 @@ TEST(MapsE2E, OneAndFourThreadsWriteByteIdenticalMaps) {
   map_run grids4("MAP_TYPE 0\nNUM_THREADS 4\nDEPTH maps\nDISCHARGE maps\n", {"maps"});
   for (const char* name : {"maps/depth.0003.asc", "maps/discharge.0003.asc"})
     EXPECT_TRUE(grids1.file(name) == grids4.file(name)) << name;
+}
+
+// Saturated soil (moisture at porosity 0.45) under 360 mm/h: every cell
+// takes the conductivity of 3.6 cm/h times its area factor (0.75, 0.5, 1,
+// 0.9, 0.25 in cell order) from the first step on, so the rate maps hold
+// those values, the infiltrated depth grows by them through the run (never
+// reset by a map time) and the surface moisture stays at porosity.
+TEST(MapsE2E, SoilMapsOfASaturatedSoilFollowTheConductivity) {
+  map_run r("MAP_TYPE 1\nMAP_FREQ 10\nINF_DEPTH infdep.dat\nRATE_OF_INFIL infrate.dat\nSURF_MOIST smoist.dat\n",
+            {}, "infiltration", "ga_area.prj");
+  ASSERT_EQ(r.result.status, 0) << r.result.out;
+  const double factor[positions] = {0, 0.75, 0, 0.5, 1.0, 0.9, 0, 0.25, 0};
+  const ascii_dataset rate(r.file("infrate.dat"));
+  const ascii_dataset depth(r.file("infdep.dat"));
+  const ascii_dataset moist(r.file("smoist.dat"));
+  EXPECT_EQ(rate.header[3], "OBJID 1014");
+  EXPECT_EQ(depth.header[3], "OBJID 1013");
+  EXPECT_EQ(moist.header[3], "OBJID 1015");
+  ASSERT_EQ(rate.times.size(), 6u);
+  EXPECT_NEAR(rate.times[0], 10.0 / 60.0, 1e-6);  // one 10 s step after the start
+  EXPECT_NEAR(rate.times[1], 10.0 + 10.0 / 60.0, 1e-6);
+  for (std::size_t s = 0; s < rate.times.size(); ++s) {
+    SCOPED_TRACE(rate.times[s]);
+    EXPECT_TRUE(rate.ended && depth.ended && moist.ended);
+    for (int k = 0; k < positions; ++k) {
+      EXPECT_NEAR(rate.values[s][k], 3.6 * factor[k], 1e-6) << k;
+      EXPECT_NEAR(moist.values[s][k], plus_flags[k] ? 0.45 : 0.0, 1e-6) << k;
+      // m: 0.036 m/h x factor x the elapsed hours (0.0061 m at 10 min 10 s on cell 3).
+      const double hand = 0.036 * factor[k] * depth.times[s] / 60.0;
+      EXPECT_NEAR(depth.values[s][k], hand, 1e-6) << k;
+    }
+  }
 }
 
 class MapFailureE2E : public ::testing::TestWithParam<e2e_case> {};
