@@ -185,6 +185,17 @@ TEST_F(MapStep, DataSetsGetHeadersStepsAtTheElapsedMinutesAndEndRecords) {
   EXPECT_EQ(depth.substr(depth.size() - 6), "ENDDS\n");
 }
 
+TEST_F(MapStep, AnUnknownMapTypeKeepsItsTextHeadersWithoutStepsAndStillEndsThem) {
+  ms().grid_maps = 0;  // map_type 3: neither grids nor data-set steps
+  ask(&project_cards::depth, &project_cards::depth_on, at("depth.dat"));
+  setup_map_outputs(ms());
+  ms().step_counter = 1;
+  write_maps(ms());
+  end_map_datasets(ms());
+  EXPECT_EQ(read_file(dir_ / "depth.dat"),
+            "DATASET\nOBJTYPE grid2d\nBEGSCL\nOBJID 1010\nND 4\nNC 4\nNAME depth\nENDDS\n");
+}
+
 TEST_F(MapStep, ADataSetThatCannotBeOpenedIsNamedAndTheOthersAreStillSetUp) {
   ms().grid_maps = 0;
   ms().dataset_maps = 1;
