@@ -125,7 +125,6 @@ void set_soil(model_state& ms) {
 
   const bool any_method = ms.infil_green_ampt || ms.infil_redist || ms.infil_layered || ms.infil_richards;
   ms.rate_of_infil = any_method && p.rate_of_infil_on;
-  ms.soil_fixed_value = 0.15;
 }
 
 void set_precipitation(model_state& ms) {

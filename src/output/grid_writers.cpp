@@ -4,6 +4,13 @@
 
 #include "input/grid_record.h"
 
+bool grid_position_active(const grid_geometry& grid, int r, int c) {
+  const array2d<int>* mask = grid.mask;
+  if (mask == nullptr || !*mask || r < 0 || c < 0) return false;
+  if (static_cast<std::size_t>(r) >= mask->rows() || static_cast<std::size_t>(c) >= mask->cols()) return false;
+  return (*mask)[static_cast<std::size_t>(r)][c] != 0;
+}
+
 namespace {
 
 // Walks the grid north to south, west to east, calling cell(value) for an
@@ -15,7 +22,7 @@ void walk_grid(const grid_geometry& grid, std::span<const double> values, Cell c
   std::size_t next = 1;
   for (int r = 1; r <= grid.rows; ++r) {
     for (int c = 1; c <= grid.cols; ++c) {
-      bool active = grid.mask != nullptr && (*grid.mask)[r][c] != 0;
+      bool active = grid_position_active(grid, r, c);
       if (active && next < values.size())
         cell(values[next++]);
       else

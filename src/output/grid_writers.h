@@ -17,6 +17,10 @@ struct grid_geometry {
   int rows = 0, cols = 0;
 };
 
+// True for a non-zero mask entry at row r, column c; positions past the
+// mask's extent are outside.
+bool grid_position_active(const grid_geometry& grid, int r, int c);
+
 // Values are taken one per non-zero mask entry in row-major order, starting
 // at element 1 (element 0 is never read). A values span shorter than the
 // active cells is a caller fault: the missing cells are written as no data.

@@ -1,9 +1,142 @@
 #include "output/map_datasets.h"
 
+#include <cstdio>
+
+#include "output/dataset_format.h"
+#include "output/grid_writers.h"
+#include "output/map_writer.h"
+#include "output/output_steps.h"
+#include "run/error_record.h"
 #include "run/model_state.h"
 
-// Not built yet.
-void write_flood_grid_final(model_state&) {}
+namespace {
 
-// Not built yet.
-void end_map_datasets(model_state&) {}
+using P = project_cards;
+
+// One map quantity: its data-set name, its card and the flag of that card.
+struct quantity_row {
+  const char* dataset_name;
+  std::string P::*card;
+  int P::*given;
+};
+
+// Indexed by map_quantity.
+const quantity_row quantity_rows[map_quantity_count] = {
+    {"depth", &P::depth, &P::depth_on},
+    {"discharge", &P::discharge, &P::discharge_on},
+    {"rain", &P::dis_rain, &P::dis_rain_on},
+    {"infiltrated_depth", &P::inf_depth, &P::inf_depth_on},
+    {"infiltration_rate", &P::rate_of_infil, &P::rate_of_infil_on},
+    {"surface_moisture", &P::surf_moist, &P::surf_moist_on},
+    {"groundwater_head", &P::gw_output, &P::gw_output_on},
+    {"sediment_flux", &P::max_sed_flux, &P::max_sed_flux_on},
+    {"sediment_volume", &P::net_sed_volume, &P::net_sed_volume_on},
+    {"suspended_sediment_conc", &P::vol_sed_susp, &P::vol_sed_susp_on},
+    {"contaminant_conc", &P::ov_con_map, &P::ov_con_map_on},
+    {"flood_grid", &P::flood_grid, &P::flood_grid_on},
+    {"gw_recharge_cum", &P::gw_recharge_cum, &P::gw_recharge_cum_on},
+    {"gw_recharge_inc", &P::gw_recharge_inc, &P::gw_recharge_inc_on},
+    {"snow_water_equivalent", &P::snow_swe_file, &P::snow_swe_file_on},
+};
+
+constexpr int first_object_id = 1010;
+
+// The order in which set-up opens the data sets.
+constexpr map_quantity setup_order[] = {
+    map_q_depth,     map_q_discharge,  map_q_rain,      map_q_gw_recharge_cum, map_q_gw_recharge_inc,
+    map_q_inf_depth, map_q_inf_rate,   map_q_surf_moist, map_q_gw_head,        map_q_sed_flux,
+    map_q_sed_volume, map_q_susp_conc, map_q_contam_conc, map_q_flood_grid,    map_q_swe,
+};
+
+// The order of the end records: the order of the map output cards.
+constexpr map_quantity end_order[] = {
+    map_q_depth,   map_q_swe,        map_q_discharge, map_q_gw_head,    map_q_rain,
+    map_q_gw_recharge_cum, map_q_gw_recharge_inc, map_q_inf_depth, map_q_inf_rate, map_q_surf_moist,
+    map_q_sed_volume, map_q_sed_flux, map_q_susp_conc, map_q_contam_conc,
+    map_q_flood_grid,  // already ended and closed by its final step, unless that was skipped
+};
+
+// The flood grid of a separate-grid run: one ASCII grid in the card's file.
+void write_flood_grid_file(model_state& ms) {
+  const std::string& name = map_card_value(ms, map_q_flood_grid);
+  file_handle file;
+  if (!open_grid_file(file, name, "Can't open flood grid map for writing: %s\n")) return;
+  write_ascii_grid(file, run_grid_geometry(ms), std::span<const double>(ms.max_depth.data(), ms.max_depth.size()),
+                   ms.gridsize);
+  close_file_handle(file);
+}
+
+}  // namespace
+
+double map_time_minutes(const model_state& ms) { return ms.step_counter * ms.time_step / 60.0; }
+
+int map_object_id(map_quantity q) { return first_object_id + static_cast<int>(q); }
+
+const char* map_dataset_name(map_quantity q) { return quantity_rows[q].dataset_name; }
+
+bool map_requested(const model_state& ms, map_quantity q) {
+  const project_cards& p = ms.project;
+  if (p.*quantity_rows[q].given == 0) return false;
+  switch (q) {
+    case map_q_inf_rate: return ms.rate_of_infil != 0;
+    case map_q_gw_head: return ms.water_table != 0 && ms.gw_simulation != 0;
+    case map_q_sed_flux:
+    case map_q_sed_volume:
+    case map_q_susp_conc: return ms.sed_options.erosion_on != 0;
+    case map_q_contam_conc: return ms.ov_con_trans != 0;
+    default: return true;
+  }
+}
+
+const std::string& map_card_value(const model_state& ms, map_quantity q) { return ms.project.*quantity_rows[q].card; }
+
+file_handle& map_dataset_file(model_state& ms, map_quantity q) { return ms.dataset_files[static_cast<std::size_t>(q)]; }
+
+bool start_map_dataset(int object_id, std::string_view file_name, std::string_view dataset_name, file_handle& file,
+                       const model_state& ms) {
+  const bool binary = ms.binary_maps != 0;
+  if (!binary && ms.grid_maps != 0) return false;
+  if (!open_file_handle(file, file_name, binary ? "wb" : "w")) {
+    error_record.set(err_output_file_open, {}, file_name);
+    error_record.stop = 1;
+    return false;
+  }
+  if (binary)
+    write_binary_dataset_header(file, object_id, dataset_name, ms.rows, ms.cols);
+  else
+    write_ascii_dataset_header(file, object_id, dataset_name, ms.rows, ms.cols);
+  return true;
+}
+
+void setup_map_output(map_quantity q, model_state& ms) {
+  start_map_dataset(map_object_id(q), map_card_value(ms, q), map_dataset_name(q), map_dataset_file(ms, q), ms);
+}
+
+void setup_map_outputs(model_state& ms) {
+  for (map_quantity q : setup_order)
+    if (map_requested(ms, q)) setup_map_output(q, ms);
+}
+
+void write_flood_grid_final(model_state& ms) {
+  if (!ms.project.flood_grid_on) return;
+  file_handle& file = map_dataset_file(ms, map_q_flood_grid);
+  if (!file.is_open()) {
+    if (ms.grid_maps) write_flood_grid_file(ms);
+    return;
+  }
+  const bool binary = ms.binary_maps != 0;
+  write_map_dataset_step(file, map_time_minutes(ms), run_grid_geometry(ms),
+                         std::span<const double>(ms.max_depth.data(), ms.max_depth.size()), binary);
+  write_map_dataset_end(file, binary);
+  close_file_handle(file);
+}
+
+void end_map_datasets(model_state& ms) {
+  const bool binary = ms.binary_maps != 0;
+  for (map_quantity q : end_order) {
+    file_handle& file = map_dataset_file(ms, q);
+    if (!file.is_open()) continue;
+    write_map_dataset_end(file, binary);
+    close_file_handle(file);
+  }
+}

@@ -1,11 +1,66 @@
-// Gridded map data sets at the end of a run: the flood grid's last step and
-// the closing record of every open data set.
+// The gridded map quantities of a run and their data sets: which quantities a
+// project asks for, the data set each one writes (opened at set-up, a block
+// per map time, an end record at the end of the run), and the end-of-run
+// steps: the flood grid's one map and the closing record of every data set.
 #pragma once
 
-struct model_state;
+#include <string>
+#include <string_view>
 
-// The flood grid's one step (maximum flood depths) and its end record.
+struct model_state;
+struct file_handle;
+
+// The map quantities, numbered as their data sets are.
+enum map_quantity : int {
+  map_q_depth = 0,
+  map_q_discharge,
+  map_q_rain,
+  map_q_inf_depth,
+  map_q_inf_rate,
+  map_q_surf_moist,
+  map_q_gw_head,
+  map_q_sed_flux,
+  map_q_sed_volume,
+  map_q_susp_conc,
+  map_q_contam_conc,
+  map_q_flood_grid,
+  map_q_gw_recharge_cum,
+  map_q_gw_recharge_inc,
+  map_q_swe,
+  map_quantity_count
+};
+
+// Map times are the passes whose step counter minus 1 is a multiple of the
+// map interval (taken as 1 below 1): the first pass, counter 0, only with an
+// interval of 1.
+bool is_map_time(const model_state& ms);
+// The time of a map step: the step counter x the time step, in minutes.
+double map_time_minutes(const model_state& ms);
+
+// The data-set object id (1010 + the quantity) and name of a quantity.
+int map_object_id(map_quantity q);
+const char* map_dataset_name(map_quantity q);
+// True when the project asks for the quantity's maps.
+bool map_requested(const model_state& ms, map_quantity q);
+// The value of the quantity's card: the folder of its grid files in
+// separate-grid mode, its data-set file otherwise.
+const std::string& map_card_value(const model_state& ms, map_quantity q);
+// The quantity's data-set file.
+file_handle& map_dataset_file(model_state& ms, map_quantity q);
+
+// Opens `file_name` for writing into `file` and writes the data-set header
+// (binary with map type 2); nothing in separate-grid mode. A file that cannot
+// be opened stores code 59 with its name and the stop flag; true when open.
+bool start_map_dataset(int object_id, std::string_view file_name, std::string_view dataset_name, file_handle& file,
+                       const model_state& ms);
+// start_map_dataset for one quantity, with its card's value as the file.
+void setup_map_output(map_quantity q, model_state& ms);
+
+// The flood grid's one step (maximum flood depths, at the elapsed minutes)
+// and its end record. In separate-grid mode, where no data set is open, the
+// flood grid is written as one ASCII grid into the card's file.
 void write_flood_grid_final(model_state& ms);
 // The end record of every open gridded data set, in the order of the map
-// output cards: the integer 210 in binary form, "ENDDS\n" otherwise.
+// output cards: the integer 210 in binary form, "ENDDS\n" otherwise; each
+// data set is closed after it.
 void end_map_datasets(model_state& ms);

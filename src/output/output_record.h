@@ -2,7 +2,11 @@
 // and the per-cell buffers of the map and exchange writers.
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include "output/location_lists.h"
+#include "output/map_writer.h"
 #include "run/alloc.h"
 
 // The output location lists (hydrograph nhyd/hlink/hnode, groundwater flux,
@@ -13,6 +17,10 @@ struct output_record : output_locations {
   // Per-cell buffers [0..N] of the map and exchange writers.
   array1d<double> exchange_map_buffer, map_depth;
   array1d<double> map_discharge;  // cards discharge, chan_discharge
+  int map_step_counter = 0;       // map times of the separate-grid mode so far; numbers their files
+  // Contaminant map writers [contaminant][1 concentration, 2 mass]; entry 0
+  // of a row is not used. Built by the contaminant map set-up.
+  std::vector<std::array<map_writer, 3>> contam_map_writers;
   // Hydrograph step: outlet lines written so far; the block numbers of the
   // link/node files (the sediment-flux file shares the depth file's) and of
   // the storm-sewer files. All start at 0 and only grow during the run.

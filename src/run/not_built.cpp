@@ -11,11 +11,9 @@ namespace {
 using sv = std::string_view;
 
 constexpr sv infiltration[] = {
-    "GREEN_AMPT",          "INF_REDIST",      "INF_LAYERED_SOIL", "NO_CONT_INF_REDIST",    "CONDUCTIVITY",
-    "CAPILLARY",           "POROSITY",        "PORE_INDEX",       "RESIDUAL_SAT",          "MOISTURE",
-    "SOIL_MOIST_DEPTH",    "TOP_LAYER_DEPTH", "SOIL_TYPE_MAP",    "SOIL_LAYER_INPUT_FILE", "AREA_REDUCTION",
-    "UNIF_AREA_REDUCTION", "WATER_TABLE",     "AQUIFER_BOTTOM",   "READ_SM_HOTSTART",      "WRITE_SM_HOTSTART",
-    "INF_DEPTH",           "SURF_MOIST",      "RATE_OF_INFIL",    "IN_THETA_LOCATION",     "OUT_THETA_LOCATION",
+    "WRITE_SM_HOTSTART",
+    "IN_THETA_LOCATION",
+    "OUT_THETA_LOCATION",
 };
 
 constexpr sv richards[] = {
@@ -45,7 +43,8 @@ constexpr sv channel_mesh[] = {"CHAN_MESH", "ST_MAPPING_TABLE"};
 constexpr sv channel_files[] = {"EXPLIC_BACKWATER", "WRITE_CHAN_HOTSTART", "FLOOD_STREAM"};
 
 constexpr sv map_outputs[] = {
-    "DEPTH", "DISCHARGE", "DIS_RAIN", "FLOOD_GRID", "KEP_HYDRO", "WRITE_OV_HOTSTART",
+    "KEP_HYDRO",
+    "WRITE_OV_HOTSTART",
 };
 
 constexpr sv virn_maps[] = {

@@ -1,8 +1,14 @@
-// Restart of the soil moisture of Green-Ampt with redistribution during the
-// time loop, when the overland point sources move the infiltration clock.
+// Restart of the soil moisture of Green-Ampt with redistribution: at every
+// event start, and during the time loop when the overland point sources
+// move the infiltration clock of a dry period.
 #pragma once
+
+#include <cstddef>
 
 struct model_state;
 
-// Not built yet.
+// The method's state of one cell afresh: the step markers and the pulse and
+// event infiltration at 0, the wetted profile at the initial content.
+void restart_redistribution_cell(model_state& ms, std::size_t cell);
+// Every cell afresh.
 void restart_redistribution_moisture(model_state& ms);

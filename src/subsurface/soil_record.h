@@ -51,13 +51,23 @@ struct soil_record {
   double soil_moist_depth = 0.0;  // cm
   double top_layer_depth = 0.0;   // cm
   int rate_of_infil = 0;          // infiltration rate maps, with an infiltration method only
-  double soil_fixed_value = 0.0;  // 0.15, copied to every cell by the soil set-up
   double snow_latent_heat = 80.0;      // divisor of the snowmelt energy sum
   double snow_longwave_offset = 27.0;  // subtracted from the radiation term of the snowmelt energy sum
   // By soil type id, at most max_soil_types of them; the Richards soil-table
   // reader sizes it (cleared records) when that method runs, empty otherwise.
   std::vector<soil_params> soil_param_table;
   int richards_max_nodes = 0;  // largest Richards node count + 2, set by the soil set-up
+  // The infiltration step: some cell's water table reaches the surface
+  // (exfiltration runs); the deficit heads of the plain method are filled
+  // (on its first step of the run).
+  int exfil_on = 0;
+  int ga_deficit_ready = 0;
+  // Volumes at the start of the run (m3), set by the initial soil state: the
+  // accounting zones of methods 2 and 3, the water above the water table,
+  // the aquifer and the overland lakes; and the starting totals of the
+  // groundwater balance (cm summed over the cells).
+  double init_simple_soil_vol = 0.0, init_unsat_vol = 0.0, init_gw_vol = 0.0, init_olake_vol = 0.0;
+  double unsat_water_total = 0.0, gw_water_total = 0.0, water_total = 0.0;
   // Per-cell soil arrays [0..N], allocated zero-filled by the grid set-up
   // (alloc_cell_arrays) under the conditions noted.
   array1d<int> yes_exfil;  // always: the water table reaches the surface

@@ -3,13 +3,7 @@
 #include "run/model_state.h"
 
 // Not built yet.
-void init_soil_params(model_state& ms) {}
-
-// Not built yet.
 void init_groundwater(model_state& ms) {}
 
 // Not built yet.
 void init_sacramento(model_state& ms) {}
-
-// Not built yet.
-void load_sm_hotstart(model_state& ms) {}

@@ -12,5 +12,18 @@ void init_soil_params(model_state& ms);
 void init_groundwater(model_state& ms);
 // Sacramento parameter file and initial zone contents (card sacramento).
 void init_sacramento(model_state& ms);
-// Soil-moisture hot-start map (card read_sm_hotstart).
+// Soil-moisture hot-start map (card read_sm_hotstart): the water content of
+// every cell replaces the initial one of the method, exactly as read.
 void load_sm_hotstart(model_state& ms);
+
+// The parts of init_soil_params, in their order; each returns false after
+// it has stopped the run.
+// Area reduction factors (card area_reduction, or the AREA_REDUCTION table):
+// 1 - the reduction read, which must lie in 0..1.
+bool init_area_reduction(model_state& ms);
+// Evapotranspiration parameter maps (long-term runs) and the initial
+// moisture (card moisture, or the GREEN_AMPT_INITIAL_SOIL_MOISTURE table).
+bool init_et_params(model_state& ms);
+// Water table (card water_table) and, with groundwater, the aquifer bottom,
+// which may not stand at or above the ground.
+bool init_water_table(model_state& ms);

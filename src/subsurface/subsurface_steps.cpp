@@ -3,16 +3,10 @@
 #include "run/model_state.h"
 
 // Not built yet.
-void init_soil_state(model_state& ms) {}
-
-// Not built yet.
 void et_step(model_state& ms) {}
 
 // Not built yet.
 void hmet_step(model_state& ms) {}
-
-// Not built yet.
-void infiltration_step(model_state& ms) {}
 
 // Not built yet.
 void sacramento_step(model_state& ms) {}
@@ -21,22 +15,7 @@ void sacramento_step(model_state& ms) {}
 void groundwater_step(model_state& ms) {}
 
 // Not built yet.
-void clear_soil_run_totals(model_state& ms) {}
-
-// Not built yet.
 double richards_column_step(model_state& ms, double seconds) { return 0.0; }
-
-// Not built yet.
-double soil_infiltration_since_step(const model_state& ms) { return 0.0; }
-
-// Not built yet.
-void start_soil_event(model_state& ms) {}
-
-// Not built yet.
-double soil_infiltrated_volume(const model_state& ms) { return 0.0; }
-
-// Not built yet.
-void end_soil_event(model_state& ms) {}
 
 // Not built yet.
 double sacramento_storage(const model_state& ms) { return 0.0; }

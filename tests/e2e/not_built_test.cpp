@@ -67,8 +67,7 @@ TEST_P(RefusedCard, StopsTheRunNamingTheCard) {
 // One or two cards of every process that is not built; the names are as
 // the user wrote them, in any case.
 const refused_card refused_cards[] = {
-    {"green_ampt", "GREEN_AMPT"},
-    {"CONDUCTIVITY ks.map", "CONDUCTIVITY"},
+    {"out_theta_location theta.out", "OUT_THETA_LOCATION"},
     {"INF_RICHARDS", "INF_RICHARDS"},
     {"LONG_TERM", "LONG_TERM"},
     {"SACRAMENTO sac.txt", "SACRAMENTO"},
@@ -76,7 +75,7 @@ const refused_card refused_cards[] = {
     {"STREAM_LOSS", "STREAM_LOSS"},
     {"flood_stream flood.out", "FLOOD_STREAM"},
     {"ST_MAPPING_TABLE streams.txt", "ST_MAPPING_TABLE"},
-    {"DEPTH depth.out", "DEPTH"},
+    {"SNOW_SWE_FILE swe.out", "SNOW_SWE_FILE"},
     {"MOIST_TO_VIRN moist.asc", "MOIST_TO_VIRN"},
     {"Q5_INPUT q5_inflow.out", "Q5_INPUT"},
     {"XYBDYINPUT_OVDEP xy.txt", "XYBDYINPUT_OVDEP"},
@@ -104,7 +103,7 @@ TEST(RefusedCards, EveryCardOfTheTableIsNamed) {
       if (name == "CALIB_OBJ_FUNC") extra += " RMSE";
       extra += "\n";
     }
-  extra += "GREEN_AMPT\n";  // a repeated card is named once
+  extra += "INF_RICHARDS\n";  // a repeated card is named once
   temp_dir dir;
   const e2e_result r = run_with_cards(dir, extra);
   std::string expected;

@@ -177,7 +177,6 @@ TEST(ReadRunParameters, MapSwitchesAndMapFormat) {
   EXPECT_EQ(ms.dataset_maps, 1);
   EXPECT_EQ(ms.binary_maps, 1);
   EXPECT_EQ(ms.grid_maps, 0);
-  EXPECT_DOUBLE_EQ(ms.soil_fixed_value, 0.15);
 }
 
 TEST(ReadRunParameters, EndTimeNutrientsAndPause) {

@@ -1,0 +1,64 @@
+// map_writer: one further gridded output (a contaminant or nutrient map)
+// carried through set-up, the map times and release: separate ASCII grid
+// files numbered from 1, or one ASCII or binary data set.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "output/grid_writers.h"
+#include "run/alloc.h"
+#include "run/file_handle.h"
+
+struct model_state;
+
+enum map_format : int { map_format_grids = 1, map_format_ascii = 2, map_format_binary = 3 };
+
+struct map_writer {
+  file_handle dataset;       // the data set, open from open_map_writer to close_map_writer
+  std::string folder;        // folder of the grid files; with file_part, the data-set file
+  int format = map_format_ascii;
+  std::string file_part;     // e.g. ".conc"
+  std::string extension;     // ".asc"
+  std::string dataset_name;
+  int counter = 1;           // number of the next grid file
+  const array1d<double>* values = nullptr;  // cells 1..N; not owned
+  grid_geometry grid;        // not owned
+  double cell_size = 0.0;
+  double scale = 1.0;        // kept for the owner; the values are written as they stand
+
+  map_writer() = default;
+  ~map_writer();
+  map_writer(map_writer&&) noexcept = default;
+  map_writer& operator=(map_writer&&) noexcept = default;
+};
+
+// The map form of a map_type card value: 0 separate grids, 2 binary data set,
+// any other an ASCII data set.
+int map_format_of_type(int map_type);
+
+void init_map_writer(map_writer& w);
+// Stores the format, names and the run's grid; the data-set file is the folder
+// immediately followed by the file part, opened and headed as the run's map
+// form asks (nothing in separate-grid mode). False after a failed open (code
+// 59 stored with the file name).
+bool open_map_writer(map_writer& w, int format, std::string_view folder, std::string_view file_part,
+                     int object_id, std::string_view dataset_name, const model_state& ms);
+// One map time: format 1 writes the next grid file, 2 and 3 a block of the
+// data set. A grid file that cannot be opened prints its name, stores code
+// 4000 and reports it; the counter then stays.
+void write_map_step(map_writer& w, double minutes);
+// Writes the end record of an open data set and closes it.
+void close_map_writer(map_writer& w);
+
+// Opens a grid file for writing; when it cannot be opened prints `failure`
+// (a format with one %s) with the name, stores code 4000 with the name and
+// reports it, and returns false.
+bool open_grid_file(file_handle& file, const std::string& name, const char* failure);
+
+// True when a folder value ends in '\' or '/'.
+bool ends_in_separator(std::string_view folder);
+// folder + a separator unless the folder is empty or ends in one + stem +
+// "." + the number in four digits + extension. Separators are written '/'.
+std::string map_grid_file_name(std::string_view folder, std::string_view stem, int number,
+                               std::string_view extension);

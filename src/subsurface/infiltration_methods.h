@@ -1,0 +1,29 @@
+// The Green-Ampt methods over all cells of a run: parallel loops over the
+// cells 1..N, each iteration reading and writing only its own cell. Each
+// returns what the loop found, for the warnings printed after it and for
+// the benchmarks.
+#pragma once
+
+struct model_state;
+
+struct infiltration_sweep {
+  long long iterations = 0;  // Newton updates over all cells
+  int unconverged = 0;       // cells whose iteration stopped at the limit
+  int first_unconverged = 0; // the lowest such cell, 0 for none
+};
+
+// Method 1: the plain Green-Ampt method over an interval of dt seconds.
+// Fills the deficit heads on the run's first call.
+infiltration_sweep green_ampt_all(model_state& ms, double dt);
+// Method 2: Green-Ampt with redistribution; the step counter is
+// ms.event_infil_steps (the caller advances it).
+infiltration_sweep green_ampt_redist_all(model_state& ms, double dt);
+// Method 3: three-layer Green-Ampt from the soil types' parameters.
+infiltration_sweep green_ampt_multilayer_all(model_state& ms, double dt);
+
+// Prints the one warning of a sweep whose Newton iteration stopped at the
+// limit in some cell (nothing otherwise).
+void warn_unconverged(const infiltration_sweep& sweep, const char* method);
+
+// Cells from which the loops run on more than one thread.
+inline constexpr int parallel_min_soil_cells = 2048;

@@ -1,0 +1,23 @@
+// What the soil set-up readers share besides the per-cell checks and
+// messages of the overland input readers (surface/overland_inputs.h):
+// stopping the run with a message of their own, the raster map read into
+// the second array, and the presence of a mapping table.
+#pragma once
+
+#include <span>
+#include <string>
+
+struct file_handle;
+struct model_state;
+
+// Prints the explanation (console and summary file), stores code 4000 and
+// reports it, which stops the run.
+void stop_soil_setup(const std::string& explanation);
+
+// Reads the open real map into the cells 1..N of `values` through the map
+// reader's second array (kind 3) and closes it. False after the map reader
+// has reported a failure.
+bool read_soil_map_second(model_state& ms, file_handle& file, const std::string& name, std::span<double> values);
+
+// True when the mapping table file is given and holds the table of the checklist entry.
+bool soil_table_present(const model_state& ms, int checklist_entry);

@@ -1,0 +1,355 @@
+// The soil set-up, the initial soil state and the infiltration step on a
+// small run: unit conversions, area reduction, the multi-layer table, the
+// hot start, the water table at the surface, exfiltration, the totals and
+// the dry-period jump.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "input/cell_arrays.h"
+#include "run/error_record.h"
+#include "run/file_handle.h"
+#include "run/model_state.h"
+#include "subsurface/exfiltration.h"
+#include "subsurface/infiltration_methods.h"
+#include "subsurface/soil_layer_table.h"
+#include "subsurface/soil_setup.h"
+#include "subsurface/subsurface_steps.h"
+#include "test_support.h"
+
+namespace {
+
+using torva_test::read_file;
+using torva_test::stdout_capture;
+using torva_test::temp_dir;
+using torva_test::write_file;
+
+// A map of one row of three cells.
+std::string row_map(const std::string& values) {
+  return "north: 10\nsouth: 0\neast: 30\nwest: 0\nrows: 1\ncols: 3\n" + values + "\n";
+}
+
+// One row of three active cells of 10 m, infiltration method `method`.
+struct soil_run {
+  std::unique_ptr<model_state> ms = init_model_state();
+  temp_dir dir;
+  std::string out;
+
+  explicit soil_run(int method) {
+    model_state& m = *ms;
+    m.rows = 1;
+    m.cols = 3;
+    m.gridsize = 10.0;
+    m.mask = array2d<int>::make_contiguous(3, 5);
+    for (int c = 1; c <= 3; ++c) m.mask[1][c] = c;
+    m.num_cells = 3;
+    m.general.infil_method = method;
+    m.infil_green_ampt = method == 1;
+    m.infil_redist = method == 2;
+    m.infil_layered = method == 3;
+    if (method == 1 || method == 2)
+      m.conductivity_map = m.capillary_map = m.porosity_map = m.pore_index_map = m.residual_sat_map = 1;
+    error_record.clear();
+    summary_log = nullptr;
+    alloc_cell_arrays(m);
+    alloc_1d_double(m.elevation, 3, "elevation");
+    for (int i = 1; i <= 3; ++i) m.elevation[static_cast<std::size_t>(i)] = 100.0;
+  }
+  ~soil_run() { error_record.clear(); }
+
+  // Writes a map into the run's folder and opens it on a handle.
+  std::string map(file_handle& h, const std::string& name, const std::string& values) {
+    const std::string path = (dir / name).string();
+    write_file(path, row_map(values));
+    EXPECT_TRUE(open_file_handle(h, path, "r"));
+    return path;
+  }
+  void run(void (*step)(model_state&)) {
+    stdout_capture cap;
+    step(*ms);
+    out = cap.finish();
+  }
+  void loam() {
+    for (int i = 1; i <= 3; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      ms->ksat[k] = 1e-6;
+      ms->cap_head[k] = 0.1;
+      ms->soil_porosity[k] = 0.45;
+      ms->theta_init[k] = 0.15;
+      if (ms->infil_redist) ms->pore_dist_index[k] = 0.3, ms->resid_sat[k] = 0.05;
+    }
+  }
+};
+
+TEST(SoilParams, MapsAreConvertedToMetresAndSecondsAndAreaReductionToItsFactor) {
+  soil_run r(1);
+  model_state& m = *r.ms;
+  m.project.conductivity = r.map(m.conductivity_file, "ks.map", "36 3.6 0");
+  m.project.capillary = r.map(m.capillary_file, "hc.map", "11 0 250");
+  m.project.porosity = r.map(m.porosity_file, "phi.map", "0.45 0.3 1");
+  m.moisture_map = 1;
+  alloc_1d_double(m.area_red_factor, 3, "area_red_factor");
+  m.project.area_reduction_on = 1;
+  m.project.area_reduction = (r.dir / "area.map").string();
+  write_file(m.project.area_reduction, row_map("0.25 0 1"));
+  m.project.moisture = r.map(m.moisture_file, "theta.map", "0.1 0.2 0.3");
+  r.run(init_soil_params);
+  ASSERT_EQ(error_record.stop, 0) << r.out;
+  EXPECT_DOUBLE_EQ(m.ksat[1], 1e-4);
+  EXPECT_DOUBLE_EQ(m.ksat[2], 1e-5);
+  EXPECT_EQ(m.ksat[3], 0.0);
+  EXPECT_DOUBLE_EQ(m.cap_head[1], 0.11);
+  EXPECT_DOUBLE_EQ(m.cap_head[3], 2.5);
+  EXPECT_EQ(m.soil_porosity[2], 0.3);
+  EXPECT_EQ(m.area_red_factor[1], 0.75);
+  EXPECT_EQ(m.area_red_factor[2], 1.0);
+  EXPECT_EQ(m.area_red_factor[3], 0.0);
+  EXPECT_EQ(m.theta_init[3], 0.3);
+  EXPECT_NE(r.out.find("reading saturated hydraulic conductivity map from file: " + m.project.conductivity),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(SoilParams, NoMethodReadsNothing) {
+  soil_run r(0);
+  model_state& m = *r.ms;
+  m.water_table = 1;
+  m.project.water_table = "no_such.map";
+  r.run(init_soil_params);
+  EXPECT_EQ(error_record.stop, 0);
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(SoilLayerTable, ALaterBlockOfAnIdReplacesTheEarlierOne) {
+  temp_dir dir;
+  const std::string path = (dir / "layers.txt").string();
+  write_file(path,
+             "2\n0\n"
+             "4\n1 0.3 10 0.4 0.3 0.1 0.05 0.2 5\n2 0.3 20 0.4 0.3 0.1 0.05 0.2 10\n3 0.3 30 0.4 0.3 0.1 0.05 0.2\n"
+             "4\n4 0.2 11 0.5 0.3 0.1 0.05 0.25 6\n5 0.2 21 0.5 0.3 0.1 0.05 0.25 12\n6 0.2 31 0.5 0.3 0.1 0.05 0.25\n");
+  file_handle h;
+  ASSERT_TRUE(open_file_handle(h, path, "r"));
+  std::vector<soil_params> table;
+  std::vector<char> defined;
+  ASSERT_TRUE(read_soil_layer_table(h, path, table, defined));
+  close_file_handle(h);
+  const auto& v = table[4].values;
+  EXPECT_TRUE(defined[4]);
+  EXPECT_FALSE(defined[0]);
+  // Conductivities 4..6, capillary heads 0..2, porosities 7..9, initial
+  // contents 10..12, thicknesses 22 and 23, in cm and cm/h as read.
+  EXPECT_EQ(v[4], 4.0);
+  EXPECT_EQ(v[6], 6.0);
+  EXPECT_EQ(v[0], 11.0);
+  EXPECT_EQ(v[2], 31.0);
+  EXPECT_EQ(v[9], 0.5);
+  EXPECT_EQ(v[12], 0.25);
+  EXPECT_EQ(v[22], 6.0);
+  EXPECT_EQ(v[23], 12.0);
+  EXPECT_EQ(v[24], 0.0);
+}
+
+TEST(SoilHotStart, ContentsAreReadExactly) {
+  soil_run r(2);
+  model_state& m = *r.ms;
+  const char* values = "0.12345678901234568 0.29999999999999999 0.41000000000000003";
+  m.project.read_sm_hotstart_on = 1;
+  m.project.read_sm_hotstart = r.map(m.read_sm_hotstart_file, "hot.map", values);
+  r.run(load_sm_hotstart);
+  ASSERT_EQ(error_record.stop, 0) << r.out;
+  char* end = nullptr;
+  const char* p = values;
+  for (int i = 1; i <= 3; ++i) {
+    const double v = std::strtod(p, &end);
+    p = end;
+    EXPECT_EQ(m.theta_init[static_cast<std::size_t>(i)], v);
+    EXPECT_EQ(m.theta_wet[static_cast<std::size_t>(i)], v);
+    EXPECT_EQ(m.theta_top[static_cast<std::size_t>(i)], v);
+  }
+}
+
+// With a water table at the surface the soil is saturated and returns water
+// (yes_exfil); 0.25 m below it the 40 cm zone shrinks to 25 cm.
+TEST(SoilState, WaterTableSetsTheZoneAndTheExfiltratingCells) {
+  soil_run r(2);
+  model_state& m = *r.ms;
+  r.loam();
+  m.water_table = 1;
+  alloc_1d_double(m.elevgw, 3, "elevgw");
+  m.soil_moist_depth = 40.0;
+  const double tables[] = {0.0, 100.0, 99.75, 90.0};
+  for (int i = 1; i <= 3; ++i) m.elevgw[static_cast<std::size_t>(i)] = tables[i];
+  r.run(init_soil_state);
+  EXPECT_EQ(m.yes_exfil[1], 1);
+  EXPECT_EQ(m.exfil_on, 1);
+  EXPECT_EQ(m.theta_init[1], 0.45);
+  EXPECT_EQ(m.sm_depth[1], 0.0);
+  EXPECT_EQ(m.yes_exfil[2], 0);
+  EXPECT_DOUBLE_EQ(m.sm_depth[2], 25.0);
+  EXPECT_EQ(m.sm_depth[3], 40.0);
+  EXPECT_DOUBLE_EQ(m.sm_store[3], 0.15 * 40.0);
+  EXPECT_DOUBLE_EQ(m.init_simple_soil_vol, (0.15 * 25.0 + 0.15 * 40.0) / 100.0 * 100.0);
+}
+
+TEST(SoilState, ContentsOutsideTheirBoundsAreMovedInsideNamingTheCell) {
+  soil_run r(2);
+  model_state& m = *r.ms;
+  r.loam();
+  m.theta_init[1] = 0.5;   // above porosity
+  m.theta_init[3] = 0.01;  // below residual
+  r.run(init_soil_state);
+  EXPECT_DOUBLE_EQ(m.theta_init[1], 0.44);
+  EXPECT_DOUBLE_EQ(m.theta_init[3], 0.06);
+  EXPECT_EQ(m.theta_wet[1], m.theta_init[1]);
+  EXPECT_NE(r.out.find("grid cell 1 (row 1, column 1) is above the porosity 0.45; it is set to 0.44"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("grid cell 3 (row 1, column 3) is below the residual water content of 0.05; it is set to "
+                       "0.06"),
+            std::string::npos)
+      << r.out;
+}
+
+// ---- Exfiltration ----
+
+struct exfil_row {
+  const char* name;
+  double e, expected;
+};
+
+TEST(Exfiltration, FormsByHand) {
+  const exfil_row rows[] = {
+      // h K / L dt: 0.1 m x 1e-5 m/s / 0.4 m x 60 s.
+      {"A, groundwater, table above", exfiltration::form_a(0.1, 1e-5, 0.4, 60.0, true, 0.36), 1.5e-4},
+      // Leakage 0.36 cm/h for 100 s.
+      {"A, groundwater, table below", exfiltration::form_a(-0.1, 1e-5, 0.4, 100.0, true, 0.36), -1e-4},
+      {"A, no groundwater, table below", exfiltration::form_a(-0.1, 1e-5, 0.4, 60.0, false, 0.36), 0.0},
+      // 0.1 m x 3.6 cm/h / 40 cm x 1 h.
+      {"B, no groundwater", exfiltration::form_b(0.1, 3.6, 40.0, 3600.0, false, 0.0), 0.009},
+      {"B, no groundwater, table below", exfiltration::form_b(-0.1, 3.6, 40.0, 3600.0, false, 0.0), 0.0},
+      // Not clipped: -0.1 m x 3.6 / 100 x 1 h.
+      {"C, no groundwater, table below", exfiltration::form_c(-0.1, 3600.0, false, 0.0, 0.0, 3.6, 100.0, 0.0),
+       -0.0036},
+      // h dt / dt_gw S: 0.2 x 60 / 600 x 0.3.
+      {"C, groundwater", exfiltration::form_c(0.2, 60.0, true, 600.0, 0.3, 0.0, 0.0, 0.0), 0.006},
+      {"A, no zone", exfiltration::form_a(0.1, 1e-5, 0.0, 60.0, false, 0.0), 0.0},
+  };
+  for (const exfil_row& row : rows) EXPECT_NEAR(row.e, row.expected, 1e-15) << row.name;
+  double depth = 0.02;
+  EXPECT_EQ(exfiltration::apply(-0.05, depth), -0.02);
+  EXPECT_EQ(depth, 0.0);
+  depth = 0.02;
+  EXPECT_DOUBLE_EQ(exfiltration::apply(0.01, depth), 0.01);
+  EXPECT_DOUBLE_EQ(depth, 0.03);
+}
+
+// ---- The step ----
+
+constexpr double t0 = 2451697.5;
+
+void start_clock(model_state& m, double interval_s) {
+  clock_set_interval(m.infiltration_clock, interval_s);
+  clock_set_interval(m.overland_clock, interval_s);
+  clock_set_times(m.infiltration_clock, t0, t0 + m.infiltration_clock.interval_days);
+  m.current_time = m.infiltration_clock.next;
+  m.event_infil_steps = 1;
+}
+
+TEST(InfiltrationStep, BooksTheTotalsAndExfiltratesWhereTheTableReachesTheSurface) {
+  soil_run r(2);
+  model_state& m = *r.ms;
+  r.loam();
+  start_clock(m, 60.0);
+  m.ov_active = 1;
+  for (int i = 1; i <= 3; ++i) m.ov_depth[static_cast<std::size_t>(i)] = 0.01;
+  m.yes_exfil[3] = 1;
+  m.exfil_on = 1;
+  m.soil_moist_depth = 40.0;
+  m.water_table = 1;
+  alloc_1d_double(m.elevgw, 3, "elevgw");
+  m.elevgw[3] = 100.1;
+  r.run(infiltration_step);
+  double sum = 0.0;
+  for (int i = 1; i <= 2; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    EXPECT_GT(m.cum_inf[k], 0.0);
+    EXPECT_EQ(m.inf_depth_acc[k], m.cum_inf[k]);
+    EXPECT_EQ(m.inf_since_et[k], m.cum_inf[k]);
+    EXPECT_EQ(m.cum_inf_old[k], m.cum_inf[k]);
+    EXPECT_DOUBLE_EQ(m.ov_depth[k] + m.cum_inf[k], 0.01);
+    sum += m.cum_inf[k];
+  }
+  EXPECT_DOUBLE_EQ(m.run_infil_vol, sum * 100.0);
+  // Cell 3 takes nothing in and gets h K / L dt back: (100.1 - 100.01) x
+  // 1e-6 / 0.4 x 60 (dt comes from Julian times: 1e-6 relative).
+  const double e = 0.09 * 1e-6 / 0.4 * 60.0;
+  EXPECT_EQ(m.cum_inf[3], 0.0);
+  EXPECT_NEAR(m.ov_depth[3], 0.01 + e, 1e-6 * e);
+  EXPECT_NEAR(m.gw_surface_out[3], e, 1e-6 * e);
+  EXPECT_NEAR(m.exfil_total, e * 100.0, 1e-6 * e * 100.0);
+  EXPECT_EQ(m.event_infil_steps, 2);
+  EXPECT_DOUBLE_EQ(m.infiltration_clock.last, m.current_time);
+}
+
+struct jump_row {
+  const char* name;
+  int method;
+  int rain, water, exfil;
+  bool jumps;
+};
+
+// With methods 2 and 3 a step without rain, surface water or exfiltration
+// moves the next run to the next event's start plus one overland interval.
+TEST(InfiltrationStep, DryPeriodJump) {
+  const jump_row rows[] = {
+      {"redistribution, dry", 2, 0, 0, 0, true},
+      {"redistribution, rain", 2, 1, 0, 0, false},
+      {"redistribution, surface water", 2, 0, 1, 0, false},
+      {"redistribution, exfiltration", 2, 0, 0, 1, false},
+      {"green_ampt, dry", 1, 0, 0, 0, false},
+  };
+  for (const jump_row& row : rows) {
+    soil_run r(row.method);
+    model_state& m = *r.ms;
+    r.loam();
+    start_clock(m, 30.0);
+    m.rain_falling = row.rain;
+    m.ov_water_present = row.water;
+    m.exfil_on = row.exfil;
+    m.redist_restart = 1;
+    m.num_events = 2;
+    m.event_number = 1;
+    m.event_start_times[1] = t0 + 2.0;
+    r.run(infiltration_step);
+    const double expected = row.jumps ? t0 + 2.0 + m.overland_clock.interval_days
+                                      : m.current_time + m.infiltration_clock.interval_days;
+    EXPECT_DOUBLE_EQ(m.infiltration_clock.next, expected) << row.name;
+    if (row.method == 2) EXPECT_EQ(m.redist_restart, row.jumps ? 0 : 1) << row.name;
+  }
+}
+
+TEST(InfiltrationStep, NotDueDoesNothing) {
+  soil_run r(1);
+  model_state& m = *r.ms;
+  r.loam();
+  start_clock(m, 60.0);
+  m.current_time -= 1.0 / 86400.0;
+  m.ov_depth[1] = 0.01;
+  r.run(infiltration_step);
+  EXPECT_EQ(m.ov_depth[1], 0.01);
+  EXPECT_EQ(m.infiltration_clock.last, t0);
+}
+
+TEST(InfiltrationWarning, OneLineNamesTheFirstCell) {
+  stdout_capture cap;
+  warn_unconverged({250, 3, 17}, "Green-Ampt");
+  warn_unconverged({12, 0, 0}, "Green-Ampt");
+  EXPECT_EQ(cap.finish(),
+            "Warning: the Green-Ampt iteration of grid cell 17 stopped after 100 iterations without converging; its "
+            "last value is used (3 cell(s) this step).\n");
+}
+
+}  // namespace
