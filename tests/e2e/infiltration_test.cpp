@@ -108,6 +108,28 @@ TEST_P(InfiltrationVolume, MatchesTheHandValueAndTheBalanceCloses) {
 INSTANTIATE_TEST_SUITE_P(Torva, InfiltrationVolume, ::testing::ValuesIn(volume_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A water table 5 cm above the middle cell (ground 8 m) under the
+// redistribution method: that cell takes no rain in and returns h K / L dt
+// (at most 0.05 x 1e-5 / 0.4 x 3600 s = 4.5 mm, 45 m3) while its water
+// stands below 5 cm; the exfiltrated water is an input of the balance,
+// which closes.
+TEST(InfiltrationE2E, WaterTableAtTheSurfaceReturnsWaterAndTheBalanceCloses) {
+  temp_dir dir;
+  const e2e_result r = run_edited(dir, "redist.prj", {{"redist.prj", "", "WATER_TABLE table.map\n"}});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("reading water table map from file: table.map\n"), std::string::npos) << r.out;
+  const std::string summary = read_file(dir / "summary.txt");
+  const double exfiltrated = summary_value(summary, "volume of water exfiltrated:");
+  EXPECT_GT(exfiltrated, 40.0) << summary;
+  EXPECT_LT(exfiltrated, 45.0) << summary;
+  const double in = summary_value(summary, "volume of rainfall to overland:") + exfiltrated;
+  const double out = summary_value(summary, "volume of infiltrated water:") +
+                     summary_value(summary, "volume of discharge:") +
+                     summary_value(summary, "volume remaining on surface:");
+  EXPECT_NEAR(out, in, 0.15) << summary;
+  EXPECT_NEAR(summary_value(summary, "mass conservation error:"), 0.0, 1e-5) << summary;
+}
+
 // ---- Bad input ----
 
 struct refusal_case {
