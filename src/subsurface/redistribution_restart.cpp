@@ -9,5 +9,7 @@ void restart_redistribution_cell(model_state& ms, std::size_t k) {
 }
 
 void restart_redistribution_moisture(model_state& ms) {
+  // A run whose redistribution arrays were never made has no state to restart.
+  if (!ms.iter_pond_1 || !ms.theta_wet || !ms.pulse_inf || !ms.cum_inf) return;
   for (int i = 1; i <= ms.num_cells; ++i) restart_redistribution_cell(ms, static_cast<std::size_t>(i));
 }
