@@ -111,6 +111,21 @@ bool read_green_ampt_parameters(model_state& ms) {
   const int count = ms.infil_redist ? 5 : 3;
   for (int k = 0; k < count; ++k)
     if (!read_ga_parameter(ms, ga_parameters[k])) return false;
+  if (!ms.infil_redist) return true;
+  // The effective saturation divides by porosity - residual content.
+  for (int i = 1; i <= ms.num_cells; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (ms.resid_sat[k] < ms.soil_porosity[k]) continue;
+    int row = 0, col = 0;
+    cell_position(ms, i, row, col);
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "\nThe residual water content %g of grid cell %d (row %d, column %d) is not below its porosity "
+                  "%g.\nProgram stopped.\n",
+                  ms.resid_sat[k], i, row, col, ms.soil_porosity[k]);
+    stop_soil_setup(text);
+    return false;
+  }
   return true;
 }
 

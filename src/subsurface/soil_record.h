@@ -53,8 +53,9 @@ struct soil_record {
   int rate_of_infil = 0;          // infiltration rate maps, with an infiltration method only
   double snow_latent_heat = 80.0;      // divisor of the snowmelt energy sum
   double snow_longwave_offset = 27.0;  // subtracted from the radiation term of the snowmelt energy sum
-  // By soil type id, at most max_soil_types of them; the Richards soil-table
-  // reader sizes it (cleared records) when that method runs, empty otherwise.
+  // By soil type id, at most max_soil_types of them; the multi-layer and the
+  // Richards soil-table readers size it (cleared records) when their method
+  // runs, empty otherwise.
   std::vector<soil_params> soil_param_table;
   int richards_max_nodes = 0;  // largest Richards node count + 2, set by the soil set-up
   // The infiltration step: some cell's water table reaches the surface

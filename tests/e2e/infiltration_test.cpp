@@ -108,6 +108,36 @@ TEST_P(InfiltrationVolume, MatchesTheHandValueAndTheBalanceCloses) {
 INSTANTIATE_TEST_SUITE_P(Torva, InfiltrationVolume, ::testing::ValuesIn(volume_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A water table 5 cm above the middle cell (ground 8 m): the cell returns
+// water while its own water stands below 5 cm. Redistribution: the cell
+// takes no rain in and returns h K / L dt, at most 0.05 x 1e-5 / 0.4 x
+// 3600 s = 4.5 mm (45 m3). Three layers: at most 0.05 x 0.36 cm/h / 15 cm
+// for an hour = 1.2 mm (12 m3). The exfiltrated water is an input of the
+// balance, which closes.
+TEST(InfiltrationE2E, WaterTableAtTheSurfaceReturnsWaterAndTheBalanceCloses) {
+  const struct {
+    const char* project;
+    double low, high;
+  } runs[] = {{"redist.prj", 40.0, 45.0}, {"layered.prj", 5.0, 12.0}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.project);
+    temp_dir dir;
+    const e2e_result r = run_edited(dir, run.project, {{run.project, "", "WATER_TABLE table.map\n"}});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("reading water table map from file: table.map\n"), std::string::npos) << r.out;
+    const std::string summary = read_file(dir / "summary.txt");
+    const double exfiltrated = summary_value(summary, "volume of water exfiltrated:");
+    EXPECT_GT(exfiltrated, run.low) << summary;
+    EXPECT_LT(exfiltrated, run.high) << summary;
+    const double in = summary_value(summary, "volume of rainfall to overland:") + exfiltrated;
+    const double out = summary_value(summary, "volume of infiltrated water:") +
+                       summary_value(summary, "volume of discharge:") +
+                       summary_value(summary, "volume remaining on surface:");
+    EXPECT_NEAR(out, in, 0.15) << summary;
+    EXPECT_NEAR(summary_value(summary, "mass conservation error:"), 0.0, 1e-5) << summary;
+  }
+}
+
 // ---- Bad input ----
 
 struct refusal_case {
@@ -136,6 +166,10 @@ const refusal_case refusal_cases[] = {
      "redist.prj",
      {{"redist.prj", "RESIDUAL_SAT resid.map\n", ""}},
      {"needs the residual water content of every cell: give the card RESIDUAL_SAT"}},
+    {"redistribution_with_residual_at_porosity",
+     "redist.prj",
+     {{"redist.prj", "RESIDUAL_SAT resid.map", "RESIDUAL_SAT por.map"}},
+     {"The residual water content 0.45 of grid cell 1 (row 1, column 2) is not below its porosity 0.45."}},
     {"layered_soil_without_its_table",
      "layered.prj",
      {{"layered.prj", "SOIL_LAYER_INPUT_FILE layers.txt\n", ""}},
