@@ -168,6 +168,21 @@ TEST(ChannelE2E, HydrographAndLinkNodeFilesAgreeWithTheSteadyState) {
             "TS    12\n2   1  1.00000   1  1.00000   \n3   1  1.00000   1  1.00000   1  1.00000   \n\n");
 }
 
+TEST(ChannelE2E, StreamMappingTableIsCheckedAtSetUp) {
+  // streams.cmt: a ROUGHNESS table over links.stm (both links id 1). The
+  // checklist shows which stream tables the file offers; the channel itself
+  // takes its roughness from MANNINGS_N, and the run goes on.
+  temp_dir dir;
+  const e2e_result r = run_project(dir, "trap.prj", "ST_MAPPING_TABLE streams.cmt\nTOT_TIME 30\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\nChecking stream mapping table file...\n"
+                       "  Roughness..........................Y\n"
+                       "  VOK Nitrogen.......................N\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(read_file(dir / "outlet.hyd").find("\n   30.00 "), std::string::npos);
+}
+
 TEST(ChannelE2E, WeirHoldsTheUpstreamStageAtCrestPlusItsHead) {
   // A weir of crest 10.5 m and length 2 m (C 0.6) between the links; the
   // link below lies a metre lower, so the weir flows free:
@@ -360,6 +375,8 @@ const input_error input_errors[] = {
      "POINT 1 lies at node 3 of link 1, which the channel network does not have."},
     {"point_source_cut_short", "inflow.src", "NRPDS 0", "NRPDS 1\nINPUT 2000 6",
      "Unexpected end of file in chan point data file.\nCheck the format of the data file.\nProgram terminated."},
+    {"stream_mapping_table_missing", "trap.prj", "", "ST_MAPPING_TABLE nosuch.cmt\n",
+     "Unable to open Mapping Table file: nosuch.cmt\n"},
     {"empty_hot_start", "trap.prj", "", "READ_CHAN_HOTSTART empty.dht\n",
      "Error in the channel hot-start file"},
     {"sag_weir_crest_not_rising", "weir.chan", "STRUCTTYPE WEIR\n",

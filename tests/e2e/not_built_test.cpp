@@ -75,7 +75,7 @@ const refused_card refused_cards[] = {
     {"GW_SIMULATION", "GW_SIMULATION"},
     {"STREAM_LOSS", "STREAM_LOSS"},
     {"flood_stream flood.out", "FLOOD_STREAM"},
-    {"ST_MAPPING_TABLE streams.txt", "ST_MAPPING_TABLE"},
+    {"chan_mesh", "CHAN_MESH"},
     {"DEPTH depth.out", "DEPTH"},
     {"MOIST_TO_VIRN moist.asc", "MOIST_TO_VIRN"},
     {"Q5_INPUT q5_inflow.out", "Q5_INPUT"},
