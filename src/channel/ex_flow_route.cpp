@@ -8,6 +8,7 @@
 #include "channel/ex_section.h"
 #include "channel/lake_capture.h"
 #include "channel/link_flows.h"
+#include "channel/route_stability.h"
 #include "channel/substep_clock.h"
 #include "input/mapping_table_file.h"
 #include "run/error_record.h"
@@ -113,7 +114,10 @@ bool router::check_and_limit(substep_clock& clock) {
       if (a > 1e-16) courant = std::max(courant, clock.dt / net_.chan_dx[link] * std::fabs(st_.qp[j][link]) / a);
     }
   }
+  // The user's Courant number caps the sub-step; the wave and the levelling
+  // of the water surfaces bound it from the state (see route_stability.h).
   clock.limit(courant, ms_.project.max_courant_number);
+  clock.split(channel_stability::stable_divisions(clock.dt, channel_stability::network_rate(net_, st_, fin_.head_bound)));
   return true;
 }
 

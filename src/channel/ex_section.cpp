@@ -123,6 +123,24 @@ double node_area_at_depth(const channel_network& net, int link, int node, double
   return section_table_exists(net.tables, t) ? table_point_from_depth(net.tables, t, h).area : 0.0;
 }
 
+double node_top_width(const channel_network& net, int link, int node, double h) {
+  h = std::max(h, 0.0);
+  if ((net.ltype[link] & ltype_trapezoid) != 0) {
+    const int geometry = section_geometry_link(net, link);
+    return net.bottom[node][geometry] + 2.0 * net.sslope[node][geometry] * h;
+  }
+  const section_tables& tables = net.tables;
+  const int t = net.table_num[node][link];
+  if (!section_table_exists(tables, t)) return 0.0;
+  const int n = tables.numhts[t];
+  const double dh = tables.ht_spc[t];
+  if (h <= dh || n < 2) return tables.xtw[h <= dh ? 1 : n][t];
+  if (h >= n * dh) return tables.xtw[n][t];
+  const int i = std::min(static_cast<int>(h / dh), n - 1);
+  const double f = (h - i * dh) / dh;
+  return tables.xtw[i][t] + f * (tables.xtw[i + 1][t] - tables.xtw[i][t]);
+}
+
 bool ex_section(const channel_network& net, channel_state& st, int mode, array2d<double>& area) {
   if (mode != section_from_area && mode != section_from_surface) return true;
   for (int link = 1; link <= net.num_links; ++link) {

@@ -46,6 +46,12 @@ bool section_table_exists(const section_tables& tables, int t);
 // cross-section pass has already stopped such a run).
 double node_area_at_depth(const channel_network& net, int link, int node, double h);
 
+// Top width (m) of that node's section at depth h >= 0: b + 2 z h for a
+// trapezoid; for a depth table the width interpolated between its levels,
+// the first level's below it and the last level's above the table; 0 for a
+// node without a depth table.
+double node_top_width(const channel_network& net, int link, int node, double h);
+
 // Runs mode 1 or 2 over every trapezoid and break-point link (ascending),
 // nodes 1..nx. `area` is the flow-area array the caller works with: read in
 // mode 1, written in mode 2. Any other mode does nothing. A negative area

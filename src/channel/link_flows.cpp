@@ -34,15 +34,6 @@ bool is_channel(int ltype) { return (ltype & (ltype_trapezoid | ltype_breakpoint
 // Lake links and links a channel lake has overtaken hold their water in a lake.
 bool in_lake(int ltype) { return (ltype & (ltype_lake | ltype_overtaken)) != 0; }
 
-// Water surface of link's lake; false when the link names no lake of the network.
-bool lake_level(const channel_network& net, const channel_state& st, int link, double& level) {
-  const array1d<int>& lake2link = net.lakes.lake2link;
-  const int lake = static_cast<std::size_t>(link) < lake2link.size() ? lake2link[link] : 0;
-  if (lake < 1 || lake > net.lakes.num_lakes || static_cast<std::size_t>(lake) >= st.lake_elev.size()) return false;
-  level = st.lake_elev[lake];
-  return true;
-}
-
 int no_lake(int link) {
   return fail(mapping_format("Error in link number %d: the link stands in a channel lake, but names no lake of the "
                              "network.\n",
@@ -118,14 +109,14 @@ int structure_link(channel_network& net, const channel_state& st, const link_flo
   const bool u_lake = in_lake(net.ltype[u]), d_lake = in_lake(net.ltype[d]);
   double H1 = 0.0, H2 = 0.0;
   if (u_lake) {
-    if (!lake_level(net, st, u, H1)) return no_lake(u);
+    if (!link_lake_level(net, st, u, H1)) return no_lake(u);
   } else {
     if (net.nx[u] < 1)
       return fail(mapping_format("Error in link number %d: its upstream link %d has no computational node.\n", link, u));
     H1 = st.yp[net.nx[u]][u];
   }
   if (d_lake) {
-    if (!lake_level(net, st, d, H2)) return no_lake(d);
+    if (!link_lake_level(net, st, d, H2)) return no_lake(d);
   } else {
     H2 = st.yp[1][d];
   }
@@ -200,7 +191,7 @@ int channel_link(const channel_network& net, const channel_state& st, const link
       flow[n][link] = flow[1][d];
     } else if (in_lake(td)) {
       double level = 0.0;
-      if (!lake_level(net, st, d, level)) return no_lake(d);
+      if (!link_lake_level(net, st, d, level)) return no_lake(d);
       const double S = (surface(net, st, n, link) - level) / (2.0 * net.chan_dx[link]);
       flow[n][link] = S > 0.0 ? std::sqrt(S) * st.conv[n][link] : 0.0;  // nothing flows back out of a lake
     } else {
@@ -217,6 +208,14 @@ int channel_link(const channel_network& net, const channel_state& st, const link
 }
 
 }  // namespace
+
+bool link_lake_level(const channel_network& net, const channel_state& st, int link, double& level) {
+  const array1d<int>& lake2link = net.lakes.lake2link;
+  const int lake = static_cast<std::size_t>(link) < lake2link.size() ? lake2link[link] : 0;
+  if (lake < 1 || lake > net.lakes.num_lakes || static_cast<std::size_t>(lake) >= st.lake_elev.size()) return false;
+  level = st.lake_elev[lake];
+  return true;
+}
 
 int link_flows(channel_network& net, const channel_state& st, const link_flow_inputs& in,
                const array2d<double>& area, double dt, array2d<double>& flow) {

@@ -34,3 +34,7 @@ struct link_flow_inputs {
 // leaves code 122 pending with the stop flag set.
 int link_flows(channel_network& net, const channel_state& st, const link_flow_inputs& in,
                const array2d<double>& area, double dt, array2d<double>& flow);
+
+// Water surface (m) of the lake a lake or overtaken link stands in; false
+// when the link names no lake of the network.
+bool link_lake_level(const channel_network& net, const channel_state& st, int link, double& level);

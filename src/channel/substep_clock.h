@@ -1,6 +1,6 @@
 // Time control of the channel routing inside one channel step: a sub-step
-// length that only shrinks (by the Courant limit or by halving after a
-// negative area) and the time still to route.
+// length that only shrinks (by the Courant limit, by the stability limit or
+// by halving after a negative area) and the time still to route.
 #pragma once
 
 #include <cmath>
@@ -19,6 +19,10 @@ struct substep_clock {
   // limit, dt / floor(c / limit + 1). The limit is above 0.
   void limit(double c, double max_courant) {
     if (c >= max_courant) dt /= std::floor(c / max_courant + 1.0);
+  }
+  // Cuts dt into `parts` equal parts (nothing for one part or fewer).
+  void split(int parts) {
+    if (parts > 1) dt /= parts;
   }
   // Starts a sub-step of dt; false when dt has fallen below min_substep.
   bool begin() {

@@ -38,7 +38,7 @@ constexpr sv groundwater[] = {
 
 constexpr sv channel_seepage[] = {"STREAM_LOSS", "K_RIVER", "M_RIVER", "M_LAKE"};
 
-constexpr sv channel_mesh[] = {"CHAN_MESH", "ST_MAPPING_TABLE"};
+constexpr sv channel_mesh[] = {"CHAN_MESH"};
 
 constexpr sv channel_files[] = {"EXPLIC_BACKWATER", "WRITE_CHAN_HOTSTART", "FLOOD_STREAM"};
 
@@ -135,7 +135,7 @@ const not_built_process table[] = {
     {"Sacramento soil-moisture accounting", sacramento},
     {"Groundwater", groundwater},
     {"Stream-aquifer seepage of the channels and channel lakes", channel_seepage},
-    {"Mesh channel routing and stream index maps", channel_mesh},
+    {"Mesh channel routing", channel_mesh},
     {"Channel hot-start and flood-stream output files", channel_files},
     {"Map, KEP hydrograph and hot-start files", map_outputs},
     {"VIRN exchange maps", virn_maps},

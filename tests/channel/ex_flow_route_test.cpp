@@ -17,6 +17,7 @@
 #include "channel/ex_section.h"
 #include "channel/link_area_update.h"
 #include "channel/link_flows.h"
+#include "channel/route_stability.h"
 #include "channel/substep_clock.h"
 #include "input/time_series.h"
 #include "run/error_record.h"
@@ -117,6 +118,44 @@ class RoutedNetwork : public ::testing::Test {
     return v;
   }
 };
+
+// ---- The stability rate of the network ----
+
+TEST_F(RoutedNetwork, StabilityRateByHand) {
+  // Every node 0.5 m deep: A 1.25 m2, P 2 + sqrt(2), K = 25 A (A / P)^(2/3)
+  // = 15.99299 m3/s; every face (and the outlet) falls 1 m over 100 m:
+  // Q = 0.1 K, k = Q / 2, c = 5/3 Q / A, top width 3 m. The two inner
+  // nodes have two faces: (c + 2 k / 3) / 100 = 0.026655.
+  // The outlet node 1 m deep (A 3, K 107.5, top width 4) passes 0.1 K at
+  // c = 5/3 Q / 3 and levels with the node above over 0.5 m,
+  // k = 15.99299 sqrt(0.005) / (2 x 0.5): (c + k / 4) / 100 = 0.033166
+  // leads, unless the head boundary holds that node.
+  // The outlet node 0.2 m deep: the node above it falls 1.3 m to it,
+  // Q = 15.99299 sqrt(0.013), k = Q / 2.6, and leads with
+  // (5/3 Q / 1.25 + (0.79965 + k) / 3) / 100 = 0.029316 either way.
+  struct row {
+    const char* what;
+    double outlet_depth;
+    int head_bound;
+    double rate;
+  };
+  const row rows[] = {
+      {"uniform: the inner nodes", 0.5, 0, 0.026654977761302254},
+      {"uniform under the head boundary", 0.5, 1, 0.026654977761302254},
+      {"a deep outlet", 1.0, 0, 0.03316603914687142},
+      {"a deep outlet held by the head boundary", 1.0, 1, 0.026654977761302254},
+      {"a shallow outlet", 0.2, 0, 0.02931637445613098},
+      {"a shallow outlet held by the head boundary", 0.2, 1, 0.02931637445613098},
+  };
+  for (const row& r : rows) {
+    for (int link = 1; link <= 2; ++link)
+      for (int j = 1; j <= 2; ++j) ms->yp[j][link] = ms->bel[j][link] + 0.5;
+    ms->yp[2][2] = ms->bel[2][2] + r.outlet_depth;
+    ASSERT_TRUE(ex_section(*ms, *ms, section_from_surface, ms->area));
+    ASSERT_TRUE(ex_section(*ms, *ms, section_from_area, ms->area));
+    EXPECT_NEAR(channel_stability::network_rate(*ms, *ms, r.head_bound != 0), r.rate, 1e-12) << r.what;
+  }
+}
 
 // ---- Volume balance of one pass ----
 

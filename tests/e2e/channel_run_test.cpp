@@ -5,15 +5,18 @@
 // 100 m, Manning n 0.03), fed by a channel point source of 1 m3/s at node 1
 // of link 1, six hours at 30 s steps, no rain. STREAM_INFO prints after every
 // step the smallest and largest depth and discharge over every node, so a
-// steady state is read at every node at once. The projects limit the
-// Courant number of the routing's sub-steps to 0.05.
+// steady state is read at every node at once. The projects route at the
+// default Courant limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e_harness.h"
 #include "test_support.h"
@@ -115,6 +118,40 @@ TEST(ChannelE2E, ConstantInflowReachesManningNormalDepthAtEveryNode) {
   }
 }
 
+// The 6-digit outlet discharges of a hydrograph written every step.
+std::vector<double> step_discharges(const std::string& text) {
+  std::vector<double> q;
+  std::istringstream in(text);
+  double t = 0.0, v = 0.0;
+  while (in >> t >> v) q.push_back(v);
+  return q;
+}
+
+TEST(ChannelE2E, SteadyChannelHoldsItsOutflowAtTheDefaultCourantNumber) {
+  // Every 30 s step of the last three hours: the outlet passes the 1 m3/s
+  // that enters, without a swing, and the balance closes. (Sub-steps sized
+  // by the flow's Courant number alone let these channels saw-tooth between
+  // 0.93 and 1.02 m3/s.)
+  for (const char* project : {"trap.prj", "rect.prj", "bp.prj"}) {
+    SCOPED_TRACE(project);
+    temp_dir dir;
+    const e2e_result r = run_project(dir, project, "HYD_FREQ 0.5\nSIG_OUTLET_HYDRO sig.hyd\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<double> q = step_discharges(read_file(dir / "sig.hyd"));
+    ASSERT_EQ(q.size(), 721u);
+    double low = 1e9, high = -1e9;
+    for (std::size_t k = 361; k < q.size(); ++k) {
+      low = std::min(low, q[k]);
+      high = std::max(high, q[k]);
+    }
+    EXPECT_GT(low, 0.995);
+    EXPECT_LT(high, 1.005);
+    EXPECT_LT(high - low, 1e-3);
+    const std::string summary = read_file(dir / "summary.txt");
+    EXPECT_NEAR(summary_value(summary, "mass conservation error:"), 0.0, 1e-4) << summary;
+  }
+}
+
 TEST(ChannelE2E, HydrographAndLinkNodeFilesAgreeWithTheSteadyState) {
   temp_dir dir;
   const e2e_result r = run_project(dir, "trap.prj", "CHAN_DEPTH depth.lnk\nCHAN_DISCHARGE flow.lnk\n");
@@ -129,6 +166,21 @@ TEST(ChannelE2E, HydrographAndLinkNodeFilesAgreeWithTheSteadyState) {
             "TS    12\n2   1  0.62733   1  0.62733   \n3   1  0.62733   1  0.62733   1  0.62733   \n\n");
   EXPECT_EQ(flow.substr(flow.rfind("TS ")),
             "TS    12\n2   1  1.00000   1  1.00000   \n3   1  1.00000   1  1.00000   1  1.00000   \n\n");
+}
+
+TEST(ChannelE2E, StreamMappingTableIsCheckedAtSetUp) {
+  // streams.cmt: a ROUGHNESS table over links.stm (both links id 1). The
+  // checklist shows which stream tables the file offers; the channel itself
+  // takes its roughness from MANNINGS_N, and the run goes on.
+  temp_dir dir;
+  const e2e_result r = run_project(dir, "trap.prj", "ST_MAPPING_TABLE streams.cmt\nTOT_TIME 30\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\nChecking stream mapping table file...\n"
+                       "  Roughness..........................Y\n"
+                       "  VOK Nitrogen.......................N\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(read_file(dir / "outlet.hyd").find("\n   30.00 "), std::string::npos);
 }
 
 TEST(ChannelE2E, WeirHoldsTheUpstreamStageAtCrestPlusItsHead) {
@@ -315,7 +367,7 @@ const input_error input_errors[] = {
      "link 2 is a channel link without a MANNINGS_N card."},
     {"node_spacing_of_nothing", "trap.chan", "DX 100\nNODES 4", "DX 0.00001\nNODES 4",
      "\nYour channel node spacing is 0.000010 in link 2\nYou must specify a realistic value.  Program terminated.\n"},
-    {"courant_number_zero", "trap.prj", "MAX_COURANT_NUMBER   0.05", "MAX_COURANT_NUMBER   0",
+    {"courant_number_zero", "trap.prj", "", "MAX_COURANT_NUMBER   0\n",
      "the card max_courant_number is 0; it must be above 0.\n"},
     {"head_boundary_series_missing", "trap.prj", "", "HEAD_BOUND\nBOUND_TS nowhere\n",
      "Error: Stream head boundary time series (nowhere) can not be found. Check project file.\n"},
@@ -323,6 +375,8 @@ const input_error input_errors[] = {
      "POINT 1 lies at node 3 of link 1, which the channel network does not have."},
     {"point_source_cut_short", "inflow.src", "NRPDS 0", "NRPDS 1\nINPUT 2000 6",
      "Unexpected end of file in chan point data file.\nCheck the format of the data file.\nProgram terminated."},
+    {"stream_mapping_table_missing", "trap.prj", "", "ST_MAPPING_TABLE nosuch.cmt\n",
+     "Unable to open Mapping Table file: nosuch.cmt\n"},
     {"empty_hot_start", "trap.prj", "", "READ_CHAN_HOTSTART empty.dht\n",
      "Error in the channel hot-start file"},
     {"sag_weir_crest_not_rising", "weir.chan", "STRUCTTYPE WEIR\n",

@@ -1,6 +1,7 @@
 // The bundled example as a new user runs it: the whole 24-hour storm on the
-// filled Jacksboro catchment sends more than half of its rain out of the
-// outlet, and the event balance closes.
+// filled Jacksboro catchment, its main valley routed as a stream network,
+// sends more than half of its rain out of the outlet within hours, and the
+// event balance closes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,11 +36,21 @@ TEST(ExampleE2E, TheStormLeavesTheOutletAndTheBalanceCloses) {
   const double rain = summary_value(summary, "volume of rainfall to overland:");
   const double out = summary_value(summary, "volume of discharge:");
   const double left = summary_value(summary, "volume remaining on surface:");
+  const double channels = summary_value(summary, "final volume in channels (cu. m):");
   // 25 mm on 7,079 cells of 90 m.
   EXPECT_NEAR(rain, 7079 * 8100.0 * 0.025, 1.0);
   EXPECT_GT(out, 0.5 * rain);
-  EXPECT_NEAR(out + left, rain, 1e-4 * rain);
-  EXPECT_GT(summary_value(summary, "Event peak discharge (cubic meters per second):"), 10.0);
+  EXPECT_GT(channels, 0.0);
+  EXPECT_NEAR(out + left + channels, rain, 1e-4 * rain);
+  EXPECT_NEAR(summary_value(summary, "mass conservation error:"), 0.0, 1e-4) << summary;
+  // The streams bring the peak within two hours of the storm's end (over
+  // the land surface alone it comes almost six hours after it).
+  EXPECT_GT(summary_value(summary, "Event peak discharge (cubic meters per second):"), 100.0);
+  const std::size_t at = summary.find("date/time of peak discharge:");
+  ASSERT_NE(at, std::string::npos);
+  const int hour = std::atoi(summary.c_str() + summary.find("2024", at) + 4);  // "6/1/2024  13:53:00"
+  EXPECT_GE(hour, 13);
+  EXPECT_LE(hour, 14);
 }
 
 }  // namespace
