@@ -12,9 +12,6 @@ void setup_contaminant_maps(model_state& ms) {}
 void setup_contaminant_channel_outputs(model_state& ms) {}
 
 // Not built yet.
-void init_coupling_exchange(model_state& ms) {}
-
-// Not built yet.
 void setup_xy_outputs(model_state& ms) {}
 
 // Not built yet.

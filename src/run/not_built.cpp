@@ -45,15 +45,8 @@ constexpr sv channel_mesh[] = {"CHAN_MESH", "ST_MAPPING_TABLE"};
 constexpr sv channel_files[] = {"EXPLIC_BACKWATER", "WRITE_CHAN_HOTSTART", "FLOOD_STREAM"};
 
 constexpr sv map_outputs[] = {
-    "DEPTH", "DISCHARGE", "DIS_RAIN", "FLOOD_GRID", "KEP_HYDRO", "WRITE_OV_HOTSTART",
+    "DEPTH", "DISCHARGE", "DIS_RAIN", "FLOOD_GRID", "WRITE_OV_HOTSTART",
 };
-
-constexpr sv virn_maps[] = {
-    "VIRN_FIRST",    "MOIST_TO_VIRN",   "KSAT_TO_VIRN",   "ROUGH_TO_VIRN",
-    "POROS_TO_VIRN", "MOIST_FROM_VIRN", "KSAT_FROM_VIRN", "ROUGH_FROM_VIRN",
-};
-
-constexpr sv q5[] = {"Q5_INPUT", "Q5_FLUXES", "Q5_NODES_TO_SEGS", "Q5_SEGMENT_MAP", "Q5_SEGMENT_FLUXES"};
 
 constexpr sv xy_boundaries[] = {
     "XYBDYOUTPUT_PTS",  "XYBDYOUTPUT_MASK",  "XYBDYOUTPUT_OVDEP", "XYBDYOUTPUT_GWHEAD",      "XYBDYOUTPUT_STFLOW",
@@ -139,8 +132,6 @@ const not_built_process table[] = {
     {"Mesh channel routing and stream index maps", channel_mesh},
     {"Channel hot-start and flood-stream output files", channel_files},
     {"Map, KEP hydrograph and hot-start files", map_outputs},
-    {"VIRN exchange maps", virn_maps},
-    {"Q5 water-quality files", q5},
     {"XY boundaries of nested models", xy_boundaries},
     {"Erosion and sediment transport", sediment},
     {"Contaminant transport", contaminants},

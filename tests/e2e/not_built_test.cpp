@@ -77,8 +77,6 @@ const refused_card refused_cards[] = {
     {"flood_stream flood.out", "FLOOD_STREAM"},
     {"ST_MAPPING_TABLE streams.txt", "ST_MAPPING_TABLE"},
     {"DEPTH depth.out", "DEPTH"},
-    {"MOIST_TO_VIRN moist.asc", "MOIST_TO_VIRN"},
-    {"Q5_INPUT q5_inflow.out", "Q5_INPUT"},
     {"XYBDYINPUT_OVDEP xy.txt", "XYBDYINPUT_OVDEP"},
     {"SOIL_EROSION", "SOIL_EROSION"},
     {"OV_CON_TRANS 1", "OV_CON_TRANS"},
