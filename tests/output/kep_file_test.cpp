@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "run/error_record.h"
 #include "run/file_handle.h"
+#include "run/model_state.h"
 #include "test_support.h"
 
 namespace torva_test {
@@ -86,6 +88,61 @@ const kep_case kep_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Torva, KepFile, ::testing::ValuesIn(kep_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The end-of-run step on the files a run is still writing: the outlet and
+// location hydrographs are flushed, closed and read back.
+struct kep_run {
+  temp_dir dir;
+  std::unique_ptr<model_state> ms = init_model_state();
+
+  explicit kep_run(const std::string& kep_name) {
+    EXPECT_TRUE(open_file_handle(ms->outlet_hydro_file, (dir / "outlet.hyd").string(), "w"));
+    EXPECT_TRUE(open_file_handle(ms->out_hyd_location_file, (dir / "loc.out").string(), "w"));
+    for (int i = 1; i <= 3; ++i) {
+      std::fprintf(ms->outlet_hydro_file.stream, "%8.2lf %9.3lf\n", i * 10.0, i * 0.5);
+      std::fprintf(ms->out_hyd_location_file.stream, "%14.8lf %12.6lf %12.6lf \n", i * 10.0, i * 0.25, i * 1.0);
+    }
+    ms->hyd_line_count = 3;
+    ms->nhyd = 2;
+    alloc_1d_int(ms->hlink, 2, "hlink");
+    alloc_1d_int(ms->hnode, 2, "hnode");
+    ms->hlink[1] = 1;
+    ms->hnode[1] = 2;
+    ms->hlink[2] = 3;
+    ms->hnode[2] = 4;
+    ms->start_yyyymmdd = 20000601;
+    ms->start_hhmm = 30;
+    ms->hyd_steps = 20;
+    ms->project.kep_hydro = (dir / kep_name).string();
+    ms->project.kep_hydro_on = 1;
+    ms->project.in_hyd_location_on = 1;
+  }
+};
+
+TEST(KepStep, ReadsBackTheHydrographsTheRunIsWriting) {
+  kep_run r("run.kep");
+  error_record.clear();
+  write_kep_step(*r.ms);
+  EXPECT_EQ(read_file(r.dir / "run.kep"),
+            "TORVANA_KEP_HYDROGRAPH_FILE\n2\n20000601\n30\n20\n3\nlink 1 node 2\nlink 3 node 4\n"
+            "     0.5000      1.0000      1.5000 \n"
+            "     0.2500      0.5000      0.7500 \n"
+            "     1.0000      2.0000      3.0000 ");
+  EXPECT_EQ(error_record.failed, 0);
+  EXPECT_FALSE(r.ms->kep_hydro_file.is_open());
+}
+
+TEST(KepStep, AFileThatCannotBeOpenedAbortsTheWriteAndKeepsTheHydrograph) {
+  kep_run r("no_such_folder/run.kep");
+  error_record.clear();
+  stdout_capture out;
+  write_kep_step(*r.ms);
+  EXPECT_NE(out.finish().find("\n\nError: Unable to open files to write the KEP hydrograph file.\n Write aborted.\n"),
+            std::string::npos);
+  EXPECT_EQ(error_record.failed, 1);  // the run exits non-zero
+  EXPECT_EQ(read_file(r.dir / "outlet.hyd"), "   10.00     0.500\n   20.00     1.000\n   30.00     1.500\n");
+  error_record.clear();
+}
 
 }  // namespace
 }  // namespace torva_test
