@@ -1,0 +1,9 @@
+// The event summary's constituent and sediment sections.
+#include <cstdio>
+
+#include "output/event_summary_parts.h"
+#include "run/model_state.h"
+
+void write_constituent_sections(std::FILE* f, model_state& ms) {}
+
+void write_sediment_sections(std::FILE* f, const model_state& ms) {}
