@@ -1,6 +1,7 @@
 #include "output/end_run_files.h"
 
 #include <span>
+#include <utility>
 
 #include "output/grid_writers.h"
 #include "output/kep_file.h"
@@ -102,6 +103,20 @@ void write_saturated_sources(model_state& ms) {
   close_file_handle(file);
 }
 
+void write_chan_hotstart(model_state& ms) {
+  if (!ms.write_chan_hotstart || !ms.chan_explicit) return;
+  file_handle& depth = ms.chan_hotstart_out_file_1;
+  file_handle& discharge = ms.chan_hotstart_out_file_2;
+  if (chan_hotstart_overwrites_input(ms)) {
+    close_file_handle(ms.chan_hotstart_in_file);
+    close_file_handle(ms.explic_hotstart_file);
+    for (auto [handle, name] : {std::pair{&depth, &ms.hotstart_out_depth}, std::pair{&discharge, &ms.hotstart_out_q}})
+      if (!handle->is_open() && !open_file_handle(*handle, *name, "w"))
+        open_failure("Error: Can't open output file: %s\n", *name);
+  }
+  write_chan_hotstart_pair(depth.stream, discharge.stream, ms, ms);
+}
+
 void close_inputs(model_state& ms) {
   if (ms.project.q5_input_on && ms.general.map_type != 4) close_q5_input_file();
   if (ms.ov_init_depth_file.is_open()) close_file_handle(ms.ov_init_depth_file);
@@ -118,8 +133,8 @@ void write_surface_hotstarts(model_state& ms) {
 
 }  // namespace
 
-void write_chan_hotstart(std::FILE* depth, std::FILE* discharge, const channel_network& net,
-                         const channel_state& st) {
+void write_chan_hotstart_pair(std::FILE* depth, std::FILE* discharge, const channel_network& net,
+                              const channel_state& st) {
   for (int j = 1; j <= net.num_links; ++j) {
     const int t = net.ltype[j];
     if (t & ltype_structure) continue;
@@ -134,6 +149,13 @@ void write_chan_hotstart(std::FILE* depth, std::FILE* discharge, const channel_n
   }
 }
 
+bool chan_hotstart_overwrites_input(const model_state& ms) {
+  if (!ms.read_chan_hotstart) return false;
+  for (const std::string* out : {&ms.hotstart_out_depth, &ms.hotstart_out_q})
+    if (*out == ms.hotstart_in_depth || *out == ms.hotstart_in_q) return true;
+  return false;
+}
+
 void write_end_run_files(model_state& ms) {
   // The bed elevation table comes first once channel sediment routing
   // provides its bed elevations.
@@ -141,8 +163,7 @@ void write_end_run_files(model_state& ms) {
   if (ms.project.flood_grid_on) write_flood_grid_final(ms);
   write_flood_stream(ms);
   end_map_datasets(ms);
-  if (ms.write_chan_hotstart && ms.chan_explicit)
-    write_chan_hotstart(ms.chan_hotstart_out_file_1.stream, ms.chan_hotstart_out_file_2.stream, ms, ms);
+  write_chan_hotstart(ms);
   write_groundwater_hotstart(ms);
   write_adjusted_elevation(ms);
   write_saturated_sources(ms);

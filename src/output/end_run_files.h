@@ -20,5 +20,9 @@ void write_end_run_files(model_state& ms);
 // link discharge" (discharge file) for every node of the listed links.
 // Without channel lakes the links without a structure; with lakes those a
 // channel volume counts.
-void write_chan_hotstart(std::FILE* depth, std::FILE* discharge, const channel_network& net,
-                         const channel_state& st);
+void write_chan_hotstart_pair(std::FILE* depth, std::FILE* discharge, const channel_network& net,
+                              const channel_state& st);
+
+// True when the channel hot start to write names a file of the one the run
+// reads: the pair is then opened at the end of the run, not at set-up.
+bool chan_hotstart_overwrites_input(const model_state& ms);
