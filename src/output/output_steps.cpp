@@ -16,6 +16,3 @@ void setup_xy_outputs(model_state& ms) {}
 
 // Not built yet.
 void write_maps(model_state& ms) {}
-
-// Not built yet.
-void write_summary(model_state& ms) {}

@@ -14,7 +14,7 @@ constexpr sv infiltration[] = {
     "GREEN_AMPT",          "INF_REDIST",      "INF_LAYERED_SOIL", "NO_CONT_INF_REDIST",    "CONDUCTIVITY",
     "CAPILLARY",           "POROSITY",        "PORE_INDEX",       "RESIDUAL_SAT",          "MOISTURE",
     "SOIL_MOIST_DEPTH",    "TOP_LAYER_DEPTH", "SOIL_TYPE_MAP",    "SOIL_LAYER_INPUT_FILE", "AREA_REDUCTION",
-    "UNIF_AREA_REDUCTION", "WATER_TABLE",     "AQUIFER_BOTTOM",   "READ_SM_HOTSTART",      "WRITE_SM_HOTSTART",
+    "UNIF_AREA_REDUCTION", "WATER_TABLE",     "AQUIFER_BOTTOM",   "READ_SM_HOTSTART",
     "INF_DEPTH",           "SURF_MOIST",      "RATE_OF_INFIL",    "IN_THETA_LOCATION",     "OUT_THETA_LOCATION",
 };
 
@@ -42,10 +42,8 @@ constexpr sv channel_seepage[] = {"STREAM_LOSS", "K_RIVER", "M_RIVER", "M_LAKE"}
 
 constexpr sv channel_mesh[] = {"CHAN_MESH", "ST_MAPPING_TABLE"};
 
-constexpr sv channel_files[] = {"EXPLIC_BACKWATER", "WRITE_CHAN_HOTSTART", "FLOOD_STREAM"};
-
 constexpr sv map_outputs[] = {
-    "DEPTH", "DISCHARGE", "DIS_RAIN", "FLOOD_GRID", "WRITE_OV_HOTSTART",
+    "DEPTH", "DISCHARGE", "DIS_RAIN", "FLOOD_GRID",
 };
 
 constexpr sv xy_boundaries[] = {
@@ -130,8 +128,7 @@ const not_built_process table[] = {
     {"Groundwater", groundwater},
     {"Stream-aquifer seepage of the channels and channel lakes", channel_seepage},
     {"Mesh channel routing and stream index maps", channel_mesh},
-    {"Channel hot-start and flood-stream output files", channel_files},
-    {"Map, KEP hydrograph and hot-start files", map_outputs},
+    {"Map files", map_outputs},
     {"XY boundaries of nested models", xy_boundaries},
     {"Erosion and sediment transport", sediment},
     {"Contaminant transport", contaminants},

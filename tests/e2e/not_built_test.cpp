@@ -74,7 +74,6 @@ const refused_card refused_cards[] = {
     {"SACRAMENTO sac.txt", "SACRAMENTO"},
     {"GW_SIMULATION", "GW_SIMULATION"},
     {"STREAM_LOSS", "STREAM_LOSS"},
-    {"flood_stream flood.out", "FLOOD_STREAM"},
     {"ST_MAPPING_TABLE streams.txt", "ST_MAPPING_TABLE"},
     {"DEPTH depth.out", "DEPTH"},
     {"XYBDYINPUT_OVDEP xy.txt", "XYBDYINPUT_OVDEP"},
