@@ -8,7 +8,8 @@
 //    the flow of cells 4 to 10 across its face with cell 3, 0.70 m3/s;
 //    segment 2 = cells 7 to 10 borders no cell outside every segment), and of
 //    the stream of channel_runs, whose outlet node carries 1.000 m3/s;
-//  - the hydrograph file of the pre- and post-processor.
+//  - the hydrograph file of the pre- and post-processor, from the strip's
+//    outlet hydrograph and from the stream's outlet and location hydrographs.
 #include <gtest/gtest.h>
 
 #include "e2e_harness.h"
@@ -106,6 +107,27 @@ const e2e_case coupling_cases[] = {
                     "the channel network.\n"},
      .stdout_lacks = {"Running...."},
      .files_absent = {"q5_fluxes.out"}},
+    // The strip's outlet hydrograph alone: 25 lines every 60 passes of 10 s.
+    {.name = "kep_file_of_the_outlet_alone",
+     .fixture = "coupling",
+     .args = {"strip_kep.prj"},
+     .file_has = {{"outlet.kep",
+                   "TORVANA_KEP_HYDROGRAPH_FILE\n0\n20200101\n0\n60\n25\n"
+                   "     0.0000      0.0400      0.1260      0.2470      0.3990      0.5700      0.7330      0.8560"
+                   "      0.9310      0.9690\n"},
+                  // The 25th value ends the file with its blank.
+                  {"outlet.kep", "\n     0.6080      0.4720      0.3670      0.2880      0.2280 "},
+                  {"outlet.hyd", "  240.00     0.228\n"}}},
+    // Two hydrograph locations of the stream, the second at the outlet node.
+    {.name = "kep_file_with_locations",
+     .fixture = "coupling",
+     .args = {"trap_kep.prj"},
+     .file_has = {{"trap.kep", "TORVANA_KEP_HYDROGRAPH_FILE\n2\n20000601\n0\n60\n13\nlink 1 node 1\nlink 2 node 3\n"
+                               "     0.0000      0.9650      1.0000"},
+                  {"trap.kep", "\n     0.0000      0.9962      0.9999      1.0000"},
+                  {"trap.kep", "\n     0.0000      0.9654      0.9995      1.0000"},
+                  {"trap.kep", "      1.0000\n     1.0000      1.0000      1.0000 "},
+                  {"locations.out", "   30.00000000     0.996181     0.965401 \n"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Torva, CouplingE2E, ::testing::ValuesIn(coupling_cases),
