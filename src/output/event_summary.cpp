@@ -1,11 +1,13 @@
-// The event summary: the event's water volumes and mass balance in the
-// summary file. The Richards, groundwater, constituent and sediment sections
-// are not written yet.
+// The event summary, main section: the event's dates, the processes, its
+// water volumes and mass balance. The further sections are in
+// event_summary_sections.cpp and event_summary_transport.cpp.
 #include "output/event_summary.h"
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
+#include "output/event_summary_parts.h"
 #include "run/event_start.h"
 #include "run/model_state.h"
 
@@ -22,6 +24,21 @@ void write_heading(std::FILE* f, const model_state& ms) {
     std::fprintf(f, "Event began on %2.2ld/%2.2ld/%4.4ld at %2.2ld:%2.2ld  GMT %3.1f hours.\n\n",
                  static_cast<long>(s.month), static_cast<long>(s.day), static_cast<long>(s.year),
                  static_cast<long>(s.hour), static_cast<long>(s.minute), ms.gmt_offset);
+    if (ms.project.hmet_samson_on) {
+      // The station's name: the leading capital letters of its field.
+      std::string station;
+      for (char c : ms.hmet_station) {
+        if (c < 'A' || c > 'Z') break;
+        station += c;
+      }
+      std::fprintf(f, "TORVA used NCDC/SAMSON hydrometeorological data from the %s station\n", station.c_str());
+    }
+    if (ms.project.hmet_surfaways_on) std::fprintf(f, "TORVA used NCDC/Surface Airways hydrometeorological data.\n");
+    const hmet_date& a = ms.hmet_first_date;
+    const hmet_date& b = ms.hmet_last_date;
+    std::fprintf(f, "Hydrometeorology data began on: %2.2d/%2.2d/%4d at %2d:00\n", a.month, a.day, a.year, a.hour);
+    std::fprintf(f, "and ended on:                   %2.2d/%2.2d/%4d at %2d:00\n", b.month, b.day, b.year, b.hour);
+    std::fprintf(f, "The following number of hydromet. data points were repaired:%d\n", ms.hmet_repaired);
     if (ms.project.et_calc_penman) std::fprintf(f, "Penman-Montieth evapotranspiration was calculated.\n");
     if (ms.project.et_calc_deardorff) std::fprintf(f, "Deardorff bare-soil evaporation was calculated.\n");
     if (ms.sacramento) std::fprintf(f, "Sacramento soil moisture accounting was used.\n");
@@ -89,7 +106,7 @@ void write_volumes(std::FILE* f, const model_state& ms) {
     line("volume precip to lake:               %9.1lf\n", ms.chan_lake_rain_event);
     line("volume overland to lake:             %9.1lf\n", ms.vol_ov_to_lakes);
     line("volume overland from lake:           %9.1lf\n", ms.vol_lakes_to_ov);
-    if (ms.m_lake != 0.0) {
+    if (ms.lake_loss_on) {
       line("volume of gw to lakes:               %9.1lf\n", ms.vol_gw_to_lakes);
       line("volume of water from lakes to gw:    %9.1lf\n", ms.vol_lakes_to_gw);
     }
@@ -128,8 +145,6 @@ void write_balance(std::FILE* f, const model_state& ms) {
   std::fprintf(f, "Mass input + original mass:           %9.6lf m3\n", ms.mass_in_total);
   std::fprintf(f, "Mass output + final mass:             %9.6lf m3\n", ms.mass_out_total);
   std::fprintf(f, "mass cleanup error from overland:     %9.6lf m3\n", ms.event_cleanup_vol);
-  std::fprintf(f, "overland sub-steps of the run so far: %lld (%lld cell updates)\n",
-               ms.ov_routing.substeps, ms.ov_routing.cell_updates);
   std::fprintf(f, "\n");
   if (ms.long_term)
     std::fprintf(f, "final basin-averaged soil water content: %5.2lf percent\n", ms.final_soil_water * 100.0);
@@ -138,10 +153,19 @@ void write_balance(std::FILE* f, const model_state& ms) {
 
 }  // namespace
 
-void write_event_summary(const model_state& ms) {
+void write_event_summary(model_state& ms) {
   std::FILE* f = ms.summary_file.stream;
   if (f == nullptr) return;
   write_heading(f, ms);
   write_volumes(f, ms);
   write_balance(f, ms);
+  write_richards_section(f, ms);
+  write_groundwater_section(f, ms);
+  write_constituent_sections(f, ms);
+  write_sediment_sections(f, ms);
+  write_event_warnings(f, ms);
+  write_event_lists(f, ms);
+  // The overland routing's work so far, read by the whole-run benchmark.
+  std::fprintf(f, "overland sub-steps of the run so far: %lld (%lld cell updates)\n", ms.ov_routing.substeps,
+               ms.ov_routing.cell_updates);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "output/linknode_files.h"
+#include "output/q5_segments.h"
 #include "run/clock.h"
 #include "run/model_state.h"
 #include "run/run_record.h"
@@ -142,8 +143,6 @@ void write_q5_inflow(const model_state& ms) {
   const calendar_fields& d = ms.current_date;
   const double day = d.hour / 24.0 + ms.day_of_year + d.minute / 1440.0;
   std::fprintf(q5_inflow_file.stream, "%-8.1lf %-7.1f\n", day, static_cast<double>(static_cast<float>(ms.outlet_discharge)));
-  // The Q5 segment fluxes are accumulated and written by the Q5 coupling,
-  // which is not built yet.
 }
 
 // Step 5 without channel sediment transport: the overland sediment
@@ -224,12 +223,13 @@ void write_channel_linknode_blocks(model_state& ms, array2d<double>* sed_flux) {
 }
 
 void write_hydrographs(model_state& ms) {
-  // The Q5 segment fluxes of every step belong to the Q5 coupling (not built yet).
+  q5_accumulate_step(ms);
   if (!is_hydrograph_time(ms)) return;
   const bool rank0 = run_record.partition_rank == 0;
   const double t = outlet_time_value(ms);
   if (rank0) {
     write_q5_inflow(ms);
+    q5_report_step(ms);
     const double v = cfs(ms, ms.outlet_discharge);
     if (ms.outlet_hydro_file.is_open()) {
       write_outlet_line(ms.outlet_hydro_file.stream, t, v, ms.long_term != 0, ms.project.strict_julian_date != 0,

@@ -1,6 +1,114 @@
 #include "output/kep_file.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "input/text_reader.h"
+#include "run/alloc.h"
+#include "run/error_record.h"
+#include "run/file_handle.h"
 #include "run/model_state.h"
 
-// Not built yet.
-void write_kep_step(model_state&) {}
+namespace {
+
+// Discharges ten to a line: one blank after each value, a line end after
+// every tenth. The count restarts for every series.
+class value_lines {
+ public:
+  explicit value_lines(std::FILE* f) : f_(f) {}
+  void put(double v) {
+    ++n_;
+    std::fprintf(f_, "%11.4lf", v);
+    std::fputs(n_ % 10 == 0 ? "\n" : " ", f_);
+  }
+
+ private:
+  std::FILE* f_;
+  int n_ = 0;
+};
+
+// Up to `count` rows of the location file, each a time and `width` values,
+// into table[row][location]; returns the rows read. A row that lacks a
+// value ends the table: its values are not guessed.
+int read_location_rows(file_handle& file, array2d<double>& table, int count, int width) {
+  std::string line;
+  int rows = 0;
+  while (rows < count && read_line(line, file) == 1) {
+    double time = 0.0;
+    if (next_double(line, time) == 0) break;
+    bool whole = true;
+    for (int j = 1; j <= width && whole; ++j) whole = next_double(line, table[static_cast<std::size_t>(rows) + 1][j]) == 1;
+    if (!whole) break;
+    ++rows;
+  }
+  return rows;
+}
+
+// Closes the outlet or location hydrograph (flushed) and opens it again for
+// reading under the name it was written to.
+bool reopen_for_reading(file_handle& written, file_handle& reading) {
+  if (!written.is_open()) return false;
+  const std::string name = written.name;
+  std::fflush(written.stream);
+  close_file_handle(written);
+  return open_file_handle(reading, name, "r");
+}
+
+}  // namespace
+
+void write_kep_hydrograph_file(file_handle& outlet_file, file_handle& kep_file, file_handle& location_file,
+                               const kep_header& header, std::span<const kep_location> locations) {
+  std::FILE* kep = kep_file.stream;
+  if (kep == nullptr) return;
+  const bool with_locations = location_file.is_open();
+  const int l = with_locations ? static_cast<int>(locations.size()) : 0;
+  std::fputs("TORVANA_KEP_HYDROGRAPH_FILE\n", kep);
+  for (int v : {l, header.start_date, header.start_time, header.hyd_freq, header.count})
+    std::fprintf(kep, "%ld\n", static_cast<long>(v));
+  for (int j = 0; j < l; ++j) std::fprintf(kep, "link %d node %d\n", locations[static_cast<std::size_t>(j)].link,
+                                           locations[static_cast<std::size_t>(j)].node);
+
+  std::string line;
+  value_lines outlet(kep);
+  for (int i = 1; i <= header.count && read_line(line, outlet_file) == 1; ++i) {
+    double time = 0.0, q = 0.0;
+    next_double(line, time);
+    next_double(line, q);
+    outlet.put(q);
+  }
+
+  if (l == 0 || header.count <= 0) return;
+  array2d<double> table;
+  alloc_2d_double(header.count, l, table, "hydro_table");
+  if (!table) return;  // the allocation message names hydro_table; the locations are left out
+  const int rows = read_location_rows(location_file, table, header.count, l);
+  for (int j = 1; j <= l; ++j) {
+    std::fputs("\n", kep);
+    value_lines series(kep);
+    for (int i = 1; i <= rows; ++i) series.put(table[static_cast<std::size_t>(i)][j]);
+  }
+}
+
+void write_kep_step(model_state& ms) {
+  if (!ms.project.kep_hydro_on) return;
+  file_handle& outlet = ms.out_hyd_readback_file;
+  file_handle location;
+  bool ready = reopen_for_reading(ms.outlet_hydro_file, outlet);
+  if (ms.project.in_hyd_location_on) ready = reopen_for_reading(ms.out_hyd_location_file, location) && ready;
+  ready = open_file_handle(ms.kep_hydro_file, ms.project.kep_hydro, "w") && ready;
+  if (!ready) {
+    std::printf("\n\nError: Unable to open files to write the KEP hydrograph file.\n Write aborted.\n");
+    error_record.set(own_message_code, "KEP hydrograph", ms.project.kep_hydro);
+    report_error(error_record);
+  } else {
+    std::vector<kep_location> places;
+    for (int i = 1; i <= ms.nhyd; ++i)
+      places.push_back({ms.hlink[static_cast<std::size_t>(i)], ms.hnode[static_cast<std::size_t>(i)]});
+    const kep_header header{ms.start_yyyymmdd, ms.start_hhmm, ms.hyd_steps, ms.hyd_line_count};
+    write_kep_hydrograph_file(outlet, ms.kep_hydro_file, location, header, places);
+  }
+  close_file_handle(outlet);
+  close_file_handle(location);
+  close_file_handle(ms.kep_hydro_file);
+}

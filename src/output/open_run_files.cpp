@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "input/card_catalogue.h"
+#include "output/end_run_files.h"
 #include "output/output_steps.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
@@ -116,7 +117,11 @@ bool penman_map(const model_state& ms) {
   return penman(ms) && ms.*S;
 }
 
-bool write_chan_hotstart(const model_state& ms) { return ms.chan_explicit && ms.write_chan_hotstart; }
+// A pair that names the hot start the run reads is opened at the end of the
+// run instead, so that opening it does not empty the input.
+bool write_chan_hotstart(const model_state& ms) {
+  return ms.chan_explicit && ms.write_chan_hotstart && !chan_hotstart_overwrites_input(ms);
+}
 bool read_chan_hotstart(const model_state& ms) { return ms.chan_explicit && ms.read_chan_hotstart; }
 
 bool storm_sewer(const model_state& ms) { return cards(ms).storm_sewer_on != 0; }

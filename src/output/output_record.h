@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "output/location_lists.h"
 #include "output/map_writer.h"
+#include "output/q5_record.h"
 #include "run/alloc.h"
 
 // The output location lists (hydrograph nhyd/hlink/hnode, groundwater flux,
@@ -14,6 +16,7 @@
 struct output_record : output_locations {
   int grid_maps = 0, dataset_maps = 0, binary_maps = 0;  // map type 0, 1, 2
   int q5_output = 0;  // card q5_input or q5_fluxes
+  std::unique_ptr<q5_data> q5_segments;  // with cards q5_input and q5_fluxes, from set-up
   // Per-cell buffers [0..N] of the map and exchange writers.
   array1d<double> exchange_map_buffer, map_depth;
   array1d<double> map_discharge;  // cards discharge, chan_discharge

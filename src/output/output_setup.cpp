@@ -4,6 +4,3 @@
 
 // Not built yet.
 void read_theta_locations(model_state& ms) {}
-
-// Not built yet.
-void setup_q5_segment_fluxes(model_state& ms) {}

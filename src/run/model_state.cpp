@@ -60,6 +60,7 @@ void for_each_file_handle(model_state& ms, F&& fn) {
   for (file_handle& h : ms.dataset_files) fn(h);
   for (file_handle& h : ms.out_hyd_conc_files) fn(h);
   for (file_handle& h : ms.out_hyd_mass_files) fn(h);
+  if (ms.q5_segments) fn(ms.q5_segments->output);
   fn(ms.summary_file);
 }
 
@@ -89,5 +90,6 @@ void free_model_state(model_state& ms) {
   free_project_cards(ms.project);
   close_sediment_files(ms.sed_options);
   for_each_file_handle(ms, [](file_handle& h) { free_file_handle(h); });
+  ms.q5_segments.reset();
   summary_log = nullptr;
 }

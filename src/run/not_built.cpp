@@ -11,7 +11,6 @@ namespace {
 using sv = std::string_view;
 
 constexpr sv infiltration[] = {
-    "WRITE_SM_HOTSTART",
     "IN_THETA_LOCATION",
     "OUT_THETA_LOCATION",
 };
@@ -39,20 +38,6 @@ constexpr sv groundwater[] = {
 constexpr sv channel_seepage[] = {"STREAM_LOSS", "K_RIVER", "M_RIVER", "M_LAKE"};
 
 constexpr sv channel_mesh[] = {"CHAN_MESH"};
-
-constexpr sv channel_files[] = {"EXPLIC_BACKWATER", "WRITE_CHAN_HOTSTART", "FLOOD_STREAM"};
-
-constexpr sv map_outputs[] = {
-    "KEP_HYDRO",
-    "WRITE_OV_HOTSTART",
-};
-
-constexpr sv virn_maps[] = {
-    "VIRN_FIRST",    "MOIST_TO_VIRN",   "KSAT_TO_VIRN",   "ROUGH_TO_VIRN",
-    "POROS_TO_VIRN", "MOIST_FROM_VIRN", "KSAT_FROM_VIRN", "ROUGH_FROM_VIRN",
-};
-
-constexpr sv q5[] = {"Q5_INPUT", "Q5_FLUXES", "Q5_NODES_TO_SEGS", "Q5_SEGMENT_MAP", "Q5_SEGMENT_FLUXES"};
 
 constexpr sv xy_boundaries[] = {
     "XYBDYOUTPUT_PTS",  "XYBDYOUTPUT_MASK",  "XYBDYOUTPUT_OVDEP", "XYBDYOUTPUT_GWHEAD",      "XYBDYOUTPUT_STFLOW",
@@ -136,10 +121,6 @@ const not_built_process table[] = {
     {"Groundwater", groundwater},
     {"Stream-aquifer seepage of the channels and channel lakes", channel_seepage},
     {"Mesh channel routing", channel_mesh},
-    {"Channel hot-start and flood-stream output files", channel_files},
-    {"Map, KEP hydrograph and hot-start files", map_outputs},
-    {"VIRN exchange maps", virn_maps},
-    {"Q5 water-quality files", q5},
     {"XY boundaries of nested models", xy_boundaries},
     {"Erosion and sediment transport", sediment},
     {"Contaminant transport", contaminants},

@@ -16,4 +16,6 @@ struct sewer_record {
   // the event's start and end.
   double vol_ov_to_sewer = 0.0, vol_sewer_to_ov = 0.0, vol_sewer_to_chan = 0.0, vol_gw_to_tile = 0.0;
   double vol_init_drains = 0.0, vol_final_drains = 0.0;
+  // Run totals for the end-of-run summary (m3).
+  double ov_to_drains_total = 0.0, drains_to_ov_total = 0.0, drains_to_chan_total = 0.0, gw_to_tile_total = 0.0;
 };

@@ -36,4 +36,12 @@ struct groundwater_record {
   double vol_gw_to_chan = 0.0, vol_chan_to_gw = 0.0, vol_gw_to_lakes = 0.0, vol_lakes_to_gw = 0.0;
   double vol_gw_to_unsat = 0.0;
   double gw_xy_gain = 0.0, gw_xy_loss = 0.0;
+  // Run totals for the end-of-run summary (m3): the aquifer at the start,
+  // the volume left by rebuilding the Richards columns, the solver's net
+  // input, the fixed-head boundaries, leakage, pumping, the tile drains, the
+  // exchanges with the streams and channel lakes, and the XY boundaries.
+  double gw_init_volume = 0.0, gw_trickery_total = 0.0, gw_net_input_total = 0.0, gw_head_bound_total = 0.0;
+  double gw_leakage_total = 0.0, gw_pumping_total = 0.0, gw_tile_total = 0.0;
+  double river_to_gw_total = 0.0, gw_to_river_total = 0.0, lakes_to_gw_total = 0.0, gw_to_lakes_total = 0.0;
+  double gw_xy_gain_total = 0.0, gw_xy_loss_total = 0.0;
 };

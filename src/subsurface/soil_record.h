@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "run/alloc.h"
@@ -29,6 +30,19 @@ void clear_soil_params(soil_params& p);
 
 inline constexpr int max_soil_types = 10000;
 
+// The Sacramento accounting's run totals for the end-of-run summary: zone
+// contents (uztwc, uzfwc, lztwc, lzfpc, lzfsc) at set-up and now, with their
+// capacities (uztwm, uzfwm, lztwm, lzfpm, lzfsm), mm; the depth totals (mm),
+// their volume-form twins, the outflow volume (m3) and the balance residual
+// kept by the step (mm).
+struct sac_totals {
+  std::array<double, 5> initial{}, current{}, capacity{};
+  double init_storage = 0.0, rainfall = 0.0, pet = 0.0, aet = 0.0, runoff = 0.0, deep_recharge = 0.0;
+  double vol_init_storage = 0.0, vol_et = 0.0, vol_precip = 0.0, vol_outflow = 0.0;
+  double outflow_volume = 0.0;
+  double balance_error = 0.0;
+};
+
 struct soil_record {
   process_clock infiltration_clock, et_clock, hmet_clock, sacramento_clock;
   int redist_restart = 0;  // restart flag of Green-Ampt with redistribution
@@ -39,6 +53,11 @@ struct soil_record {
   // Date of the current weather hour and of the last hour of the weather data.
   hmet_record hmet_values;
   hmet_date hmet_last_date;
+  // For the event summary: the first hour of the weather data, the values
+  // the weather reader repaired and the station field of the data.
+  hmet_date hmet_first_date;
+  int hmet_repaired = 0;
+  std::string hmet_station;
   // Infiltration method switches (methods 1 to 4) and the layered-redistribution switch.
   int infil_green_ampt = 0, infil_redist = 0, infil_layered = 0, infil_richards = 0;
   int layered_redist = 0;
@@ -125,4 +144,12 @@ struct soil_record {
   // Sacramento stores of the event.
   double sac_baseflow_vol = 0.0, sac_et_vol = 0.0, sac_infil_vol = 0.0;
   double sac_storage_start = 0.0, sac_storage_end = 0.0;
+  sac_totals sac_run;
+  // Run totals for the end-of-run summary: the soil water at the start (m3;
+  // the simple soil over the soil-moisture depth for methods 2 and 3), the
+  // downward flux out of the unsaturated zone (m3), the evapotranspiration
+  // the multi-layer routine keeps apart (m3), and per cell the direct
+  // evaporation depth of long-term runs (cm, [0..N] when kept).
+  double init_soil_volume = 0.0, init_simple_soil_volume = 0.0, downward_flux_total = 0.0, layered_et_total = 0.0;
+  array1d<double> direct_evap_depth;
 };

@@ -251,6 +251,41 @@ TEST(ChannelE2E, HotStartFillsEveryNode) {
   EXPECT_LT(extremes_at(r.out, "00:00:30").min_depth, 0.01);
 }
 
+TEST(ChannelE2E, HotStartWrittenAtSteadyStateRestartsThere) {
+  // Six hours to the steady state, then the pair written at the run's end;
+  // a second run read from the depth file is steady from its first step.
+  // It writes its own hot start under the same name: the file is read
+  // before it is written again.
+  temp_dir dir;
+  const e2e_result r = run_project(dir, "trap.prj", "WRITE_CHAN_HOTSTART steady\nFLOOD_STREAM flood.lnk\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // Surface = bed + 0.62733 at nodes with beds 9.95 .. 9.55; 1 m3/s everywhere.
+  EXPECT_EQ(read_file(dir / "steady.dht"),
+            "1 1 10.577329 \n2 1 10.477329 \n1 2 10.377329 \n2 2 10.277329 \n3 2 10.177329 \n");
+  EXPECT_EQ(read_file(dir / "steady.qht"),
+            "1 1 1.000000\n2 1 1.000000\n1 2 1.000000\n2 2 1.000000\n3 2 1.000000\n");
+  // The flood stream file's one block: the highest surface of every node.
+  const std::string flood = read_file(dir / "flood.lnk");
+  EXPECT_EQ(flood.substr(flood.find("\nTS ") + 1),
+            "TS    0\n2   1  10.57733   1  10.47733   \n3   1  10.37733   1  10.27733   1  10.17733   \n\n");
+
+  write_file(dir / "trap.prj",
+             read_file(dir / "trap.prj") + "READ_CHAN_HOTSTART steady.dht\nTOT_TIME 2\nOUTLET_HYDRO warm.hyd\n");
+  e2e_case c;
+  c.args = {"trap.prj"};
+  const e2e_result warm = run_torva(c, dir.path().string());
+  ASSERT_EQ(warm.status, 0) << warm.out;
+  const extremes e = extremes_at(warm.out, "00:00:30");
+  ASSERT_TRUE(e.found) << warm.out;
+  EXPECT_NEAR(e.min_depth, 0.62733, 5e-5);
+  EXPECT_NEAR(e.max_depth, 0.62733, 5e-5);
+  EXPECT_NEAR(e.min_q, 1.0, 1e-5);
+  EXPECT_NEAR(e.max_q, 1.0, 1e-5);
+  EXPECT_NE(warm.out.find("00:00:30 Qout=    1.00 cms"), std::string::npos) << warm.out;
+  EXPECT_EQ(read_file(dir / "steady.dht"),
+            "1 1 10.577329 \n2 1 10.477329 \n1 2 10.377329 \n2 2 10.277329 \n3 2 10.177329 \n");
+}
+
 TEST(ChannelE2E, TimedPointSourcesSwitchAtTheirDates) {
   // 1 m3/s, then 2 m3/s from 03:00.
   temp_dir dir;

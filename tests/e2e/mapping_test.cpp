@@ -27,8 +27,17 @@ TEST(MappingE2E, RoughnessTableWithOneIdMatchesTheUniformCard) {
   EXPECT_EQ(progress_lines(u.out), progress_lines(t.out));
   const std::string su = read_file(du / "summary_x.txt");
   const std::string st = read_file(dt / "summary_t.txt");
-  const auto volumes = [](const std::string& s) { return s.substr(s.find("volume of rainfall")); };
+  // The same volumes and balances; only the list of processes tells the
+  // roughness map (and the moisture the table brings) from the card.
+  const auto volumes = [](const std::string& s) {
+    const std::size_t from = s.find("volume of rainfall"), list = s.find(" THE FOLLOWING PROCESSES");
+    return s.substr(from, list - from) + s.substr(s.find(" THE FOLLOWING OUTPUT MAPS"));
+  };
   EXPECT_EQ(volumes(su), volumes(st));
+  EXPECT_NE(su.find("PROCESSES WERE SIMULATED:\nUniform overland roughness.\n\n"), std::string::npos) << su;
+  EXPECT_NE(st.find("PROCESSES WERE SIMULATED:\nDistributed overland roughness.\nDistributed initial soil moisture.\n"),
+            std::string::npos)
+      << st;
 }
 
 // A type-5 boundary cell whose series, through the TIME_SERIES_INDEX table,

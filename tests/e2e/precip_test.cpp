@@ -37,7 +37,7 @@ const e2e_case precip_cases[] = {
      .stdout_lacks = {"Running...."},
      .files_absent = {"exchange/RUX_PRECIP.SUM"}},
     // RUX asks for event 1 of 2: the run simulates that event and ends after
-    // it (the VIRN exchange file is not written by this build).
+    // it, leaving the day of the year of its end and of the next event's start.
     {.name = "rux_event_one_of_two_ends_after_its_event",
      .fixture = "precip",
      .args = {"rux_first.prj"},
@@ -45,7 +45,8 @@ const e2e_case precip_cases[] = {
      .stdout_has = {"Searching through precip input file for RUX event 1\n", "Running....\n",
                     "End of RUX event 1\n", "Run time: "},
      .stdout_lacks = {"event  2", "can no longer end"},
-     .files_absent = {"exchange/exch.txt", "exch.txt"}},
+     .files_absent = {"exch.txt"},
+     .file_has = {{"exchange/exch.txt", "153 155\n"}}},
     {.name = "two_events_without_long_term_run_the_first",
      .fixture = "precip",
      .args = {"two_events.prj"},

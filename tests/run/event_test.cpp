@@ -223,6 +223,8 @@ void rux_event_one_of_two(model_state& ms) {
 TEST(CheckEnd, RuxEventRunEndsAfterItsEventAndNotOnAnError) {
   std::unique_ptr<model_state> ms = one_cell_run();
   rux_event_one_of_two(*ms);
+  torva_test::temp_dir dir;
+  ms->project.virn = (dir / "exch.txt").string();  // the day file of the coupled model
   ms->super_quiet = 0;
   error_record.clear();
   stdout_capture out;

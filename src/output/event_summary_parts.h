@@ -1,0 +1,20 @@
+// The sections of the event summary, in the order write_event_summary
+// writes them after the main section.
+#pragma once
+
+#include <cstdio>
+
+struct model_state;
+
+// Richards runs: the soil columns' event balance.
+void write_richards_section(std::FILE* f, const model_state& ms);
+// Saturated groundwater runs: the aquifer's exchanges in the event.
+void write_groundwater_section(std::FILE* f, const model_state& ms);
+// Soil, overland, channel and lake constituent balances; keeps their errors.
+void write_constituent_sections(std::FILE* f, model_state& ms);
+// Overland and channel sediment balances (soil erosion on).
+void write_sediment_sections(std::FILE* f, const model_state& ms);
+// The warning count and its lines.
+void write_event_warnings(std::FILE* f, const model_state& ms);
+// The inputs read, the processes simulated and the outputs written.
+void write_event_lists(std::FILE* f, const model_state& ms);

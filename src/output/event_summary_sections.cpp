@@ -1,0 +1,144 @@
+// The event summary's sub-balances of the Richards columns and the aquifer,
+// its warnings and its lists of inputs, processes and outputs.
+#include <cmath>
+#include <cstdio>
+
+#include "output/event_summary_parts.h"
+#include "run/model_state.h"
+
+void write_richards_section(std::FILE* f, const model_state& ms) {
+  if (!ms.infil_richards) return;
+  std::fprintf(f, "\n \n Richard's EQ. Computations \n \n");
+  std::fprintf(f, "volume lost due to dir. evap (cu. m):  %9.1lf\n", ms.vol_direct_evap);
+  std::fprintf(f, "net vol infiltrated to soil (cu. m.):  %9.1lf\n", ms.rich_net_infil);
+  std::fprintf(f, "vol groundwater recharge (cu. m):      %9.1lf\n", ms.event_recharge_vol);
+  std::fprintf(f, "Initial volume in soils (cu. m.):      %9.1lf\n", ms.rich_init_soil_vol);
+  std::fprintf(f, "Final volume in soils (cu. m.):        %9.1lf\n", ms.rich_final_soil_vol);
+  std::fprintf(f, "Richard equation mass balance error         %5.4lf percent\n", ms.rich_mb_error);
+  std::fprintf(f, "Number of cells at start of event   %12d\n", ms.rich_cells_start);
+  std::fprintf(f, "Number of cells at end of event     %12d\n", ms.rich_cells_end);
+  std::fprintf(f, "net volume of infiltration is infiltration minus evaporation\n");
+}
+
+void write_groundwater_section(std::FILE* f, const model_state& ms) {
+  if (!ms.gw_simulation) return;
+  const auto line = [f](const char* label, double v) { std::fprintf(f, "%s%9.1lf\n", label, v); };
+  std::fprintf(f, "\n \n GROUNDWATER CALCULATION SUMMARIES FOR EVENT \n \n");
+  line("volume of water directly to surface from groundwater (cu. m): ", ms.vol_exfiltrated);
+  line("beginning vol of water exfiltrated this event (cu. m):        ", ms.exfil_at_event_start);
+  line("total vol of water exfiltrated this run (cu. m):              ", ms.exfil_total);
+  line("vol from gw to unsat this event, w/o recharge (cu. m):        ", ms.vol_gw_to_unsat);
+  line("vol groundwater recharge (cu. m):                             ", ms.event_recharge_vol);
+  if (ms.chan_explicit) {
+    line("vol from gw to chan  this event (cu. m):                      ", ms.vol_gw_to_chan);
+    line("vol from chan to gw  this event (cu. m):                      ", ms.vol_chan_to_gw);
+    if (ms.chan_lakes_on) {
+      line("vol from gw to lakes this event (cu. m):                      ", ms.vol_gw_to_lakes);
+      line("vol from lakes to gw this event (cu. m):                      ", ms.vol_lakes_to_gw);
+    }
+  }
+  if (ms.project.storm_sewer_on) line("vol gw to tile dtrains (cu. m):                               ", ms.vol_gw_to_tile);
+  if (ms.project.xy_input.gw_count > 0) {
+    line("vol gain for gw from XY boundaries:                           ", ms.gw_xy_gain);
+    line("vol loss for gw from XY boundaries:                           ", ms.gw_xy_loss);
+  }
+  std::fprintf(f, "\n");
+}
+
+void write_event_warnings(std::FILE* f, const model_state& ms) {
+  const double e = ms.mass_con_error;
+  // An event without rain carries the mark -1, not a mass error.
+  const bool large_error = e != -1.0 && std::fabs(e * 100.0) > 2.0;
+  int warnings = ms.xsec_table_exceeded ? 1 : 0;
+  if (ms.vol_remaining_surface > 0.05 * ms.rain_volume) ++warnings;
+  if (large_error) ++warnings;
+  std::fprintf(f, "THE FOLLOWING WARNINGS ARE GIVEN:\n");
+  if (large_error) {
+    std::fprintf(f, "-Mass conservation error (absolute) is larger than typical values (<2 percent).\n");
+    std::fprintf(f, " This indicates a problem with your data set, or that you are using the model\n");
+    std::fprintf(f, " to simulate an extreme event which violates one or more assumptions made\n");
+    std::fprintf(f, " in the development of TORVA.  You should first check for errors in the\n");
+    std::fprintf(f, " channel inputs, including cross-sectional data.  A decrease in the model\n");
+    std::fprintf(f, " time step may also help alleviate this problem.\n\n");
+  }
+  if (ms.xsec_table_exceeded) {
+    std::fprintf(f, "-Depths exceeded the range of look-up table X-section data.\n");
+    std::fprintf(f, " This is usually a source of error, particularly near hydrograph peaks.\n");
+  }
+  if (warnings == 0) std::fprintf(f, "No Warnings.\n");
+}
+
+namespace {
+
+void write_inputs_and_processes(std::FILE* f, const model_state& ms) {
+  const project_cards& p = ms.project;
+  const auto put = [f](bool when, const char* text) {
+    if (when) std::fputs(text, f);
+  };
+  put(true, "\n THE FOLLOWING INPUTS WERE READ:\n");
+  put(true, "A KEP Project File was used.\n");
+  put(true, "Floating point GRASS maps were read.\n");
+  put(p.in_hyd_location_on, "Locations where discharge hydrographs are to be written.\n");
+  put(p.in_gwflux_location_on, "Point stream/groundwater fluxes were written.\n");
+  put(true, "\n THE FOLLOWING PROCESSES WERE SIMULATED:\n");
+  put(ms.chan_explicit, "Explicit diffusive-wave channel routing.\n");
+  put(ms.general.chan_method == 2, "This was a channel initialation run using the DRAIN method.\n");
+  put(ms.interception, "Interception losses.\n");
+  put(ms.roughness_map, "Distributed overland roughness.\n");
+  put(p.manning_n_on, "Uniform overland roughness.\n");
+  put(ms.moisture_map, "Distributed initial soil moisture.\n");
+  put(ms.chan_lakes_on, "Lakes were simulated.\n");
+  put(p.reten_depth_on, "Spatially varied retention.\n");
+  put(p.retention_on, "Uniform retention depth.\n");
+  put(ms.infil_redist, "Infiltration with redistribution.\n");
+  put(ms.infil_green_ampt, "Green & Ampt infiltration.\n");
+  put(ms.infil_richards, "Infiltration by Richards Eq.\n");
+  put(ms.infil_layered, "G&A Infiltration through layered soils.\n");
+  put(ms.sed_options.erosion_on, "Overland soil erosion.\n");
+  put(ms.chan_sediment, "Sediment transport in channels using Yang's eqn. for sand.\n");
+  put(ms.sacramento, "Base flow using the Sacramento Soil Moisture Accounting Model.\n");
+}
+
+void write_outputs(std::FILE* f, const model_state& ms) {
+  const project_cards& p = ms.project;
+  const int map_type = ms.general.map_type;
+  const auto put = [f](bool when, const char* text) {
+    if (when) std::fputs(text, f);
+  };
+  std::fprintf(f, "\n THE FOLLOWING OUTPUT MAPS WERE WRITTEN EVERY %d TIMESTEP(S):\n", ms.map_steps);
+  put(map_type == 0, "Floating point GRASS output maps were written.\n");
+  put(ms.infil_redist, "Soil surface moisture maps were output.\n");
+  put(ms.infil_redist, "Infiltration rate maps were output.\n");
+  put(map_type == 1 || map_type == 2 || map_type == 4, "ASCII KEP maps of:\n");
+  put(map_type == 2, "BINARY KEP maps of:\n");
+  put(p.depth_on, "     overland flow depth.\n");
+  put(p.discharge_on, "     discharge.\n");
+  put(p.chan_discharge_on, "     discharge in channels.\n");
+  put(p.dis_rain_on, "     distributed rainfall rate.\n");
+  put(p.inf_depth_on, "     distributed infiltration depth.\n");
+  put(p.rate_of_infil_on && ms.general.infil_method != 0, "     distributed infiltration rate.\n");
+  put(p.surf_moist_on, "     distributed surface moisture.\n");
+  put(p.gw_recharge_cum_on, "     groundwater recharge cumulative.\n");
+  put(p.gw_recharge_inc_on, "     groundwater recharge incremental.\n");
+  put(p.chan_depth_on, "     channel depth.\n");
+  put(p.chan_discharge_on, "     channel discharge.\n");
+  put(p.net_sed_volume_on, "     net volume of erosion/deposition.\n");
+  put(p.vol_sed_susp_on, "     suspended sediment volume.\n");
+  put(p.max_sed_flux_on, "     sediment flux.\n");
+  put(p.chan_sed_flux_on, "      channel sediment flux.\n");
+  std::fprintf(f, "\n THE FOLLOWING ASCII OUTPUT FILES WERE WRITTEN TO EVERY %d TIMESTEP(S):\n", ms.hyd_steps);
+  put(true, "     hydrograph at the catchment outlet.\n");
+  put(p.in_hyd_location_on, "     hydrographs at selected locations.\n");
+  put(ms.sed_options.erosion_on, "     sediment outflow at the catchment outlet.\n");
+  put(p.in_sed_loc_on, "     sediment hydrographs at selected locations.\n");
+  put(p.superlink_junc_flow_on, "Flows to/from selected superjunctions.\n");
+  put(p.superlink_node_flow_on, "Flows to/from selected superlink nodes.\n");
+  put(p.in_gwflux_location_on, "Stream/groundwater exchange fluxes.\n");
+}
+
+}  // namespace
+
+void write_event_lists(std::FILE* f, const model_state& ms) {
+  write_inputs_and_processes(f, ms);
+  write_outputs(f, ms);
+}

@@ -1,0 +1,239 @@
+// write_summary: the run's water balance in the summary file, then the
+// end-of-run files.
+#include "output/run_summary.h"
+
+#include "output/end_run_files.h"
+#include "output/output_steps.h"
+#include "run/model_state.h"
+
+namespace {
+
+// Long-term runs of methods 2 and 3 keep the direct evaporation per cell.
+void add_long_term_direct_evap(model_state& ms) {
+  if (!ms.long_term || !(ms.infil_redist || ms.infil_layered)) return;
+  const double a = ms.gridsize * ms.gridsize;
+  for (int j = 1; j <= ms.num_cells && static_cast<std::size_t>(j) < ms.direct_evap_depth.size(); ++j)
+    ms.run_direct_evap_vol += ms.direct_evap_depth[j] / 100.0 * a;
+}
+
+void write_groundwater_block(std::FILE* f, const model_state& ms, const run_balance& b) {
+  std::fprintf(f, "\n \n");
+  std::fprintf(f, "GROUNDWATER CALCULATIONS \n\n");
+  std::fprintf(f, "GW volume start =                %14.2lf \n", ms.gw_init_volume);
+  std::fprintf(f, "GW volume end =                  %14.2lf \n", b.gw_end);
+  std::fprintf(f, "Sat/unsat. trickery (into gw) =  %14.2lf \n", ms.gw_trickery_total);
+  std::fprintf(f, "Exfiltration back on overland =  %14.2lf \n", ms.exfil_total);
+  std::fprintf(f, "Recharge to groundwater =        %14.2lf \n", ms.run_recharge_vol);
+  std::fprintf(f, "Total inputs to groundwater=     %14.2lf \n", ms.gw_net_input_total);
+  std::fprintf(f, "Flux across head boundaries=     %14.2lf \n", ms.gw_head_bound_total);
+  std::fprintf(f, "Leakage to deep aquifer+         %14.2lf \n", ms.gw_leakage_total);
+  std::fprintf(f, "Pumping                          %14.2lf \n", ms.gw_pumping_total);
+  std::fprintf(f, "To tile drains                   %14.2lf \n", ms.gw_tile_total);
+  std::fprintf(f, "Gain from XY boundaries          %14.2lf \n", ms.gw_xy_gain_total);
+  std::fprintf(f, "Loss to XY boundaries            %14.2lf \n", ms.gw_xy_loss_total);
+  std::fprintf(f, "Mass Balance error =             %14.2lf %%  \n", b.gw_error);
+  std::fprintf(f, "\nIf you have any head boundaries \n");
+  std::fprintf(f, "Mass balance errors are likely due to flux across boundary \n");
+  std::fprintf(f, "Which is not exactly calculated \n");
+}
+
+double percent(double content, double capacity) { return content / capacity * 100.0; }
+
+// The Sacramento section; then the balance terms take its zone contents.
+void write_sacramento_block(std::FILE* f, model_state& ms, run_balance& b) {
+  sac_totals& s = ms.sac_run;
+  double final_content = 0.0;
+  for (double c : s.current) final_content += c;
+  // Zone order of the lines: uztwc, uzfwc, lztwc, lzfpc, lzfsc.
+  static constexpr const char* names[5] = {"uztwc", "uzfwc", "lztwc", "lzfpc", "lzfsc"};
+  std::fprintf(f, "\n\nSimulation summary for the Sacramento Soil Moisture Accounting Model\n");
+  std::fprintf(f, "as incorporated in the Kestrune\n");
+  std::fprintf(f, "(TORVA) Model.  Internal SAC-SMA mass conservation check.\n\n");
+  std::fprintf(f, "Initial state variable values:\n");
+  for (int k = 0; k < 5; ++k)
+    std::fprintf(f, "%s:  %10.3lf mm, %8.2lf%%\n", names[k], s.initial[k], percent(s.initial[k], s.capacity[k]));
+  std::fprintf(f, "Final state variable values:\n");
+  for (int k = 0; k < 5; ++k)
+    std::fprintf(f, k == 4 ? "%s:  %10.3lf mm, %8.2lf%%\n\n" : "%s:  %10.3lf mm, %8.2lf%%\n", names[k], s.current[k],
+                 percent(s.current[k], s.capacity[k]));
+  std::fprintf(f, "\nMass Balance Information:\n\n");
+  std::fprintf(f, "Initial subsurface storage(mm):        %10.3lf\n", s.init_storage);
+  std::fprintf(f, "Input rainfall (mm):                   %10.3lf\n", s.rainfall);
+  std::fprintf(f, "PET calculated by TORVA (mm):          %10.3lf\n", s.pet);
+  std::fprintf(f, "AET calculated by Sacramento (mm):     %10.3lf\n", s.aet);
+  std::fprintf(f, "Subsurface runoff (mm):                %10.3lf\n", s.runoff);
+  std::fprintf(f, "Recharge to deep g.w. (mm):            %10.3lf\n", s.deep_recharge);
+  std::fprintf(f, "Final volume of subsurface water (mm): %10.3lf\n", final_content);
+  std::fprintf(f, "Residual (neg. means mass created (mm):%10.3lf\n",
+               s.init_storage + s.rainfall - s.aet - s.runoff - s.deep_recharge - final_content);
+  std::fprintf(f, "\n");
+  std::fprintf(f, "Sacramento simulation total residual water balance: %18.16f mm\n", s.balance_error);
+  const double area = ms.gridsize * ms.gridsize * ms.num_cells;
+  const double k = area / 1000.0;
+  std::fprintf(f, "\nSacramento storages and fluxes expressed as volumes (m^3):\n");
+  std::fprintf(f, "Initial volume=   %10.1lf\n", s.vol_init_storage * k);
+  std::fprintf(f, "Volume of ET=     %10.1lf\n", s.vol_et * k);
+  std::fprintf(f, "Volume of precip= %10.1lf\n", s.vol_precip * k);
+  std::fprintf(f, "Volume of outflow=%10.1lf\n", s.vol_outflow * k);
+  std::fprintf(f, "Final volume=     %10.1lf\n", final_content * k);
+  std::fprintf(f, "Residual=         %10.1lf\n",
+               (s.vol_init_storage - s.vol_et + s.vol_precip - s.vol_outflow - final_content) * k);
+
+  // uztwc, uzfwc, lztwc, lzfpc, lzfsc at set-up and now.
+  const auto& i0 = s.initial;
+  const auto& c = s.current;
+  ms.init_soil_volume = (i0[0] + i0[2]) * k;
+  ms.gw_init_volume = (i0[1] + i0[3] + i0[4]) * k;
+  b.final_soil = (c[0] + c[2]) * k;
+  b.gw_end = (c[1] + c[4] + c[3]) * k;
+  ms.run_evap_vol = s.aet * k;
+  ms.river_to_gw_total = s.outflow_volume;
+  s.deep_recharge *= k;
+  b.final_storage = b.final_channels + b.final_surface + b.final_soil + b.gw_end + b.final_snow + b.final_lakes;
+  b.initial_total = ms.initial_surface_volume + ms.init_chan_volume + ms.init_soil_volume + ms.gw_init_volume +
+                    ms.init_lake_volume;
+  const double p = ms.run_rain_volume;
+  b.overall_error = ((b.final_storage - b.initial_total - p + ms.run_evap_vol + ms.tot_outlet_vol -
+                      ms.gw_head_bound_total - ms.point_source_total - ms.gw_xy_gain_total + ms.gw_xy_loss_total) /
+                     (p + b.initial_total)) *
+                    100.0;
+  b.surface_error = ((p + ms.initial_surface_volume + ms.init_chan_volume +
+                      (ms.gw_to_river_total - ms.river_to_gw_total) + ms.point_source_total) -
+                     (ms.tot_outlet_vol + ms.run_direct_evap_vol + ms.run_infil_vol + b.final_channels + b.final_snow +
+                      b.final_surface)) *
+                    100.0 / p;
+}
+
+void write_global_block(std::FILE* f, const model_state& ms, const run_balance& b) {
+  const bool simple_soil = (ms.infil_redist || ms.infil_layered) && !ms.gw_simulation;
+  const bool lakes = ms.chan_lakes_on != 0;
+  const bool sewer = ms.project.storm_sewer_on != 0;
+  const auto line = [f](const char* format, double v) { std::fprintf(f, format, v); };
+  std::fprintf(f, "\n \n");
+  std::fprintf(f, "SIMULATION TOTALS");
+  std::fprintf(f, "\n");
+  std::fprintf(f, "GLOBAL MASS BALANCE CALCULATIONS \n");
+  std::fprintf(f, "All volumes are in cubic meters \n \n");
+  line("Initial volume on surface=                      %14.2lf \n", ms.initial_surface_volume);
+  line("Initial volume in channels=                     %14.2lf \n", ms.init_chan_volume);
+  line(simple_soil ? "Initial volume in soil over simple soil depth   %14.2lf \n"
+                   : "Initial volume in soils=                        %14.2lf \n",
+       ms.init_soil_volume);
+  line("Initial volume in groundwater=                  %14.2lf \n", ms.gw_init_volume);
+  if (lakes) line("Initial volume in perennial lakes               %14.2lf \n", ms.init_lake_volume);
+  std::fprintf(f, "\n");
+  line("Final volume on surface=                        %14.2lf\n", b.final_surface);
+  if (ms.project.overland_lake_map_on) line("Final volume in overland lakes=                 %14.2lf\n", ms.olake_final_volume);
+  line("Final volume in channels=                       %14.2lf\n", b.final_channels);
+  if (sewer) line("Final volume in drains=                         %14.2lf\n", ms.vol_final_drains);
+  line(simple_soil ? "Final volume in soil over simple soil depth     %14.2lf\n"
+                   : "Final volume in soils=                          %14.2lf\n",
+       b.final_soil);
+  line("Final volume in groundwater=                    %14.2lf\n", b.gw_end);
+  line("Final volume of snow=                           %14.2lf\n", b.final_snow);
+  if (lakes) line("Final volume in perennial lakes                 %14.2lf\n", b.final_lakes);
+  std::fprintf(f, "\n");
+  line("Total amount of precip=                         %14.2lf\n", ms.run_rain_volume);
+  line("Total amount of interception=                   %14.2lf\n", ms.intercept_volume);
+  line("Total amount of infiltration=                   %14.2lf\n", ms.run_infil_vol);
+  line("Total amount of evaporation=                    %14.2lf\n", ms.run_evap_vol);
+  line("Total direct evaporation=                       %14.2lf\n", ms.run_direct_evap_vol);
+  if (!ms.sacramento) line("Total amount of exfiltration=                   %14.2lf\n", ms.exfil_total);
+  std::fprintf(f, "\n");
+  if (!ms.sacramento && ms.gw_simulation) {
+    line("Total recharge inputs to groundwater=           %14.2lf\n", ms.run_recharge_vol);
+    line("Total pumping from groundwater=                 %14.2lf\n", ms.gw_pumping_total);
+  }
+  if (!ms.sacramento) {
+    line("Total downward flux from unsaturated zone=      %14.2lf\n", ms.downward_flux_total);
+    line("Total flux of gw across bounds=                 %14.2lf\n", ms.gw_head_bound_total);
+  } else {
+    line("Total recharge to deep g.w.=                    %14.2lf\n", ms.sac_run.deep_recharge);
+  }
+  line("Total overland point sources=                   %14.2lf\n", ms.point_source_total);
+  line("Total channel point sources=                    %14.2lf\n\n", ms.chan_point_total);
+  line("Volume lost to specified slope boundary:        %14.2lf\n", ms.vol_slope_bound_out);
+  line("Volume lost to specified head boundary:         %14.2lf\n", ms.vol_head_bound_out);
+  line("Volume gained from specified head boundary:     %14.2lf\n", ms.vol_head_bound_in);
+  line("Volume gained from specified discharge boundary:     %14.2lf\n", ms.vol_flow_bound_in);
+  std::fprintf(f, "\n");
+  line("Total lateral inflow into channels=             %14.2lf\n", ms.lateral_inflow_total);
+  line("Total amount of discharge=                      %14.2lf\n", ms.tot_outlet_vol);
+  if (ms.stream_loss) line("Total flux from river to gw=                    %14.2lf\n", ms.river_to_gw_total);
+  if (ms.stream_loss && ms.water_table)
+    line("Total flux from gw to river=                    %14.2lf\n", ms.gw_to_river_total);
+  if (lakes) {
+    std::fprintf(f, "\n");
+    line("Volume precip to lakes=                         %14.2lf\n", ms.chan_lake_rain_run);
+    line("Volume of flow into lakes=                      %14.2lf\n", ms.ov_to_lakes_total);
+    line("Volume of flow from lakes=                      %14.2lf\n", ms.lakes_to_ov_total);
+    line("Volume of lake evap=                            %14.2lf\n", ms.lake_evap_total);
+    if (ms.lake_loss_on) {
+      line("Total flux from lakes to gw=                    %14.2lf\n", ms.lakes_to_gw_total);
+      line("Total flux from gw to lakes=                    %14.2lf\n", ms.gw_to_lakes_total);
+    }
+  }
+  if (sewer) {
+    std::fprintf(f, "\n");
+    line("Volume of overland to subsurface drains         %14.2lf\n", ms.ov_to_drains_total);
+    line("Volume of subsurface drains to overland         %14.2lf\n", ms.drains_to_ov_total);
+    line("Volume of subsurface drains to channels         %14.2lf\n", ms.drains_to_chan_total);
+    line("Volume of groundwater to tile drains            %14.2lf\n", ms.gw_to_tile_total);
+  }
+  if (ms.project.xy_input.gw_count > 0) {
+    std::fprintf(f, "\n");
+    line("Volume gained from XY boundaries                %14.2lf\n", ms.gw_xy_gain_total);
+    line("Volume lost to XY boundaries                    %14.2lf\n", ms.gw_xy_loss_total);
+  }
+  std::fprintf(f, "\n");
+  line("Mass balance error of surface components =              %10.6lf percent\n\n", b.surface_error);
+  if (!ms.sacramento) {
+    line("Overall mass balance error =                        %14.6lf percent\n \n", b.overall_error);
+  } else {
+    line("Overall mass balance error =                    %10.6lf percent\n \n", b.overall_error);
+    std::fprintf(f, "*overall mass balance error will not be zero when using the Sacramento\n");
+    std::fprintf(f, "model because of errors associated with interpolating hourly outflows to\n");
+    std::fprintf(f, "the channel routing time step, which is generally much less than one\n");
+    std::fprintf(f, "hour.  However, this error should be less than one percent, except for\n");
+    std::fprintf(f, "simulations of very short events (only a few hours long).\n \n");
+  }
+  if (ms.infil_redist || ms.infil_layered)
+    line("Simple soil moisture mass balance =             %19.6lf percent \n\n", b.simple_soil_error);
+}
+
+void write_lake_and_drain_balances(std::FILE* f, const model_state& ms, const run_balance& b) {
+  if (ms.project.overland_lake_map_on) {
+    std::fprintf(f, "Volume of flow into overland lakes:             %14.2lf\n", ms.olake_inflow_total);
+    std::fprintf(f, "Volume of flow from overland lakes:             %14.2lf\n", ms.olake_outflow_total);
+    std::fprintf(f, "Volume of evaporation from lakes:               %14.2lf\n", ms.lake_evap_total);
+    std::fprintf(f, "Overland lake mass bal error m^3:               %14.2lf\n\n",
+                 ms.olake_init_volume + ms.olake_inflow_total - ms.olake_final_volume - ms.olake_outflow_total);
+  }
+  if (ms.chan_lakes_on)
+    std::fprintf(f, "Perennial lake mass bal error m^3=              %14.2lf\n\n",
+                 ms.ov_to_lakes_total - ms.lakes_to_ov_total - b.final_lakes + ms.init_lake_volume -
+                     ms.lake_evap_total);
+  if (ms.project.storm_sewer_on)
+    std::fprintf(f, "Subsurface drain mass bal error m^3=            %14.2lf\n\n",
+                 ms.ov_to_drains_total + ms.gw_to_tile_total - ms.drains_to_ov_total - ms.drains_to_chan_total -
+                     ms.vol_final_drains);
+}
+
+}  // namespace
+
+void write_water_balance(std::FILE* f, model_state& ms, run_balance& b) {
+  if (f == nullptr) return;
+  if (ms.gw_simulation) write_groundwater_block(f, ms, b);
+  if (ms.sacramento) write_sacramento_block(f, ms, b);
+  write_global_block(f, ms, b);
+  write_lake_and_drain_balances(f, ms, b);
+}
+
+void write_summary(model_state& ms) {
+  add_long_term_direct_evap(ms);
+  run_balance b = compute_run_balance(ms);
+  write_water_balance(ms.summary_file.stream, ms, b);
+  // The sediment and constituent summaries of the run follow here once
+  // their transport is built.
+  write_end_run_files(ms);
+}

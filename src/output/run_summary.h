@@ -1,0 +1,29 @@
+// The end-of-run summary: the run's final stores and water balances appended
+// to the summary file, then the end-of-run files.
+#pragma once
+
+#include <cstdio>
+
+struct model_state;
+
+// What the end of a run computes from the run totals (m3; errors in percent).
+struct run_balance {
+  double final_lakes = 0.0;       // channel-network (perennial) lakes
+  double gw_end = 0.0;            // aquifer water
+  double gw_error = 0.0;
+  double final_surface = 0.0;     // overland water outside the channel lakes
+  double final_soil = 0.0, final_simple_soil = 0.0;
+  double final_channels = 0.0;
+  double final_snow = 0.0;
+  double net_boundary_loss = 0.0; // overland boundaries, out minus in
+  double initial_total = 0.0, final_storage = 0.0;
+  double overall_error = 0.0, surface_error = 0.0, simple_soil_error = 0.0;
+};
+
+// Steps 1 to 9 of the balance: the final stores and the general form of the
+// overall, surface and simple-soil errors. Reads the run only.
+run_balance compute_run_balance(const model_state& ms);
+
+// The groundwater, Sacramento and global blocks and the lake and drain
+// balances; the Sacramento form replaces the balance terms in ms and b.
+void write_water_balance(std::FILE* f, model_state& ms, run_balance& b);
