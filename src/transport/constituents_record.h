@@ -9,6 +9,7 @@
 #include "run/clock.h"
 #include "run/file_handle.h"
 #include "run/safe_array.h"
+#include "transport/constituent_event.h"
 #include "transport/vok_container.h"
 
 // Named slots of the overland constituent clocks (entry 0 unused): three
@@ -115,4 +116,7 @@ struct constituents_record {
   // Nutrient species at the hydrograph locations (cards out_hyd_no2 to out_hyd_do):
   // the ".conc" and ".mass" files, indexed by species.
   std::array<file_handle, vok_output_species> out_hyd_conc_files, out_hyd_mass_files;
+
+  // The event amounts and balance errors the event summary reads and keeps.
+  constituent_events con_events;
 };

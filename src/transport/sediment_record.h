@@ -7,6 +7,7 @@
 
 #include "run/alloc.h"
 #include "run/cards.h"
+#include "transport/sediment_event.h"
 
 struct sediment_record {
   sediment_options sed_options;
@@ -18,4 +19,5 @@ struct sediment_record {
   int sed_location_count = 0;  // sediment output locations
   // Wash load at the outlet (trials that optimise sediment): peak m3/s, volume m3.
   double event_max_washload_q = 0.0, event_washload_vol = 0.0;
+  sediment_events sed_events;  // what the event summary prints
 };

@@ -1,0 +1,124 @@
+// The event summary's sediment sections: the overland classes (running
+// totals of the run) and the channel sand and wash load of the event.
+#include <cstdio>
+
+#include "output/event_summary_parts.h"
+#include "run/model_state.h"
+
+namespace {
+
+double at(const std::vector<double>& v, int k) {
+  return k >= 0 && static_cast<std::size_t>(k) < v.size() ? v[static_cast<std::size_t>(k)] : 0.0;
+}
+
+void overland_classes(std::FILE* f, const model_state& ms, const sediment_events& s) {
+  const bool chan = ms.chan_sediment != 0;
+  const bool lakes = ms.chan_lakes_on != 0;
+  std::fprintf(f, "Overland Sediment Summary\n");
+  std::fprintf(f, "Quantities are running totals for simulation - NOT EVENT \n");
+  for (long k = 1; k <= ms.sed_options.num_sed_classes; ++k) {
+    const int i = static_cast<int>(k);
+    const double eroded = -at(s.eroded, i);
+    const int lake_flag = i < static_cast<int>(s.lake_flag.size()) ? s.lake_flag[static_cast<std::size_t>(i)] : 0;
+    std::fprintf(f, "Total sediment %ld eroded from surface:        %16.8lf m3\n", k, eroded);
+    std::fprintf(f, "Total sediment %ld deposited on surface:       %16.8lf m3\n", k, at(s.deposited, i));
+    std::fprintf(f, "Total sediment %ld remaining in suspension:    %16.8lf m3\n", k, at(s.suspended, i));
+    double out = at(s.deposited, i) + at(s.suspended, i);
+    if (!chan) {
+      std::fprintf(f, "Total sediment %ld routed through outlet       %16.8lf m3\n", k, at(s.outlet, i));
+      out += at(s.outlet, i);
+    } else {
+      std::fprintf(f, "Total sediment %ld transported into channels:  %16.8lf m3\n", k, at(s.into_channels, i));
+      out += at(s.into_channels, i);
+      if (lakes) std::fprintf(f, "Net sediment %ld from overland to lakes:       %16.8lf m3\n", k, at(s.to_lakes, i));
+    }
+    if (lake_flag == 0) out += at(s.to_lakes, i);
+    // A class with nothing eroded has no error to speak of: 0.
+    const double error = eroded != 0.0 ? (eroded - out) / eroded * 100.0 : 0.0;
+    std::fprintf(f, "Mass balance error for sediment %ld %10.4lf percent \n", k, error);
+    if (lake_flag == 0 && lakes) {
+      std::fprintf(f, "NOTE:  Interactions between sediment %ld and lakes in the watershed prevent an exact mass "
+                      "balance calculation \n", k);
+      std::fprintf(f, "       Reported errors are likely accounting errors only \n");
+    }
+    std::fprintf(f, "\n");
+  }
+  std::fprintf(f, "\n");
+}
+
+double percent_error(double in, double out) { return in > 1e-16 ? (in - out) / in * 100.0 : 0.0; }
+
+void channel_lakes(std::FILE* f, const sediment_events& s) {
+  std::fprintf(f, "\n");
+  std::fprintf(f, "Lake Summary \n");
+  std::fprintf(f, "Quanties are for this event \n");
+  std::fprintf(f, "Net wash-load into lakes from overland:                     %16.8lf m3\n", s.lake_wash_from_overland);
+  std::fprintf(f, "Total wash-load settled in lakes:                           %16.8lf m3\n", s.lake_wash_settled);
+  std::fprintf(f, "Total sand-load from upstream channel settled in lake bed:  %16.8lf m3\n", s.lake_sand_settled_bed);
+  std::fprintf(f, "Total overland sand-load settled in lake boundaries:        %16.8lf m3\n",
+               s.lake_sand_settled_boundary);
+  std::fprintf(f, "\n");
+  for (std::size_t j = 1; j < s.lakes.size(); ++j) {
+    const lake_sediment_event& l = s.lakes[j];
+    std::fprintf(f, "Summary for lake %d \n", static_cast<int>(j));
+    std::fprintf(f, "Quanties are for this event \n");
+    std::fprintf(f, "Initial vol of SS in lake:                  %16.8lf m3 \n", l.ss_initial);
+    std::fprintf(f, "Event vol of SS from lake to chan           %16.8lf m3 \n", l.ss_to_channel);
+    std::fprintf(f, "Event vol of SS from chan to lake           %16.8lf m3 \n", l.ss_from_channel);
+    std::fprintf(f, "Event net vol of SS from overland to lake   %16.8lf m3 \n", l.ss_from_overland);
+    std::fprintf(f, "Event vol of SS settled in lake             %16.8lf m3 \n", l.ss_settled);
+    std::fprintf(f, "Total Suspended Sediment in lake            %16.8lf m3 \n", l.ss_total);
+    std::fprintf(f, "\n");
+    std::fprintf(f, "Suspended Sediment Concentration              %16.8lf cc/m3\n", l.concentration * 1000000.0);
+    std::fprintf(f, "Suspended Sediment Concentration              %16.8lf mg/L\n", l.concentration);
+    std::fprintf(f, "\n");
+    std::fprintf(f, "Event sand settled into lake bottom:        %16.8lf m3 \n", l.sand_settled_bottom);
+    std::fprintf(f, "Event sand settled in lake boundary:        %16.8lf m3 \n", l.sand_settled_boundary);
+  }
+}
+
+void channel_sediment(std::FILE* f, const model_state& ms, const sediment_events& s) {
+  const bool lakes = ms.chan_lakes_on != 0;
+  std::fprintf(f, "Channel sediment routing mass quantities\n");
+  std::fprintf(f, "Quanties are this Event \n");
+  for (int k = 1; k <= ms.sed_options.num_sed_classes; ++k)
+    std::fprintf(f, "Total sediment %d transported into channels this event: %10.2lf m3\n", k,
+                 at(s.event_into_channels, k));
+  std::fprintf(f, "\n");
+  std::fprintf(f, "Initial volume of sand in channels:        %16.8lf m3\n", s.sand_initial);
+  std::fprintf(f, "Event sand to chan from overland:          %16.8lf m3\n", s.sand_from_overland);
+  if (lakes) std::fprintf(f, "Event sand from chan to lakes:             %16.8lf m3\n", s.sand_to_lakes);
+  std::fprintf(f, "Event sand outlet discharge:               %16.8lf m3\n", s.sand_outlet);
+  std::fprintf(f, "Final sand in channels:                    %16.8lf m3\n", s.sand_final);
+  std::fprintf(f, "\n");
+  std::fprintf(f, "Initial wash load in suspension:           %16.8lf m3 \n", s.wash_initial);
+  std::fprintf(f, "Event wash-load to chan from overland:     %16.8lf m3\n", s.wash_from_overland);
+  if (lakes) {
+    std::fprintf(f, "Event wash-load from chan to lakes :       %16.8lf m3\n", s.wash_to_lakes);
+    std::fprintf(f, "Event wash-load from lake to chan:         %16.8lf m3\n", s.wash_from_lakes);
+  }
+  std::fprintf(f, "Event wash-load outlet discharge:          %16.8lf m3\n", s.wash_outlet);
+  std::fprintf(f, "Final wash-load remaining in suspension:   %16.8lf m3\n", s.wash_final);
+  std::fprintf(f, "\n");
+  std::fprintf(f, "Maximum rate of wash-load discharge: %16.8lf cms\n", s.wash_max_rate);
+  const double sand_in = s.sand_initial + s.sand_from_overland;
+  const double sand_out = s.sand_outlet + s.sand_final + (lakes ? s.sand_to_lakes : 0.0);
+  const double wash_in = s.wash_initial + s.wash_from_overland + (lakes ? s.wash_from_lakes : 0.0);
+  const double wash_out = s.wash_outlet + s.wash_final + (lakes ? s.wash_to_lakes : 0.0);
+  std::fprintf(f, "\n Event channel sediment mass-balance:\n");
+  std::fprintf(f, "Mass conservation error for wash load:     %10.6lf percent\n", percent_error(wash_in, wash_out));
+  std::fprintf(f, "Mass conservation error for sand load:     %10.6lf percent\n", percent_error(sand_in, sand_out));
+  std::fprintf(f, "Overall channel sediment mass cons. error: %10.6lf percent\n",
+               percent_error(sand_in + wash_in, sand_out + wash_out));
+  if (lakes) channel_lakes(f, s);
+}
+
+}  // namespace
+
+void write_sediment_sections(std::FILE* f, const model_state& ms) {
+  if (!ms.sed_options.erosion_on) return;
+  const sediment_events& s = ms.sed_events;
+  if (ms.project.soil_erosion_value < 10) overland_classes(f, ms, s);
+  if (ms.chan_sediment) channel_sediment(f, ms, s);
+  std::fprintf(f, "\n");
+}
