@@ -2,8 +2,8 @@
 # four layers so that every call between folders is a declared dependency:
 #
 #   torva_driver     the driver, which names the process folders: run/ loop,
-#                    process table, run modes, model_state; input/ set-up
-#                    sequence and card dispatch
+#                    process table, run modes, model_state; input/ card
+#                    dispatch
 #   process layer    torva_surface, torva_channel, torva_subsurface,
 #                    torva_output, torva_transport, torva_sewer,
 #                    torva_calibration: each names the others it calls
@@ -36,11 +36,9 @@ set(TORVA_PLACED_SOURCES
   # The card records start and end the XY records (output/) and the
   # nutrient container (transport/) they hold.
   run/cards.cpp             torva_driver
-  # The set-up sequence calls the set-up reader of every process; the project
-  # file reader calls the readers of the cards that take effect at once
-  # (XY boundary files, nutrient container) and the run parameters read the
-  # project file.
-  input/grid_setup.cpp      torva_driver
+  # The project file reader calls the readers of the cards that take effect
+  # at once (XY boundary files, nutrient container) and the run parameters
+  # read the project file.
   input/project_file.cpp    torva_driver
   input/run_parameters.cpp  torva_driver
   # The subsurface tables (wells, Richards soils) hand their rows to the
