@@ -21,7 +21,11 @@
 # against the libraries it declares and nothing else: a call in a direction
 # not declared here is an undefined reference and fails the build.
 
-set(TORVA_FOLDERS run input surface channel subsurface output transport sewer calibration)
+# The process folders; a new process adds its folder here (its library takes
+# the folder's sources and calls what TORVA_DEPS_<folder> names, nothing by
+# default).
+set(TORVA_PROCESSES surface channel subsurface output transport sewer calibration)
+set(TORVA_FOLDERS run input ${TORVA_PROCESSES})
 
 # <file under src/> <library>: files placed in another library than their
 # folder's.
@@ -50,7 +54,6 @@ set(TORVA_PLACED_SOURCES
 # torva_run, which every library may call. A new call between folders adds
 # its edge here; an edge may point down the layers, or across within the
 # process layer (checked below).
-set(TORVA_PROCESSES surface channel subsurface output transport sewer calibration)
 set(TORVA_LAYER_run    0)
 set(TORVA_LAYER_input  1)
 foreach(p ${TORVA_PROCESSES})
