@@ -2,8 +2,8 @@
 # four layers so that every call between folders is a declared dependency:
 #
 #   torva_driver     the driver, which names the process folders: run/ loop,
-#                    process table, run modes, model_state; input/ set-up
-#                    sequence and card dispatch
+#                    process table, run modes, model_state; input/ card
+#                    dispatch
 #   process layer    torva_surface, torva_channel, torva_subsurface,
 #                    torva_output, torva_transport, torva_sewer,
 #                    torva_calibration: each names the others it calls
@@ -21,7 +21,11 @@
 # against the libraries it declares and nothing else: a call in a direction
 # not declared here is an undefined reference and fails the build.
 
-set(TORVA_FOLDERS run input surface channel subsurface output transport sewer calibration)
+# The process folders; a new process adds its folder here (its library takes
+# the folder's sources and calls what TORVA_DEPS_<folder> names, nothing by
+# default).
+set(TORVA_PROCESSES surface channel subsurface output transport sewer calibration)
+set(TORVA_FOLDERS run input ${TORVA_PROCESSES})
 
 # <file under src/> <library>: files placed in another library than their
 # folder's.
@@ -36,11 +40,9 @@ set(TORVA_PLACED_SOURCES
   # The card records start and end the XY records (output/) and the
   # nutrient container (transport/) they hold.
   run/cards.cpp             torva_driver
-  # The set-up sequence calls the set-up reader of every process; the project
-  # file reader calls the readers of the cards that take effect at once
-  # (XY boundary files, nutrient container) and the run parameters read the
-  # project file.
-  input/grid_setup.cpp      torva_driver
+  # The project file reader calls the readers of the cards that take effect
+  # at once (XY boundary files, nutrient container) and the run parameters
+  # read the project file.
   input/project_file.cpp    torva_driver
   input/run_parameters.cpp  torva_driver
   # The subsurface tables (wells, Richards soils) hand their rows to the
@@ -52,7 +54,6 @@ set(TORVA_PLACED_SOURCES
 # torva_run, which every library may call. A new call between folders adds
 # its edge here; an edge may point down the layers, or across within the
 # process layer (checked below).
-set(TORVA_PROCESSES surface channel subsurface output transport sewer calibration)
 set(TORVA_LAYER_run    0)
 set(TORVA_LAYER_input  1)
 foreach(p ${TORVA_PROCESSES})

@@ -1,6 +1,6 @@
-// Event start and end of a calibration trial: the running peaks and volumes
-// of the calibration locations, the optimisation output line and the
-// calibration record.
+// Set-up, event start and end of a calibration trial: the trial's record is
+// sized, the running peaks and volumes of the calibration locations, the
+// optimisation output line and the calibration record.
 #include "calibration/calibration_verbs.h"
 
 #include <algorithm>
@@ -8,11 +8,15 @@
 #include <string>
 
 #include "calibration/calib_output.h"
+#include "calibration/calibration_steps.h"
 #include "run/event_end.h"
 #include "run/model_state.h"
 #include "run/progress.h"
 
 namespace {
+
+// The trial's record, sized by the events and the output locations.
+const setup_step calibration_setup[] = {{setup_phase::exchange, alloc_calib_output}};
 
 // The running peaks and volumes of the calibration locations.
 void calibration_start_event(model_state& ms) {
@@ -88,5 +92,5 @@ void calibration_end_event(model_state& ms) {
 
 }  // namespace
 
-const process_verbs calibration_verbs = {"calibration", nullptr, nullptr, calibration_start_event,
-                                         calibration_end_event, nullptr};
+const process_verbs calibration_verbs = {"calibration",           calibration_setup,     nullptr, nullptr,
+                                         calibration_start_event, calibration_end_event, nullptr};

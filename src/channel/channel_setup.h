@@ -1,7 +1,8 @@
-// Set-up of the channel network: the part the grid set-up calls (network,
-// working arrays, hot start, location lists, grid-stream rows and columns,
-// the two diagnostics files) and the part the run driver calls later (head
-// boundary, initial channel volume, point-source file).
+// Set-up of the channel network, in the channel's two set-up phases
+// (channel_verbs.cpp): with the networks (network, working arrays, hot start,
+// location lists, grid-stream rows and columns, the two diagnostics files)
+// and once the events are known (head boundary, initial channel volume,
+// point-source file).
 #pragma once
 
 struct model_state;

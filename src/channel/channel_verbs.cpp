@@ -1,16 +1,21 @@
-// Clock set-up, event start and end, and the budget lines of the channel
-// network and its lakes.
+// Set-up, clock set-up, event start and end, and the budget lines of the
+// channel network and its lakes.
 #include "channel/channel_verbs.h"
 
 #include <algorithm>
 
 #include "channel/chan_lakes.h"
+#include "channel/channel_setup.h"
 #include "channel/channel_steps.h"
 #include "run/event_end.h"
 #include "run/model_state.h"
 #include "surface/chan_lake_routing.h"
 
 namespace {
+
+// The network with its lakes, hot start and grid links; then, once the events
+// are known, the head boundary and the point sources.
+const setup_step channel_setup[] = {{setup_phase::networks, init_channel}, {setup_phase::exchange, init_chan_inputs}};
 
 void channel_clock_setup(model_state& ms, const clock_setup_context& c) {
   process_clock& ch = ms.channel_clock;
@@ -93,5 +98,5 @@ void channel_budget(const model_state& ms, event_budget& b) {
 
 }  // namespace
 
-const process_verbs channel_verbs = {"channel network", channel_clock_setup, channel_event_clocks,
+const process_verbs channel_verbs = {"channel network",   channel_setup,     channel_clock_setup, channel_event_clocks,
                                      channel_start_event, channel_end_event, channel_budget};

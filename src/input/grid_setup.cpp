@@ -6,25 +6,17 @@
 #include <cstdio>
 #include <span>
 
-#include "channel/channel_setup.h"
 #include "input/cell_arrays.h"
 #include "input/domain_partition.h"
 #include "input/input_steps.h"
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
-#include "output/output_setup.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "run/process_verbs.h"
 #include "run/run_record.h"
-#include "sewer/superlink_setup.h"
-#include "subsurface/soil_setup.h"
-#include "surface/olake_inputs.h"
-#include "surface/overland_inputs.h"
-#include "transport/transport_setup.h"
 
 namespace {
-
-using step_fn = void (*)(model_state&);
 
 // Stores code 4000 after the caller has printed its explanation, and reports it.
 void stop_run(const std::string& file_name = {}) {
@@ -33,29 +25,6 @@ void stop_run(const std::string& file_name = {}) {
 }
 
 bool stopped() { return error_record.stop != 0; }
-
-// Runs the readers in order and returns false at the first that stops the run.
-template <std::size_t n>
-bool run_readers(model_state& ms, const step_fn (&readers)[n]) {
-  for (step_fn reader : readers) {
-    reader(ms);
-    if (stopped()) return false;
-  }
-  return true;
-}
-
-// The set-up readers of the processes, in their fixed order. Each reads its
-// own cards and does nothing when they are absent.
-const step_fn process_readers[] = {
-    read_dike_map,    read_wetlands,  read_ov_boundary,       // overland properties
-    init_soil_params, init_groundwater, init_sacramento,      // soil water and groundwater
-    read_interception, read_olake_map, read_retention, read_roughness,
-    init_overland_sediment, read_contaminant_inputs,          // transport
-    read_theta_locations,                                     // output locations
-};
-
-const step_fn surface_start_readers[] = {init_surface_water, load_sm_hotstart};
-const step_fn network_readers[] = {init_channel, init_superlink};
 
 bool grid_is_usable(const model_state& ms) {
   if (ms.rows >= 1 && ms.cols >= 1) return true;
@@ -145,21 +114,6 @@ void outlet_outside_mask() {
   stop_run();
 }
 
-// Nutrient set-up; false when it stopped the run.
-bool setup_nutrients(model_state& ms) {
-  read_aquatic_env(ms);
-  if (error_record.code != 0) return false;
-  alloc_vok_overland(ms);
-  alloc_constituent_arrays(ms, ms.project.soil_con_trans ? 13 : 9);
-  assign_vok_grid_params(ms);
-  if (stopped()) return false;
-  assign_vok_gw_params(ms);
-  init_vok_overland(ms);
-  ms.ov_con_trans = 1;
-  ms.nutrient_switch = 1;
-  return true;
-}
-
 }  // namespace
 
 int number_mask_cells(array2d<int>& mask, int rows, int cols) {
@@ -237,7 +191,7 @@ void read_elevation(model_state& ms) {
   setup_notice(ms, "outlet is in grid cell: %d\n", ms.outlet_cell);
 }
 
-void init_model_inputs(model_state& ms) {
+void build_grid(model_state& ms) {
   ms.rows = ms.general.rows;
   ms.cols = ms.general.cols;
   if (!grid_is_usable(ms)) return;
@@ -265,21 +219,12 @@ void init_model_inputs(model_state& ms) {
   // "maskmap" is written once both maps of the grid have been accepted.
   write_mask_map(ms);
   alloc_cell_arrays(ms);
+}
+
+void init_model_inputs(model_state& ms) {
+  build_grid(ms);
   if (stopped()) return;
-  if (!run_readers(ms, process_readers)) return;
-
-  // Channel sediment transport is requested of the channel set-up through
-  // ms.chan_sediment, set by the option check.
-  if (ms.infil_richards || ms.gw_simulation || ms.chan_explicit) {
-    const int size = std::max(n, ms.richards_max_nodes);
-    alloc_1d_double(ms.PHEADOLD, size, "PHEADOLD");
-    if (!allocated(static_cast<bool>(ms.PHEADOLD), size)) return;
-  }
-
-  if (!run_readers(ms, surface_start_readers)) return;
-  if (ms.nutrients && !setup_nutrients(ms)) return;
-  if (!run_readers(ms, network_readers)) return;
-  if (ms.chan_explicit) superlink_chan_connect(ms);
-  if (ms.nutrients && ms.project.soil_con_trans) assign_vok_soil_params(ms);
-  if (ms.project.q5_input_on && ms.project.q5_fluxes) setup_q5_segment_fluxes(ms);
+  for (setup_phase phase : {setup_phase::ground, setup_phase::surface, setup_phase::initial_water,
+                            setup_phase::networks})
+    if (!setup_processes(ms, phase)) return;
 }

@@ -1,16 +1,16 @@
-// Grid set-up, the sixth set-up step (init_model_inputs, declared in
-// input_steps.h): the watershed mask is read and its active cells numbered
-// 1..N row by row from the north-west and written back as "maskmap"; the
-// elevations are read and the outlet cell found; the per-cell arrays are
-// allocated (cell_arrays.h) and every set-up reader runs in its fixed order.
+// Grid set-up (build_grid, declared in input_steps.h): the watershed mask is
+// read and its active cells numbered 1..N row by row from the north-west and
+// written back as "maskmap"; the elevations are read and the outlet cell
+// found; the per-cell arrays are allocated (cell_arrays.h). The processes
+// read their inputs onto the grid at the set-up phases that follow.
 //
 // A grid without rows or columns, a mask that cannot be read or whose header
 // disagrees with the grid (checked before the grid is reserved), a cell size
 // that disagrees with the mask header, a watershed without an active cell, an
 // elevation map that cannot be read or holds an elevation beyond any terrain,
 // an outlet outside the watershed (without explicit channel routing) and an
-// array that cannot be allocated all stop the run before any later reader
-// runs. "maskmap" is written only once both maps have been accepted.
+// array that cannot be allocated all stop the run before any process reads
+// its inputs. "maskmap" is written only once both maps have been accepted.
 #pragma once
 
 #include <string>

@@ -13,6 +13,11 @@ void read_run_parameters(const std::string& project_file, model_state& ms);
 bool read_project_cards(const std::string& project_file, model_state& ms);
 void copy_run_parameters(model_state& ms);
 void check_project_options(model_state& ms);
+// The grid: mask, elevations, outlet, "maskmap" and the per-cell arrays.
+void build_grid(model_state& ms);
+// The grid and every process's inputs read onto it, as the run's set-up does
+// them (the phases from the ground to the networks): a read watershed
+// without the rest of the set-up.
 void init_model_inputs(model_state& ms);
 void build_cell_connectivity(model_state& ms);
 void compute_surface_slopes(model_state& ms);

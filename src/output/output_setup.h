@@ -1,4 +1,5 @@
-// Set-up readers of the outputs and couplings that the grid set-up calls.
+// Set-up readers of the outputs and couplings, run at their set-up phases
+// (output_verbs.cpp).
 #pragma once
 
 struct model_state;

@@ -1,14 +1,39 @@
-// Event end of the outputs: the event's block of the summary file, once the
-// event balance is known.
+// Set-up of the outputs and couplings, and their event end: the event's block
+// of the summary file, once the event balance is known.
 #include "output/output_verbs.h"
 
 #include <cstdio>
 
 #include "output/event_summary.h"
+#include "output/output_setup.h"
+#include "output/output_steps.h"
 #include "run/model_state.h"
 #include "run/run_record.h"
 
 namespace {
+
+// The segment fluxes of the downstream model, once the channel is read.
+void q5_segment_fluxes(model_state& ms) {
+  if (ms.project.q5_input_on && ms.project.q5_fluxes) setup_q5_segment_fluxes(ms);
+}
+
+void setup_contaminant_outputs(model_state& ms) {
+  if (!ms.all_contam_output) return;
+  if (ms.ov_con_trans) setup_contaminant_maps(ms);
+  if (ms.chan_con_trans) setup_contaminant_channel_outputs(ms);
+}
+
+using enum setup_phase;
+
+const setup_step output_setup[] = {
+    {surface, read_theta_locations},
+    {networks, q5_segment_fluxes},
+    {outputs, setup_map_outputs},
+    {outputs, write_linknode_headers},
+    {outputs, setup_contaminant_outputs},
+    {exchange, init_coupling_exchange},
+    {exchange, setup_xy_outputs},
+};
 
 void output_end_event(model_state& ms) {
   write_event_summary(ms);
@@ -18,4 +43,4 @@ void output_end_event(model_state& ms) {
 
 }  // namespace
 
-const process_verbs output_verbs = {"outputs", nullptr, nullptr, nullptr, output_end_event, nullptr};
+const process_verbs output_verbs = {"outputs", output_setup, nullptr, nullptr, nullptr, output_end_event, nullptr};

@@ -79,3 +79,8 @@ void report_error(error_record_t& record) {
   }
   record.code = 0;
 }
+
+bool report_pending(error_record_t& record) {
+  if (record.code > 0) report_error(record);
+  return record.stop != 0;
+}

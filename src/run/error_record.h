@@ -37,6 +37,8 @@ extern file_handle* summary_log;
 
 // Prints the message of the pending code, sets or clears the stop flag and clears the code.
 void report_error(error_record_t& record);
+// Reports a pending code, if any; true when the run must stop.
+bool report_pending(error_record_t& record);
 // Prints text on the console and, when the summary file is open, into it. Never a format.
 void print_message(file_handle* summary, std::string_view text);
 // The message of a numbered code built from the record's fields; empty when the code has none.

@@ -36,7 +36,7 @@ void event_control_budget(const model_state& ms, event_budget& b) { b.discharge 
 
 }  // namespace
 
-const process_verbs event_verbs = {"event control", nullptr, nullptr, nullptr, event_control_end,
+const process_verbs event_verbs = {"event control", {}, nullptr, nullptr, nullptr, event_control_end,
                                    event_control_budget};
 
 event_balance event_mass_balance(const event_budget& b, balance_kind kind) {

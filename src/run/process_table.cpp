@@ -12,7 +12,7 @@
 namespace {
 
 const process_verbs* const process_rows[] = {
-    &channel_verbs,     &precip_verbs, &overland_verbs, &olake_verbs,        &soil_verbs,
+    &channel_verbs,     &precip_verbs, &olake_verbs,    &overland_verbs,     &soil_verbs,
     &groundwater_verbs, &sewer_verbs,  &event_verbs,    &constituents_verbs, &sediment_verbs,
     &output_verbs,      &calibration_verbs,
 };

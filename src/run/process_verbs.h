@@ -1,12 +1,33 @@
 // The verbs every process offers the run driver, and the table of processes
-// that the clock set-up, the event start and the event end walk in order.
-// A verb does its work only when its process is on; a null verb is skipped.
+// that the set-up, the clock set-up, the event start and the event end walk
+// in order. A verb does its work only when its process is on; a null verb is
+// skipped.
 #pragma once
 
 #include <span>
 
 struct model_state;
 struct event_budget;
+
+// The moments of set-up at which the processes do their own set-up, in the
+// order the driver's set-up sequence reaches them. At each, the driver walks
+// the process table and runs every step of that phase, row by row.
+enum class setup_phase {
+  ground,         // after the grid: dikes, wetlands, boundaries, canopy, soils, aquifer
+  surface,        // then lakes, retention, roughness, constituents, output locations
+  initial_water,  // the water the cells start with: surface, soil hot start, nutrient stores
+  networks,       // the channel and sewer networks and what joins them
+  outputs,        // output files and headers, before the cell connectivity
+  events,         // after the slopes: the precipitation events, the soil state
+  exchange,       // once the events are known: channel inflows, exchange maps, XY outputs, calibration
+  volumes,        // the initial volumes, once the channel inputs are in
+};
+
+// One set-up step of a process: what it does at one phase.
+struct setup_step {
+  setup_phase phase;
+  void (*run)(model_state&);
+};
 
 // What the clock set-up at the end of set-up hands every process.
 struct clock_setup_context {
@@ -27,6 +48,9 @@ struct event_clock_context {
 
 struct process_verbs {
   const char* name;
+  // Set-up: the process's steps, each at its phase; a process lists them in
+  // the order they run.
+  std::span<const setup_step> setup;
   // Clock set-up at the end of set-up: every clock of the process starts
   // never due; the process starts those it runs.
   void (*clock_setup)(model_state&, const clock_setup_context&);
@@ -43,10 +67,16 @@ struct process_verbs {
 
 // The processes in the order their verbs run. A process that must see what
 // another left stands after it: the overland surface after the channel
-// (channel lakes take cells at the event end) and after the precipitation
-// (the first rain), the constituent clocks after the overland, soil and
-// channel clocks, the event balance after every store, the summary after the
-// balance and the calibration output after the summary. The driver defines
-// the table and hands it to every model_state as `processes`, so the steps
-// below the process folders walk it without naming them.
+// (channel lakes take cells at the event end), after the precipitation (the
+// first rain) and after the overland lakes (their levels count in the surface
+// water), the constituent clocks after the overland, soil and channel clocks,
+// the event balance after every store, the summary after the balance and the
+// calibration output after the summary. The driver defines the table and
+// hands it to every model_state as `processes`, so the steps below the
+// process folders walk it without naming them.
 std::span<const process_verbs* const> process_table();
+
+// Runs every process's set-up steps of one phase, in table order. After each
+// step a pending code is reported; false when the run must stop (the steps
+// after it do not run).
+bool setup_processes(model_state& ms, setup_phase phase);

@@ -2,11 +2,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <array>
 
 #include "calibration/analyzers.h"
 #include "calibration/calibration_drivers.h"
-#include "calibration/calibration_steps.h"
 #include "channel/channel_steps.h"
 #include "input/input_steps.h"
 #include "input/replace_values.h"
@@ -14,6 +12,7 @@
 #include "run/error_record.h"
 #include "run/model_state.h"
 #include "run/not_built.h"
+#include "run/process_verbs.h"
 #include "run/run_record.h"
 #include "run/run_steps.h"
 #include "sewer/sewer_steps.h"
@@ -26,16 +25,25 @@ namespace {
 
 using step_fn = void (*)(model_state&);
 
-// One row of the set-up sequence: its steps in order and whether the
-// pending error is reported (and the stop flag obeyed) after them.
+// One row of the set-up sequence: a step of the run itself, or the walk of
+// the process table at one set-up phase. After a checked row a pending code
+// is reported and the stop flag obeyed; a phase walk checks after every
+// process step.
 struct setup_row {
   const char* what;
-  std::array<step_fn, 3> steps;  // unused slots are null
+  step_fn run;          // null: the processes' steps of `phase`
+  setup_phase phase;
   bool check;
 };
 
+constexpr bool unchecked = false;
+
+constexpr setup_row run_row(const char* what, step_fn run, bool check = true) {
+  return {what, run, setup_phase::ground, check};
+}
+constexpr setup_row process_row(const char* what, setup_phase phase) { return {what, nullptr, phase, true}; }
+
 void write_startup_heading(model_state& ms);
-void setup_contaminant_outputs(model_state& ms);
 void setup_analyzers(model_state& ms);
 
 // Reads the project file. A card of a process this build lacks stops the run
@@ -53,25 +61,25 @@ void check_options(model_state& ms) {
 }
 
 const setup_row setup_sequence[] = {
-    {"read the project file", {read_project}, true},
-    {"check the options", {check_options}, true},
-    {"open the run's files", {open_run_files}, true},
-    {"start-up heading", {write_startup_heading}, false},
-    {"check the timing", {check_run_timing}, true},
-    {"build the grid and read the inputs", {init_model_inputs}, true},
-    {"map outputs", {setup_map_outputs}, true},
-    {"link/node headers", {write_linknode_headers}, true},
-    {"constituent outputs", {setup_contaminant_outputs}, true},
-    {"cell connectivity", {build_cell_connectivity}, true},
-    {"surface slopes", {compute_surface_slopes}, true},
-    {"precipitation events", {init_precip_events}, true},
-    {"initial soil state", {init_soil_state}, true},
-    {"channel inputs", {init_chan_inputs}, true},
-    {"calibration record and exchange maps", {alloc_calib_output, init_coupling_exchange}, true},
-    {"XY outputs", {setup_xy_outputs}, true},
-    {"surface volume, soil constituents, clocks", {init_ov_volume, init_soil_constituents, init_run_clocks}, true},
-    {"shift relative time series", {shift_relative_time_series}, false},
-    {"analyzers", {setup_analyzers}, false},
+    run_row("read the project file", read_project),
+    run_row("check the options", check_options),
+    run_row("open the run's files", open_run_files),
+    run_row("start-up heading", write_startup_heading, unchecked),
+    run_row("check the timing", check_run_timing),
+    run_row("build the grid", build_grid),
+    process_row("ground inputs", setup_phase::ground),
+    process_row("surface inputs", setup_phase::surface),
+    process_row("initial water", setup_phase::initial_water),
+    process_row("networks", setup_phase::networks),
+    process_row("output files", setup_phase::outputs),
+    run_row("cell connectivity", build_cell_connectivity),
+    run_row("surface slopes", compute_surface_slopes),
+    process_row("events", setup_phase::events),
+    process_row("inflows, exchanges and records", setup_phase::exchange),
+    process_row("initial volumes", setup_phase::volumes),
+    run_row("clocks", init_run_clocks),
+    run_row("shift relative time series", shift_relative_time_series, unchecked),
+    run_row("analyzers", setup_analyzers, unchecked),
 };
 
 void notify_step(model_state& ms) { notify_analyzers(ms, analyzer_step); }
@@ -100,22 +108,13 @@ void write_startup_heading(model_state& ms) {
   if (carryover().replace_active) print_replace_values(ms.summary_file);
 }
 
-void setup_contaminant_outputs(model_state& ms) {
-  if (!ms.all_contam_output) return;
-  if (ms.ov_con_trans) setup_contaminant_maps(ms);
-  if (ms.chan_con_trans) setup_contaminant_channel_outputs(ms);
-}
-
 void setup_analyzers(model_state& ms) {
   if (ms.analyzers) read_analyzers(ms, ms.analyzer_file);
   notify_analyzers(ms, analyzer_setup_done);
 }
 
 // Reports a pending code; true when the run must stop.
-bool check_stop() {
-  if (error_record.code > 0) report_error(error_record);
-  return error_record.stop != 0;
-}
+bool check_stop() { return report_pending(error_record); }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -125,8 +124,11 @@ enum class run_end { normal, error, stop };
 
 run_end run_setup(model_state& ms, std::chrono::steady_clock::time_point start) {
   for (const setup_row& row : setup_sequence) {
-    for (step_fn step : row.steps)
-      if (step != nullptr) step(ms);
+    if (row.run == nullptr) {
+      if (!setup_processes(ms, row.phase)) return run_end::stop;
+      continue;
+    }
+    row.run(ms);
     if (row.check && check_stop()) return run_end::stop;
   }
   double setup_time = seconds_since(start);

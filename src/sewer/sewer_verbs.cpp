@@ -1,11 +1,19 @@
-// Clock set-up, event start and end, and the budget line of the storm-sewer
-// network.
+// Set-up, clock set-up, event start and end, and the budget line of the
+// storm-sewer network.
 #include "sewer/sewer_verbs.h"
 
 #include "run/event_end.h"
 #include "run/model_state.h"
+#include "sewer/superlink_setup.h"
 
 namespace {
+
+// The sewer joins the channel network, which is set up before it.
+void join_channel(model_state& ms) {
+  if (ms.chan_explicit) superlink_chan_connect(ms);
+}
+
+const setup_step sewer_setup[] = {{setup_phase::networks, init_superlink}, {setup_phase::networks, join_channel}};
 
 void sewer_clock_setup(model_state& ms, const clock_setup_context& c) {
   process_clock& sl = ms.superlink_clock;
@@ -42,5 +50,5 @@ void sewer_budget(const model_state& ms, event_budget& b) { b.gw_to_tile = ms.vo
 
 }  // namespace
 
-const process_verbs sewer_verbs = {"storm-sewer network", sewer_clock_setup, nullptr,
-                                   sewer_start_event,     sewer_end_event,   sewer_budget};
+const process_verbs sewer_verbs = {"storm-sewer network", sewer_setup,     sewer_clock_setup, nullptr,
+                                   sewer_start_event,     sewer_end_event, sewer_budget};

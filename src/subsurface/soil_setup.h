@@ -1,5 +1,5 @@
-// Set-up readers of soil water, evapotranspiration and groundwater that the
-// grid set-up calls. Each takes the run's state, reads its own cards, does
+// Set-up readers of soil water, evapotranspiration and groundwater, run at
+// their set-up phases (subsurface_verbs.cpp). Each takes the run's state, reads its own cards, does
 // nothing when they are absent and reports failures through error_record.
 #pragma once
 

@@ -1,13 +1,16 @@
-// Clock set-up, event start and end, and the budget lines of the soil and of
-// groundwater.
+// Set-up, clock set-up, event start and end, and the budget lines of the soil
+// and of groundwater.
 #include "subsurface/subsurface_verbs.h"
 
 #include <algorithm>
 #include <cstdio>
 
+#include "input/mapping_table_file.h"
+#include "run/error_record.h"
 #include "run/event_end.h"
 #include "run/event_start.h"
 #include "run/model_state.h"
+#include "subsurface/soil_setup.h"
 #include "subsurface/subsurface_steps.h"
 
 namespace {
@@ -15,6 +18,26 @@ namespace {
 constexpr double one_hour_s = 3600.0;
 
 // ---- Soil ----
+
+// The pressure heads of the last step, for the soil columns, the aquifer and
+// the channel's exchange with them; sized once the soil parameters are read.
+void alloc_pressure_heads(model_state& ms) {
+  if (!(ms.infil_richards || ms.gw_simulation || ms.chan_explicit)) return;
+  const int size = std::max(ms.num_cells, ms.richards_max_nodes);
+  alloc_1d_double(ms.PHEADOLD, size, "PHEADOLD");
+  // The allocation helper has named the array it could not give.
+  if (!ms.PHEADOLD && size > 0) report_code(own_message_code);
+}
+
+using enum setup_phase;
+
+const setup_step soil_setup[] = {
+    {ground, init_soil_params},
+    {ground, init_sacramento},
+    {initial_water, alloc_pressure_heads},
+    {initial_water, load_sm_hotstart},
+    {events, init_soil_state},
+};
 
 void soil_clock_setup(model_state& ms, const clock_setup_context& c) {
   for (process_clock* k : {&ms.infiltration_clock, &ms.et_clock, &ms.hmet_clock, &ms.sacramento_clock})
@@ -136,6 +159,8 @@ void soil_budget(const model_state& ms, event_budget& b) {
 
 // ---- Groundwater ----
 
+const setup_step groundwater_setup[] = {{ground, init_groundwater}};
+
 void groundwater_clock_setup(model_state& ms, const clock_setup_context& c) {
   process_clock& gw = ms.groundwater_clock;
   gw = never_due_clock;
@@ -175,7 +200,9 @@ bool any_infiltration(const model_state& ms) {
   return ms.infil_green_ampt || ms.infil_redist || ms.infil_layered || ms.infil_richards;
 }
 
-const process_verbs soil_verbs = {"soil water", soil_clock_setup, soil_event_clocks,
+const process_verbs soil_verbs = {"soil water",     soil_setup,     soil_clock_setup, soil_event_clocks,
                                   soil_start_event, soil_end_event, soil_budget};
-const process_verbs groundwater_verbs = {"groundwater", groundwater_clock_setup, groundwater_event_clocks,
-                                         groundwater_start_event, nullptr, groundwater_budget};
+const process_verbs groundwater_verbs = {"groundwater",           groundwater_setup,
+                                         groundwater_clock_setup, groundwater_event_clocks,
+                                         groundwater_start_event, nullptr,
+                                         groundwater_budget};

@@ -1,4 +1,4 @@
-// Set-up reader of the overland lakes that the grid set-up calls: the lake
+// Set-up reader of the overland lakes (a surface-phase step): the lake
 // map (lake number of every cell) and the lake file ("TORVA_OVERLAND_LAKE_FILE"
 // header, then one LAKE card per lake: LAKE number level volume).
 #pragma once

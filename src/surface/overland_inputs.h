@@ -1,9 +1,9 @@
 // Set-up readers that give the overland cells their properties and their
-// starting water. init_model_inputs calls every one of them in this order,
-// and each tests its own cards and does nothing when they are absent:
-// read_dike_map, read_wetlands, read_ov_boundary, read_interception,
-// read_retention, read_roughness, init_surface_water.
-// Failures go through error_record; callers check its stop flag after each.
+// starting water. The overland's set-up steps (surface_verbs.cpp) run every
+// one of them in this order, and each tests its own cards and does nothing
+// when they are absent: read_dike_map, read_wetlands, read_ov_boundary,
+// read_interception, read_retention, read_roughness, init_surface_water.
+// Failures go through error_record; the set-up walk checks after each.
 //
 // Sources of a per-cell property, by the cards: a raster map (opened by
 // open_run_files unless noted), a table of the mapping table file through its

@@ -1,5 +1,5 @@
-// Clock set-up, event start and end, and the budget lines of precipitation,
-// overland flow and the overland lakes.
+// Set-up, clock set-up, event start and end, and the budget lines of
+// precipitation, overland flow and the overland lakes.
 #include "surface/surface_verbs.h"
 
 #include <algorithm>
@@ -8,9 +8,27 @@
 #include "run/event_end.h"
 #include "run/event_start.h"
 #include "run/model_state.h"
+#include "surface/olake_inputs.h"
+#include "surface/overland_inputs.h"
 #include "surface/substep_control.h"
+#include "surface/surface_steps.h"
 
 namespace {
+
+using enum setup_phase;
+
+const setup_step precip_setup[] = {{events, init_precip_events}};
+
+// The cell properties are read in two rounds; the overland lakes read their
+// map between them.
+const setup_step overland_setup[] = {
+    {ground, read_dike_map},   {ground, read_wetlands}, {ground, read_ov_boundary}, {ground, read_interception},
+    {surface, read_retention}, {surface, read_roughness},
+    {initial_water, init_surface_water},
+    {volumes, init_ov_volume},
+};
+
+const setup_step olake_setup[] = {{surface, read_olake_map}};
 
 // ---- Precipitation ----
 
@@ -181,8 +199,9 @@ void olake_start_event(model_state& ms) { ms.olake_step_needed = 0; }
 
 }  // namespace
 
-const process_verbs precip_verbs = {"precipitation", nullptr, nullptr, precip_start_event, precip_end_event,
-                                    precip_budget};
-const process_verbs overland_verbs = {"overland flow",     overland_clock_setup, overland_event_clocks,
-                                      overland_start_event, overland_end_event,   overland_budget};
-const process_verbs olake_verbs = {"overland lakes", nullptr, nullptr, olake_start_event, nullptr, nullptr};
+const process_verbs precip_verbs = {"precipitation",    precip_setup,     nullptr, nullptr,
+                                    precip_start_event, precip_end_event, precip_budget};
+const process_verbs overland_verbs = {"overland flow",       overland_setup,     overland_clock_setup,
+                                      overland_event_clocks, overland_start_event, overland_end_event,
+                                      overland_budget};
+const process_verbs olake_verbs = {"overland lakes", olake_setup, nullptr, nullptr, olake_start_event, nullptr, nullptr};

@@ -1,5 +1,5 @@
-// Set-up readers of sediment, contaminant and nutrient transport that the
-// grid set-up calls. Each reads its own cards and reports failures through
+// Set-up readers of sediment, contaminant and nutrient transport, run at
+// their set-up phases (transport_verbs.cpp). Each reads its own cards and reports failures through
 // error_record.
 #pragma once
 

@@ -1,13 +1,45 @@
-// Clock set-up and event start and end of constituent transport and of
-// sediment.
+// Set-up, clock set-up and event start and end of constituent transport and
+// of sediment.
 #include "transport/transport_verbs.h"
 
+#include "run/error_record.h"
 #include "run/model_state.h"
+#include "transport/transport_setup.h"
 #include "transport/transport_steps.h"
 
 namespace {
 
 // ---- Constituents ----
+
+// The nutrient species and their stores on the cells, once the surface water
+// is in; a nutrient run carries its species as overland constituents.
+void setup_nutrients(model_state& ms) {
+  if (!ms.nutrients) return;
+  read_aquatic_env(ms);
+  if (error_record.code != 0 || error_record.stop) return;
+  alloc_vok_overland(ms);
+  alloc_constituent_arrays(ms, ms.project.soil_con_trans ? 13 : 9);
+  assign_vok_grid_params(ms);
+  if (error_record.stop) return;
+  assign_vok_gw_params(ms);
+  init_vok_overland(ms);
+  ms.ov_con_trans = 1;
+  ms.nutrient_switch = 1;
+}
+
+// The nutrients' soil parameters, once the networks are read.
+void nutrient_soil_params(model_state& ms) {
+  if (ms.nutrients && ms.project.soil_con_trans) assign_vok_soil_params(ms);
+}
+
+using enum setup_phase;
+
+const setup_step constituents_setup[] = {
+    {surface, read_contaminant_inputs},
+    {initial_water, setup_nutrients},
+    {networks, nutrient_soil_params},
+    {volumes, init_soil_constituents},
+};
 
 // The constituent clocks start as copies of the overland, soil and channel
 // clocks, so they follow those processes' set-up.
@@ -65,12 +97,17 @@ void constituents_end_event(model_state& ms) {
 
 // ---- Sediment ----
 
+const setup_step sediment_setup[] = {{surface, init_overland_sediment}};
+
 void sediment_start_event(model_state& ms) {
   if (ms.project.soil_erosion) settle_overland_sediment(ms);
 }
 
 }  // namespace
 
-const process_verbs constituents_verbs = {"constituents", constituents_clock_setup, constituents_event_clocks,
-                                          constituents_start_event, constituents_end_event, nullptr};
-const process_verbs sediment_verbs = {"sediment", nullptr, nullptr, sediment_start_event, nullptr, nullptr};
+const process_verbs constituents_verbs = {"constituents",           constituents_setup,
+                                          constituents_clock_setup, constituents_event_clocks,
+                                          constituents_start_event, constituents_end_event,
+                                          nullptr};
+const process_verbs sediment_verbs = {"sediment", sediment_setup, nullptr, nullptr, sediment_start_event, nullptr,
+                                      nullptr};
