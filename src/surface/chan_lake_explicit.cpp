@@ -185,7 +185,7 @@ routing_report route_chan_lake_faces(const explicit_grid& g, const double* z, co
         const double ratio = overland::limit_faces(f, w.drain.data(), s);
         exchange(g, v, s);
         apply_faces(g, v, s);
-        return ratio;
+        return overland::substep_result{ratio};
       });
 }
 

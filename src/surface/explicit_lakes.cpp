@@ -186,7 +186,7 @@ double route_overland_explicit_olakes(model_state& ms, double dt) {
       dt, n, dx, g.depth, outlet, ms.ov_routing, [&](int&) { return olake_face_celerity(g, L); },
       [&](double s, double) {
         route_olake_faces(g, L, s, change.data());
-        return 1.0;
+        return overland::substep_result{};
       }));
   if (volume < 0.0) return -1.0;
   for (int k = 1; k <= lake_count; ++k) ms.olakes[k].pending_change += gained[k];

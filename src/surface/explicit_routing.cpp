@@ -1,13 +1,18 @@
 // Explicit overland routing: sub-stepped Manning flow over the cell faces.
 //
-// Each cell owns two faces, toward its right neighbour (x face, discharge in
-// qx) and toward its lower neighbour (y face, qy). A sub-step runs in four
-// parallel passes: every face from the depths at the start of the sub-step
-// (each iteration writes only its own faces), the drain time of every cell,
-// the limit of every face by its upwind cell's drain time, and the update
-// that gives every cell the change of its own faces and of the faces its
-// left and upper neighbours own. No iteration writes another cell's entry,
-// so the depths do not depend on the thread count.
+// Each cell owns two faces, toward its right neighbour (x face) and toward
+// its lower neighbour (y face). A sub-step runs in two parallel passes:
+//  - every face from the depths at the start of the sub-step (each
+//    iteration writes only its own faces), with the fastest celerity;
+//  - every cell's update: the faces it shares, each scaled by the drain time
+//    of its upwind cell and its own crossing time, then the cell's change.
+//    Both cells of a face scale it alike, from the same inputs, so the water
+//    one gives is the water the other gets.
+// No iteration writes another cell's entry, so the depths do not depend on
+// the thread count. The celerities, drain and crossing times are computed
+// with a division only where they can matter: a face clearly slower than
+// the fastest so far, or a cell or face that clearly holds out over the
+// sub-step, is settled by a multiplication, with the same results.
 #include "surface/explicit_routing.h"
 #include "surface/wetland_laws.h"
 
@@ -29,81 +34,212 @@ namespace {
 constexpr int dike_right = 2;
 constexpr int dike_bottom = 4;
 
-// Unit discharge of the face of cell i toward its neighbour j, with bed
-// slope s0 toward j. A face without neighbour or closed by a dike on cell
-// i's side carries nothing; so does the face of a plain cell below its
-// retention depth. `cross` receives the face's crossing time (s) and
-// `celerity` its kinematic celerity (m/s).
-inline double face_discharge(const explicit_grid& g, int i, int j, double s0, int dike_bit, double inv_dx,
-                             double& cross, double& celerity) {
-  cross = overland::no_limit;
-  celerity = 0.0;
-  if (j == 0) return 0.0;
-  if (g.dike_mask != nullptr && (g.dike_mask[i] & dike_bit) != 0) return 0.0;
+// The flow over one face: unit discharge q (m2/s), flowing depth b (m) and
+// friction slope sf.
+struct face_flow {
+  double q = 0.0;
+  double b = 0.0;
+  double sf = 0.0;
+};
+
+// The flow over the face of cell i toward its neighbour j, with bed slope s0
+// toward j. A face without neighbour or closed by a dike on cell i's side
+// carries nothing; so does the face of a plain cell below its retention
+// depth.
+inline face_flow face_discharge(const explicit_grid& g, int i, int j, double s0, int dike_bit, double inv_dx) {
+  face_flow f;
+  if (j == 0) return f;
+  if (g.dike_mask != nullptr && (g.dike_mask[i] & dike_bit) != 0) return f;
   const double hi = g.depth[i];
   const double hj = g.depth[j];
-  const double sf = overland::friction_slope(s0, hi, hj, inv_dx);
+  f.sf = overland::friction_slope(s0, hi, hj, inv_dx);
   const int w = g.wetland_mask != nullptr ? g.wetland_mask[i] : 0;
-  double q, b;
   if (w > 0 && w <= g.wetland_count) {
-    q = overland::wetland_face_q(sf, hi, hj, g.wetland_mask[j] > 0, g.retention[j], g.roughness[j], g.wetlands[w]);
-    b = sf >= 0.0 ? hi : hj;
+    f.q = overland::wetland_face_q(f.sf, hi, hj, g.wetland_mask[j] > 0, g.retention[j], g.roughness[j], g.wetlands[w]);
+    f.b = f.sf >= 0.0 ? hi : hj;
   } else {
-    if (hi < g.retention[i]) return 0.0;
-    q = overland::plain_face_q(sf, hi, hj, g.retention[i], g.retention[j], g.roughness[i]);
-    b = sf < 0.0 ? hj - g.retention[j] : hi - g.retention[i];
+    if (hi < g.retention[i]) return face_flow{};
+    f.q = overland::plain_face_q(f.sf, hi, hj, g.retention[i], g.retention[j], g.roughness[i]);
+    f.b = f.sf < 0.0 ? hj - g.retention[j] : hi - g.retention[i];
   }
-  if (q == 0.0) return 0.0;
-  const double dx = g.dx;
-  cross = overland::crossing_time(q * dx, sf * dx, dx * dx, overland::crossing_fraction_all_faces);
-  celerity = overland::face_celerity(overland::kinematic_celerity(q, b), cross, sf, dx, overland::stable_share_all_faces);
-  // A face steep enough to size the sub-step needs no cap.
-  if (std::fabs(sf) >= overland::flat_slope) cross = overland::no_limit;
-  return q;
+  return f;
 }
 
-// Every face from the current depths; returns the fastest celerity and the
-// cell owning that face.
-double compute_faces(const explicit_grid& g, overland::substep_work& w, int& fastest) {
+// The celerity (m/s) the face asks the sub-step to follow: its kinematic
+// celerity, and for a face steeper than flat_slope the diffusion rate of
+// its crossing time.
+inline double face_celerity(const face_flow& f, double dx) {
+  const double cross =
+      overland::crossing_time(f.q * dx, f.sf * dx, dx * dx, overland::crossing_fraction_all_faces);
+  return overland::face_celerity(overland::kinematic_celerity(f.q, f.b), cross, f.sf, dx,
+                                 overland::stable_share_all_faces);
+}
+
+// True when the face's celerity is surely no faster than c_max > 0, tested
+// without dividing: 5/3 q / b + 0.7 dx Q / (share V) <= c_max, V the
+// crossing volume of a steep face, Q = q dx; a flat face takes the same
+// test with V = 1 and no diffusion term (by selects: flat and steep faces
+// alternate as the terrain does).
+inline bool surely_slower(const face_flow& f, double dx, bool steep, double volume, double c_max) {
+  if (!(c_max > 0.0) || !(f.b > 1e-100)) return false;
+  const double kin = (5.0 / 3.0) * std::fabs(f.q);
+  const double d = steep ? overland::stable_share_all_faces * volume : 1.0;
+  const double diffusion = steep ? overland::courant_fraction * dx * std::fabs(f.q * dx) * f.b : 0.0;
+  return kin * d + diffusion <= c_max * f.b * d * (1.0 - overland::sure_margin);
+}
+
+// The unit discharge of the face of cell i toward j; `cross_volume`
+// receives its crossing volume when the crossing time caps it (a face
+// flatter than flat_slope), no_limit otherwise, and c_max the face's
+// celerity when it is faster.
+inline double face(const explicit_grid& g, int i, int j, double s0, int dike_bit, double inv_dx,
+                   double& cross_volume, double& c_max) {
+  cross_volume = overland::no_limit;
+  const face_flow f = face_discharge(g, i, j, s0, dike_bit, inv_dx);
+  if (f.q == 0.0) return 0.0;
+  const double dx = g.dx;
+  const double volume =
+      overland::crossing_volume(f.sf * dx, dx * dx, overland::crossing_fraction_all_faces);
+  const bool steep = std::fabs(f.sf) >= overland::flat_slope;
+  if (!steep) cross_volume = volume;
+  if (!surely_slower(f, dx, steep, volume, c_max))
+    c_max = std::max(c_max, face_celerity(f, dx));
+  return f.q;
+}
+
+// Every face from the current depths into the work arrays, the depths kept
+// as they were; returns the fastest celerity and, when it asks for a
+// sub-step below min_substep, the cell owning that face in `fastest`.
+// First adds the faces of the previous sub-step to the face volumes (m3,
+// `pending` = that sub-step x dx, 0 for none).
+double compute_faces(const explicit_grid& g, overland::substep_work& w, double pending, int& fastest) {
   const int n = g.cells;
   const double inv_dx = 1.0 / g.dx;
-  double* cx = w.cross_x.data();
-  double* cy = w.cross_y.data();
+  double* rx = w.raw_x.data();
+  double* ry = w.raw_y.data();
+  double* vx = w.cross_volume_x.data();
+  double* vy = w.cross_volume_y.data();
+  double* h0 = w.start_depth.data();
+  const bool volumes = pending > 0.0 && g.xvol != nullptr && g.yvol != nullptr;
   double c_max = 0.0;
 #pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(max : c_max)
   for (int i = 1; i <= n; ++i) {
-    double c1, c2;
-    g.qx[i] = face_discharge(g, i, g.rightcon[i], g.slope_x[i], dike_right, inv_dx, cx[i], c1);
-    g.qy[i] = face_discharge(g, i, g.belowcon[i], g.slope_y[i], dike_bottom, inv_dx, cy[i], c2);
-    c_max = std::max(c_max, std::max(c1, c2));
+    if (volumes) {
+      g.xvol[i] += g.qx[i] * pending;
+      g.yvol[i] += g.qy[i] * pending;
+    }
+    h0[i] = g.depth[i];
+    rx[i] = face(g, i, g.rightcon[i], g.slope_x[i], dike_right, inv_dx, vx[i], c_max);
+    ry[i] = face(g, i, g.belowcon[i], g.slope_y[i], dike_bottom, inv_dx, vy[i], c_max);
   }
   fastest = 0;
   if (c_max > 0.0 && overland::stable_substep(c_max, g.dx) < overland::min_substep) {
     for (int i = 1; i <= n && fastest == 0; ++i) {
-      double c1, c2, t;
-      face_discharge(g, i, g.rightcon[i], g.slope_x[i], dike_right, inv_dx, t, c1);
-      face_discharge(g, i, g.belowcon[i], g.slope_y[i], dike_bottom, inv_dx, t, c2);
-      if (std::max(c1, c2) == c_max) fastest = i;
+      double c = 0.0, v;
+      face(g, i, g.rightcon[i], g.slope_x[i], dike_right, inv_dx, v, c);
+      face(g, i, g.belowcon[i], g.slope_y[i], dike_bottom, inv_dx, v, c);
+      if (c == c_max) fastest = i;
     }
   }
   return c_max;
 }
 
-// Each cell loses what its own faces carry away and gains what the faces of
-// its left and upper neighbours bring (entry 0 carries 0); the face volumes
-// of the sub-step go to xvol and yvol.
-void apply_faces(const explicit_grid& g, double s) {
+// Adds the faces of the last sub-step to the face volumes.
+void add_face_volumes(const explicit_grid& g, double pending) {
+  if (!(pending > 0.0) || g.xvol == nullptr || g.yvol == nullptr) return;
   const int n = g.cells;
-  const double c = s / g.dx;
-  const double v = s * g.dx;
 #pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
   for (int i = 1; i <= n; ++i) {
-    const double in_x = g.qx[g.leftcon[i]] - g.qx[i];
-    const double in_y = g.qy[g.abovecon[i]] - g.qy[i];
-    g.depth[i] += (in_x + in_y) * c;
-    if (g.xvol != nullptr) g.xvol[i] += g.qx[i] * v;
-    if (g.yvol != nullptr) g.yvol[i] += g.qy[i] * v;
+    g.xvol[i] += g.qx[i] * pending;
+    g.yvol[i] += g.qy[i] * pending;
   }
+}
+
+// The faces before the limiter, as the limiter's face set.
+overland::face_set raw_faces(const explicit_grid& g, overland::substep_work& w, double outlet_q) {
+  overland::face_set f = face_set_of(g);
+  f.depth = w.start_depth.data();
+  f.qx = w.raw_x.data();
+  f.qy = w.raw_y.data();
+  f.outlet = g.outlet >= 1 && g.outlet <= g.cells ? g.outlet : 0;
+  f.outlet_q = outlet_q;
+  return f;
+}
+
+// The arrays and factor an update over the sub-step s works with.
+struct update_arrays {
+  const double* rx;  // faces before the limiter
+  const double* ry;
+  const double* h0;  // depths at the start
+  const double* vx;  // crossing volumes
+  const double* vy;
+  double c;  // s / dx
+};
+
+update_arrays update_arrays_of(const explicit_grid& g, const overland::substep_work& w, const overland::face_set& raw,
+                               double s) {
+  return update_arrays{raw.qx, raw.qy, raw.depth, w.cross_volume_x.data(), w.cross_volume_y.data(), s / g.dx};
+}
+
+// Updates every cell over the sub-step s with the faces as they are, keeps
+// in w.drain the drain time of every cell that may run dry within s
+// (no_limit for the others), and counts in `limited` the cells that may run
+// dry or own a face that may even out its surfaces within s. With no such
+// cell no face is limited and the update stands. Returns the number of
+// depths left below zero.
+int apply_unlimited(const explicit_grid& g, overland::substep_work& w, const overland::face_set& raw, double s,
+                    int& limited) {
+  const int n = g.cells;
+  const double area = g.dx * g.dx;
+  const update_arrays u = update_arrays_of(g, w, raw, s);
+  double* drain = w.drain.data();
+  int negatives = 0, count = 0;
+#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(+ : negatives, count)
+  for (int i = 1; i <= n; ++i) {
+    const double fx = u.rx[i], fy = u.ry[i];
+    const double t = overland::drain_time_within(u.h0[i] * area, overland::cell_outflow(raw, i), s);
+    drain[i] = t;
+    const bool sure = t == overland::no_limit &&
+                      overland::crossing_time_within(u.vx[i], fx * g.dx, s) == overland::no_limit &&
+                      overland::crossing_time_within(u.vy[i], fy * g.dx, s) == overland::no_limit;
+    count += !sure;
+    g.qx[i] = fx;
+    g.qy[i] = fy;
+    g.depth[i] = u.h0[i] + ((u.rx[g.leftcon[i]] - fx) + (u.ry[g.abovecon[i]] - fy)) * u.c;
+    negatives += g.depth[i] < 0.0;
+  }
+  limited = count;
+  return negatives;
+}
+
+// Updates every cell over the sub-step s from the depths at its start with
+// its own faces and those of its left and upper neighbours, each scaled by
+// face_ratio of its upwind cell's drain time (w.drain) and its crossing
+// time; the limited faces go to qx and qy. Returns the number of depths
+// left below zero.
+int apply_limited(const explicit_grid& g, overland::substep_work& w, const overland::face_set& raw, double s) {
+  const int n = g.cells;
+  const update_arrays u = update_arrays_of(g, w, raw, s);
+  const double* drain = w.drain.data();
+  auto limited = [&](double q, int up, double volume) {
+    if (q == 0.0) return q;
+    return q * overland::face_ratio(drain[up], overland::crossing_time_within(volume, q * g.dx, s), s);
+  };
+  int negatives = 0;
+#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(+ : negatives)
+  for (int i = 1; i <= n; ++i) {
+    const int l = g.leftcon[i];
+    const int a = g.abovecon[i];
+    const double fx = limited(u.rx[i], u.rx[i] > 0.0 ? i : g.rightcon[i], u.vx[i]);
+    const double fy = limited(u.ry[i], u.ry[i] > 0.0 ? i : g.belowcon[i], u.vy[i]);
+    const double fl = limited(u.rx[l], u.rx[l] > 0.0 ? l : i, u.vx[l]);
+    const double fa = limited(u.ry[a], u.ry[a] > 0.0 ? a : i, u.vy[a]);
+    g.qx[i] = fx;
+    g.qy[i] = fy;
+    g.depth[i] = u.h0[i] + ((fl - fx) + (fa - fy)) * u.c;
+    negatives += g.depth[i] < 0.0;
+  }
+  return negatives;
 }
 
 }  // namespace
@@ -133,21 +269,34 @@ routing_report route_explicit_faces(const explicit_grid& g, double dt, overland_
   g.qx[0] = 0.0;
   g.qy[0] = 0.0;
   overland::substep_work& w = st.work;
-  w.size_for(n);
-  overland::face_set f = face_set_of(g);
-  f.cross_x = w.cross_x.data();
-  f.cross_y = w.cross_y.data();
+  w.size_explicit_for(n);
+  w.raw_x[0] = 0.0;
+  w.raw_y[0] = 0.0;
   const overland::substep_outlet outlet = outlet_of(g);
-  f.outlet = outlet.cell;
-  return overland::substep_loop(
-      dt, n, g.dx, g.depth, outlet, st, [&](int& fastest) { return compute_faces(g, w, fastest); },
+  double pending = 0.0;  // the last sub-step x dx, its faces not yet in the volumes
+  const routing_report report = overland::substep_loop(
+      dt, n, g.dx, g.depth, outlet, st,
+      [&](int& fastest) {
+        const double c = compute_faces(g, w, pending, fastest);
+        pending = 0.0;
+        return c;
+      },
       [&](double s, double outlet_q) {
-        f.outlet_q = outlet_q;
-        overland::cell_drain_times(f, w.drain.data());
-        const double ratio = overland::limit_faces(f, w.drain.data(), s);
-        apply_faces(g, s);
-        return ratio;
+        const overland::face_set raw = raw_faces(g, w, outlet_q);
+        overland::substep_result r;
+        int limited = 0;
+        r.negatives = apply_unlimited(g, w, raw, s, limited);
+        if (limited > 0) r.negatives = apply_limited(g, w, raw, s);
+        if (outlet.cell >= 1) {
+          const double held = raw.depth[outlet.cell] * g.dx * g.dx;
+          r.outlet_ratio = overland::face_ratio(overland::drain_time(held, overland::cell_outflow(raw, outlet.cell)),
+                                                overland::no_limit, s);
+        }
+        pending = s * g.dx;
+        return r;
       });
+  add_face_volumes(g, pending);
+  return report;
 }
 
 overland::face_set face_set_of(const explicit_grid& g) {

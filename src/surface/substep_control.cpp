@@ -34,27 +34,21 @@ void substep_work::size_for(int cells) {
   if (drain.size() < size) drain.assign(size, no_limit);
 }
 
+void substep_work::size_explicit_for(int cells) {
+  const std::size_t size = static_cast<std::size_t>(cells > 0 ? cells : 0) + 1;
+  if (drain.size() < size) drain.assign(size, no_limit);
+  if (raw_x.size() < size) raw_x.assign(size, 0.0);
+  if (raw_y.size() < size) raw_y.assign(size, 0.0);
+  if (cross_volume_x.size() < size) cross_volume_x.assign(size, no_limit);
+  if (cross_volume_y.size() < size) cross_volume_y.assign(size, no_limit);
+  if (start_depth.size() < size) start_depth.assign(size, 0.0);
+}
+
 void cell_drain_times(const face_set& f, double* drain) {
   const int n = f.cells;
   const double area = f.dx * f.dx;
-  const double w = f.width;
 #pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
-  for (int i = 1; i <= n; ++i) {
-    double out = 0.0;
-    if (f.qx != nullptr) {
-      if (f.qx[i] > 0.0) out += f.qx[i];
-      const int l = f.leftcon[i];
-      if (l != 0 && f.qx[l] < 0.0) out -= f.qx[l];
-    }
-    if (f.qy != nullptr) {
-      if (f.qy[i] > 0.0) out += f.qy[i];
-      const int a = f.abovecon[i];
-      if (a != 0 && f.qy[a] < 0.0) out -= f.qy[a];
-    }
-    out *= w;
-    if (i == f.outlet && f.outlet_q > 0.0) out += f.outlet_q;
-    drain[i] = drain_time(f.depth[i] * area, out);
-  }
+  for (int i = 1; i <= n; ++i) drain[i] = drain_time(f.depth[i] * area, cell_outflow(f, i));
 }
 
 double limit_faces(const face_set& f, const double* drain, double s) {

@@ -56,12 +56,29 @@ inline constexpr double no_limit = std::numeric_limits<double>::infinity();
 // the flowing depth b (m): 5/3 q / b; 0 for a dry face.
 inline double kinematic_celerity(double q, double b) { return b > 0.0 ? (5.0 / 3.0) * std::fabs(q) / b : 0.0; }
 
+// The volume (m3) that evens out the fraction `fraction` of the difference
+// dH (m) of a face's water surfaces between cells of area `area` (m2).
+inline double crossing_volume(double dH, double area, double fraction) { return fraction * std::fabs(dH) * area; }
+
 // Time (s) before a face of discharge Q (m3/s) evens out the fraction
 // `fraction` of the difference dH (m) of its water surfaces, the cells
 // having the area `area` (m2); no limit when nothing flows.
 inline double crossing_time(double Q, double dH, double area, double fraction) {
   const double q = std::fabs(Q);
-  return q > 0.0 ? fraction * std::fabs(dH) * area / q : no_limit;
+  return q > 0.0 ? crossing_volume(dH, area, fraction) / q : no_limit;
+}
+
+// Relative margin of the tests below, far above the round-off of the
+// quotients they stand for.
+inline constexpr double sure_margin = 1e-10;
+
+// The crossing time volume / |Q| when it may be shorter than the sub-step
+// s; no_limit when it surely is not (tested without dividing). A face
+// whose crossing time is no_limit has the volume no_limit.
+inline double crossing_time_within(double volume, double Q, double s) {
+  const double q = std::fabs(Q);
+  if (volume >= s * q * (1.0 + sure_margin)) return no_limit;
+  return q > 0.0 ? volume / q : no_limit;
 }
 
 // Time (s) a cell holding `held` m3 takes to give away its outflow `out`
@@ -69,6 +86,14 @@ inline double crossing_time(double Q, double dH, double area, double fraction) {
 inline double drain_time(double held, double out) {
   if (!(out > 0.0)) return no_limit;
   return held > 0.0 ? held / out : 0.0;
+}
+
+// The drain time when it may be shorter than the sub-step s; no_limit when
+// the cell surely holds out over s (tested without dividing). face_ratio
+// gives the same ratio with it as with the drain time itself.
+inline double drain_time_within(double held, double out, double s) {
+  if (!(out > 0.0) || held >= s * out * (1.0 + sure_margin)) return no_limit;
+  return drain_time(held, out);
 }
 
 // The celerity (m/s) a face asks the sub-step to follow on cells of side
@@ -101,11 +126,19 @@ inline double face_ratio(double t_up, double t_cross, double s) {
   return t >= s ? 1.0 : (t > 0.0 ? t / s : 0.0);
 }
 
-// Work arrays of the passes, sized N + 1 (entry 0 unused).
+// Work arrays of the passes, sized N + 1 (entry 0 unused, but for the
+// faces, where it stays 0).
 struct substep_work {
   std::vector<double> cross_x, cross_y;  // per face: crossing time, s
   std::vector<double> drain;             // per cell: drain time, s
+  // The explicit scheme (with `drain`): the faces before the limiter (m2/s), the crossing
+  // volumes of the faces that the crossing time caps (m3, no_limit for the
+  // others) and the depths at the start of the sub-step (m).
+  std::vector<double> raw_x, raw_y;
+  std::vector<double> cross_volume_x, cross_volume_y;
+  std::vector<double> start_depth;
   void size_for(int cells);
+  void size_explicit_for(int cells);  // drain and the explicit scheme's arrays
 };
 
 // The faces one pass of a scheme works on. Discharges are Q = q x width:
@@ -128,9 +161,29 @@ struct face_set {
   double outlet_q = 0.0;
 };
 
-// Drain time of every cell 1..N into `drain`: what it holds over the sum of
-// its outgoing discharges (its own faces with positive discharge, its left
-// and upper neighbours' faces with negative discharge, and the outlet).
+// The sum of the outgoing discharges (m3/s) of cell i: its own faces with
+// positive discharge, its left and upper neighbours' faces with negative
+// discharge, and the outlet.
+// (Written with selects rather than branches: the signs of the faces
+// follow the terrain, which no branch predictor does.)
+inline void add_outflow(double& out, const double* q, const int* back, int i) {
+  const double own = q[i];
+  const int b = back[i];
+  const double prev = b != 0 ? q[b] : 0.0;
+  out += own > 0.0 ? own : 0.0;
+  out += prev < 0.0 ? -prev : 0.0;
+}
+inline double cell_outflow(const face_set& f, int i) {
+  double out = 0.0;
+  if (f.qx != nullptr) add_outflow(out, f.qx, f.leftcon, i);
+  if (f.qy != nullptr) add_outflow(out, f.qy, f.abovecon, i);
+  out *= f.width;
+  if (i == f.outlet && f.outlet_q > 0.0) out += f.outlet_q;
+  return out;
+}
+
+// Drain time of every cell 1..N into `drain`: what it holds over its
+// outflow (cell_outflow).
 void cell_drain_times(const face_set& f, double* drain);
 
 // Scales every face by face_ratio of its upwind cell's drain time and its

@@ -24,12 +24,19 @@ struct substep_outlet {
   double roughness = 0.0;
 };
 
+// What a sub-step's `step` reports: the ratio the outlet's outflow was
+// limited by, and the number of depths it left below zero (-1: not
+// counted, the loop counts them).
+struct substep_result {
+  double outlet_ratio = 1.0;
+  int negatives = -1;
+};
+
 // Routes dt seconds. `faces(fastest)` computes every face from the current
 // depths and returns the fastest celerity (m/s), with the cell of that face
 // in `fastest` when the flow asks for a sub-step below min_substep;
 // `step(s, outlet_q)` limits and applies the faces over s seconds, the
-// outlet giving outlet_q (m3/s), and returns the ratio the outlet's outflow
-// was limited by. Stops with too_small set when the flow asks for a
+// outlet giving outlet_q (m3/s), and returns its substep_result. Stops with too_small set when the flow asks for a
 // sub-step below min_substep.
 template <class Faces, class Step>
 routing_report substep_loop(double dt, int n, double dx, double* depth, const substep_outlet& outlet,
@@ -64,14 +71,16 @@ routing_report substep_loop(double dt, int n, double dx, double* depth, const su
     }
     int count = 0;
     const double s = equal_substep(dt - elapsed, stable, false, count);
-    const double ratio = step(s, q_out);
+    const substep_result r = step(s, q_out);
     if (q_out > 0.0) {
       double& h = depth[outlet.cell];
-      const double v = std::min(q_out * s * ratio, std::max(0.0, h) * area);
+      const double v = std::min(q_out * s * r.outlet_ratio, std::max(0.0, h) * area);
       h -= v / area;
       report.outlet_volume += v;
     }
-    report.created += clip_negative_depths(n, depth, area);
+    // Only the outlet changed after a step that counted its depths below zero.
+    if (r.negatives != 0 || (outlet.cell >= 1 && depth[outlet.cell] < 0.0))
+      report.created += clip_negative_depths(n, depth, area);
     elapsed += s;
     report.substeps += 1;
     report.substep = std::min(report.substep, s);
