@@ -309,5 +309,39 @@ TEST(InfiltrationE2E, OneAndFourThreadsGiveTheSameRun) {
   }
 }
 
+
+// The soil-moisture hot start written at the end of a run and read by the
+// next gives that run the same soil: the map it writes again is the same
+// byte for byte, and it infiltrates the same volume.
+TEST(InfiltrationE2E, SoilMoistureHotStartRoundTrips) {
+  const std::string base =
+      "TORVAPROJECT\nWATERSHED_MASK plane_mask.map\nELEVATION plane_elev.map\nSUMMARY summary.txt\n"
+      "OUTLET_HYDRO outlet.hyd\nGRIDSIZE 100.0\nROWS 60\nCOLS 60\nTOT_TIME 20\nTIMESTEP 30\nHYD_FREQ 1\n"
+      "OUTROW 60\nOUTCOL 60\nOUTSLOPE 0.01\nOVERTYPE explicit\nMANNING_N 0.05\nPRECIP_UNIF\n"
+      "RAIN_INTENSITY 50.0\nRAIN_DURATION 15\nSTART_DATE 2000 6 1\nSTART_TIME 0 0\n"
+      "CAPILLARY plane_cap.map\nPOROSITY plane_por.map\nGREEN_AMPT\nCONDUCTIVITY plane_ksat.map\n";
+  temp_dir dir;
+  fs::copy(fixture, dir.path(), fs::copy_options::recursive);
+  write_plane(dir.path());
+  e2e_case c;
+  c.args = {"plane.prj"};
+
+  write_file(dir / "plane.prj", base + "MOISTURE plane_moist.map\nWRITE_SM_HOTSTART sm.hot\n");
+  const e2e_result first = run_torva(c, dir.path().string());
+  ASSERT_EQ(first.status, 0) << first.out;
+  const double first_volume = summary_value(read_file(dir / "summary.txt"), "volume of infiltrated water:");
+
+  // The second run has no moisture map: its soil comes from the hot start alone.
+  write_file(dir / "plane.prj", base + "READ_SM_HOTSTART sm.hot\nWRITE_SM_HOTSTART sm2.hot\n");
+  const e2e_result second = run_torva(c, dir.path().string());
+  ASSERT_EQ(second.status, 0) << second.out;
+  const std::string hot = read_file(dir / "sm.hot");
+  EXPECT_EQ(hot.rfind("north: ", 0), 0u) << hot.substr(0, 200);
+  EXPECT_NE(hot.find("0.100000 "), std::string::npos);
+  EXPECT_EQ(read_file(dir / "sm2.hot"), hot);
+  EXPECT_GT(first_volume, 0.0);
+  EXPECT_EQ(summary_value(read_file(dir / "summary.txt"), "volume of infiltrated water:"), first_volume);
+}
+
 }  // namespace
 }  // namespace torva_test
