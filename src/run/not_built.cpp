@@ -10,11 +10,6 @@ namespace {
 
 using sv = std::string_view;
 
-constexpr sv infiltration[] = {
-    "IN_THETA_LOCATION",
-    "OUT_THETA_LOCATION",
-};
-
 constexpr sv richards[] = {
     "INF_RICHARDS",      "RICHARDS_WEIGHT",       "RICHARDS_DTHETA_MAX", "RICHARDS_K_OPTION",
     "RICHARDS_C_OPTION", "RICHARDS_UPPER_OPTION", "RICHARDS_ITER_MAX",
@@ -114,7 +109,6 @@ constexpr sv calibration[] = {"-c", "-m", "-s", "CALIB_COMP_DATA", "CALIB_OBS_DA
 constexpr sv analyzers[] = {"ANALYZERS"};
 
 const not_built_process table[] = {
-    {"Infiltration and soil water", infiltration},
     {"Richards soil columns", richards},
     {"Long-term runs with weather, evapotranspiration and snow", long_term},
     {"Sacramento soil-moisture accounting", sacramento},

@@ -343,5 +343,22 @@ TEST(InfiltrationE2E, SoilMoistureHotStartRoundTrips) {
   EXPECT_EQ(summary_value(read_file(dir / "summary.txt"), "volume of infiltrated water:"), first_volume);
 }
 
+// The soil-moisture location output writes the water content of each listed
+// cell at every hydrograph time; a cell outside the watershed is refused
+// naming the list.
+TEST(InfiltrationE2E, SoilMoistureLocationsWriteTheListedCells) {
+  const std::string cards = "IN_THETA_LOCATION theta.loc\nOUT_THETA_LOCATION theta.out\n";
+  temp_dir dir;
+  const e2e_result r = run_edited(dir, "ga.prj", {{"theta.loc", "", "2\n2 2\n3 2\n"}, {"ga.prj", "", cards}});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string out = read_file(dir / "theta.out");
+  EXPECT_NE(out.find("    0.150000     0.150000 "), std::string::npos) << out;
+
+  temp_dir bad;
+  const e2e_result refused = run_edited(bad, "ga.prj", {{"theta.loc", "", "1\n1 1\n"}, {"ga.prj", "", cards}});
+  EXPECT_NE(refused.status, 0);
+  EXPECT_NE(refused.out.find("theta.loc"), std::string::npos) << refused.out;
+}
+
 }  // namespace
 }  // namespace torva_test
