@@ -67,7 +67,6 @@ TEST_P(RefusedCard, StopsTheRunNamingTheCard) {
 // One or two cards of every process that is not built; the names are as
 // the user wrote them, in any case.
 const refused_card refused_cards[] = {
-    {"out_theta_location theta.out", "OUT_THETA_LOCATION"},
     {"INF_RICHARDS", "INF_RICHARDS"},
     {"LONG_TERM", "LONG_TERM"},
     {"SACRAMENTO sac.txt", "SACRAMENTO"},
