@@ -90,7 +90,7 @@ bool load_chan_hotstart(model_state& ms) {
   std::vector<std::string> lines;
   std::string line;
   while (read_line(line, file) == 1) lines.push_back(line);
-  const std::string name = file.name.empty() ? ms.hotstart_in_depth : file.name;
+  const std::string& name = opened_name(file, ms.hotstart_in_depth);
   channel_network& net = ms;
   channel_state& st = ms;
   const hotstart_fill fill = fill_chan_hotstart(lines, name, net, st);

@@ -64,14 +64,11 @@ chan_grid_view grid_view(model_state& ms) {
   return g;
 }
 
-// The resolved name of a file the run-file opening opened, else the card's.
-const std::string& name_of(const file_handle& h, const std::string& card) { return h.name.empty() ? card : h.name; }
-
 bool read_network(model_state& ms) {
   chan_input_options o;
   o.notices = !ms.super_quiet && run_record.msg_process == 0;
   o.read_grid_stream = ms.grid_stream != 0;
-  o.grid_stream_file = name_of(ms.stream_cell_file, ms.project.stream_cell);
+  o.grid_stream_file = opened_name(ms.stream_cell_file, ms.project.stream_cell);
   o.stream_loss = ms.stream_loss != 0;
   o.gw_simulation = ms.gw_simulation != 0;
   o.chan_mesh = ms.chan_mesh != 0;
@@ -79,7 +76,7 @@ bool read_network(model_state& ms) {
   o.m_river = ms.m_river;
   channel_network& net = ms;
   channel_state& st = ms;
-  return read_chan_input(name_of(ms.channel_input_file, ms.project.channel_input), o, grid_view(ms), net, st);
+  return read_chan_input(opened_name(ms.channel_input_file, ms.project.channel_input), o, grid_view(ms), net, st);
 }
 
 bool allocate_working_arrays(model_state& ms) {
@@ -104,22 +101,22 @@ bool read_location_lists(model_state& ms) {
   const project_cards& p = ms.project;
   const channel_network& net = ms;
   if (p.in_hyd_location_on &&
-      !read_link_node_locations(name_of(ms.in_hyd_location_file, p.in_hyd_location), net, ms.nhyd, ms.hlink,
+      !read_link_node_locations(opened_name(ms.in_hyd_location_file, p.in_hyd_location), net, ms.nhyd, ms.hlink,
                                 ms.hnode, "hlink", "hnode"))
     return false;
   if (p.in_gwflux_location_on &&
-      !read_link_node_locations(name_of(ms.in_gwflux_location_file, p.in_gwflux_location), net, ms.ngwflux,
+      !read_link_node_locations(opened_name(ms.in_gwflux_location_file, p.in_gwflux_location), net, ms.ngwflux,
                                 ms.glink, ms.gnode, "glink", "gnode"))
     return false;
   if (p.in_sed_loc_on &&
       !read_link_node_locations(p.in_sed_loc, net, ms.nsedloc, ms.slink, ms.snode, "slink", "snode"))
     return false;
   if (p.superlink_junc_location_on &&
-      !read_superlink_junc_locations(name_of(ms.superlink_junc_location_file, p.superlink_junc_location), ms.nsjunc,
+      !read_superlink_junc_locations(opened_name(ms.superlink_junc_location_file, p.superlink_junc_location), ms.nsjunc,
                                      ms.sjunc))
     return false;
   if (p.superlink_node_location_on &&
-      !read_superlink_node_locations(name_of(ms.superlink_node_location_file, p.superlink_node_location), ms.nslnode,
+      !read_superlink_node_locations(opened_name(ms.superlink_node_location_file, p.superlink_node_location), ms.nslnode,
                                      ms.sl_link, ms.sl_node))
     return false;
   return true;

@@ -8,7 +8,6 @@
 void read_theta_locations(model_state& ms) {
   const project_cards& p = ms.project;
   if (!p.in_theta_location_on) return;
-  const file_handle& list = ms.in_theta_location_file;
-  const std::string& path = list.name.empty() ? p.in_theta_location : list.name;
-  read_theta_locations(path, ms.mask, ms.rows, ms.cols, ms.infil_richards != 0, ms);
+  read_theta_locations(opened_name(ms.in_theta_location_file, p.in_theta_location), ms.mask, ms.rows, ms.cols,
+                       ms.infil_richards != 0, ms);
 }

@@ -27,6 +27,12 @@ struct file_handle {
   bool is_open() const { return stream != nullptr; }
 };
 
+// The name a file was opened as (resolved against the output folder), else
+// the name its card gave: what a reader names in its messages.
+inline const std::string& opened_name(const file_handle& h, const std::string& card) {
+  return h.name.empty() ? card : h.name;
+}
+
 void init_file_handle(file_handle& handle);
 // Opens `name` (surrounding quotes removed) after the naming step; the mode
 // must begin with 'a', 'r' or 'w'. Returns true when the file is open.
