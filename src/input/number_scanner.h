@@ -30,6 +30,9 @@ class number_scanner {
     return true;
   }
 
+ // Where the next value is looked for.
+  const char* position() const { return pos_; }
+
  private:
   const char* pos_;
 };

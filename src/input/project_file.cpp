@@ -7,6 +7,7 @@
 #include <string>
 
 #include "input/card_catalogue.h"
+#include "input/project_folder.h"
 #include "input/replace_values.h"
 #include "input/text_reader.h"
 #include "input/time_series.h"
@@ -20,10 +21,6 @@
 namespace {
 
 bool is_project_header(const std::string& line) { return line == "TORVAPROJECT" || line == "VELD2DPROJECT"; }
-
-bool ends_with_separator(const std::string& folder) {
-  return !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
-}
 
 // ---- Cards that act the moment they are read ----
 
@@ -168,25 +165,3 @@ void read_project_file(std::string_view path, project_cards& project, general_ca
   close_file_handle(file);
 }
 
-void find_project_folder(std::string_view path) {
-  file_handle file;
-  if (!open_file_handle(file, path, "r")) {
-    std::fprintf(stderr, "Error opening project file named: %s\n", std::string(path).c_str());
-    return;
-  }
-  std::string line;
-  while (read_line(line, file)) {
-    if (project_card_id(line) != card_id::project_folder) continue;
-    std::string folder;
-    if (next_token(line, folder)) {
-      if (!ends_with_separator(folder)) folder += '\\';
-      set_input_prefix(folder);
-    }
-    close_file_handle(file);
-    return;
-  }
-  close_file_handle(file);
-  // Without the card, the folder part of the path is the project folder.
-  const std::size_t last = path.find_last_of("\\/");
-  if (last != std::string_view::npos) set_input_prefix(path.substr(0, last + 1));
-}

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "input/project_folder.h"
 #include "run/cards.h"
 
 // Reads the project file into the three records. When the file cannot be
@@ -17,7 +18,3 @@
 void read_project_file(std::string_view path, project_cards& project, general_cards& general,
                        precip_cards& precip);
 
-// Scans a project file for its project_folder (or project_path) card and
-// makes that folder the input prefix; without such a card, the folder part of
-// the path becomes the prefix when the path has one.
-void find_project_folder(std::string_view path);

@@ -41,4 +41,5 @@ enum error_code : int {
   err_stream_map_data = 118,
   err_head_bound_series = 127,
   err_richards_soil_map = 132,
+  err_observed_data_format = 135,
 };

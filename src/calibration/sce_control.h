@@ -1,0 +1,16 @@
+// The SCE-UA control file: reading it, checking its sizes, opening the
+// search's output file.
+#pragma once
+
+#include <string>
+
+#include "calibration/sce_data.h"
+
+// Reads the control file (open in `control`, named `name` in messages) into
+// sce. Returns 0, or -1 after its message on a format error.
+int SCEIN(sce_data& sce, file_handle& control, const std::string& name);
+// Sets the default sizes (user_sizes 0) and corrects the invalid ones with a
+// warning each. Returns the number of warnings, or -1 for an invalid ngs.
+int sce_check_params(sce_data& sce);
+// Reads and checks the control file and opens the output file; sets setup_ok.
+void sce_open(sce_data& sce, const std::string& control_file, const std::string& output_name);
