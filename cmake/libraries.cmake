@@ -45,6 +45,8 @@ set(TORVA_PLACED_SOURCES
   # read the project file.
   input/project_file.cpp    torva_driver
   input/run_parameters.cpp  torva_driver
+  # A calibration trial runs the whole project.
+  calibration/calib_trial.cpp torva_driver
   # The subsurface tables (wells, Richards soils) hand their rows to the
   # subsurface's own builders, so they build with the subsurface.
   input/mapping_table_soil.cpp torva_subsurface

@@ -14,8 +14,10 @@ void size_calib_output(calib_output& record, int events, int locations) {
   record.events = events;
   record.locations = locations;
   const std::size_t entries = static_cast<std::size_t>(events) * static_cast<std::size_t>(locations + 1) + 1;
-  record.peaks.assign(entries, 0.0);
-  record.volumes.assign(entries, 0.0);
+  // Entries no event writes (an early stop, events after the first of a run
+  // without long_term) stay invalid for the scoring.
+  record.peaks.assign(entries, calib_unwritten_value);
+  record.volumes.assign(entries, calib_unwritten_value);
   record.running_peaks.assign(static_cast<std::size_t>(locations) + 1, calib_unset_value);
   record.running_volumes.assign(static_cast<std::size_t>(locations) + 1, calib_unset_value);
 }
@@ -45,5 +47,6 @@ void alloc_calib_output(model_state& ms) {
                 max_calib_locations);
     locations = max_calib_locations;
   }
-  size_calib_output(*ms.calib, ms.num_events, locations);
+  // A run without a precipitation file still has its one event.
+  size_calib_output(*ms.calib, std::max(ms.num_events, 1), locations);
 }

@@ -10,6 +10,9 @@ struct model_state;
 
 // Value of a running peak or volume that no event has set yet.
 inline constexpr double calib_unset_value = -999.99;
+// Value of a table entry that no event has written: the scoring treats it
+// as invalid.
+inline constexpr double calib_unwritten_value = -1.0;
 
 struct calib_output {
   // Values per event K: the outlet plus one per output location.
@@ -17,7 +20,8 @@ struct calib_output {
   int events = 0;     // events the peak and volume tables hold
   int locations = 0;  // output locations with running values
   // Simulated peak and volume of event e (1..events) at location m
-  // (0 = outlet): entry calib_entry(e, K, m). Entry 0 is not used.
+  // (0 = outlet): entry calib_entry(e, K, m). Entry 0 is not used; entries
+  // start at calib_unwritten_value.
   std::vector<double> peaks;
   std::vector<double> volumes;
   // The current event's running peak and volume per location 1..locations.
@@ -32,8 +36,8 @@ inline std::size_t calib_entry(int event, int values_per_event, int location) {
 }
 
 // Sizes the record for `events` events and `locations` output locations:
-// tables of events x (locations + 1) entries plus the unused entry 0, all 0,
-// and running values at calib_unset_value.
+// tables of events x (locations + 1) entries plus the unused entry 0, all
+// calib_unwritten_value, and running values at calib_unset_value.
 void size_calib_output(calib_output& record, int events, int locations);
 
 // Stores a peak and volume for event e at location m. False, and nothing

@@ -3,13 +3,7 @@
 #include "run/run_record.h"
 
 // Not built yet.
-int run_sce(run_record_t& record, const std::string& control_file) { return 0; }
-
-// Not built yet.
 int run_monte_carlo(run_record_t& record, int runs, const std::string& input_file) { return 0; }
-
-// Not built yet.
-double calib_run_objective(const double* params, int count, void* context) { return 0.0; }
 
 montecarlo::montecarlo(int runs, const std::string& input_file, run_record_t& record)
     : runs_(runs), input_file_(input_file), record_(record) {}

@@ -15,9 +15,9 @@ inline constexpr int sce_max_subcomplex = 50;     // nps
 inline constexpr int sce_max_parameters = 100;    // npar
 inline constexpr int sce_max_name_length = 207;   // a file-name line of the control file
 
-// An objective of its own: x[0..npar-1] and the three user values.
+// An objective of its own: x[1..npar] and the three user values.
 using sce_plain_objective = double (*)(const double* x, int npar, void* user_a, void* user_b, int user_c);
-// One calibration trial: the replacement list, the project, x[0..npar-1],
+// One calibration trial: the replacement list, the project, x[1..npar],
 // the observations; returns the trial's cost.
 using sce_trial_objective = double (*)(const std::string& list_file, const std::string& project_file, const double* x,
                                        obs_data* obs, int npar);

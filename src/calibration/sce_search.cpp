@@ -64,10 +64,10 @@ double sce_evaluate(sce_search& s, const std::vector<double>& x) {
   sce_data& sce = s.sce;
   double v = 999999.99;
   if (sce.file_mode == 0) {
-    if (sce.plain_objective != nullptr) v = sce.plain_objective(x.data() + 1, sce.npar, sce.user_a, sce.user_b, sce.user_c);
+    if (sce.plain_objective != nullptr) v = sce.plain_objective(x.data(), sce.npar, sce.user_a, sce.user_b, sce.user_c);
   } else {
     if (sce.trial_objective != nullptr)
-      v = sce.trial_objective(sce.list_file, sce.project_file, x.data() + 1, sce.obs, sce.npar);
+      v = sce.trial_objective(sce.list_file, sce.project_file, x.data(), sce.obs, sce.npar);
     finish_results(sce.obs, run_record.msg_process, run_record.process_id, run_record.partition_rank,
                    run_record.merge_flag, run_record.group_count, 1, 1);
   }

@@ -246,7 +246,7 @@ int torva_main(int argc, const char* const* argv) {
       case mode_sce:
         run_record.process_id = 0;
         run_record.group_count = 1;
-        run_sce(run_record, input_name);
+        status = run_sce(run_record, input_name, calib_run_objective);
         break;
       case mode_batch:
         run_record.process_id = 0;

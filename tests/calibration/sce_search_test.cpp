@@ -220,7 +220,7 @@ TEST_F(SceControl, AMissingControlFileLeavesTheSearchUnableToRun) {
 // Test functions of the search, written to be minimised in absolute value:
 // each is shifted so that it stays positive.
 double goldstein_price(const double* x, int, void*, void*, int) {
-  const double a = x[0], b = x[1];
+  const double a = x[1], b = x[2];
   const double t1 = 1 + std::pow(a + b + 1, 2) * (19 - 14 * a + 3 * a * a - 14 * b + 6 * a * b + 3 * b * b);
   const double t2 = 30 + std::pow(2 * a - 3 * b, 2) * (18 - 32 * a + 12 * a * a + 48 * b - 36 * a * b + 27 * b * b);
   return t1 * t2;  // minimum 3 at (0, -1)
@@ -234,21 +234,21 @@ double hartman3(const double* x, int, void*, void*, int) {
   double sum = 0.0;
   for (int i = 0; i < 4; ++i) {
     double e = 0.0;
-    for (int j = 0; j < 3; ++j) e += a[i][j] * (x[j] - p[i][j]) * (x[j] - p[i][j]);
+    for (int j = 0; j < 3; ++j) e += a[i][j] * (x[j + 1] - p[i][j]) * (x[j + 1] - p[i][j]);
     sum += c[i] * std::exp(-e);
   }
   return 4.0 - sum;  // minimum 4 - 3.86278 at (0.1146, 0.5556, 0.8525)
 }
 
 double six_hump_camel(const double* x, int, void*, void*, int) {
-  const double a = x[0], b = x[1];
+  const double a = x[1], b = x[2];
   return (4 - 2.1 * a * a + a * a * a * a / 3) * a * a + a * b + (-4 + 4 * b * b) * b * b + 2.0;  // minimum 2 - 1.0316
 }
 
 // Records every evaluated point, to compare two searches.
 std::vector<double>* trace = nullptr;
 double traced_goldstein_price(const double* x, int n, void* a, void* b, int c) {
-  if (trace != nullptr) trace->insert(trace->end(), x, x + n);
+  if (trace != nullptr) trace->insert(trace->end(), x + 1, x + 1 + n);
   return goldstein_price(x, n, a, b, c);
 }
 
@@ -296,7 +296,7 @@ TEST_F(SceSearch, FindsTheKnownOptimaForNearlyEverySeed) {
       out.finish();
       ASSERT_GT(counter, 0);
       ASSERT_LE(counter, 10000 + 3 * sce.nspl * sce.ngs + 1);
-      double best = fc.f(sce.best.data() + 1, fc.npar, nullptr, nullptr, 0);
+      double best = fc.f(sce.best.data(), fc.npar, nullptr, nullptr, 0);
       if (std::fabs(best - fc.minimum) < 1e-3 * std::max(1.0, fc.minimum)) ++found;
     }
     EXPECT_GE(found, 9) << fc.name;

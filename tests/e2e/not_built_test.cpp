@@ -122,7 +122,6 @@ e2e_case refused_mode(const std::string& name, const std::string& option, const 
 }
 
 const e2e_case refused_modes[] = {
-    refused_mode("sce_calibration", "-c", "-c"),
     refused_mode("monte_carlo_trials", "-m5", "-m"),
     refused_mode("sensitivity", "-s", "-s"),
 };

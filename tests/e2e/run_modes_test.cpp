@@ -35,9 +35,9 @@ const e2e_case run_mode_cases[] = {
      .stdout_lacks = {"Run time"}},
     {.name = "lone_dash_v_is_a_project", .args = {"-v"}, .exit_status = 1,
      .stdout_has = {"Run time:"}, .files_exist = {"out_time.out"}},
-    // Calibration is not in this build yet; the refusal names the mode that the two characters chose.
+    // The mode is chosen by the first two characters.
     {.name = "sce_compares_two_characters", .args = {"-cfoo", "ctl"}, .exit_status = 1,
-     .stdout_has = {"not available in this build: -c\n"}, .stdout_lacks = {usage_head, "Run time"}},
+     .stdout_has = {"Can't open SCE input file ctl\n"}, .stdout_lacks = {usage_head, "Run time"}},
     {.name = "empty_project_runs", .fixture = "minimal_project", .args = {"minimal.prj"}, .exit_status = 0,
      .stdout_has = {"total time to init(s):", "Running....\n", "Run time:"},
      .file_has = {{"out_time.out", "total time (s): "}}},

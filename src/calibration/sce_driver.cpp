@@ -1,0 +1,53 @@
+#include <cstdio>
+
+#include "calibration/calibration_drivers.h"
+#include "calibration/obs_data.h"
+#include "calibration/sce_control.h"
+#include "calibration/sce_random.h"
+#include "calibration/sce_search.h"
+#include "run/run_record.h"
+
+namespace {
+
+// Reads the observations named by the control file. Returns 1, or -1.
+int sce_read_observations(sce_data& sce, obs_data& obs) {
+  sce.obs = &obs;
+  return read_obs_data(obs, sce.obs_file);
+}
+
+void write_best(const sce_data& sce, int runs) {
+  file_handle best;
+  const bool open = open_file_handle(best, "sce_best.out", "w");
+  output_printf("The best results of the SCE calibration after %d runs:\n", runs);
+  if (open) std::fprintf(best.stream, "The best results of the SCE calibration %d runs:\n", runs);
+  for (int i = 1; i <= sce.npar; ++i) {
+    const double v = sce.best[static_cast<std::size_t>(i)];
+    if (open) std::fprintf(best.stream, "%lf\n", v);
+    output_printf("%lf\n", v);
+  }
+  close_file_handle(best);
+}
+
+}  // namespace
+
+int run_sce(run_record_t&, const std::string& control_file, sce_trial_objective objective) {
+  sce_data sce;
+  obs_data obs;
+  // The search's own files keep their plain names: no trial has run yet.
+  sce_open(sce, control_file, "sce_output.out");
+  if (sce.setup_ok && sce_read_observations(sce, obs) == -1) {
+    output_printf("Error: unable to open the observation file for reading or problem while reading it.\n"
+                  "Attempted to read file: %s\n",
+                  sce.obs_file.c_str());
+    return 1;
+  }
+  sce.trial_objective = objective;
+  sce_shared_random shared;
+  const int runs = SCEUA(sce, shared);
+  if (runs <= 0) {
+    output_printf("Error: unable to successfully run the SCE method\n");
+    return 1;
+  }
+  write_best(sce, runs);
+  return 0;
+}

@@ -1,0 +1,112 @@
+// SCE-UA calibration through the binary: a twin experiment that must find the
+// roughness its observation came from, and the control-file checks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "e2e_harness.h"
+#include "test_support.h"
+
+namespace torva_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The observation is the event peak of the same plane at n = 0.05 (0.4275 m3/s).
+TEST(SceCalibration, ATwinExperimentFindsTheReferenceRoughnessTwice) {
+  temp_dir dir;
+  fs::copy(fs::path(TORVA_TEST_DATA) / "calibration", dir.path(), fs::copy_options::recursive);
+  e2e_case c{.name = "twin", .args = {"-c", "twin_sce.in"}};
+  int rows_after_first = 0;
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    const e2e_result r = run_torva(c, dir.path().string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("The best results of the SCE calibration after (\\d+) runs:\n")));
+    const int counter = std::stoi(m[1]);
+
+    const std::string best = read_file(dir / "0000_sce_best.out");
+    ASSERT_EQ(best.rfind("The best results of the SCE calibration " + std::to_string(counter) + " runs:\n", 0), 0u);
+    const double n = std::stod(best.substr(best.find('\n') + 1));
+    EXPECT_NEAR(n, 0.05, 0.0005);
+
+    // One log line per evaluation, numbered from 1; the counter is one more.
+    const std::string log = read_file(dir / "0000_sce_log_file.txt");
+    EXPECT_EQ(log.rfind("Sim No.   Cost     Minimum Cost:  Parameter Values\n", 0), 0u);
+    EXPECT_EQ(count_of(log, "\n"), counter);
+    EXPECT_NE(log.find("\n1      "), std::string::npos);
+    EXPECT_NE(log.find("\n" + std::to_string(counter - 1) + " "), std::string::npos);
+
+    // The results file gains one row per trial and its header once.
+    const std::string results = read_file(dir / "0000_results_all.out");
+    EXPECT_EQ(count_of(results, "--Cost--"), 1);
+    const int rows = count_of(results, "\n") - 1;
+    if (round == 1) rows_after_first = rows;
+    EXPECT_EQ(rows, round == 1 ? counter - 1 : rows_after_first + counter - 1);
+
+    EXPECT_TRUE(fs::exists(dir / "sce_output.out"));  // opened before the first trial: no prefix
+    EXPECT_NE(read_file(dir / "sce_output.out").find("ENTER THE SHUFFLED COMPLEX EVOLUTION GLOBAL SEARCH\n"),
+              std::string::npos);
+  }
+}
+
+class SceControlFile : public ::testing::TestWithParam<e2e_case> {};
+
+TEST_P(SceControlFile, Case) { check_case(GetParam()); }
+
+const std::string cannot_run = "Error: unable to successfully run the SCE method\n";
+const std::string not_set_up = "Error: unable to successufully setup SCE-UA. Unable to run.\n";
+
+const e2e_case control_cases[] = {
+    {.name = "kstop_25_warns_and_uses_5", .fixture = "calibration", .args = {"-c", "kstop25.in"},
+     .exit_status = 0,
+     .stdout_has = {" **WARNING** THE NUMBER OF SHUFFLING LOOPS IN WHICH THE CRITERION VALUE\n"
+                    " MUST CHANGE SHOULD BE GREATER THAN 0 AND LESS THAN 10. kstop = 25 WAS\n"
+                    " WAS SPECIFIED.  BUT kstop = 5 WILL BE USED INSTEAD.\n",
+                    " *** TOTAL NUMBER OF WARNING MESSAGES IS 1\n"},
+     .files_exist = {"0000_sce_best.out"}},
+    {.name = "no_complexes", .fixture = "calibration", .args = {"-c", "ngs0.in"}, .exit_status = 1,
+     .stdout_has = {" **ERROR** NUMBER OF COMPLEXES IN INITIAL POPULATION 0 IS NOT A VALID CHOICE\n", not_set_up,
+                    cannot_run},
+     .files_absent = {"0000_sce_best.out", "sce_best.out"}},
+    {.name = "bounds_in_the_wrong_order", .fixture = "calibration", .args = {"-c", "bounds.in"}, .exit_status = 1,
+     .stdout_has = {"ERROR:  Lower bound is greater than upper bound for varialbe 1\n  (File: bounds.in, line 6)\n",
+                    cannot_run},
+     .files_absent = {"0000_sce_best.out", "sce_best.out"}},
+    {.name = "missing_observations", .fixture = "calibration", .args = {"-c", "noobs.in"}, .exit_status = 1,
+     .stdout_has = {"Error: unable to open the observation file for reading or problem while reading it.\n"
+                    "Attempted to read file: absent_obs.txt\n"},
+     .stdout_lacks = {"ENTER THE SCEUA SUBROUTINE"},
+     .files_absent = {"0000_sce_best.out", "sce_best.out", "0000_sce_log_file.txt"}},
+    {.name = "a_hundred_and_one_parameters", .fixture = "calibration", .args = {"-c", "npar101.in"},
+     .exit_status = 1,
+     .stdout_has = {"Error: the control file gives 101 parameters; a calibration takes 1 to 100.\n"
+                    "  (File: npar101.in, line 4)\n",
+                    cannot_run},
+     .files_absent = {"0000_sce_best.out", "sce_best.out"}},
+    {.name = "trials_only_for_the_population", .fixture = "calibration", .args = {"-c", "population_only.in"},
+     .exit_status = 0,
+     .stdout_has = {" ***  Evolution Loop Number 0\n", "The best results of the SCE calibration after 7 runs:\n"},
+     .stdout_lacks = {"Evolution Loop Number 1\n"},
+     .file_has = {{"sce_output.out", " *** PRINT THE FINAL PARAMETER ESTIMATE AND ITS CRITERION VALUE ***\n"},
+                  {"0000_sce_log_file.txt", "\n6      "}}},
+    {.name = "a_missing_control_file", .args = {"-cfoo", "ctl"}, .exit_status = 1,
+     .stdout_has = {"Can't open SCE input file ctl\n", not_set_up, cannot_run}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sce, SceControlFile, ::testing::ValuesIn(control_cases),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace torva_test
