@@ -123,11 +123,14 @@ int run_batch(int count, const std::string& input_name) {
   return status;
 }
 
-void run_sensitivity(const std::string& input_name) {
+// The sensitivity mode: 500 Monte Carlo trials of the input file.
+int run_sensitivity(const std::string& input_name) {
   int runs = 500 / (run_record.group_count > 0 ? run_record.group_count : 1);
   montecarlo mc(runs, input_name, run_record);
   mc.set_objective(calib_run_objective);
-  if (mc.run_mc_trials()) mc.report_mc_best();
+  if (!mc.run_mc_trials()) return 1;
+  mc.report_mc_best();
+  return 0;
 }
 
 }  // namespace
@@ -257,9 +260,9 @@ int torva_main(int argc, const char* const* argv) {
       case mode_monte_carlo:
         run_record.process_id = 0;
         run_record.group_count = 1;
-        run_monte_carlo(run_record, count, input_name);
+        status = run_monte_carlo(run_record, count, input_name, calib_run_objective);
         break;
-      case mode_sensitivity: run_sensitivity(input_name); break;
+      case mode_sensitivity: status = run_sensitivity(input_name); break;
       default: break;
     }
   }

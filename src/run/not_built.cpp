@@ -104,7 +104,7 @@ constexpr sv sewer[] = {
     "SUPERLINK_NODE_FLOW",
 };
 
-constexpr sv calibration[] = {"-m", "-s", "CALIB_COMP_DATA", "CALIB_OBS_DATA", "CALIB_OBJ_FUNC"};
+constexpr sv calibration[] = {"CALIB_COMP_DATA", "CALIB_OBS_DATA", "CALIB_OBJ_FUNC"};
 
 constexpr sv analyzers[] = {"ANALYZERS"};
 
@@ -120,7 +120,7 @@ const not_built_process table[] = {
     {"Contaminant transport", contaminants},
     {"Nutrients", nutrients},
     {"Storm-sewer and tile-drain network", sewer},
-    {"Calibration by Monte Carlo trials and the sensitivity mode", calibration},
+    {"Calibration settings of the project file", calibration},
     {"Output analyzers", analyzers},
 };
 

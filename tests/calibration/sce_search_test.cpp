@@ -14,24 +14,12 @@
 #include "test_support.h"
 
 namespace fs = std::filesystem;
-using torva_test::temp_dir;
 
 namespace {
 
-// Runs a test in a fresh folder, where the search writes its files.
 class in_temp_folder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = fs::current_path();
-    fs::current_path(dir_.path());
-    reset_file_naming();
-  }
-  void TearDown() override {
-    fs::current_path(saved_);
-    reset_file_naming();
-  }
-  temp_dir dir_;
-  fs::path saved_;
+  torva_test::temp_working_dir dir_;
 };
 
 // The shuffled minimal standard generator written out with 64-bit products

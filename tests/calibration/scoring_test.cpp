@@ -14,26 +14,15 @@
 
 namespace fs = std::filesystem;
 using torva_test::read_file;
-using torva_test::temp_dir;
 using torva_test::write_file;
 
 namespace {
 
 class in_temp_folder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = fs::current_path();
-    fs::current_path(dir_.path());
-    reset_file_naming();
-    error_record.clear();
-  }
-  void TearDown() override {
-    fs::current_path(saved_);
-    reset_file_naming();
-    error_record.clear();
-  }
-  temp_dir dir_;
-  fs::path saved_;
+  void SetUp() override { error_record.clear(); }
+  void TearDown() override { error_record.clear(); }
+  torva_test::temp_working_dir dir_;
 };
 
 // Observations (peak, peak weight, volume, volume weight), 1-based.

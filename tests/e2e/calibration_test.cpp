@@ -61,6 +61,56 @@ TEST(SceCalibration, ATwinExperimentFindsTheReferenceRoughnessTwice) {
   }
 }
 
+// Monte Carlo with one drawn (n in [0.03, 0.08)) and one fixed parameter.
+TEST(MonteCarloCalibration, TwentyTrialsKeepTheSmallestCost) {
+  temp_dir dir;
+  fs::copy(fs::path(TORVA_TEST_DATA) / "calibration", dir.path(), fs::copy_options::recursive);
+  const e2e_result r = run_torva(e2e_case{.name = "mc", .args = {"-m20", "mc.in"}}, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\n\nBest objective function value: "), std::string::npos);
+  std::istringstream log(read_file(dir / "0000_log_file_p0.log"));
+  std::string line;
+  std::getline(log, line);
+  EXPECT_EQ(line, "Cost  \t");
+  int lines = 0;
+  double smallest = 1e300, smallest_n = 0.0;
+  while (std::getline(log, line)) {
+    ++lines;
+    std::istringstream in(line);
+    double cost = 0, n = 0;
+    std::string fixed;
+    in >> cost >> n >> fixed;
+    EXPECT_GE(n, 0.03);
+    EXPECT_LT(n, 0.08);
+    EXPECT_EQ(fixed, "5.000000e-01");
+    if (std::fabs(cost) < smallest) smallest = std::fabs(cost), smallest_n = n;
+  }
+  EXPECT_EQ(lines, 20);
+  std::istringstream best(read_file(dir / "0000_best.out"));
+  double best_cost = 0, best_n = 0;
+  char colon = 0;
+  best >> best_cost >> colon >> best_n;
+  EXPECT_NEAR(std::fabs(best_cost), smallest, 1e-6);
+  EXPECT_NEAR(best_n, smallest_n, 1e-6 * smallest_n);
+  EXPECT_EQ(count_of(read_file(dir / "0000_results_all.out"), "\n"), 21);
+}
+
+TEST(MonteCarloCalibration, TrialCountsOfTheModes) {
+  struct mode_case {
+    const char* option;
+    int trials;
+  };
+  for (const mode_case& m : {mode_case{"-m", 1}, mode_case{"-s", 500}}) {
+    SCOPED_TRACE(m.option);
+    temp_dir dir;
+    fs::copy(fs::path(TORVA_TEST_DATA) / "calibration", dir.path(), fs::copy_options::recursive);
+    const e2e_result r = run_torva(e2e_case{.name = "mode", .args = {m.option, "mc.in"}}, dir.path().string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(count_of(read_file(dir / "0000_log_file_p0.log"), "\n"), m.trials + 1);
+    EXPECT_TRUE(fs::exists(dir / "0000_best.out"));
+  }
+}
+
 class SceControlFile : public ::testing::TestWithParam<e2e_case> {};
 
 TEST_P(SceControlFile, Case) { check_case(GetParam()); }
@@ -103,6 +153,13 @@ const e2e_case control_cases[] = {
                   {"0000_sce_log_file.txt", "\n6      "}}},
     {.name = "a_missing_control_file", .args = {"-cfoo", "ctl"}, .exit_status = 1,
      .stdout_has = {"Can't open SCE input file ctl\n", not_set_up, cannot_run}},
+    {.name = "monte_carlo_with_missing_bounds", .fixture = "calibration", .args = {"-m3", "mc_short.in"},
+     .exit_status = 1,
+     .stdout_has = {"Error: the Monte Carlo input file gives 3 parameters but no bounds for parameter 2.\n"
+                    "  (File: mc_short.in, line 6)\n",
+                    "Error: unable to read the input monte carlo file.\n"},
+     .stdout_lacks = {"Best objective function value"},
+     .files_absent = {"0000_best.out", "best.out", "0000_log_file_p0.log"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sce, SceControlFile, ::testing::ValuesIn(control_cases),

@@ -108,26 +108,5 @@ TEST(RefusedCards, EveryCardOfTheTableIsNamed) {
   expect_refused_run(dir, r);
 }
 
-class RefusedMode : public ::testing::TestWithParam<e2e_case> {};
-
-TEST_P(RefusedMode, Case) { check_case(GetParam()); }
-
-e2e_case refused_mode(const std::string& name, const std::string& option, const std::string& flag) {
-  return {.name = name,
-          .args = {option, "nosuch.txt"},
-          .exit_status = 1,
-          .stdout_has = {"not available in this build: " + flag + "\n"},
-          .stdout_lacks = {"Run time", "Usage"},
-          .files_absent = {"out_time.out"}};
-}
-
-const e2e_case refused_modes[] = {
-    refused_mode("monte_carlo_trials", "-m5", "-m"),
-    refused_mode("sensitivity", "-s", "-s"),
-};
-
-INSTANTIATE_TEST_SUITE_P(Torva, RefusedMode, ::testing::ValuesIn(refused_modes),
-                         [](const auto& info) { return info.param.name; });
-
 }  // namespace
 }  // namespace torva_test

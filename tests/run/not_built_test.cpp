@@ -58,9 +58,9 @@ TEST(NotBuilt, NamesAreCatalogueKeywordsOrCalibrationFlagsEachListedOnce) {
 TEST(NotBuilt, LookUpIgnoresCaseAndPassesBuiltCards) {
   EXPECT_NE(find_not_built("inf_richards"), nullptr);
   EXPECT_NE(find_not_built("Stream_Loss"), nullptr);
-  EXPECT_NE(find_not_built("-m"), nullptr);
+  EXPECT_NE(find_not_built("calib_obj_func"), nullptr);
   for (const char* built : {"manning_n", "chan_explic", "HEAD_BOUND", "OVERTYPE", "precip_file", "rux", "VIRN", "rux_event_num", "optimize",
-                            "overland_lake_map", "-b", "-v", ""})
+                            "overland_lake_map", "-b", "-v", "-c", "-m", "-s", ""})
     EXPECT_EQ(find_not_built(built), nullptr) << built;
 }
 

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "run/file_handle.h"
+
 namespace torva_test {
 
 temp_dir::temp_dir() {
@@ -17,6 +19,17 @@ temp_dir::temp_dir() {
 temp_dir::~temp_dir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+temp_working_dir::temp_working_dir() : saved_(std::filesystem::current_path()) {
+  std::filesystem::current_path(dir_.path());
+  reset_file_naming();
+}
+
+temp_working_dir::~temp_working_dir() {
+  std::error_code ec;
+  std::filesystem::current_path(saved_, ec);
+  reset_file_naming();
 }
 
 std::string read_file(const std::filesystem::path& file) {

@@ -20,6 +20,21 @@ class temp_dir {
   std::filesystem::path path_;
 };
 
+// A fresh temporary folder that is the working directory (with the file
+// naming reset) for the object's lifetime.
+class temp_working_dir {
+ public:
+  temp_working_dir();
+  ~temp_working_dir();
+  temp_working_dir(const temp_working_dir&) = delete;
+  temp_working_dir& operator=(const temp_working_dir&) = delete;
+  const std::filesystem::path& path() const { return dir_.path(); }
+
+ private:
+  temp_dir dir_;
+  std::filesystem::path saved_;
+};
+
 std::string read_file(const std::filesystem::path& file);
 void write_file(const std::filesystem::path& file, const std::string& text);
 

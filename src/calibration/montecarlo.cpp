@@ -1,0 +1,162 @@
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "calibration/calibration_drivers.h"
+#include "calibration/obs_data.h"
+#include "calibration/ranked_results.h"
+#include "input/text_reader.h"
+#include "run/run_record.h"
+
+namespace {
+
+std::string first_token(file_handle& file) {
+  std::string line, token;
+  if (read_line(line, file) == 1) next_token(line, token);
+  return token;
+}
+
+// Whether the rest of a line (after the first number) begins with a "#"
+// comment or holds nothing.
+bool only_comment_left(const std::string& rest) {
+  for (char c : rest) {
+    if (is_token_delimiter(c)) continue;
+    return c == '#';
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<double> gather_doubles(const run_record_t&, int k, const double* values) {
+  // One process group holds every value.
+  return std::vector<double>(values, values + k);
+}
+
+montecarlo::montecarlo(int runs, const std::string& input_file, run_record_t& record)
+    : run_info_(&record), runs_(runs) {
+  montecarlo::read_mc_input(input_file);
+  if (!input_read_) return;
+  const auto t = static_cast<unsigned int>(std::time(nullptr));
+  process_id_ = record.process_id;
+  random_.state = static_cast<unsigned int>(record.msg_process) + t;
+  is_master_ = record.partition_rank == 0 ? 1 : 0;
+  best_.assign(static_cast<std::size_t>(npar_) + 1, 0.0);
+  obs_ = std::make_unique<obs_data>();
+  obs_read_ = read_obs_data(*obs_, obs_file_);
+}
+
+montecarlo::~montecarlo() = default;
+
+void montecarlo::read_mc_input(const std::string& input_file) {
+  input_read_ = 0;
+  file_handle file;
+  if (!open_file_handle(file, input_file, "r")) return;
+  project_file_ = first_token(file);
+  list_file_ = first_token(file);
+  obs_file_ = first_token(file);
+  std::string line;
+  int n = 0;
+  if (read_line(line, file) == 1) next_int(line, n);
+  if (n < 1) {
+    output_printf("Error: the Monte Carlo input file must give the number of parameters (1 or more) on line 4.\n"
+                  "  (File: %s, line 4)\n",
+                  input_file.c_str());
+    return;
+  }
+  const auto size = static_cast<std::size_t>(n) + 1;
+  min_value_.assign(size, 0.0);
+  max_value_.assign(size, 0.0);
+  current_.assign(size, 0.0);
+  for (int i = 1; i <= n; ++i) {
+    if (read_line(line, file) != 1 || next_double(line, min_value_[static_cast<std::size_t>(i)]) != 1) {
+      output_printf("Error: the Monte Carlo input file gives %d parameters but no bounds for parameter %d.\n"
+                    "  (File: %s, line %d)\n",
+                    n, i, input_file.c_str(), i + 4);
+      return;
+    }
+    double& hi = max_value_[static_cast<std::size_t>(i)];
+    hi = min_value_[static_cast<std::size_t>(i)];
+    if (!only_comment_left(line)) next_double(line, hi);
+  }
+  npar_ = n;
+  input_read_ = 1;
+}
+
+void montecarlo::draw_mc_params() {
+  for (int i = 1; i <= npar_; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    current_[k] = is_master_ ? min_value_[k] + random_.next() * (1.0 / 32768.0) * (max_value_[k] - min_value_[k]) : 0.0;
+  }
+  current_[0] = 0.0;
+}
+
+bool montecarlo::run_mc_trials() {
+  if (!input_read_) {
+    output_printf("Error: unable to read the input monte carlo file.\n");
+    return false;
+  }
+  if (obs_read_ != 1) {
+    output_printf("Error: unable to open the observation file for reading or problem while reading it.\n"
+                  "Attempted to read file: %s\n",
+                  obs_file_.c_str());
+    return false;
+  }
+  const int groups = run_info_->group_count > 0 ? run_info_->group_count : 1;
+  for (int i = 0; i < runs_; ++i) {
+    draw_mc_params();
+    const double x = objective_ != nullptr ? objective_(list_file_, project_file_, current_.data(), obs_.get(), npar_)
+                                           : obs_invalid_score;
+    log_mc_run(x);
+    if (i == 0 || std::fabs(best_cost_) > std::fabs(x)) {
+      best_cost_ = x;
+      for (int j = 1; j <= npar_; ++j) best_[static_cast<std::size_t>(j)] = current_[static_cast<std::size_t>(j)];
+    }
+    finish_results(obs_.get(), run_info_->msg_process, run_info_->process_id, run_info_->partition_rank,
+                   run_info_->merge_flag, groups, runs_, runs_ / groups);
+  }
+  return true;
+}
+
+void montecarlo::log_mc_run(double cost) {
+  if (!is_master_) return;
+  if (!log_file_.is_open()) {
+    char name[64];
+    std::snprintf(name, sizeof name, "log_file_p%d.log", process_id_);
+    // Opened for appending, which keeps the runs of earlier invocations; a
+    // new (empty) file gets the header.
+    if (!open_file_handle(log_file_, name, "a")) return;
+    std::fseek(log_file_.stream, 0, SEEK_END);
+    if (std::ftell(log_file_.stream) == 0) std::fprintf(log_file_.stream, "Cost  \t\n");
+  }
+  std::fprintf(log_file_.stream, "%lf\t", cost);
+  for (int i = 1; i <= npar_; ++i) std::fprintf(log_file_.stream, "%le\t", current_[static_cast<std::size_t>(i)]);
+  std::fprintf(log_file_.stream, "\n");
+  std::fflush(log_file_.stream);
+}
+
+void montecarlo::report_mc_best() {
+  std::fflush(stdout);
+  // One process group: its best is the best of all, whatever the processor count.
+  output_printf("\n\nBest objective function value: %lf\nParameters:\n ", best_cost_);
+  for (int i = 1; i <= npar_; ++i) output_printf("%lf ", best_[static_cast<std::size_t>(i)]);
+  output_printf("\n");
+  file_handle best;
+  if (!open_file_handle(best, "best.out", "w")) {
+    output_printf("Warning: Unable to open the best.out file. Only printing results to stdout.\n");
+    return;
+  }
+  std::fprintf(best.stream, "%lf:  ", best_cost_);
+  for (int i = 1; i <= npar_; ++i) std::fprintf(best.stream, "%le ", best_[static_cast<std::size_t>(i)]);
+  std::fprintf(best.stream, "\n");
+  close_file_handle(best);
+}
+
+int run_monte_carlo(run_record_t& record, int runs, const std::string& input_file, sce_trial_objective objective) {
+  const int groups = record.group_count > 0 ? record.group_count : 1;
+  montecarlo mc(runs / groups, input_file, record);
+  mc.set_objective(objective);
+  if (!mc.run_mc_trials()) return 1;
+  mc.report_mc_best();
+  return 0;
+}
