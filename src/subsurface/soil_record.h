@@ -65,6 +65,7 @@ struct soil_record {
   // (m), the evapotranspiration of cells whose water table reaches the
   // surface (m) and the infiltration handed to the zone (m).
   double tot_et_vol = 0.0, tot_et_vol_prev = 0.0, et_step_depth = 0.0, exfil_et_total = 0.0, tot_inf_depth = 0.0;
+  double init_snow_volume = 0.0;  // snow water at set-up (m3)
   // Infiltration method switches (methods 1 to 4) and the layered-redistribution switch.
   int infil_green_ampt = 0, infil_redist = 0, infil_layered = 0, infil_richards = 0;
   int layered_redist = 0;

@@ -40,9 +40,14 @@ bool read_starting_snow(model_state& ms) {
   }
   if (!check_cell_values(ms, cell_output(ms.snow_swe), "initial snow water equivalent (m)", source, 0.0, no_limit))
     return false;
-  // Snow lying at the start melts like snow that fell.
-  for (int i = 1; i <= ms.num_cells; ++i)
-    if (ms.snow_swe[static_cast<std::size_t>(i)] > 0.0) ms.snow_present = 1;
+  // Snow lying at the start melts like snow that fell; the run's balance
+  // starts from it.
+  ms.init_snow_volume = 0.0;
+  for (int i = 1; i <= ms.num_cells; ++i) {
+    const double swe = ms.snow_swe[static_cast<std::size_t>(i)];
+    if (swe > 0.0) ms.snow_present = 1;
+    ms.init_snow_volume += swe * ms.gridsize * ms.gridsize;
+  }
   return true;
 }
 

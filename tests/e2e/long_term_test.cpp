@@ -1,8 +1,9 @@
 // Long-term runs through the real binary, on tests/data/long_term: five
 // 100 m cells of Green-Ampt soil with redistribution and a 40 cm moisture
 // zone, Deardorff evaporation, two days of hourly ZUB weather for 1-2 June
-// 2000 (hour 3 of 1 June misses its temperature) and one half-hour storm at
-// 14:00 on 1 June. The run ends when the storm's event has ended.
+// 2000 (hour 3 of 1 June misses its temperature), a half-hour storm at
+// 14:00 on 1 June and an hour of drizzle at 10:00 on 2 June. The run ends
+// when the drizzle's event has ended.
 // samson_leap.prj drives the same watershed with SAMSON weather whose first
 // line is hour 24 of 28 February 1996.
 #include <gtest/gtest.h>
@@ -52,14 +53,15 @@ TEST(LongTerm, RunsHourByHourWritingOneEvapOutLinePerWeatherHour) {
   const e2e_result r = run_long_term(dir, {"long_term.prj"});
   SCOPED_TRACE(r.out);
   ASSERT_EQ(r.status, 0);
-  // Hours 0 to 15 of 1 June: the storm's event ends in the pass after 15:00.
+  // Hours 0 of 1 June to 11 of 2 June: the last event ends after 11:00.
   EXPECT_NE(r.out.find("2000/6/1  0:00 PET cm/h 0.0000 AET cm/h 0.0000 Infil cm/h 0.0000 Theta  0.15 \n"),
             std::string::npos);
-  EXPECT_NE(r.out.find("2000/6/1 15:00 PET cm/h "), std::string::npos);
+  EXPECT_NE(r.out.find("2000/6/2 11:00 PET cm/h "), std::string::npos);
+  EXPECT_NE(r.out.find("reading precip. data for event   2 from file: rain.txt\n"), std::string::npos);
   const std::string evap = read_file(dir / "evap_out");
-  EXPECT_EQ(line_count(evap), 1 + 16);
+  EXPECT_EQ(line_count(evap), 1 + 24 + 12);
   const std::regex line(
-      "2000/6/1  [ 1][0-9]:00( {1,5}-?[0-9]+\\.[0-9]{6}){7}( {1,5}-?[0-9]+\\.[0-9]{6})   ( {1,5}-?[0-9]+\\.[0-9]{6})");
+      "2000/6/[12]  [ 12][0-9]:00( {1,5}-?[0-9]+\\.[0-9]{6}){7}( {1,5}-?[0-9]+\\.[0-9]{6})   ( {1,5}-?[0-9]+\\.[0-9]{6})");
   std::istringstream in(evap);
   std::string l;
   std::getline(in, l);
@@ -81,6 +83,47 @@ TEST(LongTerm, RunsHourByHourWritingOneEvapOutLinePerWeatherHour) {
             std::string::npos);
   EXPECT_NE(summary.find("Simple soil moisture mass balance =                       -0.000000 percent"),
             std::string::npos);
+}
+
+TEST(LongTerm, SnowLyingAtTheStartMeltsAndTheBalancesClose) {
+  // 5 mm of snow water on the five cells (250 m3) melts in the warm night
+  // into surface water, which evaporates before the soil water does.
+  temp_dir dir;
+  const e2e_result r =
+      run_long_term(dir, {"long_term.prj"}, "LATITUDE", "LATITUDE            40.0\nINIT_SWE_DEPTH      0.005");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string summary = read_file(dir / "summary.txt");
+  for (const char* line : {"Final volume of snow=                                     0.00\n",
+                           "Total direct evaporation=                               250.00\n",
+                           "Mass balance error of surface components =                0.000000 percent",
+                           "Overall mass balance error =                             -0.000000 percent"})
+    EXPECT_NE(summary.find(line), std::string::npos) << line << "\n" << summary;
+}
+
+TEST(LongTerm, WeatherEndingDuringTheLastEventLetsTheEventFinish) {
+  // The weather stops at 10:00 on 2 June, when the drizzle starts: the run
+  // goes on without weather until the event's end tests end it.
+  temp_dir dir;
+  fs::copy(fixture, dir.path(), fs::copy_options::recursive);
+  std::istringstream in(read_file(dir / "weather.txt"));
+  std::string text, line;
+  for (int k = 0; k < 35 && std::getline(in, line); ++k) text += line + "\n";
+  write_file(dir / "short_weather.txt", text);
+  e2e_case c;
+  c.args = {"long_term.prj"};
+  write_file(dir / "long_term.prj", [&] {
+    std::string p = read_file(dir / "long_term.prj");
+    p.replace(p.find("weather.txt"), 11, "short_weather.txt");
+    return p;
+  }());
+  const e2e_result r = run_torva(c, dir.path().string());
+  SCOPED_TRACE(r.out);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.find("End of meteorology data reached."), std::string::npos);
+  EXPECT_NE(r.out.find("2000/6/2 10:00 PET"), std::string::npos);
+  EXPECT_EQ(r.out.find("2000/6/2 11:00 PET"), std::string::npos);
+  EXPECT_NE(r.out.find("event  2 elapsed time  2101.00   6/02/2000 11:01:00"), std::string::npos);
+  EXPECT_NE(r.out.find("simulation ended normally"), std::string::npos);
 }
 
 TEST(LongTerm, SamsonHourTwentyFourOfALeapYearStartsOnTheTwentyNinth) {
