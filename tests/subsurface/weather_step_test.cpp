@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "run/model_state.h"
 #include "subsurface/snowmelt.h"
 #include "subsurface/weather_averages.h"
 
@@ -77,6 +78,54 @@ TEST(Snowmelt, ACellLosesNoMoreSnowThanItHolds) {
   std::vector<double> thin{0.0, 0.0001};
   std::vector<double> wet{0.0, 0.0};
   EXPECT_FALSE(melt_snow(1, air, melt_constants{}, 3600.0, nullptr, lake_cells{}, thin.data(), wet.data()));
+}
+
+TEST(BasinAverages, CellsOutsideTheLakesOnly) {
+  // Three redistribution cells with a 40 cm zone and a 10 cm upper layer;
+  // cell 3 lies in a channel lake. Cell 2 has no zone left (its porosity
+  // stands for its content) and so counts in neither layer.
+  auto ms = init_model_state();
+  model_state& m = *ms;
+  m.num_cells = 3;
+  m.infil_redist = 1;
+  m.top_layer_depth = 10.0;
+  for (auto* a : {&m.inf_rate, &m.gw_recharge, &m.surf_theta, &m.sm_depth, &m.sm_top_store, &m.sm_low_store,
+                  &m.soil_porosity, &m.pet_rate, &m.cfgi_cell})
+    alloc_1d_double(*a, 3, "test");
+  alloc_1d_int(m.lake_mask, 3, "lake_mask");
+  m.chan_lakes_on = 1;
+  m.lake_mask[3] = 1;
+  const double inf[] = {0, 1.0, 3.0, 100.0}, depth[] = {0, 40.0, 0.0, 40.0}, top[] = {0, 2.0, 0.0, 4.0},
+               low[] = {0, 9.0, 0.0, 9.0}, por[] = {0, 0.4, 0.5, 0.4}, cfgi[] = {0, 2.0, 4.0, 50.0};
+  for (int i = 1; i <= 3; ++i) {
+    m.inf_rate[i] = inf[i];
+    m.gw_recharge[i] = 0.1 * i;
+    m.sm_depth[i] = depth[i];
+    m.sm_top_store[i] = top[i];
+    m.sm_low_store[i] = low[i];
+    m.soil_porosity[i] = por[i];
+    m.pet_rate[i] = 1e-5 * i;
+    m.cfgi_cell[i] = cfgi[i];
+  }
+  basin_hour b = basin_averages(m);
+  EXPECT_EQ(b.cells, 2);
+  EXPECT_DOUBLE_EQ(b.inf_rate, 2.0);
+  EXPECT_DOUBLE_EQ(b.bottom_drain, 0.15);
+  EXPECT_DOUBLE_EQ(m.surf_theta[1], 0.2);
+  EXPECT_DOUBLE_EQ(m.surf_theta[2], 0.5);
+  EXPECT_DOUBLE_EQ(b.theta, 0.35);
+  EXPECT_DOUBLE_EQ(b.layer1, 0.2);
+  EXPECT_DOUBLE_EQ(b.layer2, 0.3);
+  EXPECT_DOUBLE_EQ(b.pet, 1.5e-5 * 3600.0);
+  EXPECT_DOUBLE_EQ(b.cfgi, 3.0);
+  // Every cell in a lake: zeros, and 999.99 for the layers.
+  m.lake_mask[1] = m.lake_mask[2] = 1;
+  b = basin_averages(m);
+  EXPECT_EQ(b.cells, 0);
+  EXPECT_EQ(b.theta, 0.0);
+  EXPECT_EQ(b.inf_rate, 0.0);
+  EXPECT_EQ(b.layer1, 999.99);
+  EXPECT_EQ(b.layer2, 999.99);
 }
 
 TEST(EvapOut, OneLineInTheHourlyLayout) {
