@@ -5,7 +5,8 @@
 // 14:00 on 1 June and an hour of drizzle at 10:00 on 2 June. The run ends
 // when the drizzle's event has ended.
 // samson_leap.prj drives the same watershed with SAMSON weather whose first
-// line is hour 24 of 28 February 1996.
+// line is hour 24 of 28 February 1996; layered.prj gives it the multi-layer
+// soil of layers.txt, penman.prj Penman-Monteith evapotranspiration.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -124,6 +125,21 @@ TEST(LongTerm, WeatherEndingDuringTheLastEventLetsTheEventFinish) {
   EXPECT_EQ(r.out.find("2000/6/2 11:00 PET"), std::string::npos);
   EXPECT_NE(r.out.find("event  2 elapsed time  2101.00   6/02/2000 11:01:00"), std::string::npos);
   EXPECT_NE(r.out.find("simulation ended normally"), std::string::npos);
+}
+
+TEST(LongTerm, MultiLayerSoilMeetsHalfTheDemandAtHalfItsFieldCapacity) {
+  // layered.prj: soil type 7 holds 0.15 against a field capacity of 0.30,
+  // so the Deardorff factor is 1/2 in both accounting layers.
+  temp_dir dir;
+  const e2e_result r = run_long_term(dir, {"layered.prj"});
+  SCOPED_TRACE(r.out);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("2000/6/1  8:00 PET cm/h 0.0294 AET cm/h 0.0147 "), std::string::npos);
+  const std::string summary = read_file(dir / "summary.txt");
+  EXPECT_NE(summary.find("Overall mass balance error =                              0.000000 percent"),
+            std::string::npos);
+  EXPECT_NE(summary.find("Simple soil moisture mass balance =                        0.000000 percent"),
+            std::string::npos);
 }
 
 TEST(LongTerm, SamsonHourTwentyFourOfALeapYearStartsOnTheTwentyNinth) {
