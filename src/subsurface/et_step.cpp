@@ -3,15 +3,11 @@
 #include <cstddef>
 
 #include "run/model_state.h"
+#include "subsurface/cell_data.h"
 #include "subsurface/et_zone.h"
 #include "subsurface/subsurface_steps.h"
 
 namespace {
-
-template <class A>
-auto* data_or_null(A& a) {
-  return a ? a.data() : nullptr;
-}
 
 // Redistribution method: the cell's own soil values, one conductivity.
 zone_soil redist_soil(const void* context, int i) {
@@ -55,32 +51,35 @@ zone_soil layered_soil(const void* context, int i) {
 void et_step(model_state& ms) {
   const bool et_soil_on = ms.infil_redist || ms.infil_layered;
   if (!et_soil_on || !clock_due(ms.et_clock, ms.current_time, clock_tolerance_days)) return;
-  if (!ms.sm_depth || !ms.ov_depth || !ms.yes_exfil) return;
   if (ms.infil_layered && ms.soil_param_table.empty()) return;
+  const int n = ms.num_cells;
   const double dt = clock_elapsed_s(ms.et_clock, ms.current_time);
 
   et_zone_arrays a;
-  a.sm_depth = ms.sm_depth.data();
-  a.sm_top_store = ms.sm_top_store.data();
-  a.sm_low_store = ms.sm_low_store.data();
-  a.sm_store = ms.sm_store.data();
-  a.inf_since_et = ms.inf_since_et.data();
-  a.gw_recharge = ms.gw_recharge.data();
-  a.cum_gw_recharge = ms.cum_gw_recharge.data();
-  a.sm_drain_acc = ms.sm_drain_acc.data();
-  a.sm_top_drain_acc = data_or_null(ms.sm_top_drain_acc);
-  a.surf_et_acc = data_or_null(ms.surf_et_acc);
-  a.ov_depth = ms.ov_depth.data();
-  a.yes_exfil = ms.yes_exfil.data();
-  a.pet_rate = data_or_null(ms.pet_rate);
-  a.et_demand_rate = data_or_null(ms.et_demand_rate);
-  a.rain_rate = data_or_null(ms.rain_rate);
-  a.snow_swe = ms.snow_present ? data_or_null(ms.snow_swe) : nullptr;
+  a.sm_depth = cell_data(ms.sm_depth, n);
+  a.sm_top_store = cell_data(ms.sm_top_store, n);
+  a.sm_low_store = cell_data(ms.sm_low_store, n);
+  a.sm_store = cell_data(ms.sm_store, n);
+  a.inf_since_et = cell_data(ms.inf_since_et, n);
+  a.gw_recharge = cell_data(ms.gw_recharge, n);
+  a.cum_gw_recharge = cell_data(ms.cum_gw_recharge, n);
+  a.sm_drain_acc = cell_data(ms.sm_drain_acc, n);
+  a.sm_top_drain_acc = cell_data(ms.sm_top_drain_acc, n);
+  a.surf_et_acc = cell_data(ms.surf_et_acc, n);
+  a.ov_depth = cell_data(ms.ov_depth, n);
+  a.yes_exfil = cell_data(ms.yes_exfil, n);
+  a.pet_rate = cell_data(ms.pet_rate, n);
+  a.et_demand_rate = cell_data(ms.et_demand_rate, n);
+  a.rain_rate = cell_data(ms.rain_rate, n);
+  a.snow_swe = ms.snow_present ? cell_data(ms.snow_swe, n) : nullptr;
   a.lakes = run_lake_cells(ms);
+  if (!a.sm_depth || !a.sm_top_store || !a.sm_low_store || !a.sm_store || !a.inf_since_et || !a.gw_recharge ||
+      !a.cum_gw_recharge || !a.sm_drain_acc || !a.ov_depth || !a.yes_exfil)
+    return;
   const et_zone_switches s{ms.long_term != 0, ms.project.et_calc_penman != 0};
 
-  const et_zone_totals t = ms.infil_layered ? draw_et_zone(ms.num_cells, dt, s, a, layered_soil, &ms)
-                                            : draw_et_zone(ms.num_cells, dt, s, a, redist_soil, &ms);
+  const et_zone_totals t = ms.infil_layered ? draw_et_zone(n, dt, s, a, layered_soil, &ms)
+                                            : draw_et_zone(n, dt, s, a, redist_soil, &ms);
   ms.et_step_depth = t.et_depth;
   ms.exfil_et_total += t.exfil_et;
   ms.tot_inf_depth += t.inf_depth;

@@ -7,6 +7,7 @@
 #include "input/mapping_table_file.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "subsurface/cell_data.h"
 #include "subsurface/evapo_trans.h"
 #include "subsurface/hmet_files.h"
 #include "subsurface/snowmelt.h"
@@ -14,11 +15,6 @@
 #include "subsurface/weather_averages.h"
 
 namespace {
-
-template <class A>
-auto* data_or_null(A& a) {
-  return a ? a.data() : nullptr;
-}
 
 // Julian time of the weather hour just read.
 double record_time(const hmet_weather& w) {
@@ -70,7 +66,6 @@ void write_plain_line(model_state& ms) {
 
 void potential_et(model_state& ms) {
   const int n = ms.num_cells;
-  if (!ms.pet_rate || !ms.et_demand_rate || !ms.surf_temp || !ms.energy_resid || !ms.slope_x || !ms.slope_y) return;
   const hmet_weather& w = ms.hmet_values;
   const calendar_fields& d = ms.current_date;
   pet_hour_input in;
@@ -88,21 +83,22 @@ void potential_et(model_state& ms) {
   in.penman_on = ms.project.et_calc_penman != 0;
   in.seasonal_rs = ms.project.seasonal_rs != 0;
   in.snow_on = ms.snow_present != 0;
-  in.area_red_on = static_cast<bool>(ms.area_red_factor);
+  in.area_red_on = cell_data(ms.area_red_factor, n) != nullptr;
   pet_cell_arrays c;
-  c.slope_x = ms.slope_x.data();
-  c.slope_y = ms.slope_y.data();
-  c.et_albedo = data_or_null(ms.et_albedo);
-  c.et_veg_height = data_or_null(ms.et_veg_height);
-  c.et_trans_coef = data_or_null(ms.et_trans_coef);
-  c.et_canopy_res = data_or_null(ms.et_canopy_res);
-  c.ov_depth = data_or_null(ms.ov_depth);
-  c.snow_swe = data_or_null(ms.snow_swe);
-  c.area_red_factor = in.area_red_on ? ms.area_red_factor.data() : nullptr;
-  c.surf_temp = ms.surf_temp.data();
-  c.energy_resid = ms.energy_resid.data();
-  c.pet_rate = ms.pet_rate.data();
-  c.et_demand_rate = ms.et_demand_rate.data();
+  c.slope_x = cell_data(ms.slope_x, n);
+  c.slope_y = cell_data(ms.slope_y, n);
+  c.et_albedo = cell_data(ms.et_albedo, n);
+  c.et_veg_height = cell_data(ms.et_veg_height, n);
+  c.et_trans_coef = cell_data(ms.et_trans_coef, n);
+  c.et_canopy_res = cell_data(ms.et_canopy_res, n);
+  c.ov_depth = cell_data(ms.ov_depth, n);
+  c.snow_swe = cell_data(ms.snow_swe, n);
+  c.area_red_factor = in.area_red_on ? cell_data(ms.area_red_factor, n) : nullptr;
+  c.surf_temp = cell_data(ms.surf_temp, n);
+  c.energy_resid = cell_data(ms.energy_resid, n);
+  c.pet_rate = cell_data(ms.pet_rate, n);
+  c.et_demand_rate = cell_data(ms.et_demand_rate, n);
+  if (!c.slope_x || !c.slope_y || !c.surf_temp || !c.energy_resid || !c.pet_rate || !c.et_demand_rate) return;
   evapo_trans(n, in, c);
 }
 

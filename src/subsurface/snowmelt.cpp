@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "run/model_state.h"
+#include "subsurface/cell_data.h"
 
 double next_cfgi(double cfgi, double t, double snow_cm) {
   const double k = t < 0.0 ? 0.08 : 0.5;
@@ -54,8 +55,8 @@ bool melt_snow(int n, const melt_weather& w, const melt_constants& c, double dt,
 
 lake_cells run_lake_cells(const model_state& ms) {
   lake_cells l;
-  if (ms.project.overland_lake_map_on && ms.oland_lake_new) l.oland_lake_new = ms.oland_lake_new.data();
-  if (ms.chan_lakes_on && ms.lake_mask) l.lake_mask = ms.lake_mask.data();
+  if (ms.project.overland_lake_map_on) l.oland_lake_new = cell_data(ms.oland_lake_new, ms.num_cells);
+  if (ms.chan_lakes_on) l.lake_mask = cell_data(ms.lake_mask, ms.num_cells);
   return l;
 }
 
@@ -63,20 +64,21 @@ double hmet_air_temperature(const model_state& ms) { return ms.hmet_values.air_t
 
 int snowmelt_step(model_state& ms, double seconds, bool rain_heat) {
   const int n = ms.num_cells;
-  if (!ms.snow_swe || !ms.ov_depth || n < 1) return 0;
+  double* swe = cell_data(ms.snow_swe, n);
+  double* depth = cell_data(ms.ov_depth, n);
+  if (swe == nullptr || depth == nullptr || n < 1) return 0;
   const hmet_weather& h = ms.hmet_values;
   const melt_weather w{h.air_temp, h.rel_humidity, h.air_pressure, h.wind_speed};
   const melt_constants c{ms.snow_latent_heat, ms.snow_longwave_offset};
   const double* rain = nullptr;
-  if (rain_heat) rain = ms.interception && ms.net_rain ? ms.net_rain.data() : (ms.rain_rate ? ms.rain_rate.data() : nullptr);
-  double melted = 0.0;
-  const bool left = melt_snow(n, w, c, seconds, rain, run_lake_cells(ms), ms.snow_swe.data(), ms.ov_depth.data(),
-                              &melted);
+  if (rain_heat) rain = ms.interception ? cell_data(ms.net_rain, n) : cell_data(ms.rain_rate, n);
+  const bool left = melt_snow(n, w, c, seconds, rain, run_lake_cells(ms), swe, depth);
   return left ? 1 : 0;
 }
 
 void update_cfgi(model_state& ms) {
-  if (!ms.cfgi_cell) return;
-  update_cfgi(ms.num_cells, ms.hmet_values.air_temp, ms.snow_swe ? ms.snow_swe.data() : nullptr, run_lake_cells(ms),
-              ms.cfgi_cell.data());
+  const int n = ms.num_cells;
+  double* cfgi = cell_data(ms.cfgi_cell, n);
+  if (cfgi == nullptr) return;
+  update_cfgi(n, ms.hmet_values.air_temp, cell_data(ms.snow_swe, n), run_lake_cells(ms), cfgi);
 }

@@ -7,6 +7,7 @@
 #include "input/mapping_table_file.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "subsurface/cell_data.h"
 #include "subsurface/snowmelt.h"
 
 namespace {
@@ -17,11 +18,17 @@ constexpr std::size_t porosity_slot = 7, thickness_slot = 22;
 
 basin_hour basin_averages(model_state& ms) {
   basin_hour b;
-  const bool zone = ms.infil_redist || ms.infil_layered;
+  const int cells = ms.num_cells;
+  if (!cell_data(ms.inf_rate, cells) || !cell_data(ms.gw_recharge, cells) || !cell_data(ms.surf_theta, cells))
+    return b;
+  const bool zone = (ms.infil_redist || ms.infil_layered) && cell_data(ms.sm_depth, cells) &&
+                    cell_data(ms.sm_top_store, cells) && cell_data(ms.sm_low_store, cells);
+  const double* pet_rate = cell_data(ms.pet_rate, cells);
+  const double* cfgi_cell = cell_data(ms.cfgi_cell, cells);
   const lake_cells lakes = run_lake_cells(ms);
   double inf = 0.0, drain = 0.0, theta = 0.0, pet = 0.0, cfgi = 0.0, l1 = 0.0, l2 = 0.0;
   int n1 = 0, n2 = 0;
-  for (int i = 1; i <= ms.num_cells; ++i) {
+  for (int i = 1; i <= cells; ++i) {
     if (lakes.in_lake(i)) continue;
     const auto k = static_cast<std::size_t>(i);
     ++b.cells;
@@ -51,8 +58,8 @@ basin_hour basin_averages(model_state& ms) {
         ++n1;
       }
     }
-    if (ms.pet_rate) pet += ms.pet_rate[k] * 3600.0;
-    if (ms.cfgi_cell) cfgi += ms.cfgi_cell[k];
+    if (pet_rate) pet += pet_rate[i] * 3600.0;
+    if (cfgi_cell) cfgi += cfgi_cell[i];
   }
   if (b.cells > 0) {
     const double n = b.cells;
