@@ -167,10 +167,13 @@ TEST(LongTerm, ABatchOfTwoRunsGivesIdenticalPrefixedOutputs) {
 }
 
 TEST(LongTerm, OneAndFourThreadsWriteTheSameFiles) {
-  temp_dir one, four;
-  ASSERT_EQ(run_long_term(one, {"long_term.prj"}, "", "", "1").status, 0);
-  ASSERT_EQ(run_long_term(four, {"long_term.prj"}, "", "", "4").status, 0);
-  for (const char* f : {"evap_out", "summary.txt", "outlet.hyd"}) EXPECT_EQ(read_file(one / f), read_file(four / f)) << f;
+  for (const char* project : {"long_term.prj", "penman.prj"}) {
+    temp_dir one, four;
+    ASSERT_EQ(run_long_term(one, {project}, "", "", "1").status, 0) << project;
+    ASSERT_EQ(run_long_term(four, {project}, "", "", "4").status, 0) << project;
+    for (const char* f : {"evap_out", "summary.txt", "outlet.hyd"})
+      EXPECT_EQ(read_file(one / f), read_file(four / f)) << project << " " << f;
+  }
 }
 
 // A weather file the count pass refuses stops the run at set-up with its
