@@ -142,6 +142,19 @@ TEST(LongTerm, MultiLayerSoilMeetsHalfTheDemandAtHalfItsFieldCapacity) {
             std::string::npos);
 }
 
+TEST(LongTerm, AGivenStartDatePassesOverTheEarlierWeatherHours) {
+  // Starting at 10:00 the first weather hour used is 10:00 (71 F).
+  temp_dir dir;
+  const e2e_result r = run_long_term(dir, {"long_term.prj"}, "LATITUDE",
+                                     "LATITUDE            40.0\nSTART_DATE 2000 6 1\nSTART_TIME 10 0");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string evap = read_file(dir / "evap_out");
+  const std::size_t first = evap.find('\n') + 1;
+  EXPECT_EQ(evap.substr(first, evap.find('\n', first) - first),
+            "2000/6/1  10:00     0.150000     0.000000     0.000000     0.000000     0.000000     0.000000"
+            "    21.666667    0.150000       0.150000");
+}
+
 TEST(LongTerm, SamsonHourTwentyFourOfALeapYearStartsOnTheTwentyNinth) {
   temp_dir dir;
   const e2e_result r = run_long_term(dir, {"samson_leap.prj"});
