@@ -84,7 +84,7 @@ double channel_volume(const model_state& ms) {
 double snow_volume(const model_state& ms) {
   if (!ms.snow_present) return 0.0;
   const double a = cell_area(ms);
-  return cell_sum(ms, [&](int j) { return inside(ms.swe.size(), j) ? ms.swe[j] * a : 0.0; });
+  return cell_sum(ms, [&](int j) { return inside(ms.snow_swe.size(), j) ? ms.snow_swe[j] * a : 0.0; });
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ run_balance compute_run_balance(const model_state& ms) {
 
   const double init_soils = ms.init_soil_volume;
   b.initial_total = ms.initial_surface_volume + ms.init_chan_volume + init_soils + ms.gw_init_volume +
-                    ms.init_lake_volume;
+                    ms.init_lake_volume + ms.init_snow_volume;
   b.final_storage = b.final_channels + b.final_surface + b.final_soil + b.gw_end + b.final_snow + b.final_lakes +
                     ms.vol_final_drains;
   double in = ms.run_rain_volume + ms.gw_head_bound_total + ms.point_source_total + ms.gw_to_lakes_total +
@@ -122,8 +122,9 @@ run_balance compute_run_balance(const model_state& ms) {
   const double ip = b.initial_total + in;
   b.overall_error = ip < 0.0 ? 0.0 : (ip - (b.final_storage + out)) * 100.0 / ip;
 
-  const double s = ms.run_rain_volume + ms.gw_to_river_total + ms.gw_to_lakes_total + ms.exfil_total +
-                   ms.point_source_total + ms.chan_point_total + ms.drains_to_chan_total + ms.drains_to_ov_total;
+  const double s = ms.run_rain_volume + ms.init_snow_volume + ms.gw_to_river_total + ms.gw_to_lakes_total +
+                   ms.exfil_total + ms.point_source_total + ms.chan_point_total + ms.drains_to_chan_total +
+                   ms.drains_to_ov_total;
   const double fs = b.final_channels + b.final_snow + b.final_surface + b.final_lakes;
   b.surface_error = s <= 0.0 ? 0.0
                              : ((ms.init_lake_volume + ms.init_chan_volume + ms.initial_surface_volume + s) -

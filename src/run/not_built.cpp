@@ -15,11 +15,6 @@ constexpr sv richards[] = {
     "RICHARDS_C_OPTION", "RICHARDS_UPPER_OPTION", "RICHARDS_ITER_MAX",
 };
 
-constexpr sv long_term[] = {
-    "LONG_TERM", "HMET_SURFAWAYS", "HMET_SAMSON", "HMET_ZUB",      "ET_CALC_PENMAN", "ET_CALC_DEARDORFF", "ALBEDO",
-    "VHEIGHT",   "TCOEFF",         "CANOPY",      "WILTING_POINT", "INIT_SWE_DEPTH", "SNOW_SWE_FILE",
-};
-
 constexpr sv sacramento[] = {"SACRAMENTO", "SACRAMENTO_PARS", "TOPO_INDEX"};
 
 constexpr sv groundwater[] = {
@@ -110,7 +105,6 @@ constexpr sv analyzers[] = {"ANALYZERS"};
 
 const not_built_process table[] = {
     {"Richards soil columns", richards},
-    {"Long-term runs with weather, evapotranspiration and snow", long_term},
     {"Sacramento soil-moisture accounting", sacramento},
     {"Groundwater", groundwater},
     {"Stream-aquifer seepage of the channels and channel lakes", channel_seepage},
