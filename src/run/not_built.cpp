@@ -20,8 +20,6 @@ constexpr sv long_term[] = {
     "VHEIGHT",   "TCOEFF",         "CANOPY",      "WILTING_POINT", "INIT_SWE_DEPTH", "SNOW_SWE_FILE",
 };
 
-constexpr sv sacramento[] = {"SACRAMENTO", "SACRAMENTO_PARS", "TOPO_INDEX"};
-
 constexpr sv groundwater[] = {
     "GW_SIMULATION",      "GW_ASSIGN_THETA",     "GW_LSOR_DIR",       "GW_TIMESTEP",       "GW_LSOR_CON",
     "SINGLE_UNSAT_SAT",   "GW_LEAKAGE_RATE",     "GW_RELAX_COEFF",    "GW_FLUXBOUNDTABLE", "GW_FLUX_BOUNDTABLE",
@@ -111,7 +109,6 @@ constexpr sv analyzers[] = {"ANALYZERS"};
 const not_built_process table[] = {
     {"Richards soil columns", richards},
     {"Long-term runs with weather, evapotranspiration and snow", long_term},
-    {"Sacramento soil-moisture accounting", sacramento},
     {"Groundwater", groundwater},
     {"Stream-aquifer seepage of the channels and channel lakes", channel_seepage},
     {"Mesh channel routing", channel_mesh},
