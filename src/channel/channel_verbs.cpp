@@ -60,7 +60,10 @@ void channel_start_event(model_state& ms) {
   ms.lake_evap_at_event_start = ms.lake_evap_total;
   if (!ms.chan_explicit) return;
   ms.vol_init_chan = 0.0;
-  const bool soil_keeps_channel = ms.infil_richards || ms.gw_simulation || ms.infil_redist || ms.infil_layered;
+  // Soils that feed the streams between events keep the channel's water:
+  // the Sacramento outflow enters every channel step, rain or not.
+  const bool soil_keeps_channel =
+      ms.infil_richards || ms.gw_simulation || ms.infil_redist || ms.infil_layered || ms.sacramento;
   if ((!soil_keeps_channel || ms.pass_started == 1) && !ms.read_chan_hotstart && !reset_channel_flow(ms)) return;
   if (ms.chan_lakes_on) ms.vol_init_lakes = chan_lake_volume_total(ms);
   ms.vol_init_chan = chan_storage_volume(ms);

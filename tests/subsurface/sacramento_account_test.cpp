@@ -118,11 +118,24 @@ TEST(SacramentoAccount, TheBalanceClosesAndNoStoreGoesNegativeOverExtremes) {
   wet.rexp = 1.5;  // a fractional power of the lower zone's deficiency
   wet.pfree = 0.5;
   wet.lz_coef = wet.lzsk * wet.lzfsm + wet.lzpk * wet.lzfpm;
+  // A percolation demand many times the upper free store: all of it drops
+  // at once, past the lower zone's capacity (the primary store has no
+  // upper limit).
+  sac_data overfilled = basin(10.0, 25.0, 10.0, 100.0, 100.0);
+  overfilled.uztwm = overfilled.lztwm = 10.0;
+  overfilled.uzfwm = 25.0;
+  overfilled.lzfsm = overfilled.lzfpm = 100.0;
+  overfilled.lzsk = overfilled.lzpk = 0.5;
+  overfilled.zperc = 250.0;
+  overfilled.rexp = 1.5;
+  overfilled.pfree = 0.0;
+  overfilled.lz_coef = overfilled.lzsk * overfilled.lzfsm + overfilled.lzpk * overfilled.lzfpm;
   sac_data dry = basin(0.0, 0.0, 0.0, 0.0, 0.0);
   dry.rexp = 1.5;
   const extreme cases[] = {
       {"wet, heavy input", wet, 80.0, 0.0},
       {"wet, input and demand", wet, 20.0, 5.0},
+      {"lower zone overfilled", overfilled, 30.0, 0.0},
       {"dry, small input", dry, 0.3, 0.2},
       {"dry, heavy input", dry, 60.0, 0.0},
   };
