@@ -194,6 +194,22 @@ TEST(CheckEnd, EndedEventMovesTheClocksToTheNextEvent) {
   EXPECT_DOUBLE_EQ(ms->channel_clock.next, t0 + 3.0);
 }
 
+TEST(CheckEnd, WithTheSacramentoAccountingTheStreamsKeepRunningBetweenEvents) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  long_term_after_rain(*ms);
+  ms->event_number = 1;
+  ms->event_start_times[1] = t0 + 3.0;
+  ms->chan_explicit = 1;
+  ms->chan_has_water = 1;
+  ms->sacramento = 1;
+  clock_set_interval(ms->channel_clock, 60.0);
+  ms->channel_clock.next = t0 + minute;
+  check_end(*ms);
+  EXPECT_EQ(ms->event_ended, 1);
+  EXPECT_DOUBLE_EQ(ms->channel_clock.next, t0 + minute);
+  EXPECT_EQ(ms->chan_has_water, 1);
+}
+
 TEST(CheckEnd, AfterTheLastEventTheClocksStay) {
   std::unique_ptr<model_state> ms = one_cell_run();
   long_term_after_rain(*ms);
