@@ -29,6 +29,8 @@ void channel_clock_setup(model_state& ms, const clock_setup_context& c) {
   else
     clock_set_times(ch, ms.run_start, ms.run_start + ch.interval_days);
   if (c.dated) clock_set_times(ch, c.dated_start, c.dated_start + ch.interval_days);
+  // The Sacramento outflow runs into the streams from the run's start, rain or not.
+  if (ms.sacramento) clock_set_times(ch, c.now, c.now + ch.interval_days);
   if (chan_lake_above_min(ms)) {
     clock_set_interval(ch, std::max(ms.time_step, 60.0));
     ms.chan_has_water = 1;

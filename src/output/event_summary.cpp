@@ -27,7 +27,7 @@ void write_heading(std::FILE* f, const model_state& ms) {
     if (ms.project.hmet_samson_on) {
       // The station's name: the leading capital letters of its field.
       std::string station;
-      for (char c : ms.hmet_station) {
+      for (char c : ms.hmet_values.station_name) {
         if (c < 'A' || c > 'Z') break;
         station += c;
       }
@@ -38,7 +38,7 @@ void write_heading(std::FILE* f, const model_state& ms) {
     const hmet_date& b = ms.hmet_last_date;
     std::fprintf(f, "Hydrometeorology data began on: %2.2d/%2.2d/%4d at %2d:00\n", a.month, a.day, a.year, a.hour);
     std::fprintf(f, "and ended on:                   %2.2d/%2.2d/%4d at %2d:00\n", b.month, b.day, b.year, b.hour);
-    std::fprintf(f, "The following number of hydromet. data points were repaired:%d\n", ms.hmet_repaired);
+    std::fprintf(f, "The following number of hydromet. data points were repaired:%d\n", ms.hmet_values.hmet_repaired);
     if (ms.project.et_calc_penman) std::fprintf(f, "Penman-Montieth evapotranspiration was calculated.\n");
     if (ms.project.et_calc_deardorff) std::fprintf(f, "Deardorff bare-soil evaporation was calculated.\n");
     if (ms.sacramento) std::fprintf(f, "Sacramento soil moisture accounting was used.\n");

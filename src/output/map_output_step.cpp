@@ -81,7 +81,7 @@ std::span<const double> map_values(model_state& ms, map_quantity q, std::vector<
     case map_q_depth:
       lake_depth_for_output(ms, ms.chan_lakes_on != 0, ms.map_depth);
       return cells(ms.map_depth);
-    case map_q_swe: return cells(ms.swe);
+    case map_q_swe: return cells(ms.snow_swe);
     case map_q_discharge: prepare_discharge(ms); return cells(ms.map_discharge);
     case map_q_rain: return cells(ms.rain_rate);
     case map_q_inf_depth: return cells(ms.inf_depth_acc);

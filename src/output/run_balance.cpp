@@ -84,7 +84,7 @@ double channel_volume(const model_state& ms) {
 double snow_volume(const model_state& ms) {
   if (!ms.snow_present) return 0.0;
   const double a = cell_area(ms);
-  return cell_sum(ms, [&](int j) { return inside(ms.swe.size(), j) ? ms.swe[j] * a : 0.0; });
+  return cell_sum(ms, [&](int j) { return inside(ms.snow_swe.size(), j) ? ms.snow_swe[j] * a : 0.0; });
 }
 
 }  // namespace

@@ -12,14 +12,14 @@
 #include "run/run_steps.h"
 
 double snow_water_volume(const model_state& ms) {
-  if (!ms.swe) return 0.0;
+  if (!ms.snow_swe) return 0.0;
   const double w2 = ms.gridsize * ms.gridsize;
-  const int n = std::min<int>(ms.num_cells, static_cast<int>(ms.swe.size()) - 1);
+  const int n = std::min<int>(ms.num_cells, static_cast<int>(ms.snow_swe.size()) - 1);
   const bool lakes = ms.chan_lakes_on && ms.lake_mask;
   double sum = 0.0;
   for (int j = 1; j <= n; ++j) {
     if (lakes && j < static_cast<int>(ms.lake_mask.size()) && ms.lake_mask[j] > 0) continue;
-    sum += ms.swe[j] * w2;
+    sum += ms.snow_swe[j] * w2;
   }
   return sum;
 }

@@ -15,10 +15,6 @@ constexpr sv richards[] = {
     "RICHARDS_C_OPTION", "RICHARDS_UPPER_OPTION", "RICHARDS_ITER_MAX",
 };
 
-constexpr sv long_term[] = {
-    "LONG_TERM", "HMET_SURFAWAYS", "HMET_SAMSON", "HMET_ZUB",      "ET_CALC_PENMAN", "ET_CALC_DEARDORFF", "ALBEDO",
-    "VHEIGHT",   "TCOEFF",         "CANOPY",      "WILTING_POINT", "INIT_SWE_DEPTH", "SNOW_SWE_FILE",
-};
 
 constexpr sv groundwater[] = {
     "GW_SIMULATION",      "GW_ASSIGN_THETA",     "GW_LSOR_DIR",       "GW_TIMESTEP",       "GW_LSOR_CON",
@@ -108,7 +104,6 @@ constexpr sv analyzers[] = {"ANALYZERS"};
 
 const not_built_process table[] = {
     {"Richards soil columns", richards},
-    {"Long-term runs with weather, evapotranspiration and snow", long_term},
     {"Groundwater", groundwater},
     {"Stream-aquifer seepage of the channels and channel lakes", channel_seepage},
     {"Mesh channel routing", channel_mesh},

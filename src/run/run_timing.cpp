@@ -35,7 +35,7 @@ double event_start(const model_state& ms, int index, double fallback) {
 void set_run_period(model_state& ms, bool rux_event) {
   const general_cards& g = ms.general;
   if (ms.long_term) {
-    const hmet_record& first = ms.hmet_values;
+    const hmet_date& first = ms.hmet_first_date;
     const hmet_date& last = ms.hmet_last_date;
     ms.run_start = julian_date(first.year, first.month, first.day, first.hour, 0, 0.0);
     ms.run_end = julian_date(last.year, last.month, last.day, last.hour, 0, 0.0);

@@ -15,13 +15,6 @@ constexpr double seconds_per_hour = 3600.0;
 // lztwc, lzfpc, lzfsc.
 void keep_current_contents(model_state& ms) { ms.sac_run.current = sac_init_store(ms.sac); }
 
-// Evaporation demand of the hour (mm): the basin-average actual
-// evapotranspiration of the weather hour. Runs without weather have none.
-double hourly_demand_mm(const model_state& ms) {
-  (void)ms;
-  return 0.0;
-}
-
 void first_step(model_state& ms) {
   const sac_data& s = ms.sac;
   ms.sac_inf_last = 0.0;
@@ -38,7 +31,9 @@ void sacramento_step(model_state& ms) {
   if (!ms.sacramento || ms.num_cells < 1 || !clock_due(clock, now, clock_tolerance_days)) return;
   ++ms.sac_step_count;
   if (!ms.sac_first_done) first_step(ms);
-  ms.sac_et = hourly_demand_mm(ms);
+  // The demand: the basin-average actual evapotranspiration of the weather
+  // hour (cm/h over the hour, 0 in runs without weather).
+  ms.sac_et = ms.aet_hour * 10.0;
   clock_mark_run(clock, now);
 
   const double to_m3 = ms.sac_area / 1000.0;  // mm over the watershed

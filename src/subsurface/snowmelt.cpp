@@ -1,9 +1,82 @@
 #include "subsurface/snowmelt.h"
 
+#include <cmath>
+
 #include "run/model_state.h"
 
-// Not built yet.
-double hmet_air_temperature(const model_state& ms) { return 0.0; }
+double next_cfgi(double cfgi, double t, double snow_cm) {
+  const double k = t < 0.0 ? 0.08 : 0.5;
+  const double next = 0.99875 * cfgi - (t / 24.0) * std::exp(-0.4 * k * snow_cm);
+  return next > 0.0 ? next : 0.0;
+}
 
-// Not built yet.
-int snowmelt_step(model_state& ms, double seconds) { return 1; }
+void update_cfgi(int n, double air_temp, const double* snow_swe, const lake_cells& lakes, double* cfgi_cell) {
+  if (cfgi_cell == nullptr) return;
+  for (int i = 1; i <= n; ++i) {
+    if (lakes.in_lake(i)) continue;
+    const double d = snow_swe != nullptr ? snow_swe[i] * 100.0 : 0.0;
+    cfgi_cell[i] = next_cfgi(cfgi_cell[i], air_temp, d);
+  }
+}
+
+double melt_depth(const melt_weather& w, const melt_constants& c, double rain_heat, double dt) {
+  const double t = w.air_temp;
+  const double es = std::exp(-4278.6 / (t + 242.8));
+  const double longwave = 4.956e-9 * std::pow(t + 273.15, 4.0);
+  const double wind = w.wind_speed * 0.0002 / 1000.0 * 3600.0;
+  const double energy = longwave - c.heat_loss + (es * 2.749e8 * w.rel_humidity / 100.0 - 6.11) * (600.0 * wind) +
+                        w.air_pressure * 0.00061 * 600.0 * wind * t + rain_heat;
+  const double m = energy / c.fusion_heat * dt / 360000.0;
+  return m > 0.0 ? m : 0.0;  // also a melt that is not a number
+}
+
+bool melt_snow(int n, const melt_weather& w, const melt_constants& c, double dt, const double* rain,
+               const lake_cells& lakes, double* snow_swe, double* ov_depth, double* melted) {
+  bool snow_left = false;
+  double total = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    if (lakes.in_lake(i) || !(snow_swe[i] > 0.0)) continue;
+    const double heat = rain != nullptr ? rain[i] / 10.0 * w.air_temp : 0.0;
+    double m = melt_depth(w, c, heat, dt);
+    if (m >= snow_swe[i]) {
+      m = snow_swe[i];
+      snow_swe[i] = 0.0;
+    } else {
+      snow_swe[i] -= m;
+    }
+    ov_depth[i] += m;
+    total += m;
+    if (snow_swe[i] > 0.0) snow_left = true;
+  }
+  if (melted != nullptr) *melted = total;
+  return snow_left;
+}
+
+lake_cells run_lake_cells(const model_state& ms) {
+  lake_cells l;
+  if (ms.project.overland_lake_map_on && ms.oland_lake_new) l.oland_lake_new = ms.oland_lake_new.data();
+  if (ms.chan_lakes_on && ms.lake_mask) l.lake_mask = ms.lake_mask.data();
+  return l;
+}
+
+double hmet_air_temperature(const model_state& ms) { return ms.hmet_values.air_temp; }
+
+int snowmelt_step(model_state& ms, double seconds, bool rain_heat) {
+  const int n = ms.num_cells;
+  if (!ms.snow_swe || !ms.ov_depth || n < 1) return 0;
+  const hmet_weather& h = ms.hmet_values;
+  const melt_weather w{h.air_temp, h.rel_humidity, h.air_pressure, h.wind_speed};
+  const melt_constants c{ms.snow_latent_heat, ms.snow_longwave_offset};
+  const double* rain = nullptr;
+  if (rain_heat) rain = ms.interception && ms.net_rain ? ms.net_rain.data() : (ms.rain_rate ? ms.rain_rate.data() : nullptr);
+  double melted = 0.0;
+  const bool left = melt_snow(n, w, c, seconds, rain, run_lake_cells(ms), ms.snow_swe.data(), ms.ov_depth.data(),
+                              &melted);
+  return left ? 1 : 0;
+}
+
+void update_cfgi(model_state& ms) {
+  if (!ms.cfgi_cell) return;
+  update_cfgi(ms.num_cells, ms.hmet_values.air_temp, ms.snow_swe ? ms.snow_swe.data() : nullptr, run_lake_cells(ms),
+              ms.cfgi_cell.data());
+}

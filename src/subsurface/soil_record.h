@@ -10,16 +10,11 @@
 
 #include "run/alloc.h"
 #include "run/clock.h"
+#include "subsurface/hmet_record.h"
 #include "subsurface/sac_record.h"
 
 // Date of one hour of the weather data.
 struct hmet_date {
-  int year = 0, month = 0, day = 0, hour = 0;
-};
-
-// The current hour of the weather data: its date (the hourly values belong
-// to the weather reader).
-struct hmet_record {
   int year = 0, month = 0, day = 0, hour = 0;
 };
 
@@ -51,14 +46,26 @@ struct soil_record {
   // infiltration, direct evaporation and groundwater recharge.
   double exfil_total = 0.0, run_evap_vol = 0.0, run_infil_vol = 0.0, run_direct_evap_vol = 0.0,
          run_recharge_vol = 0.0;
-  // Date of the current weather hour and of the last hour of the weather data.
-  hmet_record hmet_values;
-  hmet_date hmet_last_date;
-  // For the event summary: the first hour of the weather data, the values
-  // the weather reader repaired and the station field of the data.
-  hmet_date hmet_first_date;
-  int hmet_repaired = 0;
-  std::string hmet_station;
+  // The current weather hour as read (after the count pass: the first
+  // record's date and the last one's), and what the reader keeps between
+  // its calls; both start afresh with the count pass of every run.
+  hmet_weather hmet_values;
+  hmet_reader hmet_store;
+  // The first and the last hour of the weather data, hour 24 rolled into
+  // the next day (the run's period and the event summary).
+  hmet_date hmet_first_date, hmet_last_date;
+  // The weather step: its first step of the run is still to come (the skip
+  // to a given start date), console lines since the last flush.
+  int hmet_first_step = 1;
+  int hmet_flush_lines = 0;
+  // The hour's basin averages: water content, actual evapotranspiration
+  // (cm/h), infiltration rate (cm/h) and bottom drainage (cm).
+  double theta_avg = 0.0, aet_hour = 0.0, avg_inf_rate = 0.0, avg_bottom_drain = 0.0;
+  // The evapotranspiration step: evaporated volume of the run (m3) and at the
+  // previous weather hour, the depth of its last step summed over the cells
+  // (m), the evapotranspiration of cells whose water table reaches the
+  // surface (m) and the infiltration handed to the zone (m).
+  double tot_et_vol = 0.0, tot_et_vol_prev = 0.0, et_step_depth = 0.0, exfil_et_total = 0.0, tot_inf_depth = 0.0;
   // Infiltration method switches (methods 1 to 4) and the layered-redistribution switch.
   int infil_green_ampt = 0, infil_redist = 0, infil_layered = 0, infil_richards = 0;
   int layered_redist = 0;
@@ -121,9 +128,12 @@ struct soil_record {
   // boundary (1 flux, 2 head, 3 saturated surface).
   array1d<int> num1, num2, num3, numcells, numtot, bound_type;
   // Long-term runs; the last three with Penman-Monteith.
-  array1d<double> pet_rate, et_demand_rate, et_albedo, swe, cfgi_cell, root_depth, surf_et_acc, sm_top_drain_acc,
+  array1d<double> pet_rate, et_demand_rate, et_albedo, snow_swe, cfgi_cell, root_depth, surf_et_acc, sm_top_drain_acc,
       melt_vol_acc;
   array1d<double> et_veg_height, et_trans_coef, et_canopy_res;
+  // Long-term runs: the surface temperature (K) and the energy-balance
+  // residual (kW/m2) of the last weather hour.
+  array1d<double> surf_temp, energy_resid;
   // Richards, groundwater and channel processes: [0..max(N, richards_max_nodes)],
   // the heads at the start of a Richards sub-step.
   array1d<double> PHEADOLD;

@@ -175,7 +175,12 @@ bool take_initial_volumes(model_state& ms, double area) {
         ms.unsat_water_total += ms.sm_store[k] / 100.0 * area;
     }
   }
-  if (et_soil) ms.init_unsat_vol = ms.unsat_water_total;
+  if (et_soil) {
+    ms.init_unsat_vol = ms.unsat_water_total;
+    // The run's balance starts from the zone's water.
+    ms.init_simple_soil_volume = ms.init_simple_soil_vol;
+    ms.init_soil_volume = ms.init_unsat_vol;
+  }
   ms.water_total = ms.unsat_water_total + ms.gw_water_total;
   return true;
 }

@@ -31,10 +31,11 @@ void end_soil_event(model_state& ms);
 // Water held by the Sacramento zones (m3).
 double sacramento_storage(const model_state& ms);
 
-// Weather file reader. First call 1 (counting mode, once at set-up of a
-// long-term run): reads the whole file, puts the date of its first record
-// into the date of ms.hmet_values and that of its last into
-// ms.hmet_last_date (an hour may be 24 in either) and rewinds the file.
-// First call 2: each call reads one hourly record. Returns 0, or -1 or 1
-// after its own format message.
+// The run's weather file (card hmet_zub, hmet_samson or hmet_surfaways).
+// first_call 1, once at set-up of a long-term run: the count pass, which
+// puts the first record's date into the date of ms.hmet_values and the last
+// one's into its end date (an hour may be 24 in either), rewinds the file
+// and makes the next call a record read; returns 0, or nonzero after its own
+// message with code 4000 pending. 2 and up: reads the next weather hour into
+// ms.hmet_values; returns 0, or -1 at the end of the data.
 int read_hmet(model_state& ms, int first_call);

@@ -21,7 +21,7 @@ constexpr int swe_uniform = 3;
 // Snow water equivalent at the start of a long-term run.
 bool read_starting_snow(model_state& ms) {
   const project_cards& p = ms.project;
-  if (!ms.long_term || !ms.swe) return true;
+  if (!ms.long_term || !ms.snow_swe) return true;
   std::string source;
   if (p.init_swe_depth == swe_from_map) {
     setup_notice(ms, "reading initial snow swe map from file: %s\n", p.init_swe_depth_map.c_str());
@@ -30,15 +30,20 @@ bool read_starting_snow(model_state& ms) {
                           p.init_swe_depth_map);
       return false;
     }
-    if (!read_cell_map(ms, ms.init_snow_file, p.init_swe_depth_map, cell_output(ms.swe))) return false;
+    if (!read_cell_map(ms, ms.init_snow_file, p.init_swe_depth_map, cell_output(ms.snow_swe))) return false;
     source = map_source("INIT_SWE_DEPTH", p.init_swe_depth_map);
   } else if (p.init_swe_depth == swe_uniform) {
-    for (int i = 1; i <= ms.num_cells; ++i) ms.swe[static_cast<std::size_t>(i)] = p.init_swe_depth_value;
+    for (int i = 1; i <= ms.num_cells; ++i) ms.snow_swe[static_cast<std::size_t>(i)] = p.init_swe_depth_value;
     source = "the uniform value of card INIT_SWE_DEPTH";
   } else {
     return true;
   }
-  return check_cell_values(ms, cell_output(ms.swe), "initial snow water equivalent (m)", source, 0.0, no_limit);
+  if (!check_cell_values(ms, cell_output(ms.snow_swe), "initial snow water equivalent (m)", source, 0.0, no_limit))
+    return false;
+  // Snow lying at the start melts like snow that fell.
+  for (int i = 1; i <= ms.num_cells; ++i)
+    if (ms.snow_swe[static_cast<std::size_t>(i)] > 0.0) ms.snow_present = 1;
+  return true;
 }
 
 // Moves a clock's next run back to t when it lies later, and its last run

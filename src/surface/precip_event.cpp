@@ -684,7 +684,8 @@ void no_further_event(model_state& ms) {
 // The event just read against the weather data of a long-term run.
 bool event_within_weather(const model_state& ms) {
   const std::array<int, 5>& r = ms.precip_in.first_record_date;
-  const gauge_check_date s{ms.hmet_values.year, ms.hmet_values.month, ms.hmet_values.day, ms.hmet_values.hour};
+  const gauge_check_date s{ms.hmet_first_date.year, ms.hmet_first_date.month, ms.hmet_first_date.day,
+                           ms.hmet_first_date.hour};
   const gauge_check_date e{ms.hmet_last_date.year, ms.hmet_last_date.month, ms.hmet_last_date.day,
                            ms.hmet_last_date.hour};
   return check_gauge_dates(s, e, gauge_check_date{r[0], r[1], r[2], r[3]});

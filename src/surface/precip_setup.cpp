@@ -9,6 +9,7 @@
 #include "run/file_handle.h"
 #include "run/model_state.h"
 #include "run/run_record.h"
+#include "subsurface/hmet_files.h"
 #include "subsurface/subsurface_steps.h"
 #include "surface/precip_event.h"
 #include "surface/radar.h"
@@ -33,13 +34,18 @@ void stop_with_own_message() {
 
 bool rux_list_requested(const project_cards& p) { return p.rux && p.rux_event_num_on && p.rux_event_num == 0; }
 
-// The first and last hour of the weather data of a long-term run.
-void weather_period(model_state& ms) {
-  read_hmet(ms, 1);
-  hmet_record& first = ms.hmet_values;
+// The first and last hour of the weather data of a long-term run; false
+// after the count pass refused the file (its code is pending).
+bool weather_period(model_state& ms) {
+  if (read_hmet(ms, 1) != 0) return false;
+  const hmet_weather& w = ms.hmet_values;
+  hmet_date& first = ms.hmet_first_date;
+  first = {w.hmet_year, w.hmet_month, w.hmet_day, w.hmet_hour};
   roll_hour_24(first.year, first.month, first.day, first.hour);
   hmet_date& last = ms.hmet_last_date;
+  last = {w.hmet_end_year, w.hmet_end_month, w.hmet_end_day, w.hmet_end_hour};
   roll_hour_24(last.year, last.month, last.day, last.hour);
+  return true;
 }
 
 // Opens the optimisation output of a calibration run; false after a reported failure.
@@ -144,7 +150,7 @@ void write_rux_list(model_state& ms) {
 void init_precip_events(model_state& ms) {
   const project_cards& p = ms.project;
   precip_input& pin = ms.precip_in;
-  if (ms.long_term) weather_period(ms);
+  if (ms.long_term && !weather_period(ms)) return;
   ms.event_number = 0;
   ms.events_ended = 0;
   pin.events_read = 0;

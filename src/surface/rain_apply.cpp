@@ -173,7 +173,7 @@ void apply_precip(model_state& ms) {
   cells.rain_rate = cell_data(ms.rain_rate, n);
   cells.ov_depth = cell_data(ms.ov_depth, n);
   cells.ov_dh = cell_data(ms.ov_dh, n);
-  cells.swe = cell_data(ms.swe, n);
+  cells.swe = cell_data(ms.snow_swe, n);
   // Rain on a channel lake goes straight into its volume.
   if ((cells.chan_lake_mask = chan_lake_cells(ms)) != nullptr) {
     cells.chan_lake_rain = ms.lake_volume.data();

@@ -68,10 +68,8 @@ TEST_P(RefusedCard, StopsTheRunNamingTheCard) {
 // the user wrote them, in any case.
 const refused_card refused_cards[] = {
     {"INF_RICHARDS", "INF_RICHARDS"},
-    {"LONG_TERM", "LONG_TERM"},
     {"GW_SIMULATION", "GW_SIMULATION"},
     {"STREAM_LOSS", "STREAM_LOSS"},
-    {"SNOW_SWE_FILE swe.out", "SNOW_SWE_FILE"},
     {"chan_mesh", "CHAN_MESH"},
     {"XYBDYINPUT_OVDEP xy.txt", "XYBDYINPUT_OVDEP"},
     {"SOIL_EROSION", "SOIL_EROSION"},

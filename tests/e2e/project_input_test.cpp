@@ -102,7 +102,8 @@ const input_case project_input_cases[] = {
     stops_with("no_outslope", "no_outslope.prj", "\nError: Outlet slope not specified.\n"),
     // Long-term runs are not in this build yet: the card is refused before the option checks.
     stops_with("long_term_without_evapotranspiration", "long_term_no_et.prj",
-               "not available in this build: LONG_TERM\n"),
+               "Error: You have specified neither the Penman Montieth or Deardorff\n"
+               "evapo-transpiration calculation methods.  One method must be \n"),
     stops_with("map_type_4_is_not_built_in", "map_type_4.prj",
                "\nError: TORVA not compiled with ZERN, but ZERN file format specified\n"),
     stops_with("rux_without_virn", "rux_alone.prj",

@@ -1,6 +1,7 @@
 // The Sacramento accounting through the real binary, on the 1 x 5 strip of
 // tests/data/sacramento_run (100 m cells, 50,000 m2, the two-link stream of
-// the channel runs), a day without rain or evaporation. The upper free
+// the channel runs): an event run of a day without rain or evaporation, and
+// a long-term run of two days of weather around a trace of rain. The upper free
 // water is empty and the lower tension water full, so the hourly outflow is
 // the recession of the two lower free stores alone: hour k gives
 // C_k = 500 mm x 0.01 x 0.99^(k-1) + 50 mm x 0.1 x 0.9^(k-1), a discharge of
@@ -88,6 +89,37 @@ TEST(SacramentoE2E, InDryWeatherTheOutletFollowsTheLowerZoneRecession) {
                     value_after(summary, "Final volume in channels="),
                 lateral, 0.05);
   }
+}
+
+TEST(SacramentoE2E, ALongTermRunFeedsTheStreamsBeforeAndAfterItsEvent) {
+  // 48 hours of weather with a trace of rain at 02:00 and an event cutoff
+  // below the baseflow: the streams run from the first hour, and the run
+  // ends with the weather data. Evaporation draws on the upper tension
+  // water alone, so the lower-zone recession holds by hand.
+  temp_dir dir;
+  fs::copy(fixture, dir.path(), fs::copy_options::recursive);
+  e2e_case c;
+  c.args = {"long_term.prj"};
+  const e2e_result r = run_torva(c, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::istringstream hyd(read_file(dir / "sig.hyd"));
+  std::vector<double> q;
+  double t = 0.0, v = 0.0;
+  while (hyd >> t >> v) q.push_back(v);  // one line per hour from 0 h
+  ASSERT_EQ(q.size(), 49u);
+  for (int k = 2; k <= 48; ++k) {
+    const double by_hand = hour_outflow_mm(k) * 50000.0 / 1000.0 / 3600.0;
+    EXPECT_NEAR(q[static_cast<std::size_t>(k)], by_hand, 1e-3 * by_hand) << "hour " << k;
+  }
+  const std::string summary = read_file(dir / "summary.txt");
+  EXPECT_NE(summary.find("Sacramento soil moisture accounting was used.\n"), std::string::npos);
+  const std::string finals = summary.substr(summary.find("Final state variable values:"));
+  EXPECT_NEAR(value_after(finals, "lzfpc:"), 500.0 * std::pow(0.99, 49), 1e-3);
+  EXPECT_NEAR(value_after(finals, "lzfsc:"), 50.0 * std::pow(0.9, 49), 1e-3);
+  const double aet = value_after(summary, "AET calculated by Sacramento (mm):");
+  EXPECT_GT(aet, 1.0);
+  EXPECT_NEAR(value_after(finals, "uztwc:"), 20.0 - aet, 2e-3);
+  EXPECT_LT(std::fabs(value_after(summary, "Sacramento simulation total residual water balance:")), 1e-10);
 }
 
 TEST(SacramentoE2E, ARefusedParameterFileIsNamedWithItsLine) {

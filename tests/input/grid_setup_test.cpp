@@ -95,7 +95,7 @@ TEST_F(CellArrays, PlainRunHasTheAlwaysArraysOnly) {
   for (const array1d<int>* a : {&ms().rightcon, &ms().leftcon, &ms().belowcon, &ms().abovecon, &ms().yes_exfil})
     EXPECT_EQ(a->size(), 4u);
   for (const array1d<double>* a : {&ms().max_depth, &ms().map_discharge, &ms().ksat, &ms().theta_init,
-                                   &ms().net_rain, &ms().swe, &ms().elevgw, &ms().gw_kx, &ms().A})
+                                   &ms().net_rain, &ms().snow_swe, &ms().elevgw, &ms().gw_kx, &ms().A})
     EXPECT_FALSE(*a);
   EXPECT_FALSE(ms().oland_lake_mask);
   EXPECT_FALSE(ms().THETA_ML);
@@ -112,7 +112,7 @@ TEST_F(CellArrays, CardsAndMethodsAddTheirArrays) {
   alloc_cell_arrays(ms());
   EXPECT_EQ(error_record.stop, 0);
   for (const array1d<double>* a : {&ms().max_depth, &ms().map_discharge, &ms().net_rain, &ms().intercept_storage,
-                                   &ms().ksat, &ms().theta_init, &ms().theta_wet, &ms().sm_store, &ms().swe,
+                                   &ms().ksat, &ms().theta_init, &ms().theta_wet, &ms().sm_store, &ms().snow_swe,
                                    &ms().root_depth})
     EXPECT_EQ(a->size(), 4u);
   EXPECT_EQ(ms().iter_pond_1.size(), 4u);

@@ -334,7 +334,7 @@ TEST(InitRunClocks, LongTermDryStartWaitsForFirstEvent) {
   auto ms = clock_state();
   ms->long_term = 1;
   ms->num_events = 2;
-  ms->hmet_values = {2001, 6, 1, 0};
+  ms->hmet_first_date = {2001, 6, 1, 0};
   ms->hmet_last_date = {2001, 6, 30, 23};
   ms->infil_redist = 1;
   ms->evapotranspiration = 1;
@@ -374,7 +374,7 @@ TEST(InitRunClocks, LongTermWithStartDateSkipsEarlierEvents) {
   auto ms = clock_state();
   ms->long_term = 1;
   ms->num_events = 2;
-  ms->hmet_values = {2001, 5, 1, 0};
+  ms->hmet_first_date = {2001, 5, 1, 0};
   ms->hmet_last_date = {2001, 7, 1, 0};
   ms->general.start_date = {2001, 6, 2};
   ms->general.start_time = {6, 30};
@@ -401,7 +401,7 @@ TEST(InitRunClocks, StartDateAfterLastEventLeavesRainNeverDue) {
   auto ms = clock_state();
   ms->long_term = 1;
   ms->num_events = 2;
-  ms->hmet_values = {2001, 5, 1, 0};
+  ms->hmet_first_date = {2001, 5, 1, 0};
   ms->hmet_last_date = {2001, 7, 1, 0};
   ms->general.start_date = {2001, 6, 20};
   ms->infil_green_ampt = 1;

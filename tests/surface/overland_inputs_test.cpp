@@ -45,7 +45,7 @@ struct run_fixture {
         if (active[r - 1][c - 1] == '1') m.mask[static_cast<std::size_t>(r)][c] = ++n;
     m.num_cells = n;
     for (array1d<double>* a : {&m.elevation, &m.ov_depth, &m.ov_depth_old, &m.retention_depth, &m.roughness,
-                               &m.intercept_capacity, &m.intercept_coeff, &m.swe})
+                               &m.intercept_capacity, &m.intercept_coeff, &m.snow_swe})
       alloc_1d_double(*a, n, "test");
     error_record.clear();
     summary_log = nullptr;
@@ -551,7 +551,7 @@ TEST(OverlandInputsStartingWater, SnowByMode) {
     f.ms->project.init_swe_depth = 3;
     f.ms->project.init_swe_depth_value = 0.2;
     f.run(init_surface_water);
-    EXPECT_EQ(f.cells(f.ms->swe), (std::vector<double>(5, 0.2)));
+    EXPECT_EQ(f.cells(f.ms->snow_swe), (std::vector<double>(5, 0.2)));
   }
   {
     run_fixture f;
@@ -561,7 +561,7 @@ TEST(OverlandInputsStartingWater, SnowByMode) {
     f.run(init_surface_water);
     ASSERT_FALSE(f.stopped) << f.out;
     EXPECT_TRUE(contains(f.out, "reading initial snow swe map from file: " + data + "swe.map\n"));
-    EXPECT_EQ(f.cells(f.ms->swe), (std::vector<double>{0.1, 0.2, 0.3, 0.4, 0.5}));
+    EXPECT_EQ(f.cells(f.ms->snow_swe), (std::vector<double>{0.1, 0.2, 0.3, 0.4, 0.5}));
     EXPECT_FALSE(f.ms->init_snow_file.is_open());
   }
   {
@@ -578,7 +578,7 @@ TEST(OverlandInputsStartingWater, SnowByMode) {
     f.ms->project.init_swe_depth = 3;
     f.ms->project.init_swe_depth_value = 0.2;
     f.run(init_surface_water);
-    EXPECT_EQ(f.cells(f.ms->swe), (std::vector<double>(5, 0.0)));
+    EXPECT_EQ(f.cells(f.ms->snow_swe), (std::vector<double>(5, 0.0)));
   }
 }
 

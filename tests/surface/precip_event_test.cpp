@@ -406,7 +406,7 @@ class ReadPrecipEvent : public ::testing::Test {
     ms->event_start_times[0] = first_start;
     ms->event_start_times[1] = second_start;
     ms->time_tolerance = clock_tolerance_days;
-    ms->hmet_values = {2000, 1, 1, 0};
+    ms->hmet_first_date = {2000, 1, 1, 0};
     ms->hmet_last_date = {2000, 12, 31, 0};
   }
   void TearDown() override { error_record.clear(); }

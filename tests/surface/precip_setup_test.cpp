@@ -63,7 +63,17 @@ class PrecipScan : public ::testing::Test {
 
   void SetUp() override { error_record.clear(); }
   void TearDown() override { error_record.clear(); }
+  // A long-term run reads its weather file first: two hours of 1 June
+  // 2000, its end-of-file notice silenced.
+  void give_weather() {
+    if (!ms->long_term || ms->hmet_file.is_open()) return;
+    write_file(dir / "weather.txt", "2000 6 1 0 29.92 50 0 5 60 0 0\n2000 6 30 23 29.92 50 0 5 60 0 0\n");
+    ASSERT_TRUE(open_file_handle(ms->hmet_file, (dir / "weather.txt").string(), "r"));
+    ms->project.hmet_zub_on = 1;
+    ms->super_quiet = 1;
+  }
   void scan(const std::string& text) {
+    give_weather();
     write_file(dir / "rain.txt", text);
     ASSERT_TRUE(open_file_handle(ms->precip_file_file, (dir / "rain.txt").string(), "r"));
     ms->precip.precip_file = "rain.txt";

@@ -1,0 +1,96 @@
+// The evapotranspiration step of infiltration methods 2 and 3: the soil of
+// each cell as the accounting zone sees it, and the step at its clock.
+#include <cstddef>
+
+#include "run/model_state.h"
+#include "subsurface/et_zone.h"
+#include "subsurface/subsurface_steps.h"
+
+namespace {
+
+template <class A>
+auto* data_or_null(A& a) {
+  return a ? a.data() : nullptr;
+}
+
+// Redistribution method: the cell's own soil values, one conductivity.
+zone_soil redist_soil(const void* context, int i) {
+  const model_state& ms = *static_cast<const model_state*>(context);
+  const auto k = static_cast<std::size_t>(i);
+  zone_soil s;
+  s.top = ms.top_layer_depth;
+  s.upper = {ms.soil_porosity[k], ms.resid_sat[k], ms.ga_col6_theta[k], ms.wilt_point[k]};
+  s.lower = s.upper;
+  s.ks_m_s = ms.ksat[k];
+  s.pore_index = ms.pore_dist_index[k];
+  return s;
+}
+
+// Slots of a soil type's values (layer 1; layers 2 and 3 follow).
+constexpr std::size_t ks_slot = 4, lambda_slot = 25, porosity_slot = 7, field_slot = 16, wilt_slot = 13,
+                      residual_slot = 19, thickness_slot = 22;
+
+// Multi-layer method: layer 1 for the upper accounting layer, layer 2 for the lower.
+zone_soil layered_soil(const void* context, int i) {
+  const model_state& ms = *static_cast<const model_state*>(context);
+  const auto k = static_cast<std::size_t>(i);
+  const auto& v = ms.soil_param_table[static_cast<std::size_t>(ms.soiltype[k])].values;
+  zone_soil s;
+  s.layered = true;
+  s.top = v[thickness_slot];
+  for (std::size_t j = 0; j < 2; ++j) {
+    zone_layer& l = j == 0 ? s.upper : s.lower;
+    l = {v[porosity_slot + j], v[residual_slot + j], v[field_slot + j], v[wilt_slot + j]};
+  }
+  for (std::size_t j = 1; j <= 3; ++j) {
+    s.ks_cm_h[j] = v[ks_slot + j - 1];
+    s.lambda[j] = v[lambda_slot + j - 1];
+  }
+  s.third = ms.sm_depth[k] >= v[thickness_slot] + v[thickness_slot + 1];
+  return s;
+}
+
+}  // namespace
+
+void et_step(model_state& ms) {
+  const bool et_soil_on = ms.infil_redist || ms.infil_layered;
+  if (!et_soil_on || !clock_due(ms.et_clock, ms.current_time, clock_tolerance_days)) return;
+  if (!ms.sm_depth || !ms.ov_depth || !ms.yes_exfil) return;
+  if (ms.infil_layered && ms.soil_param_table.empty()) return;
+  const double dt = clock_elapsed_s(ms.et_clock, ms.current_time);
+
+  et_zone_arrays a;
+  a.sm_depth = ms.sm_depth.data();
+  a.sm_top_store = ms.sm_top_store.data();
+  a.sm_low_store = ms.sm_low_store.data();
+  a.sm_store = ms.sm_store.data();
+  a.inf_since_et = ms.inf_since_et.data();
+  a.gw_recharge = ms.gw_recharge.data();
+  a.cum_gw_recharge = ms.cum_gw_recharge.data();
+  a.sm_drain_acc = ms.sm_drain_acc.data();
+  a.sm_top_drain_acc = data_or_null(ms.sm_top_drain_acc);
+  a.surf_et_acc = data_or_null(ms.surf_et_acc);
+  a.ov_depth = ms.ov_depth.data();
+  a.yes_exfil = ms.yes_exfil.data();
+  a.pet_rate = data_or_null(ms.pet_rate);
+  a.et_demand_rate = data_or_null(ms.et_demand_rate);
+  a.rain_rate = data_or_null(ms.rain_rate);
+  a.snow_swe = ms.snow_present ? data_or_null(ms.snow_swe) : nullptr;
+  a.lakes = run_lake_cells(ms);
+  const et_zone_switches s{ms.long_term != 0, ms.project.et_calc_penman != 0};
+
+  const et_zone_totals t = ms.infil_layered ? draw_et_zone(ms.num_cells, dt, s, a, layered_soil, &ms)
+                                            : draw_et_zone(ms.num_cells, dt, s, a, redist_soil, &ms);
+  ms.et_step_depth = t.et_depth;
+  ms.exfil_et_total += t.exfil_et;
+  ms.tot_inf_depth += t.inf_depth;
+  clock_mark_run(ms.et_clock, ms.current_time);
+  const double area = ms.gridsize * ms.gridsize;
+  ms.tot_et_vol += area * t.et_depth;
+  // The run's balance: evaporation, of it the direct evaporation of surface
+  // water, and the flux out of the bottom of the zone.
+  ms.run_evap_vol += area * t.et_depth;
+  ms.event_evap_vol += area * t.et_depth;
+  ms.run_direct_evap_vol += area * t.surface_et;
+  ms.downward_flux_total += area * t.bottom_drain;
+}

@@ -1,0 +1,77 @@
+#include "subsurface/weather_averages.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+
+#include "input/mapping_table_file.h"
+#include "run/error_record.h"
+#include "run/model_state.h"
+#include "subsurface/snowmelt.h"
+
+namespace {
+
+constexpr std::size_t porosity_slot = 7, thickness_slot = 22;
+
+}  // namespace
+
+basin_hour basin_averages(model_state& ms) {
+  basin_hour b;
+  const bool zone = ms.infil_redist || ms.infil_layered;
+  const lake_cells lakes = run_lake_cells(ms);
+  double inf = 0.0, drain = 0.0, theta = 0.0, pet = 0.0, cfgi = 0.0, l1 = 0.0, l2 = 0.0;
+  int n1 = 0, n2 = 0;
+  for (int i = 1; i <= ms.num_cells; ++i) {
+    if (lakes.in_lake(i)) continue;
+    const auto k = static_cast<std::size_t>(i);
+    ++b.cells;
+    inf += ms.inf_rate[k];
+    drain += ms.gw_recharge[k];
+    const auto* v = ms.infil_layered ? &ms.soil_param_table[static_cast<std::size_t>(ms.soiltype[k])].values : nullptr;
+    const double top = v != nullptr ? (*v)[thickness_slot] : ms.top_layer_depth;
+    // Richards columns keep surf_theta at the content of their first node.
+    if (zone) {
+      if (ms.sm_depth[k] < 1e-16)
+        ms.surf_theta[k] = v != nullptr ? (*v)[porosity_slot] : ms.soil_porosity[k];
+      else
+        ms.surf_theta[k] = ms.sm_top_store[k] / top;
+    }
+    if (std::isnan(ms.surf_theta[k]))
+      print_message(summary_log, mapping_format("Theta_all for cell %d is not a number \n", i));
+    theta += ms.surf_theta[k];
+    if (zone) {
+      const double x = ms.sm_depth[k];
+      if (top < x) {
+        l1 += ms.sm_top_store[k] / top;
+        l2 += ms.sm_low_store[k] / (x - top);
+        ++n1;
+        ++n2;
+      } else if (x > 1e-16) {
+        l1 += ms.sm_top_store[k] / x;
+        ++n1;
+      }
+    }
+    if (ms.pet_rate) pet += ms.pet_rate[k] * 3600.0;
+    if (ms.cfgi_cell) cfgi += ms.cfgi_cell[k];
+  }
+  if (b.cells > 0) {
+    const double n = b.cells;
+    b.inf_rate = inf / n;
+    b.bottom_drain = drain / n;
+    b.theta = theta / n;
+    b.pet = pet / n;
+    b.cfgi = cfgi / n;
+  }
+  if (n1 > 0) b.layer1 = l1 / n1;
+  if (n2 > 0) b.layer2 = l2 / n2;
+  return b;
+}
+
+std::string evap_out_line(int year, int month, int day, int hour, const basin_hour& b, double aet_hour,
+                          double air_temp, bool layers) {
+  std::string line = mapping_format("%d/%d/%d  %2d:00 %12.6lf %12.6lf %12.6lf %12.6lf %12.6lf %12.6lf %12.6lf", year,
+                                    month, day, hour, b.theta, b.pet, aet_hour, b.inf_rate, b.bottom_drain, b.cfgi,
+                                    air_temp);
+  if (layers) line += mapping_format("%12.6lf   %12.6lf", b.layer1, b.layer2);
+  return line + "\n";
+}

@@ -1,0 +1,156 @@
+// Long-term runs through the real binary, on tests/data/long_term: five
+// 100 m cells of Green-Ampt soil with redistribution and a 40 cm moisture
+// zone, Deardorff evaporation, two days of hourly ZUB weather for 1-2 June
+// 2000 (hour 3 of 1 June misses its temperature) and one half-hour storm at
+// 14:00 on 1 June. The run ends when the storm's event has ended.
+// samson_leap.prj drives the same watershed with SAMSON weather whose first
+// line is hour 24 of 28 February 1996.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "e2e_harness.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace torva_test {
+namespace {
+
+const std::string fixture = std::string(TORVA_TEST_DATA) + "/long_term";
+const std::string weather = std::string(TORVA_TEST_DATA) + "/weather/";
+
+// Copies the fixture, puts `replace` in place of the line starting with
+// `card` of long_term.prj when given, and runs the arguments.
+e2e_result run_long_term(temp_dir& dir, std::vector<std::string> args, const std::string& card = "",
+                         const std::string& replace = "", const std::string& threads = "") {
+  fs::copy(fixture, dir.path(), fs::copy_options::recursive);
+  if (!card.empty()) {
+    std::istringstream in(read_file(dir / "long_term.prj"));
+    std::string text, line;
+    while (std::getline(in, line)) text += (line.rfind(card, 0) == 0 ? replace : line) + "\n";
+    write_file(dir / "long_term.prj", text);
+  }
+  e2e_case c;
+  c.args = std::move(args);
+  if (!threads.empty()) c.env = {{"OMP_NUM_THREADS", threads}};
+  return run_torva(c, dir.path().string());
+}
+
+int line_count(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+TEST(LongTerm, RunsHourByHourWritingOneEvapOutLinePerWeatherHour) {
+  temp_dir dir;
+  const e2e_result r = run_long_term(dir, {"long_term.prj"});
+  SCOPED_TRACE(r.out);
+  ASSERT_EQ(r.status, 0);
+  // Hours 0 to 15 of 1 June: the storm's event ends in the pass after 15:00.
+  EXPECT_NE(r.out.find("2000/6/1  0:00 PET cm/h 0.0000 AET cm/h 0.0000 Infil cm/h 0.0000 Theta  0.15 \n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("2000/6/1 15:00 PET cm/h "), std::string::npos);
+  const std::string evap = read_file(dir / "evap_out");
+  EXPECT_EQ(line_count(evap), 1 + 16);
+  const std::regex line(
+      "2000/6/1  [ 1][0-9]:00( {1,5}-?[0-9]+\\.[0-9]{6}){7}( {1,5}-?[0-9]+\\.[0-9]{6})   ( {1,5}-?[0-9]+\\.[0-9]{6})");
+  std::istringstream in(evap);
+  std::string l;
+  std::getline(in, l);
+  EXPECT_EQ(l.rfind("yr/mo/day  hour     avg_theta    avg_pot", 0), 0u);
+  while (std::getline(in, l)) EXPECT_TRUE(std::regex_match(l, line)) << l;
+  // Hour 3 repeats the temperature last read at hour 3 (none yet: 0 F).
+  EXPECT_NE(evap.find("2000/6/1   3:00 "), std::string::npos);
+  EXPECT_NE(evap.find("   -17.777778    "), std::string::npos);
+
+  const std::string summary = read_file(dir / "summary.txt");
+  EXPECT_NE(summary.find("Hydrometeorology data began on: 06/01/2000 at  0:00\n"
+                         "and ended on:                   06/02/2000 at 23:00\n"
+                         "The following number of hydromet. data points were repaired:1\n"),
+            std::string::npos);
+  EXPECT_NE(summary.find("Deardorff bare-soil evaporation was calculated.\n"), std::string::npos);
+  // The soil zone's water balance closes: the rain went into the soil, part
+  // of the soil water evaporated.
+  EXPECT_NE(summary.find("Overall mass balance error =                             -0.000000 percent"),
+            std::string::npos);
+  EXPECT_NE(summary.find("Simple soil moisture mass balance =                       -0.000000 percent"),
+            std::string::npos);
+}
+
+TEST(LongTerm, SamsonHourTwentyFourOfALeapYearStartsOnTheTwentyNinth) {
+  temp_dir dir;
+  const e2e_result r = run_long_term(dir, {"samson_leap.prj"});
+  SCOPED_TRACE(r.out);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("1996/2/29  0:00 PET cm/h"), std::string::npos);
+  const std::string summary = read_file(dir / "summary.txt");
+  EXPECT_NE(summary.find("TORVA used NCDC/SAMSON hydrometeorological data from the PHOENIX station\n"
+                         "Hydrometeorology data began on: 02/29/1996 at  0:00\n"
+                         "and ended on:                   02/29/1996 at  7:00\n"),
+            std::string::npos);
+}
+
+TEST(LongTerm, ABatchOfTwoRunsGivesIdenticalPrefixedOutputs) {
+  temp_dir dir;
+  const e2e_result r = run_long_term(dir, {"-b2", "long_term.prj"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* f : {"evap_out", "summary.txt", "outlet.hyd"}) {
+    const std::string a = read_file(dir / (std::string("0000_") + f));
+    EXPECT_FALSE(a.empty()) << f;
+    EXPECT_EQ(a, read_file(dir / (std::string("0001_") + f))) << f;
+  }
+}
+
+TEST(LongTerm, OneAndFourThreadsWriteTheSameFiles) {
+  temp_dir one, four;
+  ASSERT_EQ(run_long_term(one, {"long_term.prj"}, "", "", "1").status, 0);
+  ASSERT_EQ(run_long_term(four, {"long_term.prj"}, "", "", "4").status, 0);
+  for (const char* f : {"evap_out", "summary.txt", "outlet.hyd"}) EXPECT_EQ(read_file(one / f), read_file(four / f)) << f;
+}
+
+// A weather file the count pass refuses stops the run at set-up with its
+// block of lines naming the file.
+struct refused_weather {
+  const char* name;
+  const char* file;  // under tests/data/weather
+  const char* card;
+  std::vector<std::string> lines;
+};
+
+class RefusedWeather : public ::testing::TestWithParam<refused_weather> {};
+
+TEST_P(RefusedWeather, StopsAtSetUpNamingFileAndLine) {
+  const refused_weather& w = GetParam();
+  temp_dir dir;
+  fs::copy_file(weather + w.file, dir / "bad_weather.txt");
+  const e2e_result r = run_long_term(dir, {"long_term.prj"}, "HMET_ZUB", std::string(w.card) + " bad_weather.txt");
+  SCOPED_TRACE(r.out);
+  EXPECT_EQ(r.status, 1);
+  for (const std::string& l : w.lines) EXPECT_NE(r.out.find(l), std::string::npos) << l;
+  EXPECT_NE(r.out.find("bad_weather.txt"), std::string::npos);
+  EXPECT_EQ(r.out.find("Running...."), std::string::npos);
+  EXPECT_EQ(r.out.find("elapsed time"), std::string::npos);
+}
+
+const refused_weather refused_weathers[] = {
+    {"zub_short_line", "zub_short_line.txt", "HMET_ZUB",
+     {"Error: Problem encountered in hmet_ZUB file, line 2, near parameter 11\n\n",
+      "Make sure your file is in the correct format, including making sure\n",
+      "Yr  Mo  Day Hr  Press. RelHumidity SkyCover WindSpeed Temp DirectRad GlobalRad\n"}},
+    {"ncdc_humidity_day_missing", "ncdc_rhum_missing.txt", "HMET_SURFAWAYS",
+     {"DRAD GRAD PRES RHUM TMPD TSKC WIND\n", " 1  2  2  1  2  2  2\n",
+      "There is an error in the Surface Airways hydrometeorology\n",
+      "days of rel. humidity data than temperature data.  Rel. hum.\n"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Torva, RefusedWeather, ::testing::ValuesIn(refused_weathers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace torva_test

@@ -1,0 +1,99 @@
+// The frozen ground index, snowmelt and the hourly basin-average line,
+// against hand-computed values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "subsurface/snowmelt.h"
+#include "subsurface/weather_averages.h"
+
+namespace {
+
+TEST(FrozenGround, FollowsItsRecurrenceHourByHour) {
+  // Three cells: bare ground at -10 C, 10 cm of snow water at -10 C (the
+  // snow insulates), and a cell in a channel lake that is left alone.
+  std::vector<double> cfgi{0.0, 0.0, 0.0, 5.0}, swe{0.0, 0.0, 0.10, 0.0};
+  std::vector<int> lake{0, 0, 0, 1};
+  lake_cells lakes;
+  lakes.lake_mask = lake.data();
+  double bare = 0.0, snowy = 0.0;
+  for (int hour = 0; hour < 3; ++hour) {
+    update_cfgi(3, -10.0, swe.data(), lakes, cfgi.data());
+    bare = 0.99875 * bare + 10.0 / 24.0;
+    snowy = 0.99875 * snowy + 10.0 / 24.0 * std::exp(-0.4 * 0.08 * 10.0);
+    EXPECT_NEAR(cfgi[1], bare, 1e-14);
+    EXPECT_NEAR(cfgi[2], snowy, 1e-14);
+  }
+  EXPECT_NEAR(cfgi[1], (1.0 + 0.99875 + 0.99875 * 0.99875) * 10.0 / 24.0, 1e-14);
+  EXPECT_EQ(cfgi[3], 5.0);
+  // A thaw: K = 0.5, and the index never drops below 0.
+  struct thaw_case {
+    double cfgi, t, snow_cm, expected;
+  } cases[] = {
+      {10.0, 12.0, 0.0, 0.99875 * 10.0 - 0.5},
+      {10.0, 12.0, 4.0, 0.99875 * 10.0 - 0.5 * std::exp(-0.4 * 0.5 * 4.0)},
+      {0.2, 24.0, 0.0, 0.0},
+      {0.0, 0.0, 0.0, 0.0},
+  };
+  for (const thaw_case& c : cases) EXPECT_NEAR(next_cfgi(c.cfgi, c.t, c.snow_cm), c.expected, 1e-14) << c.t;
+}
+
+TEST(Snowmelt, MeltDepthByHand) {
+  // 5 C, 80 %, 1000 mb, 3 m/s over an hour:
+  // es = exp(-4278.6 / 247.8), longwave = 4.956e-9 x 278.15^4, w = 0.00216.
+  const double es = std::exp(-4278.6 / 247.8), lw = 4.956e-9 * std::pow(278.15, 4.0), w = 0.00216;
+  const double energy = lw - 27.0 + (es * 2.749e8 * 0.8 - 6.11) * 600.0 * w + 1000.0 * 0.00061 * 600.0 * w * 5.0;
+  const melt_weather air{5.0, 80.0, 1000.0, 3.0};
+  EXPECT_NEAR(melt_depth(air, melt_constants{}, 0.0, 3600.0), energy / 80.0 * 3600.0 / 360000.0, 1e-15);
+  EXPECT_NEAR(melt_depth(air, melt_constants{}, 0.0, 3600.0), 0.000967493362117361, 1e-12);
+  // Rain heat adds rain (mm/h) / 10 x T; cold air melts nothing.
+  EXPECT_NEAR(melt_depth(air, melt_constants{}, 2.0 / 10.0 * 5.0, 3600.0) - melt_depth(air, melt_constants{}, 0.0, 3600.0),
+              1.0 / 80.0 * 3600.0 / 360000.0, 1e-15);
+  EXPECT_EQ(melt_depth(melt_weather{-20.0, 50.0, 1000.0, 1.0}, melt_constants{}, 0.0, 3600.0), 0.0);
+}
+
+TEST(Snowmelt, ACellLosesNoMoreSnowThanItHolds) {
+  // A warm wet windy hour with rain melts about 18 mm: the cell with 1 mm
+  // gives exactly 1 mm to its surface water, the cell with 50 mm keeps snow,
+  // the lake cell is left alone.
+  const melt_weather air{20.0, 90.0, 1000.0, 10.0};
+  std::vector<double> swe{0.0, 0.001, 0.05, 0.02}, depth{0.0, 0.002, 0.0, 0.0}, rain{0.0, 10.0, 10.0, 10.0};
+  std::vector<int> olake{0, 0, 0, 3};
+  lake_cells lakes;
+  lakes.oland_lake_new = olake.data();
+  const double m = melt_depth(air, melt_constants{}, 10.0 / 10.0 * 20.0, 3600.0);
+  ASSERT_GT(m, 0.005);
+  double melted = 0.0;
+  EXPECT_TRUE(melt_snow(3, air, melt_constants{}, 3600.0, rain.data(), lakes, swe.data(), depth.data(), &melted));
+  EXPECT_EQ(swe[1], 0.0);
+  EXPECT_DOUBLE_EQ(depth[1], 0.003);
+  EXPECT_DOUBLE_EQ(swe[2], 0.05 - m);
+  EXPECT_DOUBLE_EQ(depth[2], m);
+  EXPECT_EQ(swe[3], 0.02);
+  EXPECT_EQ(depth[3], 0.0);
+  EXPECT_DOUBLE_EQ(melted, 0.001 + m);
+  // Once the last snow is gone the step reports none left.
+  std::vector<double> thin{0.0, 0.0001};
+  std::vector<double> wet{0.0, 0.0};
+  EXPECT_FALSE(melt_snow(1, air, melt_constants{}, 3600.0, nullptr, lake_cells{}, thin.data(), wet.data()));
+}
+
+TEST(EvapOut, OneLineInTheHourlyLayout) {
+  basin_hour b;
+  b.cells = 5;
+  b.theta = 0.25;
+  b.pet = 0.0123;
+  b.inf_rate = 1.5;
+  b.bottom_drain = 0.002;
+  b.cfgi = 12.0;
+  b.layer1 = 0.3;
+  EXPECT_EQ(evap_out_line(2000, 6, 1, 7, b, 0.01, 21.5, true),
+            "2000/6/1   7:00     0.250000     0.012300     0.010000     1.500000     0.002000    12.000000"
+            "    21.500000    0.300000     999.990000\n");
+  EXPECT_EQ(evap_out_line(1996, 12, 31, 23, b, 0.0, -3.0, false),
+            "1996/12/31  23:00     0.250000     0.012300     0.000000     1.500000     0.002000    12.000000"
+            "    -3.000000\n");
+}
+
+}  // namespace
