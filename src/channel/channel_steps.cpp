@@ -114,7 +114,8 @@ void channel_step(model_state& ms) {
   for (int j = 1; j <= ms.num_links; ++j)
     for (int i = 1; i <= ms.nx[j]; ++i) ms.area_old[i][j] = ms.area[i][j];
 
-  if (ms.ov_water_present || ms.overbank_flow) {
+  // The Sacramento outflow enters every step, rain or not.
+  if (ms.ov_water_present || ms.overbank_flow || ms.sacramento) {
     ms.lateral_inflow_total += chan_lateral_inflow(ms, dt);
     ms.chan_has_water = 1;
     if (error_record.stop) return;

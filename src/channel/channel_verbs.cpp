@@ -29,6 +29,8 @@ void channel_clock_setup(model_state& ms, const clock_setup_context& c) {
   else
     clock_set_times(ch, ms.run_start, ms.run_start + ch.interval_days);
   if (c.dated) clock_set_times(ch, c.dated_start, c.dated_start + ch.interval_days);
+  // The Sacramento outflow runs into the streams from the run's start, rain or not.
+  if (ms.sacramento) clock_set_times(ch, c.now, c.now + ch.interval_days);
   if (chan_lake_above_min(ms)) {
     clock_set_interval(ch, std::max(ms.time_step, 60.0));
     ms.chan_has_water = 1;
@@ -60,7 +62,10 @@ void channel_start_event(model_state& ms) {
   ms.lake_evap_at_event_start = ms.lake_evap_total;
   if (!ms.chan_explicit) return;
   ms.vol_init_chan = 0.0;
-  const bool soil_keeps_channel = ms.infil_richards || ms.gw_simulation || ms.infil_redist || ms.infil_layered;
+  // Soils that feed the streams between events keep the channel's water:
+  // the Sacramento outflow enters every channel step, rain or not.
+  const bool soil_keeps_channel =
+      ms.infil_richards || ms.gw_simulation || ms.infil_redist || ms.infil_layered || ms.sacramento;
   if ((!soil_keeps_channel || ms.pass_started == 1) && !ms.read_chan_hotstart && !reset_channel_flow(ms)) return;
   if (ms.chan_lakes_on) ms.vol_init_lakes = chan_lake_volume_total(ms);
   ms.vol_init_chan = chan_storage_volume(ms);

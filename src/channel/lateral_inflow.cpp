@@ -123,8 +123,12 @@ double chan_lateral_inflow(model_state& ms, double dt) {
       if (lakes && ms.lake_mask[c] >= 1) continue;
       last_node = I;
       last_link = J;
-      // The Sacramento channel inflow (gst_sac_weight of the piece) joins
-      // qlat here once the Sacramento accounting gives its outflow rate.
+      // The piece's share of the Sacramento outflow.
+      if (ms.sacramento) {
+        const double vs = ms.sac_outflow_rate * g.gst_sac_weight[s][k];
+        ms.qlat[I][J] += vs / ms.chan_dx[J];
+        total += vs * dt;
+      }
 
       const double dx = ms.chan_dx[J];
       const double h = ms.ov_depth[c];

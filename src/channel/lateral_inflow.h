@@ -13,6 +13,8 @@ double weir_submergence_factor(double x);
 // gives at most the water it holds; an overbank outflow takes at most 1 %
 // per step of the water above the level it spills from, and never raises
 // the cell above the node's water surface. Pieces in a channel lake, on a
-// captured node or on a link that is not routed exchange nothing. Returns
-// the volume moved into the channels (m3; outflows negative).
+// captured node or on a link that is not routed exchange nothing. With the
+// Sacramento accounting on, every piece also takes its weight's share of the
+// Sacramento outflow. Returns the volume moved into the channels (m3;
+// outflows negative).
 double chan_lateral_inflow(model_state& ms, double dt);

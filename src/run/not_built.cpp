@@ -15,7 +15,6 @@ constexpr sv richards[] = {
     "RICHARDS_C_OPTION", "RICHARDS_UPPER_OPTION", "RICHARDS_ITER_MAX",
 };
 
-constexpr sv sacramento[] = {"SACRAMENTO", "SACRAMENTO_PARS", "TOPO_INDEX"};
 
 constexpr sv groundwater[] = {
     "GW_SIMULATION",      "GW_ASSIGN_THETA",     "GW_LSOR_DIR",       "GW_TIMESTEP",       "GW_LSOR_CON",
@@ -105,7 +104,6 @@ constexpr sv analyzers[] = {"ANALYZERS"};
 
 const not_built_process table[] = {
     {"Richards soil columns", richards},
-    {"Sacramento soil-moisture accounting", sacramento},
     {"Groundwater", groundwater},
     {"Stream-aquifer seepage of the channels and channel lakes", channel_seepage},
     {"Mesh channel routing", channel_mesh},

@@ -60,6 +60,7 @@ void book_totals(model_state& ms) {
     ms.run_infil_vol += inc * area;
     ms.inf_depth_acc[k] += inc;
     if (since_et) ms.inf_since_et[k] += inc;
+    if (ms.sacramento) ms.sac_inf_acc += inc;
     if (exchange) ms.ov_infil_volume[k] += inc * area;
     ms.cum_inf_old[k] = ms.cum_inf[k];
   }

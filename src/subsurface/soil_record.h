@@ -11,6 +11,7 @@
 #include "run/alloc.h"
 #include "run/clock.h"
 #include "subsurface/hmet_record.h"
+#include "subsurface/sac_record.h"
 
 // Date of one hour of the weather data.
 struct hmet_date {
@@ -156,6 +157,25 @@ struct soil_record {
   double sac_baseflow_vol = 0.0, sac_et_vol = 0.0, sac_infil_vol = 0.0;
   double sac_storage_start = 0.0, sac_storage_end = 0.0;
   sac_totals sac_run;
+  // The Sacramento accounting (card sacramento): its parameters and zone
+  // contents, the basin count of its file (not used further), the stream
+  // cells' share of the topographic indices (per cell, [0..N] once the
+  // weights are computed), their count and index sum.
+  sac_data sac;
+  int num_basins = 0;
+  array1d<double> sac_stream_topo;
+  int stream_cell_count = 0;
+  double topo_sum = 0.0;
+  // The hourly step: infiltration summed over the cells since the run began
+  // and at the last step (m), the steps taken, the step's input,
+  // evaporation and outflow with the previous outflow and the mean of the
+  // two (mm), the outflow as a discharge into the streams (m3/s), the
+  // watershed area (m2), and whether the first step has run.
+  double sac_inf_acc = 0.0, sac_inf_last = 0.0;
+  int sac_step_count = 0;
+  double sac_input = 0.0, sac_et = 0.0, sac_outflow = 0.0, sac_outflow_prev = 0.0, sac_outflow_avg = 0.0;
+  double sac_outflow_rate = 0.0, sac_area = 0.0;
+  int sac_first_done = 0;
   // Run totals for the end-of-run summary: the soil water at the start (m3;
   // the simple soil over the soil-moisture depth for methods 2 and 3), the
   // downward flux out of the unsaturated zone (m3), the evapotranspiration

@@ -4,6 +4,3 @@
 
 // Not built yet.
 void init_groundwater(model_state& ms) {}
-
-// Not built yet.
-void init_sacramento(model_state& ms) {}

@@ -7,6 +7,10 @@ void init_soil_state(model_state& ms);
 void et_step(model_state& ms);
 void hmet_step(model_state& ms);
 void infiltration_step(model_state& ms);
+// Hourly with the card sacramento: the basin's infiltration since the last
+// run enters the accounting with the weather hour's evapotranspiration as
+// its demand; the outflow becomes sac_outflow_rate (m3/s), which the channel
+// lateral inflow spreads over the stream pieces by their weights.
 void sacramento_step(model_state& ms);
 void groundwater_step(model_state& ms);
 // Clears the run's exfiltration totals and the infiltration step's running total.

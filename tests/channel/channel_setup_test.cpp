@@ -14,6 +14,7 @@
 #include "channel/chan_hotstart.h"
 #include "channel/channel_setup.h"
 #include "channel/channel_steps.h"
+#include "channel/channel_verbs.h"
 #include "channel/ex_section.h"
 #include "channel/grid_stream_setup.h"
 #include "run/error_record.h"
@@ -182,6 +183,25 @@ TEST_F(ChannelSetup, HeadBoundaryHoldsTheOutletAndCountsInTheInitialVolume) {
   EXPECT_EQ(st.area[1][1], 0.0);
   EXPECT_DOUBLE_EQ(st.yp[3][2], 7.65);
   EXPECT_NEAR(st.area[3][2], a, 1e-12);
+}
+
+TEST_F(ChannelSetup, LaterEventsKeepTheBaseflowOfTheSacramentoAccounting) {
+  // From the second pass on, an event start leaves the streams' water to a
+  // soil that feeds them between events; otherwise it empties them.
+  ms.pass_started = 2;
+  for (int sacramento : {1, 0}) {
+    SCOPED_TRACE(sacramento);
+    ms.sacramento = sacramento;
+    st.yp[1][1] = 10.0;
+    st.qp[1][1] = 2.0;
+    ASSERT_TRUE(ex_section(net, st, 2, st.area));
+    const double held = st.area[1][1];
+    ASSERT_GT(held, 0.0);
+    channel_verbs.start_event(ms);
+    EXPECT_EQ(st.yp[1][1], sacramento ? 10.0 : 9.5);
+    EXPECT_EQ(st.qp[1][1], sacramento ? 2.0 : 0.0);
+    EXPECT_NEAR(ms.vol_init_chan, sacramento ? held * 100.0 : 0.0, 1e-9);
+  }
 }
 
 TEST_F(ChannelSetup, QuietChannelStaysDryAndMissingBoundarySeriesIsCode127) {

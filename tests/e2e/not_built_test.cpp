@@ -68,7 +68,6 @@ TEST_P(RefusedCard, StopsTheRunNamingTheCard) {
 // the user wrote them, in any case.
 const refused_card refused_cards[] = {
     {"INF_RICHARDS", "INF_RICHARDS"},
-    {"SACRAMENTO sac.txt", "SACRAMENTO"},
     {"GW_SIMULATION", "GW_SIMULATION"},
     {"STREAM_LOSS", "STREAM_LOSS"},
     {"chan_mesh", "CHAN_MESH"},

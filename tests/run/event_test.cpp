@@ -181,17 +181,34 @@ TEST_P(CheckEnd, Case) {
 INSTANTIATE_TEST_SUITE_P(Events, CheckEnd, ::testing::ValuesIn(end_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The first of two events of a long-term run ends; the next starts 3 days on.
+void first_of_two_events_ends(model_state& ms) {
+  long_term_after_rain(ms);
+  ms.event_number = 1;
+  ms.event_start_times[1] = t0 + 3.0;
+  ms.chan_explicit = 1;
+  clock_set_interval(ms.channel_clock, 60.0);
+}
+
 TEST(CheckEnd, EndedEventMovesTheClocksToTheNextEvent) {
   std::unique_ptr<model_state> ms = one_cell_run();
-  long_term_after_rain(*ms);
-  ms->event_number = 1;
-  ms->event_start_times[1] = t0 + 3.0;
-  ms->chan_explicit = 1;
-  clock_set_interval(ms->channel_clock, 60.0);
+  first_of_two_events_ends(*ms);
   check_end(*ms);
   EXPECT_DOUBLE_EQ(ms->overland_clock.next, t0 + 3.0);
   EXPECT_DOUBLE_EQ(ms->overland_clock.last, t0 + 3.0 - minute);
   EXPECT_DOUBLE_EQ(ms->channel_clock.next, t0 + 3.0);
+}
+
+TEST(CheckEnd, WithTheSacramentoAccountingTheStreamsKeepRunningBetweenEvents) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  first_of_two_events_ends(*ms);
+  ms->chan_has_water = 1;
+  ms->sacramento = 1;
+  ms->channel_clock.next = t0 + minute;
+  check_end(*ms);
+  EXPECT_EQ(ms->event_ended, 1);
+  EXPECT_DOUBLE_EQ(ms->channel_clock.next, t0 + minute);
+  EXPECT_EQ(ms->chan_has_water, 1);
 }
 
 TEST(CheckEnd, AfterTheLastEventTheClocksStay) {
