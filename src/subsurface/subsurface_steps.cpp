@@ -15,9 +15,6 @@ void sacramento_step(model_state& ms) {}
 void groundwater_step(model_state& ms) {}
 
 // Not built yet.
-double richards_column_step(model_state& ms, double seconds) { return 0.0; }
-
-// Not built yet.
 double sacramento_storage(const model_state& ms) { return 0.0; }
 
 // Not built yet.
