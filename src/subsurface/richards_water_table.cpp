@@ -24,7 +24,7 @@ int last_node(const model_state& ms) { return static_cast<int>(ms.DZ.cols()) - 1
 
 void value_at_water_table(model_state& ms, int cell, double new_head, double start_head) {
   const auto k = static_cast<std::size_t>(cell);
-  if (!ms.gw_storage || k >= ms.gw_storage.size()) return;
+  if (!ms.DZ || !ms.gw_storage || k >= ms.gw_storage.size()) return;
   const soil_layers s = layers_of(ms, cell);
   const double z = ms.elevation[k];
   const double h = new_head;
@@ -79,6 +79,7 @@ void value_at_water_table(model_state& ms, int cell, double new_head, double sta
 
 int adjust_moisture_profile(model_state& ms, int cell) {
   const auto k = static_cast<std::size_t>(cell);
+  if (!ms.DZ || !ms.gw_trickery || k >= ms.gw_trickery.size()) return 0;
   double& trickery = ms.gw_trickery[k];
   if (ms.gwbound && (ms.gwbound[k] == 2 || ms.gwbound[k] == 5)) {
     trickery = 0.0;

@@ -256,4 +256,31 @@ TEST(RichardsColumn, SupplyAboveConductivityPondsAndTakesTheSaturatedRate) {
   EXPECT_GT(sand.cell.inf_rate, sand_column::ks);
 }
 
+// Soil evaporation of a long-term run: roots over the top 10 cm take the
+// demand from a soil at field capacity, nothing from one at the wilting
+// point, and never more than the demand of the sub-step.
+TEST(RichardsColumn, RootUptakeTakesTheDemandAboveFieldCapacityOnly) {
+  struct row {
+    double content, evaporated_cm;
+  } rows[] = {{0.20, 0.1 * 2.0}, {0.06, 0.0}};
+  for (const row& r : rows) {
+    sand_column sand;
+    for (int j = 0; j <= sand_column::nodes; ++j) {
+      sand.col.THETAFC[j] = 0.15;
+      sand.col.THETAWP[j] = 0.06;
+      sand.col.THETA[j] = r.content;
+      head_from_theta(sand.col, j, curve_brooks_corey);
+    }
+    brooks_props(sand.col, sand_column::nodes);
+    sand.s.long_term = true;
+    sand.cell.root_depth = 10.0;  // cm
+    sand.cell.demand = sand.cell.demand_cap = 0.1;  // cm/h
+    const double water0 = sand.water();
+    double evaporated = 0.0;
+    for (int i = 0; i < 2; ++i) evaporated += richards_cell_step(sand.col, sand.cell, sand.s, sand.w, 1.0);
+    EXPECT_NEAR(evaporated * 100.0, r.evaporated_cm, 1e-9) << r.content;
+    EXPECT_NEAR(water0 - sand.water() - sand.cell.recharge, r.evaporated_cm, 1e-6) << r.content;
+  }
+}
+
 }  // namespace
