@@ -20,18 +20,7 @@ struct sand {
   richards_cell cell;
 
   explicit sand(double initial) {
-    for (int j = 0; j <= nodes; ++j) {
-      col.DZ[j] = 1.0;
-      col.KS[j] = 20.0;
-      col.THETAS[j] = 0.40;
-      col.THETAR[j] = 0.05;
-      col.LAM[j] = 0.6;
-      col.BP[j] = -15.0;
-      col.THETA[j] = initial;
-      brooks_segment(col, j);
-      head_from_theta(col, j, curve_brooks_corey);
-    }
-    brooks_props(col, nodes);
+    fill_brooks_column(col, nodes, {20.0, 0.40, 0.05, 0.6, -15.0, 1.0}, initial);
     cell.numcells = nodes;
     cell.dtr = 10.0 / 3600.0;
   }

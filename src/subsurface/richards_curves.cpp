@@ -134,6 +134,21 @@ void node_props(richards_column& col, int numcells, int curve) {
     brooks_props(col, numcells);
 }
 
+void fill_brooks_column(richards_column& col, int numcells, const brooks_soil& soil, double theta) {
+  for (int j = 0; j <= numcells; ++j) {
+    col.DZ[j] = soil.dz;
+    col.KS[j] = soil.ks;
+    col.THETAS[j] = soil.theta_s;
+    col.THETAR[j] = soil.theta_r;
+    col.LAM[j] = soil.lambda;
+    col.BP[j] = soil.bubbling;
+    col.THETA[j] = theta;
+    brooks_segment(col, j);
+    head_from_theta(col, j, curve_brooks_corey);
+  }
+  brooks_props(col, numcells);
+}
+
 void brooks_props(model_state& ms, int cell) {
   richards_column col = column_of(ms, cell);
   brooks_props(col, ms.numcells[static_cast<std::size_t>(cell)]);

@@ -50,6 +50,16 @@ void havercamp_props(richards_column& col, int numcells);
 // The one of the two that the curve names.
 void node_props(richards_column& col, int numcells, int curve);
 
+// One Brooks-Corey soil: saturated conductivity (cm/h), saturated and
+// residual contents, lambda, bubbling pressure (cm, negative), node
+// thickness (cm).
+struct brooks_soil {
+  double ks, theta_s, theta_r, lambda, bubbling, dz;
+};
+// Nodes 0..numcells of the column in that soil at the content theta, with
+// their heads and properties.
+void fill_brooks_column(richards_column& col, int numcells, const brooks_soil& soil, double theta);
+
 // The same on a cell of the run (its numcells, the run's soil curve).
 void brooks_props(model_state& ms, int cell);
 void havercamp_props(model_state& ms, int cell);

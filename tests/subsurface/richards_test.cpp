@@ -180,18 +180,7 @@ struct sand_column {
   richards_work w;
 
   sand_column() {
-    for (int j = 0; j <= nodes; ++j) {
-      col.DZ[j] = 1.0;
-      col.KS[j] = ks;
-      col.THETAS[j] = ts;
-      col.THETAR[j] = tr;
-      col.LAM[j] = lambda;
-      col.BP[j] = hb;
-      col.THETA[j] = initial;
-      brooks_segment(col, j);
-      head_from_theta(col, j, curve_brooks_corey);
-    }
-    brooks_props(col, nodes);
+    fill_brooks_column(col, nodes, {ks, ts, tr, lambda, hb, 1.0}, initial);
     cell.numcells = nodes;
     cell.dtr = 10.0 / 3600.0;
   }
