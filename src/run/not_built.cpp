@@ -10,11 +10,6 @@ namespace {
 
 using sv = std::string_view;
 
-constexpr sv richards[] = {
-    "INF_RICHARDS",      "RICHARDS_WEIGHT",       "RICHARDS_DTHETA_MAX", "RICHARDS_K_OPTION",
-    "RICHARDS_C_OPTION", "RICHARDS_UPPER_OPTION", "RICHARDS_ITER_MAX",
-};
-
 
 constexpr sv groundwater[] = {
     "GW_SIMULATION",      "GW_ASSIGN_THETA",     "GW_LSOR_DIR",       "GW_TIMESTEP",       "GW_LSOR_CON",
@@ -103,7 +98,6 @@ constexpr sv calibration[] = {"CALIB_COMP_DATA", "CALIB_OBS_DATA", "CALIB_OBJ_FU
 constexpr sv analyzers[] = {"ANALYZERS"};
 
 const not_built_process table[] = {
-    {"Richards soil columns", richards},
     {"Groundwater", groundwater},
     {"Stream-aquifer seepage of the channels and channel lakes", channel_seepage},
     {"Mesh channel routing", channel_mesh},

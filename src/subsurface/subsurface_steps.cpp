@@ -6,4 +6,3 @@
 void groundwater_step(model_state& ms) {}
 
 // Not built yet.
-double richards_column_step(model_state& ms, double seconds) { return 0.0; }
