@@ -4,5 +4,3 @@
 
 // Not built yet.
 void groundwater_step(model_state& ms) {}
-
-// Not built yet.
