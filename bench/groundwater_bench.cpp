@@ -30,6 +30,7 @@ std::unique_ptr<model_state> square_aquifer(int side) {
   for (int r = 1; r <= side; ++r)
     for (int c = 1; c <= side; ++c) m.mask[r][c] = ++cell;
   for (auto* a : {&m.rightcon, &m.leftcon, &m.belowcon, &m.abovecon}) alloc_1d_int(*a, m.num_cells, "neighbours");
+  alloc_1d_double(m.elevation, m.num_cells, "elevation");
   build_neighbour_tables(side, side, {m.rightcon.data(), m.rightcon.size()}, {m.belowcon.data(), m.belowcon.size()},
                          {m.abovecon.data(), m.abovecon.size()}, {m.leftcon.data(), m.leftcon.size()}, m.mask);
   for (int i = 1; i <= m.num_cells; ++i) {

@@ -21,7 +21,6 @@ constexpr int parallel_cells = 20000;
 using std::size_t;
 
 std::span<double> cells(array1d<double>& a) { return {a.data(), a.size()}; }
-std::span<const double> cells(const array1d<double>& a) { return {a.data(), a.size()}; }
 
 bool fixed_head(int type) { return type == 2 || type == 5; }
 

@@ -3,6 +3,7 @@
 // of the infiltration method to the new water table, keeps the run totals,
 // restarts the surface processes when the table reaches the ground, and
 // lets the stream-aquifer exchange act on still channels.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -123,7 +124,11 @@ void groundwater_step(model_state& ms) {
   process_clock& clock = ms.groundwater_clock;
   const double now = ms.current_time;
   if (!clock_due(clock, now, ms.time_tolerance)) return;
-  const double dt = (clock.next - clock.last) * seconds_per_day;
+  // The time since the last step: a step taken late (an interval that is not
+  // a multiple of the model time step) books all of it.
+  const double dt = std::max(clock.next, now) - clock.last > 0.0
+                        ? (std::max(clock.next, now) - clock.last) * seconds_per_day
+                        : clock.interval_s;
   ms.gw_exfil_any = 0;
   book_exchanges(ms);
   if (ms.infil_richards) {

@@ -48,23 +48,49 @@ e2e_result run_project(temp_dir& dir, const std::string& project, const std::vec
   return run_torva(c, dir.path().string());
 }
 
-// 864 m3/day (0.01 m3/s) from the middle cell for the hour of the run: the
-// pumping lines of both summary blocks read 36 m3. With Green-Ampt the heads
-// stay, so the hot start and the well levels repeat the water table.
-TEST(Groundwater, PumpingIsRateTimesTimeAndTheHotStartIsWritten) {
+// Pumping over the hour of the run, booked as rate x time in both summary
+// blocks: 864 m3/day (0.01 m3/s) from the static flux table, and 0.01 m3/s
+// from each of two cells that the well index map gives one WELL_TABLE id.
+struct pumping_case {
+  const char* name;
+  const char* project;
+  double volume;  // m3
+};
+
+const pumping_case pumping_cases[] = {
+    {"static_flux_table", "pumped.prj", 0.01 * 3600.0},
+    {"two_wells_of_one_id", "wells.prj", 2 * 0.01 * 3600.0},
+};
+
+class GroundwaterPumping : public ::testing::TestWithParam<pumping_case> {};
+
+TEST_P(GroundwaterPumping, IsRateTimesTime) {
+  temp_dir dir;
+  const e2e_result r = run_project(dir, GetParam().project, {});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string summary = read_file(dir / "summary.txt");
+  EXPECT_NEAR(value_after(summary, "Total pumping from groundwater="), GetParam().volume, 1e-9) << summary;
+  EXPECT_NEAR(value_after(summary, "Pumping                          "), GetParam().volume, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Torva, GroundwaterPumping, ::testing::ValuesIn(pumping_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With Green-Ampt the heads stay: the hot start and the well levels repeat
+// the water table, and no cell reached the surface.
+TEST(Groundwater, HotStartAndWellLevelsRepeatTheStillTable) {
   temp_dir dir;
   const e2e_result r = run_project(dir, "pumped.prj", {});
   ASSERT_EQ(r.status, 0) << r.out;
-  const std::string summary = read_file(dir / "summary.txt");
-  EXPECT_NEAR(value_after(summary, "Total pumping from groundwater="), 36.0, 1e-9) << summary;
-  EXPECT_NEAR(value_after(summary, "Pumping                          "), 36.0, 1e-9);
   ASSERT_TRUE(fs::exists(dir / "hotstart_file"));
   const std::string hot = read_file(dir / "hotstart_file");
-  EXPECT_NE(hot.find("3.0"), std::string::npos) << hot;
+  EXPECT_NE(hot.find("0.000000 4.000000 0.000000 \n4.000000 3.000000 4.000000 \n0.000000 2.000000 0.000000 \n"),
+            std::string::npos)
+      << hot;
   EXPECT_FALSE(fs::exists(dir / "satsource_file"));
   // Two well cells (the middle and the outlet), one line per hydrograph time.
   const std::string wells = read_file(dir / "wells.out");
-  EXPECT_NE(wells.find("    3.000000     2.000000 \n"), std::string::npos) << wells;
+  EXPECT_NE(wells.find("   60.00000000     3.000000     2.000000 \n"), std::string::npos) << wells;
 }
 
 // A water table above the ground of the outlet cell with the redistribution
@@ -116,6 +142,9 @@ const refusal_case refusals[] = {
     {"static_flux_table_missing",
      {{"flux.txt", "no_such_flux.txt"}},
      "Can't open static flux table file: no_such_flux.txt\n"},
+    {"well_id_missing_from_the_table",
+     {{"GW_FLUXBOUNDTABLE flux.txt", "MAPPING_TABLE wells_gap.cmt\nUSE_WELLS"}},
+     "Error: A well was found in the index map (cell [2,2]) that \n  was not found in the well table.\n"},
     {"well_cell_outside_the_grid",
      {{"wells.txt", "wells_outside.txt"}},
      "Error in the well location file wells_outside.txt, line 3: row 3, column 9 lies outside the grid"},

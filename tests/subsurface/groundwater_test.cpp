@@ -2,6 +2,7 @@
 // pumped cell, Dupuit's steady profile between two fixed heads, row and
 // column sweeps agreeing, and the guards of the sweeps and the faces.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <memory>
@@ -12,8 +13,11 @@
 #include "input/connectivity.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "subsurface/groundwater_soil_zone.h"
 #include "subsurface/groundwater_solver.h"
 #include "subsurface/groundwater_sweeps.h"
+#include "subsurface/subsurface_steps.h"
+#include "subsurface/well_list.h"
 #include "test_support.h"
 
 namespace {
@@ -151,6 +155,24 @@ TEST(GroundwaterSolver, RowAndColumnSweepsAgree) {
     for (size_t j = 1; j < heads[0].size(); ++j) EXPECT_NEAR(heads[c][j], heads[0][j], 1e-6) << "cell " << j;
 }
 
+// A grid large enough for the cell loops to run in a team gives the same
+// heads, bit for bit, on one and on four threads.
+TEST(GroundwaterSolver, HeadsDoNotDependOnTheThreadCount) {
+  std::vector<std::vector<double>> heads;
+  const int saved = omp_get_max_threads();
+  for (int threads : {1, 4}) {
+    omp_set_num_threads(threads);
+    auto ms = aquifer(150, 150, 20.0, 30.0, 1e-4, 0.2);
+    ms->gw_static_flux[static_cast<size_t>(ms->mask[75][75])] = 0.05 / 400.0;
+    ms->gw_static_flux[static_cast<size_t>(ms->mask[20][130])] = -0.02 / 400.0;
+    for (int step = 0; step < 3; ++step) solve_groundwater(*ms, 3600.0);
+    ASSERT_FALSE(error_record.stop);
+    heads.emplace_back(ms->elevgw.data(), ms->elevgw.data() + ms->elevgw.size());
+  }
+  omp_set_num_threads(saved);
+  EXPECT_TRUE(heads[0] == heads[1]);
+}
+
 // A single row along the lines is solved exactly by one sweep: the second
 // sweep changes nothing.
 TEST(GroundwaterSweeps, OneRowAlongTheLinesTakesOneSweep) {
@@ -196,6 +218,98 @@ TEST(GroundwaterSolver, ZeroConductivityOnBothSidesKeepsTheHeads) {
   // Only the pumped cell loses water: 1e-6 m/s x 100 s / 0.2.
   EXPECT_NEAR(ms->elevgw[5], 5.0 - 1e-6 * 100.0 / 0.2, 1e-12);
   EXPECT_DOUBLE_EQ(ms->elevgw[1], 5.0);
+}
+
+// ---- The soil zone of the redistribution method around the table ----
+
+// One cell, ground at 10 m, upper part C = 30 cm, zone D = 100 cm, retained
+// content 0.2, porosity 0.45, residual 0.05, 0.1 left below the zone.
+struct zone_case {
+  const char* name;
+  double old_depth, new_depth;  // table below the ground, cm
+  double water;                 // zone water before, cm (all in the upper part when the zone is thin)
+  double zone_after, recharge, trickery;
+  int exfil;
+};
+
+const zone_case zone_cases[] = {
+    // 0.2 x (80 - 50) cm filled from the aquifer into the lower part.
+    {"fall_within_the_zone_fills_the_new_part", 50.0, 80.0, 10.0, 80.0, -6.0, 0.0, 0},
+    {"rise_within_the_zone_moves_no_water", 50.0, 30.0, 10.0, 30.0, 0.0, 0.0, 0},
+    // To the zone's bottom: 0.2 x 50 cm; the 50 cm below it leave 0.1 x 50 cm.
+    {"fall_below_the_zone_leaves_water_behind", 50.0, 150.0, 10.0, 100.0, -10.0, -5.0, 0},
+    // At the ground the zone's water goes to the aquifer and the cell exfiltrates.
+    {"table_at_the_ground_takes_the_zone", 50.0, 0.0, 10.0, 0.0, 10.0, 0.0, 1},
+};
+
+class SoilZone : public ::testing::TestWithParam<zone_case> {};
+
+TEST_P(SoilZone, FollowsTheTable) {
+  const zone_case& c = GetParam();
+  auto ms = aquifer(1, 1, 10.0, 0.0, 1e-4, 0.3);
+  ms->infil_redist = 1;
+  ms->top_layer_depth = 30.0;
+  ms->soil_moist_depth = 100.0;
+  for (auto* a : {&ms->sm_depth, &ms->sm_store, &ms->sm_top_store, &ms->sm_low_store, &ms->cum_gw_recharge,
+                  &ms->gw_inf_redist_theta, &ms->ga_col6_theta, &ms->soil_porosity, &ms->resid_sat,
+                  &ms->gw_head_old})
+    alloc_1d_double(*a, 1, "zone");
+  alloc_1d_int(ms->yes_exfil, 1, "yes_exfil");
+  ms->elevation[1] = 10.0;
+  ms->gw_head_old[1] = 10.0 - c.old_depth / 100.0;
+  ms->elevgw[1] = 10.0 - c.new_depth / 100.0;
+  ms->sm_depth[1] = c.old_depth;
+  ms->sm_store[1] = c.water;
+  ms->sm_top_store[1] = c.water * 0.6;
+  ms->sm_low_store[1] = c.water * 0.4;
+  ms->gw_inf_redist_theta[1] = 0.1;
+  ms->ga_col6_theta[1] = 0.2;
+  ms->soil_porosity[1] = 0.45;
+  ms->resid_sat[1] = 0.05;
+  fit_soil_zone(*ms, 1);
+  EXPECT_NEAR(ms->sm_depth[1], c.zone_after, 1e-12);
+  EXPECT_NEAR(ms->gw_recharge[1], c.recharge, 1e-12);
+  EXPECT_NEAR(ms->gw_trickery[1], c.trickery, 1e-12);
+  EXPECT_NEAR(ms->sm_store[1], c.water - c.recharge, 1e-12);
+  EXPECT_NEAR(ms->sm_top_store[1] + ms->sm_low_store[1], ms->sm_store[1], 1e-12);
+  EXPECT_EQ(ms->yes_exfil[1], c.exfil);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groundwater, SoilZone, ::testing::ValuesIn(zone_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Wells and the step's clock ----
+
+TEST(Wells, ConstantRatesPerCellAreaAndUnknownSeriesGiveZero) {
+  auto ms = aquifer(2, 2, 10.0, 5.0, 1e-4, 0.2);
+  ms->well_list = {{3, 0, 0.01, 0}, {2, 1, 0.0, 77}};
+  std::vector<double> rate(5, -1.0);
+  torva_test::stdout_capture out;
+  apply_well_rates(*ms, rate, 2451000.0, ms->gridsize);
+  const std::string text = out.finish();
+  EXPECT_DOUBLE_EQ(rate[3], 1e-4);
+  EXPECT_EQ(rate[2], 0.0);
+  EXPECT_EQ(rate[1], -1.0);  // no well: kept
+  EXPECT_NE(text.find("The specified time series index is 77"), std::string::npos) << text;
+  EXPECT_TRUE(error_record.stop);
+  error_record.clear();
+}
+
+// A step due at 30 s whose clock expected it at 25 s (an interval that is
+// not a multiple of the time step) books the 30 s that passed.
+TEST(GroundwaterStep, LateStepBooksTheTimeThatPassed) {
+  auto ms = aquifer(1, 3, 10.0, 5.0, 1e-4, 0.2);
+  alloc_1d_int(ms->yes_exfil, 3, "yes_exfil");
+  ms->gw_simulation = ms->infil_green_ampt = 1;
+  ms->gw_static_flux[2] = 1e-5;
+  const double start = 2451000.0;
+  clock_set_interval(ms->groundwater_clock, 25.0);
+  clock_set_times(ms->groundwater_clock, start, start + 25.0 / seconds_per_day);
+  ms->time_tolerance = clock_tolerance_days;
+  ms->current_time = start + 30.0 / seconds_per_day;
+  groundwater_step(*ms);
+  EXPECT_NEAR(ms->gw_pumping_total, 1e-5 * 100.0 * 30.0, 1e-7);  // Julian days hold about 0.1 ms
+  EXPECT_DOUBLE_EQ(ms->elevgw[2], 5.0);  // Green-Ampt: the heads stay
 }
 
 }  // namespace
