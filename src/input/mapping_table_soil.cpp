@@ -96,5 +96,5 @@ int read_richards_soil_maps(model_state& ms, const std::string& file_name, int s
   close_file_handle(map);
   if (!read) return -1;
   // The file stands after the table's card line.
-  return read_richards_soil_table(ms, file.handle, soil_curve, soil_type);
+  return read_richards_soil_table(ms, file.handle, soil_curve, soil_type, file.name, file.line_number);
 }

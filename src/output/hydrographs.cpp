@@ -84,8 +84,17 @@ void write_theta_locations(model_state& ms, bool rank0) {
   const int method = ms.general.infil_method;
   if (rank0) write_location_time(f, ms);
   if (method == 4) {
-    // The Richards columns keep no water contents in this build; the line
-    // holds the time alone until they do.
+    // The water content at the listed nodes of each location's column; a
+    // node outside the column arrays is left out.
+    for (int i = 1; ms.THETA && i <= ms.ntheta; ++i) {
+      const int* cell = entry(ms.cell_loc, i);
+      const int* count = entry(ms.cell_num, i);
+      if (cell == nullptr || count == nullptr || static_cast<std::size_t>(*cell) >= ms.THETA.rows()) continue;
+      for (int k = 1; k <= *count; ++k) {
+        const std::size_t node = static_cast<std::size_t>(ms.theta_nodes[static_cast<std::size_t>(i)][k]);
+        if (node < ms.THETA.cols()) std::fprintf(f, "%12.6lf ", ms.THETA[static_cast<std::size_t>(*cell)][node]);
+      }
+    }
     end_line(f);
     return;
   }

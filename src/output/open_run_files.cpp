@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "input/card_catalogue.h"
+#include "input/mapping_table_special.h"
 #include "output/end_run_files.h"
 #include "output/output_steps.h"
 #include "run/error_record.h"
@@ -29,11 +30,6 @@ enum checklist_entry {
 };
 
 bool mapping_table_supplies(const model_state& ms, int entry) { return ms.mapping_table_presence[entry] != 0; }
-
-// Not built yet.
-void find_richards_index_map(const std::string& mapping_table, int curve_option, std::string& out) {
-  out.clear();
-}
 
 // ---- Building blocks of the conditions ----
 

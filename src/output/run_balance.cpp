@@ -46,8 +46,14 @@ double surface_volume(const model_state& ms) {
 // Methods 2 and 3: the soil water depth of every cell, and with a water
 // table the water between the soil-moisture depth and the table.
 void soil_volumes(const model_state& ms, run_balance& b) {
-  if (!ms.infil_redist && !ms.infil_layered) return;
   const double a = cell_area(ms);
+  if (ms.infil_richards && ms.THETA) {
+    // The Richards columns: the water of their unsaturated nodes.
+    for (int j = 1; j <= ms.num_cells; ++j)
+      for (int k = 1; k <= ms.numcells[j] - 1; ++k) b.final_soil += ms.THETA[j][k] * ms.DZ[j][k] / 100.0 * a;
+    return;
+  }
+  if (!ms.infil_redist && !ms.infil_layered) return;
   for (int j = 1; j <= ms.num_cells; ++j) {
     const double water = inside(ms.sm_store.size(), j) ? ms.sm_store[j] / 100.0 * a : 0.0;
     b.final_soil += water;

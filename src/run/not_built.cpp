@@ -10,11 +10,6 @@ namespace {
 
 using sv = std::string_view;
 
-constexpr sv richards[] = {
-    "INF_RICHARDS",      "RICHARDS_WEIGHT",       "RICHARDS_DTHETA_MAX", "RICHARDS_K_OPTION",
-    "RICHARDS_C_OPTION", "RICHARDS_UPPER_OPTION", "RICHARDS_ITER_MAX",
-};
-
 constexpr sv long_term[] = {
     "LONG_TERM", "HMET_SURFAWAYS", "HMET_SAMSON", "HMET_ZUB",      "ET_CALC_PENMAN", "ET_CALC_DEARDORFF", "ALBEDO",
     "VHEIGHT",   "TCOEFF",         "CANOPY",      "WILTING_POINT", "INIT_SWE_DEPTH", "SNOW_SWE_FILE",
@@ -101,7 +96,6 @@ constexpr sv calibration[] = {"-c", "-m", "-s", "CALIB_COMP_DATA", "CALIB_OBS_DA
 constexpr sv analyzers[] = {"ANALYZERS"};
 
 const not_built_process table[] = {
-    {"Richards soil columns", richards},
     {"Long-term runs with weather, evapotranspiration and snow", long_term},
     {"Sacramento soil-moisture accounting", sacramento},
     {"Stream-aquifer seepage of the channels and channel lakes", channel_seepage},

@@ -189,6 +189,19 @@ bool read_groundwater_table(model_state& ms, array1d<double>* conductivity, arra
   return read_mapping_table(ms, ms.project.mapping_table, mapping_card_groundwater, out) != 0;
 }
 
+// Every cell takes the value of its Richards column's bottom node; false
+// without the columns.
+bool richards_bottom_nodes(model_state& ms, const array2d<double>& node_values, array1d<double>& cells_out) {
+  if (!ms.infil_richards || !node_values || !ms.numcells) return false;
+  for (int i = 1; i <= ms.num_cells; ++i) {
+    const auto k = static_cast<size_t>(i);
+    const int node = ms.numcells[k];
+    if (node < 0 || static_cast<size_t>(node) >= node_values.cols()) return false;
+    cells_out[k] = node_values[k][static_cast<size_t>(node)];
+  }
+  return true;
+}
+
 // Conductivity, cm/h until converted; false after a stop.
 bool read_conductivity(model_state& ms, bool& porosity_read) {
   const project_cards& p = ms.project;
@@ -212,8 +225,11 @@ bool read_conductivity(model_state& ms, bool& porosity_read) {
   }
   // The Richards columns' bottom nodes are the last source; without them the
   // aquifer has no conductivity.
-  error_record.set(126);
-  return false;
+  if (!richards_bottom_nodes(ms, ms.KS, ms.gw_kx)) {
+    error_record.set(126);
+    return false;
+  }
+  return true;
 }
 
 bool read_porosity(model_state& ms, bool porosity_read) {
@@ -232,6 +248,7 @@ bool read_porosity(model_state& ms, bool porosity_read) {
     for (int i = 1; i <= ms.num_cells; ++i) ms.gw_porosity[static_cast<size_t>(i)] = p.gw_unif_porosity;
     return true;
   }
+  if (richards_bottom_nodes(ms, ms.THETAS, ms.gw_porosity)) return true;
   stop_with("Error: the groundwater model has no aquifer porosity: give GW_POROSITY_MAP, GW_UNIF_POROSITY or a "
             "GROUNDWATER table in the mapping table file.\n");
   return false;

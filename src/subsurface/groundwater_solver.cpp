@@ -197,6 +197,66 @@ bool picard(model_state& ms, double tau) {
   }
 }
 
+// With the Richards columns: the storage coefficient of every free cell for
+// a sub-step of tau seconds from the nodes its table will cross, and the
+// largest number of nodes a table crosses. A table that would fill the last
+// unsaturated node of a short column within tau cuts tau (to 1 s at least).
+int richards_crossings(model_state& ms, double& tau) {
+  int most = 0;
+  for (int i = 1; i <= ms.num_cells; ++i) {
+    const auto c = static_cast<size_t>(i);
+    if (fixed_head(ms.gwbound[c])) continue;
+    const int n = ms.numcells[c];
+    const double* thetas = ms.THETAS[c];
+    const double* theta = ms.THETA[c];
+    const double* dz = ms.DZ[c];
+    const double w = ms.gw_net_sink[c];
+    if (ms.elevgw[c] >= ms.elevation[c] || n < 2) {
+      ms.gw_storage[c] = thetas[n >= 1 ? 1 : 0];
+      continue;
+    }
+    const int last = n - 1;  // the last unsaturated node
+    if (n <= 2) {
+      ms.gw_storage[c] = thetas[last];
+      const double room = thetas[last] - theta[last];
+      if (w != 0.0 && room > 0.0 && -w * 100.0 * tau / (dz[last] * room) > dz[last]) {
+        tau = -room * dz[last] / (w * 100.0);
+        if (tau < 1.0) tau = 1.0;
+      }
+      continue;
+    }
+    if (w > 0.0) {
+      ms.gw_storage[c] = thetas[last];
+      const double crossed = w * 100.0 * tau / thetas[last] / dz[n];
+      most = std::max(most, crossed < 1e9 ? static_cast<int>(crossed) : 1000000000);
+      continue;
+    }
+    double rise = -w * tau * 100.0;  // cm of water
+    if (!(rise > 0.0)) {
+      ms.gw_storage[c] = thetas[last];
+      continue;
+    }
+    const auto type = static_cast<size_t>(ms.soiltype[c]);
+    const double first_spacing =
+        ms.soiltype[c] >= 0 && type < ms.soil_param_table.size() ? ms.soil_param_table[type].values[31] : 0.0;
+    double depth = 0.0, water = 0.0;
+    int k = last;
+    while (rise > 0.0) {
+      double h = k > 0 ? dz[k] : first_spacing;
+      const double sat = k > 0 ? thetas[k] : 1.0;
+      if (k <= 0 && !(h * sat > 0.0)) break;  // nothing above the ground to fill
+      rise -= h * sat;
+      if (rise < 0.0) h = (h * sat + rise) / sat;
+      depth += h;
+      water += h * sat;
+      --k;
+    }
+    most = std::max(most, last - k);
+    ms.gw_storage[c] = (k <= 0 || depth > dz[k]) && depth > 0.0 ? water / depth : thetas[last];
+  }
+  return most;
+}
+
 bool grow(array1d<double>& a, int n, const char* name) {
   if (a && a.size() >= static_cast<size_t>(n) + 1) return true;
   alloc_1d_double(a, n, name);
@@ -249,7 +309,7 @@ double solve_groundwater(model_state& ms, double dt) {
   if (dt <= 0.0) return total;
 
   double remaining = dt;
-  const double tau0 = dt;
+  double tau = dt;  // carries from one sub-step to the next
   while (remaining > 0.0) {
     for (int i = 1; i <= n; ++i) {
       const auto k = static_cast<size_t>(i);
@@ -261,7 +321,12 @@ double solve_groundwater(model_state& ms, double dt) {
         return 0.0;
       }
     }
-    const double tau = std::min(tau0, remaining);
+    if (ms.infil_richards)
+      while (richards_crossings(ms, tau) > 2) {
+        tau *= 0.5;
+        if (tau <= 1.0) break;
+      }
+    if (tau > remaining) tau = remaining;
     if (!picard(ms, tau)) return 0.0;
     for (int i = 1; i <= n; ++i) {
       const auto k = static_cast<size_t>(i);

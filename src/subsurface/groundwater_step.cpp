@@ -10,6 +10,7 @@
 #include "run/error_record.h"
 #include "run/model_state.h"
 #include "subsurface/groundwater_soil_zone.h"
+#include "subsurface/richards_curves.h"
 #include "subsurface/groundwater_solver.h"
 #include "subsurface/groundwater_step_parts.h"
 #include "subsurface/subsurface_steps.h"
@@ -57,6 +58,10 @@ void richards_step(model_state& ms, double dt) {
   for (int i = 1; i <= ms.num_cells; ++i) {
     const auto k = static_cast<size_t>(i);
     if (ms.dtr && ms.dtr[k] > 1.0 / 360.0) ms.dtr[k] = 1.0 / 360.0;
+    if (ms.project.richards_c_option == 1)
+      brooks_props(ms, i);
+    else
+      havercamp_props(ms, i);
     const double v = ms.gw_recharge[k] / 100.0 * area;
     ms.downward_flux_total += v;
     if (!fixed_head(ms.gwbound[k])) ms.run_recharge_vol += v;

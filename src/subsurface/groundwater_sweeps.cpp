@@ -3,30 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
-bool gw_solve_line(std::span<double> super, std::span<double> diag, std::span<double> sub, std::span<double> rhs,
-                   int m) {
-  // Forward elimination, then back substitution (super is overwritten).
-  for (int i = 1; i <= m; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    double pivot = diag[k];
-    if (i > 1) {
-      pivot -= sub[k] * super[k - 1];
-      rhs[k] -= sub[k] * rhs[k - 1];
-    }
-    if (pivot == 0.0 || !std::isfinite(pivot)) {
-      for (int j = i; j <= m; ++j) rhs[static_cast<std::size_t>(j)] = 0.0;
-      return false;
-    }
-    super[k] = i < m ? super[k] / pivot : 0.0;
-    rhs[k] /= pivot;
-  }
-  for (int i = m - 1; i >= 1; --i) {
-    const auto k = static_cast<std::size_t>(i);
-    rhs[k] -= super[k] * rhs[k + 1];
-  }
-  return true;
-}
+#include "subsurface/solve_tridiag.h"
 
 namespace {
 
@@ -56,7 +35,10 @@ double sweep_line(std::span<double> head, double relax, int r, int length, bool 
     }
   }
   if (m < 1) return 0.0;
-  gw_solve_line(w.super, w.diag, w.sub, w.rhs, m);
+  // A singular line (no storage and no tie to a fixed head) has no solution:
+  // the heads stay and the sweeps report it as not settling.
+  if (!solve_tridiag(1, m, w.super.data(), w.diag.data(), w.sub.data(), w.rhs.data()))
+    return std::numeric_limits<double>::quiet_NaN();
   double change = 0.0;
   int j = 0;
   for (int s = 1; s <= length; ++s) {

@@ -29,13 +29,6 @@ struct gw_sweep_result {
 
 inline constexpr int gw_max_sweeps = 10000;
 
-// Solves a tridiagonal system of m equations in place: sub-diagonal
-// sub[1..m] (sub[1] unused), diagonal diag[1..m], super-diagonal
-// super[1..m] (super[m] unused); the solution replaces rhs[1..m]. A zero
-// pivot leaves the solution of that and later rows at 0 and returns false.
-bool gw_solve_line(std::span<double> super, std::span<double> diag, std::span<double> sub, std::span<double> rhs,
-                   int m);
-
 // Sweeps over the grid of cell numbers `mask` ([0..rows+1][0..cols+1], 0
 // outside the watershed) until the largest change of a sweep falls below
 // `tolerance`, at most `max_sweeps` times. Lines are rows when lsor_dir is

@@ -103,6 +103,12 @@ void infiltration_step(model_state& ms) {
     const double area = ms.gridsize * ms.gridsize;
     ms.run_evap_vol += evaporated * area;
     ms.event_evap_vol += evaporated * area;
+    const bool olakes = ms.project.overland_lake_map_on && ms.oland_lake_new;
+    for (int i = 1; ms.THETA && i <= ms.num_cells; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      if (olakes && ms.oland_lake_new[k] > 0) continue;
+      ms.surf_theta[k] = ms.THETA[k][1];
+    }
   }
 
   book_totals(ms);

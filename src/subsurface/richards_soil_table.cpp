@@ -1,10 +1,306 @@
 #include "subsurface/richards_soil_table.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "input/mapping_table_file.h"
+#include "input/text_reader.h"
 #include "run/file_handle.h"
 #include "run/model_state.h"
+#include "subsurface/richards_curves.h"
+#include "subsurface/soil_checks.h"
+#include "surface/overland_inputs.h"
 
-// Not built yet.
-int read_richards_soil_table(model_state& ms, file_handle& mapping_file, int soil_curve,
-                             std::span<const int> soil_type) {
-  return 0;
+namespace {
+
+// Where each value of a layer line goes (the double of layer 1; layers 2
+// and 3 follow it), in the line's order, for the two curves.
+struct layer_value {
+  int slot;
+  const char* name;
+};
+constexpr layer_value common_values[] = {
+    {4, "saturated conductivity"}, {7, "porosity"},      {19, "residual water content"},
+    {10, "initial water content"}, {13, "wilting point"}, {16, "field capacity"},
+    {22, "layer depth"},
+};
+constexpr layer_value brooks_values[] = {{25, "pore-size index"}, {28, "bubbling pressure"}, {31, "node spacing"}};
+constexpr layer_value havercamp_values[] = {
+    {34, "alpha"}, {37, "beta"}, {40, "conductivity A"}, {43, "conductivity B"}, {31, "node spacing"}};
+
+std::vector<layer_value> layer_order(int curve) {
+  std::vector<layer_value> order(std::begin(common_values), std::end(common_values));
+  if (curve == curve_havercamp)
+    order.insert(order.end(), std::begin(havercamp_values), std::end(havercamp_values));
+  else
+    order.insert(order.end(), std::begin(brooks_values), std::end(brooks_values));
+  return order;
+}
+
+std::string number_text(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+// Reads the file line by line and hands out its numbers, counting lines.
+struct table_cursor {
+  file_handle& file;
+  const std::string& name;
+  int line_number = 0;
+  std::string line;
+
+  bool refuse(const std::string& what) const {
+    char head[64];
+    std::snprintf(head, sizeof head, ", line %d: ", line_number);
+    stop_soil_setup("\nError in the Richards soil table " + name + head + what + "\nProgram stopped.\n");
+    return false;
+  }
+  bool next_line(const std::string& expected) {
+    ++line_number;
+    if (read_line(line, file)) return true;
+    return refuse("the file ends where " + expected + " should stand.");
+  }
+  // The next number, from the rest of the line or the lines after it.
+  bool next_number(double& v, const std::string& what) {
+    for (;;) {
+      std::string probe = line;
+      std::string token;
+      if (next_token(probe, token)) {
+        if (!next_double(line, v)) return refuse("the " + what + " is missing or not a number.");
+        return true;
+      }
+      if (!next_line("the " + what)) return false;
+    }
+  }
+};
+
+// The value's fault, or an empty text.
+std::string bad_value(int slot, double v, const soil_params& p, int layer) {
+  const int base = slot;  // the layer-1 slot
+  if (!std::isfinite(v)) return "is not a number";
+  switch (base) {
+    case 4:
+      return v > 0.0 ? "" : "must be above 0";
+    case 7:
+      return v > 0.0 && v <= 1.0 ? "" : "must lie above 0 and at most 1";
+    case 19:
+      return v >= 0.0 && v < p.values[static_cast<std::size_t>(7 + layer - 1)] ? ""
+                                                                                 : "must be at least 0 and below the porosity";
+    case 10:
+    case 13:
+    case 16:
+      return v >= 0.0 && v <= 1.0 ? "" : "must lie between 0 and 1";
+    case 22:
+      return v >= 0.0 ? "" : "must not be below 0";
+    case 25:
+    case 34:
+    case 37:
+    case 40:
+    case 31:
+      return v > 0.0 ? "" : "must be above 0";
+    case 28:
+      return v != 0.0 ? "" : "must not be 0";
+    default:
+      return "";
+  }
+}
+
+bool store_value(table_cursor& r, soil_params& p, const layer_value& lv, int layer, int id, double v) {
+  char what[96];
+  std::snprintf(what, sizeof what, "%s of layer %d of soil type %d", lv.name, layer, id);
+  const std::string fault = bad_value(lv.slot, v, p, layer);
+  if (!fault.empty()) return r.refuse(std::string("the ") + what + ", " + number_text(v) + ", " + fault + ".");
+  if (lv.slot == 28) v = -std::fabs(v);
+  p.values[static_cast<std::size_t>(lv.slot + layer - 1)] = v;
+  return true;
+}
+
+bool check_id(table_cursor& r, double id_value) {
+  if (id_value >= 0.0 && id_value <= richards_max_soil_id && id_value == std::floor(id_value)) return true;
+  return r.refuse("the soil type id " + number_text(id_value) + " lies outside 0 to " +
+                  std::to_string(richards_max_soil_id) + ".");
+}
+
+void size_table(model_state& ms) { ms.soil_param_table.assign(richards_max_soil_id + 1, soil_params{}); }
+
+// The values of one layer from a line (read from its start, or from the
+// values column when the line does not start with a number).
+bool read_layer_line(table_cursor& r, soil_params& p, int curve, int layer, int id, bool from_values_column) {
+  std::string text = r.line;
+  std::string probe = text, token;
+  double first = 0.0;
+  const bool starts_with_number = next_token(probe, token) && std::sscanf(token.c_str(), "%lf", &first) == 1;
+  if (from_values_column || !starts_with_number)
+    text = text.size() > table_values_column ? text.substr(table_values_column) : std::string();
+  for (const layer_value& lv : layer_order(curve)) {
+    double v = 0.0;
+    if (!next_double(text, v)) {
+      char what[96];
+      std::snprintf(what, sizeof what, "the %s of layer %d of soil type %d is missing.", lv.name, layer, id);
+      return r.refuse(what);
+    }
+    if (!store_value(r, p, lv, layer, id, v)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+layer_nodes richards_layer_nodes(const double depth[3], const double spacing[3], bool water_table) {
+  // A quotient a hair below a whole number counts as that number.
+  auto count = [](double d, double s) { return static_cast<int>(d / s * (1.0 + 1e-12)); };
+  layer_nodes n;
+  n.num1 = count(depth[0], spacing[0]);
+  n.num2 = count(depth[1], spacing[1]) + n.num1;
+  n.num3 = count(depth[2], spacing[2]) + n.num2 + 1 - (water_table ? 1 : 0);
+  return n;
+}
+
+int richards_nodes_to_bottom(int num3, double aquifer_m, double delta_z) {
+  if (aquifer_m <= 0.0) return num3 + 1;
+  const double a = aquifer_m / delta_z;
+  if (a < 1.0) return num3 + 2;
+  const int whole = static_cast<int>(a);
+  return num3 + whole + 1 + (a - whole >= 0.25 ? 1 : 0);
+}
+
+int richards_node_counts(model_state& ms, std::span<const int> soil_type, const std::string& table_name) {
+  const bool water_table = ms.water_table != 0;
+  constexpr int types = richards_max_soil_id + 1;
+  for (array1d<int>* a : {&ms.num1, &ms.num2, &ms.num3})
+    if (a->size() < static_cast<std::size_t>(types)) alloc_1d_int(*a, types, "num1");
+  for (array1d<int>* a : {&ms.numcells, &ms.numtot})
+    if (a->size() < static_cast<std::size_t>(ms.num_cells) + 1) alloc_1d_int(*a, ms.num_cells, "numcells");
+  for (int t = 0; t <= richards_max_soil_id; ++t) {
+    const auto& v = ms.soil_param_table[static_cast<std::size_t>(t)].values;
+    const double depth[3] = {v[22], v[23], v[24]};
+    const double spacing[3] = {v[31], v[32], v[33]};
+    if (!(spacing[0] > 0.0)) continue;  // not in the table
+    const layer_nodes n = richards_layer_nodes(depth, spacing, water_table);
+    ms.num1[static_cast<std::size_t>(t)] = n.num1;
+    ms.num2[static_cast<std::size_t>(t)] = n.num2;
+    ms.num3[static_cast<std::size_t>(t)] = n.num3;
+  }
+  int largest = 0;
+  const int cells = ms.num_cells;
+  for (int i = 1; i <= cells; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const int t = soil_type[k];
+    int row = 0, col = 0;
+    cell_position(ms, i, row, col);
+    char text[256];
+    if (t < 0 || t > richards_max_soil_id || !(ms.soil_param_table[static_cast<std::size_t>(t)].values[31] > 0.0)) {
+      std::snprintf(text, sizeof text,
+                    "\nError: grid cell %d (row %d, column %d) has the soil type %d, which the Richards soil table ",
+                    i, row, col, t);
+      stop_soil_setup(text + table_name + " does not give.\nProgram stopped.\n");
+      return -1;
+    }
+    const auto& v = ms.soil_param_table[static_cast<std::size_t>(t)].values;
+    const int num3 = ms.num3[static_cast<std::size_t>(t)];
+    if (water_table) {
+      const double aquifer = ms.elevation[k] - ms.bottom_elev[k] - (v[22] + v[23] + v[24]) / 100.0;
+      double delta_z = ms.project.aquifer_delta_z;
+      if (!(delta_z > 0.0)) {
+        stop_soil_setup("\nError: the Richards columns with a water table need AQUIFER_DELTA_Z above 0 in the "
+                        "project file; it is " + number_text(delta_z) + ".\nProgram stopped.\n");
+        return -1;
+      }
+      ms.numtot[k] = richards_nodes_to_bottom(num3, aquifer, delta_z);
+      ms.numcells[k] = ms.numtot[k] + 9;
+    } else {
+      ms.numcells[k] = num3;
+      if (num3 < 2) {
+        std::snprintf(text, sizeof text,
+                      "\nError: soil type %d of the Richards soil table %s gives grid cell %d (row %d, column %d) a "
+                      "column of %d node(s); its layer depths and node spacings must give at least 2.\n"
+                      "Program stopped.\n",
+                      t, table_name.c_str(), i, row, col, num3);
+        stop_soil_setup(text);
+        return -1;
+      }
+    }
+    largest = std::max(largest, ms.numcells[k]);
+  }
+  return largest + 2;
+}
+
+int read_richards_soil_file(model_state& ms, file_handle& file, const std::string& name, int soil_curve,
+                            std::span<const int> soil_type) {
+  size_table(ms);
+  table_cursor r{file, name};
+  if (!r.next_line("the number of soil types")) return -1;
+  int count = 0;
+  if (!next_int(r.line, count) || count < 1)
+    return r.refuse("the number of soil types must be a whole number of 1 or more."), -1;
+  if (!r.next_line("the second line")) return -1;
+  r.line.clear();
+  const std::vector<layer_value> order = layer_order(soil_curve);
+  for (int n = 1; n <= count; ++n) {
+    double id_value = 0.0;
+    if (!r.next_number(id_value, "id of soil type " + std::to_string(n)) || !check_id(r, id_value)) return -1;
+    const int id = static_cast<int>(id_value);
+    soil_params p;
+    if (ms.long_term)
+      for (int k = 0; k < 4; ++k) {
+        double v = 0.0;
+        if (!r.next_number(v, "evapotranspiration value " + std::to_string(k + 1) + " of soil type " + std::to_string(id)))
+          return -1;
+        p.values[static_cast<std::size_t>(46 + k)] = v;
+      }
+    for (int layer = 1; layer <= 3; ++layer)
+      for (const layer_value& lv : order) {
+        double v = 0.0;
+        char what[96];
+        std::snprintf(what, sizeof what, "%s of layer %d of soil type %d", lv.name, layer, id);
+        if (!r.next_number(v, what) || !store_value(r, p, lv, layer, id, v)) return -1;
+      }
+    ms.soil_param_table[static_cast<std::size_t>(id)] = p;
+  }
+  const int result = richards_node_counts(ms, soil_type, name);
+  if (result < 0 || !ms.long_term) return result;
+  for (int i = 1; i <= ms.num_cells; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const auto& v = ms.soil_param_table[static_cast<std::size_t>(soil_type[k])].values;
+    array1d<double>* targets[] = {&ms.et_albedo, &ms.et_veg_height, &ms.et_trans_coef, &ms.et_canopy_res};
+    for (int j = 0; j < 4; ++j)
+      if (*targets[j]) (*targets[j])[k] = v[static_cast<std::size_t>(46 + j)];
+  }
+  return result;
+}
+
+int read_richards_soil_table(model_state& ms, file_handle& mapping_file, int soil_curve, std::span<const int> soil_type,
+                             const std::string& name, int lines_read) {
+  size_table(ms);
+  table_cursor r{mapping_file, name.empty() ? ms.project.mapping_table : name, lines_read};
+  if (!r.next_line("the NUM_IDS line")) return -1;
+  std::string rest = r.line, word;
+  int count = 0;
+  if (!next_token(rest, word) || !next_int(rest, count) || count < 1)
+    return r.refuse("the Richards soil table must begin with NUM_IDS and a count of 1 or more."), -1;
+  if (!r.next_line("the line after NUM_IDS")) return -1;
+  // The column header: the lines before the first row.
+  int id = 0;
+  do {
+    if (!r.next_line("the first row of the table")) return -1;
+  } while (!parse_row_id(r.line, id));
+  for (int n = 1; n <= count; ++n) {
+    if (n > 1) {
+      if (!r.next_line("row " + std::to_string(n) + " of the table")) return -1;
+      if (!parse_row_id(r.line, id)) return r.refuse("row " + std::to_string(n) + " holds no soil type id."), -1;
+    }
+    if (!check_id(r, id)) return -1;
+    soil_params p;
+    if (!read_layer_line(r, p, soil_curve, 1, id, true)) return -1;
+    for (int layer = 2; layer <= 3; ++layer) {
+      if (!r.next_line("layer " + std::to_string(layer) + " of soil type " + std::to_string(id)) ||
+          !read_layer_line(r, p, soil_curve, layer, id, false))
+        return -1;
+    }
+    ms.soil_param_table[static_cast<std::size_t>(id)] = p;
+  }
+  return richards_node_counts(ms, soil_type, name);
 }

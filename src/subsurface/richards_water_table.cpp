@@ -1,9 +1,281 @@
 #include "subsurface/richards_water_table.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "run/model_state.h"
+#include "subsurface/richards_curves.h"
 
-// Not built yet.
-void value_at_water_table(model_state& ms, int cell, double new_head, double start_head) {}
+namespace {
 
-// Not built yet.
-int adjust_moisture_profile(model_state& ms, int cell) { return 0; }
+struct soil_layers {
+  double T[3], s[3], phi[3];
+};
+
+soil_layers layers_of(const model_state& ms, int cell) {
+  const auto& v = ms.soil_param_table[static_cast<std::size_t>(ms.soiltype[static_cast<std::size_t>(cell)])].values;
+  return {{v[22], v[23], v[24]}, {v[31], v[32], v[33]}, {v[7], v[8], v[9]}};
+}
+
+// Highest node index the column arrays hold.
+int last_node(const model_state& ms) { return static_cast<int>(ms.DZ.cols()) - 1; }
+
+}  // namespace
+
+void value_at_water_table(model_state& ms, int cell, double new_head, double start_head) {
+  const auto k = static_cast<std::size_t>(cell);
+  if (!ms.gw_storage || k >= ms.gw_storage.size()) return;
+  const soil_layers s = layers_of(ms, cell);
+  const double z = ms.elevation[k];
+  const double h = new_head;
+  const int n = ms.numcells[k];
+  const double* DZ = ms.DZ[k];
+  const double* TS = ms.THETAS[k];
+  const int top = last_node(ms);
+  double r = (h - start_head) * 100.0;
+  const int below = std::clamp(n - 1, 0, top);
+  double E = ms.project.aquifer_delta_z * 100.0;
+  if (h > z)
+    E = s.T[0];
+  else if (h > z - s.T[0] / 100.0)
+    E = s.s[0];
+  else if (h > z - (s.T[0] + s.T[1]) / 100.0)
+    E = s.s[1];
+  else if (h > z - (s.T[0] + s.T[1] + s.T[2]) / 100.0)
+    E = s.s[2];
+  double storage = TS[below];
+  if (h > z) {
+    storage = TS[1];
+  } else if (r > 0.0) {
+    double sum_t = 0.0, sum_ct = 0.0;
+    bool above_node_1 = false;
+    for (int j = n - 1; r > 0.0; --j) {
+      double t = j <= 0 ? DZ[0] : DZ[j];
+      const double c = j <= 0 ? 1.0 : TS[j];
+      if (j < 1) above_node_1 = true;
+      if (!(t > 0.0)) break;
+      r -= t;
+      if (r < 0.0) t += r;
+      sum_t += t;
+      sum_ct += c * t;
+    }
+    if (sum_t > 0.0 && (above_node_1 || sum_t > DZ[below])) storage = sum_ct / sum_t;
+  } else if (r < 0.0) {
+    double sum_t = 0.0, sum_ct = 0.0;
+    for (int j = n; r < 0.0; ++j) {
+      const int node = std::min(j, top);
+      double t = DZ[node] > 0.0 ? DZ[node] : ms.project.aquifer_delta_z * 100.0;
+      const double c = TS[node] > 0.0 ? TS[node] : TS[below];
+      if (!(t > 0.0)) break;
+      r += t;
+      if (r > 0.0) t -= r;
+      sum_t += t;
+      sum_ct += c * t;
+    }
+    if (sum_t > 0.0 && sum_t + DZ[below] > 1.5 * E) storage = sum_ct / sum_t;
+  }
+  ms.gw_storage[k] = storage;
+}
+
+int adjust_moisture_profile(model_state& ms, int cell) {
+  const auto k = static_cast<std::size_t>(cell);
+  double& trickery = ms.gw_trickery[k];
+  if (ms.gwbound && (ms.gwbound[k] == 2 || ms.gwbound[k] == 5)) {
+    trickery = 0.0;
+    return 0;
+  }
+  const int curve = ms.project.richards_c_option;
+  richards_column col = column_of(ms, cell);
+  const soil_layers s = layers_of(ms, cell);
+  const int t = ms.soiltype[k];
+  const int top_node = last_node(ms);
+  const double z = ms.elevation[k];
+  const double h = ms.elevgw[k];
+  const double adz = ms.project.aquifer_delta_z;
+  const int count = ms.numcells[k];
+  int& nc = ms.numcells[k];
+  richards_work& w = ms.richards_scratch;
+  w.grow(static_cast<std::size_t>(top_node) + 2);
+  double sum = 0.0;
+
+  // 1. The old column.
+  double old_depth = 0.0;
+  for (int j = 0; j <= count; ++j) {
+    w.old_dz[j] = col.DZ[j];
+    w.old_theta[j] = col.THETA[j];
+    if (j >= 1 && j <= count - 1) old_depth += col.DZ[j];
+  }
+  const double old_level = z - old_depth / 100.0;
+  ms.yes_exfil[k] = 0;
+
+  // The column as one saturated node at the surface.
+  auto one_node = [&]() {
+    ms.yes_exfil[k] = 1;
+    nc = 1;
+    col.DZ[1] = s.s[0];
+    col.PHEAD[1] = (h - z) * 100.0 + s.s[0] / 2.0;
+    col.THETA[1] = col.THETAS[1];
+    col.DZ[0] = col.DZ[1];
+  };
+
+  // 2. A table at or above the ground.
+  if (h >= z) {
+    one_node();
+    trickery = 0.0;
+    return 0;
+  }
+
+  // 3. The fixed nodes above the layer that holds the table.
+  const double T1 = s.T[0], T2 = s.T[1], T3 = s.T[2];
+  int fixed = 0;
+  double f = s.s[0], top = z, L = s.phi[0];
+  bool below_soil = false;
+  if (h > z - T1 / 100.0) {
+    fixed = 0;
+  } else if (h > z - (T1 + T2) / 100.0) {
+    fixed = ms.num1[static_cast<std::size_t>(t)];
+    f = s.s[1];
+    top = z - T1 / 100.0;
+    L = s.phi[1];
+  } else if (h > z - (T1 + T2 + T3) / 100.0) {
+    fixed = ms.num2[static_cast<std::size_t>(t)];
+    f = s.s[2];
+    top = z - (T1 + T2) / 100.0;
+    L = s.phi[2];
+  } else {
+    fixed = ms.num3[static_cast<std::size_t>(t)];
+    f = adz * 100.0;
+    top = z - (T1 + T2 + T3) / 100.0;
+    L = s.phi[2];
+    below_soil = true;
+  }
+  fixed = std::min(fixed, top_node - 1);
+  for (int j = 1; j <= fixed; ++j)
+    col.DZ[j] = j <= ms.num1[static_cast<std::size_t>(t)]   ? s.s[0]
+                : j <= ms.num2[static_cast<std::size_t>(t)] ? s.s[1]
+                                                            : s.s[2];
+  double K = f / 2.0;
+  if (below_soil && h < ms.bottom_elev[k]) K = (ms.bottom_elev[k] - adz / 2.0 - h) * 100.0;
+
+  // 4. Nodes of thickness f down to the table.
+  nc = fixed;
+  while (top > h && top > ms.bottom_elev[k] && nc < top_node - 1) {
+    ++nc;
+    col.DZ[nc] = f;
+    const double upper = top;
+    top -= f / 100.0;
+    if (h - 1e-16 > top) {
+      const double part = (upper - h) * 100.0;
+      col.DZ[nc] = part;
+      if (part < f / 10000.0 && nc > 1) {
+        col.DZ[nc - 1] += part;
+        --nc;
+      }
+    }
+  }
+
+  // 5. The saturated node below the table.
+  ++nc;
+  col.DZ[nc] = f;
+  col.PHEAD[nc] = K;
+  col.THETA[nc] = L;
+  const int m = nc;
+
+  auto head_of = [&](int j) {
+    if (col.THETA[j] < col.THETAS[j]) {
+      head_from_theta(col, j, curve);
+    } else {
+      col.PHEAD[j] = col.DZ[j] / 2.0;
+      K = col.DZ[j] + col.DZ[j + 1] / 2.0;
+    }
+  };
+  // The last unsaturated node j merged into the node above it, the
+  // saturated node moving up in its place.
+  auto merge_last = [&](int j, double water) {
+    col.DZ[j - 1] += col.DZ[j];
+    col.THETA[j - 1] = water / col.DZ[j - 1];
+    nc = j;
+    col.DZ[nc] = f;
+    head_of(j - 1);
+  };
+
+  // 6. The water of the re-sized or swallowed nodes.
+  if (m == count && m >= 2) {
+    const int j = m - 1;
+    if (col.DZ[j] > 0.0) col.THETA[j] = w.old_dz[j] * w.old_theta[j] / col.DZ[j];
+    head_of(j);
+  } else if (m < count) {
+    for (int j = m; j <= count - 1; ++j) sum += w.old_theta[j] * w.old_dz[j];
+  }
+
+  // 7. The table fell.
+  if (m > count) {
+    if (m == 2) {
+      if (s.s[0] > col.DZ[1]) {
+        one_node();
+        trickery = sum;
+        return 0;
+      }
+      if (count <= 1) {
+        col.PHEAD[1] = col.PHEAD[2] - col.DZ[2] / 2.0 - col.DZ[1] / 2.0;
+        theta_from_head(col, 1, curve);
+        sum -= col.DZ[1] * col.THETA[1];
+      }
+    } else if (col.DZ[m - 1] < col.DZ[m - 2] / 2.0) {
+      merge_last(m - 1, w.old_dz[m - 2] * w.old_theta[m - 2]);
+    } else {
+      const int from = std::max(count - 1, 1);
+      const double stretched = w.old_dz[from] - (h - old_level) * 100.0;
+      const double c = stretched > 0.0 ? w.old_dz[from] * w.old_theta[from] / stretched : w.old_theta[from];
+      for (int j = from; j <= m - 1; ++j) {
+        col.THETA[j] = c;
+        head_of(j);
+      }
+      const int j = m - 1;
+      if (col.THETA[j] < 0.75 * col.THETAS[j]) {
+        const double before = col.THETA[j];
+        col.PHEAD[j] = std::max(col.PHEAD[j], col.PHEAD[j + 1] - col.DZ[j + 1] / 2.0 - col.DZ[j]);
+        theta_from_head(col, j, curve);
+        if (j < ms.numtot[k]) sum -= (col.THETA[j] - before) * col.DZ[j];
+      }
+    }
+  }
+
+  // 8. A thin last unsaturated node, or a table within the first node.
+  {
+    const int j = nc - 1;
+    if (j > 1 && col.DZ[j] < col.DZ[j - 1] / 2.0) {
+      merge_last(j, col.THETA[j - 1] * col.DZ[j - 1] + col.THETA[j] * col.DZ[j]);
+    } else if (s.s[0] > col.DZ[1]) {
+      sum += w.old_dz[1] * w.old_theta[1];
+      one_node();
+      trickery = sum;
+      return 0;
+    }
+  }
+
+  // 9. Saturated nodes above the table give up their excess.
+  {
+    int q = nc - 1;
+    while (q >= 1 && col.THETA[q] >= col.THETAS[q]) {
+      sum += (col.THETA[q] - col.THETAS[q]) * col.DZ[q];
+      col.THETA[q] = col.THETAS[q];
+      --q;
+    }
+    if (q < nc - 1) {
+      K = col.DZ[nc] / 2.0;
+      for (int j = q + 1; j <= nc - 1; ++j) K += col.DZ[j];
+      col.PHEAD[nc] = K;
+      for (int j = nc - 1; j >= q + 1; --j)
+        col.PHEAD[j] = col.PHEAD[j + 1] - col.DZ[j + 1] / 2.0 - col.DZ[j] / 2.0;
+    }
+  }
+
+  // 10. The saturated node.
+  col.DZ[nc] = f;
+  col.PHEAD[nc] = K;
+  col.THETA[nc] = L;
+  col.DZ[0] = col.DZ[1];
+  trickery = sum;
+  return 0;
+}

@@ -12,6 +12,7 @@
 #include "run/error_record.h"
 #include "run/file_handle.h"
 #include "run/model_state.h"
+#include "subsurface/richards_setup.h"
 #include "subsurface/soil_checks.h"
 #include "subsurface/soil_layer_table.h"
 #include "subsurface/soil_setup.h"
@@ -337,5 +338,10 @@ void init_soil_params(model_state& ms) {
   if ((ms.infil_green_ampt || ms.infil_redist) && !read_green_ampt_parameters(ms)) return;
   if (ms.infil_layered && !read_layered_soils(ms)) return;
   if (!init_et_params(ms)) return;
-  init_water_table(ms);
+  if (!init_water_table(ms)) return;
+  if (ms.infil_richards) {
+    // The file form of the Richards soil table takes its soil types from the soil type map.
+    if (ms.soil_layer_input_file_file.is_open() && !read_soil_types(ms)) return;
+    init_richards(ms);
+  }
 }

@@ -10,6 +10,7 @@
 
 #include "run/alloc.h"
 #include "run/clock.h"
+#include "subsurface/richards_work.h"
 
 // Date of one hour of the weather data.
 struct hmet_date {
@@ -119,6 +120,17 @@ struct soil_record {
   // nodes down to the aquifer bottom; bound_type, the state of the upper
   // boundary (1 flux, 2 head, 3 saturated surface).
   array1d<int> num1, num2, num3, numcells, numtot, bound_type;
+  // Method 4: the Richards columns [cell 0..N][node 0..richards_max_nodes],
+  // node 0 a ghost above the surface, node 1 at the surface: pressure head
+  // (cm), relative conductivity, water content, moisture capacity (1/cm),
+  // flux across the node's top face (cm/h, downward), source (1/h), node
+  // thickness (cm), saturated conductivity (cm/h); the saturated, residual,
+  // wilting-point and field-capacity contents; the Brooks-Corey lambda,
+  // bubbling pressure (cm, negative), near-saturation content and head; the
+  // Havercamp alpha, beta, A and B (soil curve 2 only).
+  array2d<double> PHEAD, KHEAD, THETA, WATCAP, WATFLUX, SOURCE, DZ, KS, THETAS, THETAR, THETAWP, THETAFC, LAM, BP,
+      thehac, BChc, ALPHA, BETA, AHAV, BHAV;
+  richards_work richards_scratch;  // the column step's work arrays, grown as needed
   // Long-term runs; the last three with Penman-Monteith.
   array1d<double> pet_rate, et_demand_rate, et_albedo, swe, cfgi_cell, root_depth, surf_et_acc, sm_top_drain_acc,
       melt_vol_acc;

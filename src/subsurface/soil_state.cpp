@@ -12,6 +12,8 @@
 #include "run/file_handle.h"
 #include "run/model_state.h"
 #include "subsurface/redistribution_restart.h"
+#include "subsurface/richards_curves.h"
+#include "subsurface/richards_events.h"
 #include "subsurface/soil_checks.h"
 #include "subsurface/soil_setup.h"
 #include "subsurface/subsurface_steps.h"
@@ -175,6 +177,13 @@ bool take_initial_volumes(model_state& ms, double area) {
         ms.unsat_water_total += ms.sm_store[k] / 100.0 * area;
     }
   }
+  if (ms.infil_richards && ms.THETA)
+    for (int i = 1; i <= n; ++i) {
+      const double water = richards_column_water(ms, i);
+      ms.unsat_water_total += water;
+      ms.init_unsat_vol += water / 100.0 * area;
+    }
+  if (ms.infil_richards) ms.init_soil_volume = ms.init_unsat_vol;
   if (et_soil) ms.init_unsat_vol = ms.unsat_water_total;
   ms.water_total = ms.unsat_water_total + ms.gw_water_total;
   return true;
@@ -202,6 +211,9 @@ void load_sm_hotstart(model_state& ms) {
       ms.theta_init[k] = ms.theta_wet[k] = ms.theta_top[k] = theta;
     } else if (ms.infil_layered) {
       ms.THETA_ML[k][1] = theta;
+    } else if (ms.infil_richards && ms.THETA) {
+      ms.THETA[k][1] = theta;
+      head_from_theta(ms, i, 1);
     }
   }
 }
@@ -236,6 +248,10 @@ void init_soil_state(model_state& ms) {
     if (ms.long_term && ms.cfgi_cell) ms.cfgi_cell[k] = 0.0;
   }
   take_initial_volumes(ms, area);
+  // The columns that stand in the water table exfiltrate.
+  if (ms.infil_richards && ms.water_table)
+    for (int i = 1; i <= n; ++i)
+      if (ms.yes_exfil[static_cast<std::size_t>(i)] == 1) ms.exfil_on = 1;
 }
 
 // ---- Event start and end, run totals ----
@@ -260,6 +276,7 @@ void start_soil_event(model_state& ms) {
       ms.bound_type[k] = 1;
     }
   }
+  if (ms.infil_richards) start_richards_event(ms);
 }
 
 namespace {
@@ -296,6 +313,7 @@ void end_soil_event(model_state& ms) {
   ms.vol_direct_evap = ms.rich_net_infil = ms.rich_final_soil_vol = 0.0;
   ms.rich_cells_end = 0;
   ms.event_recharge_vol = ms.recharge_depth_sum / 100.0 * area;
+  if (ms.infil_richards) end_richards_event(ms);
   ms.run_direct_evap_vol += ms.vol_direct_evap;
 }
 

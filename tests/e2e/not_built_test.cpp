@@ -67,7 +67,6 @@ TEST_P(RefusedCard, StopsTheRunNamingTheCard) {
 // One or two cards of every process that is not built; the names are as
 // the user wrote them, in any case.
 const refused_card refused_cards[] = {
-    {"INF_RICHARDS", "INF_RICHARDS"},
     {"LONG_TERM", "LONG_TERM"},
     {"SACRAMENTO sac.txt", "SACRAMENTO"},
     {"STREAM_LOSS", "STREAM_LOSS"},
@@ -98,7 +97,7 @@ TEST(RefusedCards, EveryCardOfTheTableIsNamed) {
       if (name == "CALIB_OBJ_FUNC") extra += " RMSE";
       extra += "\n";
     }
-  extra += "INF_RICHARDS\n";  // a repeated card is named once
+  extra += "NUTRIENTS\n";  // a repeated card is named once
   temp_dir dir;
   const e2e_result r = run_with_cards(dir, extra);
   std::string expected;

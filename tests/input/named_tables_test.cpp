@@ -446,11 +446,49 @@ TEST_F(SpecialTables, RichardsSoilMapIsFoundByItsCurve) {
             std::string::npos);
 
   file("soil.map", index_map({"4 2"}));
+  // Type 4: 12 cm at 2 cm, 30 cm at 5 cm, 10 cm at 5 cm: nodes 6, 12, 15.
+  // Type 2: 10 cm at 2, 5 and 5 cm: nodes 5, 7, 10. Their layers 2 and 3
+  // follow the row on lines of their own.
+  const auto layer = [](const char* depth, const char* spacing) {
+    return std::string("1.0 0.4 0.05 0.2 0.1 0.3 ") + depth + " 0.5 20 " + spacing;
+  };
+  const std::string table = "RICHARDS_EQN_INFILTRATION_BROOKS \"Soils\"\nNUM_IDS 2\nNUM_LAYERS 3\n" + column_header +
+                            row(4, layer("12", "2")) + layer("30", "5") + "\n" + layer("10", "5") + "\n" +
+                            row(2, layer("10", "2")) + layer("10", "5") + "\n" + layer("10", "5") + "\n";
+  const std::string with_table = tables(table);
   error_record.clear();
   stdout_capture cap;
-  EXPECT_EQ(read_richards_soil_maps(*ms, name, 1, soil), 0);  // the soil table reader's result
+  EXPECT_EQ(read_richards_soil_maps(*ms, with_table, 1, soil), 15 + 2);  // the largest column, plus 2
   cap.finish();
   EXPECT_EQ(soil, (std::vector<int>{-1, 4, 2}));
+  EXPECT_EQ(ms->num1[4], 6);
+  EXPECT_EQ(ms->num2[4], 12);
+  EXPECT_EQ(ms->num3[2], 10);
+  EXPECT_EQ(ms->numcells[2], 10);
+  EXPECT_DOUBLE_EQ(ms->soil_param_table[4].values[28 + 2], -20.0);  // bubbling pressure of layer 3, kept negative
+  EXPECT_DOUBLE_EQ(ms->soil_param_table[2].values[31], 2.0);
+
+  // An id outside 0..150 and a node spacing of 0 are refused with the file and value.
+  struct bad_case {
+    std::string table, message;
+  } bad[] = {
+      {"RICHARDS_EQN_INFILTRATION_BROOKS \"Soils\"\nNUM_IDS 1\nNUM_LAYERS 3\n" + column_header +
+           row(151, layer("12", "2")) + layer("30", "5") + "\n" + layer("10", "5") + "\n",
+       "the soil type id 151 lies outside 0 to 150."},
+      {"RICHARDS_EQN_INFILTRATION_BROOKS \"Soils\"\nNUM_IDS 1\nNUM_LAYERS 3\n" + column_header +
+           row(4, layer("12", "2")) + layer("30", "0") + "\n" + layer("10", "5") + "\n",
+       "the node spacing of layer 2 of soil type 4, 0, must be above 0."},
+  };
+  for (const bad_case& b : bad) {
+    const std::string bad_name = tables(b.table);
+    error_record.clear();
+    stdout_capture refused;
+    EXPECT_EQ(read_richards_soil_maps(*ms, bad_name, 1, soil), -1);
+    const std::string out = refused.finish();
+    EXPECT_NE(out.find("Error in the Richards soil table " + bad_name), std::string::npos) << out;
+    EXPECT_NE(out.find(b.message), std::string::npos) << out;
+    EXPECT_EQ(error_record.stop, 1);
+  }
 }
 
 }  // namespace

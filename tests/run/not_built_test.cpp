@@ -56,20 +56,20 @@ TEST(NotBuilt, NamesAreCatalogueKeywordsOrCalibrationFlagsEachListedOnce) {
 }
 
 TEST(NotBuilt, LookUpIgnoresCaseAndPassesBuiltCards) {
-  EXPECT_NE(find_not_built("inf_richards"), nullptr);
+  EXPECT_NE(find_not_built("storm_sewer"), nullptr);
   EXPECT_NE(find_not_built("Stream_Loss"), nullptr);
   EXPECT_NE(find_not_built("-m"), nullptr);
   for (const char* built : {"manning_n", "chan_explic", "HEAD_BOUND", "OVERTYPE", "precip_file", "rux", "VIRN", "rux_event_num", "optimize",
-                            "overland_lake_map", "-b", "-v", ""})
+                            "overland_lake_map", "inf_richards", "-b", "-v", ""})
     EXPECT_EQ(find_not_built(built), nullptr) << built;
 }
 
 TEST(NotBuilt, EachRefusedNameIsPrintedOnce) {
   stdout_capture out;
-  const int refused = refuse_not_built({"manning_n", "inf_richards", "INF_RICHARDS", "nutrients", "elevation"});
+  const int refused = refuse_not_built({"manning_n", "storm_sewer", "STORM_SEWER", "nutrients", "elevation"});
   const std::string text = out.finish();
   EXPECT_EQ(refused, 2);
-  EXPECT_EQ(text, "not available in this build: INF_RICHARDS\nnot available in this build: NUTRIENTS\n");
+  EXPECT_EQ(text, "not available in this build: STORM_SEWER\nnot available in this build: NUTRIENTS\n");
 }
 
 // The "## Not yet" section of the README, up to the next section.
