@@ -4,6 +4,7 @@
 // on one and on four threads.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -106,6 +107,21 @@ TEST(Groundwater, TableAtTheGroundWritesTheSaturatedSources) {
   EXPECT_TRUE(fs::exists(dir / "hotstart_file"));
   const std::string summary = read_file(dir / "summary.txt");
   EXPECT_NE(summary.find("GROUNDWATER CALCULATIONS"), std::string::npos);
+}
+
+// Richards columns standing on the aquifer under rain: the water the
+// columns hand down moves the table, and the aquifer's balance closes.
+TEST(Groundwater, RichardsColumnsOnTheAquiferKeepItsBalance) {
+  temp_dir dir;
+  const e2e_result r = run_project(dir, "richards.prj", {});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string summary = read_file(dir / "summary.txt");
+  const double start = value_after(summary, "GW volume start =");
+  const double end = value_after(summary, "GW volume end =");
+  EXPECT_NE(start, end);  // the table moved
+  const std::size_t block = summary.find("GROUNDWATER CALCULATIONS");
+  ASSERT_NE(block, std::string::npos);
+  EXPECT_LT(std::fabs(value_after(summary.substr(block), "Mass Balance error =")), 0.01) << summary.substr(block);
 }
 
 TEST(Groundwater, OneAndFourThreadsWriteTheSameFiles) {
