@@ -10,15 +10,6 @@ namespace {
 
 using sv = std::string_view;
 
-
-constexpr sv groundwater[] = {
-    "GW_SIMULATION",      "GW_ASSIGN_THETA",     "GW_LSOR_DIR",       "GW_TIMESTEP",       "GW_LSOR_CON",
-    "SINGLE_UNSAT_SAT",   "GW_LEAKAGE_RATE",     "GW_RELAX_COEFF",    "GW_FLUXBOUNDTABLE", "GW_FLUX_BOUNDTABLE",
-    "GW_BOUNDFILE",       "GW_OUTPUT",           "GW_POROSITY_MAP",   "GW_UNIF_POROSITY",  "GW_HYCOND_MAP",
-    "GW_UNIF_HYCOND",     "GW_WELL_LEVEL",       "OUT_WELL_LOCATION", "USE_WELLS",         "AQUIFER_DELTA_Z",
-    "IN_GWFLUX_LOCATION", "OUT_GWFLUX_LOCATION", "GW_RECHARGE_CUM",   "GW_RECHARGE_INC",
-};
-
 constexpr sv channel_seepage[] = {"STREAM_LOSS", "K_RIVER", "M_RIVER", "M_LAKE"};
 
 constexpr sv channel_mesh[] = {"CHAN_MESH"};
@@ -98,7 +89,6 @@ constexpr sv calibration[] = {"CALIB_COMP_DATA", "CALIB_OBS_DATA", "CALIB_OBJ_FU
 constexpr sv analyzers[] = {"ANALYZERS"};
 
 const not_built_process table[] = {
-    {"Groundwater", groundwater},
     {"Stream-aquifer seepage of the channels and channel lakes", channel_seepage},
     {"Mesh channel routing", channel_mesh},
     {"XY boundaries of nested models", xy_boundaries},

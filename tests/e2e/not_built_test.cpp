@@ -67,7 +67,6 @@ TEST_P(RefusedCard, StopsTheRunNamingTheCard) {
 // One or two cards of every process that is not built; the names are as
 // the user wrote them, in any case.
 const refused_card refused_cards[] = {
-    {"GW_SIMULATION", "GW_SIMULATION"},
     {"STREAM_LOSS", "STREAM_LOSS"},
     {"chan_mesh", "CHAN_MESH"},
     {"XYBDYINPUT_OVDEP xy.txt", "XYBDYINPUT_OVDEP"},

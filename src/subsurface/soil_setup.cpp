@@ -1,6 +1,0 @@
-#include "subsurface/soil_setup.h"
-
-#include "run/model_state.h"
-
-// Not built yet.
-void init_groundwater(model_state& ms) {}
