@@ -30,14 +30,7 @@ constexpr sv groundwater[] = {
     "IN_GWFLUX_LOCATION", "OUT_GWFLUX_LOCATION", "GW_RECHARGE_CUM",   "GW_RECHARGE_INC",
 };
 
-constexpr sv channel_seepage[] = {"STREAM_LOSS", "K_RIVER", "M_RIVER", "M_LAKE"};
-
 constexpr sv channel_mesh[] = {"CHAN_MESH"};
-
-constexpr sv xy_boundaries[] = {
-    "XYBDYOUTPUT_PTS",  "XYBDYOUTPUT_MASK",  "XYBDYOUTPUT_OVDEP", "XYBDYOUTPUT_GWHEAD",      "XYBDYOUTPUT_STFLOW",
-    "XYBDYINPUT_OVDEP", "XYBDYINPUT_GWHEAD", "XYBDYINPUT_STFLOW", "XYBDYINPUT_STTIMESERIES",
-};
 
 constexpr sv sediment[] = {
     "SOIL_EROSION",     "ADJUST_CHANNEL_BED", "ADJUST_ELEV",
@@ -113,9 +106,7 @@ const not_built_process table[] = {
     {"Long-term runs with weather, evapotranspiration and snow", long_term},
     {"Sacramento soil-moisture accounting", sacramento},
     {"Groundwater", groundwater},
-    {"Stream-aquifer seepage of the channels and channel lakes", channel_seepage},
     {"Mesh channel routing", channel_mesh},
-    {"XY boundaries of nested models", xy_boundaries},
     {"Erosion and sediment transport", sediment},
     {"Contaminant transport", contaminants},
     {"Nutrients", nutrients},

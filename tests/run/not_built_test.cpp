@@ -57,7 +57,7 @@ TEST(NotBuilt, NamesAreCatalogueKeywordsOrCalibrationFlagsEachListedOnce) {
 
 TEST(NotBuilt, LookUpIgnoresCaseAndPassesBuiltCards) {
   EXPECT_NE(find_not_built("inf_richards"), nullptr);
-  EXPECT_NE(find_not_built("Stream_Loss"), nullptr);
+  EXPECT_NE(find_not_built("Chan_Mesh"), nullptr);
   EXPECT_NE(find_not_built("-m"), nullptr);
   for (const char* built : {"manning_n", "chan_explic", "HEAD_BOUND", "OVERTYPE", "precip_file", "rux", "VIRN", "rux_event_num", "optimize",
                             "overland_lake_map", "-b", "-v", ""})
