@@ -117,10 +117,8 @@ struct grid_stream_tables {
   array2d<int> gst_row, gst_col;
   // Stream-aquifer exchange (stream losses, groundwater or channel
   // constituents): the seepage rate of each piece, m2/s per metre of channel
-  // (+ into the stream), its volume booked by the routing, m3, and the node
-  // volumes [node][link] of the groundwater step's still channels, m3.
+  // (+ into the stream), and its volume booked by the routing, m3.
   array2d<double> gst_qriv, gst_qriv_vol;
-  array2d<double> gst_Vp;
 };
 
 struct channel_network {
@@ -213,7 +211,7 @@ struct channel_state {
   array1d<int> lake_mask;         // per cell 1..N: the lake flooding it, 0 none
   array1d<int> new_flooded_grid;  // per cell, work array of the lakes
   // Lake-bed seepage (MLAKE), per cell 1..N: the rate x cell width, m2/s
-  // (+ from the aquifer into the lake), and its volume since the last
-  // booking, m3.
-  array1d<double> gw_lake_seep, lake_source;
+  // (+ from the aquifer into the lake). Its volume since the last booking is
+  // the aquifer's lake_source (groundwater_record).
+  array1d<double> gw_lake_seep;
 };

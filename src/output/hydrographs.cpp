@@ -243,12 +243,13 @@ void write_hydrographs(model_state& ms) {
   }
   write_theta_locations(ms, rank0);
   if (!rank0) return;
-  // Well levels: the groundwater model keeps no well-level cells in this
-  // build; the lines hold the time alone until it does.
-  if (ms.gw_well_level_file.is_open()) {
-    write_location_time(ms.gw_well_level_file.stream, ms);
-    end_line(ms.gw_well_level_file.stream);
-  }
+  // Well levels: the water table of every well-level cell.
+  if (ms.gw_well_level_file.is_open())
+    write_location_line(ms.gw_well_level_file.stream, ms, ms.num_well_cells, [&](int i, double& v) {
+      const int cell = ms.mask[ms.well_row[static_cast<std::size_t>(i)]][ms.well_column[static_cast<std::size_t>(i)]];
+      v = cell > 0 ? ms.elevgw[static_cast<std::size_t>(cell)] : 0.0;
+      return true;
+    });
   write_lake_levels(ms);
   // Followed while the run goes on.
   if (ms.outlet_hydro_file.is_open()) std::fflush(ms.outlet_hydro_file.stream);

@@ -82,12 +82,9 @@ bool penman(const model_state& ms) { return ms.long_term && cards(ms).et_calc_pe
 bool groundwater(const model_state& ms) { return ms.water_table && ms.gw_simulation; }
 
 // The boundary types come from the gw_boundfile map, or, when that card is
-// absent, from the GROUNDWATER_BOUNDARY table; the map is opened unless the
-// table stands in for it.
-bool gw_boundary_map(const model_state& ms) {
-  return groundwater(ms) &&
-         (cards(ms).gw_boundfile_on || !mapping_table_supplies(ms, table_groundwater_boundary));
-}
+// absent, from the GROUNDWATER_BOUNDARY table; the map is opened only when
+// its card is given (the groundwater set-up refuses a run with neither).
+bool gw_boundary_map(const model_state& ms) { return groundwater(ms) && cards(ms).gw_boundfile_on; }
 
 bool richards_without_table(const model_state& ms) {
   return richards(ms) && !mapping_table_supplies(ms, table_richards_havercamp) &&

@@ -22,13 +22,6 @@ constexpr sv long_term[] = {
 
 constexpr sv sacramento[] = {"SACRAMENTO", "SACRAMENTO_PARS", "TOPO_INDEX"};
 
-constexpr sv groundwater[] = {
-    "GW_SIMULATION",      "GW_ASSIGN_THETA",     "GW_LSOR_DIR",       "GW_TIMESTEP",       "GW_LSOR_CON",
-    "SINGLE_UNSAT_SAT",   "GW_LEAKAGE_RATE",     "GW_RELAX_COEFF",    "GW_FLUXBOUNDTABLE", "GW_FLUX_BOUNDTABLE",
-    "GW_BOUNDFILE",       "GW_OUTPUT",           "GW_POROSITY_MAP",   "GW_UNIF_POROSITY",  "GW_HYCOND_MAP",
-    "GW_UNIF_HYCOND",     "GW_WELL_LEVEL",       "OUT_WELL_LOCATION", "USE_WELLS",         "AQUIFER_DELTA_Z",
-    "IN_GWFLUX_LOCATION", "OUT_GWFLUX_LOCATION", "GW_RECHARGE_CUM",   "GW_RECHARGE_INC",
-};
 
 constexpr sv channel_mesh[] = {"CHAN_MESH"};
 
@@ -105,7 +98,6 @@ const not_built_process table[] = {
     {"Richards soil columns", richards},
     {"Long-term runs with weather, evapotranspiration and snow", long_term},
     {"Sacramento soil-moisture accounting", sacramento},
-    {"Groundwater", groundwater},
     {"Mesh channel routing", channel_mesh},
     {"Erosion and sediment transport", sediment},
     {"Contaminant transport", contaminants},

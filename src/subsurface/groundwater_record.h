@@ -3,13 +3,17 @@
 // transport, and the groundwater lines of the event balance (m3).
 #pragma once
 
+#include <vector>
+
 #include "run/alloc.h"
 #include "run/clock.h"
+#include "subsurface/well_entry.h"
 
 struct groundwater_record {
   process_clock groundwater_clock;
-  int gw_sweep = 1;            // sweep order of the groundwater solver, alternating 1 and 2
-  int gw_at_surface = 0;       // the water table reaches the ground in some cell
+  int lsor_order = 1;          // line order of the sweeps: 1 first to last, 2 last to first
+  int gw_at_surface = 0;       // the water table has reached the ground in some cell during the run
+  int gw_exfil_any = 0;        // it does so at this groundwater step
   int gw_simulation = 0;       // saturated groundwater model (needs water_table)
   double gw_timestep = 0.0;    // s
   int water_table = 0;
@@ -28,6 +32,22 @@ struct groundwater_record {
   array1d<double> gw_kx, gw_ky, gw_porosity, gw_storage, gw_dx, gw_dy, gw_static_flux, gw_well_rate, gw_leakage,
       gw_head_old, gw_trickery, gw_trickery_step, cum_gw_recharge_prev, gw_sink, gw_lateral_flux;
   array1d<int> num_unsat_cells;
+  // The solver, per cell: the net sink (m/s, positive out of the aquifer),
+  // the saturated thickness (m), the transmissivities (m2/s), the five
+  // coefficients and the right-hand side of the cell's equation; the lake
+  // exchange volume since the last step (m3, positive from the aquifer to the
+  // lake); the head at the start of a sub-step and the last two Picard
+  // iterates (m).
+  array1d<double> gw_net_sink, gw_sat_thick, gw_tx, gw_ty, gw_coef_above, gw_coef_left, gw_coef_diag,
+      gw_coef_right, gw_coef_below, gw_rhs, lake_source, substep_head, iterate_new, iterate_old;
+  // Wells: from the WELL_TABLE table (wells_from_table) or the static flux
+  // table (static_flux_card: its card was given); the type-6 cells, then the
+  // table's count line; the type-3 cells; the wells of the run; the cells of
+  // the well-level output, 1..num_well_cells.
+  int wells_from_table = 0, static_flux_card = 0, static_flux_count = 0, dyn_well_count = 0;
+  std::vector<well_entry> well_list;
+  int num_well_cells = 0;
+  array1d<int> well_row, well_column;
   // The tridiagonal system (sub-, main and super-diagonal, right-hand side)
   // of the groundwater line sweeps and the Richards columns.
   array1d<double> A, B, C, D;

@@ -3,7 +3,4 @@
 #include "run/model_state.h"
 
 // Not built yet.
-void init_groundwater(model_state& ms) {}
-
-// Not built yet.
 void init_sacramento(model_state& ms) {}

@@ -275,13 +275,14 @@ bool init_stream_aquifer(model_state& ms) {
   if ((ms.gw_simulation || ms.stream_loss || ms.chan_con_trans) && g.num_stream_cells > 0) {
     alloc_2d_double(g.num_stream_cells, g.max_cell_nodes, g.gst_qriv, "gst_qriv");
     alloc_2d_double(g.num_stream_cells, g.max_cell_nodes, g.gst_qriv_vol, "gst_qriv_vol");
-    alloc_2d_double(net.node_extent, net.link_extent, g.gst_Vp, "gst_Vp");
-    if (!g.gst_qriv || !g.gst_qriv_vol || !g.gst_Vp) return out_of_memory();
+    if (!g.gst_qriv || !g.gst_qriv_vol) return out_of_memory();
   }
   const bool lake_loss = ms.chan_lakes_on && ms.lakes.num_lakes > 0 && ms.lake_loss_on;
   if (lake_loss) {
     alloc_1d_double(ms.gw_lake_seep, ms.num_cells, "gw_lake_seep");
-    alloc_1d_double(ms.lake_source, ms.num_cells, "lake_source");
+    // The groundwater set-up may have sized it already for its solver.
+    if (!ms.lake_source || ms.lake_source.size() < static_cast<std::size_t>(ms.num_cells) + 1)
+      alloc_1d_double(ms.lake_source, ms.num_cells, "lake_source");
     if (ms.num_cells > 0 && (!ms.gw_lake_seep || !ms.lake_source)) return out_of_memory();
     if (!check_lake_beds(ms)) return false;
   }

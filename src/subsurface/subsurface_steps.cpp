@@ -12,9 +12,6 @@ void hmet_step(model_state& ms) {}
 void sacramento_step(model_state& ms) {}
 
 // Not built yet.
-void groundwater_step(model_state& ms) {}
-
-// Not built yet.
 double richards_column_step(model_state& ms, double seconds) { return 0.0; }
 
 // Not built yet.

@@ -10,6 +10,7 @@
 #include "run/event_end.h"
 #include "run/event_start.h"
 #include "run/model_state.h"
+#include "subsurface/groundwater_setup.h"
 #include "subsurface/soil_setup.h"
 #include "subsurface/subsurface_steps.h"
 
@@ -159,7 +160,7 @@ void soil_budget(const model_state& ms, event_budget& b) {
 
 // ---- Groundwater ----
 
-const setup_step groundwater_setup[] = {{ground, init_groundwater}};
+const setup_step groundwater_setup[] = {{ground, init_groundwater}, {volumes, take_initial_aquifer_volume}};
 
 void groundwater_clock_setup(model_state& ms, const clock_setup_context& c) {
   process_clock& gw = ms.groundwater_clock;
@@ -184,6 +185,7 @@ void groundwater_event_clocks(model_state& ms, const event_clock_context& c) {
 
 void groundwater_start_event(model_state& ms) {
   if (ms.chan_explicit) ms.vol_gw_to_chan = ms.vol_chan_to_gw = 0.0;
+  ms.vol_gw_to_lakes = ms.vol_lakes_to_gw = ms.vol_gw_to_unsat = 0.0;
   ms.gw_xy_gain = ms.gw_xy_loss = 0.0;
 }
 

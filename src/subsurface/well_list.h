@@ -1,25 +1,29 @@
 // The groundwater wells: the rows of the WELL_TABLE table and the wells of
-// the run built from them and the well index map.
+// the run built from them and the well index map, and the pumping rates the
+// wells give the aquifer cells at a time.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "input/raster_map.h"
 #include "run/alloc.h"
+#include "subsurface/well_entry.h"
 
 struct model_state;
-
-// One well, or one row of the well table (with the well id in its first field).
-struct well_entry {
-  int cell_or_id = 0;    // cell number of a well; the well id of a table row
-  int series_flag = 0;   // 0 constant rate, otherwise a time series gives the rate
-  double rate = 0.0;     // constant rate
-  int series_index = 0;  // id of the TIME_SERIES_INDEX table
-};
 
 // Makes one well per active cell whose well id (well_ids, [0..rows+1][0..cols+1],
 // 0 at inactive cells and cells without a well) is not 0, from the table row of
 // that id, and empties well_table. The rows stand in file order; of two rows
-// with one id the later one counts.
+// with one id the later one counts. The wells go to ms.well_list, the last
+// cell scanned (south, then east) first. An id the table lacks prints its
+// message naming the row and column, stores and reports code 4000, and the
+// other cells are still made.
 void build_well_list(model_state& ms, std::vector<well_entry>& well_table, const array2d<int>& well_ids,
                      int_grid_ref mask, int rows, int cols);
+
+// Sets rate[cell] of every well of ms.well_list to its pumping rate at time
+// t (Julian days) divided by the cell area, m/s. Cells without a well keep
+// their value. A series index missing from the TIME_SERIES_INDEX table
+// prints its message, stores and reports code 4000 and gives that cell 0.
+void apply_well_rates(const model_state& ms, std::span<double> rate, double t, double gridsize);

@@ -70,7 +70,6 @@ const refused_card refused_cards[] = {
     {"INF_RICHARDS", "INF_RICHARDS"},
     {"LONG_TERM", "LONG_TERM"},
     {"SACRAMENTO sac.txt", "SACRAMENTO"},
-    {"GW_SIMULATION", "GW_SIMULATION"},
     {"SNOW_SWE_FILE swe.out", "SNOW_SWE_FILE"},
     {"chan_mesh", "CHAN_MESH"},
     {"SOIL_EROSION", "SOIL_EROSION"},

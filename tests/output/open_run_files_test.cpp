@@ -363,13 +363,6 @@ const excused_case excused_cases[] = {
      2, "interception coeff."},
     {"retention_map_without_a_name", [](model_state& m) { m.project.reten_depth_on = 1; }, 3, "retention depth"},
     {"roughness", [](model_state& m) { m.roughness_map = 1; }, 1, "Manning roughness", "ROUGHNESS"},
-    {"groundwater_boundary_without_card",
-     [](model_state& m) {
-       groundwater_on(m);
-       m.project.gw_boundfile_on = 0;
-       m.project.gw_boundfile.clear();
-     },
-     16, "groundwater boundary"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ExcusedByTable, ::testing::ValuesIn(excused_cases),
@@ -389,6 +382,18 @@ TEST_F(RunFiles, RowsWhoseProcessIsOffAreNotOpened) {
   open();
   EXPECT_EQ(error_record.code, 0);
   EXPECT_FALSE(fs::exists("hs.dht"));
+}
+
+// The boundary map is opened only when its card is given: without it the
+// opening goes on (the groundwater set-up then asks for the card or the
+// GROUNDWATER_BOUNDARY table).
+TEST_F(RunFiles, GroundwaterBoundaryMapIsOpenedOnlyWithItsCard) {
+  groundwater_on(ms());
+  p().gw_boundfile_on = 0;
+  p().gw_boundfile.clear();
+  open();
+  EXPECT_EQ(error_record.code, 0) << error_record.text1;
+  EXPECT_FALSE(ms().gw_boundfile_file.is_open());
 }
 
 TEST_F(RunFiles, HotStartFailuresLetTheOpeningGoOnAndTheLastOneIsReported) {

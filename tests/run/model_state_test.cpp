@@ -13,7 +13,7 @@ void expect_initial_values(const model_state& ms) {
   EXPECT_DOUBLE_EQ(ms.cfs_factor, 35.314667);
   EXPECT_EQ(ms.ade_sweep, 1);
   EXPECT_EQ(ms.ov_contam_sweep, 1);
-  EXPECT_EQ(ms.gw_sweep, 1);
+  EXPECT_EQ(ms.lsor_order, 1);
   EXPECT_EQ(ms.chan_first_step, 1);
   EXPECT_EQ(ms.num_contaminants, -1);
   EXPECT_DOUBLE_EQ(ms.snow_latent_heat, 80.0);

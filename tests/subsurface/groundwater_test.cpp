@@ -1,0 +1,201 @@
+// The groundwater solver against closed forms: Theis' drawdown around a
+// pumped cell, Dupuit's steady profile between two fixed heads, row and
+// column sweeps agreeing, and the guards of the sweeps and the faces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "input/connectivity.h"
+#include "run/error_record.h"
+#include "run/model_state.h"
+#include "subsurface/groundwater_solver.h"
+#include "subsurface/groundwater_sweeps.h"
+#include "test_support.h"
+
+namespace {
+
+using std::size_t;
+
+// A rectangular aquifer of rows x cols cells of width dx, every cell active,
+// head h0 over a bottom at 0, conductivity k (m/s) and storage s.
+std::unique_ptr<model_state> aquifer(int rows, int cols, double dx, double h0, double k, double s) {
+  auto ms = std::make_unique<model_state>();
+  ms->rows = rows;
+  ms->cols = cols;
+  ms->gridsize = dx;
+  const int n = rows * cols;
+  ms->num_cells = n;
+  alloc_2d_int(ms->mask, rows + 1, cols + 1, "mask");
+  int cell = 0;
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= cols; ++c) ms->mask[r][c] = ++cell;
+  for (auto* a : {&ms->rightcon, &ms->leftcon, &ms->belowcon, &ms->abovecon}) alloc_1d_int(*a, n, "con");
+  build_neighbour_tables(rows, cols, {ms->rightcon.data(), ms->rightcon.size()},
+                         {ms->belowcon.data(), ms->belowcon.size()}, {ms->abovecon.data(), ms->abovecon.size()},
+                         {ms->leftcon.data(), ms->leftcon.size()}, ms->mask);
+  alloc_1d_int(ms->gwbound, n, "gwbound");
+  for (auto* a : {&ms->elevgw, &ms->bottom_elev, &ms->elevation, &ms->gw_kx, &ms->gw_ky, &ms->gw_dx, &ms->gw_dy,
+                  &ms->gw_storage, &ms->gw_porosity, &ms->gw_recharge, &ms->gw_trickery, &ms->gw_surface_out,
+                  &ms->gw_static_flux, &ms->gw_well_rate, &ms->gw_leakage, &ms->gw_flux, &ms->gw_trickery_step})
+    alloc_1d_double(*a, n, "gw");
+  for (int i = 1; i <= n; ++i) {
+    const auto j = static_cast<size_t>(i);
+    ms->gwbound[j] = 1;
+    ms->elevgw[j] = h0;
+    ms->elevation[j] = h0 + 100.0;
+    ms->gw_kx[j] = ms->gw_ky[j] = k;
+    ms->gw_dx[j] = ms->gw_dy[j] = dx;
+    ms->gw_storage[j] = ms->gw_porosity[j] = s;
+  }
+  ms->project.gw_relax_coeff = 1.0;
+  ms->project.gw_lsor_con = 1e-6;
+  return ms;
+}
+
+// The well function W(u) = -gamma - ln u + sum (-1)^(n+1) u^n / (n n!).
+double well_function(double u) {
+  double sum = -0.5772156649015329 - std::log(u);
+  double term = 1.0;
+  for (int n = 1; n < 60; ++n) {
+    term *= u / n;  // u^n / n!
+    sum += (n % 2 == 1 ? 1.0 : -1.0) * term / n;
+  }
+  return sum;
+}
+
+TEST(WellFunction, MatchesTabulatedValues) {
+  EXPECT_NEAR(well_function(0.01), 4.0379, 1e-4);
+  EXPECT_NEAR(well_function(0.1), 1.8229, 1e-4);
+  EXPECT_NEAR(well_function(1.0), 0.2194, 1e-4);
+}
+
+// 0.01 m3/s pumped from the middle cell of an aquifer 50 m thick with
+// K = 1e-4 m/s (T = 5e-3 m2/s) and storage 0.2, on 10 m cells reaching 400 m
+// from the well: the drawdown at 20, 40 and 70 m after one and two days
+// follows Theis' s = Q / (4 pi T) W(r^2 S / (4 T t)) within 5 %.
+TEST(GroundwaterSolver, PumpedCellFollowsTheis) {
+  constexpr int side = 81, mid = 41;
+  constexpr double dx = 10.0, b = 50.0, k = 1e-4, s = 0.2, q = 0.01, dt = 900.0;
+  auto ms = aquifer(side, side, dx, b, k, s);
+  ms->project.gw_relax_coeff = 1.6;
+  const int well = ms->mask[mid][mid];
+  ms->gw_static_flux[static_cast<size_t>(well)] = q / (dx * dx);
+  const double t_transmissivity = k * b;
+  const int distances[] = {2, 4, 7};  // cells east of the well
+  double t = 0.0;
+  for (double until : {86400.0, 172800.0}) {
+    while (t < until - 1.0) {
+      solve_groundwater(*ms, dt);
+      ASSERT_FALSE(error_record.stop);
+      t += dt;
+    }
+    for (int d : distances) {
+      const double r = d * dx;
+      const double u = r * r * s / (4.0 * t_transmissivity * t);
+      const double theis = q / (4.0 * std::numbers::pi * t_transmissivity) * well_function(u);
+      const double drawdown = b - ms->elevgw[static_cast<size_t>(ms->mask[mid][mid + d])];
+      EXPECT_NEAR(drawdown, theis, 0.05 * theis) << "r = " << r << " m, t = " << t << " s";
+    }
+  }
+}
+
+// One row between fixed heads of 10 m and 5 m over a bottom at 0 with
+// recharge R: the steady heads follow h^2 = h1^2 + (h2^2 - h1^2) x / L
+// + R x (L - x) / K.
+TEST(GroundwaterSolver, OneRowReachesTheSteadyDupuitProfile) {
+  constexpr int cells = 41;
+  constexpr double dx = 25.0, k = 1e-4, h1 = 10.0, h2 = 5.0, dt = 1e9;
+  for (double recharge : {0.0, 2e-8}) {
+    SCOPED_TRACE(recharge);
+    auto ms = aquifer(1, cells, dx, h1, k, 0.2);
+    ms->gwbound[1] = ms->gwbound[cells] = 2;
+    ms->elevgw[cells] = h2;
+    for (int step = 0; step < 20; ++step) {
+      for (int i = 2; i < cells; ++i) ms->gw_recharge[static_cast<size_t>(i)] = recharge * dt * 100.0;
+      solve_groundwater(*ms, dt);
+      ASSERT_FALSE(error_record.stop);
+    }
+    const double len = (cells - 1) * dx;
+    for (int i = 1; i <= cells; ++i) {
+      const double x = (i - 1) * dx;
+      const double expected = std::sqrt(h1 * h1 + (h2 * h2 - h1 * h1) * x / len + recharge * x * (len - x) / k);
+      EXPECT_NEAR(ms->elevgw[static_cast<size_t>(i)], expected, 0.005 * expected) << "cell " << i;
+    }
+  }
+}
+
+// A 2-D problem (fixed heads on the west column, a well in the east) solved
+// with row lines, column lines and both line orders gives the same heads.
+TEST(GroundwaterSolver, RowAndColumnSweepsAgree) {
+  struct sweep_case {
+    int dir, order;
+  };
+  const sweep_case cases[] = {{1, 1}, {1, 2}, {0, 1}, {0, 2}};
+  std::vector<std::vector<double>> heads;
+  for (const sweep_case& c : cases) {
+    auto ms = aquifer(12, 17, 50.0, 20.0, 2e-4, 0.15);
+    ms->project.gw_lsor_dir = c.dir;
+    ms->lsor_order = c.order;
+    ms->project.gw_lsor_con = 1e-9;
+    for (int r = 1; r <= 12; ++r) ms->gwbound[static_cast<size_t>(ms->mask[r][1])] = 2;
+    ms->gw_static_flux[static_cast<size_t>(ms->mask[7][14])] = 0.02 / 2500.0;
+    for (int step = 0; step < 5; ++step) solve_groundwater(*ms, 3600.0);
+    ASSERT_FALSE(error_record.stop);
+    heads.emplace_back(ms->elevgw.data(), ms->elevgw.data() + ms->elevgw.size());
+  }
+  for (size_t c = 1; c < heads.size(); ++c)
+    for (size_t j = 1; j < heads[0].size(); ++j) EXPECT_NEAR(heads[c][j], heads[0][j], 1e-6) << "cell " << j;
+}
+
+// A single row along the lines is solved exactly by one sweep: the second
+// sweep changes nothing.
+TEST(GroundwaterSweeps, OneRowAlongTheLinesTakesOneSweep) {
+  auto ms = aquifer(1, 6, 10.0, 5.0, 1e-4, 0.2);
+  ASSERT_TRUE(alloc_groundwater_solver(*ms));
+  const double c = 1e-4 * 5.0 / 100.0;
+  std::vector<double> head(7, 5.0), above(7, 0.0), left(7, c), diag(7, -2 * c - 1e-3), right(7, c), below(7, 0.0),
+      rhs(7, -1e-3 * 5.0);
+  left[1] = right[6] = 0.0;
+  diag[1] = diag[6] = -c - 1e-3;
+  rhs[3] = -1e-3 * 5.0 - 1e-5;
+  std::vector<double> w1(8), w2(8), w3(8), w4(8);
+  const gw_sweep_result r = gw_lsor_sweeps(head, 1.0, 1, 6, {above, left, diag, right, below, rhs}, 1e-12,
+                                           {w1, w2, w3, w4}, 1, 1, ms->mask);
+  EXPECT_TRUE(r.converged);
+  EXPECT_EQ(r.sweeps, 2);
+}
+
+// Guards: sweeps that cannot converge stop at their bound with the
+// non-convergence message and code 4000; faces with no transmissivity on
+// either side carry nothing and the heads stay finite.
+TEST(GroundwaterSolver, SweepsStopAtTheirBoundWithTheMessage) {
+  auto ms = aquifer(3, 3, 10.0, 5.0, 1e-4, 0.2);
+  ms->project.gw_relax_coeff = 1e-12;  // the heads barely move: no sweep ever settles
+  ms->gw_static_flux[5] = 1e-5;
+  torva_test::stdout_capture out;
+  solve_groundwater(*ms, 3600.0);
+  const std::string text = out.finish();
+  EXPECT_NE(text.find("Error: Non-convergence in the groundwater after 10000 tries.\n"), std::string::npos) << text;
+  EXPECT_TRUE(error_record.stop);
+  error_record.clear();
+}
+
+TEST(GroundwaterSolver, ZeroConductivityOnBothSidesKeepsTheHeads) {
+  auto ms = aquifer(3, 3, 10.0, 5.0, 0.0, 0.2);
+  ms->gw_static_flux[5] = 1e-6;
+  solve_groundwater(*ms, 100.0);
+  ASSERT_FALSE(error_record.stop);
+  for (int i = 1; i <= 9; ++i) {
+    EXPECT_TRUE(std::isfinite(ms->elevgw[static_cast<size_t>(i)]));
+    EXPECT_EQ(ms->gw_coef_left[static_cast<size_t>(i)], 0.0);
+  }
+  // Only the pumped cell loses water: 1e-6 m/s x 100 s / 0.2.
+  EXPECT_NEAR(ms->elevgw[5], 5.0 - 1e-6 * 100.0 / 0.2, 1e-12);
+  EXPECT_DOUBLE_EQ(ms->elevgw[1], 5.0);
+}
+
+}  // namespace
