@@ -12,6 +12,8 @@
 #include "output/xy_geometry.h"
 #include "output/xy_outputs.h"
 #include "output/xy_records.h"
+#include "output/xy_stream_points.h"
+#include "run/model_state.h"
 #include "run/clock.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
@@ -285,6 +287,43 @@ TEST_F(XyFiles, StreamTimeSeriesEntriesTakeTheirLinksAndSeries) {
   EXPECT_EQ(x.stpts[3].series, nullptr);
   EXPECT_EQ(xy_ts_line_kind("  end_ts"), 5);
   EXPECT_EQ(xy_ts_line_kind("XYZ 1 2"), 0);
+}
+
+// Stream points without a link take the nearest node of a link with a
+// section (a structure link's nodes are passed over); a point naming a link
+// and node the network lacks is refused.
+TEST(XyStreamPoints, PointsTakeTheNearestSectionNode) {
+  error_record.clear();
+  std::unique_ptr<model_state> ms = init_model_state();
+  ms->num_links = 2;
+  alloc_1d_int(ms->ltype, 2, "ltype");
+  alloc_1d_int(ms->nx1, 2, "nx1");
+  alloc_2d_double(3, 2, ms->lnx, "lnx");
+  alloc_2d_double(3, 2, ms->lny, "lny");
+  ms->ltype[1] = ltype_trapezoid;
+  ms->ltype[2] = ltype_structure;
+  ms->nx1[1] = 3;
+  ms->nx1[2] = 1;
+  for (int node = 1; node <= 3; ++node) ms->lnx[node][1] = 100.0 * node;  // along y = 0
+  ms->lnx[1][2] = 260.0;                                                  // nearer, but a structure
+  xy_input& x = ms->project.xy_input;
+  x.st_count = 2;
+  x.stpts.resize(3);
+  x.stpts[1].x = 240.0;
+  x.stpts[1].y = 20.0;
+  x.stpts[2].link = 1;
+  x.stpts[2].node = 1;
+  x.stpts[2].has_link = 1;
+  EXPECT_TRUE(attach_xy_stream_points(*ms));
+  EXPECT_EQ(x.stpts[1].link, 1);
+  EXPECT_EQ(x.stpts[1].node, 2);
+  EXPECT_EQ(x.stpts[1].has_link, 1);
+  EXPECT_EQ(x.stpts[2].node, 1);
+  x.stpts[2].node = 4;
+  stdout_capture out;
+  EXPECT_FALSE(attach_xy_stream_points(*ms));
+  EXPECT_NE(out.finish().find("stream point 2 of the XY boundary input gives link 1 node 4"), std::string::npos);
+  error_record.clear();
 }
 
 }  // namespace
