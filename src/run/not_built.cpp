@@ -10,14 +10,7 @@ namespace {
 
 using sv = std::string_view;
 
-constexpr sv channel_seepage[] = {"STREAM_LOSS", "K_RIVER", "M_RIVER", "M_LAKE"};
-
 constexpr sv channel_mesh[] = {"CHAN_MESH"};
-
-constexpr sv xy_boundaries[] = {
-    "XYBDYOUTPUT_PTS",  "XYBDYOUTPUT_MASK",  "XYBDYOUTPUT_OVDEP", "XYBDYOUTPUT_GWHEAD",      "XYBDYOUTPUT_STFLOW",
-    "XYBDYINPUT_OVDEP", "XYBDYINPUT_GWHEAD", "XYBDYINPUT_STFLOW", "XYBDYINPUT_STTIMESERIES",
-};
 
 constexpr sv sediment[] = {
     "SOIL_EROSION",     "ADJUST_CHANNEL_BED", "ADJUST_ELEV",
@@ -89,9 +82,7 @@ constexpr sv calibration[] = {"CALIB_COMP_DATA", "CALIB_OBS_DATA", "CALIB_OBJ_FU
 constexpr sv analyzers[] = {"ANALYZERS"};
 
 const not_built_process table[] = {
-    {"Stream-aquifer seepage of the channels and channel lakes", channel_seepage},
     {"Mesh channel routing", channel_mesh},
-    {"XY boundaries of nested models", xy_boundaries},
     {"Erosion and sediment transport", sediment},
     {"Contaminant transport", contaminants},
     {"Nutrients", nutrients},

@@ -67,9 +67,7 @@ TEST_P(RefusedCard, StopsTheRunNamingTheCard) {
 // One or two cards of every process that is not built; the names are as
 // the user wrote them, in any case.
 const refused_card refused_cards[] = {
-    {"STREAM_LOSS", "STREAM_LOSS"},
     {"chan_mesh", "CHAN_MESH"},
-    {"XYBDYINPUT_OVDEP xy.txt", "XYBDYINPUT_OVDEP"},
     {"SOIL_EROSION", "SOIL_EROSION"},
     {"OV_CON_TRANS 1", "OV_CON_TRANS"},
     {"NUTRIENTS", "NUTRIENTS"},
