@@ -105,6 +105,59 @@ TEST(ErosionE2E, TiltedPlaneCarriesItsCapacityAndTheBalanceCloses) {
   EXPECT_NE(s.find("     sediment outflow at the catchment outlet.\n"), std::string::npos);
 }
 
+TEST(ErosionE2E, GroundFollowsTheNetErosionAndTheMapsShowIt) {
+  // With ADJUST_ELEV the ground of every cell moves by its net deposit: over
+  // the plane it has lost what is still suspended plus what left.
+  temp_dir dir;
+  const e2e_result r = run_erosion(
+      dir, "plane.prj",
+      {{"OUTLET_SED_FLUX     outlet.sed\n", "OUTLET_SED_FLUX     outlet.sed\nADJUST_ELEV new_elev.map\nMAP_TYPE 1\n"
+                                              "MAP_FREQ 60\nMAX_SED_FLUX flux.dat\nNET_SED_VOLUME net.dat\n"
+                                              "VOL_SED_SUSP susp.dat\n"}});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string s = read_file(dir / "summary.txt");
+  double lost = 0.0;
+  for (const char* k : {"1", "2"})
+    lost += value_of(s, std::string("Total sediment ") + k + " remaining in suspension:") +
+            value_of(s, std::string("Total sediment ") + k + " routed through outlet");
+  std::istringstream before(read_file(dir / "elev.map")), after(read_file(dir / "new_elev.map"));
+  std::string word;
+  for (int i = 0; i < 12; ++i) {  // six header lines of two words each
+    before >> word;
+    after >> word;
+  }
+  double change = 0.0, z0 = 0.0, z1 = 0.0;
+  for (int c = 0; c < 10; ++c) {
+    before >> z0;
+    after >> z1;
+    EXPECT_LT(z1, z0) << c;
+    change += (z1 - z0) * 100.0 * 100.0;
+  }
+  // The new map holds six decimals: 0.01 m3 per cell.
+  EXPECT_GT(lost, 3.0);
+  EXPECT_NEAR(change, -lost, 0.06);
+  // The maps carry the step's values: the outlet cell's flux (1e6 m3/s) in
+  // the last block is that of a full outlet, the cells' net volumes (mm)
+  // show erosion, the top cell holds suspended sediment.
+  for (const char* file : {"flux.dat", "net.dat", "susp.dat"}) {
+    const std::string m = read_file(dir / file);
+    const std::string block = "TS 1 180.166667\n";
+    const std::size_t last = m.rfind(block);
+    ASSERT_NE(last, std::string::npos) << file;
+    std::istringstream in(m.substr(last + block.size()));
+    std::vector<double> v(20);
+    for (double& x : v) in >> x;
+    const std::string name = file;
+    if (name == "flux.dat") {
+      EXPECT_NEAR(v[10], 1e6 * kilinc_richardson(1.0), 2.5);
+    } else if (name == "net.dat") {
+      EXPECT_LT(v[10], 0.0);
+    } else {
+      EXPECT_GT(v[19], 0.5);
+    }
+  }
+}
+
 TEST(ErosionE2E, TransportDoesNotDependOnTheThreadCount) {
   // 1089 cells: the detachment loop runs on a team of threads.
   temp_dir one, four;
