@@ -175,6 +175,25 @@ TEST(ErosionE2E, TransportDoesNotDependOnTheThreadCount) {
   EXPECT_EQ(s1.substr(at1, 1200), s4.substr(at4, 1200));
 }
 
+TEST(ErosionE2E, BatchRunsWriteTheSameSedimentUnderTheirPrefixes) {
+  temp_dir dir;
+  fs::copy(fs::path(TORVA_TEST_DATA) / "erosion", dir.path(), fs::copy_options::recursive);
+  std::string text = read_file(dir / "plane.prj");
+  text.replace(text.find("TIMESTEP            10"), 22, "TIMESTEP            [DT]");
+  write_file(dir / "plane.prj", "TORVAPROJECT\nREPLACE_PARAMS dt_params.txt\nREPLACE_VALS dt_values.txt\n" +
+                                    text.substr(text.find('\n') + 1));
+  e2e_case c;
+  c.args = {"-b2", "plane.prj"};
+  const e2e_result r = run_torva(c, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string first = read_file(dir / "0000_outlet.sed");
+  EXPECT_EQ(first, read_file(dir / "0001_outlet.sed"));
+  EXPECT_EQ(read_series(dir / "0000_outlet.sed").size(), 25u);
+  EXPECT_FALSE(fs::exists(dir / "outlet.sed"));
+  for (const char* s : {"0000_summary.txt", "0001_summary.txt"})
+    EXPECT_NEAR(value_of(read_file(dir / s), "Mass balance error for sediment 2"), 0.0, 1e-4) << s;
+}
+
 struct refusal {
   std::string name;
   std::vector<std::pair<std::string, std::string>> replace;  // in the project or, with "cmt:", the table file
