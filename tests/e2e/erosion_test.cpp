@@ -150,6 +150,12 @@ TEST(ErosionE2E, GroundFollowsTheNetErosionAndTheMapsShowIt) {
     const std::string name = file;
     if (name == "flux.dat") {
       EXPECT_NEAR(v[10], 1e6 * kilinc_richardson(1.0), 2.5);
+      // A cell's flux is what leaves it, also westward through the face of
+      // the cell before it: it falls toward the top of the plane.
+      for (int c = 11; c < 20; ++c) {
+        EXPECT_GT(v[static_cast<std::size_t>(c)], 0.0) << c;
+        EXPECT_LT(v[static_cast<std::size_t>(c)], v[static_cast<std::size_t>(c) - 1]) << c;
+      }
     } else if (name == "net.dat") {
       EXPECT_LT(v[10], 0.0);
     } else {
