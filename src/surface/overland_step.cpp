@@ -339,6 +339,8 @@ void overland_step(model_state& ms) {
     }
   }
 
+  // The outlet's sediment of the step: none unless the erosion step moves some.
+  if (ms.ov_sediment) ms.ov_sediment->step_totals[0] = 0.0;
   if (flowing > 1e-16 && ms.project.soil_erosion && ms.project.soil_erosion_value < 10) {
     erosion_sediment_step(ms, dt);
     book_erosion(ms);

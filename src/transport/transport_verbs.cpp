@@ -4,6 +4,7 @@
 
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "transport/overland_sediment.h"
 #include "transport/transport_setup.h"
 #include "transport/transport_steps.h"
 
@@ -103,11 +104,15 @@ void sediment_start_event(model_state& ms) {
   if (ms.project.soil_erosion) settle_overland_sediment(ms);
 }
 
+void sediment_end_event(model_state& ms) {
+  if (ms.project.soil_erosion) end_overland_sediment_event(ms);
+}
+
 }  // namespace
 
 const process_verbs constituents_verbs = {"constituents",           constituents_setup,
                                           constituents_clock_setup, constituents_event_clocks,
                                           constituents_start_event, constituents_end_event,
                                           nullptr};
-const process_verbs sediment_verbs = {"sediment", sediment_setup, nullptr, nullptr, sediment_start_event, nullptr,
-                                      nullptr};
+const process_verbs sediment_verbs = {"sediment",           sediment_setup,     nullptr, nullptr,
+                                      sediment_start_event, sediment_end_event, nullptr};

@@ -68,7 +68,7 @@ TEST_P(RefusedCard, StopsTheRunNamingTheCard) {
 // the user wrote them, in any case.
 const refused_card refused_cards[] = {
     {"chan_mesh", "CHAN_MESH"},
-    {"SOIL_EROSION", "SOIL_EROSION"},
+    {"OPTIMIZE_SED", "OPTIMIZE_SED"},
     {"OV_CON_TRANS 1", "OV_CON_TRANS"},
     {"NUTRIENTS", "NUTRIENTS"},
     {"STORM_SEWER sewer.txt", "STORM_SEWER"},
