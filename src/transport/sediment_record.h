@@ -7,6 +7,7 @@
 
 #include "run/alloc.h"
 #include "run/cards.h"
+#include "transport/chan_sediment_record.h"
 #include "transport/sediment_event.h"
 
 struct sediment_record {
@@ -20,4 +21,7 @@ struct sediment_record {
   // Wash load at the outlet (trials that optimise sediment): peak m3/s, volume m3.
   double event_max_washload_q = 0.0, event_washload_vol = 0.0;
   sediment_events sed_events;  // what the event summary prints
+  // Channel sediment: sand, bed and wash load of the network and its lakes
+  // (only with chan_sediment).
+  channel_sediment_state chan_sed;
 };

@@ -4,6 +4,7 @@
 
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "transport/chan_sed_steps.h"
 #include "transport/transport_setup.h"
 #include "transport/transport_steps.h"
 
@@ -101,7 +102,10 @@ const setup_step sediment_setup[] = {{surface, init_overland_sediment}};
 
 void sediment_start_event(model_state& ms) {
   if (ms.project.soil_erosion) settle_overland_sediment(ms);
+  start_chan_sed_event(ms);
 }
+
+void sediment_end_event(model_state& ms) { end_chan_sed_event(ms); }
 
 }  // namespace
 
@@ -109,5 +113,5 @@ const process_verbs constituents_verbs = {"constituents",           constituents
                                           constituents_clock_setup, constituents_event_clocks,
                                           constituents_start_event, constituents_end_event,
                                           nullptr};
-const process_verbs sediment_verbs = {"sediment", sediment_setup, nullptr, nullptr, sediment_start_event, nullptr,
-                                      nullptr};
+const process_verbs sediment_verbs = {"sediment",           sediment_setup,     nullptr, nullptr,
+                                      sediment_start_event, sediment_end_event, nullptr};
