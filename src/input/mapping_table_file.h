@@ -144,8 +144,9 @@ struct table_rows {
 // Reads `count` rows of `k` values. A row whose id is missing, below 1 or
 // above max_table_id, or a file that ends before the last row, is refused
 // with a message naming the file and line (code 4000, reported); a row short
-// of values gets a warning and keeps 0 for them. Returns true on success.
-bool read_table_rows(mapping_file& file, int card, int count, int k, table_rows& rows);
+// of values gets a warning and keeps 0 for them, or, with every_value, is
+// refused naming the file and line. Returns true on success.
+bool read_table_rows(mapping_file& file, int card, int count, int k, table_rows& rows, bool every_value = false);
 
 // Prints an explanation (console and summary file), stores and reports code
 // 4000. Always false, for `return refuse(...)`.

@@ -67,7 +67,7 @@ int read_table_row(mapping_file& file, int& id, int n, std::span<double> values,
   return 1;
 }
 
-bool read_table_rows(mapping_file& file, int card, int count, int k, table_rows& rows) {
+bool read_table_rows(mapping_file& file, int card, int count, int k, table_rows& rows, bool every_value) {
   rows = table_rows{};
   rows.values_per_row = k;
   const std::string table = mapping_card_text(card);
@@ -84,6 +84,10 @@ bool read_table_rows(mapping_file& file, int card, int count, int k, table_rows&
       return refuse(mapping_format("Error: mapping table file %s, line %d, columns 1 to 6: row %d of table %s needs "
                                    "an id from 1 to %d there.\n",
                                    file.name.c_str(), file.line_number, r, table.c_str(), max_table_id));
+    if (got.values_read < k && every_value)
+      return refuse(mapping_format("Error: mapping table file %s, line %d: the row of id %d in table %s holds %d "
+                                   "of its %d values (from column 87 on); each of them is needed.\n",
+                                   file.name.c_str(), file.line_number, id, table.c_str(), got.values_read, k));
     if (got.values_read < k)
       print_message(summary_log,
                     mapping_format("Warning: mapping table file %s, line %d: the row of id %d in table %s holds %d "

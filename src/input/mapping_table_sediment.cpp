@@ -85,8 +85,18 @@ int read_soil_erosion_table(model_state& ms, const std::string& file_name, ov_se
   }
   skip_table_header(file);
   table_rows rows;
-  if (!read_table_rows(file, mapping_card_soil_erosion, count, 8 + class_count, rows)) return 0;
+  // A missing class fraction would silently make the classes' shares of
+  // the soil add up to less than the whole: every value is needed.
+  if (!read_table_rows(file, mapping_card_soil_erosion, count, 8 + class_count, rows, true)) return 0;
   close_mapping_file(file);
+  for (int r = 0; r < rows.count(); ++r)
+    for (int j = 1; j <= class_count; ++j) {
+      const double f = rows.value(r, 8 + j);
+      if (!(f >= 0.0 && f <= 1.0))
+        return refuse(mapping_format("Error: mapping table file %s: the row of id %d in table %s gives sediment "
+                                     "class %d a fraction of %g of the soil; a fraction is from 0 to 1.\n",
+                                     file_name.c_str(), rows.ids[static_cast<std::size_t>(r)], table.c_str(), j, f));
+    }
 
   const std::array<std::span<double>, 8> outputs = {
       cell_output(sed.tc_coeff),    cell_output(sed.tc_exp),      cell_output(sed.tc_crit),

@@ -39,16 +39,7 @@ constexpr sv xy_boundaries[] = {
     "XYBDYINPUT_OVDEP", "XYBDYINPUT_GWHEAD", "XYBDYINPUT_STFLOW", "XYBDYINPUT_STTIMESERIES",
 };
 
-constexpr sv sediment[] = {
-    "SOIL_EROSION",     "ADJUST_CHANNEL_BED", "ADJUST_ELEV",
-    "SOIL_ERODABILITY", "CROP_MANAGEMENT",    "CONSERVATION_PRACTICE",
-    "SAND_MAP",         "SILT_MAP",           "SAND_SIZE",
-    "SILT_SIZE",        "CLAY_SIZE",          "WATER_TEMP",
-    "SED_POROSITY",     "IN_SED_LOC",         "OUT_SED_LOC",
-    "VOL_SED_SUSP",     "MAX_SED_FLUX",       "NET_SED_VOLUME",
-    "OUTLET_SED_FLUX",  "OUTLET_SED_TSS",     "OUT_TSS_LOC",
-    "CHAN_SED_FLUX",    "OPTIMIZE_SED",       "FYSSI",
-};
+constexpr sv sediment[] = {"OPTIMIZE_SED"};
 
 constexpr sv contaminants[] = {
     "OV_CON_TRANS",

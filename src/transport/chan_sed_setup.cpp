@@ -8,48 +8,39 @@
 
 namespace {
 
-// Kinematic viscosity (m2/s) of water at t degrees C, 0 C below freezing.
-double water_viscosity(double t) {
-  t = std::max(t, 0.0);
-  const double a = 6005.52, e = 1.6012;
-  return 7.125025025025025e-10 * std::pow(a, e) * std::pow(1.0 + t / a, e) / std::pow(t + 45.28, e);
-}
-
-// The classes as the channel reads them: fine classes (diameter below the
-// sand size) first in table order, then the sand classes.
+// The classes as the overland set-up split them: fine classes first.
 void copy_classes(const model_state& ms, chan_sed_classes& c) {
   const ov_sed& s = *ms.ov_sediment;
   const int n = ms.sed_options.num_sed_classes;
   c.n = n;
+  c.nfine = ms.num_fine_classes;
+  c.nsand = ms.num_sand_classes;
   c.sand_size = ms.project.sand_size;
   c.porosity = ms.project.sed_porosity;
-  c.viscosity = water_viscosity(ms.project.water_temp);
-  c.sed_class.assign(static_cast<std::size_t>(n) + 1, 0);
-  c.settling_velocity.assign(static_cast<std::size_t>(n) + 1, 0.0);
-  c.particle_density.assign(static_cast<std::size_t>(n) + 1, 0.0);
-  c.spec_grav.assign(static_cast<std::size_t>(n) + 1, 0.0);
-  c.nfine = c.nsand = 0;
-  for (int k = 1; k <= n; ++k)
-    if (s.part_diam[k] < c.sand_size) ++c.nfine;
-  int fine = 0, sand = 0;
-  for (int k = 1; k <= n; ++k) {
-    const std::size_t u = static_cast<std::size_t>(k);
-    const double g = s.spec_grav[k], d = s.part_diam[k] / 1000.0;
-    c.spec_grav[u] = g;
-    c.particle_density[u] = g * 998.2 * 1000.0;
-    const double nu = c.viscosity;
-    if (d > 1e-4) {
-      const double dstar = std::pow((g - 1.0) * 9.81 / (nu * nu), 0.3333333) * d;
-      c.settling_velocity[u] = (std::sqrt(1.0 + 0.0139 * dstar * dstar * dstar) - 1.0) * 8.0 * nu / d;
-    } else {
-      c.settling_velocity[u] = (g - 1.0) * 9.81 * d * d / (18.0 * nu);
-    }
-    if (s.part_diam[k] < c.sand_size)
-      c.sed_class[static_cast<std::size_t>(++fine)] = k;
-    else
-      c.sed_class[static_cast<std::size_t>(c.nfine + ++sand)] = k;
+  c.viscosity = ms.sed_options.viscosity_term;
+  const std::size_t size = static_cast<std::size_t>(n) + 1;
+  c.sed_class.assign(size, 0);
+  c.settling_velocity.assign(size, 0.0);
+  c.particle_density.assign(size, 0.0);
+  c.spec_grav.assign(size, 0.0);
+  for (std::size_t k = 1; k < size; ++k) {
+    c.sed_class[k] = k < s.sed_class.size() ? s.sed_class[k] : 0;
+    c.settling_velocity[k] = k < ms.settling_velocity.size() ? ms.settling_velocity[k] : 0.0;
+    c.particle_density[k] = k < ms.particle_density.size() ? ms.particle_density[k] : 0.0;
+    c.spec_grav[k] = k < s.spec_grav.size() ? s.spec_grav[k] : 0.0;
   }
-  c.nsand = sand;
+}
+
+// Cells holding a stream node: the overland erosion leaves their bare soil
+// to the channel.
+void mark_channel_cells(model_state& ms) {
+  if (!ms.channel_cells) return;
+  const grid_stream_tables& g = ms.gst;
+  for (int row = 1; row <= g.num_stream_cells; ++row)
+    for (int e = 1; e <= g.gst_ncellsingrid[row]; ++e) {
+      const int c = g.gst_gnum[row][e];
+      if (c >= 1 && static_cast<std::size_t>(c) < ms.channel_cells.size()) ms.channel_cells[c] = 1;
+    }
 }
 
 bool allocate(model_state& ms, channel_sediment_state& cs) {
@@ -82,9 +73,9 @@ bool allocate(model_state& ms, channel_sediment_state& cs) {
     chan_sed_lakes& l = cs.lakes;
     const int lakes = ms.lakes.num_lakes;
     l.count = lakes;
-    for (array2d<double>* a : {&l.SS_vol_lake, &l.SS_conc_vol_lake, &l.SS_conc_lake, &l.SS_vol_lake_settled,
-                               &l.SS_vol_chan_to_lake, &l.SS_vol_lake_to_chan, &l.sed_vol_overland_to_lake,
-                               &l.lake_depo_vol}) {
+    for (array2d<double>* a : {&l.SS_vol_lake, &l.SS_conc_lake, &l.SS_vol_lake_settled, &l.SS_vol_chan_to_lake,
+                               &l.SS_vol_lake_to_chan, &l.lake_depo_vol, &ms.sed_vol_overland_to_lake,
+                               &ms.SS_conc_vol_lake, &ms.SS_vol_lake_to_overland}) {
       alloc_2d_double(lakes, n + 1, *a, "lake sediment");
       ok = ok && *a;
     }
@@ -126,6 +117,7 @@ void init_channel_sediment(model_state& ms) {
     return;
   }
   cs.allocated = 1;
+  mark_channel_cells(ms);
   const int bed_slot = cs.classes.nsand + 1;
   const double phi = cs.classes.porosity;
   cs.init_sand_vol = 0.0;

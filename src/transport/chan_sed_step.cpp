@@ -69,7 +69,7 @@ bool chan_lateral_sediment(model_state& ms) {
         const std::size_t u = static_cast<std::size_t>(j);
         cs.sed_to_chan_total[u] += v;
         cs.sed_to_chan_event[u] += v;
-        if (ov->part_diam[j] < cs.classes.sand_size) {
+        if (static_cast<std::size_t>(j) < ms.sand.size() && ms.sand[j] == 0) {
           cs.sed_to_chan_total[0] += v;
           cs.sed_to_chan_event[0] += v;
         }
@@ -140,7 +140,12 @@ void end_chan_sed_event(model_state& ms) {
   sediment_events& s = ms.sed_events;
   const int n = cs.classes.n;
   s.event_into_channels.assign(static_cast<std::size_t>(n) + 1, 0.0);
-  for (int j = 1; j <= n; ++j) s.event_into_channels[static_cast<std::size_t>(j)] = cs.sed_to_chan_event[static_cast<std::size_t>(j)];
+  s.into_channels.resize(std::max(s.into_channels.size(), static_cast<std::size_t>(n) + 1), 0.0);
+  for (int j = 1; j <= n; ++j) {
+    const std::size_t u = static_cast<std::size_t>(j);
+    s.event_into_channels[u] = cs.sed_to_chan_event[u];
+    s.into_channels[u] = cs.sed_to_chan_total[u];
+  }
   s.sand_initial = cs.event_start_sand;
   s.sand_from_overland = cs.tot_sand_from_overland - cs.event_start_sand_in;
   s.sand_to_lakes = cs.tot_sand_to_lakes - cs.event_start_sand_to_lakes;

@@ -33,9 +33,11 @@ struct chan_sed_classes {
 // sum) unless said.
 struct chan_sed_lakes {
   int count = 0;
-  array2d<double> SS_vol_lake, SS_conc_vol_lake, SS_conc_lake, SS_vol_lake_settled;  // [lake][0..nfine]
-  array2d<double> SS_vol_chan_to_lake, SS_vol_lake_to_chan;                          // [lake][0..nfine], run totals
-  array2d<double> sed_vol_overland_to_lake;  // [lake][class]: from the overland cells this step
+  // With the overland's sed_vol_overland_to_lake ([lake][class], from the
+  // overland cells since the last channel step) and SS_conc_vol_lake
+  // ([lake][0..nfine], volume concentration) of the sediment record.
+  array2d<double> SS_vol_lake, SS_conc_lake, SS_vol_lake_settled;  // [lake][0..nfine]
+  array2d<double> SS_vol_chan_to_lake, SS_vol_lake_to_chan;        // [lake][0..nfine], run totals
   array2d<double> lake_depo_vol;             // [lake][0..nsand+1]: sand into the lake, run total
   std::vector<int> num_lake_cells;           // cells whose lake_mask names the lake
   double GLOBAL_SS_vol_lake_to_chan = 0.0, GLOBAL_SS_vol_chan_to_lake = 0.0, GLOBAL_SS_vol_lake_settled = 0.0;

@@ -143,7 +143,7 @@ class wash_router {
           W[m] = before - f;
           flux[r + m] = f;
         } else if (lake > 0) {
-          flux[r + m] = std::min(q * l_.SS_conc_vol_lake[lake][m], std::max(0.0, l_.SS_vol_lake[lake][m]));
+          flux[r + m] = std::min(q * ms_.SS_conc_vol_lake[lake][m], std::max(0.0, l_.SS_vol_lake[lake][m]));
         } else {
           flux[r + m] = std::min(q * C[r + m], M[r + m]);
         }
@@ -178,7 +178,7 @@ class wash_router {
     const std::size_t dr = row(donor, node);
     std::vector<double> f(width_, 0.0);
     for (int m = 1; m <= F_; ++m) {
-      const double c = lake > 0 ? l_.SS_conc_vol_lake[lake][m] : C[dr + m];
+      const double c = lake > 0 ? ms_.SS_conc_vol_lake[lake][m] : C[dr + m];
       const double held = std::max(0.0, lake > 0 ? l_.SS_vol_lake[lake][m] : M[dr + m]);
       f[static_cast<std::size_t>(m)] = limited(q1, c, held);
     }
@@ -198,7 +198,7 @@ class wash_router {
         else if (q > 0.0)
           f = std::min(q * C[r + m], M[r + m]);
         else if (lake > 0)
-          f = limited(q, l_.SS_conc_vol_lake[lake][m], std::max(0.0, l_.SS_vol_lake[lake][m]));
+          f = limited(q, ms_.SS_conc_vol_lake[lake][m], std::max(0.0, l_.SS_vol_lake[lake][m]));
         flux[r + m] = f;
       }
     });
@@ -294,7 +294,7 @@ class wash_router {
       const int n = l_.num_lake_cells[static_cast<std::size_t>(L)];
       for (int m = 1; m <= F_; ++m) {
         const double volm = dt_ * c_.settling_velocity[static_cast<std::size_t>(c_.fine_class(m))] * ms_.lake_area[L];
-        double settled = volm * l_.SS_conc_vol_lake[L][m];
+        double settled = volm * ms_.SS_conc_vol_lake[L][m];
         settled = n > 0 ? std::clamp(settled, 0.0, std::max(0.0, l_.SS_vol_lake[L][m])) : 0.0;
         l_.SS_vol_lake_settled[L][m] = settled;
         l_.SS_vol_lake_settled[L][0] += settled;
@@ -334,7 +334,7 @@ class wash_router {
       l_.SS_conc_lake[L][0] = 0.0;
       for (int m = 1; m <= F_; ++m) {
         const int c = c_.fine_class(m);
-        const double from_land = l_.sed_vol_overland_to_lake[L][c];
+        const double from_land = ms_.sed_vol_overland_to_lake[L][c];
         l_.GLOBAL_sed_vol_overland_to_lake += from_land;
         l_.from_land_total[static_cast<std::size_t>(L)] += from_land;
         l_.settled_total[static_cast<std::size_t>(L)] += l_.SS_vol_lake_settled[L][m];
@@ -342,12 +342,12 @@ class wash_router {
         l_.GLOBAL_SS_vol_lake_settled += l_.SS_vol_lake_settled[L][m];
         l_.SS_vol_lake[L][m] += change;
         l_.SS_vol_lake[L][0] += change;
-        l_.SS_conc_vol_lake[L][m] = V > 1e-16 ? l_.SS_vol_lake[L][m] / V : 0.0;
+        ms_.SS_conc_vol_lake[L][m] = V > 1e-16 ? l_.SS_vol_lake[L][m] / V : 0.0;
         l_.SS_conc_lake[L][m] = V > 1e-16 ? l_.SS_vol_lake[L][m] * 998200.0 * c_.spec_grav[static_cast<std::size_t>(c)] / V : 0.0;
         l_.SS_conc_lake[L][0] += l_.SS_conc_lake[L][m];
       }
-      for (int c = 0; c <= c_.n; ++c) l_.sed_vol_overland_to_lake[L][c] = 0.0;
-      l_.SS_conc_vol_lake[L][0] = V > 1e-16 ? l_.SS_vol_lake[L][0] / V : 0.0;
+      for (int c = 0; c <= c_.n; ++c) ms_.sed_vol_overland_to_lake[L][c] = 0.0;
+      ms_.SS_conc_vol_lake[L][0] = V > 1e-16 ? l_.SS_vol_lake[L][0] / V : 0.0;
     }
   }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "run/alloc.h"
 #include "run/cards.h"
@@ -21,6 +22,28 @@ struct sediment_record {
   // Wash load at the outlet (trials that optimise sediment): peak m3/s, volume m3.
   double event_max_washload_q = 0.0, event_washload_vol = 0.0;
   sediment_events sed_events;  // what the event summary prints
+
+  // ---- Size classes and overland erosion (init_overland_sediment) ----
+  // 1 when erosion moves the sediment (soil_erosion below 10); 2 when the
+  // classes travel as overland constituents instead.
+  int sed_mode = 0;
+  // Classes below the card sand_size are fine, the others sand; sed_class
+  // (in ov_sed) lists the fine classes first, then the sand, each in table order.
+  int num_fine_classes = 0, num_sand_classes = 0;
+  array1d<int> sand;                    // per class 1..n: 1 sand, 0 fine
+  array1d<double> settling_velocity;    // per class, m/s
+  array1d<double> particle_density;     // per class, g per m3 of solids
+  array2d<double> GLOBAL_MASS_SED, GLOBAL_VOL_SED;  // [class][0..4], run totals of later steps
+  array2d<double> ov_sed_conc;          // [cell][class]
+  array1d<int> channel_cells;           // per cell: 1 when the cell feeds a stream node
+  // The erosion step's exchange with the channel lakes; made by the channel
+  // sediment set-up when channel lakes exist (empty otherwise).
+  array2d<double> sed_vol_overland_to_lake;  // [lake][class]: delivered by the overland, m3
+  array2d<double> SS_conc_vol_lake;          // [lake][fine slot]: suspended volume per m3 of water
+  array2d<double> SS_vol_lake_to_overland;   // [lake][fine slot]: released onto the land, m3
+  // Work arrays of the erosion step: water-surface slopes per cell [0..N]
+  // and settled fractions per class [0..n]; grown, never shrunk.
+  std::vector<double> ero_slope_x, ero_slope_y, settle_fraction;
   // Channel sediment: sand, bed and wash load of the network and its lakes
   // (only with chan_sediment).
   channel_sediment_state chan_sed;

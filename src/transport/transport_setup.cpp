@@ -3,9 +3,6 @@
 #include "run/model_state.h"
 
 // Not built yet.
-void init_overland_sediment(model_state& ms) {}
-
-// Not built yet.
 void read_contaminant_inputs(model_state& ms) {}
 
 // Not built yet.

@@ -30,10 +30,4 @@ void chan_contam_transport_step(model_state& ms) {}
 void start_constituent_event(model_state& ms) {}
 
 // Not built yet.
-void settle_overland_sediment(model_state& ms) {}
-
-// Not built yet.
 void end_constituent_event(model_state& ms) {}
-
-// Not built yet.
-void erosion_sediment_step(model_state& ms, double dt) {}

@@ -75,7 +75,7 @@ const refused_card refused_cards[] = {
     {"SNOW_SWE_FILE swe.out", "SNOW_SWE_FILE"},
     {"chan_mesh", "CHAN_MESH"},
     {"XYBDYINPUT_OVDEP xy.txt", "XYBDYINPUT_OVDEP"},
-    {"SOIL_EROSION", "SOIL_EROSION"},
+    {"OPTIMIZE_SED", "OPTIMIZE_SED"},
     {"OV_CON_TRANS 1", "OV_CON_TRANS"},
     {"NUTRIENTS", "NUTRIENTS"},
     {"STORM_SEWER sewer.txt", "STORM_SEWER"},

@@ -9,6 +9,7 @@
 
 #include "run/model_state.h"
 #include "transport/chan_sed_setup.h"
+#include "transport/sediment_classes.h"
 
 namespace torva_test {
 
@@ -72,12 +73,25 @@ inline std::unique_ptr<model_state> sediment_network(const std::vector<link_spec
   ms->sed_options.num_sed_classes = 2;
   ms->project.sand_size = sand_size;
   ms->project.water_temp = 20.0;
+  ms->sed_options.viscosity_term = water_kinematic_viscosity(20.0);
   ms->ov_sediment = std::make_unique<ov_sed>();
-  alloc_1d_double(ms->ov_sediment->spec_grav, 2, "test");
-  alloc_1d_double(ms->ov_sediment->part_diam, 2, "test");
-  ms->ov_sediment->spec_grav[1] = ms->ov_sediment->spec_grav[2] = 2.65;
-  ms->ov_sediment->part_diam[1] = 0.01;
-  ms->ov_sediment->part_diam[2] = std::max(0.5, sand_size);
+  ov_sed& s = *ms->ov_sediment;
+  alloc_1d_double(s.spec_grav, 2, "test");
+  alloc_1d_double(s.part_diam, 2, "test");
+  alloc_1d_int(s.sed_class, 2, "test");
+  alloc_1d_int(ms->sand, 2, "test");
+  alloc_1d_double(ms->settling_velocity, 2, "test");
+  alloc_1d_double(ms->particle_density, 2, "test");
+  const double diam[] = {0.0, 0.01, std::max(0.5, sand_size)};
+  for (int c = 1; c <= 2; ++c) {
+    s.spec_grav[c] = 2.65;
+    s.part_diam[c] = diam[c];
+    s.sed_class[c] = c;
+    ms->sand[c] = c == 2;
+    ms->settling_velocity[c] = settling_velocity(2.65, diam[c] / 1000.0, ms->sed_options.viscosity_term);
+    ms->particle_density[c] = particle_density(2.65);
+  }
+  ms->num_fine_classes = ms->num_sand_classes = 1;
   init_channel_sediment(*ms);
   return ms;
 }

@@ -236,7 +236,7 @@ TEST(ChannelWash, JunctionStructuresAndLakeConserveInBothDirections) {
     for (int j : {1, 2, 3, 7})
       for (int k = 1; k <= ms->nx[j]; ++k) cs.ch_wash_vol[k][j][1] = cs.ch_wash_vol[k][j][0] = 0.3 * j + 0.1 * k;
     cs.lakes.SS_vol_lake[1][1] = cs.lakes.SS_vol_lake[1][0] = 4.0;
-    cs.lakes.SS_conc_vol_lake[1][1] = cs.lakes.SS_conc_vol_lake[1][0] = 4.0 / 5000.0;
+    ms->SS_conc_vol_lake[1][1] = ms->SS_conc_vol_lake[1][0] = 4.0 / 5000.0;
     const double start = held_with_lake(*ms);
     double out = 0.0, lateral = 0.0;
     const double dt = 30.0;
