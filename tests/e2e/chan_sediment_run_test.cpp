@@ -4,6 +4,8 @@
 //   trapezoid links (b 2 m, side slope 1, bed slope 0.001, node spacing
 //   100 m, erodible depth 0.5 m, porosity 0.4) fed 1 m3/s at its head, six
 //   hours at 30 s steps; sand of the card's 0.1 mm, water at 20 C.
+// - bp.prj: the same over two erodible break-point links (a trapezoid of
+//   points, 2 m bottom between 2 m banks at x 0 and 6).
 // - lake.prj: a 2 x 5 grid whose lower row eroded by rain drains into a
 //   stream link, a channel lake, a structure and an outlet link.
 #include <gtest/gtest.h>
@@ -25,8 +27,10 @@ namespace {
 
 const std::string fixture = std::string(TORVA_TEST_DATA) + "/chan_sediment";
 
-e2e_result run_project(temp_dir& dir, const std::string& project, const std::string& threads = "2") {
+e2e_result run_project(temp_dir& dir, const std::string& project, const std::string& threads = "2",
+                       const std::string& extra = "") {
   fs::copy(fixture, dir.path(), fs::copy_options::recursive);
+  if (!extra.empty()) write_file(dir / project, read_file(dir / project) + extra);
   e2e_case c;
   c.args = {project};
   c.env = {{"OMP_NUM_THREADS", threads}};
@@ -86,6 +90,40 @@ TEST(ChannelSediment, NormalFlowMovesYangsSandAndKeepsTheBalance) {
             std::string::npos);
 }
 
+// The node's new and old bed in the bed elevation table.
+bool bed_of(const std::string& beds, const std::string& link_node, double& new_bed, double& old_bed) {
+  std::smatch m;
+  if (!std::regex_search(beds, m, std::regex("\n" + link_node + " +([0-9.]+) +([0-9.]+) +0 \n"))) return false;
+  new_bed = std::stod(m[1]);
+  old_bed = std::stod(m[2]);
+  return true;
+}
+
+TEST(ChannelSediment, BreakPointBedsFollowTheEventsSandBalance) {
+  struct row {
+    const char* what;
+    const char* extra;
+    const char* flag_gap;  // blanks before the structure flag
+  };
+  const row rows[] = {{"new beds reported", "", "  0 \n"}, {"new beds taken", "ADJUST_CHANNEL_BED\n", " 0 \n"}};
+  for (const row& r : rows) {
+    temp_dir dir;
+    const e2e_result e = run_project(dir, "bp.prj", "2", r.extra);
+    ASSERT_EQ(e.status, 0) << r.what << e.out;
+    EXPECT_EQ(e.out.find("It is impossible"), std::string::npos) << r.what;
+    const std::string beds = read_file(dir / "new_bed_elevations.txt");
+    EXPECT_NE(beds.find(r.flag_gap), std::string::npos) << r.what << beds;
+    double new_bed = 0.0, old_bed = 0.0;
+    ASSERT_TRUE(bed_of(beds, "1 1", new_bed, old_bed)) << r.what << beds;
+    // The head node gave its bed to the flow, never below the erodible 0.5 m.
+    EXPECT_DOUBLE_EQ(old_bed, 9.95) << r.what;
+    EXPECT_LT(new_bed, old_bed - 0.01) << r.what;
+    EXPECT_GE(new_bed, old_bed - 0.5) << r.what;
+    const std::string summary = read_file(dir / "summary.txt");
+    EXPECT_NEAR(summary_value(summary, "Mass conservation error for sand load:"), 0.0, 1e-6) << r.what;
+  }
+}
+
 TEST(ChannelSediment, WashLoadThroughLakeAndStructureBalances) {
   temp_dir dir;
   const e2e_result r = run_project(dir, "lake.prj");
@@ -100,7 +138,7 @@ TEST(ChannelSediment, WashLoadThroughLakeAndStructureBalances) {
 }
 
 TEST(ChannelSediment, OutputsDoNotDependOnTheThreadCount) {
-  for (const char* project : {"trap.prj", "lake.prj"}) {
+  for (const char* project : {"trap.prj", "bp.prj", "lake.prj"}) {
     temp_dir one, four;
     ASSERT_EQ(run_project(one, project, "1").status, 0);
     ASSERT_EQ(run_project(four, project, "4").status, 0);
