@@ -4,6 +4,7 @@
 //   trapezoid links (b 2 m, side slope 1, bed slope 0.001, node spacing
 //   100 m, erodible depth 0.5 m, porosity 0.4) fed 1 m3/s at its head, six
 //   hours at 30 s steps; sand of the card's 0.1 mm, water at 20 C.
+// - stop.prj: trap.prj whose inflow stops after two hours.
 // - bp.prj: the same over two erodible break-point links (a trapezoid of
 //   points, 2 m bottom between 2 m banks at x 0 and 6).
 // - lake.prj: a 2 x 5 grid whose lower row eroded by rain drains into a
@@ -135,6 +136,32 @@ TEST(ChannelSediment, WashLoadThroughLakeAndStructureBalances) {
   EXPECT_NEAR(summary_value(summary, "Overall channel sediment mass cons. error:"), 0.0, 1e-6);
   EXPECT_NE(summary.find("Lake Summary"), std::string::npos);
   EXPECT_NE(summary.find("Summary for lake 1"), std::string::npos);
+}
+
+TEST(ChannelSediment, OnceTheFlowStopsNoSandLeaves) {
+  temp_dir dir;
+  ASSERT_EQ(run_project(dir, "stop.prj").status, 0);
+  std::istringstream lines(read_file(dir / "outlet.sed"));
+  double moved_late = 0.0, moved_early = 0.0;
+  for (double t, wash, sand, bed; lines >> t >> wash >> sand >> bed;) (t >= 240.0 ? moved_late : moved_early) += sand + bed;
+  EXPECT_GT(moved_early, 0.0);
+  EXPECT_EQ(moved_late, 0.0);
+  const std::string summary = read_file(dir / "summary.txt");
+  EXPECT_GT(summary_value(summary, "Event sand outlet discharge:"), 1.0);
+  EXPECT_NEAR(summary_value(summary, "Mass conservation error for sand load:"), 0.0, 1e-6);
+}
+
+TEST(ChannelSediment, BatchRunsWriteTheSameSedimentFiles) {
+  temp_dir dir;
+  fs::copy(fixture, dir.path(), fs::copy_options::recursive);
+  e2e_case c;
+  c.args = {"-b2", "trap.prj"};
+  ASSERT_EQ(run_torva(c, dir.path().string()).status, 0);
+  for (const char* file : {"fyssi.out", "new_bed_elevations.txt", "outlet.sed", "sed_loc.out"}) {
+    const std::string first = read_file(dir / (std::string("0000_") + file));
+    EXPECT_FALSE(first.empty()) << file;
+    EXPECT_EQ(first, read_file(dir / (std::string("0001_") + file))) << file;
+  }
 }
 
 TEST(ChannelSediment, OutputsDoNotDependOnTheThreadCount) {
