@@ -66,9 +66,20 @@ class wash_router {
     return false;
   }
 
-  // Lateral inflow and the start-of-step concentrations.
+  // Lateral inflow and the start-of-step concentrations. Wash load left in
+  // the nodes of a link a lake has taken over joins the lake.
   void prep_wash_nodes() {
     for (int i = 1; i <= ms_.num_links; ++i) {
+      if (lake_like_link(ms_.ltype[i])) {
+        if (const int L = lake_of(i); L > 0)
+          for (int k = 1; k <= ms_.nx[i]; ++k)
+            for (int m = 1; m <= F_; ++m) {
+              double& held = cs_.ch_wash_vol[k][i][m];
+              if (held != 0.0) gain(L, m, held, l_.SS_vol_chan_to_lake, l_.GLOBAL_SS_vol_chan_to_lake);
+              held = 0.0;
+              cs_.ch_wash_vol[k][i][0] = 0.0;
+            }
+      }
       if (!sediment_link(ms_.ltype[i])) continue;
       for (int k = 1; k <= ms_.nx[i]; ++k) {
         double* held = cs_.ch_wash_vol[k][i];

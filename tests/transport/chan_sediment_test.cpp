@@ -281,6 +281,16 @@ TEST(ChannelWash, DryNodeKeepsItsSedimentAndStructureWithoutFlowPassesNothing) {
   EXPECT_DOUBLE_EQ(cs.lakes.SS_vol_lake[1][1], 0.0);
 }
 
+TEST(ChannelWash, ALinkTakenOverByALakeGivesItItsWashLoad) {
+  auto ms = sediment_network({{ltype_trapezoid | ltype_overtaken, 2, 2, {}, 1}, {ltype_lake, 1, 0, {1}, 1}}, 100.0,
+                             1.0, 1, 1000.0, 0.0);
+  ms->chan_sed.ch_wash_vol[1][1][1] = ms->chan_sed.ch_wash_vol[1][1][0] = 0.5;
+  chan_wash_transport(*ms, 10.0);
+  EXPECT_DOUBLE_EQ(ms->chan_sed.lakes.SS_vol_lake[1][1], 0.5);
+  EXPECT_DOUBLE_EQ(wash(*ms, 1, 1), 0.0);
+  EXPECT_DOUBLE_EQ(ms->SS_conc_vol_lake[1][1], 0.5 / 1000.0);
+}
+
 TEST(ChannelWash, TheOutletTakesNothingBack) {
   auto ms = sediment_network({{ltype_trapezoid, 2, 0, {}}}, 100.0, 1.0);
   ms->chan_sed.ch_wash_vol[2][1][1] = ms->chan_sed.ch_wash_vol[2][1][0] = 1.0;
