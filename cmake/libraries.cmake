@@ -64,7 +64,7 @@ endforeach()
 set(TORVA_LAYER_driver 3)
 
 set(TORVA_DEPS_input       "")
-set(TORVA_DEPS_channel     torva_input torva_surface torva_subsurface torva_output)
+set(TORVA_DEPS_channel     torva_input torva_surface torva_subsurface torva_output torva_transport)
 set(TORVA_DEPS_subsurface  torva_input torva_surface torva_channel torva_output)
 set(TORVA_DEPS_output      torva_input torva_channel)
 set(TORVA_DEPS_transport   torva_input)

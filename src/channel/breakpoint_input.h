@@ -21,6 +21,10 @@ struct bp_section {
   bool complete() const { return points() == npairs; }
 };
 
+// The lines that refuse a section with too many wet stretches at one level
+// (link named), with two blank lines before them when asked.
+std::string jagged_message(int link, bool leading_newlines);
+
 // Numbers the tables of a break-point link from net.tables.num_tables + 1
 // and builds them from its sections (in increasing node order, at least
 // one): one table for a single section, one per node of an erodible link,

@@ -25,15 +25,6 @@ extent extent_of(const std::vector<double>& x, const std::vector<double>& z, int
   return e;
 }
 
-std::string jagged_message(int link, bool leading_newlines) {
-  return std::string(leading_newlines ? "\n\n" : "") +
-         "There is a serious problem with a channel cross-section in\n" +
-         mapping_format("link %d.  The cross-section interpolation routine has found\n", link) +
-         "that this cross-section is very jagged, with over 50 'islands'\n"
-         "for certain depths.  Calculating cross-section properties in\n"
-         "this case is very dubious.  Check your cross section, smooth\n"
-         "it if necessary and try again.\n";
-}
 
 // The section's first c points resampled to c points equally spaced in x.
 void resample(const bp_section& s, int c, const extent& e, std::vector<double>& x, std::vector<double>& z) {
@@ -109,6 +100,16 @@ void interpolate_tables(channel_network& net, int link, const std::vector<bp_sec
 }
 
 }  // namespace
+
+std::string jagged_message(int link, bool leading_newlines) {
+  return std::string(leading_newlines ? "\n\n" : "") +
+         "There is a serious problem with a channel cross-section in\n" +
+         mapping_format("link %d.  The cross-section interpolation routine has found\n", link) +
+         "that this cross-section is very jagged, with over 50 'islands'\n"
+         "for certain depths.  Calculating cross-section properties in\n"
+         "this case is very dubious.  Check your cross section, smooth\n"
+         "it if necessary and try again.\n";
+}
 
 bool build_link_tables(channel_network& net, int link, const std::vector<bp_section>& sections, bool mesh) {
   section_tables& tab = net.tables;

@@ -24,6 +24,7 @@
 #include "run/run_record.h"
 #include "subsurface/sac_weights.h"
 #include "subsurface/stream_aquifer.h"
+#include "transport/chan_sed_setup.h"
 
 namespace {
 
@@ -167,6 +168,8 @@ void init_channel(model_state& ms) {
   setup_notice(ms, "reading channel input data from file %s\n", ms.project.channel_input.c_str());
   if (!read_network(ms) || error_record.code != 0 || error_record.stop) return;
   if (!check_structure_elements(ms)) return;
+  init_channel_sediment(ms);
+  if (error_record.stop) return;
   if (ms.chan_lakes_on) {
     ms.init_lake_volume = 0.0;
     for (int k = 1; k <= ms.lakes.num_lakes; ++k) ms.init_lake_volume += ms.lake_volume[k];

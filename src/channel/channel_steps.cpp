@@ -11,6 +11,7 @@
 #include "run/model_state.h"
 #include "subsurface/stream_aquifer.h"
 #include "surface/chan_lake_routing.h"
+#include "transport/chan_sed_steps.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ void channel_step(model_state& ms) {
   if (routed) ms.chan_point_total += point_volume(ms, dt);
   if (ms.chan_lakes_on) book_chan_lake_exchange(ms);
   book_seepage_volumes(ms);
+  if (ms.chan_sediment && !chan_sediment_step(ms, dt)) return;
   if (ms.project.flood_stream_on) keep_flood_maxima(ms);
   if (routed) {
     ms.event_outlet_vol += ms.outlet_step_vol;

@@ -378,7 +378,7 @@ void track_max_yp(channel_network& net, const channel_state& st, int link) {
   if (b < 1 || static_cast<std::size_t>(b) >= net.max_yp.rows()) return;
   const int n = std::min(net.nx[link], static_cast<int>(net.max_yp.cols()) - 1);
   double* top = net.max_yp[b];
-#pragma omp parallel for schedule(static)
+  // A link's nodes are too few to be worth a thread team at every step.
   for (int node = 1; node <= n; ++node) top[node] = std::max(top[node], st.yp[node][link]);
 }
 

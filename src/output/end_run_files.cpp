@@ -8,6 +8,7 @@
 #include "output/linknode_files.h"
 #include "output/map_datasets.h"
 #include "output/output_services.h"
+#include "output/sediment_end_files.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
 
@@ -157,8 +158,9 @@ bool chan_hotstart_overwrites_input(const model_state& ms) {
 }
 
 void write_end_run_files(model_state& ms) {
-  // The bed elevation table comes first once channel sediment routing
-  // provides its bed elevations.
+  // The bed elevation table comes first; a table that cannot be written
+  // ends the run's files there.
+  if (ms.chan_sediment && ms.chan_sed.allocated && !write_bed_elevations(ms)) return;
   write_optimisation_line(ms);
   if (ms.project.flood_grid_on) write_flood_grid_final(ms);
   write_flood_stream(ms);
@@ -170,6 +172,5 @@ void write_end_run_files(model_state& ms) {
   if (ms.project.kep_hydro_on) write_kep_step(ms);
   close_inputs(ms);
   write_surface_hotstarts(ms);
-  // The channel sediment inflow table (card fyssi) follows with channel
-  // sediment routing.
+  if (ms.chan_sediment) write_fyssi_table(ms);
 }

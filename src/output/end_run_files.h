@@ -1,6 +1,7 @@
 // The files the end of a run owes: the optimisation line, the flood grid and
 // flood stream, the end records of the data sets, the hot starts, the
-// adjusted elevation and saturated-source maps, the KEP hydrograph file, and
+// adjusted elevation and saturated-source maps, the KEP hydrograph file, the
+// channel bed elevation and sediment inflow tables, and
 // the closing of the Q5 inflow file and the hot-start inputs.
 #pragma once
 

@@ -1,8 +1,9 @@
 // The end-of-event exchange step: the maps and the day file of a VIRN
 // coupling, the end of a RUX event run, and the hand-over of the ended event
-// to the event end.
+// to the event end; the channel bed update after the event.
 #include <cstdio>
 
+#include "channel/xsec_update.h"
 #include "output/output_steps.h"
 #include "output/virn_exchange.h"
 #include "run/model_state.h"
@@ -17,8 +18,9 @@ void event_exchange(model_state& ms) {
     ms.running = 0;
   }
   // Between the events of other coupled runs the end tests have already
-  // moved the clocks over the dry time. The channel bed update after an
-  // event belongs to the channel sediment routing, not part of this build.
+  // moved the clocks over the dry time. The channel beds take the event's
+  // sand balance.
+  if (ms.chan_sediment && !channel_bed_update(ms)) return;
   ms.exchange_due = 0;
   ms.event_ended = 1;
 }

@@ -1,4 +1,5 @@
 #include "output/hydrographs.h"
+#include "output/sediment_series.h"
 
 #include <cstdio>
 
@@ -166,9 +167,8 @@ void write_outlet_sediment(model_state& ms, double t) {
     const double q = dt > 0.0 ? ms.ov_sediment->step_totals[0] / dt : 0.0;
     std::fprintf(flux.stream, "%16.8lf %16.10lf\n", t, cfs(ms, q));
   }
-  // With channel sediment transport the outlet lists and the suspended
-  // concentrations (and the sediment location series) come from the channel
-  // sediment routing, which keeps none in this build.
+  else
+    write_channel_sediment_series(ms, t);
 }
 
 }  // namespace
@@ -263,8 +263,7 @@ void write_hydrographs(model_state& ms) {
   // Followed while the run goes on.
   if (ms.outlet_hydro_file.is_open()) std::fflush(ms.outlet_hydro_file.stream);
   if (ms.sig_outlet_hydro_file.is_open()) std::fflush(ms.sig_outlet_hydro_file.stream);
-  // The sediment transport keeps no channel sediment flux table in this build.
-  write_channel_linknode_blocks(ms, nullptr);
+  write_channel_linknode_blocks(ms, ms.chan_sed_flux_file.is_open() ? channel_sediment_flux_table(ms) : nullptr);
   if (ms.project.xy_output.output_on) write_xy_outputs(ms, ms.current_time);
   // Not written yet, each by the process that keeps its values: the
   // storm-sewer network files (superlink flows, heads, tile flows), the

@@ -12,10 +12,7 @@ using sv = std::string_view;
 
 constexpr sv channel_mesh[] = {"CHAN_MESH"};
 
-constexpr sv sediment[] = {
-    "ADJUST_CHANNEL_BED", "SED_POROSITY",  "IN_SED_LOC",     "OUT_SED_LOC", "OUTLET_SED_TSS",
-    "OUT_TSS_LOC",        "CHAN_SED_FLUX", "OPTIMIZE_SED",   "FYSSI",
-};
+constexpr sv sediment[] = {"OPTIMIZE_SED"};
 
 constexpr sv contaminants[] = {
     "OV_CON_TRANS",

@@ -8,6 +8,7 @@
 
 #include "run/alloc.h"
 #include "run/cards.h"
+#include "transport/chan_sediment_record.h"
 #include "transport/sediment_event.h"
 
 struct sediment_record {
@@ -43,4 +44,7 @@ struct sediment_record {
   // Work arrays of the erosion step: water-surface slopes per cell [0..N]
   // and settled fractions per class [0..n]; grown, never shrunk.
   std::vector<double> ero_slope_x, ero_slope_y, settle_fraction;
+  // Channel sediment: sand, bed and wash load of the network and its lakes
+  // (only with chan_sediment).
+  channel_sediment_state chan_sed;
 };

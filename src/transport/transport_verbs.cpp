@@ -4,6 +4,7 @@
 
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "transport/chan_sed_steps.h"
 #include "transport/overland_sediment.h"
 #include "transport/transport_setup.h"
 #include "transport/transport_steps.h"
@@ -102,10 +103,12 @@ const setup_step sediment_setup[] = {{surface, init_overland_sediment}};
 
 void sediment_start_event(model_state& ms) {
   if (ms.project.soil_erosion) settle_overland_sediment(ms);
+  start_chan_sed_event(ms);
 }
 
 void sediment_end_event(model_state& ms) {
   if (ms.project.soil_erosion) end_overland_sediment_event(ms);
+  end_chan_sed_event(ms);
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+// The channel sediment files of the end of a run: the bed elevation table
+// ("new_bed_elevations.txt") and the channel sediment inflow table (card
+// fyssi).
+#pragma once
+
+#include <cstdio>
+
+struct model_state;
+
+// The table of every node's new and starting bed. False when the file cannot
+// be opened (message printed, code 4000 stored and reported).
+bool write_bed_elevations(model_state& ms);
+// The table written to an open file.
+void write_bed_elevation_table(std::FILE* f, const model_state& ms);
+
+// Appends the lateral sediment of every node over the run, one line per
+// class; nothing when the file cannot be opened.
+void write_fyssi_table(model_state& ms);

@@ -1,0 +1,184 @@
+// Channel sediment through the real binary, on the projects of
+// tests/data/chan_sediment:
+// - trap.prj: the 1 x 5 strip of the channel runs over two erodible
+//   trapezoid links (b 2 m, side slope 1, bed slope 0.001, node spacing
+//   100 m, erodible depth 0.5 m, porosity 0.4) fed 1 m3/s at its head, six
+//   hours at 30 s steps; sand of the card's 0.1 mm, water at 20 C.
+// - stop.prj: trap.prj whose inflow stops after two hours.
+// - bp.prj: the same over two erodible break-point links (a trapezoid of
+//   points, 2 m bottom between 2 m banks at x 0 and 6).
+// - lake.prj: a 2 x 5 grid whose lower row eroded by rain drains into a
+//   stream link, a channel lake, a structure and an outlet link.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e_harness.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace torva_test {
+namespace {
+
+const std::string fixture = std::string(TORVA_TEST_DATA) + "/chan_sediment";
+
+e2e_result run_project(temp_dir& dir, const std::string& project, const std::string& threads = "2",
+                       const std::string& extra = "") {
+  fs::copy(fixture, dir.path(), fs::copy_options::recursive);
+  if (!extra.empty()) write_file(dir / project, read_file(dir / project) + extra);
+  e2e_case c;
+  c.args = {project};
+  c.env = {{"OMP_NUM_THREADS", threads}};
+  return run_torva(c, dir.path().string());
+}
+
+double summary_value(const std::string& summary, const std::string& label) {
+  const std::size_t at = summary.find(label);
+  return at == std::string::npos ? -1.0 : std::strtod(summary.c_str() + at + label.size(), nullptr);
+}
+
+std::vector<double> last_line_values(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, last;
+  while (std::getline(in, line))
+    if (!line.empty()) last = line;
+  std::istringstream values(last);
+  std::vector<double> out;
+  for (double v; values >> v;) out.push_back(v);
+  return out;
+}
+
+TEST(ChannelSediment, NormalFlowMovesYangsSandAndKeepsTheBalance) {
+  temp_dir dir;
+  const e2e_result r = run_project(dir, "trap.prj");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string summary = read_file(dir / "summary.txt");
+  // Five nodes of 100 m, each 0.6 x 0.5 m x 2 m x 100 m of bed material.
+  EXPECT_NEAR(summary_value(summary, "Initial volume of sand in channels:"), 300.0, 1e-8);
+  EXPECT_NE(summary.find("Mass conservation error for sand load:       0.000000 percent"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("Overall channel sediment mass cons. error:   0.000000 percent"), std::string::npos);
+  EXPECT_EQ(summary.find("Lake Summary"), std::string::npos);
+  // Normal flow of 1 m3/s: depth 0.62733 m, A 1.64820 m2, R 0.43668 m,
+  // V 0.60672 m/s; nu(20 C) 9.98821e-7 m2/s, omega of 0.1 mm sand 0.0085526
+  // m/s; U* 0.065451 m/s, Re* 6.5529, Vc 3.96500; Ct 1704.73 ppm, so
+  // 1704.73 / 2.65e6 = 6.43295e-4 m3/s at every node, drawn from the bed
+  // slot once the overland brings no sand.
+  const double yang = 6.432946056780225e-4;
+  const std::vector<double> at_nodes = last_line_values(read_file(dir / "sed_loc.out"));
+  ASSERT_EQ(at_nodes.size(), 7u);  // time, then wash, sand and bed for each of two nodes
+  EXPECT_NEAR(at_nodes[2] + at_nodes[3], yang, 2e-3 * yang);
+  EXPECT_NEAR(at_nodes[5] + at_nodes[6], yang, 2e-3 * yang);
+  const std::vector<double> outlet = last_line_values(read_file(dir / "outlet.sed"));
+  ASSERT_EQ(outlet.size(), 4u);
+  EXPECT_NEAR(outlet[2] + outlet[3], yang, 2e-3 * yang);
+  // The head node loses its bed, never more than its erodible depth.
+  const std::string beds = read_file(dir / "new_bed_elevations.txt");
+  EXPECT_EQ(beds.rfind("Link Node  New Elev(m) Old ELev (m) struct_flag: 0 no structure, 1 - structure, 2 - lake \n", 0),
+            0u);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(beds, m, std::regex("\n1 1 +([0-9.]+) +([0-9.]+)  0 \n"))) << beds;
+  const double new_bed = std::stod(m[1]), old_bed = std::stod(m[2]);
+  EXPECT_DOUBLE_EQ(old_bed, 9.95);
+  EXPECT_LT(new_bed, old_bed);
+  EXPECT_GE(new_bed, old_bed - 0.5);
+  EXPECT_NE(read_file(dir / "fyssi.out").find("\n----------------------------------------------------------\n"),
+            std::string::npos);
+}
+
+// The node's new and old bed in the bed elevation table.
+bool bed_of(const std::string& beds, const std::string& link_node, double& new_bed, double& old_bed) {
+  std::smatch m;
+  if (!std::regex_search(beds, m, std::regex("\n" + link_node + " +([0-9.]+) +([0-9.]+) +0 \n"))) return false;
+  new_bed = std::stod(m[1]);
+  old_bed = std::stod(m[2]);
+  return true;
+}
+
+TEST(ChannelSediment, BreakPointBedsFollowTheEventsSandBalance) {
+  struct row {
+    const char* what;
+    const char* extra;
+    const char* flag_gap;  // blanks before the structure flag
+  };
+  const row rows[] = {{"new beds reported", "", "  0 \n"}, {"new beds taken", "ADJUST_CHANNEL_BED\n", " 0 \n"}};
+  for (const row& r : rows) {
+    temp_dir dir;
+    const e2e_result e = run_project(dir, "bp.prj", "2", r.extra);
+    ASSERT_EQ(e.status, 0) << r.what << e.out;
+    EXPECT_EQ(e.out.find("It is impossible"), std::string::npos) << r.what;
+    const std::string beds = read_file(dir / "new_bed_elevations.txt");
+    EXPECT_NE(beds.find(r.flag_gap), std::string::npos) << r.what << beds;
+    double new_bed = 0.0, old_bed = 0.0;
+    ASSERT_TRUE(bed_of(beds, "1 1", new_bed, old_bed)) << r.what << beds;
+    // The head node gave its bed to the flow, never below the erodible 0.5 m.
+    EXPECT_DOUBLE_EQ(old_bed, 9.95) << r.what;
+    EXPECT_LT(new_bed, old_bed - 0.01) << r.what;
+    EXPECT_GE(new_bed, old_bed - 0.5) << r.what;
+    const std::string summary = read_file(dir / "summary.txt");
+    EXPECT_NEAR(summary_value(summary, "Mass conservation error for sand load:"), 0.0, 1e-6) << r.what;
+  }
+}
+
+TEST(ChannelSediment, WashLoadThroughLakeAndStructureBalances) {
+  temp_dir dir;
+  const e2e_result r = run_project(dir, "lake.prj");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string summary = read_file(dir / "summary.txt");
+  EXPECT_GT(summary_value(summary, "Event wash-load to chan from overland:"), 0.1);
+  EXPECT_GT(summary_value(summary, "Event wash-load outlet discharge:"), 0.1);
+  EXPECT_NEAR(summary_value(summary, "Mass conservation error for wash load:"), 0.0, 1e-6);
+  EXPECT_NEAR(summary_value(summary, "Overall channel sediment mass cons. error:"), 0.0, 1e-6);
+  EXPECT_NE(summary.find("Lake Summary"), std::string::npos);
+  EXPECT_NE(summary.find("Summary for lake 1"), std::string::npos);
+}
+
+TEST(ChannelSediment, OnceTheFlowStopsNoSandLeaves) {
+  temp_dir dir;
+  ASSERT_EQ(run_project(dir, "stop.prj").status, 0);
+  std::istringstream lines(read_file(dir / "outlet.sed"));
+  double moved_late = 0.0, moved_early = 0.0;
+  for (double t, wash, sand, bed; lines >> t >> wash >> sand >> bed;) (t >= 240.0 ? moved_late : moved_early) += sand + bed;
+  EXPECT_GT(moved_early, 0.0);
+  EXPECT_EQ(moved_late, 0.0);
+  const std::string summary = read_file(dir / "summary.txt");
+  EXPECT_GT(summary_value(summary, "Event sand outlet discharge:"), 1.0);
+  EXPECT_NEAR(summary_value(summary, "Mass conservation error for sand load:"), 0.0, 1e-6);
+}
+
+TEST(ChannelSediment, BatchRunsWriteTheSameSedimentFiles) {
+  temp_dir dir;
+  fs::copy(fixture, dir.path(), fs::copy_options::recursive);
+  e2e_case c;
+  c.args = {"-b2", "trap.prj"};
+  ASSERT_EQ(run_torva(c, dir.path().string()).status, 0);
+  for (const char* file : {"fyssi.out", "new_bed_elevations.txt", "outlet.sed", "sed_loc.out"}) {
+    const std::string first = read_file(dir / (std::string("0000_") + file));
+    EXPECT_FALSE(first.empty()) << file;
+    EXPECT_EQ(first, read_file(dir / (std::string("0001_") + file))) << file;
+  }
+}
+
+TEST(ChannelSediment, OutputsDoNotDependOnTheThreadCount) {
+  for (const char* project : {"trap.prj", "bp.prj", "lake.prj"}) {
+    temp_dir one, four;
+    ASSERT_EQ(run_project(one, project, "1").status, 0);
+    ASSERT_EQ(run_project(four, project, "4").status, 0);
+    for (const char* file : {"outlet.sed", "outlet.hyd", "new_bed_elevations.txt"})
+      EXPECT_EQ(read_file(one / file), read_file(four / file)) << project << " " << file;
+    const std::string a = read_file(one / "summary.txt"), b = read_file(four / "summary.txt");
+    const auto sediment = [](const std::string& s) {
+      const std::size_t from = s.find("Channel sediment routing");
+      return s.substr(from, s.find("THE FOLLOWING", from) - from);
+    };
+    EXPECT_EQ(sediment(a), sediment(b)) << project;
+  }
+}
+
+}  // namespace
+}  // namespace torva_test
