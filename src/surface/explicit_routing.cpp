@@ -24,88 +24,16 @@
 #include "run/error_record.h"
 #include "run/model_state.h"
 #include "run/run_record.h"
+#include "surface/explicit_face_blocks.h"
+#include "surface/explicit_faces.h"
 #include "surface/substep_loop.h"
 
+using explicit_faces::dike_bottom;
+using explicit_faces::dike_right;
+using explicit_faces::face;
 using overland::wetland_law;
 
 namespace {
-
-// Dike side bits of the faces a cell owns.
-constexpr int dike_right = 2;
-constexpr int dike_bottom = 4;
-
-// The flow over one face: unit discharge q (m2/s), flowing depth b (m) and
-// friction slope sf.
-struct face_flow {
-  double q = 0.0;
-  double b = 0.0;
-  double sf = 0.0;
-};
-
-// The flow over the face of cell i toward its neighbour j, with bed slope s0
-// toward j. A face without neighbour or closed by a dike on cell i's side
-// carries nothing; so does the face of a plain cell below its retention
-// depth.
-inline face_flow face_discharge(const explicit_grid& g, int i, int j, double s0, int dike_bit, double inv_dx) {
-  face_flow f;
-  if (j == 0) return f;
-  if (g.dike_mask != nullptr && (g.dike_mask[i] & dike_bit) != 0) return f;
-  const double hi = g.depth[i];
-  const double hj = g.depth[j];
-  f.sf = overland::friction_slope(s0, hi, hj, inv_dx);
-  const int w = g.wetland_mask != nullptr ? g.wetland_mask[i] : 0;
-  if (w > 0 && w <= g.wetland_count) {
-    f.q = overland::wetland_face_q(f.sf, hi, hj, g.wetland_mask[j] > 0, g.retention[j], g.roughness[j], g.wetlands[w]);
-    f.b = f.sf >= 0.0 ? hi : hj;
-  } else {
-    if (hi < g.retention[i]) return face_flow{};
-    f.q = overland::plain_face_q(f.sf, hi, hj, g.retention[i], g.retention[j], g.roughness[i]);
-    f.b = f.sf < 0.0 ? hj - g.retention[j] : hi - g.retention[i];
-  }
-  return f;
-}
-
-// The celerity (m/s) the face asks the sub-step to follow: its kinematic
-// celerity, and for a face steeper than flat_slope the diffusion rate of
-// its crossing time.
-inline double face_celerity(const face_flow& f, double dx) {
-  const double cross =
-      overland::crossing_time(f.q * dx, f.sf * dx, dx * dx, overland::crossing_fraction_all_faces);
-  return overland::face_celerity(overland::kinematic_celerity(f.q, f.b), cross, f.sf, dx,
-                                 overland::stable_share_all_faces);
-}
-
-// True when the face's celerity is surely no faster than c_max > 0, tested
-// without dividing: 5/3 q / b + 0.7 dx Q / (share V) <= c_max, V the
-// crossing volume of a steep face, Q = q dx; a flat face takes the same
-// test with V = 1 and no diffusion term (by selects: flat and steep faces
-// alternate as the terrain does).
-inline bool surely_slower(const face_flow& f, double dx, bool steep, double volume, double c_max) {
-  if (!(c_max > 0.0) || !(f.b > 1e-100)) return false;
-  const double kin = (5.0 / 3.0) * std::fabs(f.q);
-  const double d = steep ? overland::stable_share_all_faces * volume : 1.0;
-  const double diffusion = steep ? overland::courant_fraction * dx * std::fabs(f.q * dx) * f.b : 0.0;
-  return kin * d + diffusion <= c_max * f.b * d * (1.0 - overland::sure_margin);
-}
-
-// The unit discharge of the face of cell i toward j; `cross_volume`
-// receives its crossing volume when the crossing time caps it (a face
-// flatter than flat_slope), no_limit otherwise, and c_max the face's
-// celerity when it is faster.
-inline double face(const explicit_grid& g, int i, int j, double s0, int dike_bit, double inv_dx,
-                   double& cross_volume, double& c_max) {
-  cross_volume = overland::no_limit;
-  const face_flow f = face_discharge(g, i, j, s0, dike_bit, inv_dx);
-  if (f.q == 0.0) return 0.0;
-  const double dx = g.dx;
-  const double volume =
-      overland::crossing_volume(f.sf * dx, dx * dx, overland::crossing_fraction_all_faces);
-  const bool steep = std::fabs(f.sf) >= overland::flat_slope;
-  if (!steep) cross_volume = volume;
-  if (!surely_slower(f, dx, steep, volume, c_max))
-    c_max = std::max(c_max, face_celerity(f, dx));
-  return f.q;
-}
 
 // Every face from the current depths into the work arrays, the depths kept
 // as they were; returns the fastest celerity and, when it asks for a
@@ -113,24 +41,22 @@ inline double face(const explicit_grid& g, int i, int j, double s0, int dike_bit
 // First adds the faces of the previous sub-step to the face volumes (m3,
 // `pending` = that sub-step x dx, 0 for none).
 double compute_faces(const explicit_grid& g, overland::substep_work& w, double pending, int& fastest) {
+  using explicit_faces::block_cells;
   const int n = g.cells;
   const double inv_dx = 1.0 / g.dx;
-  double* rx = w.raw_x.data();
-  double* ry = w.raw_y.data();
-  double* vx = w.cross_volume_x.data();
-  double* vy = w.cross_volume_y.data();
-  double* h0 = w.start_depth.data();
   const bool volumes = pending > 0.0 && g.xvol != nullptr && g.yvol != nullptr;
+  const int blocks = (n + block_cells - 1) / block_cells;
   double c_max = 0.0;
 #pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(max : c_max)
-  for (int i = 1; i <= n; ++i) {
-    if (volumes) {
-      g.xvol[i] += g.qx[i] * pending;
-      g.yvol[i] += g.qy[i] * pending;
-    }
-    h0[i] = g.depth[i];
-    rx[i] = face(g, i, g.rightcon[i], g.slope_x[i], dike_right, inv_dx, vx[i], c_max);
-    ry[i] = face(g, i, g.belowcon[i], g.slope_y[i], dike_bottom, inv_dx, vy[i], c_max);
+  for (int b = 0; b < blocks; ++b) {
+    const int first = 1 + b * block_cells;
+    const int last = std::min(n, first + block_cells - 1);
+    if (volumes)
+      for (int i = first; i <= last; ++i) {
+        g.xvol[i] += g.qx[i] * pending;
+        g.yvol[i] += g.qy[i] * pending;
+      }
+    c_max = explicit_faces::faces_of_block(g, w, first, last, c_max);
   }
   fastest = 0;
   if (c_max > 0.0 && overland::stable_substep(c_max, g.dx) < overland::min_substep) {
@@ -189,24 +115,17 @@ update_arrays update_arrays_of(const explicit_grid& g, const overland::substep_w
 // depths left below zero.
 int apply_unlimited(const explicit_grid& g, overland::substep_work& w, const overland::face_set& raw, double s,
                     int& limited) {
+  using explicit_faces::block_cells;
   const int n = g.cells;
-  const double area = g.dx * g.dx;
-  const update_arrays u = update_arrays_of(g, w, raw, s);
-  double* drain = w.drain.data();
+  const int blocks = (n + block_cells - 1) / block_cells;
   int negatives = 0, count = 0;
 #pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(+ : negatives, count)
-  for (int i = 1; i <= n; ++i) {
-    const double fx = u.rx[i], fy = u.ry[i];
-    const double t = overland::drain_time_within(u.h0[i] * area, overland::cell_outflow(raw, i), s);
-    drain[i] = t;
-    const bool sure = t == overland::no_limit &&
-                      overland::crossing_time_within(u.vx[i], fx * g.dx, s) == overland::no_limit &&
-                      overland::crossing_time_within(u.vy[i], fy * g.dx, s) == overland::no_limit;
-    count += !sure;
-    g.qx[i] = fx;
-    g.qy[i] = fy;
-    g.depth[i] = u.h0[i] + ((u.rx[g.leftcon[i]] - fx) + (u.ry[g.abovecon[i]] - fy)) * u.c;
-    negatives += g.depth[i] < 0.0;
+  for (int b = 0; b < blocks; ++b) {
+    const int first = 1 + b * block_cells;
+    const int last = std::min(n, first + block_cells - 1);
+    const explicit_faces::block_update u = explicit_faces::update_block(g, w, first, last, s, raw.outlet, raw.outlet_q);
+    negatives += u.negatives;
+    count += u.limited;
   }
   limited = count;
   return negatives;

@@ -15,20 +15,39 @@
 
 namespace overland {
 
-// Cube root of a >= 0 to within a few units in the last place: a first
-// guess from the exponent bits refined by three Halley steps, each of which
-// triples the correct digits (5e-2, 1e-4, 1e-12, 1e-16). Several times
-// faster than the library cbrt, which dominates the cost of a face.
-// Zero, subnormal, huge and non-finite arguments go to the library.
-inline double cube_root(double a) {
-  if (!(a >= std::numeric_limits<double>::min() && a <= 1e300)) return std::cbrt(a);
-  double x = std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) / 3 + 0x2A9F7893782DA1CEull);
+// u / 3 rounded down, from 32-bit halves (u = h 2^32 + l, 2^32 = 3 x
+// 1431655765 + 1): the same number as the 64-bit division, in operations
+// the vector units have, so that a loop of cube roots vectorises.
+inline std::uint64_t third_of(std::uint64_t u) {
+  const auto h = static_cast<std::uint32_t>(u >> 32);
+  const auto l = static_cast<std::uint32_t>(u);
+  const std::uint32_t qh = h / 3u, rh = h - 3u * qh;
+  const std::uint32_t ql = l / 3u, rl = l - 3u * ql;
+  const std::uint32_t low = rh * 1431655765u + ql + (rh + rl >= 3u ? 1u : 0u);
+  return (static_cast<std::uint64_t>(qh) << 32) + low;
+}
+
+// True when cube_root takes a through its own iteration rather than the
+// library: normal and at most 1e300.
+inline bool cube_root_in_range(double a) { return a >= std::numeric_limits<double>::min() && a <= 1e300; }
+
+// The cube root's own iteration, for a in range (cube_root_in_range): a
+// first guess from the exponent bits refined by three Halley steps, each of
+// which triples the correct digits (5e-2, 1e-4, 1e-12, 1e-16). No branch,
+// so that loops over it vectorise.
+inline double cube_root_iterated(double a) {
+  double x = std::bit_cast<double>(third_of(std::bit_cast<std::uint64_t>(a)) + 0x2A9F7893782DA1CEull);
   for (int k = 0; k < 3; ++k) {
     const double x3 = x * x * x;
     x *= (x3 + 2.0 * a) / (2.0 * x3 + a);
   }
   return x;
 }
+
+// Cube root of a >= 0 to within a few units in the last place. Several
+// times faster than the library cbrt, which dominates the cost of a face.
+// Zero, subnormal, huge and non-finite arguments go to the library.
+inline double cube_root(double a) { return cube_root_in_range(a) ? cube_root_iterated(a) : std::cbrt(a); }
 
 // b^(5/3) = b * cbrt(b^2), cheaper than pow. b is a flowing depth >= 0.
 inline double pow_five_thirds(double b) { return b * cube_root(b * b); }

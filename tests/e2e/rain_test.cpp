@@ -45,6 +45,12 @@ const e2e_case rain_cases[] = {
      .fixture = "rain",
      .args = {"uniform_70.prj"},
      .file_has = {{"summary.txt", "volume of rainfall to overland:           16.7\n"}}},
+    // 36 mm/h for 30 minutes on all nine cells (9 ha): 1,620 m3, with the
+    // overland steps of 30 s run by the 20 s clock of ST_TIME_STEP.
+    {.name = "uniform_rain_volume_at_30_s_by_20_s_clock",
+     .fixture = "rain",
+     .args = {"uniform_30_by_20.prj"},
+     .file_has = {{"summary.txt", "volume of rainfall to overland:         1620.0\n"}}},
     // Nearest gauge: the three middle-row cells are as far from both gauges and
     // take gauge 1: 12, 12, 12, 12, 24 mm/h (72), then 6 mm/h (30): 102 / 6 = 17 m3.
     {.name = "nearest_gauge_volume",

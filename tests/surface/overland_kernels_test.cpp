@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -24,6 +25,22 @@ TEST(OverlandKernels, CubeRootMatchesTheLibraryOverTheWholeRange) {
   EXPECT_EQ(cube_root(27.0), 3.0);
   EXPECT_NEAR(cube_root(1e-310), std::cbrt(1e-310), 1e-118);  // subnormal
   EXPECT_EQ(cube_root(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
+}
+
+// The cube root's first guess divides the bits of its argument by three in
+// 32-bit halves; the carries between the halves are where it could slip.
+TEST(OverlandKernels, ThirdOfBitsIsTheIntegerDivision) {
+  for (std::uint64_t u : {0ull, 1ull, 2ull, 3ull, 0xFFFFFFFFull, 0x100000000ull, 0x100000001ull, 0x1FFFFFFFFull,
+                          0x2FFFFFFFFull, 0x2FFFFFFFEull, 0x200000002ull, 0x7FFFFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFFFull,
+                          0xFFFFFFFF00000000ull, 0x3FF0000000000000ull})
+    EXPECT_EQ(third_of(u), u / 3) << u;
+  std::uint64_t x = 88172645463325252ull;  // a xorshift sequence over the whole range
+  for (int k = 0; k < 100000; ++k) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    ASSERT_EQ(third_of(x), x / 3) << x;
+  }
 }
 
 TEST(OverlandKernels, FiveThirdsPowerMatchesPow) {

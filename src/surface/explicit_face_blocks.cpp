@@ -1,0 +1,193 @@
+// The block kernels of the explicit sub-step. Each loop is written with
+// selects instead of branches so that it vectorises; the loops are built
+// for the machine's widest vector unit besides the baseline (the choice is
+// made once, when the program starts) and use only correctly rounded
+// operations, without fused multiply-adds, so every build gives the same
+// numbers to the last bit.
+#include "surface/explicit_face_blocks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "surface/explicit_faces.h"
+#include "surface/overland_kernels.h"
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TORVA_VECTOR_CLONES __attribute__((target_clones("default", "avx2")))
+#else
+#define TORVA_VECTOR_CLONES
+#endif
+
+namespace explicit_faces {
+namespace {
+
+using overland::no_limit;
+
+// What the face loop leaves for the one-by-one pass.
+constexpr unsigned char settled = 0;
+constexpr unsigned char may_be_fastest = 1;  // its celerity may exceed the fastest so far: divide it out
+constexpr unsigned char by_itself = 2;       // compute the whole face one by one (a flowing depth beyond the cube root's range)
+
+// The plain face of a cell with depth hi and retention ri toward a
+// neighbour (depth hj, retention rj; has_j false when none) with bed slope
+// s0 and the cell's roughness n, as face_discharge and face compute it:
+// unit discharge q, flowing depth b, friction slope sf, crossing volume
+// `cross` (no_limit unless the face is flat). Returns what the one-by-one
+// pass still has to do, c_ref being the fastest celerity known.
+inline unsigned char plain_face_lanes(double hi, double hj, double ri, double rj, double s0, double n, bool has_j,
+                                      double dx, double inv_dx, double c_ref, double& q, double& b, double& sf,
+                                      double& cross) {
+  // friction_slope, face_discharge and manning_unit_q with every branch a
+  // pick of two values computed in full.
+  const double sf_raw = s0 - (hj - hi) * inv_dx + 1e-30;
+  sf = pick(std::fabs(sf_raw) < 1e-20, 1e-20, sf_raw);
+  const double b_j = hj - rj, b_i = hi - ri;
+  b = pick(sf < 0.0, b_j, b_i);
+  const bool flows = has_j & !(hi < ri) & (b > 0.0);
+  const double a = b * b;
+  const bool in_range = overland::cube_root_in_range(a);
+  const double magnitude = std::sqrt(std::fabs(sf)) / n * (b * overland::cube_root_iterated(pick(in_range, a, 1.0)));
+  q = pick(flows, pick(sf < 0.0, -magnitude, magnitude), 0.0);
+  const double volume = overland::crossing_volume(sf * dx, dx * dx, overland::crossing_fraction_all_faces);
+  const bool steep = std::fabs(sf) >= overland::flat_slope;
+  const bool moves = q != 0.0;
+  cross = pick(moves & !steep, volume, no_limit);
+  const bool needs = moves & !surely_slower(face_flow{q, b, sf}, dx, steep, volume, c_ref);
+  return static_cast<unsigned char>((flows & !in_range) * by_itself + (flows & in_range & needs) * may_be_fastest);
+}
+
+// The face loop of a block: every plain face, its crossing volume and what
+// the one-by-one pass has to do (`todo`, per cell: x face bits 0-1, y face
+// bits 2-3), the flowing depths and friction slopes kept for it. Returns
+// the number of cells with something to do.
+TORVA_VECTOR_CLONES
+int face_lanes(const explicit_grid& g, double* rx, double* ry, double* vx, double* vy, double* h0, int first,
+               int last, double c_ref, double* bx, double* by, double* sx, double* sy, unsigned char* todo) {
+  const double dx = g.dx;
+  const double inv_dx = 1.0 / g.dx;
+  const double* depth = g.depth;
+  const double* ret = g.retention;
+  const double* rough = g.roughness;
+  const double* slope_x = g.slope_x;
+  const double* slope_y = g.slope_y;
+  const int* right = g.rightcon;
+  const int* below = g.belowcon;
+  int count = 0;
+#pragma omp simd reduction(+ : count)
+  for (int i = first; i <= last; ++i) {
+    const int k = i - first;
+    const double hi = depth[i];
+    h0[i] = hi;
+    const int r = right[i];
+    const int d = below[i];
+    const double n = rough[i];
+    const unsigned char tx = plain_face_lanes(hi, depth[r], ret[i], ret[r], slope_x[i], n, r != 0, dx, inv_dx, c_ref,
+                                              rx[i], bx[k], sx[k], vx[i]);
+    const unsigned char ty = plain_face_lanes(hi, depth[d], ret[i], ret[d], slope_y[i], n, d != 0, dx, inv_dx, c_ref,
+                                              ry[i], by[k], sy[k], vy[i]);
+    const unsigned char t = static_cast<unsigned char>(tx | (ty << 2));
+    todo[k] = t;
+    count += t != 0;
+  }
+  return count;
+}
+
+// Settles one face the loop left: divides out its celerity when it may be
+// the fastest, or computes the whole face.
+inline void settle_face(const explicit_grid& g, int i, int j, double s0, int dike_bit, unsigned char t, double b,
+                        double sf, double& q, double& cross, double& c_max) {
+  const double dx = g.dx;
+  if (t == by_itself) {
+    q = face(g, i, j, s0, dike_bit, 1.0 / dx, cross, c_max);
+    return;
+  }
+  if (t != may_be_fastest) return;
+  const face_flow f{q, b, sf};
+  const double volume = overland::crossing_volume(sf * dx, dx * dx, overland::crossing_fraction_all_faces);
+  if (!surely_slower(f, dx, std::fabs(sf) >= overland::flat_slope, volume, c_max))
+    c_max = std::max(c_max, face_celerity(f, dx));
+}
+
+// The update of a block, as update_block describes it, with the outlet
+// given. Returns the depths left below zero and the cells limited.
+TORVA_VECTOR_CLONES
+block_update update_lanes(const explicit_grid& g, const double* rx, const double* ry, const double* h0,
+                          const double* vx, const double* vy, double* drain, int first, int last, double s, int outlet,
+                          double outlet_q) {
+  const double dx = g.dx;
+  const double area = dx * dx;
+  const double c = s / dx;
+  const double beyond = 1.0 + overland::sure_margin;
+  const int* left = g.leftcon;
+  const int* above = g.abovecon;
+  double* qx_out = g.qx;
+  double* qy_out = g.qy;
+  double* depth = g.depth;
+  int negatives = 0, limited = 0;
+#pragma omp simd reduction(+ : negatives, limited)
+  for (int i = first; i <= last; ++i) {
+    const double fx = rx[i], fy = ry[i];
+    const double fl = rx[left[i]], fa = ry[above[i]];
+    // cell_outflow, in its order of additions (the faces of cell 0 are 0).
+    double out = 0.0;
+    out += pick(fx > 0.0, fx, 0.0);
+    out += pick(fl < 0.0, -fl, 0.0);
+    out += pick(fy > 0.0, fy, 0.0);
+    out += pick(fa < 0.0, -fa, 0.0);
+    out *= dx;
+    out += pick((i == outlet) & (outlet_q > 0.0), outlet_q, 0.0);
+    // drain_time_within and crossing_time_within, their divisions taken
+    // only where they are kept.
+    const double held = h0[i] * area;
+    const bool holds = !(out > 0.0) | (held >= s * out * beyond);
+    const double t = held / pick(out > 0.0, out, 1.0);
+    drain[i] = pick(holds, no_limit, pick(held > 0.0, t, 0.0));
+    const double qx = std::fabs(fx * dx), qy = std::fabs(fy * dx);
+    const bool x_holds = (vx[i] >= s * qx * beyond) | !(qx > 0.0);
+    const bool y_holds = (vy[i] >= s * qy * beyond) | !(qy > 0.0);
+    limited += !(holds & x_holds & y_holds);
+    qx_out[i] = fx;
+    qy_out[i] = fy;
+    const double h = h0[i] + ((fl - fx) + (fa - fy)) * c;
+    depth[i] = h;
+    negatives += h < 0.0;
+  }
+  return block_update{negatives, limited};
+}
+
+}  // namespace
+
+double faces_of_block(const explicit_grid& g, overland::substep_work& w, int first, int last, double c_max) {
+  double bx[block_cells], by[block_cells], sx[block_cells], sy[block_cells];
+  unsigned char todo[block_cells];
+  double* rx = w.raw_x.data();
+  double* ry = w.raw_y.data();
+  double* vx = w.cross_volume_x.data();
+  double* vy = w.cross_volume_y.data();
+  const int count = face_lanes(g, rx, ry, vx, vy, w.start_depth.data(), first, last, c_max, bx, by, sx, sy, todo);
+  const bool special = g.dike_mask != nullptr || g.wetland_mask != nullptr;
+  if (count == 0 && !special) return c_max;
+  const double inv_dx = 1.0 / g.dx;
+  for (int i = first; i <= last; ++i) {
+    const int k = i - first;
+    // A cell behind a dike or in a wetland has its own face rules.
+    if (special && ((g.dike_mask != nullptr && g.dike_mask[i] != 0) ||
+                    (g.wetland_mask != nullptr && g.wetland_mask[i] > 0))) {
+      rx[i] = face(g, i, g.rightcon[i], g.slope_x[i], dike_right, inv_dx, vx[i], c_max);
+      ry[i] = face(g, i, g.belowcon[i], g.slope_y[i], dike_bottom, inv_dx, vy[i], c_max);
+      continue;
+    }
+    if (todo[k] == 0) continue;
+    settle_face(g, i, g.rightcon[i], g.slope_x[i], dike_right, todo[k] & 3, bx[k], sx[k], rx[i], vx[i], c_max);
+    settle_face(g, i, g.belowcon[i], g.slope_y[i], dike_bottom, todo[k] >> 2, by[k], sy[k], ry[i], vy[i], c_max);
+  }
+  return c_max;
+}
+
+block_update update_block(const explicit_grid& g, overland::substep_work& w, int first, int last, double s,
+                          int outlet, double outlet_q) {
+  return update_lanes(g, w.raw_x.data(), w.raw_y.data(), w.start_depth.data(), w.cross_volume_x.data(),
+                      w.cross_volume_y.data(), w.drain.data(), first, last, s, outlet, outlet_q);
+}
+
+}  // namespace explicit_faces

@@ -1,0 +1,39 @@
+// The two hot loops of an explicit sub-step, over one block of cells at a
+// time: the faces (with the fastest celerity) and the update of the depths
+// (with the drain and crossing tests). Each runs as a loop without
+// branches that the vector units take whole, and settles the rare faces it
+// cannot (a dike or wetland cell, a flowing depth beyond the cube root's
+// range, a face that may be the fastest) one by one afterwards, with the
+// same numbers as the face-by-face code.
+#pragma once
+
+#include "surface/explicit_routing.h"
+#include "surface/substep_control.h"
+
+namespace explicit_faces {
+
+// Cells per block: the block's flowing depths and slopes stay in the
+// first-level cache between its two passes.
+inline constexpr int block_cells = 256;
+
+// Computes the faces of cells first..last (at most block_cells of them)
+// from the current depths into w.raw_x / w.raw_y with their crossing
+// volumes (w.cross_volume_x / _y), keeps the depths in w.start_depth, and
+// returns the fastest of c_max and the celerities of the block's faces.
+double faces_of_block(const explicit_grid& g, overland::substep_work& w, int first, int last, double c_max);
+
+// What the update of a block found.
+struct block_update {
+  int negatives = 0;  // depths left below zero
+  int limited = 0;    // cells that may run dry, or own a face that may even out its surfaces, within the sub-step
+};
+
+// Updates the depths of cells first..last over the sub-step s with the
+// faces as they are (w.raw_x / w.raw_y from the depths w.start_depth), puts
+// the faces in g.qx / g.qy and every cell's drain time in w.drain when it
+// may run dry within s (no_limit otherwise). `outlet` drains outlet_q m3/s
+// besides its faces (0: none).
+block_update update_block(const explicit_grid& g, overland::substep_work& w, int first, int last, double s,
+                          int outlet, double outlet_q);
+
+}  // namespace explicit_faces
