@@ -213,6 +213,17 @@ void init_richards(model_state& ms) {
     stop_soil_setup(text);
     return;
   }
+  // The sub-step is this share of the largest content change: without one
+  // the step would never end.
+  if (!(ms.project.richards_dtheta_max > 0.0)) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "\nError: RICHARDS_DTHETA_MAX is %g in the project file; the Richards columns need a value above "
+                  "0.\nProgram stopped.\n",
+                  ms.project.richards_dtheta_max);
+    stop_soil_setup(text);
+    return;
+  }
   const int curve = ms.project.richards_c_option;
   console_notice(ms, "Reading Soil Table");
   int nodes = -1;

@@ -134,6 +134,8 @@ const refusal_case refusals[] = {
      "above 0."},
     {"iterations_below_one", "sand.prj", "INF_RICHARDS\n", "INF_RICHARDS\nRICHARDS_ITER_MAX 0\n",
      "Error: RICHARDS_ITER_MAX is 0 in the project file; the Richards columns need 1 or more."},
+    {"content_change_of_zero", "sand.prj", "INF_RICHARDS\n", "INF_RICHARDS\nRICHARDS_DTHETA_MAX 0\n",
+     "Error: RICHARDS_DTHETA_MAX is 0 in the project file; the Richards columns need a value above 0."},
     {"soil_type_missing_from_the_table", "sand.txt", "\n7\n", "\n8\n",
      "has the soil type 7, which the Richards soil table sand.txt does not give."},
 };

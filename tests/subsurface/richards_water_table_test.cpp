@@ -39,6 +39,7 @@ struct table_column {
     m.time_step = 10.0;
     m.project.richards_c_option = 1;
     m.project.richards_iter_max = 1;
+    m.project.richards_dtheta_max = 0.0025;
     m.project.aquifer_delta_z = 0.1;
     error_record.clear();
     summary_log = nullptr;
