@@ -145,14 +145,15 @@ void carry(step_view& s, int donor, int receiver, double C) {
 void release_from_lake(step_view& s, int donor, int receiver, double Q) {
   model_state& ms = s.ms;
   const std::size_t l = static_cast<std::size_t>(s.lake(donor));
-  if (ms.step_counter == 0 || ms.SS_conc_vol_lake.rows() <= l || ms.SS_vol_lake_to_overland.rows() <= l) return;
+  if (ms.step_counter == 0 || ms.SS_conc_vol_lake.rows() <= l) return;
+  const bool booked = ms.SS_vol_lake_to_overland.rows() > l;
   for (int slot = 1; slot <= ms.num_fine_classes; ++slot) {
     const std::size_t f = static_cast<std::size_t>(slot);
-    if (ms.SS_conc_vol_lake.cols() <= f || ms.SS_vol_lake_to_overland.cols() <= f) break;
+    if (ms.SS_conc_vol_lake.cols() <= f) break;
     const int c = s.sed.sed_class[f];
     const double v = std::fabs(ms.SS_conc_vol_lake[l][f] * Q * s.dt);
     s.vol(receiver)[c][2] += v;
-    ms.SS_vol_lake_to_overland[l][f] += v;
+    if (booked && ms.SS_vol_lake_to_overland.cols() > f) ms.SS_vol_lake_to_overland[l][f] += v;
     if (ms.sed_vol_overland_to_lake.rows() > l && ms.sed_vol_overland_to_lake.cols() > static_cast<std::size_t>(c))
       ms.sed_vol_overland_to_lake[l][static_cast<std::size_t>(c)] -= v;
     if (s.sed.ov_qsmax && s.dt > 0.0) s.sed.ov_qsmax[static_cast<std::size_t>(donor)][static_cast<std::size_t>(c)] += v / s.dt;

@@ -40,7 +40,7 @@ struct sediment_record {
   // sediment set-up when channel lakes exist (empty otherwise).
   array2d<double> sed_vol_overland_to_lake;  // [lake][class]: delivered by the overland, m3
   array2d<double> SS_conc_vol_lake;          // [lake][fine slot]: suspended volume per m3 of water
-  array2d<double> SS_vol_lake_to_overland;   // [lake][fine slot]: released onto the land, m3
+  array2d<double> SS_vol_lake_to_overland;   // [lake][fine slot]: released onto the land, m3 (booked when made)
   // Work arrays of the erosion step: water-surface slopes per cell [0..N]
   // and settled fractions per class [0..n]; grown, never shrunk.
   std::vector<double> ero_slope_x, ero_slope_y, settle_fraction;
