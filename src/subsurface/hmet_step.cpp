@@ -4,8 +4,6 @@
 #include <cstdio>
 
 #include "channel/chan_lakes.h"
-#include "input/mapping_table_file.h"
-#include "run/error_record.h"
 #include "run/model_state.h"
 #include "subsurface/cell_data.h"
 #include "subsurface/evapo_trans.h"
@@ -139,7 +137,7 @@ void hmet_step(model_state& ms) {
     potential_et(ms);
     if (ms.chan_lakes_on && ms.lakes.num_lakes > 0) {
       const hmet_weather& w = ms.hmet_values;
-      chan_lake_evap(ms, w.air_temp, w.rel_humidity, w.wind_speed);
+      chan_lake_evap(ms, w.air_temp, w.rel_humidity, w.wind_speed);  // a failure is pending in the error record
     }
     clock_mark_run(ms.hmet_clock, now);
     ++ms.hmet_values.hmet_counter;
