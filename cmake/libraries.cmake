@@ -63,7 +63,7 @@ set(TORVA_LAYER_driver 3)
 
 set(TORVA_DEPS_input       "")
 set(TORVA_DEPS_channel     torva_input torva_surface torva_subsurface torva_output)
-set(TORVA_DEPS_subsurface  torva_input torva_surface torva_channel)
+set(TORVA_DEPS_subsurface  torva_input torva_surface torva_channel torva_output)
 set(TORVA_DEPS_output      torva_input torva_channel)
 set(TORVA_DEPS_transport   torva_input)
 set(TORVA_DEPS_sewer       torva_input)

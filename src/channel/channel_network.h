@@ -115,6 +115,10 @@ struct grid_stream_tables {
   array2d<double> gst_Vlat;        // zero here
   // Built by the channel set-up: grid row and column of every piece's cell.
   array2d<int> gst_row, gst_col;
+  // Stream-aquifer exchange (stream losses, groundwater or channel
+  // constituents): the seepage rate of each piece, m2/s per metre of channel
+  // (+ into the stream), and its volume booked by the routing, m3.
+  array2d<double> gst_qriv, gst_qriv_vol;
 };
 
 struct channel_network {
@@ -206,4 +210,8 @@ struct channel_state {
   array1d<double> cumulative_lake_evap, lake_in_dv, lake_out_dv;
   array1d<int> lake_mask;         // per cell 1..N: the lake flooding it, 0 none
   array1d<int> new_flooded_grid;  // per cell, work array of the lakes
+  // Lake-bed seepage (MLAKE), per cell 1..N: the rate x cell width, m2/s
+  // (+ from the aquifer into the lake). Its volume since the last booking is
+  // the aquifer's lake_source (groundwater_record).
+  array1d<double> gw_lake_seep;
 };

@@ -23,6 +23,7 @@
 #include "run/model_state.h"
 #include "run/run_record.h"
 #include "subsurface/sac_weights.h"
+#include "subsurface/stream_aquifer.h"
 
 namespace {
 
@@ -178,6 +179,7 @@ void init_channel(model_state& ms) {
   console_notice(ms, "Setting up the grid-stream data... ");
   if (!init_grid_stream(ms)) return;
   console_notice(ms, "done.\n");
+  if (!init_stream_aquifer(ms)) return;
   calc_sac_weights(ms);
   if (!write_short_links(ms) || !write_bad_thalweg(ms)) return;
 }

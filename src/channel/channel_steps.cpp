@@ -9,6 +9,7 @@
 #include "input/time_series.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "subsurface/stream_aquifer.h"
 #include "surface/chan_lake_routing.h"
 
 namespace {
@@ -139,6 +140,7 @@ void channel_step(model_state& ms) {
   // whose routing moved them.
   if (routed) ms.chan_point_total += point_volume(ms, dt);
   if (ms.chan_lakes_on) book_chan_lake_exchange(ms);
+  book_seepage_volumes(ms);
   if (ms.project.flood_stream_on) keep_flood_maxima(ms);
   if (routed) {
     ms.event_outlet_vol += ms.outlet_step_vol;

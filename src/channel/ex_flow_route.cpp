@@ -358,6 +358,10 @@ route_result ex_flow_route(model_state& ms, double dt, const route_links& links)
 route_result ex_flow_route(model_state& ms, double dt) {
   route_links links;
   if (ms.chan_points.chan_points_on && ms.chan_points.chan_point_flow) links.point_flow = &ms.chan_points.chan_point_flow;
+  if (ms.gst.gst_qriv) links.gst_qriv = &ms.gst.gst_qriv;
+  if (ms.chan_con_trans && ms.gst.gst_qriv_vol) links.gst_qriv_vol = &ms.gst.gst_qriv_vol;
+  if (ms.gw_lake_seep) links.gw_lake_seep = &ms.gw_lake_seep;
+  if (ms.lake_source) links.lake_source = &ms.lake_source;
   return ex_flow_route(ms, dt, links);
 }
 

@@ -4,6 +4,7 @@
 
 #include "output/linknode_files.h"
 #include "output/q5_segments.h"
+#include "output/xy_outputs.h"
 #include "run/clock.h"
 #include "run/model_state.h"
 #include "run/run_record.h"
@@ -264,8 +265,8 @@ void write_hydrographs(model_state& ms) {
   if (ms.sig_outlet_hydro_file.is_open()) std::fflush(ms.sig_outlet_hydro_file.stream);
   // The sediment transport keeps no channel sediment flux table in this build.
   write_channel_linknode_blocks(ms, nullptr);
+  if (ms.project.xy_output.output_on) write_xy_outputs(ms, ms.current_time);
   // Not written yet, each by the process that keeps its values: the
   // storm-sewer network files (superlink flows, heads, tile flows), the
-  // nutrient outlet series, the constituent link/node writers and the XY
-  // boundary outputs of an outer model.
+  // nutrient outlet series and the constituent link/node writers.
 }

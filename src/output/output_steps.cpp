@@ -9,6 +9,4 @@ void setup_contaminant_maps(model_state& ms) {}
 // Not built yet.
 void setup_contaminant_channel_outputs(model_state& ms) {}
 
-// Not built yet.
-void setup_xy_outputs(model_state& ms) {}
 

@@ -7,6 +7,7 @@
 #include "output/event_summary.h"
 #include "output/output_setup.h"
 #include "output/output_steps.h"
+#include "output/xy_stream_points.h"
 #include "run/model_state.h"
 #include "run/run_record.h"
 
@@ -26,6 +27,7 @@ void setup_contaminant_outputs(model_state& ms) {
 using enum setup_phase;
 
 const setup_step output_setup[] = {
+    {ground, check_xy_input_points},
     {surface, read_theta_locations},
     {networks, q5_segment_fluxes},
     {outputs, setup_map_outputs},

@@ -1,10 +1,56 @@
 #include "output/xy_stream_points.h"
 
+#include <cstdio>
+#include <limits>
+
+#include "channel/channel_network.h"
+#include "input/mapping_table_file.h"
+#include "output/xy_records.h"
+#include "run/error_record.h"
 #include "run/model_state.h"
 
-// Not built yet: the XY boundary cards are refused at set-up, so no run has
-// stream boundary points to attach.
+namespace {
+
+constexpr int section_bits = ltype_trapezoid | ltype_breakpoint | 16;
+
+bool refuse_point(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+  error_record.set(own_message_code);
+  report_error(error_record);
+  return false;
+}
+
+}  // namespace
+
+void check_xy_input_points(model_state& ms) { check_xy_input_cells(ms.project.xy_input, ms.num_cells); }
+
 bool attach_xy_stream_points(model_state& ms) {
-  (void)ms;
+  xy_input& x = ms.project.xy_input;
+  if (x.st_count <= 0) return true;
+  const channel_network& net = ms;
+  for (int i = 1; i <= x.st_count && i < static_cast<int>(x.stpts.size()); ++i) {
+    xy_stream_point& p = x.stpts[static_cast<std::size_t>(i)];
+    if (p.has_link) {
+      if (net.holds_link(p.link) && p.node >= 1 && p.node <= net.nx1[p.link]) continue;
+      return refuse_point(mapping_format("\nError: stream point %d of the XY boundary input gives link %d node %d, which "
+                                   "the channel network does not hold.\n",
+                                   i, p.link, p.node));
+    }
+    double best = std::numeric_limits<double>::infinity();
+    for (int link = 1; link <= net.num_links; ++link) {
+      if ((net.ltype[link] & section_bits) == 0) continue;
+      for (int node = 1; node <= net.nx1[link] && static_cast<std::size_t>(node) < net.lnx.rows(); ++node) {
+        const double dx = net.lnx[node][link] - p.x, dy = net.lny[node][link] - p.y;
+        const double d = dx * dx + dy * dy;
+        if (d < best) {
+          best = d;
+          p.link = link;
+          p.node = node;
+        }
+      }
+    }
+    p.has_link = p.link > 0 ? 1 : 0;
+  }
   return true;
 }

@@ -1,9 +1,18 @@
-// Stream points of an inset model's XY boundary, tied to the channel links
-// and nodes they fall on.
+// Set-up of an inset model's XY boundary points: their cells checked against
+// the grid, and the stream points tied to the channel links and nodes they
+// fall on.
 #pragma once
 
 struct model_state;
 
-// Attaches every stream boundary point of the XY input to its link and
-// node. False after a refusal (reported).
+// Refuses an overland or groundwater point outside the watershed's cells
+// (naming the file and the cell, code 4000, reported). A set-up step.
+void check_xy_input_points(model_state& ms);
+
+// Attaches every stream boundary point of the XY input to a link and node:
+// a point given its link and node keeps them when the network holds them
+// (refused naming them otherwise); the others take the nearest node of a
+// trapezoid, break-point or compound link by the node coordinates (X_Y) of
+// the channel input file, the first such node among equals. False after a
+// refusal (reported).
 bool attach_xy_stream_points(model_state& ms);

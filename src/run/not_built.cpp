@@ -17,14 +17,8 @@ constexpr sv long_term[] = {
 
 constexpr sv sacramento[] = {"SACRAMENTO", "SACRAMENTO_PARS", "TOPO_INDEX"};
 
-constexpr sv channel_seepage[] = {"STREAM_LOSS", "K_RIVER", "M_RIVER", "M_LAKE"};
 
 constexpr sv channel_mesh[] = {"CHAN_MESH"};
-
-constexpr sv xy_boundaries[] = {
-    "XYBDYOUTPUT_PTS",  "XYBDYOUTPUT_MASK",  "XYBDYOUTPUT_OVDEP", "XYBDYOUTPUT_GWHEAD",      "XYBDYOUTPUT_STFLOW",
-    "XYBDYINPUT_OVDEP", "XYBDYINPUT_GWHEAD", "XYBDYINPUT_STFLOW", "XYBDYINPUT_STTIMESERIES",
-};
 
 constexpr sv sediment[] = {
     "SOIL_EROSION",     "ADJUST_CHANNEL_BED", "ADJUST_ELEV",
@@ -98,9 +92,7 @@ constexpr sv analyzers[] = {"ANALYZERS"};
 const not_built_process table[] = {
     {"Long-term runs with weather, evapotranspiration and snow", long_term},
     {"Sacramento soil-moisture accounting", sacramento},
-    {"Stream-aquifer seepage of the channels and channel lakes", channel_seepage},
     {"Mesh channel routing", channel_mesh},
-    {"XY boundaries of nested models", xy_boundaries},
     {"Erosion and sediment transport", sediment},
     {"Contaminant transport", contaminants},
     {"Nutrients", nutrients},

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "output/xy_records.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
 #include "subsurface/groundwater_soil_zone.h"
@@ -135,6 +136,16 @@ void groundwater_step(model_state& ms) {
                         ? (std::max(clock.next, now) - clock.last) * seconds_per_day
                         : clock.interval_s;
   ms.gw_exfil_any = 0;
+  // An inset model's boundary heads from its outer model.
+  xy_input& xy = ms.project.xy_input;
+  if (xy.gw_count > 0) {
+    double gained = 0.0, lost = 0.0;
+    apply_xy_gw_boundary(xy, ms.elevgw.data(), ms.gw_porosity.data(), ms.gridsize, now, gained, lost);
+    ms.gw_xy_gain += gained;
+    ms.gw_xy_loss += lost;
+    ms.gw_xy_gain_total += gained;
+    ms.gw_xy_loss_total += lost;
+  }
   book_exchanges(ms);
   if (ms.infil_richards) {
     richards_step(ms, dt);

@@ -69,10 +69,8 @@ TEST_P(RefusedCard, StopsTheRunNamingTheCard) {
 const refused_card refused_cards[] = {
     {"LONG_TERM", "LONG_TERM"},
     {"SACRAMENTO sac.txt", "SACRAMENTO"},
-    {"STREAM_LOSS", "STREAM_LOSS"},
     {"SNOW_SWE_FILE swe.out", "SNOW_SWE_FILE"},
     {"chan_mesh", "CHAN_MESH"},
-    {"XYBDYINPUT_OVDEP xy.txt", "XYBDYINPUT_OVDEP"},
     {"SOIL_EROSION", "SOIL_EROSION"},
     {"OV_CON_TRANS 1", "OV_CON_TRANS"},
     {"NUTRIENTS", "NUTRIENTS"},

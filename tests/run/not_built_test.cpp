@@ -57,10 +57,10 @@ TEST(NotBuilt, NamesAreCatalogueKeywordsOrCalibrationFlagsEachListedOnce) {
 
 TEST(NotBuilt, LookUpIgnoresCaseAndPassesBuiltCards) {
   EXPECT_NE(find_not_built("storm_sewer"), nullptr);
-  EXPECT_NE(find_not_built("Stream_Loss"), nullptr);
+  EXPECT_NE(find_not_built("Chan_Mesh"), nullptr);
   EXPECT_NE(find_not_built("-m"), nullptr);
   for (const char* built : {"manning_n", "chan_explic", "HEAD_BOUND", "OVERTYPE", "precip_file", "rux", "VIRN", "rux_event_num", "optimize",
-                            "overland_lake_map", "inf_richards", "-b", "-v", ""})
+                            "overland_lake_map", "inf_richards", "Stream_Loss", "-b", "-v", ""})
     EXPECT_EQ(find_not_built(built), nullptr) << built;
 }
 

@@ -1,0 +1,132 @@
+// Stream seepage through the real binary, on the trapezoid stream of
+// tests/data/channel_runs (two links over a 1 x 5 strip of 100 m cells, fed
+// 1 m3/s at its head for six hours) with STREAM_LOSS: without a water table
+// the stream loses y K / M x P per metre of every wet node, and the
+// end-of-run summary books it as the flux from river to groundwater.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "e2e_harness.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace torva_test {
+namespace {
+
+const std::string fixture = std::string(TORVA_TEST_DATA) + "/channel_runs";
+
+e2e_result run_trap(temp_dir& dir, const std::string& extra, const std::string& chan_extra = "") {
+  fs::copy(fixture, dir.path(), fs::copy_options::recursive);
+  write_file(dir / "trap.prj", read_file(dir / "trap.prj") + extra);
+  if (!chan_extra.empty()) write_file(dir / "trap.chan", read_file(dir / "trap.chan") + chan_extra);
+  e2e_case c;
+  c.args = {"trap.prj"};
+  return run_torva(c, dir.path().string());
+}
+
+double value(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  return at == std::string::npos ? -1e300 : std::strtod(text.c_str() + at + label.size(), nullptr);
+}
+
+TEST(StreamSeepage, LosingStreamBalancesItsChannelVolumes) {
+  temp_dir dir;
+  // K 0.36 m/h = 1e-4 m/s through a 1 m bed.
+  const e2e_result r = run_trap(dir, "STREAM_LOSS\nK_RIVER 0.36\nM_RIVER 1.0\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string s = read_file(dir / "summary.txt");
+  const double initial = value(s, "Initial volume in channels=");
+  const double points = value(s, "Total channel point sources=");
+  const double lateral = value(s, "Total lateral inflow into channels=");
+  const double final_volume = value(s, "Final volume in channels=");
+  const double discharge = value(s, "Total amount of discharge=");
+  const double lost = value(s, "Total flux from river to gw=");
+  EXPECT_EQ(points, 21600.0) << s;
+  // Five wet nodes of at most the lossless normal depth 0.627 m, width
+  // 2 + 2 y, over 100 m for six hours lose at most 5 x 0.627 x 1e-4 x 3.25 x
+  // 100 x 21600 = 2.2e3 m3; the first hour's rise and the falling depths
+  // downstream keep it above half of that.
+  EXPECT_GT(lost, 1100.0) << s;
+  EXPECT_LT(lost, 2210.0) << s;
+  const double inputs = initial + points + lateral;
+  EXPECT_NEAR(inputs, final_volume + discharge + lost, 0.001 * inputs) << s;
+  // The event's share is the whole run's.
+  EXPECT_NEAR(value(s, "volume of water from chan to gw:"), lost, 0.5) << s;
+  EXPECT_EQ(s.find("Total flux from gw to river="), std::string::npos) << "no water table, no gain";
+  EXPECT_NEAR(value(s, "mass conservation error:"), 0.0, 1e-4) << s;
+}
+
+// lake.prj: a lake over two 1 ha cells of ground 98 m, at 101 m, drains
+// through a rating curve Q = H - 100 (m3/s). With MLAKE 1 m and a saturated
+// conductivity of 0.36 cm/h (1e-6 m/s) each cell loses (H - 98) x 1e-6 / 1 x
+// 1e4 m3/s, so 20000 dH/dt = -(H - 100) - 0.02 (H - 98): with u = H - 100,
+// u = u* + (1 - u*) exp(-1.02 t / 20000), u* = -0.04 / 1.02.
+TEST(StreamSeepage, ChannelLakeLosesThroughItsBed) {
+  temp_dir dir;
+  fs::copy(fixture, dir.path(), fs::copy_options::recursive);
+  write_file(dir / "lake.chan", [&] {
+    std::string chan = read_file(dir / "lake.chan");
+    chan.replace(chan.find("LAKE\nNODES 1"), 4, "LAKE\nMLAKE 1.0");
+    return chan;
+  }());
+  const std::string head = "north: 100.0\nsouth: 0.0\neast: 500.0\nwest: 0.0\nrows: 1\ncols: 5\n";
+  const struct {
+    const char* name;
+    const char* row;
+  } maps[] = {{"ksat.map", "0.36 0.36 0.36 0.36 0.36\n"},
+              {"cap.map", "10 10 10 10 10\n"},
+              {"por.map", "0.4 0.4 0.4 0.4 0.4\n"},
+              {"moist.map", "0.2 0.2 0.2 0.2 0.2\n"}};
+  for (const auto& m : maps) write_file(dir / m.name, head + m.row);
+  write_file(dir / "lake.prj", read_file(dir / "lake.prj") +
+                                   "GREEN_AMPT\nCONDUCTIVITY ksat.map\nCAPILLARY cap.map\nPOROSITY por.map\n"
+                                   "MOISTURE moist.map\n");
+  e2e_case c;
+  c.args = {"lake.prj"};
+  const e2e_result r = run_torva(c, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Simulating Lake Losses for Lake #1, Bed Thickness: 1.0 m"), std::string::npos) << r.out;
+  const std::string s = read_file(dir / "summary.txt");
+  const double t = 21600.0, rate = 1.02 / 20000.0, u_eq = -0.04 / 1.02;
+  const double u = u_eq + (1.0 - u_eq) * std::exp(-rate * t);
+  const double u_integral = u_eq * t + (1.0 - u_eq) / rate * (1.0 - std::exp(-rate * t));
+  const double seepage = 0.02 * (u_integral + 2.0 * t);
+  EXPECT_NEAR(value(s, "Total flux from lakes to gw="), seepage, 0.01 * seepage) << s;
+  EXPECT_NEAR(value(s, "Final volume in perennial lakes"), 20000.0 * (2.0 + u), 0.001 * (60000.0 - 20000.0 * (2.0 + u)))
+      << s;
+  EXPECT_NEAR(value(s, "volume of water from lakes to gw:"), value(s, "Total flux from lakes to gw="), 0.5) << s;
+  EXPECT_NEAR(value(s, "Perennial lake mass bal error m^3="), 0.0, 0.001 * seepage) << s;
+}
+
+// Lake-bed seepage takes the cells' conductivity: without a conductivity map
+// or table the MLAKE card is refused.
+TEST(StreamSeepage, LakeBedWithoutConductivityIsRefusedNamingTheFile) {
+  temp_dir dir;
+  fs::copy(fixture, dir.path(), fs::copy_options::recursive);
+  std::string chan = read_file(dir / "lake.chan");
+  chan.replace(chan.find("LAKE\nNODES 1"), 4, "LAKE\nMLAKE 1.0");
+  write_file(dir / "lake.chan", chan);
+  e2e_case c;
+  c.args = {"lake.prj"};
+  const e2e_result r = run_torva(c, dir.path().string());
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find("lake.chan: lake 1 has MLAKE 1 but the run has no soil conductivity map or table"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(StreamSeepage, BedThicknessThatIsNotAboveZeroIsRefusedNamingTheFile) {
+  temp_dir dir;
+  const e2e_result r = run_trap(dir, "STREAM_LOSS\nK_RIVER 0.36\nM_RIVER 0\n");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find("trap.chan: link 1 node 1 has a river-bed thickness (M_RIVER) of 0"), std::string::npos)
+      << r.out;
+}
+
+}  // namespace
+}  // namespace torva_test
