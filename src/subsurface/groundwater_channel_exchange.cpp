@@ -1,14 +1,17 @@
 // The stream-aquifer exchange of still channels: before the channel routing
 // runs, the aquifer's seepage changes the water standing in the channels,
 // and a stream the aquifer feeds starts the routing.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "channel/ex_section.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
 #include "subsurface/groundwater_step_parts.h"
 #include "subsurface/stream_aquifer.h"
+#include "surface/chan_lake_routing.h"
 
 namespace {
 
@@ -17,18 +20,45 @@ using std::size_t;
 constexpr double one_hour_s = 3600.0;
 
 // A losing still channel: every node loses its seepage over dt, at most the
-// water it holds; the volumes go to the aquifer cells by their share of the
-// node's length. False after a negative area stopped the run.
+// water it holds (a node that would run dry scales its losing pieces down);
+// the piece volumes go to the stream cells of the aquifer. False after a
+// negative area stopped the run.
 bool drain_still_channels(model_state& ms, double dt) {
+  grid_stream_tables& g = ms.gst;
+  const auto extent = static_cast<size_t>(ms.max_link_nodes) + 1;
+  std::vector<double> scale(extent * (static_cast<size_t>(ms.num_links) + 1), 1.0);
+  const auto at = [&](int node, int link) { return static_cast<size_t>(link) * extent + static_cast<size_t>(node); };
+  const bool pieces = g.gst_qriv && g.gst_pct;
+  bool scaled = false;
   for (int link = 1; link <= ms.num_links; ++link) {
     if (!is_routed_link(ms.ltype[link])) continue;
     const double x = ms.chan_dx[link];
     for (int node = 1; node <= ms.nx[link]; ++node) {
-      double& q = ms.qriv[node][link];
-      double v = ms.area[node][link] * x;
-      const double loss = -q * x * dt;
-      if (v - loss < 0.0 && q < 0.0 && loss > 0.0) q *= v / loss;
-      v += dt * q * x;
+      const double q = ms.qriv[node][link];
+      const double v = ms.area[node][link] * x, loss = -q * x * dt;
+      if (v - loss < 0.0 && q < 0.0 && loss > 0.0) {
+        scale[at(node, link)] = v / loss;
+        // Rebuilt below from the node's pieces; without them the node's own rate is held.
+        ms.qriv[node][link] = pieces ? 0.0 : q * v / loss;
+        scaled = true;
+      }
+    }
+  }
+  if (scaled && pieces)
+    for (int i = 1; i <= g.num_stream_cells; ++i)
+      for (int k = 1; k <= g.gst_ncellsingrid[i]; ++k) {
+        const int link = g.gst_link[i][k], node = g.gst_node[i][k];
+        if (!ms.holds_link(link) || node < 1 || node > ms.nx[link] || scale[at(node, link)] == 1.0) continue;
+        double& rate = g.gst_qriv[i][k];
+        if (rate < 0.0) rate *= scale[at(node, link)];
+        ms.qriv[node][link] += g.gst_pct[i][k] * rate;
+        if (ms.chan_con_trans && g.gst_qriv_vol) g.gst_qriv_vol[i][k] += rate * ms.chan_dx[link] * g.gst_pct[i][k] * dt;
+      }
+  for (int link = 1; link <= ms.num_links; ++link) {
+    if (!is_routed_link(ms.ltype[link])) continue;
+    const double x = ms.chan_dx[link];
+    for (int node = 1; node <= ms.nx[link]; ++node) {
+      const double v = ms.area[node][link] * x + dt * ms.qriv[node][link] * x;
       double a = x > 0.0 ? v / x : 0.0;
       if (std::fabs(a) < 1e-15) a = 0.0;
       if (a < 0.0) {
@@ -44,20 +74,46 @@ bool drain_still_channels(model_state& ms, double dt) {
       ms.area[node][link] = a;
     }
   }
-  const grid_stream_tables& g = ms.gst;
   for (int i = 1; i <= g.num_stream_cells; ++i)
     for (int k = 1; k <= g.gst_ncellsingrid[i]; ++k) {
       const int link = g.gst_link[i][k], node = g.gst_node[i][k], cell = g.gst_gnum[i][k];
       if (!ms.holds_link(link) || !is_routed_link(ms.ltype[link]) || node < 1 || node > ms.nx[link]) continue;
       if (cell < 1 || static_cast<size_t>(cell) >= ms.gw_river_vol.size()) continue;
       const auto c = static_cast<size_t>(cell);
-      if (ms.chan_lakes_on && ms.lake_mask && ms.lake_mask[c] > 0) {
+      const double rate = pieces ? g.gst_qriv[i][k] : ms.qriv[node][link];
+      if (ms.chan_lakes_on && ms.lake_mask && ms.lake_mask[c] > 0)
         ms.gw_river_vol[c] = 0.0;
-      } else if (ms.gwbound[c] == 4) {
-        ms.gw_river_vol[c] += dt * ms.qriv[node][link] * ms.chan_dx[link] * g.gst_pct[i][k];
-      }
+      else if (ms.gwbound[c] == 4)
+        ms.gw_river_vol[c] += dt * rate * ms.chan_dx[link] * g.gst_pct[i][k];
     }
   return true;
+}
+
+// Channel lakes with bed losses: every flooded cell's seepage over dt changes
+// its lake and is kept for the aquifer.
+void seep_still_lakes(model_state& ms, double dt) {
+  if (!ms.chan_lakes_on || !ms.lake_loss_on || !ms.gw_lake_seep || !ms.lake_source) return;
+  book_chan_lake_exchange(ms);
+  const auto& lakes = ms.lakes;
+  for (int lake = 1; lake <= lakes.num_lakes; ++lake) {
+    const int cells = std::min(ms.lake_cells[lake], static_cast<int>(lakes.lake_search.dim3()) - 1);
+    for (int k = 1; k <= cells; ++k) {
+      const int row = lakes.lake_search[lake][1][k], col = lakes.lake_search[lake][2][k];
+      if (row < 0 || col < 0 || static_cast<size_t>(row) >= ms.mask.rows() ||
+          static_cast<size_t>(col) >= ms.mask.cols())
+        continue;
+      const int cell = ms.mask[row][col];
+      if (cell < 1 || static_cast<size_t>(cell) >= ms.gw_lake_seep.size()) continue;
+      const double v = dt * ms.gw_lake_seep[static_cast<size_t>(cell)] * ms.gridsize;
+      ms.lake_volume[lake] += v;
+      if (v > 0.0)
+        ms.lake_in_dv[lake] += v;
+      else
+        ms.lake_out_dv[lake] -= v;
+      ms.lake_source[static_cast<size_t>(cell)] += v;
+    }
+  }
+  book_chan_lake_exchange(ms);
 }
 
 // The aquifer feeds a stream: the routing starts at once, at an interval of
@@ -83,6 +139,7 @@ void still_channel_exchange(model_state& ms, double dt) {
   if (!ms.gw_river_vol || ms.num_links < 1) return;
   ms.qriv_state = calc_qriv(ms);
   if (error_record.stop) return;
+  seep_still_lakes(ms, dt);
   if (ms.qriv_state == 2) {
     if (!drain_still_channels(ms, dt)) return;
     ex_section(ms, ms, section_from_area, ms.area);
