@@ -91,8 +91,11 @@ TEST_F(ChannelSetup, ShortHotStartRepeatsItsLastLineAndBadOnesAreRefused) {
   ASSERT_TRUE(f.ok) << console;
   EXPECT_EQ(f.lines_read, 2);
   EXPECT_EQ(f.nodes, 5);
-  for (const node_ref& n : nodes)
-    if (n.link == 2) EXPECT_EQ(st.yp[n.node][n.link], 9.25) << n.node;
+  for (const node_ref& n : nodes) {
+    if (n.link == 2) {
+      EXPECT_EQ(st.yp[n.node][n.link], 9.25) << n.node;
+    }
+  }
   EXPECT_DOUBLE_EQ(st.chan_depth[3][2], 2.0);
 
   struct row {
@@ -171,8 +174,11 @@ TEST_F(ChannelSetup, HeadBoundaryHoldsTheOutletAndCountsInTheInitialVolume) {
   const double a = 1.2;
   EXPECT_NEAR(st.area[3][2], a, 1e-12);
   EXPECT_NEAR(ms.init_chan_volume, a * 50.0, 1e-9);
-  for (const node_ref& n : nodes)
-    if (n.link != 2 || n.node != 3) EXPECT_EQ(st.area[n.node][n.link], 0.0);
+  for (const node_ref& n : nodes) {
+    if (n.link != 2 || n.node != 3) {
+      EXPECT_EQ(st.area[n.node][n.link], 0.0);
+    }
+  }
 
   // The event start empties the network and puts the boundary back.
   st.yp[1][1] = 10.0;
