@@ -54,6 +54,7 @@ struct chan_sed_work {
   std::vector<double> advect_flux, temp_flux, temp_conc;  // [flat node x (nfine + 1)]
   std::vector<double> temp_mass;                          // [node][link][0..nfine] flattened
   std::vector<double> withdrawn, change;                  // nfine + 2
+  std::vector<double> structure_flux;                     // nfine + 1: one structure link's transfer
 };
 
 struct channel_sediment_state {

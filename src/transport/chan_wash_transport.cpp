@@ -187,7 +187,8 @@ class wash_router {
     const int lake = lake_like_link(ms_.ltype[donor]) ? lake_of(donor) : 0;
     if (lake_like_link(ms_.ltype[donor]) && lake == 0) return;
     const std::size_t dr = row(donor, node);
-    std::vector<double> f(width_, 0.0);
+    std::vector<double>& f = cs_.work.structure_flux;
+    f.assign(width_, 0.0);
     for (int m = 1; m <= F_; ++m) {
       const double c = lake > 0 ? ms_.SS_conc_vol_lake[lake][m] : C[dr + m];
       const double held = std::max(0.0, lake > 0 ? l_.SS_vol_lake[lake][m] : M[dr + m]);
