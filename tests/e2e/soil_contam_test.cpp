@@ -46,23 +46,117 @@ double amount(const std::string& text, const std::string& label) {
   return std::strtod(text.c_str() + p, nullptr);
 }
 
-TEST(SoilContamE2E, GreenAmptColumnStartsAtTheHandMassDecaysAndSendsNothingDown) {
+// The soil section's amounts of one run.
+struct soil_amounts {
+  double initial, final_mass, infiltration, down, up, decay, exfiltration, error;
+};
+
+soil_amounts soil_section(const std::string& s, bool water_table) {
+  soil_amounts a{};
+  a.initial = amount(s, "Initial Mass in Soil Column");
+  a.final_mass = amount(s, "Final Mass in Soil Column");
+  a.infiltration = amount(s, "Mass added by infiltration");
+  a.down = amount(s, "Mass seepage to water table");
+  a.decay = amount(s, "Soil decay mass");
+  if (water_table) {
+    a.up = amount(s, "Mass seepage from water table");
+    a.exfiltration = amount(s, "Exfiltration mass loss");
+  }
+  a.error = amount(s, "Soil mass balance error");
+  return a;
+}
+
+struct column_case {
+  const char* name;
+  std::string project;
+  std::vector<std::pair<std::string, std::string>> replace;
+  double initial;  // kg, by hand
+  bool drains, water_table;
+};
+
+class SoilColumnE2E : public ::testing::TestWithParam<column_case> {};
+
+// The column starts at the hand mass, and what leaves it (seepage, decay,
+// water carried up to the surface) plus what stays equals what it had and
+// received, to the two decimals the summary prints.
+TEST_P(SoilColumnE2E, StartsAtTheHandMassAndItsBalanceCloses) {
+  const column_case& c = GetParam();
+  temp_dir dir;
+  const e2e_result r = run_fixture(dir, c.project, c.replace);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const soil_amounts a = soil_section(read_file(dir / "summary.txt"), c.water_table);
+  EXPECT_NEAR(a.initial, c.initial, 0.006);
+  EXPECT_GT(a.decay, 0.0);
+  if (c.drains)
+    EXPECT_GT(a.down, 0.0);
+  else
+    EXPECT_DOUBLE_EQ(a.down, 0.0);
+  if (c.water_table) {
+    EXPECT_GT(a.up, 0.0);
+    EXPECT_GT(a.exfiltration, 0.0);
+  }
+  EXPECT_NEAR(a.initial + a.infiltration + a.up, a.final_mass + a.down + a.decay + a.exfiltration, 0.026);
+  EXPECT_NEAR(a.error, 0.0, 0.05);
+}
+
+// Per cell 5 mg/kg x thickness x 10^4 m2 x 2650 kg/m3 x (1 - 0.45).
+constexpr double per_cell_per_metre = 5.0 * 1e4 * 2650.0 * 0.55 / 1e6;
+
+const column_case column_cases[] = {
+    // Green-Ampt moves no water through the column: nothing reaches groundwater.
+    {"GreenAmpt", "ga_soil.prj", {}, 5 * 0.1 * per_cell_per_metre, false, false},
+    // Ten hours of rain on the 0.6 m zone drain it through its three layers.
+    {"Redistribution", "redist_soil.prj", {}, 5 * 0.1 * per_cell_per_metre, true, false},
+    // The 0.1 m mixing depth reaches below the soil type's 5 cm first layer: layer 1 is that layer.
+    {"LayeredSoilFirstLayer", "layered_soil.prj", {}, 5 * 0.05 * per_cell_per_metre, false, false},
+    // A 2 cm mixing depth lies inside it: the mixing layer is layer 1.
+    {"LayeredSoilMixingLayer",
+     "layered_soil.prj",
+     {{"MIXING_LAYER_DEPTH 0.1", "MIXING_LAYER_DEPTH 0.02"}},
+     5 * 0.02 * per_cell_per_metre,
+     false,
+     false},
+    // The load map gives the cells 1 to 5 mg/kg: 15 / 5 of the uniform value.
+    {"LoadMap",
+     "ga_soil.prj",
+     {{"OV_CON_TRANS", "OV_CON_TRANS\nCONTAM_MAP load.map"}},
+     3 * 0.1 * per_cell_per_metre,
+     false,
+     false},
+    // The water table stands above the outlet cell: groundwater of 2 g/m3
+    // rises through the column and carries the layers' water to the surface.
+    {"WaterTable", "redist_gw.prj", {}, 5 * 0.1 * per_cell_per_metre, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Torva, SoilColumnE2E, ::testing::ValuesIn(column_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SoilContamE2E, GreenAmptReadsTheBlockAndDecaysAtMostItsDailyShare) {
   temp_dir dir;
   const e2e_result r = run_fixture(dir, "ga_soil.prj");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("reading contaminant transport table and map from master table file\n"), std::string::npos);
-  EXPECT_NE(r.out.find("  Checking Tracer"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 contaminants found\n  Checking Tracer" + std::string(29, '.')), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("found and read index map\n"), std::string::npos);
+  const soil_amounts a = soil_section(read_file(dir / "summary.txt"), false);
+  // Two hours at 0.24 per day take at most 2% of the mass (all of it dissolved).
+  EXPECT_LT(a.decay, a.initial * 0.02 + 0.01);
+}
+
+TEST(SoilContamE2E, StaticConcentrationsKeepTheColumnAndSayWhy) {
+  temp_dir dir;
+  const e2e_result r = run_fixture(dir, "redist_soil.prj", {{"SOIL_CON_TRANS", "SOIL_CON_TRANS\nSOIL_STATIC_CONC"}});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
   const std::string s = read_file(dir / "summary.txt");
-  const double initial = amount(s, "Initial Mass in Soil Column");
-  const double final_mass = amount(s, "Final Mass in Soil Column");
-  const double decay = amount(s, "Soil decay mass");
-  EXPECT_NEAR(initial, 5 * 7.2875, 0.006);
-  EXPECT_GT(decay, 0.0);
-  // Decay over two hours at 0.24 per day takes at most 2% of the mass.
-  EXPECT_LT(decay, initial * 0.02 + 0.01);
-  EXPECT_NEAR(amount(s, "Mass seepage to water table"), 0.0, 1e-9);
-  EXPECT_NEAR(initial + amount(s, "Mass added by infiltration"), final_mass + decay, 0.011);
-  EXPECT_NEAR(amount(s, "Soil mass balance error"), 0.0, 0.05);
+  const soil_amounts a = soil_section(s, false);
+  // The layers keep their masses (the lower ones stay empty, so nothing
+  // seeps), while the decay is still booked: the error shows the implied addition.
+  EXPECT_DOUBLE_EQ(a.final_mass, a.initial);
+  EXPECT_DOUBLE_EQ(a.down, 0.0);
+  EXPECT_GT(a.decay, 0.0);
+  EXPECT_LT(a.error, 0.0);
+  EXPECT_NE(s.find("When using static soil concentrations, mass balance errors represent implied additions"),
+            std::string::npos);
 }
 
 TEST(SoilContamE2E, WithoutTheColumnTheLandValueIsAMassPerCell) {
@@ -72,22 +166,6 @@ TEST(SoilContamE2E, WithoutTheColumnTheLandValueIsAMassPerCell) {
   const std::string s = read_file(dir / "summary.txt");
   EXPECT_NEAR(amount(s, "Initial undissolved mass"), 25.0, 1e-9);
   EXPECT_EQ(s.find("Initial Mass in Soil Column"), std::string::npos);
-}
-
-TEST(SoilContamE2E, RedistributionDrainsTheColumnAndItsBalanceCloses) {
-  temp_dir dir;
-  // Ten hours of rain on the 0.6 m zone drain it through its three layers.
-  const e2e_result r = run_fixture(dir, "redist_soil.prj");
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  const std::string s = read_file(dir / "summary.txt");
-  const double initial = amount(s, "Initial Mass in Soil Column");
-  EXPECT_NEAR(initial, 5 * 7.2875, 0.006);  // the 0.1 m mixing layer over T = 0.3 m and D = 0.6 m
-  EXPECT_GT(amount(s, "Mass seepage to water table"), 0.0);
-  const double in = initial + amount(s, "Mass added by infiltration");
-  const double out = amount(s, "Final Mass in Soil Column") + amount(s, "Mass seepage to water table") +
-                     amount(s, "Soil decay mass");
-  EXPECT_NEAR(in, out, 0.011);
-  EXPECT_NEAR(amount(s, "Soil mass balance error"), 0.0, 0.05);
 }
 
 struct refused_case {
