@@ -168,6 +168,34 @@ TEST(SoilContamE2E, WithoutTheColumnTheLandValueIsAMassPerCell) {
   EXPECT_EQ(s.find("Initial Mass in Soil Column"), std::string::npos);
 }
 
+// The soil section of a summary, from its title to its balance error.
+std::string soil_text(const std::string& summary) {
+  const std::size_t from = summary.find("Soil Contaminant Transport Summary");
+  const std::size_t to = summary.find("Soil mass balance error", from);
+  EXPECT_NE(to, std::string::npos) << summary;
+  return to == std::string::npos ? std::string() : summary.substr(from, to + 60 - from);
+}
+
+TEST(SoilContamE2E, BatchRunsWriteTheSameColumnUnderTheirPrefixes) {
+  temp_dir dir;
+  fs::copy(fs::path(TORVA_TEST_DATA) / "soil_contam", dir.path(), fs::copy_options::recursive);
+  std::string text = read_file(dir / "redist_gw.prj");
+  text.replace(text.find("TIMESTEP            30"), 22, "TIMESTEP            [DT]");
+  write_file(dir / "batch.prj", "TORVAPROJECT\nREPLACE_PARAMS dt_params.txt\nREPLACE_VALS dt_values.txt\n" +
+                                    text.substr(text.find('\n') + 1));
+  e2e_case c;
+  c.args = {"-b2", "batch.prj"};
+  const e2e_result r = run_torva(c, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string first = soil_text(read_file(dir / "0000_summary.txt"));
+  EXPECT_EQ(first, soil_text(read_file(dir / "0001_summary.txt")));
+  EXPECT_FALSE(fs::exists(dir / "summary.txt"));
+  // The same as one run on its own.
+  temp_dir single;
+  ASSERT_EQ(run_fixture(single, "redist_gw.prj").status, 0);
+  EXPECT_EQ(first, soil_text(read_file(single / "summary.txt")));
+}
+
 struct refused_case {
   const char* name;
   std::string project;
