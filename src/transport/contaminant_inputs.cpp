@@ -1,6 +1,7 @@
 // The contaminant inputs: the CONTAMINANT_TRANSPORT block of the mapping
 // table file, the layers of the constituent soil column, and the load map.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -58,6 +59,65 @@ bool block_in_mapping_table(const model_state& ms) {
   return found;
 }
 
+// Row and column of cell j in the mask (0, 0 when it is not there).
+void cell_place(const model_state& ms, int j, int& row, int& col) {
+  row = col = 0;
+  for (int r = 1; r <= ms.rows && row == 0; ++r)
+    for (int c = 1; c <= ms.cols; ++c)
+      if (ms.mask[static_cast<std::size_t>(r)][c] == j) {
+        row = r;
+        col = c;
+        break;
+      }
+}
+
+bool admissible(double v) { return std::isfinite(v) && v >= 0.0; }
+
+std::string contaminant_label(const model_state& ms, int c) {
+  const std::string name =
+      static_cast<std::size_t>(c) < ms.contam_descriptions.size() ? ms.contam_descriptions[c] : std::string();
+  return "contaminant " + std::to_string(c) + " (\"" + name + "\")";
+}
+
+// Every value of the block is a rate, a mass, a concentration or a
+// coefficient: a number of 0 or more. A negative one would create mass.
+bool check_block_values(const model_state& ms) {
+  static constexpr const char* quantities[] = {"dispersion coefficient", "decay coefficient", "uptake rate",
+                                               "land mass", "groundwater concentration",
+                                               "overland concentration", "partition coefficient",
+                                               "maximum concentration"};
+  const safe_array_2d<double>* arrays[] = {&ms.ov_disp, &ms.ov_decay,  &ms.ov_uptake, &ms.land_mass,
+                                           &ms.gw_conc, &ms.ov_conc,   &ms.soil_partition_coef,
+                                           &ms.ov_max_conc};
+  const std::string& file = ms.project.mapping_table;
+  char text[600];
+  for (int c = 1; c <= ms.num_contam_table; ++c) {
+    const std::string who = contaminant_label(ms, c);
+    for (const auto& [value, line] : {std::pair{ms.precip_conc.position(c), "PRECIP_CONC"},
+                                      std::pair{ms.water_soil_partition_coef.position(c), "PARTITION"}}) {
+      if (admissible(value)) continue;
+      std::snprintf(text, sizeof text,
+                    "Error: mapping table file %s: %s gives %s %g; it must be a number of 0 or more.\n", file.c_str(),
+                    who.c_str(), line, value);
+      return stop_with(text);
+    }
+    for (std::size_t q = 0; q < std::size(arrays); ++q) {
+      const double* row = arrays[q]->row(c);
+      for (int j = 1; row != nullptr && j <= ms.num_cells && j < arrays[q]->row_length(c); ++j) {
+        if (admissible(row[j])) continue;
+        int r = 0, col = 0;
+        cell_place(ms, j, r, col);
+        std::snprintf(text, sizeof text,
+                      "Error: mapping table file %s: %s gives grid cell %d (row %d, column %d) the %s %g; it must "
+                      "be a number of 0 or more.\n",
+                      file.c_str(), who.c_str(), j, r, col, quantities[q], row[j]);
+        return stop_with(text);
+      }
+    }
+  }
+  return true;
+}
+
 bool read_block(model_state& ms) {
   contaminant_outputs out;
   out.cell_arrays = {&ms.ov_disp, &ms.ov_decay, &ms.ov_uptake, &ms.land_mass,
@@ -69,7 +129,7 @@ bool read_block(model_state& ms) {
   out.constituent_count = &ms.num_contam_table;
   read_contaminant_table(ms, ms.project.mapping_table, out);
   if (ms.num_contam_table < 0) ms.num_contam_table = 0;
-  return error_record.code == 0 && !error_record.stop;
+  return error_record.code == 0 && !error_record.stop && check_block_values(ms);
 }
 
 // The load map replaces the first contaminant's land mass.
@@ -97,7 +157,21 @@ void read_load_map(model_state& ms) {
                                   std::span<double>(ms.contam_map.data(), static_cast<std::size_t>(n) + 1), {}, {});
   close_file_handle(map);
   if (!read) return;
-  for (int j = 1; j <= n; ++j) ms.land_mass.at(1, j) = ms.contam_map[static_cast<std::size_t>(j)];
+  for (int j = 1; j <= n; ++j) {
+    const double v = ms.contam_map[static_cast<std::size_t>(j)];
+    if (!admissible(v)) {
+      int r = 0, col = 0;
+      cell_place(ms, j, r, col);
+      char text[600];
+      std::snprintf(text, sizeof text,
+                    "Error: contaminant load map %s gives grid cell %d (row %d, column %d) the value %g; the land "
+                    "mass of %s must be a number of 0 or more.\n",
+                    name.c_str(), j, r, col, v, contaminant_label(ms, 1).c_str());
+      stop_with(text);
+      return;
+    }
+    ms.land_mass.at(1, j) = v;
+  }
 }
 
 void alloc_sediment_cell_arrays(model_state& ms) {

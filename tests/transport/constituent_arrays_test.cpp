@@ -231,6 +231,44 @@ TEST_F(ContaminantInputs, NoContaminantSkipsTheLoadMapWithAWarning) {
       << out;
 }
 
+TEST_F(ContaminantInputs, NegativeValuesAreRefusedNamingTheCellAndTheValue) {
+  struct row {
+    const char* what;
+    std::string block, load_map;
+    std::string message;
+  };
+  const std::string good = contaminant("Tracer", "Soils");
+  std::string bad_decay = good;
+  bad_decay.replace(bad_decay.find("10 20 30"), 8, "10 -2 30");
+  std::string bad_precip = good;
+  bad_precip.replace(bad_precip.find("PRECIP_CONC 2.5"), 15, "PRECIP_CONC -1");
+  const row rows[] = {
+      {"decay", bad_decay, "", "contaminant 1 (\"Tracer\") gives grid cell 2 (row 1, column 2) the decay coefficient -2; "
+                               "it must be a number of 0 or more.\n"},
+      {"rain", bad_precip, "", "contaminant 1 (\"Tracer\") gives PRECIP_CONC -1; it must be a number of 0 or more.\n"},
+      {"load map", good, "3 -0.5", "Error: contaminant load map " + path("load.map") +
+                                       " gives grid cell 2 (row 1, column 2) the value -0.5; the land mass of "
+                                       "contaminant 1 (\"Tracer\") must be a number of 0 or more.\n"},
+  };
+  for (const row& r : rows) {
+    ms = init_model_state();
+    SetUp();
+    tables("CONTAMINANT_TRANSPORT\nNUM_CONTAM 1\n" + r.block);
+    if (!r.load_map.empty()) {
+      write_file(dir / "load.map", index_map(r.load_map));
+      ms->project.contam_map_on = 1;
+      ms->project.contam_map = path("load.map");
+    }
+    stdout_capture cap;
+    read_contaminant_inputs(*ms);
+    const std::string out = cap.finish();
+    EXPECT_EQ(error_record.code, own_message_code) << r.what;
+    EXPECT_EQ(error_record.stop, 1) << r.what;
+    EXPECT_NE(out.find(r.message), std::string::npos) << r.what << "\n" << out;
+    error_record.clear();
+  }
+}
+
 TEST_F(ContaminantInputs, RefusalsAddNoConstituent) {
   struct row {
     const char* what;
