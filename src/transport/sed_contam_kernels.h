@@ -1,0 +1,51 @@
+// Kernels of the sediment-bound overland constituents: pickup of sorbed mass
+// with the eroded fines, movement with the fine volumes that crossed the cell
+// faces, deposition back into the soil, the outlet, and the split of a
+// cell's mass between its water and its suspended fines. One constituent over
+// 1-based cells and classes; masses in grams, volumes in m3.
+#pragma once
+
+// The cells, the sediment of the step and one constituent's rows.
+struct sed_contam_view {
+  int cells = 0, classes = 0;
+  double dx = 0.0;
+  double mixing_cm = 0.0;  // mixing layer depth, cm
+  const int *rightcon = nullptr, *leftcon = nullptr, *belowcon = nullptr, *abovecon = nullptr;
+  const double* depth = nullptr;     // m
+  const double* porosity = nullptr;  // per cell, null: none
+  const unsigned char* fine = nullptr;          // per class: 1 fine, 0 sand
+  const double* particle_density = nullptr;     // per class, g per m3 of solids
+  const unsigned char* lake = nullptr;          // cells under a channel lake, null: none
+  const int* lake_of = nullptr;                 // lake number per cell
+  // Sediment of the step [cell][class]: eroded, deposited, and the volumes
+  // past the next-column and next-row faces (negative out of the cell).
+  double* const* eroded = nullptr;
+  double* const* deposited = nullptr;
+  double* const* qsx = nullptr;
+  double* const* qsy = nullptr;
+  double* const* susp = nullptr;         // suspended volumes being worked [cell][0..classes]
+  const double* fine_fraction = nullptr;  // per cell: sum of the fine classes' soil fractions
+  double* const* ov_sed_conc = nullptr;   // suspended concentration [cell][0..classes], g/m3
+  const double* soil_mass_1 = nullptr;    // top soil layer mass per cell, null without soil transport
+  const double* diss_factor_1 = nullptr;  // its dissolved-fraction factor
+  // The constituent.
+  double partition_coef = 0.0;  // water-soil partition coefficient, L/kg
+  double* sed_mass = nullptr;   // mass held by the suspended sediment (the cell's total at entry)
+  double* const* conc = nullptr;  // bound mass per m3 of suspended class [cell][0..classes]
+  double* const* frac = nullptr;  // attached fraction per class [cell][0..classes]
+  double* diss_frac = nullptr;
+  double* soil_source = nullptr;  // deposited (+) or eroded (-) into/out of the soil
+  double* out = nullptr;          // left through the outlet cell
+  double* const* lake_sed_conc = nullptr;  // [lake][class]
+  double* lake_source = nullptr;           // per lake: bound mass from the overland
+  int num_lakes = 0;
+  int outlet = 0;                        // outlet cell when the mass leaves there (no channels), else 0
+  const double* outlet_volume = nullptr;  // per class: volume past the outlet
+};
+
+// Splits the constituent in every cell outside the lakes between water and
+// the fine classes from the suspended volumes S [cell][0..classes].
+void partition_ov_contam(const sed_contam_view& v, double* const* S);
+
+// Pickup, movement, deposition and the outlet, then partitions on the way.
+void update_soil_sed_contam(const sed_contam_view& v);
