@@ -6,22 +6,10 @@
 void read_contaminant_inputs(model_state& ms) {}
 
 // Not built yet.
-void read_aquatic_env(model_state& ms) {}
-
-// Not built yet.
-void alloc_vok_overland(model_state& ms) {}
-
-// Not built yet.
 void alloc_constituent_arrays(model_state& ms, int count) {}
 
 // Not built yet.
-void assign_vok_grid_params(model_state& ms) {}
-
-// Not built yet.
 void assign_vok_gw_params(model_state& ms) {}
-
-// Not built yet.
-void init_vok_overland(model_state& ms) {}
 
 // Not built yet.
 void assign_vok_soil_params(model_state& ms) {}

@@ -8,6 +8,7 @@
 #include "transport/overland_sediment.h"
 #include "transport/transport_setup.h"
 #include "transport/transport_steps.h"
+#include "transport/vok_setup.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void setup_nutrients(model_state& ms) {
   alloc_vok_overland(ms);
   alloc_constituent_arrays(ms, ms.project.soil_con_trans ? 13 : 9);
   assign_vok_grid_params(ms);
-  if (error_record.stop) return;
+  if (error_record.code != 0 || error_record.stop) return;
   assign_vok_gw_params(ms);
   init_vok_overland(ms);
   ms.ov_con_trans = 1;
@@ -39,6 +40,8 @@ using enum setup_phase;
 const setup_step constituents_setup[] = {
     {surface, read_contaminant_inputs},
     {initial_water, setup_nutrients},
+    {networks, alloc_nutrient_streams},
+    {networks, link_nutrient_streams},
     {networks, nutrient_soil_params},
     {volumes, init_soil_constituents},
 };

@@ -9,8 +9,6 @@
 
 struct model_state;
 
-// The soil part, sized for the cells and the constituent soil layers.
-void alloc_vok_soils(model_state& ms);
 // The stream part and, with channel lakes, the lake part (explicit channel
 // routing with at least one link).
 void alloc_nutrient_streams(model_state& ms);
