@@ -6,28 +6,16 @@
 #include "output/open_run_files.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "transport/vok_names.h"
 
 namespace {
-
-// Display names of the nine aquatic species, in species order.
-const std::array<const char*, vok_output_species> species_names = {
-    "Nitrite (NO2-)",
-    "Nitrate (NO3-)",
-    "Ammonium (NH4+)",
-    "Organic Nitrogen (Organic N)",
-    "Organic Phosphorous (Organic P)",
-    "Dissolved Phosphorous (Dissolved P)",
-    "Algae",
-    "Carbonaceous Biochemical Oxygen Demand",
-    "Dissolved Oxygen (O2)",
-};
 
 // Opens one species file; on failure explains which species and file, and
 // stores code 4 with the role.
 bool open_species_file(file_handle& handle, int species, const std::string& name, const char* kind) {
   if (open_file_handle(handle, name, "w")) return true;
   std::string text = std::string("Error opening nutrient ") + kind +
-                     " output file (hydrograph style )\nfor the " + species_names[species] +
+                     " output file (hydrograph style )\nfor the " + vok_aquatic_names[static_cast<std::size_t>(species)] +
                      " hydrograph file. \nGiven filename: " + name + "\n";
   print_message(summary_log, text);
   error_record.set(err_file_open, std::string("nutrient ") + kind, name);

@@ -15,6 +15,7 @@
 #include "transport/constituent_event.h"
 #include "transport/soil_contam_column.h"
 #include "transport/vok_container.h"
+#include "transport/vok_parts.h"
 
 // Named slots of the overland constituent clocks (entry 0 unused): three
 // follow the overland clock, one the soil exchange (infiltration, or
@@ -197,6 +198,8 @@ struct constituents_record : chan_contam_record {
   // ---- Nutrient module ----
   int nutrients = 0;
   vok_container* vok = nullptr;  // the container of the card nutrients, owned by the card record
+  // The module's parts, sized by the nutrient set-up of the run; empty without nutrients.
+  vok_parts vok_state;
   // Nutrient species at the hydrograph locations (cards out_hyd_no2 to out_hyd_do):
   // the ".conc" and ".mass" files, indexed by species.
   std::array<file_handle, vok_output_species> out_hyd_conc_files, out_hyd_mass_files;

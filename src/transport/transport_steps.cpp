@@ -10,5 +10,3 @@ void ov_contam_sources_step(model_state& ms) {}
 
 // Not built yet.
 void ov_contam_transport_step(model_state& ms) {}
-
-// Not built yet.

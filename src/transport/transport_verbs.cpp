@@ -9,6 +9,7 @@
 #include "transport/overland_sediment.h"
 #include "transport/transport_setup.h"
 #include "transport/transport_steps.h"
+#include "transport/vok_setup.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void setup_nutrients(model_state& ms) {
   alloc_vok_overland(ms);
   alloc_constituent_arrays(ms, 0, ms.num_cells, 1);
   assign_vok_grid_params(ms);
-  if (error_record.stop) return;
+  if (error_record.code != 0 || error_record.stop) return;
   assign_vok_gw_params(ms);
   init_vok_overland(ms);
   ms.ov_con_trans = 1;
@@ -40,6 +41,8 @@ using enum setup_phase;
 const setup_step constituents_setup[] = {
     {surface, read_contaminant_inputs},
     {initial_water, setup_nutrients},
+    {networks, alloc_nutrient_streams},
+    {networks, link_nutrient_streams},
     {networks, nutrient_soil_params},
     {exchange, init_channel_constituents},
     {volumes, init_soil_constituents},
