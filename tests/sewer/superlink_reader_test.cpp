@@ -99,6 +99,25 @@ TEST_F(SuperlinkReader, ReadsTheNetworkIntoItsTables) {
   EXPECT_EQ(net.n_pipecells, 0);
 }
 
+TEST_F(SuperlinkReader, CutsComputationalPipesAfterReading) {
+  // Two pipes of 100 m: 10, 20, 35, 35 from each end.
+  ASSERT_EQ(read(read_file(data_dir + "two_pipes.net"), nullptr, 1), superlink_read_done) << console;
+  EXPECT_EQ(net.nnodes[1], 2);
+  EXPECT_EQ(net.superlink_cnodes[1], 8);
+  EXPECT_EQ(net.max_nnodes, 8);
+  EXPECT_EQ(net.max_dim, 8 + 2);
+  EXPECT_GE(net.node_dim, 10 * 2 + 2);
+  EXPECT_EQ(net.otc_node[2][1], 5);
+  EXPECT_EQ(net.inlet_type[5][1], 2);  // the inlet of input node 2
+  EXPECT_EQ(net.inlet_type[0][2], 888);
+  EXPECT_DOUBLE_EQ(net.dxc[8][1], 10.0);
+  // Grid-pipe entries name input pipes, whatever the cut.
+  const std::string gpi = read_file(data_dir + "tile.gpi");
+  ASSERT_EQ(read(read_file(data_dir + "tile.net"), &gpi, 1), superlink_read_done) << console;
+  EXPECT_EQ(net.gpi_node[2][2], 2);
+  EXPECT_EQ(net.otc_pipe[2][1], 5);
+}
+
 TEST_F(SuperlinkReader, ElevationWarningsAndBlankLines) {
   struct row {
     std::string from, to, console;
