@@ -81,6 +81,7 @@ TEST_F(SuperlinkReader, ReadsTheNetworkIntoItsTables) {
   EXPECT_EQ(net.n_slink, 1);
   EXPECT_EQ(net.max_nnodes, 2);
   EXPECT_EQ(net.max_dim, 4);
+  EXPECT_EQ(net.node_dim, 2 + 2);
   EXPECT_EQ(net.us_sjunc[1], 1);
   EXPECT_EQ(net.ds_sjunc[1], 2);
   EXPECT_EQ(net.inlet_type[0][2], 888);
@@ -106,7 +107,7 @@ TEST_F(SuperlinkReader, CutsComputationalPipesAfterReading) {
   EXPECT_EQ(net.superlink_cnodes[1], 8);
   EXPECT_EQ(net.max_nnodes, 8);
   EXPECT_EQ(net.max_dim, 8 + 2);
-  EXPECT_GE(net.node_dim, 10 * 2 + 2);
+  EXPECT_EQ(net.node_dim, 8 + 2);
   EXPECT_EQ(net.otc_node[2][1], 5);
   EXPECT_EQ(net.inlet_type[5][1], 2);  // the inlet of input node 2
   EXPECT_EQ(net.inlet_type[0][2], 888);
