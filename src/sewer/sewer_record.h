@@ -3,8 +3,11 @@
 #pragma once
 
 #include "run/clock.h"
+#include "sewer/superlink_network.h"
 
-struct sewer_record {
+// The network as read (superlink_network, sewer/superlink_network.h) is a
+// base, so its tables read as members of the run.
+struct sewer_record : superlink_network {
   process_clock superlink_clock;
   int superlink_gw_exchange = 0;  // the network exchanges water with groundwater
   int sewer_ov_exchange = 0;      // an inlet exchanged water with an overland cell in the last update

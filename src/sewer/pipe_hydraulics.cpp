@@ -1,0 +1,214 @@
+// Pipe section geometry, critical depth and Manning normal depth.
+#include "sewer/pipe_hydraulics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double g = 9.81;
+
+// Angle at the centre of a circle of radius r between the vertical and the
+// water's edge at depth y, with y held inside the circle.
+double circle_angle(double r, double y) { return std::acos(std::clamp((r - y) / r, -1.0, 1.0)); }
+
+// Manning discharge of a box section at depth y and its derivative in y
+// (k = sqrt(S) / n).
+void box_manning(double y, double w, double k, double& q, double& dq) {
+  const double a = y * w, pw = 2.0 * y + w;
+  const double r23 = std::cbrt(a / pw) * std::cbrt(a / pw);
+  q = k * a * r23;
+  dq = k * r23 * (5.0 / 3.0 * w - 4.0 / 3.0 * a / pw);
+}
+
+// The same for a circular section of diameter dia, 0 < y < dia.
+void circle_manning(double y, double dia, double k, double& q, double& dq) {
+  const double r = 0.5 * dia, t = r - y, theta = circle_angle(r, y);
+  const double a = r * r * theta - t * r * std::sin(theta);
+  const double pw = theta * dia, b = std::sin(theta) * dia, hyd_r = a / pw;
+  const double sigma = std::sqrt(1.0 - 4.0 * t * t / (dia * dia));
+  q = k * a * std::pow(hyd_r, 2.0 / 3.0);
+  dq = k * ((b / pw - (2.0 / sigma) * a / (pw * pw)) * (2.0 / 3.0) * std::pow(hyd_r, -1.0 / 3.0) * a +
+            std::pow(hyd_r, 2.0 / 3.0) * b);
+}
+
+// Newton's method with the exact derivative for the depth at which the
+// discharge reaches Q, kept inside a bracket [lo, hi] over which the
+// discharge grows (q(lo) < Q <= q(hi)); a step that leaves the bracket is
+// replaced by bisection, so every pass narrows it. False after max_pass
+// passes without convergence.
+template <class Manning>
+bool bracketed_newton(Manning manning, double lo, double hi, double y, double Q, int max_pass, double& yn) {
+  for (int pass = 0; pass < max_pass; ++pass) {
+    double q = 0.0, dq = 0.0;
+    manning(y, q, dq);
+    if (q < Q)
+      lo = y;
+    else
+      hi = y;
+    double next = dq > 0.0 ? y + (Q - q) / dq : lo;
+    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+    if (std::fabs(next - y) <= 1e-8) {
+      yn = next;
+      return true;
+    }
+    y = next;
+  }
+  yn = y;
+  return false;
+}
+
+void print_no_convergence_box() {
+  std::fputs("WARNING NO CONVERGENCE IN NORMCALC!!!\n", stdout);
+  std::fputs("AFTER 250 ITERATIONS.  PROGRAM WILL\n", stdout);
+  std::fputs("FAIL.  CHECK OUTLET SLOPE.  MUST BE\n", stdout);
+  std::fputs("POSITIVE AND SUBCRITICAL.\n", stdout);
+}
+
+// Relative depth of the largest part-full discharge of a circular pipe.
+constexpr double circle_peak_depth = 0.9382;
+
+}  // namespace
+
+void pipe_section(double dia, double y, double w, int type, pipe_geometry& out) {
+  switch (type) {
+    case pipe_circular:
+      if (y < 0.0) {
+        out = {};
+      } else if (y >= dia) {
+        out.top_width = 0.0;
+        out.wet_per = 3.1415926 * dia;
+        out.area = out.wet_per * dia * 0.25;
+      } else {
+        const double r = 0.5 * dia, theta = circle_angle(r, y);
+        out.top_width = std::sin(theta) * dia;
+        out.wet_per = theta * dia;
+        out.area = r * r * theta - (r - y) * r * std::sin(theta);
+      }
+      return;
+    case pipe_arch: {
+      if (y <= 0.0) {
+        out = {};
+        return;
+      }
+      const double e = dia > y ? y / dia : 1.0, e2 = e * e, e3 = e2 * e, e4 = e3 * e;
+      out.area = (0.450552317 * e2 + 0.850625935 * e - 0.0265118802 - 0.48046422 * e3) * dia * w;
+      const double hyd_r =
+          (1.1666329 * e - 0.0382820242 - 1.32389992 * e2 + 1.04200851 * e3 - 0.526837711 * e4) * dia;
+      out.wet_per = out.area / hyd_r;
+      out.top_width = (3.13077957 * e + 0.656758295 - 9.66782176 * e2 + 11.9256017 * e3 - 5.88560436 * e4) * w;
+      return;
+    }
+    case pipe_box:
+      if (y < 0.0) {
+        out = {0.0, w, w};
+      } else if (y >= dia) {
+        out = {dia * w, 2.0 * dia + 2.0 * w, 0.0};
+      } else {
+        out = {y * w, 2.0 * y + w, w};
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+double pipe_flow_area(int type, double dia, double w, double y) {
+  if (type == pipe_box) return w * y;
+  if (type != pipe_circular) return 0.0;
+  const double r = 0.5 * dia, theta = circle_angle(r, y);
+  return r * r * theta - std::sin(theta) * (r - y) * r;
+}
+
+int superlink_crit_calc(int type, double dia, double w, double Q, double& yc) {
+  switch (type) {
+    case pipe_circular: {
+      // Newton's method on t, the height of the pipe's centre above the
+      // water surface (y = r - t), kept 1 mm inside the pipe.
+      const double r = 0.5 * dia, q = Q / std::sqrt(g);
+      double t = 0.001, y = r - 0.001;
+      for (int i = 0; i < 10000; ++i) {
+        const double a = pipe_flow_area(pipe_circular, dia, w, y);
+        const double b = std::sin(std::acos(std::clamp((2.0 * y - dia) / dia, -1.0, 1.0))) * dia;
+        const double h = std::sqrt(r * r - t * t);
+        const double f = a * std::sqrt(a / b) - q;
+        const double df = 1.5 * std::pow(b, -0.5) * std::sqrt(a) * (-r * r - (r * r - 2.0 * t * t)) / h -
+                          0.5 * std::pow(a, 1.5) * std::pow(b, -1.5) * (-2.0 * t) / h;
+        double next = t - f / df;
+        if (next < -r) next = 0.001 - r;
+        if (next > r) next = r - 0.001;
+        y = r - next;
+        if (std::fabs(t - next) <= 1e-8) {
+          yc = y;
+          return 0;
+        }
+        t = next;
+      }
+      std::fputs("no convergence in culvert critical depth routine\n", stdout);
+      std::fputs("program terminated.\n", stdout);
+      return -1;
+    }
+    case pipe_arch:
+      std::fputs("arch culverts not yet supported in subroutine superlink_crit_calc() \n", stdout);
+      std::fputs("program terminated\n", stdout);
+      return -1;
+    case pipe_box:
+      yc = std::pow((Q / w) * (Q / w) / g, 0.3333333333333);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+int superlink_norm_calc(int type, double dia, double w, double n, double Q, double S, double& yn) {
+  if (type == pipe_arch) {
+    std::fputs("arch culverts not yet supported in subroutine superlink_norm_calc() \n", stdout);
+    std::fputs("program terminated\n", stdout);
+    return -1;
+  }
+  if (type != pipe_circular && type != pipe_box) return 0;
+  if (Q <= 1e-10) {
+    yn = 0.0;
+    return 0;
+  }
+  if (S <= 1e-12) {
+    yn = dia;
+    return 0;
+  }
+  const double k = std::sqrt(S) / n;
+  if (!std::isfinite(Q) || !std::isfinite(k) || !(dia > 0.0)) {
+    if (type == pipe_box) {
+      print_no_convergence_box();
+    } else {
+      std::fputs("no convergence in culvert normal depth routine\n", stdout);
+      std::fputs("program terminated.\n", stdout);
+    }
+    return -1;
+  }
+  if (type == pipe_box) {
+    // The open-section discharge grows with the depth without bound: widen
+    // the bracket from the height until it holds Q.
+    double hi = dia > 0.0 ? dia : 1.0, q = 0.0, dq = 0.0;
+    box_manning(hi, w, k, q, dq);
+    for (int i = 0; i < 200 && q < Q; ++i) box_manning(hi *= 2.0, w, k, q, dq);
+    const auto manning = [&](double y, double& qy, double& dqy) { box_manning(y, w, k, qy, dqy); };
+    if (q >= Q && bracketed_newton(manning, 0.0, hi, std::min(0.5 * dia, hi), Q, 251, yn)) return 0;
+    print_no_convergence_box();
+    return -1;
+  }
+  // Circular: a discharge above the largest the pipe carries part full
+  // fills it; any other has one depth below that largest discharge's.
+  const double peak = circle_peak_depth * dia;
+  double q = 0.0, dq = 0.0;
+  circle_manning(peak, dia, k, q, dq);
+  if (!(q > Q)) {
+    yn = dia;
+    return 0;
+  }
+  const auto manning = [&](double y, double& qy, double& dqy) { circle_manning(y, dia, k, qy, dqy); };
+  if (bracketed_newton(manning, 0.0, peak, 0.25 * dia, Q, 1000, yn)) return 0;
+  std::fputs("no convergence in culvert normal depth routine\n", stdout);
+  std::fputs("program terminated.\n", stdout);
+  return -1;
+}

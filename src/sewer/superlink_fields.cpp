@@ -1,0 +1,61 @@
+#include "sewer/superlink_fields.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "input/text_reader.h"
+
+superlink_fields superlink_fields::words_of(const std::string& line) {
+  superlink_fields f;
+  std::size_t i = 0;
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (i < line.size()) {
+    while (i < line.size() && blank(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !blank(line[i])) ++i;
+    if (i > start) f.words_.push_back(line.substr(start, i - start));
+  }
+  return f;
+}
+
+superlink_fields superlink_fields::tokens_of(std::string line) {
+  superlink_fields f;
+  std::string token;
+  while (next_token(line, token) == 1) f.words_.push_back(token);
+  return f;
+}
+
+bool superlink_fields::take_int(const char* name, int& value) {
+  if (next_ >= words_.size()) {
+    why_ = std::string("the ") + name + " is missing";
+    return false;
+  }
+  const std::string& w = words_[next_++];
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(w.c_str(), &end, 10);
+  if (end == w.c_str() || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) {
+    why_ = std::string("the ") + name + " \"" + w + "\" is not a whole number";
+    return false;
+  }
+  value = static_cast<int>(v);
+  return true;
+}
+
+bool superlink_fields::take_double(const char* name, double& value) {
+  if (next_ >= words_.size()) {
+    why_ = std::string("the ") + name + " is missing";
+    return false;
+  }
+  const std::string& w = words_[next_++];
+  char* end = nullptr;
+  const double v = std::strtod(w.c_str(), &end);
+  if (end == w.c_str() || *end != '\0' || !std::isfinite(v)) {
+    why_ = std::string("the ") + name + " \"" + w + "\" is not a number";
+    return false;
+  }
+  value = v;
+  return true;
+}

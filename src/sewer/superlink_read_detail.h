@@ -1,0 +1,34 @@
+// Shared parts of the superlink network and grid-pipe readers: the table
+// maker, the checks of cells, stream outlets and sizes, and the grid-pipe
+// reader that read_superlink_file calls last.
+#pragma once
+
+#include <string>
+
+struct file_handle;
+struct superlink_network;
+struct superlink_grid_view;
+
+// Inlet type of an outlet into a stream node.
+inline constexpr int superlink_stream_outlet = 999;
+
+// Makes the [node][superlink] tables over [0..rows][0..cols] (the node and
+// pipe tables, dxc and inlet_type), replacing any made before. False when
+// one cannot be had (its name has been printed).
+bool make_node_tables(superlink_network& net, int rows, int cols);
+
+// Each gives an empty text when the values are sound, else why not.
+// Row and column of a cell inside the grid and the watershed.
+std::string cell_problem(const superlink_grid_view& grid, int row, int col);
+// Stream link and node of an outlet: a node of the channel network, or 0
+// (left for the channel connection, which names it).
+std::string stream_outlet_problem(const superlink_grid_view& grid, int link, int node);
+// Plan area and grate sizes: none negative.
+std::string negative_size(double area, double grate_side, double grate_dia);
+// Section sizes, wall conductivity and drain spacing of a pipe.
+std::string pipe_size_problem(int type, double dia, double width, double conductivity, double spacing);
+
+// Reads the grid-pipe file of a network with leaky pipes (Part of
+// read_superlink_file); returns its result.
+int read_grid_pipe_file(file_handle& file, superlink_network& net, const superlink_grid_view& grid,
+                        const std::string& card_name);

@@ -1,0 +1,341 @@
+// Reader of the superlink network file: a first pass that counts the
+// superjunctions, superlinks and pipes, the tables sized from the counts, and
+// a second pass that stores and checks every value. The grid-pipe file and
+// the computational pipes follow (gridpipe_reader.cpp, comp_pipes.cpp).
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "input/mapping_table_file.h"
+#include "input/text_reader.h"
+#include "run/error_record.h"
+#include "run/file_handle.h"
+#include "run/run_record.h"
+#include "sewer/comp_pipes.h"
+#include "sewer/superlink_fields.h"
+#include "sewer/superlink_network.h"
+#include "sewer/superlink_read_detail.h"
+#include "sewer/superlink_reader.h"
+
+namespace {
+
+struct network_reader {
+  const std::string& path;
+  const std::vector<std::string>& lines;
+  superlink_network& net;
+  const superlink_grid_view& grid;
+  // Line index of the CONNECT, SJUNC and SLINK line of every superlink or
+  // superjunction, -1 while none has been read.
+  std::vector<long> connect_at, sjunc_at, slink_at;
+
+  int refuse(std::size_t i, const std::string& text) const {
+    print_message(summary_log, mapping_format("Error in the superlink network file %s, line %zu: ", path.c_str(), i + 1) +
+                                   text + ".\n");
+    error_record.set(own_message_code, {}, path);
+    return superlink_bad_network;
+  }
+  // A failed pipe check: its own line, then where it stands.
+  int refuse_pipe(std::size_t i, const std::string& text) const {
+    print_message(summary_log, text + mapping_format("  (File: %s, line %zu)\n", path.c_str(), i + 1));
+    error_record.set(own_message_code, {}, path);
+    return superlink_bad_network;
+  }
+
+  int first_pass();
+  bool make_tables();
+  int second_pass();
+  int connect(std::size_t i, superlink_fields& f);
+  int sjunc(std::size_t i, superlink_fields& f);
+  int slink_block(std::size_t& i, superlink_fields& f);
+  int node(std::size_t i, superlink_fields& f, int l, int n, std::vector<char>& seen);
+  int pipe(std::size_t i, superlink_fields& f, int l, int n, std::vector<char>& seen);
+};
+
+bool in_range(int value, int first, int last) { return value >= first && value <= last; }
+
+// The fields that SJUNC and NODE lines share after their number.
+struct point_values {
+  double ground = 0.0, low = 0.0, area = 0.0;  // ground, bottom or invert elevation, plan area
+  int type = 0, row = 0, col = 0;
+  double side = 0.0, dia = 0.0;  // grate side length and diameter
+};
+
+bool take_point(superlink_fields& f, const char* low_name, point_values& v) {
+  return f.take_double("ground elevation", v.ground) && f.take_double(low_name, v.low) &&
+         f.take_double("plan area", v.area) && f.take_int("inlet type", v.type) && f.take_int("row", v.row) &&
+         f.take_int("column", v.col) && f.take_double("grate side length", v.side) &&
+         f.take_double("grate diameter", v.dia);
+}
+
+// The two elevation warnings; reading goes on.
+void warn_elevations(const point_values& v, const std::string& who) {
+  if (v.low > v.ground)
+    output_printf("WARNING: ground elevation less than node bottom. %s\n", who.c_str());
+  else if (v.low + 2.0 > v.ground)
+    output_printf("Warning: ground elevation less than 2.0m above node bottom. %s\n", who.c_str());
+}
+
+int network_reader::first_pass() {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    superlink_fields f = superlink_fields::words_of(lines[i]);
+    if (f.empty()) continue;
+    const std::string& kw = f.first();
+    if (kw == "CONNECT") {
+      ++net.n_slink;
+    } else if (kw == "SJUNC") {
+      ++net.n_sjunc;
+    } else if (kw == "SLINK") {
+      f.skip();
+      int l = 0, n = 0;
+      if (!f.take_int("superlink number", l) || !f.take_int("pipe count", n)) return refuse(i, f.why());
+      if (n < 1) return refuse(i, mapping_format("superlink %d has %d pipes; a superlink has at least one", l, n));
+      net.max_nnodes = std::max(net.max_nnodes, n);
+    }
+  }
+  return superlink_read_done;
+}
+
+bool network_reader::make_tables() {
+  superlink_network& s = net;
+  // The dimension covers every count; the node tables hold the nodes of the
+  // longest superlink as read (the cut into computational pipes widens them
+  // to its own longest).
+  const int d = std::max({s.n_sjunc, s.n_slink, s.max_nnodes}) + 2, nd = s.max_nnodes + 2;
+  s.max_dim = d;
+  alloc_1d_int(s.us_sjunc, d, "us_sjunc");
+  alloc_1d_int(s.ds_sjunc, d, "ds_sjunc");
+  alloc_1d_int(s.nnodes, d, "nnodes");
+  alloc_1d_int(s.bound, d, "bound");
+  alloc_1d_int(s.superjunct_i, d, "superjunct_i");
+  alloc_1d_int(s.superjunct_j, d, "superjunct_j");
+  alloc_1d_int(s.superlink_cnodes, d, "superlink_cnodes");
+  alloc_1d_double(s.us_Zinv, d, "us_Zinv");
+  alloc_1d_double(s.ds_Zinv, d, "ds_Zinv");
+  alloc_1d_double(s.As_sjunc, d, "As_sjunc");
+  alloc_1d_double(s.grate_sidelength_sjunc, d, "grate_sidelength_sjunc");
+  alloc_1d_double(s.grate_dia_sjunc, d, "grate_dia_sjunc");
+  alloc_1d_double(s.ground_elev, d, "ground_elev");
+  alloc_1d_double(s.junc_bottom, d, "junc_bottom");
+  alloc_1d_double(s.sjunc_head, d, "sjunc_head");
+  alloc_1d_double(s.Q_junc, d, "Q_junc");
+  if (!make_node_tables(s, nd, d)) return false;
+  alloc_2d_double(d, d, s.dx, "dx");
+  alloc_2d_double(d, d, s.junc_coord, "junc_coord");
+  alloc_2d_double(d, d, s.node_xcoord, "node_xcoord");
+  alloc_2d_double(d, d, s.node_ycoord, "node_ycoord");
+  alloc_2d_int(s.otc_node, d, d, "otc_node");
+  alloc_2d_int(s.otc_pipe, d, d, "otc_pipe");
+  return s.us_sjunc && s.ds_sjunc && s.nnodes && s.bound && s.superjunct_i && s.superjunct_j &&
+         s.superlink_cnodes && s.us_Zinv && s.ds_Zinv && s.As_sjunc && s.grate_sidelength_sjunc &&
+         s.grate_dia_sjunc && s.ground_elev && s.junc_bottom && s.sjunc_head && s.Q_junc && s.dx && s.junc_coord &&
+         s.node_xcoord && s.node_ycoord && s.otc_node && s.otc_pipe;
+}
+
+int network_reader::second_pass() {
+  connect_at.assign(static_cast<std::size_t>(net.n_slink) + 1, -1);
+  sjunc_at.assign(static_cast<std::size_t>(net.n_sjunc) + 1, -1);
+  slink_at.assign(static_cast<std::size_t>(net.n_slink) + 1, -1);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    superlink_fields f = superlink_fields::words_of(lines[i]);
+    if (f.empty()) continue;
+    const std::string kw = f.first();
+    f.skip();
+    int rc = superlink_read_done;
+    if (kw == "CONNECT")
+      rc = connect(i, f);
+    else if (kw == "SJUNC")
+      rc = sjunc(i, f);
+    else if (kw == "SLINK")
+      rc = slink_block(i, f);
+    else if (kw == "NODE" || kw == "PIPE")
+      rc = refuse(i, kw + " line outside the block of a superlink (an SLINK line and the NODE and PIPE lines "
+                          "up to its last PIPE line)");
+    if (rc != superlink_read_done) return rc;
+  }
+  for (int l = 1; l <= net.n_slink; ++l)
+    if (slink_at[static_cast<std::size_t>(l)] < 0)
+      return refuse(static_cast<std::size_t>(connect_at[static_cast<std::size_t>(l)]),
+                    mapping_format("superlink %d has no SLINK line with its nodes and pipes", l));
+  return superlink_read_done;
+}
+
+int network_reader::connect(std::size_t i, superlink_fields& f) {
+  int l = 0, us = 0, ds = 0;
+  if (!f.take_int("superlink number", l) || !f.take_int("upstream superjunction", us) ||
+      !f.take_int("downstream superjunction", ds))
+    return refuse(i, f.why());
+  if (!in_range(l, 1, net.n_slink))
+    return refuse(i, mapping_format("superlink %d is not one of the %d superlinks (CONNECT lines)", l, net.n_slink));
+  long& seen = connect_at[static_cast<std::size_t>(l)];
+  if (seen >= 0) return refuse(i, mapping_format("superlink %d is connected again (first on line %ld)", l, seen + 1));
+  for (const int j : {us, ds})
+    if (!in_range(j, 1, net.n_sjunc))
+      return refuse(i, mapping_format("superjunction %d is not one of the %d superjunctions (SJUNC lines)", j,
+                                      net.n_sjunc));
+  seen = static_cast<long>(i);
+  net.us_sjunc[static_cast<std::size_t>(l)] = us;
+  net.ds_sjunc[static_cast<std::size_t>(l)] = ds;
+  return superlink_read_done;
+}
+
+int network_reader::sjunc(std::size_t i, superlink_fields& f) {
+  int j = 0;
+  point_values v;
+  if (!f.take_int("superjunction number", j) || !take_point(f, "bottom elevation", v)) return refuse(i, f.why());
+  if (!in_range(j, 1, net.n_sjunc))
+    return refuse(i, mapping_format("superjunction %d is not one of the %d superjunctions (SJUNC lines)", j,
+                                    net.n_sjunc));
+  long& seen = sjunc_at[static_cast<std::size_t>(j)];
+  if (seen >= 0) return refuse(i, mapping_format("superjunction %d is given again (first on line %ld)", j, seen + 1));
+  std::string why = negative_size(v.area, v.side, v.dia);
+  if (why.empty())
+    why = v.type == superlink_stream_outlet ? stream_outlet_problem(grid, v.row, v.col) : cell_problem(grid, v.row, v.col);
+  if (!why.empty()) return refuse(i, mapping_format("superjunction %d: ", j) + why);
+  seen = static_cast<long>(i);
+  const auto u = static_cast<std::size_t>(j);
+  net.ground_elev[u] = v.ground;
+  net.junc_bottom[u] = v.low;
+  net.As_sjunc[u] = v.area;
+  net.inlet_type[0][u] = v.type;
+  net.superjunct_i[u] = v.row;
+  net.superjunct_j[u] = v.col;
+  net.grate_sidelength_sjunc[u] = v.side;
+  net.grate_dia_sjunc[u] = v.dia;
+  net.bound[u] = v.type > 10 ? 1 : 0;
+  warn_elevations(v, mapping_format("superjunction %d", j));
+  return superlink_read_done;
+}
+
+int network_reader::slink_block(std::size_t& i, superlink_fields& f) {
+  const std::size_t head = i;
+  int l = 0, n = 0;
+  if (!f.take_int("superlink number", l) || !f.take_int("pipe count", n)) return refuse(i, f.why());
+  if (!in_range(l, 1, net.n_slink))
+    return refuse(i, mapping_format("superlink %d is not one of the %d superlinks (CONNECT lines)", l, net.n_slink));
+  long& seen = slink_at[static_cast<std::size_t>(l)];
+  if (seen >= 0) return refuse(i, mapping_format("superlink %d is given again (first on line %ld)", l, seen + 1));
+  seen = static_cast<long>(i);
+  net.nnodes[static_cast<std::size_t>(l)] = n;
+  std::vector<char> nodes_seen(static_cast<std::size_t>(n) + 2, 0), pipes_seen(static_cast<std::size_t>(n) + 1, 0);
+  for (++i; i < lines.size(); ++i) {
+    superlink_fields g = superlink_fields::words_of(lines[i]);
+    if (g.empty()) continue;
+    const std::string kw = g.first();
+    g.skip();
+    int rc = superlink_read_done;
+    if (kw == "NODE") {
+      rc = node(i, g, l, n, nodes_seen);
+    } else if (kw == "PIPE") {
+      rc = pipe(i, g, l, n, pipes_seen);
+      if (rc == superlink_read_done && pipes_seen[static_cast<std::size_t>(n)]) {
+        for (int m = 1; m <= n + 1; ++m)
+          if (!nodes_seen[static_cast<std::size_t>(m)])
+            return refuse(i, mapping_format("the block of superlink %d (SLINK on line %zu) ends with PIPE %d before "
+                                            "its NODE %d line",
+                                            l, head + 1, n, m));
+        for (int m = 1; m < n; ++m)
+          if (!pipes_seen[static_cast<std::size_t>(m)])
+            return refuse(i, mapping_format("the block of superlink %d (SLINK on line %zu) ends with PIPE %d before "
+                                            "its PIPE %d line",
+                                            l, head + 1, n, m));
+        return superlink_read_done;
+      }
+    } else {
+      rc = refuse(i, mapping_format("the block of superlink %d (SLINK on line %zu) ends before its PIPE %d line", l,
+                                    head + 1, n));
+    }
+    if (rc != superlink_read_done) return rc;
+  }
+  return refuse(lines.empty() ? 0 : lines.size() - 1,
+                mapping_format("the file ends inside the block of superlink %d (SLINK on line %zu), before its PIPE %d "
+                               "line",
+                               l, head + 1, n));
+}
+
+int network_reader::node(std::size_t i, superlink_fields& f, int l, int n, std::vector<char>& seen) {
+  int k = 0;
+  point_values v;
+  if (!f.take_int("node number", k) || !take_point(f, "invert elevation", v)) return refuse(i, f.why());
+  if (!in_range(k, 1, n + 1))
+    return refuse(i, mapping_format("node %d is not one of the %d nodes of superlink %d", k, n + 1, l));
+  char& once = seen[static_cast<std::size_t>(k)];
+  if (once) return refuse(i, mapping_format("node %d of superlink %d is given again", k, l));
+  std::string why = negative_size(v.area, v.side, v.dia);
+  if (why.empty()) why = cell_problem(grid, v.row, v.col);
+  if (!why.empty()) return refuse(i, mapping_format("node %d of superlink %d: ", k, l) + why);
+  once = 1;
+  const auto r = static_cast<std::size_t>(k), c = static_cast<std::size_t>(l);
+  net.node_ground_elev[r][c] = v.ground;
+  net.slink_node_Zinv[r][c] = v.low;
+  net.As[r][c] = v.area;
+  net.inlet_type[r][c] = v.type;
+  net.superlink_node_i[r][c] = v.row;
+  net.superlink_node_j[r][c] = v.col;
+  net.grate_sidelength_node[r][c] = v.side;
+  net.grate_dia_node[r][c] = v.dia;
+  warn_elevations(v, mapping_format("superlink %d, node %d", l, k));
+  return superlink_read_done;
+}
+
+int network_reader::pipe(std::size_t i, superlink_fields& f, int l, int n, std::vector<char>& seen) {
+  int k = 0, type = 0;
+  double dia = 0.0, w = 0.0, slope = 0.0, rough = 0.0, len = 0.0, cond = 0.0, spacing = 0.0;
+  if (!f.take_int("pipe number", k) || !f.take_int("section type", type) || !f.take_double("diameter", dia) ||
+      !f.take_double("width", w) || !f.take_double("slope", slope) || !f.take_double("Manning roughness", rough) ||
+      !f.take_double("length", len) || !f.take_double("conductivity", cond) ||
+      !f.take_double("drain spacing", spacing))
+    return refuse(i, f.why());
+  if (!in_range(k, 1, n)) return refuse(i, mapping_format("pipe %d is not one of the %d pipes of superlink %d", k, n, l));
+  char& once = seen[static_cast<std::size_t>(k)];
+  if (once) return refuse(i, mapping_format("pipe %d of superlink %d is given again", k, l));
+  once = 1;
+  const auto r = static_cast<std::size_t>(k), c = static_cast<std::size_t>(l);
+  net.sec_type[r][c] = type;
+  net.diameter[r][c] = dia;
+  net.width[r][c] = w;
+  net.S0[r][c] = slope;
+  net.M_n[r][c] = rough;
+  net.dx[r][c] = len;
+  net.superlink_pipe_conductivity[r][c] = cond;
+  net.drain_spacing[r][c] = spacing;
+  if (type < 1 || type > 3)
+    return refuse_pipe(i, mapping_format("Error: pipe cross-section type not valid: node %d link %d.\n", k, l));
+  if (rough < 1e-8) return refuse_pipe(i, mapping_format("Error: pipe roughness value not valid: node %d link %d.\n", k, l));
+  if (cond > 1e-8 && spacing < 1e-8)
+    return refuse_pipe(i, mapping_format("Error: drain spacing cannot be zero if pipe conductivity greater than zero: "
+                                         "node %d link %d.\n",
+                                         k, l));
+  if (slope < 0.0) output_printf("Warning: pipe slope is negative: node %d link %d\n", k, l);
+  if (len < 1e-8) return refuse_pipe(i, mapping_format("Error: pipe length is zero or negative: node %d link %d.\n", k, l));
+  const std::string why = pipe_size_problem(type, dia, w, cond, spacing);
+  if (!why.empty()) return refuse(i, mapping_format("pipe %d of superlink %d: ", k, l) + why);
+  if (cond > 0.0) net.leaky_pipes = 1;
+  return superlink_read_done;
+}
+
+}  // namespace
+
+int read_superlink_file(file_handle& network, file_handle& grid_pipe, superlink_network& net,
+                        const superlink_grid_view& grid, int c_opt, const std::string& grid_pipe_card) {
+  std::vector<std::string> lines;
+  std::string line;
+  while (read_line_raw(line, network) == 1) lines.push_back(line);
+  const std::string path = network.name;
+  network_reader r{path, lines, net, grid, {}, {}, {}};
+  if (const int rc = r.first_pass(); rc != superlink_read_done) return rc;
+  if (std::max({net.n_sjunc, net.n_slink, net.max_nnodes}) > superlink_max_count) {
+    print_message(summary_log, "MAX dimension of superlink arrays too big.  Problem with read routine.\n");
+    return superlink_too_large;
+  }
+  if (!r.make_tables())
+    return r.refuse(0, "not enough memory for the tables of the network");
+  if (const int rc = r.second_pass(); rc != superlink_read_done) return rc;
+  if (c_opt) {
+    if (!cut_computational_pipes(net)) return superlink_bad_network;
+  } else {
+    for (int l = 1; l <= net.n_slink; ++l)
+      net.superlink_cnodes[static_cast<std::size_t>(l)] = net.nnodes[static_cast<std::size_t>(l)];
+  }
+  if (net.leaky_pipes == 1) return read_grid_pipe_file(grid_pipe, net, grid, grid_pipe_card);
+  return superlink_read_done;
+}

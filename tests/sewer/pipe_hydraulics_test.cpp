@@ -1,0 +1,158 @@
+// Pipe sections and control depths against closed forms and hand values.
+#include "sewer/pipe_hydraulics.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "test_support.h"
+
+using torva_test::stdout_capture;
+
+namespace {
+
+constexpr double pi = 3.14159265358979;
+
+// Manning discharge of a section at depth y, from its geometry.
+double manning_q(int type, double dia, double w, double n, double S, double y) {
+  pipe_geometry g;
+  pipe_section(dia, y, w, type, g);
+  return g.area * std::pow(g.area / g.wet_per, 2.0 / 3.0) * std::sqrt(S) / n;
+}
+
+TEST(PipeSection, CircleAndBoxAgainstClosedForms) {
+  struct row {
+    int type;
+    double dia, w, y;
+    double area, wet_per, top_width;
+  } rows[] = {
+      // Half full circle: theta = pi/2.
+      {pipe_circular, 1.2, 0.0, 0.6, pi * 1.44 / 8, pi * 1.2 / 2, 1.2},
+      // A quarter of the diameter: theta = acos(1/2) = pi/3.
+      {pipe_circular, 2.0, 0.0, 0.5, pi / 3 - 0.5 * std::sin(pi / 3), 2 * pi / 3, 2 * std::sin(pi / 3)},
+      // Full and above: no top width, the full area.
+      {pipe_circular, 1.0, 0.0, 1.0, 3.1415926 / 4, 3.1415926, 0.0},
+      {pipe_circular, 1.0, 0.0, 7.0, 3.1415926 / 4, 3.1415926, 0.0},
+      {pipe_circular, 1.0, 0.0, -0.1, 0.0, 0.0, 0.0},
+      // Box: open below the top, closed at and above it.
+      {pipe_box, 1.5, 2.0, 1.5, 3.0, 7.0, 0.0},
+      {pipe_box, 1.5, 2.0, 1.4999, 2.9998, 4.9998, 2.0},
+      {pipe_box, 1.5, 2.0, -0.2, 0.0, 2.0, 2.0},
+  };
+  for (const row& r : rows) {
+    pipe_geometry g;
+    pipe_section(r.dia, r.y, r.w, r.type, g);
+    EXPECT_NEAR(g.area, r.area, 1e-9) << r.type << " y=" << r.y;
+    EXPECT_NEAR(g.wet_per, r.wet_per, 1e-9) << r.type << " y=" << r.y;
+    EXPECT_NEAR(g.top_width, r.top_width, 1e-9) << r.type << " y=" << r.y;
+    if (r.type == pipe_circular || r.type == pipe_box) {
+      EXPECT_NEAR(pipe_flow_area(r.type, r.dia, r.w, std::clamp(r.y, 0.0, r.dia)), r.area, 1e-6);
+    }
+  }
+}
+
+TEST(PipeSection, ArchFitsAndOtherTypes) {
+  pipe_geometry half, full, above;
+  pipe_section(1.0, 0.5, 1.0, pipe_arch, half);
+  pipe_section(1.0, 1.0, 1.0, pipe_arch, full);
+  pipe_section(1.0, 3.0, 1.0, pipe_arch, above);
+  EXPECT_NEAR(half.area, 0.45, 0.01);
+  EXPECT_NEAR(half.area / half.wet_per, 0.31, 0.01);
+  EXPECT_NEAR(half.top_width, 0.93, 0.01);
+  EXPECT_NEAR(full.area, 0.79, 0.01);
+  EXPECT_NEAR(full.area / full.wet_per, 0.32, 0.01);
+  EXPECT_NEAR(full.top_width, 0.16, 0.01);
+  EXPECT_DOUBLE_EQ(above.area, full.area);
+  // An unknown type leaves the results as they were.
+  pipe_geometry kept{1.0, 2.0, 3.0};
+  pipe_section(1.0, 0.5, 1.0, 7, kept);
+  EXPECT_EQ(kept.area, 1.0);
+  EXPECT_EQ(kept.wet_per, 2.0);
+  EXPECT_EQ(kept.top_width, 3.0);
+  EXPECT_EQ(pipe_flow_area(pipe_arch, 1.0, 1.0, 0.5), 0.0);
+}
+
+TEST(CriticalDepth, BoxClosedFormAndCircleCriticalRelation) {
+  double yc = -1.0;
+  ASSERT_EQ(superlink_crit_calc(pipe_box, 1.0, 1.0, 1.0, yc), 0);
+  EXPECT_NEAR(yc, 0.46714, 1e-5);  // (1 / 9.81)^(1/3)
+  ASSERT_EQ(superlink_crit_calc(pipe_box, 2.0, 2.5, 3.0, yc), 0);
+  EXPECT_NEAR(yc, std::cbrt(1.2 * 1.2 / 9.81), 1e-9);
+  // Circle: Q^2 / g = A^3 / B at the depth found, over a range of flows.
+  for (const double q : {0.01, 0.1, 0.5, 1.0}) {
+    ASSERT_EQ(superlink_crit_calc(pipe_circular, 1.0, 0.0, q, yc), 0) << q;
+    pipe_geometry g;
+    pipe_section(1.0, yc, 0.0, pipe_circular, g);
+    EXPECT_NEAR(q * q / 9.81, g.area * g.area * g.area / g.top_width, 1e-6 * (1 + q * q)) << q;
+  }
+  // No flow comes down to the invert; a flow no part-full section carries
+  // critically stops 1 mm below the crown.
+  ASSERT_EQ(superlink_crit_calc(pipe_circular, 1.0, 0.0, 0.0, yc), 0);
+  EXPECT_GE(yc, 0.0);
+  EXPECT_LT(yc, 0.001);
+  ASSERT_EQ(superlink_crit_calc(pipe_circular, 1.0, 0.0, 50.0, yc), 0);
+  EXPECT_NEAR(yc, 0.999, 1e-12);
+}
+
+TEST(NormalDepth, ManningByHandForCircleAndBox) {
+  const double n = 0.013, S = 0.002;
+  // Half full circle of 1 m: A = pi/8, R = 1/4, so
+  // Q = (1/n) (pi/8) (1/4)^(2/3) sqrt(S).
+  const double q_half = (pi / 8) * std::pow(0.25, 2.0 / 3.0) * std::sqrt(S) / n;
+  double yn = -1.0;
+  ASSERT_EQ(superlink_norm_calc(pipe_circular, 1.0, 0.0, n, q_half, S, yn), 0);
+  EXPECT_NEAR(yn, 0.5, 1e-6);
+  // Other depths of the circle and the box come back from their discharges.
+  struct row {
+    int type;
+    double dia, w, y;
+  } rows[] = {{pipe_circular, 0.6, 0.0, 0.05}, {pipe_circular, 0.6, 0.0, 0.45}, {pipe_circular, 2.0, 0.0, 1.5},
+              // Deep in the pipe: a Newton step from a quarter of the
+              // diameter overshoots the crown, yet the depth is part full.
+              {pipe_circular, 1.0, 0.0, 0.9},
+              {pipe_box, 1.0, 2.0, 0.3},       {pipe_box, 1.0, 2.0, 0.95},      {pipe_box, 0.5, 3.0, 0.01},
+              // The box's Manning depth may stand above its top (open section formula).
+              {pipe_box, 1.0, 1.0, 1.8}};
+  for (const row& r : rows) {
+    const double q = r.type == pipe_box ? r.y * r.w * std::pow(r.y * r.w / (2 * r.y + r.w), 2.0 / 3.0) * std::sqrt(S) / n
+                                        : manning_q(r.type, r.dia, r.w, n, S, r.y);
+    stdout_capture out;
+    ASSERT_EQ(superlink_norm_calc(r.type, r.dia, r.w, n, q, S, yn), 0) << r.type << " " << r.y;
+    EXPECT_EQ(out.finish(), "");
+    EXPECT_NEAR(yn, r.y, 1e-6) << r.type << " " << r.y;
+  }
+}
+
+TEST(NormalDepth, NoFlowFlatPipeAndSurcharge) {
+  struct row {
+    int type;
+    double Q, S, expected;
+  } rows[] = {
+      {pipe_circular, 0.0, 0.01, 0.0},  {pipe_box, 1e-10, 0.01, 0.0},  // no flow: empty
+      {pipe_circular, 0.5, 0.0, 0.8},   {pipe_box, 0.5, 1e-12, 0.8},   // flat with flow: full
+      {pipe_circular, 50.0, 0.01, 0.8},                                 // more than the pipe carries: full
+  };
+  for (const row& r : rows) {
+    double yn = -1.0;
+    stdout_capture out;
+    EXPECT_EQ(superlink_norm_calc(r.type, 0.8, 1.0, 0.015, r.Q, r.S, yn), 0);
+    EXPECT_EQ(out.finish(), "");
+    EXPECT_EQ(yn, r.expected) << r.type << " Q=" << r.Q << " S=" << r.S;
+  }
+}
+
+TEST(ControlDepths, ArchFailsAndUnknownTypesKeepTheResult) {
+  double y = 0.25;
+  stdout_capture out;
+  EXPECT_EQ(superlink_crit_calc(pipe_arch, 1.0, 1.0, 0.3, y), -1);
+  EXPECT_EQ(superlink_norm_calc(pipe_arch, 1.0, 1.0, 0.013, 0.3, 0.01, y), -1);
+  EXPECT_EQ(superlink_crit_calc(5, 1.0, 1.0, 0.3, y), 0);
+  EXPECT_EQ(superlink_norm_calc(0, 1.0, 1.0, 0.013, 0.3, 0.01, y), 0);
+  EXPECT_EQ(out.finish(),
+            "arch culverts not yet supported in subroutine superlink_crit_calc() \nprogram terminated\n"
+            "arch culverts not yet supported in subroutine superlink_norm_calc() \nprogram terminated\n");
+  EXPECT_EQ(y, 0.25);
+}
+
+}  // namespace
