@@ -141,6 +141,16 @@ TEST(SewerRun, SetUpRefusalsStopBeforeTheTimeLoop) {
       {"1001 superjunctions", network_with_junctions(1001),
        "Too many super-junctions (>1000!) in superlink.  Your network is too large.\n"},
       {"network file missing", "", "superlink input file"},
+      {"leaky pipe without a grid-pipe file",
+       "CONNECT 1 1 2\nSJUNC 1 100.0 97.0 1.0 3 1 1 1.0 0.5\nSJUNC 2 99.0 96.0 1.0 888 1 6 0.0 0.0\nSLINK 1 1\n"
+       "NODE 1 100.0 97.0 0.5 0 1 1 0.0 0.0\nNODE 2 99.0 96.6 0.5 0 1 6 0.0 0.0\n"
+       "PIPE 1 1 0.3 0.0 0.01 0.013 40.0 1.0 10.0\n",
+       "Since you have leaky pipes you must include the GRID_PIPE card"},
+      {"section type 4",
+       "CONNECT 1 1 2\nSJUNC 1 100.0 97.0 1.0 3 1 1 1.0 0.5\nSJUNC 2 99.0 96.0 1.0 888 1 6 0.0 0.0\nSLINK 1 1\n"
+       "NODE 1 100.0 97.0 0.5 0 1 1 0.0 0.0\nNODE 2 99.0 96.6 0.5 0 1 6 0.0 0.0\n"
+       "PIPE 1 4 0.3 0.0 0.01 0.013 40.0 0.0 0.0\n",
+       "Error: pipe cross-section type not valid: node 1 link 1.\n"},
   };
   for (const refusal_case& c : cases) {
     SCOPED_TRACE(c.name);
