@@ -201,12 +201,12 @@ bool cut_computational_pipes(superlink_network& s) {
     inputs[l] = keep_inputs(s, l);
     most = std::max(most, static_cast<int>(cuts[l].size()));
   }
-  // The node tables hold rows 0..node_dim: a superlink of very long pipes
-  // may need more than they were made with.
-  if (most + 1 > s.node_dim) {
+  // The node tables hold rows 0..node_dim, made for the pipes as read: the
+  // computational nodes of the longest superlink need rows up to most + 1.
+  if (most + 2 > s.node_dim) {
     std::vector<int> junction_types(s.inlet_type.cols());
     for (std::size_t c = 0; c < junction_types.size(); ++c) junction_types[c] = s.inlet_type[0][c];
-    if (!make_node_tables(s, most + 1, s.max_dim)) {
+    if (!make_node_tables(s, most + 2, s.max_dim)) {
       print_message(summary_log, "Error: not enough memory for the computational pipes of the superlink network.\n");
       error_record.set(own_message_code);
       return false;

@@ -22,6 +22,6 @@ std::vector<comp_piece> cut_superlink(const std::vector<double>& lengths);
 // the computational pipes and nodes (inner nodes on the straight line between
 // the input nodes, without inlet, area or cell), dxc, superlink_cnodes,
 // otc_node and otc_pipe filled, max_nnodes and max_dim raised. The node
-// tables grow when a superlink needs more rows than they hold. Returns false
+// tables grow to the rows the longest cut superlink needs. Returns false
 // when memory for larger tables cannot be had (code 4000 stored).
 bool cut_computational_pipes(superlink_network& net);

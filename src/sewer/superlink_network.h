@@ -17,7 +17,7 @@ struct superlink_network {
   int n_slink = 0;       // superlinks: CONNECT lines
   int max_nnodes = 0;    // largest pipe count of a superlink (computational with superlink_c_opt)
   int max_dim = 0;       // network dimension: exceeds every count and pipe count by at least 2
-  int node_dim = 0;      // rows of the [node][superlink] tables (index range 0..node_dim)
+  int node_dim = 0;      // [node][superlink] tables hold rows 0..node_dim: the largest pipe count + 2
   int leaky_pipes = 0;   // 1 when a pipe has a wall conductivity above 0
   int n_pipecells = 0;   // PIPECELLS of the grid-pipe file
   int max_numpipes = 0;  // largest NUMPIPES of the grid-pipe file

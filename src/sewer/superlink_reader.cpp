@@ -42,7 +42,7 @@ struct network_reader {
   }
 
   int first_pass();
-  bool make_tables(int c_opt);
+  bool make_tables();
   int second_pass();
   int connect(std::size_t i, superlink_fields& f);
   int sjunc(std::size_t i, superlink_fields& f);
@@ -95,12 +95,13 @@ int network_reader::first_pass() {
   return superlink_read_done;
 }
 
-bool network_reader::make_tables(int c_opt) {
+bool network_reader::make_tables() {
   superlink_network& s = net;
-  const int m = std::max({s.n_sjunc, s.n_slink, s.max_nnodes});
-  const int d = m + 2, nd = c_opt ? 10 * m + 2 : d;
+  // The dimension covers every count; the node tables hold the nodes of the
+  // longest superlink as read (the cut into computational pipes widens them
+  // to its own longest).
+  const int d = std::max({s.n_sjunc, s.n_slink, s.max_nnodes}) + 2, nd = s.max_nnodes + 2;
   s.max_dim = d;
-  s.node_dim = nd;
   alloc_1d_int(s.us_sjunc, d, "us_sjunc");
   alloc_1d_int(s.ds_sjunc, d, "ds_sjunc");
   alloc_1d_int(s.nnodes, d, "nnodes");
@@ -110,13 +111,13 @@ bool network_reader::make_tables(int c_opt) {
   alloc_1d_int(s.superlink_cnodes, d, "superlink_cnodes");
   alloc_1d_double(s.us_Zinv, d, "us_Zinv");
   alloc_1d_double(s.ds_Zinv, d, "ds_Zinv");
-  alloc_1d_double(s.As_sjunc, nd, "As_sjunc");
-  alloc_1d_double(s.grate_sidelength_sjunc, nd, "grate_sidelength_sjunc");
-  alloc_1d_double(s.grate_dia_sjunc, nd, "grate_dia_sjunc");
-  alloc_1d_double(s.ground_elev, nd, "ground_elev");
-  alloc_1d_double(s.junc_bottom, nd, "junc_bottom");
-  alloc_1d_double(s.sjunc_head, nd, "sjunc_head");
-  alloc_1d_double(s.Q_junc, nd, "Q_junc");
+  alloc_1d_double(s.As_sjunc, d, "As_sjunc");
+  alloc_1d_double(s.grate_sidelength_sjunc, d, "grate_sidelength_sjunc");
+  alloc_1d_double(s.grate_dia_sjunc, d, "grate_dia_sjunc");
+  alloc_1d_double(s.ground_elev, d, "ground_elev");
+  alloc_1d_double(s.junc_bottom, d, "junc_bottom");
+  alloc_1d_double(s.sjunc_head, d, "sjunc_head");
+  alloc_1d_double(s.Q_junc, d, "Q_junc");
   if (!make_node_tables(s, nd, d)) return false;
   alloc_2d_double(d, d, s.dx, "dx");
   alloc_2d_double(d, d, s.junc_coord, "junc_coord");
@@ -326,7 +327,7 @@ int read_superlink_file(file_handle& network, file_handle& grid_pipe, superlink_
     print_message(summary_log, "MAX dimension of superlink arrays too big.  Problem with read routine.\n");
     return superlink_too_large;
   }
-  if (!r.make_tables(c_opt))
+  if (!r.make_tables())
     return r.refuse(0, "not enough memory for the tables of the network");
   if (const int rc = r.second_pass(); rc != superlink_read_done) return rc;
   if (c_opt) {

@@ -164,13 +164,13 @@ TEST(ComputationalPipes, RewritesTheTablesOfASuperlink) {
 
 TEST(ComputationalPipes, VeryLongPipeGrowsTheNodeTables) {
   // 10 km in one pipe: 10, 20, 50, 96 x 100, 140, 100, 50, 20, 10 = 104
-  // pieces, far more than the 10 x 2 + 2 rows the tables were made with.
+  // pieces, far more than the rows the tables were made with.
   superlink_network s = network_of({10000.0}, 10 * 2 + 2);
   ASSERT_TRUE(cut_computational_pipes(s));
   const int n = s.superlink_cnodes[1];
   ASSERT_EQ(n, 104);
-  EXPECT_GE(s.node_dim, n + 1);
-  EXPECT_GE(s.dxc.rows(), static_cast<std::size_t>(n + 2));
+  EXPECT_EQ(s.node_dim, n + 2);
+  EXPECT_EQ(s.dxc.rows(), static_cast<std::size_t>(n + 3));
   EXPECT_EQ(s.inlet_type[0][1], 3);
   EXPECT_EQ(s.max_nnodes, n);
   EXPECT_EQ(s.max_dim, n + 2);

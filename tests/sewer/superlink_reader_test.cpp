@@ -81,6 +81,7 @@ TEST_F(SuperlinkReader, ReadsTheNetworkIntoItsTables) {
   EXPECT_EQ(net.n_slink, 1);
   EXPECT_EQ(net.max_nnodes, 2);
   EXPECT_EQ(net.max_dim, 4);
+  EXPECT_EQ(net.node_dim, 2 + 2);
   EXPECT_EQ(net.us_sjunc[1], 1);
   EXPECT_EQ(net.ds_sjunc[1], 2);
   EXPECT_EQ(net.inlet_type[0][2], 888);
@@ -97,6 +98,25 @@ TEST_F(SuperlinkReader, ReadsTheNetworkIntoItsTables) {
   EXPECT_DOUBLE_EQ(net.M_n[1][1], 0.013);
   EXPECT_EQ(net.leaky_pipes, 0);
   EXPECT_EQ(net.n_pipecells, 0);
+}
+
+TEST_F(SuperlinkReader, CutsComputationalPipesAfterReading) {
+  // Two pipes of 100 m: 10, 20, 35, 35 from each end.
+  ASSERT_EQ(read(read_file(data_dir + "two_pipes.net"), nullptr, 1), superlink_read_done) << console;
+  EXPECT_EQ(net.nnodes[1], 2);
+  EXPECT_EQ(net.superlink_cnodes[1], 8);
+  EXPECT_EQ(net.max_nnodes, 8);
+  EXPECT_EQ(net.max_dim, 8 + 2);
+  EXPECT_EQ(net.node_dim, 8 + 2);
+  EXPECT_EQ(net.otc_node[2][1], 5);
+  EXPECT_EQ(net.inlet_type[5][1], 2);  // the inlet of input node 2
+  EXPECT_EQ(net.inlet_type[0][2], 888);
+  EXPECT_DOUBLE_EQ(net.dxc[8][1], 10.0);
+  // Grid-pipe entries name input pipes, whatever the cut.
+  const std::string gpi = read_file(data_dir + "tile.gpi");
+  ASSERT_EQ(read(read_file(data_dir + "tile.net"), &gpi, 1), superlink_read_done) << console;
+  EXPECT_EQ(net.gpi_node[2][2], 2);
+  EXPECT_EQ(net.otc_pipe[2][1], 5);
 }
 
 TEST_F(SuperlinkReader, ElevationWarningsAndBlankLines) {
