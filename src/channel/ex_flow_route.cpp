@@ -362,6 +362,12 @@ route_result ex_flow_route(model_state& ms, double dt) {
   if (ms.chan_con_trans && ms.gst.gst_qriv_vol) links.gst_qriv_vol = &ms.gst.gst_qriv_vol;
   if (ms.gw_lake_seep) links.gw_lake_seep = &ms.gw_lake_seep;
   if (ms.lake_source) links.lake_source = &ms.lake_source;
+  if (ms.project.storm_sewer_on && ms.superlink_outlet_vol && ms.superlink_chan_con_node && ms.superlink_chan_con_link) {
+    links.sewer.count = static_cast<int>(ms.superlink_outlet_vol.size()) - 1;
+    links.sewer.outflow_vol = &ms.superlink_outlet_vol;
+    links.sewer.node = &ms.superlink_chan_con_node;
+    links.sewer.link = &ms.superlink_chan_con_link;
+  }
   return ex_flow_route(ms, dt, links);
 }
 
@@ -382,8 +388,9 @@ void track_max_yp(channel_network& net, const channel_state& st, int link) {
   for (int node = 1; node <= n; ++node) top[node] = std::max(top[node], st.yp[node][link]);
 }
 
-// The storm-sewer network keeps no outlets into the streams in this build:
-// there is nothing to reset.
-void reset_superlink_outflows(model_state& ms) {}
+void reset_superlink_outflows(model_state& ms) {
+  if (ms.superlink_outlet_vol)
+    reset_superlink_outflows(static_cast<int>(ms.superlink_outlet_vol.size()) - 1, ms.superlink_outlet_vol);
+}
 
 void track_max_yp(model_state& ms, int link) { track_max_yp(ms, ms, link); }

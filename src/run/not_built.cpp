@@ -48,11 +48,6 @@ constexpr sv nutrients[] = {
 };
 
 constexpr sv sewer[] = {
-    "STORM_SEWER",
-    "GRID_PIPE",
-    "SUPERLINK_C_OPT",
-    "HIGH_HEAD_RELEASE",
-    "SUPERLINK_DRAINMOD",
     "PIPE_FLOW",
     "PIPE_HEAD",
     "PIPE_TILE",
@@ -71,7 +66,7 @@ const not_built_process table[] = {
     {"Erosion and sediment transport", sediment},
     {"Contaminant transport", contaminants},
     {"Nutrients", nutrients},
-    {"Storm-sewer and tile-drain network", sewer},
+    {"Storm-sewer network outputs", sewer},
     {"Calibration settings of the project file", calibration},
     {"Output analyzers", analyzers},
 };

@@ -2,8 +2,12 @@
 // and its lines of the event balance (m3).
 #pragma once
 
+#include <memory>
+
+#include "run/alloc.h"
 #include "run/clock.h"
 #include "sewer/superlink_network.h"
+#include "sewer/superlink_work.h"
 
 // The network as read (superlink_network, sewer/superlink_network.h) is a
 // base, so its tables read as members of the run.
@@ -21,4 +25,29 @@ struct sewer_record : superlink_network {
   double vol_init_drains = 0.0, vol_final_drains = 0.0;
   // Run totals for the end-of-run summary (m3).
   double ov_to_drains_total = 0.0, drains_to_ov_total = 0.0, drains_to_chan_total = 0.0, gw_to_tile_total = 0.0;
+
+  // ---- State of the network during the run ----
+  // Groundwater inflow of input pipe k of superlink l (m3/s), [k][l], from the
+  // last tile exchange; indep is made and stays 0.
+  array2d<double> superlink_tile_flow, indep;
+  // Per cell: tile inflow of the last exchange (m3/s), tile volume waiting
+  // for the groundwater step (m3); tilerecharge_to_gw stays 0.
+  array1d<double> Q_tile_grid, vol_tile_grid, tilerecharge_to_gw;
+  array1d<int> superlink_junc_gnum;   // cell of each superjunction, 0 none
+  array2d<int> superlink_node_gnum;   // cell of node k of superlink l, [k][l]
+  // Overland discharge at inlet cells (m3/s): row 0 by superjunction, rows 1
+  // and up by [node][superlink].
+  array2d<double> flow_to_superlink;
+  // Stream node and link that receive each type-999 superjunction.
+  array1d<int> superlink_chan_con_node, superlink_chan_con_link;
+  // Per superjunction: volume handed to the stream in the current channel
+  // step (the channel step clears it), volume given back to the cells since
+  // the last step (m3).
+  array1d<double> superlink_outlet_vol, superlink_grid_return_vol;
+  int sl_to_grid_flag = 0;     // the last update put water on the cells through an outlet
+  int sl_to_stream_flag = 0;   // the last update sent water to a stream
+  double sl_storage = 0.0;     // water in the network after the last update, m3
+  double sl_storage_start = 0.0;  // water in the network after the run's first update, m3
+  std::unique_ptr<superlink_work> sl_work;
+  superlink_network sl_net;  // SCRATCH  // the solver's state, made at the run's first update
 };

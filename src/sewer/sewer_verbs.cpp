@@ -43,7 +43,9 @@ void sewer_start_event(model_state& ms) {
 }
 
 void sewer_end_event(model_state& ms) {
-  if (ms.project.storm_sewer_on) ms.vol_init_drains = ms.superlink_init_volume;
+  if (!ms.project.storm_sewer_on) return;
+  ms.vol_init_drains = ms.superlink_init_volume;
+  ms.vol_final_drains = ms.sl_storage;
 }
 
 void sewer_budget(const model_state& ms, event_budget& b) { b.gw_to_tile = ms.vol_gw_to_tile; }

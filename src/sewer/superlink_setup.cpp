@@ -1,9 +1,155 @@
 #include "sewer/superlink_setup.h"
 
+#include <algorithm>
+#include <cstddef>
+
+#include "run/error_record.h"
+#include "run/file_handle.h"
 #include "run/model_state.h"
+#include "run/run_record.h"
+#include "sewer/sewer_net.h"
+#include "sewer/superlink_reader.h"
 
-// Not built yet.
-void init_superlink(model_state& ms) {}
+namespace {
 
-// Not built yet.
-void superlink_chan_connect(model_state& ms) {}
+constexpr int outlet_to_stream = 999;
+constexpr int max_sewer_count = 1000;
+
+bool made(bool ok) {
+  if (!ok && error_record.code == 0) error_record.set(4000);
+  return ok;
+}
+
+int mask_cell(const model_state& ms, int row, int col) {
+  if (row < 0 || col < 0 || static_cast<std::size_t>(row) >= ms.mask.rows() ||
+      static_cast<std::size_t>(col) >= ms.mask.cols())
+    return 0;
+  return ms.mask[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+}
+
+// The cell of the grid-stream piece that holds the stream node of an
+// outlet; the last match wins, 0 without one.
+int stream_cell(const model_state& ms, int link, int node) {
+  const grid_stream_tables& t = ms.gst;
+  int cell = 0;
+  for (int c = 1; c <= t.num_stream_cells; ++c) {
+    const auto C = static_cast<std::size_t>(c);
+    if (C >= t.gst_ncellsingrid.size()) break;
+    for (int k = 1; k <= t.gst_ncellsingrid[C]; ++k)
+      if (t.gst_link[C][k] == link && t.gst_node[C][k] == node) cell = t.gst_gnum[C][k];
+  }
+  return cell;
+}
+
+// Size limits of the solver, in the order their codes take precedence.
+bool within_limits(const superlink_network& net) {
+  if (net.n_sjunc > max_sewer_count) {
+    error_record.set(99);
+    return false;
+  }
+  if (net.max_nnodes > max_sewer_count) {
+    error_record.set(100);
+    return false;
+  }
+  if (net.n_slink > max_sewer_count) {
+    error_record.set(101);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void init_superlink(model_state& ms) {
+  if (!ms.project.storm_sewer_on) return;
+  const std::string& name = ms.project.storm_sewer;
+  if (!open_file_handle(ms.storm_sewer_file, name, "r")) {
+    error_record.set(4, "superlink input file", opened_name(ms.storm_sewer_file, name));
+    return;
+  }
+  if (ms.project.grid_pipe.empty() || !open_file_handle(ms.grid_pipe_file, ms.project.grid_pipe, "r"))
+    output_printf("\n No grid pipe file found");
+
+  superlink_network& net = sewer_net(ms);
+  superlink_grid_view grid;
+  grid.mask = &ms.mask;
+  grid.rows = ms.rows;
+  grid.cols = ms.cols;
+  if (ms.chan_explicit) {
+    grid.chan_links = ms.num_links;
+    grid.link_nodes = &ms.nx;
+  }
+  const int read = read_superlink_file(ms.storm_sewer_file, ms.grid_pipe_file, net, grid, ms.project.superlink_c_opt,
+                                       ms.project.grid_pipe);
+  close_file_handle(ms.storm_sewer_file);
+  close_file_handle(ms.grid_pipe_file);
+  // A refused line leaves the tables part-filled: nothing more is set up.
+  if (read < 0 || error_record.code != 0) return;
+
+  const int rows = net.max_nnodes + 2, links = net.n_slink + 1, cells = ms.num_cells;
+  alloc_2d_double(rows, links, ms.superlink_tile_flow, "superlink_tile_flow");
+  alloc_2d_double(rows, links, ms.indep, "indep");
+  alloc_1d_double(ms.Q_tile_grid, cells, "Q_tile_grid");
+  alloc_1d_double(ms.vol_tile_grid, cells, "vol_tile_grid");
+  alloc_1d_double(ms.tilerecharge_to_gw, cells, "tilerecharge_to_gw");
+  if (!made(ms.superlink_tile_flow && ms.indep && (cells < 1 || (ms.Q_tile_grid && ms.vol_tile_grid))))
+    return;
+
+  if (run_record.msg_process == 0)
+    output_printf("read superlink pipe file, %d junctions, %d links\n", net.n_sjunc, net.n_slink);
+  if (read == superlink_too_large || !within_limits(net)) return;
+
+  // The outlet tables: the update adds to them whether or not a channel
+  // network takes the stream outlets.
+  if (net.n_sjunc > 0) {
+    alloc_1d_double(ms.superlink_outlet_vol, net.n_sjunc, "superlink_outlet_vol");
+    alloc_1d_double(ms.superlink_grid_return_vol, net.n_sjunc, "superlink_grid_return_vol");
+    alloc_1d_int(ms.superlink_junc_gnum, net.n_sjunc, "superlink_junc_gnum");
+    if (!made(ms.superlink_outlet_vol && ms.superlink_grid_return_vol && ms.superlink_junc_gnum)) return;
+  }
+  alloc_2d_int(ms.superlink_node_gnum, rows, links, "superlink_node_gnum");
+  alloc_2d_double(rows, std::max(net.n_sjunc, net.n_slink) + 1, ms.flow_to_superlink, "flow_to_superlink");
+  if (!made(ms.superlink_node_gnum && ms.flow_to_superlink)) return;
+
+  for (int j = 1; j <= net.n_sjunc; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    ms.superlink_junc_gnum[J] = net.inlet_type[0][J] == outlet_to_stream
+                                    ? stream_cell(ms, net.superjunct_i[J], net.superjunct_j[J])
+                                    : mask_cell(ms, net.superjunct_i[J], net.superjunct_j[J]);
+  }
+  for (int l = 1; l <= net.n_slink; ++l) {
+    const auto L = static_cast<std::size_t>(l);
+    for (int k = 1; k <= net.superlink_cnodes[L] + 1; ++k) {
+      const auto K = static_cast<std::size_t>(k);
+      ms.superlink_node_gnum[K][L] = mask_cell(ms, net.superlink_node_i[K][L], net.superlink_node_j[K][L]);
+    }
+  }
+}
+
+void superlink_chan_connect(model_state& ms) {
+  if (!ms.project.storm_sewer_on) return;
+  superlink_network& net = sewer_net(ms);
+  if (!net.us_sjunc || net.n_sjunc < 1 || !ms.superlink_junc_gnum) return;
+  alloc_1d_int(ms.superlink_chan_con_node, net.n_sjunc, "superlink_chan_con_node");
+  alloc_1d_int(ms.superlink_chan_con_link, net.n_sjunc, "superlink_chan_con_link");
+  if (!made(ms.superlink_chan_con_node && ms.superlink_chan_con_link)) return;
+  for (int j = 1; j <= net.n_sjunc; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    if (net.inlet_type[0][J] != outlet_to_stream) continue;
+    output_printf("superjunct_j %d\n", net.superjunct_j[J]);
+    output_printf("n_sjunc %d\n", net.n_sjunc);
+    output_printf("junc_coord %f\n", net.junc_coord ? net.junc_coord[1][J] : 0.0);
+    output_printf("grateside %f\n", net.grate_sidelength_sjunc[J]);
+    const int node = net.superjunct_j[J], link = net.superjunct_i[J];
+    ms.superlink_chan_con_node[J] = node;
+    ms.superlink_chan_con_link[J] = link;
+    if (node == 0 || link == 0) {
+      if (node == 0) output_printf("Superlink outlet channel node not found, at superjunction %d\n", j);
+      if (link == 0) output_printf("Superlink outlet channel link not found, at superjunction %d\n", j);
+      output_printf("Check your superlink input file to insure that superlink outlets\n");
+      output_printf("terminate on stream arcs.\n");
+      error_record.set(4000);
+      return;
+    }
+  }
+}

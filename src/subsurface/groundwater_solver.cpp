@@ -62,6 +62,8 @@ double net_sinks(model_state& ms, double dt) {
   const bool richards = ms.infil_richards != 0;
   const bool lakes = ms.chan_lakes_on && ms.lake_loss_on && ms.lake_source;
   const bool river = ms.chan_explicit && ms.gw_river_vol;
+  // Tile drains of the storm-sewer network leave their volumes per cell.
+  const bool tiles = ms.vol_tile_grid.size() > static_cast<size_t>(n);
   const double leak_rate = leakage_rate(ms);
   double total = 0.0;
   for (int i = 1; i <= n; ++i) {
@@ -79,12 +81,18 @@ double net_sinks(model_state& ms, double dt) {
       river_term = ms.gw_river_vol[k] / dt / area;
       ms.gw_river_vol[k] = 0.0;
     }
+    double tile = 0.0;
+    if (tiles) {
+      tile = ms.vol_tile_grid[k] / dt / area;
+      ms.gw_tile_total += ms.vol_tile_grid[k];
+      ms.vol_tile_grid[k] = 0.0;
+    }
     const double out = ms.gw_surface_out[k] / dt;
     ms.gw_surface_out[k] = 0.0;
     const double tr = ms.gw_trickery[k] / -100.0 / dt;
     if (!richards) ms.gw_trickery[k] = 0.0;
     cell_rates(ms, k, dt, leak_rate);
-    double w = ms.gw_well_rate[k] - ms.gw_recharge[k] / 100.0 / dt + ms.gw_leakage[k] + tr + out + river_term + lake;
+    double w = ms.gw_well_rate[k] - ms.gw_recharge[k] / 100.0 / dt + ms.gw_leakage[k] + tr + out + river_term + lake + tile;
     if (b < min_thickness && w > 0.0) w = 0.0;
     if (w > 0.0 && b - w * dt < min_thickness) w = (b - min_thickness) / dt;
     ms.gw_net_sink[k] = w;

@@ -71,7 +71,7 @@ const refused_card refused_cards[] = {
     {"OPTIMIZE_SED", "OPTIMIZE_SED"},
     {"CHAN_CON_TRANS 1", "CHAN_CON_TRANS"},
     {"NUTRIENTS", "NUTRIENTS"},
-    {"STORM_SEWER sewer.txt", "STORM_SEWER"},
+    {"PIPE_FLOW pipe_flow.txt", "PIPE_FLOW"},
     {"ANALYZERS analyzers.txt", "ANALYZERS"},
 };
 

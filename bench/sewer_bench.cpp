@@ -1,0 +1,111 @@
+// Throughput of the storm-sewer solver: hydraulic updates per second of a
+// chain of n superlinks (three 50 m pipes each) between n + 1
+// superjunctions, the last a fixed-head outfall, with inflow at every
+// junction; and the superjunction solve alone, whose dense decomposition
+// grows with the cube of the junction count while the superlink
+// recurrences grow linearly.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include "run/alloc.h"
+#include "sewer/superlink_network.h"
+#include "sewer/superlink_solve.h"
+#include "sewer/superlink_update.h"
+#include "sewer/superlink_work.h"
+
+namespace {
+
+constexpr int pipes = 3;
+constexpr double dt = 10.0;
+
+void make_chain(superlink_network& net, int links) {
+  const int J = links + 1, D = std::max(J, pipes) + 2;
+  net.n_sjunc = J;
+  net.n_slink = links;
+  net.max_nnodes = pipes;
+  net.max_dim = net.node_dim = D;
+  for (array1d<double>* a : {&net.ground_elev, &net.junc_bottom, &net.As_sjunc, &net.sjunc_head, &net.Q_junc,
+                             &net.us_Zinv, &net.ds_Zinv})
+    alloc_1d_double(*a, D, "bench");
+  for (array1d<int>* a : {&net.bound, &net.us_sjunc, &net.ds_sjunc, &net.nnodes, &net.superlink_cnodes})
+    alloc_1d_int(*a, D, "bench");
+  alloc_2d_int(net.inlet_type, pipes + 2, D, "bench");
+  alloc_2d_int(net.sec_type, pipes + 2, D, "bench");
+  for (array2d<double>* a : {&net.slink_node_Zinv, &net.As, &net.slink_node_depth, &net.Q_node, &net.diameter,
+                             &net.width, &net.S0, &net.M_n, &net.dxc, &net.dx})
+    alloc_2d_double(pipes + 2, D, *a, "bench");
+  // Each superlink falls 1.5 m; junction bottoms sit at its upstream invert.
+  for (int j = 1; j <= J; ++j) {
+    net.junc_bottom[j] = 1000.0 - 1.5 * (j - 1);
+    net.As_sjunc[j] = 4.0;
+  }
+  net.bound[J] = 1;
+  net.inlet_type[0][J] = 500;
+  net.junc_bottom[J] -= 1.0;
+  for (int l = 1; l <= links; ++l) {
+    net.us_sjunc[l] = l;
+    net.ds_sjunc[l] = l + 1;
+    net.nnodes[l] = net.superlink_cnodes[l] = pipes;
+    for (int k = 1; k <= pipes + 1; ++k) {
+      net.slink_node_Zinv[k][l] = 1000.0 - 1.5 * (l - 1) - 0.5 * (k - 1);
+      net.As[k][l] = 0.5;
+      if (k > pipes) continue;
+      net.sec_type[k][l] = 1;
+      net.diameter[k][l] = 1.0;
+      net.S0[k][l] = 0.01;
+      net.M_n[k][l] = 0.013;
+      net.dx[k][l] = 50.0;
+    }
+  }
+}
+
+void inflow(superlink_network& net) {
+  for (int j = 1; j <= net.n_sjunc; ++j) net.Q_junc[j] = net.bound[j] ? 0.0 : 0.01;
+}
+
+void BM_SuperlinkUpdate(benchmark::State& state) {
+  superlink_network net;
+  make_chain(net, static_cast<int>(state.range(0)));
+  superlink_work w;
+  if (!start_superlink_work(net, w, 0)) {
+    state.SkipWithError("no memory");
+    return;
+  }
+  for (auto _ : state) {
+    inflow(net);
+    if (!superlink_hydraulics(net, w, dt)) {
+      state.SkipWithError("solver failed");
+      return;
+    }
+    benchmark::DoNotOptimize(net.sjunc_head[1]);
+  }
+  state.counters["updates/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SuperlinkUpdate)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+
+void BM_SuperjunctionSolve(benchmark::State& state) {
+  superlink_network net;
+  make_chain(net, static_cast<int>(state.range(0)));
+  superlink_work w;
+  if (!start_superlink_work(net, w, 0)) {
+    state.SkipWithError("no memory");
+    return;
+  }
+  inflow(net);
+  superlink_hydraulics(net, w, dt);
+  for (auto _ : state) {
+    inflow(net);
+    if (!solve_superjunctions(net, w, dt)) {
+      state.SkipWithError("singular");
+      return;
+    }
+    benchmark::DoNotOptimize(net.sjunc_head[1]);
+  }
+  state.counters["junctions"] = static_cast<double>(net.n_sjunc);
+}
+BENCHMARK(BM_SuperjunctionSolve)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

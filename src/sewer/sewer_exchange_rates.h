@@ -1,0 +1,18 @@
+// The two exchange rates of the storm-sewer network with its surroundings:
+// the capture of one surface inlet grate and the groundwater inflow into a
+// leaky pipe. Pure functions.
+#pragma once
+
+// Rate (m3/s) at which one grate of side length s (m) and diameter dg (m)
+// takes water from a cell holding d metres: worked in feet, a weir below a
+// head of 0.4 ft, an orifice from 1 ft, the smaller of the two between.
+// A depth of 0 or less captures nothing.
+double inlet_capture_rate(double d, double s, double dg);
+
+// Groundwater inflow (m3/s) into the share f of a leaky pipe of length
+// `length` and diameter dia (m) whose water level lies h below the water
+// table and depth_to_bottom above the aquifer bottom; conductivity k (m/h),
+// drain spacing spacing (m). `drainmod` picks the equivalent depth of the
+// drain-spacing formula used by field drainage models.
+double tile_inflow_rate(double h, double depth_to_bottom, double k, double spacing, double dia, double f,
+                        double length, bool drainmod);

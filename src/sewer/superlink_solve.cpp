@@ -1,0 +1,288 @@
+#include "sewer/superlink_solve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "run/error_record.h"
+#include "sewer/dense_solver.h"
+#include "sewer/pipe_hydraulics.h"
+#include "sewer/superlink_network.h"
+#include "sewer/superlink_work.h"
+
+namespace {
+
+constexpr double g = sl_gravity;
+constexpr double min_depth = 0.0001;
+
+pipe_geometry section(double dia, double y, double w, int type) {
+  pipe_geometry p;
+  pipe_section(dia, y, w, type, p);
+  return p;
+}
+
+struct control_depths {
+  double yn = 0.0, yc = 0.0;
+};
+
+// Normal and critical depth of pipe k of superlink l for the discharge q of
+// an end; a failing routine sets `fail`.
+control_depths end_depths(const superlink_network& net, int k, int l, double q, int& fail) {
+  const auto K = static_cast<std::size_t>(k);
+  const int type = net.sec_type[K][l];
+  const double dia = net.diameter[K][l], w = net.width[K][l];
+  control_depths c;
+  fail |= superlink_norm_calc(type, dia, w, net.M_n[K][l], std::fabs(q), std::fabs(net.S0[K][l]), c.yn) != 0;
+  fail |= superlink_crit_calc(type, dia, w, std::fabs(q), c.yc) != 0;
+  return c;
+}
+
+}  // namespace
+
+void superlink_state::resize(int pipes) {
+  n = pipes;
+  const std::size_t m = static_cast<std::size_t>(pipes) + 2;
+  for (std::vector<double>* v : {&Q, &A, &top_width, &wet_per, &hyd_R, &ldepth, &l_veloc, &a, &b, &c, &P, &T, &U, &V,
+                                 &W, &O, &X, &Y, &Z, &dx, &n_veloc, &C, &D, &E})
+    v->assign(m, 0.0);
+  C.assign(m, 1.0);
+}
+
+void superlink_coefficients(superlink_network& net, int l, superlink_state& s, double dt) {
+  const int n = s.n;
+  auto y = [&](int k) -> double& { return net.slink_node_depth[static_cast<std::size_t>(k)][l]; };
+  for (int k = 1; k <= n + 1; ++k)
+    if (y(k) < min_depth) y(k) = min_depth;
+
+  // Pipe geometry: the part-full test takes the mean depth, the section the
+  // depth of the pipe's upstream node; a full pipe gets a narrow slot.
+  for (int k = 1; k <= n; ++k) {
+    const auto K = static_cast<std::size_t>(k);
+    const double dia = net.diameter[K][l];
+    s.ldepth[K] = (y(k) + y(k + 1)) * 0.5;
+    if (s.ldepth[K] < dia) {
+      const pipe_geometry p = section(dia, y(k), net.width[K][l], net.sec_type[K][l]);
+      s.A[K] = p.area;
+      s.top_width[K] = p.top_width;
+      s.wet_per[K] = p.wet_per;
+    } else {
+      s.top_width[K] = 0.01 * dia;
+      s.A[K] = dia * dia * 3.14159 * 0.25;
+      s.wet_per[K] = dia * 3.14159;
+    }
+    s.l_veloc[K] = s.A[K] > 0.0 ? s.Q[K] / s.A[K] : 0.0;
+    s.hyd_R[K] = s.wet_per[K] > 0.0 ? s.A[K] / s.wet_per[K] : 0.0;
+    s.dx[K] = net.dxc[K][l];
+  }
+  s.dx[0] = 0.0;
+  s.dx[static_cast<std::size_t>(n) + 1] = 0.0;
+  s.top_width[0] = 0.0;
+  s.top_width[static_cast<std::size_t>(n) + 1] = 0.0;
+
+  const auto N = static_cast<std::size_t>(n);
+  s.A_us = section(net.diameter[1][l], y(1), net.width[1][l], net.sec_type[1][l]).area;
+  s.A_ds = section(net.diameter[N][l], y(n + 1), net.width[N][l], net.sec_type[N][l]).area;
+
+  // Node velocities: the end pipes' at the ends, length-weighted inside.
+  s.n_veloc[1] = s.l_veloc[1];
+  s.n_veloc[N + 1] = s.l_veloc[N];
+  for (std::size_t k = 2; k <= N; ++k) {
+    const double len = s.dx[k - 1] + s.dx[k];
+    s.n_veloc[k] = len > 0.0 ? (s.dx[k - 1] * s.l_veloc[k - 1] + s.dx[k] * s.l_veloc[k]) / len : 0.0;
+  }
+
+  // Momentum of pipe k: a Q(k-1) + b Q(k) + c Q(k+1) = P + g A (y(k) - y(k+1)).
+  for (std::size_t k = 1; k <= N; ++k) {
+    const double q = s.Q[k], area = s.A[k], len = s.dx[k];
+    s.a[k] = s.n_veloc[k] > 0.0 ? -s.n_veloc[k] : 0.0;
+    s.c[k] = s.n_veloc[k + 1] < 0.0 ? s.n_veloc[k + 1] : 0.0;
+    double loss = 0.0;
+    if (area > 0.0 && s.hyd_R[k] > 0.0) {
+      const double mn = net.M_n[k][l];
+      loss = std::fabs(q) * area / (s.C[k] * s.C[k] * area * area) +
+             g * mn * mn * std::fabs(q) * len / (std::pow(s.hyd_R[k], 4.0 / 3.0) * area);
+    }
+    s.b[k] = loss + len / dt - s.a[k] - s.c[k];
+    s.P[k] = g * area * net.S0[k][l] * len + len * q / dt;
+  }
+
+  // Continuity of node k: Q(k-1) - Q(k) = E y(k)new - D.
+  for (std::size_t k = 1; k <= N + 1; ++k) {
+    s.E[k] = (s.top_width[k] * s.dx[k] * 0.5 + s.top_width[k - 1] * s.dx[k - 1] * 0.5 + net.As[k][l]) / dt;
+    s.D[k] = s.E[k] * y(static_cast<int>(k)) + net.Q_node[k][l];
+  }
+
+  // Forward recurrence: Q(k) = U y(k+1) + V + W y(1).
+  s.T[1] = s.b[1] + s.a[1] + s.c[1];
+  s.U[1] = (s.E[2] * s.c[1] - g * s.A[1]) / s.T[1];
+  s.V[1] = (s.P[1] - s.D[2] * s.c[1]) / s.T[1];
+  s.W[1] = g * s.A[1] / s.T[1];
+  for (std::size_t k = 2; k <= N; ++k) {
+    const double G = g * s.A[k] - s.E[k] * s.a[k];
+    const double e = s.U[k - 1] - s.E[k];
+    s.T[k] = s.b[k] + s.a[k] + s.c[k] - G / e;
+    s.U[k] = (s.E[k + 1] * s.c[k] - g * s.A[k]) / s.T[k];
+    s.V[k] = (s.D[k] * s.a[k] + s.P[k] - s.D[k + 1] * s.c[k] - G * (s.D[k] + s.V[k - 1]) / e) / s.T[k];
+    s.W[k] = -G * s.W[k - 1] / (e * s.T[k]);
+  }
+
+  // Backward recurrence: Q(k) = X y(k) + Y + Z y(n+1).
+  s.O[N] = s.b[N] + s.a[N] + s.c[N];
+  s.X[N] = (g * s.A[N] - s.E[N] * s.a[N]) / s.O[N];
+  s.Y[N] = (s.D[N] * s.a[N] + s.P[N]) / s.O[N];
+  s.Z[N] = -g * s.A[N] / s.O[N];
+  for (std::size_t k = N; k-- > 1;) {
+    const double Kk = g * s.A[k] - s.c[k] * s.E[k + 1];
+    const double f = s.E[k + 1] + s.X[k + 1];
+    s.O[k] = s.b[k] + s.a[k] + s.c[k] + Kk / f;
+    s.X[k] = (g * s.A[k] - s.E[k] * s.a[k]) / s.O[k];
+    s.Y[k] = (s.D[k] * s.a[k] + s.P[k] - s.D[k + 1] * s.c[k] - (s.D[k + 1] - s.Y[k + 1]) * Kk / f) / s.O[k];
+    s.Z[k] = Kk * s.Z[k + 1] / (f * s.O[k]);
+  }
+}
+
+bool superlink_end_relations(const superlink_network& net, int l, superlink_state& s) {
+  const auto L = static_cast<std::size_t>(l);
+  const auto N = static_cast<std::size_t>(s.n);
+  const double H_us = net.sjunc_head[static_cast<std::size_t>(net.us_sjunc[L])];
+  const double H_ds = net.sjunc_head[static_cast<std::size_t>(net.ds_sjunc[L])];
+  const double z_us = net.us_Zinv[L], z_ds = net.ds_Zinv[L];
+  int fail = 0;
+
+  // Upstream end: water leaving into a superjunction that stands below
+  // critical depth above the invert fixes y(1) at the control depth.
+  control_depths c = end_depths(net, 1, l, s.Q_us, fail);
+  if (s.Q_us < 0.0 && c.yc > H_us - z_us) {
+    s.kH_us = 0.0;
+    s.k0_us = 0.0;
+    s.kQ_us = (s.Q_us > -1e-11 && s.Q_us < 1e-11) ? 0.0 : std::min(c.yc, c.yn) / s.Q_us;
+  } else if (H_us < z_us && s.Q_us >= 0.0) {
+    // The junction's water stands below the pipe: the end node is dry, not
+    // at a negative depth that would draw water from nowhere.
+    s.kH_us = s.k0_us = s.kQ_us = 0.0;
+  } else {
+    s.kH_us = 1.0;
+    s.k0_us = -z_us;
+    s.kQ_us = 0.0;
+  }
+
+  // Downstream end: free outfall below critical depth, else the exit loss.
+  c = end_depths(net, s.n, l, s.Q_ds, fail);
+  if (s.Q_ds > 0.0 && c.yc > H_ds - z_ds) {
+    s.kH_ds = 0.0;
+    s.k0_ds = 0.0;
+    s.kQ_ds = (s.Q_ds > -1e-11 && s.Q_ds < 1e-11) ? 0.0 : std::min(c.yc, c.yn) / s.Q_ds;
+  } else if (H_ds < z_ds && s.Q_ds <= 0.0) {
+    s.kH_ds = s.k0_ds = s.kQ_ds = 0.0;
+  } else {
+    s.kH_ds = 1.0;
+    s.k0_ds = -z_ds;
+    const double denom = 2.0 * g * s.C[N + 1] * s.C[N + 1] * s.A_ds * s.A_ds;
+    s.kQ_ds = denom > 1e-9 ? std::fabs(s.Q_ds) / denom : 0.0;
+  }
+  if (fail != 0) {
+    error_record.set(4000);
+    return false;
+  }
+
+  const double U = s.U[N], V = s.V[N], W = s.W[N];
+  const double X = s.X[1], Y = s.Y[1], Z = s.Z[1];
+  const double up = 1.0 - s.kQ_ds * U;    // (1 - kQ_ds U_n)
+  const double down = 1.0 - s.kQ_us * X;  // (1 - kQ_us X_1)
+  const double us_part = s.k0_us * X + Y + s.k0_ds * Z;
+  const double ds_part = s.k0_us * W + V + s.k0_ds * U;
+  s.det = up * down - s.kQ_us * W * s.kQ_ds * Z;
+  s.alpha_u = (up * X + s.kQ_ds * Z * W) * s.kH_us / s.det;
+  s.beta_u = Z * s.kH_ds / s.det;
+  s.gamma_u = (us_part * up + ds_part * s.kQ_ds * Z) / s.det;
+  s.alpha_d = W * s.kH_us / s.det;
+  s.beta_d = (down * U + s.kQ_us * W * Z) * s.kH_ds / s.det;
+  s.gamma_d = (ds_part * down + us_part * s.kQ_us * W) / s.det;
+  return true;
+}
+
+bool solve_superjunctions(superlink_network& net, superlink_work& w, double dt) {
+  const int J = net.n_sjunc;
+  if (J < 1) return true;
+  for (int r = 1; r <= J; ++r)
+    for (int c = 1; c <= J; ++c) w.F[r][c] = 0.0;
+  std::vector<double>& Sd = w.Sd;
+  std::vector<double>& Gd = w.Gd;
+  std::vector<double>& Su = w.Su;
+  std::vector<double>& Gu = w.Gu;
+  for (std::vector<double>* v : {&Sd, &Gd, &Su, &Gu}) std::fill(v->begin(), v->end(), 0.0);
+  for (int l = 1; l <= net.n_slink; ++l) {
+    const auto L = static_cast<std::size_t>(l);
+    const superlink_state& s = w.link[L];
+    const int us = net.us_sjunc[L], ds = net.ds_sjunc[L];
+    Sd[static_cast<std::size_t>(ds)] += s.beta_d;
+    Gd[static_cast<std::size_t>(ds)] += s.gamma_d;
+    if (us != ds) {
+      Su[static_cast<std::size_t>(us)] += s.alpha_u;
+      Gu[static_cast<std::size_t>(us)] += s.gamma_u;
+    }
+    if (!net.bound[static_cast<std::size_t>(us)]) w.F[us][ds] += s.beta_u;
+    if (!net.bound[static_cast<std::size_t>(ds)]) w.F[ds][us] -= s.alpha_d;
+  }
+  for (int r = 1; r <= J; ++r) {
+    const auto R = static_cast<std::size_t>(r);
+    if (net.bound[R]) {
+      w.F[r][r] = 1.0;
+      w.rhs[R] = w.fixed_head[R];
+    } else {
+      const double store = net.As_sjunc[R] / dt;
+      w.F[r][r] = store - Sd[R] + Su[R];
+      w.rhs[R] = store * net.sjunc_head[R] + Gd[R] - Gu[R] + net.Q_junc[R];
+    }
+  }
+
+  nr_matrix& a = w.factors;
+  for (int r = 1; r <= J; ++r)
+    for (int c = 1; c <= J; ++c) a[r][c] = w.F[r][c];
+  double parity = 1.0;
+  if (ludcmp(a, J, w.indx, parity) != 0) {
+    error_record.set(134);
+    return false;
+  }
+  for (int r = 1; r <= J; ++r) w.solution[r] = w.rhs[static_cast<std::size_t>(r)];
+  lu_backsub(a, J, w.indx, w.solution);
+  for (int r = 1; r <= J; ++r) {
+    const auto R = static_cast<std::size_t>(r);
+    net.sjunc_head[R] = w.solution[r] - net.junc_bottom[R] < -0.001 ? net.junc_bottom[R] : w.solution[r];
+  }
+  return true;
+}
+
+void superlink_back_substitute(superlink_network& net, int l, superlink_state& s) {
+  const auto L = static_cast<std::size_t>(l);
+  const int n = s.n;
+  const auto N = static_cast<std::size_t>(n);
+  const double H_us = net.sjunc_head[static_cast<std::size_t>(net.us_sjunc[L])];
+  const double H_ds = net.sjunc_head[static_cast<std::size_t>(net.ds_sjunc[L])];
+  s.Q_us = s.alpha_u * H_us + s.beta_u * H_ds + s.gamma_u;
+  s.Q_ds = s.alpha_d * H_us + s.beta_d * H_ds + s.gamma_d;
+  auto y = [&](std::size_t k) -> double& { return net.slink_node_depth[k][l]; };
+  y(1) = s.kH_us * H_us + s.kQ_us * s.Q_us + s.k0_us;
+  y(N + 1) = s.kH_ds * H_ds + s.kQ_ds * s.Q_ds + s.k0_ds;
+  s.Q[1] = s.Q_us;
+  s.Q[N] = s.Q_ds;
+  for (std::size_t k = N; k >= 2; --k) {
+    double yk = (s.Q[k] - s.Y[k] - s.Z[k] * y(N + 1)) / s.X[k];
+    const double dia = net.diameter[k][l];
+    if (yk > 10.0 * dia || yk < -10.0 * dia || !std::isfinite(yk)) yk = 0.0;
+    if (yk < 0.0) yk = min_depth;
+    y(k) = yk;
+    if (k > 2) s.Q[k - 1] = s.U[k - 1] * yk + s.V[k - 1] + s.W[k - 1] * y(1);
+  }
+}
+
+bool superlink_hydraulics(superlink_network& net, superlink_work& w, double dt) {
+  for (int l = 1; l <= net.n_slink; ++l) {
+    superlink_state& s = w.link[static_cast<std::size_t>(l)];
+    superlink_coefficients(net, l, s, dt);
+    if (!superlink_end_relations(net, l, s)) return false;
+  }
+  if (!solve_superjunctions(net, w, dt)) return false;
+  for (int l = 1; l <= net.n_slink; ++l) superlink_back_substitute(net, l, w.link[static_cast<std::size_t>(l)]);
+  return true;
+}

@@ -1,0 +1,36 @@
+// Hydraulics of one superlink update: every superlink is reduced, by a
+// recurrence from each end over its linearised pipe momentum and node
+// continuity equations, to two relations that give its end discharges from
+// the heads of its two superjunctions; the continuity of the superjunctions
+// then forms a dense system in the heads; the node depths and pipe
+// discharges inside every superlink follow from the new heads.
+#pragma once
+
+struct superlink_network;
+struct superlink_state;
+struct superlink_work;
+
+inline constexpr double sl_gravity = 9.81;
+
+// Pipe geometry, momentum and continuity coefficients and both recurrences of
+// superlink l (s.n pipes) over a step of dt seconds, from the node depths and
+// inflows of the network and the discharges s.Q of the previous update.
+// Raises node depths below 0.0001 m to 0.0001 m.
+void superlink_coefficients(superlink_network& net, int l, superlink_state& s, double dt);
+
+// End relations and end-discharge relations of superlink l from the heads of
+// its superjunctions and the end discharges of the previous update. False
+// when a control-depth routine failed (its lines printed; code 4000 stored).
+bool superlink_end_relations(const superlink_network& net, int l, superlink_state& s);
+
+// Assembles and solves the superjunction heads; false with code 134 stored
+// for a singular system. Heads more than 1 mm below a junction bottom are
+// raised to it.
+bool solve_superjunctions(superlink_network& net, superlink_work& w, double dt);
+
+// End discharges, node depths and pipe discharges of superlink l from the
+// new heads.
+void superlink_back_substitute(superlink_network& net, int l, superlink_state& s);
+
+// The whole hydraulics of one update; false after a failure (code stored).
+bool superlink_hydraulics(superlink_network& net, superlink_work& w, double dt);

@@ -1,0 +1,282 @@
+#include "sewer/superlink_update.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <cstdio>
+#include <new>
+
+#include "run/error_record.h"
+#include "run/file_handle.h"
+#include "run/model_state.h"
+#include "run/run_record.h"
+#include "sewer/sewer_exchange_rates.h"
+#include "sewer/pipe_hydraulics.h"
+#include "sewer/sewer_net.h"
+#include "sewer/superlink_solve.h"
+#include "sewer/superlink_work.h"
+
+namespace {
+
+constexpr const char* flows_name = "superlink_flows.out";
+
+// Kinds of superjunction by inlet type.
+bool is_inlet(int type) { return type >= 1 && type <= 9; }
+constexpr int outlet_to_cell = 888, outlet_to_stream = 999;
+
+int pipes_of(const superlink_network& net, int l, int c_opt) {
+  const auto L = static_cast<std::size_t>(l);
+  return c_opt ? net.superlink_cnodes[L] : net.nnodes[L];
+}
+
+void start_flow_file(superlink_work& w) {
+  w.flow_file = open_file_handle(superlink_flows_file, flows_name, "w");
+  if (!w.flow_file) {
+    output_printf("Can't open file superlink_flows.out'\n");
+    return;
+  }
+  std::fputs("Call# VtoSL VtoTORVA   QtoSL    QtoTORVA \n", superlink_flows_file.stream);
+  close_file_handle(superlink_flows_file);
+}
+
+void append_flow_line(const superlink_work& w, int call, double in, double out, double dt) {
+  if (!w.flow_file || !open_file_handle(superlink_flows_file, flows_name, "a")) return;
+  const double qin = dt > 0.0 ? in / dt : 0.0, qout = dt > 0.0 ? out / dt : 0.0;
+  std::fprintf(superlink_flows_file.stream, "%d %8.3lf %8.3lf %8.3lf %8.3lf \n", call, in, out, qin, qout);
+  close_file_handle(superlink_flows_file);
+}
+
+// Cell of a superjunction or node, 0 when it has none on the grid.
+int cell_or_none(int cell, const array1d<double>& depth) {
+  return cell > 0 && static_cast<std::size_t>(cell) < depth.size() ? cell : 0;
+}
+
+struct exchange {
+  double into = 0.0;    // M: water taken into the network
+  double out = 0.0;     // R: water given out of it
+  double inlet = 0.0;   // captures at superjunctions and nodes
+  bool touched = false; // an inlet or outlet exchanged water with a cell
+};
+
+void junction_inlets(model_state& ms, superlink_network& net, double dt, exchange& x) {
+  const double area = ms.gridsize * ms.gridsize;
+  const bool release_on = ms.project.high_head_release != 0;
+  for (int j = 1; j <= net.n_sjunc; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    const int type = net.inlet_type[0][J];
+    if (!is_inlet(type)) continue;
+    const int i = cell_or_none(ms.superlink_junc_gnum[J], ms.ov_depth);
+    if (i == 0) continue;
+    double& d = ms.ov_depth[static_cast<std::size_t>(i)];
+    if (release_on && net.sjunc_head[J] > net.ground_elev[J]) {
+      const double v = (net.sjunc_head[J] - net.ground_elev[J]) * net.As_sjunc[J];
+      net.Q_junc[J] = -v / dt;
+      d += v / area;
+      ms.superlink_grid_return_vol[J] += v;
+      x.out += v;
+      x.touched = x.touched || v > 0.0;
+    } else if (d > 1e-8) {
+      double q = type * inlet_capture_rate(d, net.grate_sidelength_sjunc[J], net.grate_dia_sjunc[J]);
+      q = std::min(q, d * area / dt);
+      net.Q_junc[J] = q;
+      d -= q * dt / area;
+      if (d < 0.0) d = 0.0;
+      x.inlet += q * dt;
+      x.touched = x.touched || q > 0.0;
+    }
+  }
+}
+
+// Groundwater taken in by the leaky pipes enters each superlink at its
+// upstream superjunction, unless that junction is releasing.
+void tile_inflow(model_state& ms, superlink_network& net) {
+  const bool release_on = ms.project.high_head_release != 0;
+  for (int l = 1; l <= net.n_slink; ++l) {
+    const auto L = static_cast<std::size_t>(l);
+    const auto J = static_cast<std::size_t>(net.us_sjunc[L]);
+    if (release_on && net.sjunc_head[J] > net.ground_elev[J]) continue;
+    for (int k = 1; k <= net.nnodes[L]; ++k) net.Q_junc[J] += ms.superlink_tile_flow[static_cast<std::size_t>(k)][L];
+  }
+}
+
+void node_inlets(model_state& ms, superlink_network& net, const superlink_work& w, double dt, exchange& x) {
+  const double area = ms.gridsize * ms.gridsize;
+  const bool release_on = ms.project.high_head_release != 0;
+  for (int l = 1; l <= net.n_slink; ++l) {
+    const auto L = static_cast<std::size_t>(l);
+    const int n = w.link[L].n;
+    for (int k = 2; k <= n; ++k) {
+      const auto K = static_cast<std::size_t>(k);
+      const int type = net.inlet_type[K][L];
+      if (type < 0 || type > 9) continue;
+      const int i = cell_or_none(ms.superlink_node_gnum[K][L], ms.ov_depth);
+      const double y = net.slink_node_depth[K][L];
+      const double level = net.slink_node_Zinv[K][L] + y;
+      if (release_on && i > 0 && level > net.node_ground_elev[K][L]) {
+        const double v = (level - net.node_ground_elev[K][L]) * net.As[K][L];
+        net.Q_node[K][L] = -v / dt;
+        ms.ov_depth[static_cast<std::size_t>(i)] += v / area;
+        ms.superlink_grid_return_vol[static_cast<std::size_t>(net.ds_sjunc[L])] += v;
+        x.out += v;
+        x.touched = x.touched || v > 0.0;
+      } else if (i > 0 && ms.flow_to_superlink[K][L] != 0.0 && type >= 1) {
+        double& d = ms.ov_depth[static_cast<std::size_t>(i)];
+        const double held = std::max(d, 0.0);
+        double q = type * inlet_capture_rate(held, net.grate_sidelength_node[K][L], net.grate_dia_node[K][L]);
+        q = std::min(q, held * area / dt);
+        net.Q_node[K][L] = q;
+        d -= q * dt / area;
+        if (d < 0.0) d = 0.0;
+        x.inlet += q * dt;
+        x.into += q * dt;
+        x.touched = x.touched || q > 0.0;
+      } else {
+        net.Q_node[K][L] = 0.0;
+      }
+    }
+  }
+}
+
+// Water arriving at the outlets: onto the outlet's cell (888) or into the
+// stream outlet volume (999). A negative discharge takes water back, from a
+// cell no more than it holds.
+void outlets(model_state& ms, superlink_network& net, const superlink_work& w, double dt, exchange& x) {
+  const double area = ms.gridsize * ms.gridsize;
+  ms.sl_to_grid_flag = 0;
+  ms.sl_to_stream_flag = 0;
+  for (int j = 1; j <= net.n_sjunc; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    const int type = net.inlet_type[0][J];
+    if (type != outlet_to_stream && type != outlet_to_cell) continue;
+    const int i = type == outlet_to_cell ? cell_or_none(ms.superlink_junc_gnum[J], ms.ov_depth) : 0;
+    for (int l = 1; l <= net.n_slink; ++l) {
+      const auto L = static_cast<std::size_t>(l);
+      const double q = w.link[L].Q_ds;
+      if (type == outlet_to_stream && q > 1e-8) ms.sl_to_stream_flag = 1;
+      if (net.ds_sjunc[L] != j) continue;
+      double v = dt * q;
+      if (type == outlet_to_stream) {
+        ms.superlink_outlet_vol[J] += v;
+      } else {
+        if (i == 0) continue;  // no cell to put it on: set-up refuses such an outlet
+        double& d = ms.ov_depth[static_cast<std::size_t>(i)];
+        v = std::max(v, -d * area);
+        d += v / area;
+        ms.superlink_grid_return_vol[J] += v;
+        if (std::fabs(q) > 1e-8) ms.sl_to_grid_flag = 1;
+        x.touched = x.touched || v != 0.0;
+      }
+      net.Q_junc[J] -= v;
+      x.out += v;
+    }
+  }
+}
+
+}  // namespace
+
+double superlink_storage(const superlink_network& net, const superlink_work& w) {
+  double total = 0.0;
+  for (int l = 1; l <= net.n_slink; ++l) {
+    const auto L = static_cast<std::size_t>(l);
+    const superlink_state& s = w.link[L];
+    // Each pipe holds the mean of the flow areas at its two nodes' depths,
+    // as the node continuity of the solver counts it.
+    double upstream_area = 0.0;
+    for (int k = 1; k <= s.n + 1; ++k) {
+      const auto K = static_cast<std::size_t>(k);
+      const double y = std::max(net.slink_node_depth[K][L], 0.0);
+      const auto P = static_cast<std::size_t>(std::min(k, s.n));
+      pipe_geometry g;
+      pipe_section(net.diameter[P][L], y, net.width[P][L], net.sec_type[P][L], g);
+      const double area = std::max(g.area, 0.0);
+      if (k > 1) total += s.dx[K - 1] * 0.5 * (upstream_area + area);
+      if (k <= s.n) total += net.As[K][L] * y;
+      upstream_area = area;
+    }
+  }
+  for (int j = 1; j <= net.n_sjunc; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    if (!net.bound[J]) total += net.As_sjunc[J] * std::max(net.sjunc_head[J] - net.junc_bottom[J], 0.0);
+  }
+  return total;
+}
+
+bool start_superlink_work(superlink_network& net, superlink_work& w, int c_opt) {
+  const int J = net.n_sjunc, L = net.n_slink;
+  try {
+    w.link.assign(static_cast<std::size_t>(L) + 1, superlink_state{});
+    w.fixed_head.assign(static_cast<std::size_t>(J) + 1, 0.0);
+    w.rhs.assign(static_cast<std::size_t>(J) + 1, 0.0);
+    for (std::vector<double>* v : {&w.Sd, &w.Gd, &w.Su, &w.Gu}) v->assign(static_cast<std::size_t>(J) + 1, 0.0);
+  } catch (const std::bad_alloc&) {
+    error_record.set(4000);
+    return false;
+  }
+  for (int j = 1; j <= J; ++j) {
+    const auto Jx = static_cast<std::size_t>(j);
+    if (net.bound[Jx]) w.fixed_head[Jx] = net.junc_bottom[Jx];
+    net.Q_junc[Jx] = 0.0;
+    net.sjunc_head[Jx] = net.junc_bottom[Jx];
+  }
+  for (int l = 1; l <= L; ++l) {
+    const auto Lx = static_cast<std::size_t>(l);
+    const int n = pipes_of(net, l, c_opt);
+    superlink_state& s = w.link[Lx];
+    try {
+      s.resize(n);
+    } catch (const std::bad_alloc&) {
+      error_record.set(4000);
+      return false;
+    }
+    net.us_Zinv[Lx] = net.slink_node_Zinv[1][Lx];
+    net.ds_Zinv[Lx] = net.slink_node_Zinv[static_cast<std::size_t>(n) + 1][Lx];
+    for (int k = 1; k <= n + 1; ++k) {
+      const auto K = static_cast<std::size_t>(k);
+      net.Q_node[K][Lx] = 0.0;
+      net.slink_node_depth[K][Lx] = 0.0001;
+      if (!c_opt && k <= n) net.dxc[K][Lx] = net.dx[K][Lx];
+    }
+  }
+  if (J > 0) {
+    w.F = matrix(1, J, 1, J);
+    w.factors = matrix(1, J, 1, J);
+    w.solution = vector(1, J);
+    w.indx = ivector(1, J);
+    if (!w.F || !w.factors || !w.solution || !w.indx) {
+      if (error_record.code == 0) error_record.set(4000);
+      return false;
+    }
+  }
+  return true;
+}
+
+int superlink_update(int call, double dt, model_state& ms, double& inlet_volume) {
+  superlink_network& net = sewer_net(ms);
+  inlet_volume = 0.0;
+  if (call == 0 || !ms.sl_work) {
+    ms.sl_work = std::make_unique<superlink_work>();
+    start_flow_file(*ms.sl_work);
+    if (!start_superlink_work(net, *ms.sl_work, ms.project.superlink_c_opt)) return superlink_update_failed;
+  }
+  superlink_work& w = *ms.sl_work;
+  if (call == 1) ms.sl_storage_start = superlink_storage(net, w);
+  for (int j = 1; j <= net.n_sjunc; ++j) net.Q_junc[static_cast<std::size_t>(j)] = 0.0;
+
+  exchange x;
+  if (dt > 0.0) {
+    junction_inlets(ms, net, dt, x);
+    if (net.leaky_pipes) tile_inflow(ms, net);
+    for (int j = 1; j <= net.n_sjunc; ++j) x.into += dt * net.Q_junc[static_cast<std::size_t>(j)];
+    node_inlets(ms, net, w, dt, x);
+    if (!superlink_hydraulics(net, w, dt)) return superlink_update_failed;
+    outlets(ms, net, w, dt, x);
+  }
+  ms.sl_storage = superlink_storage(net, w);
+  if (dt > 0.0)
+    for (int j = 1; j <= net.n_sjunc; ++j)
+      if (net.inlet_type[0][static_cast<std::size_t>(j)] > 10) net.Q_junc[static_cast<std::size_t>(j)] /= dt;
+  append_flow_line(w, call, x.into, x.out, dt);
+  inlet_volume = x.inlet;
+  if (x.touched) ms.sewer_ov_exchange = 1;
+  return 0;
+}

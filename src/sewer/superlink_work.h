@@ -1,0 +1,48 @@
+// What the superlink solver keeps from one update to the next during a run:
+// per superlink the pipe and node coefficients of the last reduction, the
+// discharges and the end relations; per superjunction the fixed heads; and
+// the dense superjunction system. Made at the first update of a run, sized
+// for that run's network.
+#pragma once
+
+#include <vector>
+
+#include "sewer/dense_solver.h"
+
+// One superlink of n pipes: pipe values at k = 1..n, node values at
+// k = 1..n + 1; index 0 and n + 1 of the pipe values stay 0.
+struct superlink_state {
+  int n = 0;
+  // Pipe values.
+  std::vector<double> Q;                     // discharge (m3/s), kept between updates
+  std::vector<double> A, top_width, wet_per, hyd_R, ldepth, l_veloc;
+  std::vector<double> a, b, c, P;            // momentum coefficients
+  std::vector<double> T, U, V, W;            // forward recurrence
+  std::vector<double> O, X, Y, Z;            // backward recurrence
+  std::vector<double> dx;                    // pipe lengths, 0 at 0 and n + 1
+  // Node values.
+  std::vector<double> n_veloc, C, D, E;
+  // Discharge entering node 1 from the upstream superjunction and leaving
+  // node n + 1 into the downstream one (m3/s), kept between updates.
+  double Q_us = 0.0, Q_ds = 0.0;
+  double A_us = 0.0, A_ds = 0.0;  // flow areas at the two ends
+  // End relations: y1 = kH_us H_us + kQ_us Q_us + k0_us, and the same downstream.
+  double kH_us = 0.0, kQ_us = 0.0, k0_us = 0.0, kH_ds = 0.0, kQ_ds = 0.0, k0_ds = 0.0;
+  // End-discharge relations: Q_us = au H_us + bu H_ds + gu, Q_ds = ad H_us + bd H_ds + gd.
+  double det = 0.0, alpha_u = 0.0, beta_u = 0.0, gamma_u = 0.0, alpha_d = 0.0, beta_d = 0.0, gamma_d = 0.0;
+
+  void resize(int pipes);
+};
+
+struct superlink_work {
+  std::vector<superlink_state> link;  // 1..L
+  std::vector<double> fixed_head;     // 1..J, the head of a boundary superjunction
+  // Superjunction system F H = rhs, [1..J][1..J], its factors and solution;
+  // the sums of the superlink coefficients of each superjunction.
+  nr_matrix F, factors;
+  std::vector<double> rhs;
+  nr_vector solution;
+  nr_ivector indx;
+  std::vector<double> Sd, Gd, Su, Gu;
+  bool flow_file = false;  // the flow file could be created at the first update
+};

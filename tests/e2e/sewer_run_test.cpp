@@ -1,0 +1,188 @@
+// Storm-sewer runs through the real binary on tests/data/sewer: one row of
+// 30 m cells, four of them sloping 1 % down to a three-grate inlet at column
+// 1; a superlink of two 0.3 m pipes (20 m each at 1 %) carries the water to
+// an outfall onto the outlet cell at column 6, which is not joined to the
+// others. 72 mm/h of rain for three hours on the four cells is 0.072 m3/s.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e_harness.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace torva_test {
+namespace {
+
+const std::string fixture = std::string(TORVA_TEST_DATA) + "/sewer";
+
+double value_after(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no line " << label;
+    return 0.0;
+  }
+  return std::strtod(text.c_str() + at + label.size(), nullptr);
+}
+
+// The lines of the flow file as numbers: call, VtoSL, VtoTORVA, QtoSL, QtoTORVA.
+std::vector<std::vector<double>> flow_lines(const std::string& text) {
+  std::vector<std::vector<double>> rows;
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    std::vector<double> row;
+    double v = 0.0;
+    while (f >> v) row.push_back(v);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+e2e_result run_in(temp_dir& dir, std::vector<std::string> args,
+                  const std::vector<std::pair<std::string, std::string>>& files = {}) {
+  fs::copy(fixture, dir.path(), fs::copy_options::recursive);
+  for (const auto& [name, text] : files) write_file(dir / name, text);
+  e2e_case c;
+  c.args = std::move(args);
+  return run_torva(c, dir.path().string());
+}
+
+TEST(SewerRun, SteadyRainPassesThroughTheNetworkAndItsBalanceCloses) {
+  temp_dir dir;
+  const e2e_result r = run_in(dir, {"steady.prj"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("read superlink pipe file, 2 junctions, 1 links\n"), std::string::npos);
+
+  const std::string flows = read_file(dir / "superlink_flows.out");
+  EXPECT_EQ(flows.rfind("Call# VtoSL VtoTORVA   QtoSL    QtoTORVA \n0 ", 0), 0u);
+  const auto rows = flow_lines(flows);
+  ASSERT_GT(rows.size(), 100u);
+  // At steady state the inlet takes the rain of the four cells and the
+  // outfall gives it back: 0.072 m3/s, 0.72 m3 per 10 s step.
+  const std::vector<double>& last = rows.back();
+  ASSERT_EQ(last.size(), 5u);
+  EXPECT_NEAR(last[1], 0.72, 0.01);
+  EXPECT_NEAR(last[2], 0.72, 0.01);
+  EXPECT_NEAR(last[3], 0.072, 0.001);
+  EXPECT_NEAR(last[4], 0.072, 0.001);
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i][0], static_cast<double>(i));
+
+  // The event's sewer lines: what entered less what left is what stays.
+  const std::string summary = read_file(dir / "summary.txt");
+  const double init = value_after(summary, "initial volume in sub-surface drains:");
+  const double in = value_after(summary, "overland inputs to superlink:");
+  const double back = value_after(summary, "volume of superlink to overland:");
+  const double remaining = value_after(summary, "volume remaining in drains:");
+  // The rain of the four cells less what they still hold and the first
+  // minutes before the flow reached the inlet.
+  const double rain = 0.072 * 3 * 3600;
+  EXPECT_LT(in, rain);
+  EXPECT_GT(in, 0.9 * rain);
+  EXPECT_GT(remaining, 0.0);
+  EXPECT_NEAR(init + in - back - remaining, 0.0, 0.005 * in);
+  EXPECT_NEAR(value_after(summary, "Volume of overland to subsurface drains"), in, 0.5);
+  EXPECT_NEAR(value_after(summary, "Volume of subsurface drains to overland"), back, 0.5);
+}
+
+// stream.prj: five 100 m stream cells; an inlet on the top cell sends its
+// water through a 300 m pipe to node 2 of stream link 2.
+TEST(SewerRun, AStreamOutletHandsItsWaterToTheChannel) {
+  temp_dir dir;
+  const e2e_result r = run_in(dir, {"stream.prj"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("superjunct_j 2\nn_sjunc 2\njunc_coord 0.000000\ngrateside 0.000000\n"), std::string::npos);
+  double out = 0.0;
+  for (const auto& row : flow_lines(read_file(dir / "superlink_flows.out"))) out += row[2];
+  const std::string summary = read_file(dir / "summary.txt");
+  const double to_channels = value_after(summary, "volume of superlink to channels:");
+  EXPECT_GT(to_channels, 1.0);
+  EXPECT_NEAR(to_channels, out, 0.05 + 0.001 * out);
+  const double in = value_after(summary, "overland inputs to superlink:");
+  EXPECT_NEAR(in, to_channels + value_after(summary, "volume remaining in drains:"), 0.1 + 0.05 * in);
+  // The channels received it: the event's water balance still closes.
+  EXPECT_NEAR(value_after(summary, "mass conservation error:"), 0.0, 0.05);
+}
+
+TEST(SewerRun, EachRunOfABatchStartsItsOwnFlowFile) {
+  temp_dir dir;
+  const e2e_result r = run_in(dir, {"-b2", "steady.prj"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string first = read_file(dir / "0000_superlink_flows.out");
+  EXPECT_EQ(first.rfind("Call# VtoSL VtoTORVA   QtoSL    QtoTORVA \n0 ", 0), 0u);
+  EXPECT_EQ(first, read_file(dir / "0001_superlink_flows.out"));
+}
+
+std::string network_with_junctions(int count) {
+  std::string text = "CONNECT 1 1 2\n";
+  for (int j = 1; j <= count; ++j)
+    text += "SJUNC " + std::to_string(j) + " 100.0 97.0 1.0 0 1 1 0.0 0.0\n";
+  text +=
+      "SLINK 1 1\nNODE 1 100.0 97.0 0.5 0 1 1 0.0 0.0\nNODE 2 100.3 96.8 0.5 0 1 2 0.0 0.0\n"
+      "PIPE 1 1 0.3 0.0 0.01 0.013 20.0 0.0 0.0\n";
+  return text;
+}
+
+struct refusal_case {
+  std::string name;
+  std::string network;
+  std::string message;
+};
+
+TEST(SewerRun, SetUpRefusalsStopBeforeTheTimeLoop) {
+  const refusal_case cases[] = {
+      {"1001 superjunctions", network_with_junctions(1001),
+       "Too many super-junctions (>1000!) in superlink.  Your network is too large.\n"},
+      {"network file missing", "", "superlink input file"},
+      {"leaky pipe without a grid-pipe file",
+       "CONNECT 1 1 2\nSJUNC 1 100.0 97.0 1.0 3 1 1 1.0 0.5\nSJUNC 2 99.0 96.0 1.0 888 1 6 0.0 0.0\nSLINK 1 1\n"
+       "NODE 1 100.0 97.0 0.5 0 1 1 0.0 0.0\nNODE 2 99.0 96.6 0.5 0 1 6 0.0 0.0\n"
+       "PIPE 1 1 0.3 0.0 0.01 0.013 40.0 1.0 10.0\n",
+       "Since you have leaky pipes you must include the GRID_PIPE card"},
+      {"section type 4",
+       "CONNECT 1 1 2\nSJUNC 1 100.0 97.0 1.0 3 1 1 1.0 0.5\nSJUNC 2 99.0 96.0 1.0 888 1 6 0.0 0.0\nSLINK 1 1\n"
+       "NODE 1 100.0 97.0 0.5 0 1 1 0.0 0.0\nNODE 2 99.0 96.6 0.5 0 1 6 0.0 0.0\n"
+       "PIPE 1 4 0.3 0.0 0.01 0.013 40.0 0.0 0.0\n",
+       "Error: pipe cross-section type not valid: node 1 link 1.\n"},
+  };
+  for (const refusal_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_dir dir;
+    fs::copy(fixture, dir.path(), fs::copy_options::recursive);
+    if (c.network.empty())
+      fs::remove(dir / "network.sl");
+    else
+      write_file(dir / "network.sl", c.network);
+    e2e_case run;
+    run.args = {"steady.prj"};
+    const e2e_result r = run_torva(run, dir.path().string());
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir / "superlink_flows.out"));
+  }
+}
+
+TEST(SewerRun, ExactlyOneThousandSuperjunctionsRun) {
+  temp_dir dir;
+  fs::copy(fixture, dir.path(), fs::copy_options::recursive);
+  std::string text = read_file(dir / "steady.prj");
+  text.replace(text.find("TOT_TIME            180"), 23, "TOT_TIME            1");
+  text.replace(text.find("TIMESTEP            10"), 22, "TIMESTEP            60");
+  write_file(dir / "steady.prj", text);
+  // Junctions 3 and up stand alone with a plan area, so the system is not singular.
+  write_file(dir / "network.sl", network_with_junctions(1000));
+  e2e_case c;
+  c.args = {"steady.prj"};
+  const e2e_result r = run_torva(c, dir.path().string());
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
+}  // namespace
+}  // namespace torva_test

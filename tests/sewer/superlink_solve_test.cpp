@@ -1,0 +1,206 @@
+// The superlink hydraulics against hand-worked states: steady flow through a
+// superlink reaches Manning's normal depth and carries the inflow; a
+// superjunction without superlinks fills by its inflow; a fixed head stays;
+// a singular system is refused.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "run/error_record.h"
+#include "sewer/superlink_network.h"
+#include "sewer/superlink_solve.h"
+#include "sewer/superlink_update.h"
+#include "sewer/superlink_work.h"
+
+namespace {
+
+struct pipe_spec {
+  int type = 1;
+  double dia = 0.5, width = 0.0, slope = 0.01, manning = 0.013, length = 50.0;
+};
+
+// A network of J superjunctions and of superlinks each given as (us, ds,
+// pipes); node inverts fall along the pipes from `top`.
+struct net_builder {
+  superlink_network net;
+
+  net_builder(int J, int L, int max_pipes) {
+    net.n_sjunc = J;
+    net.n_slink = L;
+    net.max_nnodes = max_pipes;
+    const int D = std::max({J, L, max_pipes}) + 2;
+    net.max_dim = D;
+    net.node_dim = D;
+    alloc_1d_double(net.ground_elev, D, "ground_elev");
+    alloc_1d_double(net.junc_bottom, D, "junc_bottom");
+    alloc_1d_double(net.As_sjunc, D, "As_sjunc");
+    alloc_1d_double(net.sjunc_head, D, "sjunc_head");
+    alloc_1d_double(net.Q_junc, D, "Q_junc");
+    alloc_1d_int(net.bound, D, "bound");
+    for (array1d<int>* a : {&net.us_sjunc, &net.ds_sjunc, &net.nnodes, &net.superlink_cnodes})
+      alloc_1d_int(*a, D, "links");
+    alloc_1d_double(net.us_Zinv, D, "us_Zinv");
+    alloc_1d_double(net.ds_Zinv, D, "ds_Zinv");
+    alloc_2d_int(net.inlet_type, D, D, "inlet_type");
+    alloc_2d_int(net.sec_type, D, D, "sec_type");
+    for (array2d<double>* a : {&net.slink_node_Zinv, &net.As, &net.slink_node_depth, &net.Q_node, &net.diameter,
+                               &net.width, &net.S0, &net.M_n, &net.dxc, &net.dx, &net.node_ground_elev})
+      alloc_2d_double(D, D, *a, "table");
+  }
+
+  void junction(int j, double bottom, double area, int type) {
+    net.junc_bottom[j] = bottom;
+    net.ground_elev[j] = bottom + 5.0;
+    net.As_sjunc[j] = area;
+    net.inlet_type[0][j] = type;
+    net.bound[j] = type > 10 ? 1 : 0;
+  }
+
+  void superlink(int l, int us, int ds, double top, const std::vector<pipe_spec>& pipes, double node_area = 0.0) {
+    net.us_sjunc[l] = us;
+    net.ds_sjunc[l] = ds;
+    const int n = static_cast<int>(pipes.size());
+    net.nnodes[l] = net.superlink_cnodes[l] = n;
+    double z = top;
+    for (int k = 1; k <= n + 1; ++k) {
+      net.slink_node_Zinv[k][l] = z;
+      net.node_ground_elev[k][l] = z + 5.0;
+      net.As[k][l] = node_area;
+      if (k <= n) {
+        const pipe_spec& p = pipes[static_cast<std::size_t>(k) - 1];
+        net.sec_type[k][l] = p.type;
+        net.diameter[k][l] = p.dia;
+        net.width[k][l] = p.width;
+        net.S0[k][l] = p.slope;
+        net.M_n[k][l] = p.manning;
+        net.dx[k][l] = p.length;
+        z -= p.slope * p.length;
+      }
+    }
+  }
+};
+
+// Depths of uniform flow q in a circular pipe, worked from the segment
+// geometry by bisection (independent of the solver's routines): Manning's
+// normal depth, and the depth at which the solver's momentum equation is
+// steady with equal depths at both ends of a pipe of length dx, where the
+// node loss q^2 / A adds to the friction of Manning's formula.
+double bisect_depth(double dia, const std::function<double(double, double)>& excess) {
+  double lo = 1e-9, hi = dia * 0.95;
+  for (int i = 0; i < 200; ++i) {
+    const double y = 0.5 * (lo + hi);
+    const double r = dia / 2.0, th = std::acos((r - y) / r);
+    const double area = r * r * (th - std::sin(th) * std::cos(th));
+    (excess(area, area / (dia * th)) > 0.0 ? hi : lo) = y;
+  }
+  return 0.5 * (lo + hi);
+}
+
+double manning_depth(double dia, double n, double slope, double q) {
+  return bisect_depth(dia, [&](double A, double R) { return A * std::pow(R, 2.0 / 3.0) * std::sqrt(slope) / n - q; });
+}
+
+double steady_scheme_depth(double dia, double n, double slope, double q, double dx) {
+  return bisect_depth(dia, [&](double A, double R) {
+    return sl_gravity * A * slope * dx - q * q / A - sl_gravity * n * n * q * q * dx / (std::pow(R, 4.0 / 3.0) * A);
+  });
+}
+
+// Runs `steps` updates of dt seconds with a constant inflow into junction 1.
+bool run_steady(superlink_network& net, superlink_work& w, double inflow, int steps, double dt) {
+  for (int s = 0; s < steps; ++s) {
+    for (int j = 1; j <= net.n_sjunc; ++j) net.Q_junc[j] = 0.0;
+    net.Q_junc[1] = inflow;
+    if (!superlink_hydraulics(net, w, dt)) return false;
+  }
+  return true;
+}
+
+TEST(SuperlinkSolve, SteadyFlowCarriesInflowAtNormalDepth) {
+  // Inlet junction -> two equal pipes of 0.5 m at 1 % -> free outfall (a
+  // fixed head 1 m below the outlet invert). The middle node stands between
+  // Manning's normal depth and the scheme's steady depth with its node loss,
+  // which for 500 m pipes lies within 1 % of Manning's.
+  const double q = 0.05;
+  for (double length : {50.0, 500.0}) {
+    SCOPED_TRACE(length);
+    net_builder b(2, 1, 2);
+    b.junction(1, 10.0, 1.0, 0);
+    pipe_spec p;
+    p.length = length;
+    b.junction(2, 10.0 - 0.02 * length - 1.0, 1.0, 500);
+    b.superlink(1, 1, 2, 10.0, {p, p}, 0.5);
+    superlink_work w;
+    ASSERT_TRUE(start_superlink_work(b.net, w, 0));
+    ASSERT_TRUE(run_steady(b.net, w, q, length > 100.0 ? 8000 : 3000, 5.0));
+    const superlink_state& s = w.link[1];
+    EXPECT_NEAR(s.Q_us, q, 1e-4 * q);
+    EXPECT_NEAR(s.Q_ds, q, 1e-4 * q);
+    EXPECT_NEAR(s.Q[1], q, 1e-4 * q);
+    const double yn = manning_depth(0.5, 0.013, 0.01, q);
+    const double ys = steady_scheme_depth(0.5, 0.013, 0.01, q, length);
+    const double y2 = b.net.slink_node_depth[2][1];
+    EXPECT_GE(y2, yn);
+    EXPECT_LE(y2, ys);
+    if (length > 100.0) EXPECT_NEAR(y2, yn, 0.015 * yn);
+    EXPECT_DOUBLE_EQ(b.net.sjunc_head[2], 10.0 - 0.02 * length - 1.0);  // the fixed head stays
+  }
+}
+
+TEST(SuperlinkSolve, JunctionsWithoutSuperlinksFillByTheirInflow) {
+  net_builder b(3, 0, 1);
+  b.junction(1, 10.0, 2.0, 0);
+  b.junction(2, 5.0, 4.0, 3);
+  b.junction(3, 1.0, 1.0, 500);
+  superlink_work w;
+  ASSERT_TRUE(start_superlink_work(b.net, w, 0));
+  b.net.Q_junc[1] = 0.1;
+  b.net.Q_junc[2] = 0.2;
+  b.net.Q_junc[3] = 0.3;
+  ASSERT_TRUE(solve_superjunctions(b.net, w, 10.0));
+  EXPECT_NEAR(b.net.sjunc_head[1], 10.0 + 10.0 * 0.1 / 2.0, 1e-12);
+  EXPECT_NEAR(b.net.sjunc_head[2], 5.0 + 10.0 * 0.2 / 4.0, 1e-12);
+  EXPECT_DOUBLE_EQ(b.net.sjunc_head[3], 1.0);
+  // A head that would fall more than 1 mm below the bottom stays at it; one
+  // within 1 mm stands.
+  b.net.Q_junc[1] = -0.5 * 2.0 / 10.0;  // would fall 0.5 m below the bottom
+  b.net.sjunc_head[1] = 10.0;
+  ASSERT_TRUE(solve_superjunctions(b.net, w, 10.0));
+  EXPECT_DOUBLE_EQ(b.net.sjunc_head[1], 10.0);
+  b.net.Q_junc[1] = -0.0005 * 2.0 / 10.0;
+  ASSERT_TRUE(solve_superjunctions(b.net, w, 10.0));
+  EXPECT_NEAR(b.net.sjunc_head[1], 10.0 - 0.0005, 1e-12);
+}
+
+TEST(SuperlinkSolve, FreeJunctionWithoutAreaOrLinksIsSingular) {
+  net_builder b(2, 0, 1);
+  b.junction(1, 10.0, 0.0, 0);
+  b.junction(2, 5.0, 1.0, 0);
+  superlink_work w;
+  ASSERT_TRUE(start_superlink_work(b.net, w, 0));
+  error_record.clear();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(solve_superjunctions(b.net, w, 10.0));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(error_record.code, 134);
+  error_record.clear();
+}
+
+TEST(SuperlinkSolve, TwoSuperlinksBetweenTheSameJunctionsShareTheFlow) {
+  net_builder b(2, 2, 1);
+  b.junction(1, 10.0, 4.0, 0);
+  b.junction(2, 8.0, 1.0, 500);
+  b.superlink(1, 1, 2, 10.0, {pipe_spec{}});
+  b.superlink(2, 1, 2, 10.0, {pipe_spec{}});
+  superlink_work w;
+  ASSERT_TRUE(start_superlink_work(b.net, w, 0));
+  ASSERT_TRUE(run_steady(b.net, w, 0.08, 3000, 5.0));
+  EXPECT_NEAR(w.link[1].Q_ds + w.link[2].Q_ds, 0.08, 1e-5);
+  EXPECT_NEAR(w.link[1].Q_ds, w.link[2].Q_ds, 1e-9);
+  // One-pipe superlinks: the pipe carries the downstream end discharge.
+  EXPECT_DOUBLE_EQ(w.link[1].Q[1], w.link[1].Q_ds);
+}
+
+}  // namespace
