@@ -68,11 +68,11 @@ TEST_P(RefusedCard, StopsTheRunNamingTheCard) {
 // the user wrote them, in any case.
 const refused_card refused_cards[] = {
     {"chan_mesh", "CHAN_MESH"},
-    {"OPTIMIZE_SED", "OPTIMIZE_SED"},
+    {"calib_obs_data obs.txt", "CALIB_OBS_DATA"},
     {"OV_CON_TRANS 1", "OV_CON_TRANS"},
     {"NUTRIENTS", "NUTRIENTS"},
     {"STORM_SEWER sewer.txt", "STORM_SEWER"},
-    {"ANALYZERS analyzers.txt", "ANALYZERS"},
+    {"CALIB_OBJ_FUNC RMSE", "CALIB_OBJ_FUNC"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Torva, RefusedCard, ::testing::ValuesIn(refused_cards),
