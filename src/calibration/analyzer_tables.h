@@ -13,6 +13,9 @@ struct constituent_row {
   std::size_t count = 0;  // elements of the row
 };
 
+// True when this build keeps the channel constituent tables.
+bool channel_constituent_tables_built();
+
 // Constituents the channel tables hold (0 when the run models none).
 int channel_constituent_count(const model_state& ms);
 

@@ -145,6 +145,10 @@ bool stanalyzer_1dst::select_array(const std::string& token, model_state& ms, st
   in >> keyword;
   if (!(in >> index)) index = 0;
   why = "no 1DS array \"" + token + "\"";
+  if (!channel_constituent_tables_built()) {
+    why = "1DS analyzers (channel constituent tables) are not available in this build";
+    return false;
+  }
   const int count = channel_constituent_count(ms);
   if (count < 1) {
     print_message(summary_log, "Error: Setting up 1DS analyzer when no constituents are being modeled.\n");

@@ -83,8 +83,8 @@ TEST(Analyzers, BadLinesAreRefusedNamingTheFileAndLineAndTheRestRun) {
       "Error: analyzer file bad.txt, line 3: unknown analyzer kind \"3DS\" (1DS or 2DS); no analyzer set up.\n"
       "Error: analyzer file bad.txt, line 4: unknown operator \"=\" (one of < > == <= >= + - * \\); no analyzer set "
       "up.\n"
-      "Error: Setting up 1DS analyzer when no constituents are being modeled.\n"
-      "Error: analyzer file bad.txt, line 5: no 1DS array \"conc_1\"; no analyzer set up.\n"
+      "Error: analyzer file bad.txt, line 5: 1DS analyzers (channel constituent tables) are not available in this "
+      "build; no analyzer set up.\n"
       "Error: analyzer file bad.txt, line 6: the line ends before its interval (seconds); no analyzer set up.\n"
       "Set up 1 analyzers...\n";
   EXPECT_NE(r.out.find(refusals), std::string::npos) << r.out;
@@ -102,7 +102,7 @@ TEST(Analyzers, SuperQuietDropsTheCountLineButNotTheMessages) {
   const e2e_result r = run_with_analyzers(dir, "ANALYZERS bad.txt\nSUPER_QUIET\n");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.find("Set up"), std::string::npos);
-  EXPECT_NE(r.out.find("Error: Setting up 1DS analyzer when no constituents are being modeled.\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Error: analyzer file bad.txt, line 5: 1DS analyzers"), std::string::npos);
   EXPECT_NE(r.out.find(depth_head + "the beginning of the simulation"), std::string::npos);
 }
 
