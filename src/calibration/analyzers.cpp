@@ -1,9 +1,218 @@
 #include "calibration/analyzers.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+
+#include "calibration/analyzer_tables.h"
+#include "input/text_reader.h"
+#include "run/error_record.h"
 #include "run/model_state.h"
 
-// Not built yet.
-void read_analyzers(model_state& ms, const std::string& file_name) {}
+namespace {
 
-// Not built yet.
-void notify_analyzers(model_state& ms, int mask) {}
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool blank_line(const std::string& line) {
+  return std::all_of(line.begin(), line.end(), [](char c) { return is_token_delimiter(c) || c == '\r'; });
+}
+
+void refuse_line(const std::string& file, int line, const std::string& why) {
+  char head[64];
+  std::snprintf(head, sizeof head, ", line %d: ", line);
+  print_message(summary_log, "Error: analyzer file " + file + head + why + "; no analyzer set up.\n");
+}
+
+std::string kind_refusal(int kind, const std::string& token) {
+  if (kind == kind_unknown) return "unknown analyzer kind \"" + token + "\" (1DS or 2DS)";
+  return "analyzers of kind " + token + " are not available (1DS or 2DS)";
+}
+
+}  // namespace
+
+// ---- analyzer ----
+
+void analyzer::check_event(int mask) {
+  const int m = when & mask;
+  const double t = now != nullptr ? *now : 0.0;
+  if ((m & analyzer_step) && t >= next_report - tolerance) {
+    last_report = t;
+    next_report = t + interval;
+    run_test(mask);
+    return;
+  }
+  if (m & (analyzer_event_start | analyzer_event_end | analyzer_setup_done | analyzer_normal_end | analyzer_error_end)) run_test(mask);
+}
+
+void analyzer::run_test(int mask) {
+  if (!op_) return;
+  switch (op_code) {
+    case op_lt: op_->test_lt(threshold); break;
+    case op_gt: op_->test_gt(threshold); break;
+    case op_eq: op_->test_eq(threshold); break;
+    case op_le: op_->test_le(threshold); break;
+    case op_ge: op_->test_ge(threshold); break;
+    default: return;
+  }
+  op_->print_test_results(output, mask, &file);
+  if ((output & out_file) && file.is_open()) std::fflush(file.stream);
+}
+
+bool analyzer::parse_analyzer_line(model_state& ms, const std::string& rest, std::string& why) {
+  analyzer_fields f;
+  if (!parse_analyzer_fields(rest, f, why)) return false;
+  if (!make_operator(ms, f.array_token, why)) return false;
+  when = f.when;
+  op_code = f.op_code;
+  threshold = f.threshold;
+  output = f.output;
+  now = &ms.current_time;
+  tolerance = ms.time_tolerance;
+  if (when & analyzer_step) {
+    interval = f.interval_seconds / 86400.0;
+    last_report = ms.current_time - interval;
+    next_report = ms.current_time;
+  }
+  if (output & out_file) {
+    file_name = f.file_name;
+    open_analyzer_file();
+  }
+  return true;
+}
+
+void analyzer::open_analyzer_file() {
+  if (open_file_handle(file, file_name, "w")) return;
+  // The file layer said why; the reports still reach the console when asked.
+  output &= ~out_file;
+  print_message(summary_log, "Warning: cannot open the analyzer report file " + file_name +
+                                 " for writing; the analyzer writes no file.\n");
+}
+
+void analyzer::close_analyzer_file() { close_file_handle(file); }
+
+// ---- 2DS ----
+
+bool stanalyzer_2dst::make_operator(model_state& ms, const std::string& token, std::string& why) {
+  auto op = std::make_unique<st2d_logical_OP>();
+  if (!select_array(token, ms, *op, why)) return false;
+  op_ = std::move(op);
+  return true;
+}
+
+bool stanalyzer_2dst::select_array(const std::string& token, model_state& ms, st2d_logical_OP& op,
+                                   std::string& why) {
+  if (ms.num_links < 1 || !ms.yp || !ms.qp || !ms.area || !ms.nx) {
+    why = "the run has no channel network for the 2DS array " + token;
+    return false;
+  }
+  const std::string name = lower(token);
+  const array2d<double>* values = nullptr;
+  if (name.starts_with("depth")) {
+    values = &ms.yp;
+    op.set_operand(op_subtract, &ms.bel);
+  } else if (name.starts_with("area")) {
+    values = &ms.area;
+  } else if (name.starts_with("flow")) {
+    values = &ms.qp;
+  } else {
+    why = "unknown 2DS array \"" + token + "\" (depth, area or flow)";
+    return false;
+  }
+  op.bind_array(values, ms.num_links, &ms.nx, ms.node_extent, &ms.current_time, token);
+  return true;
+}
+
+// ---- 1DS ----
+
+bool stanalyzer_1dst::make_operator(model_state& ms, const std::string& token, std::string& why) {
+  auto op = std::make_unique<st1d_logical_OP>();
+  if (!select_array(token, ms, *op, why)) return false;
+  op_ = std::move(op);
+  return true;
+}
+
+bool stanalyzer_1dst::select_array(const std::string& token, model_state& ms, st1d_logical_OP& op,
+                                   std::string& why) {
+  std::string words = token;
+  std::replace(words.begin(), words.end(), '_', ' ');
+  std::istringstream in(words);
+  std::string keyword;
+  int index = 0;
+  in >> keyword;
+  if (!(in >> index)) index = 0;
+  why = "no 1DS array \"" + token + "\"";
+  if (!channel_constituent_tables_built()) {
+    why = "1DS analyzers (channel constituent tables) are not available in this build";
+    return false;
+  }
+  const int count = channel_constituent_count(ms);
+  if (count < 1) {
+    print_message(summary_log, "Error: Setting up 1DS analyzer when no constituents are being modeled.\n");
+    return false;
+  }
+  if (index < 1 || index > count) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "Error: 1DS Analyzer for %s with index %d is out of range. Range for index is %d to %d.\n",
+                  keyword.c_str(), index, 1, count);
+    print_message(summary_log, text);
+    return false;
+  }
+  constituent_row row;
+  if (!channel_constituent_row(ms, keyword, index, row) || row.values == nullptr) {
+    print_message(summary_log, "Error: unable to find 1DS array [" + keyword + "]\n");
+    return false;
+  }
+  op.bind_array(row.values, row.count, ms.num_links, &ms.nx, ms.node_extent, &ms.current_time, token);
+  return true;
+}
+
+// ---- the run's list ----
+
+void read_analyzers(model_state& ms, const std::string& file_name) {
+  free_analyzers(ms);
+  file_handle in;
+  if (!open_file_handle(in, file_name, "r")) return;
+  auto list = std::make_unique<analyzer_list>();
+  const std::string shown = opened_name(in, file_name);
+  std::string line;
+  int line_number = 0;
+  while (read_line(line, in) == 1) {
+    ++line_number;
+    if (blank_line(line) || line.front() == '#') continue;
+    std::string kind_token;
+    const int kind = parse_analyzer_kind(line, kind_token);
+    std::unique_ptr<analyzer> a;
+    if (kind == kind_1ds)
+      a = std::make_unique<stanalyzer_1dst>();
+    else if (kind == kind_2ds)
+      a = std::make_unique<stanalyzer_2dst>();
+    else {
+      refuse_line(shown, line_number, kind_refusal(kind, kind_token));
+      continue;
+    }
+    std::string why;
+    if (!a->parse_analyzer_line(ms, line, why)) {
+      refuse_line(shown, line_number, why);
+      continue;
+    }
+    list->items.push_back(std::move(a));
+  }
+  if (!ms.super_quiet) std::printf("Set up %d analyzers...\n", static_cast<int>(list->items.size()));
+  close_file_handle(in);
+  ms.analyzer_items = list.release();
+}
+
+void notify_analyzers(model_state& ms, int mask) {
+  if (ms.analyzer_items == nullptr) return;
+  for (const std::unique_ptr<analyzer>& a : ms.analyzer_items->items) a->check_event(mask);
+}
+
+void free_analyzers(model_state& ms) {
+  delete ms.analyzer_items;
+  ms.analyzer_items = nullptr;
+}

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "calibration/calibration_steps.h"
+#include "run/error_record.h"
 #include "run/model_state.h"
 #include "run/progress.h"
 
@@ -35,11 +36,15 @@ bool store_calib_value(calib_output& record, int event, int location, double pea
 // Output locations whose peaks and volumes a trial scores: the sediment
 // locations when the trial optimises sediment, else the hydrograph locations.
 static int calib_location_count(const model_state& ms) {
-  if (ms.optimize_sed) return ms.project.in_sed_loc_on ? ms.sed_location_count : 0;
+  if (ms.optimize_sed) return ms.project.in_sed_loc_on ? ms.nsedloc : 0;
   return ms.project.in_hyd_location_on ? ms.nhyd : 0;
 }
 
 void alloc_calib_output(model_state& ms) {
+  if (ms.optimize && ms.optimize_sed && !ms.chan_sediment)
+    print_message(summary_log,
+                  "Warning: OPTIMIZE_SED without channel sediment transport (explicit channel routing and "
+                  "SOIL_EROSION): the wash-load peaks and volumes of the events stay 0.\n");
   if (!ms.optimize || ms.calib == nullptr) return;
   int locations = calib_location_count(ms);
   if (locations > max_calib_locations) {

@@ -25,7 +25,7 @@ void calibration_start_event(model_state& ms) {
   if (!ms.optimize_sed && ms.project.in_hyd_location_on)
     count = ms.nhyd;
   else if (ms.optimize_sed && ms.project.in_sed_loc_on && ms.chan_sediment)
-    count = ms.sed_location_count;
+    count = ms.nsedloc;
   else
     return;
   const int held = static_cast<int>(std::min(ms.optim_location_peak.size(), ms.optim_location_volume.size())) - 1;
@@ -41,7 +41,7 @@ void calibration_start_event(model_state& ms) {
 int calib_locations(const model_state& ms) {
   int count = 0;
   if (ms.optimize_sed)
-    count = ms.project.in_sed_loc_on ? ms.sed_location_count : 0;
+    count = ms.project.in_sed_loc_on ? ms.nsedloc : 0;
   else
     count = ms.project.in_hyd_location_on ? ms.nhyd : 0;
   const int held = static_cast<int>(std::min(ms.optim_location_peak.size(), ms.optim_location_volume.size())) - 1;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "calibration/analyzers.h"
 #include "input/replace_values.h"
 #include "input/time_series.h"
 #include "run/error_record.h"
@@ -82,6 +83,8 @@ void discard_setup_outputs(model_state& ms) {
 }
 
 void free_model_state(model_state& ms) {
+  // The analyzers' report files close with the run.
+  free_analyzers(ms);
   ms.ov_sediment.reset();
   // The run's time and elevation series and replacement pairs go with it.
   free_time_series_list();

@@ -12,8 +12,6 @@ using sv = std::string_view;
 
 constexpr sv channel_mesh[] = {"CHAN_MESH"};
 
-constexpr sv sediment[] = {"OPTIMIZE_SED"};
-
 constexpr sv contaminants[] = {
     "CHAN_CON_TRANS",
     "SEDIMENT_CONTAM",
@@ -59,16 +57,12 @@ constexpr sv sewer[] = {
 
 constexpr sv calibration[] = {"CALIB_COMP_DATA", "CALIB_OBS_DATA", "CALIB_OBJ_FUNC"};
 
-constexpr sv analyzers[] = {"ANALYZERS"};
-
 const not_built_process table[] = {
     {"Mesh channel routing", channel_mesh},
-    {"Erosion and sediment transport", sediment},
     {"Contaminant transport", contaminants},
     {"Nutrients", nutrients},
     {"Storm-sewer network outputs", sewer},
     {"Calibration settings of the project file", calibration},
-    {"Output analyzers", analyzers},
 };
 
 bool same_name(sv a, sv b) {

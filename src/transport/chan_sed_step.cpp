@@ -8,6 +8,7 @@
 #include "run/error_record.h"
 #include "run/model_state.h"
 #include "transport/chan_sed_steps.h"
+#include "transport/sed_location_calib.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ bool chan_sediment_step(model_state& ms, double dt) {
   cs.tot_wash_out += dt * cs.wash_out_rate[0];
   cs.event_wash_max_rate = std::max(cs.event_wash_max_rate, cs.wash_out_rate[0]);
   ms.event_max_washload_q = cs.event_wash_max_rate;
+  track_sed_locations(ms, dt);
   return true;
 }
 

@@ -68,11 +68,11 @@ TEST_P(RefusedCard, StopsTheRunNamingTheCard) {
 // the user wrote them, in any case.
 const refused_card refused_cards[] = {
     {"chan_mesh", "CHAN_MESH"},
-    {"OPTIMIZE_SED", "OPTIMIZE_SED"},
     {"CHAN_CON_TRANS 1", "CHAN_CON_TRANS"},
     {"NUTRIENTS", "NUTRIENTS"},
     {"PIPE_FLOW pipe_flow.txt", "PIPE_FLOW"},
-    {"ANALYZERS analyzers.txt", "ANALYZERS"},
+    {"calib_obs_data obs.txt", "CALIB_OBS_DATA"},
+    {"CALIB_OBJ_FUNC RMSE", "CALIB_OBJ_FUNC"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Torva, RefusedCard, ::testing::ValuesIn(refused_cards),
