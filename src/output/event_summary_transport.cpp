@@ -58,7 +58,9 @@ constituent_errors compute_errors(const model_state& ms, const constituent_event
   if (ms.project.soil_con_trans) {
     double in = a[soil_initial] + a[soil_infiltration] + a[soil_seep_up];
     double out = a[soil_final] + a[soil_seep_down];
-    if (ms.water_table && is_nutrient(type)) out += exfiltration_amount(e, c);
+    // What the risen water carries up out of the soil surface leaves the
+    // column, a contaminant's as much as a nutrient's.
+    if (ms.water_table) out += exfiltration_amount(e, c);
     if (contaminant) {
       out += a[soil_decay] + a[soil_exchange_from];
       in += a[soil_exchange_to];
