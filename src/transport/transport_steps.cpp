@@ -10,13 +10,3 @@ void ov_contam_sources_step(model_state& ms) {}
 
 // Not built yet.
 void ov_contam_transport_step(model_state& ms) {}
-
-// Not built yet.
-void chan_sed_contam_step(model_state& ms) {}
-
-// Not built yet.
-void chan_contam_sources_step(model_state& ms) {}
-
-// Not built yet.
-void chan_contam_transport_step(model_state& ms) {}
-

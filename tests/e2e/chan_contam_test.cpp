@@ -1,0 +1,70 @@
+// Constituents in the channels through the real binary, on
+// tests/data/chan_contam: the two-trapezoid stream of the channel runs
+// (five computational nodes of 100 m; b 2 m, side slope 1) started from its
+// steady state (1 m3/s, depth 0.62733 m everywhere) with a tracer of 2 g/m3
+// in every node, clean water entering at the head and first-order decay.
+//
+// Until clean water reaches the outlet node the outlet carries C0 e^(-kt),
+// so the stream's mass is e^(-kt) (M0 - Q C0 t), the outlet has passed
+// Q C0 (1 - e^(-kt)) / k, and decay took the rest: the event summary's
+// channel lines are checked against these figures by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "e2e_harness.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace torva_test {
+namespace {
+
+const std::string fixture = std::string(TORVA_TEST_DATA) + "/chan_contam";
+
+e2e_result run_fixture(temp_dir& dir, const std::string& project, const std::string& extra = "") {
+  fs::copy(fixture, dir.path(), fs::copy_options::recursive);
+  if (!extra.empty()) write_file(dir / project, read_file(dir / project) + extra);
+  e2e_case c;
+  c.args = {project};
+  return run_torva(c, dir.path().string());
+}
+
+// The number at the end of the first line holding `label` after `from`.
+double value_after(const std::string& text, const std::string& from, const std::string& label) {
+  const std::size_t start = text.find(from);
+  if (start == std::string::npos) return NAN;
+  const std::size_t at = text.find(label, start);
+  if (at == std::string::npos) return NAN;
+  const std::size_t end = text.find('\n', at);
+  const std::string rest = text.substr(at + label.size(), end - at - label.size());
+  const std::size_t number = rest.find_first_not_of(". ");
+  return number == std::string::npos ? NAN : std::strtod(rest.c_str() + number, nullptr);
+}
+
+constexpr const char* channel = "Channel Contaminant Transport Summary";
+
+TEST(ChanContamE2E, DecayAlongASteadyStreamFollowsTheHandFigures) {
+  temp_dir dir;
+  const e2e_result r = run_fixture(dir, "decay.prj");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string s = read_file(dir / "summary.txt");
+  const double y = 0.62733, area = (2.0 + y) * y, volume = 5 * 100.0 * area;
+  const double c0 = 2.0, k = 43.2 / 86400.0, q = 1.0, t = 300.0;
+  const double m0 = c0 * volume / 1000.0;  // kg
+  EXPECT_NEAR(value_after(s, channel, "Initial Dissolved Mass in Channels"), m0, 0.005) << s;
+  const double out = q * c0 * (1.0 - std::exp(-k * t)) / k / 1000.0;
+  const double final_mass = std::exp(-k * t) * (m0 - q * c0 * t / 1000.0);
+  EXPECT_NEAR(value_after(s, channel, "Outlet mass flux"), out, 0.01 * out) << s;
+  EXPECT_NEAR(value_after(s, channel, "Final Dissolved Mass in Channels"), final_mass, 0.01 * final_mass) << s;
+  EXPECT_NEAR(value_after(s, channel, "Mass decay loss"), m0 - out - final_mass, 0.02 * (m0 - out - final_mass))
+      << s;
+  EXPECT_LE(std::fabs(value_after(s, channel, "Contam mass balance error")), 0.1) << s;
+}
+
+}  // namespace
+}  // namespace torva_test
