@@ -11,6 +11,7 @@
 #include "input/mapping_table_file.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "transport/chan_sed_steps.h"
 
 namespace {
 
@@ -121,9 +122,10 @@ bool rise(model_state& ms, int lake, lake_edge& e, double cell_area, array1d<dou
       if (static_cast<std::size_t>(lake) < inflow_acc.size()) inflow_acc[lake] += water;
       e.change += water;
       e.volume += water;
-      // The cell's constituent masses and overland sediment join the lake
-      // here once the per-cell constituent and sediment stores exist.
+      // The cell's constituent masses join the lake here once the per-cell
+      // constituent stores exist.
     }
+    lake_takes_cell_sediment(ms, lake, c);
     std::printf("Lake %d is taking cell %d with depth %lf\n", lake, c, depth);
     ms.ov_depth[c] = 0.0;
     ++e.flooded;

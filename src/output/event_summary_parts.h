@@ -14,6 +14,10 @@ void write_groundwater_section(std::FILE* f, const model_state& ms);
 void write_constituent_sections(std::FILE* f, model_state& ms);
 // Overland and channel sediment balances (soil erosion on).
 void write_sediment_sections(std::FILE* f, const model_state& ms);
+// The channel sediment balance lines under `heading` (the event's or the
+// run's): wash load, sand and both, each (in - out) / in in percent.
+void write_channel_sediment_errors(std::FILE* f, const char* heading, double wash_in, double wash_out,
+                                   double sand_in, double sand_out);
 // The warning count and its lines.
 void write_event_warnings(std::FILE* f, const model_state& ms);
 // The inputs read, the processes simulated and the outputs written.

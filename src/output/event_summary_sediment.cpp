@@ -69,7 +69,7 @@ void channel_lakes(std::FILE* f, const sediment_events& s) {
     std::fprintf(f, "Event vol of SS settled in lake             %16.8lf m3 \n", l.ss_settled);
     std::fprintf(f, "Total Suspended Sediment in lake            %16.8lf m3 \n", l.ss_total);
     std::fprintf(f, "\n");
-    std::fprintf(f, "Suspended Sediment Concentration              %16.8lf cc/m3\n", l.concentration * 1000000.0);
+    std::fprintf(f, "Suspended Sediment Concentration              %16.8lf cc/m3\n", l.volume_concentration * 1000000.0);
     std::fprintf(f, "Suspended Sediment Concentration              %16.8lf mg/L\n", l.concentration);
     std::fprintf(f, "\n");
     std::fprintf(f, "Event sand settled into lake bottom:        %16.8lf m3 \n", l.sand_settled_bottom);
@@ -105,15 +105,20 @@ void channel_sediment(std::FILE* f, const model_state& ms, const sediment_events
   const double sand_out = s.sand_outlet + s.sand_final + (lakes ? s.sand_to_lakes : 0.0);
   const double wash_in = s.wash_initial + s.wash_from_overland + (lakes ? s.wash_from_lakes : 0.0);
   const double wash_out = s.wash_outlet + s.wash_final + (lakes ? s.wash_to_lakes : 0.0);
-  std::fprintf(f, "\n Event channel sediment mass-balance:\n");
-  std::fprintf(f, "Mass conservation error for wash load:     %10.6lf percent\n", percent_error(wash_in, wash_out));
-  std::fprintf(f, "Mass conservation error for sand load:     %10.6lf percent\n", percent_error(sand_in, sand_out));
-  std::fprintf(f, "Overall channel sediment mass cons. error: %10.6lf percent\n",
-               percent_error(sand_in + wash_in, sand_out + wash_out));
+  write_channel_sediment_errors(f, "\n Event channel sediment mass-balance:\n", wash_in, wash_out, sand_in, sand_out);
   if (lakes) channel_lakes(f, s);
 }
 
 }  // namespace
+
+void write_channel_sediment_errors(std::FILE* f, const char* heading, double wash_in, double wash_out,
+                                   double sand_in, double sand_out) {
+  std::fputs(heading, f);
+  std::fprintf(f, "Mass conservation error for wash load:     %10.6lf percent\n", percent_error(wash_in, wash_out));
+  std::fprintf(f, "Mass conservation error for sand load:     %10.6lf percent\n", percent_error(sand_in, sand_out));
+  std::fprintf(f, "Overall channel sediment mass cons. error: %10.6lf percent\n",
+               percent_error(sand_in + wash_in, sand_out + wash_out));
+}
 
 void write_sediment_sections(std::FILE* f, const model_state& ms) {
   if (!ms.sed_options.erosion_on) return;

@@ -1,9 +1,10 @@
-// write_summary: the run's water balance in the summary file, then the
-// end-of-run files.
+// write_summary: the run's water balance in the summary file, the transport
+// summaries, then the end-of-run files.
 #include "output/run_summary.h"
 
 #include "output/end_run_files.h"
 #include "output/output_steps.h"
+#include "output/run_summary_transport.h"
 #include "run/model_state.h"
 
 namespace {
@@ -209,10 +210,11 @@ void write_lake_and_drain_balances(std::FILE* f, const model_state& ms, const ru
     std::fprintf(f, "Overland lake mass bal error m^3:               %14.2lf\n\n",
                  ms.olake_init_volume + ms.olake_inflow_total - ms.olake_final_volume - ms.olake_outflow_total);
   }
+  // The rain that fell on the lakes is one of their inflows.
   if (ms.chan_lakes_on)
     std::fprintf(f, "Perennial lake mass bal error m^3=              %14.2lf\n\n",
-                 ms.ov_to_lakes_total - ms.lakes_to_ov_total - b.final_lakes + ms.init_lake_volume -
-                     ms.lake_evap_total);
+                 ms.ov_to_lakes_total + ms.chan_lake_rain_run - ms.lakes_to_ov_total - b.final_lakes +
+                     ms.init_lake_volume - ms.lake_evap_total);
   if (ms.project.storm_sewer_on)
     std::fprintf(f, "Subsurface drain mass bal error m^3=            %14.2lf\n\n",
                  ms.ov_to_drains_total + ms.gw_to_tile_total - ms.drains_to_ov_total - ms.drains_to_chan_total -
@@ -233,7 +235,6 @@ void write_summary(model_state& ms) {
   add_long_term_direct_evap(ms);
   run_balance b = compute_run_balance(ms);
   write_water_balance(ms.summary_file.stream, ms, b);
-  // The sediment and constituent summaries of the run follow here once
-  // their transport is built.
+  write_run_sediment_summary(ms.summary_file.stream, ms);
   write_end_run_files(ms);
 }

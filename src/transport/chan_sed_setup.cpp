@@ -82,6 +82,8 @@ bool allocate(model_state& ms, channel_sediment_state& cs) {
     l.num_lake_cells.assign(static_cast<std::size_t>(lakes) + 1, 0);
     l.settled_total.assign(static_cast<std::size_t>(lakes) + 1, 0.0);
     l.from_land_total.assign(static_cast<std::size_t>(lakes) + 1, 0.0);
+    ms.sed_to_lakes_total.assign(static_cast<std::size_t>(n) + 1, 0.0);
+    ms.lake_bank_sand_total.assign(static_cast<std::size_t>(lakes) + 1, 0.0);
   }
   return ok;
 }

@@ -21,6 +21,10 @@ double stored_sand(const model_state& ms) {
   return v;
 }
 
+double at(const std::vector<double>& v, int k) {
+  return k >= 0 && static_cast<std::size_t>(k) < v.size() ? v[static_cast<std::size_t>(k)] : 0.0;
+}
+
 double lake_total(const array2d<double>& a, int lakes) {
   double v = 0.0;
   for (int L = 1; L <= lakes && a; ++L) v += a[L][0];
@@ -121,6 +125,7 @@ void start_chan_sed_event(model_state& ms) {
   cs.event_start_lake_settled = cs.lakes.GLOBAL_SS_vol_lake_settled;
   cs.event_start_lake_from_land = cs.lakes.GLOBAL_sed_vol_overland_to_lake;
   cs.event_start_lake_sand = lake_total(cs.lakes.lake_depo_vol, cs.lakes.count);
+  cs.event_start_lake_bank_sand = at(ms.lake_bank_sand_total, 0);
   const std::size_t lakes = static_cast<std::size_t>(cs.lakes.count) + 1;
   cs.event_start_lakes.assign(lakes, {});
   for (int L = 1; L <= cs.lakes.count; ++L) {
@@ -131,6 +136,7 @@ void start_chan_sed_event(model_state& ms) {
     e.sand_settled_bottom = cs.lakes.lake_depo_vol[L][0];
     e.ss_settled = cs.lakes.settled_total[static_cast<std::size_t>(L)];
     e.ss_from_overland = cs.lakes.from_land_total[static_cast<std::size_t>(L)];
+    e.sand_settled_boundary = at(ms.lake_bank_sand_total, L);
   }
   std::fill(cs.sed_to_chan_event.begin(), cs.sed_to_chan_event.end(), 0.0);
   cs.event_wash_max_rate = 0.0;
@@ -163,6 +169,7 @@ void end_chan_sed_event(model_state& ms) {
   s.lake_wash_from_overland = cs.lakes.GLOBAL_sed_vol_overland_to_lake - cs.event_start_lake_from_land;
   s.lake_wash_settled = cs.lakes.GLOBAL_SS_vol_lake_settled - cs.event_start_lake_settled;
   s.lake_sand_settled_bed = lake_total(cs.lakes.lake_depo_vol, cs.lakes.count) - cs.event_start_lake_sand;
+  s.lake_sand_settled_boundary = at(ms.lake_bank_sand_total, 0) - cs.event_start_lake_bank_sand;
   s.lakes.assign(static_cast<std::size_t>(cs.lakes.count) + 1, {});
   for (int L = 1; L <= cs.lakes.count; ++L) {
     const lake_sediment_event& b = cs.event_start_lakes[static_cast<std::size_t>(L)];
@@ -173,8 +180,10 @@ void end_chan_sed_event(model_state& ms) {
     e.ss_settled = cs.lakes.settled_total[static_cast<std::size_t>(L)] - b.ss_settled;
     e.ss_from_overland = cs.lakes.from_land_total[static_cast<std::size_t>(L)] - b.ss_from_overland;
     e.ss_total = cs.lakes.SS_vol_lake[L][0];
+    e.volume_concentration = ms.SS_conc_vol_lake[L][0];
     e.concentration = cs.lakes.SS_conc_lake[L][0];
     e.sand_settled_bottom = cs.lakes.lake_depo_vol[L][0] - b.sand_settled_bottom;
+    e.sand_settled_boundary = at(ms.lake_bank_sand_total, L) - b.sand_settled_boundary;
   }
   ms.event_washload_vol = s.wash_outlet;
 }

@@ -23,6 +23,10 @@ bool chan_lateral_sediment(model_state& ms);
 void chan_sed_route(model_state& ms, double dt);
 void chan_wash_transport(model_state& ms, double dt);
 
+// A channel lake floods `cell`: its fine overland sediment goes to the
+// lake (and the net overland-to-lake total), its sand stays as deposit.
+void lake_takes_cell_sediment(model_state& ms, int lake, int cell);
+
 // Sand and bed material held by the nodes of every link, and wash load
 // held by the nodes of the sediment links, m3.
 double channel_sand_stored(const model_state& ms);

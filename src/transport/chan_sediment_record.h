@@ -86,7 +86,8 @@ struct channel_sediment_state {
   double event_start_sand_out = 0.0, event_start_sand_in = 0.0, event_start_sand_to_lakes = 0.0;
   double event_start_wash_out = 0.0, event_start_wash_in = 0.0, event_start_wash_to_lakes = 0.0,
          event_start_wash_from_lakes = 0.0, event_start_wash_lost = 0.0;
-  double event_start_lake_settled = 0.0, event_start_lake_from_land = 0.0, event_start_lake_sand = 0.0;
+  double event_start_lake_settled = 0.0, event_start_lake_from_land = 0.0, event_start_lake_sand = 0.0,
+         event_start_lake_bank_sand = 0.0;
   std::vector<lake_sediment_event> event_start_lakes;  // per lake, the accounts at the start
   double event_wash_max_rate = 0.0;
   chan_sed_lakes lakes;

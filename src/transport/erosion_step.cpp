@@ -52,11 +52,16 @@ void slopes_and_detachment(step_view& s, int m) {
   const double sy_plain = b != 0 ? (s.head(m) - s.head(b)) / s.dx : 0.0;
   bool detach = true;
   const int lm = s.lake(m), lr = s.lake(r), lb = s.lake(b);
+  // Each face beside a lake takes the lake's stage for the lake side, on
+  // both axes: a face whose slope were left from an earlier step would carry
+  // the water of the face into or out of the lake but none of its sediment.
   if (lm > 0) {
     sx = r != 0 && lr == 0 ? (s.stage(lm) - s.head(r)) / s.dx : 0.0;
+    sy = b != 0 && lb == 0 ? (s.stage(lm) - s.head(b)) / s.dx : 0.0;
     detach = false;
   } else if (lr > 0) {
     sx = (s.head(m) - s.stage(lr)) / s.dx;
+    sy = lb > 0 ? (s.head(m) - s.stage(lb)) / s.dx : sy_plain;
     detach = false;
   } else if (lb > 0) {
     sx = sx_plain;
@@ -94,7 +99,14 @@ void deliver(step_view& s, int donor, int receiver, int c, double v) {
     const std::size_t l = static_cast<std::size_t>(lr);
     if (ms.sed_vol_overland_to_lake.rows() > l && ms.sed_vol_overland_to_lake.cols() > k)
       ms.sed_vol_overland_to_lake[l][k] += v;
-    if (ms.sand[k] != 0) s.vol(receiver)[c][3] += v;
+    if (ms.sed_to_lakes_total.size() > k) ms.sed_to_lakes_total[k] += v;
+    if (ms.sand[k] != 0) {
+      s.vol(receiver)[c][3] += v;
+      if (ms.lake_bank_sand_total.size() > l) {
+        ms.lake_bank_sand_total[l] += v;
+        ms.lake_bank_sand_total[0] += v;
+      }
+    }
   }
   if (s.sed.ov_qsmax && s.dt > 0.0) s.sed.ov_qsmax[static_cast<std::size_t>(donor)][k] += v / s.dt;
 }
@@ -156,6 +168,7 @@ void release_from_lake(step_view& s, int donor, int receiver, double Q) {
     if (booked && ms.SS_vol_lake_to_overland.cols() > f) ms.SS_vol_lake_to_overland[l][f] += v;
     if (ms.sed_vol_overland_to_lake.rows() > l && ms.sed_vol_overland_to_lake.cols() > static_cast<std::size_t>(c))
       ms.sed_vol_overland_to_lake[l][static_cast<std::size_t>(c)] -= v;
+    if (ms.sed_to_lakes_total.size() > static_cast<std::size_t>(c)) ms.sed_to_lakes_total[static_cast<std::size_t>(c)] -= v;
     if (s.sed.ov_qsmax && s.dt > 0.0) s.sed.ov_qsmax[static_cast<std::size_t>(donor)][static_cast<std::size_t>(c)] += v / s.dt;
   }
 }

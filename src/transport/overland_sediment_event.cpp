@@ -56,5 +56,6 @@ void end_overland_sediment_event(model_state& ms) {
     e.suspended[k] = sed.tot_sed[k][2];
     e.deposited[k] = sed.tot_sed[k][3];
     e.outlet[k] = sed.tot_sed[k][4];
+    e.to_lakes[k] = k < ms.sed_to_lakes_total.size() ? ms.sed_to_lakes_total[k] : 0.0;
   }
 }

@@ -8,7 +8,8 @@
 struct lake_sediment_event {
   double ss_initial = 0.0, ss_to_channel = 0.0, ss_from_channel = 0.0, ss_from_overland = 0.0, ss_settled = 0.0,
          ss_total = 0.0;
-  double concentration = 0.0;  // m3 of sediment per m3 of water
+  double volume_concentration = 0.0;  // m3 of sediment per m3 of water
+  double concentration = 0.0;         // mg/L
   double sand_settled_bottom = 0.0, sand_settled_boundary = 0.0;
 };
 

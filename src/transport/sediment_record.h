@@ -41,6 +41,10 @@ struct sediment_record {
   array2d<double> sed_vol_overland_to_lake;  // [lake][class]: delivered by the overland, m3
   array2d<double> SS_conc_vol_lake;          // [lake][fine slot]: suspended volume per m3 of water
   array2d<double> SS_vol_lake_to_overland;   // [lake][fine slot]: released onto the land, m3 (booked when made)
+  // Run totals of that exchange, m3: per class the net volume the overland
+  // gave the lakes (delivered less released), and per lake (entry 0 the sum)
+  // the sand the overland left on the lake's cells.
+  std::vector<double> sed_to_lakes_total, lake_bank_sand_total;
   // Work arrays of the erosion step: water-surface slopes per cell [0..N]
   // and settled fractions per class [0..n]; grown, never shrunk.
   std::vector<double> ero_slope_x, ero_slope_y, settle_fraction;

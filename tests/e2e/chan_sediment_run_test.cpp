@@ -7,8 +7,13 @@
 // - stop.prj: trap.prj whose inflow stops after two hours.
 // - bp.prj: the same over two erodible break-point links (a trapezoid of
 //   points, 2 m bottom between 2 m banks at x 0 and 6).
-// - lake.prj: a 2 x 5 grid whose lower row eroded by rain drains into a
-//   stream link, a channel lake, a structure and an outlet link.
+// - lake.prj: a 2 x 5 grid whose lower row, eroded by rain, drains into a
+//   stream link, into a channel lake (two cells at stage 101 m in a basin
+//   whose land stands above it) and into a tributary link; the lake empties
+//   through a rating-curve structure that joins the tributary at the outlet
+//   link.
+// - grow.prj: a value file of two lines, trap.prj's strip (without its
+//   inflow) and then lake.prj's grid with a third, clay class.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -125,17 +130,70 @@ TEST(ChannelSediment, BreakPointBedsFollowTheEventsSandBalance) {
   }
 }
 
-TEST(ChannelSediment, WashLoadThroughLakeAndStructureBalances) {
+// The figures after `label` in the block of the summary that starts at `from`.
+double value_after(const std::string& summary, const std::string& from, const std::string& label) {
+  const std::size_t at = summary.find(from);
+  return at == std::string::npos ? -1.0 : summary_value(summary.substr(at), label);
+}
+
+TEST(ChannelSediment, WashLoadThroughJunctionStructureAndLakeBalances) {
   temp_dir dir;
   const e2e_result r = run_project(dir, "lake.prj");
   ASSERT_EQ(r.status, 0) << r.out;
-  const std::string summary = read_file(dir / "summary.txt");
-  EXPECT_GT(summary_value(summary, "Event wash-load to chan from overland:"), 0.1);
-  EXPECT_GT(summary_value(summary, "Event wash-load outlet discharge:"), 0.1);
-  EXPECT_NEAR(summary_value(summary, "Mass conservation error for wash load:"), 0.0, 1e-6);
-  EXPECT_NEAR(summary_value(summary, "Overall channel sediment mass cons. error:"), 0.0, 1e-6);
-  EXPECT_NE(summary.find("Lake Summary"), std::string::npos);
-  EXPECT_NE(summary.find("Summary for lake 1"), std::string::npos);
+  const std::string s = read_file(dir / "summary.txt");
+  const auto v = [&s](const std::string& label) { return summary_value(s, label); };
+
+  // Overland, per class: what was eroded is on the land, went into the
+  // channels or (fine class) into the lake. Class 1 is silt, class 2 sand.
+  for (const char* k : {"1", "2"}) {
+    const std::string c(k);
+    const double eroded = v("Total sediment " + c + " eroded from surface:");
+    const double to_lakes = v("Net sediment " + c + " from overland to lakes:");
+    EXPECT_GT(eroded, 0.5) << c;
+    EXPECT_GT(to_lakes, 0.1) << c << ": the rows below the lake drain into it";
+    double kept = v("Total sediment " + c + " deposited on surface:") +
+                  v("Total sediment " + c + " remaining in suspension:") +
+                  v("Total sediment " + c + " transported into channels:");
+    if (c == "1") kept += to_lakes;
+    EXPECT_NEAR(kept, eroded, 1e-7) << c;
+  }
+  // The sand the overland carries into the lake stays on the lake's cells.
+  EXPECT_NEAR(v("Total overland sand-load settled in lake boundaries:"),
+              v("Net sediment 2 from overland to lakes:"), 1e-8);
+  EXPECT_NEAR(v("Event sand settled in lake boundary:"), v("Net sediment 2 from overland to lakes:"), 1e-8);
+
+  // Channel wash load: the overland's into the stream links, through the
+  // lake and its outlet structure, the tributary's through the junction.
+  const double to_lake = v("Event wash-load from chan to lakes :");
+  const double from_lake = v("Event wash-load from lake to chan:");
+  EXPECT_GT(to_lake, 0.01);
+  EXPECT_GT(from_lake, 0.005);
+  EXPECT_NEAR(v("Initial wash load in suspension:") + v("Event wash-load to chan from overland:") + from_lake,
+              v("Event wash-load outlet discharge:") + v("Final wash-load remaining in suspension:") + to_lake, 1e-7);
+  EXPECT_NEAR(v("Mass conservation error for wash load:"), 0.0, 1e-6);
+  EXPECT_NEAR(v("Overall channel sediment mass cons. error:"), 0.0, 1e-6);
+  bool tributary_carries = false;
+  std::istringstream rows(read_file(dir / "lake_sed_loc.out"));
+  for (double t, w1, s1, b1, w2, s2, b2; rows >> t >> w1 >> s1 >> b1 >> w2 >> s2 >> b2;)
+    tributary_carries = tributary_carries || w1 > 1e-6;
+  EXPECT_TRUE(tributary_carries);
+
+  // The lake: what came from the channel and the overland went back to the
+  // channel, settled or is still suspended.
+  const std::string lake = "Summary for lake 1";
+  const auto l = [&](const std::string& label) { return value_after(s, lake, label); };
+  EXPECT_NEAR(l("Event vol of SS from chan to lake"), to_lake, 1e-8);
+  EXPECT_NEAR(l("Event vol of SS from lake to chan"), from_lake, 1e-8);
+  EXPECT_NEAR(l("Event net vol of SS from overland to lake"), v("Net sediment 1 from overland to lakes:"), 1e-8);
+  EXPECT_NEAR(l("Initial vol of SS in lake:") + to_lake + l("Event net vol of SS from overland to lake"),
+              from_lake + l("Event vol of SS settled in lake") + l("Total Suspended Sediment in lake"), 1e-7);
+  // Silt of specific gravity 2.65: mg/L = m3/m3 x 2.65 x 998200 g/m3.
+  const double cc = l("Suspended Sediment Concentration");
+  const std::size_t cc_at = s.find(" cc/m3\n", s.find(lake));
+  ASSERT_NE(cc_at, std::string::npos);
+  const double mg_l = summary_value(s.substr(cc_at), "Suspended Sediment Concentration");
+  EXPECT_GT(cc, 0.0);
+  EXPECT_NEAR(mg_l, cc / 1e6 * 2.65 * 998200.0, 1e-6 * mg_l + 1e-8);
 }
 
 TEST(ChannelSediment, OnceTheFlowStopsNoSandLeaves) {
@@ -162,6 +220,41 @@ TEST(ChannelSediment, BatchRunsWriteTheSameSedimentFiles) {
     EXPECT_FALSE(first.empty()) << file;
     EXPECT_EQ(first, read_file(dir / (std::string("0001_") + file))) << file;
   }
+}
+
+// The sediment figures of a summary file: from the first overland block to
+// the list of warnings, and the run's own summaries after the water balance.
+std::string sediment_part(const std::string& summary) {
+  const std::size_t from = summary.find("Overland Sediment Summary");
+  const std::size_t to = summary.find("THE FOLLOWING", from);
+  const std::size_t run = summary.find("Overland Sediment Summary", to);
+  if (from == std::string::npos || to == std::string::npos || run == std::string::npos) return "";
+  return summary.substr(from, to - from) + summary.substr(run);
+}
+
+// A value file whose first line runs the 1 x 5 strip with two links and two
+// classes and whose second runs the 2 x 5 grid with five links, a lake and
+// three classes: the second run of the batch writes what it writes alone.
+TEST(ChannelSediment, ALargerGridAfterASmallerOneRunsAsItWouldAlone) {
+  temp_dir dir;
+  fs::copy(fixture, dir.path(), fs::copy_options::recursive);
+  e2e_case batch;
+  batch.args = {"-b2", "grow.prj"};
+  const e2e_result b = run_torva(batch, dir.path().string());
+  ASSERT_EQ(b.status, 0) << b.out;
+  const std::string project = read_file(dir / "grow.prj");
+  write_file(dir / "alone.prj", "TORVAPROJECT\nREPLACE_LINE 2\n" + project.substr(project.find('\n') + 1));
+  e2e_case alone;
+  alone.args = {"alone.prj"};
+  const e2e_result a = run_torva(alone, dir.path().string());
+  ASSERT_EQ(a.status, 0) << a.out;
+  for (const char* file : {"outlet.sed", "outlet.hyd", "new_bed_elevations.txt"})
+    EXPECT_EQ(read_file(dir / (std::string("0001_") + file)), read_file(dir / file)) << file;
+  const std::string second = sediment_part(read_file(dir / "0001_summary.txt"));
+  EXPECT_NE(second.find("Total sediment 3 eroded from surface:"), std::string::npos) << second;
+  EXPECT_NE(second.find("Summary for lake 1"), std::string::npos);
+  EXPECT_EQ(second, sediment_part(read_file(dir / "summary.txt")));
+  EXPECT_EQ(sediment_part(read_file(dir / "0000_summary.txt")).find("Total sediment 3"), std::string::npos);
 }
 
 TEST(ChannelSediment, OutputsDoNotDependOnTheThreadCount) {

@@ -1,0 +1,11 @@
+// The end-of-run transport summaries appended to the summary file after
+// the water balance: sediment, then the constituents.
+#pragma once
+
+#include <cstdio>
+
+struct model_state;
+
+// The overland sediment classes, the channel sand and wash load with their
+// balances and the channel lakes (nothing without soil erosion).
+void write_run_sediment_summary(std::FILE* f, const model_state& ms);
