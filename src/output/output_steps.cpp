@@ -4,9 +4,6 @@
 #include "run/model_state.h"
 
 // Not built yet.
-void setup_contaminant_maps(model_state& ms) {}
-
-// Not built yet.
 void setup_contaminant_channel_outputs(model_state& ms) {}
 
 

@@ -16,8 +16,6 @@ constexpr sv sediment[] = {"OPTIMIZE_SED"};
 
 constexpr sv contaminants[] = {
     "CHAN_CON_TRANS",
-    "SEDIMENT_CONTAM",
-    "ALL_CONTAM_OUTPUT",
     "OV_CON_MAP",
     "OUT_CON_LOCATION",
     "OUT_MASS_LOCATION",
@@ -27,7 +25,6 @@ constexpr sv contaminants[] = {
     "OV_DECAY_COEF",
     "OV_DISP_COEF",
     "OV_UPTAKE_RATE",
-    "KINETICS_TIMESTEP_FACTOR",
     "SOIL_KINETICS_TIMESTEP_FACTOR",
     "OV_MASS_LOAD",
     "OV_POINT_SOURCE",

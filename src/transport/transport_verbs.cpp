@@ -41,6 +41,7 @@ const setup_step constituents_setup[] = {
     {initial_water, setup_nutrients},
     {networks, nutrient_soil_params},
     {volumes, init_soil_constituents},
+    {volumes, init_ov_contam_steps},
 };
 
 // The constituent clocks start as copies of the overland, soil and channel
@@ -99,6 +100,7 @@ void constituents_start_event(model_state& ms) { start_constituent_event(ms); }
 
 void constituents_end_event(model_state& ms) {
   if (ms.project.soil_erosion || ms.ov_con_trans || ms.chan_con_trans) end_constituent_event(ms);
+  end_sed_contam_event(ms);
 }
 
 // ---- Sediment ----
