@@ -15,27 +15,17 @@ constexpr sv channel_mesh[] = {"CHAN_MESH"};
 constexpr sv sediment[] = {"OPTIMIZE_SED"};
 
 constexpr sv contaminants[] = {
-    "OV_CON_TRANS",
-    "CHAN_CON_TRANS",
-    "SOIL_CON_TRANS",
-    "SOIL_CONTAM",
-    "SOIL_STATIC_CONC",
     "SEDIMENT_CONTAM",
     "ALL_CONTAM_OUTPUT",
-    "CONTAM_MAP",
     "OV_CON_MAP",
     "OUT_CON_LOCATION",
     "OUT_MASS_LOCATION",
-    "CHAN_DECAY_COEF",
-    "CHAN_DISP_COEF",
-    "INIT_CHAN_CONC",
     "OV_DECAY_COEF",
     "OV_DISP_COEF",
     "OV_UPTAKE_RATE",
     "KINETICS_TIMESTEP_FACTOR",
     "SOIL_KINETICS_TIMESTEP_FACTOR",
     "OV_MASS_LOAD",
-    "MIXING_LAYER_DEPTH",
     "OV_POINT_SOURCE",
 };
 

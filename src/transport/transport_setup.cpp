@@ -3,16 +3,10 @@
 #include "run/model_state.h"
 
 // Not built yet.
-void read_contaminant_inputs(model_state& ms) {}
-
-// Not built yet.
 void read_aquatic_env(model_state& ms) {}
 
 // Not built yet.
 void alloc_vok_overland(model_state& ms) {}
-
-// Not built yet.
-void alloc_constituent_arrays(model_state& ms, int count) {}
 
 // Not built yet.
 void assign_vok_grid_params(model_state& ms) {}
