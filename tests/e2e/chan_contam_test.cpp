@@ -8,7 +8,8 @@
 // Until clean water reaches the outlet node the outlet carries C0 e^(-kt),
 // so the stream's mass is e^(-kt) (M0 - Q C0 t), the outlet has passed
 // Q C0 (1 - e^(-kt)) / k, and decay took the rest: the event summary's
-// channel lines are checked against these figures by hand. Decay is booked
+// channel lines are checked against these figures by hand; a second stream
+// passes its tracer through a weir. Decay is booked
 // from each interval's starting mass (a left sum, 2.6% above the integral
 // over four steps of k dt = 0.015), so it is held to 3%.
 #include <gtest/gtest.h>
@@ -69,6 +70,24 @@ TEST(ChanContamE2E, DecayAlongASteadyStreamFollowsTheHandFigures) {
   EXPECT_NEAR(value_after(s, channel, "Final Dissolved Mass in Channels"), final_mass, 0.01 * final_mass) << s;
   EXPECT_NEAR(value_after(s, channel, "Mass decay loss"), m0 - out - final_mass, 0.03 * (m0 - out - final_mass))
       << s;
+  EXPECT_LE(std::fabs(value_after(s, channel, "Contam mass balance error")), 0.1) << s;
+}
+
+TEST(ChanContamE2E, TracerThroughAStructureKeepsItsMass) {
+  // Link 1 -> weir -> link 3, 100 g/m3 everywhere, no decay, 20 minutes of
+  // clean inflow: the first link's water (two of the five nodes) can only
+  // leave through the weir, so a stream left with less than a fifth of its
+  // tracer has passed it on; nothing is created or lost on the way.
+  temp_dir dir;
+  const e2e_result r = run_fixture(dir, "weir.prj");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string s = read_file(dir / "summary.txt");
+  const double initial = value_after(s, channel, "Initial Dissolved Mass in Channels");
+  const double final_mass = value_after(s, channel, "Final Dissolved Mass in Channels");
+  const double out = value_after(s, channel, "Outlet mass flux");
+  ASSERT_GT(initial, 100.0) << s;
+  EXPECT_LT(final_mass, 0.2 * initial) << s;
+  EXPECT_NEAR(final_mass + out, initial, 0.001 * initial) << s;
   EXPECT_LE(std::fabs(value_after(s, channel, "Contam mass balance error")), 0.1) << s;
 }
 
