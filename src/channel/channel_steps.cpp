@@ -148,6 +148,7 @@ void channel_step(model_state& ms) {
   if (routed) {
     ms.event_outlet_vol += ms.outlet_step_vol;
     ms.tot_outlet_vol += ms.outlet_step_vol;
+    if (ms.chan_con_trans) ms.chan_outlet_volume += ms.outlet_step_vol;
   }
   clear_lateral_inflow(ms);
   clock_mark_run(clock, now);

@@ -52,3 +52,35 @@ void setup_contaminant_maps(model_state& ms) {
     }
   }
 }
+
+void setup_contaminant_channel_outputs(model_state& ms) {
+  const int count = ms.contaminant_count;
+  if (count == 0 || !ms.chan_contam_ready) return;
+  ms.contam_chan_writers = std::vector<std::array<linknode_writer, 3>>(static_cast<std::size_t>(count) + 1);
+  const int lakes = ms.chan_lakes_on ? ms.chan_lake_count : 0;
+  const int* lake2link = ms.lakes.lake2link ? ms.lakes.lake2link.data() : nullptr;
+  for (int c = 1; c <= count; ++c) {
+    const std::size_t k = static_cast<std::size_t>(c);
+    auto& row = ms.contam_chan_writers[k];
+    const std::string name = output_name(ms, c);
+    const auto lake_row = [&](const array2d<double>& a) -> const double* {
+      return lakes > 0 && a && a.rows() > k ? a[k] : nullptr;
+    };
+    const struct {
+      linknode_kind kind;
+      const safe_array_2d<double>& nodes;
+      const double* lake;
+      const char* extension;
+    } outputs[] = {{linknode_concentration, ms.chan_conc, lake_row(ms.lake_conc), ".conc"},
+                   {linknode_mass, ms.chan_node_mass, lake_row(ms.lake_mass), ".mass"}};
+    for (int w = 1; w <= 2; ++w) {
+      const auto& o = outputs[w - 1];
+      linknode_writer& writer = row[static_cast<std::size_t>(w)];
+      init_linknode_writer(writer);
+      if (o.nodes.row_length(c) < ms.chan_flat_size) continue;
+      bind_linknode_flat(writer, o.kind, o.nodes.row(c), ms.nx1.data(), ms.og_nx1.data(), ms.ltype.data(), lake2link,
+                         o.lake, o.lake != nullptr ? lakes : 0, ms.num_links, ms.node_extent);
+      open_linknode_writer(writer, name, ".chan", o.extension, 1.0);
+    }
+  }
+}

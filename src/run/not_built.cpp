@@ -15,13 +15,9 @@ constexpr sv channel_mesh[] = {"CHAN_MESH"};
 constexpr sv sediment[] = {"OPTIMIZE_SED"};
 
 constexpr sv contaminants[] = {
-    "CHAN_CON_TRANS",
     "OV_CON_MAP",
     "OUT_CON_LOCATION",
     "OUT_MASS_LOCATION",
-    "CHAN_DECAY_COEF",
-    "CHAN_DISP_COEF",
-    "INIT_CHAN_CONC",
     "OV_DECAY_COEF",
     "OV_DISP_COEF",
     "OV_UPTAKE_RATE",

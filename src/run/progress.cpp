@@ -139,7 +139,8 @@ void skip_to_next_event(model_state& ms, bool channel_stops) {
   }
   if (ms.chan_con_trans) {
     const process_clock& ch = ms.channel_clock;
-    const bool on[4] = {false, ms.contaminants != 0, ms.nutrients != 0, ms.stream_loss != 0};
+    // Decay, kinetics, groundwater exchange, transport, outlet.
+    const bool on[6] = {false, ms.contaminants != 0, ms.nutrients != 0, ms.stream_loss || ms.lake_loss_on, true, true};
     for (std::size_t k = 1; k < ms.chan_contam_clocks.size(); ++k)
       if (on[k]) {
         ms.chan_contam_clocks[k].next = ch.next;

@@ -11,6 +11,7 @@
 #include "run/clock.h"
 #include "run/file_handle.h"
 #include "run/safe_array.h"
+#include "transport/chan_contam_record.h"
 #include "transport/constituent_event.h"
 #include "transport/ov_contam_kernels.h"
 #include "transport/soil_contam_column.h"
@@ -33,14 +34,19 @@ enum ov_contam_slot : int {
   ov_contam_nutrient_3 = 10,
 };
 
-// Named slots of the channel constituent clocks (entry 0 unused).
+// Named slots of the channel constituent clocks (entry 0 unused): decay of
+// the contaminants, the nutrient kinetics, the stream-aquifer exchange, the
+// transport step and the outlet booking.
 enum chan_contam_slot : int {
   chan_contam_contaminants = 1,
   chan_contam_nutrients = 2,
   chan_contam_stream_losses = 3,
+  chan_contam_transport = 4,
+  chan_contam_outlet = 5,
 };
 
-struct constituents_record {
+// The channel and lake constituents are the base (chan_contam_record.h).
+struct constituents_record : chan_contam_record {
   int ov_con_trans = 0;        // overland constituent transport (card ov_con_trans)
   int chan_con_trans = 0;      // channel constituent transport (card chan_con_trans)
   int all_contam_output = 0;
@@ -52,7 +58,7 @@ struct constituents_record {
   std::array<process_clock, 11> ov_contam_clocks{};
   process_clock soil_contam_clock;  // the soil-column constituent step
   // The channel constituent steps, indexed by chan_contam_slot.
-  std::array<process_clock, 4> chan_contam_clocks{};
+  std::array<process_clock, 6> chan_contam_clocks{};
   // Channel constituent coefficients (explicit channel routing only).
   double chan_decay_coef = 0.0;
   double chan_disp_coef = 0.0;

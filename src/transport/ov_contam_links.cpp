@@ -5,6 +5,7 @@
 
 #include "run/model_state.h"
 #include "transport/ov_contam_cells.h"
+#include "transport/soil_contam_step.h"
 
 namespace {
 
@@ -14,6 +15,27 @@ bool piece_exchanges(const model_state& ms, int link, int cell, const std::vecto
   if (!ms.holds_link(link) || !is_routed_link(ms.ltype[static_cast<std::size_t>(link)])) return false;
   if (cell < 1 || cell > ms.num_cells) return false;
   return lake.empty() || lake[static_cast<std::size_t>(cell)] == 0;
+}
+
+// The channel rows of constituent c when channel constituent transport keeps
+// them: the node concentrations and the pending lateral masses, flat.
+struct chan_rows {
+  const double* conc = nullptr;
+  double* qlat = nullptr;
+  int size = 0;
+};
+
+chan_rows chan_rows_of(model_state& ms, int c) {
+  chan_rows r;
+  if (!ms.chan_con_trans || !ms.chan_contam_ready) return r;
+  const std::size_t k = static_cast<std::size_t>(c);
+  if (ms.chan_conc.row_length(c) < ms.chan_flat_size || !ms.chan_qlat_mass || ms.chan_qlat_mass.rows() <= k ||
+      ms.chan_qlat_mass.cols() < static_cast<std::size_t>(ms.chan_flat_size))
+    return r;
+  r.conc = ms.chan_conc.row(c);
+  r.qlat = ms.chan_qlat_mass[k];
+  r.size = ms.chan_flat_size;
+  return r;
 }
 
 }  // namespace
@@ -27,14 +49,18 @@ void ov_chan_mass_exchange(model_state& ms) {
     const double* conc = cell_row(ms.ov_conc, c, n);
     double* booked = cell_row(ms.cell_chan_mass, c, n);
     if (conc == nullptr || booked == nullptr) continue;
+    const chan_rows chan = chan_rows_of(ms, c);
     for (int s = 1; s <= g.num_stream_cells; ++s)
       for (int k = 1; k <= g.gst_ncellsingrid[static_cast<std::size_t>(s)]; ++k) {
         const int link = g.gst_link[s][k], cell = g.gst_gnum[s][k];
         if (!piece_exchanges(ms, link, cell, lake)) continue;
         const double V = g.gst_exchange_volume[s][k];
-        // Water coming back from the node carries the node's concentration,
-        // which only exists with channel constituent transport.
-        const double m = V >= 0.0 ? conc[cell] * V : 0.0;
+        const int e = link * ms.node_extent + g.gst_node[s][k];
+        const bool node = chan.conc != nullptr && e >= 0 && e < chan.size;
+        // Water coming back from the node carries the node's concentration;
+        // without channel constituents there is none to carry.
+        const double m = V >= 0.0 ? conc[cell] * V : (node ? chan.conc[e] * V : 0.0);
+        if (node) chan.qlat[e] += m;
         booked[cell] += m;
       }
   }
@@ -42,8 +68,31 @@ void ov_chan_mass_exchange(model_state& ms) {
     for (int k = 1; k <= g.gst_ncellsingrid[static_cast<std::size_t>(s)]; ++k) g.gst_exchange_volume[s][k] = 0.0;
 }
 
-int soil_pool_of(const model_state&, int) { return -1; }
+int soil_pool_of(const model_state& ms, int c) {
+  if (!ms.nutrients || ms.first_vok_constituent < 1) return -1;
+  return map_vok_species(ms.first_vok_constituent, c, true);
+}
 
-lake_rows lake_rows_of(model_state&, int) { return {}; }
+lake_rows lake_rows_of(model_state& ms, int c) {
+  lake_rows r;
+  const std::size_t k = static_cast<std::size_t>(c);
+  if (ms.chan_lake_count < 1 || !ms.lake_conc || !ms.lake_ov_inflow_mass || ms.lake_conc.rows() <= k ||
+      ms.lake_ov_inflow_mass.rows() <= k)
+    return r;
+  r.conc = ms.lake_conc[k];
+  r.ov_inflow = ms.lake_ov_inflow_mass[k];
+  r.count = ms.chan_lake_count;
+  return r;
+}
 
-sed_lake_rows sed_lake_rows_of(model_state&, int) { return {}; }
+sed_lake_rows sed_lake_rows_of(model_state& ms, int c) {
+  sed_lake_rows r;
+  const std::size_t k = static_cast<std::size_t>(c);
+  if (ms.chan_lake_count < 1 || !ms.lake_sed_contam_conc || !ms.ov_lake_sed_source ||
+      ms.lake_sed_contam_conc.dim1() <= k || ms.ov_lake_sed_source.rows() <= k)
+    return r;
+  r.conc = ms.lake_sed_contam_conc[k];
+  r.source = ms.ov_lake_sed_source[k];
+  r.count = ms.chan_lake_count;
+  return r;
+}

@@ -4,6 +4,7 @@
 
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "transport/chan_contam_steps.h"
 #include "transport/chan_sed_steps.h"
 #include "transport/overland_sediment.h"
 #include "transport/transport_setup.h"
@@ -40,9 +41,22 @@ const setup_step constituents_setup[] = {
     {surface, read_contaminant_inputs},
     {initial_water, setup_nutrients},
     {networks, nutrient_soil_params},
+    {exchange, init_channel_constituents},
     {volumes, init_soil_constituents},
     {volumes, init_ov_contam_steps},
 };
+
+// The channel constituent clocks that run: decay with the contaminant
+// table, the kinetics with nutrients, the exchange with groundwater when
+// there is one (gw), the transport and the outlet always.
+bool chan_contam_clock_on(const model_state& ms, int slot, bool gw) {
+  switch (slot) {
+    case chan_contam_contaminants: return ms.contam_table_read != 0;
+    case chan_contam_nutrients: return ms.nutrients != 0;
+    case chan_contam_stream_losses: return gw;
+    default: return true;
+  }
+}
 
 // The constituent clocks start as copies of the overland, soil and channel
 // clocks, so they follow those processes' set-up.
@@ -53,10 +67,11 @@ void constituents_clock_setup(model_state& ms, const clock_setup_context&) {
   const process_clock& ov = ms.overland_clock;
   if (ms.project.nutrients)
     for (int slot : {ov_contam_nutrient_1, ov_contam_nutrient_2, ov_contam_nutrient_3}) ms.ov_contam_clocks[slot] = ov;
-  if (ms.chan_explicit) {
+  if (ms.chan_explicit && ms.chan_con_trans) {
     const process_clock& ch = ms.channel_clock;
+    const bool gw = ms.gw_simulation || ms.stream_loss || ms.lake_loss_on;
     for (std::size_t k = 1; k < ms.chan_contam_clocks.size(); ++k)
-      clock_set_times(ms.chan_contam_clocks[k], ch.last, ch.next);
+      if (chan_contam_clock_on(ms, static_cast<int>(k), gw)) clock_set_times(ms.chan_contam_clocks[k], ch.last, ch.next);
   }
   if (ms.ov_con_trans) {
     for (std::size_t k = 1; k < ms.ov_contam_clocks.size(); ++k) ms.ov_contam_clocks[k] = ov;
@@ -90,17 +105,21 @@ void constituents_event_clocks(model_state& ms, const event_clock_context& c) {
   }
   if ((ms.infil_redist || ms.infil_layered) && ms.project.soil_con_trans) ms.soil_contam_clock.next = inf.next;
   if (ms.chan_explicit && ms.chan_con_trans) {
-    const bool on[4] = {false, ms.contaminants != 0, ms.nutrients != 0, ms.stream_loss != 0};
+    const bool gw = ms.stream_loss || ms.lake_loss_on;
     for (std::size_t k = 1; k < ms.chan_contam_clocks.size(); ++k)
-      if (on[k]) clock_set_times(ms.chan_contam_clocks[k], t, t + dto);
+      if (chan_contam_clock_on(ms, static_cast<int>(k), gw)) clock_set_times(ms.chan_contam_clocks[k], t, t + dto);
   }
 }
 
-void constituents_start_event(model_state& ms) { start_constituent_event(ms); }
+void constituents_start_event(model_state& ms) {
+  start_constituent_event(ms);
+  start_chan_constituent_event(ms);
+}
 
 void constituents_end_event(model_state& ms) {
   if (ms.project.soil_erosion || ms.ov_con_trans || ms.chan_con_trans) end_constituent_event(ms);
   end_sed_contam_event(ms);
+  end_chan_constituent_event(ms);
 }
 
 // ---- Sediment ----

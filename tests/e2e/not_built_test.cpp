@@ -69,7 +69,7 @@ TEST_P(RefusedCard, StopsTheRunNamingTheCard) {
 const refused_card refused_cards[] = {
     {"chan_mesh", "CHAN_MESH"},
     {"OPTIMIZE_SED", "OPTIMIZE_SED"},
-    {"CHAN_CON_TRANS 1", "CHAN_CON_TRANS"},
+    {"OV_DECAY_COEF 0.1", "OV_DECAY_COEF"},
     {"NUTRIENTS", "NUTRIENTS"},
     {"STORM_SEWER sewer.txt", "STORM_SEWER"},
     {"ANALYZERS analyzers.txt", "ANALYZERS"},

@@ -190,5 +190,38 @@ TEST(OvContamE2E, SecondBatchRunRepeatsTheFirst) {
             std::string::npos);
 }
 
+TEST(OvContamE2E, RainTracerReachesTheStreamAsTheChannelCountsIt) {
+  // The five-cell stream fixture under 36 mm/h of rain at 2 g/m3 for an hour:
+  // what the cells send to the stream nodes is what the channel receives.
+  temp_dir dir;
+  fs::copy(fs::path(TORVA_TEST_DATA) / "chan_contam", dir.path(), fs::copy_options::recursive);
+  std::string project = read_file(dir / "decay.prj");
+  for (const auto& [from, to] :
+       std::vector<std::pair<std::string, std::string>>{{"TOT_TIME            2", "TOT_TIME            120"},
+                                                        {"RAIN_INTENSITY      0.001", "RAIN_INTENSITY      36.0"},
+                                                        {"RAIN_DURATION       1", "RAIN_DURATION       60"},
+                                                        {"INIT_CHAN_CONC      200.0", "INIT_CHAN_CONC      0.0"},
+                                                        {"CHAN_DECAY_COEF     43.2", "CHAN_DECAY_COEF     0.0"}}) {
+    const std::size_t at = project.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    project.replace(at, from.size(), to);
+  }
+  write_file(dir / "decay.prj", project);
+  std::string table = read_file(dir / "tables.cmt");
+  table.replace(table.find("PRECIP_CONC 0.0"), 15, "PRECIP_CONC 2.0");
+  write_file(dir / "tables.cmt", table);
+  e2e_case c;
+  c.args = {"decay.prj"};
+  const e2e_result r = run_torva(c, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string s = read_file(dir / "summary.txt");
+  const std::size_t ov = s.find("Overland Contaminant Transport Summary for Tracer");
+  ASSERT_NE(ov, std::string::npos) << s;
+  const double lateral = amount(s, "Lateral flow to streams", ov);
+  EXPECT_GT(lateral, 0.0);
+  EXPECT_NEAR(amount(s, "Dissolved mass balance error", ov), 0.0, 0.01);
+  EXPECT_NEAR(amount(s, "Mass gain from overland"), lateral, 0.01 * lateral + 0.005) << s;
+}
+
 }  // namespace
 }  // namespace torva_test

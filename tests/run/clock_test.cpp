@@ -483,6 +483,9 @@ TEST(InitRunClocks, ConstituentClocksFollowTheirProcesses) {
   ms->infil_green_ampt = 1;
   ms->chan_explicit = 1;
   ms->ov_con_trans = 1;
+  ms->chan_con_trans = 1;
+  ms->contam_table_read = 1;
+  ms->stream_loss = 1;
   ms->project.nutrients = 1;
   ms->project.ov_point_source_on = 1;
   init_run_clocks(*ms);
@@ -494,7 +497,13 @@ TEST(InitRunClocks, ConstituentClocksFollowTheirProcesses) {
   expect_clock(ms->soil_contam_clock, 30.0, t, t + dt);
   EXPECT_NEAR(ms->chan_contam_clocks[1].next, t + dt, 1e-9);
   EXPECT_NEAR(ms->chan_contam_clocks[3].last, t, 1e-9);
+  EXPECT_NEAR(ms->chan_contam_clocks[chan_contam_transport].next, t + dt, 1e-9);
   EXPECT_NEAR(ms->overland_clock.last, t, 1e-9);  // point sources
+  // Without channel constituent transport no channel constituent clock runs.
+  auto off = clock_state();
+  off->chan_explicit = 1;
+  init_run_clocks(*off);
+  for (const process_clock& k : off->chan_contam_clocks) EXPECT_LT(k.next, 0.0);
 }
 
 TEST(InitRunClocks, RuxEventStartsAtItsEvent) {

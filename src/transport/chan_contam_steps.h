@@ -1,0 +1,61 @@
+// Channel constituents: set-up of the channel and lake rows, the pieces of
+// the three channel constituent steps (sediment-bound mass, sources, routing
+// with limited sources) and the event's channel and lake amounts.
+#pragma once
+
+#include <array>
+
+#include "transport/chan_contam_record.h"
+
+struct model_state;
+
+// Channel, lake and sediment-bound rows of every constituent with their
+// initial values (card chan_con_trans; nothing without it). A node of
+// water takes init_chan_conc with its mass, a lake init_chan_conc x its
+// volume; both enter the initial channel, lake and global totals.
+void init_channel_constituents(model_state& ms);
+
+// A link whose nodes carry constituents: neither a lake, a structure nor a
+// link a lake has taken over.
+bool chan_contam_link(int ltype);
+
+// The type of constituent c (1 contaminant, 2 nutrient species, 3
+// nutrient soil pool), 0 for an index without one.
+int chan_constituent_type(const model_state& ms, int c);
+
+// Dissolved mass held by the routed nodes and by the lakes of constituent c, g.
+double channel_dissolved_mass(const model_state& ms, int c);
+double lakes_dissolved_mass(const model_state& ms, int c);
+
+// The event's channel and lake amounts: cleared with the initial masses at
+// its start, copied into the event summary's amounts at its end, when the
+// run's final masses are kept as well.
+void start_chan_constituent_event(model_state& ms);
+void end_chan_constituent_event(model_state& ms);
+
+// ---- Net source rate of a node ----
+
+// Pending masses of one node (g); a term takes its share and leaves the rest.
+struct node_pending {
+  double point = 0.0, outlet = 0.0, ov = 0.0, gw = 0.0, decay = 0.0, vok = 0.0, sed = 0.0;
+};
+// Which terms apply to the node, and the intervals (s) over which the
+// scaled terms were gathered.
+struct node_terms {
+  bool points = false, outlet_node = false, gw = false, decay = false, vok = false, sed = false;
+  double outlet_interval = 0.0, ov_interval = 0.0, gw_interval = 0.0, decay_interval = 0.0, vok_interval = 0.0;
+};
+
+// Net source rate (g/s) of a node holding node_mass over dt seconds: takes
+// each term's share of its pending mass (the share dt / interval when the
+// interval is longer than dt by more than tolerance_s), never lets the sinks
+// take more than the node holds, and adds what it took to the step amounts.
+double limit_node_sources(double node_mass, double dt, double tolerance_s, const node_terms& terms,
+                          node_pending& pending, std::array<double, chan_step_amount_count>& step);
+
+// ---- The steps' pieces ----
+
+// Decay of constituent c over dt seconds added to chan_mass and lake_decay_mass.
+void decay_chan_constituents(model_state& ms, int c, double dt);
+// Groundwater exchange of constituent c added to chan_gw_mass.
+void add_chan_lateral_mass(model_state& ms, int c, double dt);

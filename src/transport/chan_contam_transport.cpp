@@ -1,0 +1,355 @@
+// The channel constituent transport step: the pending source and sink
+// masses of every node and lake become limited net source rates, every
+// dissolved constituent is routed through the network and its lakes, and
+// the step's masses are booked into the run, event and global totals.
+#include <cmath>
+#include <cstdio>
+
+#include "run/model_state.h"
+#include "transport/chan_contam_steps.h"
+#include "transport/chan_sed_steps.h"
+#include "transport/chan_wq_route.h"
+#include "transport/transport_steps.h"
+
+namespace {
+
+constexpr double tiny = 1e-16;
+
+using step_amounts = std::array<double, chan_step_amount_count>;
+
+// The share of a pending amount that an interval of dt seconds covers when
+// the amount was gathered over `interval` seconds.
+double share(double pending, double dt, double interval, double tolerance_s) {
+  return dt < interval - tolerance_s && interval > 0.0 ? pending * dt / interval : pending;
+}
+
+std::size_t flat(const model_state& ms, int link, int node) {
+  return static_cast<std::size_t>(link) * static_cast<std::size_t>(ms.node_extent) + static_cast<std::size_t>(node);
+}
+
+bool has_lake_links(const model_state& ms) {
+  if (ms.chan_lake_count < 1) return false;
+  for (int i = 1; i <= ms.num_links; ++i)
+    if (lake_like_link(ms.ltype[i])) return true;
+  return false;
+}
+
+// Lake source terms (g pending) of one lake and constituent.
+struct lake_pending {
+  double precip = 0.0, gw = 0.0, decay = 0.0, vok = 0.0, ov = 0.0, exchange = 0.0, sed = 0.0;
+};
+
+// Net source rate (g/s) of a lake holding lake_mass: each term's share over
+// dt, the sinks never taking more than the lake holds.
+double limit_lake_sources(double lake_mass, double dt, double tolerance_s, const node_terms& terms,
+                          lake_pending& p, step_amounts& step) {
+  auto take = [&](double& pending, double interval, chan_step_amount slot) {
+    const double x = share(pending, dt, interval, tolerance_s);
+    pending -= x;
+    step[slot] += x;
+    return x;
+  };
+  const double precip = take(p.precip, dt, sa_lake_precip);
+  const double gw = terms.gw ? take(p.gw, terms.gw_interval, sa_lake_gw) : 0.0;
+  const double decay = terms.decay ? take(p.decay, terms.decay_interval, sa_lake_decay) : 0.0;
+  const double vok = terms.vok ? take(p.vok, terms.vok_interval, sa_lake_vok) : 0.0;
+  const double ov = take(p.ov, terms.ov_interval, sa_lake_ov);
+  const double exchange = take(p.exchange, dt, sa_lake_exchange);
+  const double sed = terms.sed ? take(p.sed, 0.0, sa_lake_sed) : 0.0;
+  double R = (precip - decay + ov + gw + exchange + vok + sed) / dt;
+  if (R * dt + lake_mass < 0.0) R = -lake_mass / dt;
+  return R;
+}
+
+struct booking {
+  chan_total total;
+  chan_step_amount amount;
+  safe_array<double> constituents_record::*global;
+};
+
+const booking chan_bookings[] = {
+    {ct_out, sa_out, &constituents_record::GLOBAL_MASS_OUT},
+    {ct_point, sa_point, &constituents_record::GLOBAL_POINT_SOURCE},
+    {ct_decay, sa_decay, &constituents_record::GLOBAL_MASS_DECAY},
+    {ct_ov, sa_ov, nullptr},
+    {ct_gw, sa_gw, &constituents_record::GLOBAL_GW_MASS},
+    {ct_vok_gain, sa_vok_gain, &constituents_record::global_vok_gain_mass},
+    {ct_vok_loss, sa_vok_loss, &constituents_record::global_vok_loss_mass},
+};
+
+const booking lake_bookings[] = {
+    {lt_chan_in, sa_lake_chan_in, nullptr},
+    {lt_out, sa_lake_out, nullptr},
+    {lt_point, sa_lake_point, &constituents_record::GLOBAL_POINT_SOURCE},
+    {lt_decay, sa_lake_decay, &constituents_record::GLOBAL_MASS_DECAY},
+    {lt_gw, sa_lake_gw, &constituents_record::GLOBAL_GW_MASS},
+    {lt_precip, sa_lake_precip, &constituents_record::global_precip_mass},
+    {lt_exchange, sa_lake_exchange, nullptr},
+    {lt_ov, sa_lake_ov, nullptr},
+};
+
+class transport_step {
+ public:
+  transport_step(model_state& ms, double dt)
+      : ms_(ms), w_(ms.wq), dt_(dt), tol_s_(ms.time_tolerance * seconds_per_day), lakes_(has_lake_links(ms)) {}
+
+  void run() {
+    size_wq_rows(w_, ms_);
+    const int n = static_cast<int>(ms_.chan_step.size()) - 1;
+    for (int c = 1; c <= n; ++c) {
+      const int type = chan_constituent_type(ms_, c);
+      if (type == 3 || type == 0) continue;
+      constituent(c, type);
+    }
+  }
+
+ private:
+  model_state& ms_;
+  wq_rows& w_;
+  double dt_, tol_s_;
+  bool lakes_;
+
+  node_terms terms(int type) const {
+    node_terms t;
+    t.points = ms_.chan_points.chan_points_on != 0;
+    t.gw = ms_.stream_loss != 0;
+    t.decay = ms_.contam_table_read && type == 1;
+    t.vok = type == 2;
+    t.sed = ms_.project.sediment_contam != 0;
+    t.outlet_interval = ms_.chan_outlet_interval;
+    t.ov_interval = ms_.ov_contam_clocks[ov_contam_overland].interval_s;
+    t.gw_interval = ms_.chan_gw_interval;
+    t.decay_interval = ms_.chan_decay_interval;
+    t.vok_interval = ms_.chan_vok_interval;
+    return t;
+  }
+
+  void constituent(int c, int type) {
+    step_amounts step{};
+    node_terms t = terms(type);
+    double* conc = ms_.chan_conc.row(c);
+    double* mass = ms_.chan_node_mass.row(c);
+    double* disp = ms_.chan_node_disp.row(c);
+    if (conc == nullptr || mass == nullptr || disp == nullptr) return;
+    const int L = ms_.num_links;
+    for (int i = L; i >= 1; --i) {
+      if (!chan_contam_link(ms_.ltype[i])) continue;
+      for (int k = ms_.nx[i]; k >= 1; --k) {
+        const std::size_t e = flat(ms_, i, k);
+        w_.conc[e] = conc[e];
+        w_.mass[e] = mass[e];
+        w_.disp[e] = disp[e];
+        // Nodes a lake added to the link have no sources of their own.
+        if (lakes_ && k > ms_.og_nx1[i]) {
+          w_.source_rate[e] = 0.0;
+          continue;
+        }
+        t.outlet_node = i == L && k == ms_.nx[L];
+        node_pending p{ms_.chan_point_mass_flux[c][e],
+                       ms_.chan_outlet_pending_mass[static_cast<std::size_t>(c)],
+                       ms_.chan_qlat_mass[c][e],
+                       ms_.chan_gw_mass[c][e],
+                       ms_.chan_mass[c][e],
+                       ms_.chan_vok_source[c][e],
+                       t.sed ? ms_.chan_node_sed_source_mass[c][e] : 0.0};
+        w_.source_rate[e] = limit_node_sources(mass[e], dt_, tol_s_, t, p, step);
+        ms_.chan_point_mass_flux[c][e] = p.point;
+        if (t.outlet_node) ms_.chan_outlet_pending_mass[static_cast<std::size_t>(c)] = p.outlet;
+        ms_.chan_qlat_mass[c][e] = p.ov;
+        ms_.chan_gw_mass[c][e] = p.gw;
+        ms_.chan_mass[c][e] = p.decay;
+        ms_.chan_vok_source[c][e] = p.vok;
+        if (t.sed) ms_.chan_node_sed_source_mass[c][e] = p.sed;
+      }
+    }
+    if (lakes_) take_lake_sources(c, t, step);
+    chan_wq_route(ms_, ms_, dt_, w_);
+    store_nodes(c, conc, mass);
+    if (lakes_) store_lakes(c, step);
+    book(c, step);
+  }
+
+  void take_lake_sources(int c, node_terms t, step_amounts& step) {
+    t.gw = ms_.lake_loss_on != 0;
+    for (int L = 1; L <= ms_.chan_lake_count; ++L) {
+      lake_pending p{ms_.lake_precip_mass[c][L], ms_.lake_gw_mass[c][L],
+                     ms_.lake_decay_mass[c][L],  ms_.lake_vok_source[c][L],
+                     ms_.lake_ov_inflow_mass[c][L], ms_.lake_chan_exchange_mass[c][L],
+                     t.sed && ms_.lake_sed_contam_source ? ms_.lake_sed_contam_source[c][L] : 0.0};
+      w_.lake_conc[L] = ms_.lake_conc[c][L];
+      w_.lake_mass[L] = ms_.lake_mass[c][L];
+      w_.lake_source_rate[L] = limit_lake_sources(ms_.lake_mass[c][L], dt_, tol_s_, t, p, step);
+      ms_.lake_precip_mass[c][L] = p.precip;
+      ms_.lake_gw_mass[c][L] = p.gw;
+      ms_.lake_decay_mass[c][L] = p.decay;
+      ms_.lake_vok_source[c][L] = p.vok;
+      ms_.lake_ov_inflow_mass[c][L] = p.ov;
+      ms_.lake_chan_exchange_mass[c][L] = p.exchange;
+      if (t.sed && ms_.lake_sed_contam_source) ms_.lake_sed_contam_source[c][L] = p.sed;
+    }
+  }
+
+  void store_nodes(int c, double* conc, double* mass) {
+    const bool sed = ms_.project.sediment_contam && ms_.chan_tot_node_mass;
+    for (int i = 1; i <= ms_.num_links; ++i) {
+      if (!chan_contam_link(ms_.ltype[i])) continue;
+      for (int k = 1; k <= ms_.nx[i]; ++k) {
+        const std::size_t e = flat(ms_, i, k);
+        double m = w_.mass[e], cc = w_.conc[e];
+        if ((ms_.area[k][i] <= 0.0 && m > 0.0) || m < 0.0) m = cc = 0.0;
+        mass[e] = m;
+        conc[e] = cc;
+        ms_.dissolved_chan_flux[c][e] = w_.adv_flux_sum[e] / dt_;
+        if (sed) {
+          double& tot = ms_.chan_tot_node_mass[c][e];
+          tot = std::max(0.0, tot + m);
+          if (std::isnan(tot)) std::printf("Total node mass, contam %d chaddr %d NAN \n", c, static_cast<int>(e));
+        }
+      }
+    }
+  }
+
+  void store_lakes(int c, step_amounts& step) {
+    const bool sed = ms_.project.sediment_contam && ms_.lake_tot_mass;
+    for (int L = 1; L <= ms_.chan_lake_count; ++L) {
+      double m = w_.lake_mass[L];
+      ms_.lake_conc[c][L] = m < 0.0 ? 0.0 : w_.lake_conc[L];
+      ms_.lake_mass[c][L] = m = std::max(m, 0.0);
+      ms_.lake_chan_inflow_mass[c][L] += w_.lake_in[L];
+      ms_.lake_chan_outflow_mass[c][L] += w_.lake_out[L];
+      step[sa_lake_chan_in] += w_.lake_in[L];
+      step[sa_lake_out] += w_.lake_out[L];
+      if (sed) {
+        double& tot = ms_.lake_tot_mass[c][L];
+        tot = std::max(0.0, tot + m);
+        if (std::isnan(tot)) std::printf("Total lake mass, contam %d lake %d NAN \n", c, L);
+      }
+    }
+  }
+
+  // A step amount (g) into the run and event totals (kg) and, when the
+  // booking names one, a global total.
+  void book_one(int c, const booking& b, const step_amounts& s, std::vector<double>& run, std::vector<double>& ev) {
+    const double kg = s[b.amount] / 1000.0;
+    run[b.total] += kg;
+    ev[b.total] += kg;
+    if (b.global != nullptr) add_global(ms_.*b.global, c, kg);
+  }
+
+  static void add_global(safe_array<double>& g, int c, double kg) {
+    if (c <= g.size) g[c] += kg;
+  }
+
+  void book(int c, step_amounts& s) {
+    std::vector<double>& run = ms_.chan_totals[static_cast<std::size_t>(c)];
+    std::vector<double>& ev = ms_.event_chan_totals[static_cast<std::size_t>(c)];
+    auto both = [&](chan_total slot, double grams) {
+      run[slot] += grams / 1000.0;
+      ev[slot] += grams / 1000.0;
+    };
+    for (const booking& b : chan_bookings) book_one(c, b, s, run, ev);
+    if (ms_.project.sediment_contam) both(ct_sed_exchange, s[sa_sed_exchange]);
+    if (lakes_) {
+      for (const booking& b : lake_bookings) book_one(c, b, s, run, ev);
+      // Lake kinetics: a gain counts as a channel input, a loss as an output.
+      const double vok = s[sa_lake_vok] / 1000.0;
+      run[vok > 0.0 ? lt_chan_in_term : lt_chan_out_term] += std::fabs(vok);
+      add_global(ms_.*(vok > 0.0 ? &constituents_record::global_vok_gain_mass
+                                 : &constituents_record::global_vok_loss_mass),
+                 c, std::fabs(vok));
+      if (ms_.project.sediment_contam) {
+        // What the lakes' dissolved mass took from, or gave to, the attached mass.
+        both(lt_sed_source, s[sa_lake_sed]);
+      }
+    }
+    const int last = ms_.num_links;
+    ms_.dissolved_chan_flux[c][flat(ms_, last, ms_.nx[last])] = s[sa_out] / dt_;
+  }
+};
+
+}  // namespace
+
+double limit_node_sources(double node_mass, double dt, double tolerance_s, const node_terms& t, node_pending& p,
+                          step_amounts& step) {
+  double A = node_mass;  // what the sinks may still take
+  // Takes a gain (+) or loss (-) g from its pending amount; a loss takes no
+  // more than A, and when `drop` what it could not take leaves the pending
+  // amount as well.
+  auto take = [&A](double& pending, double g, bool drop) {
+    if (g < 0.0 && -g > A) {
+      g = -std::max(A, 0.0);
+      A = 0.0;
+      pending = drop ? 0.0 : pending - g;
+      return g;
+    }
+    if (g < 0.0) A += g;
+    pending -= g;
+    return g;
+  };
+  // The same for a pending loss held as a positive amount.
+  auto take_loss = [&take](double& pending, double x, bool drop) {
+    double gain = -pending;
+    const double g = take(gain, -x, drop);
+    pending = -gain;
+    return -g;
+  };
+  double x1 = 0.0, x2 = 0.0, x3 = 0.0, x4 = 0.0, x5 = 0.0, x6 = 0.0, x7 = 0.0;
+  if (t.points) {
+    x1 = p.point;
+    if (A + x1 < 0.0) {
+      x1 = -A;
+      A = 0.0;
+    } else {
+      A += x1;
+    }
+    p.point -= x1;
+    step[sa_point] += x1;
+  }
+  if (t.outlet_node && std::fabs(p.outlet) > tiny) {
+    x2 = take_loss(p.outlet, share(p.outlet, dt, t.outlet_interval, tolerance_s), false);
+    step[sa_out] += x2;
+  }
+  if (std::fabs(p.ov) > tiny) {
+    x3 = take(p.ov, share(p.ov, dt, t.ov_interval, tolerance_s), false);
+    step[sa_ov] += x3;
+  }
+  if (t.gw && std::fabs(p.gw) > tiny) {
+    x4 = take(p.gw, share(p.gw, dt, t.gw_interval, tolerance_s), true);
+    step[sa_gw] += x4;
+  }
+  if (t.decay && std::fabs(p.decay) > tiny) {
+    x5 = take_loss(p.decay, share(p.decay, dt, t.decay_interval, tolerance_s), true);
+    step[sa_decay] += x5;
+  }
+  if (t.vok && std::fabs(p.vok) > tiny) {
+    x6 = take(p.vok, share(p.vok, dt, t.vok_interval, tolerance_s), true);
+    step[x6 > 0.0 ? sa_vok_gain : sa_vok_loss] += std::fabs(x6);
+    step[sa_vok] += x6;
+  }
+  if (t.sed && std::fabs(p.sed) > tiny) {
+    x7 = p.sed;
+    if (x7 < 0.0 && -x7 > A) x7 = -std::max(A, 0.0);
+    p.sed -= x7;
+    step[sa_sed_exchange] += x7;
+  }
+  double R = (x3 - x2 - x5 + x4 + x6 + x7 + x1) / dt;
+  if (R * dt + node_mass < 0.0) R = -node_mass / dt;
+  return R;
+}
+
+void chan_contam_transport_step(model_state& ms) {
+  if (!ms.chan_con_trans || !ms.chan_contam_ready) return;
+  process_clock& clock = ms.chan_contam_clocks[chan_contam_transport];
+  const double now = ms.current_time;
+  if (!clock_due(clock, now, ms.time_tolerance)) return;
+  const double dt = (now - clock.last) * seconds_per_day;
+  if (dt > tiny) transport_step(ms, dt).run();
+  clock.last = now;
+  clock.next = ms.channel_clock.next;
+  for (int i = 1; i <= ms.num_links; ++i)
+    for (int k = 1; k <= ms.nx[i]; ++k) ms.qp_vol[k][i] = 0.0;
+  grid_stream_tables& g = ms.gst;
+  if (ms.stream_loss && g.gst_qriv_vol)
+    for (int r = 1; r <= g.num_stream_cells; ++r)
+      for (int k = 1; k <= g.gst_ncellsingrid[r]; ++k) g.gst_qriv_vol[r][k] = 0.0;
+}

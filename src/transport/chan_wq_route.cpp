@@ -1,0 +1,309 @@
+#include "transport/chan_wq_route.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "channel/channel_network.h"
+#include "transport/chan_sed_steps.h"
+
+namespace {
+
+constexpr double tiny = 1e-16;
+constexpr double min_substep = 0.1;  // s
+constexpr double max_courant = 0.5;
+constexpr double settle_tolerance = 1e-6;
+constexpr int iteration_budget = 100;
+
+class wq_router {
+ public:
+  wq_router(const channel_network& net, const channel_state& st, double dt, wq_rows& w)
+      : net_(net), st_(st), dt_(dt), w_(w), S_(static_cast<std::size_t>(net.node_extent)) {}
+
+  void run() {
+    const std::size_t F = w_.conc.size();
+    w_.adv_flux_sum.assign(F, 0.0);
+    std::fill(w_.lake_in.begin(), w_.lake_in.end(), 0.0);
+    std::fill(w_.lake_out.begin(), w_.lake_out.end(), 0.0);
+    w_.conc_iter = w_.conc;
+    w_.mass_iter = w_.mass;
+    w_.conc_start = w_.conc;
+    w_.mass_start = w_.mass;
+    for_routed([&](int i, int k) { w_.area_adt[p(i, k)] = st_.area_old[k][i]; });
+    const bool lakes = has_lakes();
+    if (lakes)
+      for (int L = 1; L <= net_.lakes.num_lakes; ++L) w_.lake_volume[L] = st_.lake_volume_last_chan[L];
+
+    double h = dt_, r = dt_;
+    while (r > tiny) {
+      double cmax = 0.0;
+      for (int i = net_.num_links; i >= 1; --i) {
+        if (!is_routed_link(net_.ltype[i])) continue;
+        for (int k = net_.nx[i]; k >= 1; --k) {
+          const std::size_t e = p(i, k);
+          w_.conc_start[e] = w_.conc_iter[e] = w_.conc[e];
+          w_.mass_start[e] = w_.mass_iter[e] = w_.mass[e];
+          cmax = std::max(cmax, courant(i, k, h));
+        }
+      }
+      if (cmax > max_courant && h > min_substep) h = std::max(min_substep, h * max_courant / cmax);
+      // The last sub-step ends at the end of the interval; a rounding
+      // remainder joins the sub-step before it.
+      double step = std::min(h, r);
+      if (r - step < 1e-9 * dt_) step = r;
+      r -= step;
+      for_routed([&](int i, int k) {
+        w_.area_adt[p(i, k)] += (st_.area[k][i] - st_.area_old[k][i]) * step / dt_;
+      });
+      if (lakes)
+        for (int L = 1; L <= net_.lakes.num_lakes; ++L)
+          w_.lake_volume[L] += (st_.lake_volume[L] - st_.lake_volume_last_chan[L]) * step / dt_;
+
+      // Predictor.
+      calc_wq_flux(w_.conc, step, w_.adv_flux, w_.disp_flux);
+      update_wq_mass(w_.adv_flux, w_.disp_flux, step, w_.conc_iter, w_.mass_iter);
+      // Corrector: fluxes averaged with the previous ones until the
+      // concentrations settle or the call's budget is spent. w_.conc and
+      // w_.mass take the new values and are swapped with the iterate.
+      double change = 0.0;
+      do {
+        calc_wq_flux(w_.conc_iter, step, w_.adv_flux2, w_.disp_flux2);
+        for (std::size_t e = 0; e < F; ++e) {
+          w_.adv_flux2[e] = 0.5 * (w_.adv_flux2[e] + w_.adv_flux[e]);
+          w_.disp_flux2[e] = 0.5 * (w_.disp_flux2[e] + w_.disp_flux[e]);
+        }
+        update_wq_mass(w_.adv_flux2, w_.disp_flux2, step, w_.conc, w_.mass);
+        change = 0.0;
+        for_routed([&](int i, int k) {
+          const std::size_t e = p(i, k);
+          change = std::max(change, std::fabs(w_.conc[e] - w_.conc_iter[e]));
+        });
+        std::swap(w_.conc, w_.conc_iter);
+        std::swap(w_.mass, w_.mass_iter);
+        std::swap(w_.adv_flux, w_.adv_flux2);
+        std::swap(w_.disp_flux, w_.disp_flux2);
+        ++w_.iterations;
+      } while (change > settle_tolerance && w_.iterations <= iteration_budget);
+      ++w_.substeps;
+
+      for (int i = 1; i <= net_.num_links; ++i)
+        if (is_routed_link(net_.ltype[i]) && r > tiny && w_.iterations > iteration_budget && h > min_substep)
+          h *= 0.5;
+      // Commit the iterate.
+      for_routed([&](int i, int k) {
+        const std::size_t e = p(i, k);
+        w_.conc[e] = w_.conc_iter[e];
+        w_.mass[e] = w_.mass_iter[e];
+      });
+      for (std::size_t e = 0; e < F; ++e) w_.adv_flux_sum[e] += w_.adv_flux[e];
+      if (lakes) exchange_wq_lakes(step);
+    }
+  }
+
+ private:
+  const channel_network& net_;
+  const channel_state& st_;
+  double dt_;
+  wq_rows& w_;
+  std::size_t S_;
+
+  std::size_t p(int i, int k) const { return static_cast<std::size_t>(i) * S_ + static_cast<std::size_t>(k); }
+  double Q(int i, int k) const { return st_.qp_vol[k][i]; }
+
+  template <class Visit>
+  void for_routed(Visit visit) const {
+    for (int i = 1; i <= net_.num_links; ++i)
+      if (is_routed_link(net_.ltype[i]))
+        for (int k = 1; k <= net_.nx[i]; ++k) visit(i, k);
+  }
+
+  int lake_of(int i) const {
+    const array1d<int>& l2l = net_.lakes.lake2link;
+    if (!l2l || static_cast<std::size_t>(i) >= l2l.size()) return 0;
+    const int L = l2l[i];
+    return L >= 1 && L <= net_.lakes.num_lakes && static_cast<std::size_t>(L) < w_.lake_conc.size() ? L : 0;
+  }
+  bool lake_like(int i) const { return lake_like_link(net_.ltype[i]); }
+  bool structure(int i) const { return (net_.ltype[i] & ltype_structure) != 0 && !lake_like(i); }
+  double lake_concentration(int i) const {
+    const int L = lake_of(i);
+    return L > 0 ? w_.lake_conc[L] : 0.0;
+  }
+
+  bool has_lakes() const {
+    if (net_.lakes.num_lakes < 1 || w_.lake_volume.size() <= static_cast<std::size_t>(net_.lakes.num_lakes))
+      return false;
+    for (int i = 1; i <= net_.num_links; ++i)
+      if (lake_like(i)) return true;
+    return false;
+  }
+
+  double courant(int i, int k, double h) const {
+    const double dx = net_.chan_dx[i];
+    const double v = dx * w_.area_adt[p(i, k)];
+    const double q = Q(i, k);
+    if (v > 1e-6) return h * q / dt_ / v;
+    if (dx * st_.area[k][i] > 1e-6) return 5.0;
+    return h * q / dt_;
+  }
+
+  // Advective mass (g) and dispersive rate (g/s) across every node's
+  // downstream face over a sub-step of length h, from the concentrations C.
+  void calc_wq_flux(const std::vector<double>& C, double h, std::vector<double>& A, std::vector<double>& D) const {
+    std::fill(A.begin(), A.end(), 0.0);
+    std::fill(D.begin(), D.end(), 0.0);
+    const double f = h / dt_;
+    for (int i = net_.num_links; i >= 1; --i) {
+      if (structure(i)) {
+        structure_flux(i, C, f, A);
+        continue;
+      }
+      const bool routed = is_routed_link(net_.ltype[i]);
+      if (!routed && !lake_like(i)) continue;
+      const double dx = net_.chan_dx[i];
+      if (routed)
+        for (int k = net_.nx[i]; k >= 2; --k) {
+          const std::size_t up = p(i, k - 1), down = p(i, k);
+          const double q = Q(i, k - 1);
+          A[up] = q * f * (q < 0.0 ? C[down] : C[up]);
+          const double a1 = st_.area_old[k - 1][i], a2 = st_.area_old[k][i];
+          if (a1 > 0.0 && a2 > 0.0) D[up] = std::min(a1 * w_.disp[up], a2 * w_.disp[down]) * (C[up] - C[down]) / dx;
+        }
+      for (int e = 1; e <= net_.ndep[i]; ++e) {
+        const int u = net_.uslinks[i][e];
+        if (!net_.holds_link(u) || structure(u) || net_.nx[u] < 1) continue;
+        const int n = net_.nx[u];
+        const std::size_t face = p(u, n);
+        const double q = Q(u, n);
+        if (!routed) {
+          // Into a lake: from a routed link; lakes in a chain pass nothing.
+          if (is_routed_link(net_.ltype[u])) A[face] = q * f * (q < 0.0 ? lake_concentration(i) : C[face]);
+          continue;
+        }
+        const std::size_t head = p(i, 1);
+        if (lake_like(u)) {
+          A[face] = q * f * (q < 0.0 ? C[head] : lake_concentration(u));
+          continue;
+        }
+        if (!is_routed_link(net_.ltype[u])) continue;
+        A[face] = q * f * (q < 0.0 ? C[head] : C[face]);
+        const double a1 = st_.area_old[n][u], a2 = st_.area_old[1][i];
+        if (a1 > 0.0 && a2 > 0.0)
+          D[face] = std::min(a1 * w_.disp[face], a2 * w_.disp[head]) * (C[face] - C[head]) / dx;
+      }
+    }
+  }
+
+  // A structure passes one mass, computed once from its donor: the last
+  // node of its first upstream link for flow downstream, node 1 of its
+  // downstream link for flow back (a lake's concentration when the donor is
+  // a lake). Every node of the structure and the donor's face carry it.
+  void structure_flux(int s, const std::vector<double>& C, double f, std::vector<double>& A) const {
+    const double q1 = Q(s, 1);
+    if (std::fabs(q1) < tiny || net_.ndep[s] < 1) return;
+    const int up = net_.uslinks[s][1], down = net_.dslink[s];
+    if (!net_.holds_link(up) || !net_.holds_link(down)) return;
+    double c = 0.0;
+    if (q1 > 0.0) {
+      if (lake_like(up))
+        c = lake_concentration(up);
+      else if (is_routed_link(net_.ltype[up]) && net_.nx[up] >= 1)
+        c = C[p(up, net_.nx[up])];
+    } else {
+      if (lake_like(down))
+        c = lake_concentration(down);
+      else if (is_routed_link(net_.ltype[down]))
+        c = C[p(down, 1)];
+    }
+    const double T = q1 * f * c;
+    for (int k = 1; k <= std::max(1, net_.nx[s]); ++k) A[p(s, k)] = T;
+    if (is_routed_link(net_.ltype[up]) && net_.nx[up] >= 1) A[p(up, net_.nx[up])] = T;
+  }
+
+  // Node masses and concentrations after a sub-step of length h with the
+  // fluxes A, D, from the start-of-sub-step masses.
+  void update_wq_mass(const std::vector<double>& A, const std::vector<double>& D, double h, std::vector<double>& C,
+                      std::vector<double>& M) const {
+    for (int i = 1; i <= net_.num_links; ++i) {
+      if (!is_routed_link(net_.ltype[i])) continue;
+      const double dx = net_.chan_dx[i];
+      for (int k = 1; k <= net_.nx[i]; ++k) {
+        const std::size_t e = p(i, k);
+        const double S = w_.source_rate[e];
+        double dm;
+        if (k > 1) {
+          dm = (D[e - 1] - D[e] + S) * h + (A[e - 1] - A[e]);
+        } else {
+          dm = (S - D[e]) * h - A[e];
+          for (int j = 1; j <= net_.ndep[i]; ++j) {
+            const int u = net_.uslinks[i][j];
+            if (!net_.holds_link(u) || net_.nx[u] < 1) continue;
+            const std::size_t face = p(u, net_.nx[u]);
+            dm += h * D[face] + A[face];
+          }
+        }
+        double m = w_.mass_start[e] + dm;
+        const double v = w_.area_adt[e] * dx;
+        double c = 0.0;
+        if (v >= tiny)
+          c = m / v;
+        else
+          m = 0.0;
+        if (m < -tiny || c < -tiny) m = c = 0.0;
+        M[e] = m;
+        C[e] = c;
+      }
+    }
+  }
+
+  // What the channels bring into each lake and take out of it in the
+  // sub-step, then the lake's own source and its new concentration (0 for a
+  // lake that holds no water).
+  void exchange_wq_lakes(double h) {
+    const std::vector<double>& A = w_.adv_flux;
+    for (int i = 1; i <= net_.num_links; ++i) {
+      if (!lake_like(i)) continue;
+      const int L = lake_of(i);
+      if (L == 0) continue;
+      for (int e = 1; e <= net_.ndep[i]; ++e) {
+        const int u = net_.uslinks[i][e];
+        if (!net_.holds_link(u) || lake_like(u) || net_.nx[u] < 1) continue;
+        const double in = A[p(u, net_.nx[u])];
+        w_.lake_mass[L] += in;
+        w_.lake_in[L] += in;
+      }
+      const int d = net_.dslink[i];
+      if (!net_.holds_link(d) || lake_like(d)) continue;
+      const double out = structure(d) ? A[p(d, 1)] : A[p(i, std::max(1, net_.nx[i]))];
+      w_.lake_mass[L] -= out;
+      w_.lake_out[L] += out;
+    }
+    for (int L = 1; L <= net_.lakes.num_lakes; ++L) {
+      w_.lake_mass[L] += h * w_.lake_source_rate[L];
+      const double V = w_.lake_volume[L];
+      w_.lake_conc[L] = V > tiny ? w_.lake_mass[L] / V : 0.0;
+    }
+  }
+};
+
+}  // namespace
+
+void size_wq_rows(wq_rows& w, const channel_network& net) {
+  const std::size_t F = static_cast<std::size_t>(std::max(net.node_extent, 1)) * std::max(net.link_extent, 1) + 1;
+  for (std::vector<double>* v : {&w.conc, &w.mass, &w.disp, &w.source_rate, &w.adv_flux, &w.disp_flux, &w.adv_flux2,
+                                 &w.disp_flux2, &w.conc_iter, &w.mass_iter, &w.conc_start, &w.mass_start,
+                                 &w.adv_flux_sum, &w.area_adt})
+    v->resize(F, 0.0);
+  const std::size_t lakes = static_cast<std::size_t>(std::max(net.lakes.num_lakes, 0)) + 1;
+  for (std::vector<double>* v :
+       {&w.lake_conc, &w.lake_mass, &w.lake_source_rate, &w.lake_volume, &w.lake_in, &w.lake_out})
+    v->resize(lakes, 0.0);
+}
+
+void chan_wq_route(const channel_network& net, const channel_state& st, double dt, wq_rows& w) {
+  w.substeps = 0;
+  w.iterations = 0;
+  if (dt <= tiny || net.num_links < 1) return;
+  size_wq_rows(w, net);
+  wq_router(net, st, dt, w).run();
+}

@@ -1,0 +1,194 @@
+// Channel water-quality routing against answers known in closed form: the
+// Courant sub-steps, a pulse whose centre of mass travels at the water's
+// velocity, dispersion between two still nodes (the trapezoid rule's decay
+// factor), a structure that passes its donor's mass in either direction, and
+// the channel-lake exchange with a lake that holds no water. In every case
+// the mass of the nodes and lakes together is what it was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "chan_sediment_network.h"
+#include "run/model_state.h"
+#include "transport/chan_wq_route.h"
+
+namespace {
+
+using torva_test::link_spec;
+using torva_test::sediment_network;
+
+// A network with the routing's water arrays: every node holds `area` at
+// both ends of the interval and passes `q` m3/s downstream.
+std::unique_ptr<model_state> wq_network(const std::vector<link_spec>& links, double dx, double area, double q,
+                                        double dt, int lakes = 0, double lake_volume = 0.0) {
+  std::unique_ptr<model_state> ms = sediment_network(links, dx, area, lakes, lake_volume, 100.0);
+  for (array2d<double>* a : {&ms->area_old, &ms->qp_vol})
+    alloc_2d_double(ms->node_extent, ms->link_extent, *a, "test");
+  alloc_1d_double(ms->lake_volume_last_chan, std::max(lakes, 1), "test");
+  for (int L = 1; L <= lakes; ++L) ms->lake_volume_last_chan[L] = lake_volume;
+  for (int i = 1; i <= ms->num_links; ++i)
+    for (int k = 1; k <= ms->nx[i]; ++k) {
+      ms->area_old[k][i] = ms->area[k][i];
+      ms->qp_vol[k][i] = is_routed_link(ms->ltype[i]) || (ms->ltype[i] & ltype_structure) ? q * dt : 0.0;
+    }
+  return ms;
+}
+
+std::size_t flat(const model_state& ms, int link, int node) {
+  return static_cast<std::size_t>(link) * ms.node_extent + static_cast<std::size_t>(node);
+}
+
+// Sets node (link, node) to concentration c with its mass.
+void put(model_state& ms, wq_rows& w, int link, int node, double c) {
+  const std::size_t e = flat(ms, link, node);
+  w.conc[e] = c;
+  w.mass[e] = c * ms.area[node][link] * ms.chan_dx[link];
+}
+
+double routed_mass(const model_state& ms, const wq_rows& w) {
+  double m = 0.0;
+  for (int i = 1; i <= ms.num_links; ++i)
+    if (is_routed_link(ms.ltype[i]))
+      for (int k = 1; k <= ms.nx[i]; ++k) m += w.mass[flat(ms, i, k)];
+  return m;
+}
+
+TEST(ChanWqRoute, CourantSubStepsSumToTheInterval) {
+  // One link of 10 nodes, 10 m apart, area 1 m2: the Courant number over the
+  // interval is q dt / 10. Up to 0.5 one sub-step; 2 gives 15 s sub-steps;
+  // 10 asks for 0.05 s and gets the shortest sub-step, 0.1 s.
+  struct row {
+    double q, dt;
+    int substeps;
+  } rows[] = {{0.05, 60.0, 1}, {1.0 / 12.0, 60.0, 1}, {1.0 / 3.0, 60.0, 4}, {0.5, 60.0, 6}, {100.0, 1.0, 10}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.q);
+    auto ms = wq_network({{ltype_trapezoid, 10, 0, {}}}, 10.0, 1.0, r.q, r.dt);
+    wq_rows w;
+    size_wq_rows(w, *ms);
+    put(*ms, w, 1, 1, 1.0);
+    chan_wq_route(*ms, *ms, r.dt, w);
+    EXPECT_EQ(w.substeps, r.substeps);
+  }
+  // An interval of 0 changes nothing.
+  auto ms = wq_network({{ltype_trapezoid, 3, 0, {}}}, 10.0, 1.0, 1.0, 60.0);
+  wq_rows w;
+  size_wq_rows(w, *ms);
+  put(*ms, w, 1, 2, 3.0);
+  const wq_rows before = w;
+  chan_wq_route(*ms, *ms, 0.0, w);
+  EXPECT_EQ(w.substeps, 0);
+  EXPECT_EQ(w.conc, before.conc);
+  EXPECT_EQ(w.mass, before.mass);
+}
+
+TEST(ChanWqRoute, PulseCentreTravelsAtTheWaterVelocity) {
+  // 100 nodes of 10 m, area 2 m2, 1 m3/s: velocity 0.5 m/s. A pulse at
+  // nodes 10..12 moves 0.5 x 600 = 300 m in ten minutes (30 nodes) with its
+  // mass whole; the scheme spreads it but keeps its centre of mass moving at
+  // the water's speed.
+  auto ms = wq_network({{ltype_trapezoid, 100, 0, {}}}, 10.0, 2.0, 1.0, 60.0);
+  wq_rows w;
+  size_wq_rows(w, *ms);
+  for (int k = 10; k <= 12; ++k) put(*ms, w, 1, k, 5.0);
+  auto centre = [&] {
+    double m = 0.0, mx = 0.0;
+    for (int k = 1; k <= 100; ++k) {
+      m += w.mass[flat(*ms, 1, k)];
+      mx += k * w.mass[flat(*ms, 1, k)];
+    }
+    return mx / m;
+  };
+  const double m0 = routed_mass(*ms, w), x0 = centre();
+  for (int step = 0; step < 10; ++step) chan_wq_route(*ms, *ms, 60.0, w);
+  EXPECT_NEAR(routed_mass(*ms, w), m0, 1e-9 * m0);
+  EXPECT_NEAR(centre() - x0, 30.0, 1e-3);
+  // Every face passed mass downstream only.
+  for (int k = 1; k <= 100; ++k) EXPECT_GE(w.adv_flux_sum[flat(*ms, 1, k)], -1e-12);
+}
+
+TEST(ChanWqRoute, DispersionBetweenStillNodesByTheImplicitStep) {
+  // Two still nodes, dx 10 m, area 1 m2, E = 1 m2/s: the difference of
+  // their concentrations decays per interval by 1 / (1 + x), x = 2 E dt /
+  // dx^2: the corrector, each pass averaging the newest fluxes with the
+  // running average, settles on the implicit (backward Euler) step.
+  struct row {
+    double dt;
+  } rows[] = {{5.0}, {20.0}};
+  for (const row& r : rows) {
+    auto ms = wq_network({{ltype_trapezoid, 2, 0, {}}}, 10.0, 1.0, 0.0, r.dt);
+    wq_rows w;
+    size_wq_rows(w, *ms);
+    put(*ms, w, 1, 1, 10.0);
+    put(*ms, w, 1, 2, 2.0);
+    for (int k = 1; k <= 2; ++k) w.disp[flat(*ms, 1, k)] = 1.0;
+    chan_wq_route(*ms, *ms, r.dt, w);
+    const double x = 2.0 * r.dt / 100.0;
+    const double c1 = w.conc[flat(*ms, 1, 1)], c2 = w.conc[flat(*ms, 1, 2)];
+    EXPECT_NEAR(c1 - c2, 8.0 / (1.0 + x), 1e-5);
+    EXPECT_NEAR(c1 + c2, 12.0, 1e-12);
+  }
+}
+
+TEST(ChanWqRoute, StructurePassesItsDonorsMassInEitherDirection) {
+  // Link 1 (3 nodes) -> structure 2 -> link 3 (3 nodes). Forward flow
+  // carries node (1,3)'s concentration, backward flow node (3,1)'s; what
+  // one side loses the other gains.
+  struct row {
+    const char* what;
+    double q;
+    int donor_link, donor_node;
+  } rows[] = {{"forward", 0.01, 1, 3}, {"backward", -0.01, 3, 1}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    auto ms = wq_network({{ltype_trapezoid, 3, 2, {}}, {ltype_structure, 1, 3, {1}}, {ltype_trapezoid, 3, 0, {2}}},
+                         10.0, 1.0, r.q, 60.0);
+    wq_rows w;
+    size_wq_rows(w, *ms);
+    put(*ms, w, 1, 3, 4.0);
+    put(*ms, w, 3, 1, 1.0);
+    // Garbage in the structure's own row must not matter.
+    w.conc[flat(*ms, 2, 1)] = 1e6;
+    const double m0 = routed_mass(*ms, w);
+    chan_wq_route(*ms, *ms, 60.0, w);
+    EXPECT_NEAR(routed_mass(*ms, w), m0, 1e-12);
+    const double moved = w.adv_flux_sum[flat(*ms, 2, 1)];
+    // One implicit sub-step of Courant number 0.06: the donor, fed only by
+    // clean water, ends at c0 / 1.06 and passes q dt times that.
+    const double c_donor = (r.donor_link == 1 ? 4.0 : 1.0) / 1.06;
+    EXPECT_NEAR(moved, r.q * 60.0 * c_donor, 2e-5);  // the corrector settles to 1e-6 g/m3
+    EXPECT_DOUBLE_EQ(w.adv_flux_sum[flat(*ms, 1, 3)], moved);
+  }
+}
+
+TEST(ChanWqRoute, LakeExchangeKeepsTheMassAndAnEmptyLakeHasNoConcentration) {
+  // Link 1 -> lake link 2 (lake 1) -> link 3. The lake of 1,000 m3 at 2
+  // g/m3 sends water into link 3 and takes link 1's in; the routed nodes and
+  // the lake hold the same mass together afterwards.
+  auto ms = wq_network({{ltype_trapezoid, 3, 2, {}}, {ltype_lake, 1, 3, {1}, 1}, {ltype_trapezoid, 3, 0, {2}}},
+                       10.0, 1.0, 0.02, 60.0, 1, 1000.0);
+  ms->qp_vol[1][2] = 0.02 * 60.0;  // the lake's outflow at its last node
+  wq_rows w;
+  size_wq_rows(w, *ms);
+  for (int k = 1; k <= 3; ++k) put(*ms, w, 1, k, 3.0);
+  w.lake_conc[1] = 2.0;
+  w.lake_mass[1] = 2000.0;
+  w.lake_source_rate[1] = 0.5;  // g/s
+  const double m0 = routed_mass(*ms, w) + w.lake_mass[1];
+  chan_wq_route(*ms, *ms, 60.0, w);
+  EXPECT_NEAR(routed_mass(*ms, w) + w.lake_mass[1], m0 + 0.5 * 60.0, 1e-9);
+  EXPECT_NEAR(w.lake_in[1], 0.02 * 60.0 * 3.0, 5e-3);
+  EXPECT_NEAR(w.lake_out[1], 0.02 * 60.0 * 2.0, 0.03);
+  EXPECT_NEAR(w.lake_conc[1], w.lake_mass[1] / 1000.0, 1e-12);
+
+  // A lake of no water: its concentration is 0, never a division by zero.
+  auto dry = wq_network({{ltype_trapezoid, 2, 2, {}}, {ltype_lake, 1, 0, {1}, 1}}, 10.0, 1.0, 0.01, 60.0, 1, 0.0);
+  wq_rows d;
+  size_wq_rows(d, *dry);
+  put(*dry, d, 1, 2, 1.0);
+  chan_wq_route(*dry, *dry, 60.0, d);
+  EXPECT_GT(d.lake_mass[1], 0.0);
+  EXPECT_EQ(d.lake_conc[1], 0.0);
+}
+
+}  // namespace
