@@ -119,6 +119,10 @@ struct grid_stream_tables {
   // constituents): the seepage rate of each piece, m2/s per metre of channel
   // (+ into the stream), and its volume booked by the routing, m3.
   array2d<double> gst_qriv, gst_qriv_vol;
+  // Water passed from each piece's cell into its node since the last
+  // constituent exchange, m3 (negative from the node to the cell); the
+  // lateral exchange adds, the overland constituent sources clear it.
+  array2d<double> gst_exchange_volume;
 };
 
 struct channel_network {

@@ -31,7 +31,9 @@ bool allocate_gst(grid_stream_tables& g, const std::string& path) {
   alloc_2d_double(n, m, g.gst_pct, "gst_pct");
   alloc_2d_double(n, m, g.gst_sac_weight, "gst_sac_weight");
   alloc_2d_double(n, m, g.gst_Vlat, "gst_Vlat");
-  if (g.gst_link && g.gst_node && g.gst_gnum && g.gst_pct && g.gst_sac_weight && g.gst_Vlat) return true;
+  alloc_2d_double(n, m, g.gst_exchange_volume, "gst_exchange_volume");
+  if (g.gst_link && g.gst_node && g.gst_gnum && g.gst_pct && g.gst_sac_weight && g.gst_Vlat && g.gst_exchange_volume)
+    return true;
   return chan_stop(path, "Error in the grid-stream file " + path + ": not enough memory for its tables.\n");
 }
 

@@ -173,8 +173,8 @@ double chan_lateral_inflow(model_state& ms, double dt) {
       }
       ms.qlat[I][J] += q / dx;
       total += q * dt;
-      // With constituents, q x dt also goes to the cell's overland-to-channel
-      // volume and to gst_Vlat of the piece, once those stores exist.
+      // The overland constituents follow the water across (cell to node positive).
+      if (ms.ov_con_trans && ms.gst.gst_exchange_volume) ms.gst.gst_exchange_volume[s][k] += q * dt;
     }
   }
   if (std::isnan(total))

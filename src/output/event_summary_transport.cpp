@@ -86,9 +86,10 @@ constituent_errors compute_errors(const model_state& ms, const constituent_event
         in += a[ov_uptake];
       }
     }
+    // The attached mass that leaves was never dissolved: the sediment
+    // source is the whole of the exchange between the two.
     if (!ms.chan_explicit) {
       out += a[ov_outlet];
-      if (sed) out += a[ov_attached_outlet];
     } else {
       out += a[ov_lateral];
     }

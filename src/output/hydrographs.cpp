@@ -75,8 +75,7 @@ void write_channel_locations(model_state& ms) {
   if (ms.out_dep_location_file.is_open())
     write_location_line(ms.out_dep_location_file.stream, ms, ms.nhyd,
                         [&](int i, double& v) { return channel_value(ms.chan_depth, ms.hlink, ms.hnode, i, v); });
-  // Concentration and mass locations: channel constituent transport keeps
-  // no concentrations or fluxes in this build; their lines are written once it does.
+  // Concentration and mass locations: write_constituent_series.
 }
 
 // Step 13: the soil-moisture locations.
@@ -264,8 +263,9 @@ void write_hydrographs(model_state& ms) {
   if (ms.outlet_hydro_file.is_open()) std::fflush(ms.outlet_hydro_file.stream);
   if (ms.sig_outlet_hydro_file.is_open()) std::fflush(ms.sig_outlet_hydro_file.stream);
   write_channel_linknode_blocks(ms, ms.chan_sed_flux_file.is_open() ? channel_sediment_flux_table(ms) : nullptr);
+  write_constituent_series(ms);
   if (ms.project.xy_output.output_on) write_xy_outputs(ms, ms.current_time);
   // Not written yet, each by the process that keeps its values: the
-  // storm-sewer network files (superlink flows, heads, tile flows), the
-  // nutrient outlet series and the constituent link/node writers.
+  // storm-sewer network files (superlink flows, heads, tile flows) and the
+  // nutrient outlet series.
 }

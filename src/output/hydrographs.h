@@ -44,3 +44,7 @@ void write_channel_linknode_blocks(model_state& ms, array2d<double>* sed_flux);
 
 // The main-loop step.
 void write_hydrographs(model_state& ms);
+
+// The constituents' location series (cards out_con_location and
+// out_mass_location) and a block of each contaminant's channel files.
+void write_constituent_series(model_state& ms);

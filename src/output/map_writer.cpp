@@ -37,7 +37,7 @@ bool open_map_writer(map_writer& w, int format, std::string_view folder, std::st
 }
 
 void write_map_step(map_writer& w, double minutes) {
-  std::span<const double> values;
+  std::span<const double> values = w.row_values;
   if (w.values != nullptr) values = std::span<const double>(w.values->data(), w.values->size());
   if (w.format == map_format_ascii || w.format == map_format_binary) {
     write_map_dataset_step(w.dataset, minutes, w.grid, values, w.format == map_format_binary);

@@ -3,6 +3,7 @@
 // files numbered from 1, or one ASCII or binary data set.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,7 @@ struct map_writer {
   std::string dataset_name;
   int counter = 1;           // number of the next grid file
   const array1d<double>* values = nullptr;  // cells 1..N; not owned
+  std::span<const double> row_values;       // or entries 0..N of a constituent row; not owned
   grid_geometry grid;        // not owned
   double cell_size = 0.0;
   double scale = 1.0;        // kept for the owner; the values are written as they stand

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "output/linknode_files.h"
 #include "output/location_lists.h"
 #include "output/map_writer.h"
 #include "output/q5_record.h"
@@ -24,6 +25,12 @@ struct output_record : output_locations {
   // Contaminant map writers [contaminant][1 concentration, 2 mass]; entry 0
   // of a row is not used. Built by the contaminant map set-up.
   std::vector<std::array<map_writer, 3>> contam_map_writers;
+  // The contaminants among the constituents (constituent type 1), counted by
+  // the contaminant map set-up; 0 when it does not run.
+  int contaminant_count = 0;
+  // Contaminant channel writers [contaminant][1 concentration, 2 mass], built
+  // by the contaminant channel set-up and stepped by the hydrograph step.
+  std::vector<std::array<linknode_writer, 3>> contam_chan_writers;
   // Hydrograph step: outlet lines written so far; the block numbers of the
   // link/node files (the sediment-flux file shares the depth file's) and of
   // the storm-sewer files. All start at 0 and only grow during the run.

@@ -13,19 +13,12 @@ using sv = std::string_view;
 constexpr sv channel_mesh[] = {"CHAN_MESH"};
 
 constexpr sv contaminants[] = {
-    "CHAN_CON_TRANS",
-    "SEDIMENT_CONTAM",
-    "ALL_CONTAM_OUTPUT",
     "OV_CON_MAP",
     "OUT_CON_LOCATION",
     "OUT_MASS_LOCATION",
-    "CHAN_DECAY_COEF",
-    "CHAN_DISP_COEF",
-    "INIT_CHAN_CONC",
     "OV_DECAY_COEF",
     "OV_DISP_COEF",
     "OV_UPTAKE_RATE",
-    "KINETICS_TIMESTEP_FACTOR",
     "SOIL_KINETICS_TIMESTEP_FACTOR",
     "OV_MASS_LOAD",
     "OV_POINT_SOURCE",

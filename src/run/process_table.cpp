@@ -13,7 +13,7 @@ namespace {
 
 const process_verbs* const process_rows[] = {
     &channel_verbs,     &precip_verbs, &olake_verbs,    &overland_verbs,     &soil_verbs,
-    &groundwater_verbs, &sewer_verbs,  &event_verbs,    &constituents_verbs, &sediment_verbs,
+    &groundwater_verbs, &sewer_verbs,  &event_verbs,    &sediment_verbs, &constituents_verbs,
     &output_verbs,      &calibration_verbs,
 };
 

@@ -209,12 +209,22 @@ void book_erosion(model_state& ms) {
   const bool qsvol = sed != nullptr && sed->ov_qsvol && static_cast<int>(sed->ov_qsvol.rows()) > n;
   const int qs_entries = qsvol ? std::min<int>(entries, static_cast<int>(sed->ov_qsvol.cols())) : 0;
   const double area = ms.gridsize * ms.gridsize;
+  // The sediment-bound constituents keep the volumes until their step takes
+  // them; only the change since the last booking is booked then.
+  const bool kept = ms.project.sediment_contam && static_cast<int>(ms.ov_sed_net_booked.rows()) > n &&
+                    static_cast<int>(ms.ov_sed_net_booked.cols()) >= entries;
   for (int i = 1; i <= n; ++i) {
     double* eroded = ms.ov_sed_vol_eroded[i];
     double* deposited = ms.ov_sed_vol_deposited[i];
-    for (int k = 0; k < qs_entries; ++k) sed->ov_qsvol[i][k] += deposited[k] - eroded[k];
-    if (ms.project.adjust_elev_on && entries > 0) ms.elevation[i] += (deposited[0] - eroded[0]) / area;
-    if (!ms.project.soil_con_trans)
+    double* booked = kept ? ms.ov_sed_net_booked[i] : nullptr;
+    for (int k = 0; k < entries; ++k) {
+      const double net = deposited[k] - eroded[k];
+      const double change = booked != nullptr ? net - booked[k] : net;
+      if (booked != nullptr) booked[k] = net;
+      if (k < qs_entries) sed->ov_qsvol[i][k] += change;
+      if (k == 0 && ms.project.adjust_elev_on) ms.elevation[i] += change / area;
+    }
+    if (!kept)
       for (int k = 0; k < entries; ++k) eroded[k] = deposited[k] = 0.0;
   }
 }

@@ -35,7 +35,6 @@ enum chan_total : int {
   ct_sed_lateral, ct_sed_out,
   lt_init, lt_final, lt_ov, lt_chan_in, lt_out, lt_exchange, lt_point, lt_gw, lt_precip, lt_decay,
   lt_chan_in_term, lt_chan_out_term, lt_sed_ov, lt_sed_chan, lt_sed_source, lt_sed_settled,
-  global_precip, global_vok_gain, global_vok_loss,
   chan_total_count
 };
 

@@ -73,8 +73,8 @@ const booking chan_bookings[] = {
     {ct_decay, sa_decay, &constituents_record::GLOBAL_MASS_DECAY},
     {ct_ov, sa_ov, nullptr},
     {ct_gw, sa_gw, &constituents_record::GLOBAL_GW_MASS},
-    {ct_vok_gain, sa_vok_gain, nullptr},
-    {ct_vok_loss, sa_vok_loss, nullptr},
+    {ct_vok_gain, sa_vok_gain, &constituents_record::global_vok_gain_mass},
+    {ct_vok_loss, sa_vok_loss, &constituents_record::global_vok_loss_mass},
 };
 
 const booking lake_bookings[] = {
@@ -83,7 +83,7 @@ const booking lake_bookings[] = {
     {lt_point, sa_lake_point, &constituents_record::GLOBAL_POINT_SOURCE},
     {lt_decay, sa_lake_decay, &constituents_record::GLOBAL_MASS_DECAY},
     {lt_gw, sa_lake_gw, &constituents_record::GLOBAL_GW_MASS},
-    {lt_precip, sa_lake_precip, nullptr},
+    {lt_precip, sa_lake_precip, &constituents_record::global_precip_mass},
     {lt_exchange, sa_lake_exchange, nullptr},
     {lt_ov, sa_lake_ov, nullptr},
 };
@@ -233,10 +233,11 @@ class transport_step {
     const double kg = s[b.amount] / 1000.0;
     run[b.total] += kg;
     ev[b.total] += kg;
-    if (b.global != nullptr) {
-      safe_array<double>& g = ms_.*b.global;
-      if (c <= g.size) g[c] += kg;
-    }
+    if (b.global != nullptr) add_global(ms_.*b.global, c, kg);
+  }
+
+  static void add_global(safe_array<double>& g, int c, double kg) {
+    if (c <= g.size) g[c] += kg;
   }
 
   void book(int c, step_amounts& s) {
@@ -247,19 +248,15 @@ class transport_step {
       ev[slot] += grams / 1000.0;
     };
     for (const booking& b : chan_bookings) book_one(c, b, s, run, ev);
-    run[global_vok_gain] += s[sa_vok_gain] / 1000.0;
-    run[global_vok_loss] += s[sa_vok_loss] / 1000.0;
     if (ms_.project.sediment_contam) both(ct_sed_exchange, s[sa_sed_exchange]);
     if (lakes_) {
       for (const booking& b : lake_bookings) book_one(c, b, s, run, ev);
-      run[global_precip] += s[sa_lake_precip] / 1000.0;
-      if (s[sa_lake_vok] > 0.0) {
-        run[lt_chan_in_term] += s[sa_lake_vok] / 1000.0;
-        run[global_vok_gain] += s[sa_lake_vok] / 1000.0;
-      } else {
-        run[lt_chan_out_term] -= s[sa_lake_vok] / 1000.0;
-        run[global_vok_loss] -= s[sa_lake_vok] / 1000.0;
-      }
+      // Lake kinetics: a gain counts as a channel input, a loss as an output.
+      const double vok = s[sa_lake_vok] / 1000.0;
+      run[vok > 0.0 ? lt_chan_in_term : lt_chan_out_term] += std::fabs(vok);
+      add_global(ms_.*(vok > 0.0 ? &constituents_record::global_vok_gain_mass
+                                 : &constituents_record::global_vok_loss_mass),
+                 c, std::fabs(vok));
       if (ms_.project.sediment_contam) {
         // What the lakes' dissolved mass took from, or gave to, the attached mass.
         both(lt_sed_source, s[sa_lake_sed]);

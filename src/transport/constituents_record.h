@@ -13,6 +13,7 @@
 #include "run/safe_array.h"
 #include "transport/chan_contam_record.h"
 #include "transport/constituent_event.h"
+#include "transport/ov_contam_kernels.h"
 #include "transport/soil_contam_column.h"
 #include "transport/vok_container.h"
 #include "transport/vok_parts.h"
@@ -50,7 +51,6 @@ struct constituents_record : chan_contam_record {
   int ov_con_trans = 0;        // overland constituent transport (card ov_con_trans)
   int chan_con_trans = 0;      // channel constituent transport (card chan_con_trans)
   int all_contam_output = 0;
-  int ov_contam_sweep = 1;     // sweep order of the overland transport step, alternating 1 and 2
   int contaminants = 0;        // contaminants simulated (ov_con_trans 1)
   int nutrient_switch = 0;     // constituents simulated (ov_con_trans 1, chan_con_trans 1, nutrients)
   double mixing_layer_depth = 0.0;  // cm
@@ -206,4 +206,19 @@ struct constituents_record : chan_contam_record {
 
   // The event amounts and balance errors the event summary reads and keeps.
   constituent_events con_events;
+
+  // ---- Overland constituent steps: sources, sediment-bound mass, transport ----
+  int ov_sweep_order = 1;  // which way the next transport step sweeps first: 1 rows, 2 columns
+  // Per cell: the depth of the last transport step (m), which the rain load
+  // and the decay bookkeeping use.
+  array1d<double> contam_depth;
+  // The step of each source's last run (s; the two nutrient ones in days),
+  // which tells the transport step what share of an accumulated amount is due.
+  double precip_load_dt = 0.0, infil_carry_dt = 0.0, partition_dt = 0.0, decay_limit_dt = 0.0;
+  double outlet_exit_dt = 0.0, chan_exchange_dt = 0.0, vok_dt = 0.0, vok_ov_dt = 0.0;
+  // The net sediment change [cell][0..classes] the overland step has already
+  // put into the sediment volume while the sediment-bound step keeps the
+  // erosion volumes (card sediment_contam), m3; cleared with them.
+  array2d<double> ov_sed_net_booked;
+  ov_transport_work ov_transport_scratch;  // work rows of the transport, reused
 };

@@ -24,6 +24,12 @@ struct step_view {
   int outlet_side = -1; // the axis whose face takes the outlet, -1 none
   double outlet_q = 0.0;
   bool lakes = false;
+  // The class volumes past the face being worked, for the sediment-bound
+  // constituents: the face's row of ov_sed_vol_qsx or ov_sed_vol_qsy and the
+  // sign of a volume that leaves the donor (negative out of the face's cell).
+  bool record_faces = false;
+  double* face_vol = nullptr;
+  double face_sign = 0.0;
 
   int lake(int cell) const { return lakes && cell > 0 ? ms.lake_mask[static_cast<std::size_t>(cell)] : 0; }
   double head(int cell) const {
@@ -88,6 +94,13 @@ void slopes_and_detachment(step_view& s, int m) {
                     positive_or(sed.detach_crit[i], 0.0), s.dt, s.dx);
 }
 
+// Books v of class c crossing the face being worked.
+void record_face(step_view& s, int c, double v) {
+  if (s.face_vol == nullptr) return;
+  s.face_vol[c] += s.face_sign * v;
+  s.face_vol[0] += s.face_sign * v;
+}
+
 // Books v of class c leaving the donor for the receiver.
 void deliver(step_view& s, int donor, int receiver, int c, double v) {
   model_state& ms = s.ms;
@@ -109,6 +122,7 @@ void deliver(step_view& s, int donor, int receiver, int c, double v) {
     }
   }
   if (s.sed.ov_qsmax && s.dt > 0.0) s.sed.ov_qsmax[static_cast<std::size_t>(donor)][k] += v / s.dt;
+  record_face(s, c, v);
 }
 
 // The donor outside the lakes gives up to C of its suspended, then of its
@@ -165,6 +179,7 @@ void release_from_lake(step_view& s, int donor, int receiver, double Q) {
     const int c = s.sed.sed_class[f];
     const double v = std::fabs(ms.SS_conc_vol_lake[l][f] * Q * s.dt);
     s.vol(receiver)[c][2] += v;
+    record_face(s, c, v);
     if (booked && ms.SS_vol_lake_to_overland.cols() > f) ms.SS_vol_lake_to_overland[l][f] += v;
     if (ms.sed_vol_overland_to_lake.rows() > l && ms.sed_vol_overland_to_lake.cols() > static_cast<std::size_t>(c))
       ms.sed_vol_overland_to_lake[l][static_cast<std::size_t>(c)] -= v;
@@ -202,6 +217,10 @@ void book_outlet(step_view& s) {
     const double o = out[c][2] + out[c][3];
     at[c][4] += o;
     at[0][4] += o;
+    if (s.ms.outlet_sed_volume.size() > static_cast<std::size_t>(c)) {
+      s.ms.outlet_sed_volume[static_cast<std::size_t>(c)] += o;
+      s.ms.outlet_sed_volume[0] += o;
+    }
     s.sed.step_totals[0] += o;
     out[c][2] = out[c][3] = 0.0;
   }
@@ -218,6 +237,11 @@ void transport_face(step_view& s, int m, axis a) {
   const int donor = Q >= 0.0 ? m : neighbour;
   const int receiver = Q >= 0.0 ? neighbour : m;
   const std::size_t d = static_cast<std::size_t>(donor);
+  s.face_vol = nullptr;
+  if (s.record_faces && neighbour != 0) {
+    s.face_vol = (a == x_axis ? ms.ov_sed_vol_qsx : ms.ov_sed_vol_qsy)[i];
+    s.face_sign = donor == m ? -1.0 : 1.0;
+  }
   if (s.lake(donor) == 0) {
     ov_sed& sed = s.sed;
     const capacity_inputs in{ms.sed_options.erosion_method, sed.tc_coeff[d], sed.tc_exp[d], sed.tc_crit[d],
@@ -278,6 +302,8 @@ void erosion_sediment_step(model_state& ms, double dt) {
 
   step_view s{ms, sed, cells, n, dt, ms.gridsize};
   s.lakes = ms.chan_lakes_on && ms.lake_mask.size() > N;
+  s.record_faces = ms.ov_sed_vol_qsx.rows() > N && ms.ov_sed_vol_qsx.cols() > static_cast<std::size_t>(n) &&
+                   ms.ov_sed_vol_qsy.rows() > N && ms.ov_sed_vol_qsy.cols() > static_cast<std::size_t>(n);
   if (ms.outlet_cell >= 1 && ms.outlet_cell <= cells && !ms.chan_explicit) {
     s.outlet = ms.outlet_cell;
     const std::size_t o = static_cast<std::size_t>(s.outlet);

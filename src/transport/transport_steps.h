@@ -4,6 +4,10 @@
 struct model_state;
 
 void init_soil_constituents(model_state& ms);
+// The carried state of the overland constituent steps: the depths of the
+// last transport step and, with sediment-bound constituents, each cell's
+// total mass.
+void init_ov_contam_steps(model_state& ms);
 void soil_contam_step(model_state& ms);
 void sed_contam_step(model_state& ms);
 void ov_contam_sources_step(model_state& ms);
@@ -22,6 +26,9 @@ void start_constituent_event(model_state& ms);
 void settle_overland_sediment(model_state& ms);
 // Final sediment volumes and constituent masses of the event.
 void end_constituent_event(model_state& ms);
+// The sediment-bound share of an event's end: the mass attached to the
+// suspended fines, in the final totals and the event amounts.
+void end_sed_contam_event(model_state& ms);
 
 // Overland erosion, transport and deposition of one overland interval of dt
 // seconds: adds each cell's eroded and deposited volume per size class to

@@ -46,6 +46,7 @@ const setup_step constituents_setup[] = {
     {networks, nutrient_soil_params},
     {exchange, init_channel_constituents},
     {volumes, init_soil_constituents},
+    {volumes, init_ov_contam_steps},
 };
 
 // The channel constituent clocks that run: decay with the contaminant
@@ -120,6 +121,7 @@ void constituents_start_event(model_state& ms) {
 
 void constituents_end_event(model_state& ms) {
   if (ms.project.soil_erosion || ms.ov_con_trans || ms.chan_con_trans) end_constituent_event(ms);
+  end_sed_contam_event(ms);
   end_chan_constituent_event(ms);
 }
 

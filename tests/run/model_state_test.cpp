@@ -12,7 +12,7 @@ void expect_initial_values(const model_state& ms) {
   EXPECT_EQ(ms.running, 0);
   EXPECT_DOUBLE_EQ(ms.cfs_factor, 35.314667);
   EXPECT_EQ(ms.ade_sweep, 1);
-  EXPECT_EQ(ms.ov_contam_sweep, 1);
+  EXPECT_EQ(ms.ov_sweep_order, 1);
   EXPECT_EQ(ms.lsor_order, 1);
   EXPECT_EQ(ms.chan_first_step, 1);
   EXPECT_EQ(ms.num_contam_table, -1);  // the contaminant table's count, not yet read

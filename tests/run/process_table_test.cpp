@@ -33,6 +33,7 @@ TEST(ProcessTable, EveryProcessStandsAfterTheProcessesItReads) {
       {"overland flow", "constituents"},     // the constituent clocks copy these three
       {"soil water", "constituents"},
       {"channel network", "constituents"},
+      {"sediment", "constituents"},          // the contaminant set-up sizes its arrays by the sediment classes
       {"overland flow", "event control"},    // the balance takes every store
       {"soil water", "event control"},
       {"channel network", "event control"},

@@ -1,0 +1,38 @@
+// What the three overland constituent steps share: the cells under the
+// channel lakes, rows of the per-constituent arrays checked against the
+// cell count, and the clock pairs of the overland constituent sub-processes.
+#pragma once
+
+#include <vector>
+
+#include "run/clock.h"
+#include "run/safe_array.h"
+
+struct model_state;
+
+// The cells the rain load, the infiltration carry and the transport leave
+// alone: with channel lakes, a cell of a lake that did not just flood, or a
+// cell a lake just released. Empty without channel lakes.
+std::vector<unsigned char> lake_cells_settled(const model_state& ms);
+// Every cell a channel lake covers (lake_mask >= 1). Empty without lakes.
+std::vector<unsigned char> lake_cells_covered(const model_state& ms);
+// The flags' data, or null when there are none.
+inline const unsigned char* flags_or_null(const std::vector<unsigned char>& f) {
+  return f.empty() ? nullptr : f.data();
+}
+
+// Row c of a per-constituent, per-cell array when it holds cells 1..n, else null.
+inline double* cell_row(const safe_array_2d<double>& a, int c, int n) {
+  return a.row_length(c) > n ? a.row(c) : nullptr;
+}
+
+// The clock pairs of the overland constituent sub-processes.
+process_clock& ov_contam_clock(model_state& ms);  // the transport step's
+process_clock& precip_load_clock(model_state& ms);
+process_clock& infil_carry_clock(model_state& ms);
+process_clock& partition_clock(model_state& ms);
+process_clock& decay_limit_clock(model_state& ms);
+process_clock& vok_clock(model_state& ms);
+process_clock& vok_ov_clock(model_state& ms);
+process_clock& outlet_exit_clock(model_state& ms);
+process_clock& chan_exchange_clock(model_state& ms);
