@@ -182,7 +182,10 @@ class wq_router {
         }
         const std::size_t head = p(i, 1);
         if (lake_like(u)) {
-          A[face] = q * f * (q < 0.0 ? C[head] : lake_concentration(u));
+          // The routing books a lake's outflow as the discharge of the first
+          // node below it (lake links carry no discharge of their own).
+          const double out = std::fabs(q) >= tiny ? q : Q(i, 1);
+          A[face] = out * f * (out < 0.0 ? C[head] : lake_concentration(u));
           continue;
         }
         if (!is_routed_link(net_.ltype[u])) continue;

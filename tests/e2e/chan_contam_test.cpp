@@ -91,5 +91,31 @@ TEST(ChanContamE2E, TracerThroughAStructureKeepsItsMass) {
   EXPECT_LE(std::fabs(value_after(s, channel, "Contam mass balance error")), 0.1) << s;
 }
 
+TEST(ChanContamE2E, ALakeDrainsItsTracerIntoTheChannels) {
+  // The lake project of the channel runs (a lake of 60,000 m3 at the head of
+  // the stream) with 100 g/m3 in the lake and no water in the stream: the
+  // lake starts with C0 x its volume, keeps C0 as it drains, and what it
+  // gives is what the channels receive.
+  temp_dir dir;
+  fs::copy(std::string(TORVA_TEST_DATA) + "/channel_runs", dir.path(), fs::copy_options::recursive);
+  for (const char* f : {"tables.cmt", "soils.map"}) fs::copy_file(fs::path(fixture) / f, dir / f);
+  write_file(dir / "lake.prj", read_file(dir / "lake.prj") +
+                                   "MAPPING_TABLE tables.cmt\nOV_CON_TRANS\nCHAN_CON_TRANS\nINIT_CHAN_CONC 100.0\n"
+                                   "TOT_TIME 60\n");
+  e2e_case c;
+  c.args = {"lake.prj"};
+  const e2e_result r = run_torva(c, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string s = read_file(dir / "summary.txt");
+  constexpr const char* lake = "Lake Contaminant Transport Summary";
+  EXPECT_NEAR(value_after(s, lake, "Initial Dissolved in Lakes"), 6000.0, 0.01) << s;
+  const double given = value_after(s, lake, "Outflow");
+  EXPECT_GT(given, 1.0) << s;
+  EXPECT_NEAR(value_after(s, channel, "Flow from lake to channel"), given, 0.01) << s;
+  EXPECT_NEAR(value_after(s, lake, "Final Conc in lake (mg/L) 1 ="), 100.0, 1e-6) << s;
+  EXPECT_LE(std::fabs(value_after(s, channel, "Contam mass balance error")), 0.1) << s;
+  EXPECT_LE(std::fabs(value_after(s, lake, "Dissolved mass balance error")), 0.1) << s;
+}
+
 }  // namespace
 }  // namespace torva_test
