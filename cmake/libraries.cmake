@@ -67,7 +67,7 @@ set(TORVA_DEPS_input       "")
 set(TORVA_DEPS_channel     torva_input torva_surface torva_subsurface torva_output torva_transport)
 set(TORVA_DEPS_subsurface  torva_input torva_surface torva_channel torva_output)
 set(TORVA_DEPS_output      torva_input torva_channel)
-set(TORVA_DEPS_transport   torva_input)
+set(TORVA_DEPS_transport   torva_input torva_subsurface)
 set(TORVA_DEPS_sewer       torva_input)
 set(TORVA_DEPS_calibration torva_input)
 set(TORVA_DEPS_surface     torva_input torva_channel torva_subsurface torva_output torva_transport

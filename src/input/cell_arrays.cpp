@@ -60,6 +60,9 @@ bool long_term(const M& m) { return m.long_term != 0; }
 bool penman(const M& m) { return m.long_term && m.project.et_calc_penman; }
 bool interception(const M& m) { return m.interception != 0; }
 bool overland_lakes(const M& m) { return m.project.overland_lake_map_on != 0; }
+// The top layer's drainage: long-term runs, and the constituent soil column
+// of the accounting-zone methods, which drains its layers with it.
+bool top_drainage(const M& m) { return long_term(m) || (accounting_zone(m) && m.project.soil_con_trans); }
 
 // Entries of the Richards step counters, independent of the grid.
 constexpr int richards_counter_size = 151;
@@ -177,7 +180,7 @@ const cell_array_row cell_array_table[] = {
     real(long_term, &M::cfgi_cell, "cfgi_cell"),
     real(long_term, &M::root_depth, "root_depth"),
     real(long_term, &M::surf_et_acc, "surf_et_acc"),
-    real(long_term, &M::sm_top_drain_acc, "sm_top_drain_acc"),
+    real(top_drainage, &M::sm_top_drain_acc, "sm_top_drain_acc"),
     real(long_term, &M::melt_vol_acc, "melt_vol_acc"),
     real(long_term, &M::surf_temp, "surf_temp"),
     real(long_term, &M::energy_resid, "energy_resid"),

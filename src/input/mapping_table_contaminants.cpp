@@ -172,6 +172,10 @@ int read_contaminant_table(model_state& ms, const std::string& file_name, const 
     const index_map_entry* declared = find_declared_map(loc.declarations, map_name);
     if (declared == nullptr) {
       print_console("unable to match index map\n");
+      print_message(summary_log,
+                    mapping_format("Error: mapping table file %s: contaminant %d (\"%s\") names the index map %s, "
+                                   "which no INDEX_MAP line of the file declares.\n",
+                                   file.name.c_str(), i, description.c_str(), map_name.c_str()));
       unmatched = true;
     }
     std::array<int, 8> row{};

@@ -15,14 +15,9 @@ constexpr sv channel_mesh[] = {"CHAN_MESH"};
 constexpr sv sediment[] = {"OPTIMIZE_SED"};
 
 constexpr sv contaminants[] = {
-    "OV_CON_TRANS",
     "CHAN_CON_TRANS",
-    "SOIL_CON_TRANS",
-    "SOIL_CONTAM",
-    "SOIL_STATIC_CONC",
     "SEDIMENT_CONTAM",
     "ALL_CONTAM_OUTPUT",
-    "CONTAM_MAP",
     "OV_CON_MAP",
     "OUT_CON_LOCATION",
     "OUT_MASS_LOCATION",
@@ -35,7 +30,6 @@ constexpr sv contaminants[] = {
     "KINETICS_TIMESTEP_FACTOR",
     "SOIL_KINETICS_TIMESTEP_FACTOR",
     "OV_MASS_LOAD",
-    "MIXING_LAYER_DEPTH",
     "OV_POINT_SOURCE",
 };
 

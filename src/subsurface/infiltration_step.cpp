@@ -18,6 +18,19 @@ bool in_a_lake(const model_state& ms, std::size_t k) {
   return ms.chan_lakes_on && ms.lake_mask && ms.lake_mask[k] > 0;
 }
 
+// The constituents the risen water carries: with the soil column its
+// volume, which the soil step takes up through the layers; otherwise the
+// groundwater's concentration straight into the cell's water.
+void carry_exfiltration(model_state& ms, int i, double volume) {
+  if (ms.project.soil_con_trans) {
+    if (i <= ms.soil_cell_work.size) ms.soil_cell_work[i] += volume;
+    return;
+  }
+  if (!ms.ov_con_trans) return;
+  for (int c = 1; c <= ms.num_constituents; ++c)
+    ms.cell_subsurface_mass.at(c, i) += volume * ms.gw_conc.at(c, i);
+}
+
 // Exfiltration over the cells in cell order, on the calling thread.
 void exfiltrate(model_state& ms, double dt, exfil_form form) {
   const int n = ms.num_cells;
@@ -45,6 +58,7 @@ void exfiltrate(model_state& ms, double dt, exfil_form form) {
     ms.gw_surface_out[k] += e;
     ms.exfil_total += e * area;
     if (exchange) ms.ov_exfil_volume[k] += e * area;
+    carry_exfiltration(ms, i, e * area);
   }
 }
 

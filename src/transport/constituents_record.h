@@ -5,11 +5,14 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
+#include "run/alloc.h"
 #include "run/clock.h"
 #include "run/file_handle.h"
 #include "run/safe_array.h"
 #include "transport/constituent_event.h"
+#include "transport/soil_contam_column.h"
 #include "transport/vok_container.h"
 #include "transport/vok_parts.h"
 
@@ -45,7 +48,7 @@ struct constituents_record {
   int contaminants = 0;        // contaminants simulated (ov_con_trans 1)
   int nutrient_switch = 0;     // constituents simulated (ov_con_trans 1, chan_con_trans 1, nutrients)
   double mixing_layer_depth = 0.0;  // cm
-  int num_contaminants = -1;   // not yet read; set by the contaminant table reader
+  int num_contaminants = 0;    // contaminants among the constituents (1..num_contaminants)
   // The overland constituent steps, indexed by ov_contam_slot; one shared interval.
   std::array<process_clock, 11> ov_contam_clocks{};
   process_clock soil_contam_clock;  // the soil-column constituent step
@@ -59,9 +62,26 @@ struct constituents_record {
   int out_mass_location = 0;
   std::string con_output_name = "con_output";  // names the channel constituent output file
 
-  // ---- Overland constituent balances and soil constituent arrays ----
-  // Per-constituent arrays, each printing its member name in its messages.
-  safe_array<double> precip_conc{"precip_conc"};
+  // ---- Constituents: index space, overland and soil arrays ----
+  // A constituent is an index c into the per-constituent arrays below:
+  // contaminants 1..num_contaminants first, then the nutrient aquatic
+  // species from first_vok_constituent on, then the nutrient soil-only
+  // pools. Every array is used from index 1; 0 carries no value.
+  int num_constituents = 0;
+  int num_vok_constituents = 0;   // 9, or 13 with soil constituent transport
+  int first_vok_constituent = 0;  // 0 while there is no nutrient constituent
+  int num_contam_table = -1;      // NUM_CONTAM of the contaminant block; -1 until read
+  int num_soil_layers = 0;        // layers of the constituent soil column, 1 to 3
+  int contam_table_read = 0;      // 1 once the contaminant block is read
+  // 1 contaminant, 2 nutrient aquatic species, 3 nutrient soil-only pool.
+  safe_array<int> constituent_type{"constituent_type"};
+  // Per contaminant 1..num_contaminants: the block's description (the name in
+  // summaries and outputs) and output file name.
+  std::vector<std::string> contam_descriptions, contam_output_names;
+
+  // Per constituent; totals in kg.
+  safe_array<double> precip_conc{"precip_conc"};  // g/m3 in rain
+  safe_array<double> water_soil_partition_coef{"water_soil_partition_coef"};
   safe_array<double> OV_MASS_INIT{"OV_MASS_INIT"};
   safe_array<double> OV_MASS_FINAL{"OV_MASS_FINAL"};
   safe_array<double> OV_MASS_OUT{"OV_MASS_OUT"};
@@ -71,11 +91,11 @@ struct constituents_record {
   safe_array<double> OV_EXFIL_MASS{"OV_EXFIL_MASS"};
   safe_array<double> OV_PRECIP_MASS{"OV_PRECIP_MASS"};
   safe_array<double> OV_INFIL_MASS{"OV_INFIL_MASS"};
-  safe_array<double> OV_MASS_ERROR{"OV_MASS_ERROR"};
-  safe_array<double> OV_LAND_MASS{"OV_LAND_MASS"};
+  safe_array<double> OV_MASS_ERROR{"OV_MASS_ERROR"};  // percent
   safe_array<double> OV_LAND_MASS_INIT{"OV_LAND_MASS_INIT"};
   safe_array<double> OV_LAND_MASS_FINAL{"OV_LAND_MASS_FINAL"};
   safe_array<double> OV_UPTAKE_MASS{"OV_UPTAKE_MASS"};
+  safe_array<double> ov_vok_gain_mass, ov_vok_loss_mass;
   safe_array<double> event_ov_mass_init{"event_ov_mass_init"};
   safe_array<double> event_ov_decay_mass{"event_ov_decay_mass"};
   safe_array<double> event_ov_uptake_mass{"event_ov_uptake_mass"};
@@ -87,17 +107,21 @@ struct constituents_record {
   safe_array<double> event_ov_precip_mass{"event_ov_precip_mass"};
   safe_array<double> event_ov_land_mass{"event_ov_land_mass"};
   safe_array<double> event_ov_neg_mass{"event_ov_neg_mass"};
+  safe_array<double> event_ov_vok_gain_mass, event_ov_vok_loss_mass;
+  // Mass of the last overland step by process (g).
   safe_array<double> ov_out_dmt{"ov_out_dmt"};
   safe_array<double> ov_point_dmt{"ov_point_dmt"};
   safe_array<double> ov_decay_dmt{"ov_decay_dmt"};
   safe_array<double> ov_infil_dmt{"ov_infil_dmt"};
   safe_array<double> ov_qlat_dmt{"ov_qlat_dmt"};
   safe_array<double> ov_uptake_dmt{"ov_uptake_dmt"};
+  safe_array<double> ov_precip_dmt{"ov_precip_dmt"};
   safe_array<double> ov_vok_dmt{"ov_vok_dmt"};
   safe_array<double> ov_vok_dmt_in{"ov_vok_dmt_in"};
   safe_array<double> ov_vok_dmt_out{"ov_vok_dmt_out"};
-  safe_array<double> ov_precip_dmt{"ov_precip_dmt"};
+  safe_array<double> ov_exfil_dmt;
   safe_array<double> ov_exit_mass{"ov_exit_mass"};
+  // Whole-watershed balance.
   safe_array<double> GLOBAL_MASS_CON_ERROR{"GLOBAL_MASS_CON_ERROR"};
   safe_array<double> GLOBAL_MASS_DECAY{"GLOBAL_MASS_DECAY"};
   safe_array<double> GLOBAL_MASS_INIT{"GLOBAL_MASS_INIT"};
@@ -105,11 +129,65 @@ struct constituents_record {
   safe_array<double> GLOBAL_POINT_SOURCE{"GLOBAL_POINT_SOURCE"};
   safe_array<double> GLOBAL_MASS_OUT{"GLOBAL_MASS_OUT"};
   safe_array<double> GLOBAL_GW_MASS{"GLOBAL_GW_MASS"};
-  safe_array<int> constituent_type{"constituent_type"};
-  safe_array<double> water_soil_partition_coef{"water_soil_partition_coef"};
+  safe_array<double> global_precip_mass, global_vok_gain_mass, global_vok_loss_mass;
+
+  // Per constituent, with soil constituent transport only (kg; the three
+  // step accumulators in g, cleared by every soil step).
+  safe_array<double> soil_infil_mass, soil_surface_exchange_mass, soil_gw_down_mass, soil_gw_up_mass,
+      soil_exfil_mass, soil_decay_mass, soil_mass_final, soil_mass_error;
+  safe_array<double> event_soil_mass_init, event_soil_infil_mass, event_soil_gw_down_mass, event_soil_gw_up_mass,
+      event_soil_decay_mass, event_soil_to_water_mass, event_water_to_soil_mass, event_soil_exfil_mass;
+  safe_array<double> soil_step_decay_mass, soil_step_gw_down_mass, soil_step_gw_up_mass;
+
+  // Per constituent and cell [c][1..N] (g, g/m3; rates per second once set up).
+  safe_array_2d<double> ov_conc{"ov_conc"}, ov_max_conc{"ov_max_conc"}, ov_mass{"ov_mass"};
+  safe_array_2d<double> ov_disp{"ov_disp"}, ov_decay{"ov_decay"}, ov_uptake{"ov_uptake"};
+  // Mass held by the land or the top soil layer: kg or mg/kg as read, g once set up.
+  safe_array_2d<double> land_mass{"land_mass"};
+  safe_array_2d<double> gw_conc{"gw_conc"};
+  safe_array_2d<double> soil_partition_coef{"soil_partition_coef"};  // Kd
+  safe_array_2d<double> soil_decay{"soil_decay"};                    // soil transport only
+  safe_array_2d<double> cell_precip_mass{"cell_precip_mass"}, cell_chan_mass{"cell_chan_mass"},
+      cell_infil_mass{"cell_infil_mass"}, cell_soil_infil_mass{"cell_soil_infil_mass"},
+      cell_decay_mass{"cell_decay_mass"}, cell_soil_exchange_mass{"cell_soil_exchange_mass"},
+      cell_vok_mass{"cell_vok_mass"}, cell_subsurface_mass{"cell_subsurface_mass"};
+  // Soil transport only: the mixing layer's mass open to the surface
+  // exchange, and the mass carried up out of the soil surface by exfiltration.
+  safe_array_2d<double> cell_mixing_mass{"cell_mixing_mass"}, cell_soil_work{"cell_soil_work"};
+
+  // The constituent soil column (soil transport only). Layer thickness and
+  // bottom (m) per layer 1..3; mass (g) and concentration (mg/kg) per
+  // [c][cell][layer]; the dissolved-fraction factor; the one-constituent
+  // work copies [cell][layer]; the exfiltrated water volume of the step per
+  // cell (m3). The layers' water content is THETA [cell][layer] (the soil
+  // record's array; Richards keeps its own column there).
+  safe_array<double> soil_layer_thickness{"soil_layer_thickness"}, soil_layer_bottom{"soil_layer_bottom"};
   safe_array_3d<double> soil_mass{"soil_mass"};
   safe_array_3d<double> soil_conc{"soil_conc"};
+  safe_array_3d<double> soil_diss_factor{"soil_diss_factor"};
+  safe_array_2d<double> soil_mass_work{"soil_mass_work"}, soil_conc_work{"soil_conc_work"},
+      soil_diss_factor_work{"soil_diss_factor_work"};
+  safe_array<double> soil_cell_work{"soil_cell_work"};
+  soil_contam_column soil_column;
 
+  // Constituents bound to sediment (card sediment_contam); their contents
+  // are the business of the sediment-bound step.
+  safe_array<double> sed_attached_susp, sed_attached_total, soil_sed_mass, event_soil_sed_mass, ov_sed_source_mass,
+      event_ov_sed_source_mass, ov_sed_source_step, sed_attached_out, event_sed_attached_out;
+  array1d<double> outlet_sed_volume;  // per class 0..n, m3 past the outlet; not per constituent
+  safe_array_2d<double> ov_sed_contam_mass{"ov_sed_contam_mass"}, soil_sed_source{"soil_sed_source"},
+      cell_sed_diss_mass{"cell_sed_diss_mass"}, ov_diss_frac{"ov_diss_frac"},
+      cell_sed_contam_out{"cell_sed_contam_out"};
+  safe_array_3d<double> ov_sed_contam_conc{"ov_sed_contam_conc"}, ov_sed_attached_frac{"ov_sed_attached_frac"};
+  array2d<double> ov_sed_vol_qsx, ov_sed_vol_qsy, ov_sed_vol_susp, ov_vol_sed_susp;  // [cell][0..classes]
+
+  // Per-cell work arrays [0..N], made once by the first constituent call:
+  // the overland point-source flow of the step, the rain depth of the rain
+  // steps, the channel step's work, four arrays of the overland transport
+  // step, and the contaminant load map (card contam_map).
+  array1d<double> ov_point_flow, cell_rain_depth, cell_chan_work;
+  std::array<array1d<double>, 4> ov_transport_cell_work;
+  array1d<double> contam_map;
 
   // ---- Nutrient module ----
   int nutrients = 0;

@@ -3,6 +3,8 @@
 // error_record.
 #pragma once
 
+#include "transport/constituent_arrays.h"
+
 struct model_state;
 
 // Overland sediment classes and erosion parameters (card soil_erosion).
@@ -12,9 +14,9 @@ void read_contaminant_inputs(model_state& ms);
 // Nutrient set-up (card nutrients), called in this order.
 void read_aquatic_env(model_state& ms);
 void alloc_vok_overland(model_state& ms);
-// Grows every per-constituent array by `count` constituents.
-void alloc_constituent_arrays(model_state& ms, int count);
 void assign_vok_grid_params(model_state& ms);
+// The groundwater concentrations of the nutrient constituents (VOK_GW_N,
+// VOK_GW_P and VOK_GW_OTH tables).
 void assign_vok_gw_params(model_state& ms);
 void init_vok_overland(model_state& ms);
 // Nutrient soil parameters and the links to the soil arrays (cards nutrients

@@ -3,12 +3,6 @@
 #include "run/model_state.h"
 
 // Not built yet.
-void init_soil_constituents(model_state& ms) {}
-
-// Not built yet.
-void soil_contam_step(model_state& ms) {}
-
-// Not built yet.
 void sed_contam_step(model_state& ms) {}
 
 // Not built yet.
@@ -26,8 +20,3 @@ void chan_contam_sources_step(model_state& ms) {}
 // Not built yet.
 void chan_contam_transport_step(model_state& ms) {}
 
-// Not built yet.
-void start_constituent_event(model_state& ms) {}
-
-// Not built yet.
-void end_constituent_event(model_state& ms) {}

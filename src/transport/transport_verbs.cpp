@@ -21,7 +21,9 @@ void setup_nutrients(model_state& ms) {
   read_aquatic_env(ms);
   if (error_record.code != 0 || error_record.stop) return;
   alloc_vok_overland(ms);
-  alloc_constituent_arrays(ms, ms.project.soil_con_trans ? 13 : 9);
+  if (vok_soil_only_pools(ms) > 0) alloc_vok_soils(ms);
+  const vok_constituent_rows rows = vok_rows_of(ms.vok_state);
+  alloc_constituent_arrays(ms, 0, ms.num_cells, 1, &rows);
   assign_vok_grid_params(ms);
   if (error_record.code != 0 || error_record.stop) return;
   assign_vok_gw_params(ms);
@@ -32,7 +34,9 @@ void setup_nutrients(model_state& ms) {
 
 // The nutrients' soil parameters, once the networks are read.
 void nutrient_soil_params(model_state& ms) {
-  if (ms.nutrients && ms.project.soil_con_trans) assign_vok_soil_params(ms);
+  if (!ms.nutrients || !ms.project.soil_con_trans) return;
+  assign_vok_soil_params(ms);
+  link_vok_soils(ms);
 }
 
 using enum setup_phase;
@@ -63,8 +67,12 @@ void constituents_clock_setup(model_state& ms, const clock_setup_context&) {
   if (ms.ov_con_trans) {
     for (std::size_t k = 1; k < ms.ov_contam_clocks.size(); ++k) ms.ov_contam_clocks[k] = ov;
     // The soil-exchange clocks follow infiltration, or evapotranspiration
-    // with soil constituent transport.
-    const process_clock& soil = ms.project.soil_con_trans ? ms.et_clock : ms.infiltration_clock;
+    // with soil constituent transport when that clock runs (Green-Ampt
+    // without evapotranspiration has none: the soil column then follows
+    // infiltration rather than never running).
+    const bool et_runs = ms.et_clock.next >= 0.0;
+    const process_clock& soil =
+        ms.project.soil_con_trans && et_runs ? ms.et_clock : ms.infiltration_clock;
     ms.ov_contam_clocks[ov_contam_soil] = soil;
     ms.soil_contam_clock = soil;
   }

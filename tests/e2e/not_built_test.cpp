@@ -69,7 +69,7 @@ TEST_P(RefusedCard, StopsTheRunNamingTheCard) {
 const refused_card refused_cards[] = {
     {"chan_mesh", "CHAN_MESH"},
     {"OPTIMIZE_SED", "OPTIMIZE_SED"},
-    {"OV_CON_TRANS 1", "OV_CON_TRANS"},
+    {"CHAN_CON_TRANS 1", "CHAN_CON_TRANS"},
     {"NUTRIENTS", "NUTRIENTS"},
     {"STORM_SEWER sewer.txt", "STORM_SEWER"},
     {"ANALYZERS analyzers.txt", "ANALYZERS"},

@@ -15,7 +15,10 @@ void expect_initial_values(const model_state& ms) {
   EXPECT_EQ(ms.ov_contam_sweep, 1);
   EXPECT_EQ(ms.lsor_order, 1);
   EXPECT_EQ(ms.chan_first_step, 1);
-  EXPECT_EQ(ms.num_contaminants, -1);
+  EXPECT_EQ(ms.num_contam_table, -1);  // the contaminant table's count, not yet read
+  EXPECT_EQ(ms.num_contaminants, 0);
+  EXPECT_EQ(ms.num_constituents, 0);
+  EXPECT_EQ(ms.soil_column.cell_count, -1);
   EXPECT_DOUBLE_EQ(ms.snow_latent_heat, 80.0);
   EXPECT_DOUBLE_EQ(ms.snow_longwave_offset, 27.0);
   EXPECT_EQ(ms.con_output_name, "con_output");
