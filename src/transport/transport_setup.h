@@ -15,6 +15,8 @@ void read_contaminant_inputs(model_state& ms);
 void read_aquatic_env(model_state& ms);
 void alloc_vok_overland(model_state& ms);
 void assign_vok_grid_params(model_state& ms);
+// The groundwater concentrations of the nutrient constituents (VOK_GW_N,
+// VOK_GW_P and VOK_GW_OTH tables).
 void assign_vok_gw_params(model_state& ms);
 void init_vok_overland(model_state& ms);
 // Nutrient soil parameters and the links to the soil arrays (cards nutrients

@@ -22,7 +22,9 @@ void setup_nutrients(model_state& ms) {
   read_aquatic_env(ms);
   if (error_record.code != 0 || error_record.stop) return;
   alloc_vok_overland(ms);
-  alloc_constituent_arrays(ms, 0, ms.num_cells, 1);
+  if (vok_soil_only_pools(ms) > 0) alloc_vok_soils(ms);
+  const vok_constituent_rows rows = vok_rows_of(ms.vok_state);
+  alloc_constituent_arrays(ms, 0, ms.num_cells, 1, &rows);
   assign_vok_grid_params(ms);
   if (error_record.code != 0 || error_record.stop) return;
   assign_vok_gw_params(ms);
@@ -33,7 +35,9 @@ void setup_nutrients(model_state& ms) {
 
 // The nutrients' soil parameters, once the networks are read.
 void nutrient_soil_params(model_state& ms) {
-  if (ms.nutrients && ms.project.soil_con_trans) assign_vok_soil_params(ms);
+  if (!ms.nutrients || !ms.project.soil_con_trans) return;
+  assign_vok_soil_params(ms);
+  link_vok_soils(ms);
 }
 
 using enum setup_phase;

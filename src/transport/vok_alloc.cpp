@@ -142,19 +142,20 @@ void init_vok_lakes(vok_lakes& l, double* source, int first_vok_constituent, vok
 }
 
 void alloc_vok_soils(vok_soils& s, int cells, int layers, vok_container* container, model_state* model,
-                     double* const* theta) {
+                     double* const* theta, int columns) {
   s.cell_count = cells;
   s.layer_count = layers;
   s.container = container;
   s.theta = theta;
   s.model = model;
-  for (safe_array_2d<double>& t : s.layer_tables) grow_safe_array_2d(t, cells, layers);
-  grow_safe_array_2d(s.carbon_table, cells, layers);
-  grow_safe_array_2d(s.phosphorus_table, cells, layers);
+  if (columns < layers) columns = layers;
+  for (safe_array_2d<double>& t : s.layer_tables) grow_safe_array_2d(t, cells, columns);
+  grow_safe_array_2d(s.carbon_table, cells, columns);
+  grow_safe_array_2d(s.phosphorus_table, cells, columns);
   for (safe_array_2d<int>* t : {&s.carbon_flags, &s.nitrogen_flags, &s.phosphorus_flags})
-    grow_safe_array_2d(*t, cells, layers);
+    grow_safe_array_2d(*t, cells, columns);
   for (vok_soil_pool& p : s.pools)
-    for (safe_array_2d<double>* t : {&p.amount, &p.table_2, &p.table_3}) grow_safe_array_2d(*t, cells, layers);
+    for (safe_array_2d<double>* t : {&p.amount, &p.table_2, &p.table_3}) grow_safe_array_2d(*t, cells, columns);
   s.pool_list.extend_step = extend_step_soils;
   extend_safe_array(s.pool_list);
   for (int k = 0; k < vok_soil_pool_count; ++k)

@@ -45,6 +45,8 @@ void init_vok_lakes(vok_lakes& l, double* source, int first_vok_constituent, vok
                     int links, const array1d<int>* ltype, const array1d<int>* lake2link);
 
 // Sizes every [cell][layer] table of the soil part, the pools (zero) and the
-// pool list; theta is the row table of the soil water content.
+// pool list; theta is the row table of the soil water content. The tables
+// hold layer columns 0..columns (columns >= layers), so that the constituent
+// soil arrays can adopt the pools with their own column count.
 void alloc_vok_soils(vok_soils& s, int cells, int layers, vok_container* container, model_state* model,
-                     double* const* theta);
+                     double* const* theta, int columns);

@@ -21,10 +21,6 @@ inline std::span<double> vok_span(safe_array<double>& a) {
 // organic carbon, its fraction and the dispersion. The first error ends it.
 void assign_vok_grid_params(vok_overland& o, const vok_container& v, model_state& ms);
 
-// The groundwater concentrations of the nutrient constituents from the
-// VOK_GW_N, VOK_GW_P and VOK_GW_OTH tables.
-void assign_vok_gw_params(model_state& ms);
-
 // One stream slot over the nodes 1..nx of every link with a section bit
 // (4, 8 or 16): mode 3 a uniform value, 2 the stream table's values, 1 a
 // stream map of values per link; unless conc_only, the masses become node
@@ -43,5 +39,5 @@ void assign_vok_stream_param(const vok_stream_slot& slot, vok_streams& s, vok_co
 // The stream slots: tables, then slots 0 to 8.
 void assign_vok_stream_params(vok_streams& s, const vok_container& v, model_state& ms);
 
-// The soil pools and soil parameters (card soil_con_trans).
-void assign_vok_soil_params(model_state& ms);
+// Sets layer 1 of cells 1..cells of a soil pool to values[cell].
+void copy_soil_pool_param(std::span<const double> values, safe_array_2d<double>& pool, int cells);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "transport/soil_contam_step.h"
+
 namespace {
 
 constexpr int pair_count = static_cast<int>(std::size(vok_exchange_pairs));
@@ -49,5 +51,7 @@ bool vok_overland_handover(vok_overland& o) {
 }
 
 void vok_overland_step(vok_overland& o, double /*vok_ov_dt*/, const double* /*rain_rate*/) {
+  // The soil water content of every cell and layer, on this thread.
+  if (o.soil_part != nullptr && o.soil_part->model != nullptr) soil_layer_theta(*o.soil_part->model);
   vok_overland_handover(o);
 }

@@ -16,13 +16,6 @@ std::array<double, 12> sorption_of(const model_state& ms) {
   return ms.project.vok_sorption_coefs ? *ms.project.vok_sorption_coefs : std::array<double, 12>{};
 }
 
-// The first constituent of type 2 (a nutrient aquatic species), or 0.
-int first_aquatic(const model_state& ms) {
-  for (int c = 1; c <= ms.constituent_type.size; ++c)
-    if (ms.constituent_type[c] == 2) return c;
-  return 0;
-}
-
 bool streams_wanted(const model_state& ms) {
   return ms.nutrients && ms.vok != nullptr && ms.chan_explicit && ms.num_links >= 1;
 }
@@ -44,8 +37,38 @@ void alloc_vok_overland(model_state& ms) {
 }
 
 void init_vok_overland(model_state& ms) {
-  init_vok_overland(ms.vok_state.overland, first_aquatic(ms), ms.general.gridsize, ms.vok,
+  init_vok_overland(ms.vok_state.overland, ms.first_vok_constituent, ms.general.gridsize, ms.vok,
                     ms.project.chan_ph);
+}
+
+void alloc_vok_soils(model_state& ms) {
+  console_notice(ms, "Allocating memory for VOK Soils...");
+  // The constituent soil arrays hold layer columns 0..num_soil_layers + 1.
+  alloc_vok_soils(ms.vok_state.soils, ms.num_cells, ms.num_soil_layers, ms.vok, &ms, ms.THETA.data(),
+                  ms.num_soil_layers + 1);
+  ms.vok_state.soils_sized = true;
+  console_notice(ms, "Done\n");
+}
+
+vok_constituent_rows vok_rows_of(vok_parts& parts) {
+  vok_constituent_rows rows;
+  if (parts.overland_sized)
+    for (std::size_t k = 0; k < rows.conc.size(); ++k) {
+      rows.conc[k] = parts.overland.species[k].conc.data;
+      rows.maxconc[k] = parts.overland.species[k].maxconc.data;
+      rows.mass[k] = parts.overland.species[k].mass.data;
+    }
+  if (parts.soils_sized)
+    for (std::size_t s = 0; s < rows.soil_pools.size(); ++s) rows.soil_pools[s] = parts.soils.pools[s].amount.row_table;
+  return rows;
+}
+
+void link_vok_soils(model_state& ms) {
+  vok_overland& o = ms.vok_state.overland;
+  if (!ms.vok_state.soils_sized || !ms.vok_state.overland_sized) return;
+  o.soil_part = &ms.vok_state.soils;
+  o.soil_exchange_rows = &ms.cell_soil_exchange_mass;
+  o.mixing_mass_rows = &ms.cell_mixing_mass;
 }
 
 void assign_vok_grid_params(model_state& ms) {
@@ -72,10 +95,10 @@ void link_nutrient_streams(model_state& ms) {
   if (!ms.vok_state.streams_sized) return;
   vok_parts& parts = ms.vok_state;
   const int stride = ms.max_link_nodes + 1;
-  init_vok_streams(parts.streams, stride, &ms.nx, &ms.ltype, first_aquatic(ms), nullptr, ms.vok,
+  init_vok_streams(parts.streams, stride, &ms.nx, &ms.ltype, ms.first_vok_constituent, nullptr, ms.vok,
                    ms.project.chan_ph);
   if (parts.lakes_sized)
-    init_vok_lakes(parts.lakes, nullptr, first_aquatic(ms), ms.vok, ms.project.chan_ph, ms.num_links,
+    init_vok_lakes(parts.lakes, nullptr, ms.first_vok_constituent, ms.vok, ms.project.chan_ph, ms.num_links,
                    &ms.ltype, &ms.lakes.lake2link);
   // The stream ids of the aquatic environment: sized over the nodes; the
   // stream map itself is not read.

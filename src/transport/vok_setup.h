@@ -7,7 +7,19 @@
 // link_nutrient_streams; then assign_vok_soil_params.
 #pragma once
 
+#include "transport/constituent_arrays.h"
+#include "transport/vok_parts.h"
+
 struct model_state;
+
+// The soil part, sized for the cells and the constituent soil layers
+// (soil constituent transport with nutrients).
+void alloc_vok_soils(model_state& ms);
+// The rows of the sized parts that the constituent arrays adopt.
+vok_constituent_rows vok_rows_of(vok_parts& parts);
+// Links the overland part to the soil part and to the soil exchange and
+// mixing-layer tables, once the soil parameters are in.
+void link_vok_soils(model_state& ms);
 
 // The stream part and, with channel lakes, the lake part (explicit channel
 // routing with at least one link).

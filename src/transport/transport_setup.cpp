@@ -1,9 +1,0 @@
-#include "transport/transport_setup.h"
-
-#include "run/model_state.h"
-
-// Not built yet.
-void assign_vok_gw_params(model_state& ms) {}
-
-// Not built yet.
-void assign_vok_soil_params(model_state& ms) {}
