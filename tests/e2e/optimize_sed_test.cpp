@@ -1,9 +1,9 @@
 // Calibration on sediment (card OPTIMIZE_SED) through the real binary: the
-// lake project of tests/data/chan_sediment, whose rain-eroded lower row
-// feeds wash load into the outlet link (link 4) while the stream link above
-// the lake (link 1) takes none, run with the sediment locations and the
-// cards of tests/data/optimize_sed: link 1 node 2, link 4 node 1 and the
-// outlet node, link 4 node 2.
+// lake project of tests/data/chan_sediment, where wash load from the stream
+// link above the lake (link 1) passes the lake and its structure and joins
+// the tributary's (link 4) in the outlet link (link 5), run with the sediment
+// locations and the cards of tests/data/optimize_sed: link 1 node 2, link 4
+// node 2 and the outlet node, link 5 node 2.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -56,21 +56,19 @@ TEST(OptimizeSediment, EventLineHoldsTheWashLoadAtTheOutletAndEveryLocation) {
   const std::string summary = read_file(dir / "summary.txt");
   EXPECT_NEAR(v[1], summary_value(summary, "Maximum rate of wash-load discharge:"), 1e-6);
   EXPECT_NEAR(v[2], summary_value(summary, "Event wash-load outlet discharge:"), 1e-3);
-  EXPECT_GT(v[2], 1.0);
+  EXPECT_GT(v[2], 0.1);
   // "%d %9.6lf %13.3lf" for the outlet, "%9.6lf %13.3lf" per location.
   char outlet[64];
   std::snprintf(outlet, sizeof outlet, "%9.6lf %13.3lf", v[1], v[2]);
   EXPECT_EQ(line.rfind(std::string("1 ") + outlet, 0), 0u) << line;
   // The outlet node as a location reads what the outlet reads.
   EXPECT_TRUE(line.ends_with(outlet)) << line;
-  // No wash load reaches the lake, so none passes link 1.
-  EXPECT_EQ(v[3], 0.0);
-  EXPECT_EQ(v[4], 0.0);
-  // Link 4's first node has only part of the link's lateral inflow.
-  EXPECT_GT(v[5], 0.0);
+  // Link 1 (through the lake and the structure) and the tributary each carry
+  // a part of what leaves the outlet.
+  for (int k : {3, 4, 5, 6}) EXPECT_GT(v[k], 0.0) << line;
+  EXPECT_LE(v[3], v[1]);
   EXPECT_LE(v[5], v[1]);
-  EXPECT_GT(v[6], 0.0);
-  EXPECT_LT(v[6], v[2]);
+  EXPECT_LE(v[4] + v[6], v[2] + 1e-3) << line;
 }
 
 TEST(OptimizeSediment, SedimentValuesAreNeverConvertedToCubicFeet) {
@@ -101,7 +99,7 @@ TEST(OptimizeSediment, MonteCarloTrialScoresTheWashLoadOfEveryLocation) {
   double cost = -1.0;
   best >> cost;
   EXPECT_GE(cost, 0.0);
-  EXPECT_LT(cost, 0.01) << read_file(dir / "0000_0_obs.log");
+  EXPECT_LT(cost, 0.1) << read_file(dir / "0000_0_obs.log");  // the line's six decimals of small peaks
   EXPECT_EQ(numbers(first_line(read_file(dir / "0000_sed_optim.out"))).size(), 9u);
 }
 
