@@ -106,7 +106,7 @@ double apply_loss(double& acc, double dt, double L, double& M) {
 
 void ov_transport_work::size_for(int n) {
   const std::size_t size = static_cast<std::size_t>(std::max(n, 0)) + 1;
-  for (std::vector<double>* v : {&pred_conc, &pred_mass, &fd, &fa, &fd_old, &fa_old})
+  for (std::vector<double>* v : {&pred_conc, &pred_mass, &fd, &fa, &fd_old, &fa_old, &rate, &no_disp})
     if (v->size() != size) v->assign(size, 0.0);
 }
 

@@ -86,6 +86,7 @@ struct ov_transport_grid {
 // Work storage of the transport, sized once for the cells and reused.
 struct ov_transport_work {
   std::vector<double> pred_conc, pred_mass, fd, fa, fd_old, fa_old;
+  std::vector<double> rate, no_disp;  // the step's net source rates; a dispersion row of zeros
   void size_for(int n);
 };
 

@@ -214,8 +214,10 @@ void ov_contam_transport_step(model_state& ms) {
   if (grid_ready(ms) && dt > 0.0) {
     const std::vector<unsigned char> lake = lake_cells_settled(ms);
     ov_transport_grid g = transport_grid(ms, lake);
-    std::vector<double> rate(static_cast<std::size_t>(n) + 1, 0.0);
-    const std::vector<double> no_disp(static_cast<std::size_t>(n) + 1, 0.0);
+    ov_transport_work& work = ms.ov_transport_scratch;
+    work.size_for(n);  // sized at set-up; a no-op unless the grid changed
+    std::vector<double>& rate = work.rate;
+    const std::vector<double>& no_disp = work.no_disp;
     for (int c = 1; c <= ms.num_constituents; ++c) {
       if (c <= ms.constituent_type.size && ms.constituent_type[c] == 3) continue;
       double* conc = cell_row(ms.ov_conc, c, n);
@@ -231,7 +233,7 @@ void ov_contam_transport_step(model_state& ms) {
       g.num_lakes = lakes.count;
       const double cut = ov_constituent_transport(g, dt, ms.ov_sweep_order, conc, mass,
                                                   disp != nullptr ? disp : no_disp.data(), rate.data(),
-                                                  ms.ov_transport_scratch);
+                                                  work);
       add_to(ms.event_ov_neg_mass, c, cut / 1000.0);
       double* sed_mass = ms.project.sediment_contam ? cell_row(ms.ov_sed_contam_mass, c, n) : nullptr;
       for (int i = 1; i <= n; ++i) {
