@@ -221,4 +221,6 @@ struct constituents_record : chan_contam_record {
   // erosion volumes (card sediment_contam), m3; cleared with them.
   array2d<double> ov_sed_net_booked;
   ov_transport_work ov_transport_scratch;  // work rows of the transport, reused
+  // Work rows [cell] of the sediment-bound step, reused from step to step.
+  std::vector<double> sed_contam_fine_fraction, sed_contam_soil_1, sed_contam_factor_1;
 };

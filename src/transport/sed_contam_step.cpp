@@ -54,13 +54,17 @@ void sed_contam_step(model_state& ms) {
 
   std::vector<unsigned char> fine(static_cast<std::size_t>(classes) + 1, 0);
   for (int k = 1; k <= classes; ++k) fine[static_cast<std::size_t>(k)] = ms.sand[static_cast<std::size_t>(k)] == 0;
-  std::vector<double> fine_fraction(N1, 0.0);
+  std::vector<double>& fine_fraction = ms.sed_contam_fine_fraction;
+  fine_fraction.assign(N1, 0.0);  // keeps its storage from the last step
   for (int i = 1; i <= n; ++i)
     for (int k = 1; k <= classes; ++k)
       if (fine[static_cast<std::size_t>(k)])
         fine_fraction[static_cast<std::size_t>(i)] += sed.sed_fract[static_cast<std::size_t>(i)][k][1];
   const std::vector<unsigned char> lake = lake_cells_covered(ms);
-  std::vector<double> soil_1(N1, 0.0), factor_1(N1, 0.0);
+  std::vector<double>& soil_1 = ms.sed_contam_soil_1;
+  std::vector<double>& factor_1 = ms.sed_contam_factor_1;
+  soil_1.assign(N1, 0.0);
+  factor_1.assign(N1, 0.0);
 
   sed_contam_view v;
   v.cells = n;
