@@ -44,7 +44,12 @@ void settle_soil_layers(model_state& ms) {
   ms.top_layer_depth = d.top;
   ms.mixing_layer_depth = d.mixing;
   ms.num_soil_layers = soil_layer_count(d, method, ms.num_soil_layers);
-  if (!ms.infil_richards) alloc_2d_double(ms.num_cells, ms.num_soil_layers, ms.THETA, "THETA");
+  if (ms.infil_richards) return;
+  // Without an infiltration method there are no soil layers and nothing to hold.
+  if (ms.num_soil_layers >= 1)
+    alloc_2d_double(ms.num_cells, ms.num_soil_layers, ms.THETA, "THETA");
+  else
+    ms.THETA = {};
 }
 
 // The mapping table file holds the contaminant block: the checklist's flag,

@@ -61,6 +61,8 @@ TEST(OvContamE2E, RainTracerLeavesByTheOutletAndTheBalanceCloses) {
   temp_dir dir;
   const e2e_result r = run_fixture(dir, "tracer.prj");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // No infiltration method, so no soil layers: nothing to allocate, no error line.
+  EXPECT_EQ(r.out.find("Attempting to allocate"), std::string::npos) << r.out;
   const std::string s = read_file(dir / "summary.txt");
   const std::size_t at = s.find("Overland Contaminant Transport Summary for Tracer");
   ASSERT_NE(at, std::string::npos) << s;
