@@ -13,15 +13,14 @@ struct constituent_row {
   std::size_t count = 0;  // elements of the row
 };
 
-// True when this build keeps the channel constituent tables.
-bool channel_constituent_tables_built();
-
-// Constituents the channel tables hold (0 when the run models none).
+// Constituents the channel tables hold rows for (0 when the run routes no
+// constituent through its channels).
 int channel_constituent_count(const model_state& ms);
 
 // Row c (1..count) of the table whose keyword begins the word `keyword`:
-// "conc" chan_conc, "mass" chan_node_mass, "pointconc" chan_point_conc,
-// "qlatconc" conc_qlat, "qlatmass" chan_qlat_mass, "gwmass" chan_gw_mass,
-// "voksource" chan_vok_source. False when no keyword matches or the table
-// has no such row.
+// "conc" chan_conc (g/m3), "mass" chan_node_mass (g), "pointconc" the
+// point-source file's chan_point_conc, "qlatmass" chan_qlat_mass, "gwmass"
+// chan_gw_mass, "voksource" chan_vok_source (pending masses, g). False when
+// no keyword matches ("qlatconc" included: no such table is kept) or the
+// table has no such row (a run without a point-source file, say).
 bool channel_constituent_row(model_state& ms, std::string_view keyword, int c, constituent_row& row);

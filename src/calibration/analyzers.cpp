@@ -144,14 +144,10 @@ bool stanalyzer_1dst::select_array(const std::string& token, model_state& ms, st
   int index = 0;
   in >> keyword;
   if (!(in >> index)) index = 0;
-  why = "no 1DS array \"" + token + "\"";
-  if (!channel_constituent_tables_built()) {
-    why = "1DS analyzers (channel constituent tables) are not available in this build";
-    return false;
-  }
   const int count = channel_constituent_count(ms);
   if (count < 1) {
     print_message(summary_log, "Error: Setting up 1DS analyzer when no constituents are being modeled.\n");
+    why = "the channels carry no constituent for the 1DS array \"" + token + "\"";
     return false;
   }
   if (index < 1 || index > count) {
@@ -160,11 +156,13 @@ bool stanalyzer_1dst::select_array(const std::string& token, model_state& ms, st
                   "Error: 1DS Analyzer for %s with index %d is out of range. Range for index is %d to %d.\n",
                   keyword.c_str(), index, 1, count);
     print_message(summary_log, text);
+    why = "the constituent of the 1DS array \"" + token + "\" is out of range";
     return false;
   }
   constituent_row row;
   if (!channel_constituent_row(ms, keyword, index, row) || row.values == nullptr) {
     print_message(summary_log, "Error: unable to find 1DS array [" + keyword + "]\n");
+    why = "no 1DS array \"" + token + "\" in this run (conc, mass, pointconc, qlatmass, gwmass or voksource)";
     return false;
   }
   op.bind_array(row.values, row.count, ms.num_links, &ms.nx, ms.node_extent, &ms.current_time, token);

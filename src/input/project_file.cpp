@@ -152,14 +152,24 @@ void read_project_file(std::string_view path, project_cards& project, general_ca
   card_records records{project, general, precip};
   store_card_defaults(records);
 
+  int line_number = 1;
   while (read_line(line, file)) {
+    ++line_number;
+    const std::string as_written = line;
     const std::string keyword = card_keyword(line);
     const int id = project_card_id(line);
     if (id == card_id::ignored) continue;
     project.cards_given.push_back(keyword);
     const card_row* row = find_card_row(id);
     if (row == nullptr) continue;
-    if (apply_card(*row, records, line) != 0) break;  // the code is in error_record
+    if (apply_card(*row, records, line) != 0) {
+      // The code is in error_record and its message follows the reading;
+      // here the card that stopped it, where the user can find it.
+      const std::string shown = opened_name(file, std::string(path));
+      std::printf("Error: project file %s, line %d: \"%s\"; the cards after it are not read.\n", shown.c_str(),
+                  line_number, as_written.c_str());
+      break;
+    }
     act_at_once(id, records);
   }
   close_file_handle(file);

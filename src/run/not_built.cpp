@@ -36,13 +36,10 @@ constexpr sv sewer[] = {
     "SUPERLINK_NODE_FLOW",
 };
 
-constexpr sv calibration[] = {"CALIB_COMP_DATA", "CALIB_OBS_DATA", "CALIB_OBJ_FUNC"};
-
 const not_built_process table[] = {
     {"Mesh channel routing", channel_mesh},
     {"Nutrients", nutrients},
     {"Storm-sewer network outputs", sewer},
-    {"Calibration settings of the project file", calibration},
 };
 
 bool same_name(sv a, sv b) {

@@ -165,5 +165,73 @@ const e2e_case control_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Sce, SceControlFile, ::testing::ValuesIn(control_cases),
                          [](const auto& info) { return info.param.name; });
 
+// The calibration cards of a project file: read as the card is met, stored,
+// used by no process of a plain run. A value that is not one of the words
+// stops the reading at that card: the run names the file, the line and the
+// card as written, gives the code's message and exits non-zero before any
+// output; the cards after it are not read (the unknown card after it would
+// be warned about).
+struct calib_card_case {
+  const char* name;
+  const char* line;     // the card as written, appended to the minimal project
+  const char* refusal;  // the code's message, or null when the card is taken
+};
+
+class CalibrationCard : public ::testing::TestWithParam<calib_card_case> {};
+
+TEST_P(CalibrationCard, IsTakenOrStopsTheReadingNamingTheLine) {
+  const calib_card_case& c = GetParam();
+  temp_dir dir;
+  fs::copy(fs::path(TORVA_TEST_DATA) / "minimal_project", dir.path(), fs::copy_options::recursive);
+  const std::string cards = read_file(dir / "minimal.prj");
+  const int line = count_of(cards, "\n") + 1;
+  write_file(dir / "minimal.prj", cards + c.line + "\nNO_SUCH_CARD 1\n");
+  const e2e_result r = run_torva(e2e_case{.args = {"minimal.prj"}}, dir.path().string());
+  const std::string warned = "Warning: unknown card found in the project file: no_such_card\n";
+  if (c.refusal == nullptr) {
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(warned), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("elapsed time"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "outlet.hyd"));
+    EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
+    return;
+  }
+  EXPECT_EQ(r.status, 1) << r.out;
+  std::string as_written = c.line;
+  if (as_written.ends_with('\r')) as_written.pop_back();
+  EXPECT_NE(r.out.find("Error: project file minimal.prj, line " + std::to_string(line) + ": \"" + as_written +
+                       "\"; the cards after it are not read.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(c.refusal), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(warned), std::string::npos) << "the rest of the file was read";
+  EXPECT_EQ(r.out.find("elapsed time"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "outlet.hyd"));
+}
+
+const char* const comp_data_refused =
+    "Error: unable to read value for CALIB_COMP_DATA. Please provide one of DAILY, EVENT. \n";
+const char* const obj_func_refused =
+    "Error: unable to read value for CALIB_OBJ_FUNC. Please provide one of RMSE, HMLE. \n";
+
+const calib_card_case calib_cards[] = {
+    {"daily", "CALIB_COMP_DATA DAILY", nullptr},
+    {"event", "calib_comp_data EVENT", nullptr},
+    {"a_word_beginning_with_daily", "CALIB_COMP_DATA DAILYX", nullptr},
+    {"rmse_after_a_comma", "CALIB_OBJ_FUNC,RMSE", nullptr},
+    {"hmle_after_a_tab", "Calib_Obj_Func\tHMLE", nullptr},
+    {"rmse_on_a_crlf_line", "CALIB_OBJ_FUNC RMSE\r", nullptr},
+    {"an_observation_file_never_opened_by_a_plain_run", "CALIB_OBS_DATA absent_obs.txt", nullptr},
+    {"daily_in_lower_case", "CALIB_COMP_DATA daily", comp_data_refused},
+    {"no_comparison_word", "CALIB_COMP_DATA", comp_data_refused},
+    {"rmse_and_a_blank", "CALIB_OBJ_FUNC RMSE ", obj_func_refused},
+    {"rmse_and_a_remark", "CALIB_OBJ_FUNC RMSE # the root mean square", obj_func_refused},
+    {"hmle_in_lower_case", "CALIB_OBJ_FUNC hmle", obj_func_refused},
+    {"no_objective_word", "CALIB_OBJ_FUNC", obj_func_refused},
+};
+
+INSTANTIATE_TEST_SUITE_P(Project, CalibrationCard, ::testing::ValuesIn(calib_cards),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace torva_test

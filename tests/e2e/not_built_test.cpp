@@ -70,8 +70,6 @@ const refused_card refused_cards[] = {
     {"chan_mesh", "CHAN_MESH"},
     {"NUTRIENTS", "NUTRIENTS"},
     {"PIPE_FLOW pipe_flow.txt", "PIPE_FLOW"},
-    {"calib_obs_data obs.txt", "CALIB_OBS_DATA"},
-    {"CALIB_OBJ_FUNC RMSE", "CALIB_OBJ_FUNC"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Torva, RefusedCard, ::testing::ValuesIn(refused_cards),
@@ -85,11 +83,7 @@ TEST(RefusedCards, EveryCardOfTheTableIsNamed) {
     for (std::string_view name : p.names) {
       if (name.starts_with('-')) continue;
       names.emplace_back(name);
-      extra += std::string(name);
-      // The two calibration words are read as the card is met.
-      if (name == "CALIB_COMP_DATA") extra += " DAILY";
-      if (name == "CALIB_OBJ_FUNC") extra += " RMSE";
-      extra += "\n";
+      extra += std::string(name) + "\n";
     }
   extra += "NUTRIENTS\n";  // a repeated card is named once
   temp_dir dir;

@@ -58,8 +58,8 @@ TEST(NotBuilt, NamesAreCatalogueKeywordsOrCalibrationFlagsEachListedOnce) {
 TEST(NotBuilt, LookUpIgnoresCaseAndPassesBuiltCards) {
   EXPECT_NE(find_not_built("pipe_flow"), nullptr);
   EXPECT_NE(find_not_built("Chan_Mesh"), nullptr);
-  EXPECT_NE(find_not_built("calib_obj_func"), nullptr);
-  for (const char* built : {"manning_n", "chan_explic", "HEAD_BOUND", "OVERTYPE", "precip_file", "rux", "VIRN", "rux_event_num", "optimize",
+  EXPECT_NE(find_not_built("chan_MESH"), nullptr);
+  for (const char* built : {"manning_n", "chan_explic", "HEAD_BOUND", "OVERTYPE", "precip_file", "rux", "VIRN", "rux_event_num", "optimize", "calib_obj_func",
                             "overland_lake_map", "inf_richards", "stream_loss", "-b", "-v", "-c", "-m", "-s", ""})
     EXPECT_EQ(find_not_built(built), nullptr) << built;
 }
