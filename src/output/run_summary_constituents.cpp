@@ -53,6 +53,21 @@ double channel_attached_mass(const model_state& ms, int c) {
   return g;
 }
 
+// The attached mass of constituent c in the lakes (g): on each fine class's
+// suspended sediment, and on what settled on the lake beds (the run total).
+double lakes_attached_mass(const model_state& ms, int c) {
+  const channel_sediment_state& cs = ms.chan_sed;
+  const chan_sed_lakes& l = cs.lakes;
+  double g = 1000.0 * run_chan_total(ms, c, lt_sed_settled);
+  if (!cs.allocated || !ms.lake_sed_contam_conc || !l.SS_vol_lake ||
+      static_cast<std::size_t>(c) >= ms.lake_sed_contam_conc.dim1())
+    return g;
+  for (int L = 1; L <= ms.chan_lake_count && static_cast<std::size_t>(L) < l.SS_vol_lake.rows(); ++L)
+    for (int m = 1; m <= cs.classes.nfine; ++m)
+      g += ms.lake_sed_contam_conc[c][L][cs.classes.fine_class(m)] * l.SS_vol_lake[L][m];
+  return g;
+}
+
 // The lakes' and the channels' final masses, which make up the watershed's
 // final mass of a channel run before the soil and the cells add theirs;
 // then the overland and soil finals start from zero.
@@ -60,7 +75,7 @@ constituent_final_masses gather_channel_masses(model_state& ms, const constituen
   const int n = constituent_count(ms);
   constituent_final_masses m;
   m.channel.assign(static_cast<std::size_t>(n) + 1, 0.0);
-  m.lakes = m.attached = m.channel;
+  m.lakes = m.attached = m.lake_attached = m.channel;
   for (int c = 1; c <= n; ++c) {
     const std::size_t k = static_cast<std::size_t>(c);
     if (s.channel) {
@@ -68,7 +83,9 @@ constituent_final_masses gather_channel_masses(model_state& ms, const constituen
       m.lakes[k] = s.lakes ? lakes_dissolved_mass(ms, c) / 1000.0 : 0.0;
       m.channel[k] = channel_dissolved_mass(ms, c) / 1000.0;
       if (s.sediment) m.attached[k] = channel_attached_mass(ms, c) / 1000.0;
-      add(ms.GLOBAL_MASS_FINAL, c, m.lakes[k] + m.channel[k] + m.attached[k]);
+      // Mass the lakes' sediment holds is still the watershed's.
+      if (s.sediment && s.lakes) m.lake_attached[k] = lakes_attached_mass(ms, c) / 1000.0;
+      add(ms.GLOBAL_MASS_FINAL, c, m.lakes[k] + m.channel[k] + m.attached[k] + m.lake_attached[k]);
     }
     if (s.any) {
       put(ms.OV_MASS_FINAL, c, 0.0);

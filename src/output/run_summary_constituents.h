@@ -48,10 +48,12 @@ struct mass_balance {
   double error(double floor) const { return in > floor ? (in - out) / in * 100.0 : 0.0; }
 };
 
-// Per constituent (1..count), the channel's and the lakes' final masses
-// and the channel's attached mass, kg, as the summary gathers them.
+// Per constituent (1..count), the channel's and the lakes' final dissolved
+// masses, the mass attached to the channels' suspended sediment and that
+// attached to the lakes' sediment, suspended or settled; kg, as the summary
+// gathers them.
 struct constituent_final_masses {
-  std::vector<double> channel, lakes, attached;
+  std::vector<double> channel, lakes, attached, lake_attached;
 };
 
 // Run total t of constituent c's channel and lake totals, kg; 0 without them.

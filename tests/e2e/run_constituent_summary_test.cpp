@@ -241,5 +241,32 @@ TEST(RunConstituentSummaryE2E, SoilAndAttachedMassesBelongToTheWatershed) {
   }
 }
 
+TEST(RunConstituentSummaryE2E, SedimentBoundTracerThroughALakeStaysInTheWatershed) {
+  // The eroding 2 x 5 grid of the channel sediment runs, whose lake takes
+  // the stream: rain of 2 g/m3 whose tracer nearly all attaches to the
+  // fines, settles on the land, stays suspended, or is carried into the lake
+  // and its bed; what the outlet did not pass is still in the watershed.
+  temp_dir dir;
+  const std::string props = "0 0 0 60 2e-5 1 0 0.001 0.7 0.3\n";
+  const std::string tracer =
+      "CONTAMINANT_TRANSPORT\nNUM_CONTAM 1\n\"Tracer\" \"Land use\" \"tracer\"\nPRECIP_CONC 2.0\n"
+      "PARTITION 1000000\nNUM_IDS 1\nID DESCRIPTION VALUES\n1 Grass 0 0 0 0 0 0 0 0\n";
+  const std::string summary = run_summary_of(dir, data / "chan_sediment", "lake.prj",
+                                             "OV_CON_TRANS\nCHAN_CON_TRANS\nSEDIMENT_CONTAM\n",
+                                             {{"lake_sediment.cmt", props, props + tracer}});
+  const std::string part = run_part(summary);
+  ASSERT_FALSE(part.empty()) << summary;
+  // Rain of 50 mm/h for two hours on ten cells of 100 m at 2 g/m3, less
+  // what fell on the lake's cells.
+  const double load = value(part, "Precipitation inputs");
+  EXPECT_GT(load, 10.0);
+  EXPECT_LE(load, 0.05 * 2.0 * 10 * 100.0 * 100.0 * 2.0 / 1000.0 + 0.005);
+  EXPECT_LT(value(part, "Sediment source"), -0.5 * load);
+  EXPECT_GT(value(part, "Mass channel trib inflow") + value(part, "Mass gain from overland", "Lake Contaminant"), 0.1);
+  EXPECT_NEAR(value(part, "Contam mass balance error", "Global Summary"), 0.0, 0.1) << part;
+  EXPECT_NEAR(value(part, "Contam mass balance error", "Lake Contaminant"), 0.0, 0.1) << part;
+  EXPECT_NEAR(value(part, "Dissolved mass balance error", "Channel Contaminant"), 0.0, 0.1) << part;
+}
+
 }  // namespace
 }  // namespace torva_test
