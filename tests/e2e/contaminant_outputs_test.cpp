@@ -232,11 +232,15 @@ TEST(ContaminantOutputsE2E, BatchRunsWriteTheSameConstituentFiles) {
        "MAPPING_TABLE tables.cmt\nOV_CON_TRANS\nCHAN_CON_TRANS\nINIT_CHAN_CONC 100.0\nTOT_TIME 30\n"
        "ALL_CONTAM_OUTPUT\nMAP_TYPE 2\n",
        common},
+      // A soil column under a water table, and a tracer bound to eroded fines.
+      {"soil", fs::path(TORVA_TEST_DATA) / "soil_contam", "redist_gw.prj", "", {"summary.txt", "outlet.hyd"}},
+      {"sediment", fs::path(TORVA_TEST_DATA) / "ov_contam", "sediment.prj", "",
+       {"summary.txt", "outlet.hyd", "outlet.sed"}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     temp_dir dir;
-    if (r.from != fixture) {
+    if (r.what == std::string("lake")) {
       fs::create_directories(dir.path());
       for (const char* f : {"tables.cmt", "soils.map"}) fs::copy_file(fixture / f, dir / f);
     }
