@@ -19,9 +19,13 @@ void q5_segment_fluxes(model_state& ms) {
 }
 
 void setup_contaminant_outputs(model_state& ms) {
-  if (!ms.all_contam_output) return;
-  if (ms.ov_con_trans) setup_contaminant_maps(ms);
-  if (ms.chan_con_trans) setup_contaminant_channel_outputs(ms);
+  if (ms.all_contam_output && ms.ov_con_trans) setup_contaminant_maps(ms);
+}
+
+// The channel files bind the channel and lake rows of the constituents,
+// which the channel constituent set-up makes once the events are known.
+void setup_contaminant_channel_files(model_state& ms) {
+  if (ms.all_contam_output && ms.chan_con_trans) setup_contaminant_channel_outputs(ms);
 }
 
 using enum setup_phase;
@@ -35,6 +39,7 @@ const setup_step output_setup[] = {
     {outputs, setup_contaminant_outputs},
     {exchange, init_coupling_exchange},
     {exchange, setup_xy_outputs},
+    {volumes, setup_contaminant_channel_files},
 };
 
 void output_end_event(model_state& ms) {

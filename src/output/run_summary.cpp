@@ -236,5 +236,6 @@ void write_summary(model_state& ms) {
   run_balance b = compute_run_balance(ms);
   write_water_balance(ms.summary_file.stream, ms, b);
   write_run_sediment_summary(ms.summary_file.stream, ms);
+  write_run_constituent_summary(ms.summary_file.stream, ms);
   write_end_run_files(ms);
 }

@@ -1,0 +1,144 @@
+// The channel section of the end-of-run constituent summaries: per
+// constituent the dissolved and attached channel masses of the run with the
+// dissolved balance, then the lakes' block with its balance and each lake's
+// final mass and concentration.
+#include <cstdio>
+
+#include "output/run_summary_constituents.h"
+#include "run/model_state.h"
+
+namespace {
+
+double total(const model_state& ms, int c, chan_total t) { return run_chan_total(ms, c, t); }
+
+double final_of(const std::vector<double>& v, int c) {
+  const std::size_t k = static_cast<std::size_t>(c);
+  return k < v.size() ? v[k] : 0.0;
+}
+
+// A lake's value of a per-constituent lake row; 0 where there is none.
+double lake_value(const array2d<double>& a, int c, int lake) {
+  const std::size_t k = static_cast<std::size_t>(c), l = static_cast<std::size_t>(lake);
+  return a && a.rows() > k && a.cols() > l ? a[k][l] : 0.0;
+}
+
+void lake_block(std::FILE* f, const model_state& ms, const constituent_summary_switches& s,
+                const constituent_final_masses& m, int c) {
+  const bool contaminant = summary_type(ms, c) == 1 && s.contaminants;
+  const bool nutrient = summary_type(ms, c) == 2 && s.nutrients;
+  const double init = total(ms, c, lt_init), final_mass = final_of(m.lakes, c);
+  const double ov = total(ms, c, lt_ov), inflow = total(ms, c, lt_chan_in), outflow = total(ms, c, lt_out);
+  const double exchange = total(ms, c, lt_exchange), point = total(ms, c, lt_point), gw = total(ms, c, lt_gw);
+  const double precip = total(ms, c, lt_precip), decay = total(ms, c, lt_decay);
+  mass_balance b;
+  b.in = inflow + init + point + ov + precip + exchange;
+  if (s.lake_seepage) b.in += gw;
+  b.out = outflow + final_mass;
+  if (contaminant) b.out += decay;
+  // What the lakes' own kinetics and their attached mass gave to, or took
+  // from, the dissolved mass of the lakes.
+  if (nutrient) {
+    b.in += total(ms, c, lt_chan_in_term);
+    b.out += total(ms, c, lt_chan_out_term);
+  }
+  if (s.sediment) b.add_signed(total(ms, c, lt_sed_source));
+  const double error = b.error(0.0);
+
+  std::fprintf(f, "\n \n");
+  std::fprintf(f, "Lake Contaminant Transport Summary for Constituent %5ld \n", static_cast<long>(c));
+  std::fprintf(f, "Amounts are total for simulations in (Kg) \n \n");
+  std::fprintf(f, "Initial Mass in Lakes         %14.2lf \n", init);
+  std::fprintf(f, "Final Mass in Lakes           %14.2lf \n \n", final_mass);
+  std::fprintf(f, "Mass gain from overland       %14.2lf \n", ov);
+  std::fprintf(f, "Mass channel trib inflow      %14.2lf \n", inflow);
+  std::fprintf(f, "Mass lake outlet flow         %14.2lf \n", outflow);
+  std::fprintf(f, "Lake chan exchange mass       %14.2lf \n", exchange);
+  std::fprintf(f, "Point source mass gain        %14.2lf \n", point);
+  std::fprintf(f, "Groundwater mass gain/loss    %14.2lf \n \n", gw);
+  std::fprintf(f, "Precip mass flux              %14.2lf \n", precip);
+  std::fprintf(f, "Mass decay loss               %14.2lf \n \n", decay);
+  std::fprintf(f, "Contam mass balance error       %14.4lf percent \n \n", error);
+  for (long l = 1; l <= ms.chan_lake_count; ++l) {
+    const int lake = static_cast<int>(l);
+    std::fprintf(f, "Final Mass in lake %ld = %14.2lf \n", l, lake_value(ms.lake_mass, c, lake) / 1000.0);
+    std::fprintf(f, "Final Conc in lake %ld = %14.2lf \n \n", l, lake_value(ms.lake_conc, c, lake));
+  }
+}
+
+void channel_block(std::FILE* f, const model_state& ms, const constituent_summary_switches& s,
+                   const constituent_final_masses& m, int c) {
+  const int type = summary_type(ms, c);
+  const bool contaminant = type == 1 && s.contaminants;
+  const bool nutrient = type == 2 && s.nutrients;
+  const double init = total(ms, c, ct_init), final_mass = final_of(m.channel, c);
+  const double ov = total(ms, c, ct_ov), point = total(ms, c, ct_point), gw = total(ms, c, ct_gw);
+  const double out = total(ms, c, ct_out), decay = total(ms, c, ct_decay);
+  const double from_lake = total(ms, c, lt_out), to_lake = total(ms, c, lt_chan_in);
+  const double with_lake = total(ms, c, lt_exchange), with_sediment = total(ms, c, ct_sed_exchange);
+  const double gain = total(ms, c, ct_vok_gain), loss = total(ms, c, ct_vok_loss);
+  mass_balance b;
+  b.in = point + init + ov + gw;
+  b.out = out + final_mass;
+  if (s.lakes) {
+    b.in += from_lake;
+    b.out += to_lake + with_lake;
+  }
+  if (contaminant) b.out += decay;
+  if (nutrient) {
+    b.in += gain;
+    b.out += loss;
+  }
+  if (s.sediment) b.add_signed(with_sediment);
+  const double error = b.error(1e-16);
+
+  std::fprintf(f, "\n \n");
+  if (type == 1)
+    std::fprintf(f, "Channel Contaminant Transport Summary for Contaminant %5d \n", c);
+  else if (type == 2)
+    std::fprintf(f, "Channel Contaminant Transport Summary for %s \n", summary_name(ms, s, c, 0).c_str());
+  std::fprintf(f, "Amounts are total for simulations in (Kg) \n \n");
+  std::fprintf(f, "Dissolved\n");
+  std::fprintf(f, "Initial Mass in Channels      %14.2lf \n", init);
+  std::fprintf(f, "Final Mass in Channels        %14.2lf \n \n", final_mass);
+  std::fprintf(f, "Mass gain from overland       %14.2lf \n", ov);
+  std::fprintf(f, "Point source mass gain        %14.2lf \n", point);
+  if (s.lakes) std::fprintf(f, "Flux from lake                %14.2lf \n", from_lake);
+  if (s.stream_loss) std::fprintf(f, "Groundwater mass gain/loss    %14.2lf \n \n", gw);
+  std::fprintf(f, "Outlet mass flux              %14.2lf \n", out);
+  if (contaminant) std::fprintf(f, "Mass decay loss               %14.2lf \n", decay);
+  if (nutrient) {
+    std::fprintf(f, "Mass gained from VOK kinetics   %14.6lf \n", gain);
+    std::fprintf(f, "Mass lost to VOK kinetics       %14.6lf \n", loss);
+  }
+  if (s.lakes) {
+    std::fprintf(f, "Flux to lake                  %14.2lf \n", to_lake);
+    std::fprintf(f, "Exchange with lake            %14.2lf \n", with_lake);
+  }
+  if (s.sediment) std::fprintf(f, "Exchange with sediment        %14.2lf \n", with_sediment);
+  std::fprintf(f, "\n");
+  std::fprintf(f, "Dissolved mass balance error       %14.4lf percent \n", error);
+  std::fprintf(f, "\n");
+  std::fprintf(f, "Attached\n");
+  if (s.sediment) {
+    std::fprintf(f, "Lateral flow into channels    %14.2lf \n", total(ms, c, ct_sed_lateral));
+    std::fprintf(f, "Final suspended               %14.2lf \n", final_of(m.attached, c));
+    std::fprintf(f, "Exchange with dissolved       %14.2lf \n", -with_sediment);
+    std::fprintf(f, "Exiting outlet                %14.2lf \n", total(ms, c, ct_sed_out));
+  }
+  std::fprintf(f, "\n");
+  if (s.lakes) lake_block(f, ms, s, m, c);
+}
+
+}  // namespace
+
+double run_chan_total(const model_state& ms, int c, int t) {
+  const std::size_t k = static_cast<std::size_t>(c), slot = static_cast<std::size_t>(t);
+  return c >= 1 && k < ms.chan_totals.size() && slot < ms.chan_totals[k].size() ? ms.chan_totals[k][slot] : 0.0;
+}
+
+void write_run_channel_section(std::FILE* f, const model_state& ms, const constituent_summary_switches& s,
+                               const constituent_final_masses& m) {
+  std::fprintf(f, "\n\n *************   Channel Transport Summaries   **************** \n\n");
+  const int n = static_cast<int>(m.channel.size()) - 1;
+  for (int c = 1; c <= n; ++c) channel_block(f, ms, s, m, c);
+}

@@ -1,0 +1,64 @@
+// The pieces of the end-of-run constituent summaries shared by the files
+// that write them: the run's switches, the constituent names and the
+// balance that every block forms.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct model_state;
+
+// The switches the constituent summaries read, taken once from the run.
+struct constituent_summary_switches {
+  bool soil = false;         // soil constituent transport
+  bool overland = false;     // overland constituent transport
+  bool channel = false;      // channel constituent transport with its rows
+  bool any = false;          // any constituent transport
+  bool sediment = false;     // constituents bound to sediment
+  bool nutrients = false;    // the nutrient module
+  bool contaminants = false; // the contaminant set-up ran
+  bool water_table = false, stream_loss = false, explicit_routing = false;
+  bool lakes = false;        // channel-network lakes with their constituent rows
+  bool lake_seepage = false; // lakes exchange with groundwater
+  bool static_conc = false;  // static soil concentrations
+  int first_nutrient = -1;   // smallest constituent of type 2, -1 without one
+};
+
+constituent_summary_switches summary_switches(const model_state& ms);
+
+// Type of constituent c: 1 contaminant, 2 nutrient aquatic species, 3
+// nutrient soil pool; 0 for an index without one.
+int summary_type(const model_state& ms, int c);
+// The contaminant's description (type 1) or the nutrient name of set 0
+// (aquatic species) or 1 (soil pools) at c's place among the nutrients.
+std::string summary_name(const model_state& ms, const constituent_summary_switches& s, int c, int set);
+
+// In and out of one balance (kg): error = (in - out) / in x 100, 0 when in
+// is not above the floor.
+struct mass_balance {
+  double in = 0.0, out = 0.0;
+  // A signed term: an input when above `above`, else its magnitude an output.
+  void add_signed(double x, double above = 0.0) {
+    if (x > above)
+      in += x;
+    else
+      out -= x;
+  }
+  double error(double floor) const { return in > floor ? (in - out) / in * 100.0 : 0.0; }
+};
+
+// Per constituent (1..count), the channel's and the lakes' final dissolved
+// masses, the mass attached to the channels' suspended sediment and that
+// attached to the lakes' sediment, suspended or settled; kg, as the summary
+// gathers them.
+struct constituent_final_masses {
+  std::vector<double> channel, lakes, attached, lake_attached;
+};
+
+// Run total t of constituent c's channel and lake totals, kg; 0 without them.
+double run_chan_total(const model_state& ms, int c, int t);
+
+// The channel section with each constituent's lake block.
+void write_run_channel_section(std::FILE* f, const model_state& ms, const constituent_summary_switches& s,
+                               const constituent_final_masses& m);
