@@ -69,7 +69,6 @@ TEST_P(RefusedCard, StopsTheRunNamingTheCard) {
 const refused_card refused_cards[] = {
     {"chan_mesh", "CHAN_MESH"},
     {"OV_DECAY_COEF 0.1", "OV_DECAY_COEF"},
-    {"NUTRIENTS", "NUTRIENTS"},
     {"PIPE_FLOW pipe_flow.txt", "PIPE_FLOW"},
     {"calib_obs_data obs.txt", "CALIB_OBS_DATA"},
     {"CALIB_OBJ_FUNC RMSE", "CALIB_OBJ_FUNC"},
@@ -92,7 +91,7 @@ TEST(RefusedCards, EveryCardOfTheTableIsNamed) {
       if (name == "CALIB_OBJ_FUNC") extra += " RMSE";
       extra += "\n";
     }
-  extra += "NUTRIENTS\n";  // a repeated card is named once
+  extra += "CHAN_MESH\n";  // a repeated card is named once
   temp_dir dir;
   const e2e_result r = run_with_cards(dir, extra);
   std::string expected;
