@@ -1,4 +1,5 @@
 #include "output/hydrographs.h"
+#include "output/nutrient_outputs.h"
 #include "output/sediment_series.h"
 
 #include <cstdio>
@@ -265,7 +266,7 @@ void write_hydrographs(model_state& ms) {
   write_channel_linknode_blocks(ms, ms.chan_sed_flux_file.is_open() ? channel_sediment_flux_table(ms) : nullptr);
   write_constituent_series(ms);
   if (ms.project.xy_output.output_on) write_xy_outputs(ms, ms.current_time);
-  // Not written yet, each by the process that keeps its values: the
-  // storm-sewer network files (superlink flows, heads, tile flows) and the
-  // nutrient outlet series.
+  write_kinetics_series(ms);
+  // Not written yet, by the process that keeps its values: the storm-sewer
+  // network files (superlink flows, heads, tile flows).
 }

@@ -10,6 +10,7 @@
 #include "output/dataset_format.h"
 #include "output/map_datasets.h"
 #include "output/map_writer.h"
+#include "output/nutrient_outputs.h"
 #include "output/output_steps.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
@@ -180,4 +181,5 @@ void write_maps(model_state& ms) {
     write_map_step(ms.contam_map_writers[c][2], minutes);
     if (error_record.stop) return;
   }
+  write_nutrient_output(ms);
 }

@@ -9,6 +9,7 @@
 #include "output/linknode_files.h"
 #include "output/location_lists.h"
 #include "output/map_writer.h"
+#include "output/nutrient_outputs.h"
 #include "output/q5_record.h"
 #include "run/alloc.h"
 
@@ -31,6 +32,8 @@ struct output_record : output_locations {
   // Contaminant channel writers [contaminant][1 concentration, 2 mass], built
   // by the contaminant channel set-up and stepped by the hydrograph step.
   std::vector<std::array<linknode_writer, 3>> contam_chan_writers;
+  // The nutrient module's writers (card nutrients), built by their set-up.
+  std::unique_ptr<vok_output_writers> vok_writers;
   // Hydrograph step: outlet lines written so far; the block numbers of the
   // link/node files (the sediment-flux file shares the depth file's) and of
   // the storm-sewer files. All start at 0 and only grow during the run.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "output/event_summary.h"
+#include "output/nutrient_outputs.h"
 #include "output/output_setup.h"
 #include "output/output_steps.h"
 #include "output/xy_stream_points.h"
@@ -35,6 +36,7 @@ const setup_step output_setup[] = {
     {surface, read_theta_locations},
     {networks, q5_segment_fluxes},
     {outputs, setup_map_outputs},
+    {outputs, setup_vok_outputs},
     {outputs, write_linknode_headers},
     {outputs, setup_contaminant_outputs},
     {exchange, init_coupling_exchange},

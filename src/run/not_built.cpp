@@ -12,18 +12,6 @@ using sv = std::string_view;
 
 constexpr sv channel_mesh[] = {"CHAN_MESH"};
 
-constexpr sv nutrients[] = {
-    "NUTRIENTS",     "AQ_ENV",       "SOURCEFILE",  "OV_INIT_NO2",  "OV_INIT_NO3",  "OV_INIT_NH4",   "OV_INIT_ON",
-    "OV_INIT_OP",    "OV_INIT_DP",   "OV_INIT_ALG", "OV_INIT_CBOD", "OV_INIT_DO",   "OV_DOC_INIT",   "OV_DOC_FOC",
-    "OV_DISPERSION", "ST_INIT_NO2",  "ST_INIT_NO3", "ST_INIT_NH4",  "ST_INIT_ON",   "ST_INIT_OP",    "ST_INIT_DP",
-    "ST_INIT_ALG",   "ST_INIT_CBOD", "ST_INIT_DO",  "OUT_OV_NO2",   "OUT_OV_NO3",   "OUT_OV_NH4",    "OUT_OV_ON",
-    "OUT_OV_OP",     "OUT_OV_DP",    "OUT_OV_ALG",  "OUT_OV_CBOD",  "OUT_OV_DO",    "OUT_ST_NO2",    "OUT_ST_NO3",
-    "OUT_ST_NH4",    "OUT_ST_ON",    "OUT_ST_OP",   "OUT_ST_DP",    "OUT_ST_ALG",   "OUT_ST_CBOD",   "OUT_ST_DO",
-    "OUT_HYD_NO2",   "OUT_HYD_NO3",  "OUT_HYD_NH4", "OUT_HYD_ON",   "OUT_HYD_OP",   "OUT_HYD_DP",    "OUT_HYD_ALG",
-    "OUT_HYD_CBOD",  "OUT_HYD_DO",   "TOTAL_OV_N",  "TOTAL_OV_P",   "TOTAL_CHAN_N", "TOTAL_CHAN_KN", "TOTAL_CHAN_P",
-    "CHAN_PH",       "SOILS_VOK_P",  "SOILS_VOK_C", "SOILS_VOK_N",  "NO2_KOC",      "NO3_KOC",       "NH4_KOC",
-    "ON_KOC",        "OP_KOC",       "DP_KOC",      "NO2_KM",       "NO3_KM",       "NH4_KM",        "ON_KM",
-    "OP_KM",         "DP_KM",
 };
 
 constexpr sv sewer[] = {
@@ -38,7 +26,6 @@ constexpr sv sewer[] = {
 
 const not_built_process table[] = {
     {"Mesh channel routing", channel_mesh},
-    {"Nutrients", nutrients},
     {"Storm-sewer network outputs", sewer},
 };
 

@@ -5,6 +5,7 @@
 
 #include "run/model_state.h"
 #include "transport/transport_steps.h"
+#include "transport/vok_totals.h"
 
 namespace {
 
@@ -52,6 +53,10 @@ void size_event_record(model_state& ms) {
     e.type[static_cast<std::size_t>(c)] = ms.constituent_type[c];
     if (c <= ms.num_contaminants && static_cast<std::size_t>(c) < ms.contam_descriptions.size())
       e.name[static_cast<std::size_t>(c)] = ms.contam_descriptions[static_cast<std::size_t>(c)];
+    // Nutrient species by their aquatic name, soil-only pools by their pool name.
+    const int type = ms.constituent_type[c];
+    if ((type == 2 || type == 3) && ms.first_vok_constituent >= 1)
+      vok_constituent_name(e.name[static_cast<std::size_t>(c)], c - ms.first_vok_constituent, type == 3);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "transport/ov_contam_links.h"
 #include "transport/soil_layer_geometry.h"
 #include "transport/transport_steps.h"
+#include "transport/vok_overland_step.h"
 
 namespace {
 
@@ -177,8 +178,12 @@ void ov_contam_sources_step(model_state& ms) {
     decay_limit(ms, ms.decay_limit_dt = take_step(ms, decay_limit_clock(ms), now + kinetic));
   if (ms.nutrients && due(ms, vok_clock(ms)))
     ms.vok_dt = take_step(ms, vok_clock(ms), now + kinetic) / seconds_per_day;
-  if (ms.nutrients && ms.project.soil_con_trans && due(ms, vok_ov_clock(ms)))
+  if (ms.nutrients && ms.project.soil_con_trans && due(ms, vok_ov_clock(ms))) {
     ms.vok_ov_dt = take_step(ms, vok_ov_clock(ms), now + kinetic) / seconds_per_day;
+    // The nutrient module's own step: the soil pools' layer-1 amounts to the exchange tables.
+    const array1d<double>& rain = ms.interception ? ms.net_rain : ms.rain_rate;
+    if (ms.vok_state.overland_sized) vok_overland_step(ms.vok_state.overland, ms.vok_ov_dt, rain.data());
+  }
   if (!ms.chan_explicit && due(ms, outlet_exit_clock(ms))) {
     ms.outlet_exit_dt = take_step(ms, outlet_exit_clock(ms), now + contam_interval_days(ms));
     outlet_exit(ms);

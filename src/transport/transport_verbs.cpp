@@ -50,6 +50,7 @@ const setup_step constituents_setup[] = {
     {networks, link_nutrient_streams},
     {networks, nutrient_soil_params},
     {exchange, init_channel_constituents},
+    {exchange, assign_nutrient_streams},
     {volumes, init_soil_constituents},
     {volumes, init_ov_contam_steps},
 };

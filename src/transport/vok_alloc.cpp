@@ -104,7 +104,7 @@ void alloc_vok_streams(vok_streams& s, int links, int max_nodes, const array2d<d
 }
 
 void init_vok_streams(vok_streams& s, int node_stride, const array1d<int>* nx, const array1d<int>* ltype,
-                      int first_vok_constituent, double* source, vok_container* container, double ph) {
+                      int first_vok_constituent, const array2d<double>* source, vok_container* container, double ph) {
   s.node_stride = node_stride;
   s.nx = nx;
   s.ltype = ltype;
@@ -128,7 +128,7 @@ void alloc_vok_lakes(vok_lakes& l, int lakes, const array1d<double>* volume, dou
   l.sorption = sorption;
 }
 
-void init_vok_lakes(vok_lakes& l, double* source, int first_vok_constituent, vok_container* container, double ph,
+void init_vok_lakes(vok_lakes& l, const array2d<double>* source, int first_vok_constituent, vok_container* container, double ph,
                     int links, const array1d<int>* ltype, const array1d<int>* lake2link) {
   l.source = source;
   l.ltype = ltype;

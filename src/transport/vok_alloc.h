@@ -37,11 +37,11 @@ void alloc_vok_streams(vok_streams& s, int links, int max_nodes, const array2d<d
                        const array1d<double>* node_spacing, double water_temp, const array2d<double>* yp,
                        const array2d<double>* bel, const std::array<double, 12>& sorption);
 void init_vok_streams(vok_streams& s, int node_stride, const array1d<int>* nx, const array1d<int>* ltype,
-                      int first_vok_constituent, double* source, vok_container* container, double ph);
+                      int first_vok_constituent, const array2d<double>* source, vok_container* container, double ph);
 
 void alloc_vok_lakes(vok_lakes& l, int lakes, const array1d<double>* volume, double water_temp,
                      const std::array<double, 12>& sorption);
-void init_vok_lakes(vok_lakes& l, double* source, int first_vok_constituent, vok_container* container, double ph,
+void init_vok_lakes(vok_lakes& l, const array2d<double>* source, int first_vok_constituent, vok_container* container, double ph,
                     int links, const array1d<int>* ltype, const array1d<int>* lake2link);
 
 // Sizes every [cell][layer] table of the soil part, the pools (zero) and the

@@ -110,7 +110,8 @@ struct vok_streams {
   int node_dim = 0;     // M
   const array1d<int>* ltype = nullptr;
   const array1d<int>* nx = nullptr;
-  double* source = nullptr;  // chan_vok_source
+  // chan_vok_source [constituent][flat node]: linked, filled by no routine.
+  const array2d<double>* source = nullptr;
   int first_vok_constituent = 0;
   double ph = 0.0;
   double h_ion = 0.0;
@@ -128,7 +129,8 @@ struct vok_lakes {
   std::array<double, 12> sorption{};
   int lake_count = 0;
   int first_vok_constituent = 0;
-  double* source = nullptr;  // lake_vok_source
+  // lake_vok_source [constituent][lake]: linked, filled by no routine.
+  const array2d<double>* source = nullptr;
   double ph = 0.0;
   double h_ion = 0.0;
   double ka = 0.0;

@@ -3,8 +3,8 @@
 // (the constituent arrays, with alloc_vok_soils under soil transport),
 // assign_vok_grid_params, assign_vok_gw_params, init_vok_overland
 // (transport_setup.h); then, once the channel network is read,
-// alloc_nutrient_streams, the channel constituent arrays, and
-// link_nutrient_streams; then assign_vok_soil_params.
+// alloc_nutrient_streams, link_nutrient_streams and assign_vok_soil_params;
+// then the channel constituent arrays and assign_nutrient_streams.
 #pragma once
 
 #include "transport/constituent_arrays.h"
@@ -24,5 +24,10 @@ void link_vok_soils(model_state& ms);
 // The stream part and, with channel lakes, the lake part (explicit channel
 // routing with at least one link).
 void alloc_nutrient_streams(model_state& ms);
-// Links the stream and lake parts to the network and assigns the stream slots.
+// Links the stream and lake parts to the network and to the channel source
+// tables; with channel constituent transport the channel rows of the species
+// become the stream part's arrays (before the channel constituent set-up).
 void link_nutrient_streams(model_state& ms);
+// After the channel constituent set-up: assigns the stream slots and books
+// the masses they set as initial channel mass.
+void assign_nutrient_streams(model_state& ms);

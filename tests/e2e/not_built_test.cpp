@@ -68,7 +68,6 @@ TEST_P(RefusedCard, StopsTheRunNamingTheCard) {
 // the user wrote them, in any case.
 const refused_card refused_cards[] = {
     {"chan_mesh", "CHAN_MESH"},
-    {"NUTRIENTS", "NUTRIENTS"},
     {"PIPE_FLOW pipe_flow.txt", "PIPE_FLOW"},
 };
 
@@ -85,7 +84,7 @@ TEST(RefusedCards, EveryCardOfTheTableIsNamed) {
       names.emplace_back(name);
       extra += std::string(name) + "\n";
     }
-  extra += "NUTRIENTS\n";  // a repeated card is named once
+  extra += "CHAN_MESH\n";  // a repeated card is named once
   temp_dir dir;
   const e2e_result r = run_with_cards(dir, extra);
   std::string expected;

@@ -2,11 +2,6 @@
 // file and its refusals, the allocation lines and the initial masses. The
 // fixture is the 3 x 3 minimal project (five cells of 100 m, 1 cm of water)
 // with an aquatic environment of two ids.
-//
-// The card NUTRIENTS is still refused in this build (the overland transport
-// of the species is not in yet), so the cases are compiled and kept
-// disabled; they ran green with the refusal lifted. Enable them (drop the
-// DISABLED_ prefix) when the card leaves the refusal table.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,7 +43,7 @@ struct refused_env {
 
 class AquaticEnvRefused : public ::testing::TestWithParam<refused_env> {};
 
-TEST_P(AquaticEnvRefused, DISABLED_StopsTheSetUpNamingTheFault) {
+TEST_P(AquaticEnvRefused, StopsTheSetUpNamingTheFault) {
   const refused_env& c = GetParam();
   temp_dir dir;
   const e2e_result r = run_nutrients(dir, c.edits);

@@ -66,10 +66,10 @@ TEST(NotBuilt, LookUpIgnoresCaseAndPassesBuiltCards) {
 
 TEST(NotBuilt, EachRefusedNameIsPrintedOnce) {
   stdout_capture out;
-  const int refused = refuse_not_built({"manning_n", "pipe_flow", "PIPE_FLOW", "nutrients", "elevation"});
+  const int refused = refuse_not_built({"manning_n", "pipe_flow", "PIPE_FLOW", "chan_mesh", "elevation"});
   const std::string text = out.finish();
   EXPECT_EQ(refused, 2);
-  EXPECT_EQ(text, "not available in this build: PIPE_FLOW\nnot available in this build: NUTRIENTS\n");
+  EXPECT_EQ(text, "not available in this build: PIPE_FLOW\nnot available in this build: CHAN_MESH\n");
 }
 
 // The "## Not yet" section of the README, up to the next section.
