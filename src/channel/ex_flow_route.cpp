@@ -233,6 +233,8 @@ void router::book_lakes(double dt) {
         st_.lake_out_dv[lake] -= v;
       if (links_.lake_source && static_cast<std::size_t>(cell) < links_.lake_source->size())
         (*links_.lake_source)[cell] += v;
+      if (links_.lake_cell_gw_volume && static_cast<std::size_t>(cell) < links_.lake_cell_gw_volume->size())
+        (*links_.lake_cell_gw_volume)[static_cast<std::size_t>(cell)] += v;
     }
   }
 }
@@ -362,6 +364,7 @@ route_result ex_flow_route(model_state& ms, double dt) {
   if (ms.chan_con_trans && ms.gst.gst_qriv_vol) links.gst_qriv_vol = &ms.gst.gst_qriv_vol;
   if (ms.gw_lake_seep) links.gw_lake_seep = &ms.gw_lake_seep;
   if (ms.lake_source) links.lake_source = &ms.lake_source;
+  if (ms.chan_con_trans && !ms.lake_cell_gw_volume.empty()) links.lake_cell_gw_volume = &ms.lake_cell_gw_volume;
   if (ms.project.storm_sewer_on && ms.superlink_outlet_vol && ms.superlink_chan_con_node && ms.superlink_chan_con_link) {
     links.sewer.count = static_cast<int>(ms.superlink_outlet_vol.size()) - 1;
     links.sewer.outflow_vol = &ms.superlink_outlet_vol;

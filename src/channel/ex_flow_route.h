@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "channel/link_area_update.h"
 #include "run/alloc.h"
@@ -33,6 +34,7 @@ struct route_links {
   array2d<double>* gst_qriv_vol = nullptr;      // its volume, m3 (with channel constituents)
   const array1d<double>* gw_lake_seep = nullptr;  // lake seepage per cell, m2/s (lake losses)
   array1d<double>* lake_source = nullptr;         // lake seepage volume per cell, m3 (lake losses)
+  std::vector<double>* lake_cell_gw_volume = nullptr;  // the same volume kept for the lake constituents
   flow_pass flows = nullptr;                      // none: link_flows
 };
 

@@ -111,6 +111,8 @@ void seep_still_lakes(model_state& ms, double dt) {
       else
         ms.lake_out_dv[lake] -= v;
       ms.lake_source[static_cast<size_t>(cell)] += v;
+      // Kept for the lake constituents too, which carry mass with it.
+      if (static_cast<size_t>(cell) < ms.lake_cell_gw_volume.size()) ms.lake_cell_gw_volume[static_cast<size_t>(cell)] += v;
     }
   }
   book_chan_lake_exchange(ms);

@@ -87,6 +87,7 @@ rain_totals apply_rain_to_cells(const rain_cells& cells, double dt_s, bool froze
     const int chan_lake = lake_of(cells.chan_lake_mask, cells.chan_lake_count, i);
     if (chan_lake > 0) {
       cells.chan_lake_rain[chan_lake] += gross;
+      if (cells.chan_lake_rain_kept != nullptr) cells.chan_lake_rain_kept[chan_lake] += gross;
       totals.chan_lake_volume += gross;
     } else {
       const int olake = lake_of(cells.olake_mask, cells.olake_count, i);
@@ -178,6 +179,9 @@ void apply_precip(model_state& ms) {
   if ((cells.chan_lake_mask = chan_lake_cells(ms)) != nullptr) {
     cells.chan_lake_rain = ms.lake_volume.data();
     cells.chan_lake_count = ms.lakes.num_lakes;
+    // The lake constituents book the rain's mass from this volume.
+    if (ms.lake_rain_volume.size() > static_cast<std::size_t>(ms.lakes.num_lakes))
+      cells.chan_lake_rain_kept = ms.lake_rain_volume.data();
   }
   // Rain on an overland lake is gathered for the lake step.
   std::vector<double> olake_rain;

@@ -58,6 +58,9 @@ struct rain_cells {
   const int* chan_lake_mask = nullptr;
   double* chan_lake_rain = nullptr;
   int chan_lake_count = 0;
+  // Per lake 1..chan_lake_count, the same volume added to a second store
+  // (the lake constituents' rain since their last booking); may be null.
+  double* chan_lake_rain_kept = nullptr;
   // Overland lakes, the same way.
   const int* olake_mask = nullptr;
   double* olake_rain = nullptr;

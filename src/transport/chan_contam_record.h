@@ -91,6 +91,10 @@ struct chan_contam_record {
   double chan_decay_interval = 0.0, chan_vok_interval = 0.0, chan_outlet_interval = 0.0, chan_gw_interval = 0.0;
   double chan_outlet_volume = 0.0;       // water out of the outlet node since the last outlet booking, m3
   std::vector<double> lake_rain_volume;  // per lake: rain on the lake since the last booking, m3
+  // Per cell 1..N (lake losses only): lake-bed seepage since the last
+  // booking, m3, + from the aquifer into the lake; the channel routing adds
+  // to it, the groundwater source step books and clears it.
+  std::vector<double> lake_cell_gw_volume;
 
   wq_rows wq;
 };

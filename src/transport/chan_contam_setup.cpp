@@ -73,6 +73,7 @@ bool allocate(model_state& ms, int n) {
                                {&ms.lake_chan_exchange_mass, "lake_chan_exchange_mass"}};
     if (!zeros_all(lake_rows, n, lakes)) return false;
     ms.lake_rain_volume.assign(static_cast<std::size_t>(lakes) + 1, 0.0);
+    if (ms.lake_loss_on) ms.lake_cell_gw_volume.assign(static_cast<std::size_t>(std::max(ms.num_cells, 0)) + 1, 0.0);
   }
   if (ms.project.sediment_contam) {
     const int classes = std::max(ms.sed_options.num_sed_classes, 0);
@@ -179,6 +180,28 @@ double lakes_dissolved_mass(const model_state& ms, int c) {
   return m;
 }
 
+double channel_attached_mass(const model_state& ms, int c) {
+  double m = 0.0;
+  if (!ms.chan_contam_ready || !ms.chan_tot_node_mass || c < 1 || c > ms.chan_node_mass.rows) return 0.0;
+  const double* dissolved = ms.chan_node_mass.row(c);
+  if (dissolved == nullptr) return 0.0;
+  // The node's total less its dissolved part, after the transport step.
+  for (int i = 1; i <= ms.num_links; ++i)
+    if (chan_contam_link(ms.ltype[i]))
+      for (int k = 1; k <= ms.nx[i]; ++k) {
+        const std::size_t e = flat(ms, i, k);
+        m += std::max(ms.chan_tot_node_mass[c][e] - dissolved[e], 0.0);
+      }
+  return m;
+}
+
+double lakes_attached_mass(const model_state& ms, int c) {
+  double m = 0.0;
+  if (!ms.chan_contam_ready || ms.chan_lake_count < 1 || !ms.lake_mass || !ms.lake_tot_mass) return 0.0;
+  for (int L = 1; L <= ms.chan_lake_count; ++L) m += std::max(ms.lake_tot_mass[c][L] - ms.lake_mass[c][L], 0.0);
+  return m;
+}
+
 void init_channel_constituents(model_state& ms) {
   ms.chan_contam_ready = 0;
   if (!ms.chan_con_trans || !ms.chan_explicit || ms.num_links < 1) return;
@@ -223,8 +246,12 @@ void end_chan_constituent_event(model_state& ms) {
     std::vector<double>& e = ms.event_chan_totals[static_cast<std::size_t>(c)];
     e[ct_final] = t[ct_final] = channel_dissolved_mass(ms, c) / 1000.0;
     e[lt_final] = t[lt_final] = lakes_dissolved_mass(ms, c) / 1000.0;
-    // The watershed's final mass holds the channels' and the lakes'.
-    if (c <= ms.GLOBAL_MASS_FINAL.size) ms.GLOBAL_MASS_FINAL[c] += e[ct_final] + e[lt_final];
+    // The watershed's final mass holds the channels' and the lakes', the
+    // mass on their suspended sediment as well.
+    const double attached = sed ? channel_attached_mass(ms, c) / 1000.0 : 0.0;
+    const double lake_attached = sed ? lakes_attached_mass(ms, c) / 1000.0 : 0.0;
+    if (c <= ms.GLOBAL_MASS_FINAL.size)
+      ms.GLOBAL_MASS_FINAL[c] += e[ct_final] + e[lt_final] + attached + lake_attached;
     if (ms.chan_lake_count > 0 && ms.lake_mass) {
       ev.lake_final_mass.resize(static_cast<std::size_t>(n) + 1);
       ev.lake_final_conc.resize(static_cast<std::size_t>(n) + 1);
@@ -255,6 +282,11 @@ void end_chan_constituent_event(model_state& ms) {
     a[ch_attached_exit] = e[ct_sed_out];
     a[ch_attached_exchange] = -e[ct_sed_exchange];
     a[ch_attached_lakes] = e[lt_sed_chan];
+    a[ch_attached_suspended] = attached;
+    a[ch_attached_total] = e[ct_final] + attached;
+    // What the channels and lakes took from the overland's sediment.
+    a[ov_attached_channels] = e[ct_sed_lateral];
+    a[ov_attached_lakes] = e[lt_sed_ov];
     a[lk_initial] = e[lt_init];
     a[lk_final] = e[lt_final];
     a[lk_precipitation] = e[lt_precip];

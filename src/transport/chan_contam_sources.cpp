@@ -94,6 +94,37 @@ void add_chan_lateral_mass(model_state& ms, int c, double dt) {
   }
 }
 
+void lake_cell_mass_transfer(model_state& ms, int c) {
+  if (ms.lake_cell_gw_volume.empty() || !ms.lakes.calc_loss || !ms.mask) return;
+  const chan_lake_params& lakes = ms.lakes;
+  const int lake_count = std::min(ms.chan_lake_count, lakes.num_lakes);
+  const double* gw = ms.gw_conc.row(c);
+  const int gw_length = gw != nullptr ? ms.gw_conc.row_length(c) : 0;
+  const bool last = c == constituent_rows(ms);
+  for (int L = 1; L <= lake_count; ++L) {
+    if (!lakes.calc_loss[L]) continue;
+    // Every cell the lake may cover, not only those it covers now: a cell
+    // the lake gave up since the routing booked it still holds its volume.
+    const int cells = std::min(lakes.numpts[L], static_cast<int>(lakes.lake_search.dim3()) - 1);
+    for (int m = 1; m <= cells; ++m) {
+      const int row = lakes.lake_search[L][1][m], col = lakes.lake_search[L][2][m];
+      if (row < 0 || col < 0 || static_cast<std::size_t>(row) >= ms.mask.rows() ||
+          static_cast<std::size_t>(col) >= ms.mask.cols())
+        continue;
+      const int cell = ms.mask[row][col];
+      if (cell < 1 || static_cast<std::size_t>(cell) >= ms.lake_cell_gw_volume.size()) continue;
+      double& V = ms.lake_cell_gw_volume[static_cast<std::size_t>(cell)];
+      if (V != 0.0) {
+        // Water from the aquifer brings its groundwater concentration, water
+        // to it takes the lake's.
+        const double conc = V > 0.0 ? (cell < gw_length ? gw[cell] : 0.0) : ms.lake_conc[c][L];
+        ms.lake_gw_mass[c][L] += V * conc;
+      }
+      if (last) V = 0.0;
+    }
+  }
+}
+
 void chan_contam_sources_step(model_state& ms) {
   if (!ms.chan_contam_ready) return;
   const double now = ms.current_time, tol = ms.time_tolerance;
@@ -125,8 +156,10 @@ void chan_contam_sources_step(model_state& ms) {
   }
   if ((ms.stream_loss || ms.lake_loss_on) && clock_due(clocks[chan_contam_stream_losses], now, tol)) {
     const double dt = (now - clocks[chan_contam_stream_losses].last) * seconds_per_day;
-    if (ms.stream_loss)
-      for (int c = 1; c <= n; ++c) add_chan_lateral_mass(ms, c, dt);
+    for (int c = 1; c <= n; ++c) {
+      if (ms.stream_loss) add_chan_lateral_mass(ms, c, dt);
+      if (ms.lake_loss_on) lake_cell_mass_transfer(ms, c);
+    }
     ms.chan_gw_interval = mark(clocks[chan_contam_stream_losses], now, chan_next);
   }
   if (has_lake_links(ms) && clock_due(clocks[chan_contam_transport], now, tol) &&

@@ -26,6 +26,10 @@ int chan_constituent_type(const model_state& ms, int c);
 // Dissolved mass held by the routed nodes and by the lakes of constituent c, g.
 double channel_dissolved_mass(const model_state& ms, int c);
 double lakes_dissolved_mass(const model_state& ms, int c);
+// Mass held by the suspended sediment of the routed nodes and of the lakes
+// of constituent c (sediment-bound constituents), g.
+double channel_attached_mass(const model_state& ms, int c);
+double lakes_attached_mass(const model_state& ms, int c);
 
 // The event's channel and lake amounts: cleared with the initial masses at
 // its start, copied into the event summary's amounts at its end, when the
@@ -59,3 +63,8 @@ double limit_node_sources(double node_mass, double dt, double tolerance_s, const
 void decay_chan_constituents(model_state& ms, int c, double dt);
 // Groundwater exchange of constituent c added to chan_gw_mass.
 void add_chan_lateral_mass(model_state& ms, int c, double dt);
+// Lake-bed exchange of constituent c added to lake_gw_mass: every listed
+// cell of a lake with bed losses carries its seepage volume at the aquifer's
+// concentration into the lake or at the lake's out of it; the cell volumes
+// are cleared after the last constituent.
+void lake_cell_mass_transfer(model_state& ms, int c);

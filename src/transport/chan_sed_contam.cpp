@@ -266,6 +266,37 @@ class attached_step {
 
 }  // namespace
 
+void chan_lateral_sed_contam(model_state& ms, int cell, int link, int node, double share) {
+  if (!ms.chan_con_trans || !ms.project.sediment_contam || !ms.chan_contam_ready || !ms.chan_qlat_sed_mass) return;
+  const ov_sed* ov = ms.ov_sediment.get();
+  const channel_sediment_state& cs = ms.chan_sed;
+  if (ov == nullptr || !ov->vol_sed || ov->vol_sed.dim3() <= 3 || !cs.allocated) return;
+  if (!ms.holds_link(link) || !chan_contam_link(ms.ltype[link]) || node < 1 || node > ms.nx[link]) return;
+  if (cell < 1 || cell > ms.num_cells || !(share > 0.0)) return;
+  const std::size_t e = static_cast<std::size_t>(link) * static_cast<std::size_t>(ms.node_extent) +
+                        static_cast<std::size_t>(node);
+  const int classes = static_cast<int>(ms.chan_qlat_sed_mass.dim3()) - 1;
+  const int n = std::min(static_cast<int>(ms.chan_step.size()) - 1, ms.num_constituents);
+  for (int c = 1; c <= n; ++c) {
+    double* held = ms.ov_sed_contam_mass.row(c);
+    double* const* conc = ms.ov_sed_contam_conc.slice(c);
+    if (held == nullptr || conc == nullptr || ms.ov_sed_contam_mass.row_length(c) <= cell ||
+        ms.ov_sed_contam_conc.rows < cell)
+      continue;
+    for (int m = 1; m <= cs.classes.nfine; ++m) {
+      const int j = cs.classes.fine_class(m);
+      if (j < 1 || j > classes || j > ms.ov_sed_contam_conc.columns) continue;
+      // The attached mass goes with the suspended fines the stream takes;
+      // never more than the cell's sediment holds.
+      const double moved = std::min(std::max(share * ov->vol_sed[cell][j][2] * conc[cell][j], 0.0),
+                                    std::max(held[cell], 0.0));
+      if (!(moved > 0.0)) continue;
+      held[cell] -= moved;
+      ms.chan_qlat_sed_mass[c][e][j] += moved;
+    }
+  }
+}
+
 void chan_sed_contam_step(model_state& ms) {
   if (!ms.chan_con_trans || !ms.project.sediment_contam || !ms.chan_contam_ready || !ms.chan_tot_node_mass) return;
   const process_clock& clock = ms.chan_contam_clocks[chan_contam_transport];

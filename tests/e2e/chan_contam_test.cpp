@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -51,6 +52,23 @@ double value_after(const std::string& text, const std::string& from, const std::
 }
 
 constexpr const char* channel = "Channel Contaminant Transport Summary";
+constexpr const char* overland = "Overland Contaminant Transport Summary";
+constexpr const char* lake = "Lake Contaminant Transport Summary";
+
+// The lake project of the channel runs (a lake of 60,000 m3 at the head of
+// the stream) with 100 g/m3 of tracer in the lake and `extra` cards;
+// `prepare` changes the copied files first.
+e2e_result run_tracer_lake(temp_dir& dir, const std::string& extra, const std::function<void()>& prepare = {}) {
+  fs::copy(std::string(TORVA_TEST_DATA) + "/channel_runs", dir.path(), fs::copy_options::recursive);
+  for (const char* f : {"tables.cmt", "soils.map"}) fs::copy_file(fs::path(fixture) / f, dir / f);
+  if (prepare) prepare();
+  write_file(dir / "lake.prj", read_file(dir / "lake.prj") +
+                                   "MAPPING_TABLE tables.cmt\nOV_CON_TRANS\nCHAN_CON_TRANS\nINIT_CHAN_CONC 100.0\n" +
+                                   extra);
+  e2e_case c;
+  c.args = {"lake.prj"};
+  return run_torva(c, dir.path().string());
+}
 
 TEST(ChanContamE2E, DecayAlongASteadyStreamFollowsTheHandFigures) {
   temp_dir dir;
@@ -97,17 +115,9 @@ TEST(ChanContamE2E, ALakeDrainsItsTracerIntoTheChannels) {
   // lake starts with C0 x its volume, keeps C0 as it drains, and what it
   // gives is what the channels receive.
   temp_dir dir;
-  fs::copy(std::string(TORVA_TEST_DATA) + "/channel_runs", dir.path(), fs::copy_options::recursive);
-  for (const char* f : {"tables.cmt", "soils.map"}) fs::copy_file(fs::path(fixture) / f, dir / f);
-  write_file(dir / "lake.prj", read_file(dir / "lake.prj") +
-                                   "MAPPING_TABLE tables.cmt\nOV_CON_TRANS\nCHAN_CON_TRANS\nINIT_CHAN_CONC 100.0\n"
-                                   "TOT_TIME 60\n");
-  e2e_case c;
-  c.args = {"lake.prj"};
-  const e2e_result r = run_torva(c, dir.path().string());
+  const e2e_result r = run_tracer_lake(dir, "TOT_TIME 60\n");
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string s = read_file(dir / "summary.txt");
-  constexpr const char* lake = "Lake Contaminant Transport Summary";
   EXPECT_NEAR(value_after(s, lake, "Initial Dissolved in Lakes"), 6000.0, 0.01) << s;
   const double given = value_after(s, lake, "Outflow");
   EXPECT_GT(given, 1.0) << s;
@@ -115,6 +125,81 @@ TEST(ChanContamE2E, ALakeDrainsItsTracerIntoTheChannels) {
   EXPECT_NEAR(value_after(s, lake, "Final Conc in lake (mg/L) 1 ="), 100.0, 1e-6) << s;
   EXPECT_LE(std::fabs(value_after(s, channel, "Contam mass balance error")), 0.1) << s;
   EXPECT_LE(std::fabs(value_after(s, lake, "Dissolved mass balance error")), 0.1) << s;
+}
+
+// The lake project of the channel sediment runs: a 2 x 5 grid of 1 ha cells
+// where a stream link drains into a lake of two cells, the lake through a
+// rating-curve structure into the outlet link, which a tributary joins at a
+// junction. 50 mm/h of rain at 2 g/m3 for two hours on all ten cells.
+e2e_result run_rain_lake(temp_dir& dir, const std::string& extra = "") {
+  fs::copy(fixture, dir.path(), fs::copy_options::recursive);
+  const fs::path lake_runs = fs::path(TORVA_TEST_DATA) / "chan_sediment";
+  for (const char* f : {"lake.chan", "lake.gst", "lake_mask.map", "lake_elev.map", "lake_landuse.idx", "rating.es"})
+    fs::copy_file(lake_runs / f, dir / f, fs::copy_options::overwrite_existing);
+  if (!extra.empty()) write_file(dir / "rain_lake.prj", read_file(dir / "rain_lake.prj") + extra);
+  e2e_case c;
+  c.args = {"rain_lake.prj"};
+  return run_torva(c, dir.path().string());
+}
+
+TEST(ChanContamE2E, RainBorneTracerThroughAJunctionAStructureAndALakeKeepsItsMass) {
+  temp_dir dir;
+  const e2e_result r = run_rain_lake(dir);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string s = read_file(dir / "summary.txt");
+  // The lake's two cells take 2 ha x 0.1 m of rain, which brings its 2 g/m3.
+  const double lake_rain = value_after(s, "", "volume precip to lake:");
+  EXPECT_NEAR(lake_rain, 2000.0, 0.1) << s;
+  EXPECT_NEAR(value_after(s, lake, "Precip"), lake_rain * 2.0 / 1000.0, 0.005) << s;
+  // The eight other cells' rain reaches the land.
+  const double land_rain = value_after(s, overland, "Precipitation gain");
+  EXPECT_NEAR(land_rain, 8.0e4 * 0.1 * 2.0 / 1000.0, 0.05) << s;
+  // It passes the lake, its structure and the junction on its way out.
+  EXPECT_GT(value_after(s, lake, "Inflow"), 1.0) << s;
+  EXPECT_GT(value_after(s, channel, "Flow from lake to channel"), 1.0) << s;
+  const double out = value_after(s, channel, "Outlet mass flux");
+  EXPECT_GT(out, 0.3 * land_rain) << s;
+  EXPECT_LE(std::fabs(value_after(s, channel, "Contam mass balance error")), 0.5) << s;
+  EXPECT_LE(std::fabs(value_after(s, lake, "Dissolved mass balance error")), 0.5) << s;
+  // The watershed as a whole: what was there and what the rain brought is
+  // what is left on the land, in the streams and in the lake, and what left.
+  const double in = value_after(s, overland, "Initial Dissolved Mass on Overland") +
+                    value_after(s, channel, "Initial Dissolved Mass in Channels") +
+                    value_after(s, lake, "Initial Dissolved in Lakes") + land_rain + value_after(s, lake, "Precip");
+  const double left = value_after(s, overland, "Final Dissolved Mass on Overland") +
+                      value_after(s, channel, "Final Dissolved Mass in Channels") +
+                      value_after(s, lake, "Final Dissolved in Lakes") + out;
+  EXPECT_NEAR(left, in, 0.005 * in) << s;
+}
+
+TEST(ChanContamE2E, ALakeLosingThroughItsBedTakesItsTracerWithTheWater) {
+  // The channel-run lake (60,000 m3 at 100 g/m3 over two cells of ground
+  // 98 m) with MLAKE 1 m over a conductivity of 1e-6 m/s: it keeps 100 g/m3
+  // while it drains and seeps, so the tracer it loses through its bed is
+  // 100 g/m3 x the seeped volume of the water balance.
+  temp_dir dir;
+  const e2e_result r = run_tracer_lake(dir,
+                                       "GREEN_AMPT\nCONDUCTIVITY ksat.map\nCAPILLARY cap.map\nPOROSITY por.map\n"
+                                       "MOISTURE moist.map\n",
+                                       [&] {
+                                         std::string chan = read_file(dir / "lake.chan");
+                                         chan.replace(chan.find("LAKE\nNODES 1"), 4, "LAKE\nMLAKE 1.0");
+                                         write_file(dir / "lake.chan", chan);
+                                         const std::string head =
+                                             "north: 100.0\nsouth: 0.0\neast: 500.0\nwest: 0.0\nrows: 1\ncols: 5\n";
+                                         write_file(dir / "ksat.map", head + "0.36 0.36 0.36 0.36 0.36\n");
+                                         write_file(dir / "cap.map", head + "10 10 10 10 10\n");
+                                         write_file(dir / "por.map", head + "0.4 0.4 0.4 0.4 0.4\n");
+                                         write_file(dir / "moist.map", head + "0.2 0.2 0.2 0.2 0.2\n");
+                                       });
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string s = read_file(dir / "summary.txt");
+  const double seeped = value_after(s, "", "Total flux from lakes to gw=");
+  ASSERT_GT(seeped, 100.0) << s;
+  EXPECT_NEAR(value_after(s, lake, "Groundwater flux"), -0.1 * seeped, 0.01 + 1e-4 * seeped) << s;
+  EXPECT_NEAR(value_after(s, lake, "Final Conc in lake (mg/L) 1 ="), 100.0, 1e-6) << s;
+  EXPECT_LE(std::fabs(value_after(s, lake, "Dissolved mass balance error")), 0.01) << s;
+  EXPECT_LE(std::fabs(value_after(s, channel, "Contam mass balance error")), 0.1) << s;
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST(RainApplication, LakesSnowAndTotals) {
   // Cells: 1 ordinary, 2 in channel lake 1, 3 in overland lake 1, 4 ordinary.
   std::vector<double> rain{0, 10.0, 10.0, 10.0, 20.0}, depth(5, 0.0), swe(5, 0.0), dh(5, 3.0);
   std::vector<int> chan_mask{0, 0, 1, 0, 0}, olake_mask{0, 0, 0, 1, 0};
-  std::vector<double> chan_rain(2, 0.0), olake_rain(2, 0.0);
+  std::vector<double> chan_rain(2, 0.0), olake_rain(2, 0.0), kept(2, 0.0);
   rain_cells cells;
   cells.cell_count = 4;
   cells.dx = 10.0;
@@ -99,6 +99,7 @@ TEST(RainApplication, LakesSnowAndTotals) {
   cells.chan_lake_mask = chan_mask.data();
   cells.chan_lake_rain = chan_rain.data();
   cells.chan_lake_count = 1;
+  cells.chan_lake_rain_kept = kept.data();
   cells.olake_mask = olake_mask.data();
   cells.olake_rain = olake_rain.data();
   cells.olake_count = 1;
@@ -107,6 +108,7 @@ TEST(RainApplication, LakesSnowAndTotals) {
   EXPECT_EQ(t.bad_cell, 0);
   EXPECT_NEAR(t.chan_lake_volume, 0.1, 1e-15);
   EXPECT_NEAR(chan_rain[1], 0.1, 1e-15);
+  EXPECT_EQ(kept, chan_rain);  // the lake constituents' store sees the same volume
   EXPECT_NEAR(t.olake_volume, 0.1, 1e-15);
   EXPECT_NEAR(olake_rain[1], 0.1, 1e-15);
   // The channel-lake cell adds nothing to the surface rain or the rate sum.
@@ -128,6 +130,7 @@ TEST(RainApplication, LakesSnowAndTotals) {
   EXPECT_EQ(swe[2], 0.0);
   EXPECT_NEAR(t.surface_volume, 3 * 0.05, 1e-15);
   EXPECT_NEAR(t.chan_lake_volume, 0.1, 1e-15);  // lakes take the gross rain
+  EXPECT_NEAR(kept[1], 0.2, 1e-15);             // and the store keeps adding until it is booked
 }
 
 TEST(RainApplication, NotANumberDepthStopsAtItsCell) {
