@@ -12,8 +12,6 @@ using sv = std::string_view;
 
 constexpr sv channel_mesh[] = {"CHAN_MESH"};
 
-};
-
 constexpr sv sewer[] = {
     "PIPE_FLOW",
     "PIPE_HEAD",
