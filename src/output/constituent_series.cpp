@@ -24,11 +24,12 @@ double flat_value(const array2d<double>& a, int c, int e) {
   return a && a.rows() > k && a.cols() > static_cast<std::size_t>(e) ? a[k][static_cast<std::size_t>(e)] : 0.0;
 }
 
-// One line: the time, then per location and constituent the values `put` writes.
+// One line: the time, then, when the run keeps channel constituent tables,
+// per location and constituent the values `put` writes.
 template <class F>
-void write_constituent_line(std::FILE* f, const model_state& ms, F put) {
+void write_constituent_line(std::FILE* f, const model_state& ms, bool tables, F put) {
   write_location_time(f, ms);
-  for (int i = 1; i <= ms.nhyd; ++i) {
+  for (int i = 1; tables && i <= ms.nhyd; ++i) {
     const int e = location_element(ms, i);
     if (e < 0) continue;
     for (int c = 1; c <= ms.num_constituents; ++c) put(c, e);
@@ -39,17 +40,21 @@ void write_constituent_line(std::FILE* f, const model_state& ms, F put) {
 }  // namespace
 
 void write_constituent_series(model_state& ms) {
-  if (!ms.chan_con_trans || !ms.chan_contam_ready) return;
+  // Without channel constituents there is nothing to give at the nodes: the
+  // lines keep the time column alone, as the other location files of a run
+  // without channel routing do.
+  const bool tables = ms.chan_con_trans && ms.chan_contam_ready;
   if (std::FILE* f = ms.out_con_location_file.stream)
-    write_constituent_line(f, ms, [&](int c, int e) {
+    write_constituent_line(f, ms, tables, [&](int c, int e) {
       const double v = ms.chan_conc.row_length(c) > e ? ms.chan_conc.row(c)[e] : 0.0;
       std::fprintf(f, "%12.6lf ", v);
     });
   if (std::FILE* f = ms.out_mass_location_file.stream)
-    write_constituent_line(f, ms, [&](int c, int e) {
+    write_constituent_line(f, ms, tables, [&](int c, int e) {
       std::fprintf(f, "%12.6lf ", flat_value(ms.dissolved_chan_flux, c, e));
       if (ms.project.sediment_contam) std::fprintf(f, "%12.6lf ", flat_value(ms.attached_chan_flux, c, e));
     });
+  if (!tables) return;
   for (std::size_t c = 1; c < ms.contam_chan_writers.size(); ++c) {
     auto& row = ms.contam_chan_writers[c];
     for (int w = 1; w <= 2; ++w)

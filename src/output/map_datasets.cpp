@@ -5,6 +5,7 @@
 #include "output/dataset_format.h"
 #include "output/grid_writers.h"
 #include "output/map_writer.h"
+#include "input/setup_notice.h"
 #include "output/output_steps.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
@@ -115,6 +116,21 @@ void setup_map_output(map_quantity q, model_state& ms) {
 void setup_map_outputs(model_state& ms) {
   for (map_quantity q : setup_order)
     if (map_requested(ms, q)) setup_map_output(q, ms);
+  // The overland contaminant map is a data set only; separate grids of each
+  // contaminant come with all_contam_output.
+  if (map_requested(ms, map_q_contam_conc) && ms.grid_maps)
+    setup_notice(ms, "Note: OV_CON_MAP is written as a data set (MAP_TYPE 1 or 2), not as grid files; "
+                     "ALL_CONTAM_OUTPUT gives each contaminant's grids.\n");
+}
+
+void contaminant_map_values(const model_state& ms, std::vector<double>& out) {
+  const int n = ms.num_cells > 0 ? ms.num_cells : 0;
+  out.assign(static_cast<std::size_t>(n) + 1, 0.0);
+  for (int c = 1; c <= ms.num_constituents && c <= ms.constituent_type.size; ++c) {
+    if (ms.constituent_type[c] != 1 || ms.ov_conc.row_length(c) <= n) continue;
+    const double* row = ms.ov_conc.row(c);
+    for (int i = 1; i <= n; ++i) out[static_cast<std::size_t>(i)] += row[i];
+  }
 }
 
 void write_flood_grid_final(model_state& ms) {

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct model_state;
 struct file_handle;
@@ -55,6 +56,11 @@ bool start_map_dataset(int object_id, std::string_view file_name, std::string_vi
                        const model_state& ms);
 // start_map_dataset for one quantity, with its card's value as the file.
 void setup_map_output(map_quantity q, model_state& ms);
+
+// The values of the overland contaminant data set (card ov_con_map): per
+// cell 1..N the dissolved concentrations of the contaminants summed (g/m3),
+// into `out` (entry 0 unused); zeros in a run without contaminants.
+void contaminant_map_values(const model_state& ms, std::vector<double>& out);
 
 // The flood grid's one step (maximum flood depths, at the elapsed minutes)
 // and its end record. In separate-grid mode, where no data set is open, the

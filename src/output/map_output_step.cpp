@@ -93,6 +93,7 @@ std::span<const double> map_values(model_state& ms, map_quantity q, std::vector<
     case map_q_sed_flux: prepare_sed_flux(ms); return sed ? cells(sed->ov_qsmax_total) : std::span<const double>{};
     case map_q_sed_volume: prepare_sed_volume(ms); return sed ? cells(sed->ov_net_sed) : std::span<const double>{};
     case map_q_susp_conc: prepare_susp_conc(ms); return sed ? cells(sed->ov_conc) : std::span<const double>{};
+    case map_q_contam_conc: contaminant_map_values(ms, scratch); return scratch;
     default: return {};
   }
 }
@@ -123,7 +124,7 @@ const grid_output grid_outputs[] = {
 constexpr map_quantity dataset_outputs[] = {
     map_q_depth,     map_q_swe,       map_q_discharge,  map_q_gw_head,  map_q_rain,
     map_q_gw_recharge_cum, map_q_gw_recharge_inc, map_q_inf_depth, map_q_inf_rate, map_q_surf_moist,
-    map_q_sed_flux,  map_q_sed_volume, map_q_susp_conc,
+    map_q_sed_flux,  map_q_sed_volume, map_q_susp_conc, map_q_contam_conc,
 };
 
 // False when a grid file could not be opened (reported, the run stops).

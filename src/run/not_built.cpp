@@ -12,18 +12,6 @@ using sv = std::string_view;
 
 constexpr sv channel_mesh[] = {"CHAN_MESH"};
 
-constexpr sv contaminants[] = {
-    "OV_CON_MAP",
-    "OUT_CON_LOCATION",
-    "OUT_MASS_LOCATION",
-    "OV_DECAY_COEF",
-    "OV_DISP_COEF",
-    "OV_UPTAKE_RATE",
-    "SOIL_KINETICS_TIMESTEP_FACTOR",
-    "OV_MASS_LOAD",
-    "OV_POINT_SOURCE",
-};
-
 constexpr sv nutrients[] = {
     "NUTRIENTS",     "AQ_ENV",       "SOURCEFILE",  "OV_INIT_NO2",  "OV_INIT_NO3",  "OV_INIT_NH4",   "OV_INIT_ON",
     "OV_INIT_OP",    "OV_INIT_DP",   "OV_INIT_ALG", "OV_INIT_CBOD", "OV_INIT_DO",   "OV_DOC_INIT",   "OV_DOC_FOC",
@@ -52,7 +40,6 @@ constexpr sv calibration[] = {"CALIB_COMP_DATA", "CALIB_OBS_DATA", "CALIB_OBJ_FU
 
 const not_built_process table[] = {
     {"Mesh channel routing", channel_mesh},
-    {"Contaminant transport", contaminants},
     {"Nutrients", nutrients},
     {"Storm-sewer network outputs", sewer},
     {"Calibration settings of the project file", calibration},

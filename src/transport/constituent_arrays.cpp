@@ -28,7 +28,8 @@ constexpr list_1d balance_arrays[] = {
     &R::ov_vok_dmt,            &R::ov_vok_dmt_in,          &R::ov_vok_dmt_out,      &R::ov_exfil_dmt,
     &R::ov_exit_mass,          &R::GLOBAL_MASS_CON_ERROR,  &R::GLOBAL_MASS_DECAY,   &R::GLOBAL_MASS_INIT,
     &R::GLOBAL_MASS_FINAL,     &R::GLOBAL_POINT_SOURCE,    &R::GLOBAL_MASS_OUT,     &R::GLOBAL_GW_MASS,
-    &R::global_precip_mass,    &R::global_vok_gain_mass,   &R::global_vok_loss_mass,
+    &R::global_precip_mass,    &R::global_vok_gain_mass,   &R::global_vok_loss_mass,  &R::event_ov_lake_mass,
+    &R::OV_LAKE_MASS,
 };
 
 constexpr list_1d soil_arrays[] = {

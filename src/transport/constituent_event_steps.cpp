@@ -14,7 +14,7 @@ using list_1d = safe_array<double> R::*;
 constexpr list_1d overland_event[] = {
     &R::event_ov_precip_mass, &R::event_ov_decay_mass, &R::event_ov_uptake_mass, &R::event_ov_qlat_mass,
     &R::event_ov_mass_out,    &R::event_ov_exfil_mass, &R::event_ov_infil_mass,  &R::event_ov_point_mass,
-    &R::event_ov_mass_init,   &R::event_ov_land_mass,  &R::event_ov_neg_mass,
+    &R::event_ov_mass_init,   &R::event_ov_land_mass,  &R::event_ov_neg_mass,   &R::event_ov_lake_mass,
 };
 constexpr list_1d nutrient_event[] = {&R::event_ov_vok_gain_mass, &R::event_ov_vok_loss_mass};
 constexpr list_1d soil_event[] = {
@@ -89,6 +89,7 @@ void fill_amounts(model_state& ms, int c) {
   a[ov_lateral] = value(ms.event_ov_qlat_mass, c);
   a[ov_decay] = value(ms.event_ov_decay_mass, c);
   a[ov_negative] = value(ms.event_ov_neg_mass, c);
+  a[ov_to_lake] = value(ms.event_ov_lake_mass, c);
   if (ms.project.sediment_contam) {
     a[ov_sediment_source] = value(ms.event_ov_sed_source_mass, c);
     a[ov_attached_outlet] = value(ms.event_sed_attached_out, c);

@@ -13,6 +13,7 @@
 #include "run/safe_array.h"
 #include "transport/chan_contam_record.h"
 #include "transport/constituent_event.h"
+#include "transport/ov_contam_cells.h"
 #include "transport/ov_contam_kernels.h"
 #include "transport/soil_contam_column.h"
 #include "transport/vok_container.h"
@@ -221,6 +222,11 @@ struct constituents_record : chan_contam_record {
   // erosion volumes (card sediment_contam), m3; cleared with them.
   array2d<double> ov_sed_net_booked;
   ov_transport_work ov_transport_scratch;  // work rows of the transport, reused
+  constituent_cell_work con_cell_work;      // lake flags and soil-step cells, sized at set-up
+  // Per constituent: the overland dissolved mass that entered the channel
+  // lakes net of what came back (the shore flows and the mass of lake cells
+  // that dried), in the event and in the run (kg).
+  safe_array<double> event_ov_lake_mass{"event_ov_lake_mass"}, OV_LAKE_MASS{"OV_LAKE_MASS"};
   // Work rows [cell] of the sediment-bound step, reused from step to step.
   std::vector<double> sed_contam_fine_fraction, sed_contam_soil_1, sed_contam_factor_1;
 };

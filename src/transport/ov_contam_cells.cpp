@@ -11,26 +11,33 @@ bool lakes_mapped(const model_state& ms) {
 
 }  // namespace
 
-std::vector<unsigned char> lake_cells_settled(const model_state& ms) {
-  std::vector<unsigned char> f;
-  if (!lakes_mapped(ms)) return f;
+void constituent_cell_work::size_for(int n) {
+  const std::size_t size = static_cast<std::size_t>(n > 0 ? n : 0) + 1;
+  if (lake_settled.size() != size) lake_settled.assign(size, 0);
+  if (lake_covered.size() != size) lake_covered.assign(size, 0);
+  if (soil_moved.size() != size) soil_moved.assign(size, 0);
+}
+
+const unsigned char* lake_cells_settled(model_state& ms) {
+  if (!lakes_mapped(ms)) return nullptr;
   const std::size_t n = static_cast<std::size_t>(ms.num_cells);
+  ms.con_cell_work.size_for(ms.num_cells);  // sized at set-up: a no-op
+  std::vector<unsigned char>& f = ms.con_cell_work.lake_settled;
   const bool flags = ms.new_flooded_grid.size() > n;
-  f.assign(n + 1, 0);
   for (std::size_t i = 1; i <= n; ++i) {
     const int flood = flags ? ms.new_flooded_grid[i] : 0;
     f[i] = (ms.lake_mask[i] >= 1 && flood == 0) || flood == -1;
   }
-  return f;
+  return f.data();
 }
 
-std::vector<unsigned char> lake_cells_covered(const model_state& ms) {
-  std::vector<unsigned char> f;
-  if (!lakes_mapped(ms)) return f;
+const unsigned char* lake_cells_covered(model_state& ms) {
+  if (!lakes_mapped(ms)) return nullptr;
   const std::size_t n = static_cast<std::size_t>(ms.num_cells);
-  f.assign(n + 1, 0);
+  ms.con_cell_work.size_for(ms.num_cells);
+  std::vector<unsigned char>& f = ms.con_cell_work.lake_covered;
   for (std::size_t i = 1; i <= n; ++i) f[i] = ms.lake_mask[i] >= 1;
-  return f;
+  return f.data();
 }
 
 process_clock& ov_contam_clock(model_state& ms) { return ms.ov_contam_clocks[ov_contam_overland]; }

@@ -10,16 +10,22 @@
 
 struct model_state;
 
+// Work storage of the overland and soil constituent steps, sized for the
+// cells at set-up (a later call with another cell count sizes it again) and
+// refilled at every step.
+struct constituent_cell_work {
+  std::vector<unsigned char> lake_settled, lake_covered;  // [0..N]
+  std::vector<char> soil_moved;                           // [0..N], the soil step's cells
+  void size_for(int n);
+};
+
 // The cells the rain load, the infiltration carry and the transport leave
 // alone: with channel lakes, a cell of a lake that did not just flood, or a
-// cell a lake just released. Empty without channel lakes.
-std::vector<unsigned char> lake_cells_settled(const model_state& ms);
-// Every cell a channel lake covers (lake_mask >= 1). Empty without lakes.
-std::vector<unsigned char> lake_cells_covered(const model_state& ms);
-// The flags' data, or null when there are none.
-inline const unsigned char* flags_or_null(const std::vector<unsigned char>& f) {
-  return f.empty() ? nullptr : f.data();
-}
+// cell a lake just released. Null without channel lakes; the flags live in
+// the constituent work storage until the next call.
+const unsigned char* lake_cells_settled(model_state& ms);
+// Every cell a channel lake covers (lake_mask >= 1). Null without lakes.
+const unsigned char* lake_cells_covered(model_state& ms);
 
 // Row c of a per-constituent, per-cell array when it holds cells 1..n, else null.
 inline double* cell_row(const safe_array_2d<double>& a, int c, int n) {

@@ -41,7 +41,7 @@ void infil_constituent_mass(int n, cell_flags skip, const double* ov_depth, cons
       // The water has gone into the soil with all it carried.
       m = ov_mass[i];
       ov_mass[i] = 0.0;
-      cell_soil_infil_mass[i] += m;
+      if (cell_soil_infil_mass != nullptr) cell_soil_infil_mass[i] += m;
       carried_dry += m;
     } else {
       m = ov_conc[i] * infil_volume[i];
@@ -155,9 +155,10 @@ void face_fluxes(const ov_transport_grid& g, const sweep_dir& s, const double* C
   }
 }
 
-// One sweep. Returns the mass cut from negative cells.
-double sweep(const ov_transport_grid& g, const sweep_dir& s, double dt, double* C, double* M, const double* disp,
-             const double* R, ov_transport_work& w) {
+// One sweep; adds the mass cut from negative cells and the net mass that
+// crossed into the lake cells to `r`.
+void sweep(const ov_transport_grid& g, const sweep_dir& s, double dt, double* C, double* M, const double* disp,
+           const double* R, ov_transport_work& w, ov_transport_result& r) {
   const double area = g.dx * g.dx;
   double* fd = w.fd_old.data();
   double* fa = w.fa_old.data();
@@ -183,19 +184,19 @@ double sweep(const ov_transport_grid& g, const sweep_dir& s, double dt, double* 
     nd[i] = 0.5 * (nd[i] + fd[i]);
     na[i] = 0.5 * (na[i] + fa[i]);
   }
-  // The averaged advective flux across a shore enters or leaves the lake.
-  if (g.lake_cell != nullptr && g.lake_inflow != nullptr)
+  // The averaged advective flux across a shore enters or leaves the lake:
+  // the overland counts it whether or not the run keeps the lakes' masses.
+  if (g.lake_cell != nullptr)
     for (int i = 1; i <= g.n; ++i) {
       const int a = s.prev[i];
       if (a < 1) continue;
       const bool lake_i = is_lake(g, i), lake_a = is_lake(g, a);
       if (lake_i == lake_a) continue;
-      const int lake_cell = lake_i ? i : a;
-      const int l = g.lake_of != nullptr ? g.lake_of[lake_cell] : 0;
-      if (l < 1 || l > g.num_lakes) continue;
-      g.lake_inflow[l] += (lake_i ? na[i] : -na[i]) * dt;
+      const double into_lake = (lake_i ? na[i] : -na[i]) * dt;
+      r.to_lakes += into_lake;
+      const int l = g.lake_of != nullptr ? g.lake_of[lake_i ? i : a] : 0;
+      if (g.lake_inflow != nullptr && l >= 1 && l <= g.num_lakes) g.lake_inflow[l] += into_lake;
     }
-  double cut = 0.0;
   // The corrector reads M of the start of the sweep: new masses go to the
   // predictor storage first.
   for (int i = 1; i <= g.n; ++i) Mp[i] = is_lake(g, i) ? M[i] : net(nd, na, i);
@@ -204,25 +205,26 @@ double sweep(const ov_transport_grid& g, const sweep_dir& s, double dt, double* 
     double m = Mp[i];
     double c = g.depth[i] < tiny ? 0.0 : m / (g.depth[i] * area);
     if (m < 0.0) {
-      cut -= m;
+      r.cut -= m;
       m = c = 0.0;
     }
     M[i] = m;
     C[i] = c;
   }
-  return cut;
 }
 
 }  // namespace
 
-double ov_constituent_transport(const ov_transport_grid& g, double dt, int sweep_order, double* conc, double* mass,
-                                const double* disp, const double* rate, ov_transport_work& work) {
+ov_transport_result ov_constituent_transport(const ov_transport_grid& g, double dt, int sweep_order, double* conc,
+                                             double* mass, const double* disp, const double* rate,
+                                             ov_transport_work& work) {
   work.size_for(g.n);
   const sweep_dir rows{g.abovecon, g.belowcon, g.qy};
   const sweep_dir cols{g.leftcon, g.rightcon, g.qx};
   const sweep_dir& first = sweep_order == 2 ? cols : rows;
   const sweep_dir& second = sweep_order == 2 ? rows : cols;
-  double cut = sweep(g, first, dt, conc, mass, disp, rate, work);
-  cut += sweep(g, second, dt, conc, mass, disp, rate, work);
-  return cut;
+  ov_transport_result r;
+  sweep(g, first, dt, conc, mass, disp, rate, work, r);
+  sweep(g, second, dt, conc, mass, disp, rate, work, r);
+  return r;
 }

@@ -25,8 +25,9 @@ void add_precip_load(int n, double dx, double dt, double conc, const double* rai
                      cell_flags skip, double* ov_mass, double* ov_conc, double* cell_precip_mass);
 
 // Infiltration carry of one constituent over cells 1..n. A cell whose water
-// has all gone into the soil hands its whole mass to cell_soil_infil_mass (and
-// to `carried_dry`, the step total); any other cell books its concentration x
+// has all gone into the soil hands its whole mass to cell_soil_infil_mass
+// (when the constituent has that row) and to `carried_dry`, the step total;
+// any other cell books its concentration x
 // the infiltrated volume into cell_infil_mass. `pool_soil_infil`, when not
 // null, is the soil row that also receives the carried mass (a nutrient
 // species' soil pool). Returns nothing; `carried_dry` accumulates grams.
@@ -90,11 +91,21 @@ struct ov_transport_work {
   void size_for(int n);
 };
 
+// What one transport call moved out of the cells' dissolved mass besides
+// the flows between them (g): the mass cut from cells that went negative,
+// and the net mass that crossed into the lake cells (negative when the lakes
+// gave more than they took).
+struct ov_transport_result {
+  double cut = 0.0;
+  double to_lakes = 0.0;
+};
+
 // Advection and dispersion of one constituent over dt seconds: two sweeps,
 // rows then columns (order 1) or columns then rows (order 2), each a
 // predictor and a corrector. conc and mass are updated in place; disp is the
 // dispersion coefficient per cell, rate the net source rate (g/s), half of
-// which each sweep applies. Returns the mass (g) cut from cells that went
-// negative.
-double ov_constituent_transport(const ov_transport_grid& g, double dt, int sweep_order, double* conc, double* mass,
-                                const double* disp, const double* rate, ov_transport_work& work);
+// which each sweep applies. The net mass into each lake is also added to
+// lake_inflow when the grid has that row.
+ov_transport_result ov_constituent_transport(const ov_transport_grid& g, double dt, int sweep_order, double* conc,
+                                             double* mass, const double* disp, const double* rate,
+                                             ov_transport_work& work);

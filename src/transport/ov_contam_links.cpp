@@ -11,10 +11,10 @@ namespace {
 
 // A piece exchanges when its link is routed (no structure, no lake, not
 // overtaken by a lake) and its cell lies outside the channel lakes.
-bool piece_exchanges(const model_state& ms, int link, int cell, const std::vector<unsigned char>& lake) {
+bool piece_exchanges(const model_state& ms, int link, int cell, const unsigned char* lake) {
   if (!ms.holds_link(link) || !is_routed_link(ms.ltype[static_cast<std::size_t>(link)])) return false;
   if (cell < 1 || cell > ms.num_cells) return false;
-  return lake.empty() || lake[static_cast<std::size_t>(cell)] == 0;
+  return lake == nullptr || lake[cell] == 0;
 }
 
 // The channel rows of constituent c when channel constituent transport keeps
@@ -43,7 +43,7 @@ chan_rows chan_rows_of(model_state& ms, int c) {
 void ov_chan_mass_exchange(model_state& ms) {
   grid_stream_tables& g = ms.gst;
   if (!g.gst_exchange_volume || g.num_stream_cells < 1) return;
-  const std::vector<unsigned char> lake = lake_cells_covered(ms);
+  const unsigned char* lake = lake_cells_covered(ms);
   const int n = ms.num_cells;
   for (int c = 1; c <= ms.num_constituents; ++c) {
     const double* conc = cell_row(ms.ov_conc, c, n);

@@ -4,7 +4,6 @@
 // without channels and the exchange with the stream nodes. Each records the
 // length of its own step; the transport step hands the accumulated masses over.
 #include <cstddef>
-#include <vector>
 
 #include "run/model_state.h"
 #include "transport/ov_contam_cells.h"
@@ -47,13 +46,13 @@ void precipitation_load(model_state& ms, double dt) {
   const bool net = ms.project.interception_coeff_on && ms.net_rain.size() > static_cast<std::size_t>(n);
   const double* rain = net ? ms.net_rain.data() : ms.rain_rate.data();
   if (rain == nullptr || ms.rain_rate.size() <= static_cast<std::size_t>(n)) return;
-  const std::vector<unsigned char> skip = lake_cells_settled(ms);
+  const unsigned char* skip = lake_cells_settled(ms);
   for (int c = 1; c <= ms.num_constituents; ++c) {
     double* mass = cell_row(ms.ov_mass, c, n);
     double* conc = cell_row(ms.ov_conc, c, n);
     double* load = cell_row(ms.cell_precip_mass, c, n);
     if (mass == nullptr || conc == nullptr || load == nullptr || c > ms.precip_conc.size) continue;
-    add_precip_load(n, ms.gridsize, dt, ms.precip_conc[c], rain, ms.contam_depth.data(), flags_or_null(skip), mass,
+    add_precip_load(n, ms.gridsize, dt, ms.precip_conc[c], rain, ms.contam_depth.data(), skip, mass,
                     conc, load);
   }
 }
@@ -61,20 +60,16 @@ void precipitation_load(model_state& ms, double dt) {
 void infiltration_carry(model_state& ms) {
   const int n = ms.num_cells;
   if (ms.ov_infil_volume.size() <= static_cast<std::size_t>(n)) return;
-  const std::vector<unsigned char> skip = lake_cells_settled(ms);
+  const unsigned char* skip = lake_cells_settled(ms);
   for (int c = 1; c <= ms.num_constituents; ++c) {
     double* mass = cell_row(ms.ov_mass, c, n);
     double* conc = cell_row(ms.ov_conc, c, n);
     double* infil = cell_row(ms.cell_infil_mass, c, n);
     double* soil = cell_row(ms.cell_soil_infil_mass, c, n);
     if (mass == nullptr || conc == nullptr || infil == nullptr || c > ms.ov_infil_dmt.size) continue;
-    // Without a soil row of its own the carried mass still leaves the water.
-    std::vector<double> spare;
-    if (soil == nullptr) {
-      spare.assign(static_cast<std::size_t>(n) + 1, 0.0);
-      soil = spare.data();
-    }
-    infil_constituent_mass(n, flags_or_null(skip), ms.ov_depth.data(), ms.ov_infil_volume.data(), mass, conc, infil,
+    // Without a soil row of its own the carried mass still leaves the water
+    // (booked as infiltrated).
+    infil_constituent_mass(n, skip, ms.ov_depth.data(), ms.ov_infil_volume.data(), mass, conc, infil,
                            soil, pool_row(ms, ms.cell_soil_infil_mass, c, n), ms.ov_infil_dmt[c]);
   }
   for (int i = 1; i <= n; ++i) ms.ov_infil_volume[static_cast<std::size_t>(i)] = 0.0;
@@ -102,7 +97,7 @@ double mixing_water(model_state& ms, int i) {
 void surface_exchange(model_state& ms, double dt) {
   const int n = ms.num_cells;
   const double dx = ms.gridsize;
-  const std::vector<unsigned char> lake = lake_cells_covered(ms);
+  const unsigned char* lake = lake_cells_covered(ms);
   const bool soil = ms.project.soil_con_trans != 0;
   for (int c = 1; c <= ms.num_constituents; ++c) {
     if (!contaminant(ms, c)) continue;
@@ -117,7 +112,7 @@ void surface_exchange(model_state& ms, double dt) {
     double* const* factors = soil ? ms.soil_diss_factor.slice(c) : nullptr;
     if (soil && (layers == nullptr || factors == nullptr)) continue;
     for (int i = 1; i <= n; ++i) {
-      if (!lake.empty() && lake[static_cast<std::size_t>(i)]) continue;
+      if (lake != nullptr && lake[i]) continue;
       if (ms.ov_depth[static_cast<std::size_t>(i)] < tiny || land[i] < tiny) continue;
       double e;
       if (!soil) {
@@ -135,7 +130,7 @@ void surface_exchange(model_state& ms, double dt) {
 
 void decay_limit(model_state& ms, double dt) {
   const int n = ms.num_cells;
-  const std::vector<unsigned char> lake = lake_cells_covered(ms);
+  const unsigned char* lake = lake_cells_covered(ms);
   for (int c = 1; c <= ms.num_constituents; ++c) {
     if (!contaminant(ms, c)) continue;
     double* conc = cell_row(ms.ov_conc, c, n);
@@ -144,7 +139,7 @@ void decay_limit(model_state& ms, double dt) {
     if (!conc || !k || !decay) continue;
     for (int i = 1; i <= n; ++i) {
       const std::size_t j = static_cast<std::size_t>(i);
-      if (!lake.empty() && lake[j]) continue;
+      if (lake != nullptr && lake[j]) continue;
       if (ms.ov_depth[j] < tiny || conc[i] < tiny) continue;
       decay[i] = limited_decay(decay[i], conc[i], k[i], ms.ov_depth[j], ms.contam_depth[j], ms.gridsize, dt);
     }

@@ -133,13 +133,14 @@ double ov_soil_contam_transfer(model_state& ms, int c, int i, double dt, double 
 }
 
 // A dried cell's remaining mass goes to its lake, the land or the soil.
-void hand_over_dried(model_state& ms, int c, int i, double mass, const lake_rows& lakes) {
+// Returns what went to a lake.
+double hand_over_dried(model_state& ms, int c, int i, double mass, const lake_rows& lakes) {
   const int n = ms.num_cells;
   const std::size_t j = static_cast<std::size_t>(i);
   const int lake = ms.chan_lakes_on && ms.lake_mask.size() > j ? ms.lake_mask[j] : 0;
   if (lake >= 1) {
     if (lakes.ov_inflow != nullptr && lake <= lakes.count) lakes.ov_inflow[lake] += mass;
-    return;
+    return mass;
   }
   if (!ms.project.soil_con_trans) {
     // Back to the land surface: booked as a negative uptake, so that the
@@ -148,13 +149,14 @@ void hand_over_dried(model_state& ms, int c, int i, double mass, const lake_rows
       *land += mass;
       add_to(ms.ov_uptake_dmt, c, -mass);
     }
-    return;
+    return 0.0;
   }
   add_to(ms.ov_infil_dmt, c, mass);
   int target = c;
   if (ms.nutrients) target = soil_pool_of(ms, c);
   if (target >= 1)
     if (double* soil = cell_of(ms.cell_soil_infil_mass, target, i, n)) *soil += mass;
+  return 0.0;
 }
 
 void book(safe_array<double>& step, int c, std::initializer_list<safe_array<double>*> totals) {
@@ -179,7 +181,7 @@ void book_step(model_state& ms, int c) {
   take(ms.ov_qlat_dmt, c);
 }
 
-ov_transport_grid transport_grid(model_state& ms, const std::vector<unsigned char>& lake) {
+ov_transport_grid transport_grid(model_state& ms, const unsigned char* lake) {
   ov_transport_grid g;
   g.n = ms.num_cells;
   g.dx = ms.gridsize;
@@ -190,8 +192,8 @@ ov_transport_grid transport_grid(model_state& ms, const std::vector<unsigned cha
   g.depth = ms.ov_depth.data();
   g.qx = ms.ov_qx.data();
   g.qy = ms.ov_qy.data();
-  if (!lake.empty()) {
-    g.lake_cell = lake.data();
+  if (lake != nullptr) {
+    g.lake_cell = lake;
     g.lake_of = ms.lake_mask.data();
   }
   return g;
@@ -212,7 +214,7 @@ void ov_contam_transport_step(model_state& ms) {
   const double dt = (clock.next - clock.last) * seconds_per_day;
   const int n = ms.num_cells;
   if (grid_ready(ms) && dt > 0.0) {
-    const std::vector<unsigned char> lake = lake_cells_settled(ms);
+    const unsigned char* lake = lake_cells_settled(ms);
     ov_transport_grid g = transport_grid(ms, lake);
     ov_transport_work& work = ms.ov_transport_scratch;
     work.size_for(n);  // sized at set-up; a no-op unless the grid changed
@@ -226,20 +228,20 @@ void ov_contam_transport_step(model_state& ms) {
       const double* disp = cell_row(ms.ov_disp, c, n);
       for (int i = 1; i <= n; ++i)
         rate[static_cast<std::size_t>(i)] =
-            lake.empty() || !lake[static_cast<std::size_t>(i)] ? ov_soil_contam_transfer(ms, c, i, dt, mass[i]) : 0.0;
+            lake == nullptr || !lake[i] ? ov_soil_contam_transfer(ms, c, i, dt, mass[i]) : 0.0;
       const lake_rows lakes = lake_rows_of(ms, c);
       g.lake_conc = lakes.conc;
       g.lake_inflow = lakes.ov_inflow;
       g.num_lakes = lakes.count;
-      const double cut = ov_constituent_transport(g, dt, ms.ov_sweep_order, conc, mass,
-                                                  disp != nullptr ? disp : no_disp.data(), rate.data(),
-                                                  work);
-      add_to(ms.event_ov_neg_mass, c, cut / 1000.0);
+      const ov_transport_result moved = ov_constituent_transport(
+          g, dt, ms.ov_sweep_order, conc, mass, disp != nullptr ? disp : no_disp.data(), rate.data(), work);
+      add_to(ms.event_ov_neg_mass, c, moved.cut / 1000.0);
+      double to_lakes = moved.to_lakes;
       double* sed_mass = ms.project.sediment_contam ? cell_row(ms.ov_sed_contam_mass, c, n) : nullptr;
       for (int i = 1; i <= n; ++i) {
         if (mass[i] < 0.0) mass[i] = conc[i] = 0.0;
         if (ms.ov_depth[static_cast<std::size_t>(i)] < tiny && mass[i] >= tiny) {
-          hand_over_dried(ms, c, i, mass[i], lakes);
+          to_lakes += hand_over_dried(ms, c, i, mass[i], lakes);
           mass[i] = conc[i] = 0.0;
         }
         if (sed_mass != nullptr) {
@@ -250,6 +252,8 @@ void ov_contam_transport_step(model_state& ms) {
           if (std::isnan(sed_mass[i])) std::printf("Total cell mass, contam %d cell %d NAN", c, i);
         }
       }
+      add_to(ms.event_ov_lake_mass, c, to_lakes / 1000.0);
+      add_to(ms.OV_LAKE_MASS, c, to_lakes / 1000.0);
       book_step(ms, c);
     }
   }

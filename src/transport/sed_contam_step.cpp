@@ -60,7 +60,7 @@ void sed_contam_step(model_state& ms) {
     for (int k = 1; k <= classes; ++k)
       if (fine[static_cast<std::size_t>(k)])
         fine_fraction[static_cast<std::size_t>(i)] += sed.sed_fract[static_cast<std::size_t>(i)][k][1];
-  const std::vector<unsigned char> lake = lake_cells_covered(ms);
+  const unsigned char* lake = lake_cells_covered(ms);
   std::vector<double>& soil_1 = ms.sed_contam_soil_1;
   std::vector<double>& factor_1 = ms.sed_contam_factor_1;
   soil_1.assign(N1, 0.0);
@@ -79,8 +79,8 @@ void sed_contam_step(model_state& ms) {
   v.porosity = ms.soil_porosity.size() >= N1 ? ms.soil_porosity.data() : nullptr;
   v.fine = fine.data();
   v.particle_density = ms.particle_density.data();
-  v.lake = flags_or_null(lake);
-  v.lake_of = lake.empty() ? nullptr : ms.lake_mask.data();
+  v.lake = lake;
+  v.lake_of = lake == nullptr ? nullptr : ms.lake_mask.data();
   v.eroded = ms.ov_sed_vol_eroded.data();
   v.deposited = ms.ov_sed_vol_deposited.data();
   v.qsx = ms.ov_sed_vol_qsx.data();
@@ -151,7 +151,7 @@ void sed_contam_step(model_state& ms) {
     partition_ov_contam(v, ms.ov_sed_vol_susp.data());
 
     for (int i = 1; i <= n; ++i) {
-      if (!lake.empty() && lake[static_cast<std::size_t>(i)]) continue;
+      if (lake != nullptr && lake[i]) continue;
       const double s = sed_mass[i] * diss_frac[i];
       diss[i] += s - ov_mass[i];
       sed_mass[i] -= s;

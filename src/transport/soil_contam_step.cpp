@@ -280,7 +280,8 @@ void soil_contam_step(model_state& ms) {
     soil_layer_theta(ms);
     size_column(ms);
     const int n = ms.num_cells;
-    std::vector<char> moved(static_cast<std::size_t>(n) + 1, 0);
+    ms.con_cell_work.size_for(n);  // sized at set-up: a no-op
+    std::vector<char>& moved = ms.con_cell_work.soil_moved;
     for (int j = 1; j <= n; ++j) moved[static_cast<std::size_t>(j)] = skipped(ms, j) ? 0 : 1;
     for (int c = 1; c <= ms.num_constituents; ++c) {
       transport_constituent(ms, c, s, moved);

@@ -8,6 +8,12 @@ void init_soil_constituents(model_state& ms);
 // last transport step and, with sediment-bound constituents, each cell's
 // total mass.
 void init_ov_contam_steps(model_state& ms);
+// Says once at set-up which contaminant cards a project gives that change
+// nothing: the uniform overland values (no card gives a count of uniform
+// contaminants, so the contaminant table alone sets them), the soil kinetics
+// factor (stored only) and the overland point-source file (no reader: no
+// point-source water or mass is added).
+void note_inert_contaminant_cards(model_state& ms);
 void soil_contam_step(model_state& ms);
 void sed_contam_step(model_state& ms);
 void ov_contam_sources_step(model_state& ms);

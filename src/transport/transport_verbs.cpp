@@ -44,6 +44,7 @@ using enum setup_phase;
 
 const setup_step constituents_setup[] = {
     {surface, read_contaminant_inputs},
+    {surface, note_inert_contaminant_cards},
     {initial_water, setup_nutrients},
     {networks, alloc_nutrient_streams},
     {networks, link_nutrient_streams},

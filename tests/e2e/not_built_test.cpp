@@ -68,7 +68,6 @@ TEST_P(RefusedCard, StopsTheRunNamingTheCard) {
 // the user wrote them, in any case.
 const refused_card refused_cards[] = {
     {"chan_mesh", "CHAN_MESH"},
-    {"OV_DECAY_COEF 0.1", "OV_DECAY_COEF"},
     {"NUTRIENTS", "NUTRIENTS"},
     {"PIPE_FLOW pipe_flow.txt", "PIPE_FLOW"},
     {"calib_obs_data obs.txt", "CALIB_OBS_DATA"},

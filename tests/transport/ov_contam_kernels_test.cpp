@@ -133,7 +133,9 @@ struct test_grid {
     }
   }
   void set(int i, double c) { conc[i] = c, mass[i] = c * depth[i]; }
-  double run(double dt, int order, bool lakes = false) {
+  // With `lakes`, the lake cells and their concentration; with `rows` also
+  // the per-lake inflow row (a run without lake masses has none).
+  ov_transport_result run(double dt, int order, bool lakes = false, bool rows = true) {
     ov_transport_grid g;
     g.n = n;
     g.dx = 1.0;
@@ -141,7 +143,7 @@ struct test_grid {
     g.depth = depth.data(), g.qx = qx.data(), g.qy = qy.data();
     if (lakes) {
       g.lake_cell = lake.data(), g.lake_of = lake_of.data();
-      g.lake_conc = lake_conc.data(), g.lake_inflow = lake_inflow.data(), g.num_lakes = 1;
+      if (rows) g.lake_conc = lake_conc.data(), g.lake_inflow = lake_inflow.data(), g.num_lakes = 1;
     }
     return ov_constituent_transport(g, dt, order, conc.data(), mass.data(), disp.data(), rate.data(), work);
   }
@@ -226,11 +228,12 @@ TEST(OvContamKernels, LakeShoresAndNegativeCells) {
   g.qx[2] = 0.2;   // from the lake into cell 3
   g.set(2, 99.0);
   g.disp[1] = g.disp[2] = g.disp[3] = 1.0;
-  g.run(2.0, 1, true);
+  const ov_transport_result out = g.run(2.0, 1, true);
   EXPECT_NEAR(g.mass[1], 0.8, 1e-12);
   EXPECT_NEAR(g.mass[3], 1.6, 1e-12);
   EXPECT_EQ(g.mass[2], 99.0);
   EXPECT_NEAR(g.lake_inflow[1], -2.4, 1e-12);
+  EXPECT_NEAR(out.to_lakes, -2.4, 1e-12);  // what the cells gained from the lake
 
   // Water from a cell into the lake books the cell's mass to the lake.
   test_grid in(1, 2);
@@ -238,15 +241,25 @@ TEST(OvContamKernels, LakeShoresAndNegativeCells) {
   in.lake_of[2] = 1;
   in.set(1, 10.0);
   in.qx[1] = 0.1;
-  in.run(1.0, 2, true);
+  EXPECT_NEAR(in.run(1.0, 2, true).to_lakes, 0.95, 1e-12);
   EXPECT_NEAR(in.mass[1] + in.lake_inflow[1], 10.0, 1e-12);
   EXPECT_NEAR(in.lake_inflow[1], 0.95, 1e-12);
+  // Without the lakes' mass rows the cells lose the same mass, and the
+  // transport still says how much went into the lakes.
+  test_grid bare(1, 2);
+  bare.lake[2] = 1;
+  bare.lake_of[2] = 1;
+  bare.set(1, 10.0);
+  bare.qx[1] = 0.1;
+  EXPECT_NEAR(bare.run(1.0, 2, true, false).to_lakes, 0.95, 1e-12);
+  EXPECT_NEAR(bare.mass[1], 10.0 - 0.95, 1e-12);
+  EXPECT_EQ(bare.lake_inflow[1], 0.0);
 
   // A sink stronger than the mass: the cell ends at 0 and the cut is returned.
   test_grid neg(1, 1);
   neg.set(1, 1.0);
   neg.rate[1] = -4.0;
-  const double cut = neg.run(1.0, 1);
+  const double cut = neg.run(1.0, 1).cut;
   EXPECT_EQ(neg.mass[1], 0.0);
   EXPECT_EQ(neg.conc[1], 0.0);
   EXPECT_NEAR(cut, 1.0 + 2.0, 1e-12);  // -1 after the first sweep, then -2 after the second
