@@ -72,6 +72,9 @@ double goldstein_price(const double* x, int, void*, void*, int) {
 }
 
 void BM_SceSearchOnATestFunction(benchmark::State& state) {
+  // The search writes its evaluation log into the working folder: a scratch
+  // folder, never the folder the benchmark was started from.
+  project_copy copy;
   global_quiet = true;
   long long evaluations = 0;
   for (auto _ : state) {

@@ -21,10 +21,13 @@ bool blank_line(const std::string& line) {
   return std::all_of(line.begin(), line.end(), [](char c) { return is_token_delimiter(c) || c == '\r'; });
 }
 
+// "analyzer file F, line N: ", the place a message about a line names.
+std::string line_place(const std::string& file, int line) {
+  return "analyzer file " + file + ", line " + std::to_string(line) + ": ";
+}
+
 void refuse_line(const std::string& file, int line, const std::string& why) {
-  char head[64];
-  std::snprintf(head, sizeof head, ", line %d: ", line);
-  print_message(summary_log, "Error: analyzer file " + file + head + why + "; no analyzer set up.\n");
+  print_message(summary_log, "Error: " + line_place(file, line) + why + "; no analyzer set up.\n");
 }
 
 std::string kind_refusal(int kind, const std::string& token) {
@@ -79,17 +82,16 @@ bool analyzer::parse_analyzer_line(model_state& ms, const std::string& rest, std
   }
   if (output & out_file) {
     file_name = f.file_name;
-    open_analyzer_file();
+    file_refused = !open_analyzer_file();
   }
   return true;
 }
 
-void analyzer::open_analyzer_file() {
-  if (open_file_handle(file, file_name, "w")) return;
+bool analyzer::open_analyzer_file() {
+  if (open_file_handle(file, file_name, "w")) return true;
   // The file layer said why; the reports still reach the console when asked.
   output &= ~out_file;
-  print_message(summary_log, "Warning: cannot open the analyzer report file " + file_name +
-                                 " for writing; the analyzer writes no file.\n");
+  return false;
 }
 
 void analyzer::close_analyzer_file() { close_file_handle(file); }
@@ -198,6 +200,9 @@ void read_analyzers(model_state& ms, const std::string& file_name) {
       refuse_line(shown, line_number, why);
       continue;
     }
+    if (a->file_refused)
+      print_message(summary_log, "Warning: " + line_place(shown, line_number) + "cannot open the report file " +
+                                     a->file_name + " for writing; the analyzer reports without it.\n");
     list->items.push_back(std::move(a));
   }
   if (!ms.super_quiet) std::printf("Set up %d analyzers...\n", static_cast<int>(list->items.size()));

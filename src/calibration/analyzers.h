@@ -25,7 +25,9 @@ class analyzer {
   // Reads the fields after the kind, binds the operator to its array and
   // opens the report file. False, with `why`, when the line sets up nothing.
   bool parse_analyzer_line(model_state& ms, const std::string& rest, std::string& why);
-  void open_analyzer_file();
+  // Opens the report file for writing; when it cannot be opened the reports
+  // go on to the console only (output bit f cleared) and false is returned.
+  bool open_analyzer_file();
   void close_analyzer_file();
 
   int when = 0;
@@ -34,6 +36,7 @@ class analyzer {
   double threshold = 0.0;
   file_handle file;
   std::string file_name;
+  bool file_refused = false;  // the report file named on the line did not open
   const double* now = nullptr;
   double tolerance = 0.0;  // of the time comparisons, days
   double last_report = 0.0;

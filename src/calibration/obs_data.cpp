@@ -8,6 +8,7 @@
 #include "run/error_codes.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -33,23 +34,36 @@ file_handle open_process_log(const char* pattern, int process_number) {
 int read_obs_data(obs_data& obs, const std::string& file_name) {
   file_handle file;
   if (!open_file_handle(file, file_name, "r")) return -1;
+  const std::string shown = opened_name(file, file_name);
+  // Names the file and the line of what cannot be read; the driver then
+  // says that no calibration runs.
+  auto refuse = [&](int line_number, const std::string& why) {
+    output_printf("Error: observation file %s, line %d: %s.\n", shown.c_str(), line_number, why.c_str());
+    return -1;
+  };
   std::string line;
   int n = 0;
-  if (read_line(line, file) == 1) next_int(line, n);
+  const bool has_first = read_line(line, file) == 1;
+  const std::string first = line;
+  if (has_first) next_int(line, n);
   obs.obs_count = n;
-  if (n <= 0) return -1;
+  if (n <= 0)
+    return refuse(1, has_first ? "the count of observations \"" + first + "\" is not a whole number above 0"
+                               : "the file is empty (the count of observations comes first)");
   // A count beyond what the file can hold is a short file, not an allocation.
   const long long left = characters_left(file.stream);
-  if (left >= 0 && n > left + 1) return -1;
+  if (left >= 0 && n > left + 1)
+    return refuse(1, "the count " + std::to_string(n) + " is more observations than the file holds");
   for (auto* v : {&obs.obs_peak, &obs.peak_weight, &obs.obs_volume, &obs.volume_weight}) v->assign(at(n) + 1, 0.0);
   for (int i = 1; i <= n; ++i) {
-    if (read_line(line, file) != 1) return -1;
+    if (read_line(line, file) != 1)
+      return refuse(i + 1, "the file ends before observation " + std::to_string(i) + " of " + std::to_string(n));
     double* fields[] = {&obs.obs_peak[at(i)], &obs.peak_weight[at(i)], &obs.obs_volume[at(i)],
                         &obs.volume_weight[at(i)]};
     for (double* f : fields) {
       if (next_double(line, *f) != 1) {
         error_record.set(err_observed_data_format);
-        return -1;
+        return refuse(i + 1, "fewer than four numbers (peak, peak weight, volume, volume weight)");
       }
     }
   }

@@ -27,8 +27,9 @@ struct obs_data {
 
 using sim_values = std::span<const double>;
 
-// Reads the observed data file. Returns 1, or -1 (a short data line also
-// stores code 135).
+// Reads the observed data file. Returns 1, or -1 after a message naming the
+// file and the line it could not read (a short data line also stores code
+// 135); a file that does not open gives -1 with the file layer's message.
 int read_obs_data(obs_data& obs, const std::string& file_name);
 void update_peak_vol_ratio(obs_data& obs);
 // Sets the six measures, ranks the run with p[1..n] in obs.lists, appends

@@ -7,7 +7,9 @@
 //   PRECIP_CONC value
 //   PARTITION value
 //   NUM_IDS count, a column header and rows of 8 values
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "input/mapping_table_assign.h"
 #include "input/mapping_table_file.h"
@@ -25,20 +27,37 @@ void print_console(const std::string& text) {
   if (run_record.msg_process == 0) output_printf("%s", text.c_str());
 }
 
-// The value of a keyword line (PRECIP_CONC, PARTITION) read as the next line;
-// false when the line is not one, which is then left for the next read.
-bool read_keyword_value(mapping_file& file, int card, double& value) {
+// The value of a keyword line (PRECIP_CONC, PARTITION) read as the next line:
+// keyword_missing when the line is not one, which is then left for the next
+// read; keyword_bad (with the text in `bad`) when its value is no number.
+enum keyword_read { keyword_missing, keyword_read_ok, keyword_bad };
+keyword_read read_keyword_value(mapping_file& file, int card, double& value, std::string& bad) {
   std::string line;
-  if (!next_mapping_line(file, line)) return false;
+  if (!next_mapping_line(file, line)) return keyword_missing;
   if (mapping_card_id(line) != card) {
     unread_mapping_line(file, std::move(line));
-    return false;
+    return keyword_missing;
   }
   std::string keyword;
   next_token(line, keyword);
   value = 0.0;
-  next_double(line, value);
-  return true;
+  std::string token;
+  if (!next_token(line, token)) return keyword_read_ok;  // no value: 0
+  char* end = nullptr;
+  value = std::strtod(token.c_str(), &end);
+  if (end != token.c_str() && std::isfinite(value)) return keyword_read_ok;
+  value = 0.0;
+  bad = token;
+  return keyword_bad;
+}
+
+// A PRECIP_CONC or PARTITION line whose value is no number stops the block.
+void refuse_keyword_value(const mapping_file& file, int i, const std::string& description, const char* keyword,
+                          const std::string& bad) {
+  print_message(summary_log, mapping_format("Error: mapping table file %s: contaminant %d (\"%s\") gives %s \"%s\"; "
+                                            "it must be a number.\n",
+                                            file.name.c_str(), i, description.c_str(), keyword, bad.c_str()));
+  report_code(err_contaminant_tables);
 }
 
 bool outputs_given(const contaminant_outputs& out) {
@@ -123,7 +142,14 @@ int read_contaminant_table(model_state& ms, const std::string& file_name, const 
   const int n = read_num_contam(file);
   *out.constituent_count = n;
   print_console(mapping_format("%d contaminants found\n", n));
-  if (n <= 0) return 0;
+  if (n < 0) {
+    print_message(summary_log, mapping_format("Error: mapping table file %s: NUM_CONTAM %d of the contaminant block "
+                                              "is negative.\n",
+                                              file.name.c_str(), n));
+    report_code(err_contaminant_tables);
+    return 0;
+  }
+  if (n == 0) return 0;
 
   // Room for the n constituents after what the arrays already hold.
   const int value_base = out.precip_conc->size;
@@ -159,12 +185,19 @@ int read_contaminant_table(model_state& ms, const std::string& file_name, const 
 
     // Each value goes to its constituent's position; a missing line leaves 0 there.
     double value = 0.0;
-    if (read_keyword_value(file, mapping_card_precip_conc, value))
-      out.precip_conc->position(value_base + i) = value;
-    else
-      print_console(mapping_format("Error in reading the precip concentration of constituent #%d\n", i));
-    if (read_keyword_value(file, mapping_card_partition, value))
-      out.water_soil_partition_coef->position(partition_base + i) = value;
+    std::string bad;
+    switch (read_keyword_value(file, mapping_card_precip_conc, value, bad)) {
+      case keyword_read_ok: out.precip_conc->position(value_base + i) = value; break;
+      case keyword_missing:
+        print_console(mapping_format("Error in reading the precip concentration of constituent #%d\n", i));
+        break;
+      case keyword_bad: refuse_keyword_value(file, i, description, "PRECIP_CONC", bad); return 0;
+    }
+    switch (read_keyword_value(file, mapping_card_partition, value, bad)) {
+      case keyword_read_ok: out.water_soil_partition_coef->position(partition_base + i) = value; break;
+      case keyword_missing: break;
+      case keyword_bad: refuse_keyword_value(file, i, description, "PARTITION", bad); return 0;
+    }
 
     std::string checking = "  Checking " + description;
     if (description.size() < description_width) checking.append(description_width - description.size(), '.');

@@ -180,7 +180,7 @@ double lakes_dissolved_mass(const model_state& ms, int c) {
   return m;
 }
 
-double channel_attached_mass(const model_state& ms, int c) {
+double channel_sediment_bound_mass(const model_state& ms, int c) {
   double m = 0.0;
   if (!ms.chan_contam_ready || !ms.chan_tot_node_mass || c < 1 || c > ms.chan_node_mass.rows) return 0.0;
   const double* dissolved = ms.chan_node_mass.row(c);
@@ -195,10 +195,12 @@ double channel_attached_mass(const model_state& ms, int c) {
   return m;
 }
 
-double lakes_attached_mass(const model_state& ms, int c) {
+double lakes_sediment_bound_mass(const model_state& ms, int c) {
   double m = 0.0;
   if (!ms.chan_contam_ready || ms.chan_lake_count < 1 || !ms.lake_mass || !ms.lake_tot_mass) return 0.0;
   for (int L = 1; L <= ms.chan_lake_count; ++L) m += std::max(ms.lake_tot_mass[c][L] - ms.lake_mass[c][L], 0.0);
+  // What settled on the lake beds stays in the watershed.
+  if (static_cast<std::size_t>(c) < ms.chan_totals.size()) m += 1000.0 * ms.chan_totals[static_cast<std::size_t>(c)][lt_sed_settled];
   return m;
 }
 
@@ -248,8 +250,8 @@ void end_chan_constituent_event(model_state& ms) {
     e[lt_final] = t[lt_final] = lakes_dissolved_mass(ms, c) / 1000.0;
     // The watershed's final mass holds the channels' and the lakes', the
     // mass on their suspended sediment as well.
-    const double attached = sed ? channel_attached_mass(ms, c) / 1000.0 : 0.0;
-    const double lake_attached = sed ? lakes_attached_mass(ms, c) / 1000.0 : 0.0;
+    const double attached = sed ? channel_sediment_bound_mass(ms, c) / 1000.0 : 0.0;
+    const double lake_attached = sed ? lakes_sediment_bound_mass(ms, c) / 1000.0 : 0.0;
     if (c <= ms.GLOBAL_MASS_FINAL.size)
       ms.GLOBAL_MASS_FINAL[c] += e[ct_final] + e[lt_final] + attached + lake_attached;
     if (ms.chan_lake_count > 0 && ms.lake_mass) {

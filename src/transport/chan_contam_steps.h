@@ -26,10 +26,11 @@ int chan_constituent_type(const model_state& ms, int c);
 // Dissolved mass held by the routed nodes and by the lakes of constituent c, g.
 double channel_dissolved_mass(const model_state& ms, int c);
 double lakes_dissolved_mass(const model_state& ms, int c);
-// Mass held by the suspended sediment of the routed nodes and of the lakes
-// of constituent c (sediment-bound constituents), g.
-double channel_attached_mass(const model_state& ms, int c);
-double lakes_attached_mass(const model_state& ms, int c);
+// Mass held by the suspended sediment of the routed nodes, and by the
+// lakes' suspended and settled sediment, of constituent c (sediment-bound
+// constituents), g.
+double channel_sediment_bound_mass(const model_state& ms, int c);
+double lakes_sediment_bound_mass(const model_state& ms, int c);
 
 // The event's channel and lake amounts: cleared with the initial masses at
 // its start, copied into the event summary's amounts at its end, when the

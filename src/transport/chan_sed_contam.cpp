@@ -266,11 +266,41 @@ class attached_step {
 
 }  // namespace
 
+namespace {
+
+// Sorbed mass per m3 of fine sediment in the cell's mixing layer, as the
+// overland pickup reckons it: the land's mass without the soil column, the
+// top layer's sorbed share with it; 0 when the layer holds no fines.
+double sorbed_per_m3(const model_state& ms, int c, int cell) {
+  const ov_sed* ov = ms.ov_sediment.get();
+  double fines = 0.0;
+  for (int m = 1; m <= ms.chan_sed.classes.nfine; ++m) fines += ov->sed_fract[cell][ms.chan_sed.classes.fine_class(m)][1];
+  const double porosity =
+      ms.soil_porosity.size() > static_cast<std::size_t>(cell) ? ms.soil_porosity[static_cast<std::size_t>(cell)] : 0.0;
+  const double solids = fines * (ms.mixing_layer_depth * ms.gridsize * ms.gridsize / 100.0) * (1.0 - porosity);
+  if (!(solids > tiny)) return 0.0;
+  double held = 0.0, factor = 0.0;
+  if (ms.project.soil_con_trans) {
+    double* const* layers = ms.soil_mass.slice(c);
+    double* const* factors = ms.soil_diss_factor.slice(c);
+    if (layers == nullptr || factors == nullptr || ms.soil_mass.rows < cell) return 0.0;
+    held = layers[cell][1];
+    factor = factors[cell][1];
+  } else {
+    const double* land = ms.land_mass.row(c);
+    if (land == nullptr || ms.land_mass.row_length(c) <= cell) return 0.0;
+    held = land[cell];
+  }
+  return std::max(held / solids * (1.0 - factor), 0.0);
+}
+
+}  // namespace
+
 void chan_lateral_sed_contam(model_state& ms, int cell, int link, int node, double share) {
   if (!ms.chan_con_trans || !ms.project.sediment_contam || !ms.chan_contam_ready || !ms.chan_qlat_sed_mass) return;
   const ov_sed* ov = ms.ov_sediment.get();
   const channel_sediment_state& cs = ms.chan_sed;
-  if (ov == nullptr || !ov->vol_sed || ov->vol_sed.dim3() <= 3 || !cs.allocated) return;
+  if (ov == nullptr || !ov->vol_sed || ov->vol_sed.dim3() <= 3 || !ov->sed_fract || !cs.allocated) return;
   if (!ms.holds_link(link) || !chan_contam_link(ms.ltype[link]) || node < 1 || node > ms.nx[link]) return;
   if (cell < 1 || cell > ms.num_cells || !(share > 0.0)) return;
   const std::size_t e = static_cast<std::size_t>(link) * static_cast<std::size_t>(ms.node_extent) +
@@ -283,16 +313,30 @@ void chan_lateral_sed_contam(model_state& ms, int cell, int link, int node, doub
     if (held == nullptr || conc == nullptr || ms.ov_sed_contam_mass.row_length(c) <= cell ||
         ms.ov_sed_contam_conc.rows < cell)
       continue;
+    // The deposit the stream takes carries the land's sorbed mass with it:
+    // from the land itself without the soil column, through the soil's
+    // sediment exchange with it.
+    double* land = ms.project.soil_con_trans ? nullptr : ms.land_mass.row(c);
+    double* soil = ms.project.soil_con_trans ? ms.soil_sed_source.row(c) : nullptr;
+    const double z = sorbed_per_m3(ms, c, cell);
     for (int m = 1; m <= cs.classes.nfine; ++m) {
       const int j = cs.classes.fine_class(m);
       if (j < 1 || j > classes || j > ms.ov_sed_contam_conc.columns) continue;
-      // The attached mass goes with the suspended fines the stream takes;
-      // never more than the cell's sediment holds.
-      const double moved = std::min(std::max(share * ov->vol_sed[cell][j][2] * conc[cell][j], 0.0),
-                                    std::max(held[cell], 0.0));
-      if (!(moved > 0.0)) continue;
-      held[cell] -= moved;
-      ms.chan_qlat_sed_mass[c][e][j] += moved;
+      // Suspended fines take their attached mass, never more than the
+      // cell's sediment holds.
+      const double suspended = std::min(std::max(share * ov->vol_sed[cell][j][2] * conc[cell][j], 0.0),
+                                        std::max(held[cell], 0.0));
+      held[cell] -= suspended;
+      double deposited = std::max(share * ov->vol_sed[cell][j][3] * z, 0.0);
+      if (land != nullptr && ms.land_mass.row_length(c) > cell) {
+        deposited = std::min(deposited, std::max(land[cell], 0.0));
+        land[cell] -= deposited;
+      } else if (soil != nullptr && ms.soil_sed_source.row_length(c) > cell) {
+        soil[cell] -= deposited;
+      } else {
+        deposited = 0.0;
+      }
+      ms.chan_qlat_sed_mass[c][e][j] += suspended + deposited;
     }
   }
 }

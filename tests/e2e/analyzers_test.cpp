@@ -262,6 +262,19 @@ TEST(Analyzers, CommentsOnlyAMissingFileAndAZeroInterval) {
   }
 }
 
+TEST(Analyzers, AReportFileThatCannotBeOpenedLeavesTheConsoleReport) {
+  temp_dir dir;
+  write_file(dir / "nowhere.txt", "# a folder that does not exist\n2DS depth S > 0.5 csf no_such_dir/report.txt\n");
+  const e2e_result r = run_with_analyzers(dir, "ANALYZERS nowhere.txt\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string warning = "Warning: analyzer file nowhere.txt, line 2: cannot open the report file "
+                              "no_such_dir/report.txt for writing; the analyzer reports without it.\n";
+  EXPECT_NE(r.out.find(warning + "Set up 1 analyzers...\n"), std::string::npos) << r.out;
+  EXPECT_NE(read_file(dir / "summary.txt").find(warning), std::string::npos);
+  EXPECT_NE(r.out.find(depth_head + "the beginning of the simulation at 06-01-2000, 0:0: 0."), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "no_such_dir"));
+}
+
 TEST(Analyzers, EachBatchRunWritesAndClosesItsOwnReport) {
   temp_dir dir;
   const e2e_result r = run_with_analyzers(dir, "ANALYZERS watch.txt\n", "-b2");

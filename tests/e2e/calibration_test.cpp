@@ -160,6 +160,22 @@ const e2e_case control_cases[] = {
                     "Error: unable to read the input monte carlo file.\n"},
      .stdout_lacks = {"Best objective function value"},
      .files_absent = {"0000_best.out", "best.out", "0000_log_file_p0.log"}},
+    // Observations that end before their count: the reader names the line,
+    // the driver the file, and no trial runs in either mode.
+    {.name = "sce_with_short_observations", .fixture = "calibration", .args = {"-c", "shortobs.in"},
+     .exit_status = 1,
+     .stdout_has = {"Error: observation file short_obs.txt, line 3: the file ends before observation 2 of 2.\n"
+                    "Error: unable to open the observation file for reading or problem while reading it.\n"
+                    "Attempted to read file: short_obs.txt\n"},
+     .stdout_lacks = {"ENTER THE SCEUA SUBROUTINE", "elapsed time"},
+     .files_absent = {"0000_sce_best.out", "sce_best.out", "0000_sce_log_file.txt", "0000_results_all.out"}},
+    {.name = "monte_carlo_with_short_observations", .fixture = "calibration", .args = {"-m3", "mc_shortobs.in"},
+     .exit_status = 1,
+     .stdout_has = {"Error: observation file short_obs.txt, line 3: the file ends before observation 2 of 2.\n",
+                    "Error: unable to open the observation file for reading or problem while reading it.\n"
+                    "Attempted to read file: short_obs.txt\n"},
+     .stdout_lacks = {"Best objective function value", "elapsed time"},
+     .files_absent = {"0000_best.out", "best.out", "0000_log_file_p0.log", "0000_results_all.out"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sce, SceControlFile, ::testing::ValuesIn(control_cases),

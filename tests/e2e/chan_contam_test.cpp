@@ -202,5 +202,42 @@ TEST(ChanContamE2E, ALakeLosingThroughItsBedTakesItsTracerWithTheWater) {
   EXPECT_LE(std::fabs(value_after(s, channel, "Contam mass balance error")), 0.1) << s;
 }
 
+TEST(ChanContamE2E, SedimentBoundTracerFromAnErodingPlaneReachesTheChannel) {
+  // plane.prj: a row of five stream cells over the two trapezoid links and a
+  // row of five plane cells 1 m above them, all holding a strongly sorbed
+  // tracer in their land surface (partition 1e6 L/kg, 1 cm mixing layer),
+  // eroded by 36 mm/h of clean rain for two hours. What the erosion lifts
+  // off the land is carried by the overland fines, and the stream takes the
+  // fines of its cells with their attached mass; the channels hold their
+  // partition and it leaves by the outlet.
+  temp_dir dir;
+  fs::copy(fixture, dir.path(), fs::copy_options::recursive);
+  e2e_case c;
+  c.args = {"plane.prj"};
+  const e2e_result r = run_torva(c, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("bad number"), std::string::npos);
+  EXPECT_EQ(r.out.find("NAN"), std::string::npos);
+  const std::string s = read_file(dir / "summary.txt");
+  const double land_before = value_after(s, overland, "Initial undissolved mass");
+  const double lifted = land_before - value_after(s, overland, "Final undissolved mass");
+  ASSERT_GT(lifted, 5.0) << s;
+  const double to_channels = value_after(s, overland, "Attached entering channels");
+  EXPECT_GT(to_channels, 0.1) << s;
+  EXPECT_NEAR(value_after(s, channel, "Lateral flow into channels"), to_channels, 0.005) << s;
+  const double outlet = value_after(s, channel, "Outlet mass flux") + value_after(s, channel, "Exiting watershed");
+  EXPECT_GT(outlet, 0.9 * to_channels) << s;
+  // Every gram lifted is on the overland fines or in its water, in the
+  // channels, or gone by the outlet.
+  const double held = value_after(s, overland, "Final total (attached+dissolved)") +
+                      value_after(s, channel, "Total (dissolved+attached)") + outlet;
+  EXPECT_NEAR(held, lifted, 0.01 * lifted) << s;
+  // The watershed as a whole, and the channels' dissolved mass.
+  const double initial = land_before + value_after(s, overland, "Initial Dissolved Mass on Overland") +
+                         value_after(s, channel, "Initial Dissolved Mass in Channels");
+  EXPECT_NEAR(held + value_after(s, overland, "Final undissolved mass"), initial, 0.01 * initial) << s;
+  EXPECT_LE(std::fabs(value_after(s, channel, "Contam mass balance error")), 0.5) << s;
+}
+
 }  // namespace
 }  // namespace torva_test

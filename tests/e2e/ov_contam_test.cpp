@@ -231,6 +231,37 @@ TEST(OvContamE2E, PondedMassDecaysFirstOrder) {
   EXPECT_NEAR(amount(s, "Dissolved mass balance error", at), 0.0, 1e-3);
 }
 
+TEST(OvContamE2E, InitialDissolvedMassOnAPondDecaysFirstOrder) {
+  // The pond of the decay fixture starts under 0.1 m of water (an overland
+  // hot start, below the 0.2 m retention, so nothing moves) at the table's
+  // initial concentration of 5 g/m3, and no tracer in the rain: M0 = 5 x 0.1
+  // x ten cells of 1 ha = 50 kg, decaying at 1 per day for the twelve hours
+  // of the run, so M0 (1 - e^-0.5) decays and M0 e^-0.5 is left.
+  temp_dir dir;
+  fs::copy(fs::path(TORVA_TEST_DATA) / "ov_contam", dir.path(), fs::copy_options::recursive);
+  write_file(dir / "pond.map", "north: 100.0\nsouth: 0.0\neast: 1000.0\nwest: 0.0\nrows: 1\ncols: 10\n"
+                               "0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.1\n");
+  std::string table = read_file(dir / "decay.cmt");
+  table.replace(table.find("PRECIP_CONC 5.0"), 15, "PRECIP_CONC 0.0");
+  table.replace(table.find("0 1.0 0 0 0 0 0 0"), 17, "0 1.0 0 0 0 5.0 0 0");
+  write_file(dir / "decay.cmt", table);
+  write_file(dir / "decay.prj", read_file(dir / "decay.prj") + "OV_INIT_DEPTH pond.map\n");
+  e2e_case c;
+  c.args = {"decay.prj"};
+  const e2e_result r = run_torva(c, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string s = read_file(dir / "summary.txt");
+  const std::size_t at = s.find("Overland Contaminant Transport Summary for Decayer");
+  ASSERT_NE(at, std::string::npos) << s;
+  const double m0 = 50.0;
+  EXPECT_NEAR(amount(s, "Initial Dissolved Mass on Overland", at), m0, 0.005);
+  EXPECT_EQ(amount(s, "Precipitation gain", at), 0.0);
+  const double decayed = m0 * (1.0 - std::exp(-0.5));
+  EXPECT_NEAR(amount(s, "Decay loss", at), decayed, 0.01 * decayed);
+  EXPECT_NEAR(amount(s, "Final Dissolved Mass on Overland", at), m0 - decayed, 0.01 * (m0 - decayed));
+  EXPECT_NEAR(amount(s, "Dissolved mass balance error", at), 0.0, 1e-3);
+}
+
 TEST(OvContamE2E, SedimentBoundMassByPartitionCoefficient) {
   // The rain tracer on the eroding plane (fines of 0.05 mm and sand). With a
   // partition coefficient of 0 nothing attaches and everything leaves

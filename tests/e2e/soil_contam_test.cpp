@@ -235,6 +235,25 @@ const refused_case refused_cases[] = {
      {"  Checking Tracer" + std::string(29, '.') + "unable to match index map\n",
       "contaminant 1 (\"Tracer\") names the index map \"Landuse\", which no INDEX_MAP line of the file declares",
       "Error reading the contaminant transport tables in the mapping table file.\n"}},
+    {"NegativeCountIsRefused",
+     "ga_soil.prj",
+     {},
+     {{"tables.cmt", "TORVA_INDEX_MAP_TABLES\nINDEX_MAP \"soils.map\" \"Soils\"\nCONTAMINANT_TRANSPORT\nNUM_CONTAM -2\n"}},
+     1,
+     {"-2 contaminants found\n",
+      "Error: mapping table file tables.cmt: NUM_CONTAM -2 of the contaminant block is negative.\n",
+      "Error reading the contaminant transport tables in the mapping table file.\n"}},
+    {"RainConcentrationThatIsNoNumber",
+     "ga_soil.prj",
+     {},
+     {{"tables.cmt", "TORVA_INDEX_MAP_TABLES\nINDEX_MAP \"soils.map\" \"Soils\"\nCONTAMINANT_TRANSPORT\nNUM_CONTAM 1\n"
+                     "\"Tracer\" \"Soils\" \"tracer.out\"\nPRECIP_CONC two\nPARTITION 0.5\nNUM_IDS 1\nID DESC\n"
+                     "7     Loam                                                                            "
+                     "0 0.24 0 5 0 0 0.5 0\n"}},
+     1,
+     {"Error: mapping table file tables.cmt: contaminant 1 (\"Tracer\") gives PRECIP_CONC \"two\"; it must be a "
+      "number.\n",
+      "Error reading the contaminant transport tables in the mapping table file.\n"}},
     {"NoContaminantSkipsTheLoadMap",
      "ga_land.prj",
      {{"OV_CON_TRANS", "OV_CON_TRANS\nCONTAM_MAP load.map"}},
