@@ -47,7 +47,9 @@ void precipitation_load(model_state& ms, double dt) {
   const bool net = ms.project.interception_coeff_on && ms.net_rain.size() > static_cast<std::size_t>(n);
   const double* rain = net ? ms.net_rain.data() : ms.rain_rate.data();
   if (rain == nullptr || ms.rain_rate.size() <= static_cast<std::size_t>(n)) return;
-  const unsigned char* skip = lake_cells_settled(ms);
+  // Rain on a channel-lake cell goes to the lake, newly flooded or not, and
+  // the lake books its mass: the cell takes none.
+  const unsigned char* skip = lake_cells_covered(ms);
   for (int c = 1; c <= ms.num_constituents; ++c) {
     double* mass = cell_row(ms.ov_mass, c, n);
     double* conc = cell_row(ms.ov_conc, c, n);

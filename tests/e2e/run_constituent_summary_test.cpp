@@ -256,11 +256,12 @@ TEST(RunConstituentSummaryE2E, SedimentBoundTracerThroughALakeStaysInTheWatershe
                                              {{"lake_sediment.cmt", props, props + tracer}});
   const std::string part = run_part(summary);
   ASSERT_FALSE(part.empty()) << summary;
-  // Rain of 50 mm/h for two hours on ten cells of 100 m at 2 g/m3, less
-  // what fell on the lake's cells.
+  // Rain of 50 mm/h for two hours on ten cells of 100 m at 2 g/m3: the
+  // lake books what fell on its cells, the land the rest, neither twice
+  // (a newly flooded lake cell once took the mass its water never brought).
   const double load = value(part, "Precipitation inputs");
-  EXPECT_GT(load, 10.0);
-  EXPECT_LE(load, 0.05 * 2.0 * 10 * 100.0 * 100.0 * 2.0 / 1000.0 + 0.005);
+  EXPECT_NEAR(load, 0.05 * 2.0 * 10 * 100.0 * 100.0 * 2.0 / 1000.0, 0.005);
+  EXPECT_NEAR(value(part, "Precipitation mass gain"), 0.05 * 2.0 * 8 * 100.0 * 100.0 * 2.0 / 1000.0, 0.005);
   EXPECT_LT(value(part, "Sediment source"), -0.5 * load);
   EXPECT_GT(value(part, "Mass channel trib inflow") + value(part, "Mass gain from overland", "Lake Contaminant"), 0.1);
   EXPECT_NEAR(value(part, "Contam mass balance error", "Global Summary"), 0.0, 0.1) << part;
