@@ -38,23 +38,12 @@ constexpr sv nutrients[] = {
     "OP_KM",         "DP_KM",
 };
 
-constexpr sv sewer[] = {
-    "PIPE_FLOW",
-    "PIPE_HEAD",
-    "PIPE_TILE",
-    "SUPERLINK_JUNC_LOCATION",
-    "SUPERLINK_NODE_LOCATION",
-    "SUPERLINK_JUNC_FLOW",
-    "SUPERLINK_NODE_FLOW",
-};
-
 constexpr sv calibration[] = {"CALIB_COMP_DATA", "CALIB_OBS_DATA", "CALIB_OBJ_FUNC"};
 
 const not_built_process table[] = {
     {"Mesh channel routing", channel_mesh},
     {"Contaminant transport", contaminants},
     {"Nutrients", nutrients},
-    {"Storm-sewer network outputs", sewer},
     {"Calibration settings of the project file", calibration},
 };
 

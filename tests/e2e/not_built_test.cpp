@@ -70,7 +70,6 @@ const refused_card refused_cards[] = {
     {"chan_mesh", "CHAN_MESH"},
     {"OV_DECAY_COEF 0.1", "OV_DECAY_COEF"},
     {"NUTRIENTS", "NUTRIENTS"},
-    {"PIPE_FLOW pipe_flow.txt", "PIPE_FLOW"},
     {"calib_obs_data obs.txt", "CALIB_OBS_DATA"},
     {"CALIB_OBJ_FUNC RMSE", "CALIB_OBJ_FUNC"},
 };
