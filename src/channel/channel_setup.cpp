@@ -113,14 +113,8 @@ bool read_location_lists(model_state& ms) {
   if (p.in_sed_loc_on &&
       !read_link_node_locations(p.in_sed_loc, net, ms.nsedloc, ms.slink, ms.snode, "slink", "snode"))
     return false;
-  if (p.superlink_junc_location_on &&
-      !read_superlink_junc_locations(opened_name(ms.superlink_junc_location_file, p.superlink_junc_location), ms.nsjunc,
-                                     ms.sjunc))
-    return false;
-  if (p.superlink_node_location_on &&
-      !read_superlink_node_locations(opened_name(ms.superlink_node_location_file, p.superlink_node_location), ms.nslnode,
-                                     ms.sl_link, ms.sl_node))
-    return false;
+  // The superlink junction and node lists follow the storm-sewer network's
+  // set-up, which they are checked against (output/sewer_outputs.h).
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "output/linknode_files.h"
 #include "output/q5_segments.h"
+#include "output/sewer_outputs.h"
 #include "output/xy_outputs.h"
 #include "run/clock.h"
 #include "run/model_state.h"
@@ -71,8 +72,7 @@ void write_channel_locations(model_state& ms) {
       v = cfs(ms, v * (dx != nullptr ? *dx : 0.0));
       return true;
     });
-  // Superlink junction and node flows: the storm-sewer network keeps no
-  // junction or node flows in this build; their lines are written once it does.
+  write_superlink_locations(ms);
   if (ms.out_dep_location_file.is_open())
     write_location_line(ms.out_dep_location_file.stream, ms, ms.nhyd,
                         [&](int i, double& v) { return channel_value(ms.chan_depth, ms.hlink, ms.hnode, i, v); });
@@ -264,9 +264,8 @@ void write_hydrographs(model_state& ms) {
   if (ms.outlet_hydro_file.is_open()) std::fflush(ms.outlet_hydro_file.stream);
   if (ms.sig_outlet_hydro_file.is_open()) std::fflush(ms.sig_outlet_hydro_file.stream);
   write_channel_linknode_blocks(ms, ms.chan_sed_flux_file.is_open() ? channel_sediment_flux_table(ms) : nullptr);
+  write_superlink_blocks(ms);
   write_constituent_series(ms);
   if (ms.project.xy_output.output_on) write_xy_outputs(ms, ms.current_time);
   write_kinetics_series(ms);
-  // Not written yet, by the process that keeps its values: the storm-sewer
-  // network files (superlink flows, heads, tile flows).
 }

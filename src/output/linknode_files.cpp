@@ -146,9 +146,7 @@ void write_linknode_headers(model_state& ms) {
   }
   if (p.flood_stream_on) header(ms.flood_stream_file, linknode_flood_stream_depth, ms.num_links);
   if (p.storm_sewer_on) {
-    // The storm-sewer network keeps no superlink count in this build: its
-    // headers say 0 links until the network set-up provides it.
-    const int superlinks = 0;
+    const int superlinks = ms.n_slink;
     if (p.pipe_flow_on) header(ms.pipe_flow_file, linknode_superlink_flow, superlinks);
     if (p.pipe_head_on) header(ms.pipe_head_file, linknode_superlink_head, superlinks);
     if (p.pipe_tile_on) header(ms.pipe_tile_file, linknode_superlink_tile_flow, superlinks);

@@ -93,7 +93,7 @@ bool read_link_node_locations(const std::string& path, const channel_network& ne
   return true;
 }
 
-bool read_superlink_junc_locations(const std::string& path, int& count, array1d<int>& sjunc) {
+bool read_superlink_junc_locations(const std::string& path, int junctions, int& count, array1d<int>& sjunc) {
   count = 0;
   number_list list(path);
   int n = 0;
@@ -101,14 +101,17 @@ bool read_superlink_junc_locations(const std::string& path, int& count, array1d<
   for (int i = 1; i <= n; ++i) {
     int junction = 0;
     if (!list.take(junction)) return false;
-    if (junction < 1) return list.refuse_location(i, mapping_format("junction %d is no junction.", junction));
+    if (junction < 1 || junction > junctions)
+      return list.refuse_location(
+          i, mapping_format("junction %d is no superjunction of the network (1 to %d).", junction, junctions));
     sjunc[static_cast<std::size_t>(i)] = junction;
   }
   count = n;
   return true;
 }
 
-bool read_superlink_node_locations(const std::string& path, int& count, array1d<int>& sl_link, array1d<int>& sl_node) {
+bool read_superlink_node_locations(const std::string& path, int superlinks, const array1d<int>& pipes, int& count,
+                                   array1d<int>& sl_link, array1d<int>& sl_node) {
   count = 0;
   number_list list(path);
   int n = 0;
@@ -116,8 +119,9 @@ bool read_superlink_node_locations(const std::string& path, int& count, array1d<
   for (int i = 1; i <= n; ++i) {
     int link = 0, node = 0;
     if (!list.take(link) || !list.take(node)) return false;
-    if (link < 1 || node < 1)
-      return list.refuse_location(i, mapping_format("superlink %d node %d is no superlink node.", link, node));
+    const bool known = link >= 1 && link <= superlinks && static_cast<std::size_t>(link) < pipes.size();
+    if (!known || node < 1 || node > pipes[static_cast<std::size_t>(link)] + 1)
+      return list.refuse_location(i, mapping_format("superlink %d node %d is no node of the network.", link, node));
     sl_link[static_cast<std::size_t>(i)] = link;
     sl_node[static_cast<std::size_t>(i)] = node;
   }

@@ -41,10 +41,12 @@ struct output_locations {
 // 1..nx of its link. The names are those the allocation messages print.
 bool read_link_node_locations(const std::string& path, const channel_network& net, int& count, array1d<int>& links,
                               array1d<int>& nodes, const char* link_name, const char* node_name);
-// Junction numbers must be at least 1.
-bool read_superlink_junc_locations(const std::string& path, int& count, array1d<int>& sjunc);
-// Both numbers of a superlink node must be at least 1.
-bool read_superlink_node_locations(const std::string& path, int& count, array1d<int>& sl_link, array1d<int>& sl_node);
+// Superjunctions of a network of `junctions`: every number in 1..junctions.
+bool read_superlink_junc_locations(const std::string& path, int junctions, int& count, array1d<int>& sjunc);
+// Superlink nodes as read (superlink, node): the superlink in 1..superlinks,
+// the node in 1..pipes[superlink] + 1, pipes being the input pipe counts.
+bool read_superlink_node_locations(const std::string& path, int superlinks, const array1d<int>& pipes, int& count,
+                                   array1d<int>& sl_link, array1d<int>& sl_node);
 // Soil-moisture cells: the row and column become the cell number of the
 // mask ([0..rows + 1][0..cols + 1], 0 outside the watershed). In Richards
 // runs every location also takes its n node indexes (0 <= n <= the largest

@@ -8,6 +8,7 @@
 #include "output/nutrient_outputs.h"
 #include "output/output_setup.h"
 #include "output/output_steps.h"
+#include "output/sewer_outputs.h"
 #include "output/xy_stream_points.h"
 #include "run/model_state.h"
 #include "run/run_record.h"
@@ -35,6 +36,7 @@ const setup_step output_setup[] = {
     {ground, check_xy_input_points},
     {surface, read_theta_locations},
     {networks, q5_segment_fluxes},
+    {networks, read_superlink_locations},
     {outputs, setup_map_outputs},
     {outputs, setup_vok_outputs},
     {outputs, write_linknode_headers},

@@ -12,19 +12,8 @@ using sv = std::string_view;
 
 constexpr sv channel_mesh[] = {"CHAN_MESH"};
 
-constexpr sv sewer[] = {
-    "PIPE_FLOW",
-    "PIPE_HEAD",
-    "PIPE_TILE",
-    "SUPERLINK_JUNC_LOCATION",
-    "SUPERLINK_NODE_LOCATION",
-    "SUPERLINK_JUNC_FLOW",
-    "SUPERLINK_NODE_FLOW",
-};
-
 const not_built_process table[] = {
     {"Mesh channel routing", channel_mesh},
-    {"Storm-sewer network outputs", sewer},
 };
 
 bool same_name(sv a, sv b) {

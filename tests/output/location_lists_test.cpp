@@ -1,6 +1,6 @@
 // The output location lists: link/node, superlink and soil-moisture lists
-// over the two-trapezoid network (link 1 nodes 1..2, link 2 nodes 1..3) and
-// a 3 x 4 grid, their refusals, and the sediment list header.
+// over the two-trapezoid network (link 1 nodes 1..2, link 2 nodes 1..3), a
+// superlink network of 7 superjunctions and three superlinks, and a 3 x 4 grid, their refusals, and the sediment list header.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -50,6 +50,15 @@ class LocationLists : public ::testing::Test {
     console = capture.finish();
     return ok;
   }
+  // Input pipe counts of a network of three superlinks: 1, 2 and 4 pipes.
+  static array1d<int> superlink_pipes() {
+    array1d<int> pipes;
+    alloc_1d_int(pipes, 3, "nnodes");
+    pipes[1] = 1;
+    pipes[2] = 2;
+    pipes[3] = 4;
+    return pipes;
+  }
   bool theta(const std::string& text, bool richards) {
     stdout_capture capture;
     const bool ok = read_theta_locations(list(text), mask, 3, 4, richards, out);
@@ -67,10 +76,11 @@ TEST_F(LocationLists, LinkNodeAndSuperlinkLists) {
   EXPECT_EQ(out.hnode[2], 3);
   ASSERT_TRUE(hydrographs("0\n")) << console;
   EXPECT_EQ(out.nhyd, 0);
-  ASSERT_TRUE(read_superlink_junc_locations(list("2\n4\n7\n"), out.nsjunc, out.sjunc));
+  ASSERT_TRUE(read_superlink_junc_locations(list("2\n4\n7\n"), 7, out.nsjunc, out.sjunc));
   EXPECT_EQ(out.nsjunc, 2);
   EXPECT_EQ(out.sjunc[2], 7);
-  ASSERT_TRUE(read_superlink_node_locations(list("1 3 5"), out.nslnode, out.sl_link, out.sl_node));
+  // Superlink 3 of four input pipes: node 5 is its last node.
+  ASSERT_TRUE(read_superlink_node_locations(list("1 3 5"), 3, superlink_pipes(), out.nslnode, out.sl_link, out.sl_node));
   EXPECT_EQ(out.sl_link[1], 3);
   EXPECT_EQ(out.sl_node[1], 5);
 }
@@ -93,7 +103,7 @@ TEST_F(LocationLists, SoilMoistureCells) {
 TEST_F(LocationLists, BadListsAreRefused) {
   struct row {
     const char* text;
-    int kind;  // 0 hydrograph, 1 soil moisture, 2 Richards soil moisture, 3 junctions
+    int kind;  // 0 hydrograph, 1 soil moisture, 2 Richards soil moisture, 3 junctions, 4 superlink nodes
     const char* message;
   };
   const row rows[] = {
@@ -106,16 +116,24 @@ TEST_F(LocationLists, BadListsAreRefused) {
       {"1\n4 1\n", 1, "row 4 column 1 lies outside"},
       {"1 2\n1 1 3 1 2 3\n", 2, "location 1: 3 node indexes, outside 0 to 2."},
       {"1 2\n1 1 1 0\n", 2, "node index 0 is below 1."},
-      {"1\n0\n", 3, "location 1: junction 0 is no junction."},
+      {"1\n0\n", 3, "location 1: junction 0 is no superjunction of the network (1 to 7)."},
+      {"2\n7\n8\n", 3, "location 2: junction 8 is no superjunction of the network (1 to 7)."},
+      {"1\n3 6\n", 4, "location 1: superlink 3 node 6 is no node of the network."},
+      {"1\n4 1\n", 4, "superlink 4 node 1 is no node"},
+      {"1\n1 0\n", 4, "superlink 1 node 0 is no node"},
+      {"1\n0 1\n", 4, "superlink 0 node 1 is no node"},
+      {"1\n1\n", 4, "End of file reached in file "},
   };
   for (const row& r : rows) {
     error_record.clear();
     bool ok = true;
     if (r.kind == 0) ok = hydrographs(r.text);
     if (r.kind == 1 || r.kind == 2) ok = theta(r.text, r.kind == 2);
-    if (r.kind == 3) {
+    if (r.kind == 3 || r.kind == 4) {
       stdout_capture capture;
-      ok = read_superlink_junc_locations(list(r.text), out.nsjunc, out.sjunc);
+      ok = r.kind == 3 ? read_superlink_junc_locations(list(r.text), 7, out.nsjunc, out.sjunc)
+                       : read_superlink_node_locations(list(r.text), 3, superlink_pipes(), out.nslnode, out.sl_link,
+                                                       out.sl_node);
       console = capture.finish();
     }
     EXPECT_FALSE(ok) << r.message;

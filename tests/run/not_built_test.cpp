@@ -56,20 +56,20 @@ TEST(NotBuilt, NamesAreCatalogueKeywordsOrCalibrationFlagsEachListedOnce) {
 }
 
 TEST(NotBuilt, LookUpIgnoresCaseAndPassesBuiltCards) {
-  EXPECT_NE(find_not_built("pipe_flow"), nullptr);
   EXPECT_NE(find_not_built("Chan_Mesh"), nullptr);
   EXPECT_NE(find_not_built("chan_MESH"), nullptr);
-  for (const char* built : {"manning_n", "chan_explic", "HEAD_BOUND", "OVERTYPE", "precip_file", "rux", "VIRN", "rux_event_num", "optimize", "calib_obj_func",
-                            "overland_lake_map", "inf_richards", "stream_loss", "-b", "-v", "-c", "-m", "-s", ""})
+  for (const char* built : {"manning_n", "chan_explic", "HEAD_BOUND", "OVERTYPE", "precip_file", "rux", "VIRN", "rux_event_num", "optimize",
+                            "calib_obj_func", "overland_lake_map", "inf_richards", "stream_loss", "pipe_flow", "SUPERLINK_NODE_LOCATION",
+                            "nutrients", "OV_CON_MAP", "-b", "-v", "-c", "-m", "-s", ""})
     EXPECT_EQ(find_not_built(built), nullptr) << built;
 }
 
 TEST(NotBuilt, EachRefusedNameIsPrintedOnce) {
   stdout_capture out;
-  const int refused = refuse_not_built({"manning_n", "pipe_flow", "PIPE_FLOW", "chan_mesh", "elevation"});
+  const int refused = refuse_not_built({"manning_n", "chan_mesh", "CHAN_MESH", "elevation", "Chan_Mesh"});
   const std::string text = out.finish();
-  EXPECT_EQ(refused, 2);
-  EXPECT_EQ(text, "not available in this build: PIPE_FLOW\nnot available in this build: CHAN_MESH\n");
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(text, "not available in this build: CHAN_MESH\n");
 }
 
 // The "## Not yet" section of the README, up to the next section.

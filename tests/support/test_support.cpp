@@ -39,6 +39,17 @@ std::string read_file(const std::filesystem::path& file) {
   return s.str();
 }
 
+std::vector<std::vector<double>> number_rows(const std::string& text) {
+  std::vector<std::vector<double>> rows;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::vector<double>& row = rows.emplace_back();
+    for (double v = 0.0; fields >> v;) row.push_back(v);
+  }
+  return rows;
+}
+
 void write_file(const std::filesystem::path& file, const std::string& text) {
   std::ofstream out(file, std::ios::binary);
   out << text;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace torva_test {
 
@@ -36,6 +37,9 @@ class temp_working_dir {
 };
 
 std::string read_file(const std::filesystem::path& file);
+// The numbers of every line of a text, line by line (a line stops at its
+// first item that is not a number).
+std::vector<std::vector<double>> number_rows(const std::string& text);
 void write_file(const std::filesystem::path& file, const std::string& text);
 
 // Captures what the code under test prints on standard output.
