@@ -79,7 +79,10 @@ constituent_errors compute_errors(const model_state& ms, const constituent_event
     const bool aquatic = ms.nutrients && type == 2;
     if (contaminant || (aquatic && ms.project.soil_con_trans)) {
       out += a[ov_decay];
-      if (ms.project.soil_con_trans) {
+      if (aquatic && ms.project.soil_con_trans) {
+        // What the water took from the soil pools of the nutrient module.
+        in += a[ov_uptake];
+      } else if (ms.project.soil_con_trans) {
         out += a[soil_exchange_to];
         in += a[soil_exchange_from];
       } else {

@@ -68,12 +68,14 @@ void infiltration_carry(model_state& ms) {
     double* mass = cell_row(ms.ov_mass, c, n);
     double* conc = cell_row(ms.ov_conc, c, n);
     double* infil = cell_row(ms.cell_infil_mass, c, n);
-    double* soil = cell_row(ms.cell_soil_infil_mass, c, n);
+    // A nutrient species carries into its soil pool only (none without one).
+    double* soil = ms.nutrients && soil_pool_of(ms, c) != c ? pool_row(ms, ms.cell_soil_infil_mass, c, n)
+                                                            : cell_row(ms.cell_soil_infil_mass, c, n);
     if (mass == nullptr || conc == nullptr || infil == nullptr || c > ms.ov_infil_dmt.size) continue;
     // Without a soil row of its own the carried mass still leaves the water
     // (booked as infiltrated).
-    infil_constituent_mass(n, skip, ms.ov_depth.data(), ms.ov_infil_volume.data(), mass, conc, infil,
-                           soil, pool_row(ms, ms.cell_soil_infil_mass, c, n), ms.ov_infil_dmt[c]);
+    infil_constituent_mass(n, skip, ms.ov_depth.data(), ms.ov_infil_volume.data(), mass, conc, infil, soil, nullptr,
+                           ms.ov_infil_dmt[c]);
   }
   for (int i = 1; i <= n; ++i) ms.ov_infil_volume[static_cast<std::size_t>(i)] = 0.0;
 }

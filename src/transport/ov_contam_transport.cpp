@@ -91,8 +91,10 @@ double ov_soil_contam_transfer(model_state& ms, int c, int i, double dt, double 
     const double a = apply_loss(*acc, dt, ms.infil_carry_dt, M);
     losses += a;
     add_to(ms.ov_infil_dmt, c, a);
-    if (soil)
-      if (double* to_soil = cell_of(ms.cell_soil_infil_mass, c, i, n)) *to_soil += a;
+    // A nutrient species' carried mass enters its soil pool only.
+    const int target = ms.nutrients ? soil_pool_of(ms, c) : c;
+    if (soil && target >= 1)
+      if (double* to_soil = cell_of(ms.cell_soil_infil_mass, target, i, n)) *to_soil += a;
   }
   if (ms.nutrients && type == 2) {
     const double L = ms.vok_dt * seconds_per_day;

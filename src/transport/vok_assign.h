@@ -24,7 +24,8 @@ void assign_vok_grid_params(vok_overland& o, const vok_container& v, model_state
 // One stream slot over the nodes 1..nx of every link with a section bit
 // (4, 8 or 16): mode 3 a uniform value, 2 the stream table's values, 1 a
 // stream map of values per link; unless conc_only, the masses become node
-// spacing x flow area x concentration (mode 2 leaves them). Errors 120 and
+// spacing x flow area x concentration (mode 2 too, from the table's
+// concentrations). Errors 120 and
 // 80 are stored and the caller goes on with the next slot.
 struct vok_stream_slot {
   int mode = 0;

@@ -79,7 +79,8 @@ void assign_vok_stream_param(const vok_stream_slot& slot, vok_streams& s, vok_co
       }
       print_message(summary_log, "Assigning parameters for the stream constituent " + slot.name +
                                      " from the mapping table.\n");
-      return;
+      // The table wrote the concentrations; the masses follow them.
+      break;
     case 1: {
       file_handle probe;
       if (!open_file_handle(probe, slot.map_name, "r")) {

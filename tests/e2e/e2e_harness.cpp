@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -81,6 +82,17 @@ void check_case(const e2e_case& c) {
     std::string text = read_file(dir / f);
     EXPECT_NE(text.find(s), std::string::npos) << f << " lacks: " << s << "\n" << text;
   }
+}
+
+double summary_number(const std::string& text, const std::string& from, const std::string& label) {
+  const std::size_t start = text.find(from);
+  if (start == std::string::npos) return std::nan("");
+  const std::size_t at = text.find(label, start);
+  if (at == std::string::npos) return std::nan("");
+  const std::size_t end = text.find('\n', at);
+  const std::string rest = text.substr(at + label.size(), end - at - label.size());
+  const std::size_t number = rest.find_first_not_of(". ");
+  return number == std::string::npos ? std::nan("") : std::strtod(rest.c_str() + number, nullptr);
 }
 
 }  // namespace torva_test

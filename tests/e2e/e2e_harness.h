@@ -40,6 +40,9 @@ e2e_result run_torva(const e2e_case& c, const std::string& dir);
 void check_case(const e2e_case& c);
 // The progress lines ("event  1 elapsed time ... Qout=") of a run's output.
 std::string progress_lines(const std::string& out);
+// The number at the end of the first line holding `label` after the first
+// `from` in a summary text ("Label ......   12.34"), or NaN.
+double summary_number(const std::string& text, const std::string& from, const std::string& label);
 
 inline void PrintTo(const e2e_case& c, std::ostream* os) { *os << c.name; }
 

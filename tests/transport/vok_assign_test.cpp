@@ -68,6 +68,21 @@ TEST(VokStreamSlot, UniformValueReachesSectionLinksOnly) {
   EXPECT_DOUBLE_EQ(f.nh4().mass.at(1 + 3), 2.0);
 }
 
+TEST(VokStreamSlot, TableConcentrationsGiveTheNodeMasses) {
+  stream_fixture f;
+  // The stream table wrote 3 g/m3 at link 1 node 2 and 1 g/m3 at link 3 node 1.
+  f.nh4().conc.at(2 + 1 * 3) = 3.0;
+  f.nh4().conc.at(1 + 3 * 3) = 1.0;
+  ::testing::internal::CaptureStdout();
+  assign_vok_stream_param({.mode = 2, .name = "Ammonium (NH4+)", .table_present = true}, f.s, f.nh4());
+  EXPECT_NE(::testing::internal::GetCapturedStdout().find("for the stream constituent Ammonium (NH4+) from the mapping"),
+            std::string::npos);
+  EXPECT_EQ(error_record.code, 0);
+  EXPECT_DOUBLE_EQ(f.nh4().mass.at(2 + 1 * 3), 10.0 * 2.0 * 3.0);
+  EXPECT_DOUBLE_EQ(f.nh4().mass.at(1 + 3 * 3), 30.0 * 0.5 * 1.0);
+  EXPECT_DOUBLE_EQ(f.nh4().mass.at(1 + 1 * 3), 0.0);
+}
+
 TEST(VokStreamSlot, RefusedSlotsNameTheSpeciesOrTheFile) {
   stream_fixture f;
   assign_vok_stream_param({.mode = 2, .name = "Algae"}, f.s, f.s.species[vok_alg]);
