@@ -144,7 +144,7 @@ class transport_step {
           w_.source_rate[e] = 0.0;
           continue;
         }
-        t.outlet_node = i == L && k == ms_.nx[L];
+        t.outlet_node = false;  // the routing carries the outlet's loss
         node_pending p{ms_.chan_point_mass_flux[c][e],
                        ms_.chan_outlet_pending_mass[static_cast<std::size_t>(c)],
                        ms_.chan_qlat_mass[c][e],
@@ -154,7 +154,6 @@ class transport_step {
                        t.sed ? ms_.chan_node_sed_source_mass[c][e] : 0.0};
         w_.source_rate[e] = limit_node_sources(mass[e], dt_, tol_s_, t, p, step);
         ms_.chan_point_mass_flux[c][e] = p.point;
-        if (t.outlet_node) ms_.chan_outlet_pending_mass[static_cast<std::size_t>(c)] = p.outlet;
         ms_.chan_qlat_mass[c][e] = p.ov;
         ms_.chan_gw_mass[c][e] = p.gw;
         ms_.chan_mass[c][e] = p.decay;
@@ -164,6 +163,11 @@ class transport_step {
     }
     if (lakes_) take_lake_sources(c, t, step);
     chan_wq_route(ms_, ms_, dt_, w_);
+    // What left by the outlet face in the routing is the outlet's mass; the
+    // outlet clock's estimate (the last concentration times the outflow,
+    // which may exceed what the node holds) is dropped.
+    step[sa_out] += w_.adv_flux_sum[flat(ms_, L, ms_.nx[L])];
+    ms_.chan_outlet_pending_mass[static_cast<std::size_t>(c)] = 0.0;
     store_nodes(c, conc, mass);
     if (lakes_) store_lakes(c, step);
     book(c, step);

@@ -161,6 +161,13 @@ class wq_router {
       const bool routed = is_routed_link(net_.ltype[i]);
       if (!routed && !lake_like(i)) continue;
       const double dx = net_.chan_dx[i];
+      if (routed && i == net_.num_links && net_.nx[i] >= 1) {
+        // The outlet face: the water that leaves takes the last node's
+        // concentration; water coming back in from outside brings none.
+        const std::size_t last = p(i, net_.nx[i]);
+        const double q = Q(i, net_.nx[i]);
+        A[last] = q > 0.0 ? q * f * C[last] : 0.0;
+      }
       if (routed)
         for (int k = net_.nx[i]; k >= 2; --k) {
           const std::size_t up = p(i, k - 1), down = p(i, k);

@@ -9,7 +9,9 @@
 // fluxes are the average of the first pass and the newest one. Every flux
 // debits one store and credits another by the same mass, so the routing
 // itself neither creates nor loses mass (a node with no water drops its
-// mass, as it would leave it with no volume to hold it).
+// mass, as it would leave it with no volume to hold it), but for the outlet
+// face of the last link's last node: the water leaving there takes that
+// node's concentration out of the network in every sub-step.
 #pragma once
 
 #include "transport/chan_contam_record.h"

@@ -91,6 +91,46 @@ TEST(ChanContamE2E, DecayAlongASteadyStreamFollowsTheHandFigures) {
   EXPECT_LE(std::fabs(value_after(s, channel, "Contam mass balance error")), 0.1) << s;
 }
 
+TEST(ChanContamE2E, DecayAtTheOutletNodeUntilTheCleanFrontArrives) {
+  // fine.prj: the same steady stream as one link of 50 nodes of 10 m (500 m,
+  // 1 m3/s at 0.6067 m/s: the clean water needs 824 s to reach the outlet),
+  // 25 minutes with the outlet node's concentration every 30 s. Until the
+  // front comes near, the outlet node only decays: C0 e^(-kt) within 1%; the
+  // front then passes it, half way down at the travel time; the tracer is
+  // gone by the outlet or decayed.
+  temp_dir dir;
+  const e2e_result r = run_fixture(dir, "fine.prj");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const double c0 = 200.0, k = 43.2 / 86400.0;
+  const double travel = 500.0 / (1.0 / ((2.0 + 0.62733) * 0.62733));
+  std::istringstream lines(read_file(dir / "conc.out"));
+  double half_time = NAN, last_t = 0.0, last_ratio = 1.0;
+  int rows = 0;
+  for (double minutes, conc; lines >> minutes >> conc; ++rows) {
+    const double t = minutes * 60.0, ratio = conc / (c0 * std::exp(-k * t));
+    if (t <= 0.55 * travel) EXPECT_NEAR(ratio, 1.0, 0.01) << t;
+    if (std::isnan(half_time) && ratio < 0.5)
+      half_time = last_t + (t - last_t) * (last_ratio - 0.5) / (last_ratio - ratio);
+    last_t = t;
+    last_ratio = ratio;
+  }
+  EXPECT_EQ(rows, 51);
+  EXPECT_NEAR(half_time, travel, 0.05 * travel);
+  EXPECT_LT(last_ratio, 1e-3);
+  const std::string s = read_file(dir / "summary.txt");
+  const double m0 = c0 * 500.0 * (2.0 + 0.62733) * 0.62733 / 1000.0;
+  EXPECT_NEAR(value_after(s, channel, "Initial Dissolved Mass in Channels"), m0, 0.01) << s;
+  // A plug would pass Q C0 (1 - e^(-kT)) / k; the spread front decays a
+  // little longer on its way.
+  const double plug = c0 * (1.0 - std::exp(-k * travel)) / k / 1000.0;
+  EXPECT_NEAR(value_after(s, channel, "Outlet mass flux"), plug, 0.02 * plug) << s;
+  EXPECT_NEAR(value_after(s, channel, "Outlet mass flux") + value_after(s, channel, "Mass decay loss") +
+                  value_after(s, channel, "Final Dissolved Mass in Channels"),
+              m0, 0.001 * m0)
+      << s;
+  EXPECT_LE(std::fabs(value_after(s, channel, "Contam mass balance error")), 0.1) << s;
+}
+
 TEST(ChanContamE2E, TracerThroughAStructureKeepsItsMass) {
   // Link 1 -> weir -> link 3, 100 g/m3 everywhere, no decay, 20 minutes of
   // clean inflow: the first link's water (two of the five nodes) can only

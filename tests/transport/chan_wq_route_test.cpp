@@ -53,6 +53,11 @@ double routed_mass(const model_state& ms, const wq_rows& w) {
   return m;
 }
 
+// What left the network by the outlet face of the last link's last node, g.
+double outlet_mass(const model_state& ms, const wq_rows& w) {
+  return w.adv_flux_sum[flat(ms, ms.num_links, ms.nx[ms.num_links])];
+}
+
 TEST(ChanWqRoute, CourantSubStepsSumToTheInterval) {
   // One link of 10 nodes, 10 m apart, area 1 m2: the Courant number over the
   // interval is q dt / 10. Up to 0.5 one sub-step; 2 gives 15 s sub-steps;
@@ -151,7 +156,11 @@ TEST(ChanWqRoute, StructurePassesItsDonorsMassInEitherDirection) {
     w.conc[flat(*ms, 2, 1)] = 1e6;
     const double m0 = routed_mass(*ms, w);
     chan_wq_route(*ms, *ms, 60.0, w);
-    EXPECT_NEAR(routed_mass(*ms, w), m0, 1e-12);
+    // Nothing is made or lost but what the outlet face passes: clean water
+    // coming back in brings nothing.
+    EXPECT_NEAR(routed_mass(*ms, w) + outlet_mass(*ms, w), m0, 1e-12);
+    if (r.q < 0.0) EXPECT_EQ(outlet_mass(*ms, w), 0.0);
+    if (r.q > 0.0) EXPECT_GT(outlet_mass(*ms, w), 0.0);
     const double moved = w.adv_flux_sum[flat(*ms, 2, 1)];
     // One implicit sub-step of Courant number 0.06: the donor, fed only by
     // clean water, ends at c0 / 1.06 and passes q dt times that.
@@ -176,7 +185,7 @@ TEST(ChanWqRoute, LakeExchangeKeepsTheMassAndAnEmptyLakeHasNoConcentration) {
   w.lake_source_rate[1] = 0.5;  // g/s
   const double m0 = routed_mass(*ms, w) + w.lake_mass[1];
   chan_wq_route(*ms, *ms, 60.0, w);
-  EXPECT_NEAR(routed_mass(*ms, w) + w.lake_mass[1], m0 + 0.5 * 60.0, 1e-9);
+  EXPECT_NEAR(routed_mass(*ms, w) + w.lake_mass[1] + outlet_mass(*ms, w), m0 + 0.5 * 60.0, 1e-9);
   EXPECT_NEAR(w.lake_in[1], 0.02 * 60.0 * 3.0, 5e-3);
   EXPECT_NEAR(w.lake_out[1], 0.02 * 60.0 * 2.0, 0.03);
   EXPECT_NEAR(w.lake_conc[1], w.lake_mass[1] / 1000.0, 1e-12);
