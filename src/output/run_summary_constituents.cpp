@@ -34,40 +34,6 @@ bool in_channel_lake(const model_state& ms, int j) {
 
 // ---- Final masses ----
 
-// The attached mass of constituent c on the fine sediment of the routed
-// nodes (g): the sorbed concentration of each fine class times the class's
-// wash-load volume at the node.
-double channel_attached_mass(const model_state& ms, int c) {
-  const channel_sediment_state& cs = ms.chan_sed;
-  if (!cs.allocated || !ms.chan_sed_contam_node_conc || static_cast<std::size_t>(c) >= ms.chan_sed_contam_node_conc.dim1())
-    return 0.0;
-  double g = 0.0;
-  for (int i = 1; i <= ms.num_links; ++i) {
-    if (!chan_contam_link(ms.ltype[i])) continue;
-    for (int k = 1; k <= ms.nx[i]; ++k) {
-      const std::size_t e = static_cast<std::size_t>(i) * static_cast<std::size_t>(ms.node_extent) + k;
-      for (int m = 1; m <= cs.classes.nfine; ++m)
-        g += ms.chan_sed_contam_node_conc[c][e][cs.classes.fine_class(m)] * cs.ch_wash_vol[k][i][m];
-    }
-  }
-  return g;
-}
-
-// The attached mass of constituent c in the lakes (g): on each fine class's
-// suspended sediment, and on what settled on the lake beds (the run total).
-double lakes_attached_mass(const model_state& ms, int c) {
-  const channel_sediment_state& cs = ms.chan_sed;
-  const chan_sed_lakes& l = cs.lakes;
-  double g = 1000.0 * run_chan_total(ms, c, lt_sed_settled);
-  if (!cs.allocated || !ms.lake_sed_contam_conc || !l.SS_vol_lake ||
-      static_cast<std::size_t>(c) >= ms.lake_sed_contam_conc.dim1())
-    return g;
-  for (int L = 1; L <= ms.chan_lake_count && static_cast<std::size_t>(L) < l.SS_vol_lake.rows(); ++L)
-    for (int m = 1; m <= cs.classes.nfine; ++m)
-      g += ms.lake_sed_contam_conc[c][L][cs.classes.fine_class(m)] * l.SS_vol_lake[L][m];
-  return g;
-}
-
 // The lakes' and the channels' final masses, which make up the watershed's
 // final mass of a channel run before the soil and the cells add theirs;
 // then the overland and soil finals start from zero.
@@ -82,9 +48,9 @@ constituent_final_masses gather_channel_masses(model_state& ms, const constituen
       put(ms.GLOBAL_MASS_FINAL, c, 0.0);
       m.lakes[k] = s.lakes ? lakes_dissolved_mass(ms, c) / 1000.0 : 0.0;
       m.channel[k] = channel_dissolved_mass(ms, c) / 1000.0;
-      if (s.sediment) m.attached[k] = channel_attached_mass(ms, c) / 1000.0;
+      if (s.sediment) m.attached[k] = channel_sediment_bound_mass(ms, c) / 1000.0;
       // Mass the lakes' sediment holds is still the watershed's.
-      if (s.sediment && s.lakes) m.lake_attached[k] = lakes_attached_mass(ms, c) / 1000.0;
+      if (s.sediment && s.lakes) m.lake_attached[k] = lakes_sediment_bound_mass(ms, c) / 1000.0;
       add(ms.GLOBAL_MASS_FINAL, c, m.lakes[k] + m.channel[k] + m.attached[k] + m.lake_attached[k]);
     }
     if (s.any) {
