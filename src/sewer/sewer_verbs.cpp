@@ -34,6 +34,7 @@ void sewer_clock_setup(model_state& ms, const clock_setup_context& c) {
 
 void sewer_start_event(model_state& ms) {
   ms.vol_ov_to_sewer = ms.vol_sewer_to_ov = ms.vol_sewer_to_chan = ms.vol_gw_to_tile = ms.vol_init_drains = 0.0;
+  ms.sl_created_event = 0.0;
   if (!ms.project.storm_sewer_on) return;
   if (ms.superlink_counter > 0) ms.superlink_counter = 1;
   process_clock& sl = ms.superlink_clock;
@@ -48,7 +49,14 @@ void sewer_end_event(model_state& ms) {
   ms.vol_final_drains = ms.sl_storage;
 }
 
-void sewer_budget(const model_state& ms, event_budget& b) { b.gw_to_tile = ms.vol_gw_to_tile; }
+// The network's storage enters the balance at the event's start and end, so
+// water held in the pipes is neither lost nor, when it later drains, made.
+void sewer_budget(const model_state& ms, event_budget& b) {
+  b.gw_to_tile = ms.vol_gw_to_tile;
+  if (!ms.project.storm_sewer_on) return;
+  b.init_drains = ms.vol_init_drains;
+  b.final_drains = ms.vol_final_drains;
+}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 // others. 72 mm/h of rain for three hours on the four cells is 0.072 m3/s.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -108,6 +109,33 @@ TEST(SewerRun, AStreamOutletHandsItsWaterToTheChannel) {
   const double in = value_after(summary, "overland inputs to superlink:");
   EXPECT_NEAR(in, to_channels + value_after(summary, "volume remaining in drains:"), 0.1 + 0.05 * in);
   // The channels received it: the event's water balance still closes.
+  EXPECT_NEAR(value_after(summary, "mass conservation error:"), 0.0, 0.05);
+}
+
+// The same project with a 1 m2 inlet junction on the 300 m pipe at 30 s
+// steps: the network passes on what it took in, never more, and the
+// event's balance closes with the network's storage in it.
+TEST(SewerRun, ASmallJunctionOnALongPipeGivesBackNoMoreThanItTook) {
+  std::string sl = read_file(fs::path(fixture) / "stream.sl");
+  sl.replace(sl.find("SJUNC 1 12.0 9.0 10.0"), 21, "SJUNC 1 12.0 9.0 1.0");
+  temp_dir dir;
+  const e2e_result r = run_in(dir, {"stream.prj"}, {{"stream.sl", sl}});
+  ASSERT_EQ(r.status, 0) << r.out;
+  double in = 0.0, out = 0.0, worst = 0.0;
+  for (const auto& row : flow_lines(read_file(dir / "superlink_flows.out"))) {
+    in += row[1];
+    out += row[2];
+    worst = std::max(worst, out - in);
+  }
+  // Each line is rounded to 1 l; 120 lines.
+  EXPECT_LE(worst, 0.06);
+  EXPECT_GT(in, 4.0);
+  const std::string summary = read_file(dir / "summary.txt");
+  const double taken = value_after(summary, "overland inputs to superlink:");
+  const double to_channels = value_after(summary, "volume of superlink to channels:");
+  const double remaining = value_after(summary, "volume remaining in drains:");
+  EXPECT_NEAR(taken, to_channels + remaining, 0.1 + 0.01 * taken);
+  EXPECT_LE(to_channels, taken + 0.05);
   EXPECT_NEAR(value_after(summary, "mass conservation error:"), 0.0, 0.05);
 }
 
