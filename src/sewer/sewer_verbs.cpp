@@ -2,8 +2,11 @@
 // storm-sewer network.
 #include "sewer/sewer_verbs.h"
 
+#include <cmath>
+
 #include "run/event_end.h"
 #include "run/model_state.h"
+#include "run/run_record.h"
 #include "sewer/superlink_setup.h"
 
 namespace {
@@ -47,6 +50,12 @@ void sewer_end_event(model_state& ms) {
   if (!ms.project.storm_sewer_on) return;
   ms.vol_init_drains = ms.superlink_init_volume;
   ms.vol_final_drains = ms.sl_storage;
+  // Water the solver made or lost at its floors shows in the event balance;
+  // beyond 1 % of what entered the network the console says where it came from.
+  const double made = ms.sl_created_event;
+  if (std::fabs(made) > 0.01 && std::fabs(made) > 0.01 * (ms.vol_ov_to_sewer + ms.vol_gw_to_tile))
+    output_printf("Warning: the storm-sewer network %s %.2lf m3 of water in this event.\n", made > 0.0 ? "made" : "lost",
+                  std::fabs(made));
 }
 
 // The network's storage enters the balance at the event's start and end, so

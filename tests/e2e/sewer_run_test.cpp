@@ -137,6 +137,7 @@ TEST(SewerRun, ASmallJunctionOnALongPipeGivesBackNoMoreThanItTook) {
   EXPECT_NEAR(taken, to_channels + remaining, 0.1 + 0.01 * taken);
   EXPECT_LE(to_channels, taken + 0.05);
   EXPECT_NEAR(value_after(summary, "mass conservation error:"), 0.0, 0.05);
+  EXPECT_EQ(r.out.find("Warning: the storm-sewer network"), std::string::npos);
 }
 
 TEST(SewerRun, EachRunOfABatchStartsItsOwnFlowFile) {
@@ -235,6 +236,25 @@ TEST(SewerRun, NetworksThatRunWithTheirWarnings) {
       EXPECT_EQ(r.out.find(none), std::string::npos) << none;
     EXPECT_GT(flow_lines(read_file(dir / "superlink_flows.out")).size(), 100u);
   }
+}
+
+// Pipes of 0.12 m under a three-hour storm surcharge far beyond ten
+// diameters, where the solver throws inner depths out: the water that goes
+// is named on the console and the event balance shows it.
+TEST(SewerRun, WaterASurchargedNetworkLosesIsReported) {
+  temp_dir dir;
+  const e2e_result r =
+      run_in(dir, {"steady.prj"}, {{"network.sl", steady_network("97.0", "PIPE 1 1 0.12 0.0 0.01 0.013 20.0 0.0 0.0")}});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::size_t at = r.out.find("Warning: the storm-sewer network lost ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const double lost = std::strtod(r.out.c_str() + at + 38, nullptr);
+  const std::string summary = read_file(dir / "summary.txt");
+  const double taken = value_after(summary, "overland inputs to superlink:");
+  const double missing = taken - value_after(summary, "volume of superlink to overland:") -
+                         value_after(summary, "volume remaining in drains:");
+  EXPECT_NEAR(lost, missing, 0.1 + 0.01 * missing);
+  EXPECT_GT(value_after(summary, "mass conservation error:"), 1.0);
 }
 
 // A stream outlet whose stream node is 0 has no node to hand its water to.
