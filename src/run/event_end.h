@@ -31,6 +31,8 @@ struct event_budget {
   double lake_sinks = 0.0, stream_sinks = 0.0, lake_evap = 0.0;
   // Sacramento stores at the event's start and end.
   double sac_start = 0.0, sac_end = 0.0;
+  // Water in the storm-sewer network at the event's start and end.
+  double init_drains = 0.0, final_drains = 0.0;
 };
 
 enum class balance_kind { overland_only, channel, channel_sacramento };

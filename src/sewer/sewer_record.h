@@ -48,6 +48,9 @@ struct sewer_record : superlink_network {
   int sl_to_stream_flag = 0;   // the last update sent water to a stream
   double sl_storage = 0.0;     // water in the network after the last update, m3
   double sl_storage_start = 0.0;  // water in the network after the run's first update, m3
+  // Water the solver made at its floors (a head or depth raised back to the
+  // bottom) in the event and in the run, m3; negative when it removed water.
+  double sl_created_event = 0.0, sl_created_total = 0.0;
   std::unique_ptr<superlink_work> sl_work;
   superlink_network sl_net;  // SCRATCH  // the solver's state, made at the run's first update
 };

@@ -2,8 +2,11 @@
 // storm-sewer network.
 #include "sewer/sewer_verbs.h"
 
+#include <cmath>
+
 #include "run/event_end.h"
 #include "run/model_state.h"
+#include "run/run_record.h"
 #include "sewer/superlink_setup.h"
 
 namespace {
@@ -34,6 +37,7 @@ void sewer_clock_setup(model_state& ms, const clock_setup_context& c) {
 
 void sewer_start_event(model_state& ms) {
   ms.vol_ov_to_sewer = ms.vol_sewer_to_ov = ms.vol_sewer_to_chan = ms.vol_gw_to_tile = ms.vol_init_drains = 0.0;
+  ms.sl_created_event = 0.0;
   if (!ms.project.storm_sewer_on) return;
   if (ms.superlink_counter > 0) ms.superlink_counter = 1;
   process_clock& sl = ms.superlink_clock;
@@ -46,9 +50,22 @@ void sewer_end_event(model_state& ms) {
   if (!ms.project.storm_sewer_on) return;
   ms.vol_init_drains = ms.superlink_init_volume;
   ms.vol_final_drains = ms.sl_storage;
+  // Water the solver made or lost at its floors shows in the event balance;
+  // beyond 1 % of what entered the network the console says where it came from.
+  const double made = ms.sl_created_event;
+  if (std::fabs(made) > 0.01 && std::fabs(made) > 0.01 * (ms.vol_ov_to_sewer + ms.vol_gw_to_tile))
+    output_printf("Warning: the storm-sewer network %s %.2lf m3 of water in this event.\n", made > 0.0 ? "made" : "lost",
+                  std::fabs(made));
 }
 
-void sewer_budget(const model_state& ms, event_budget& b) { b.gw_to_tile = ms.vol_gw_to_tile; }
+// The network's storage enters the balance at the event's start and end, so
+// water held in the pipes is neither lost nor, when it later drains, made.
+void sewer_budget(const model_state& ms, event_budget& b) {
+  b.gw_to_tile = ms.vol_gw_to_tile;
+  if (!ms.project.storm_sewer_on) return;
+  b.init_drains = ms.vol_init_drains;
+  b.final_drains = ms.vol_final_drains;
+}
 
 }  // namespace
 

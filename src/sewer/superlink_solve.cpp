@@ -39,6 +39,33 @@ control_depths end_depths(const superlink_network& net, int k, int l, double q, 
 
 }  // namespace
 
+double end_storage_width(const superlink_state& s, bool upstream) {
+  const std::size_t k = upstream ? 1 : static_cast<std::size_t>(s.n) + 1;
+  return s.E[k] * s.dt;
+}
+
+void add_end_storage(const superlink_network& net, superlink_work& w, int l, double dt) {
+  const auto L = static_cast<std::size_t>(l);
+  const superlink_state& s = w.link[L];
+  const int us = net.us_sjunc[L], ds = net.ds_sjunc[L];
+  // y1 = kH_us H_us + kQ_us (au H_us + bu H_ds + gu) + k0_us, and the same
+  // downstream; each end node stores what its continuity coefficient says:
+  // its half pipe's top width times the half length, and its plan area.
+  if (!net.bound[static_cast<std::size_t>(us)]) {
+    const double e = end_storage_width(s, true) / dt;
+    w.F[us][us] += e * (s.kH_us + s.kQ_us * s.alpha_u);
+    w.F[us][ds] += e * s.kQ_us * s.beta_u;
+    w.rhs[static_cast<std::size_t>(us)] += e * (net.slink_node_depth[1][L] - s.kQ_us * s.gamma_u - s.k0_us);
+  }
+  if (!net.bound[static_cast<std::size_t>(ds)]) {
+    const double e = end_storage_width(s, false) / dt;
+    w.F[ds][ds] += e * (s.kH_ds + s.kQ_ds * s.beta_d);
+    w.F[ds][us] += e * s.kQ_ds * s.alpha_d;
+    w.rhs[static_cast<std::size_t>(ds)] +=
+        e * (net.slink_node_depth[static_cast<std::size_t>(s.n) + 1][L] - s.kQ_ds * s.gamma_d - s.k0_ds);
+  }
+}
+
 void superlink_state::resize(int pipes) {
   n = pipes;
   const std::size_t m = static_cast<std::size_t>(pipes) + 2;
@@ -46,10 +73,13 @@ void superlink_state::resize(int pipes) {
                                  &W, &O, &X, &Y, &Z, &dx, &n_veloc, &C, &D, &E})
     v->assign(m, 0.0);
   C.assign(m, 1.0);
+  y_saved.assign(m, 0.0);
+  Q_saved.assign(m, 0.0);
 }
 
 void superlink_coefficients(superlink_network& net, int l, superlink_state& s, double dt) {
   const int n = s.n;
+  s.dt = dt;
   auto y = [&](int k) -> double& { return net.slink_node_depth[static_cast<std::size_t>(k)][l]; };
   for (int k = 1; k <= n + 1; ++k)
     if (y(k) < min_depth) y(k) = min_depth;
@@ -231,10 +261,11 @@ bool solve_superjunctions(superlink_network& net, superlink_work& w, double dt) 
       w.rhs[R] = w.fixed_head[R];
     } else {
       const double store = net.As_sjunc[R] / dt;
-      w.F[r][r] = store - Sd[R] + Su[R];
+      w.F[r][r] += store - Sd[R] + Su[R];
       w.rhs[R] = store * net.sjunc_head[R] + Gd[R] - Gu[R] + net.Q_junc[R];
     }
   }
+  for (int l = 1; l <= net.n_slink; ++l) add_end_storage(net, w, l, dt);
 
   nr_matrix& a = w.factors;
   for (int r = 1; r <= J; ++r)
@@ -246,9 +277,15 @@ bool solve_superjunctions(superlink_network& net, superlink_work& w, double dt) 
   }
   for (int r = 1; r <= J; ++r) w.solution[r] = w.rhs[static_cast<std::size_t>(r)];
   lu_backsub(a, J, w.indx, w.solution);
+  w.heads_raised = 0;
   for (int r = 1; r <= J; ++r) {
     const auto R = static_cast<std::size_t>(r);
-    net.sjunc_head[R] = w.solution[r] - net.junc_bottom[R] < -0.001 ? net.junc_bottom[R] : w.solution[r];
+    if (w.solution[r] - net.junc_bottom[R] < -0.001) {
+      net.sjunc_head[R] = net.junc_bottom[R];
+      if (!net.bound[R]) ++w.heads_raised;
+    } else {
+      net.sjunc_head[R] = w.solution[r];
+    }
   }
   return true;
 }
@@ -266,11 +303,14 @@ void superlink_back_substitute(superlink_network& net, int l, superlink_state& s
   y(N + 1) = s.kH_ds * H_ds + s.kQ_ds * s.Q_ds + s.k0_ds;
   s.Q[1] = s.Q_us;
   s.Q[N] = s.Q_ds;
+  s.clamped = false;
   for (std::size_t k = N; k >= 2; --k) {
-    double yk = (s.Q[k] - s.Y[k] - s.Z[k] * y(N + 1)) / s.X[k];
+    const double raw = (s.Q[k] - s.Y[k] - s.Z[k] * y(N + 1)) / s.X[k];
+    double yk = raw;
     const double dia = net.diameter[k][l];
     if (yk > 10.0 * dia || yk < -10.0 * dia || !std::isfinite(yk)) yk = 0.0;
     if (yk < 0.0) yk = min_depth;
+    if (yk != raw) s.clamped = true;
     y(k) = yk;
     if (k > 2) s.Q[k - 1] = s.U[k - 1] * yk + s.V[k - 1] + s.W[k - 1] * y(1);
   }

@@ -23,6 +23,17 @@ void superlink_coefficients(superlink_network& net, int l, superlink_state& s, d
 // when a control-depth routine failed (its lines printed; code 4000 stored).
 bool superlink_end_relations(const superlink_network& net, int l, superlink_state& s);
 
+// The storage of an end node of a superlink per metre of depth (m2), as its
+// continuity counts it: the end pipe's top width times half its length, and
+// the node's plan area.
+double end_storage_width(const superlink_state& s, bool upstream);
+
+// The end nodes of a superlink belong to its superjunctions: the water they
+// take up as the end depths change, those depths following the
+// heads and end discharges by the end relations, enters the continuity of
+// every superjunction that is not a fixed head.
+void add_end_storage(const superlink_network& net, superlink_work& w, int l, double dt);
+
 // Assembles and solves the superjunction heads; false with code 134 stored
 // for a singular system. Heads more than 1 mm below a junction bottom are
 // raised to it.

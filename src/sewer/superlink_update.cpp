@@ -14,6 +14,7 @@
 #include "sewer/pipe_hydraulics.h"
 #include "sewer/sewer_net.h"
 #include "sewer/superlink_solve.h"
+#include "sewer/superlink_substeps.h"
 #include "sewer/superlink_work.h"
 
 namespace {
@@ -151,10 +152,11 @@ void outlets(model_state& ms, superlink_network& net, const superlink_work& w, d
     const int i = type == outlet_to_cell ? cell_or_none(ms.superlink_junc_gnum[J], ms.ov_depth) : 0;
     for (int l = 1; l <= net.n_slink; ++l) {
       const auto L = static_cast<std::size_t>(l);
-      const double q = w.link[L].Q_ds;
+      // The mean discharge of the update's sub-steps.
+      double v = w.link[L].vol_ds;
+      const double q = v / dt;
       if (type == outlet_to_stream && q > 1e-8) ms.sl_to_stream_flag = 1;
       if (net.ds_sjunc[L] != j) continue;
-      double v = dt * q;
       if (type == outlet_to_stream) {
         ms.superlink_outlet_vol[J] += v;
       } else {
@@ -179,19 +181,25 @@ double superlink_storage(const superlink_network& net, const superlink_work& w) 
   for (int l = 1; l <= net.n_slink; ++l) {
     const auto L = static_cast<std::size_t>(l);
     const superlink_state& s = w.link[L];
-    // Each pipe holds the mean of the flow areas at its two nodes' depths,
-    // as the node continuity of the solver counts it.
-    double upstream_area = 0.0;
-    for (int k = 1; k <= s.n + 1; ++k) {
-      const auto K = static_cast<std::size_t>(k);
-      const double y = std::max(net.slink_node_depth[K][L], 0.0);
-      const auto P = static_cast<std::size_t>(std::min(k, s.n));
+    auto area = [&](std::size_t pipe, std::size_t node) {
       pipe_geometry g;
-      pipe_section(net.diameter[P][L], y, net.width[P][L], net.sec_type[P][L], g);
-      const double area = std::max(g.area, 0.0);
-      if (k > 1) total += s.dx[K - 1] * 0.5 * (upstream_area + area);
-      if (k <= s.n) total += net.As[K][L] * y;
-      upstream_area = area;
+      pipe_section(net.diameter[pipe][L], std::max(net.slink_node_depth[node][L], 0.0), net.width[pipe][L],
+                   net.sec_type[pipe][L], g);
+      return std::max(g.area, 0.0);
+    };
+    // Each pipe holds half its length at the flow area of either node. The
+    // half pipe at an end whose superjunction is a fixed head belongs to
+    // that outfall: what reaches it has left the network.
+    const auto N = static_cast<std::size_t>(s.n);
+    for (std::size_t k = 1; k <= N; ++k) {
+      const double half = net.dxc[k][L] * 0.5;
+      if (k > 1 || !net.bound[static_cast<std::size_t>(net.us_sjunc[L])]) total += half * area(k, k);
+      if (k < N || !net.bound[static_cast<std::size_t>(net.ds_sjunc[L])]) total += half * area(k, k + 1);
+    }
+    for (std::size_t k = 1; k <= N + 1; ++k) {
+      const int end = k == 1 ? net.us_sjunc[L] : k == N + 1 ? net.ds_sjunc[L] : 0;
+      if (end == 0 || !net.bound[static_cast<std::size_t>(end)])
+        total += net.As[k][L] * std::max(net.slink_node_depth[k][L], 0.0);
     }
   }
   for (int j = 1; j <= net.n_sjunc; ++j) {
@@ -207,7 +215,8 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, int c_opt) 
     w.link.assign(static_cast<std::size_t>(L) + 1, superlink_state{});
     w.fixed_head.assign(static_cast<std::size_t>(J) + 1, 0.0);
     w.rhs.assign(static_cast<std::size_t>(J) + 1, 0.0);
-    for (std::vector<double>* v : {&w.Sd, &w.Gd, &w.Su, &w.Gu}) v->assign(static_cast<std::size_t>(J) + 1, 0.0);
+    for (std::vector<double>* v : {&w.Sd, &w.Gd, &w.Su, &w.Gu, &w.head_saved})
+      v->assign(static_cast<std::size_t>(J) + 1, 0.0);
   } catch (const std::bad_alloc&) {
     error_record.set(4000);
     return false;
@@ -268,7 +277,10 @@ int superlink_update(int call, double dt, model_state& ms, double& inlet_volume)
     if (net.leaky_pipes) tile_inflow(ms, net);
     for (int j = 1; j <= net.n_sjunc; ++j) x.into += dt * net.Q_junc[static_cast<std::size_t>(j)];
     node_inlets(ms, net, w, dt, x);
-    if (!superlink_hydraulics(net, w, dt)) return superlink_update_failed;
+    const superlink_substeps steps = superlink_hydraulics_in_substeps(net, w, dt);
+    if (!steps.ok) return superlink_update_failed;
+    ms.sl_created_event += steps.created;
+    ms.sl_created_total += steps.created;
     outlets(ms, net, w, dt, x);
   }
   ms.sl_storage = superlink_storage(net, w);

@@ -16,10 +16,11 @@ inline constexpr int superlink_update_failed = -1;
 // with a code pending in error_record.
 int superlink_update(int call, double dt, model_state& ms, double& inlet_volume);
 
-// Water stored in the network (m3): in every superlink the nodes' plan areas
-// (the last node of each stands in its superjunction) and the pipes, each at
-// the mean flow area of its two end depths; and the water above the bottom
-// of every superjunction that is not a fixed head.
+// Water stored in the network (m3), as the solver's continuity counts it: in
+// every superlink the nodes' plan areas and the pipes, each half of a pipe at
+// the flow area of its node's depth (an end node at a fixed head, with its
+// half pipe, is the outfall's); and the water above the bottom of every
+// superjunction that is not a fixed head.
 double superlink_storage(const superlink_network& net, const superlink_work& w);
 
 // Makes the solver state for the network and sets the run's starting state:

@@ -26,10 +26,20 @@ struct superlink_state {
   // node n + 1 into the downstream one (m3/s), kept between updates.
   double Q_us = 0.0, Q_ds = 0.0;
   double A_us = 0.0, A_ds = 0.0;  // flow areas at the two ends
+  double dt = 0.0;                // step of the last reduction (s)
   // End relations: y1 = kH_us H_us + kQ_us Q_us + k0_us, and the same downstream.
   double kH_us = 0.0, kQ_us = 0.0, k0_us = 0.0, kH_ds = 0.0, kQ_ds = 0.0, k0_ds = 0.0;
   // End-discharge relations: Q_us = au H_us + bu H_ds + gu, Q_ds = ad H_us + bd H_ds + gd.
   double det = 0.0, alpha_u = 0.0, beta_u = 0.0, gamma_u = 0.0, alpha_d = 0.0, beta_d = 0.0, gamma_d = 0.0;
+  // The last back-substitution replaced an inner depth it could not use
+  // (negative, or beyond ten diameters).
+  bool clamped = false;
+  // Volumes that crossed the two ends over the sub-steps of one update (m3).
+  double vol_us = 0.0, vol_ds = 0.0;
+  // The state at the start of a sub-step, put back when the sub-step is
+  // refused: node depths 1..n + 1, pipe discharges, end discharges.
+  std::vector<double> y_saved, Q_saved;
+  double Q_us_saved = 0.0, Q_ds_saved = 0.0;
 
   void resize(int pipes);
 };
@@ -44,5 +54,10 @@ struct superlink_work {
   nr_vector solution;
   nr_ivector indx;
   std::vector<double> Sd, Gd, Su, Gu;
+  // Heads at the start of a sub-step (1..J); free heads the last solve
+  // raised to their junction's bottom.
+  std::vector<double> head_saved;
+  int heads_raised = 0;
+  int last_substeps = 1;  // sub-steps the last update took
   bool flow_file = false;  // the flow file could be created at the first update
 };

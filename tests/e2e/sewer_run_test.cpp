@@ -5,6 +5,7 @@
 // others. 72 mm/h of rain for three hours on the four cells is 0.072 m3/s.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -111,6 +112,34 @@ TEST(SewerRun, AStreamOutletHandsItsWaterToTheChannel) {
   EXPECT_NEAR(value_after(summary, "mass conservation error:"), 0.0, 0.05);
 }
 
+// The same project with a 1 m2 inlet junction on the 300 m pipe at 30 s
+// steps: the network passes on what it took in, never more, and the
+// event's balance closes with the network's storage in it.
+TEST(SewerRun, ASmallJunctionOnALongPipeGivesBackNoMoreThanItTook) {
+  std::string sl = read_file(fs::path(fixture) / "stream.sl");
+  sl.replace(sl.find("SJUNC 1 12.0 9.0 10.0"), 21, "SJUNC 1 12.0 9.0 1.0");
+  temp_dir dir;
+  const e2e_result r = run_in(dir, {"stream.prj"}, {{"stream.sl", sl}});
+  ASSERT_EQ(r.status, 0) << r.out;
+  double in = 0.0, out = 0.0, worst = 0.0;
+  for (const auto& row : flow_lines(read_file(dir / "superlink_flows.out"))) {
+    in += row[1];
+    out += row[2];
+    worst = std::max(worst, out - in);
+  }
+  // Each line is rounded to 1 l; 120 lines.
+  EXPECT_LE(worst, 0.06);
+  EXPECT_GT(in, 4.0);
+  const std::string summary = read_file(dir / "summary.txt");
+  const double taken = value_after(summary, "overland inputs to superlink:");
+  const double to_channels = value_after(summary, "volume of superlink to channels:");
+  const double remaining = value_after(summary, "volume remaining in drains:");
+  EXPECT_NEAR(taken, to_channels + remaining, 0.1 + 0.01 * taken);
+  EXPECT_LE(to_channels, taken + 0.05);
+  EXPECT_NEAR(value_after(summary, "mass conservation error:"), 0.0, 0.05);
+  EXPECT_EQ(r.out.find("Warning: the storm-sewer network"), std::string::npos);
+}
+
 TEST(SewerRun, EachRunOfABatchStartsItsOwnFlowFile) {
   temp_dir dir;
   const e2e_result r = run_in(dir, {"-b2", "steady.prj"});
@@ -167,6 +196,76 @@ TEST(SewerRun, SetUpRefusalsStopBeforeTheTimeLoop) {
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(dir / "superlink_flows.out"));
   }
+}
+
+// steady.prj's network with its first junction and pipes changed.
+std::string steady_network(const std::string& junction_bottom, const std::string& pipe) {
+  return "CONNECT 1 1 2\nSJUNC 1 100.0 " + junction_bottom +
+         " 1.0 3 1 1 1.0 0.5\nSJUNC 2 99.0 96.0 1.0 888 1 6 0.0 0.0\nSLINK 1 2\n"
+         "NODE 1 100.0 97.0 0.5 0 1 1 0.0 0.0\nNODE 2 100.3 96.8 0.5 0 1 2 0.0 0.0\n"
+         "NODE 3 99.0 96.6 0.5 0 1 6 0.0 0.0\n" +
+         pipe + "\n" + pipe.substr(0, 5) + "2" + pipe.substr(6) + "\n";
+}
+
+struct network_run_case {
+  std::string name;
+  std::string network;
+  bool warned;  // the 2.0 m warning for junction 1
+};
+
+// Networks that run to the end: the bottom warning of a junction less than
+// 2.0 m below its rim (none at exactly 2.0 m), box pipes and flat pipes
+// without any message of a depth routine that found no root.
+TEST(SewerRun, NetworksThatRunWithTheirWarnings) {
+  const std::string circle = "PIPE 1 1 0.3 0.0 0.01 0.013 20.0 0.0 0.0";
+  const network_run_case cases[] = {
+      {"bottom 1.5 m below the rim", steady_network("98.5", circle), true},
+      {"bottom exactly 2.0 m below the rim", steady_network("98.0", circle), false},
+      {"box pipes", steady_network("97.0", "PIPE 1 3 0.3 0.4 0.01 0.013 20.0 0.0 0.0"), false},
+      {"flat pipes", steady_network("97.0", "PIPE 1 1 0.3 0.0 0.0 0.013 20.0 0.0 0.0"), false},
+      {"flat box pipes", steady_network("97.0", "PIPE 1 3 0.3 0.4 0.0 0.013 20.0 0.0 0.0"), false},
+  };
+  for (const network_run_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_dir dir;
+    const e2e_result r = run_in(dir, {"steady.prj"}, {{"network.sl", c.network}});
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string warning = "Warning: ground elevation less than 2.0m above node bottom.";
+    EXPECT_EQ(r.out.find(warning) != std::string::npos, c.warned) << r.out;
+    for (const char* none : {"no convergence", "NO CONVERGENCE", "program terminated", "crashed"})
+      EXPECT_EQ(r.out.find(none), std::string::npos) << none;
+    EXPECT_GT(flow_lines(read_file(dir / "superlink_flows.out")).size(), 100u);
+  }
+}
+
+// Pipes of 0.12 m under a three-hour storm surcharge far beyond ten
+// diameters, where the solver throws inner depths out: the water that goes
+// is named on the console and the event balance shows it.
+TEST(SewerRun, WaterASurchargedNetworkLosesIsReported) {
+  temp_dir dir;
+  const e2e_result r =
+      run_in(dir, {"steady.prj"}, {{"network.sl", steady_network("97.0", "PIPE 1 1 0.12 0.0 0.01 0.013 20.0 0.0 0.0")}});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::size_t at = r.out.find("Warning: the storm-sewer network lost ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const double lost = std::strtod(r.out.c_str() + at + 38, nullptr);
+  const std::string summary = read_file(dir / "summary.txt");
+  const double taken = value_after(summary, "overland inputs to superlink:");
+  const double missing = taken - value_after(summary, "volume of superlink to overland:") -
+                         value_after(summary, "volume remaining in drains:");
+  EXPECT_NEAR(lost, missing, 0.1 + 0.01 * missing);
+  EXPECT_GT(value_after(summary, "mass conservation error:"), 1.0);
+}
+
+// A stream outlet whose stream node is 0 has no node to hand its water to.
+TEST(SewerRun, AStreamOutletNamingNodeZeroStopsAtSetUp) {
+  std::string sl = read_file(fs::path(fixture) / "stream.sl");
+  sl.replace(sl.find("SJUNC 2 11.7 7.5 1.0 999 2 2"), 28, "SJUNC 2 11.7 7.5 1.0 999 2 0");
+  temp_dir dir;
+  const e2e_result r = run_in(dir, {"stream.prj"}, {{"stream.sl", sl}});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find("Superlink outlet channel node not found, at superjunction 2\n"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir / "superlink_flows.out"));
 }
 
 TEST(SewerRun, ExactlyOneThousandSuperjunctionsRun) {

@@ -562,7 +562,19 @@ TEST(EventBalance, Table) {
   no_rain.remaining_surface = 50.0;
   event_budget lake_rain_only;
   lake_rain_only.lake_rain = 20.0;
+  // 100 of the 1000 in went into a storm-sewer network that already held 40
+  // and ends holding 140: the balance closes on the network's storage.
+  event_budget into_drains = thousand_in;
+  into_drains.remaining_surface = 400.0;
+  into_drains.init_drains = 40.0;
+  into_drains.final_drains = 140.0;
+  into_drains.discharge = 500.0;
+  event_budget sac_drains = into_drains;
+  sac_drains.sac_start = sac_drains.sac_end = 100.0;
   const row rows[] = {
+      {"sewer_storage_without_channels", balance_kind::overland_only, into_drains, 0.0},
+      {"sewer_storage_with_channels", balance_kind::channel, into_drains, 0.0},
+      {"sewer_storage_with_sacramento", balance_kind::channel_sacramento, sac_drains, 0.0},
       {"thousand_in_990_out", balance_kind::overland_only, thousand_in, 0.01},
       {"thousand_in_990_out_with_channels", balance_kind::channel, thousand_in, 0.01},
       {"no_rain_with_channels", balance_kind::channel, no_rain, -1.0},

@@ -1,0 +1,132 @@
+#include "sewer/superlink_substeps.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "sewer/pipe_hydraulics.h"
+#include "sewer/superlink_network.h"
+#include "sewer/superlink_solve.h"
+#include "sewer/superlink_update.h"
+#include "sewer/superlink_work.h"
+
+namespace {
+
+void save_state(const superlink_network& net, superlink_work& w) {
+  for (int j = 1; j <= net.n_sjunc; ++j) w.head_saved[static_cast<std::size_t>(j)] = net.sjunc_head[j];
+  for (int l = 1; l <= net.n_slink; ++l) {
+    superlink_state& s = w.link[static_cast<std::size_t>(l)];
+    for (int k = 1; k <= s.n + 1; ++k) {
+      const auto K = static_cast<std::size_t>(k);
+      s.y_saved[K] = net.slink_node_depth[K][l];
+      s.Q_saved[K] = s.Q[K];
+    }
+    s.Q_us_saved = s.Q_us;
+    s.Q_ds_saved = s.Q_ds;
+  }
+}
+
+void restore_state(superlink_network& net, superlink_work& w) {
+  for (int j = 1; j <= net.n_sjunc; ++j) net.sjunc_head[j] = w.head_saved[static_cast<std::size_t>(j)];
+  for (int l = 1; l <= net.n_slink; ++l) {
+    superlink_state& s = w.link[static_cast<std::size_t>(l)];
+    for (int k = 1; k <= s.n + 1; ++k) {
+      const auto K = static_cast<std::size_t>(k);
+      net.slink_node_depth[K][l] = s.y_saved[K];
+      s.Q[K] = s.Q_saved[K];
+    }
+    s.Q_us = s.Q_us_saved;
+    s.Q_ds = s.Q_ds_saved;
+  }
+}
+
+// The water the depth floor of 0.0001 m stands for in every node and pipe of
+// the network (m3): raising a dry node to it makes that much at most, however
+// short the sub-step, so halving cannot help below it.
+double floor_water(const superlink_network& net, const superlink_work& w) {
+  constexpr double floor_depth = 0.0001;
+  double v = 0.0;
+  for (int l = 1; l <= net.n_slink; ++l) {
+    const int n = w.link[static_cast<std::size_t>(l)].n;
+    for (int k = 1; k <= n + 1; ++k) v += net.As[k][l] * floor_depth;
+    for (int k = 1; k <= n; ++k) {
+      pipe_geometry g;
+      pipe_section(net.diameter[k][l], floor_depth, net.width[k][l], net.sec_type[k][l], g);
+      v += net.dxc[k][l] * std::fabs(g.area);
+    }
+  }
+  return v;
+}
+
+// A sub-step passes when no head and no inner depth had to be raised to its
+// floor or thrown out, and the water it made is a small share of the water
+// it moved, or no more than the depth floor stands for.
+bool sound(const superlink_network& net, const superlink_work& w, const water_check& c, double floor) {
+  if (w.heads_raised > 0) return false;
+  for (int l = 1; l <= net.n_slink; ++l)
+    if (w.link[static_cast<std::size_t>(l)].clamped) return false;
+  return std::fabs(c.made) <= superlink_water_tolerance * c.moved + floor;
+}
+
+}  // namespace
+
+water_check network_residual(const superlink_network& net, const superlink_work& w, double h, double before) {
+  water_check c;
+  c.made = superlink_storage(net, w) - before;
+  for (int j = 1; j <= net.n_sjunc; ++j) {
+    if (net.bound[j]) continue;
+    c.made -= h * net.Q_junc[j];
+    c.moved += h * std::fabs(net.Q_junc[j]);
+  }
+  for (int l = 1; l <= net.n_slink; ++l) {
+    const superlink_state& s = w.link[static_cast<std::size_t>(l)];
+    for (int k = 2; k <= s.n; ++k) {
+      c.made -= h * net.Q_node[k][l];
+      c.moved += h * std::fabs(net.Q_node[k][l]);
+    }
+    if (net.bound[net.us_sjunc[l]]) c.made -= h * s.Q_us;
+    if (net.bound[net.ds_sjunc[l]]) c.made += h * s.Q_ds;
+    c.moved += h * (std::fabs(s.Q_us) + std::fabs(s.Q_ds));
+  }
+  return c;
+}
+
+superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, superlink_work& w, double dt) {
+  superlink_substeps r;
+  for (int l = 1; l <= net.n_slink; ++l) {
+    superlink_state& s = w.link[static_cast<std::size_t>(l)];
+    s.vol_us = s.vol_ds = 0.0;
+  }
+  const double floor = floor_water(net, w);
+  // Position and length of the sub-step in units of the smallest sub-step.
+  constexpr long units = 1L << superlink_max_halvings;
+  long at = 0;
+  int halvings = 0;
+  while (at < units) {
+    const long size = units >> halvings;
+    const double h = halvings == 0 ? dt : dt * static_cast<double>(size) / static_cast<double>(units);
+    save_state(net, w);
+    const double before = superlink_storage(net, w);
+    if (!superlink_hydraulics(net, w, h)) {
+      r.ok = false;
+      return r;
+    }
+    const water_check check = network_residual(net, w, h, before);
+    if (!sound(net, w, check, floor) && halvings < superlink_max_halvings) {
+      restore_state(net, w);
+      ++halvings;
+      continue;
+    }
+    r.created += check.made;
+    for (int l = 1; l <= net.n_slink; ++l) {
+      superlink_state& s = w.link[static_cast<std::size_t>(l)];
+      s.vol_us += h * s.Q_us;
+      s.vol_ds += h * s.Q_ds;
+    }
+    ++r.taken;
+    at += size;
+    // Grow back once the sub-step ends on a boundary of the one twice as long.
+    if (halvings > 0 && at % (size * 2) == 0) --halvings;
+  }
+  w.last_substeps = r.taken;
+  return r;
+}

@@ -1,0 +1,44 @@
+// The hydraulics of one superlink update in sub-steps. The reduction of a
+// superlink holds its flow areas, velocities and losses at their values at
+// the start of a step; over a step in which a depth falls far, that frozen
+// state can draw more water out of a junction or node than it holds, which
+// the solver could only answer by raising a head or a depth back to its
+// floor, making water. Such a step is not taken: it is halved, down to a
+// smallest sub-step, and the sub-steps grow back once they pass. Whatever
+// water the smallest sub-step still makes is counted, never hidden.
+#pragma once
+
+struct superlink_network;
+struct superlink_work;
+
+// Sub-steps of an update never get shorter than dt / 2^max_halvings.
+inline constexpr int superlink_max_halvings = 10;
+
+struct superlink_substeps {
+  bool ok = true;        // false after a failure of the hydraulics (code stored)
+  int taken = 0;         // sub-steps taken
+  double created = 0.0;  // water the floors added to the junctions and nodes (m3; negative: removed)
+};
+
+// Advances the hydraulics over dt seconds with the inflow rates Q_junc and
+// Q_node held over the whole step; each superlink's vol_us and vol_ds hold
+// the water that crossed its two ends. A step that needs no floor is taken
+// whole, exactly as one reduction and solve.
+superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, superlink_work& w, double dt);
+
+// Share of the water a sub-step moves that it may make or lose before it is
+// halved.
+inline constexpr double superlink_water_tolerance = 1e-3;
+
+struct water_check {
+  double made = 0.0;   // water the sub-step made (m3; negative: lost)
+  double moved = 0.0;  // water it moved across the junctions, nodes and superlink ends (m3)
+};
+
+// The water balance of the last sub-step of h seconds: the change of the
+// water the network holds (superlink_storage, `before` at the sub-step's
+// start) less the inflows at the junctions and nodes and what passed the
+// fixed heads. The solver's continuity counts storage by the top widths at
+// the step's start; what the flow areas truly take up departs from that as
+// depths move far within a step, and a raised floor makes water outright.
+water_check network_residual(const superlink_network& net, const superlink_work& w, double h, double before);
