@@ -161,8 +161,11 @@ TEST(ContaminantOutputsE2E, ChannelFilesFollowTheTracerNodeByNode) {
       }
     }
     for (std::size_t k = 0; k < now.size(); ++k) {
-      if (block > 0) EXPECT_LT(now[k], last[k]) << k;
-      if (k > 0 && block > 0) EXPECT_LT(now[0], now[k]) << k;  // the head cleans first
+      if (block == 0) continue;
+      EXPECT_LT(now[k], last[k]) << k;
+      if (k > 0) {
+        EXPECT_LT(now[0], now[k]) << k;  // the head cleans first
+      }
     }
     last = now;
   }

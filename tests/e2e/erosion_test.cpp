@@ -24,16 +24,10 @@ namespace {
 // Copies the fixture and writes the project: `project` of the fixture with
 // each `replace` pair's first text swapped for the second.
 e2e_result run_erosion(temp_dir& dir, const std::string& project,
-                       const std::vector<std::pair<std::string, std::string>>& replace = {},
+                       const text_edits& replace = {},
                        const std::vector<std::pair<std::string, std::string>>& env = {}) {
   fs::copy(fs::path(TORVA_TEST_DATA) / "erosion", dir.path(), fs::copy_options::recursive);
-  std::string text = read_file(dir / project);
-  for (const auto& [from, to] : replace) {
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-  }
-  write_file(dir / project, text);
+  write_file(dir / project, edited_text(read_file(dir / project), replace));
   e2e_case c;
   c.args = {project};
   c.env = env;

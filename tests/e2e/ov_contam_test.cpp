@@ -27,20 +27,10 @@ namespace {
 // Copies the fixture and writes the project with each `replace` pair's
 // first text swapped for the second (an empty first text appends).
 e2e_result run_fixture(temp_dir& dir, const std::string& project,
-                       const std::vector<std::pair<std::string, std::string>>& replace = {},
+                       const text_edits& replace = {},
                        const std::vector<std::string>& extra_args = {}) {
   fs::copy(fs::path(TORVA_TEST_DATA) / "ov_contam", dir.path(), fs::copy_options::recursive);
-  std::string text = read_file(dir / project);
-  for (const auto& [from, to] : replace) {
-    if (from.empty()) {
-      text += to;
-      continue;
-    }
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-  }
-  write_file(dir / project, text);
+  write_file(dir / project, edited_text(read_file(dir / project), replace));
   e2e_case c;
   c.args = extra_args;
   c.args.push_back(project);

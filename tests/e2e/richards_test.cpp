@@ -28,20 +28,10 @@ double value_after(const std::string& text, const std::string& label) {
 
 // The sand project of the fixture with its lines replaced (from -> to; an
 // empty `from` appends).
-e2e_result run_sand(temp_dir& dir, const std::vector<std::pair<std::string, std::string>>& edits,
+e2e_result run_sand(temp_dir& dir, const text_edits& edits,
                     const std::string& file = "sand.prj") {
   fs::copy(fixture, dir.path(), fs::copy_options::recursive);
-  std::string text = read_file(dir / file);
-  for (const auto& [from, to] : edits) {
-    if (from.empty()) {
-      text += to;
-      continue;
-    }
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-  }
-  write_file(dir / file, text);
+  write_file(dir / file, edited_text(read_file(dir / file), edits));
   e2e_case c;
   c.args = {"sand.prj"};
   return run_torva(c, dir.path().string());

@@ -20,17 +20,11 @@ namespace torva_test {
 namespace {
 
 e2e_result run_fixture(temp_dir& dir, const std::string& project,
-                       const std::vector<std::pair<std::string, std::string>>& replace = {},
+                       const text_edits& replace = {},
                        const std::vector<std::pair<std::string, std::string>>& files = {}) {
   fs::copy(fs::path(TORVA_TEST_DATA) / "soil_contam", dir.path(), fs::copy_options::recursive);
   for (const auto& [name, body] : files) write_file(dir / name, body);
-  std::string text = read_file(dir / project);
-  for (const auto& [from, to] : replace) {
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-  }
-  write_file(dir / project, text);
+  write_file(dir / project, edited_text(read_file(dir / project), replace));
   e2e_case c;
   c.args = {project};
   return run_torva(c, dir.path().string());

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include "run/file_handle.h"
 
 namespace torva_test {
@@ -78,5 +80,18 @@ std::string stdout_capture::finish() {
 }
 
 stdout_capture::~stdout_capture() { finish(); }
+
+std::string edited_text(std::string text, const text_edits& edits) {
+  for (const auto& [from, to] : edits) {
+    if (from.empty()) {
+      text += to;
+      continue;
+    }
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  }
+  return text;
+}
 
 }  // namespace torva_test

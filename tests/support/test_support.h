@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace torva_test {
@@ -41,6 +42,12 @@ std::string read_file(const std::filesystem::path& file);
 // first item that is not a number).
 std::vector<std::vector<double>> number_rows(const std::string& text);
 void write_file(const std::filesystem::path& file, const std::string& text);
+
+// Edits of a fixture's text: each pair's first text is swapped for the
+// second where it first occurs; an empty first text appends the second.
+using text_edits = std::vector<std::pair<std::string, std::string>>;
+// The text after the edits; an edit whose text is missing fails the test.
+std::string edited_text(std::string text, const text_edits& edits);
 
 // Captures what the code under test prints on standard output.
 class stdout_capture {
