@@ -123,6 +123,12 @@ void set_next_time(chan_point_sources& ps, int result) {
                            : 0.0;
 }
 
+// The line that names the file before the end-of-file messages.
+std::string ended_early(const std::string& file) {
+  return "Error in the channel point-source file " + file +
+         ": the file ends early; a card, a date, or a point's discharge or constituent values are missing.\n";
+}
+
 }  // namespace
 
 int read_chan_point_sources(const channel_network& net, chan_point_sources& ps) {
@@ -200,7 +206,8 @@ bool open_chan_point_sources(const std::string& path, const channel_network& net
   const int before = error_record.failed;
   const int result = read_chan_point_sources(net, ps);
   if (result == point_end_of_file)
-    return chan_stop(path, "Unexpected end of file in chan point data file.\nCheck the format of the data file.\nProgram terminated.");
+    return chan_stop(path, ended_early(path) +
+                               "Unexpected end of file in chan point data file.\nCheck the format of the data file.\nProgram terminated.");
   set_next_time(ps, result);
   return error_record.failed == before;
 }
@@ -210,8 +217,9 @@ bool take_chan_point_block(chan_point_sources& ps) {
   const int before = error_record.failed;
   const int result = read_chan_point_block(ps);
   if (result == point_end_of_file)
-    return chan_stop(ps.items.file_name,
-                     "Unexpected end of file in chan point input data file.\nCheck the format of the data file.\nProgram terminated.");
+    return chan_stop(ps.items.file_name, ended_early(ps.items.file_name) +
+                                             "Unexpected end of file in chan point input data file.\nCheck the format of "
+                                             "the data file.\nProgram terminated.");
   set_next_time(ps, result);
   return error_record.failed == before;
 }

@@ -142,7 +142,9 @@ bool open_point_sources(model_state& ms) {
   const std::string path = file.name;
   close_file_handle(file);
   const channel_network& net = ms;
-  if (!open_chan_point_sources(path, net, 0, ms.chan_points)) return false;
+  // Each point gives a value for every constituent the channel carries.
+  const int constituents = ms.chan_con_trans ? std::min(ms.num_constituents, ms.constituent_type.size) : 0;
+  if (!open_chan_point_sources(path, net, std::max(constituents, 0), ms.chan_points)) return false;
   ms.chan_has_water = 1;
   return true;
 }

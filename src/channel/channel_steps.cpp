@@ -59,6 +59,27 @@ double point_volume(const model_state& ms, double dt) {
   return q * dt;
 }
 
+// The constituent mass the point-source file brought over a routed step of
+// dt seconds (g = m3/s x g/m3 x s), left pending at its node for the
+// channel transport step, which takes it whole.
+void add_point_mass(model_state& ms, double dt) {
+  const chan_point_sources& ps = ms.chan_points;
+  if (!ps.chan_points_on || !ps.chan_point_conc || !ms.chan_contam_ready || !ms.chan_point_mass_flux) return;
+  const int rows = std::min({ps.num_constituents, static_cast<int>(ps.chan_point_conc.rows()) - 1,
+                             static_cast<int>(ms.chan_point_mass_flux.rows()) - 1});
+  const std::size_t extent = std::min({ps.chan_point_flow.size(), ps.chan_point_conc.cols(), ms.chan_point_mass_flux.cols()});
+  // Node by node, as the routing takes the flow: two points at one node
+  // share its slot.
+  for (int j = 1; j <= ms.num_links; ++j) {
+    if (!is_routed_link(ms.ltype[j])) continue;
+    for (int i = 1; i <= ms.nx[j]; ++i) {
+      const std::size_t e = static_cast<std::size_t>(j) * ms.node_extent + i;
+      if (e >= extent || ps.chan_point_flow[e] == 0.0) continue;
+      for (int c = 1; c <= rows; ++c) ms.chan_point_mass_flux[c][e] += ps.chan_point_flow[e] * ps.chan_point_conc[c][e] * dt;
+    }
+  }
+}
+
 void clear_lateral_inflow(model_state& ms) {
   for (int j = 1; j <= ms.num_links; ++j)
     for (int i = 1; i <= ms.nx[j]; ++i) ms.qlat[i][j] = 0.0;
@@ -140,7 +161,10 @@ void channel_step(model_state& ms) {
     if ((ms.ltype[j] & ltype_breakpoint) && (ms.ltype[j] & ltype_erodible)) track_max_yp(ms, j);
   // Point inflows and the outlet volume enter the totals only on steps
   // whose routing moved them.
-  if (routed) ms.chan_point_total += point_volume(ms, dt);
+  if (routed) {
+    ms.chan_point_total += point_volume(ms, dt);
+    add_point_mass(ms, dt);
+  }
   if (ms.chan_lakes_on) book_chan_lake_exchange(ms);
   book_seepage_volumes(ms);
   if (ms.chan_sediment && !chan_sediment_step(ms, dt)) return;

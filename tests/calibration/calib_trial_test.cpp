@@ -85,7 +85,7 @@ TEST_F(CalibrationTrial, EachTrialRunsItsValuesAndClosesItsFilesAndAnalyzers) {
     EXPECT_NE(report.find(start), std::string::npos) << report;
     EXPECT_EQ(count_of(report, "Values in the 2D stream array conc_1"), 2u);
     EXPECT_NE(report.rfind("at the end of simulation"), std::string::npos);
-    EXPECT_EQ(count_of(printed, "Set up 6 analyzers...\n"), 1u);
+    EXPECT_EQ(count_of(printed, "Set up 7 analyzers...\n"), 1u);
   }
 }
 

@@ -174,8 +174,9 @@ TEST(Analyzers, ConstituentTablesReportTheRunsOwnConcentrationsAndMasses) {
                              "event at 06-01-2000, 0:2: 0.  Nodes with values < 170.000000:\n";
   EXPECT_NE(r.out.find(tested + link1), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("====> 2 out of 5 nodes passed the logic test.\n"), std::string::npos);
-  // The pending groundwater and overland masses stay empty.
-  for (const char* table : {"gwmass_1", "qlatmass_1"})
+  // The pending groundwater and overland masses stay empty, and the point
+  // source's table holds its clean water at every node.
+  for (const char* table : {"gwmass_1", "qlatmass_1", "pointconc_1"})
     EXPECT_NE(r.out.find(std::string("array ") + table + " at the end of simulation at 06-01-2000, 0:2: 0.  Nodes with "
                          "values == 0.000000:\n[T, 0.0000][T, 0.0000][T, 0.0000][T, 0.0000][T, 0.0000]====> 5 out "
                          "of 5 nodes passed the logic test.\n"),
@@ -192,10 +193,7 @@ TEST(Analyzers, ConstituentTablesReportTheRunsOwnConcentrationsAndMasses) {
       "Error: unable to find 1DS array [qlatconc]\n"
       "Error: analyzer file tracer.txt, line 13: no 1DS array \"qlatconc_1\" in this run (conc, mass, pointconc, "
       "qlatmass, gwmass or voksource); no analyzer set up.\n"
-      "Error: unable to find 1DS array [pointconc]\n"
-      "Error: analyzer file tracer.txt, line 14: no 1DS array \"pointconc_1\" in this run (conc, mass, pointconc, "
-      "qlatmass, gwmass or voksource); no analyzer set up.\n"
-      "Set up 6 analyzers...\n";
+      "Set up 7 analyzers...\n";
   EXPECT_NE(r.out.find(refusals), std::string::npos) << r.out;
 }
 

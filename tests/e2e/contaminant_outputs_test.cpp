@@ -43,6 +43,7 @@ e2e_result run_two(temp_dir& dir, const std::string& extra, const std::vector<st
   fs::copy(fixture, dir.path(), fs::copy_options::recursive);
   std::string project = read_file(dir / "decay.prj");
   project.replace(project.find("tables.cmt"), 10, "two_tracers.cmt");
+  project.replace(project.find("inflow.src"), 10, "inflow_two.src");
   write_file(dir / "decay.prj", project + extra);
   e2e_case c;
   c.args = args;
