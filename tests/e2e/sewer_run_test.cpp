@@ -404,9 +404,10 @@ TEST(SewerRun, WithoutAWaterTableTheTileTotalsStayZero) {
 // A pipe long enough for the flow to settle between its ends: the interior
 // node of two 1000 m pipes of 0.3 m at 1 % (n 0.013) carrying 0.072 m3/s
 // runs at Manning's normal depth, found here from the circle's closed-form
-// area and wetted perimeter. The solver charges every pipe one velocity
-// head beside its friction, which lifts the depth by under 1 % at this
-// length (by some 4 % on 200 m pipes, far more on steady.prj's 20 m ones).
+// area and wetted perimeter. Beside its friction every pipe loses v^2/g
+// (loss coefficient 1), whatever its length: that lifts the depth by under
+// 1 % here, by some 4 % on 200 m pipes, and on steady.prj's 20 m pipes it
+// exceeds their fall, so no normal depth can form there.
 TEST(SewerRun, SteadyFlowInALongPipeRunsAtNormalDepth) {
   const double D = 0.3, Q = 0.072;
   const auto manning = [&](double y) {
