@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -281,6 +282,160 @@ TEST(SewerRun, ExactlyOneThousandSuperjunctionsRun) {
   c.args = {"steady.prj"};
   const e2e_result r = run_torva(c, dir.path().string());
   EXPECT_EQ(r.status, 0) << r.out;
+}
+
+// The values of the last block of a link/node file: the superlink line
+// "count  code value  code value ..." of the one superlink.
+std::vector<double> last_block(const std::string& text) {
+  const std::size_t at = text.rfind("\nTS    ");
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no block";
+    return {};
+  }
+  std::istringstream in(text.substr(at + 1));
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  std::istringstream f(line);
+  int count = 0, code = 0;
+  double v = 0.0;
+  f >> count;
+  std::vector<double> values;
+  while (f >> code >> v) values.push_back(v);
+  return values;
+}
+
+// Inflow (m3/s) of groundwater into a drain of diameter D and length len
+// wholly in one cell, for a table h m above the pipe's water level, the pipe
+// d m above the aquifer bottom, wall conductivity k (m/h) and drain spacing
+// s (m): the equivalent depth de of the half spacing s' with its series
+// correction F, then (2 h de + h^2) k / s' for both sides, per second.
+double drain_inflow(double h, double d, double k, double s, double D, double len) {
+  const double half = s * 0.5;
+  const double x = 6.28 * d / half;
+  double F = 0.0;
+  for (double n : {2.0, 6.0, 10.0}) F += 4.0 * std::exp(-n * x) / (1.0 - std::exp(-n * x));
+  const double de = (3.14 * half * 0.125) / (std::log(half / (3.14 * D * 0.5)) + F);
+  return (2.0 * h * de + h * h) * (k / half) * 2.0 / 3600.0 * len;
+}
+
+// tile.prj: the two pipes of steady.prj made leaky (wall conductivity
+// 20 cm/h, drains 15 m apart) lie in cells 2 and 3 (ground 100.3 and
+// 100.6 m). Every cell is a fixed-head groundwater cell, so the water table
+// stays at 99.5 m there for the three hours; the aquifer bottom is at 90 m.
+// A trace of rain soaks in, so the groundwater is the only water in the
+// network, and the outfall gives it back to the outlet cell.
+e2e_result run_tile(temp_dir& dir, const std::vector<std::string>& drop = {}) {
+  std::istringstream in(read_file(fs::path(fixture) / "tile.prj"));
+  std::string project, line;
+  while (std::getline(in, line)) {
+    bool keep = true;
+    for (const std::string& card : drop) keep = keep && line.rfind(card, 0) != 0;
+    if (keep) project += line + "\n";
+  }
+  return run_in(dir, {"tile.prj"}, {{"tile.prj", project}});
+}
+
+TEST(SewerRun, HeldWaterTableDrainsIntoTheLeakyPipesByTheDrainFormula) {
+  temp_dir dir;
+  const e2e_result r = run_tile(dir);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("Node elevation must be above"), std::string::npos);
+
+  // Node heads at the end (the depths have long settled) give the water
+  // level of each pipe: the mean of its two node depths above its invert.
+  // A pipe's invert in its cell is the cell's ground less the pipe's mean
+  // cover: pipe 1 (ends 3.0 and 3.5 m deep) 100.3 - 3.25, pipe 2 (ends 3.5
+  // and 2.4 m deep) 100.6 - 2.95.
+  const std::vector<double> heads = last_block(read_file(dir / "pipe.head"));
+  ASSERT_EQ(heads.size(), 3u);
+  const double depth[3] = {heads[0] - 97.0, heads[1] - 96.8, heads[2] - 96.6};
+  for (double y : depth) {
+    EXPECT_GT(y, 0.0);
+    EXPECT_LT(y, 0.3);
+  }
+  const double invert[2] = {97.05, 97.65};
+  double hand[2];
+  for (int p = 0; p < 2; ++p) {
+    const double level = invert[p] + (depth[p] + depth[p + 1]) * 0.5;
+    hand[p] = drain_inflow(99.5 - level, invert[p] - 90.0, 0.20, 15.0, 0.3, 20.0);
+  }
+  // About 3.2 and 2.1 litres a second; the file prints five decimals.
+  EXPECT_NEAR(hand[0], 0.00322, 0.00001);
+  EXPECT_NEAR(hand[1], 0.00210, 0.00001);
+  const std::vector<double> tile = last_block(read_file(dir / "pipe.tile"));
+  ASSERT_EQ(tile.size(), 3u);
+  EXPECT_NEAR(tile[0], hand[0], 0.000006);
+  EXPECT_NEAR(tile[1], hand[1], 0.000006);
+
+  // Three hours of that inflow is what the summary books as groundwater to
+  // tile drains; the network gives it back to the outlet cell or holds it.
+  const std::string summary = read_file(dir / "summary.txt");
+  const double to_tiles = value_after(summary, "Volume of groundwater to tile drains");
+  EXPECT_NEAR(to_tiles, (hand[0] + hand[1]) * 3 * 3600, 0.003 * to_tiles);
+  EXPECT_NEAR(value_after(summary, "volume of gw to tile drains:"), to_tiles, 0.05);
+  const double back = value_after(summary, "Volume of subsurface drains to overland");
+  const double held = value_after(summary, "volume remaining in drains:");
+  EXPECT_NEAR(back + held, to_tiles, 0.005 * to_tiles);
+}
+
+// The same project without the water table (and so without the groundwater
+// model): the leaky pipes take nothing, every tile total stays 0.
+TEST(SewerRun, WithoutAWaterTableTheTileTotalsStayZero) {
+  temp_dir dir;
+  const e2e_result r = run_tile(dir, {"WATER_TABLE", "AQUIFER_BOTTOM", "GW_"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string summary = read_file(dir / "summary.txt");
+  EXPECT_EQ(value_after(summary, "Volume of groundwater to tile drains"), 0.0);
+  EXPECT_EQ(value_after(summary, "volume of gw to tile drains:"), 0.0);
+  EXPECT_EQ(value_after(summary, "Volume of subsurface drains to overland"), 0.0);
+  const std::string tile = read_file(dir / "pipe.tile");
+  std::size_t blocks = 0;
+  for (std::size_t at = tile.find("\nTS    "); at != std::string::npos;) {
+    const std::size_t next = tile.find("\nTS    ", at + 1);
+    ++blocks;
+    EXPECT_EQ(last_block(tile.substr(at, next - at)), (std::vector<double>{0.0, 0.0, -999.999}));
+    at = next;
+  }
+  EXPECT_EQ(blocks, 19u);
+}
+
+
+// A pipe long enough for the flow to settle between its ends: the interior
+// node of two 1000 m pipes of 0.3 m at 1 % (n 0.013) carrying 0.072 m3/s
+// runs at Manning's normal depth, found here from the circle's closed-form
+// area and wetted perimeter. Beside its friction every pipe loses v^2/g
+// (loss coefficient 1), whatever its length: that lifts the depth by under
+// 1 % here, by some 4 % on 200 m pipes, and on steady.prj's 20 m pipes it
+// exceeds their fall, so no normal depth can form there.
+TEST(SewerRun, SteadyFlowInALongPipeRunsAtNormalDepth) {
+  const double D = 0.3, Q = 0.072;
+  const auto manning = [&](double y) {
+    const double theta = 2.0 * std::acos(1.0 - 2.0 * y / D);
+    const double area = D * D / 8.0 * (theta - std::sin(theta)), perimeter = D * theta / 2.0;
+    return area * std::pow(area / perimeter, 2.0 / 3.0) * std::sqrt(0.01) / 0.013;
+  };
+  double lo = 0.0, hi = 0.9 * D;
+  for (int i = 0; i < 60; ++i) (manning(0.5 * (lo + hi)) < Q ? lo : hi) = 0.5 * (lo + hi);
+  const double normal = 0.5 * (lo + hi);
+  EXPECT_NEAR(normal, 0.1929, 0.0001);
+
+  temp_dir dir;
+  const e2e_result r = run_in(dir, {"steady.prj"},
+                              {{"network.sl", read_file(fs::path(fixture) / "long_pipe.sl")},
+                               {"steady.prj", read_file(fs::path(fixture) / "steady.prj") + "PIPE_HEAD pipe.head\n"}});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto rows = flow_lines(read_file(dir / "superlink_flows.out"));
+  ASSERT_FALSE(rows.empty());
+  EXPECT_NEAR(rows.back()[3], Q, 0.0005);
+  EXPECT_NEAR(rows.back()[4], Q, 0.0005);
+  const std::vector<double> heads = last_block(read_file(dir / "pipe.head"));
+  ASSERT_EQ(heads.size(), 3u);
+  const double interior = heads[1] - 87.0;
+  EXPECT_GT(interior, normal);
+  EXPECT_NEAR(interior, normal, 0.015 * normal);
+  // The upper pipe is uniform: its upstream node stands as deep.
+  EXPECT_NEAR(heads[0] - 97.0, interior, 0.001);
 }
 
 }  // namespace
