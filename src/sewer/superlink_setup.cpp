@@ -98,6 +98,11 @@ void init_superlink(model_state& ms) {
   if (run_record.msg_process == 0)
     output_printf("read superlink pipe file, %d junctions, %d links\n", net.n_sjunc, net.n_slink);
   if (read == superlink_too_large || !within_limits(net)) return;
+  // Leaky pipes drain the aquifer between the water table and its bottom;
+  // without the bottom they would quietly take nothing.
+  if (net.leaky_pipes && ms.project.water_table_on && !ms.bottom_elev)
+    output_printf("Warning: the leaky pipes of the storm-sewer network take no groundwater: the aquifer bottom is "
+                  "read only with GW_SIMULATION or the Richards method.\n");
 
   // The outlet tables: the update adds to them whether or not a channel
   // network takes the stream outlets.

@@ -400,6 +400,20 @@ TEST(SewerRun, WithoutAWaterTableTheTileTotalsStayZero) {
   EXPECT_EQ(blocks, 19u);
 }
 
+// With the water table but without the groundwater model there is no
+// aquifer bottom: the leaky pipes take nothing, and the run says so.
+TEST(SewerRun, LeakyPipesWithoutAnAquiferBottomAreNamed) {
+  const std::string warning =
+      "Warning: the leaky pipes of the storm-sewer network take no groundwater: the aquifer bottom is read only with "
+      "GW_SIMULATION or the Richards method.\n";
+  temp_dir without;
+  const e2e_result r = run_tile(without, {"GW_"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find(warning), std::string::npos) << r.out;
+  EXPECT_EQ(value_after(read_file(without / "summary.txt"), "Volume of groundwater to tile drains"), 0.0);
+  temp_dir with;
+  EXPECT_EQ(run_tile(with, {}).out.find(warning), std::string::npos);
+}
 
 // A pipe long enough for the flow to settle between its ends: the interior
 // node of two 1000 m pipes of 0.3 m at 1 % (n 0.013) carrying 0.072 m3/s
