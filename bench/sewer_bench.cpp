@@ -64,14 +64,19 @@ void inflow(superlink_network& net) {
   for (int j = 1; j <= net.n_sjunc; ++j) net.Q_junc[j] = net.bound[j] ? 0.0 : 0.01;
 }
 
+// A chain of range(0) superlinks with its solver work; false (and the
+// benchmark skipped) when the work cannot be made.
+bool start_chain(benchmark::State& state, superlink_network& net, superlink_work& w) {
+  make_chain(net, static_cast<int>(state.range(0)));
+  if (start_superlink_work(net, w, 0)) return true;
+  state.SkipWithError("no memory");
+  return false;
+}
+
 void BM_SuperlinkUpdate(benchmark::State& state) {
   superlink_network net;
-  make_chain(net, static_cast<int>(state.range(0)));
   superlink_work w;
-  if (!start_superlink_work(net, w, 0)) {
-    state.SkipWithError("no memory");
-    return;
-  }
+  if (!start_chain(state, net, w)) return;
   for (auto _ : state) {
     inflow(net);
     if (!superlink_hydraulics(net, w, dt)) {
@@ -86,12 +91,8 @@ BENCHMARK(BM_SuperlinkUpdate)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(bench
 
 void BM_SuperjunctionSolve(benchmark::State& state) {
   superlink_network net;
-  make_chain(net, static_cast<int>(state.range(0)));
   superlink_work w;
-  if (!start_superlink_work(net, w, 0)) {
-    state.SkipWithError("no memory");
-    return;
-  }
+  if (!start_chain(state, net, w)) return;
   inflow(net);
   superlink_hydraulics(net, w, dt);
   for (auto _ : state) {
