@@ -220,6 +220,19 @@ TEST(GroundwaterSolver, ZeroConductivityOnBothSidesKeepsTheHeads) {
   EXPECT_DOUBLE_EQ(ms->elevgw[1], 5.0);
 }
 
+// Leakage of 0.36 cm/h (1e-6 m/s) to the deep aquifer for an hour, from a
+// lone 10 m cell with storage 0.2 and nothing else going in or out: 3.6 mm
+// of water, 0.36 m3, leave; the head falls 3.6 mm / 0.2 = 18 mm.
+TEST(GroundwaterSolver, LeakageDrainsItsRateForTheStep) {
+  auto ms = aquifer(1, 1, 10.0, 5.0, 1e-4, 0.2);
+  ms->project.gw_leakage_rate = 0.36;
+  const double added = solve_groundwater(*ms, 3600.0);
+  ASSERT_FALSE(error_record.stop);
+  EXPECT_NEAR(ms->gw_leakage[1], 1e-6, 1e-18);
+  EXPECT_NEAR(added, -0.36, 1e-12);
+  EXPECT_NEAR(ms->elevgw[1], 5.0 - 0.018, 1e-12);
+}
+
 // ---- The soil zone of the redistribution method around the table ----
 
 // One cell, ground at 10 m, upper part C = 30 cm, zone D = 100 cm, retained
