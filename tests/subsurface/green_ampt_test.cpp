@@ -147,6 +147,36 @@ TEST(GreenAmptLayered, IdenticalLayersGiveThePlainMethod) {
   EXPECT_GT(w, soil.D1);
 }
 
+// Layers of unequal deficits 0.3, 0.1 and 0.05 (5 cm and 10 cm thick, then
+// the third): a cell whose 1 mm of water all enters within the hour, the
+// front below the first layer, moves the front by 0.1 cm over the deficit
+// of the layer holding it, to the depth that holds the new cumulative
+// infiltration.
+TEST(GreenAmptLayered, AnEmptiedSurfaceAdvancesTheFrontByItsOwnLayersDeficit) {
+  layered_soil soil;
+  const double phi[3] = {0.45, 0.40, 0.35};
+  for (int j = 0; j < 3; ++j) soil.K[j] = 1.0, soil.Hc[j] = 10.0, soil.phi[j] = phi[j];
+  soil.D1 = 5.0;
+  soil.D2 = 10.0;
+  const double theta[3] = {0.15, 0.30, 0.30};
+  struct front_case {
+    const char* layer;
+    double front;   // cm
+    double F;       // cm held above it: 5 x 0.3, then 10 x 0.1, then 0.05 a cm
+    double after;   // cm
+  } cases[] = {
+      {"second", 8.0, 1.5 + 3.0 * 0.1, 8.0 + 0.1 / 0.1},
+      {"third", 20.0, 1.5 + 1.0 + 5.0 * 0.05, 20.0 + 0.1 / 0.05},
+  };
+  for (const front_case& c : cases) {
+    const cell_update u = layered_cell(0.001, soil, theta, c.F / 100.0, c.front, 3600.0, false, 1.0);
+    EXPECT_EQ(u.depth, 0.0) << c.layer;
+    EXPECT_NEAR(u.rate_cm_h, 0.1, 1e-12) << c.layer;
+    EXPECT_NEAR(u.cum_inf, (c.F + 0.1) / 100.0, 1e-15) << c.layer;
+    EXPECT_NEAR(u.wetdep, c.after, 1e-9) << c.layer;
+  }
+}
+
 TEST(GreenAmptLayered, DryCellKeepsItsDepthAndAreaFactorAboveOneIsIgnored) {
   layered_soil soil;
   for (int j = 0; j < 3; ++j) soil.K[j] = 1.0, soil.Hc[j] = 10.0, soil.phi[j] = 0.4;
