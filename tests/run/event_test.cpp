@@ -571,10 +571,18 @@ TEST(EventBalance, Table) {
   into_drains.discharge = 500.0;
   event_budget sac_drains = into_drains;
   sac_drains.sac_start = sac_drains.sac_end = 100.0;
+  // 10 of the 1000 in evaporated straight from the soil surface.
+  event_budget evaporated = thousand_in;
+  evaporated.direct_evap = 10.0;
+  event_budget sac_evaporated = evaporated;
+  sac_evaporated.sac_start = sac_evaporated.sac_end = 100.0;
   const row rows[] = {
       {"sewer_storage_without_channels", balance_kind::overland_only, into_drains, 0.0},
       {"sewer_storage_with_channels", balance_kind::channel, into_drains, 0.0},
       {"sewer_storage_with_sacramento", balance_kind::channel_sacramento, sac_drains, 0.0},
+      {"direct_evaporation_without_channels", balance_kind::overland_only, evaporated, 0.0},
+      {"direct_evaporation_with_channels", balance_kind::channel, evaporated, 0.0},
+      {"direct_evaporation_with_sacramento", balance_kind::channel_sacramento, sac_evaporated, 0.0},
       {"thousand_in_990_out", balance_kind::overland_only, thousand_in, 0.01},
       {"thousand_in_990_out_with_channels", balance_kind::channel, thousand_in, 0.01},
       {"no_rain_with_channels", balance_kind::channel, no_rain, -1.0},
