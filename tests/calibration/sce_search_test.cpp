@@ -307,6 +307,44 @@ TEST_F(SceSearch, TheSameSeedGivesTheSameSearch) {
   EXPECT_EQ(first, second);
 }
 
+double shifted_line(const double* x, int, void*, void*, int) { return x[1] + 20.0; }
+
+// Six sorted points 1..6 on a line dealt into two complexes of three by
+// rank: complex 1 holds ranks 1, 3, 5 and complex 2 ranks 2, 4, 6. With
+// the whole complex as its sub-complex (npg = nps = 3, nspl = 1) each
+// evolution reflects its worst point through the centroid of the other two
+// (no random draw) and writes back only its own ranks.
+TEST(SceEvolve, ComplexesAreDealtByRank) {
+  sce_data sce;
+  sce.file_mode = 0;
+  sce.plain_objective = shifted_line;
+  sce.npar = 1;
+  sce.lower.assign(2, -10.0);
+  sce.upper.assign(2, 10.0);
+  sce.npg = sce.nps = 3;
+  sce.nspl = 1;
+  sce_shared_random shared;
+  sce_search s{sce, shared};
+  std::vector<std::vector<double>> population(7);
+  std::vector<double> values(7, 0.0);
+  for (int i = 1; i <= 6; ++i) {
+    population[i] = {0.0, static_cast<double>(i)};
+    values[i] = i + 20.0;
+  }
+  auto at = [&](int i) { return population[i][1]; };
+  // Complex 1: 1, 3, 5; 5 reflected through 2 gives -1.
+  sce_evolve_complex(s, 1, 2, population, values);
+  const double after_first[] = {-1.0, 2.0, 1.0, 4.0, 3.0, 6.0};
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(at(i), after_first[i - 1]) << "rank " << i;
+  // Complex 2: 2, 4, 6; 6 reflected through 3 gives 0.
+  sce_evolve_complex(s, 2, 2, population, values);
+  for (int i = 1; i <= 6; ++i) {
+    EXPECT_EQ(at(i), i - 2.0) << "rank " << i;
+    EXPECT_EQ(values[i], i - 2.0 + 20.0) << "rank " << i;
+  }
+  EXPECT_EQ(s.counter, 3);  // one evaluation each
+}
+
 TEST_F(SceSearch, StopsWhereTheTrialLimitOrTheCriterionSays) {
   {  // max_trials equal to the population: no loop, counter npt + 1, the log has a line per point.
     sce_data sce;
