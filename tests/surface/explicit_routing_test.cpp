@@ -311,6 +311,43 @@ TEST(ExplicitOutlet, DrainsAtNormalDepthAndNeverMoreThanItHolds) {
   EXPECT_EQ(m.ov_depth[1], 0.1);
 }
 
+// The outlet is the last cell of a 2 x 2 block and stands 0.5 m above its
+// two neighbours (cell 1 as high, dry). Its 1 cm of water leaves over the
+// outlet and back over both faces, each at the same rate (outlet slope
+// 0.051 = the faces' friction slope): at a sub-step near the stable one the
+// three together ask for more than the cell holds. Every scheme keeps every
+// depth at or above zero, makes no water and closes the balance; the
+// explicit scheme scales the faces and the outlet together, so the outlet
+// takes its share Q_out / (Q_out + 2 Q_face) of the 1 m3 (to half a
+// percent, whatever the sub-steps; a limiter blind to the outlet leaves it
+// what the faces did not take, 0.19 m3).
+TEST(ExplicitOutlet, AnOutletEmptiedOverItsFacesTakesItsShare) {
+  for (int overtype : {1, 2, 3}) {
+    SCOPED_TRACE(overtype);
+    grid g(2, 2, 10.0, 600.0);
+    model_state& m = *g.ms;
+    m.project.overtype = overtype;
+    alloc_1d_double(m.ov_pred_depth, 4, "cells");
+    alloc_1d_double(m.ov_pred_flux, 4, "cells");
+    const double elevation[] = {10.5, 10.0, 10.0, 10.5};
+    for (int i = 1; i <= 4; ++i) m.elevation[i] = elevation[i - 1];
+    m.slope_x[1] = m.slope_y[1] = 0.05;
+    m.slope_y[2] = m.slope_x[3] = -0.05;
+    m.outlet_slope = 0.051;
+    m.ov_depth[4] = 0.01;
+    overland_step(m);
+    ASSERT_EQ(error_record.code, 0);
+    for (int i = 1; i <= 4; ++i) EXPECT_GE(m.ov_depth[i], 0.0) << i;
+    EXPECT_LT(m.ov_cleanup_total, 1e-12);
+    EXPECT_NEAR(g.total_depth() * 100.0 + m.tot_outlet_vol, 1.0, 1e-12);
+    if (overtype == 1) {
+      const double q_out = std::pow(0.01, 1.666667) * std::sqrt(0.051) * 10.0 / 0.03;
+      const double q_face = std::sqrt(0.051) / 0.03 * std::pow(0.01, 5.0 / 3.0) * 10.0;
+      EXPECT_NEAR(m.tot_outlet_vol, q_out / (q_out + 2.0 * q_face), 0.005);
+    }
+  }
+}
+
 // Two cells in a row with a dike between them and a low spot on cell 1's
 // right side.
 void diked_pair(grid& g, double crest) {
@@ -752,6 +789,83 @@ TEST(TiltedPlane, ReachesAndHoldsTheEquilibriumOutflow) {
   EXPECT_LT(r.outlet_q.back(), 0.1 * equilibrium);
   // Mass balance.
   EXPECT_NEAR(r.rain, r.out + r.left, 1e-9 * r.rain);
+}
+
+// The outlet volume of every pass of pass_s seconds of a strip of `cells`
+// cells of side dx on bed slope s0 (roughness n, no retention) that starts
+// with depth h0 everywhere and drains over its last cell at normal depth:
+// the same faces (friction slope s0 less the depth gradient, Manning flow
+// of the upwind depth) integrated by forward Euler at 0.05 s, far below
+// any limit of the strip's flow.
+std::vector<double> fine_step_strip(int cells, double dx, double s0, double n, double h0, double pass_s,
+                                    int passes) {
+  std::vector<double> h(static_cast<std::size_t>(cells), h0), q(static_cast<std::size_t>(cells), 0.0);
+  std::vector<double> out;
+  const double step = 0.05;
+  const int steps = static_cast<int>(std::lround(pass_s / step));
+  for (int p = 0; p < passes; ++p) {
+    double volume = 0.0;
+    for (int k = 0; k < steps; ++k) {
+      for (int i = 0; i + 1 < cells; ++i) {
+        const double sf = s0 - (h[i + 1] - h[i]) / dx;
+        const double b = sf >= 0.0 ? h[i] : h[i + 1];
+        q[i] = (sf >= 0.0 ? 1.0 : -1.0) * std::sqrt(std::fabs(sf)) / n * std::pow(b, 5.0 / 3.0);
+      }
+      const double outlet = std::pow(h[cells - 1], 1.666667) * std::sqrt(s0) * dx / n;
+      for (int i = 0; i < cells; ++i) {
+        const double in = i > 0 ? q[i - 1] : 0.0;
+        const double own = i + 1 < cells ? q[i] : 0.0;
+        h[i] += (in - own) * step / dx;
+      }
+      h[cells - 1] -= outlet * step / (dx * dx);
+      volume += outlet * step;
+    }
+    out.push_back(volume);
+  }
+  return out;
+}
+
+// A strip of ten 10 m cells on the mild slope 0.002 holding 2 cm drains
+// over its last cell. The upper cells empty first, so the depth gradient
+// takes a good share of the friction slope: each pass's outlet volume at
+// the user's 60 s step stays within 5 percent of the fine-step reference
+// (3.6 percent at worst), where a depth gradient of the wrong sign departs
+// by 9 to 14 percent on the falling limb. Every path that computes a face's
+// friction slope is run: the explicit faces in vector lanes, the explicit
+// faces one by one (cells with a dike on their outer side), and the
+// alternating-direction schemes.
+TEST(TiltedPlane, AMildStripRecedesLikeTheFineStepReference) {
+  constexpr int cells = 10, passes = 15;
+  constexpr double s0 = 0.002, h0 = 0.02, dt = 60.0;
+  const std::vector<double> reference = fine_step_strip(cells, 10.0, s0, 0.03, h0, dt, passes);
+  struct path {
+    const char* name;
+    int overtype;
+    bool diked;
+  } paths[] = {{"explicit", 1, false}, {"explicit, one by one", 1, true}, {"ADE", 2, false}, {"ADE-PC", 3, false}};
+  for (const path& p : paths) {
+    grid g(1, cells, 10.0, dt);
+    g.plane(s0, 0.0);
+    model_state& m = *g.ms;
+    m.project.overtype = p.overtype;
+    m.outlet_slope = s0;
+    alloc_1d_double(m.ov_pred_depth, cells, "cells");
+    alloc_1d_double(m.ov_pred_flux, cells, "cells");
+    if (p.diked) {
+      m.project.dike_map_on = 1;
+      alloc_1d_int(m.dike_mask, cells, "dike_mask");
+      for (int i = 1; i <= cells; ++i) m.dike_mask[i] = 1;  // on the top side, where no neighbour is
+    }
+    for (int i = 1; i <= cells; ++i) m.ov_depth[i] = h0;
+    double before = 0.0;
+    for (std::size_t k = 0; k < reference.size(); ++k) {
+      overland_step(m);
+      g.next_pass();
+      const double volume = m.tot_outlet_vol - before;
+      before = m.tot_outlet_vol;
+      EXPECT_NEAR(volume, reference[k], 0.05 * reference[k]) << p.name << ", pass " << k;
+    }
+  }
 }
 
 TEST(TiltedPlane, TheTransposedPlaneGivesTheSameHydrograph) {
