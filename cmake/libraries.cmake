@@ -107,6 +107,7 @@ endforeach()
 
 foreach(lib ${TORVA_LIBRARIES})
   add_library(${lib} STATIC ${TORVA_SOURCES_${lib}})
+  torva_unity(${lib})
   target_include_directories(${lib} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   string(REPLACE "torva_" "" name ${lib})
   if(lib STREQUAL "torva_run")

@@ -31,6 +31,7 @@ std::string jagged_message(int link, bool leading_newlines);
 // and for several sections one per node from the first section node to the
 // last, nodes between two sections interpolated. Every table uses the
 // smallest pair count and the largest level count of the link's sections.
-// Prints the Part's messages; returns false after a refusal (reported,
+// Warns when the sections' pair or level counts differ; on a refusal prints
+// the message naming the file and the link and returns false (reported,
 // code 4000). `mesh` builds the mesh tables too.
 bool build_link_tables(channel_network& net, int link, const std::vector<bp_section>& sections, bool mesh);

@@ -75,8 +75,9 @@ bool walk_cards(chan_reader& r, std::size_t from, int& link, Visit visit) {
   return true;
 }
 
-// Prints the Part-worded lines of a failure on the console, stores and
-// reports code 4000 naming the file; returns false.
+// Prints the lines of a failure (the text, naming the file and the line or
+// link) on the console, stores and reports code 4000 naming the file;
+// returns false.
 bool chan_stop(const std::string& file, const std::string& text);
 
 // The passes, in the order the reader runs them.

@@ -140,8 +140,8 @@ std::string searched_folders(const std::string& name) {
     return name.substr(0, slash + 1);
   }
   std::error_code ec;
-  std::string cwd = std::filesystem::current_path(ec).string();
-  if (ec) cwd = ".";
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  std::string cwd = ec ? std::string(".") : here.string();
   if (cwd.empty() || cwd.back() != '/') cwd += '/';
   std::string text = cwd + " (the working directory)";
   if (!g_input_prefix.empty() && g_input_prefix != cwd)

@@ -28,7 +28,7 @@ std::string negative_size(double area, double grate_side, double grate_dia);
 // Section sizes, wall conductivity and drain spacing of a pipe.
 std::string pipe_size_problem(int type, double dia, double width, double conductivity, double spacing);
 
-// Reads the grid-pipe file of a network with leaky pipes (Part of
+// Reads the grid-pipe file of a network with leaky pipes (one step of
 // read_superlink_file); returns its result.
 int read_grid_pipe_file(file_handle& file, superlink_network& net, const superlink_grid_view& grid,
                         const std::string& card_name);

@@ -149,7 +149,9 @@ TEST(Analyzers, ConstituentTablesReportTheRunsOwnConcentrationsAndMasses) {
     EXPECT_NEAR(mass[k].value, conc[k].value * area[k].value * 100.0, 1e-3 * mass[k].value);
     // Clean water from the head: the tracer thins downstream to upstream.
     EXPECT_LT(conc[k].value, 200.0);
-    if (k > 0) EXPECT_GT(conc[k].value, conc[k - 1].value);
+    if (k > 0) {
+      EXPECT_GT(conc[k].value, conc[k - 1].value);
+    }
     initial += mass0[k].value / 1000.0;
     final_mass += mass[k].value / 1000.0;
   }

@@ -46,7 +46,8 @@ TEST(SceCalibration, ATwinExperimentFindsTheReferenceRoughnessTwice) {
     EXPECT_EQ(log.rfind("Sim No.   Cost     Minimum Cost:  Parameter Values\n", 0), 0u);
     EXPECT_EQ(count_of(log, "\n"), counter);
     EXPECT_NE(log.find("\n1      "), std::string::npos);
-    EXPECT_NE(log.find("\n" + std::to_string(counter - 1) + " "), std::string::npos);
+    const std::string last_line = std::string("\n").append(std::to_string(counter - 1)).append(" ");
+    EXPECT_NE(log.find(last_line), std::string::npos);
 
     // The results file gains one row per trial and its header once.
     const std::string results = read_file(dir / "0000_results_all.out");

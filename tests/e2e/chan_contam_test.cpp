@@ -108,7 +108,9 @@ TEST(ChanContamE2E, DecayAtTheOutletNodeUntilTheCleanFrontArrives) {
   int rows = 0;
   for (double minutes, conc; lines >> minutes >> conc; ++rows) {
     const double t = minutes * 60.0, ratio = conc / (c0 * std::exp(-k * t));
-    if (t <= 0.55 * travel) EXPECT_NEAR(ratio, 1.0, 0.01) << t;
+    if (t <= 0.55 * travel) {
+      EXPECT_NEAR(ratio, 1.0, 0.01) << t;
+    }
     if (std::isnan(half_time) && ratio < 0.5)
       half_time = last_t + (t - last_t) * (last_ratio - 0.5) / (last_ratio - ratio);
     last_t = t;

@@ -245,7 +245,10 @@ void write_plane(const fs::path& dir) {
   auto grid = [&](const char* name, auto value) {
     std::string text = "north: 6000.0\nsouth: 0.0\neast: 6000.0\nwest: 0.0\nrows: 60\ncols: 60\n";
     for (int r = 1; r <= n; ++r) {
-      for (int c = 1; c <= n; ++c) text += (c == 1 ? "" : " ") + value(r, c);
+      for (int c = 1; c <= n; ++c) {
+        if (c > 1) text += ' ';
+        text += value(r, c);
+      }
       text += "\n";
     }
     write_file(dir / name, text);

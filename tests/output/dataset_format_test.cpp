@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,14 @@ using bytes = std::vector<std::uint8_t>;
 
 bytes as_bytes(const std::string& s) { return bytes(s.begin(), s.end()); }
 
+// Appends bytes one by one (a range insert of a brace list draws a false
+// overflow warning from the optimiser).
+void put(bytes& b, std::initializer_list<std::uint8_t> more) {
+  for (const std::uint8_t byte : more) b.push_back(byte);
+}
+
 // Little-endian cards spelt out byte by byte.
-void card(bytes& b, std::uint8_t lo, std::uint8_t hi = 0) { b.insert(b.end(), {lo, hi, 0, 0}); }
+void card(bytes& b, std::uint8_t lo, std::uint8_t hi = 0) { put(b, {lo, hi, 0, 0}); }
 
 // A 2 x 2 grid whose north-eastern position lies outside the watershed.
 struct small_grid {
@@ -76,13 +83,13 @@ TEST(DatasetFormat, BinaryStepAndEndByteForByte) {
   const std::vector<double> values = {99.0, 0.5, -2.0, 1.0};
   bytes want;
   card(want, 200);
-  want.insert(want.end(), {1, 0});                          // activity indicator, 2 bytes
-  want.insert(want.end(), {0, 0, 0, 0, 0, 0, 0x2E, 0x40});  // 15.0 minutes
-  want.insert(want.end(), {1, 0, 0, 0, 1, 0, 1, 0});        // flags row by row from the north-west
-  want.insert(want.end(), {0, 0, 0, 0, 0, 0, 0xE0, 0x3F});  // 0.5
-  want.insert(want.end(), {0, 0, 0, 0, 0, 0, 0, 0});        // outside: 0
-  want.insert(want.end(), {0, 0, 0, 0, 0, 0, 0, 0xC0});     // -2.0
-  want.insert(want.end(), {0, 0, 0, 0, 0, 0, 0xF0, 0x3F});  // 1.0
+  put(want, {1, 0});                          // activity indicator, 2 bytes
+  put(want, {0, 0, 0, 0, 0, 0, 0x2E, 0x40});  // 15.0 minutes
+  put(want, {1, 0, 0, 0, 1, 0, 1, 0});        // flags row by row from the north-west
+  put(want, {0, 0, 0, 0, 0, 0, 0xE0, 0x3F});  // 0.5
+  put(want, {0, 0, 0, 0, 0, 0, 0, 0});        // outside: 0
+  put(want, {0, 0, 0, 0, 0, 0, 0, 0xC0});     // -2.0
+  put(want, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F});  // 1.0
   card(want, 210);
   EXPECT_EQ(as_bytes(written([&](file_handle& f) {
               write_map_dataset_step(f, 15.0, s.g, values, true);

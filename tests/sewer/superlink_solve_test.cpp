@@ -144,7 +144,9 @@ TEST(SuperlinkSolve, SteadyFlowCarriesInflowAtNormalDepth) {
     const double y2 = b.net.slink_node_depth[2][1];
     EXPECT_GE(y2, yn);
     EXPECT_LE(y2, ys);
-    if (length > 100.0) EXPECT_NEAR(y2, yn, 0.015 * yn);
+    if (length > 100.0) {
+      EXPECT_NEAR(y2, yn, 0.015 * yn);
+    }
     EXPECT_DOUBLE_EQ(b.net.sjunc_head[2], 10.0 - 0.02 * length - 1.0);  // the fixed head stays
   }
 }

@@ -327,7 +327,9 @@ TEST(InfiltrationStep, DryPeriodJump) {
     const double expected = row.jumps ? t0 + 2.0 + m.overland_clock.interval_days
                                       : m.current_time + m.infiltration_clock.interval_days;
     EXPECT_DOUBLE_EQ(m.infiltration_clock.next, expected) << row.name;
-    if (row.method == 2) EXPECT_EQ(m.redist_restart, row.jumps ? 0 : 1) << row.name;
+    if (row.method == 2) {
+      EXPECT_EQ(m.redist_restart, row.jumps ? 0 : 1) << row.name;
+    }
   }
 }
 

@@ -159,8 +159,12 @@ TEST(ChanWqRoute, StructurePassesItsDonorsMassInEitherDirection) {
     // Nothing is made or lost but what the outlet face passes: clean water
     // coming back in brings nothing.
     EXPECT_NEAR(routed_mass(*ms, w) + outlet_mass(*ms, w), m0, 1e-12);
-    if (r.q < 0.0) EXPECT_EQ(outlet_mass(*ms, w), 0.0);
-    if (r.q > 0.0) EXPECT_GT(outlet_mass(*ms, w), 0.0);
+    if (r.q < 0.0) {
+      EXPECT_EQ(outlet_mass(*ms, w), 0.0);
+    }
+    if (r.q > 0.0) {
+      EXPECT_GT(outlet_mass(*ms, w), 0.0);
+    }
     const double moved = w.adv_flux_sum[flat(*ms, 2, 1)];
     // One implicit sub-step of Courant number 0.06: the donor, fed only by
     // clean water, ends at c0 / 1.06 and passes q dt times that.
