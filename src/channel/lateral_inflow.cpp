@@ -128,6 +128,7 @@ double chan_lateral_inflow(model_state& ms, double dt) {
         const double vs = ms.sac_outflow_rate * g.gst_sac_weight[s][k];
         ms.qlat[I][J] += vs / ms.chan_dx[J];
         total += vs * dt;
+        ms.sac_run.routed_volume += vs * dt;
       }
 
       const double dx = ms.chan_dx[J];

@@ -184,7 +184,7 @@ int overtype(card_records& r, const card_row& row, std::string& rest) {
   return 0;
 }
 
-int richards_k_option(card_records& r, const card_row&, std::string& rest) {
+int richards_k_option(card_records& r, const card_row& row, std::string& rest) {
   std::string token;
   next_token(rest, token);
   const std::string head = word_head(token);
@@ -192,10 +192,12 @@ int richards_k_option(card_records& r, const card_row&, std::string& rest) {
     r.project.richards_k_option = 2;
   else if (head == "arit")
     r.project.richards_k_option = 1;
+  else
+    return refuse_word(row, token, "geometric, arithmetic");
   return 0;
 }
 
-int richards_c_option(card_records& r, const card_row&, std::string& rest) {
+int richards_c_option(card_records& r, const card_row& row, std::string& rest) {
   std::string token;
   next_token(rest, token);
   const std::string head = word_head(token);
@@ -203,6 +205,8 @@ int richards_c_option(card_records& r, const card_row&, std::string& rest) {
     r.project.richards_c_option = 2;
   else if (head == "broo")
     r.project.richards_c_option = 1;
+  else
+    return refuse_word(row, token, "brooks, havercamp");
   return 0;
 }
 

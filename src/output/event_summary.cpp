@@ -138,10 +138,8 @@ void write_volumes(std::FILE* f, const model_state& ms) {
 void write_balance(std::FILE* f, const model_state& ms) {
   const double e = ms.mass_con_error;
   std::fprintf(f, "mass conservation error:             %9.6lf percent\n", e * 100.0);
-  if (e >= 0.0 || e == -1.0)
-    std::fprintf(f, "Note: positive mass conservation error indicates mass was created.\n");
-  else
-    std::fprintf(f, "Note: negative mass conservation error indicates mass was gained.\n");
+  std::fprintf(f, "Note: a positive mass conservation error means water was lost, a negative one that water was "
+                  "created.\n");
   std::fprintf(f, "Mass input + original mass:           %9.6lf m3\n", ms.mass_in_total);
   std::fprintf(f, "Mass output + final mass:             %9.6lf m3\n", ms.mass_out_total);
   std::fprintf(f, "mass cleanup error from overland:     %9.6lf m3\n", ms.event_cleanup_vol);

@@ -45,14 +45,50 @@ void write_groundwater_section(std::FILE* f, const model_state& ms) {
   std::fprintf(f, "\n");
 }
 
+namespace {
+
+// A balance whose error exceeds this (percent) is named under the warnings.
+constexpr double warned_error_percent = 0.1;
+
+bool off_balance(double percent) { return !(std::fabs(percent) <= warned_error_percent); }
+
+// The constituent balances the event summary printed, each named with its
+// error when it is off.
+void constituent_warnings(std::FILE* f, const model_state& ms, int& warnings) {
+  const constituent_events& e = ms.con_events;
+  const int n = e.count();
+  if (n <= 0 || static_cast<int>(e.errors.size()) <= n || static_cast<int>(e.name.size()) <= n) return;
+  const auto warn = [&](bool printed, const char* block, int c, double percent) {
+    if (!printed || !off_balance(percent)) return;
+    ++warnings;
+    std::fprintf(f, "-%s balance of %s: mass balance error %.4lf percent.\n", block, e.name[c].c_str(), percent);
+  };
+  for (int c = 1; c <= n; ++c) {
+    const bool aquatic = e.type[c] != 3;
+    warn(ms.project.soil_con_trans != 0, "Soil", c, e.errors[c].soil);
+    warn(ms.ov_con_trans && aquatic, "Overland", c, e.errors[c].overland);
+    warn(ms.chan_con_trans && aquatic, "Channel", c, e.errors[c].channel);
+    warn(ms.chan_con_trans && aquatic && ms.chan_lakes_on, "Lake", c, e.errors[c].lake);
+  }
+}
+
+}  // namespace
+
 void write_event_warnings(std::FILE* f, const model_state& ms) {
   const double e = ms.mass_con_error;
   // An event without rain carries the mark -1, not a mass error.
+  const bool water_off = e != -1.0 && off_balance(e * 100.0);
   const bool large_error = e != -1.0 && std::fabs(e * 100.0) > 2.0;
-  int warnings = ms.xsec_table_exceeded ? 1 : 0;
-  if (ms.vol_remaining_surface > 0.05 * ms.rain_volume) ++warnings;
-  if (large_error) ++warnings;
+  const bool left_on_surface = ms.vol_remaining_surface > 0.05 * ms.rain_volume;
+  int warnings = 0;
   std::fprintf(f, "THE FOLLOWING WARNINGS ARE GIVEN:\n");
+  if (water_off) {
+    ++warnings;
+    std::fprintf(f,
+                 "-Event water balance: mass conservation error %.4lf percent, %.1lf m3 of the %.1lf m3 of input "
+                 "and original mass not accounted for.\n",
+                 e * 100.0, ms.mass_in_total - ms.mass_out_total, ms.mass_in_total);
+  }
   if (large_error) {
     std::fprintf(f, "-Mass conservation error (absolute) is larger than typical values (<2 percent).\n");
     std::fprintf(f, " This indicates a problem with your data set, or that you are using the model\n");
@@ -61,7 +97,18 @@ void write_event_warnings(std::FILE* f, const model_state& ms) {
     std::fprintf(f, " channel inputs, including cross-sectional data.  A decrease in the model\n");
     std::fprintf(f, " time step may also help alleviate this problem.\n\n");
   }
+  if (ms.infil_richards && off_balance(ms.rich_mb_error)) {
+    ++warnings;
+    std::fprintf(f, "-Richards soil columns: mass balance error %.4lf percent.\n", ms.rich_mb_error);
+  }
+  constituent_warnings(f, ms, warnings);
+  if (left_on_surface) {
+    ++warnings;
+    std::fprintf(f, "-%.1lf m3 remains on the surface at the event end, more than 5 percent of the event's rain (%.1lf m3).\n",
+                 ms.vol_remaining_surface, ms.rain_volume);
+  }
   if (ms.xsec_table_exceeded) {
+    ++warnings;
     std::fprintf(f, "-Depths exceeded the range of look-up table X-section data.\n");
     std::fprintf(f, " This is usually a source of error, particularly near hydrograph peaks.\n");
   }

@@ -34,12 +34,32 @@ double aquifer_volume(const model_state& ms) {
   });
 }
 
+// The overland lake of cell j now, 0 when none.
+int overland_lake_of(const model_state& ms, int j) {
+  if (!ms.project.overland_lake_map_on || !inside(ms.oland_lake_new.size(), j)) return 0;
+  const int lake = ms.oland_lake_new[j];
+  return lake > 0 && static_cast<std::size_t>(lake) < ms.olakes.size() && inside(ms.elevation.size(), j) ? lake : 0;
+}
+
+bool under_chan_lake(const model_state& ms, int j) {
+  return ms.chan_lakes_on && inside(ms.lake_mask.size(), j) && ms.lake_mask[j] != 0;
+}
+
+// Water on the cells outside the channel and overland lakes.
 double surface_volume(const model_state& ms) {
   const double a = cell_area(ms);
   return cell_sum(ms, [&](int j) {
-    if (!inside(ms.ov_depth.size(), j)) return 0.0;
-    if (ms.chan_lakes_on && inside(ms.lake_mask.size(), j) && ms.lake_mask[j] != 0) return 0.0;
+    if (!inside(ms.ov_depth.size(), j) || under_chan_lake(ms, j) || overland_lake_of(ms, j) > 0) return 0.0;
     return ms.ov_depth[j] * a;
+  });
+}
+
+// The overland lakes' water: every lake cell up to its lake's level.
+double overland_lake_volume(const model_state& ms) {
+  const double a = cell_area(ms);
+  return cell_sum(ms, [&](int j) {
+    const int lake = under_chan_lake(ms, j) ? 0 : overland_lake_of(ms, j);
+    return lake > 0 ? (ms.olakes[static_cast<std::size_t>(lake)].wse - ms.elevation[j]) * a : 0.0;
   });
 }
 
@@ -100,11 +120,14 @@ run_balance compute_run_balance(const model_state& ms) {
   b.final_lakes = final_lake_volume(ms);
   if (ms.gw_simulation) {
     b.gw_end = aquifer_volume(ms);
-    b.gw_error = (b.gw_end - ms.gw_init_volume - ms.gw_net_input_total - ms.gw_head_bound_total -
-                  ms.gw_xy_gain_total + ms.gw_xy_loss_total) /
-                 ms.gw_init_volume * 100.0;
+    const double change = b.gw_end - ms.gw_init_volume;
+    const double net_in = ms.gw_net_input_total + ms.gw_head_bound_total + ms.gw_xy_gain_total - ms.gw_xy_loss_total;
+    // Measured against the aquifer's water at the start; an empty aquifer
+    // has nothing to measure against.
+    b.gw_error = ms.gw_init_volume > 0.0 ? (change - net_in) / ms.gw_init_volume * 100.0 : 0.0;
   }
   b.final_surface = surface_volume(ms);
+  b.final_olakes = overland_lake_volume(ms);
   soil_volumes(ms, b);
   b.final_channels = channel_volume(ms);
   b.final_snow = snow_volume(ms);
@@ -112,32 +135,42 @@ run_balance compute_run_balance(const model_state& ms) {
     b.net_boundary_loss = ms.vol_slope_bound_out + ms.vol_head_bound_out - ms.vol_head_bound_in;
 
   const double init_soils = ms.init_soil_volume;
-  b.initial_total = ms.initial_surface_volume + ms.init_chan_volume + init_soils + ms.gw_init_volume +
-                    ms.init_lake_volume + ms.init_snow_volume;
-  b.final_storage = b.final_channels + b.final_surface + b.final_soil + b.gw_end + b.final_snow + b.final_lakes +
-                    ms.vol_final_drains;
-  double in = ms.run_rain_volume + ms.gw_head_bound_total + ms.point_source_total + ms.gw_to_lakes_total +
-              ms.chan_point_total;
-  double out = ms.tot_outlet_vol + ms.run_evap_vol + b.net_boundary_loss + ms.lakes_to_gw_total + ms.lake_evap_total;
+  b.initial_total = ms.initial_surface_volume + ms.olake_init_volume + ms.init_chan_volume + init_soils +
+                    ms.gw_init_volume + ms.init_lake_volume + ms.init_snow_volume;
+  b.final_storage = b.final_channels + b.final_surface + b.final_olakes + b.final_soil + b.gw_end + b.final_snow +
+                    b.final_lakes + ms.vol_final_drains;
+  double in = ms.run_rain_volume + ms.gw_head_bound_total + ms.point_source_total + ms.chan_point_total +
+              ms.vol_flow_bound_in;
+  double out = ms.tot_outlet_vol + ms.run_evap_vol + b.net_boundary_loss + ms.lake_evap_total;
   if (!ms.gw_simulation) {
-    out += (ms.infil_green_ampt ? ms.run_infil_vol : ms.downward_flux_total) + ms.river_to_gw_total;
-    in += ms.gw_to_river_total;
+    // The aquifer lies outside: what the soil passes down and the streams and
+    // lakes lose to it leaves, what it gives them comes in.
+    out += (ms.infil_green_ampt ? ms.run_infil_vol : ms.downward_flux_total) + ms.river_to_gw_total +
+           ms.lakes_to_gw_total;
+    in += ms.gw_to_river_total + ms.gw_to_lakes_total + ms.gw_to_tile_total;
   } else {
-    out += ms.downward_flux_total - ms.run_recharge_vol + ms.gw_leakage_total + ms.gw_pumping_total;
+    // Plain Green-Ampt hands its infiltration to no store: it leaves.
+    out += (ms.infil_green_ampt ? ms.run_infil_vol : 0.0) + ms.downward_flux_total - ms.run_recharge_vol +
+           ms.gw_leakage_total + ms.gw_pumping_total + ms.gw_xy_loss_total;
+    in += ms.gw_xy_gain_total;
   }
+  b.inputs = in;
+  b.outputs = out;
   const double ip = b.initial_total + in;
-  b.overall_error = ip < 0.0 ? 0.0 : (ip - (b.final_storage + out)) * 100.0 / ip;
+  b.overall_error = ip <= 0.0 ? 0.0 : (ip - (b.final_storage + out)) * 100.0 / ip;
 
   const double s = ms.run_rain_volume + ms.init_snow_volume + ms.gw_to_river_total + ms.gw_to_lakes_total +
                    ms.exfil_total + ms.point_source_total + ms.chan_point_total + ms.drains_to_chan_total +
-                   ms.drains_to_ov_total;
-  const double fs = b.final_channels + b.final_snow + b.final_surface + b.final_lakes;
-  b.surface_error = s <= 0.0 ? 0.0
-                             : ((ms.init_lake_volume + ms.init_chan_volume + ms.initial_surface_volume + s) -
-                                (ms.lakes_to_gw_total + ms.river_to_gw_total + ms.run_direct_evap_vol +
-                                 ms.tot_outlet_vol + ms.run_infil_vol + b.net_boundary_loss + ms.lake_evap_total +
-                                 ms.ov_to_drains_total + fs)) *
-                                   100.0 / (fs + s);
+                   ms.drains_to_ov_total + ms.vol_flow_bound_in;
+  const double s0 = ms.init_lake_volume + ms.init_chan_volume + ms.initial_surface_volume + ms.olake_init_volume;
+  const double fs = b.final_channels + b.final_snow + b.final_surface + b.final_olakes + b.final_lakes;
+  b.surface_base = s0 + s;
+  b.surface_error = s + s0 <= 0.0 ? 0.0
+                                  : ((s0 + s) - (ms.lakes_to_gw_total + ms.river_to_gw_total + ms.run_direct_evap_vol +
+                                                 ms.tot_outlet_vol + ms.run_infil_vol + b.net_boundary_loss +
+                                                 ms.lake_evap_total + ms.ov_to_drains_total + fs)) *
+                                        100.0 / (s0 + s);
+  b.simple_soil_base = ms.run_infil_vol + init_soils;
   if ((ms.infil_redist || ms.infil_layered) && init_soils > 0.0)
     b.simple_soil_error =
         ((ms.run_infil_vol + ms.init_simple_soil_volume - b.final_simple_soil) -

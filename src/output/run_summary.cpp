@@ -2,12 +2,17 @@
 // summaries, then the end-of-run files.
 #include "output/run_summary.h"
 
+#include <cmath>
+
 #include "output/end_run_files.h"
 #include "output/output_steps.h"
 #include "output/run_summary_transport.h"
 #include "run/model_state.h"
 
 namespace {
+
+// A balance whose error exceeds this (percent) is named under the warnings.
+constexpr double warned_run_error_percent = 0.1;
 
 // Long-term runs of methods 2 and 3 keep the direct evaporation per cell.
 void add_long_term_direct_evap(model_state& ms) {
@@ -79,36 +84,47 @@ void write_sacramento_block(std::FILE* f, model_state& ms, run_balance& b) {
   std::fprintf(f, "Final volume=     %10.1lf\n", final_content * k);
   std::fprintf(f, "Residual=         %10.1lf\n",
                (s.vol_init_storage - s.vol_et + s.vol_precip - s.vol_outflow - final_content) * k);
+  std::fprintf(f, "Outflow taken by the channels=    %10.1lf\n", s.routed_volume);
+  std::fprintf(f, "Outflow not yet in the channels=  %10.1lf\n", s.outflow_volume - s.routed_volume);
 
-  // uztwc, uzfwc, lztwc, lzfpc, lzfsc at set-up and now.
+  // uztwc, uzfwc, lztwc, lzfpc, lzfsc at set-up and now. The zones are the
+  // soil and the groundwater of the balance; the outflow booked but not yet
+  // taken by the channels is still the groundwater's.
   const auto& i0 = s.initial;
   const auto& c = s.current;
   ms.init_soil_volume = (i0[0] + i0[2]) * k;
   ms.gw_init_volume = (i0[1] + i0[3] + i0[4]) * k;
   b.final_soil = (c[0] + c[2]) * k;
-  b.gw_end = (c[1] + c[4] + c[3]) * k;
+  b.gw_end = (c[1] + c[4] + c[3]) * k + (s.outflow_volume - s.routed_volume);
   ms.run_evap_vol = s.aet * k;
-  ms.river_to_gw_total = s.outflow_volume;
   s.deep_recharge *= k;
-  b.final_storage = b.final_channels + b.final_surface + b.final_soil + b.gw_end + b.final_snow + b.final_lakes;
-  b.initial_total = ms.initial_surface_volume + ms.init_chan_volume + ms.init_soil_volume + ms.gw_init_volume +
-                    ms.init_lake_volume;
+  b.final_storage = b.final_channels + b.final_surface + b.final_olakes + b.final_soil + b.gw_end + b.final_snow +
+                    b.final_lakes + ms.vol_final_drains;
+  b.initial_total = ms.initial_surface_volume + ms.olake_init_volume + ms.init_chan_volume + ms.init_soil_volume +
+                    ms.gw_init_volume + ms.init_lake_volume + ms.init_snow_volume;
   const double p = ms.run_rain_volume;
-  b.overall_error = ((b.final_storage - b.initial_total - p + ms.run_evap_vol + ms.tot_outlet_vol -
-                      ms.gw_head_bound_total - ms.point_source_total - ms.gw_xy_gain_total + ms.gw_xy_loss_total) /
-                     (p + b.initial_total)) *
-                    100.0;
-  b.surface_error = ((p + ms.initial_surface_volume + ms.init_chan_volume +
-                      (ms.gw_to_river_total - ms.river_to_gw_total) + ms.point_source_total) -
-                     (ms.tot_outlet_vol + ms.run_direct_evap_vol + ms.run_infil_vol + b.final_channels + b.final_snow +
-                      b.final_surface)) *
-                    100.0 / p;
+  b.inputs = p + ms.point_source_total + ms.chan_point_total + ms.vol_flow_bound_in;
+  b.outputs = ms.tot_outlet_vol + ms.run_evap_vol + ms.run_direct_evap_vol + s.deep_recharge + b.net_boundary_loss +
+              ms.lake_evap_total;
+  const double ip = b.initial_total + b.inputs;
+  b.overall_error = ip > 0.0 ? (ip - b.outputs - b.final_storage) * 100.0 / ip : 0.0;
+  // The surface takes the rain and the Sacramento outflow that reached the
+  // channels, and gives the infiltration to the zones.
+  const double s0 = ms.initial_surface_volume + ms.olake_init_volume + ms.init_chan_volume + ms.init_lake_volume +
+                    ms.init_snow_volume;
+  const double sin = p + s.routed_volume + ms.point_source_total + ms.chan_point_total + ms.vol_flow_bound_in;
+  const double sout = ms.tot_outlet_vol + ms.run_direct_evap_vol + ms.run_infil_vol + b.net_boundary_loss +
+                      ms.lake_evap_total;
+  const double sf = b.final_channels + b.final_snow + b.final_surface + b.final_olakes + b.final_lakes;
+  b.surface_base = s0 + sin;
+  b.surface_error = s0 + sin > 0.0 ? (s0 + sin - sout - sf) * 100.0 / (s0 + sin) : 0.0;
 }
 
 void write_global_block(std::FILE* f, const model_state& ms, const run_balance& b) {
   const bool simple_soil = (ms.infil_redist || ms.infil_layered) && !ms.gw_simulation;
   const bool lakes = ms.chan_lakes_on != 0;
   const bool sewer = ms.project.storm_sewer_on != 0;
+  const bool olakes = ms.project.overland_lake_map_on != 0;
   const auto line = [f](const char* format, double v) { std::fprintf(f, format, v); };
   std::fprintf(f, "\n \n");
   std::fprintf(f, "SIMULATION TOTALS");
@@ -122,9 +138,11 @@ void write_global_block(std::FILE* f, const model_state& ms, const run_balance& 
        ms.init_soil_volume);
   line("Initial volume in groundwater=                  %14.2lf \n", ms.gw_init_volume);
   if (lakes) line("Initial volume in perennial lakes               %14.2lf \n", ms.init_lake_volume);
+  if (olakes) line("Initial volume in overland lakes=               %14.2lf \n", ms.olake_init_volume);
+  if (ms.init_snow_volume != 0.0) line("Initial volume of snow=                         %14.2lf \n", ms.init_snow_volume);
   std::fprintf(f, "\n");
   line("Final volume on surface=                        %14.2lf\n", b.final_surface);
-  if (ms.project.overland_lake_map_on) line("Final volume in overland lakes=                 %14.2lf\n", ms.olake_final_volume);
+  if (olakes) line("Final volume in overland lakes=                 %14.2lf\n", b.final_olakes);
   line("Final volume in channels=                       %14.2lf\n", b.final_channels);
   if (sewer) line("Final volume in drains=                         %14.2lf\n", ms.vol_final_drains);
   line(simple_soil ? "Final volume in soil over simple soil depth     %14.2lf\n"
@@ -188,16 +206,7 @@ void write_global_block(std::FILE* f, const model_state& ms, const run_balance& 
   }
   std::fprintf(f, "\n");
   line("Mass balance error of surface components =              %10.6lf percent\n\n", b.surface_error);
-  if (!ms.sacramento) {
-    line("Overall mass balance error =                        %14.6lf percent\n \n", b.overall_error);
-  } else {
-    line("Overall mass balance error =                    %10.6lf percent\n \n", b.overall_error);
-    std::fprintf(f, "*overall mass balance error will not be zero when using the Sacramento\n");
-    std::fprintf(f, "model because of errors associated with interpolating hourly outflows to\n");
-    std::fprintf(f, "the channel routing time step, which is generally much less than one\n");
-    std::fprintf(f, "hour.  However, this error should be less than one percent, except for\n");
-    std::fprintf(f, "simulations of very short events (only a few hours long).\n \n");
-  }
+  line("Overall mass balance error =                        %14.6lf percent\n \n", b.overall_error);
   if (ms.infil_redist || ms.infil_layered)
     line("Simple soil moisture mass balance =             %19.6lf percent \n\n", b.simple_soil_error);
 }
@@ -221,6 +230,34 @@ void write_lake_and_drain_balances(std::FILE* f, const model_state& ms, const ru
                      ms.vol_final_drains);
 }
 
+// Every balance of the run whose error exceeds 0.1 percent, named with the
+// volume it leaves unaccounted for; nothing when all close.
+void write_run_warnings(std::FILE* f, const model_state& ms, const run_balance& b) {
+  struct block {
+    bool printed;
+    const char* name;
+    double error;  // percent
+    double base;   // the volume the error is measured against, m3
+  };
+  const bool simple = ms.infil_redist || ms.infil_layered;
+  const block blocks[] = {
+      {ms.gw_simulation != 0, "Groundwater balance", b.gw_error, ms.gw_init_volume},
+      {true, "Surface water balance", b.surface_error, b.surface_base},
+      {true, "Overall water balance", b.overall_error, b.initial_total + b.inputs},
+      {simple, "Soil moisture balance", b.simple_soil_error, b.simple_soil_base},
+  };
+  bool header = false;
+  for (const block& k : blocks) {
+    if (!k.printed || std::fabs(k.error) <= warned_run_error_percent) continue;
+    if (!header) std::fprintf(f, "THE FOLLOWING WARNINGS ARE GIVEN FOR THE RUN:\n");
+    header = true;
+    const double volume = k.error / 100.0 * k.base;
+    std::fprintf(f, "-%s: error %.4lf percent, %.2lf m3 %s.\n", k.name, k.error, std::fabs(volume),
+                 volume > 0.0 ? "lost" : "created");
+  }
+  if (header) std::fprintf(f, "\n");
+}
+
 }  // namespace
 
 void write_water_balance(std::FILE* f, model_state& ms, run_balance& b) {
@@ -229,11 +266,13 @@ void write_water_balance(std::FILE* f, model_state& ms, run_balance& b) {
   if (ms.sacramento) write_sacramento_block(f, ms, b);
   write_global_block(f, ms, b);
   write_lake_and_drain_balances(f, ms, b);
+  write_run_warnings(f, ms, b);
 }
 
 void write_summary(model_state& ms) {
   add_long_term_direct_evap(ms);
   run_balance b = compute_run_balance(ms);
+  ms.olake_final_volume = b.final_olakes;
   write_water_balance(ms.summary_file.stream, ms, b);
   write_run_sediment_summary(ms.summary_file.stream, ms);
   write_run_constituent_summary(ms.summary_file.stream, ms);

@@ -11,13 +11,16 @@ struct run_balance {
   double final_lakes = 0.0;       // channel-network (perennial) lakes
   double gw_end = 0.0;            // aquifer water
   double gw_error = 0.0;
-  double final_surface = 0.0;     // overland water outside the channel lakes
+  double final_surface = 0.0;     // overland water outside the channel and overland lakes
+  double final_olakes = 0.0;      // overland lakes
   double final_soil = 0.0, final_simple_soil = 0.0;
   double final_channels = 0.0;
   double final_snow = 0.0;
   double net_boundary_loss = 0.0; // overland boundaries, out minus in
   double initial_total = 0.0, final_storage = 0.0;
+  double inputs = 0.0, outputs = 0.0;  // of the overall balance
   double overall_error = 0.0, surface_error = 0.0, simple_soil_error = 0.0;
+  double surface_base = 0.0, simple_soil_base = 0.0;  // what those two errors are measured against, m3
 };
 
 // Steps 1 to 9 of the balance: the final stores and the general form of the

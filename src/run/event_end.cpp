@@ -42,8 +42,10 @@ const process_verbs event_verbs = {"event control", {}, nullptr, nullptr, nullpt
 event_balance event_mass_balance(const event_budget& b, balance_kind kind) {
   event_balance r;
   if (kind == balance_kind::overland_only) {
-    const double i0 =
-        b.init_ov + b.rain + b.exfiltrated + b.init_snow + b.ov_point_sources + b.head_bound_in + b.init_drains;
+    // Groundwater entering the tile drains comes into the surface and drain
+    // stores, as it does with channels.
+    const double i0 = b.init_ov + b.rain + b.exfiltrated + b.init_snow + b.ov_point_sources + b.head_bound_in +
+                      b.init_drains + b.gw_to_tile;
     if (i0 <= 0.0) {
       r.error = -1.0;
       return r;
@@ -51,7 +53,7 @@ event_balance event_mass_balance(const event_budget& b, balance_kind kind) {
     r.totals_set = true;
     r.in = i0 + b.flow_bound_in;
     r.out = b.infiltrated + b.remaining_surface + b.discharge + b.direct_evap + b.final_snow + b.head_bound_out +
-            b.slope_bound_out + b.gw_to_tile + b.final_drains;
+            b.slope_bound_out + b.final_drains;
     r.error = (r.in - r.out) / r.in;
     return r;
   }
@@ -61,15 +63,21 @@ event_balance event_mass_balance(const event_budget& b, balance_kind kind) {
     return r;
   }
   if (kind == balance_kind::channel_sacramento) {
-    const double d = b.rain + b.exfiltrated + b.init_chan + b.init_ov + b.init_snow + b.ov_point_sources +
-                     b.init_lakes + b.sac_start + b.head_bound_in + b.init_drains;
-    const double net = rain + b.sac_start + b.exfiltrated + b.init_chan + b.init_ov + (b.gw_to_chan - b.chan_to_gw) +
-                       (b.gw_to_lakes - b.lakes_to_gw) + b.init_lakes + b.init_snow + b.ov_point_sources -
-                       b.remaining_surface - b.chan_storage - b.discharge - b.sac_end - b.direct_evap -
-                       b.final_snow - b.remaining_lakes + b.head_bound_in + b.flow_bound_in - b.slope_bound_out -
-                       b.head_bound_out + b.init_drains - b.final_drains;
+    // The Sacramento zones are stores of the balance: their outflow reaches
+    // the channels through the lateral inflow.
+    const double in = rain + b.sac_start + b.exfiltrated + b.init_chan + b.init_ov + b.gw_to_chan + b.gw_to_lakes +
+                      b.init_lakes + b.init_snow + b.ov_point_sources + b.head_bound_in + b.flow_bound_in +
+                      b.init_drains;
     // All the rain on the lakes and nothing else: nothing to measure against.
-    r.error = d > 0.0 ? -net / d : -1.0;
+    if (!(in - b.lake_rain > 0.0)) {
+      r.error = -1.0;
+      return r;
+    }
+    r.totals_set = true;
+    r.in = in;
+    r.out = b.remaining_surface + b.chan_storage + b.discharge + b.sac_end + b.direct_evap + b.final_snow +
+            b.remaining_lakes + b.chan_to_gw + b.lakes_to_gw + b.slope_bound_out + b.head_bound_out + b.final_drains;
+    r.error = (r.in - r.out) / r.in;
     return r;
   }
   r.totals_set = true;

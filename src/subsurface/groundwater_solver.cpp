@@ -68,7 +68,16 @@ double net_sinks(model_state& ms, double dt) {
   double total = 0.0;
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<size_t>(i);
-    if (fixed_head(ms.gwbound[k])) continue;
+    if (fixed_head(ms.gwbound[k])) {
+      // A fixed head feeds the drains under it from outside the aquifer.
+      if (tiles && ms.vol_tile_grid[k] != 0.0) {
+        ms.gw_tile_total += ms.vol_tile_grid[k];
+        ms.gw_head_bound_total += ms.vol_tile_grid[k];
+        total -= ms.vol_tile_grid[k];
+        ms.vol_tile_grid[k] = 0.0;
+      }
+      continue;
+    }
     const double area = ms.gw_dx[k] * ms.gw_dy[k];
     const double b = ms.elevgw[k] - ms.bottom_elev[k];
     double lake = 0.0;

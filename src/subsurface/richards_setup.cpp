@@ -224,7 +224,13 @@ void init_richards(model_state& ms) {
     stop_soil_setup(text);
     return;
   }
+  // The retention curve has no default: the soil table's columns depend on it.
   const int curve = ms.project.richards_c_option;
+  if (curve != curve_brooks_corey && curve != curve_havercamp) {
+    stop_soil_setup("\nError: the Richards soil columns need card RICHARDS_C_OPTION in the project file with one of "
+                    "the words: brooks, havercamp.\nProgram stopped.\n");
+    return;
+  }
   console_notice(ms, "Reading Soil Table");
   int nodes = -1;
   if (ms.soil_layer_input_file_file.is_open()) {

@@ -38,6 +38,15 @@ struct substep_solver {
       k[l] = rel * col.KS[l];
     }
     if (head && s.upper_option == 2) k[1] = col.KS[1];
+    // Otherwise water entering from the ponded surface moves at the
+    // conductivity of the saturated side it comes from (upstream), so a dry
+    // top node cannot seal the surface against water it would take.
+    if (head && s.upper_option != 2 && s.upper_option != 3 && entering_from_surface()) k[1] = col.KS[1];
+  }
+
+  bool entering_from_surface() const {
+    const double d = spacing_above(1);
+    return d > 0.0 && 1.0 + (col.PHEAD[0] - col.PHEAD[1]) / d > 0.0;
   }
 
   // Assembles and solves the heads; false when the solve failed.

@@ -16,7 +16,7 @@ struct model_state;
 struct richards_settings {
   int curve = curve_brooks_corey;
   int k_option = 2;      // face conductivity: 1 weighted arithmetic mean, 2 geometric mean
-  int upper_option = 1;  // surface face under a head: 2 saturated, 3 mean with saturation, else the top node's
+  int upper_option = 1;  // surface face under a head: 2 saturated, 3 mean with saturation, else upstream
   int iter_max = 1;      // iterations of a flux-boundary sub-step
   double weight = 1.0;   // weight of the upper node in the arithmetic mean
   double dtheta_max = 0.0025;

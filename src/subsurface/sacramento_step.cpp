@@ -66,5 +66,7 @@ void sacramento_step(model_state& ms) {
 
 double sacramento_storage(const model_state& ms) {
   if (!ms.sacramento) return 0.0;
-  return sac_total_content(ms.sac) * ms.gridsize * ms.gridsize * ms.num_cells / 1000.0;
+  // The outflow booked but not yet taken by the channels is still held.
+  const double unrouted = ms.sac_run.outflow_volume - ms.sac_run.routed_volume;
+  return sac_total_content(ms.sac) * ms.gridsize * ms.gridsize * ms.num_cells / 1000.0 + unrouted;
 }

@@ -333,7 +333,12 @@ bool init_water_table(model_state& ms) {
 }
 
 void init_soil_params(model_state& ms) {
-  if (!any_infiltration(ms)) return;
+  // Without soil water the water table still sets the streams' exchange
+  // with the aquifer below them.
+  if (!any_infiltration(ms)) {
+    init_water_table(ms);
+    return;
+  }
   if (!init_area_reduction(ms)) return;
   if ((ms.infil_green_ampt || ms.infil_redist) && !read_green_ampt_parameters(ms)) return;
   if (ms.infil_layered && !read_layered_soils(ms)) return;

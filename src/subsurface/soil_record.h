@@ -37,6 +37,9 @@ struct sac_totals {
   double init_storage = 0.0, rainfall = 0.0, pet = 0.0, aet = 0.0, runoff = 0.0, deep_recharge = 0.0;
   double vol_init_storage = 0.0, vol_et = 0.0, vol_precip = 0.0, vol_outflow = 0.0;
   double outflow_volume = 0.0;
+  // What of the outflow the channels' lateral inflow has taken so far, m3;
+  // the rest is still on its way to the streams.
+  double routed_volume = 0.0;
   double balance_error = 0.0;
 };
 

@@ -32,7 +32,8 @@ double soil_infiltrated_volume(const model_state& ms);
 // The event end of the soil: recharge and direct evaporation volumes, the
 // Richards balance (rich_* members) and final_soil_water.
 void end_soil_event(model_state& ms);
-// Water held by the Sacramento zones (m3).
+// Water held by the Sacramento zones (m3), with the outflow not yet taken
+// by the channels.
 double sacramento_storage(const model_state& ms);
 
 // The run's weather file (card hmet_zub, hmet_samson or hmet_surfaways).

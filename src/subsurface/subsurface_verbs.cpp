@@ -76,8 +76,10 @@ void soil_clock_setup(model_state& ms, const clock_setup_context& c) {
     if (c.rux_event) clock_set_times(inf, t, t + ms.time_step_days);
   }
 
+  // The root zone of the redistribution and layered methods drains on this
+  // clock whether or not evapotranspiration is computed.
   process_clock& et = ms.et_clock;
-  if (ms.evapotranspiration) {
+  if (ms.evapotranspiration || ms.infil_redist || ms.infil_layered) {
     if (c.dry_start) {
       clock_set_interval(et, hmet.interval_s);
       clock_set_times(et, hmet.next, hmet.next + 1.0 / 24.0);

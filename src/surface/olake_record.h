@@ -22,6 +22,6 @@ struct olake_record {
   std::vector<olake_data> olakes;
   // Volumes (m3) that entered and left the overland lakes during the run.
   double olake_inflow_total = 0.0, olake_outflow_total = 0.0;
-  double olake_vol_at_event_ends = 0.0;
-  double olake_init_volume = 0.0, olake_final_volume = 0.0;  // all overland lakes at the run's start and end, m3  // overland-lake volumes summed at every event end, m3
+  double olake_vol_at_event_ends = 0.0;  // overland-lake volumes summed at every event end, m3
+  double olake_init_volume = 0.0, olake_final_volume = 0.0;  // all overland lakes at the run's start and end, m3
 };

@@ -96,6 +96,14 @@ void init_ov_volume(model_state& ms) {
   if (ms.project.overland_lake_map_on && ms.oland_lake_mask)
     lakes = {ms.oland_lake_mask.data(), ms.oland_lake_mask.size()};
   ms.initial_surface_volume = surface_water_volume(ms.gridsize, cell_output(ms.ov_depth), lakes, ms.num_cells);
+  // ... and stands at the lake's level over those cells.
+  ms.olake_init_volume = 0.0;
+  const double area = ms.gridsize * ms.gridsize;
+  for (int j = 1; j <= ms.num_cells && static_cast<std::size_t>(j) < lakes.size(); ++j) {
+    const auto lake = static_cast<std::size_t>(lakes[static_cast<std::size_t>(j)]);
+    if (lake > 0 && lake < ms.olakes.size() && static_cast<std::size_t>(j) < ms.elevation.size())
+      ms.olake_init_volume += (ms.olakes[lake].wse - ms.elevation[j]) * area;
+  }
 }
 
 void ov_point_source_step(model_state& ms) {

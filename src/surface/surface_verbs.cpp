@@ -105,7 +105,6 @@ void take_initial_surface_volume(model_state& ms) {
                        ms.project.overland_lake_map_on || ms.wetlands || ms.project.read_ov_hotstart_on ||
                        ms.project.init_elev_head_on;
   ms.vol_init_ov = 0.0;
-  if (!counted) return;
   const double w2 = ms.gridsize * ms.gridsize;
   const int n = std::min<int>(ms.num_cells, static_cast<int>(ms.ov_depth.size()) - 1);
   const bool lakes = ms.project.overland_lake_map_on && ms.oland_lake_mask;
@@ -117,10 +116,15 @@ void take_initial_surface_volume(model_state& ms) {
     else
       sum += ms.ov_depth[j] * w2;
   }
+  // Water an earlier event left on the cells is the event's initial store
+  // whatever the processes; only those that carry water over the dry time
+  // start the event's rain count from it.
   ms.vol_init_ov = sum;
   if (ms.vol_init_ov > first_rain_volume_floor) {
-    ms.first_rain_pending = 0;
-    ms.step_rain_sum = ms.vol_init_ov;
+    if (counted) {
+      ms.first_rain_pending = 0;
+      ms.step_rain_sum = ms.vol_init_ov;
+    }
   } else {
     ms.vol_init_ov = 0.0;
   }

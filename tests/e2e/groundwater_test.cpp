@@ -124,6 +124,22 @@ TEST(Groundwater, RichardsColumnsOnTheAquiferKeepItsBalance) {
   EXPECT_LT(std::fabs(value_after(summary.substr(block), "Mass Balance error =")), 0.01) << summary.substr(block);
 }
 
+// Without its retention curve the column cannot be built: set-up stops
+// naming the card and its words instead of running into the aquifer step.
+TEST(Groundwater, RichardsColumnsWithoutTheirCurveAreRefused) {
+  temp_dir dir;
+  const std::string text = read_file(fixture / "richards.prj");
+  const std::size_t at = text.find("RICHARDS_C_OPTION");
+  ASSERT_NE(at, std::string::npos);
+  const std::string line = text.substr(at, text.find('\n', at) + 1 - at);
+  const e2e_result refused = run_project(dir, "richards.prj", {{line, ""}});
+  EXPECT_EQ(refused.status, 1) << refused.out;
+  EXPECT_NE(refused.out.find("need card RICHARDS_C_OPTION in the project file with one of the words: brooks, "
+                             "havercamp."),
+            std::string::npos)
+      << refused.out;
+}
+
 TEST(Groundwater, OneAndFourThreadsWriteTheSameFiles) {
   std::vector<std::string> files;
   for (const char* threads : {"1", "4"}) {

@@ -108,6 +108,46 @@ TEST_P(InfiltrationVolume, MatchesTheHandValueAndTheBalanceCloses) {
 INSTANTIATE_TEST_SUITE_P(Torva, InfiltrationVolume, ::testing::ValuesIn(volume_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Ten minutes without rain on five 1 ha cells: the root zone drains at no
+// more than Ks Se^(3/lambda + 2) for 600 s. Redistribution, theta 0.30 of
+// porosity 0.45, residual 0.05, lambda 0.3, Ks 1e-5 m/s: Se 0.625, at most
+// 1e-5 x 0.625^12 x 600 x 5e4 = 1.07 m3. Three layers at 0.40 with Ks 0.36
+// cm/h: Se 0.875, at most 1e-6 x 0.875^12 x 600 x 5e4 = 6 m3 per layer.
+// The first step drains over the ten minutes, never over the time since 0.
+TEST(InfiltrationE2E, FirstDrainageStepsSpanOnlyTheTimeThatPassed) {
+  struct drain_case {
+    const char* project;
+    std::vector<edit> edits;
+    double most;  // m3
+  } cases[] = {
+      {"redist.prj",
+       {{"moist.map", "0.15 0.15 0.15", "0.30 0.30 0.30"},
+        {"moist.map", "0.15 0.15 0.15", "0.30 0.30 0.30"},
+        {"moist.map", "0.15 0.15 0.15", "0.30 0.30 0.30"},
+        {"redist.prj", "RAIN_INTENSITY      3.6", "RAIN_INTENSITY      0.0"},
+        {"redist.prj", "TOT_TIME            60", "TOT_TIME            10"}},
+       1.1},
+      {"layered.prj",
+       {{"layers.txt", "0.05 0.15 5.0", "0.05 0.40 5.0"},
+        {"layers.txt", "0.05 0.15 10.0", "0.05 0.40 10.0"},
+        {"layers.txt", "0.05 0.15\n", "0.05 0.40\n"},
+        {"layered.prj", "RAIN_INTENSITY      36.0", "RAIN_INTENSITY      0.0"},
+        {"layered.prj", "TOT_TIME            60", "TOT_TIME            10"}},
+       18.0},
+  };
+  for (const drain_case& c : cases) {
+    temp_dir dir;
+    const e2e_result r = run_edited(dir, c.project, c.edits);
+    ASSERT_EQ(r.status, 0) << c.project << r.out;
+    const std::string s = read_file(dir / "summary.txt");
+    const double before = summary_value(s, "Initial volume in soil over simple soil depth");
+    const double after = summary_value(s, "Final volume in soil over simple soil depth");
+    EXPECT_GT(before, 0.0) << c.project << s;
+    EXPECT_GE(after, before - c.most) << c.project << s;
+    EXPECT_LE(summary_value(s, "volume of groundwater recharge:"), c.most) << c.project << s;
+  }
+}
+
 // A water table 5 cm above the middle cell (ground 8 m): the cell returns
 // water while its own water stands below 5 cm. Redistribution: the cell
 // takes no rain in and returns h K / L dt, at most 0.05 x 1e-5 / 0.4 x

@@ -109,6 +109,24 @@ TEST(RichardsE2E, RainAboveConductivityPondsAndTheBalancesClose) {
   EXPECT_NEAR(value_after(summary, "Richard equation mass balance error"), 0.0, 0.1) << summary;
 }
 
+// 100 mm/h for an hour into sand of 20 cm/h at 0.08: below the
+// conductivity nothing ponds for long, so at least 95 % of the 5,000 m3
+// enters whatever the surface face under a head.
+TEST(RichardsE2E, DrySandTakesRainBelowConductivityWithEveryUpperOption) {
+  for (const char* option : {"", "RICHARDS_UPPER_OPTION green_ampt\n", "RICHARDS_UPPER_OPTION average\n",
+                             "RICHARDS_UPPER_OPTION node\n"}) {
+    temp_dir dir;
+    const e2e_result r = run_sand(dir, {{"RAIN_INTENSITY      18.0", "RAIN_INTENSITY      100.0"},
+                                        {"RAIN_DURATION       120", "RAIN_DURATION       60"},
+                                        {"", option}});
+    ASSERT_EQ(r.status, 0) << option << r.out;
+    const std::string summary = read_file(dir / "summary.txt");
+    EXPECT_NEAR(value_after(summary, "volume of rainfall to overland:"), 5000.0, 1.0) << option;
+    EXPECT_GE(value_after(summary, "volume of infiltrated water:"), 0.95 * 5000.0) << option << summary;
+    EXPECT_NEAR(value_after(summary, "Richard equation mass balance error"), 0.0, 0.1) << option << summary;
+  }
+}
+
 struct refusal_case {
   const char* name;
   std::string file;
@@ -128,6 +146,9 @@ const refusal_case refusals[] = {
      "Error: RICHARDS_DTHETA_MAX is 0 in the project file; the Richards columns need a value above 0."},
     {"soil_type_missing_from_the_table", "sand.txt", "\n7\n", "\n8\n",
      "has the soil type 7, which the Richards soil table sand.txt does not give."},
+    {"curve_option_missing", "sand.prj", "RICHARDS_C_OPTION   brooks\n", "",
+     "Error: the Richards soil columns need card RICHARDS_C_OPTION in the project file with one of the words: "
+     "brooks, havercamp."},
 };
 
 class RichardsRefusal : public ::testing::TestWithParam<refusal_case> {};
@@ -151,6 +172,17 @@ TEST_P(RichardsRefusal, NamesTheFileAndTheValue) {
 
 INSTANTIATE_TEST_SUITE_P(Torva, RichardsRefusal, ::testing::ValuesIn(refusals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A curve word the columns do not know stops the project file's reading.
+TEST(RichardsE2E, UnknownCurveWordIsRefusedWithTheWordsAllowed) {
+  temp_dir dir;
+  const e2e_result r = run_sand(dir, {{"RICHARDS_C_OPTION   brooks", "RICHARDS_C_OPTION   genuchten"}});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("Error: the value \"genuchten\" of card RICHARDS_C_OPTION is not one of the words it takes: "
+                       "brooks, havercamp."),
+            std::string::npos)
+      << r.out;
+}
 
 }  // namespace
 }  // namespace torva_test

@@ -61,6 +61,28 @@ TEST(StreamSeepage, LosingStreamBalancesItsChannelVolumes) {
   EXPECT_NEAR(value(s, "mass conservation error:"), 0.0, 1e-4) << s;
 }
 
+// A water table at the ground, above the bed, feeds the stream even without
+// a soil model: the table is read and the stream gains K / M x (h - water
+// surface) x P per metre instead of losing to a table taken as 0 m.
+TEST(StreamSeepage, WaterTableWithoutInfiltrationFeedsAGainingStream) {
+  temp_dir dir;
+  const e2e_result r = run_trap(dir, "STREAM_LOSS\nK_RIVER 0.36\nM_RIVER 1.0\nWATER_TABLE elev.map\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string s = read_file(dir / "summary.txt");
+  const double gained = value(s, "Total flux from gw to river=");
+  const double lost = value(s, "Total flux from river to gw=");
+  // At most 7 nodes x 100 m x 1e-4 m/s x (12 - 9.5) m of head x 4 m of
+  // wetted width for six hours.
+  EXPECT_GT(gained, 1000.0) << s;
+  EXPECT_LT(gained, 7.0 * 100.0 * 1e-4 * 2.5 * 4.0 * 21600.0) << s;
+  EXPECT_EQ(lost, 0.0) << s;
+  const double inputs = value(s, "Initial volume in channels=") + value(s, "Total channel point sources=") +
+                        value(s, "Total lateral inflow into channels=") + gained;
+  EXPECT_NEAR(inputs, value(s, "Final volume in channels=") + value(s, "Total amount of discharge="), 0.001 * inputs)
+      << s;
+  EXPECT_NEAR(value(s, "Overall mass balance error ="), 0.0, 0.1) << s;
+}
+
 // lake.prj: a lake over two 1 ha cells of ground 98 m, at 101 m, drains
 // through a rating curve Q = H - 100 (m3/s). With MLAKE 1 m and a saturated
 // conductivity of 0.36 cm/h (1e-6 m/s) each cell loses (H - 98) x 1e-6 / 1 x

@@ -63,9 +63,11 @@ TEST(SummaryE2E, EventSummaryLinesStandInTheirOrder) {
                       "volume remaining on surface:         ",
                       "mass conservation error:             ",
                       "mass cleanup error from overland:      0.000000 m3\n\n",
-                      // Most of the rain is still on the surface: the header
-                      // is followed directly by the inputs.
-                      "THE FOLLOWING WARNINGS ARE GIVEN:\n\n THE FOLLOWING INPUTS WERE READ:\n",
+                      // Most of the rain is still on the surface: the warning
+                      // says how much.
+                      "THE FOLLOWING WARNINGS ARE GIVEN:\n-",
+                      " m3 remains on the surface at the event end, more than 5 percent of the event's rain "
+                      "(50.0 m3).\n\n THE FOLLOWING INPUTS WERE READ:\n",
                       "A KEP Project File was used.\nFloating point GRASS maps were read.\n",
                       "\n THE FOLLOWING PROCESSES WERE SIMULATED:\nUniform overland roughness.\n",
                       "\n THE FOLLOWING OUTPUT MAPS WERE WRITTEN EVERY 720 TIMESTEP(S):\n"

@@ -2,11 +2,14 @@
 // the clock advance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "run/clock.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "run/process_verbs.h"
 #include "run/run_steps.h"
 #include "test_support.h"
 
@@ -523,6 +526,102 @@ TEST(InitRunClocks, RuxEventStartsAtItsEvent) {
   expect_clock(ms->channel_clock, 30.0, event2, event2 + dt);
   EXPECT_EQ(ms->chan_has_water, 1);
 }
+
+// ---- First interval of every process clock ----
+
+// Every clock a process steps on: its first step, at the first time it comes
+// due after set-up and the event start, spans no more than its interval and
+// never reaches back before the run began.
+struct first_interval_case {
+  const char* name;
+  void (*edit)(model_state&);
+};
+
+void all_clocks(model_state& ms, void (*check)(const char*, const process_clock&, const model_state&)) {
+  check("overland", ms.overland_clock, ms);
+  check("infiltration", ms.infiltration_clock, ms);
+  check("evapotranspiration/drainage", ms.et_clock, ms);
+  check("weather", ms.hmet_clock, ms);
+  check("sacramento", ms.sacramento_clock, ms);
+  check("groundwater", ms.groundwater_clock, ms);
+  check("channel", ms.channel_clock, ms);
+  check("sewer", ms.superlink_clock, ms);
+  check("soil constituents", ms.soil_contam_clock, ms);
+  for (std::size_t k = 1; k < ms.ov_contam_clocks.size(); ++k) check("overland constituents", ms.ov_contam_clocks[k], ms);
+  for (std::size_t k = 1; k < ms.chan_contam_clocks.size(); ++k) check("channel constituents", ms.chan_contam_clocks[k], ms);
+}
+
+void expect_first_interval(const char* name, const process_clock& c, const model_state& ms) {
+  if (c.next < 0.0) return;  // never due: the process is off
+  SCOPED_TRACE(name);
+  const double first_due = std::max(c.next, ms.current_time);
+  EXPECT_LE(first_due - c.last, c.interval_days + 1e-9);
+  EXPECT_GE(c.last, ms.run_start - c.interval_days - 1e-9);
+}
+
+// After the event start a clock may step over the time since it last ran,
+// which lies within the run (the weather hour before its start at most).
+void expect_last_run_within_run(const char* name, const process_clock& c, const model_state& ms) {
+  if (c.next < 0.0) return;
+  SCOPED_TRACE(name);
+  EXPECT_GE(c.last, ms.run_start - 1.0 / 24.0 - 1e-9);
+  EXPECT_LE(c.last, std::max(c.next, ms.current_time) + 1e-9);
+}
+
+class FirstInterval : public ::testing::TestWithParam<first_interval_case> {};
+
+TEST_P(FirstInterval, NoClockStepsOverTimeThatHasNotPassed) {
+  auto ms = clock_state();
+  ms->chan_explicit = 1;
+  GetParam().edit(*ms);
+  check_run_timing(*ms);
+  init_run_clocks(*ms);
+  ASSERT_EQ(error_record.code, 0);
+  all_clocks(*ms, expect_first_interval);
+  // The event start brings every clock back to the overland step.
+  const event_clock_context ev{ms->current_time, ms->overland_clock.interval_days};
+  for (const process_verbs* p : ms->processes)
+    if (p->event_clocks != nullptr) p->event_clocks(*ms, ev);
+  all_clocks(*ms, expect_last_run_within_run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Processes, FirstInterval,
+    ::testing::Values(
+        first_interval_case{"redistribution_without_et", [](model_state& m) { m.infil_redist = 1; }},
+        first_interval_case{"layered_without_et", [](model_state& m) { m.infil_layered = 1; }},
+        first_interval_case{"redistribution_with_et",
+                            [](model_state& m) {
+                              m.infil_redist = 1;
+                              m.evapotranspiration = 1;
+                            }},
+        first_interval_case{"richards_groundwater_sacramento_sewer",
+                            [](model_state& m) {
+                              m.infil_richards = 1;
+                              m.gw_simulation = 1;
+                              m.gw_timestep = 900.0;
+                              m.sacramento = 1;
+                              m.project.storm_sewer_on = 1;
+                            }},
+        first_interval_case{"soil_and_channel_constituents",
+                            [](model_state& m) {
+                              m.infil_redist = 1;
+                              m.ov_con_trans = 1;
+                              m.chan_con_trans = 1;
+                              m.contam_table_read = 1;
+                              m.stream_loss = 1;
+                              m.project.soil_con_trans = 1;
+                              m.project.nutrients = 1;
+                            }},
+        first_interval_case{"long_term_redistribution_without_et",
+                            [](model_state& m) {
+                              m.long_term = 1;
+                              m.num_events = 2;
+                              m.hmet_first_date = {2001, 6, 1, 0};
+                              m.hmet_last_date = {2001, 6, 30, 23};
+                              m.infil_redist = 1;
+                            }}),
+    [](const ::testing::TestParamInfo<first_interval_case>& i) { return std::string(i.param.name); });
 
 // ---- Clock advance ----
 

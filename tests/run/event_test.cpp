@@ -492,7 +492,7 @@ TEST(StartEvent, InitialSurfaceVolume) {
     double vol_init_ov;
     int first_rain_pending;
   };
-  for (const row& r : {row{true, 1e-6, 0.0, 1}, row{true, 1.1e-6, 1.1e-6, 0}, row{false, 0.5, 0.0, 1}}) {
+  for (const row& r : {row{true, 1e-6, 0.0, 1}, row{true, 1.1e-6, 1.1e-6, 0}, row{false, 0.5, 0.5, 1}}) {
     std::unique_ptr<model_state> ms = one_cell_run();
     ms->first_record_time = t0;
     ms->project.read_ov_hotstart_on = r.hotstart ? 1 : 0;
@@ -576,6 +576,18 @@ TEST(EventBalance, Table) {
   evaporated.direct_evap = 10.0;
   event_budget sac_evaporated = evaporated;
   sac_evaporated.sac_start = sac_evaporated.sac_end = 100.0;
+  // Sacramento gives 30 of its 100 to the channels and 11 of the 1100 are
+  // lost: lost water is positive.
+  event_budget sac_lost = thousand_in;
+  sac_lost.sac_start = 100.0;
+  sac_lost.sac_end = 70.0;
+  sac_lost.discharge = 519.0;
+  // Groundwater entering tile drains comes in, with channels or without.
+  event_budget tile;
+  tile.rain = 100.0;
+  tile.gw_to_tile = 50.0;
+  tile.remaining_surface = 120.0;
+  tile.final_drains = 30.0;
   const row rows[] = {
       {"sewer_storage_without_channels", balance_kind::overland_only, into_drains, 0.0},
       {"sewer_storage_with_channels", balance_kind::channel, into_drains, 0.0},
@@ -589,6 +601,9 @@ TEST(EventBalance, Table) {
       {"no_input_without_channels", balance_kind::overland_only, event_budget{}, -1.0},
       {"initial_water_without_rain_without_channels", balance_kind::overland_only, no_rain, 0.0},
       {"sacramento_rain_only_on_lakes", balance_kind::channel_sacramento, lake_rain_only, -1.0},
+      {"sacramento_eleven_lost", balance_kind::channel_sacramento, sac_lost, 0.01},
+      {"tile_drains_without_channels", balance_kind::overland_only, tile, 0.0},
+      {"tile_drains_with_channels", balance_kind::channel, tile, 0.0},
   };
   for (const row& r : rows) EXPECT_NEAR(event_mass_balance(r.b, r.kind).error, r.error, 1e-12) << r.name;
   const event_balance e = event_mass_balance(thousand_in, balance_kind::overland_only);

@@ -231,6 +231,29 @@ TEST(RichardsColumn, ConstantFluxBelowConductivityFollowsThePistonFront) {
   EXPECT_NEAR(front_6h, speed * hours, 5.0);
 }
 
+// Rain below the saturated conductivity never ponds on a deep uniform soil
+// (the Green-Ampt time to ponding is infinite), so the soil takes all of it
+// whatever the initial content and whichever surface face is chosen, even when
+// the thin top node saturates for a moment.
+TEST(RichardsColumn, DrySandTakesRainBelowConductivityWithEveryUpperOption) {
+  const double q = 10.0;  // cm/h, half the conductivity
+  for (int option : {0, 1, 2, 3}) {
+    sand_column sand;
+    sand.s.upper_option = option;
+    const double water0 = sand.water();
+    const double step_h = 1.0 / 60.0;
+    for (int i = 0; i < 60; ++i) {
+      sand.cell.depth += q * step_h / 100.0;
+      richards_cell_step(sand.col, sand.cell, sand.s, sand.w, step_h);
+    }
+    EXPECT_GE(sand.cell.cum_inf * 100.0, 0.99 * q) << "option " << option;
+    // What left the surface is in the column or drained below it.
+    EXPECT_NEAR(sand.water() - water0 + sand.cell.recharge, sand.cell.cum_inf * 100.0, 0.01 * q)
+        << "option " << option;
+    EXPECT_NEAR(sand.cell.cum_inf + sand.cell.depth, q / 100.0, 1e-9) << "option " << option;
+  }
+}
+
 TEST(RichardsColumn, SupplyAboveConductivityPondsAndTakesTheSaturatedRate) {
   sand_column sand;
   sand.s.upper_option = 2;  // the ponded surface face at the saturated conductivity

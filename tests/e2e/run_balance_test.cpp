@@ -1,0 +1,119 @@
+// The end-of-run water balance redone by hand from the volumes the summary
+// prints: (initial stores + inputs - outputs - final stores) / (initial
+// stores + inputs) gives the printed overall error, and it closes within 0.1
+// percent, on overland lakes, tile drains fed by the aquifer and Sacramento
+// zones feeding a stream.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "e2e_harness.h"
+#include "test_support.h"
+
+namespace torva_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The "label= value", "label: value" and "label  value" lines of the global
+// block and after it, by label.
+std::map<std::string, double> global_block(const std::string& summary) {
+  std::map<std::string, double> v;
+  const std::size_t at = summary.find("GLOBAL MASS BALANCE CALCULATIONS");
+  if (at == std::string::npos) return v;
+  std::istringstream lines(summary.substr(at));
+  const std::regex row(R"(^(.*?)[=:]?\s+(-?[0-9.]+)\s*(percent)?\s*$)");
+  std::string line;
+  std::smatch m;
+  while (std::getline(lines, line))
+    if (std::regex_match(line, m, row)) {
+      std::string label = m[1].str();
+      while (!label.empty() && label.back() == ' ') label.pop_back();
+      v[label] = std::strtod(m[2].str().c_str(), nullptr);
+    }
+  return v;
+}
+
+double summary_value(const std::string& summary, const std::string& label) {
+  const std::size_t at = summary.find(label);
+  return at == std::string::npos ? 0.0 : std::strtod(summary.c_str() + at + label.size(), nullptr);
+}
+
+struct balance_case {
+  const char* name;
+  const char* fixture;
+  const char* project;
+  bool aquifer;     // groundwater simulated: the aquifer is one of the stores
+  bool sacramento;  // the Sacramento zones are the soil and groundwater stores
+  bool green_ampt;  // plain Green-Ampt: the infiltration reaches no store
+};
+
+const balance_case cases[] = {
+    {"overland_lakes", "lakes", "lake_rain.prj", false, false, false},
+    {"two_overland_lakes", "lakes", "lake_two_lakes_rain.prj", false, false, false},
+    {"tile_drains_on_the_aquifer", "sewer", "tile.prj", true, false, true},
+    {"sacramento_feeding_a_stream", "sacramento_run", "dry.prj", false, true, false},
+};
+
+class RunBalanceByHand : public ::testing::TestWithParam<balance_case> {};
+
+TEST_P(RunBalanceByHand, PrintedVolumesGiveThePrintedErrorAndItCloses) {
+  const balance_case& c = GetParam();
+  temp_dir dir;
+  fs::copy(fs::path(TORVA_TEST_DATA) / c.fixture, dir.path(), fs::copy_options::recursive);
+  e2e_case run;
+  run.args = {c.project};
+  const e2e_result r = run_torva(run, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string summary = read_file(dir / "summary.txt");
+  std::map<std::string, double> v = global_block(summary);
+  ASSERT_FALSE(v.empty()) << summary;
+  double initial = 0.0, final_stores = 0.0;
+  for (const auto& [label, value] : v) {
+    if (label.rfind("Initial volume", 0) == 0) initial += value;
+    if (label.rfind("Final volume", 0) == 0) final_stores += value;
+  }
+  double in = v["Total amount of precip"] + v["Total overland point sources"] + v["Total channel point sources"] +
+              v["Volume gained from specified head boundary"] + v["Volume gained from specified discharge boundary"] +
+              v["Total flux of gw across bounds"] + v["Volume gained from XY boundaries"];
+  double out = v["Total amount of discharge"] + v["Total amount of evaporation"] +
+               v["Volume lost to specified slope boundary"] + v["Volume lost to specified head boundary"] +
+               v["Volume of lake evap"];
+  if (c.sacramento) {
+    out += v["Total direct evaporation"] + v["Total recharge to deep g.w."];
+  } else if (c.aquifer) {
+    out += (c.green_ampt ? v["Total amount of infiltration"] : 0.0) + v["Total downward flux from unsaturated zone"] - v["Total recharge inputs to groundwater"] +
+           summary_value(summary, "Leakage to deep aquifer+") + v["Total pumping from groundwater"] +
+           v["Volume lost to XY boundaries"];
+  } else {
+    in += v["Total flux from gw to river"] + v["Total flux from gw to lakes"] +
+          v["Volume of groundwater to tile drains"];
+    out += v[c.green_ampt ? "Total amount of infiltration" : "Total downward flux from unsaturated zone"] +
+           v["Total flux from river to gw"] + v["Total flux from lakes to gw"];
+  }
+  const double base = initial + in;
+  ASSERT_GT(base, 0.0) << summary;
+  const double error = (base - out - final_stores) / base * 100.0;
+  // Each printed volume is rounded to 0.005 m3.
+  const double rounding = 100.0 * 0.005 * static_cast<double>(v.size()) / base;
+  EXPECT_NEAR(error, v["Overall mass balance error"], std::max(rounding, 1e-6)) << summary;
+  EXPECT_LE(std::fabs(error), 0.1) << summary;
+  EXPECT_LE(std::fabs(v["Mass balance error of surface components"]), 0.1) << summary;
+  // Every event closes too.
+  for (std::size_t at = summary.find("mass conservation error:"); at != std::string::npos;
+       at = summary.find("mass conservation error:", at + 1))
+    EXPECT_LE(std::fabs(std::strtod(summary.c_str() + at + 24, nullptr)), 0.1) << summary;
+}
+
+INSTANTIATE_TEST_SUITE_P(Torva, RunBalanceByHand, ::testing::ValuesIn(cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace torva_test
