@@ -55,13 +55,22 @@ void montecarlo::read_mc_input(const std::string& input_file) {
   project_file_ = first_token(file);
   list_file_ = first_token(file);
   obs_file_ = first_token(file);
-  std::string line;
+  std::string line, token;
   int n = 0;
-  if (read_line(line, file) == 1) next_int(line, n);
-  if (n < 1) {
-    output_printf("Error: the Monte Carlo input file must give the number of parameters (1 or more) on line 4.\n"
+  const bool has_count = read_line(line, file) == 1;
+  if (!has_count || next_whole(line, n, token) != 1 || n < 1) {
+    output_printf("Error: the Monte Carlo input file must give the number of parameters (1 or more) on line 4%s.\n"
                   "  (File: %s, line 4)\n",
-                  input_file.c_str());
+                  has_count ? (", not \"" + token + "\"").c_str() : "", input_file.c_str());
+    return;
+  }
+  // Each parameter takes a line of its own: a count beyond what the rest of
+  // the file can hold is refused before anything is reserved for it.
+  const long long left = characters_left(file.stream);
+  if (left >= 0 && n > left / 2 + 1) {
+    output_printf("Error: the Monte Carlo input file gives %d parameters, more than its remaining %lld characters can "
+                  "hold.\n  (File: %s, line 4)\n",
+                  n, left, input_file.c_str());
     return;
   }
   const auto size = static_cast<std::size_t>(n) + 1;
@@ -69,15 +78,23 @@ void montecarlo::read_mc_input(const std::string& input_file) {
   max_value_.assign(size, 0.0);
   current_.assign(size, 0.0);
   for (int i = 1; i <= n; ++i) {
-    if (read_line(line, file) != 1 || next_double(line, min_value_[static_cast<std::size_t>(i)]) != 1) {
-      output_printf("Error: the Monte Carlo input file gives %d parameters but no bounds for parameter %d.\n"
+    const auto k = static_cast<std::size_t>(i);
+    token.clear();
+    if (read_line(line, file) != 1 || next_real(line, min_value_[k], token) != 1) {
+      output_printf("Error: the Monte Carlo input file gives %d parameters but no bounds for parameter %d%s.\n"
                     "  (File: %s, line %d)\n",
-                    n, i, input_file.c_str(), i + 4);
+                    n, i, token.empty() ? "" : (" (\"" + token + "\" is not a number)").c_str(), input_file.c_str(),
+                    i + 4);
       return;
     }
-    double& hi = max_value_[static_cast<std::size_t>(i)];
-    hi = min_value_[static_cast<std::size_t>(i)];
-    if (!only_comment_left(line)) next_double(line, hi);
+    double& hi = max_value_[k];
+    hi = min_value_[k];
+    if (!only_comment_left(line) && next_real(line, hi, token) != 1) {
+      output_printf("Error: the upper bound \"%s\" of parameter %d of the Monte Carlo input file is not a number.\n"
+                    "  (File: %s, line %d)\n",
+                    token.c_str(), i, input_file.c_str(), i + 4);
+      return;
+    }
   }
   npar_ = n;
   input_read_ = 1;

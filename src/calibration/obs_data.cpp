@@ -41,11 +41,11 @@ int read_obs_data(obs_data& obs, const std::string& file_name) {
     output_printf("Error: observation file %s, line %d: %s.\n", shown.c_str(), line_number, why.c_str());
     return -1;
   };
-  std::string line;
+  std::string line, token;
   int n = 0;
   const bool has_first = read_line(line, file) == 1;
   const std::string first = line;
-  if (has_first) next_int(line, n);
+  if (has_first && next_whole(line, n, token) != 1) n = 0;
   obs.obs_count = n;
   if (n <= 0)
     return refuse(1, has_first ? "the count of observations \"" + first + "\" is not a whole number above 0"
@@ -61,9 +61,11 @@ int read_obs_data(obs_data& obs, const std::string& file_name) {
     double* fields[] = {&obs.obs_peak[at(i)], &obs.peak_weight[at(i)], &obs.obs_volume[at(i)],
                         &obs.volume_weight[at(i)]};
     for (double* f : fields) {
-      if (next_double(line, *f) != 1) {
+      const int got = next_real(line, *f, token);
+      if (got != 1) {
         error_record.set(err_observed_data_format);
-        return refuse(i + 1, "fewer than four numbers (peak, peak weight, volume, volume weight)");
+        return refuse(i + 1, got == 0 ? "fewer than four numbers (peak, peak weight, volume, volume weight)"
+                                      : "\"" + token + "\" is not a number (peak, peak weight, volume, volume weight)");
       }
     }
   }

@@ -93,7 +93,7 @@ bool breakpoint_pass(chan_reader& r) {
   std::vector<char> built(static_cast<std::size_t>(net.link_extent) + 1, 0);
   int link = 0, node = 0;
   const bool walked = walk_cards(r, 0, link, [&](std::size_t i, int id, std::string& line) {
-    if (id == card_node) next_int(line, node);
+    if (id == card_node && !r.take_whole(i, line, id, node)) return false;
     if (id != card_npairs && id != card_num_interp && id != card_x1) return true;
     if (!net.holds_link(link) || !(net.ltype[link] & ltype_breakpoint))
       return r.refuse(i, chan_card_name(id) + mapping_format(" on link %d, which is not a break-point link.", link));
@@ -121,8 +121,7 @@ bool breakpoint_pass(chan_reader& r) {
                                               std::max<int>(1, static_cast<int>(sections.size())), link));
     bp_section& s = sections.back();
     double x = 0.0, z = 0.0;
-    next_double(line, x);
-    next_double(line, z);
+    if (!r.take_real(i, line, id, x) || !r.take_real(i, line, id, z)) return false;
     s.x.push_back(x);
     s.z.push_back(z);
     if (s.complete() && static_cast<int>(sections.size()) == r.sections[link]) {

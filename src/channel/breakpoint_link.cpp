@@ -143,6 +143,12 @@ bool build_link_tables(channel_network& net, int link, const std::vector<bp_sect
     tab.numhts[t] = levels;
   }
   tab.num_tables = t0 + used - 1;
+  // The tables were sized by the counting pass: a section with more levels
+  // than it saw would write past them.
+  if (levels > tab.max_num_interp)
+    return chan_stop(file, mapping_format("Error in the channel input file %s: break-point link %d has NUM_INTERP %d, "
+                                          "more than the %d levels counted.\n", file.c_str(), link, levels,
+                                          tab.max_num_interp));
   if (levels < 1 || levels > max_table_levels)
     return chan_stop(file, mapping_format("\n\nError: The number of interpolation points [%d] for table %d in link %d is "
                                           "invalid. (Range is 1-30000.) \n", levels, 1, link));

@@ -41,13 +41,15 @@ bool parameter_cards(chan_reader& r) {
     const int id = chan_card_id(line);
     if (!is_parameter_card(id)) continue;
     ++found;
+    bool ok = true;
     switch (id) {
-      case card_alpha: next_double(line, r.net.chan_alpha); break;
-      case card_beta: next_double(line, r.net.chan_beta); break;
-      case card_theta: next_double(line, r.net.chan_theta); break;
-      case card_links: next_int(line, r.net.num_links); break;
-      case card_maxnodes: next_int(line, r.net.max_link_nodes); break;
+      case card_alpha: ok = r.take_real(i, line, id, r.net.chan_alpha); break;
+      case card_beta: ok = r.take_real(i, line, id, r.net.chan_beta); break;
+      case card_theta: ok = r.take_real(i, line, id, r.net.chan_theta); break;
+      case card_links: ok = r.take_whole(i, line, id, r.net.num_links); break;
+      case card_maxnodes: ok = r.take_whole(i, line, id, r.net.max_link_nodes); break;
     }
+    if (!ok) return false;
   }
   if (found < 5)
     return chan_stop(r.path,
@@ -193,6 +195,15 @@ bool checks_after_counting(chan_reader& r) {
       return r.refuse(mapping_format("link %d has NODES %d; a channel link needs at least 2 points.", link,
                                      net.nx1[link]));
   }
+  // The node arrays take the largest node the file uses (a NODES count or a
+  // NODE card) rather than the MAXNODES bound, which may be far larger.
+  int largest = std::max(2, r.largest_node_card);
+  for (int link = 1; link <= net.num_links; ++link) largest = std::max(largest, net.nx1[link]);
+  if (largest < net.max_link_nodes) {
+    net.max_link_nodes = largest;
+    net.node_extent = largest + 1;
+    net.link_node_size = net.link_extent * net.node_extent;
+  }
   return true;
 }
 
@@ -244,8 +255,22 @@ bool chan_reader::refuse(std::size_t line_index, const std::string& text) {
   return chan_stop(path, message);
 }
 
+bool chan_reader::take_real(std::size_t i, std::string& line, int id, double& value) {
+  std::string token;
+  const int got = next_real(line, value, token);
+  if (got == 1) return true;
+  return refuse(i, chan_card_name(id) + (got == 0 ? " lacks its value." : " \"" + token + "\" is not a number."));
+}
+
+bool chan_reader::take_whole(std::size_t i, std::string& line, int id, int& value) {
+  std::string token;
+  const int got = next_whole(line, value, token);
+  if (got == 1) return true;
+  return refuse(i, chan_card_name(id) + (got == 0 ? " lacks its value." : " \"" + token + "\" is not a whole number."));
+}
+
 bool chan_reader::take_link(std::size_t i, std::string& line, int& link) {
-  next_int(line, link);
+  if (!take_whole(i, line, card_link, link)) return false;
   if (net.holds_link(link)) return true;
   return refuse(i, mapping_format("LINK %d lies outside links 1 to %d.", link, net.num_links));
 }
@@ -274,24 +299,26 @@ bool chan_stop(const std::string& file, const std::string& text) {
 bool chan_count_pass(chan_reader& r) {
   channel_network& net = r.net;
   int link = 0;
-  return walk_cards(r, r.after_params, link, [&](std::size_t i, int id, std::string& line) {
+  // Every line after the header is counted, the parameter cards among them:
+  // the later passes walk the whole file, so a card placed between the
+  // parameter cards is sized for like any other.
+  return walk_cards(r, 1, link, [&](std::size_t i, int id, std::string& line) {
     if (link_card(id) && link == 0)
       return r.refuse(i, chan_card_name(id) + " comes before any LINK card.");
     switch (id) {
       case card_connect: {
         int l = 0, ds = 0, n = 0;
-        next_int(line, l);
-        next_int(line, ds);
-        next_int(line, n);
+        if (!r.take_whole(i, line, id, l) || !r.take_whole(i, line, id, ds) || !r.take_whole(i, line, id, n))
+          return false;
         if (n < 0) return r.refuse(i, mapping_format("CONNECT for link %d lists %d upstream links.", l, n));
         ++r.connect_cards;
         net.max_upstream = std::max(net.max_upstream, n);
         break;
       }
-      case card_dx: next_double(line, net.chan_dx[link]); break;
+      case card_dx: return r.take_real(i, line, id, net.chan_dx[link]);
       case card_nodes: {
         int n = 0;
-        next_int(line, n);
+        if (!r.take_whole(i, line, id, n)) return false;
         if (n < 1 || n > net.max_link_nodes)
           return r.refuse(i, mapping_format("NODES %d of link %d lies outside 1 to MAXNODES %d.", n, link,
                                             net.max_link_nodes));
@@ -300,7 +327,7 @@ bool chan_count_pass(chan_reader& r) {
       }
       case card_mannings_n: {
         double n = 0.0;
-        next_double(line, n);
+        if (!r.take_real(i, line, id, n)) return false;
         if (n < 1e-8)
           return chan_stop(r.path, mapping_format("Error encountered when reading the channel input file, link %d:\n"
                                                   "    Manning's Roughness is 0.000\n",
@@ -310,10 +337,9 @@ bool chan_count_pass(chan_reader& r) {
         break;
       }
       case card_bed_conductivity:
-        next_double(line, r.link_krb[link]);
         ++r.gw_links;
-        break;
-      case card_bed_thickness: next_double(line, r.link_mrb[link]); break;
+        return r.take_real(i, line, id, r.link_krb[link]);
+      case card_bed_thickness: return r.take_real(i, line, id, r.link_mrb[link]);
       case card_erodible: add_link_bit(r, link, ltype_erodible); break;
       case card_subsurface: add_link_bit(r, link, ltype_subsurface); break;
       case card_lake:
@@ -340,7 +366,7 @@ bool chan_count_pass(chan_reader& r) {
       }
       case card_numstructs: {
         int n = 0;
-        next_int(line, n);
+        if (!r.take_whole(i, line, id, n)) return false;
         if (n < 0) return r.refuse(i, mapping_format("NUMSTRUCTS %d of link %d is negative.", n, link));
         r.numstructs_sum += n;
         net.link_structs[static_cast<std::size_t>(link)].num_structs = n;
@@ -348,7 +374,7 @@ bool chan_count_pass(chan_reader& r) {
       }
       case card_npairs: {
         int n = 0;
-        next_int(line, n);
+        if (!r.take_whole(i, line, id, n)) return false;
         if (n < 2) return r.refuse(i, mapping_format("NPAIRS %d: a cross section needs at least 2 points.", n));
         if (static_cast<std::size_t>(n) > r.lines.size())
           return r.refuse(i, mapping_format("NPAIRS %d: the file has fewer lines than that.", n));
@@ -361,17 +387,23 @@ bool chan_count_pass(chan_reader& r) {
       }
       case card_num_interp: {
         int n = 0;
-        next_int(line, n);
+        if (!r.take_whole(i, line, id, n)) return false;
         net.tables.max_num_interp = std::max(net.tables.max_num_interp, n);
         break;
       }
       case card_numpts: {
         int n = 0;
-        next_int(line, n);
+        if (!r.take_whole(i, line, id, n)) return false;
         // Ten cells to a line: a count the file cannot hold is a typing error.
         if (n < 0 || static_cast<std::size_t>(n) > 10 * r.lines.size())
           return r.refuse(i, mapping_format("NUMPTS %d: the file cannot hold that many cells.", n));
         net.lakes.max_numpts = std::max(net.lakes.max_numpts, n);
+        break;
+      }
+      case card_node: {
+        // Numbers outside 1..MAXNODES are refused by the link pass.
+        int n = 0;
+        if (next_int(line, n) == 1 && n <= net.max_link_nodes) r.largest_node_card = std::max(r.largest_node_card, n);
         break;
       }
       case card_pointsource: ++r.pointsource_cards; break;

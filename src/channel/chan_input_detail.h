@@ -29,6 +29,7 @@ struct chan_reader {
   int lake_links = 0, struct_links = 0, gw_links = 0;
   int pointsource_cards = 0, pump_cards = 0;
   int max_sections = 0;  // largest section count of a break-point link
+  int largest_node_card = 0;  // largest number of a NODE card within MAXNODES
 
   // Per link (index 0..num_links): roughness and river-bed values before
   // they reach the nodes, and the break-point sections counted.
@@ -48,6 +49,11 @@ struct chan_reader {
   // 0: without the line), stores and reports code 4000; returns false.
   bool refuse(std::size_t line_index, const std::string& text);
   bool refuse(const std::string& text) { return refuse(static_cast<std::size_t>(-1), text); }
+  // The next value of the card `id` on line i, which must read whole as a
+  // finite number (take_real) or a whole number (take_whole); anything else
+  // is refused naming the line, the card and the text.
+  bool take_real(std::size_t i, std::string& line, int id, double& value);
+  bool take_whole(std::size_t i, std::string& line, int id, int& value);
   // Takes the value of the LINK card on line i into link; refuses a link
   // outside 1..num_links.
   bool take_link(std::size_t i, std::string& line, int& link);

@@ -74,6 +74,7 @@ bool point_source(chan_reader& r, std::size_t i, std::string& line, int link, in
   if (net.ltype[link] & ltype_lake) node = 1;
   if (node < 1) return r.refuse(i, "POINTSOURCE comes before any NODE card of link " + std::to_string(link) + ".");
   const time_series* series = name.empty() ? nullptr : find_time_series(name);
+  if (!net.stream_pointsource) return r.refuse(i, "POINTSOURCE was not counted before the link cards.");
   if (series == nullptr)
     return r.refuse(i, mapping_format("POINTSOURCE of link %d node %d names the time series \"%s\", which does not exist.",
                                       link, node, name.c_str()));
@@ -145,11 +146,24 @@ bool chan_connect_pass(chan_reader& r) {
 
 bool chan_link_pass(chan_reader& r) {
   channel_network& net = r.net;
+  // The pass starts after the last CONNECT card: a card of its own before
+  // that would be passed over without a word.
+  for (std::size_t i = 1; i < r.last_connect; ++i) {
+    std::string line = r.lines[i];
+    const int id = chan_card_id(line);
+    struct_elem_t probe;
+    const bool own = node_field(net, id) != nullptr || id == card_x_y || id == card_xsec || id == card_structtype ||
+                     id == card_pointsource || id == card_pumpto || element_field(probe, id) != nullptr;
+    if (own)
+      return r.refuse(i, chan_card_name(id) + mapping_format(" stands before the last CONNECT card (line %zu); the "
+                                                              "node, structure, point-source and pump cards follow it.",
+                                                              r.last_connect + 1));
+  }
   int link = 0, node = 0, element = 0;
   bool failed = false;
   const bool walked = walk_cards(r, r.last_connect + 1, link, [&](std::size_t i, int id, std::string& line) {
     if (id == card_node) {
-      next_int(line, node);
+      if (!r.take_whole(i, line, id, node)) return false;
       if (!net.holds_node(node))
         return r.refuse(i, mapping_format("NODE %d of link %d lies outside 1 to MAXNODES %d.", node, link,
                                           net.max_link_nodes));
@@ -162,17 +176,13 @@ bool chan_link_pass(chan_reader& r) {
     if (link_needed && link == 0) return r.refuse(i, chan_card_name(id) + " comes before any LINK card.");
     if (node_card && node == 0)
       return r.refuse(i, chan_card_name(id) + mapping_format(" of link %d comes before any NODE card.", link));
-    if (field != nullptr) {
-      next_double(line, (*field)[static_cast<std::size_t>(node)][link]);
-      return true;
-    }
+    if (field != nullptr) return r.take_real(i, line, id, (*field)[static_cast<std::size_t>(node)][link]);
     switch (id) {
       case card_x_y:
-        next_double(line, net.lnx[static_cast<std::size_t>(node)][link]);
-        next_double(line, net.lny[static_cast<std::size_t>(node)][link]);
-        break;
+        return r.take_real(i, line, id, net.lnx[static_cast<std::size_t>(node)][link]) &&
+               r.take_real(i, line, id, net.lny[static_cast<std::size_t>(node)][link]);
       case card_xsec: r.xsec_marks[static_cast<std::size_t>(link)][static_cast<std::size_t>(node)] = 1; break;
-      case card_numstructs: next_int(line, net.link_structs[static_cast<std::size_t>(link)].num_structs); break;
+      case card_numstructs: return r.take_whole(i, line, id, net.link_structs[static_cast<std::size_t>(link)].num_structs);
       case card_structtype: {
         if (++element > net.num_struct_elems)
           return r.refuse(i, mapping_format("STRUCTTYPE element %d beyond the %d counted.", element, net.num_struct_elems));
@@ -193,8 +203,7 @@ bool chan_link_pass(chan_reader& r) {
         struct_elem_t probe;
         if (element_field(probe, id) == nullptr) break;
         if (element == 0) return r.refuse(i, chan_card_name(id) + " comes before any STRUCTTYPE card.");
-        next_double(line, *element_field(net.struct_elem[static_cast<std::size_t>(element)], id));
-        break;
+        return r.take_real(i, line, id, *element_field(net.struct_elem[static_cast<std::size_t>(element)], id));
       }
     }
     return true;

@@ -1,11 +1,13 @@
 #include "channel/chan_point_sources.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
 #include "channel/chan_input_detail.h"
 #include "channel/channel_network.h"
+#include "input/card_dates.h"
 #include "input/mapping_table_file.h"
 #include "input/text_reader.h"
 #include "run/clock.h"
@@ -45,24 +47,41 @@ bool next_word(point_item_stream& s, std::string& word) {
 
 enum number_result { number_ok, number_end, number_bad };
 
-number_result next_number(point_item_stream& s, double& value) {
+// Line of the word last taken, for messages.
+int current_line(const point_item_stream& s) {
+  const std::size_t w = std::min(s.word, s.word_lines.empty() ? 0 : s.word_lines.size() - 1);
+  return s.word_lines.empty() ? 0 : s.word_lines[w];
+}
+
+// Refuses what the item stream holds at its current word.
+void refuse_item(const point_item_stream& s, const std::string& why) {
+  chan_stop(s.file_name, mapping_format("Error in the channel point-source file %s, line %d: ", s.file_name.c_str(),
+                                        current_line(s)) +
+                             why + "\n");
+}
+
+number_result next_number(point_item_stream& s, double& value, const char* what) {
   std::string word;
   if (!next_word(s, word)) return number_end;
-  char* end = nullptr;
-  value = std::strtod(word.c_str(), &end);
-  if (end == word.c_str() || *end != '\0') {
-    chan_stop(s.file_name, "Error in the channel point-source file " + s.file_name + ": the item \"" + word +
-                               "\" is not a number.\n");
+  double v = 0.0;
+  std::string text = word, token;
+  if (next_real(text, v, token) != 1) {
+    refuse_item(s, std::string("the ") + what + " \"" + word + "\" is not a number.");
     return number_bad;
   }
+  value = v;
   return number_ok;
 }
 
-number_result next_whole(point_item_stream& s, int& value) {
-  double v = 0.0;
-  const number_result r = next_number(s, v);
-  value = static_cast<int>(v);
-  return r;
+number_result next_whole(point_item_stream& s, int& value, const char* what) {
+  std::string word;
+  if (!next_word(s, word)) return number_end;
+  std::string text = word, token;
+  if (::next_whole(text, value, token) != 1) {
+    refuse_item(s, std::string("the ") + what + " \"" + word + "\" is not a whole number.");
+    return number_bad;
+  }
+  return number_ok;
 }
 
 int as_result(number_result r) { return r == number_end ? point_end_of_file : point_no_block; }
@@ -88,9 +107,10 @@ bool too_many(const std::string& file, const char* what) {
 int read_date(chan_point_sources& ps) {
   std::string word;
   int date[5] = {ps.next_year, ps.next_month, ps.next_day, ps.next_hour, ps.next_minute};
+  static constexpr const char* fields[] = {"year", "month", "day", "hour", "minute"};
   bool complete = next_item(ps.items, word);
   for (int k = 0; k < 5 && complete; ++k) {
-    const number_result r = next_whole(ps.items, date[k]);
+    const number_result r = next_whole(ps.items, date[k], fields[k]);
     if (r == number_bad) return point_no_block;
     complete = r == number_ok;
   }
@@ -99,8 +119,21 @@ int read_date(chan_point_sources& ps) {
                 ps.next_month, ps.next_day, ps.next_hour, ps.next_minute);
     return point_end_of_file;
   }
-  if (word != "input") return point_date_read;
-  ps.next_year = date[0] < 100 ? date[0] + 1900 : date[0];
+  // Any other word would leave the date of the block just read, and the
+  // next block would apply at once or never.
+  if (word != "input") {
+    refuse_item(ps.items, "the date of the next block begins with \"" + word + "\"; it begins with INPUT.");
+    return point_no_block;
+  }
+  if (date[0] >= 0 && date[0] < 100) date[0] += 1900;
+  std::string fault = calendar_fault(date[0], date[1], date[2]);
+  if (fault.empty()) fault = clock_fault(date[3], date[4]);
+  if (!fault.empty()) {
+    refuse_item(ps.items, mapping_format("INPUT %d %d %d %d %d: ", date[0], date[1], date[2], date[3], date[4]) +
+                              fault + ".");
+    return point_no_block;
+  }
+  ps.next_year = date[0];
   ps.next_month = date[1];
   ps.next_day = date[2];
   ps.next_hour = date[3];
@@ -111,9 +144,9 @@ int read_date(chan_point_sources& ps) {
 // q and the K values of point i.
 number_result read_point_values(chan_point_sources& ps, int i) {
   const int at = ps.chan_point_address[i];
-  number_result r = next_number(ps.items, ps.chan_point_flow[static_cast<std::size_t>(at)]);
+  number_result r = next_number(ps.items, ps.chan_point_flow[static_cast<std::size_t>(at)], "discharge");
   for (int c = 1; c <= ps.num_constituents && r == number_ok; ++c)
-    r = next_number(ps.items, ps.chan_point_conc[static_cast<std::size_t>(c)][at]);
+    r = next_number(ps.items, ps.chan_point_conc[static_cast<std::size_t>(c)][at], "constituent value");
   return r;
 }
 
@@ -140,10 +173,9 @@ int read_chan_point_sources(const channel_network& net, chan_point_sources& ps) 
     return found < 0 ? point_end_of_file : point_no_block;
   }
   int n = 0;
-  if (number_result r = next_whole(s, n); r != number_ok) return as_result(r);
+  if (number_result r = next_whole(s, n, "NUMPT count"); r != number_ok) return as_result(r);
   if (n < 0 || static_cast<std::size_t>(n) > s.words.size()) {
-    chan_stop(s.file_name, mapping_format("Error in the channel point-source file %s: NUMPT %d does not fit the file.\n",
-                                          s.file_name.c_str(), n));
+    refuse_item(s, mapping_format("NUMPT %d does not fit the file.", n));
     return point_no_block;
   }
   ps.num_chan_points = n;
@@ -163,8 +195,8 @@ int read_chan_point_sources(const channel_network& net, chan_point_sources& ps) 
       return point < 0 ? point_end_of_file : point_no_block;
     }
     int node = 0, link = 0;
-    number_result r = next_whole(s, node);
-    if (r == number_ok) r = next_whole(s, link);
+    number_result r = next_whole(s, node, "POINT node");
+    if (r == number_ok) r = next_whole(s, link, "POINT link");
     if (r != number_ok) return as_result(r);
     if (!net.holds_link(link) || node < 1 || node > net.nx[link]) {
       chan_stop(s.file_name, mapping_format("Error in the channel point-source file %s: POINT %d lies at node %d of "
@@ -177,13 +209,20 @@ int read_chan_point_sources(const channel_network& net, chan_point_sources& ps) 
   }
   searched = 0;
   const int periods = find_keyword(s, "nrpds", searched);
-  if (periods < 0) return point_no_block;
+  if (periods < 0) {
+    refuse_item(s, "the file ends without its NRPDS card (the number of timed blocks, 0 for none).");
+    return point_no_block;
+  }
   if (periods == 0) {
     too_many(s.file_name, "find the number of timed changes to your point inputs.");
     return point_end_of_file;
   }
-  if (number_result r = next_whole(s, ps.num_point_blocks); r != number_ok) return as_result(r);
-  if (ps.num_point_blocks <= 0) return point_no_block;
+  if (number_result r = next_whole(s, ps.num_point_blocks, "NRPDS count"); r != number_ok) return as_result(r);
+  if (ps.num_point_blocks < 0) {
+    refuse_item(s, mapping_format("NRPDS %d: the number of timed blocks is 0 or more.", ps.num_point_blocks));
+    return point_no_block;
+  }
+  if (ps.num_point_blocks == 0) return point_no_block;
   return read_date(ps);
 }
 
@@ -201,7 +240,10 @@ bool open_chan_point_sources(const std::string& path, const channel_network& net
   ps.num_constituents = constituents;
   std::vector<std::string> lines;
   if (!load_card_lines(path, "channel point source", lines)) return false;
-  for (const std::string& line : lines) append_words(line, ps.items.words);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    append_words(lines[i], ps.items.words);
+    ps.items.word_lines.resize(ps.items.words.size(), static_cast<int>(i) + 1);
+  }
   ps.chan_points_on = 1;
   const int before = error_record.failed;
   const int result = read_chan_point_sources(net, ps);

@@ -11,8 +11,10 @@
 //   the last block, the INPUT date of the next block.
 // Keywords are compared on their first five characters, ignoring case; a
 // longer word is read as items of five characters. Any other word before a
-// keyword is skipped. Every number must be a number: a non-numeric item is
-// refused naming the file and the item.
+// keyword is skipped. Every number must be a finite number and every count,
+// node, link and date field a whole number; a missing NRPDS card, a negative
+// NRPDS, a date word other than INPUT and a date outside the calendar are
+// refused too, naming the file, the line and the item.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +30,7 @@ struct channel_network;
 struct point_item_stream {
   std::string file_name;
   std::vector<std::string> words;
+  std::vector<int> word_lines;  // the line of every word, for messages
   std::size_t word = 0;    // current word
   std::size_t offset = 0;  // characters of it already taken
 };

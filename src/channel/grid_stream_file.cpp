@@ -23,6 +23,20 @@ bool refuse_gst(const std::string& path, std::size_t line_index, const std::stri
                              text + "\n");
 }
 
+// The next value of a card on line i, whole or a finite number; anything else
+// is refused naming the line, the card and the text.
+bool gst_whole(const std::string& path, std::size_t i, std::string& line, const char* card, int& value) {
+  std::string token;
+  if (next_whole(line, value, token) == 1) return true;
+  return refuse_gst(path, i, std::string(card) + " \"" + token + "\" is not a whole number.");
+}
+
+bool gst_real(const std::string& path, std::size_t i, std::string& line, const char* card, double& value) {
+  std::string token;
+  if (next_real(line, value, token) == 1) return true;
+  return refuse_gst(path, i, std::string(card) + " \"" + token + "\" is not a number.");
+}
+
 bool allocate_gst(grid_stream_tables& g, const std::string& path) {
   const int n = g.num_stream_cells, m = std::max(g.max_cell_nodes, 1);
   alloc_2d_int(g.gst_link, n, m, "gst_link");
@@ -51,7 +65,7 @@ bool read_grid_stream(const std::string& path, const chan_grid_view& grid, chann
     return chan_stop(path, "The second card in the grid-stream file must be STREAMCELLS\n"
                            "File format error, program terminating.\n");
   grid_stream_tables& g = net.gst;
-  next_int(second, g.num_stream_cells);
+  if (!gst_whole(path, 1, second, "STREAMCELLS", g.num_stream_cells)) return false;
   if (g.num_stream_cells < 1)
     return chan_stop(path, "The number of STREAMCELLS in the grid-stream (.gst) file\n"
                            "must be greater than 0.  File format error, program terminating\n");
@@ -62,17 +76,29 @@ bool read_grid_stream(const std::string& path, const chan_grid_view& grid, chann
   alloc_1d_int(g.gst_ncellsingrid, g.num_stream_cells, "gst_ncellsingrid");
   if (!g.gst_ncellsingrid)
     return chan_stop(path, "Error in the grid-stream file " + path + ": not enough memory for its tables.\n");
+  // The tables take a row per cell and a column per piece of the fullest
+  // cell: the pieces are checked against the LINKNODE lines and the nodes of
+  // the network before they are made.
+  long long linknode_lines = 0, pieces = 0, nodes = 0;
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    std::string line = lines[i];
+    if (chan_card_id(line) == card_linknode) ++linknode_lines;
+  }
+  for (int link = 1; link <= net.num_links; ++link) nodes += net.nx[link];
   int counted = 0;
   for (std::size_t i = 2; i < lines.size(); ++i) {
     std::string line = lines[i];
     if (chan_card_id(line) != card_numnodes) continue;
     int m = 0;
-    next_int(line, m);
+    if (!gst_whole(path, i, line, "NUMNODES", m)) return false;
+    pieces += m;
     if (++counted > g.num_stream_cells)
       return refuse_gst(path, i, mapping_format("more NUMNODES cards than STREAMCELLS %d.", g.num_stream_cells));
     // Every piece takes a LINKNODE line of its own.
-    if (m < 0 || static_cast<std::size_t>(m) > lines.size())
+    if (m < 0 || pieces > linknode_lines)
       return refuse_gst(path, i, mapping_format("NUMNODES %d: the file has not that many LINKNODE lines.", m));
+    if (m > nodes)
+      return refuse_gst(path, i, mapping_format("NUMNODES %d: the channel network has only %lld nodes.", m, nodes));
     g.gst_ncellsingrid[counted] = m;
     g.max_cell_nodes = std::max(g.max_cell_nodes, m);
   }
@@ -83,8 +109,7 @@ bool read_grid_stream(const std::string& path, const chan_grid_view& grid, chann
     const int id = chan_card_id(line);
     if (id == card_cellij) {
       int row = 0, col = 0;
-      next_int(line, row);
-      next_int(line, col);
+      if (!gst_whole(path, i, line, "CELLIJ", row) || !gst_whole(path, i, line, "CELLIJ", col)) return false;
       if (++block > g.num_stream_cells)
         return refuse_gst(path, i, mapping_format("more CELLIJ blocks than STREAMCELLS %d.", g.num_stream_cells));
       cell = grid.cell_at(row, col);
@@ -100,11 +125,14 @@ bool read_grid_stream(const std::string& path, const chan_grid_view& grid, chann
                                                 g.gst_ncellsingrid[block]));
     int link = 0, node = 0;
     double share = 0.0;
-    next_int(line, link);
-    next_int(line, node);
-    next_double(line, share);
+    if (!gst_whole(path, i, line, "LINKNODE", link) || !gst_whole(path, i, line, "LINKNODE", node) ||
+        !gst_real(path, i, line, "LINKNODE share", share))
+      return false;
     if (!net.holds_link(link) || node < 1 || node > net.nx[link])
       return refuse_gst(path, i, mapping_format("LINKNODE %d %d names no node of the channel network.", link, node));
+    if (share < 0.0 || share > 1.0)
+      return refuse_gst(path, i, mapping_format("LINKNODE %d %d: the share %g of the node's length is not within 0 to 1.",
+                                                link, node, share));
     const std::size_t b = static_cast<std::size_t>(block);
     g.gst_link[b][piece] = link;
     g.gst_node[b][piece] = node;

@@ -121,6 +121,7 @@ struct table_row_read {
   bool line_read = false;  // a line was there
   bool id_read = false;    // columns 1 to 6 hold an integer
   int values_read = 0;     // values read before the first missing one
+  bool not_finite = false; // the value after them reads as nan or infinity
 };
 // Reads one row: the id from columns 1 to 6 and n values from column 87 on
 // into values[0..n-1]. A value that is missing or not a number ends the read;

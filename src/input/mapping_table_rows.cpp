@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <climits>
 
 #include "input/text_reader.h"
@@ -59,6 +60,10 @@ int read_table_row(mapping_file& file, int& id, int n, std::span<double> values,
     while (pos < line.size() && is_white(line[pos])) ++pos;
     double value = 0.0;
     if (pos >= line.size() || !parse_real_at(line, pos, value)) return 0;
+    if (!std::isfinite(value)) {
+      got.not_finite = true;
+      return 0;
+    }
     if (static_cast<std::size_t>(i) < values.size()) values[static_cast<std::size_t>(i)] = value;
     ++got.values_read;
     // On to the next word: commas do not separate values.
@@ -84,6 +89,10 @@ bool read_table_rows(mapping_file& file, int card, int count, int k, table_rows&
       return refuse(mapping_format("Error: mapping table file %s, line %d, columns 1 to 6: row %d of table %s needs "
                                    "an id from 1 to %d there.\n",
                                    file.name.c_str(), file.line_number, r, table.c_str(), max_table_id));
+    if (got.not_finite)
+      return refuse(mapping_format("Error: mapping table file %s, line %d: value %d of the row of id %d in table %s is "
+                                   "not a finite number.\n",
+                                   file.name.c_str(), file.line_number, got.values_read + 1, id, table.c_str()));
     if (got.values_read < k && every_value)
       return refuse(mapping_format("Error: mapping table file %s, line %d: the row of id %d in table %s holds %d "
                                    "of its %d values (from column 87 on); each of them is needed.\n",

@@ -456,5 +456,11 @@ void check_stream_mapping_tables(const std::string& file_name, std::array<int, 7
   print_line("\nChecking stream mapping table file...\n");
   for (const checklist_row& row : checklist)
     stream_table_present(presence[static_cast<std::size_t>(row.entry)], file, row.kind, row.label);
+  // No step reads the stream roughness: the channel links take theirs from
+  // the channel input file.
+  if (presence[static_cast<std::size_t>(stream_presence_roughness)])
+    print_message(summary_log, "Note: the stream ROUGHNESS table of " + file_name +
+                                   " is not used; the channel links take their roughness from the MANNINGS_N cards of "
+                                   "the channel input file.\n");
   close_mapping_file(file);
 }

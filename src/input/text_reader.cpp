@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -198,6 +199,26 @@ int next_int(std::string& text, int& value) {
     const std::size_t n = integer_length(token);
     return n == 0 ? 0 : convert_int(token.substr(0, n));
   });
+}
+
+int next_real(std::string& text, double& value, std::string& token) {
+  token.clear();
+  if (next_token(text, token) != 1) return 0;
+  const std::size_t n = decimal_number_length(token);
+  if (n == 0 || n != token.size()) return -1;
+  const double v = convert_double(token);
+  if (!std::isfinite(v)) return -1;
+  value = v;
+  return 1;
+}
+
+int next_whole(std::string& text, int& value, std::string& token) {
+  double v = 0.0;
+  const int got = next_real(text, v, token);
+  if (got != 1) return got;
+  if (v != std::floor(v) || v < INT_MIN || v > INT_MAX) return -1;
+  value = static_cast<int>(v);
+  return 1;
 }
 
 std::size_t second_word(const std::string& line) {

@@ -68,6 +68,16 @@ int next_double(std::string& text, double& value);
 // reads as 12. Values beyond the range of int are clamped to it.
 int next_int(std::string& text, int& value);
 
+// Strict forms of next_double and next_int, for values a typing error must
+// not turn into another value: the next token (taken as next_token does,
+// into `token`) must read whole as a finite number, and for next_whole also
+// as a whole number within the range of int ("12", "12.0" and "1e3" are
+// whole; "1.9", "12abc" and "1e10" are not). Return 1 when the value was
+// taken, 0 when no token is left (value unchanged), -1 when the token was
+// taken but is no such number (value unchanged).
+int next_real(std::string& text, double& value, std::string& token);
+int next_whole(std::string& text, int& value, std::string& token);
+
 // Position of the first character of the line's second word, words being
 // separated by blanks, tabs and newlines (commas do not separate here). A line
 // without a second word gives the position of its last character; an empty

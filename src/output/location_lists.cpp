@@ -1,5 +1,6 @@
 #include "output/location_lists.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -41,6 +42,9 @@ class number_list {
     value = static_cast<int>(v);
     return true;
   }
+
+  // Items not yet taken.
+  std::size_t left() const { return items_.size() - next_; }
 
   bool refuse(const std::string& text) const {
     print_message(summary_log, text);
@@ -138,9 +142,14 @@ bool read_theta_locations(const std::string& path, const array2d<int>& mask, int
   if (richards) {
     if (!list.take(entries)) return false;
     if (entries < 0) return list.refuse_location(0, mapping_format("the largest entry count %d is negative.", entries));
-    alloc_2d_int(out.theta_nodes, n, entries, "cell_num");
-    if (n > 0 && entries > 0 && !out.theta_nodes) return list.refuse_location(0, "not enough memory.");
+    if (static_cast<std::size_t>(entries) > list.left())
+      return list.refuse_location(0, mapping_format("the largest entry count %d is more than the %zu numbers after it.",
+                                                    entries, list.left()));
   }
+  // The node indexes are gathered first: the table is sized by the entries
+  // the locations hold, not by the count the file declares.
+  std::vector<std::vector<int>> indexes(static_cast<std::size_t>(n) + 1);
+  int largest = 0;
   for (int i = 1; i <= n; ++i) {
     int row = 0, col = 0;
     if (!list.take(row) || !list.take(col)) return false;
@@ -155,13 +164,24 @@ bool read_theta_locations(const std::string& path, const array2d<int>& mask, int
     if (!list.take(count)) return false;
     if (count < 0 || count > entries)
       return list.refuse_location(i, mapping_format("%d node indexes, outside 0 to %d.", count, entries));
+    if (static_cast<std::size_t>(count) > list.left())
+      return list.refuse(mapping_format("End of file reached in file %s, exiting\n", path.c_str()));
     out.cell_num[static_cast<std::size_t>(i)] = count;
+    largest = std::max(largest, count);
+    std::vector<int>& mine = indexes[static_cast<std::size_t>(i)];
     for (int k = 1; k <= count; ++k) {
       int index = 0;
       if (!list.take(index)) return false;
       if (index < 1) return list.refuse_location(i, mapping_format("node index %d is below 1.", index));
-      out.theta_nodes[static_cast<std::size_t>(i)][k] = index;
+      mine.push_back(index);
     }
+  }
+  if (richards && n > 0 && largest > 0) {
+    alloc_2d_int(out.theta_nodes, n, largest, "cell_num");
+    if (!out.theta_nodes) return list.refuse_location(0, "not enough memory.");
+    for (int i = 1; i <= n; ++i)
+      for (std::size_t k = 0; k < indexes[static_cast<std::size_t>(i)].size(); ++k)
+        out.theta_nodes[static_cast<std::size_t>(i)][k + 1] = indexes[static_cast<std::size_t>(i)][k];
   }
   out.ntheta = n;
   return true;

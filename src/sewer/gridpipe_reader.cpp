@@ -81,6 +81,9 @@ int gpi_reader::header() {
   // Every cell takes a CELLIJ and a NUMPIPES line of its own.
   if (static_cast<std::size_t>(n) > lines.size() / 2)
     return refuse(1, mapping_format("PIPECELLS %d, but the file has only %zu lines", n, lines.size()));
+  // And every cell is a cell of the grid.
+  if (grid.rows > 0 && grid.cols > 0 && static_cast<long long>(n) > static_cast<long long>(grid.rows) * grid.cols)
+    return refuse(1, mapping_format("PIPECELLS %d, more than the %d cells of the grid", n, grid.rows * grid.cols));
   net.n_pipecells = n;
   return superlink_read_done;
 }
@@ -88,6 +91,15 @@ int gpi_reader::header() {
 int gpi_reader::count_pipes() {
   alloc_1d_int(net.gpi_ncellsingrid, net.n_pipecells, "gpi_ncellsingrid");
   if (!net.gpi_ncellsingrid) return refuse(1, "not enough memory for the cell table");
+  // The tables take a row per cell and a column per entry of the fullest
+  // cell: the entries are checked against the SPIPE lines and the pipes of
+  // the network before they are made.
+  long long spipe_lines = 0, entries = 0, pipes = 0;
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    std::string line = lines[i];
+    if (gridpipe_card_id(line) == gpi_spipe) ++spipe_lines;
+  }
+  for (int l = 1; l <= net.n_slink; ++l) pipes += net.nnodes[static_cast<std::size_t>(l)];
   int counted = 0;
   for (std::size_t i = 2; i < lines.size(); ++i) {
     std::string line = lines[i];
@@ -98,8 +110,11 @@ int gpi_reader::count_pipes() {
     if (++counted > net.n_pipecells)
       return refuse(i, mapping_format("NUMPIPES line %d of a file of PIPECELLS %d", counted, net.n_pipecells));
     // Every entry takes an SPIPE line of its own.
-    if (m < 0 || static_cast<std::size_t>(m) > lines.size())
+    entries += m;
+    if (m < 0 || entries > spipe_lines)
       return refuse(i, mapping_format("NUMPIPES %d: the file has not that many SPIPE lines", m));
+    if (m > pipes)
+      return refuse(i, mapping_format("NUMPIPES %d: the network has only %lld pipes", m, pipes));
     net.gpi_ncellsingrid[static_cast<std::size_t>(counted)] = m;
     net.max_numpipes = std::max(net.max_numpipes, m);
   }

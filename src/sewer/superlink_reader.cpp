@@ -89,6 +89,11 @@ int network_reader::first_pass() {
       int l = 0, n = 0;
       if (!f.take_int("superlink number", l) || !f.take_int("pipe count", n)) return refuse(i, f.why());
       if (n < 1) return refuse(i, mapping_format("superlink %d has %d pipes; a superlink has at least one", l, n));
+      // Its block holds a NODE line per node and a PIPE line per pipe.
+      if (2 * static_cast<long long>(n) + 1 > static_cast<long long>(lines.size() - i - 1))
+        return refuse(i, mapping_format("superlink %d has %d pipes, more than the %zu lines after it can hold (a NODE "
+                                        "and a PIPE line for each)",
+                                        l, n, lines.size() - i - 1));
       net.max_nnodes = std::max(net.max_nnodes, n);
     }
   }
@@ -331,6 +336,16 @@ int read_superlink_file(file_handle& network, file_handle& grid_pipe, superlink_
     return r.refuse(0, "not enough memory for the tables of the network");
   if (const int rc = r.second_pass(); rc != superlink_read_done) return rc;
   if (c_opt) {
+    // A superlink of one pipe is cut into pieces of 100 m along its middle:
+    // beyond the largest count the solver takes, it is refused before the cut.
+    for (int l = 1; l <= net.n_slink; ++l) {
+      const auto L = static_cast<std::size_t>(l);
+      if (net.nnodes[L] != 1 || net.dx[1][L] <= 100.0 * superlink_max_count) continue;
+      return r.refuse(static_cast<std::size_t>(r.slink_at[L]),
+                      mapping_format("the pipe of superlink %d is %g m long; cut into computational pipes of 100 m it "
+                                     "would make more than %d of them",
+                                     l, net.dx[1][L], superlink_max_count));
+    }
     if (!cut_computational_pipes(net)) return superlink_bad_network;
   } else {
     for (int l = 1; l <= net.n_slink; ++l)

@@ -85,6 +85,11 @@ void init_superlink(model_state& ms) {
   close_file_handle(ms.grid_pipe_file);
   // A refused line leaves the tables part-filled: nothing more is set up.
   if (read < 0 || error_record.code != 0) return;
+  // A network beyond the reader's size made no tables: refused by its count.
+  if (read == superlink_too_large) {
+    within_limits(net);
+    return;
+  }
 
   const int rows = net.max_nnodes + 2, links = net.n_slink + 1, cells = ms.num_cells;
   alloc_2d_double(rows, links, ms.superlink_tile_flow, "superlink_tile_flow");
@@ -97,7 +102,7 @@ void init_superlink(model_state& ms) {
 
   if (run_record.msg_process == 0)
     output_printf("read superlink pipe file, %d junctions, %d links\n", net.n_sjunc, net.n_slink);
-  if (read == superlink_too_large || !within_limits(net)) return;
+  if (!within_limits(net)) return;
   // Leaky pipes drain the aquifer between the water table and its bottom;
   // without the bottom they would quietly take nothing.
   if (net.leaky_pipes && ms.project.water_table_on && !ms.bottom_elev)

@@ -1,30 +1,104 @@
 #include "subsurface/hmet_files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 
 #include "input/mapping_table_file.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
 #include "subsurface/hmet_formats.h"
 
-int read_hmet(file_handle& file, int counter, hmet_format format, hmet_weather& weather, hmet_reader& reader,
-              bool quiet) {
-  if (counter == 1) {
-    reader = hmet_reader{};  // the run's reader starts afresh
-    switch (format) {
-      case hmet_format::zub: return zub_count_pass(file, weather, reader, quiet);
-      case hmet_format::samson: return samson_count_pass(file, weather, reader);
-      case hmet_format::ncdc: return ncdc_count_pass(file, weather, reader, quiet);
-    }
-    return -1;
-  }
+namespace {
+
+int read_record(file_handle& file, hmet_format format, hmet_weather& weather, hmet_reader& reader) {
   switch (format) {
     case hmet_format::zub: return zub_record(file, weather, reader);
     case hmet_format::samson: return samson_record(file, weather, reader);
     case hmet_format::ncdc: return ncdc_record(file, weather, reader);
   }
   return -1;
+}
+
+// The first value of the hour that lies outside its physical range, as
+// "the relative humidity 250 % lies outside 0 to 100", or empty. The
+// pressure is checked where the format always carries it (an NCDC file may
+// hold no pressure element at all).
+std::string value_fault(const hmet_weather& w, bool with_pressure) {
+  struct range {
+    const char* name;
+    double value, low, high;
+    const char* unit;
+  };
+  const range ranges[] = {{"air pressure", w.air_pressure, 300.0, 1100.0, "hPa"},
+                          {"relative humidity", w.rel_humidity, 0.0, 100.0, "%"},
+                          {"cloud cover", w.cloud_cover, 0.0, 10.0, "tenths"},
+                          {"wind speed", w.wind_speed, 0.0, 150.0, "m/s"},
+                          {"air temperature", w.air_temp, -90.0, 60.0, "C"}};
+  for (std::size_t i = with_pressure ? 0 : 1; i < std::size(ranges); ++i) {
+    const range& r = ranges[i];
+    if (!(r.value >= r.low && r.value <= r.high))
+      return mapping_format("the %s %g %s lies outside %g to %g", r.name, r.value, r.unit, r.low, r.high);
+  }
+  return {};
+}
+
+int day_count(int year, int month) {
+  static constexpr int month_days[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && year % 4 == 0 ? 29 : month_days[month];
+}
+
+// Reads every record once more with a reader of its own, before the run
+// uses any: a date the calendar lacks, a date not after the one before it
+// and a value outside its physical range are refused naming the record and
+// its date. A missing value takes the last one read, so a quantity missing
+// from the first records has nothing to take and is refused there too.
+bool check_records(file_handle& file, hmet_format format, const hmet_weather& counted, const hmet_reader& fresh) {
+  hmet_weather w = counted;
+  hmet_reader r = fresh;
+  long previous = -1;
+  bool ok = true;
+  for (int k = 1; k <= counted.hmet_num_records && ok; ++k) {
+    const int repaired = w.hmet_repaired;
+    if (read_record(file, format, w, r) == -1) break;
+    std::string fault;
+    if (w.hmet_month < 1 || w.hmet_month > 12 || w.hmet_day < 1 || w.hmet_day > day_count(w.hmet_year, w.hmet_month))
+      fault = mapping_format("day %d of month %d is no date of the calendar", w.hmet_day, w.hmet_month);
+    const long key = ((static_cast<long>(w.hmet_year) * 13 + w.hmet_month) * 32 + w.hmet_day) * 25 + w.hmet_hour;
+    if (fault.empty() && key <= previous) fault = "its date is not after the date of the record before it";
+    previous = key;
+    if (fault.empty()) fault = value_fault(w, format != hmet_format::ncdc);
+    if (fault.empty()) continue;
+    if (w.hmet_repaired > repaired) fault += " (a missing value takes the last value read, and a quantity missing from "
+                                             "the first records has none)";
+    refuse_weather_file(mapping_format("Error: weather record %d, %d-%02d-%02d hour %d: ", k, w.hmet_year, w.hmet_month,
+                                       w.hmet_day, w.hmet_hour) +
+                            fault + mapping_format(".\n  (File: %s)\n", file.name.c_str()),
+                        false);
+    ok = false;
+  }
+  std::rewind(file.stream);
+  return ok;
+}
+
+}  // namespace
+
+int read_hmet(file_handle& file, int counter, hmet_format format, hmet_weather& weather, hmet_reader& reader,
+              bool quiet) {
+  if (counter == 1) {
+    reader = hmet_reader{};  // the run's reader starts afresh
+    int result = -1;
+    switch (format) {
+      case hmet_format::zub: result = zub_count_pass(file, weather, reader, quiet); break;
+      case hmet_format::samson: result = samson_count_pass(file, weather, reader); break;
+      case hmet_format::ncdc: result = ncdc_count_pass(file, weather, reader, quiet); break;
+    }
+    if (result != 0 || check_records(file, format, weather, reader)) return result;
+    return format == hmet_format::ncdc ? 1 : -1;
+  }
+  return read_record(file, format, weather, reader);
 }
 
 hmet_format hmet_format_of(int surfaways_on, int samson_on) {

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -106,12 +108,21 @@ bool read_sacramento_input(file_handle& file, int& num_basins, sac_data& sac) {
     if (code == 0 || code == 18 || code == other_card) continue;  // basin numbers are not used
     next_token(line, token);
     double value = 0.0;
-    if (!take_number(line, value))
-      return refuse_on_error_stream(mapping_format("Error: card %s of the Sacramento parameter file needs a number.\n"
+    std::string text;
+    if (next_real(line, value, text) != 1)
+      return refuse_on_error_stream(mapping_format("Error: card %s of the Sacramento parameter file needs a number, not "
+                                   "\"%s\".\n"
                                    "  (File: %s, line %d)\n"
                                    "Program terminated in read_sacramento_input.\n",
-                                   card_names[static_cast<std::size_t>(code)], name, line_no));
+                                   card_names[static_cast<std::size_t>(code)], text.c_str(), name, line_no));
     if (code == 17) {
+      // Read but not used further: a count of basins, from 1 up.
+      if (value != std::floor(value) || value < 1.0 || value > INT_MAX)
+        return refuse_on_error_stream(mapping_format("Error: card num_basins of the Sacramento parameter file gives %s; "
+                                     "the number of basins is a whole number from 1.\n"
+                                     "  (File: %s, line %d)\n"
+                                     "Program terminated in read_sacramento_input.\n",
+                                     text.c_str(), name, line_no));
       num_basins = static_cast<int>(value);
     } else if (is_parameter(code)) {
       *field_of(sac, code) = value;
@@ -155,6 +166,22 @@ bool read_sacramento_input(file_handle& file, int& num_basins, sac_data& sac) {
                                    "Program terminated in read_sacramento_input.\n",
                                    card_names[static_cast<std::size_t>(code)], v, name,
                                    seen.line[static_cast<std::size_t>(code)]));
+  }
+  // The percolation multiplier and exponent shape a power curve, and pfree is
+  // a fraction: out of range they make water or take it.
+  struct bounds {
+    int code;
+    double low, high;
+  };
+  for (const bounds& b : {bounds{4, 0.0, 1e300}, bounds{5, 0.0, 1e300}, bounds{11, 0.0, 1.0}}) {
+    const double v = *field_of(sac, b.code);
+    if (v < b.low || v > b.high)
+      return refuse_on_error_stream(mapping_format("Error: %s %g of the Sacramento parameter file is %s.\n"
+                                   "  (File: %s, line %d)\n"
+                                   "Program terminated in read_sacramento_input.\n",
+                                   card_names[static_cast<std::size_t>(b.code)], v,
+                                   b.high > 1.0 ? "below 0" : "not within 0 to 1", name,
+                                   seen.line[static_cast<std::size_t>(b.code)]));
   }
   keep_in_range(sac, {12, 13, 14, 15, 16}, 0.99, 0.01);  // the contents
   sac.uztwc *= sac.uztwm;

@@ -49,8 +49,8 @@ std::string number_text(double v) {
 // A layer value the method cannot use, or an empty text.
 std::string bad_value(int slot, double v) {
   if (!std::isfinite(v)) return "is not a number";
-  if (slot == 0 && !(v > 0.0)) return "must be above 0";
-  if ((slot == 2 || slot == 8) && v < 0.0) return "must not be below 0";
+  if ((slot == 0 || slot == 1 || slot == 8) && !(v > 0.0)) return "must be above 0";
+  if (slot == 2 && v < 0.0) return "must not be below 0";
   if (slot == 3 && !(v > 0.0 && v <= 1.0)) return "must lie above 0 and at most 1";
   if (slot >= 4 && slot <= 7 && !(v >= 0.0 && v <= 1.0)) return "must lie between 0 and 1";
   return {};
@@ -61,16 +61,32 @@ bool read_layer(table_reader& r, soil_params& p, int layer, int id) {
   std::snprintf(what, sizeof what, "layer %d of soil type %d", layer, id);
   if (!r.next_line(what)) return false;
   const int values = layer < 3 ? 9 : 8;
+  double read[9] = {};
   for (int k = 0; k < values; ++k) {
-    double v = 0.0;
+    double& v = read[k];
     const char* label = k < 8 ? slot_names[k] : "layer thickness";
-    if (!next_double(r.line, v))
-      return r.refuse(std::string("the ") + label + " of " + what + " is missing.");
+    std::string token;
+    const int got = next_real(r.line, v, token);
+    if (got == 0) return r.refuse(std::string("the ") + label + " of " + what + " is missing.");
+    if (got < 0) return r.refuse(std::string("the ") + label + " of " + what + ", \"" + token + "\", is not a number.");
     const std::string fault = bad_value(k, v);
     if (!fault.empty()) return r.refuse(std::string("the ") + label + " of " + what + ", " + number_text(v) + ", " + fault + ".");
     const int slot = k < 8 ? layer_slots[k] + layer - 1 : depth_slot + layer - 1;
     p.values[static_cast<std::size_t>(slot)] = v;
   }
+  // The water contents rank: residual below porosity, and the wilting point,
+  // field capacity and initial content within the pores, in that order.
+  const double porosity = read[3], capacity = read[4], wilting = read[5], residual = read[6], initial = read[7];
+  const auto order = [&](const char* low, double a, const char* high, double b) {
+    return r.refuse(std::string("the ") + low + " of " + what + ", " + number_text(a) + ", lies above its " + high +
+                    ", " + number_text(b) + ".");
+  };
+  if (residual >= porosity)
+    return r.refuse(std::string("the residual water content of ") + what + ", " + number_text(residual) +
+                    ", must lie below its porosity, " + number_text(porosity) + ".");
+  if (wilting > capacity) return order("wilting point", wilting, "field capacity", capacity);
+  if (capacity > porosity) return order("field capacity", capacity, "porosity", porosity);
+  if (initial > porosity) return order("initial water content", initial, "porosity", porosity);
   return true;
 }
 
@@ -83,7 +99,8 @@ bool read_soil_layer_table(file_handle& file, const std::string& name, std::vect
   table_reader r{file, name};
   if (!r.next_line("the number of soil types")) return false;
   int count = 0;
-  if (!next_int(r.line, count) || count < 1)
+  std::string token;
+  if (next_whole(r.line, count, token) != 1 || count < 1)
     return r.refuse("the number of soil types must be a whole number of 1 or more.");
   if (!r.next_line("the second line")) return false;
   for (int t = 1; t <= count; ++t) {
@@ -91,7 +108,7 @@ bool read_soil_layer_table(file_handle& file, const std::string& name, std::vect
     std::snprintf(what, sizeof what, "the id line of soil type %d of %d", t, count);
     if (!r.next_line(what)) return false;
     double id_value = 0.0;
-    if (!next_double(r.line, id_value)) return r.refuse(std::string(what) + " holds no id.");
+    if (next_real(r.line, id_value, token) != 1) return r.refuse(std::string(what) + " holds no id.");
     if (!(id_value >= 0.0 && id_value < max_soil_types) || id_value != std::floor(id_value))
       return r.refuse("the soil type id " + number_text(id_value) + " lies outside 0 to 9999.");
     const int id = static_cast<int>(id_value);

@@ -20,8 +20,11 @@ struct file_handle;
 // Reads the table from the start of the open file into table (max_soil_types
 // records, made here) and marks the ids read in `defined`. Refuses (code 4000,
 // message naming the file, line and value) a count that is not positive, an
-// id outside 0..9999, a line short of its values, a conductivity that is not
-// above 0, a capillary head or thickness below 0, a porosity outside (0, 1]
-// and a water content outside [0, 1]. Returns false after the refusal.
+// id outside 0..9999, a line short of its values, a value that is not a
+// number, a conductivity, pore distribution index or thickness that is not
+// above 0, a capillary head below 0, a porosity outside (0, 1], a water
+// content outside [0, 1], a residual content not below the porosity and a
+// wilting point above the field capacity, or a field capacity or initial
+// content above the porosity. Returns false after the refusal.
 bool read_soil_layer_table(file_handle& file, const std::string& name, std::vector<soil_params>& table,
                            std::vector<char>& defined);

@@ -36,19 +36,37 @@ void refuse_line(const aquatic_env& env, int line_index, const std::string& what
   error_record.set(own_message_code);
 }
 
-// The ten value lines of a record from line i on; a line that is not there
-// ends the record (the slots not reached keep their values).
-int read_value_lines(const std::vector<std::string>& lines, int i, std::array<double, aq_env_slots>& row) {
+// The ten value lines of a record from line i on, each holding all its
+// values as numbers; returns the line after them, or -1 after a refusal.
+int read_value_lines(const std::vector<std::string>& lines, int i, int id, const aquatic_env& env,
+                     std::array<double, aq_env_slots>& row) {
   const int end = static_cast<int>(lines.size());
+  int line_number = 0;
   for (const auto& slots : aq_env_value_lines) {
-    if (i >= end) return i;
-    std::string rest = lines[static_cast<std::size_t>(i++)];
+    ++line_number;
+    if (i >= end) {
+      refuse_line(env, end - 1,
+                  "the file ends before value line " + std::to_string(line_number) + " of the 10 of id " +
+                      std::to_string(id));
+      return -1;
+    }
+    std::string rest = lines[static_cast<std::size_t>(i)];
+    int k = 0;
     for (int s : slots) {
       if (s < 0) break;
+      ++k;
       double v = 0.0;
-      if (next_double(rest, v) == 0) break;
+      std::string token;
+      const int got = next_real(rest, v, token);
+      if (got != 1) {
+        refuse_line(env, i,
+                    "value " + std::to_string(k) + " of value line " + std::to_string(line_number) + " of id " +
+                        std::to_string(id) + (got == 0 ? " is missing" : ", \"" + token + "\", is not a number"));
+        return -1;
+      }
       row[static_cast<std::size_t>(s)] = v;
     }
+    ++i;
   }
   return i;
 }
@@ -84,10 +102,9 @@ int read_aq_env_map_names(const std::vector<std::string>& lines, aquatic_env& en
 int read_aq_env_num_ids(const std::vector<std::string>& lines, aquatic_env& env) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!keyword_line(lines[i], "NUM_IDS")) continue;
-    std::string rest = lines[i].substr(7);
+    std::string rest = lines[i].substr(7), token;
     int n = 0;
-    next_int(rest, n);
-    env.NUM_IDS = n;
+    env.NUM_IDS = next_whole(rest, n, token) == 1 ? n : -1;
     return static_cast<int>(i);
   }
   return -1;
@@ -102,9 +119,9 @@ int read_aq_env_table(const std::vector<std::string>& lines, int first, aquatic_
     const int id_line = i;
     const std::string& line = lines[static_cast<std::size_t>(i++)];
     if (blank_line(line)) continue;
-    std::string rest = line;
+    std::string rest = line, token;
     int id = 0;
-    next_int(rest, id);
+    if (next_whole(rest, id, token) != 1) id = 0;
     if (id > env.NUM_IDS) {
       error_record.set(err_aq_env_id_over, {}, env.file_name, id, env.NUM_IDS);
       return 0;
@@ -113,12 +130,18 @@ int read_aq_env_table(const std::vector<std::string>& lines, int first, aquatic_
       refuse_line(env, id_line, "the id \"" + line + "\" is not a number of 1 or more");
       return 0;
     }
-    if (i >= end) break;
+    if (i >= end) {
+      refuse_line(env, id_line,
+                  "the file ends after the id line of id " + std::to_string(id) +
+                      "; a DEFAULT line or the ten value lines follow it");
+      return 0;
+    }
     if (default_line(lines[static_cast<std::size_t>(i)])) {
       ++i;
       continue;
     }
-    i = read_value_lines(lines, i, env.params[static_cast<std::size_t>(id)]);
+    i = read_value_lines(lines, i, id, env, env.params[static_cast<std::size_t>(id)]);
+    if (i < 0) return 0;
   }
   return 1;
 }
@@ -139,6 +162,11 @@ void read_aquatic_env(aquatic_env& env, model_state& ms) {
   }
   read_aq_env_map_names(lines, env);
   const int num_ids_line = read_aq_env_num_ids(lines, env);
+  if (num_ids_line < 0) {
+    refuse_line(env, static_cast<int>(lines.size()) - 1,
+                "the file has no NUM_IDS line (the number of environment ids, before the records)");
+    return;
+  }
   if (env.NUM_IDS < 0 || env.NUM_IDS > aq_env_max_ids) {
     refuse_line(env, num_ids_line,
                 "NUM_IDS " + std::to_string(env.NUM_IDS) + " is outside 0 to " + std::to_string(aq_env_max_ids));

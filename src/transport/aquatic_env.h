@@ -38,7 +38,9 @@ int read_aq_env_num_ids(const std::vector<std::string>& lines, aquatic_env& env)
 // Sizes the table to NUM_IDS + 1 zero rows and reads the id records from line
 // `first` (0-based) to the end. Returns 1 when every record was taken; 0
 // after storing code 78 (an id above NUM_IDS), or 4000 with its own message
-// naming the file and line (an id below 1); the table ends there.
+// naming the file and line (an id below 1, a record that ends after its id
+// line, a value line short of its values or with one that is not a number);
+// the table ends there.
 int read_aq_env_table(const std::vector<std::string>& lines, int first, aquatic_env& env);
 
 // Reads the whole file into env and the overland map into env.cell_ids over

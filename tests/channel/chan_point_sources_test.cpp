@@ -91,10 +91,6 @@ TEST_F(ChanPointSources, HeadVariants) {
   EXPECT_EQ(ps.chan_point_flow[7], 0.25);
   EXPECT_EQ(ps.chan_point_conc[2][7], 2.0);
   EXPECT_EQ(ps.next_point_time, 0.0);
-  // A date word other than INPUT leaves the date of the block just read.
-  ASSERT_TRUE(open("NUMPT 1\nPOINT 1 1 0.5\nNRPDS 2\nINPUT 2001 1 2 3 4\n1.0\nLATER 2002 1 1 0 0\n")) << console;
-  ASSERT_TRUE(take()) << console;
-  EXPECT_DOUBLE_EQ(ps.next_point_time, julian_date(2001, 1, 2, 3, 4, 0.0));
 }
 
 TEST_F(ChanPointSources, BadFilesAreRefused) {
@@ -104,16 +100,21 @@ TEST_F(ChanPointSources, BadFilesAreRefused) {
     const char* message;
   };
   const row rows[] = {
-      {"NUMPT 1\nPOINT 1 1 abc\nNRPDS 0\n", true, "the item \"abc\" is not a number."},
+      {"NUMPT 1\nPOINT 1 1 abc\nNRPDS 0\n", true, "line 2: the discharge \"abc\" is not a number."},
       {"NUMPT 1\nPOINT 3 1 0.5\nNRPDS 0\n", true, "POINT 1 lies at node 3 of link 1, which the channel network does not have."},
       {"NUMPT 1\nPOINT 1 3 0.5\nNRPDS 0\n", true, "POINT 1 lies at node 1 of link 3"},
       {"NUMPT 2\nPOINT 1 1 0.5\n", true, "Unexpected end of file in chan point data file.\nCheck the format of the data file."},
       {"NUMPT 1\nPOINT 1 1 0.5\nNRPDS 1\nINPUT 2001 1\n", true, "\n last year 0 last month 0 last day 0"},
-      {"NUMPT 1\nPOINTS 1 1 0.5\nNRPDS 0\n", true, "the item \"S\" is not a number."},
+      {"NUMPT 1\nPOINTS 1 1 0.5\nNRPDS 0\n", true, "line 2: the POINT node \"S\" is not a whole number."},
       {"NUMPT 900000000\nPOINT 1 1 0.5\nNRPDS 0\n", true, "NUMPT 900000000 does not fit the file."},
       {"NUMPT 1\nPOINT 1 1 0.5\nNRPDS 2\nINPUT 2001 1 2 3 4\n1.0\n", false,
        "Unexpected end of file in chan point input data file.\n"},
-      {"NUMPT 1\nPOINT 1 1 0.5\nNRPDS 2\nINPUT 2001 1 2 3 4\n1.0x\n", false, "the item \"1.0x\" is not a number."},
+      {"NUMPT 1\nPOINT 1 1 0.5\nNRPDS 2\nINPUT 2001 1 2 3 4\n1.0x\n", false, "line 5: the discharge \"1.0x\" is not a number."},
+      // A date word other than INPUT would leave the date of the block just
+      // read, so the next block would never come.
+      {"NUMPT 1\nPOINT 1 1 0.5\nNRPDS 2\nINPUT 2001 1 2 3 4\n1.0\nLATER 2002 1 1 0 0\n", false,
+       "line 6: the date of the next block begins with \"later\"; it begins with INPUT."},
+      {"NUMPT 1\nPOINT 1 1 0.5\nNRPDS 1\nINPUT 2001 2 30 3 4\n", true, "line 4: INPUT 2001 2 30 3 4: day 30"},
   };
   for (const row& r : rows) {
     error_record.clear();

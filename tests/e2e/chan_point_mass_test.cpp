@@ -78,7 +78,8 @@ TEST(ChanPointMassE2E, AFileShortOfTheConstituentValuesIsRefused) {
   };
   const row rows[] = {
       {"head_value_missing_before_a_card", "NUMPT 1\nPOINT 1 1 1.0\nNRPDS 0\n",
-       "Error in the channel point-source file inflow.src: the item \"NRPDS\" is not a number.\n"},
+       "Error in the channel point-source file inflow.src, line 3: the constituent value \"NRPDS\" is not a "
+       "number.\n"},
       {"head_ends_after_the_discharge", "NUMPT 1\nPOINT 1 1 1.0\n",
        "Error in the channel point-source file inflow.src: the file ends early; a card, a date, or a point's "
        "discharge or constituent values are missing.\nUnexpected end of file in chan point data file.\n"

@@ -68,6 +68,10 @@ void check_case(const e2e_case& c) {
   temp_dir dir;
   if (!c.fixture.empty())
     fs::copy(fs::path(TORVA_TEST_DATA) / c.fixture, dir.path(), fs::copy_options::recursive);
+  for (const auto& [file, edits] : c.edits) {
+    const fs::path path = dir / file;
+    write_file(path, edited_text(fs::exists(path) ? read_file(path) : std::string(), edits));
+  }
   e2e_result r = run_torva(c, dir.path().string());
   SCOPED_TRACE("stdout:\n" + r.out + "\nstderr:\n" + r.err);
   EXPECT_EQ(r.status, c.exit_status);

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "test_support.h"
+
 namespace torva_test {
 
 struct e2e_case {
@@ -21,6 +23,9 @@ struct e2e_case {
   std::vector<std::string> files_absent;      // files it must not leave
   std::vector<std::pair<std::string, std::string>> file_has;  // file, text it contains
   std::vector<std::pair<std::string, std::string>> env;       // variables set for the run
+  // Edits of the copied fixture's files before the run; a file the fixture
+  // lacks starts empty (an edit with an empty first text writes it).
+  std::vector<std::pair<std::string, text_edits>> edits;
   std::string stdin_text;
   std::string program_path;  // run through a link at this relative path (for web mode)
   std::string stdout_is;     // when set, standard output must be exactly this

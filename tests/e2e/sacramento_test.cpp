@@ -127,7 +127,7 @@ TEST(SacramentoE2E, ARefusedParameterFileIsNamedWithItsLine) {
     const char* file;
     const char* says;
   } cases[] = {
-      {"bad_value.sac", "Error: card uzk of the Sacramento parameter file needs a number.\n"
+      {"bad_value.sac", "Error: card uzk of the Sacramento parameter file needs a number, not \"fast\".\n"
                         "  (File: bad_value.sac, line 4)\n"},
       {"missing.sac", "Cannot open Sacramento input parameter file: missing.sac\n"},
   };

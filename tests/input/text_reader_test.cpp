@@ -142,6 +142,42 @@ TEST(NextNumber, Integers) {
   }
 }
 
+// The strict forms take a token only when all of it is the number: a typing
+// error is reported rather than read as another value.
+TEST(NextNumber, StrictFormsTakeOnlyWholeTokens) {
+  struct row {
+    std::string text;
+    int real_result;  // next_real
+    double real;
+    int whole_result;  // next_whole
+    int whole;
+    std::string token;
+  };
+  const row rows[] = {
+      {"12 7", 1, 12.0, 1, 12, "12"},
+      {"-2.5e1,x", 1, -25.0, 1, -25, "-2.5e1"},
+      {"1.9", 1, 1.9, -1, 99, "1.9"},
+      {"1e10", 1, 1e10, -1, 99, "1e10"},
+      {"12abc", -1, 99.0, -1, 99, "12abc"},
+      {"abc", -1, 99.0, -1, 99, "abc"},
+      {"nan", -1, 99.0, -1, 99, "nan"},
+      {"inf", -1, 99.0, -1, 99, "inf"},
+      {"1e999", -1, 99.0, -1, 99, "1e999"},
+      {" , ", 0, 99.0, 0, 99, ""},
+  };
+  for (const row& r : rows) {
+    std::string text = r.text, token;
+    double real = 99.0;
+    EXPECT_EQ(next_real(text, real, token), r.real_result) << r.text;
+    EXPECT_EQ(real, r.real) << r.text;
+    EXPECT_EQ(token, r.token) << r.text;
+    text = r.text;
+    int whole = 99;
+    EXPECT_EQ(next_whole(text, whole, token), r.whole_result) << r.text;
+    EXPECT_EQ(whole, r.whole) << r.text;
+  }
+}
+
 TEST(StringHelpers, DropChars) {
   std::string s = "abcd";
   EXPECT_EQ(drop_chars(s, 3), 0);

@@ -178,7 +178,10 @@ TEST_F(SuperlinkReader, RefusesBadNumbersNamingTheLine) {
       // The block ends with PIPE 2: node 3 after it is missing from the block.
       {node3 + pipe2, pipe2 + node3, "line 8: the block of superlink 1 (SLINK on line 4) ends with PIPE 2 before its NODE 3 line"},
       {node3, "# node 3 is missing\n", "line 8: the block of superlink 1 (SLINK on line 4) ends before its PIPE 2 line"},
-      {pipe2, "", "the file ends inside the block of superlink 1 (SLINK on line 4), before its PIPE 2 line"},
+      {pipe2, "", "line 4: superlink 1 has 2 pipes, more than the 4 lines after it can hold (a NODE and a PIPE line "
+                  "for each)"},
+      {pipe2, "\n",
+       "the file ends inside the block of superlink 1 (SLINK on line 4), before its PIPE 2 line"},
       {pipe2, pipe2 + "NODE 1 102.0 100.0 0.5 0 1 1 0 0\n", "line 10: NODE line outside the block of a superlink"},
       {block, "", "line 3: superlink 1 has no SLINK line with its nodes and pipes"},
   };
@@ -212,7 +215,9 @@ TEST_F(SuperlinkReader, PipeChecksInTheirOrder) {
 }
 
 TEST_F(SuperlinkReader, TooLargeANetworkMakesNoTables) {
-  ASSERT_EQ(read(edited("two_pipes.net", "SLINK 1 2", "SLINK 1 2001")), superlink_too_large);
+  std::string junctions;
+  for (int j = 3; j <= 2003; ++j) junctions += "SJUNC " + std::to_string(j) + " 101.0 100.0 0.5 0 1 1 0 0\n";
+  ASSERT_EQ(read(edited("two_pipes.net", "SLINK 1 2", junctions + "SLINK 1 2")), superlink_too_large);
   EXPECT_EQ(console, "MAX dimension of superlink arrays too big.  Problem with read routine.\n");
   EXPECT_FALSE(net.us_sjunc);
   EXPECT_EQ(error_record.code, 0);
@@ -296,7 +301,10 @@ TEST_F(SuperlinkReader, RefusesBadGridPipeFilesNamingTheLine) {
       {"SPIPE 1 2 1.0", "SPIPE 1 2 1.5", "line 9: the share 1.5 of the pipe's length is not within 0 to 1"},
       {"SPIPE 1 2 1.0", "SPIPE 1 2", "line 9: the share is missing"},
       {"SPIPE 1 1 0.75", "SPIPE 1 1 0.75\nSPIPE 1 2 0.1", "line 6: more SPIPE lines in pipe cell 1 than its NUMPIPES 1"},
-      {"SPIPE 1 2 1.0\n", "", "line 8: pipe cell 2 (CELLIJ on line 6) has 1 SPIPE lines, but its NUMPIPES is 2"},
+      {"SPIPE 1 2 1.0\n", "", "line 7: NUMPIPES 2: the file has not that many SPIPE lines"},
+      {"NUMPIPES 1\nSPIPE 1 1 0.75\n", "NUMPIPES 1\nSPIPE 1 1 0.75\nSPIPE 1 2 0.5\n",
+       "line 6: more SPIPE lines in pipe cell 1 than its NUMPIPES 1"},
+      {"NUMPIPES 2\n", "NUMPIPES 3\nSPIPE 1 1 0.1\n", "line 7: NUMPIPES 3: the network has only 2 pipes"},
       {"CELLIJ 1 2\nNUMPIPES 2\nSPIPE 1 1 0.25\nSPIPE 1 2 1.0\n", "NUMPIPES 0\n",
        "line 2: PIPECELLS 2, but the file has 1 CELLIJ lines"},
   };

@@ -202,8 +202,8 @@ TEST(HmetNcdc, HandsOutOneHourPerCallAndAssemblesTheNextDayAtSlotZero) {
   EXPECT_EQ(n.next(), -1);
 }
 
-// One NCDC line: element, date and hourly values in their columns.
-std::string ncdc_line(const char* element, int day, int values) {
+// One NCDC line: element, date and hourly values (all `value`) in their columns.
+std::string ncdc_line(const char* element, int day, int values, int value = 50) {
   std::string line = "72278023183";
   line += element;
   char head[32];
@@ -211,7 +211,7 @@ std::string ncdc_line(const char* element, int day, int values) {
   line += head;
   for (int k = 1; k <= values; ++k) {
     char group[16];
-    std::snprintf(group, sizeof group, "%02d00 %5d  ", k, 50);
+    std::snprintf(group, sizeof group, "%02d00 %5d  ", k, value);
     line += group;
   }
   return line + "\n";
@@ -224,7 +224,7 @@ TEST(HmetNcdc, CountPassStopsAtARepeatedElementAndRefusesUnequalDays) {
     int result;
     const char* expected;
   };
-  const std::string day1 = ncdc_line("RHUM", 1, 24) + ncdc_line("TMPD", 1, 24) + ncdc_line("TSKC", 1, 24) +
+  const std::string day1 = ncdc_line("RHUM", 1, 24) + ncdc_line("TMPD", 1, 24) + ncdc_line("TSKC", 1, 24, 5) +
                            ncdc_line("WIND", 1, 24);
   const ncdc_case cases[] = {
       {day1 + ncdc_line("WIND", 2, 24) + ncdc_line("TMPD", 2, 24), 0,
@@ -232,7 +232,7 @@ TEST(HmetNcdc, CountPassStopsAtARepeatedElementAndRefusesUnequalDays) {
       {day1 + ncdc_line("TMPD", 2, 24), 1, "days of rel. humidity data than temperature data.  Rel. hum.\n"},
       {day1 + ncdc_line("RHUM", 2, 24) + ncdc_line("TMPD", 2, 24), 1,
        "of cloud cover data than temperature data.  Clouds data is\n"},
-      {day1 + ncdc_line("RHUM", 2, 24) + ncdc_line("TMPD", 2, 24) + ncdc_line("TSKC", 2, 24), 1,
+      {day1 + ncdc_line("RHUM", 2, 24) + ncdc_line("TMPD", 2, 24) + ncdc_line("TSKC", 2, 24, 5), 1,
        "wind data than temperature data.  Wind speed data is\n"},
       {day1 + ncdc_line("TMPD", 2, 66), 1, "Line too long in hmet_NCDC input file.  Program exiting\n"
                                            "  (File: "},

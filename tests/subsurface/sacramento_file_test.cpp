@@ -81,7 +81,7 @@ TEST(SacramentoFile, RefusalsNameTheFileAndTheLineOrCard) {
       {cards("lzpk"), "Only 16 parameters read.\n  (File: "},
       {cards("lzpk"), "missing: lzpk)"},
       {cards("saved", "uzk 0.3\n"), "card uzk read again on line 5)"},
-      {cards("", "uztwm abc\n"), "card uztwm of the Sacramento parameter file needs a number.\n  (File: "},
+      {cards("", "uztwm abc\n"), "card uztwm of the Sacramento parameter file needs a number, not \"abc\".\n  (File: "},
       {cards("", "uztwm abc\n"), ", line 2)"},
       {"TORVA_SACRAMENTO\nlzfsm 0\n" + cards("lzfsm").substr(17), "capacity lzfsm of the Sacramento parameter file"},
   };

@@ -90,21 +90,35 @@ TEST_F(AquaticEnvTable, ValueLinesFillTheSlotsInTheirInterleavedOrder) {
   EXPECT_EQ(error_record.code, 0);
 }
 
-TEST_F(AquaticEnvTable, ShortAndOddValueLines) {
-  env.NUM_IDS = 2;
-  lines_t values = value_lines();
-  values[0] = "1.0\tabc,3.0";  // a token that is not a number reads 0; missing tokens leave slots alone
-  values[9] = "";
-  const lines_t lines = with_records({}, {{"1"}, values, {"2"}});  // id 2 ends the file: row unchanged
-  env.params.assign(3, {});
-  ASSERT_EQ(read_aq_env_table(lines, 0, env), 1);
-  EXPECT_EQ(env.params[1][0], 1.0);
-  EXPECT_EQ(env.params[1][2], 0.0);
-  EXPECT_EQ(env.params[1][4], 3.0);
-  EXPECT_EQ(env.params[1][6], 0.0);
-  EXPECT_DOUBLE_EQ(env.params[1][1], 1.5);
-  EXPECT_EQ(env.params[1][48], 0.0);
-  for (double v : env.params[2]) EXPECT_EQ(v, 0.0);
+// A record that is cut short or holds a value that is not a number would
+// leave zeros in the slots: it is refused naming the line and the value.
+TEST_F(AquaticEnvTable, ShortAndOddValueLinesAreRefused) {
+  struct row {
+    int line;             // value line edited (0-based), -1 for none
+    const char* text;     // its new text
+    int lines_kept;       // value lines kept of the ten, 10 for all
+    const char* message;
+  };
+  const row rows[] = {
+      {0, "1.0\tabc,3.0", 10, "aq.env, line 2: value 2 of value line 1 of id 1, \"abc\", is not a number"},
+      {9, "", 10, "aq.env, line 11: value 1 of value line 10 of id 1 is missing"},
+      {2, "1 2 3", 10, "aq.env, line 4: value 4 of value line 3 of id 1 is missing"},
+      {-1, "", 4, "aq.env, line 5: the file ends before value line 5 of the 10 of id 1"},
+      {-1, "", 0, "aq.env, line 1: the file ends after the id line of id 1"},
+  };
+  for (const row& r : rows) {
+    error_record.clear();
+    env.NUM_IDS = 2;
+    lines_t values = value_lines();
+    if (r.line >= 0) values[static_cast<std::size_t>(r.line)] = r.text;
+    values.resize(static_cast<std::size_t>(r.lines_kept));
+    const lines_t lines = with_records({}, {{"1"}, values});
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(read_aq_env_table(lines, 0, env), 0) << r.message;
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(error_record.code, own_message_code) << r.message;
+    EXPECT_NE(out.find(r.message), std::string::npos) << out;
+  }
 }
 
 TEST_F(AquaticEnvTable, AnIdAboveTheCountStopsWithBothNumbers) {

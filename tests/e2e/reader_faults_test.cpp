@@ -1,0 +1,317 @@
+// Faults in the readers of the channel, point-source, grid-stream,
+// Sacramento, sewer, calibration, location-list, soil-layer, weather and
+// aquatic-environment files, met as a user would meet them: one edit of a
+// small fixture each. A memory fault or an overflow is gone (the run ends
+// cleanly, also under the sanitizers), a count is checked against what its
+// file can hold before anything is reserved for it, and a value that is not
+// a number or lies outside its physical range is refused at set-up naming
+// the file, the line and the card or field, with a non-zero exit.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e_harness.h"
+
+namespace torva_test {
+namespace {
+
+class ReaderFaultsE2E : public ::testing::TestWithParam<e2e_case> {};
+
+TEST_P(ReaderFaultsE2E, Case) { check_case(GetParam()); }
+
+const std::vector<std::string> nothing_run = {"Running....", "finished event"};
+
+// A refusal at set-up: exit 1, the messages on the console, no time step.
+e2e_case refused(std::string name, std::string fixture, std::vector<std::string> args,
+                 std::vector<std::pair<std::string, text_edits>> edits, std::vector<std::string> messages) {
+  return {.name = std::move(name),
+          .fixture = std::move(fixture),
+          .args = std::move(args),
+          .exit_status = 1,
+          .stdout_has = std::move(messages),
+          .stdout_lacks = nothing_run,
+          .edits = std::move(edits)};
+}
+
+// A refusal whose lines go to the error stream and the summary file.
+e2e_case refused_in_summary(std::string name, std::string fixture, std::string project,
+                            std::vector<std::pair<std::string, text_edits>> edits, std::string message) {
+  e2e_case c = refused(std::move(name), std::move(fixture), {std::move(project)}, std::move(edits), {});
+  c.file_has = {{"summary.txt", std::move(message)}};
+  return c;
+}
+
+std::string name_of(const ::testing::TestParamInfo<e2e_case>& info) { return info.param.name; }
+
+// ---- Channel input file (channel_runs: trap.prj, bp.prj) ----
+
+const e2e_case channel_cases[] = {
+    // A section whose NUM_INTERP stands before the last parameter card is
+    // counted like any other: its tables hold all its levels.
+    {.name = "section_before_the_last_parameter_card",
+     .fixture = "channel_runs",
+     .args = {"bp.prj"},
+     .stdout_has = {"finished event"},
+     .files_exist = {"outlet.hyd"},
+     .edits = {{"bp.chan", {{"MAXNODES 4\n", ""}, {"NUM_INTERP 200", "NUM_INTERP 400"}, {"", "MAXNODES 4\n"}}}}},
+    refused("pointsource_before_the_parameter_cards", "channel_runs", {"trap.prj"},
+            {{"trap.prj", {{"", "TIME_SERIES_FILE inflow.ts\n"}}},
+             {"inflow.ts", {{"", "TORVA_TS\ninflow\n2\n2000 6 1 0 0 0.5\n2000 6 2 0 0 0.5\n"}}},
+             {"trap.chan", {{"ALPHA 1.0\n", "LINK 1\nNODE 1\nPOINTSOURCE inflow\nALPHA 1.0\n"}}}},
+            {"Error in the channel input file trap.chan, line 4: POINTSOURCE stands before the last CONNECT card "
+             "(line 11); the node, structure, point-source and pump cards follow it.\n"}),
+    refused("elevation_not_a_number", "channel_runs", {"trap.prj"}, {{"trap.chan", {{"ELEV 9.9", "ELEV abc"}}}},
+            {"Error in the channel input file trap.chan, line 27: ELEV \"abc\" is not a number.\n"}),
+    refused("link_count_not_whole", "channel_runs", {"trap.prj"}, {{"trap.chan", {{"LINKS 2", "LINKS 2.5"}}}},
+            {"Error in the channel input file trap.chan, line 5: LINKS \"2.5\" is not a whole number.\n"}),
+    // MAXNODES far above any link: the node arrays take the largest NODES.
+    {.name = "maxnodes_far_above_every_link",
+     .fixture = "channel_runs",
+     .args = {"trap.prj"},
+     .stdout_has = {"finished event"},
+     .edits = {{"trap.chan", {{"MAXNODES 4", "MAXNODES 12000000"}}}}},
+};
+INSTANTIATE_TEST_SUITE_P(ChannelInput, ReaderFaultsE2E, ::testing::ValuesIn(channel_cases), name_of);
+
+// ---- Channel point-source file (channel_runs/inflow.src: NUMPT 1,
+// POINT 1 1 1.0, NRPDS 0) ----
+
+e2e_case point_source(std::string name, text_edits edits, std::string message) {
+  return refused(std::move(name), "channel_runs", {"trap.prj"}, {{"inflow.src", std::move(edits)}},
+                 {"Error in the channel point-source file inflow.src, " + message});
+}
+
+const e2e_case point_source_cases[] = {
+    point_source("count_beyond_an_int", {{"NUMPT 1", "NUMPT 1e10"}},
+                 "line 1: the NUMPT count \"1e10\" is not a whole number.\n"),
+    point_source("count_not_whole", {{"NUMPT 1", "NUMPT 1.9"}}, "line 1: the NUMPT count \"1.9\" is not a whole number.\n"),
+    point_source("node_not_whole", {{"POINT 1 1", "POINT 1.7 1.2"}},
+                 "line 2: the POINT node \"1.7\" is not a whole number.\n"),
+    point_source("discharge_not_a_number", {{"POINT 1 1 1.0", "POINT 1 1 nan"}},
+                 "line 2: the discharge \"nan\" is not a number.\n"),
+    point_source("no_block_count", {{"NRPDS 0\n", ""}},
+                 "line 2: the file ends without its NRPDS card (the number of timed blocks, 0 for none).\n"),
+    point_source("negative_block_count", {{"NRPDS 0", "NRPDS -4"}},
+                 "line 3: NRPDS -4: the number of timed blocks is 0 or more.\n"),
+    point_source("date_word_not_input", {{"NRPDS 0\n", "NRPDS 1\nDATE 2000 6 1 0 30\n2.0\n"}},
+                 "line 4: the date of the next block begins with \"date\"; it begins with INPUT.\n"),
+    point_source("month_outside_the_calendar", {{"NRPDS 0\n", "NRPDS 1\nINPUT 2000 13 1 0 30\n2.0\n"}},
+                 "line 4: INPUT 2000 13 1 0 30: month 13 is not 1 to 12.\n"),
+};
+INSTANTIATE_TEST_SUITE_P(PointSources, ReaderFaultsE2E, ::testing::ValuesIn(point_source_cases), name_of);
+
+// ---- Grid-stream file (channel_runs/stream.gst: five cells of one node) ----
+
+e2e_case grid_stream(std::string name, text_edits edits, std::string message) {
+  return refused(std::move(name), "channel_runs", {"trap.prj"}, {{"stream.gst", std::move(edits)}},
+                 {"Error in the grid-stream file stream.gst, " + message});
+}
+
+std::string five_pieces() {
+  std::string text;
+  for (int k = 0; k < 5; ++k) text += "LINKNODE 1 2 0.1\n";
+  return text;
+}
+
+const e2e_case grid_stream_cases[] = {
+    grid_stream("share_not_a_number", {{"LINKNODE 1 1 1.0", "LINKNODE 1 1 abc"}},
+                "line 5: LINKNODE share \"abc\" is not a number.\n"),
+    grid_stream("share_negative", {{"LINKNODE 1 1 1.0", "LINKNODE 1 1 -5"}},
+                "line 5: LINKNODE 1 1: the share -5 of the node's length is not within 0 to 1.\n"),
+    // Six pieces in one cell of a network of five nodes: refused before the
+    // tables of cells by pieces are made.
+    grid_stream("cell_with_more_pieces_than_the_network_has_nodes",
+                {{"NUMNODES 1\nLINKNODE 1 1 1.0\n", "NUMNODES 6\nLINKNODE 1 1 1.0\n" + five_pieces()}},
+                "line 4: NUMNODES 6: the channel network has only 5 nodes.\n"),
+};
+INSTANTIATE_TEST_SUITE_P(GridStream, ReaderFaultsE2E, ::testing::ValuesIn(grid_stream_cases), name_of);
+
+// ---- Sacramento parameter file (sacramento_run/recession.sac) ----
+
+e2e_case sacramento(std::string name, text_edits edits, std::string message) {
+  return refused_in_summary(std::move(name), "sacramento_run", "dry.prj", {{"recession.sac", std::move(edits)}},
+                            std::move(message));
+}
+
+const e2e_case sacramento_cases[] = {
+    sacramento("basin_count_beyond_an_int", {{"uztwm 50", "num_basins 1e10\nuztwm 50"}},
+               "Error: card num_basins of the Sacramento parameter file gives 1e10; the number of basins is a whole "
+               "number from 1.\n  (File: recession.sac, line 2)\n"),
+    sacramento("basin_count_negative", {{"uztwm 50", "num_basins -7\nuztwm 50"}},
+               "card num_basins of the Sacramento parameter file gives -7"),
+    sacramento("depletion_not_a_number", {{"uzk 0.3", "uzk nan"}},
+               "Error: card uzk of the Sacramento parameter file needs a number, not \"nan\".\n"
+               "  (File: recession.sac, line 4)\n"),
+    sacramento("exponent_infinite", {{"rexp 2", "rexp inf"}},
+               "card rexp of the Sacramento parameter file needs a number, not \"inf\""),
+    sacramento("percolation_multiplier_negative", {{"zperc 40", "zperc -40"}},
+               "Error: zperc -40 of the Sacramento parameter file is below 0.\n  (File: recession.sac, line 5)\n"),
+    sacramento("free_fraction_above_one", {{"pfree 0.1", "pfree 7"}},
+               "Error: pfree 7 of the Sacramento parameter file is not within 0 to 1.\n"
+               "  (File: recession.sac, line 12)\n"),
+};
+INSTANTIATE_TEST_SUITE_P(Sacramento, ReaderFaultsE2E, ::testing::ValuesIn(sacramento_cases), name_of);
+
+// ---- Superlink network and grid-pipe files (sewer: steady.prj with
+// network.sl, tile.prj with tile.sl and tile.gpi) ----
+
+// network.sl cut to one superlink of a single pipe of the given length.
+text_edits one_pipe_of(const std::string& length) {
+  return {{"SLINK 1 2", "SLINK 1 1"},
+          {"NODE 3 99.0 96.6 0.5 0 1 6 0.0 0.0\n", ""},
+          {"PIPE 1 1 0.3 0.0 0.01 0.013 20.0", "PIPE 1 1 0.3 0.0 0.01 0.013 " + length},
+          {"PIPE 2 1 0.3 0.0 0.01 0.013 20.0 0.0 0.0\n", ""}};
+}
+
+std::string many_junctions() {
+  std::string text;
+  for (int j = 3; j <= 2003; ++j) text += "SJUNC " + std::to_string(j) + " 99.0 96.0 1.0 0 1 6 0.0 0.0\n";
+  return text;
+}
+
+const e2e_case sewer_cases[] = {
+    refused("pipe_too_long_to_cut", "sewer", {"steady.prj"},
+            {{"steady.prj", {{"", "SUPERLINK_C_OPT\n"}}}, {"network.sl", one_pipe_of("1e25")}},
+            {"Error in the superlink network file network.sl, line 6: the pipe of superlink 1 is 1e+25 m long; cut "
+             "into computational pipes of 100 m it would make more than 2000 of them.\n"}),
+    refused("pipe_cut_into_a_million_pieces", "sewer", {"steady.prj"},
+            {{"steady.prj", {{"", "SUPERLINK_C_OPT\n"}}}, {"network.sl", one_pipe_of("1e8")}},
+            {"the pipe of superlink 1 is 1e+08 m long"}),
+    refused("pipe_count_beyond_the_file", "sewer", {"steady.prj"}, {{"network.sl", {{"SLINK 1 2", "SLINK 1 2000"}}}},
+            {"Error in the superlink network file network.sl, line 6: superlink 1 has 2000 pipes, more than the 5 "
+             "lines after it can hold (a NODE and a PIPE line for each).\n"}),
+    refused("network_past_its_largest_size", "sewer", {"steady.prj"}, {{"network.sl", {{"", many_junctions()}}}},
+            {"MAX dimension of superlink arrays too big.",
+             "Too many super-junctions (>1000!) in superlink.  Your network is too large.\n"}),
+    refused("grid_pipe_cell_with_more_pipes_than_the_network", "sewer", {"tile.prj"},
+            {{"tile.gpi", {{"NUMPIPES 1\nSPIPE 1 1 1.0\n", "NUMPIPES 3\nSPIPE 1 1 0.5\nSPIPE 1 2 0.5\nSPIPE 1 1 0.5\n"}}}},
+            {"Error in the grid-pipe file tile.gpi, line 4: NUMPIPES 3: the network has only 2 pipes.\n"}),
+};
+INSTANTIATE_TEST_SUITE_P(Sewer, ReaderFaultsE2E, ::testing::ValuesIn(sewer_cases), name_of);
+
+// ---- Monte Carlo input and observed data (calibration/mc.in: the project,
+// the parameter list, the observations, 2 parameters and their bounds) ----
+
+e2e_case monte_carlo(std::string name, std::vector<std::pair<std::string, text_edits>> edits, std::string message) {
+  e2e_case c = refused(std::move(name), "calibration", {"-m1", "mc.in"}, std::move(edits), {std::move(message)});
+  c.stdout_lacks = {"best.out"};
+  c.files_absent = {"best.out"};
+  return c;
+}
+
+const e2e_case monte_carlo_cases[] = {
+    monte_carlo("parameter_count_beyond_the_file", {{"mc.in", {{"2\n0.03", "2000000000\n0.03"}}}},
+                "Error: the Monte Carlo input file gives 2000000000 parameters, more than its remaining 21 characters "
+                "can hold.\n  (File: mc.in, line 4)\n"),
+    monte_carlo("bounds_not_numbers", {{"mc.in", {{"0.03 0.08", "abc xyz"}}}},
+                "Error: the Monte Carlo input file gives 2 parameters but no bounds for parameter 1 (\"abc\" is not a "
+                "number).\n  (File: mc.in, line 5)\n"),
+    monte_carlo("upper_bound_not_a_number", {{"mc.in", {{"0.03 0.08", "0.03 xyz"}}}},
+                "Error: the upper bound \"xyz\" of parameter 1 of the Monte Carlo input file is not a number.\n"),
+    monte_carlo("observation_not_a_number", {{"twin_obs.txt", {{"0.4275 1 0 0", "abc 1 0 0"}}}},
+                "Error: observation file twin_obs.txt, line 2: \"abc\" is not a number (peak, peak weight, volume, "
+                "volume weight).\n"),
+    monte_carlo("observation_count_not_whole", {{"twin_obs.txt", {{"1\n", "2.9\n"}}}},
+                "Error: observation file twin_obs.txt, line 1: the count of observations \"2.9\" is not a whole "
+                "number above 0.\n"),
+};
+INSTANTIATE_TEST_SUITE_P(MonteCarlo, ReaderFaultsE2E, ::testing::ValuesIn(monte_carlo_cases), name_of);
+
+// ---- Richards soil-moisture locations (richards/theta.loc: 1 location,
+// at most 3 node indexes) ----
+
+const e2e_case location_cases[] = {
+    refused("entry_count_beyond_the_file", "richards", {"sand.prj"}, {{"theta.loc", {{"1 3", "1 100000000"}}}},
+            {"Error in the output location list theta.loc, location 0: the largest entry count 100000000 is more than "
+             "the 6 numbers after it.\n"}),
+};
+INSTANTIATE_TEST_SUITE_P(LocationList, ReaderFaultsE2E, ::testing::ValuesIn(location_cases), name_of);
+
+// ---- Multi-layer soil table (infiltration/layers.txt; soil type 3 first) ----
+
+e2e_case soil_layer(std::string name, std::string from, std::string to, std::string message) {
+  return refused(std::move(name), "infiltration", {"layered.prj"},
+                 {{"layers.txt", {{std::move(from), std::move(to)}}}},
+                 {"Error in the multi-layer soil table layers.txt, line 4: " + message + "\nProgram stopped.\n"});
+}
+
+const e2e_case soil_layer_cases[] = {
+    soil_layer("value_not_a_number", "0.1 0.2 1.0", "abc 0.2 1.0",
+               "the saturated conductivity of layer 1 of soil type 3, \"abc\", is not a number."),
+    soil_layer("pore_index_negative", "0.1 0.2 1.0", "0.1 -0.3 1.0",
+               "the pore distribution index of layer 1 of soil type 3, -0.3, must be above 0."),
+    soil_layer("layer_without_thickness", "0.05 0.2 10.0", "0.05 0.2 0",
+               "the layer thickness of layer 1 of soil type 3, 0, must be above 0."),
+    soil_layer("initial_content_above_porosity", "0.3 0.2 0.1 0.05 0.2", "0.3 0.2 0.1 0.05 0.35",
+               "the initial water content of layer 1 of soil type 3, 0.35, lies above its porosity, 0.3."),
+    soil_layer("wilting_point_above_field_capacity", "0.3 0.2 0.1", "0.3 0.2 0.25",
+               "the wilting point of layer 1 of soil type 3, 0.25, lies above its field capacity, 0.2."),
+};
+INSTANTIATE_TEST_SUITE_P(SoilLayers, ReaderFaultsE2E, ::testing::ValuesIn(soil_layer_cases), name_of);
+
+// ---- Weather file (long_term/weather.txt, ZUB, from 2000-06-01 hour 0) ----
+
+e2e_case weather(std::string name, std::string from, std::string to, std::string message) {
+  return refused(std::move(name), "long_term", {"long_term.prj"}, {{"weather.txt", {{std::move(from), std::move(to)}}}},
+                 {std::move(message), "(File: weather.txt)"});
+}
+
+const e2e_case weather_cases[] = {
+    weather("first_record_all_missing", "2000 6 1 0 29.92 69 20 6 60 0.0 0.0",
+            "2000 6 1 0 999.0 999 999 999 999 99999.0 99999.0",
+            "Error: weather record 1, 2000-06-01 hour 0: the air pressure 0 hPa lies outside 300 to 1100 (a missing "
+            "value takes the last value read, and a quantity missing from the first records has none).\n"),
+    weather("humidity_above_saturation", "2000 6 1 1 29.92 72", "2000 6 1 1 29.92 250",
+            "Error: weather record 2, 2000-06-01 hour 1: the relative humidity 250 % lies outside 0 to 100.\n"),
+    weather("day_the_calendar_lacks", "2000 6 1 0 29.92", "2000 2 31 0 29.92",
+            "Error: weather record 1, 2000-02-31 hour 0: day 31 of month 2 is no date of the calendar.\n"),
+    weather("dates_running_backwards", "2000 6 1 2 29.92", "2000 6 1 0 29.92",
+            "Error: weather record 3, 2000-06-01 hour 0: its date is not after the date of the record before it.\n"),
+};
+INSTANTIATE_TEST_SUITE_P(Weather, ReaderFaultsE2E, ::testing::ValuesIn(weather_cases), name_of);
+
+// ---- Aquatic environment file (nutrients_chan/aq.env: NUM_IDS 1, id 1
+// DEFAULT) ----
+
+// Ten value lines of 7, 7, 4, 4, 4, 4, 7, 7, 4 and 4 values.
+std::string value_lines(const std::string& first_line) {
+  std::string text = first_line + "\n1 1 1 1 1 1 1\n";
+  for (int k = 0; k < 4; ++k) text += "1 1 1 1\n";
+  text += "1 1 1 1 1 1 1\n1 1 1 1 1 1 1\n1 1 1 1\n1 1 1 1\n";
+  return text;
+}
+
+e2e_case aquatic(std::string name, text_edits edits, std::string message) {
+  return refused(std::move(name), "nutrients_chan", {"trap.prj"}, {{"aq.env", std::move(edits)}},
+                 {"Error: in the aquatic environment file aq.env, line " + message + "\n"});
+}
+
+const e2e_case aquatic_cases[] = {
+    aquatic("without_an_id_count", {{"NUM_IDS 1\n", ""}},
+            "6: the file has no NUM_IDS line (the number of environment ids, before the records)"),
+    aquatic("ending_after_an_id_line", {{"1\nDEFAULT", "1"}},
+            "6: the file ends after the id line of id 1; a DEFAULT line or the ten value lines follow it"),
+    aquatic("value_line_short", {{"DEFAULT\n", value_lines("1 1 1 1 1 1")}},
+            "7: value 7 of value line 1 of id 1 is missing"),
+    aquatic("value_not_a_number", {{"DEFAULT\n", value_lines("1 1 abc 1 1 1 1")}},
+            "7: value 3 of value line 1 of id 1, \"abc\", is not a number"),
+};
+INSTANTIATE_TEST_SUITE_P(AquaticEnv, ReaderFaultsE2E, ::testing::ValuesIn(aquatic_cases), name_of);
+
+// ---- Stream mapping table (channel_runs/streams.cmt: a ROUGHNESS table) ----
+
+const e2e_case stream_table_cases[] = {
+    // No step reads the stream roughness; the run says so and goes on.
+    {.name = "roughness_table_is_not_used",
+     .fixture = "channel_runs",
+     .args = {"trap.prj"},
+     .stdout_has = {"Note: the stream ROUGHNESS table of streams.cmt is not used; the channel links take their "
+                    "roughness from the MANNINGS_N cards of the channel input file.\n",
+                    "finished event"},
+     .edits = {{"trap.prj", {{"", "ST_MAPPING_TABLE streams.cmt\n"}}},
+               {"streams.cmt", {{"0.03\n", "nan\n"}}}}},
+};
+INSTANTIATE_TEST_SUITE_P(StreamTable, ReaderFaultsE2E, ::testing::ValuesIn(stream_table_cases), name_of);
+
+}  // namespace
+}  // namespace torva_test
