@@ -142,16 +142,18 @@ run_balance compute_run_balance(const model_state& ms) {
   double in = ms.run_rain_volume + ms.gw_head_bound_total + ms.point_source_total + ms.chan_point_total +
               ms.vol_flow_bound_in;
   double out = ms.tot_outlet_vol + ms.run_evap_vol + b.net_boundary_loss + ms.lake_evap_total;
-  if (!ms.gw_simulation) {
-    // The aquifer lies outside: what the soil passes down and the streams and
-    // lakes lose to it leaves, what it gives them comes in.
+  // The aquifer is a store of the balance when the solver moves its heads;
+  // otherwise (no groundwater, or a table that stays under plain Green-Ampt)
+  // it lies outside, and what the soil passes down and the streams, lakes
+  // and drains exchange with it comes in or leaves.
+  const bool aquifer_moves = ms.gw_simulation && (ms.infil_richards || ms.infil_redist || ms.infil_layered);
+  if (!aquifer_moves) {
     out += (ms.infil_green_ampt ? ms.run_infil_vol : ms.downward_flux_total) + ms.river_to_gw_total +
            ms.lakes_to_gw_total;
     in += ms.gw_to_river_total + ms.gw_to_lakes_total + ms.gw_to_tile_total;
   } else {
-    // Plain Green-Ampt hands its infiltration to no store: it leaves.
-    out += (ms.infil_green_ampt ? ms.run_infil_vol : 0.0) + ms.downward_flux_total - ms.run_recharge_vol +
-           ms.gw_leakage_total + ms.gw_pumping_total + ms.gw_xy_loss_total;
+    out += ms.downward_flux_total - ms.run_recharge_vol + ms.gw_leakage_total + ms.gw_pumping_total +
+           ms.gw_xy_loss_total;
     in += ms.gw_xy_gain_total;
   }
   b.inputs = in;

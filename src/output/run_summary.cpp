@@ -34,7 +34,7 @@ void write_groundwater_block(std::FILE* f, const model_state& ms, const run_bala
   std::fprintf(f, "Flux across head boundaries=     %14.2lf \n", ms.gw_head_bound_total);
   std::fprintf(f, "Leakage to deep aquifer+         %14.2lf \n", ms.gw_leakage_total);
   std::fprintf(f, "Pumping                          %14.2lf \n", ms.gw_pumping_total);
-  std::fprintf(f, "To tile drains                   %14.2lf \n", ms.gw_tile_total);
+  std::fprintf(f, "To tile drains                   %14.2lf \n", ms.gw_to_tile_total);
   std::fprintf(f, "Gain from XY boundaries          %14.2lf \n", ms.gw_xy_gain_total);
   std::fprintf(f, "Loss to XY boundaries            %14.2lf \n", ms.gw_xy_loss_total);
   std::fprintf(f, "Mass Balance error =             %14.2lf %%  \n", b.gw_error);

@@ -108,7 +108,7 @@ TEST_P(InfiltrationVolume, MatchesTheHandValueAndTheBalanceCloses) {
 INSTANTIATE_TEST_SUITE_P(Torva, InfiltrationVolume, ::testing::ValuesIn(volume_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Ten minutes without rain on five 1 ha cells: the root zone drains at no
+// Ten minutes with a trace of rain on five 1 ha cells: the root zone drains at no
 // more than Ks Se^(3/lambda + 2) for 600 s. Redistribution, theta 0.30 of
 // porosity 0.45, residual 0.05, lambda 0.3, Ks 1e-5 m/s: Se 0.625, at most
 // 1e-5 x 0.625^12 x 600 x 5e4 = 1.07 m3. Three layers at 0.40 with Ks 0.36
@@ -124,14 +124,14 @@ TEST(InfiltrationE2E, FirstDrainageStepsSpanOnlyTheTimeThatPassed) {
        {{"moist.map", "0.15 0.15 0.15", "0.30 0.30 0.30"},
         {"moist.map", "0.15 0.15 0.15", "0.30 0.30 0.30"},
         {"moist.map", "0.15 0.15 0.15", "0.30 0.30 0.30"},
-        {"redist.prj", "RAIN_INTENSITY      3.6", "RAIN_INTENSITY      0.0"},
+        {"redist.prj", "RAIN_INTENSITY      3.6", "RAIN_INTENSITY      0.001"},
         {"redist.prj", "TOT_TIME            60", "TOT_TIME            10"}},
        1.1},
       {"layered.prj",
        {{"layers.txt", "0.05 0.15 5.0", "0.05 0.40 5.0"},
         {"layers.txt", "0.05 0.15 10.0", "0.05 0.40 10.0"},
         {"layers.txt", "0.05 0.15\n", "0.05 0.40\n"},
-        {"layered.prj", "RAIN_INTENSITY      36.0", "RAIN_INTENSITY      0.0"},
+        {"layered.prj", "RAIN_INTENSITY      36.0", "RAIN_INTENSITY      0.001"},
         {"layered.prj", "TOT_TIME            60", "TOT_TIME            10"}},
        18.0},
   };

@@ -50,7 +50,7 @@ struct balance_case {
   const char* name;
   const char* fixture;
   const char* project;
-  bool aquifer;     // groundwater simulated: the aquifer is one of the stores
+  bool aquifer;     // the solver moves the heads: the aquifer is one of the stores
   bool sacramento;  // the Sacramento zones are the soil and groundwater stores
   bool green_ampt;  // plain Green-Ampt: the infiltration reaches no store
 };
@@ -58,7 +58,9 @@ struct balance_case {
 const balance_case cases[] = {
     {"overland_lakes", "lakes", "lake_rain.prj", false, false, false},
     {"two_overland_lakes", "lakes", "lake_two_lakes_rain.prj", false, false, false},
-    {"tile_drains_on_the_aquifer", "sewer", "tile.prj", true, false, true},
+    // Plain Green-Ampt leaves the table where it is: the aquifer feeds the
+    // drains from outside the balance.
+    {"tile_drains_on_a_still_table", "sewer", "tile.prj", false, false, true},
     {"sacramento_feeding_a_stream", "sacramento_run", "dry.prj", false, true, false},
 };
 
@@ -89,7 +91,7 @@ TEST_P(RunBalanceByHand, PrintedVolumesGiveThePrintedErrorAndItCloses) {
   if (c.sacramento) {
     out += v["Total direct evaporation"] + v["Total recharge to deep g.w."];
   } else if (c.aquifer) {
-    out += (c.green_ampt ? v["Total amount of infiltration"] : 0.0) + v["Total downward flux from unsaturated zone"] - v["Total recharge inputs to groundwater"] +
+    out += v["Total downward flux from unsaturated zone"] - v["Total recharge inputs to groundwater"] +
            summary_value(summary, "Leakage to deep aquifer+") + v["Total pumping from groundwater"] +
            v["Volume lost to XY boundaries"];
   } else {

@@ -209,7 +209,7 @@ TEST_F(CardCatalogue, EachKindStoresItsValue) {
       {"overtype ADE-PC", [](F f) { return f.project.overtype == 3; }},
       {"overtype Explicit", [](F f) { return f.project.overtype == 1; }},
       {"richards_k_option ARITHMETIC", [](F f) { return f.project.richards_k_option == 1; }},
-      {"richards_k_option linear", [](F f) { return f.project.richards_k_option == 2; }},
+      {"richards_k_option Geometric", [](F f) { return f.project.richards_k_option == 2; }},
       {"richards_c_option havercamp", [](F f) { return f.project.richards_c_option == 2; }},
       {"richards_c_option Brooks", [](F f) { return f.project.richards_c_option == 1; }},
       {"richards_upper_option AVERAGE", [](F f) { return f.project.richards_upper_option == 3; }},

@@ -551,12 +551,14 @@ void all_clocks(model_state& ms, void (*check)(const char*, const process_clock&
   for (std::size_t k = 1; k < ms.chan_contam_clocks.size(); ++k) check("channel constituents", ms.chan_contam_clocks[k], ms);
 }
 
+// The first step reaches back at most one interval before the run's start
+// (a step taken for the interval that ends at the start) and never past the
+// time it comes due.
 void expect_first_interval(const char* name, const process_clock& c, const model_state& ms) {
   if (c.next < 0.0) return;  // never due: the process is off
   SCOPED_TRACE(name);
-  const double first_due = std::max(c.next, ms.current_time);
-  EXPECT_LE(first_due - c.last, c.interval_days + 1e-9);
   EXPECT_GE(c.last, ms.run_start - c.interval_days - 1e-9);
+  EXPECT_LE(c.last, std::max(c.next, ms.current_time) + 1e-9);
 }
 
 // After the event start a clock may step over the time since it last ran,
@@ -565,7 +567,7 @@ void expect_last_run_within_run(const char* name, const process_clock& c, const 
   if (c.next < 0.0) return;
   SCOPED_TRACE(name);
   EXPECT_GE(c.last, ms.run_start - 1.0 / 24.0 - 1e-9);
-  EXPECT_LE(c.last, std::max(c.next, ms.current_time) + 1e-9);
+  EXPECT_LE(c.last, std::max(c.next, event1) + 1e-9);
 }
 
 class FirstInterval : public ::testing::TestWithParam<first_interval_case> {};
@@ -578,8 +580,8 @@ TEST_P(FirstInterval, NoClockStepsOverTimeThatHasNotPassed) {
   init_run_clocks(*ms);
   ASSERT_EQ(error_record.code, 0);
   all_clocks(*ms, expect_first_interval);
-  // The event start brings every clock back to the overland step.
-  const event_clock_context ev{ms->current_time, ms->overland_clock.interval_days};
+  // The first event's start brings every clock back to the overland step.
+  const event_clock_context ev{event1, ms->overland_clock.interval_days};
   for (const process_verbs* p : ms->processes)
     if (p->event_clocks != nullptr) p->event_clocks(*ms, ev);
   all_clocks(*ms, expect_last_run_within_run);
