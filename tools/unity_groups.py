@@ -108,6 +108,17 @@ def declared_name(stmt):
     return None
 
 
+def assigns(head):
+    """Whether a declaration head has an initializer: an '=' outside its
+    parentheses (one inside is a default argument)."""
+    depth = 0
+    for t in head:
+        depth += {"(": 1, ")": -1}.get(t, 0)
+        if t == "=" and depth == 0:
+            return True
+    return False
+
+
 def scan(text):
     """Of one file: the functions it declares at namespace scope with
     internal linkage (static or in an anonymous namespace) and the others,
@@ -157,7 +168,7 @@ def scan(text):
             stmt = stmt + tokens[i:end]
             i = end
             is_type = any(k in head for k in ("struct", "class", "union", "enum")) and "(" not in head
-            if not is_type and "=" not in head:  # a function body ends the declaration
+            if not is_type and not assigns(head):  # a function body ends the declaration
                 declare(head)
                 stmt = []
             continue

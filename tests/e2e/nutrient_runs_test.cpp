@@ -118,7 +118,7 @@ TEST_P(NutrientMaps, EachCardWritesItsDataSetsWithTheirIds) {
       run_project(dir, "nutrients", "nutr.prj", "MAP_TYPE            1\nMAP_FREQ            30\n" + c.cards);
   ASSERT_EQ(r.status, 0) << r.out;
   std::set<std::string> expected = files_in(fs::path(TORVA_TEST_DATA) / "nutrients");
-  for (const std::string& f : {"summary.txt", "outlet.hyd", "maskmap", "out_time.out", ".stdin", ".stdout", ".stderr"})
+  for (const char* f : {"summary.txt", "outlet.hyd", "maskmap", "out_time.out", ".stdin", ".stdout", ".stderr"})
     expected.insert(f);
   for (const auto& [file, id, name] : c.data_sets) {
     expected.insert(file);

@@ -59,6 +59,10 @@ class UnityGroups(unittest.TestCase):
             ("tests of one name",
              {"a.cpp": "namespace {\nTEST(Suite, Same) { int a = 1; }\n}\n",
               "b.cpp": "namespace {\nTEST(Suite, Same) { int b = 2; }\n}\n"}),
+            # A default argument before them must not hide the helpers.
+            ("helpers after a default argument",
+             {"a.cpp": "namespace {\nint first(int x = 1) { return x; }\nint value(int k) { return k; }\n}\n",
+              "b.cpp": "namespace {\nint value(int k) { return -k; }\n}\n"}),
             # A header only one source includes declares an overload the
             # other source's own helper would meet.
             ("header overload",
