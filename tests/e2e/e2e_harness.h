@@ -21,6 +21,7 @@ struct e2e_case {
   std::vector<std::string> files_absent;      // files it must not leave
   std::vector<std::pair<std::string, std::string>> file_has;  // file, text it contains
   std::vector<std::pair<std::string, std::string>> env;       // variables set for the run
+  std::vector<std::string> env_unset;                         // variables removed for the run
   std::string stdin_text;
   std::string program_path;  // run through a link at this relative path (for web mode)
   std::string stdout_is;     // when set, standard output must be exactly this
