@@ -8,6 +8,7 @@
 #include "input/text_reader.h"
 #include "run/error_record.h"
 #include "run/run_record.h"
+#include "run/thread_count.h"
 #include "transport/vok_container.h"
 
 bool reads_as_number(std::string_view text) {
@@ -84,14 +85,19 @@ void read_output_slot(vok_output_slot& slot, std::string& rest) {
 }
 
 
-// A card value that is not among the card's words: the message names the
-// card, the value and the words allowed; the reader stops on the code.
-int refuse_word(const card_row& row, const std::string& value, const char* allowed) {
-  print_message(summary_log, "Error: the value \"" + value + "\" of card " + upper_keyword(row.keyword) +
-                                 " is not one of the words it takes: " + allowed + ".\n");
+// A card value the card cannot take: the message names the card, the value
+// and why; the reader stops on the code.
+int refuse_value(const card_row& row, const std::string& value, const std::string& why) {
+  print_message(summary_log, "Error: the value \"" + value + "\" of card " + upper_keyword(row.keyword) + " " + why +
+                                 ".\n");
   error_record.set(own_message_code);
   error_record.stop = 1;
   return own_message_code;
+}
+
+// A value that is not among the card's words.
+int refuse_word(const card_row& row, const std::string& value, const char* allowed) {
+  return refuse_value(row, value, std::string("is not one of the words it takes: ") + allowed);
 }
 
 }  // namespace
@@ -157,6 +163,16 @@ int gw_boundfile(card_records& r, const card_row&, std::string& rest) {
     r.project.gw_boundfile = token;
     r.project.gw_boundfile_on = 1;
   }
+  return 0;
+}
+
+// The team size: a whole number of threads, 1 or more.
+int num_threads(card_records& r, const card_row& row, std::string& rest) {
+  std::string token;
+  next_token(rest, token);
+  const int n = parse_thread_count(token);
+  if (n == 0) return refuse_value(row, token, "is not a whole number of threads, 1 or more");
+  r.project.num_threads = n;
   return 0;
 }
 

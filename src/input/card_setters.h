@@ -24,6 +24,7 @@ int reten_depth(card_records& r, const card_row& row, std::string& rest);
 int moisture(card_records& r, const card_row& row, std::string& rest);
 int gw_boundfile(card_records& r, const card_row& row, std::string& rest);
 int overtype(card_records& r, const card_row& row, std::string& rest);
+int num_threads(card_records& r, const card_row& row, std::string& rest);
 int richards_k_option(card_records& r, const card_row& row, std::string& rest);
 int richards_c_option(card_records& r, const card_row& row, std::string& rest);
 int richards_upper_option(card_records& r, const card_row& row, std::string& rest);

@@ -422,7 +422,7 @@ const card_row rows[] = {
     file("q5_nodes_to_segs", 346, &P::q5_nodes_to_segs),
     file("q5_segment_map", 347, &P::q5_segment_map),
     file("q5_segment_fluxes", 348, &P::q5_segment_fluxes),
-    integer("num_threads", 349, &P::num_threads),
+    special("num_threads", 349, S::num_threads, &P::num_threads),
     number("st_time_step", 350, &G::st_time_step),
     special("calib_comp_data", 351, S::calib_comp_data, &P::calib_comp_data).with_default(2),
     file("calib_obs_data", 352, &P::calib_obs_data),

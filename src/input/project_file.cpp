@@ -63,13 +63,11 @@ void act_project_folder(card_records& r) {
 }
 
 void act_num_threads(card_records& r) {
+  // The card's reader has refused anything but a whole number of 1 or more.
   const int n = r.project.num_threads;
-  if (n < 1) {
-    if (run_record.msg_process == 0) std::printf("Error: unable to set the thread level to %d.\n", n);
-    return;
-  }
   omp_set_num_threads(n);
   run_record.processors = n;
+  run_record.threads_asked = true;
   if (run_record.msg_process == 0) std::printf("Setting the thread level to %d.\n", n);
 }
 

@@ -217,7 +217,12 @@ void print_web_heading() {
 }
 
 int torva_main(int argc, const char* const* argv) {
-  init_run_record();
+  std::string refused;
+  if (!init_run_record(refused)) {
+    std::fputs(refused.c_str(), stdout);
+    std::fflush(stdout);
+    return 1;
+  }
   if (argc > 0 && argv[0] != nullptr && std::strstr(argv[0], "web") != nullptr) {
     web_mode = true;
     print_web_heading();

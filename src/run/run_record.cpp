@@ -1,9 +1,11 @@
 #include "run/run_record.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <omp.h>
 
 #include "run/file_handle.h"
+#include "run/thread_count.h"
 
 run_record_t run_record;
 
@@ -17,14 +19,16 @@ int prefix_number = 0;
 file_handle q5_inflow_file;
 file_handle superlink_flows_file;
 
-void init_run_record() {
+bool init_run_record(std::string& refused) {
   run_record = run_record_t{};
-  run_record.processors = omp_get_num_procs();
-  if (run_record.processors < 1) run_record.processors = 1;
+  const int team = startup_threads(std::getenv("OMP_NUM_THREADS"), affinity_processors(), refused);
+  run_record.processors = team > 0 ? team : 1;
+  run_record.threads_asked = std::getenv("OMP_NUM_THREADS") != nullptr;
   omp_set_num_threads(run_record.processors);
-  // The team keeps the size asked for (card num_threads); idle threads wait
-  // passively (run/thread_policy.h) rather than the team shrinking.
+  // The loops choose their own share of the team (loop_threads); the
+  // runtime does not shrink it behind them.
   omp_set_dynamic(0);
+  return team > 0;
 }
 
 int output_printf(const char* format, ...) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
 
 struct file_handle;
 
@@ -17,7 +18,8 @@ struct run_record_t {
   int part_col_start = 0;
   int part_col_end = 0;
   int msg_process = 0;      // process number for messages; only 0 prints
-  int processors = 1;       // processor count, also the parallel-loop thread count
+  int processors = 1;       // the parallel-loop thread count (the team)
+  bool threads_asked = false;  // the team's size was given (OMP_NUM_THREADS or card NUM_THREADS)
   int partition_rank = 0;   // only rank 0 writes hydrographs and maps
   int process_count = 1;
   int group_count = 1;      // Monte Carlo and sensitivity divide their run counts by it
@@ -37,8 +39,11 @@ extern int prefix_number;        // the number of that prefix
 extern file_handle q5_inflow_file;
 extern file_handle superlink_flows_file;
 
-// Fills run_record and sets the parallel-loop thread count to the processor count.
-void init_run_record();
+// Fills run_record and sets the parallel-loop thread count: OMP_NUM_THREADS
+// when set, else the processors the process may run on (run/thread_count.h).
+// Returns false, with the message in `refused`, when OMP_NUM_THREADS is set
+// but is not a whole number of threads of 1 or more.
+bool init_run_record(std::string& refused);
 
 // Formatted console output, silent while global_quiet is on (then returns 0).
 int output_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <omp.h>
 
 #include "calibration/analyzers.h"
 #include "calibration/calibration_drivers.h"
@@ -15,6 +16,7 @@
 #include "run/process_verbs.h"
 #include "run/run_record.h"
 #include "run/run_steps.h"
+#include "run/team_governor.h"
 #include "sewer/sewer_steps.h"
 #include "subsurface/subsurface_steps.h"
 #include "surface/surface_steps.h"
@@ -143,12 +145,30 @@ run_end run_setup(model_state& ms, std::chrono::steady_clock::time_point start) 
   return run_end::normal;
 }
 
+// Puts the whole team back when the time steps end.
+struct thread_count_scope {
+  int team;
+  explicit thread_count_scope(int t) : team(t) {}
+  ~thread_count_scope() { omp_set_num_threads(team); }
+  thread_count_scope(const thread_count_scope&) = delete;
+  thread_count_scope& operator=(const thread_count_scope&) = delete;
+};
+
+// The time steps. Without a thread count from the user, each step runs on
+// the whole team or on one thread, as the governor finds faster on the
+// machine as loaded now (run/team_governor.h).
 run_end run_time_loop(model_state& ms) {
+  team_governor governor(run_record.threads_asked ? 1 : run_record.processors);
+  const bool governed = !run_record.threads_asked && run_record.processors > 1;
+  const thread_count_scope restore_team(run_record.processors);
   for (;;) {
+    const auto step_start = std::chrono::steady_clock::now();
+    if (governed) omp_set_num_threads(governor.threads_for_next_step());
     for (step_fn step : loop_sequence) {
       step(ms);
       if (check_stop()) return run_end::stop;
     }
+    if (governed) governor.step_took(seconds_since(step_start));
     notify_step(ms);
     if (error_record.code != 0) {
       notify_analyzers(ms, analyzer_error_end);

@@ -45,7 +45,7 @@ double face_pass(const ade_face_grid& g, const double* h, const int* next, int d
   q[0] = 0.0;
   const double area = g.dx * g.dx;
   double c_max = 0.0;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(max : c_max)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(max : c_max)
   for (int i = 1; i <= n; ++i) {
     if (cross != nullptr) cross[i] = overland::no_limit;
     const int e = next[i];

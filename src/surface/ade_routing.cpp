@@ -21,12 +21,12 @@ namespace {
 enum class direction { x, y };
 
 void copy_cells(const double* from, double* to, int n) {
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
   for (int i = 1; i <= n; ++i) to[i] = from[i];
 }
 
 void zero_cells(double* a, int n) {
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
   for (int i = 1; i <= n; ++i) a[i] = 0.0;
 }
 
@@ -110,7 +110,7 @@ int update_outside_lakes(const ade_grid& g, const ade_lake_set& L, const double*
   const int n = g.faces.cells;
   const double h_factor = tau / (g.faces.dx * g.faces.dx);
   int below = 0;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(+ : below)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(+ : below)
   for (int i = 1; i <= n; ++i) {
     const double change = lake_at(&L, i) != 0 ? 0.0 : (q[up[i]] - q[i]) * h_factor;
     if (g.dh != nullptr) g.dh[i] = change;
@@ -148,13 +148,13 @@ pass_result pass(const ade_grid& g, const ade_lake_set* L, direction d, double t
   if (predictor_corrector) {
     // Predicted depths, the discharges on them, then the mean of both.
     const double h_factor = tau / (dx * dx);
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
     for (int i = 1; i <= n; ++i) {
       g.pred_depth[i] = lake_at(L, i) != 0 ? g.depth[i] : g.depth[i] + (q[up[i]] - q[i]) * h_factor;
       g.pred_flux[i] = q[i];
     }
     r.celerity = std::max(r.celerity, fluxes(g, L, d, g.pred_depth, nullptr));
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
     for (int i = 1; i <= n; ++i) q[i] = 0.5 * (q[i] + g.pred_flux[i]);
   }
   overland::face_set f;
@@ -189,7 +189,7 @@ pass_result pass(const ade_grid& g, const ade_lake_set* L, direction d, double t
 // Number of faces of q that carry water.
 int flowing_faces(const double* q, int n) {
   int count = 0;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(+ : count)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(+ : count)
   for (int i = 1; i <= n; ++i) count += q[i] != 0.0;
   return count;
 }
@@ -243,7 +243,7 @@ int ade_depth_update(int n, double* depth, double* dh, double* pass_start, const
   const double h_factor = tau / (dx * dx);
   int flag = 0;
   int below = 0;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(max : flag) reduction(+ : below)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(max : flag) reduction(+ : below)
   for (int i = 1; i <= n; ++i) {
     const double change = (q[up[i]] - q[i]) * h_factor;
     if (dh != nullptr) dh[i] = change;
@@ -460,7 +460,7 @@ void finish_ade_interval(model_state& ms, double dt) {
   double* qy = ms.ov_qy.data();
   const double* vx = ms.ov_xvol.data();
   const double* vy = ms.ov_yvol.data();
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
   for (int i = 1; i <= n; ++i) {
     qx[i] = vx[i] / dt;
     qy[i] = vy[i] / dt;

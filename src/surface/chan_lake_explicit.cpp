@@ -88,7 +88,7 @@ double compute_faces(const explicit_grid& g, const double* z, const chan_lake_vi
     const int l = lake_at(v, u);
     return l != 0 ? v.elev[l] - z[u] : g.depth[u] - g.retention[u];
   };
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(max : c_max)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(max : c_max)
   for (int i = 1; i <= n; ++i) {
     const int r = g.rightcon[i], b = g.belowcon[i];
     g.qx[i] = face_q(g, z, v, i, r, g.slope_x[i], dike_right);
@@ -144,7 +144,7 @@ void exchange(const explicit_grid& g, const chan_lake_view& v, double s) {
 void apply_faces(const explicit_grid& g, const chan_lake_view& v, double s) {
   const int n = g.cells;
   const double c = s / g.dx;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
   for (int i = 1; i <= n; ++i) {
     if (lake_at(v, i) != 0) continue;
     const double in_x = g.qx[g.leftcon[i]] - g.qx[i];
@@ -153,7 +153,7 @@ void apply_faces(const explicit_grid& g, const chan_lake_view& v, double s) {
   }
   if (g.xvol != nullptr && g.yvol != nullptr) {
     const double vol = s * g.dx;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
     for (int i = 1; i <= n; ++i) {
       g.xvol[i] += g.qx[i] * vol;
       g.yvol[i] += g.qy[i] * vol;

@@ -112,8 +112,8 @@ inline void settle_face(const explicit_grid& g, int i, int j, double s0, int dik
 // given. Returns the depths left below zero and the cells limited.
 TORVA_VECTOR_CLONES
 block_update update_lanes(const explicit_grid& g, const double* rx, const double* ry, const double* h0,
-                          const double* vx, const double* vy, double* drain, int first, int last, double s, int outlet,
-                          double outlet_q) {
+                          const double* vx, const double* vy, double* drain, unsigned char* mark, int first, int last,
+                          double s, int outlet, double outlet_q) {
   const double dx = g.dx;
   const double area = dx * dx;
   const double c = s / dx;
@@ -145,7 +145,9 @@ block_update update_lanes(const explicit_grid& g, const double* rx, const double
     const double qx = std::fabs(fx * dx), qy = std::fabs(fy * dx);
     const bool x_holds = (vx[i] >= s * qx * beyond) | !(qx > 0.0);
     const bool y_holds = (vy[i] >= s * qy * beyond) | !(qy > 0.0);
-    limited += !(holds & x_holds & y_holds);
+    const bool limits = !(holds & x_holds & y_holds);
+    mark[i] = limits;
+    limited += limits;
     qx_out[i] = fx;
     qy_out[i] = fy;
     const double h = h0[i] + ((fl - fx) + (fa - fy)) * c;
@@ -187,7 +189,8 @@ double faces_of_block(const explicit_grid& g, overland::substep_work& w, int fir
 block_update update_block(const explicit_grid& g, overland::substep_work& w, int first, int last, double s,
                           int outlet, double outlet_q) {
   return update_lanes(g, w.raw_x.data(), w.raw_y.data(), w.start_depth.data(), w.cross_volume_x.data(),
-                      w.cross_volume_y.data(), w.drain.data(), first, last, s, outlet, outlet_q);
+                      w.cross_volume_y.data(), w.drain.data(), w.limited_mark.data(), first, last, s, outlet,
+                      outlet_q);
 }
 
 }  // namespace explicit_faces

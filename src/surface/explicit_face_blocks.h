@@ -31,8 +31,9 @@ struct block_update {
 // Updates the depths of cells first..last over the sub-step s with the
 // faces as they are (w.raw_x / w.raw_y from the depths w.start_depth), puts
 // the faces in g.qx / g.qy and every cell's drain time in w.drain when it
-// may run dry within s (no_limit otherwise). `outlet` drains outlet_q m3/s
-// besides its faces (0: none).
+// may run dry within s (no_limit otherwise), and marks in w.limited_mark
+// the cells it counts as limited. `outlet` drains outlet_q m3/s besides its
+// faces (0: none).
 block_update update_block(const explicit_grid& g, overland::substep_work& w, int first, int last, double s,
                           int outlet, double outlet_q);
 

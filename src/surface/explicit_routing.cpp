@@ -47,7 +47,7 @@ double compute_faces(const explicit_grid& g, overland::substep_work& w, double p
   const bool volumes = pending > 0.0 && g.xvol != nullptr && g.yvol != nullptr;
   const int blocks = (n + block_cells - 1) / block_cells;
   double c_max = 0.0;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(max : c_max)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(max : c_max)
   for (int b = 0; b < blocks; ++b) {
     const int first = 1 + b * block_cells;
     const int last = std::min(n, first + block_cells - 1);
@@ -74,7 +74,7 @@ double compute_faces(const explicit_grid& g, overland::substep_work& w, double p
 void add_face_volumes(const explicit_grid& g, double pending) {
   if (!(pending > 0.0) || g.xvol == nullptr || g.yvol == nullptr) return;
   const int n = g.cells;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
   for (int i = 1; i <= n; ++i) {
     g.xvol[i] += g.qx[i] * pending;
     g.yvol[i] += g.qy[i] * pending;
@@ -119,7 +119,7 @@ int apply_unlimited(const explicit_grid& g, overland::substep_work& w, const ove
   const int n = g.cells;
   const int blocks = (n + block_cells - 1) / block_cells;
   int negatives = 0, count = 0;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(+ : negatives, count)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(+ : negatives, count)
   for (int b = 0; b < blocks; ++b) {
     const int first = 1 + b * block_cells;
     const int last = std::min(n, first + block_cells - 1);
@@ -131,31 +131,39 @@ int apply_unlimited(const explicit_grid& g, overland::substep_work& w, const ove
   return negatives;
 }
 
-// Updates every cell over the sub-step s from the depths at its start with
-// its own faces and those of its left and upper neighbours, each scaled by
-// face_ratio of its upwind cell's drain time (w.drain) and its crossing
-// time; the limited faces go to qx and qy. Returns the number of depths
+// Updates over the sub-step s, from the depths at its start, the cells
+// whose faces the limiter changes, with their own faces and those of their
+// left and upper neighbours, each scaled by face_ratio of its upwind cell's
+// drain time (w.drain) and its crossing time; the limited faces go to qx and
+// qy. A face changes only when its upwind cell or its own crossing time
+// limits it, that is when one of its two cells is marked (w.limited_mark),
+// so a cell is redone when it or one of its four neighbours is marked; every
+// other cell keeps the update apply_unlimited gave it, which is the same
+// value (its faces' ratios are exactly 1). Returns the number of depths
 // left below zero.
 int apply_limited(const explicit_grid& g, overland::substep_work& w, const overland::face_set& raw, double s) {
   const int n = g.cells;
   const update_arrays u = update_arrays_of(g, w, raw, s);
   const double* drain = w.drain.data();
+  const unsigned char* mark = w.limited_mark.data();
   auto limited = [&](double q, int up, double volume) {
     if (q == 0.0) return q;
     return q * overland::face_ratio(drain[up], overland::crossing_time_within(volume, q * g.dx, s), s);
   };
   int negatives = 0;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(+ : negatives)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(+ : negatives)
   for (int i = 1; i <= n; ++i) {
     const int l = g.leftcon[i];
     const int a = g.abovecon[i];
-    const double fx = limited(u.rx[i], u.rx[i] > 0.0 ? i : g.rightcon[i], u.vx[i]);
-    const double fy = limited(u.ry[i], u.ry[i] > 0.0 ? i : g.belowcon[i], u.vy[i]);
-    const double fl = limited(u.rx[l], u.rx[l] > 0.0 ? l : i, u.vx[l]);
-    const double fa = limited(u.ry[a], u.ry[a] > 0.0 ? a : i, u.vy[a]);
-    g.qx[i] = fx;
-    g.qy[i] = fy;
-    g.depth[i] = u.h0[i] + ((fl - fx) + (fa - fy)) * u.c;
+    if ((mark[i] | mark[l] | mark[a] | mark[g.rightcon[i]] | mark[g.belowcon[i]]) != 0) {
+      const double fx = limited(u.rx[i], u.rx[i] > 0.0 ? i : g.rightcon[i], u.vx[i]);
+      const double fy = limited(u.ry[i], u.ry[i] > 0.0 ? i : g.belowcon[i], u.vy[i]);
+      const double fl = limited(u.rx[l], u.rx[l] > 0.0 ? l : i, u.vx[l]);
+      const double fa = limited(u.ry[a], u.ry[a] > 0.0 ? a : i, u.vy[a]);
+      g.qx[i] = fx;
+      g.qy[i] = fy;
+      g.depth[i] = u.h0[i] + ((fl - fx) + (fa - fy)) * u.c;
+    }
     negatives += g.depth[i] < 0.0;
   }
   return negatives;
@@ -278,7 +286,7 @@ explicit_grid run_explicit_grid(model_state& ms, const std::vector<wetland_law>&
 
 void start_interval_volumes(const explicit_grid& g) {
   if (g.xvol == nullptr || g.yvol == nullptr) return;
-#pragma omp parallel for schedule(static) if (g.cells >= parallel_min_cells)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(g.cells))
   for (int i = 0; i <= g.cells; ++i) g.xvol[i] = g.yvol[i] = 0.0;
 }
 
@@ -286,7 +294,7 @@ void finish_interval_discharges(const explicit_grid& g, double dt) {
   const int n = g.cells;
   const bool mean = g.xvol != nullptr && g.yvol != nullptr && dt > 0.0;
   const double dx = g.dx;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
   for (int i = 0; i <= n; ++i) {
     g.qx[i] = mean ? g.xvol[i] / dt : g.qx[i] * dx;
     g.qy[i] = mean ? g.yvol[i] / dt : g.qy[i] * dx;

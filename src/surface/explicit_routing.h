@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run/alloc.h"
+#include "run/thread_count.h"
 #include "surface/routing_state.h"
 #include "surface/substep_loop.h"
 #include "surface/overland_kernels.h"
@@ -15,10 +16,11 @@ struct model_state;
 struct low_spot;
 struct olake_data;
 
-// Grids smaller than this run their cell loops on the calling thread: the
-// start-up of a parallel region costs more than the work. The results are
-// the same either way.
-inline constexpr int parallel_min_cells = 2048;
+// The cell loops take one thread per cells_per_thread cells of the grid
+// (loop_threads): grids smaller than this run on the calling thread, where
+// the start-up of a parallel region costs more than the work. The results
+// are the same either way.
+inline constexpr int parallel_min_cells = 2 * cells_per_thread;
 
 // The arrays and values the sub-stepped face scheme works on. Per-cell
 // arrays hold N + 1 entries used from 1; qx[0] and qy[0] are kept at 0.

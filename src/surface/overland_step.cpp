@@ -29,7 +29,7 @@
 void eval_ov_boundary(const model_state& ms, int n, const int* boundary_type, const double* boundary_param, double* boundary_value,
                       double now) {
   int series_cells = 0;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(+ : series_cells)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(+ : series_cells)
   for (int i = 1; i <= n; ++i) {
     switch (boundary_type[i]) {
       case ov_boundary_normal_depth:
@@ -128,7 +128,7 @@ cell_scan scan_cells(const model_state& ms) {
   const int* lake = ms.project.overland_lake_map_on && ms.oland_lake_new ? ms.oland_lake_new.data() : nullptr;
   const int* chan_lake = ms.chan_lakes_on && ms.lake_mask ? ms.lake_mask.data() : nullptr;
   int water = 0, flow = 0, flowing = 0, chan_lake_cells = 0, bad = INT_MAX;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(max : water, flow) \
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(max : water, flow) \
     reduction(+ : flowing, chan_lake_cells) reduction(min : bad)
   for (int i = 1; i <= n; ++i) {
     if (chan_lake != nullptr && chan_lake[i] > 0) {

@@ -42,18 +42,19 @@ void substep_work::size_explicit_for(int cells) {
   if (cross_volume_x.size() < size) cross_volume_x.assign(size, no_limit);
   if (cross_volume_y.size() < size) cross_volume_y.assign(size, no_limit);
   if (start_depth.size() < size) start_depth.assign(size, 0.0);
+  if (limited_mark.size() < size) limited_mark.assign(size, 0);
 }
 
 void cell_drain_times(const face_set& f, double* drain) {
   const int n = f.cells;
   const double area = f.dx * f.dx;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
   for (int i = 1; i <= n; ++i) drain[i] = drain_time(f.depth[i] * area, cell_outflow(f, i));
 }
 
 double limit_faces(const face_set& f, const double* drain, double s) {
   const int n = f.cells;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
   for (int i = 1; i <= n; ++i) {
     if (f.qx != nullptr && f.qx[i] != 0.0) {
       const int up = f.qx[i] > 0.0 ? i : f.rightcon[i];
@@ -70,7 +71,7 @@ double limit_faces(const face_set& f, const double* drain, double s) {
 
 double clip_negative_depths(int n, double* depth, double area) {
   int negative = 0;
-#pragma omp parallel for schedule(static) if (n >= parallel_min_cells) reduction(+ : negative)
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(+ : negative)
   for (int i = 1; i <= n; ++i) negative += depth[i] < 0.0;
   if (negative == 0) return 0.0;
   double made = 0.0;

@@ -137,6 +137,9 @@ struct substep_work {
   std::vector<double> raw_x, raw_y;
   std::vector<double> cross_volume_x, cross_volume_y;
   std::vector<double> start_depth;
+  // Per cell: 1 when it may run dry or owns a face that may even out its
+  // surfaces within the sub-step (entry 0 stays 0).
+  std::vector<unsigned char> limited_mark;
   void size_for(int cells);
   void size_explicit_for(int cells);  // drain and the explicit scheme's arrays
 };

@@ -44,6 +44,10 @@ e2e_result run_torva(const e2e_case& c, const std::string& dir) {
     cmd += ' ';
     cmd += shell_quote(word);
   };
+  for (const std::string& k : c.env_unset) {
+    add_word("-u");
+    add_word(k);
+  }
   for (const auto& [k, v] : c.env) add_word(k + "=" + v);
   add_word(program);
   for (const std::string& a : c.args) add_word(a);

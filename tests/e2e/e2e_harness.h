@@ -26,6 +26,7 @@ struct e2e_case {
   // Edits of the copied fixture's files before the run; a file the fixture
   // lacks starts empty (an edit with an empty first text writes it).
   std::vector<std::pair<std::string, text_edits>> edits;
+  std::vector<std::string> env_unset;                         // variables removed for the run
   std::string stdin_text;
   std::string program_path;  // run through a link at this relative path (for web mode)
   std::string stdout_is;     // when set, standard output must be exactly this

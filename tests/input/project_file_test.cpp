@@ -42,6 +42,7 @@ class ProjectFile : public ::testing::Test {
     error_record.clear();
     threads_before_ = omp_get_max_threads();
     processors_before_ = run_record.processors;
+    asked_before_ = run_record.threads_asked;
   }
   void TearDown() override {
     error_record.clear();
@@ -53,6 +54,7 @@ class ProjectFile : public ::testing::Test {
     reset_file_naming();
     omp_set_num_threads(threads_before_);
     run_record.processors = processors_before_;
+    run_record.threads_asked = asked_before_;
   }
 
   // Writes the text as a project file and reads it; returns what was printed.
@@ -69,6 +71,7 @@ class ProjectFile : public ::testing::Test {
   temp_dir dir_;
   int threads_before_ = 1;
   int processors_before_ = 1;
+  bool asked_before_ = false;
 };
 
 TEST_F(ProjectFile, ReadsCardsInFileOrder) {
@@ -221,9 +224,13 @@ TEST_F(ProjectFile, ThreadCountSetAtOnce) {
   cards_set c;
   EXPECT_EQ(read("TORVAPROJECT\nnum_threads 3\n", c), "Setting the thread level to 3.\n");
   EXPECT_EQ(omp_get_max_threads(), 3);
-  EXPECT_EQ(read("TORVAPROJECT\nnum_threads 0\n", c), "Error: unable to set the thread level to 0.\n");
+  // A count below 1 or no number is refused where it is read (the binary's
+  // case in e2e/threads_test.cpp); the team stays as it was.
+  const std::string refused = read("TORVAPROJECT\nnum_threads 0\n", c);
+  EXPECT_NE(refused.find("Error: the value \"0\" of card NUM_THREADS is not a whole number of threads, 1 or more.\n"),
+            std::string::npos)
+      << refused;
   EXPECT_EQ(omp_get_max_threads(), 3);
-  EXPECT_EQ(c.project.num_threads, 0);
 }
 
 TEST_F(ProjectFile, SuperQuietSetsTheGlobalSwitch) {

@@ -1,0 +1,55 @@
+#include "run/team_governor.h"
+
+team_governor::team_governor(int team) : team_(team > 1 ? team : 1) {}
+
+int team_governor::threads_for_next_step() {
+  if (team_ == 1) {
+    arm_ = 0;
+  } else if (step_ < trial_steps) {
+    arm_ = step_ % 2 == 0 ? 1 : 0;
+  } else {
+    arm_ = step_ == next_try_ ? 1 - best_ : best_;
+  }
+  return arm_ == 1 ? team_ : 1;
+}
+
+void team_governor::step_took(double seconds) {
+  if (!(seconds >= 0.0)) seconds = 0.0;
+  steps_on_[arm_] += 1;
+  const long long step = step_++;
+  if (team_ == 1) return;
+  if (step < trial_steps) {
+    if (trial_[arm_] < 0.0 || seconds < trial_[arm_]) trial_[arm_] = seconds;
+    if (step_ == trial_steps) {
+      best_ = trial_[0] < trial_[1] ? 0 : 1;
+      recent_ = decided_at_ = trial_[best_];
+      next_try_ = step_ + gap_;
+    }
+    return;
+  }
+  if (arm_ != best_) {
+    // A try of the other choice: it takes over when clearly faster than
+    // the choice in use is now; otherwise it is tried less often.
+    if (seconds < 0.85 * recent_) {
+      best_ = arm_;
+      recent_ = decided_at_ = seconds;
+      gap_ = shortest_gap;
+    } else {
+      decided_at_ = recent_;
+      gap_ = gap_ * 2 < longest_gap ? gap_ * 2 : longest_gap;
+    }
+    next_try_ = step_ + gap_;
+    return;
+  }
+  recent_ = 0.75 * recent_ + 0.25 * seconds;
+  // The steps have grown much dearer since the choice was made (more flow,
+  // or more load on the machine): try the other choice soon. Steps grown
+  // cheaper only lower the mark.
+  if (recent_ < 0.5 * decided_at_) {
+    decided_at_ = recent_;
+  } else if (recent_ > 2.0 * decided_at_) {
+    decided_at_ = recent_;
+    gap_ = shortest_gap;
+    if (next_try_ > step_ + 1) next_try_ = step_ + 1;
+  }
+}

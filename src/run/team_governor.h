@@ -1,0 +1,49 @@
+// Chooses, time step by time step, whether a step runs on the whole team of
+// threads or on one.
+//
+// The OpenMP runtime's idle threads spin a while at every barrier before
+// they sleep. On an idle machine that makes the many short loops of a
+// sub-stepped scheme cheap; on a machine loaded by other processes the
+// team's threads take turns on too few cores and every barrier waits a
+// scheduler slice for a descheduled thread, so a team can run fifty times
+// slower than one thread. No setting of the runtime is right for both, and
+// the load changes during a run, so the run measures: it times its steps,
+// keeps to the faster of the two choices, and now and then tries the other
+// (less often while it keeps losing, soon when the steps grow much
+// dearer). The results do not depend on the number of threads, so the choice
+// changes nothing but the time.
+//
+// A count the user asked for (card NUM_THREADS or OMP_NUM_THREADS) is kept
+// as it is: the governor chooses only for the team the program chose itself.
+#pragma once
+
+class team_governor {
+ public:
+  // `team`: the threads of the whole team; 1 or less turns the choice off.
+  explicit team_governor(int team);
+
+  // The threads the next step runs on (1 or the team).
+  int threads_for_next_step();
+  // Wall time (s) the step just run took.
+  void step_took(double seconds);
+
+  // Steps so far that ran on the whole team and on one thread.
+  long long team_steps() const { return steps_on_[1]; }
+  long long single_steps() const { return steps_on_[0]; }
+
+ private:
+  static constexpr int trial_steps = 4;   // the first steps alternate team, one, team, one
+  static constexpr int shortest_gap = 16;  // steps between tries of the other choice
+  static constexpr int longest_gap = 1024;
+
+  int team_;
+  long long step_ = 0;        // steps measured
+  int arm_ = 1;               // the choice of the step in progress: 0 one thread, 1 the team
+  int best_ = 1;              // the choice in use
+  double trial_[2] = {-1.0, -1.0};  // fastest trial step of each choice, s
+  double recent_ = 0.0;       // smoothed cost of the choice in use, s
+  double decided_at_ = 0.0;   // that cost when the choice was last confirmed
+  int gap_ = shortest_gap;
+  long long next_try_ = 0;    // step at which the other choice is tried
+  long long steps_on_[2] = {0, 0};
+};

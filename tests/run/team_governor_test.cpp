@@ -1,0 +1,56 @@
+// The choice between the whole team and one thread, fed with step times of
+// machines whose team pays, does not pay, or stops paying.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "run/team_governor.h"
+
+namespace {
+
+// Runs `steps` steps; `cost(step, threads)` gives each step's time.
+void run_steps(team_governor& g, int steps, const std::function<double(int, int)>& cost, int first = 0) {
+  for (int s = first; s < first + steps; ++s) {
+    const int threads = g.threads_for_next_step();
+    ASSERT_TRUE(threads == 1 || threads == 8) << threads;
+    g.step_took(cost(s, threads));
+  }
+}
+
+TEST(TeamGovernor, KeepsTheTeamWhereItPays) {
+  team_governor g(8);
+  run_steps(g, 3000, [](int, int t) { return t == 8 ? 0.01 : 0.05; });
+  // The trials and the ever rarer tries of one thread: well under 1 %.
+  EXPECT_LT(g.single_steps(), 20);
+}
+
+TEST(TeamGovernor, LeavesTheTeamOnALoadedMachine) {
+  team_governor g(8);
+  run_steps(g, 3000, [](int, int t) { return t == 8 ? 0.5 : 0.01; });
+  EXPECT_LT(g.team_steps(), 12);  // the two trials and a few tries, ever rarer
+  // Time spent against one thread all along: about 1.2 x.
+  const double spent = g.team_steps() * 0.5 + g.single_steps() * 0.01;
+  EXPECT_LT(spent, 1.3 * 3000 * 0.01);
+}
+
+TEST(TeamGovernor, ComesBackWhenTheLoadGoes) {
+  team_governor g(8);
+  auto loaded = [](int s, int t) { return s < 1000 && t == 8 ? 0.5 : (t == 8 ? 0.01 : 0.05); };
+  run_steps(g, 1000, loaded);
+  const long long team_before = g.team_steps();
+  // Quiet from step 1,000: the one-thread steps cost as before, so only the
+  // tries find it; the longest gap between them is 1,024 steps.
+  run_steps(g, 2100, loaded, 1000);
+  EXPECT_GT(g.team_steps() - team_before, 900);
+}
+
+TEST(TeamGovernor, ChoosesNothingForATeamOfOne) {
+  team_governor g(1);
+  for (int s = 0; s < 50; ++s) {
+    EXPECT_EQ(g.threads_for_next_step(), 1);
+    g.step_took(0.01);
+  }
+  EXPECT_EQ(g.team_steps(), 0);
+}
+
+}  // namespace
