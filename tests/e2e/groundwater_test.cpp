@@ -172,8 +172,9 @@ std::string uniform_map(int side, double dx, double value) {
 // column it drains at 0.75 of the aquifer porosity (the default unsaturated
 // fraction), so the aquifer yields 0.2 x 0.25 = 0.05 of the fall. The
 // no-flow edges 400 m away are not felt, the drawdown is a fraction of a
-// percent of the thickness, and the soil at 0.10 drains too slowly to move
-// the table, so the heads of the hot start follow Theis'
+// percent of the thickness, and the soil at 0.20 drains too slowly to move
+// the table (a first drainage step spanning the time since the epoch would
+// raise it a metre), so the heads of the hot start follow Theis'
 // s = Q / (4 pi T) W(r^2 S / (4 T t)) at 60 and 120 m.
 TEST(Groundwater, PumpedWellUnderRedistributingSoilFollowsTheis) {
   constexpr int side = 41, mid = 20;  // 0-based row and column of the well
@@ -182,7 +183,7 @@ TEST(Groundwater, PumpedWellUnderRedistributingSoilFollowsTheis) {
   temp_dir dir;
   const std::vector<std::pair<std::string, double>> maps = {
       {"mask", 1.0},    {"elev", ground}, {"bound", 1.0},    {"table", table},   {"bottom", bottom},
-      {"ksat", 3.6},    {"cap", 10.0},    {"por", 0.45},     {"moist", 0.10},    {"pore", 0.3},
+      {"ksat", 3.6},    {"cap", 10.0},    {"por", 0.45},     {"moist", 0.20},    {"pore", 0.3},
       {"resid", 0.05}};
   for (const auto& [name, value] : maps) write_file(dir / (name + ".map"), uniform_map(side, dx, value));
   write_file(dir / "flux.txt", "1\n21 21 864.0\n");  // m3/day withdrawn
