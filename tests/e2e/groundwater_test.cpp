@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,68 @@ TEST(Groundwater, OneAndFourThreadsWriteTheSameFiles) {
     files.push_back(read_file(dir / "hotstart_file") + read_file(dir / "outlet.hyd"));
   }
   EXPECT_EQ(files[0], files[1]);
+}
+
+// A grid of side x side cells of width dx holding one value everywhere.
+std::string uniform_map(int side, double dx, double value) {
+  std::ostringstream map;
+  map << "north: " << side * dx << "\nsouth: 0.0\neast: " << side * dx << "\nwest: 0.0\nrows: " << side
+      << "\ncols: " << side << "\n";
+  for (int r = 0; r < side; ++r) {
+    for (int c = 0; c < side; ++c) map << value << ' ';
+    map << '\n';
+  }
+  return map.str();
+}
+
+// A well pumping 0.01 m3/s for two days from the middle of a flat 41 x 41
+// grid of 20 m cells, under dry redistributing soil and a trace of rain (the
+// run needs some): the table 10 m down over an aquifer 100 m thick with
+// K = 1e-4 m/s (T = 0.01 m2/s) and porosity 0.2. A falling table leaves the
+// column it drains at 0.75 of the aquifer porosity (the default unsaturated
+// fraction), so the aquifer yields 0.2 x 0.25 = 0.05 of the fall. The
+// no-flow edges 400 m away are not felt, the drawdown is a fraction of a
+// percent of the thickness, and the soil at 0.20 drains too slowly to move
+// the table (a first drainage step spanning the time since the epoch would
+// raise it a metre), so the heads of the hot start follow Theis'
+// s = Q / (4 pi T) W(r^2 S / (4 T t)) at 60 and 120 m.
+TEST(Groundwater, PumpedWellUnderRedistributingSoilFollowsTheis) {
+  constexpr int side = 41, mid = 20;  // 0-based row and column of the well
+  constexpr double dx = 20.0, ground = 100.0, table = 90.0, bottom = -10.0;
+  constexpr double q = 0.01, k = 1e-4, porosity = 0.2, unsat_fraction = 0.75, days = 2.0;
+  temp_dir dir;
+  const std::vector<std::pair<std::string, double>> maps = {
+      {"mask", 1.0},    {"elev", ground}, {"bound", 1.0},    {"table", table},   {"bottom", bottom},
+      {"ksat", 3.6},    {"cap", 10.0},    {"por", 0.45},     {"moist", 0.20},    {"pore", 0.3},
+      {"resid", 0.05}};
+  for (const auto& [name, value] : maps) write_file(dir / (name + ".map"), uniform_map(side, dx, value));
+  write_file(dir / "flux.txt", "1\n21 21 864.0\n");  // m3/day withdrawn
+  write_file(dir / "theis.prj",
+             "TORVAPROJECT\nWATERSHED_MASK mask.map\nELEVATION elev.map\nSUMMARY summary.txt\n"
+             "OUTLET_HYDRO outlet.hyd\nGRIDSIZE 20.0\nROWS 41\nCOLS 41\nTOT_TIME 2880\nTIMESTEP 60\n"
+             "HYD_FREQ 60\nOUTROW 41\nOUTCOL 21\nOUTSLOPE 0.01\nOVERTYPE explicit\nMANNING_N 0.05\n"
+             "PRECIP_UNIF\nRAIN_INTENSITY 0.001\nRAIN_DURATION 1\nSTART_DATE 2000 6 1\nSTART_TIME 0 0\n"
+             "CONDUCTIVITY ksat.map\nCAPILLARY cap.map\nPOROSITY por.map\nMOISTURE moist.map\n"
+             "PORE_INDEX pore.map\nRESIDUAL_SAT resid.map\nINF_REDIST\nWATER_TABLE table.map\n"
+             "AQUIFER_BOTTOM bottom.map\nGW_SIMULATION\nGW_BOUNDFILE bound.map\nGW_UNIF_HYCOND 36.0\n"
+             "GW_UNIF_POROSITY 0.2\nGW_RELAX_COEFF 1.0\nGW_TIMESTEP 600\nGW_FLUXBOUNDTABLE flux.txt\n");
+  e2e_case c;
+  c.args = {"theis.prj"};
+  const e2e_result r = run_torva(c, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::vector<double>> rows = number_rows(read_file(dir / "hotstart_file"));
+  ASSERT_EQ(rows.size(), 6u + side);  // six header lines, then the rows
+  const std::vector<double>& well_row = rows[6 + mid];
+  ASSERT_EQ(well_row.size(), static_cast<std::size_t>(side));
+  const double transmissivity = k * (table - bottom), t = days * 86400.0;
+  const double storage = porosity * (1.0 - unsat_fraction);
+  for (const int cells : {3, 6}) {
+    const double radius = cells * dx;
+    const double u = radius * radius * storage / (4.0 * transmissivity * t);
+    const double theis = q / (4.0 * std::numbers::pi * transmissivity) * well_function(u);
+    const double drawdown = table - well_row[mid + cells];
+    EXPECT_NEAR(drawdown, theis, 0.15 * theis) << "r = " << radius << " m";
+  }
 }
 
 struct refusal_case {

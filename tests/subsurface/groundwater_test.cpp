@@ -23,6 +23,7 @@
 namespace {
 
 using std::size_t;
+using torva_test::well_function;
 
 // A rectangular aquifer of rows x cols cells of width dx, every cell active,
 // head h0 over a bottom at 0, conductivity k (m/s) and storage s.
@@ -58,17 +59,6 @@ std::unique_ptr<model_state> aquifer(int rows, int cols, double dx, double h0, d
   ms->project.gw_relax_coeff = 1.0;
   ms->project.gw_lsor_con = 1e-6;
   return ms;
-}
-
-// The well function W(u) = -gamma - ln u + sum (-1)^(n+1) u^n / (n n!).
-double well_function(double u) {
-  double sum = -0.5772156649015329 - std::log(u);
-  double term = 1.0;
-  for (int n = 1; n < 60; ++n) {
-    term *= u / n;  // u^n / n!
-    sum += (n % 2 == 1 ? 1.0 : -1.0) * term / n;
-  }
-  return sum;
 }
 
 TEST(WellFunction, MatchesTabulatedValues) {

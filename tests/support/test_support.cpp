@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -50,6 +51,16 @@ std::vector<std::vector<double>> number_rows(const std::string& text) {
     for (double v = 0.0; fields >> v;) row.push_back(v);
   }
   return rows;
+}
+
+double well_function(double u) {
+  double sum = -0.5772156649015329 - std::log(u);
+  double term = 1.0;
+  for (int n = 1; n < 60; ++n) {
+    term *= u / n;  // u^n / n!
+    sum += (n % 2 == 1 ? 1.0 : -1.0) * term / n;
+  }
+  return sum;
 }
 
 void write_file(const std::filesystem::path& file, const std::string& text) {

@@ -43,6 +43,10 @@ std::string read_file(const std::filesystem::path& file);
 std::vector<std::vector<double>> number_rows(const std::string& text);
 void write_file(const std::filesystem::path& file, const std::string& text);
 
+// Theis' well function W(u), the exponential integral E1(u), by its series
+// -gamma - ln u + sum (-1)^(n+1) u^n / (n n!) (for u up to a few units).
+double well_function(double u);
+
 // Edits of a fixture's text: each pair's first text is swapped for the
 // second where it first occurs; an empty first text appends the second.
 using text_edits = std::vector<std::pair<std::string, std::string>>;
