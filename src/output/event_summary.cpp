@@ -130,7 +130,12 @@ void write_volumes(std::FILE* f, const model_state& ms) {
   if (ms.chan_lakes_on) line("volume remaining in lakes            %9.1lf\n", ms.vol_remaining_lakes);
   line("volume remaining on surface:         %9.1lf\n", ms.vol_remaining_surface);
   if (chan) line("final volume in channels (cu. m):    %9.1lf\n", ms.chan_storage);
-  if (sewer) line("volume remaining in drains:          %9.1lf\n", ms.vol_final_drains);
+  if (sewer) {
+    line("volume remaining in drains:          %9.1lf\n", ms.vol_final_drains);
+    const network_account& a = ms.sl_account_event;
+    std::fprintf(f, "superlink continuity error:          %9.3lf (%.4lf percent of its inflow)\n", a.made,
+                 100.0 * account_share(a));
+  }
   line("final volume of snow (cu. m):        %9.1lf\n \n", ms.vol_final_snow);
   if (ms.vol_final_snow > 0.0) std::fprintf(f, "********WARNING - YOU HAVE SNOW ACCUMULATION !!!!!!!!!!!!!!!!\n");
 }

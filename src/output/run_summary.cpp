@@ -228,6 +228,13 @@ void write_lake_and_drain_balances(std::FILE* f, const model_state& ms, const ru
     std::fprintf(f, "Subsurface drain mass bal error m^3=            %14.2lf\n\n",
                  ms.ov_to_drains_total + ms.gw_to_tile_total - ms.drains_to_ov_total - ms.drains_to_chan_total -
                      ms.vol_final_drains);
+  // The network's own account: in, out and the change of the water it holds.
+  if (ms.project.storm_sewer_on) {
+    std::fprintf(f, "Subsurface drain continuity error m^3=          %14.3lf (%.4lf percent of its inflow)\n",
+                 ms.sl_account_run.made, 100.0 * account_share(ms.sl_account_run));
+    std::fprintf(f, "Superlink updates, hydraulic sub-steps, solves= %14ld %ld %ld\n\n", ms.sl_updates, ms.sl_substeps,
+                 ms.sl_solves);
+  }
 }
 
 // Every balance of the run whose error exceeds 0.1 percent, named with the

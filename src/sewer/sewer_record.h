@@ -6,6 +6,7 @@
 
 #include "run/alloc.h"
 #include "run/clock.h"
+#include "sewer/network_account.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_work.h"
 
@@ -48,9 +49,12 @@ struct sewer_record : superlink_network {
   int sl_to_stream_flag = 0;   // the last update sent water to a stream
   double sl_storage = 0.0;     // water in the network after the last update, m3
   double sl_storage_start = 0.0;  // water in the network after the run's first update, m3
-  // Water the solver made at its floors (a head or depth raised back to the
-  // bottom) in the event and in the run, m3; negative when it removed water.
-  double sl_created_event = 0.0, sl_created_total = 0.0;
+  // The network's continuity account of the event and of the run: in, out,
+  // change in storage and the water the solver made (negative: lost).
+  network_account sl_account_event, sl_account_run;
+  // Updates made in the run, the hydraulic sub-steps they took and the
+  // solves those needed.
+  long sl_updates = 0, sl_substeps = 0, sl_solves = 0;
   std::unique_ptr<superlink_work> sl_work;
   superlink_network sl_net;  // SCRATCH  // the solver's state, made at the run's first update
 };

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "run/error_record.h"
 #include "run/event_end.h"
 #include "run/model_state.h"
 #include "run/run_record.h"
@@ -11,9 +12,13 @@
 
 namespace {
 
-// The sewer joins the channel network, which is set up before it.
+// The sewer joins the channel network, which is set up before it; without
+// one, a stream outlet has nowhere to put its water.
 void join_channel(model_state& ms) {
-  if (ms.chan_explicit) superlink_chan_connect(ms);
+  if (ms.chan_explicit)
+    superlink_chan_connect(ms);
+  else
+    refuse_stream_outlets(ms);
 }
 
 const setup_step sewer_setup[] = {{setup_phase::networks, init_superlink}, {setup_phase::networks, join_channel}};
@@ -37,7 +42,7 @@ void sewer_clock_setup(model_state& ms, const clock_setup_context& c) {
 
 void sewer_start_event(model_state& ms) {
   ms.vol_ov_to_sewer = ms.vol_sewer_to_ov = ms.vol_sewer_to_chan = ms.vol_gw_to_tile = ms.vol_init_drains = 0.0;
-  ms.sl_created_event = 0.0;
+  ms.sl_account_event = network_account{};
   if (!ms.project.storm_sewer_on) return;
   if (ms.superlink_counter > 0) ms.superlink_counter = 1;
   process_clock& sl = ms.superlink_clock;
@@ -50,12 +55,9 @@ void sewer_end_event(model_state& ms) {
   if (!ms.project.storm_sewer_on) return;
   ms.vol_init_drains = ms.superlink_init_volume;
   ms.vol_final_drains = ms.sl_storage;
-  // Water the solver made or lost at its floors shows in the event balance;
-  // beyond 1 % of what entered the network the console says where it came from.
-  const double made = ms.sl_created_event;
-  if (std::fabs(made) > 0.01 && std::fabs(made) > 0.01 * (ms.vol_ov_to_sewer + ms.vol_gw_to_tile))
-    output_printf("Warning: the storm-sewer network %s %.2lf m3 of water in this event.\n", made > 0.0 ? "made" : "lost",
-                  std::fabs(made));
+  // The network's own continuity: water it made or lost beyond 0.1 % of
+  // its inflow is said on the console even in quiet runs.
+  if (account_warns(ms.sl_account_event)) print_message(summary_log, account_warning(ms.sl_account_event));
 }
 
 // The network's storage enters the balance at the event's start and end, so

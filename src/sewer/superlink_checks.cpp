@@ -46,7 +46,7 @@ std::string stream_outlet_problem(const superlink_grid_view& g, int link, int no
     return g.chan_links > 0
                ? mapping_format("stream link %d of the outlet is not a link of the channel network (links 1 to %d)",
                                 link, g.chan_links)
-               : mapping_format("stream link %d of the outlet names a link, but the project has no channel network",
+               : mapping_format("stream link %d of the outlet names a link, but the project has no channel network (card CHAN_EXPLIC)",
                                 link);
   const int nodes = (*g.link_nodes)[static_cast<std::size_t>(link)];
   if (node < 1 || node > nodes)

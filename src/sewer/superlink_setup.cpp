@@ -1,6 +1,7 @@
 #include "sewer/superlink_setup.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstddef>
 
 #include "run/error_record.h"
@@ -161,5 +162,22 @@ void superlink_chan_connect(model_state& ms) {
       error_record.set(4000);
       return;
     }
+  }
+}
+
+void refuse_stream_outlets(model_state& ms) {
+  if (!ms.project.storm_sewer_on) return;
+  const superlink_network& net = sewer_net(ms);
+  if (!net.inlet_type) return;
+  for (int j = 1; j <= net.n_sjunc; ++j) {
+    if (net.inlet_type[0][static_cast<std::size_t>(j)] != outlet_to_stream) continue;
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "Error: superjunction %d of the network file %s (card STORM_SEWER) is a stream outlet (type 999), "
+                  "which needs explicit channel routing (card CHAN_EXPLIC) and a stream node to receive its water.\n",
+                  j, ms.project.storm_sewer.c_str());
+    print_message(summary_log, line);
+    error_record.set(own_message_code);
+    return;
   }
 }

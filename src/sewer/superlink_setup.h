@@ -10,3 +10,6 @@ void init_superlink(model_state& ms);
 // Finds the channel node and link of every superjunction that discharges to
 // the channel (explicit channel routing).
 void superlink_chan_connect(model_state& ms);
+// Without explicit channel routing no stream takes a stream outlet's water:
+// the first superjunction of type 999 stops the set-up, named with the card.
+void refuse_stream_outlets(model_state& ms);

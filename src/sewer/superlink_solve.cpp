@@ -7,6 +7,7 @@
 #include "run/error_record.h"
 #include "sewer/dense_solver.h"
 #include "sewer/pipe_hydraulics.h"
+#include "sewer/pipe_slot.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_work.h"
 
@@ -35,6 +36,21 @@ control_depths end_depths(const superlink_network& net, int k, int l, double q, 
   fail |= superlink_norm_calc(type, dia, w, net.M_n[K][l], std::fabs(q), std::fabs(net.S0[K][l]), c.yn) != 0;
   fail |= superlink_crit_calc(type, dia, w, std::fabs(q), c.yc) != 0;
   return c;
+}
+
+// Storage width of pipe p of superlink l at node k (m): its top width at the
+// node's depth, or with a guess of the depth at the step's end the water the
+// section takes up between the two depths, per metre of depth.
+double storage_width(const superlink_network& net, int l, const superlink_state& s, std::size_t p, std::size_t k) {
+  const double dia = net.diameter[p][l], w = net.width[p][l];
+  const int type = net.sec_type[p][l];
+  const double y0 = net.slink_node_depth[k][l];
+  if (s.secant) {
+    const double y1 = std::max(s.y_guess[k], 0.0);
+    if (std::fabs(y1 - y0) > 1e-7)
+      return (slot_section(dia, y1, w, type).area - slot_section(dia, y0, w, type).area) / (y1 - y0);
+  }
+  return slot_section(dia, y0, w, type).top_width;
 }
 
 }  // namespace
@@ -74,6 +90,8 @@ void superlink_state::resize(int pipes) {
     v->assign(m, 0.0);
   C.assign(m, 1.0);
   y_saved.assign(m, 0.0);
+  y_guess.assign(m, 0.0);
+  secant = false;
   Q_saved.assign(m, 0.0);
 }
 
@@ -84,22 +102,19 @@ void superlink_coefficients(superlink_network& net, int l, superlink_state& s, d
   for (int k = 1; k <= n + 1; ++k)
     if (y(k) < min_depth) y(k) = min_depth;
 
-  // Pipe geometry: the part-full test takes the mean depth, the section the
-  // depth of the pipe's upstream node; a full pipe gets a narrow slot.
+  // Pipe geometry: the section at the depth of the pipe's upstream node, or
+  // at the mean depth once that reaches the crown; above the crown the slot
+  // carries the head. The flow area, which carries momentum and friction,
+  // never exceeds the full section.
   for (int k = 1; k <= n; ++k) {
     const auto K = static_cast<std::size_t>(k);
     const double dia = net.diameter[K][l];
     s.ldepth[K] = (y(k) + y(k + 1)) * 0.5;
-    if (s.ldepth[K] < dia) {
-      const pipe_geometry p = section(dia, y(k), net.width[K][l], net.sec_type[K][l]);
-      s.A[K] = p.area;
-      s.top_width[K] = p.top_width;
-      s.wet_per[K] = p.wet_per;
-    } else {
-      s.top_width[K] = 0.01 * dia;
-      s.A[K] = dia * dia * 3.14159 * 0.25;
-      s.wet_per[K] = dia * 3.14159;
-    }
+    const double at = s.ldepth[K] < dia ? y(k) : std::max(y(k), s.ldepth[K]);
+    const slot_geometry p = slot_section(dia, at, net.width[K][l], net.sec_type[K][l]);
+    s.A[K] = p.flow_area;
+    s.top_width[K] = p.top_width;
+    s.wet_per[K] = p.wet_per;
     s.l_veloc[K] = s.A[K] > 0.0 ? s.Q[K] / s.A[K] : 0.0;
     s.hyd_R[K] = s.wet_per[K] > 0.0 ? s.A[K] / s.wet_per[K] : 0.0;
     s.dx[K] = net.dxc[K][l];
@@ -126,19 +141,25 @@ void superlink_coefficients(superlink_network& net, int l, superlink_state& s, d
     const double q = s.Q[k], area = s.A[k], len = s.dx[k];
     s.a[k] = s.n_veloc[k] > 0.0 ? -s.n_veloc[k] : 0.0;
     s.c[k] = s.n_veloc[k + 1] < 0.0 ? s.n_veloc[k + 1] : 0.0;
+    // Friction per metre of pipe, so a pipe cut into pieces loses what it
+    // loses whole; no local loss inside a superlink.
     double loss = 0.0;
     if (area > 0.0 && s.hyd_R[k] > 0.0) {
       const double mn = net.M_n[k][l];
-      loss = std::fabs(q) * area / (s.C[k] * s.C[k] * area * area) +
-             g * mn * mn * std::fabs(q) * len / (std::pow(s.hyd_R[k], 4.0 / 3.0) * area);
+      loss = g * mn * mn * std::fabs(q) * len / (std::pow(s.hyd_R[k], 4.0 / 3.0) * area);
     }
     s.b[k] = loss + len / dt - s.a[k] - s.c[k];
     s.P[k] = g * area * net.S0[k][l] * len + len * q / dt;
   }
 
-  // Continuity of node k: Q(k-1) - Q(k) = E y(k)new - D.
+  // Continuity of node k: Q(k-1) - Q(k) = E y(k)new - D, E holding the
+  // storage width of the node: its plan area and its two half pipes, each at
+  // the node's own depth, as the network's storage counts them.
   for (std::size_t k = 1; k <= N + 1; ++k) {
-    s.E[k] = (s.top_width[k] * s.dx[k] * 0.5 + s.top_width[k - 1] * s.dx[k - 1] * 0.5 + net.As[k][l]) / dt;
+    double width = net.As[k][l];
+    if (k <= N) width += s.dx[k] * 0.5 * storage_width(net, l, s, k, k);
+    if (k >= 2) width += s.dx[k - 1] * 0.5 * storage_width(net, l, s, k - 1, k);
+    s.E[k] = width / dt;
     s.D[k] = s.E[k] * y(static_cast<int>(k)) + net.Q_node[k][l];
   }
 
@@ -267,11 +288,24 @@ bool solve_superjunctions(superlink_network& net, superlink_work& w, double dt) 
   }
   for (int l = 1; l <= net.n_slink; ++l) add_end_storage(net, w, l, dt);
 
+  // A superjunction that no superlink reaches and that stores nothing has
+  // an empty row: the heads cannot be had.
+  w.failed_junction = 0;
+  for (int r = 1; r <= J && w.failed_junction == 0; ++r) {
+    bool empty = true;
+    for (int c = 1; c <= J && empty; ++c) empty = w.F[r][c] == 0.0;
+    if (empty || !std::isfinite(w.rhs[static_cast<std::size_t>(r)])) w.failed_junction = r;
+  }
+  if (w.failed_junction != 0) {
+    error_record.set(134);
+    return false;
+  }
   nr_matrix& a = w.factors;
   for (int r = 1; r <= J; ++r)
     for (int c = 1; c <= J; ++c) a[r][c] = w.F[r][c];
   double parity = 1.0;
   if (ludcmp(a, J, w.indx, parity) != 0) {
+    w.failed_junction = 1;
     error_record.set(134);
     return false;
   }
@@ -304,12 +338,16 @@ void superlink_back_substitute(superlink_network& net, int l, superlink_state& s
   s.Q[1] = s.Q_us;
   s.Q[N] = s.Q_ds;
   s.clamped = false;
+  s.bad_node = 0;
+  if (!std::isfinite(y(1))) s.bad_node = 1;
+  if (!std::isfinite(y(N + 1))) s.bad_node = n + 1;
   for (std::size_t k = N; k >= 2; --k) {
     const double raw = (s.Q[k] - s.Y[k] - s.Z[k] * y(N + 1)) / s.X[k];
+    // A depth above the crown is a head in the slot, kept as it is; a
+    // negative one is raised to the floor, which the sub-steps notice.
     double yk = raw;
-    const double dia = net.diameter[k][l];
-    if (yk > 10.0 * dia || yk < -10.0 * dia || !std::isfinite(yk)) yk = 0.0;
-    if (yk < 0.0) yk = min_depth;
+    if (!std::isfinite(yk) && s.bad_node == 0) s.bad_node = static_cast<int>(k);
+    if (!std::isfinite(yk) || yk < 0.0) yk = min_depth;
     if (yk != raw) s.clamped = true;
     y(k) = yk;
     if (k > 2) s.Q[k - 1] = s.U[k - 1] * yk + s.V[k - 1] + s.W[k - 1] * y(1);
@@ -323,6 +361,18 @@ bool superlink_hydraulics(superlink_network& net, superlink_work& w, double dt) 
     if (!superlink_end_relations(net, l, s)) return false;
   }
   if (!solve_superjunctions(net, w, dt)) return false;
-  for (int l = 1; l <= net.n_slink; ++l) superlink_back_substitute(net, l, w.link[static_cast<std::size_t>(l)]);
+  w.failed_link = w.failed_node = 0;
+  for (int l = 1; l <= net.n_slink; ++l) {
+    superlink_state& s = w.link[static_cast<std::size_t>(l)];
+    superlink_back_substitute(net, l, s);
+    if (s.bad_node != 0 && w.failed_link == 0) {
+      w.failed_link = l;
+      w.failed_node = s.bad_node;
+    }
+  }
+  if (w.failed_link != 0) {
+    error_record.set(134);
+    return false;
+  }
   return true;
 }

@@ -22,6 +22,7 @@ void save_state(const superlink_network& net, superlink_work& w) {
     }
     s.Q_us_saved = s.Q_us;
     s.Q_ds_saved = s.Q_ds;
+    s.owed_saved = s.owed_ds;
   }
 }
 
@@ -36,6 +37,7 @@ void restore_state(superlink_network& net, superlink_work& w) {
     }
     s.Q_us = s.Q_us_saved;
     s.Q_ds = s.Q_ds_saved;
+    s.owed_ds = s.owed_saved;
   }
 }
 
@@ -67,6 +69,52 @@ bool sound(const superlink_network& net, const superlink_work& w, const water_ch
   return std::fabs(c.made) <= superlink_water_tolerance * c.moved + floor;
 }
 
+// The end storage of every superlink at a fixed head, at the sub-step's start.
+void end_storage(const superlink_network& net, superlink_work& w) {
+  for (int l = 1; l <= net.n_slink; ++l) {
+    superlink_state& s = w.link[static_cast<std::size_t>(l)];
+    s.end_us_before = net.bound[net.us_sjunc[l]] ? superlink_end_storage(net, w, l, true) : 0.0;
+    s.end_ds_before = net.bound[net.ds_sjunc[l]] ? superlink_end_storage(net, w, l, false) : 0.0;
+  }
+}
+
+// Volumes that crossed the two ends of every superlink in the sub-step of h
+// seconds; at a fixed head the end node and its half pipe pass on what they
+// do not keep.
+void end_volumes(const superlink_network& net, superlink_work& w, double h) {
+  for (int l = 1; l <= net.n_slink; ++l) {
+    superlink_state& s = w.link[static_cast<std::size_t>(l)];
+    s.step_us = h * s.Q_us;
+    s.step_ds = h * s.Q_ds;
+    if (net.bound[net.us_sjunc[l]]) s.step_us += superlink_end_storage(net, w, l, true) - s.end_us_before;
+    if (net.bound[net.ds_sjunc[l]]) {
+      s.step_ds -= superlink_end_storage(net, w, l, false) - s.end_ds_before + s.owed_ds;
+      s.owed_ds = 0.0;
+      if (s.step_ds < 0.0 && s.Q_ds >= 0.0) {
+        s.owed_ds = -s.step_ds;
+        s.step_ds = 0.0;
+      }
+    }
+  }
+}
+
+// The depths the last solve found become the guesses of the next pass.
+void guess_depths(const superlink_network& net, superlink_work& w) {
+  for (int l = 1; l <= net.n_slink; ++l) {
+    superlink_state& s = w.link[static_cast<std::size_t>(l)];
+    for (int k = 1; k <= s.n + 1; ++k) s.y_guess[static_cast<std::size_t>(k)] = net.slink_node_depth[k][l];
+    s.secant = true;
+  }
+}
+
+void clear_guesses(const superlink_network& net, superlink_work& w) {
+  for (int l = 1; l <= net.n_slink; ++l) w.link[static_cast<std::size_t>(l)].secant = false;
+}
+
+// Share of the water a pass moves that it may still make before the storage
+// widths are taken again.
+constexpr double storage_tolerance = 1e-5;
+
 }  // namespace
 
 water_check network_residual(const superlink_network& net, const superlink_work& w, double h, double before) {
@@ -83,8 +131,8 @@ water_check network_residual(const superlink_network& net, const superlink_work&
       c.made -= h * net.Q_node[k][l];
       c.moved += h * std::fabs(net.Q_node[k][l]);
     }
-    if (net.bound[net.us_sjunc[l]]) c.made -= h * s.Q_us;
-    if (net.bound[net.ds_sjunc[l]]) c.made += h * s.Q_ds;
+    if (net.bound[net.us_sjunc[l]]) c.made -= s.step_us;
+    if (net.bound[net.ds_sjunc[l]]) c.made += s.step_ds;
     c.moved += h * (std::fabs(s.Q_us) + std::fabs(s.Q_ds));
   }
   return c;
@@ -106,11 +154,24 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
     const double h = halvings == 0 ? dt : dt * static_cast<double>(size) / static_cast<double>(units);
     save_state(net, w);
     const double before = superlink_storage(net, w);
-    if (!superlink_hydraulics(net, w, h)) {
-      r.ok = false;
-      return r;
+    end_storage(net, w);
+    water_check check;
+    for (int pass = 0;; ++pass) {
+      if (!superlink_hydraulics(net, w, h)) {
+        r.ok = false;
+        clear_guesses(net, w);
+        return r;
+      }
+      ++r.solves;
+      end_volumes(net, w, h);
+      check = network_residual(net, w, h, before);
+      if (pass + 1 >= superlink_storage_passes || std::fabs(check.made) <= storage_tolerance * check.moved + 1e-9) break;
+      // Solve again with every node's storage width taken between its depth
+      // at the start and the depth just found.
+      guess_depths(net, w);
+      restore_state(net, w);
     }
-    const water_check check = network_residual(net, w, h, before);
+    clear_guesses(net, w);
     if (!sound(net, w, check, floor) && halvings < superlink_max_halvings) {
       restore_state(net, w);
       ++halvings;
@@ -119,8 +180,8 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
     r.created += check.made;
     for (int l = 1; l <= net.n_slink; ++l) {
       superlink_state& s = w.link[static_cast<std::size_t>(l)];
-      s.vol_us += h * s.Q_us;
-      s.vol_ds += h * s.Q_ds;
+      s.vol_us += s.step_us;
+      s.vol_ds += s.step_ds;
     }
     ++r.taken;
     at += size;

@@ -11,12 +11,20 @@
 struct superlink_network;
 struct superlink_work;
 
+// A sub-step is solved once with the storage widths at its start; while the
+// water it makes is more than a trace of what it moves, it is solved again
+// with each node's storage width taken between its depths at the start and
+// at the end just found (at most this many solves in all), so the continuity
+// the solver keeps is the storage it books.
+inline constexpr int superlink_storage_passes = 4;
+
 // Sub-steps of an update never get shorter than dt / 2^max_halvings.
 inline constexpr int superlink_max_halvings = 10;
 
 struct superlink_substeps {
   bool ok = true;        // false after a failure of the hydraulics (code stored)
   int taken = 0;         // sub-steps taken
+  int solves = 0;        // reductions and junction solves made, passes and refused sub-steps included
   double created = 0.0;  // water the floors added to the junctions and nodes (m3; negative: removed)
 };
 
@@ -38,7 +46,7 @@ struct water_check {
 // The water balance of the last sub-step of h seconds: the change of the
 // water the network holds (superlink_storage, `before` at the sub-step's
 // start) less the inflows at the junctions and nodes and what passed the
-// fixed heads. The solver's continuity counts storage by the top widths at
-// the step's start; what the flow areas truly take up departs from that as
-// depths move far within a step, and a raised floor makes water outright.
+// fixed heads. Storage widths taken at the step's start miss what the flow
+// areas take up as depths move far within a step, which the storage passes
+// mend; a raised floor makes water outright.
 water_check network_residual(const superlink_network& net, const superlink_work& w, double h, double before);

@@ -1,6 +1,7 @@
 #include "sewer/superlink_update.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <memory>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "run/run_record.h"
 #include "sewer/sewer_exchange_rates.h"
 #include "sewer/pipe_hydraulics.h"
+#include "sewer/pipe_slot.h"
 #include "sewer/sewer_net.h"
 #include "sewer/superlink_solve.h"
 #include "sewer/superlink_substeps.h"
@@ -56,6 +58,7 @@ struct exchange {
   double into = 0.0;    // M: water taken into the network
   double out = 0.0;     // R: water given out of it
   double inlet = 0.0;   // captures at superjunctions and nodes
+  double tile = 0.0;    // groundwater the leaky pipes took in
   bool touched = false; // an inlet or outlet exchanged water with a cell
 };
 
@@ -89,15 +92,21 @@ void junction_inlets(model_state& ms, superlink_network& net, double dt, exchang
 }
 
 // Groundwater taken in by the leaky pipes enters each superlink at its
-// upstream superjunction, unless that junction is releasing.
-void tile_inflow(model_state& ms, superlink_network& net) {
+// upstream superjunction, unless that junction is releasing; the rate
+// taken in (m3/s).
+double tile_inflow(model_state& ms, superlink_network& net) {
   const bool release_on = ms.project.high_head_release != 0;
+  double total = 0.0;
   for (int l = 1; l <= net.n_slink; ++l) {
     const auto L = static_cast<std::size_t>(l);
     const auto J = static_cast<std::size_t>(net.us_sjunc[L]);
     if (release_on && net.sjunc_head[J] > net.ground_elev[J]) continue;
-    for (int k = 1; k <= net.nnodes[L]; ++k) net.Q_junc[J] += ms.superlink_tile_flow[static_cast<std::size_t>(k)][L];
+    for (int k = 1; k <= net.nnodes[L]; ++k) {
+      net.Q_junc[J] += ms.superlink_tile_flow[static_cast<std::size_t>(k)][L];
+      total += ms.superlink_tile_flow[static_cast<std::size_t>(k)][L];
+    }
   }
+  return total;
 }
 
 void node_inlets(model_state& ms, superlink_network& net, const superlink_work& w, double dt, exchange& x) {
@@ -174,33 +183,61 @@ void outlets(model_state& ms, superlink_network& net, const superlink_work& w, d
   }
 }
 
+// Completes the message of a network that could not be solved with where
+// and when.
+void name_failure(const model_state& ms, const superlink_work& w) {
+  if (error_record.code != 134) return;
+  const superlink_network& net = sewer_net(ms);
+  char where[300];
+  if (w.failed_link != 0) {
+    std::snprintf(where, sizeof where, "(superlink %d, node %d: its depth is not a number", w.failed_link,
+                  w.failed_node);
+  } else {
+    int n = std::snprintf(where, sizeof where, "(superjunction %d: its row of the junction system is singular; superlinks",
+                          w.failed_junction);
+    bool any = false;
+    for (int l = 1; l <= net.n_slink && n > 0 && n < 250; ++l)
+      if (net.us_sjunc[l] == w.failed_junction || net.ds_sjunc[l] == w.failed_junction) {
+        n += std::snprintf(where + n, sizeof where - static_cast<std::size_t>(n), " %d", l);
+        any = true;
+      }
+    if (!any && n > 0 && n < 250) std::snprintf(where + n, sizeof where - static_cast<std::size_t>(n), " none");
+  }
+  char text[400];
+  std::snprintf(text, sizeof text, "%s; at %.2lf minutes into the run)", where, ms.elapsed_minutes);
+  error_record.set(134, {}, text);
+}
+
 }  // namespace
+
+namespace {
+
+// Water per metre held by pipe k of superlink l at depth y (slot included).
+double held_area(const superlink_network& net, std::size_t k, std::size_t l, double y) {
+  return slot_section(net.diameter[k][l], std::max(y, 0.0), net.width[k][l], net.sec_type[k][l]).area;
+}
+
+}  // namespace
+
+double superlink_end_storage(const superlink_network& net, const superlink_work& w, int l, bool upstream) {
+  const auto L = static_cast<std::size_t>(l);
+  const auto N = static_cast<std::size_t>(w.link[L].n);
+  const std::size_t node = upstream ? 1 : N + 1, pipe = upstream ? 1 : N;
+  const double y = std::max(net.slink_node_depth[node][L], 0.0);
+  return net.dxc[pipe][L] * 0.5 * held_area(net, pipe, L, y) + net.As[node][L] * y;
+}
 
 double superlink_storage(const superlink_network& net, const superlink_work& w) {
   double total = 0.0;
   for (int l = 1; l <= net.n_slink; ++l) {
     const auto L = static_cast<std::size_t>(l);
-    const superlink_state& s = w.link[L];
-    auto area = [&](std::size_t pipe, std::size_t node) {
-      pipe_geometry g;
-      pipe_section(net.diameter[pipe][L], std::max(net.slink_node_depth[node][L], 0.0), net.width[pipe][L],
-                   net.sec_type[pipe][L], g);
-      return std::max(g.area, 0.0);
-    };
-    // Each pipe holds half its length at the flow area of either node. The
-    // half pipe at an end whose superjunction is a fixed head belongs to
-    // that outfall: what reaches it has left the network.
-    const auto N = static_cast<std::size_t>(s.n);
-    for (std::size_t k = 1; k <= N; ++k) {
-      const double half = net.dxc[k][L] * 0.5;
-      if (k > 1 || !net.bound[static_cast<std::size_t>(net.us_sjunc[L])]) total += half * area(k, k);
-      if (k < N || !net.bound[static_cast<std::size_t>(net.ds_sjunc[L])]) total += half * area(k, k + 1);
-    }
-    for (std::size_t k = 1; k <= N + 1; ++k) {
-      const int end = k == 1 ? net.us_sjunc[L] : k == N + 1 ? net.ds_sjunc[L] : 0;
-      if (end == 0 || !net.bound[static_cast<std::size_t>(end)])
-        total += net.As[k][L] * std::max(net.slink_node_depth[k][L], 0.0);
-    }
+    const auto N = static_cast<std::size_t>(w.link[L].n);
+    // Each pipe holds half its length at the water of either node.
+    for (std::size_t k = 1; k <= N; ++k)
+      total += net.dxc[k][L] * 0.5 *
+               (held_area(net, k, L, net.slink_node_depth[k][L]) + held_area(net, k, L, net.slink_node_depth[k + 1][L]));
+    for (std::size_t k = 1; k <= N + 1; ++k) total += net.As[k][L] * std::max(net.slink_node_depth[k][L], 0.0);
+    total -= w.link[L].owed_ds;
   }
   for (int j = 1; j <= net.n_sjunc; ++j) {
     const auto J = static_cast<std::size_t>(j);
@@ -262,28 +299,38 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, int c_opt) 
 int superlink_update(int call, double dt, model_state& ms, double& inlet_volume) {
   superlink_network& net = sewer_net(ms);
   inlet_volume = 0.0;
-  if (call == 0 || !ms.sl_work) {
+  const bool fresh = call == 0 || !ms.sl_work;
+  if (fresh) {
     ms.sl_work = std::make_unique<superlink_work>();
     start_flow_file(*ms.sl_work);
     if (!start_superlink_work(net, *ms.sl_work, ms.project.superlink_c_opt)) return superlink_update_failed;
   }
   superlink_work& w = *ms.sl_work;
+  const double before = fresh ? superlink_storage(net, w) : ms.sl_storage;
   if (call == 1) ms.sl_storage_start = superlink_storage(net, w);
   for (int j = 1; j <= net.n_sjunc; ++j) net.Q_junc[static_cast<std::size_t>(j)] = 0.0;
 
   exchange x;
   if (dt > 0.0) {
     junction_inlets(ms, net, dt, x);
-    if (net.leaky_pipes) tile_inflow(ms, net);
+    if (net.leaky_pipes) x.tile = tile_inflow(ms, net) * dt;
     for (int j = 1; j <= net.n_sjunc; ++j) x.into += dt * net.Q_junc[static_cast<std::size_t>(j)];
     node_inlets(ms, net, w, dt, x);
     const superlink_substeps steps = superlink_hydraulics_in_substeps(net, w, dt);
-    if (!steps.ok) return superlink_update_failed;
-    ms.sl_created_event += steps.created;
-    ms.sl_created_total += steps.created;
+    if (!steps.ok) {
+      name_failure(ms, w);
+      return superlink_update_failed;
+    }
+    ++ms.sl_updates;
+    ms.sl_substeps += steps.taken;
+    ms.sl_solves += steps.solves;
     outlets(ms, net, w, dt, x);
   }
   ms.sl_storage = superlink_storage(net, w);
+  // What entered: captures and tile inflow; what left: releases and outlets.
+  const double in = x.inlet + x.tile;
+  account_update(ms.sl_account_event, in, x.out, before, ms.sl_storage);
+  account_update(ms.sl_account_run, in, x.out, before, ms.sl_storage);
   if (dt > 0.0)
     for (int j = 1; j <= net.n_sjunc; ++j)
       if (net.inlet_type[0][static_cast<std::size_t>(j)] > 10) net.Q_junc[static_cast<std::size_t>(j)] /= dt;

@@ -16,12 +16,16 @@ inline constexpr int superlink_update_failed = -1;
 // with a code pending in error_record.
 int superlink_update(int call, double dt, model_state& ms, double& inlet_volume);
 
-// Water stored in the network (m3), as the solver's continuity counts it: in
-// every superlink the nodes' plan areas and the pipes, each half of a pipe at
-// the flow area of its node's depth (an end node at a fixed head, with its
-// half pipe, is the outfall's); and the water above the bottom of every
-// superjunction that is not a fixed head.
+// Water stored in the network (m3): every pipe over its length, each half
+// at the water of its node (a surcharged pipe holds its slot too), every
+// node over its plan area, and every superjunction that is not a fixed head
+// over its plan area above its bottom.
 double superlink_storage(const superlink_network& net, const superlink_work& w);
+
+// The water an end node of superlink l holds with its half of the end pipe
+// (m3). At a fixed head this is what lies between the end pipe's discharge
+// and the outfall: what it gains or loses is the difference between the two.
+double superlink_end_storage(const superlink_network& net, const superlink_work& w, int l, bool upstream);
 
 // Makes the solver state for the network and sets the run's starting state:
 // heads at the junction bottoms, depths 0.0001 m, discharges 0. False with

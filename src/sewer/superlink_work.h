@@ -34,12 +34,28 @@ struct superlink_state {
   // The last back-substitution replaced an inner depth it could not use
   // (negative, or beyond ten diameters).
   bool clamped = false;
-  // Volumes that crossed the two ends over the sub-steps of one update (m3).
-  double vol_us = 0.0, vol_ds = 0.0;
+  int bad_node = 0;  // the first node whose depth came out not a number, 0 none
+  // Volumes that crossed the two ends over the sub-steps of one update (m3),
+  // and over the last sub-step. At a fixed head the end's volume is the end
+  // pipe's discharge corrected by what the end node and its half pipe took
+  // up, so the outfall receives what truly leaves the network.
+  double vol_us = 0.0, vol_ds = 0.0, step_us = 0.0, step_ds = 0.0;
+  double end_us_before = 0.0, end_ds_before = 0.0;  // end storage at the sub-step's start (m3)
+  // Water the end node at a fixed downstream head took up beyond what its
+  // pipe brought (m3): an outfall never draws water back for it; later
+  // outflow pays it off first, and until then the network's storage counts
+  // it as owed.
+  double owed_ds = 0.0;
   // The state at the start of a sub-step, put back when the sub-step is
   // refused: node depths 1..n + 1, pipe discharges, end discharges.
   std::vector<double> y_saved, Q_saved;
-  double Q_us_saved = 0.0, Q_ds_saved = 0.0;
+  // Depths the step is expected to end at (1..n + 1): with `secant` set, a
+  // node's storage width is the water its half pipes take up between its
+  // depth now and that depth, per metre, so the continuity the solver keeps
+  // is the storage it books.
+  std::vector<double> y_guess;
+  bool secant = false;
+  double Q_us_saved = 0.0, Q_ds_saved = 0.0, owed_saved = 0.0;
 
   void resize(int pipes);
 };
@@ -58,6 +74,9 @@ struct superlink_work {
   // raised to their junction's bottom.
   std::vector<double> head_saved;
   int heads_raised = 0;
+  // Where the last solve failed: the superjunction whose row of the system
+  // was empty, or the superlink and node whose depth came out not a number.
+  int failed_junction = 0, failed_link = 0, failed_node = 0;
   int last_substeps = 1;  // sub-steps the last update took
   bool flow_file = false;  // the flow file could be created at the first update
 };

@@ -239,23 +239,23 @@ TEST(SewerRun, NetworksThatRunWithTheirWarnings) {
   }
 }
 
-// Pipes of 0.12 m under a three-hour storm surcharge far beyond ten
-// diameters, where the solver throws inner depths out: the water that goes
-// is named on the console and the event balance shows it.
-TEST(SewerRun, WaterASurchargedNetworkLosesIsReported) {
+// Pipes of 0.12 m under a three-hour storm surcharge far above their
+// crowns, the heads standing metres up in the manholes: the network keeps
+// its water, and its continuity line says what the solver made or lost.
+TEST(SewerRun, ASurchargedNetworkKeepsItsWater) {
   temp_dir dir;
   const e2e_result r =
       run_in(dir, {"steady.prj"}, {{"network.sl", steady_network("97.0", "PIPE 1 1 0.12 0.0 0.01 0.013 20.0 0.0 0.0")}});
   ASSERT_EQ(r.status, 0) << r.out;
-  const std::size_t at = r.out.find("Warning: the storm-sewer network lost ");
-  ASSERT_NE(at, std::string::npos) << r.out;
-  const double lost = std::strtod(r.out.c_str() + at + 38, nullptr);
   const std::string summary = read_file(dir / "summary.txt");
   const double taken = value_after(summary, "overland inputs to superlink:");
-  const double missing = taken - value_after(summary, "volume of superlink to overland:") -
-                         value_after(summary, "volume remaining in drains:");
-  EXPECT_NEAR(lost, missing, 0.1 + 0.01 * missing);
-  EXPECT_GT(value_after(summary, "mass conservation error:"), 1.0);
+  const double kept = value_after(summary, "volume of superlink to overland:") +
+                      value_after(summary, "volume remaining in drains:");
+  EXPECT_GT(taken, 100.0);
+  EXPECT_NEAR(kept, taken, 0.005 * taken);
+  EXPECT_NEAR(value_after(summary, "superlink continuity error:"), kept - taken, 0.1);
+  // What the network made or lost is all the event's balance shows.
+  EXPECT_NEAR(value_after(summary, "mass conservation error:"), 0.0, 0.25);
 }
 
 // A stream outlet whose stream node is 0 has no node to hand its water to.
@@ -388,7 +388,8 @@ TEST(SewerRun, WithoutAWaterTableTheTileTotalsStayZero) {
   const std::string summary = read_file(dir / "summary.txt");
   EXPECT_EQ(value_after(summary, "Volume of groundwater to tile drains"), 0.0);
   EXPECT_EQ(value_after(summary, "volume of gw to tile drains:"), 0.0);
-  EXPECT_EQ(value_after(summary, "Volume of subsurface drains to overland"), 0.0);
+  // Only the film the dry pipes keep at their depth floor reaches the outlet.
+  EXPECT_LT(value_after(summary, "Volume of subsurface drains to overland"), 0.05);
   const std::string tile = read_file(dir / "pipe.tile");
   std::size_t blocks = 0;
   for (std::size_t at = tile.find("\nTS    "); at != std::string::npos;) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "run/error_record.h"
 #include "sewer/superlink_network.h"
@@ -82,30 +83,17 @@ struct net_builder {
   }
 };
 
-// Depths of uniform flow q in a circular pipe, worked from the segment
-// geometry by bisection (independent of the solver's routines): Manning's
-// normal depth, and the depth at which the solver's momentum equation is
-// steady with equal depths at both ends of a pipe of length dx, where the
-// node loss q^2 / A adds to the friction of Manning's formula.
-double bisect_depth(double dia, const std::function<double(double, double)>& excess) {
+// Manning's normal depth of uniform flow q in a circular pipe, worked from
+// the segment geometry by bisection (independent of the solver's routines).
+double manning_depth(double dia, double n, double slope, double q) {
   double lo = 1e-9, hi = dia * 0.95;
   for (int i = 0; i < 200; ++i) {
     const double y = 0.5 * (lo + hi);
     const double r = dia / 2.0, th = std::acos((r - y) / r);
-    const double area = r * r * (th - std::sin(th) * std::cos(th));
-    (excess(area, area / (dia * th)) > 0.0 ? hi : lo) = y;
+    const double A = r * r * (th - std::sin(th) * std::cos(th)), R = A / (dia * th);
+    (A * std::pow(R, 2.0 / 3.0) * std::sqrt(slope) / n - q > 0.0 ? hi : lo) = y;
   }
   return 0.5 * (lo + hi);
-}
-
-double manning_depth(double dia, double n, double slope, double q) {
-  return bisect_depth(dia, [&](double A, double R) { return A * std::pow(R, 2.0 / 3.0) * std::sqrt(slope) / n - q; });
-}
-
-double steady_scheme_depth(double dia, double n, double slope, double q, double dx) {
-  return bisect_depth(dia, [&](double A, double R) {
-    return sl_gravity * A * slope * dx - q * q / A - sl_gravity * n * n * q * q * dx / (std::pow(R, 4.0 / 3.0) * A);
-  });
 }
 
 // Runs `steps` updates of dt seconds with a constant inflow into junction 1.
@@ -120,9 +108,8 @@ bool run_steady(superlink_network& net, superlink_work& w, double inflow, int st
 
 TEST(SuperlinkSolve, SteadyFlowCarriesInflowAtNormalDepth) {
   // Inlet junction -> two equal pipes of 0.5 m at 1 % -> free outfall (a
-  // fixed head 1 m below the outlet invert). The middle node stands between
-  // Manning's normal depth and the scheme's steady depth with its node loss,
-  // which for 500 m pipes lies within 1 % of Manning's.
+  // fixed head 1 m below the outlet invert). Friction is the only loss, so
+  // the middle node stands at Manning's normal depth however long the pipes.
   const double q = 0.05;
   for (double length : {50.0, 500.0}) {
     SCOPED_TRACE(length);
@@ -140,14 +127,45 @@ TEST(SuperlinkSolve, SteadyFlowCarriesInflowAtNormalDepth) {
     EXPECT_NEAR(s.Q_ds, q, 1e-4 * q);
     EXPECT_NEAR(s.Q[1], q, 1e-4 * q);
     const double yn = manning_depth(0.5, 0.013, 0.01, q);
-    const double ys = steady_scheme_depth(0.5, 0.013, 0.01, q, length);
-    const double y2 = b.net.slink_node_depth[2][1];
-    EXPECT_GE(y2, yn);
-    EXPECT_LE(y2, ys);
-    if (length > 100.0) {
-      EXPECT_NEAR(y2, yn, 0.015 * yn);
-    }
+    EXPECT_NEAR(b.net.slink_node_depth[2][1], yn, 0.002 * yn);
+    EXPECT_NEAR(b.net.slink_node_depth[1][1], yn, 0.002 * yn);
     EXPECT_DOUBLE_EQ(b.net.sjunc_head[2], 10.0 - 0.02 * length - 1.0);  // the fixed head stays
+  }
+}
+
+// A pipe run at twice its capacity against a fixed outfall head above its
+// crown: the head rises from the outfall by friction alone, (n Q)^2 L /
+// (A^2 R^(4/3)), however the 60 m are cut into pipes.
+TEST(SuperlinkSolve, SurchargedHeadsComeFromFrictionWhateverTheCut) {
+  const double q = 0.1375, d = 0.3, n = 0.013, slope = 0.005;
+  const double A = 3.14159265358979 * d * d / 4.0, R = d / 4.0;
+  const double friction = n * n * q * q / (A * A * std::pow(R, 4.0 / 3.0));  // per metre
+  const std::vector<std::vector<double>> cuts = {{30.0, 30.0}, {15.0, 15.0, 15.0, 15.0}, {10.0, 20.0, 30.0},
+                                                 {60.0}};
+  for (const std::vector<double>& cut : cuts) {
+    SCOPED_TRACE(cut.size());
+    net_builder b(2, 1, static_cast<int>(cut.size()));
+    std::vector<pipe_spec> pipes;
+    for (double len : cut) {
+      pipe_spec p;
+      p.dia = d;
+      p.slope = slope;
+      p.length = len;
+      pipes.push_back(p);
+    }
+    b.junction(1, 10.0, 1.0, 0);
+    // The outfall head stands 0.5 m above the outlet crown: every pipe runs full.
+    const double outlet = 10.0 - slope * 60.0;
+    b.junction(2, outlet + d + 0.5, 1.0, 500);
+    b.superlink(1, 1, 2, 10.0, pipes, 1.0);
+    superlink_work w;
+    ASSERT_TRUE(start_superlink_work(b.net, w, 0));
+    ASSERT_TRUE(run_steady(b.net, w, q, 3000, 10.0));
+    EXPECT_NEAR(w.link[1].Q_ds, q, 1e-5);
+    // The exit gives up the velocity head once, at the outfall.
+    const double exit = q * q / (2.0 * sl_gravity * A * A);
+    const double expected = outlet + d + 0.5 + exit + friction * 60.0;
+    EXPECT_NEAR(b.net.sjunc_head[1], expected, 0.005 * (expected - outlet));
   }
 }
 

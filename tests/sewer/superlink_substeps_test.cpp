@@ -133,7 +133,9 @@ TEST(SuperlinkSubsteps, AStepThatNeedsNoSubStepIsOneReductionAndSolve) {
   EXPECT_EQ(wa.last_substeps, 1);
   EXPECT_NEAR(a.net.sjunc_head[1], b.net.sjunc_head[1], 1e-9);
   EXPECT_NEAR(wa.link[1].Q_ds, 0.01, 1e-6);
-  EXPECT_DOUBLE_EQ(wa.link[1].vol_ds, 10.0 * wa.link[1].Q_ds);
+  // What the outfall receives is the pipe's discharge less what the end
+  // node took up: at steady state, nothing.
+  EXPECT_NEAR(wa.link[1].vol_ds, 10.0 * wa.link[1].Q_ds, 1e-6);
 }
 
 TEST(SuperlinkSubsteps, WaterAFloorStillMakesIsCounted) {

@@ -1,0 +1,187 @@
+// The storm-sewer network through the real binary in every regime, on one row
+// of seven 50 m cells whose rain on cells 1 to 5 (12,500 m2) drains to an
+// inlet of three grates (tests/data/sewer_regimes): a long mild pipe at
+// normal depth, two steep pipes through a free manhole, two pipes at twice
+// their capacity, and a short storm through three 250 m pipes. Each network
+// gives out what it takes in, holds what its pipes hold, and its heads do not
+// depend on how the program cuts its pipes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e_harness.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace torva_test {
+namespace {
+
+const std::string fixture = std::string(TORVA_TEST_DATA) + "/sewer_regimes";
+
+// The number after a summary label; NaN fails every comparison.
+double number_after(const std::string& text, const std::string& label) { return summary_number(text, label, label); }
+
+struct network_run {
+  e2e_result result;
+  std::vector<std::vector<double>> flows;  // call, VtoSL, VtoTORVA, QtoSL, QtoTORVA
+  std::vector<std::vector<double>> heads;  // rows of head.lnd: node count, then flag and head per node
+  std::string summary;
+  double in = 0.0, out = 0.0, stored = 0.0, made = 0.0;
+};
+
+network_run run_network(const std::string& project, bool cut, const text_edits& network_edits = {},
+                        const std::string& network = "") {
+  temp_dir dir;
+  fs::copy(fixture, dir.path(), fs::copy_options::recursive);
+  if (cut) write_file(dir / project, read_file(dir / project) + "SUPERLINK_C_OPT\n");
+  if (!network_edits.empty()) write_file(dir / network, edited_text(read_file(dir / network), network_edits));
+  e2e_case c;
+  c.args = {project};
+  network_run r;
+  r.result = run_torva(c, dir.path().string());
+  if (r.result.status != 0) return r;
+  std::vector<std::vector<double>> rows = number_rows(read_file(dir / "superlink_flows.out"));
+  for (auto& row : rows)
+    if (row.size() == 5) r.flows.push_back(row);
+  for (auto& row : number_rows(read_file(dir / "head.lnd")))
+    if (row.size() > 2) r.heads.push_back(row);
+  r.summary = read_file(dir / "summary.txt");
+  r.in = number_after(r.summary, "Volume of overland to subsurface drains");
+  r.out = number_after(r.summary, "Volume of subsurface drains to overland");
+  r.stored = number_after(r.summary, "Final volume in drains=");
+  r.made = number_after(r.summary, "Subsurface drain continuity error m^3=");
+  return r;
+}
+
+// Head of node k (1-based) of a head.lnd row.
+double head(const std::vector<double>& row, int k) { return row[static_cast<std::size_t>(2 * k)]; }
+
+// What every sound run shows: no lost-water warning, out + storage = in
+// within 0.1 % of in, and the continuity line says the same.
+void expect_conserved(const network_run& r) {
+  ASSERT_EQ(r.result.status, 0) << r.result.out;
+  EXPECT_EQ(r.result.out.find("Warning: the storm-sewer network"), std::string::npos) << r.result.out;
+  EXPECT_GT(r.in, 100.0);
+  EXPECT_NEAR(r.out + r.stored - r.in, 0.0, 1e-3 * r.in);
+  EXPECT_NEAR(r.made, r.out + r.stored - r.in, 0.02);
+}
+
+// At steady state the outfall gives out what the inlet takes in.
+void expect_steady(const network_run& r, double q) {
+  ASSERT_GT(r.flows.size(), 360u);
+  for (std::size_t i = r.flows.size() - 60; i < r.flows.size(); ++i) {
+    EXPECT_NEAR(r.flows[i][1], 10.0 * q, 0.01 * 10.0 * q);
+    EXPECT_NEAR(r.flows[i][2], r.flows[i][1], 0.01 * r.flows[i][1]);
+  }
+}
+
+TEST(SewerRegimes, ALongMildPipeRunsAtNormalDepthAndHoldsItsWater) {
+  const double yn = 0.3457, yc = 0.2483;  // Manning and the free outfall's critical depth at 0.150 m3/s
+  for (bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut" : "as given");
+    const network_run r = run_network("long.prj", cut);
+    expect_conserved(r);
+    expect_steady(r, 0.150);
+    const std::vector<double>& last = r.heads.back();
+    const int nodes = static_cast<int>(last[0]);
+    EXPECT_NEAR(head(last, 1) - 97.0, yn, 0.02 * yn);
+    EXPECT_NEAR(head(last, nodes) - 95.2, yc, 0.02 * yc);
+    if (!cut) {
+      EXPECT_NEAR(head(last, 2) - 96.4, yn, 0.02 * yn);
+    }
+    // 1200 m of pipe near normal depth hold about 200 m3, the manholes under
+    // 1 m3; three 400 m pipes carry the outfall's draw-down over the whole
+    // last pipe, so only the cut pipes hold the full figure.
+    if (cut) {
+      EXPECT_GT(r.stored, 196.0);
+      EXPECT_LT(r.stored, 205.0);
+    }
+  }
+}
+
+TEST(SewerRegimes, AFreeManholeBetweenTwoSteepPipesPassesAllItsWater) {
+  const double yn = 0.2376, yc = 0.2759;
+  for (bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut" : "as given");
+    const network_run r = run_network("junction.prj", cut);
+    expect_conserved(r);
+    expect_steady(r, 0.140);
+    ASSERT_GE(r.heads.size(), 2u);
+    const std::vector<double>& first = r.heads[r.heads.size() - 2];
+    const std::vector<double>& second = r.heads.back();
+    const int n1 = static_cast<int>(first[0]), n2 = static_cast<int>(second[0]);
+    EXPECT_NEAR(head(first, n1) - 96.52, yn, 0.02 * yn);
+    EXPECT_NEAR(head(second, n2) - 96.04, yn, 0.02 * yn);
+    EXPECT_LE(head(first, 1) - 97.0, yc);
+    EXPECT_LE(head(second, 1) - 96.52, yc);
+  }
+}
+
+TEST(SewerRegimes, APipeAtTwiceItsCapacityRisesByItsFrictionWhateverTheCut) {
+  // Critical depth 0.2759 m at the free outfall, then 0.6066 m of friction per
+  // 30 m pipe: the inlet 1.489 m above the outfall-end invert.
+  double rise[2] = {0.0, 0.0};
+  for (bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut" : "as given");
+    const network_run r = run_network("surcharge.prj", cut);
+    expect_conserved(r);
+    expect_steady(r, 0.1375);
+    rise[cut] = head(r.heads.back(), 1) - 96.70;
+    EXPECT_NEAR(rise[cut], 1.489, 0.05 * 1.489);
+  }
+  EXPECT_NEAR(rise[1], rise[0], 0.02 * rise[0]);
+}
+
+TEST(SewerRegimes, AStormWaveThroughLongPipesKeepsItsWater) {
+  for (bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut" : "as given");
+    const network_run r = run_network("hydrograph.prj", cut);
+    expect_conserved(r);
+    // The pipes delay the wave: the outfall peaks after the inflow, lower.
+    std::size_t in_peak = 0, out_peak = 0;
+    for (std::size_t i = 0; i < r.flows.size(); ++i) {
+      if (r.flows[i][1] > r.flows[in_peak][1]) in_peak = i;
+      if (r.flows[i][2] > r.flows[out_peak][2]) out_peak = i;
+    }
+    EXPECT_GT(out_peak, in_peak + 30);
+    EXPECT_LT(r.flows[out_peak][2], r.flows[in_peak][1]);
+  }
+}
+
+struct refusal_case {
+  const char* name;
+  text_edits edits;
+  std::vector<std::string> said;
+};
+
+// A stream outlet in a project without channel routing, and a free
+// superjunction that nothing reaches and that stores nothing: the run stops
+// naming where, and exits non-zero.
+TEST(SewerRegimes, NetworksThatCannotRunStopNamingWhere) {
+  const refusal_case cases[] = {
+      {"stream outlet without channel routing",
+       {{"SJUNC 3 99.0 95.5 1.0 888 1 7", "SJUNC 3 99.0 95.5 1.0 999 1 2"}},
+       {"junction.net, line 9: superjunction 3: stream link 1 of the outlet names a link", "CHAN_EXPLIC"}},
+      {"stream outlet naming link 0 without channel routing",
+       {{"SJUNC 3 99.0 95.5 1.0 888 1 7", "SJUNC 3 99.0 95.5 1.0 999 0 0"}},
+       {"superjunction 3 of the network file junction.net (card STORM_SEWER) is a stream outlet (type 999)",
+        "CHAN_EXPLIC"}},
+      {"an isolated junction without plan area",
+       {{"CONNECT 2 2 3\n", "CONNECT 2 2 3\nSJUNC 4 100.0 97.0 0.0 0 1 2 0.0 0.0\n"}},
+       {"TORVA crashed during an update of Superlink", "superjunction 4", "minutes into the run"}},
+  };
+  for (const refusal_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const network_run r = run_network("junction.prj", false, c.edits, "junction.net");
+    EXPECT_NE(r.result.status, 0);
+    for (const std::string& text : c.said) EXPECT_NE(r.result.out.find(text), std::string::npos) << r.result.out;
+  }
+}
+
+}  // namespace
+}  // namespace torva_test
