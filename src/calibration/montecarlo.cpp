@@ -120,17 +120,25 @@ bool montecarlo::run_mc_trials() {
     return false;
   }
   const int groups = run_info_->group_count > 0 ? run_info_->group_count : 1;
+  int valid = 0;
   for (int i = 0; i < runs_; ++i) {
     draw_mc_params();
     const double x = objective_ != nullptr ? objective_(list_file_, project_file_, current_.data(), obs_.get(), npar_)
                                            : obs_invalid_score;
     log_mc_run(x);
+    if (std::isfinite(x) && std::fabs(x) < obs_invalid_score) ++valid;
     if (i == 0 || std::fabs(best_cost_) > std::fabs(x)) {
       best_cost_ = x;
       for (int j = 1; j <= npar_; ++j) best_[static_cast<std::size_t>(j)] = current_[static_cast<std::size_t>(j)];
     }
     finish_results(obs_.get(), run_info_->msg_process, run_info_->process_id, run_info_->partition_rank,
                    run_info_->merge_flag, groups, runs_, runs_ / groups);
+  }
+  if (valid == 0 && runs_ > 0) {
+    output_printf("Error: none of the %d Monte Carlo trials gave a valid score: each run failed, or simulated "
+                  "fewer events or locations than the observed data hold.\nNo best file is written.\n",
+                  runs_);
+    return false;
   }
   return true;
 }

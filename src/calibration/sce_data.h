@@ -53,4 +53,5 @@ struct sce_data {
   obs_data* obs = nullptr;  // owned by the driver
   std::vector<double> par_max, par_min, par_mean;  // convergence work arrays
   int rng_state = 0;
+  int valid_trials = 0;  // evaluations that gave a score (not the invalid 999999.99)
 };

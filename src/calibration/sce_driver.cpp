@@ -48,6 +48,12 @@ int run_sce(run_record_t&, const std::string& control_file, sce_trial_objective 
     output_printf("Error: unable to successfully run the SCE method\n");
     return 1;
   }
+  if (sce.valid_trials == 0) {
+    output_printf("Error: none of the %d trials of the SCE calibration gave a valid score: each run failed, or "
+                  "simulated fewer events or locations than the observed data hold.\nNo best file is written.\n",
+                  runs);
+    return 1;
+  }
   write_best(sce, runs);
   return 0;
 }

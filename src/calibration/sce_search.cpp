@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "calibration/obs_data.h"
 #include "calibration/ranked_results.h"
 #include "calibration/sce_log.h"
 #include "calibration/sce_sort.h"
@@ -71,6 +72,7 @@ double sce_evaluate(sce_search& s, const std::vector<double>& x) {
     finish_results(sce.obs, run_record.msg_process, run_record.process_id, run_record.partition_rank,
                    run_record.merge_flag, run_record.group_count, 1, 1);
   }
+  if (std::isfinite(v) && std::fabs(v) < obs_invalid_score) ++sce.valid_trials;
   return std::fabs(v);
 }
 

@@ -1,7 +1,9 @@
 #include "input/card_catalogue.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <vector>
 
 #include "input/text_reader.h"
 #include "run/run_record.h"
@@ -50,8 +52,43 @@ int project_card_id(std::string& line) {
   // The token is already in lower case, so a whole, case-insensitive match is equality.
   for (const card_row& row : card_table())
     if (token == row.keyword) return row.id;
-  if (run_record.msg_process == 0) std::printf("Warning: unknown card found in the project file: %s\n", token.c_str());
-  return card_id::ignored;
+  return card_id::unknown;
+}
+
+int keyword_edits(std::string_view a, std::string_view b) {
+  // Optimal string alignment distance over three rows of the table.
+  std::vector<int> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) last[j] = static_cast<int>(j);
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    row[0] = static_cast<int>(i);
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const int change = a[i - 1] == b[j - 1] ? 0 : 1;
+      row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) row[j] = std::min(row[j], before[j - 2] + 1);
+    }
+    std::swap(before, last);
+    std::swap(last, row);
+  }
+  return last[b.size()];
+}
+
+std::string nearest_card(std::string_view keyword) {
+  // Short words lie within two edits of too many cards to call a misspelling.
+  const int most_edits = keyword.size() >= 6 ? 2 : keyword.size() >= 4 ? 1 : 0;
+  if (most_edits == 0) return {};
+  std::string nearest;
+  int best = most_edits + 1;
+  for (const card_row& row : card_table()) {
+    const std::string_view known = row.keyword;
+    const std::size_t most = static_cast<std::size_t>(most_edits);
+    if (known.size() + most < keyword.size() || keyword.size() + most < known.size()) continue;
+    const int edits = keyword_edits(keyword, known);
+    if (edits < best) {
+      best = edits;
+      nearest = known;
+    }
+  }
+  return nearest;
 }
 
 std::string upper_keyword(std::string_view keyword) {

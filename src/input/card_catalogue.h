@@ -80,7 +80,8 @@ struct card_row {
 
 // Card ids the reader needs by name.
 namespace card_id {
-inline constexpr int ignored = 169;  // comments, kep, metric, simulation_input, unknown keywords
+inline constexpr int ignored = 169;  // comments, kep, metric, simulation_input
+inline constexpr int unknown = -1;   // a keyword that is not in the table
 inline constexpr int time_series_file = 271;
 inline constexpr int elev_series_file = 273;
 inline constexpr int nutrients = 282;
@@ -110,9 +111,18 @@ std::string card_keyword(const std::string& line);
 
 // Takes the first token off `line` and returns its card id; the line then
 // starts with the card's first value. No token or a token beginning with "#"
-// gives 169; a keyword not in the table prints
-// "Warning: unknown card found in the project file: %s\n" and gives 169.
+// gives 169; a keyword not in the table gives card_id::unknown (the reader
+// decides what to say about it).
 int project_card_id(std::string& line);
+
+// The keyword of the table that `keyword` (lower case) misses by at most two
+// edits (a letter added, dropped, changed, or two neighbours swapped), the
+// closest first; empty when there is none. Words of 4 or 5 letters may miss
+// by one edit, shorter ones are never taken for a misspelling.
+std::string nearest_card(std::string_view keyword);
+// Edits between two words: insertions, deletions, substitutions and swaps of
+// neighbouring letters.
+int keyword_edits(std::string_view a, std::string_view b);
 
 // The keyword, in upper case, of the first file card that stores its name
 // in `member`; empty when none does.

@@ -1,5 +1,6 @@
 #include "input/card_dates.h"
 
+#include <cstdio>
 #include <string>
 
 #include "run/cards.h"
@@ -52,5 +53,19 @@ std::string card_date_fault(const general_cards& g) {
     if (fault.empty()) fault = clock_fault(e[3], e[4]);
     if (!fault.empty()) return card_text("END_TIME", e, fault);
   }
+  return {};
+}
+
+std::string card_duration_fault(const general_cards& g, const precip_cards& r, bool timestep_given) {
+  char value[64];
+  if (timestep_given && !(g.timestep > 0.0)) {
+    std::snprintf(value, sizeof value, "%g", g.timestep);
+    return std::string("card TIMESTEP gives ") + value + ": the time step must be above 0 seconds";
+  }
+  if (g.tot_time < 0)
+    return "card TOT_TIME gives " + std::to_string(g.tot_time) + ": the run length must not be negative";
+  if (r.rain_duration < 0)
+    return "card RAIN_DURATION gives " + std::to_string(r.rain_duration) +
+           ": the rain duration must not be negative";
   return {};
 }

@@ -1,11 +1,14 @@
-// The dates and times of the cards START_DATE, START_TIME and END_TIME, checked
-// before the run's clocks are set from them: a field outside the calendar
-// would shift the start silently, and a huge year overflows the date sums.
+// The dates and times of the cards START_DATE, START_TIME and END_TIME, and the
+// lengths of time of TIMESTEP, TOT_TIME and RAIN_DURATION, checked before the
+// run's clocks are set from them: a field outside the calendar would shift the
+// start silently, a huge year overflows the date sums, and a negative length
+// of time has no meaning.
 #pragma once
 
 #include <string>
 
 struct general_cards;
+struct precip_cards;
 
 // Years the cards may name.
 inline constexpr int first_card_year = 1;
@@ -22,3 +25,8 @@ std::string clock_fault(int hour, int minute, int last_hour = 23);
 // when any of its values is given (not 0), START_TIME always (0 0 is
 // midnight), END_TIME when its year is given.
 std::string card_date_fault(const general_cards& g);
+
+// Why a length-of-time card cannot be used: "card TIMESTEP gives -30: the time
+// step must be above 0 seconds", or empty. TIMESTEP is judged only when the
+// project file gives it (without it the timing check names the missing step).
+std::string card_duration_fault(const general_cards& g, const precip_cards& r, bool timestep_given);

@@ -121,6 +121,31 @@ void act_at_once(int id, card_records& r) {
     if (a.id == id) a.act(r);
 }
 
+// A keyword the table lacks. Within two edits of a card it is taken for a
+// misspelling, which would silently drop what the card asks for: the reading
+// stops (false). Any other unknown card is let pass with a warning and kept
+// for the summary.
+bool accept_unknown_card(const std::string& as_written, const std::string& shown_file, int line_number,
+                         project_cards& project) {
+  std::string rest = as_written, card;
+  next_token(rest, card);
+  std::string lower = card_keyword(as_written);
+  const std::string known = nearest_card(lower);
+  if (!known.empty()) {
+    std::printf("\nError: project file %s, line %d: unknown card \"%s\"; did you mean %s?\n"
+                "Correct the card in the project file.  TORVA terminating.\n",
+                shown_file.c_str(), line_number, card.c_str(), upper_keyword(known).c_str());
+    error_record.set(own_message_code);
+    error_record.stop = 1;
+    return false;
+  }
+  if (run_record.msg_process == 0)
+    std::printf("Warning: unknown card found in the project file, line %d: %s (not read)\n", line_number,
+                card.c_str());
+  project.unknown_cards.push_back("line " + std::to_string(line_number) + ": " + card);
+  return true;
+}
+
 }  // namespace
 
 void read_project_file(std::string_view path, project_cards& project, general_cards& general,
@@ -156,6 +181,10 @@ void read_project_file(std::string_view path, project_cards& project, general_ca
     const std::string as_written = line;
     const std::string keyword = card_keyword(line);
     const int id = project_card_id(line);
+    if (id == card_id::unknown) {
+      if (accept_unknown_card(as_written, opened_name(file, std::string(path)), line_number, project)) continue;
+      break;
+    }
     if (id == card_id::ignored) continue;
     project.cards_given.push_back(keyword);
     const card_row* row = find_card_row(id);

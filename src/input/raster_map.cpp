@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -177,24 +178,81 @@ struct map_read {
 
 // ---- Header ----
 
-// Reads the six header entries into vals (reals) and rows, cols.
+// The labels of the ESRI ASCII grid header, which this reader does not take.
+constexpr const char* esri_labels[] = {"ncols", "nrows", "xllcorner", "yllcorner", "xllcenter", "yllcenter",
+                                       "cellsize", "nodata_value"};
+
+std::string lower_label(std::string_view label) {
+  std::string s(label);
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The header entry a label names (0..5), or -1.
+int header_entry(const std::string& label) {
+  for (int i = 0; i < 6; ++i)
+    if (label == header_names[i]) return i;
+  return -1;
+}
+
+bool is_esri_label(const std::string& label) {
+  for (const char* e : esri_labels)
+    if (label == e) return true;
+  return false;
+}
+
+bool fail_esri_header(const map_read& m, std::string_view label) {
+  return m.fail(
+      format_text("Error: map %s has an ESRI ASCII grid header (\"%s\" at line %d); TORVA reads the header\n",
+                  m.name.c_str(), shown(label).c_str(), m.line_at(m.offset(label))) +
+      "  north: south: east: west: rows: cols: (one label and its value per line, bounds in map units).\n"
+      "  They map onto each other as rows = nrows, cols = ncols, west = xllcorner, south = yllcorner,\n"
+      "  east = xllcorner + ncols x cellsize, north = yllcorner + nrows x cellsize (with xllcenter and\n"
+      "  yllcenter, half a cell less each); NODATA_value has no counterpart.\n");
+}
+
+// Reads the six header entries, each by its label (north, south, east, west,
+// rows, cols, in any order, with or without a colon; a value may follow its
+// label after the colon, as in "rows:12") into bounds and rows, cols.
 bool read_header(const map_read& m, std::size_t& pos, double* bounds[4], int& rows, int& cols) {
-  for (int i = 0; i < 6; ++i) {
+  bool seen[6] = {};
+  for (int k = 0; k < 6; ++k) {
     std::string_view label = next_word(m.text, pos);
-    if (label.empty())
+    if (label.empty()) {
+      int missing = 0;
+      while (seen[missing]) ++missing;
       return m.fail(format_text("Unexpected end of file in file: %s\n", m.name.c_str()) +
-                    format_text("  The map ends before the %s entry of its header.\n", header_names[i]));
+                    format_text("  The map ends before the %s entry of its header.\n", header_names[missing]));
+    }
     double probe = 0.0;
-    if (parse_real(label, probe))
+    if (parse_real(label, probe)) {
+      int missing = 0;
+      while (seen[missing]) ++missing;
       return m.fail(format_text("Error: the header of map %s has no label before its %s value \"%s\" (line %d).\n",
-                                m.name.c_str(), header_names[i], shown(label).c_str(),
+                                m.name.c_str(), header_names[missing], shown(label).c_str(),
                                 m.line_at(m.offset(label))));
+    }
     // A value written against its label ("rows:12") is split off at the colon.
     std::string_view value;
+    std::string_view name = label;
     const std::size_t colon = label.rfind(':');
-    if (colon != std::string_view::npos && colon + 1 < label.size()) {
-      value = label.substr(colon + 1);
-    } else {
+    if (colon != std::string_view::npos) {
+      name = label.substr(0, colon);
+      if (colon + 1 < label.size()) value = label.substr(colon + 1);
+    }
+    const std::string lower = lower_label(name);
+    const int i = header_entry(lower);
+    if (i < 0) {
+      if (is_esri_label(lower)) return fail_esri_header(m, label);
+      return m.fail(format_text("Error: the header of map %s has the label \"%s\" (line %d), which is none of north, "
+                                "south, east, west, rows and cols.\n",
+                                m.name.c_str(), shown(label).c_str(), m.line_at(m.offset(label))));
+    }
+    if (seen[i])
+      return m.fail(format_text("Error: the header of map %s gives %s twice (line %d).\n", m.name.c_str(),
+                                header_names[i], m.line_at(m.offset(label))));
+    seen[i] = true;
+    if (value.empty()) {
       value = next_word(m.text, pos);
       if (value.empty())
         return m.fail(format_text("Unexpected end of file in file: %s\n", m.name.c_str()) +

@@ -1,5 +1,6 @@
 #include "input/run_parameters.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "input/card_dates.h"
@@ -193,7 +194,11 @@ void read_run_parameters(const std::string& project_file, model_state& ms) {
 void copy_run_parameters(model_state& ms) {
   const project_cards& p = ms.project;
   const general_cards& g = ms.general;
-  if (const std::string fault = card_date_fault(g); !fault.empty()) {
+  const bool timestep_given =
+      std::find(p.cards_given.begin(), p.cards_given.end(), "timestep") != p.cards_given.end();
+  std::string fault = card_date_fault(g);
+  if (fault.empty()) fault = card_duration_fault(g, ms.precip, timestep_given);
+  if (!fault.empty()) {
     std::printf("\nError: %s.\nCorrect the card in the project file.  TORVA terminating.\n", fault.c_str());
     error_record.set(own_message_code);
     error_record.stop = 1;

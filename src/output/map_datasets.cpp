@@ -5,6 +5,7 @@
 #include "output/dataset_format.h"
 #include "output/grid_writers.h"
 #include "output/map_writer.h"
+#include "input/card_catalogue.h"
 #include "input/setup_notice.h"
 #include "output/output_steps.h"
 #include "run/error_record.h"
@@ -90,6 +91,8 @@ bool map_requested(const model_state& ms, map_quantity q) {
 }
 
 const std::string& map_card_value(const model_state& ms, map_quantity q) { return ms.project.*quantity_rows[q].card; }
+
+std::string map_card_name(map_quantity q) { return file_card_name(quantity_rows[q].card); }
 
 file_handle& map_dataset_file(model_state& ms, map_quantity q) { return ms.dataset_files[static_cast<std::size_t>(q)]; }
 

@@ -46,6 +46,11 @@ bool map_requested(const model_state& ms, map_quantity q);
 // The value of the quantity's card: the folder of its grid files in
 // separate-grid mode, its data-set file otherwise.
 const std::string& map_card_value(const model_state& ms, map_quantity q);
+// The keyword of the quantity's card, in upper case.
+std::string map_card_name(map_quantity q);
+// In separate-grid mode, makes and checks the folder of every requested
+// quantity's grid files (set-up, before the first map time).
+void check_grid_map_folders(model_state& ms);
 // The quantity's data-set file.
 file_handle& map_dataset_file(model_state& ms, map_quantity q);
 

@@ -162,6 +162,14 @@ void write_dataset_steps(model_state& ms) {
 
 }  // namespace
 
+void check_grid_map_folders(model_state& ms) {
+  if (!ms.grid_maps) return;
+  for (const grid_output& g : grid_outputs) {
+    if (!map_requested(ms, g.q)) continue;
+    if (!check_map_folder(map_card_value(ms, g.q), "card " + map_card_name(g.q))) return;
+  }
+}
+
 bool is_map_time(const model_state& ms) {
   const int every = ms.map_steps >= 1 ? ms.map_steps : 1;
   return (ms.step_counter - 1) % every == 0;

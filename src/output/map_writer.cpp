@@ -32,7 +32,7 @@ bool open_map_writer(map_writer& w, int format, std::string_view folder, std::st
   w.grid = run_grid_geometry(ms);
   w.cell_size = ms.gridsize;
   const std::string file_name = w.folder + w.file_part;
-  if (ms.binary_maps == 0 && ms.grid_maps != 0) return true;
+  if (ms.binary_maps == 0 && ms.grid_maps != 0) return check_map_folder(w.folder, "the contaminant output name");
   return start_map_dataset(object_id, file_name, w.dataset_name, w.dataset, ms);
 }
 
@@ -64,6 +64,17 @@ bool open_grid_file(file_handle& file, const std::string& name, const char* fail
   std::printf(failure, name.c_str());
   error_record.set(own_message_code, {}, name);
   report_error(error_record);
+  return false;
+}
+
+bool check_map_folder(const std::string& folder, const std::string& what) {
+  std::string where;
+  const std::string problem = output_folder_problem(folder, where);
+  if (problem.empty()) return true;
+  print_message(summary_log, "\nError: the map folder " + where + " (" + what + " " + folder +
+                                 ") cannot be written: " + problem + ".\n");
+  error_record.set(own_message_code, {}, folder);
+  error_record.stop = 1;
   return false;
 }
 

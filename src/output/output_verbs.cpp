@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "output/event_summary.h"
+#include "output/map_datasets.h"
 #include "output/nutrient_outputs.h"
 #include "output/output_setup.h"
 #include "output/output_steps.h"
@@ -37,6 +38,7 @@ const setup_step output_setup[] = {
     {surface, read_theta_locations},
     {networks, q5_segment_fluxes},
     {networks, read_superlink_locations},
+    {outputs, check_grid_map_folders},
     {outputs, setup_map_outputs},
     {outputs, setup_vok_outputs},
     {outputs, write_linknode_headers},
@@ -48,8 +50,10 @@ const setup_step output_setup[] = {
 
 void output_end_event(model_state& ms) {
   write_event_summary(ms);
-  if (!global_quiet && !ms.super_quiet) std::printf("finished event \n");
+  // The event is only called finished once its summary is safely written.
   if (ms.summary_file.stream) std::fflush(ms.summary_file.stream);
+  if (!check_written(ms.summary_file)) return;
+  if (!global_quiet && !ms.super_quiet) std::printf("finished event \n");
 }
 
 }  // namespace

@@ -455,6 +455,9 @@ struct project_cards {
   // The keywords of the cards the project file gave, in lower case and in
   // file order (a repeated card once per line).
   std::vector<std::string> cards_given;
+  // Cards the reader does not know and let pass (stored project files may
+  // carry cards of other tools): "line 12: OLD_CARD", for the summary.
+  std::vector<std::string> unknown_cards;
   std::string optimize;
   int optimize_on = 0;
   int calib_comp_data = 0;  // 0 DAILY, 1 EVENT, 2 not given

@@ -11,6 +11,7 @@
 #include "run/file_handle.h"
 #include "run/not_built.h"
 #include "run/run_record.h"
+#include "run/interrupt.h"
 #include "run/run_simulation.h"
 #include "input/run_carryover.h"
 
@@ -119,6 +120,7 @@ int run_batch(int count, const std::string& input_name) {
     prefix_files = true;
     prefix_number = i;
     if (run_simulation(input_name, nullptr, carry) != 0) status = 1;
+    if (interrupt_signal() != 0) break;
   }
   return status;
 }
@@ -223,6 +225,7 @@ int torva_main(int argc, const char* const* argv) {
     std::fflush(stdout);
     return 1;
   }
+  install_interrupt_handlers();
   if (argc > 0 && argv[0] != nullptr && std::strstr(argv[0], "web") != nullptr) {
     web_mode = true;
     print_web_heading();
@@ -273,5 +276,6 @@ int torva_main(int argc, const char* const* argv) {
   }
   if (web_mode) std::printf("</P></body>\n");
   std::fflush(stdout);
+  if (interrupt_signal() != 0) status = interrupt_exit_status();
   return status;
 }

@@ -2,9 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "run/error_record.h"
 #include "run/run_record.h"
 
 namespace {
@@ -22,6 +27,7 @@ void clear_handle(file_handle& h) {
   h.check = nullptr;
   h.name.clear();
   h.mode.clear();
+  h.write_failed = false;
 }
 
 std::string with_separator(std::string_view text) {
@@ -37,6 +43,46 @@ std::string strip_quotes_copy(std::string_view name) {
 }
 
 bool is_writing(const char* mode) { return mode[0] == 'w' || mode[0] == 'a'; }
+
+bool open_for_writing(const file_handle& h) {
+  return h.stream != nullptr && !h.mode.empty() && (is_writing(h.mode.c_str()) || h.mode.find('+') != std::string::npos);
+}
+
+// The system's reason for a write refused earlier (the stream keeps only the
+// mark of it): a full file system, a file at the size limit of the process,
+// or a device that refuses every write, as /dev/full does.
+std::string refused_write_reason(std::FILE* f) {
+  const int fd = fileno(f);
+  struct stat st {};
+  if (fd >= 0 && fstat(fd, &st) == 0) {
+    if (S_ISCHR(st.st_mode)) {
+      errno = 0;
+      if (write(fd, "", 1) < 0 && errno != 0) return std::strerror(errno);
+    }
+    struct rlimit limit {};
+    if (S_ISREG(st.st_mode) && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(st.st_size) >= limit.rlim_cur)
+      return std::strerror(EFBIG);
+    struct statvfs fs {};
+    if (fstatvfs(fd, &fs) == 0 && fs.f_bavail == 0) return std::strerror(ENOSPC);
+  }
+  return "the system refused a write";
+}
+
+// The first failed write of a handle stops the run with the file's name and
+// the reason; what the file already holds stays.
+void report_write_failure(file_handle& h, const std::string& reason) {
+  if (h.write_failed) return;
+  h.write_failed = true;
+  // Built by appending only: "literal" + string trips a false -Wrestrict in g++ 12.
+  std::string text = "\nError: could not write the file ";
+  text += h.name;
+  text += ": ";
+  text += reason;
+  text += ".\n  The run stops here; what was written before stays in the file.\n";
+  print_message(summary_log, text);
+  if (error_record.code == 0 || is_warning_code(error_record.code)) error_record.set(own_message_code);
+}
 
 // A candidate opens when opening it in the mode succeeds; it is closed at once.
 bool try_open(const std::string& candidate, const char* mode) {
@@ -105,10 +151,37 @@ bool open_file_handle(file_handle& handle, std::string_view name, const char* mo
   return true;
 }
 
-void close_file_handle(file_handle& handle) {
+bool check_written(file_handle& handle, bool flush) {
+  if (!open_for_writing(handle) || handle.write_failed) return !handle.write_failed;
+  const bool failed_before = std::ferror(handle.stream) != 0;
+  errno = 0;
+  if (!failed_before && flush && std::fflush(handle.stream) != 0) {
+    report_write_failure(handle, errno != 0 ? std::strerror(errno) : refused_write_reason(handle.stream));
+    return false;
+  }
+  if (!std::ferror(handle.stream)) return true;
+  report_write_failure(handle, refused_write_reason(handle.stream));
+  return false;
+}
+
+bool close_file_handle(file_handle& handle) {
   corruption_check(handle);
-  if (handle.stream != nullptr) std::fclose(handle.stream);
+  bool ok = true;
+  if (handle.stream != nullptr) {
+    if (open_for_writing(handle)) ok = check_written(handle);
+    errno = 0;
+    if (ok && std::fflush(handle.stream) != 0) {
+      report_write_failure(handle, errno != 0 ? std::strerror(errno) : refused_write_reason(handle.stream));
+      ok = false;
+    }
+    errno = 0;
+    if (std::fclose(handle.stream) != 0 && ok) {
+      report_write_failure(handle, errno != 0 ? std::strerror(errno) : "the system refused to close it");
+      ok = false;
+    }
+  }
   clear_handle(handle);
+  return ok;
 }
 
 void free_file_handle(file_handle& handle) {
@@ -116,17 +189,30 @@ void free_file_handle(file_handle& handle) {
   close_file_handle(handle);
 }
 
+namespace {
+
+// The run-number prefix of written files, in front of the whole name.
+std::string with_run_prefix(std::string name) {
+  if (!prefix_files) return name;
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%04d_", prefix_number);
+  return prefix + name;
+}
+
+}  // namespace
+
 bool rewrite_file_name(std::string_view name, const char* mode, std::string& resolved) {
   resolved.clear();
   std::string bare = native_path(strip_quotes_copy(name));
   if (bare.empty()) return false;
   bool writing = is_writing(mode);
-  if (prefix_files && writing) {
-    char prefix[16];
-    std::snprintf(prefix, sizeof prefix, "%04d_", prefix_number);
-    bare = prefix + bare;
-  }
+  if (writing) bare = with_run_prefix(bare);
   if (!resolve_file_name(g_output_dir, bare, mode, writing, resolved)) {
+    if (writing) {
+      std::printf("Error: unable to write the file %s: %s\n", resolved.c_str(),
+                  written_file_problem(resolved).c_str());
+      return false;
+    }
     std::printf("Error getting new filename from %s\n", bare.c_str());
     std::printf("  looked for it in: %s\n", searched_folders(bare).c_str());
     return false;
@@ -155,6 +241,12 @@ bool resolve_file_name(const std::string& output_folder, const std::string& name
                        bool writing, std::string& resolved) {
   std::string sub;
   make_output_subdir(output_folder, sub);
+  // With an output folder every written file goes there and nowhere else:
+  // falling back to the working directory could overwrite another run's files.
+  if (writing && !sub.empty()) {
+    resolved = output_path(sub) + name;
+    return try_open(resolved, mode);
+  }
   const std::string candidates_w[] = {g_input_prefix + sub + name, name, g_input_prefix + name};
   // Inputs are also looked for in the project folder itself, which stays
   // reachable after an output folder became the working directory.
@@ -177,9 +269,65 @@ void make_output_subdir(const std::string& output_folder, std::string& sub) {
   if (chdir(folder.c_str()) != 0) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec || chdir(folder.c_str()) != 0) sub.clear();
+    // A folder that cannot be made is kept, so that every write names it.
+    if (!ec) (void)chdir(folder.c_str());
   }
   set_output_dir(sub);
+}
+
+std::string output_path(const std::string& sub) {
+  if (sub.empty() || sub.front() == '/') return sub;
+  return g_input_prefix + sub;
+}
+
+std::string make_parent_folder(const std::string& file) {
+  const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+  if (parent.empty()) return {};
+  std::error_code ec;
+  if (std::filesystem::is_directory(parent, ec)) return {};
+  std::filesystem::create_directories(parent, ec);
+  std::string text = "the folder ";
+  text += parent.string();
+  if (ec) return text + " cannot be made (" + ec.message() + ")";
+  if (!std::filesystem::is_directory(parent, ec)) return text + " is not a folder";
+  return {};
+}
+
+std::string written_file_problem(const std::string& file) {
+  const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+  std::error_code ec;
+  if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
+    std::string text = "the folder ";
+    text += parent.string();
+    return text + " does not exist";
+  }
+  errno = 0;
+  std::FILE* f = std::fopen(file.c_str(), "a");
+  if (f == nullptr) return errno != 0 ? std::strerror(errno) : "the system refused to open it";
+  std::fclose(f);
+  return "the system refused to open it";
+}
+
+std::string output_folder_problem(std::string_view folder, std::string& where) {
+  std::string probe = native_path(folder);
+  if (!probe.empty() && probe.back() != '/') probe += '/';
+  probe += ".torva_write_check";
+  probe = with_run_prefix(probe);
+  std::string sub;
+  make_output_subdir(g_output_dir, sub);
+  std::string base = sub.empty() ? g_input_prefix : output_path(sub);
+  base += probe;
+  probe = std::move(base);
+  where = std::filesystem::path(probe).parent_path().string();
+  if (where.empty()) where.assign(1, '.');
+  if (const std::string problem = make_parent_folder(probe); !problem.empty()) return problem;
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(probe, ec);
+  if (try_open(probe, "a")) {
+    if (!existed) std::remove(probe.c_str());
+    return {};
+  }
+  return written_file_problem(probe);
 }
 
 void set_output_dir(std::string_view text) { g_output_dir = with_separator(text); }

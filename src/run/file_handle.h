@@ -15,6 +15,7 @@ struct file_handle {
   std::FILE* check = nullptr;  // copy of stream taken at opening
   std::string name;            // resolved name as opened
   std::string mode;            // mode as the caller gave it
+  bool write_failed = false;   // a failed write of this stream was reported
 
   file_handle() = default;
   ~file_handle();
@@ -37,8 +38,14 @@ void init_file_handle(file_handle& handle);
 // Opens `name` (surrounding quotes removed) after the naming step; the mode
 // must begin with 'a', 'r' or 'w'. Returns true when the file is open.
 bool open_file_handle(file_handle& handle, std::string_view name, const char* mode);
-// Corruption check, close when open, clear.
-void close_file_handle(file_handle& handle);
+// Corruption check, close when open, clear. A file written to that lost a
+// write, or whose close failed, is reported (name and the system's reason)
+// and stops the run; returns false then.
+bool close_file_handle(file_handle& handle);
+// True while the handle's writes have all succeeded (with `flush`, once what
+// it holds has been handed to the system); the first failure is reported as
+// close_file_handle does. Closed handles and inputs pass.
+bool check_written(file_handle& handle, bool flush = false);
 // Release: only an open handle is checked, closed and cleared.
 void free_file_handle(file_handle& handle);
 
@@ -50,6 +57,19 @@ std::string searched_folders(const std::string& name);
 bool resolve_file_name(const std::string& output_folder, const std::string& name, const char* mode,
                        bool writing, std::string& resolved);
 void make_output_subdir(const std::string& output_folder, std::string& sub);
+// Where written files go for an output sub-directory: an absolute folder as
+// it is, a relative one under the project folder.
+std::string output_path(const std::string& sub);
+// Makes the folder a written file goes into, when missing; empty when it is
+// there, else why it cannot be made.
+std::string make_parent_folder(const std::string& file);
+// Why a file cannot be written there (the system's reason, or the folder that cannot be made).
+std::string written_file_problem(const std::string& file);
+// Makes the folder `folder` of written files (named as a written file names
+// it: under the output folder, with the run prefix) and checks that a file can
+// be written in it. Returns empty when it can, else the reason; `where` is the
+// folder as the system sees it.
+std::string output_folder_problem(std::string_view folder, std::string& where);
 
 // Folder settings, stored with a trailing separator. Both '\' and '/' are
 // accepted between folders; on this platform they become '/'.

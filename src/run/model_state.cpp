@@ -1,6 +1,7 @@
 #include "run/model_state.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "calibration/analyzers.h"
 #include "input/replace_values.h"
@@ -67,6 +68,12 @@ void for_each_file_handle(model_state& ms, F&& fn) {
 
 }  // namespace
 
+bool check_model_files(model_state& ms, bool flush) {
+  bool ok = true;
+  for_each_file_handle(ms, [&ok, flush](file_handle& h) { ok = check_written(h, flush) && ok; });
+  return ok;
+}
+
 void close_model_files(model_state& ms) {
   for_each_file_handle(ms, [](file_handle& h) { close_file_handle(h); });
 }
@@ -78,7 +85,9 @@ void discard_setup_outputs(model_state& ms) {
     if (!h.is_open() || h.mode.empty() || h.mode[0] != 'w') return;
     const std::string name = h.name;
     close_file_handle(h);
-    std::remove(name.c_str());
+    // Only a file the run made is taken away, never a device such as /dev/null.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(name, ec)) std::remove(name.c_str());
   });
 }
 

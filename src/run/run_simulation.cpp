@@ -11,6 +11,8 @@
 #include "input/replace_values.h"
 #include "output/output_steps.h"
 #include "run/error_record.h"
+#include "run/file_handle.h"
+#include "run/interrupt.h"
 #include "run/model_state.h"
 #include "run/not_built.h"
 #include "run/process_verbs.h"
@@ -52,8 +54,24 @@ void setup_analyzers(model_state& ms);
 // here, before anything is opened or written for it.
 void read_project(model_state& ms) {
   if (!read_project_cards(ms.project_file_path, ms)) return;
-  if (error_record.code == 0 && refuse_not_built_cards(ms)) return;
+  // A card refused while reading stops the run here, before its values are used.
+  if (error_record.code != 0 || refuse_not_built_cards(ms)) return;
   copy_run_parameters(ms);
+}
+
+// The output folder (cards output_folder, replace_folder) is made when
+// missing and must take a file before anything is written: a run never falls
+// back to the working directory, where it could overwrite another run's files.
+void check_output_folder(model_state&) {
+  if (output_dir().empty()) return;
+  std::string where;
+  const std::string problem = output_folder_problem("", where);
+  if (problem.empty()) return;
+  print_message(nullptr, "\nError: the output folder " + where +
+                             " (card OUTPUT_FOLDER or REPLACE_FOLDER) cannot be written: " + problem +
+                             ".\nCorrect the card in the project file.  TORVA terminating.\n");
+  error_record.set(own_message_code);
+  error_record.stop = 1;
 }
 
 void check_options(model_state& ms) {
@@ -65,6 +83,7 @@ void check_options(model_state& ms) {
 const setup_row setup_sequence[] = {
     run_row("read the project file", read_project),
     run_row("check the options", check_options),
+    run_row("check the output folder", check_output_folder),
     run_row("open the run's files", open_run_files),
     run_row("start-up heading", write_startup_heading, unchecked),
     run_row("check the timing", check_run_timing),
@@ -86,6 +105,13 @@ const setup_row setup_sequence[] = {
 
 void notify_step(model_state& ms) { notify_analyzers(ms, analyzer_step); }
 
+// An event is only called finished once what the run wrote before its end
+// has safely reached the files.
+void end_event_after_writes(model_state& ms) {
+  if (ms.event_ended && !check_model_files(ms, true)) return;
+  end_event(ms);
+}
+
 // One pass of the time loop, in order; every step is followed by the check
 // except the last, which tells the analyzers that the pass is done.
 const step_fn loop_sequence[] = {
@@ -98,7 +124,7 @@ const step_fn loop_sequence[] = {
     channel_step,         chan_point_input_step, track_peak_flow,
     chan_sed_contam_step, chan_contam_sources_step, chan_contam_transport_step,
     print_progress,       check_end,             event_exchange,
-    end_event,            write_hydrographs,     write_maps,
+    end_event_after_writes, write_hydrographs,   write_maps,
 };
 
 void write_startup_heading(model_state& ms) {
@@ -106,6 +132,10 @@ void write_startup_heading(model_state& ms) {
     std::fprintf(f, "\n\n");
     std::fprintf(f, "_________TORVA start-up information________\n");
     std::fprintf(f, "Run parameters read from KEP project file: %s\n", ms.project_file_path.c_str());
+    if (!ms.project.unknown_cards.empty()) {
+      std::fprintf(f, "Unknown cards, not read:\n");
+      for (const std::string& card : ms.project.unknown_cards) std::fprintf(f, "  %s\n", card.c_str());
+    }
   }
   if (carryover().replace_active) print_replace_values(ms.summary_file);
 }
@@ -122,7 +152,19 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-enum class run_end { normal, error, stop };
+enum class run_end { normal, error, stop, interrupted };
+
+// After a signal the pass's writes are done; the run says where it stopped
+// and ends like a run that stopped on an error, keeping what it wrote.
+void report_interrupt(model_state& ms) {
+  const calendar_fields& d = ms.current_date;
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "\nrun interrupted at %04d-%02d-%02d %02d:%02d (%.2f minutes into the run, step %d) by signal %d\n",
+                d.year, d.month, d.day, d.hour, d.minute, ms.elapsed_minutes, ms.step_counter, interrupt_signal());
+  print_message(summary_log, text);
+  notify_analyzers(ms, analyzer_error_end);
+}
 
 run_end run_setup(model_state& ms, std::chrono::steady_clock::time_point start) {
   for (const setup_row& row : setup_sequence) {
@@ -170,6 +212,13 @@ run_end run_time_loop(model_state& ms) {
     }
     if (governed) governor.step_took(seconds_since(step_start));
     notify_step(ms);
+    // A write lost during the pass stops the run before it reports more.
+    check_model_files(ms);
+    if (check_stop()) return run_end::stop;
+    if (interrupt_signal() != 0) {
+      report_interrupt(ms);
+      return run_end::interrupted;
+    }
     if (error_record.code != 0) {
       notify_analyzers(ms, analyzer_error_end);
       return run_end::error;
@@ -177,6 +226,7 @@ run_end run_time_loop(model_state& ms) {
     if (!ms.running) break;
   }
   write_summary(ms);
+  check_model_files(ms);
   if (check_stop()) return run_end::stop;
   notify_analyzers(ms, analyzer_normal_end);
   return run_end::normal;
@@ -206,6 +256,9 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
   std::fflush(stderr);
   free_model_state(*ms);
   ms.reset();
+  // A file that lost its last writes at closing ends the run on an error.
+  const int pending = error_record.code;
+  report_pending(error_record);
 
   double run_time = seconds_since(start);
   file_handle out_time;
@@ -217,8 +270,9 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
     std::printf("Run time: %6.2lf(s) \n", run_time);
   std::fflush(stdout);
 
-  int result = error_record.code;
+  int result = pending;
   if (result == 0 && (end == run_end::error || error_record.failed)) result = 1;
+  if (end == run_end::interrupted) result = interrupt_exit_status();
   close_file_handle(out_time);
   return result;
 }

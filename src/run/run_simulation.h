@@ -11,7 +11,12 @@ struct run_carryover;
 // series and replacement values). Returns 0 after a normal run and non-zero
 // when the run ended on a reported error (or with a code still pending).
 int run_simulation(const std::string& project_file, calib_output* calibration, run_carryover& carry);
-// Closes every file of the run, whatever way the run ended.
+// False when a file of the run lost a write (with `flush`, after handing the
+// system what each file holds); the failure is reported and the run stops at
+// the next check.
+bool check_model_files(model_state& ms, bool flush = false);
+// Closes every file of the run, whatever way the run ended; a failed write
+// or close is reported and leaves a code pending.
 void close_model_files(model_state& ms);
 // Closes and removes the files a run opened for writing (not for appending),
 // but the summary: a run refused at set-up leaves nothing but its messages

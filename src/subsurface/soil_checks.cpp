@@ -1,9 +1,14 @@
 #include "subsurface/soil_checks.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "input/raster_map.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
 #include "run/model_state.h"
+#include "surface/overland_inputs.h"
 
 void stop_soil_setup(const std::string& explanation) {
   print_message(summary_log, explanation);
@@ -20,4 +25,23 @@ bool read_soil_map_second(model_state& ms, file_handle& file, const std::string&
 bool soil_table_present(const model_state& ms, int checklist_entry) {
   return ms.project.mapping_table_on != 0 &&
          ms.mapping_table_presence[static_cast<std::size_t>(checklist_entry)] != 0;
+}
+
+bool check_conductivity_values(const model_state& ms, std::span<const double> values, const std::string& source,
+                               double low, double high) {
+  const int n = std::min<int>(ms.num_cells, static_cast<int>(values.size()) - 1);
+  for (int i = 1; i <= n; ++i) {
+    const double v = values[static_cast<std::size_t>(i)];
+    if (!std::isfinite(v) || v == 0.0 || (v >= low && v <= high)) continue;
+    int row = 0, col = 0;
+    cell_position(ms, i, row, col);
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "\nThe saturated hydraulic conductivity of grid cell %d (row %d, column %d) is %g cm/h, outside "
+                  "the range %g to %g cm/h of soils (or 0 for ground that takes no water).\nIt was read from ",
+                  i, row, col, v, low, high);
+    stop_soil_setup(text + source + "; is the map in another unit than cm/h?  TORVA terminating.\n");
+    return false;
+  }
+  return true;
 }

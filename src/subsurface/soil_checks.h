@@ -21,3 +21,10 @@ bool read_soil_map_second(model_state& ms, file_handle& file, const std::string&
 
 // True when the mapping table file is given and holds the table of the checklist entry.
 bool soil_table_present(const model_state& ms, int checklist_entry);
+
+// Refuses the first cell 1..N whose saturated conductivity (cm/h, as read) is
+// not 0 and lies outside [low, high], a sign of a map in another unit, with a
+// message naming the cell, its row and column, the source and the range, as
+// check_cell_values does. Returns false after stopping the run.
+bool check_conductivity_values(const model_state& ms, std::span<const double> values, const std::string& source,
+                               double low, double high);

@@ -24,6 +24,11 @@ namespace {
 constexpr double cm_h_per_m_s = 360000.0;
 constexpr double cm_per_m = 100.0;
 constexpr double huge_value = 1e30;
+// Saturated conductivity of soils in cm/h, from tight clay to coarse gravel;
+// 0 is ground that takes no water. A map in m/s (around 1e-6) or in cm/s
+// falls outside, as do values of another order of magnitude.
+constexpr double least_conductivity_cm_h = 1e-4;
+constexpr double most_conductivity_cm_h = 1000.0;
 
 std::span<double> cells(array1d<double>& a) { return cell_output(a); }
 
@@ -98,6 +103,9 @@ bool read_ga_parameter(model_state& ms, const ga_parameter& p) {
     setup_notice(ms, "%s", p.table_notice);
   }
   const int n = ms.num_cells;
+  if (p.values == &model_state::ksat &&
+      !check_conductivity_values(ms, cells(values), source, least_conductivity_cm_h, most_conductivity_cm_h))
+    return false;
   for (int i = 1; i <= n; ++i) values[static_cast<std::size_t>(i)] /= p.divisor;
   return check_cell_values(ms, cells(values), p.quantity, source, p.low / p.divisor, p.high);
 }

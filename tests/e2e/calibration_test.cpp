@@ -117,6 +117,9 @@ class SceControlFile : public ::testing::TestWithParam<e2e_case> {};
 TEST_P(SceControlFile, Case) { check_case(GetParam()); }
 
 const std::string cannot_run = "Error: unable to successfully run the SCE method\n";
+const std::string no_valid_trial = " trials of the SCE calibration gave a valid score: each run failed, or "
+                                   "simulated fewer events or locations than the observed data hold.\n"
+                                   "No best file is written.\n";
 const std::string not_set_up = "Error: unable to successufully setup SCE-UA. Unable to run.\n";
 
 const e2e_case control_cases[] = {
@@ -177,6 +180,28 @@ const e2e_case control_cases[] = {
                     "Attempted to read file: short_obs.txt\n"},
      .stdout_lacks = {"Best objective function value", "elapsed time"},
      .files_absent = {"0000_best.out", "best.out", "0000_log_file_p0.log", "0000_results_all.out"}},
+    // Searches in which no trial gives a valid score fail and leave no best
+    // file: a project that is missing, a parameter list that is missing,
+    // more observed events than the run simulates.
+    {.name = "sce_without_its_project", .fixture = "calibration", .args = {"-c", "noproject_sce.in"},
+     .exit_status = 1,
+     .stdout_has = {no_valid_trial},
+     .files_absent = {"0000_sce_best.out", "sce_best.out"}},
+    {.name = "sce_without_its_parameter_list", .fixture = "calibration", .args = {"-c", "noparams_sce.in"},
+     .exit_status = 1,
+     .stdout_has = {no_valid_trial},
+     .files_absent = {"0000_sce_best.out", "sce_best.out"}},
+    {.name = "sce_with_more_observations_than_events", .fixture = "calibration", .args = {"-c", "moreobs_sce.in"},
+     .exit_status = 1,
+     .stdout_has = {no_valid_trial},
+     .stdout_lacks = {"unknown card"},
+     .files_absent = {"0000_sce_best.out", "sce_best.out"}},
+    {.name = "monte_carlo_without_its_project", .fixture = "calibration", .args = {"-m3", "mc_noproject.in"},
+     .exit_status = 1,
+     .stdout_has = {"Error: none of the 3 Monte Carlo trials gave a valid score: each run failed, or simulated "
+                    "fewer events or locations than the observed data hold.\nNo best file is written.\n"},
+     .stdout_lacks = {"Best objective function value"},
+     .files_absent = {"0000_best.out", "best.out"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sce, SceControlFile, ::testing::ValuesIn(control_cases),
@@ -204,7 +229,8 @@ TEST_P(CalibrationCard, IsTakenOrStopsTheReadingNamingTheLine) {
   const int line = count_of(cards, "\n") + 1;
   write_file(dir / "minimal.prj", cards + c.line + "\nNO_SUCH_CARD 1\n");
   const e2e_result r = run_torva(e2e_case{.args = {"minimal.prj"}}, dir.path().string());
-  const std::string warned = "Warning: unknown card found in the project file: no_such_card\n";
+  const std::string warned = "Warning: unknown card found in the project file, line " + std::to_string(line + 1) +
+                             ": NO_SUCH_CARD (not read)\n";
   if (c.refusal == nullptr) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find(warned), std::string::npos) << r.out;

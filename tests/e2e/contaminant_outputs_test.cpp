@@ -102,11 +102,12 @@ TEST(ContaminantOutputsE2E, SeparateGridsGoIntoEachContaminantsFolder) {
                            "salt.out/conc_02.conc.0001.asc", "salt.out/mass_02.mass.0001.asc"})
     EXPECT_TRUE(fs::exists(dir / name)) << name;
   EXPECT_FALSE(fs::exists(dir / "salt.out.conc"));
-  // Without the folder the run stops at its first map.
+  // Without the folders the set-up makes them.
   temp_dir missing;
   const e2e_result r = run_two(missing, "ALL_CONTAM_OUTPUT\n");
-  EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.out.find("Can't open map for writing: tracer.out/conc_01.conc.0001.asc"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::exists(missing / "tracer.out/conc_01.conc.0001.asc"));
+  EXPECT_TRUE(fs::exists(missing / "salt.out/mass_02.mass.0001.asc"));
 }
 
 // The node values of a link/node block: per link its fields after the count.

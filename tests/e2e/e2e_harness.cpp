@@ -51,10 +51,32 @@ e2e_result run_torva(const e2e_case& c, const std::string& dir) {
   for (const auto& [k, v] : c.env) add_word(k + "=" + v);
   add_word(program);
   for (const std::string& a : c.args) add_word(a);
-  cmd += " < .stdin > .stdout 2> .stderr";
+  const bool in_subshell = !c.limits.empty() || !c.signal.empty();
+  if (!in_subshell) {
+    cmd += " < .stdin > .stdout 2> .stderr";
+  } else {
+    // The subshell keeps the limits to itself and reports the run's status
+    // in .status; a signal waits (at most 30 s) for its text on the console.
+    std::string run = cmd.substr(cmd.find(" && env") + 4);
+    cmd.resize(cmd.find(" && env"));
+    cmd += " && (";
+    cmd += c.limits;
+    cmd += "\n";
+    cmd += run;
+    cmd += " < .stdin 2> .stderr &\npid=$!\n";
+    if (!c.signal.empty()) {
+      cmd += "n=0; until grep -qF ";
+      cmd += shell_quote(c.signal_when);
+      cmd += " .stdout 2>/dev/null || [ $n -ge 600 ]; do sleep 0.05; n=$((n+1)); done\nkill -";
+      cmd += c.signal;
+      cmd += " $pid\n";
+    }
+    cmd += "wait $pid; echo $? > .status) | cat > .stdout";
+  }
   int raw = std::system(cmd.c_str());
   e2e_result r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  if (in_subshell) r.status = std::atoi(read_file(fs::path(dir) / ".status").c_str());
   r.out = read_file(fs::path(dir) / ".stdout");
   r.err = read_file(fs::path(dir) / ".stderr");
   return r;
@@ -72,11 +94,16 @@ void check_case(const e2e_case& c) {
   temp_dir dir;
   if (!c.fixture.empty())
     fs::copy(fs::path(TORVA_TEST_DATA) / c.fixture, dir.path(), fs::copy_options::recursive);
+  check_case_in(c, dir.path().string());
+}
+
+void check_case_in(const e2e_case& c, const std::string& dir_name) {
+  const fs::path dir(dir_name);
   for (const auto& [file, edits] : c.edits) {
     const fs::path path = dir / file;
     write_file(path, edited_text(fs::exists(path) ? read_file(path) : std::string(), edits));
   }
-  e2e_result r = run_torva(c, dir.path().string());
+  e2e_result r = run_torva(c, dir_name);
   SCOPED_TRACE("stdout:\n" + r.out + "\nstderr:\n" + r.err);
   EXPECT_EQ(r.status, c.exit_status);
   if (c.check_stdout_is) {

@@ -31,6 +31,14 @@ struct e2e_case {
   std::string program_path;  // run through a link at this relative path (for web mode)
   std::string stdout_is;     // when set, standard output must be exactly this
   bool check_stdout_is = false;
+  // Shell commands run before the binary in its own subshell (`ulimit -f 1;
+  // trap '' XFSZ`); standard output then reaches .stdout through a pipe, so
+  // that a limit on file sizes does not cut it.
+  std::string limits;
+  // When set, this signal (TERM, INT) is sent to the run once its standard
+  // output holds `signal_when` (the run should flush its console).
+  std::string signal;
+  std::string signal_when;
 };
 
 // What a run left behind.
@@ -44,6 +52,9 @@ struct e2e_result {
 e2e_result run_torva(const e2e_case& c, const std::string& dir);
 // Copies the fixture, runs the case and checks every expectation with gtest.
 void check_case(const e2e_case& c);
+// Runs the case in `dir` (already holding the fixture and any edited inputs)
+// and checks every expectation with gtest.
+void check_case_in(const e2e_case& c, const std::string& dir);
 // The progress lines ("event  1 elapsed time ... Qout=") of a run's output.
 std::string progress_lines(const std::string& out);
 // The number at the end of the first line holding `label` after the first

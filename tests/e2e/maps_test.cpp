@@ -237,13 +237,13 @@ class MapFailureE2E : public ::testing::TestWithParam<e2e_case> {};
 TEST_P(MapFailureE2E, Case) { check_case(GetParam()); }
 
 const e2e_case map_failure_cases[] = {
-    {.name = "grid_folder_that_cannot_be_written_stops_the_run_naming_the_file",
+    // A missing folder of grid files is made at set-up; a data set names a
+    // file, which the set-up opens.
+    {.name = "missing_grid_folder_is_made",
      .fixture = "maps",
      .args = {"maps_nofolder.prj"},
-     .exit_status = 1,
-     .stdout_has = {"Can't open depth map for writing: nosuch/depth.0001.asc\n"},
-     .files_exist = {"outlet.hyd", "summary.txt"},
-     .file_has = {{"outlet.hyd", "    0.00     0.000\n"}}},
+     .stdout_has = {"opening file nosuch/depth.0001.asc\n"},
+     .files_exist = {"nosuch/depth.0001.asc", "outlet.hyd", "summary.txt"}},
     {.name = "data_set_that_cannot_be_opened_is_named_at_set_up",
      .fixture = "maps",
      .args = {"maps_nodataset.prj"},

@@ -78,7 +78,7 @@ const input_case project_input_cases[] = {
                     "TORVA Terminating....\n"}},
     {.run = {.name = "unknown_card_warns_and_the_run_goes_on", .fixture = fixture, .args = {"unknown_card.prj"},
              .exit_status = 0,
-             .stdout_has = {"Warning: unknown card found in the project file: foo\n", running}}},
+             .stdout_has = {"Warning: unknown card found in the project file, line 22: FOO (not read)\n", running}}},
     {.run = {.name = "value_cards_print_their_lines", .fixture = fixture, .args = {"value_cards.prj"},
              .exit_status = 0,
              .stdout_has = {"Units flag = 1\n", "Alpha = 0.500000\n",
@@ -96,7 +96,8 @@ const input_case project_input_cases[] = {
                "\nError: You have specified both spatially-varied and uniform Manning roughness\n"),
     stops_with("chan_drain_is_not_supported", "chan_drain.prj",
                "\nError: Preissmann implicit channel routing is not supported by TORVA.\n"),
-    stops_with("timestep_zero", "timestep_0.prj", "\nError: Time step is 0 seconds.\n"),
+    stops_with("timestep_zero", "timestep_0.prj",
+               "\nError: card TIMESTEP gives 0: the time step must be above 0 seconds.\n"),
     stops_with("no_outslope", "no_outslope.prj", "\nError: Outlet slope not specified.\n"),
     // Long-term runs are not in this build yet: the card is refused before the option checks.
     stops_with("long_term_without_evapotranspiration", "long_term_no_et.prj",

@@ -68,11 +68,11 @@ TEST_F(CardCatalogue, CardIdLookup) {
       {"rows 10", 2, "10"},
       {"ROWS, 10", 2, "10"},
       {"  RoWs\t10 20", 2, "10 20"},
-      {"rows_x 10", 169, "10"},  // whole keyword only
+      {"rows_x 10", card_id::unknown, "10"},  // whole keyword only
       {"lake 1", 110, "1"},      // a keyword that is a prefix of others
       {"lake_elev 1", 111, "1"},
       {"lake_output f", 112, "f"},
-      {"lake_e 1", 169, "1"},
+      {"lake_e 1", card_id::unknown, "1"},
       {"chan_explic", 20, ""},
       {"diffusive_wave", 20, ""},
       {"embankment d.map", 238, "d.map"},
@@ -95,16 +95,46 @@ TEST_F(CardCatalogue, CardIdLookup) {
   }
 }
 
-TEST_F(CardCatalogue, UnknownKeywordWarnsInLowerCase) {
+TEST_F(CardCatalogue, UnknownKeywordIsMarkedForTheReader) {
   std::string line = "Rows_X 10";
   stdout_capture out;
-  EXPECT_EQ(project_card_id(line), 169);
-  EXPECT_EQ(out.finish(), "Warning: unknown card found in the project file: rows_x\n");
+  EXPECT_EQ(project_card_id(line), card_id::unknown);
+  EXPECT_EQ(out.finish(), "");
 
   std::string comment = "#Rows_X 10";
   stdout_capture quiet;
   project_card_id(comment);
   EXPECT_EQ(quiet.finish(), "");
+}
+
+// Edits between words, against hand counts: an added, dropped or changed
+// letter is one edit, and so is a swap of two neighbours.
+TEST(CardKeywordEdits, CountsAgainstHandCounts) {
+  const struct {
+    const char* a;
+    const char* b;
+    int edits;
+  } cases[] = {{"timestep", "timestep", 0}, {"timestpe", "timestep", 1}, {"green_amtp", "green_ampt", 1},
+               {"rows", "rowss", 1},        {"cols", "col", 1},           {"kitten", "sitting", 3},
+               {"", "gmt", 3},              {"ab", "ba", 1},              {"abcd", "badc", 2}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(keyword_edits(c.a, c.b), c.edits) << c.a << " / " << c.b;
+    EXPECT_EQ(keyword_edits(c.b, c.a), c.edits) << c.b << " / " << c.a;
+  }
+}
+
+TEST(CardKeywordEdits, NearestCardWithinTwoEdits) {
+  EXPECT_EQ(nearest_card("green_amtp"), "green_ampt");
+  EXPECT_EQ(nearest_card("timestpe"), "timestep");
+  EXPECT_EQ(nearest_card("precip_uni"), "precip_unif");
+  // Three edits away from every card, or nothing like one: not a misspelling.
+  EXPECT_EQ(nearest_card("wms_projection"), "");
+  EXPECT_EQ(nearest_card("timestepxyz"), "");
+  // Short words: one edit from 4 letters on, none below.
+  EXPECT_EQ(nearest_card("rowss"), "rows");
+  EXPECT_EQ(nearest_card("roes"), "rows");
+  EXPECT_EQ(nearest_card("rwss"), "");
+  EXPECT_EQ(nearest_card("foo"), "");
 }
 
 TEST_F(CardCatalogue, DefaultsStoredAfterZeroing) {

@@ -111,7 +111,8 @@ TEST_F(ProjectFile, ReadsCardsInFileOrder) {
   EXPECT_EQ(c.precip.precip_source, 1);
   EXPECT_EQ(c.precip.precip_file, "storm.pre");
   EXPECT_EQ(c.precip.gauge_interpolation, 1);
-  EXPECT_EQ(printed, "Warning: unknown card found in the project file: mystery_card\n");
+  EXPECT_EQ(printed, "Warning: unknown card found in the project file, line 28: mystery_card (not read)\n");
+  EXPECT_EQ(c.project.unknown_cards, std::vector<std::string>{"line 28: mystery_card"});
 }
 
 TEST_F(ProjectFile, BadHeaderStopsWithoutTouchingTheCards) {
@@ -302,6 +303,23 @@ TEST_F(ProjectFile, TimeSeriesFilesLoadAtTheirCard) {
   EXPECT_NE(printed.find("1 time series read from file"), std::string::npos) << printed;
 }
 
+// A card within two edits of a known card stops the reading at its line,
+// naming the card as written and the card it resembles; the cards before it
+// are kept, the ones after it not read.
+TEST_F(ProjectFile, MisspelledCardStopsTheReadingAtItsLine) {
+  cards_set c;
+  const std::string printed = read("TORVAPROJECT\nROWS 3\n\nInf_Redsit\nCOLS 4\n", c);
+  EXPECT_EQ(printed,
+            "\nError: project file " + (dir_ / "project.prj").string() +
+                ", line 4: unknown card \"Inf_Redsit\"; did you mean INF_REDIST?\n"
+                "Correct the card in the project file.  TORVA terminating.\n");
+  EXPECT_EQ(error_record.code, own_message_code);
+  EXPECT_EQ(error_record.stop, 1);
+  EXPECT_EQ(c.general.rows, 3);
+  EXPECT_EQ(c.general.cols, 0);
+  EXPECT_TRUE(c.project.unknown_cards.empty());
+}
+
 TEST_F(ProjectFile, FindProjectFolder) {
   const std::string folder = dir_.path().string() + "/";
   write_file(dir_ / "with_card.prj", "TORVAPROJECT\nrows 3\nproject_folder " + dir_.path().string() + "\n");
@@ -313,10 +331,9 @@ TEST_F(ProjectFile, FindProjectFolder) {
   write_file(dir_ / "without.prj", "TORVAPROJECT\nrows 3\n");
   find_project_folder(path("without.prj"));
   EXPECT_EQ(input_prefix(), folder);  // the folder part of the path
-  // No header check: the header line is one more unknown card.
-  EXPECT_EQ(out.finish(),
-            "Warning: unknown card found in the project file: torvaproject\n"
-            "Warning: unknown card found in the project file: torvaproject\n");
+  // The scan only looks for the folder: it says nothing of the other lines
+  // (the header among them), which the project reader judges.
+  EXPECT_EQ(out.finish(), "");
 }
 
 }  // namespace

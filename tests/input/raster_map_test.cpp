@@ -89,7 +89,8 @@ TEST(RasterHeader, VariantsReadTheSameMap) {
   const std::string rows = "1 2 3\n4 5 6\n";
   const std::string variants[] = {
       "north: 100\nsouth: 70\neast: 130\nwest: 100\nrows: 2\ncols: 3\n" + rows,
-      "NORTHING_EDGE: 100\nsouth_edge_of_grid: 70\neasting: 130\nwesting: 100\nnumber_of_rows: 2\ncolumns: 3\n" + rows,
+      // Read by their labels: in any order and any case.
+      "ROWS: 2\nCols: 3\nwest: 100\nEast: 130\nsouth: 70\nNorth: 100\n" + rows,
       "north: 100 south: 70 east: 130 west: 100 rows: 2 cols: 3\n" + rows,
       "north:\n100\nsouth:\t70\n\neast:   130\nwest: 100\nrows:\n2\ncols: 3\n\n\n" + rows,
       "north:100\nsouth:70\neast:130\nwest:100\nrows:2\ncols:3\n" + rows,
@@ -134,6 +135,15 @@ TEST(RasterMap, BadMapsAreRefusedWithTheirFileRowAndColumn) {
       {"header_cut", map_kind_real, "north: 100\nsouth: 70\neast:", {eof, "before the east value of its header"}},
       {"label_missing", map_kind_real, "north: 100\n70\neast: 130\nwest: 100\nrows: 3\ncols: 3\n",
        {"Error: the header of map test.map has no label before its south value \"70\" (line 2).\n"}},
+      // The labels are checked: another grid format, a label of no entry, an entry twice.
+      {"esri_header", map_kind_real, "ncols 3\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 10\nNODATA_value -9\n",
+       {"Error: map test.map has an ESRI ASCII grid header (\"ncols\" at line 1); TORVA reads the header\n",
+        "rows = nrows, cols = ncols, west = xllcorner, south = yllcorner,\n"}},
+      {"unknown_label", map_kind_real, "north: 100\nsouth: 70\neast: 130\nwest: 100\nbar: 3\ncols: 3\n",
+       {"Error: the header of map test.map has the label \"bar:\" (line 5), which is none of north, south, east, "
+        "west, rows and cols.\n"}},
+      {"label_twice", map_kind_real, "north: 100\nsouth: 70\nnorth: 130\nwest: 100\nrows: 3\ncols: 3\n",
+       {"Error: the header of map test.map gives north twice (line 3).\n"}},
       {"bound_not_number", map_kind_real, "north: 100\nsouth: x70\neast: 130\nwest: 100\nrows: 3\ncols: 3\n",
        {"Error: the south value of the header of map test.map is not a number: \"x70\" (line 2).\n"}},
       {"bound_overflows", map_kind_real, "north: 1e308\nsouth: 70\neast: 130\nwest: 100\nrows: 3\ncols: 3\n",

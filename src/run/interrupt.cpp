@@ -1,0 +1,26 @@
+#include "run/interrupt.h"
+
+#include <csignal>
+
+namespace {
+
+// Set by the handler, read by the time loop: the only thing a handler may
+// safely touch.
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void note_signal(int sig) { g_signal = sig; }
+
+}  // namespace
+
+void install_interrupt_handlers() {
+  struct sigaction action {};
+  action.sa_handler = note_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int interrupt_signal() { return static_cast<int>(g_signal); }
+
+int interrupt_exit_status() { return g_signal != 0 ? 128 + static_cast<int>(g_signal) : 0; }
