@@ -80,7 +80,7 @@ START_TIME          0 0
     wall = time.time() - t0
     peak = max([float(q) for q in re.findall(r"Qout=\s*([0-9.]+)", out)] or [0.0])
     s = open(f"{d}/summary.txt").read()
-    m = re.search(r"overland sub-steps of the run so far: (\d+) \((\d+) cell updates\)", s)
+    m = re.search(r"overland sub-steps of the run: (\d+) \((\d+) cell updates\)", s)
     substeps, updates = (int(m.group(1)), int(m.group(2))) if m else (0, 0)
     b = re.search(r"mass conservation error:\s+(-?[0-9.]+) percent", s)
     c = re.search(r"mass cleanup error from overland:\s+(-?[0-9.]+) m3", s)

@@ -141,8 +141,6 @@ void set_precipitation(model_state& ms) {
                                 0.0};
     ms.current_date = start;
     ms.event_date = start;
-    ms.start_hhmm = start.hour * 100 + start.minute;
-    ms.start_yyyymmdd = start.year * 10000 + start.month * 100 + start.day;
     const double t = julian_date(start.year, start.month, start.day, start.hour, start.minute, 0.0);
     ms.current_time = ms.run_start = ms.event_start_times[0] = t;
   } else {
@@ -304,6 +302,8 @@ const option_check checks_before_rux[] = {
      },
      true},
     {42, [](const model_state& m) { return m.gw_simulation && m.sacramento; }, false},
+    {warn_q5_fluxes_without_input, [](const model_state& m) { return m.project.q5_fluxes && !m.project.q5_input_on; },
+     true},
 };
 
 const option_check rux_checks[] = {

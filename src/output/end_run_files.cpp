@@ -6,6 +6,7 @@
 #include "output/grid_writers.h"
 #include "output/kep_file.h"
 #include "output/linknode_files.h"
+#include "output/linknode_headers.h"
 #include "output/map_datasets.h"
 #include "output/output_services.h"
 #include "output/sediment_end_files.h"
@@ -164,6 +165,7 @@ void write_end_run_files(model_state& ms) {
   write_optimisation_line(ms);
   if (ms.project.flood_grid_on) write_flood_grid_final(ms);
   write_flood_stream(ms);
+  restate_linknode_counts(ms);
   end_map_datasets(ms);
   write_chan_hotstart(ms);
   write_groundwater_hotstart(ms);

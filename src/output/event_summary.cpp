@@ -69,7 +69,9 @@ void write_heading(std::FILE* f, const model_state& ms) {
     std::fprintf(f, "date/time of peak discharge:              %d/%d/%d  %d:%2.2d:%2.2d\n", d[1], d[2], d[0], d[3],
                  d[4], d[5]);
   }
-  std::fprintf(f, "Event peak discharge (cubic meters per second):  %12.4lf\n\n", ms.event_peak_q);
+  std::fprintf(f, "Event peak discharge (cubic meters per second):  %12.4lf\n", ms.event_peak_q);
+  std::fprintf(f, "Note: this peak is the largest of all time steps; the outlet hydrograph holds one step in %d.\n\n",
+               ms.hyd_steps);
 }
 
 void write_volumes(std::FILE* f, const model_state& ms) {
@@ -168,7 +170,4 @@ void write_event_summary(model_state& ms) {
   write_sediment_sections(f, ms);
   write_event_warnings(f, ms);
   write_event_lists(f, ms);
-  // The overland routing's work so far, read by the whole-run benchmark.
-  std::fprintf(f, "overland sub-steps of the run so far: %lld (%lld cell updates)\n", ms.ov_routing.substeps,
-               ms.ov_routing.cell_updates);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "output/event_summary_parts.h"
+#include "output/map_datasets.h"
 #include "run/model_state.h"
 
 void write_richards_section(std::FILE* f, const model_state& ms) {
@@ -133,7 +134,8 @@ void write_inputs_and_processes(std::FILE* f, const model_state& ms) {
   put(ms.interception, "Interception losses.\n");
   put(ms.roughness_map, "Distributed overland roughness.\n");
   put(p.manning_n_on, "Uniform overland roughness.\n");
-  put(ms.moisture_map, "Distributed initial soil moisture.\n");
+  // The moisture map starts the Green-Ampt soils; without them it is not read.
+  put(ms.moisture_map && (ms.infil_green_ampt || ms.infil_redist), "Distributed initial soil moisture.\n");
   put(ms.chan_lakes_on, "Lakes were simulated.\n");
   put(p.reten_depth_on, "Spatially varied retention.\n");
   put(p.retention_on, "Uniform retention depth.\n");
@@ -146,7 +148,21 @@ void write_inputs_and_processes(std::FILE* f, const model_state& ms) {
   put(ms.sacramento, "Base flow using the Sacramento Soil Moisture Accounting Model.\n");
 }
 
-void write_outputs(std::FILE* f, const model_state& ms) {
+// True when the run writes any of the maps (or channel files) the map list names.
+bool writes_listed_maps(const model_state& ms) {
+  const project_cards& p = ms.project;
+  for (int q = 0; q < map_quantity_count; ++q)
+    if (map_requested(ms, static_cast<map_quantity>(q))) return true;
+  if (ms.contam_map_writers.size() > 1) return true;
+  if (ms.vok_writers) {
+    for (bool on : ms.vok_writers->ov_on)
+      if (on) return true;
+    if (p.total_ov_n_on || p.total_ov_p_on) return true;
+  }
+  return p.chan_depth_on || p.chan_discharge_on || p.chan_sed_flux_on;
+}
+
+void write_map_list(std::FILE* f, const model_state& ms) {
   const project_cards& p = ms.project;
   const int map_type = ms.general.map_type;
   const auto put = [f](bool when, const char* text) {
@@ -154,8 +170,8 @@ void write_outputs(std::FILE* f, const model_state& ms) {
   };
   std::fprintf(f, "\n THE FOLLOWING OUTPUT MAPS WERE WRITTEN EVERY %d TIMESTEP(S):\n", ms.map_steps);
   put(map_type == 0, "Floating point GRASS output maps were written.\n");
-  put(ms.infil_redist, "Soil surface moisture maps were output.\n");
-  put(ms.infil_redist, "Infiltration rate maps were output.\n");
+  put(ms.infil_redist && map_requested(ms, map_q_surf_moist), "Soil surface moisture maps were output.\n");
+  put(ms.infil_redist && map_requested(ms, map_q_inf_rate), "Infiltration rate maps were output.\n");
   put(map_type == 1 || map_type == 2 || map_type == 4, "ASCII KEP maps of:\n");
   put(map_type == 2, "BINARY KEP maps of:\n");
   put(p.depth_on, "     overland flow depth.\n");
@@ -173,6 +189,15 @@ void write_outputs(std::FILE* f, const model_state& ms) {
   put(p.vol_sed_susp_on, "     suspended sediment volume.\n");
   put(p.max_sed_flux_on, "     sediment flux.\n");
   put(p.chan_sed_flux_on, "      channel sediment flux.\n");
+}
+
+void write_outputs(std::FILE* f, const model_state& ms) {
+  const project_cards& p = ms.project;
+  const auto put = [f](bool when, const char* text) {
+    if (when) std::fputs(text, f);
+  };
+  // A run without maps lists none.
+  if (writes_listed_maps(ms)) write_map_list(f, ms);
   std::fprintf(f, "\n THE FOLLOWING ASCII OUTPUT FILES WERE WRITTEN TO EVERY %d TIMESTEP(S):\n", ms.hyd_steps);
   put(true, "     hydrograph at the catchment outlet.\n");
   put(p.in_hyd_location_on, "     hydrographs at selected locations.\n");

@@ -200,8 +200,8 @@ void write_outlet_line(std::FILE* file, double time, double value, bool long_ter
     std::fprintf(file, cfs ? "%8.2lf %10.3lf\n" : "%8.2lf %9.3lf\n", time, value);
 }
 
-void write_sig_outlet_line(std::FILE* file, double time, double value) {
-  if (file != nullptr) std::fprintf(file, "%8.2lf %12.6lf\n", time, value);
+void write_sig_outlet_line(std::FILE* file, double time, double value, bool dated) {
+  if (file != nullptr) std::fprintf(file, dated ? "%16.8lf %12.6lf\n" : "%8.2lf %12.6lf\n", time, value);
 }
 
 void write_location_time(std::FILE* file, const model_state& ms) {
@@ -246,7 +246,8 @@ void write_hydrographs(model_state& ms) {
                         ms.qout_cfs != 0);
       ++ms.hyd_line_count;
     }
-    if (ms.sig_outlet_hydro_file.is_open()) write_sig_outlet_line(ms.sig_outlet_hydro_file.stream, t, v);
+    if (ms.sig_outlet_hydro_file.is_open())
+      write_sig_outlet_line(ms.sig_outlet_hydro_file.stream, t, v, ms.long_term || ms.project.strict_julian_date);
     write_outlet_sediment(ms, t);
     write_channel_locations(ms);
   }

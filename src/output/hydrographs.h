@@ -8,7 +8,8 @@
 //   STRICT_JULIAN_DATE    "%16.8lf %9.3lf" (Julian date; "%10.3lf" in cfs)
 //   long-term runs        "%16.8lf %11.4lf" (decimal year, or the Julian date)
 // The 6-digit hydrograph (SIG_OUTLET_HYDRO) is "%8.2lf %12.6lf" with the same
-// time. Location files start their lines with the elapsed minutes as
+// time, or "%16.8lf %12.6lf" when the time is a Julian date or a decimal
+// year (two decimals of a day would merge rows 14 minutes apart). Location files start their lines with the elapsed minutes as
 // "%14.8lf " (long-term runs: the time value as "%16.8lf ") and hold one
 // "%12.6lf " value per location.
 #pragma once
@@ -32,7 +33,7 @@ double outlet_time_value(const model_state& ms);
 
 // One outlet hydrograph line and one 6-digit line.
 void write_outlet_line(std::FILE* file, double time, double value, bool long_term, bool strict_julian, bool cfs);
-void write_sig_outlet_line(std::FILE* file, double time, double value);
+void write_sig_outlet_line(std::FILE* file, double time, double value, bool dated);
 
 // The time field that begins every location line.
 void write_location_time(std::FILE* file, const model_state& ms);

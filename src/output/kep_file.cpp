@@ -6,6 +6,7 @@
 
 #include "input/text_reader.h"
 #include "run/alloc.h"
+#include "run/clock.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
 #include "run/model_state.h"
@@ -105,7 +106,10 @@ void write_kep_step(model_state& ms) {
     std::vector<kep_location> places;
     for (int i = 1; i <= ms.nhyd; ++i)
       places.push_back({ms.hlink[static_cast<std::size_t>(i)], ms.hnode[static_cast<std::size_t>(i)]});
-    const kep_header header{ms.start_yyyymmdd, ms.start_hhmm, ms.hyd_steps, ms.hyd_line_count};
+    // The run's own start, whichever card or file gave it.
+    const calendar_fields d = calendar_date(ms.base_time);
+    const kep_header header{d.year * 10000 + d.month * 100 + d.day, d.hour * 100 + d.minute, ms.hyd_steps,
+                            ms.hyd_line_count};
     write_kep_hydrograph_file(outlet, ms.kep_hydro_file, location, header, places);
   }
   close_file_handle(outlet);

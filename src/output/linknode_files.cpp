@@ -47,14 +47,36 @@ int entry(const int* a, int i) { return a != nullptr ? a[i] : 0; }
 
 const char* linknode_kind_name(int kind) { return kind >= 0 && kind < kind_count ? kind_names[kind] : ""; }
 
-void write_linknode_header(std::FILE* file, int kind, int links, int time_step, int output_count, int day,
-                           int month, int year, int hour, int minute) {
+namespace {
+
+constexpr const char* count_label = "NUM_TS        ";
+
+// The header lines before the NUM_TS value.
+std::string header_start(int kind, int links, int time_step) {
+  std::string text;
+  if (kind >= 0 && kind < kind_count) text += std::string("TORVA_LINKNODE_") + kind_names[kind] + "\n";
+  text += "NUM_LINKS     " + std::to_string(links) + "\n";
+  text += "TIME_STEP     " + std::to_string(time_step) + "\n";
+  return text + count_label;
+}
+
+}  // namespace
+
+void write_linknode_header(std::FILE* file, int kind, int links, const linknode_timing& t) {
   if (file == nullptr) return;
-  if (kind >= 0 && kind < kind_count) std::fprintf(file, "TORVA_LINKNODE_%s\n", kind_names[kind]);
-  std::fprintf(file, "NUM_LINKS     %d\n", links);
-  std::fprintf(file, "TIME_STEP     %d\n", time_step);
-  std::fprintf(file, "NUM_TS        %d\n", output_count);
-  std::fprintf(file, "START_TIME    %2d %2d %4d %2d %2d %2d\n", day, month, year, hour, minute, 0);
+  std::fputs(header_start(kind, links, t.time_step).c_str(), file);
+  std::fprintf(file, "%-10d\n", t.count);
+  std::fprintf(file, "START_TIME    %2d %2d %4d %2d %2d %2d\n", t.day, t.month, t.year, t.hour, t.minute, 0);
+}
+
+void restate_linknode_count(std::FILE* file, int kind, int links, int time_step, int count) {
+  if (file == nullptr) return;
+  const long at = static_cast<long>(header_start(kind, links, time_step).size());
+  std::fflush(file);
+  if (std::fseek(file, at, SEEK_SET) != 0) return;
+  std::fprintf(file, "%-10d", count);
+  std::fflush(file);
+  std::fseek(file, 0, SEEK_END);
 }
 
 void write_linknode_ts(std::FILE* file, const linknode_links& net, int block, const linknode_values& values,
@@ -95,15 +117,6 @@ void write_linknode_ts(std::FILE* file, const linknode_links& net, int block, co
   std::fputs("\n", file);
 }
 
-int linknode_time_step(const model_state& ms) {
-  // The interval in passes is at least one, and a pass at least 0.001 s:
-  // an interval below one minute prints 1 so that NUM_TS stays defined.
-  const double minutes = std::floor(static_cast<double>(ms.hyd_steps) * ms.time_step / 60.0);
-  return minutes >= 1.0 ? static_cast<int>(std::min(minutes, 2.0e9)) : 1;
-}
-
-int linknode_output_count(const model_state& ms) { return ms.general.tot_time / linknode_time_step(ms); }
-
 linknode_links channel_linknode_links(const model_state& ms) {
   linknode_links net;
   net.links = ms.num_links;
@@ -124,33 +137,6 @@ linknode_links channel_linknode_links(const model_state& ms) {
     net.lake_count = std::min(ms.lakes.num_lakes, static_cast<int>(ms.lake_elev.size()) - 1);
   }
   return net;
-}
-
-void write_linknode_headers(model_state& ms) {
-  const project_cards& p = ms.project;
-  // The start of the simulation as the START_DATE and START_TIME cards give it.
-  const general_cards& g = ms.general;
-  const int step = linknode_time_step(ms);
-  const int count = linknode_output_count(ms);
-  const auto header = [&](file_handle& f, int kind, int links) {
-    if (f.is_open())
-      write_linknode_header(f.stream, kind, links, step, count, g.start_date[2], g.start_date[1], g.start_date[0],
-                            g.start_time[0], g.start_time[1]);
-  };
-  if (ms.chan_explicit) {
-    if (p.chan_depth_on) header(ms.chan_depth_file, linknode_stream_depth, ms.num_links);
-    if (p.chan_sed_flux_on) header(ms.chan_sed_flux_file, linknode_stream_sed_flux, ms.num_links);
-    if (p.chan_discharge_on) header(ms.chan_discharge_file, linknode_stream_flow, ms.num_links);
-    if (p.chan_stage_on) header(ms.chan_stage_file, linknode_stream_stage, ms.num_links);
-    if (p.chan_velocity_on) header(ms.chan_velocity_file, linknode_stream_velocity, ms.num_links);
-  }
-  if (p.flood_stream_on) header(ms.flood_stream_file, linknode_flood_stream_depth, ms.num_links);
-  if (p.storm_sewer_on) {
-    const int superlinks = ms.n_slink;
-    if (p.pipe_flow_on) header(ms.pipe_flow_file, linknode_superlink_flow, superlinks);
-    if (p.pipe_head_on) header(ms.pipe_head_file, linknode_superlink_head, superlinks);
-    if (p.pipe_tile_on) header(ms.pipe_tile_file, linknode_superlink_tile_flow, superlinks);
-  }
 }
 
 // ---- linknode_writer ----
@@ -212,9 +198,16 @@ void open_linknode_writer(linknode_writer& w, const std::string& name, const std
   w.factor = factor;
   if (!open_file_handle(w.file, full, "w")) {
     print_message(summary_log, "Error: unable to open file " + full + "\n");
-    return;
   }
-  write_linknode_header(w.file.stream, w.kind, w.links, 15, 15, 0, 0, 0, 0, 0);
+}
+
+void write_linknode_writer_header(linknode_writer& w, const linknode_timing& timing) {
+  w.time_step = timing.time_step;
+  if (w.file.is_open()) write_linknode_header(w.file.stream, w.kind, w.links, timing);
+}
+
+void restate_linknode_writer_count(linknode_writer& w) {
+  if (w.file.is_open()) restate_linknode_count(w.file.stream, w.kind, w.links, w.time_step, w.block);
 }
 
 void write_linknode_step(linknode_writer& w) {
@@ -232,9 +225,9 @@ void write_linknode_step(linknode_writer& w) {
           if (w.source_kind == 1 && w.flat_source != nullptr && w.factor != 0.0)
             v = w.flat_source[static_cast<std::size_t>(i) * static_cast<std::size_t>(w.node_stride) +
                               static_cast<std::size_t>(j)] / w.factor;
-          else if (w.source_kind == 2) {
+          else if (w.source_kind == 2 && w.factor != 0.0) {
             const double s = at(w.rows_source, j, i);
-            v = std::isnan(s) ? 0.0 : s * w.factor;
+            v = std::isnan(s) ? 0.0 : s / w.factor;
           }
         }
         w.node_table[static_cast<std::size_t>(j)][i] = v;

@@ -43,10 +43,22 @@ enum linknode_kind : int {
 // The name after "TORVA_LINKNODE_" of a kind 0..31; empty outside.
 const char* linknode_kind_name(int kind);
 
+// What a header states: the output interval in whole minutes, the number of
+// output times (the blocks the file holds) and the start of the run.
+struct linknode_timing {
+  int time_step = 0;
+  int count = 0;
+  int day = 0, month = 0, year = 0, hour = 0, minute = 0;
+};
+
 // Header lines: the kind line (kinds 0..31 only), NUM_LINKS, TIME_STEP,
-// NUM_TS and START_TIME (day, month, year, hour, minute, 0).
-void write_linknode_header(std::FILE* file, int kind, int links, int time_step, int output_count, int day,
-                           int month, int year, int hour, int minute);
+// NUM_TS and START_TIME (day, month, year, hour, minute, 0). NUM_TS is
+// written in a field of ten characters so that the end of the run can state
+// the blocks written in its place (restate_linknode_count).
+void write_linknode_header(std::FILE* file, int kind, int links, const linknode_timing& timing);
+// Overwrites the NUM_TS value of the header at the start of `file` (written
+// with that kind, link count and interval) and returns to the end.
+void restate_linknode_count(std::FILE* file, int kind, int links, int time_step, int count);
 
 // How a block takes its node values from the two arrays.
 enum linknode_value_mode : int {
@@ -79,15 +91,6 @@ struct linknode_values {
 void write_linknode_ts(std::FILE* file, const linknode_links& net, int block, const linknode_values& values,
                        int mode);
 
-// The hydrograph interval in whole minutes (at least 1) and the number of
-// intervals in tot_time, as the channel headers print them.
-int linknode_time_step(const model_state& ms);
-int linknode_output_count(const model_state& ms);
-
-// Set-up step: the headers of the channel and superlink files that the run
-// opened.
-void write_linknode_headers(model_state& ms);
-
 // The channel network of a run as a block needs it.
 linknode_links channel_linknode_links(const model_state& ms);
 
@@ -101,6 +104,7 @@ struct linknode_writer {
   file_handle file;
   int kind = 0;
   int links = 0, node_stride = 0;
+  int time_step = 0;                      // the interval its header states, minutes
   const int* nx1 = nullptr;
   const int* og_nx1 = nullptr;
   const int* ltype = nullptr;
@@ -119,12 +123,17 @@ void bind_linknode_flat(linknode_writer& w, int kind, const double* source, cons
 void bind_linknode_rows(linknode_writer& w, int kind, const array2d<double>* source, const int* nx1,
                         const int* og_nx1, const int* ltype, const int* lake2link, const double* lake_values,
                         int lake_count, int links, int node_stride);
-// Opens name + part + extension for writing and writes the writer's header
-// (TIME_STEP 15, NUM_TS 15, a START_TIME of zeros); a failed open prints
-// "Error: unable to open file NAME" and the run goes on.
+// Opens name + part + extension for writing; a failed open prints "Error:
+// unable to open file NAME" and the run goes on. The header follows once the
+// run's start is known (write_linknode_writer_header).
 void open_linknode_writer(linknode_writer& w, const std::string& name, const std::string& part,
                           const std::string& extension, double factor);
-// Fills the node table from the source and writes one block; without a file
+void write_linknode_writer_header(linknode_writer& w, const linknode_timing& timing);
+// States the blocks the writer wrote in its header's NUM_TS.
+void restate_linknode_writer_count(linknode_writer& w);
+// Fills the node table from the source, each value divided by the factor
+// (both source kinds: a mass in g with factor 1000 is written in kg), and
+// writes one block; without a file
 // prints "Error writing to link/node file..." instead. The block count rises.
 void write_linknode_step(linknode_writer& w);
 void close_linknode_writer(linknode_writer& w);

@@ -20,12 +20,26 @@ namespace {
 
 std::span<const double> cells(const array1d<double>& a) { return {a.data(), a.size()}; }
 
-// Per cell n = 1..N: grid size x the magnitude of the face discharges.
+// Per cell n = 1..N: the water leaving the cell, m3/s: the discharges out
+// across its four faces (a face discharge is positive to the right and
+// downward, and already a whole-face discharge) and, at the outlet cell of a
+// run without channels, the outlet discharge.
 void prepare_discharge(model_state& ms) {
   const std::size_t n = static_cast<std::size_t>(ms.num_cells);
-  if (ms.map_discharge.size() <= n || ms.ov_qx.size() <= n || ms.ov_qy.size() <= n) return;
-  for (std::size_t i = 1; i <= n; ++i)
-    ms.map_discharge[i] = ms.gridsize * std::sqrt(ms.ov_qx[i] * ms.ov_qx[i] + ms.ov_qy[i] * ms.ov_qy[i]);
+  const auto holds = [n](const auto& a) { return a && a.size() > n; };
+  if (!holds(ms.map_discharge) || !holds(ms.ov_qx) || !holds(ms.ov_qy) || !holds(ms.leftcon) || !holds(ms.abovecon))
+    return;
+  const auto out = [](double q) { return q > 0.0 ? q : 0.0; };
+  for (std::size_t i = 1; i <= n; ++i) {
+    const std::size_t left = static_cast<std::size_t>(ms.leftcon[i]);
+    const std::size_t above = static_cast<std::size_t>(ms.abovecon[i]);
+    double q = out(ms.ov_qx[i]) + out(ms.ov_qy[i]);
+    if (left >= 1 && left <= n) q += out(-ms.ov_qx[left]);
+    if (above >= 1 && above <= n) q += out(-ms.ov_qy[above]);
+    ms.map_discharge[i] = q;
+  }
+  const std::size_t o = static_cast<std::size_t>(ms.outlet_cell);
+  if (!ms.chan_explicit && o >= 1 && o <= n) ms.map_discharge[o] += out(ms.outlet_discharge);
 }
 
 // Sediment flux: 1,000,000 x the sum over the classes of the cell's maximum flux.

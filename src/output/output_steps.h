@@ -5,7 +5,6 @@ struct model_state;
 
 void open_run_files(model_state& ms);
 void setup_map_outputs(model_state& ms);
-void write_linknode_headers(model_state& ms);
 void setup_contaminant_maps(model_state& ms);
 void setup_contaminant_channel_outputs(model_state& ms);
 void init_coupling_exchange(model_state& ms);

@@ -6,6 +6,8 @@
 
 #include "output/event_summary.h"
 #include "output/map_datasets.h"
+#include "output/linknode_headers.h"
+#include "output/location_lists.h"
 #include "output/nutrient_outputs.h"
 #include "output/output_setup.h"
 #include "output/output_steps.h"
@@ -31,6 +33,13 @@ void setup_contaminant_channel_files(model_state& ms) {
   if (ms.all_contam_output && ms.chan_con_trans) setup_contaminant_channel_outputs(ms);
 }
 
+// The sediment location file starts with its list: the count, then the link
+// and node of every location; the sediment step appends its rows below.
+void sediment_location_header(model_state& ms) {
+  if (ms.project.in_sed_loc_on && ms.sed_location_out_file.is_open())
+    write_sed_location_header(ms.sed_location_out_file.stream, ms);
+}
+
 using enum setup_phase;
 
 const setup_step output_setup[] = {
@@ -41,12 +50,16 @@ const setup_step output_setup[] = {
     {outputs, check_grid_map_folders},
     {outputs, setup_map_outputs},
     {outputs, setup_vok_outputs},
-    {outputs, write_linknode_headers},
+    {outputs, sediment_location_header},
     {outputs, setup_contaminant_outputs},
     {exchange, init_coupling_exchange},
     {exchange, setup_xy_outputs},
     {volumes, setup_contaminant_channel_files},
 };
+
+// Once the run's clock is set its start is known: the link/node headers,
+// which state it, are written then.
+void output_clock_setup(model_state& ms, const clock_setup_context& c) { write_linknode_headers(ms, c.now); }
 
 void output_end_event(model_state& ms) {
   write_event_summary(ms);
@@ -58,4 +71,5 @@ void output_end_event(model_state& ms) {
 
 }  // namespace
 
-const process_verbs output_verbs = {"outputs", output_setup, nullptr, nullptr, nullptr, output_end_event, nullptr};
+const process_verbs output_verbs = {"outputs", output_setup, output_clock_setup, nullptr, nullptr, output_end_event,
+                                    nullptr};

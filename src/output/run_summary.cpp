@@ -8,6 +8,7 @@
 #include "output/output_steps.h"
 #include "output/run_summary_transport.h"
 #include "run/model_state.h"
+#include "run/run_record.h"
 
 namespace {
 
@@ -265,6 +266,16 @@ void write_run_warnings(std::FILE* f, const model_state& ms, const run_balance& 
   if (header) std::fprintf(f, "\n");
 }
 
+// The closing line of the summary file and of the console: the overland
+// routing's work over the run, which the whole-run benchmark reads.
+void write_routing_work(const model_state& ms) {
+  char line[160];
+  std::snprintf(line, sizeof line, "overland sub-steps of the run: %lld (%lld cell updates)\n", ms.ov_routing.substeps,
+                ms.ov_routing.cell_updates);
+  if (ms.summary_file.stream) std::fputs(line, ms.summary_file.stream);
+  if (!ms.super_quiet && run_record.msg_process == 0) std::fputs(line, stdout);
+}
+
 }  // namespace
 
 void write_water_balance(std::FILE* f, model_state& ms, run_balance& b) {
@@ -284,4 +295,5 @@ void write_summary(model_state& ms) {
   write_run_sediment_summary(ms.summary_file.stream, ms);
   write_run_constituent_summary(ms.summary_file.stream, ms);
   write_end_run_files(ms);
+  write_routing_work(ms);
 }

@@ -42,4 +42,6 @@ enum error_code : int {
   err_head_bound_series = 127,
   err_richards_soil_map = 132,
   err_observed_data_format = 135,
+  err_linknode_interval = 160,
+  warn_q5_fluxes_without_input = 161,
 };

@@ -150,6 +150,8 @@ const std::vector<error_message_row>& error_message_table() {
       {133, false, {S("Error: NaN error in groundwater tile exchange\n")}},
       {134, false, {S("TORVA crashed during an update of Superlink, Check your Superlink/Supernode network/numbering "), T2, S("\n")}},
       {135, false, {S("Error: observed data file improperly formatted.\n")}},
+      {160, false, {S("Error: "), T1, S(" gives an output interval of "), T2, S(" minutes, which the TIME_STEP line of the\nlink/node files (whole minutes) cannot state.  Give "), T1, S(" as whole minutes that are a whole\nnumber of time steps, or leave out the link/node outputs.\n")}},
+      {161, true, {S("Warning: Q5_FLUXES writes the Q5 segment fluxes only together with Q5_INPUT, which is not given:\nno segment fluxes are written.\n")}},
   };
   return table;
 }

@@ -1,5 +1,6 @@
 #include "run/error_record.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "run/error_messages.h"
@@ -15,12 +16,15 @@ constexpr std::size_t text2_size = 1023;
 
 const error_message_row* find_row(int code) {
   static const auto index = [] {
-    std::vector<const error_message_row*> rows(136, nullptr);
-    for (const auto& row : error_message_table()) rows.at(row.code) = &row;
+    // Sized by the table's largest code, so that a new row needs no other edit.
+    int largest = 0;
+    for (const auto& row : error_message_table()) largest = std::max(largest, row.code);
+    std::vector<const error_message_row*> rows(static_cast<std::size_t>(largest) + 1, nullptr);
+    for (const auto& row : error_message_table()) rows.at(static_cast<std::size_t>(row.code)) = &row;
     return rows;
   }();
-  if (code < 1 || code > 135) return nullptr;
-  return index[code];
+  if (code < 1 || static_cast<std::size_t>(code) >= index.size()) return nullptr;
+  return index[static_cast<std::size_t>(code)];
 }
 
 }  // namespace

@@ -30,8 +30,6 @@ struct precip_record {
   double rain_intensity = 0.0;  // uniform rain, mm/h
   double rain_duration = 0.0;   // uniform rain, minutes
   calendar_fields event_date;   // start of the uniform event
-  int start_hhmm = 0;           // start as hour x 100 + minute
-  int start_yyyymmdd = 0;       // and as year x 10000 + month x 100 + day
   // Per-cell arrays [0..N], allocated by the grid set-up.
   array1d<double> rain_rate, net_rain;  // rain intensity and the rain past the canopy, mm/h
   int interception = 0;  // canopy interception (cards interception_coeff, interception)

@@ -65,9 +65,12 @@ bool open_optimisation_output(model_state& ms) {
 }
 
 void quiet_notices(const model_state& ms) {
-  const std::string line = "using precipitation data from file: " + ms.precip.precip_file + "\n";
-  if (!ms.super_quiet && run_record.msg_process == 0) std::fputs(line.c_str(), stdout);
-  if (ms.summary_file.stream) std::fputs(line.c_str(), ms.summary_file.stream);
+  // Only a run that reads a precipitation file names it.
+  if (ms.precip_from_file && !ms.precip.precip_file.empty()) {
+    const std::string line = "using precipitation data from file: " + ms.precip.precip_file + "\n";
+    if (!ms.super_quiet && run_record.msg_process == 0) std::fputs(line.c_str(), stdout);
+    if (ms.summary_file.stream) std::fputs(line.c_str(), ms.summary_file.stream);
+  }
   if (rux_list_requested(ms.project))
     std::printf("\n\nReading precip file to write RUX summary in file: RUX_PRECIP.SUM\n");
 }

@@ -75,7 +75,11 @@ TEST(ChannelSediment, NormalFlowMovesYangsSandAndKeepsTheBalance) {
   // 1704.73 / 2.65e6 = 6.43295e-4 m3/s at every node, drawn from the bed
   // slot once the overland brings no sand.
   const double yang = 6.432946056780225e-4;
-  const std::vector<double> at_nodes = last_line_values(read_file(dir / "sed_loc.out"));
+  // The location file starts with its list (the count, then each link and
+  // node), then a row per hydrograph time.
+  const std::string locations = read_file(dir / "sed_loc.out");
+  EXPECT_EQ(locations.rfind("2\n   1    2\n   2    2\n", 0), 0u) << locations.substr(0, 40);
+  const std::vector<double> at_nodes = last_line_values(locations);
   ASSERT_EQ(at_nodes.size(), 7u);  // time, then wash, sand and bed for each of two nodes
   EXPECT_NEAR(at_nodes[2] + at_nodes[3], yang, 2e-3 * yang);
   EXPECT_NEAR(at_nodes[5] + at_nodes[6], yang, 2e-3 * yang);
@@ -174,6 +178,9 @@ TEST(ChannelSediment, WashLoadThroughJunctionStructureAndLakeBalances) {
   EXPECT_NEAR(v("Overall channel sediment mass cons. error:"), 0.0, 1e-6);
   bool tributary_carries = false;
   std::istringstream rows(read_file(dir / "lake_sed_loc.out"));
+  int listed = 0;
+  rows >> listed;
+  for (int i = 0, link = 0, node = 0; i < listed; ++i) rows >> link >> node;
   for (double t, w1, s1, b1, w2, s2, b2; rows >> t >> w1 >> s1 >> b1 >> w2 >> s2 >> b2;)
     tributary_carries = tributary_carries || w1 > 1e-6;
   EXPECT_TRUE(tributary_carries);

@@ -160,7 +160,7 @@ TEST(ChannelE2E, HydrographAndLinkNodeFilesAgreeWithTheSteadyState) {
   EXPECT_NE(hyd.find("\n  360.00     1.000\n"), std::string::npos) << hyd;
   const std::string depth = read_file(dir / "depth.lnk"), flow = read_file(dir / "flow.lnk");
   EXPECT_EQ(depth.substr(0, depth.find("\nTS ") + 1),
-            "TORVA_LINKNODE_STREAM_DEPTH\nNUM_LINKS     2\nTIME_STEP     30\nNUM_TS        12\n"
+            "TORVA_LINKNODE_STREAM_DEPTH\nNUM_LINKS     2\nTIME_STEP     30\nNUM_TS        13        \n"
             "START_TIME     1  6 2000  0  0  0\n");
   EXPECT_EQ(depth.substr(depth.rfind("TS ")),
             "TS    12\n2   1  0.62733   1  0.62733   \n3   1  0.62733   1  0.62733   1  0.62733   \n\n");

@@ -131,7 +131,8 @@ std::vector<std::vector<double>> block_values(const std::string& text, int block
 }
 
 TEST(ContaminantOutputsE2E, ChannelFilesFollowTheTracerNodeByNode) {
-  // Blocks every minute for two minutes: the first holds 200 g/m3 at all five
+  // Blocks every minute for two minutes (three with the one at time 0, as
+  // the header says, with the run's start): the first holds 200 g/m3 at all five
   // nodes, and C0 x the node's water in the mass file; then clean water from
   // the head and decay take the concentration down, most at the head, while
   // the mass stays the concentration times the same node water.
@@ -140,8 +141,8 @@ TEST(ContaminantOutputsE2E, ChannelFilesFollowTheTracerNodeByNode) {
   const std::string conc = read_file(dir / "tracer.out.chan.conc");
   const std::string mass = read_file(dir / "tracer.out.chan.mass");
   EXPECT_EQ(conc.substr(0, conc.find("TS    0")),
-            "TORVA_LINKNODE_CONCENTRATION\nNUM_LINKS     2\nTIME_STEP     15\nNUM_TS        15\n"
-            "START_TIME     0  0    0  0  0  0\n");
+            "TORVA_LINKNODE_CONCENTRATION\nNUM_LINKS     2\nTIME_STEP     1\nNUM_TS        3         \n"
+            "START_TIME     1  6 2000  0  0  0\n");
   EXPECT_EQ(mass.substr(0, mass.find('\n')), "TORVA_LINKNODE_MASS");
   EXPECT_NE(conc.find("TS    0\n2   1  200.00000   1  200.00000   \n3   1  200.00000   1  200.00000   1  200.00000   \n\n"),
             std::string::npos)

@@ -86,12 +86,12 @@ TEST(HydrographE2E, IntervalSpacingCfsJulianDatesAndSixDigits) {
     EXPECT_EQ(r.hyd[4].substr(0, 16), "2458849.66666667");
     const std::vector<std::string> six = lines_of(read_file(r.dir / "outlet6.hyd"));
     ASSERT_EQ(six.size(), 5u);
-    EXPECT_EQ(six[0], "2458849.50     0.000000");
+    EXPECT_EQ(six[0], "2458849.50000000     0.000000");
     // Three hours in: six decimals of the discharge near rain x area.
-    ASSERT_EQ(six[3].size(), 23u) << six[3];
-    EXPECT_EQ(six[3].substr(0, 14), "2458849.62    ");
-    EXPECT_NEAR(std::stod(six[3].substr(11)), 1.0, 1e-4);
-    EXPECT_EQ(six[3].find('.', 12), 16u) << six[3];
+    ASSERT_EQ(six[3].size(), 29u) << six[3];
+    EXPECT_EQ(six[3].substr(0, 20), "2458849.62500000    ");
+    EXPECT_NEAR(std::stod(six[3].substr(16)), 1.0, 1e-4);
+    EXPECT_EQ(six[3].find('.', 16), 22u) << six[3];
   }
 }
 

@@ -31,13 +31,13 @@ TEST(MappingE2E, RoughnessTableWithOneIdMatchesTheUniformCard) {
   // roughness map (and the moisture the table brings) from the card.
   const auto volumes = [](const std::string& s) {
     const std::size_t from = s.find("volume of rainfall"), list = s.find(" THE FOLLOWING PROCESSES");
-    return s.substr(from, list - from) + s.substr(s.find(" THE FOLLOWING OUTPUT MAPS"));
+    return s.substr(from, list - from) + s.substr(s.find(" THE FOLLOWING ASCII OUTPUT FILES"));
   };
   EXPECT_EQ(volumes(su), volumes(st));
   EXPECT_NE(su.find("PROCESSES WERE SIMULATED:\nUniform overland roughness.\n\n"), std::string::npos) << su;
-  EXPECT_NE(st.find("PROCESSES WERE SIMULATED:\nDistributed overland roughness.\nDistributed initial soil moisture.\n"),
-            std::string::npos)
-      << st;
+  // Without infiltration the table's moisture is not used, and not listed.
+  EXPECT_NE(st.find("PROCESSES WERE SIMULATED:\nDistributed overland roughness.\n"), std::string::npos) << st;
+  EXPECT_EQ(st.find("Distributed initial soil moisture."), std::string::npos) << st;
 }
 
 // A type-5 boundary cell whose series, through the TIME_SERIES_INDEX table,

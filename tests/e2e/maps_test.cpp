@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -122,6 +123,33 @@ TEST(MapsE2E, AsciiDataSetsStepOnePassAfterEachRoundTimeAndEnd) {
       EXPECT_GT(flood.values[0][k], 0.0) << k;
     }
   }
+}
+
+// The discharge map holds the water leaving each cell in m3/s: at the outlet
+// cell it follows the outlet hydrograph (written every pass here, so both
+// name the same minute), and a headwater cell never sends more than the
+// 0.1 m3/s of rain that falls on its 100 m x 100 m.
+TEST(MapsE2E, DischargeMapIsInCubicMetresPerSecondAndMeetsTheHydrographAtTheOutlet) {
+  map_run r("MAP_TYPE 1\nDISCHARGE discharge.dat\nHYD_FREQ 0.5\n");
+  ASSERT_EQ(r.result.status, 0) << r.result.out;
+  std::map<double, double> hydrograph;
+  std::istringstream hyd(r.file("outlet.hyd"));
+  for (double t = 0.0, q = 0.0; hyd >> t >> q;) hydrograph[t] = q;
+  const ascii_dataset d(r.file("discharge.dat"));
+  ASSERT_EQ(d.times.size(), 6u);
+  constexpr int outlet = 7, headwater = 1;  // positions (3, 2) and (1, 2)
+  int compared = 0;
+  for (std::size_t k = 0; k < d.times.size(); ++k) {
+    SCOPED_TRACE(d.times[k]);
+    ASSERT_EQ(hydrograph.count(d.times[k]), 1u);
+    const double q = hydrograph[d.times[k]];
+    if (q > 0.01) {
+      EXPECT_NEAR(d.values[k][outlet], q, 0.05 * q);
+      ++compared;
+    }
+    EXPECT_LT(d.values[k][headwater], 0.1);
+  }
+  EXPECT_GE(compared, 4);
 }
 
 std::int32_t int32_at(const std::string& b, std::size_t at) {

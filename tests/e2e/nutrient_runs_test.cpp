@@ -181,8 +181,8 @@ TEST(NutrientRun, StreamSlotSetsTheChannelMassAndItsOutputs) {
   // The outlet series start at the last node: 2 g/m3 in 100 m of section.
   EXPECT_EQ(read_file(dir / "hyd_nh4.conc").substr(0, 29), "      0.00000000      2.0000\n");
   EXPECT_NEAR(std::strtod(read_file(dir / "hyd_nh4.mass").c_str() + 16, nullptr), 2.0 * 100.0 * (2.0 + y) * y, 0.01);
-  // Link/node files: kinds by species and total; the masses are in kg (the
-  // writer divides by 1000), the totals in mg (the row writer multiplies).
+  // Link/node files: kinds by species and total; the species masses and the
+  // totals are all in kg (each writer divides the grams by 1000).
   const std::string nh4 = read_file(dir / "st_nh4.mass");
   EXPECT_EQ(nh4.rfind("TORVA_LINKNODE_NH4_MASS\n", 0), 0u);
   EXPECT_EQ(read_file(dir / "st_nh4.conc").rfind("TORVA_LINKNODE_NH4_CONC\n", 0), 0u);
@@ -195,7 +195,7 @@ TEST(NutrientRun, StreamSlotSetsTheChannelMassAndItsOutputs) {
   ASSERT_EQ(n.size(), 5u) << tn;
   ASSERT_EQ(kn.size(), n.size());
   ASSERT_EQ(no2.size(), n.size());
-  for (std::size_t k = 0; k < n.size(); ++k) EXPECT_NEAR((n[k] - kn[k]) / 1e6, 2.0 * no2[k], 1e-4) << k;
+  for (std::size_t k = 0; k < n.size(); ++k) EXPECT_NEAR(n[k] - kn[k], 2.0 * no2[k], 1e-4) << k;
 }
 
 TEST(NutrientRun, StreamSlotAskingForAMissingTableStopsTheSetUp) {

@@ -67,7 +67,10 @@ std::string run_part(const std::string& summary) {
   if (totals == std::string::npos) return "";
   const std::size_t at =
       std::min(summary.find("Soil Contaminant Transport Summary \n", totals), summary.find(" *************   ", totals));
-  return at == std::string::npos ? "" : summary.substr(at);
+  if (at == std::string::npos) return "";
+  // The run's closing line (the overland sub-steps) follows the summaries.
+  const std::size_t closing = summary.rfind("\noverland sub-steps of the run: ");
+  return summary.substr(at, closing == std::string::npos || closing < at ? std::string::npos : closing + 1 - at);
 }
 
 // The number after `label` (and its blanks) at its first place after `from`.

@@ -76,8 +76,11 @@ std::vector<double> line_values(const std::string& line, int& count) {
   return values;
 }
 
+// The blocks each file holds: 19 hydrograph times, none in the tile file.
 const std::string header_tail =
-    "NUM_LINKS     1\nTIME_STEP     10\nNUM_TS        18\nSTART_TIME     1  1 2020  0  0  0\n";
+    "NUM_LINKS     1\nTIME_STEP     10\nNUM_TS        19        \nSTART_TIME     1  1 2020  0  0  0\n";
+const std::string tile_header_tail =
+    "NUM_LINKS     1\nTIME_STEP     10\nNUM_TS        0         \nSTART_TIME     1  1 2020  0  0  0\n";
 
 TEST(SewerOutputs, SteadyRunWritesEveryFileWithTheNetworksValues) {
   temp_dir dir;
@@ -90,7 +93,7 @@ TEST(SewerOutputs, SteadyRunWritesEveryFileWithTheNetworksValues) {
   EXPECT_EQ(flow.rfind("TORVA_LINKNODE_SUPERLINK_FLOW\n" + header_tail + "TS    0\n", 0), 0u) << flow.substr(0, 200);
   EXPECT_EQ(head.rfind("TORVA_LINKNODE_SUPERLINK_HEAD\n" + header_tail + "TS    0\n", 0), 0u);
   // Without leaky pipes the tile file keeps its header alone.
-  EXPECT_EQ(read_file(dir / "pipe.tile"), "TORVA_LINKNODE_SUPERLINK_TILE_FLOW\n" + header_tail);
+  EXPECT_EQ(read_file(dir / "pipe.tile"), "TORVA_LINKNODE_SUPERLINK_TILE_FLOW\n" + tile_header_tail);
   const std::vector<block> flows = blocks_of(flow), heads = blocks_of(head);
   ASSERT_EQ(flows.size(), 19u);
   ASSERT_EQ(heads.size(), 19u);

@@ -287,22 +287,12 @@ TEST(SewerRun, ExactlyOneThousandSuperjunctionsRun) {
 // The values of the last block of a link/node file: the superlink line
 // "count  code value  code value ..." of the one superlink.
 std::vector<double> last_block(const std::string& text) {
-  const std::size_t at = text.rfind("\nTS    ");
-  if (at == std::string::npos) {
+  const linknode_blocks file(text);
+  if (file.blocks.empty() || file.blocks.back().empty()) {
     ADD_FAILURE() << "no block";
     return {};
   }
-  std::istringstream in(text.substr(at + 1));
-  std::string line;
-  std::getline(in, line);
-  std::getline(in, line);
-  std::istringstream f(line);
-  int count = 0, code = 0;
-  double v = 0.0;
-  f >> count;
-  std::vector<double> values;
-  while (f >> code >> v) values.push_back(v);
-  return values;
+  return file.blocks.back().front();
 }
 
 // Inflow (m3/s) of groundwater into a drain of diameter D and length len

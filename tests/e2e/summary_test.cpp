@@ -56,6 +56,7 @@ TEST(SummaryE2E, EventSummaryLinesStandInTheirOrder) {
                       "timestep                                    30.0 seconds\n",
                       "number of timesteps with rain:             10\n",
                       "Event peak discharge (cubic meters per second):  ",
+                      "Note: this peak is the largest of all time steps; the outlet hydrograph holds one step in 20.\n\n",
                       "Note: all volumes in cubic meters.\n",
                       "volume of rainfall to overland:           50.0\n",
                       "volume of infiltrated water:               0.0\n",
@@ -70,12 +71,12 @@ TEST(SummaryE2E, EventSummaryLinesStandInTheirOrder) {
                       "(50.0 m3).\n\n THE FOLLOWING INPUTS WERE READ:\n",
                       "A KEP Project File was used.\nFloating point GRASS maps were read.\n",
                       "\n THE FOLLOWING PROCESSES WERE SIMULATED:\nUniform overland roughness.\n",
-                      "\n THE FOLLOWING OUTPUT MAPS WERE WRITTEN EVERY 720 TIMESTEP(S):\n"
-                      "Floating point GRASS output maps were written.\n",
+                      // No map card: no map list.
                       "\n THE FOLLOWING ASCII OUTPUT FILES WERE WRITTEN TO EVERY 20 TIMESTEP(S):\n"
                       "     hydrograph at the catchment outlet.\n",
                       "\n \nSIMULATION TOTALS\n"});
   EXPECT_EQ(s.find("No Warnings."), std::string::npos);
+  EXPECT_EQ(s.find("OUTPUT MAPS"), std::string::npos);
 }
 
 TEST(SummaryE2E, DrainedEventHasNoWarnings) {
@@ -97,8 +98,13 @@ TEST(SummaryE2E, PlainRunEndsWithExactlyTheTotalsBlock) {
   const std::string s = read_file(dir / "summary.txt");
   const std::size_t at = s.find("\n \nSIMULATION TOTALS");
   ASSERT_NE(at, std::string::npos) << s;
+  // The run's closing line follows the totals and ends the file.
+  const std::size_t closing = s.rfind("\noverland sub-steps of the run: ");
+  ASSERT_NE(closing, std::string::npos) << s;
+  EXPECT_EQ(s.find('\n', closing + 1), s.size() - 1) << s.substr(closing);
+  EXPECT_EQ(s.find("sub-steps"), closing + 10);  // no event summary carries it
   const std::string zero = "          0.00";
-  EXPECT_EQ(s.substr(at),
+  EXPECT_EQ(s.substr(at, closing + 1 - at),
             "\n \nSIMULATION TOTALS\nGLOBAL MASS BALANCE CALCULATIONS \nAll volumes are in cubic meters \n \n"
             "Initial volume on surface=                      " + zero + " \n"
             "Initial volume in channels=                     " + zero + " \n"

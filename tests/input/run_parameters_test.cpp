@@ -78,8 +78,6 @@ TEST(ReadRunParameters, UniformRainStartsTheRunAtItsDate) {
   EXPECT_DOUBLE_EQ(ms.event_start_times[0], start);
   EXPECT_EQ(ms.current_date.year, 2003);
   EXPECT_EQ(ms.event_date.minute, 30);
-  EXPECT_EQ(ms.start_hhmm, 630);
-  EXPECT_EQ(ms.start_yyyymmdd, 20030814);
 }
 
 TEST(ReadRunParameters, EventFileChoosesGaugeInterpolation) {

@@ -139,6 +139,20 @@ TEST_F(HydrographStep, OutletLocationsAndLakesGetOneLineEachInCfsWhereConverted)
   EXPECT_EQ(text(&model_state::lake_output_file, "lakes.out"), "    2.00000000    95.500   1234.500 \n");
 }
 
+// With Julian dates the 6-digit hydrograph keeps the outlet file's eight
+// decimals: rows 10 minutes apart stay apart.
+TEST_F(HydrographStep, JulianDatesOfTheSixDigitHydrographTellRowsApart) {
+  model_state& ms = *ms_;
+  open(&model_state::sig_outlet_hydro_file, "outlet6.hyd");
+  ms.project.strict_julian_date = 1;
+  for (double minutes : {10.0, 20.0}) {
+    ms.current_time = 2451696.5 + minutes / 1440.0;
+    write_hydrographs(ms);
+  }
+  EXPECT_EQ(text(&model_state::sig_outlet_hydro_file, "outlet6.hyd"),
+            "2451696.50694444     2.000000\n2451696.51388889     2.000000\n");
+}
+
 TEST_F(HydrographStep, LinknodeBlocksOfEachFileAndTheSedimentFluxSharingTheDepthNumbers) {
   model_state& ms = *ms_;
   open(&model_state::chan_depth_file, "depth.ln");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "run/clock.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
 #include "run/model_state.h"
@@ -110,8 +111,7 @@ struct kep_run {
     ms->hnode[1] = 2;
     ms->hlink[2] = 3;
     ms->hnode[2] = 4;
-    ms->start_yyyymmdd = 20000601;
-    ms->start_hhmm = 30;
+    ms->base_time = julian_date(2000, 6, 1, 0, 30, 0.0);  // the run's first time
     ms->hyd_steps = 20;
     ms->project.kep_hydro = (dir / kep_name).string();
     ms->project.kep_hydro_on = 1;

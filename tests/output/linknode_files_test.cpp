@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "output/linknode_files.h"
+#include "output/linknode_headers.h"
+#include "run/clock.h"
 #include "run/model_state.h"
 #include "test_support.h"
 
@@ -22,13 +24,22 @@ std::string written(const std::function<void(std::FILE*)>& write) {
 }
 
 TEST(LinknodeHeader, KindLineThenFourLinesAndNoKindLineOutsideTheKinds) {
-  EXPECT_EQ(written([](std::FILE* f) { write_linknode_header(f, linknode_stream_depth, 3, 30, 48, 1, 6, 2024, 12, 0); }),
-            "TORVA_LINKNODE_STREAM_DEPTH\nNUM_LINKS     3\nTIME_STEP     30\nNUM_TS        48\n"
+  const linknode_timing t{.time_step = 30, .count = 49, .day = 1, .month = 6, .year = 2024, .hour = 12, .minute = 0};
+  EXPECT_EQ(written([&](std::FILE* f) { write_linknode_header(f, linknode_stream_depth, 3, t); }),
+            "TORVA_LINKNODE_STREAM_DEPTH\nNUM_LINKS     3\nTIME_STEP     30\nNUM_TS        49        \n"
             "START_TIME     1  6 2024 12  0  0\n");
-  EXPECT_EQ(written([](std::FILE* f) { write_linknode_header(f, linknode_concentration, 1, 15, 15, 0, 0, 0, 0, 0); }).substr(0, 30),
+  EXPECT_EQ(written([&](std::FILE* f) { write_linknode_header(f, linknode_concentration, 1, t); }).substr(0, 30),
             "TORVA_LINKNODE_CONCENTRATION\nN");
-  EXPECT_EQ(written([](std::FILE* f) { write_linknode_header(f, 32, 1, 15, 15, 0, 0, 0, 0, 0); }).substr(0, 10),
-            "NUM_LINKS ");
+  EXPECT_EQ(written([&](std::FILE* f) { write_linknode_header(f, 32, 1, t); }).substr(0, 10), "NUM_LINKS ");
+  // The end of the run states the blocks written in place of the first count.
+  EXPECT_EQ(written([&](std::FILE* f) {
+              write_linknode_header(f, linknode_stream_flow, 12, t);
+              std::fputs("TS    0\n", f);
+              restate_linknode_count(f, linknode_stream_flow, 12, 30, 1234567);
+              std::fputs("TS    1\n", f);
+            }),
+            "TORVA_LINKNODE_STREAM_FLOW\nNUM_LINKS     12\nTIME_STEP     30\nNUM_TS        1234567   \n"
+            "START_TIME     1  6 2024 12  0  0\nTS    0\nTS    1\n");
   EXPECT_STREQ(linknode_kind_name(linknode_stream_sed_flux), "STREAM_SED_FLUX");
   EXPECT_STREQ(linknode_kind_name(29), "TOTAL_KJELDAHL_NITROGEN");
 }
@@ -78,26 +89,31 @@ TEST(LinknodeBlock, EachValueModeWritesLakesStructuresAndMissingNodesAsItSays) {
   EXPECT_NE(ratio.find("\n3   1  5.50000   1  0.00000   1  6.50000   \n"), std::string::npos) << ratio;
 }
 
-TEST(LinknodeHeader, IntervalIsWholeMinutesOfTheHydrographStepAndAtLeastOne) {
+// The interval in whole minutes (0 when they cannot state it) and the output
+// times of a day-long run: one at pass 0 and one per interval for the
+// hydrograph times, one per interval from pass 1 for the map times.
+TEST(LinknodeHeader, IntervalIsWholeMinutesAndTheCountHoldsTheFirstBlock) {
   auto ms = init_model_state();
-  ms->general.tot_time = 1440;
-  struct row { int hyd_steps; double dt; int step, count; };
-  for (const row r : {row{60, 30.0, 30, 48}, row{1, 90.0, 1, 1440}, row{1, 10.0, 1, 1440}, row{7, 10.0, 1, 1440},
-                      row{2, 45.0, 1, 1440}, row{1, 3600.0, 60, 24}}) {
-    ms->hyd_steps = r.hyd_steps;
+  ms->tot_time = 1440;
+  struct row { int steps; double dt; int minutes, hydrograph_times, map_times; };
+  for (const row r : {row{60, 30.0, 30, 49, 48}, row{1, 60.0, 1, 1441, 1441}, row{2, 45.0, 0, 961, 960},
+                      row{7, 10.0, 0, 1235, 1235}, row{1, 30.0, 0, 2881, 2881}, row{1, 3600.0, 60, 25, 25},
+                      row{3, 20.0, 1, 1441, 1440}}) {
     ms->time_step = r.dt;
-    EXPECT_EQ(linknode_time_step(*ms), r.step) << r.hyd_steps << " x " << r.dt;
-    EXPECT_EQ(linknode_output_count(*ms), r.count) << r.hyd_steps << " x " << r.dt;
+    EXPECT_EQ(whole_minutes(r.steps, r.dt), r.minutes) << r.steps << " x " << r.dt;
+    EXPECT_EQ(expected_output_times(*ms, r.steps, 0), r.hydrograph_times) << r.steps << " x " << r.dt;
+    EXPECT_EQ(expected_output_times(*ms, r.steps, 1), r.map_times) << r.steps << " x " << r.dt;
   }
+  // A run whose end is not known ahead leaves the count to the end of the run.
+  ms->long_term = 1;
+  EXPECT_EQ(expected_output_times(*ms, 60, 0), 0);
 }
 
 TEST(LinknodeHeaders, ChannelFilesGetTheirKindsOnlyWithChannelRouting) {
   temp_dir dir;
   for (int routing : {0, 1}) {
     auto ms = init_model_state();
-    ms->general.tot_time = 1440;
-    ms->general.start_date = {2024, 6, 1};
-    ms->general.start_time = {12, 30};
+    ms->tot_time = 1440;
     ms->hyd_steps = 60;
     ms->time_step = 30.0;
     ms->num_links = 2;
@@ -107,11 +123,11 @@ TEST(LinknodeHeaders, ChannelFilesGetTheirKindsOnlyWithChannelRouting) {
     const std::string velocity = (dir / ("velocity" + std::to_string(routing))).string();
     ASSERT_TRUE(open_file_handle(ms->chan_depth_file, depth, "w"));
     ASSERT_TRUE(open_file_handle(ms->chan_velocity_file, velocity, "w"));
-    write_linknode_headers(*ms);
+    write_linknode_headers(*ms, julian_date(2024, 6, 1, 12, 30, 0.0));
     close_file_handle(ms->chan_depth_file);
     close_file_handle(ms->chan_velocity_file);
     if (routing) {
-      EXPECT_EQ(read_file(depth), "TORVA_LINKNODE_STREAM_DEPTH\nNUM_LINKS     2\nTIME_STEP     30\nNUM_TS        48\n"
+      EXPECT_EQ(read_file(depth), "TORVA_LINKNODE_STREAM_DEPTH\nNUM_LINKS     2\nTIME_STEP     30\nNUM_TS        49        \n"
                                   "START_TIME     1  6 2024 12 30  0\n");
       EXPECT_EQ(read_file(velocity).substr(0, 31), "TORVA_LINKNODE_STREAM_VELOCITY\n");
     } else {
@@ -132,16 +148,19 @@ TEST(LinknodeWriter, PrintsTheFirstReadNodeCountLakesMissingStructuresZeroAndCou
   init_linknode_writer(w);
   bind_linknode_flat(w, linknode_mass, flat.data(), nx1, og_nx1, ltype, lake2link, lakes, 1, 3, stride);
   open_linknode_writer(w, (dir / "con").string(), "_1", ".mass", 2.0);
+  write_linknode_writer_header(w, {.time_step = 5, .count = 3, .day = 14, .month = 8, .year = 2003, .hour = 6,
+                                   .minute = 30});
   write_linknode_step(w);
   write_linknode_step(w);
   EXPECT_EQ(w.block, 2);
+  restate_linknode_writer_count(w);
   EXPECT_DOUBLE_EQ(w.lake_values[1], 4.0);  // kept, divided by the factor
   close_linknode_writer(w);
   const std::string text = read_file(dir / "con_1.mass");
   const std::string block = "5   1  1.00000   1  2.00000   1  3.00000   1  4.00000   1  5.00000   \n"
                             "0  -999.999   \n-2  0.00000   \n\n";
-  EXPECT_EQ(text, "TORVA_LINKNODE_MASS\nNUM_LINKS     3\nTIME_STEP     15\nNUM_TS        15\n"
-                  "START_TIME     0  0    0  0  0  0\nTS    0\n" + block + "TS    1\n" + block);
+  EXPECT_EQ(text, "TORVA_LINKNODE_MASS\nNUM_LINKS     3\nTIME_STEP     5\nNUM_TS        2         \n"
+                  "START_TIME    14  8 2003  6 30  0\nTS    0\n" + block + "TS    1\n" + block);
 
   // A writer whose file did not open says so at every step and still counts.
   linknode_writer lost;

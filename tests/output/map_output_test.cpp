@@ -41,6 +41,11 @@ class MapStep : public ::testing::Test {
     for (array1d<double>* a : {&ms.ov_depth, &ms.map_depth, &ms.ov_qx, &ms.ov_qy, &ms.map_discharge, &ms.rain_rate,
                                &ms.surf_theta, &ms.cum_gw_recharge, &ms.cum_gw_recharge_prev})
       alloc_1d_double(*a, 3, "cells");
+    // Cell 1 stands above cell 2, which stands left of cell 3.
+    alloc_1d_int(ms.leftcon, 3, "leftcon");
+    alloc_1d_int(ms.abovecon, 3, "abovecon");
+    ms.leftcon[3] = 2;
+    ms.abovecon[2] = 1;
     ms.time_step = 30.0;
     ms.map_steps = 4;
     ms.grid_maps = 1;
@@ -80,8 +85,10 @@ TEST_F(MapStep, GridFilesOfOneMapTimeShareTheirNumber) {
   ask(&project_cards::discharge, &project_cards::discharge_on, at("maps"));
   ask(&project_cards::surf_moist, &project_cards::surf_moist_on, at("maps"));
   ms().ov_depth[1] = 0.25;
-  ms().ov_qx[3] = 0.3;
-  ms().ov_qy[3] = 0.4;
+  ms().ov_qy[1] = 0.4;   // cell 1 drains down into cell 2
+  ms().ov_qx[2] = -0.3;  // cell 3 drains left into cell 2
+  ms().outlet_cell = 2;
+  ms().outlet_discharge = 0.7;
   ms().surf_theta[2] = 0.35;
   for (int counter : {1, 2, 5}) {
     ms().step_counter = counter;
@@ -99,9 +106,11 @@ TEST_F(MapStep, GridFilesOfOneMapTimeShareTheirNumber) {
   EXPECT_FALSE(fs::exists(dir_ / "maps" / "depth.0003.asc"));
   const std::string depth = read_file(dir_ / "maps" / "depth.0001.asc");
   EXPECT_NE(depth.find("\n0.2500 -9999.9900 \n0.0000 0.0000 \n"), std::string::npos) << depth;
-  // grid size x |(0.3, 0.4)| = 5 on cell 3; no flow gives 0.
+  // The water leaving each cell in m3/s, whatever the grid size: 0.4 down
+  // from cell 1, 0.3 left from cell 3, and the outlet discharge from the
+  // outlet cell 2, which gathers both.
   const std::string discharge = read_file(dir_ / "maps" / "discharge.0002.asc");
-  EXPECT_NE(discharge.find("\n0.0000 -9999.9900 \n0.0000 5.0000 \n"), std::string::npos) << discharge;
+  EXPECT_NE(discharge.find("\n0.4000 -9999.9900 \n0.7000 0.3000 \n"), std::string::npos) << discharge;
 
   // A folder ending in a separator names the surface moisture "surf".
   ask(&project_cards::surf_moist, &project_cards::surf_moist_on, at("maps") + "/");

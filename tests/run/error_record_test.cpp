@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         report_case{136, "", "", 0, 0, "\n", 1}));
 
 TEST(ReportError, EveryWarningCodeClearsStopAndEveryOtherCodeStops) {
-  const std::set<int> warnings = {14, 16, 17, 39, 41, 55, 95, 96};
-  for (int code = 1; code <= 135; ++code) {
+  const std::set<int> warnings = {14, 16, 17, 39, 41, 55, 95, 96, 161};
+  for (int code = 1; code <= 161; ++code) {
     std::string out = report(code, "kind", "file");
     EXPECT_EQ(error_record.stop, warnings.count(code) ? 0 : 1) << code;
     EXPECT_EQ(out.substr(0, 1), "\n") << code;
@@ -71,7 +71,7 @@ TEST(ReportError, EveryNumberedCodeButOneHasItsMessage) {
     EXPECT_FALSE(row.pieces.empty()) << row.code;
     EXPECT_NE(row.code, 129);
   }
-  EXPECT_EQ(rows, 134);
+  EXPECT_EQ(rows, 136);
 }
 
 TEST(ReportError, CodeZeroPrintsNothingAndKeepsStop) {

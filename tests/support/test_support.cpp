@@ -63,6 +63,24 @@ double well_function(double u) {
   return sum;
 }
 
+linknode_blocks::linknode_blocks(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line) && !line.starts_with("TS ")) header.push_back(line);
+  while (in) {
+    std::vector<std::vector<double>>& links = blocks.emplace_back();
+    while (std::getline(in, line) && !line.empty()) {
+      std::istringstream fields(line);
+      int count = 0, code = 0;
+      double v = 0.0;
+      fields >> count;
+      std::vector<double>& values = links.emplace_back();
+      while (fields >> code >> v) values.push_back(v);
+    }
+    if (!std::getline(in, line)) break;  // the next "TS" line
+  }
+}
+
 void write_file(const std::filesystem::path& file, const std::string& text) {
   std::ofstream out(file, std::ios::binary);
   out << text;

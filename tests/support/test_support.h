@@ -47,6 +47,14 @@ void write_file(const std::filesystem::path& file, const std::string& text);
 // -gamma - ln u + sum (-1)^(n+1) u^n / (n n!) (for u up to a few units).
 double well_function(double u);
 
+// A link/node file read back: its header lines (those before the first "TS"
+// line), then per block the values of each link line, field codes dropped.
+struct linknode_blocks {
+  std::vector<std::string> header;
+  std::vector<std::vector<std::vector<double>>> blocks;
+  explicit linknode_blocks(const std::string& text);
+};
+
 // Edits of a fixture's text: each pair's first text is swapped for the
 // second where it first occurs; an empty first text appends the second.
 using text_edits = std::vector<std::pair<std::string, std::string>>;
