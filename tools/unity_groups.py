@@ -108,6 +108,23 @@ def declared_name(stmt):
     return None
 
 
+def listed_names(stmt):
+    """The names after the first in a declaration list such as
+    "constexpr int a = 1, b = 2;": each name that follows a comma outside
+    brackets. Over-counting (a comma of template arguments) only keeps two
+    sources apart that could have shared a group."""
+    names, depth = [], 0
+    for k, t in enumerate(stmt):
+        depth += {"(": 1, "[": 1, "{": 1, ")": -1, "]": -1, "}": -1}.get(t, 0)
+        if t == "," and depth == 0:
+            j = k + 1
+            while j < len(stmt) and stmt[j] in ("*", "&"):
+                j += 1
+            if j < len(stmt) and is_name(stmt[j]):
+                names.append(stmt[j])
+    return names
+
+
 def assigns(head):
     """Whether a declaration head has an initializer: an '=' outside its
     parentheses (one inside is a default argument)."""
@@ -138,6 +155,7 @@ def scan(text):
             (local if any(scopes) or "static" in stmt else external).add(found[1])
         elif found:
             others.add(found[1])
+            others.update(listed_names(stmt))
 
     while i < len(tokens):
         t = tokens[i]

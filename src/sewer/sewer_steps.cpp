@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int outlet_to_cell = 888, outlet_to_stream = 999;
-
 // Overland discharge magnitude at a cell (m3/s); 0 for no cell.
 double cell_flow(const model_state& ms, int cell) {
   const auto c = static_cast<std::size_t>(cell);

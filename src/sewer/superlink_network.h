@@ -11,6 +11,9 @@
 
 #include "run/alloc.h"
 
+// Inlet types of the outlets: onto their own cell, into a stream node.
+inline constexpr int outlet_to_cell = 888, outlet_to_stream = 999;
+
 struct superlink_network {
   // ---- Counts ----
   int n_sjunc = 0;       // superjunctions: SJUNC lines

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int outlet_to_stream = 999;
 constexpr int max_sewer_count = 1000;
 
 bool made(bool ok) {

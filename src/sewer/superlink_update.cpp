@@ -25,7 +25,6 @@ constexpr const char* flows_name = "superlink_flows.out";
 
 // Kinds of superjunction by inlet type.
 bool is_inlet(int type) { return type >= 1 && type <= 9; }
-constexpr int outlet_to_cell = 888, outlet_to_stream = 999;
 
 int pipes_of(const superlink_network& net, int l, int c_opt) {
   const auto L = static_cast<std::size_t>(l);

@@ -231,8 +231,9 @@ const refusal_case refusal_cases[] = {
     {"negative_conductivity",
      "ga.prj",
      {{"ga.prj", "ksat.map", "ksat_bad.map"}},
-     {"The saturated hydraulic conductivity of grid cell 3 (row 2, column 2) is -1e-06, outside the range 0 to "
-      "1e+30.\nIt was read from the map ksat_bad.map (card CONDUCTIVITY)."}},
+     {"The saturated hydraulic conductivity of grid cell 3 (row 2, column 2) is -0.36 cm/h, outside the range "
+      "0.0001 to 1000 cm/h of soils (or 0 for ground that takes no water).\nIt was read from the map ksat_bad.map "
+      "(card CONDUCTIVITY)"}},
     {"area_reduction_above_one",
      "ga_area.prj",
      {{"ga_area.prj", "area.map", "area_bad.map"}},

@@ -63,6 +63,10 @@ class UnityGroups(unittest.TestCase):
             ("helpers after a default argument",
              {"a.cpp": "namespace {\nint first(int x = 1) { return x; }\nint value(int k) { return k; }\n}\n",
               "b.cpp": "namespace {\nint value(int k) { return -k; }\n}\n"}),
+            # The second name of a declaration list is declared too.
+            ("second name of a list",
+             {"a.cpp": "namespace {\nconstexpr int first = 1, second = 2;\n}\nint fa() { return second; }\n",
+              "b.cpp": "namespace {\nconstexpr int second = 3;\n}\nint fb() { return second; }\n"}),
             # A header only one source includes declares an overload the
             # other source's own helper would meet.
             ("header overload",
