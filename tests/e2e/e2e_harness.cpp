@@ -119,6 +119,16 @@ void check_case_in(const e2e_case& c, const std::string& dir_name) {
   }
 }
 
+e2e_result run_fixture_project(const fs::path& dir, const std::string& fixture, const std::string& project,
+                               const text_edits& edits, const std::vector<std::pair<std::string, std::string>>& files) {
+  fs::copy(fs::path(TORVA_TEST_DATA) / fixture, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  write_file(dir / project, edited_text(read_file(dir / project), edits));
+  for (const auto& [name, text] : files) write_file(dir / name, text);
+  e2e_case c;
+  c.args = {project};
+  return run_torva(c, dir.string());
+}
+
 double summary_number(const std::string& text, const std::string& from, const std::string& label) {
   const std::size_t start = text.find(from);
   if (start == std::string::npos) return std::nan("");

@@ -3,6 +3,7 @@
 // output, exit status and written files are checked. Cases are table rows.
 #pragma once
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -50,6 +51,11 @@ struct e2e_result {
 
 // Runs the case in `dir` (already holding the fixture) and returns the result.
 e2e_result run_torva(const e2e_case& c, const std::string& dir);
+// Copies the fixture folder `fixture` of tests/data into `dir`, applies the
+// edits to its project file, writes `files` (name, text) and runs the project there.
+e2e_result run_fixture_project(const std::filesystem::path& dir, const std::string& fixture, const std::string& project,
+                               const text_edits& edits,
+                               const std::vector<std::pair<std::string, std::string>>& files = {});
 // Copies the fixture, runs the case and checks every expectation with gtest.
 void check_case(const e2e_case& c);
 // Runs the case in `dir` (already holding the fixture and any edited inputs)

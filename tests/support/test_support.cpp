@@ -81,6 +81,29 @@ linknode_blocks::linknode_blocks(const std::string& text) {
   }
 }
 
+dataset_blocks::dataset_blocks(const std::string& text) {
+  std::istringstream in(text);
+  std::size_t positions = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("ND ")) positions = std::stoul(line.substr(3));
+    if (!line.starts_with("TS 1 ")) continue;
+    times.push_back(std::stod(line.substr(5)));
+    for (std::size_t k = 0; k < positions && std::getline(in, line); ++k) {  // the activity flags
+    }
+    std::vector<double>& v = values.emplace_back();
+    for (std::size_t k = 0; k < positions && std::getline(in, line); ++k) v.push_back(std::stod(line));
+  }
+}
+
+std::vector<double> raster_values(const std::string& text) {
+  std::istringstream in(text);
+  std::string word;
+  for (int k = 0; k < 12; ++k) in >> word;  // six lines of a name and a number
+  std::vector<double> values;
+  for (double v = 0.0; in >> v;) values.push_back(v);
+  return values;
+}
+
 void write_file(const std::filesystem::path& file, const std::string& text) {
   std::ofstream out(file, std::ios::binary);
   out << text;

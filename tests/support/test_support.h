@@ -55,6 +55,19 @@ struct linknode_blocks {
   explicit linknode_blocks(const std::string& text);
 };
 
+// An ASCII map data set read back: per block its time (minutes) and the value
+// of every grid position, row by row from the north-west (0 outside the
+// watershed); the position count is the header's ND.
+struct dataset_blocks {
+  std::vector<double> times;
+  std::vector<std::vector<double>> values;
+  explicit dataset_blocks(const std::string& text);
+};
+
+// A raster map read back (the six header lines, then rows x cols values):
+// the values row by row from the north-west.
+std::vector<double> raster_values(const std::string& text);
+
 // Edits of a fixture's text: each pair's first text is swapped for the
 // second where it first occurs; an empty first text appends the second.
 using text_edits = std::vector<std::pair<std::string, std::string>>;
