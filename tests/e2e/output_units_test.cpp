@@ -1,14 +1,15 @@
 // The output files through the real binary, each checked against the
 // volumes the run itself reports: the overland files of a plus-shaped
 // watershed of five 100 m cells (36 mm/h for 30 minutes, an hour, a pass of
-// 30 s, hydrographs and maps every pass), and the channel link/node files of
-// two trapezoid links fed 1 m3/s, whose headers state the run's interval,
-// blocks and start, whichever card or file gave the start.
+// 30 s, hydrographs and maps every pass), and the channel link/node, node
+// and hot-start files of two trapezoid links fed 1 m3/s, whose headers state
+// the run's interval, blocks and start, whichever card or file gave the start.
+// The soil, groundwater, sediment and constituent outputs have their own
+// files beside this one, the network and coupling outputs as well.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,50 +17,21 @@
 #include "e2e_harness.h"
 #include "test_support.h"
 
-namespace fs = std::filesystem;
-
 namespace torva_test {
 namespace {
 
-e2e_result run_fixture(const temp_dir& dir, const std::string& fixture, const std::string& project,
-                       const text_edits& edits) {
-  fs::copy(std::string(TORVA_TEST_DATA) + "/" + fixture, dir.path(), fs::copy_options::recursive);
-  write_file(dir / project, edited_text(read_file(dir / project), edits));
-  e2e_case c;
-  c.args = {project};
-  return run_torva(c, dir.path().string());
-}
-
 double summary_value(const std::string& s, const std::string& label) {
-  const std::size_t at = s.find(label);
-  EXPECT_NE(at, std::string::npos) << label;
-  return at == std::string::npos ? std::nan("") : std::strtod(s.c_str() + at + label.size(), nullptr);
+  const double v = summary_number(s, "", label);
+  EXPECT_FALSE(std::isnan(v)) << label;
+  return v;
 }
-
-// An ASCII data set: per step its time and the values of the nine positions.
-struct dataset_steps {
-  std::vector<double> times;
-  std::vector<std::vector<double>> values;
-  explicit dataset_steps(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    for (std::size_t i = 0; i + 18 < lines.size(); ++i) {
-      if (!lines[i].starts_with("TS 1 ")) continue;
-      times.push_back(std::stod(lines[i].substr(5)));
-      std::vector<double> v;
-      for (std::size_t k = 10; k <= 18; ++k) v.push_back(std::stod(lines[i + k]));
-      values.push_back(v);
-    }
-  }
-};
 
 constexpr int plus_cells[] = {1, 3, 4, 5, 7};  // positions of the five cells
 constexpr double cell_area = 100.0 * 100.0;
 
 TEST(OutputUnitsE2E, OverlandFilesHoldTheRunsVolumesInTheirUnits) {
   temp_dir dir;
-  const e2e_result r = run_fixture(dir, "maps", "maps.prj",
+  const e2e_result r = run_fixture_project(dir.path(), "maps", "maps.prj",
                                    {{"HYD_FREQ            10", "HYD_FREQ            0.5"},
                                     {"MAP_FREQ            10", "MAP_FREQ            1"},
                                     {"", "MAP_TYPE 1\nDEPTH depth.dat\nDISCHARGE discharge.dat\nDIS_RAIN rain.dat\n"
@@ -87,7 +59,7 @@ TEST(OutputUnitsE2E, OverlandFilesHoldTheRunsVolumesInTheirUnits) {
 
   // DIS_RAIN, mm/h: the rate of every other pass (maps every minute) over
   // the five cells and its minute is the rain volume.
-  const dataset_steps rates(read_file(dir / "rain.dat"));
+  const dataset_blocks rates(read_file(dir / "rain.dat"));
   ASSERT_EQ(rates.times.size(), 60u);
   double rained = 0.0;
   for (const auto& v : rates.values)
@@ -95,14 +67,14 @@ TEST(OutputUnitsE2E, OverlandFilesHoldTheRunsVolumesInTheirUnits) {
   EXPECT_NEAR(rained, rain, 1e-6 * rain);
 
   // DEPTH, m: the last map (a pass before the end) holds the volume left on the surface.
-  const dataset_steps depth(read_file(dir / "depth.dat"));
+  const dataset_blocks depth(read_file(dir / "depth.dat"));
   ASSERT_FALSE(depth.values.empty());
   double stored = 0.0;
   for (int c : plus_cells) stored += depth.values.back()[static_cast<std::size_t>(c)] * cell_area;
   EXPECT_NEAR(stored, remaining, 0.02 * remaining);
 
   // DISCHARGE, m3/s: what leaves the outlet cell, minute by minute, is the volume of discharge.
-  const dataset_steps q(read_file(dir / "discharge.dat"));
+  const dataset_blocks q(read_file(dir / "discharge.dat"));
   double by_map = 0.0;
   for (const auto& v : q.values) by_map += v[7] * 60.0;
   EXPECT_NEAR(by_map, discharged, 0.02 * discharged);
@@ -145,10 +117,12 @@ TEST(OutputUnitsE2E, ChannelFilesHoldTheRunsVolumesAndTheirHeadersStateTheRun) {
     temp_dir dir;
     text_edits edits = c.precipitation;
     edits.push_back({"", "CHAN_DEPTH depth.lnk\nCHAN_DISCHARGE q.lnk\nCHAN_STAGE stage.lnk\nCHAN_VELOCITY v.lnk\n"
-                         "FLOOD_STREAM flood.lnk\nKEP_HYDRO run.kep\n"});
-    fs::create_directories(dir.path());
-    fs::copy(std::string(TORVA_TEST_DATA) + "/events/rain.txt", dir / "rain.txt");
-    const e2e_result r = run_fixture(dir, "channel_runs", "trap.prj", edits);
+                         "FLOOD_STREAM flood.lnk\nKEP_HYDRO run.kep\nWRITE_CHAN_HOTSTART hot\n"
+                         "IN_HYD_LOCATION nodes.txt\nOUT_HYD_LOCATION q.out\nOUT_DEP_LOCATION d.out\n"});
+    const e2e_result r =
+        run_fixture_project(dir.path(), "channel_runs", "trap.prj", edits,
+                            {{"rain.txt", read_file(std::string(TORVA_TEST_DATA) + "/events/rain.txt")},
+                             {"nodes.txt", "5\n1 1\n1 2\n2 1\n2 2\n2 3\n"}});
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string s = read_file(dir / "summary.txt");
 
@@ -172,12 +146,19 @@ TEST(OutputUnitsE2E, ChannelFilesHoldTheRunsVolumesAndTheirHeadersStateTheRun) {
       EXPECT_EQ(t.header[4], c.start_time);
     }
 
-    // CHAN_DEPTH, m: the nodes' sections (2 m wide, sides 1:1, 100 m long)
-    // hold the final volume in channels; CHAN_STAGE less the depth is the
-    // bed; CHAN_VELOCITY, m/s, times the section is CHAN_DISCHARGE, m3/s,
-    // which at the last node is the outlet hydrograph's last value.
+    // CHAN_DEPTH, m: a link of n points in the channel file has n - 1 nodes
+    // (its last point is the next link's first), each the middle of a reach
+    // of the link's DX (100 m); the files print those nodes, and their
+    // sections (2 m wide, sides 1:1) over their reaches hold the final volume
+    // in channels. CHAN_STAGE less the depth is the bed; CHAN_VELOCITY, m/s,
+    // times the section is CHAN_DISCHARGE, m3/s, which at the last node is the
+    // outlet hydrograph's last value.
+    const linknode_blocks depths(read_file(dir / "depth.lnk"));
     const auto last = [&](const char* file) { return linknode_blocks(read_file(dir / file)).blocks.back(); };
-    const auto depth = last("depth.lnk"), q = last("q.lnk"), stage = last("stage.lnk"), v = last("v.lnk");
+    const auto depth = depths.blocks.back(), q = last("q.lnk"), stage = last("stage.lnk"), v = last("v.lnk");
+    ASSERT_EQ(depth.size(), 2u);
+    ASSERT_EQ(depth[0].size(), 2u);
+    ASSERT_EQ(depth[1].size(), 3u);
     double volume = 0.0;
     for (std::size_t l = 0; l < depth.size(); ++l)
       for (std::size_t n = 0; n < depth[l].size(); ++n) {
@@ -185,11 +166,37 @@ TEST(OutputUnitsE2E, ChannelFilesHoldTheRunsVolumesAndTheirHeadersStateTheRun) {
         volume += area * 100.0;
         EXPECT_NEAR(v[l][n] * area, q[l][n], 1e-4);
       }
-    EXPECT_GT(volume, 0.0);
+    EXPECT_NEAR(volume, summary_value(s, "Final volume in channels="), 0.05);
     EXPECT_NEAR(stage[0][0] - depth[0][0], 9.95, 1e-4);  // the bed of the first node
     const std::vector<std::vector<double>> hyd = number_rows(read_file(dir / "outlet.hyd"));
     ASSERT_EQ(hyd.size(), 13u);
     EXPECT_NEAR(q.back().back(), hyd.back()[1], 0.01);
+
+    // The node files in node order: the hot start's water-surface elevation
+    // (m) and discharge (m3/s), node by node, are the last blocks' stage and
+    // discharge; the location files' last line the last blocks' discharge and
+    // depth; the flood file each node's largest depth of all blocks.
+    const std::vector<std::vector<double>> dht = number_rows(read_file(dir / "hot.dht"));
+    const std::vector<std::vector<double>> qht = number_rows(read_file(dir / "hot.qht"));
+    const std::vector<std::vector<double>> q_at = number_rows(read_file(dir / "q.out"));
+    const std::vector<std::vector<double>> d_at = number_rows(read_file(dir / "d.out"));
+    const auto flood = linknode_blocks(read_file(dir / "flood.lnk")).blocks.back();
+    ASSERT_EQ(dht.size(), 5u);
+    ASSERT_EQ(qht.size(), 5u);
+    ASSERT_EQ(q_at.size(), 13u);
+    ASSERT_EQ(d_at.size(), 13u);
+    std::size_t k = 0;
+    for (std::size_t l = 0; l < depth.size(); ++l)
+      for (std::size_t n = 0; n < depth[l].size(); ++n, ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(dht[k][0], static_cast<double>(n + 1));
+        EXPECT_EQ(dht[k][1], static_cast<double>(l + 1));
+        EXPECT_NEAR(dht[k][2], stage[l][n], 1e-5);
+        EXPECT_NEAR(qht[k][2], q[l][n], 1e-5);
+        EXPECT_NEAR(q_at.back()[k + 1], q[l][n], 1e-5);
+        EXPECT_NEAR(d_at.back()[k + 1], depth[l][n], 1e-5);
+        for (const auto& block : depths.blocks) EXPECT_GE(flood[l][n] + 1e-9, block[l][n]);
+      }
 
     // The KEP file starts where the run did.
     std::istringstream kep(read_file(dir / "run.kep"));
@@ -212,8 +219,8 @@ TEST(OutputUnitsE2E, IntervalThatWholeMinutesCannotStateIsRefusedOnlyForLinkNode
   for (const auto& row : rows) {
     SCOPED_TRACE(row.cards);
     temp_dir dir;
-    const e2e_result r = run_fixture(dir, "channel_runs", "trap.prj",
-                                     {{"HYD_FREQ            30", "HYD_FREQ            0.5"}, {"", row.cards}});
+    const e2e_result r = run_fixture_project(dir.path(), "channel_runs", "trap.prj",
+                                             {{"HYD_FREQ            30", "HYD_FREQ            0.5"}, {"", row.cards}});
     EXPECT_EQ(r.status, row.status) << r.out;
     const bool refused = r.out.find("Error: HYD_FREQ gives an output interval of 0.5 minutes, which the TIME_STEP "
                                     "line of the\nlink/node files (whole minutes) cannot state.") != std::string::npos;
