@@ -40,9 +40,16 @@ TEST(OutputUnitsSoilE2E, RichardsWaterContentsHoldTheSoilVolume) {
   temp_dir dir;
   std::string list = "5 60\n";
   for (int c = 0; c < 5; ++c) {
-    list += std::to_string(cell_rows[c]) + " " + std::to_string(cell_cols[c]) + " 60";
-    for (int k = 1; k <= 60; ++k) list += " " + std::to_string(k);
-    list += "\n";
+    // Appended piece by piece: "literal" + string trips a false -Wrestrict in g++ 12.
+    list += std::to_string(cell_rows[c]);
+    list += ' ';
+    list += std::to_string(cell_cols[c]);
+    list += " 60";
+    for (int k = 1; k <= 60; ++k) {
+      list += ' ';
+      list += std::to_string(k);
+    }
+    list += '\n';
   }
   const e2e_result r = run_fixture_project(
       dir.path(), "richards", "sand.prj",
