@@ -64,7 +64,8 @@ TEST(OutputUnitsNetworkE2E, StreamAquiferExchangeHoldsTheSeepageVolume) {
   EXPECT_NEAR(-exchanged, lost, 0.002 * lost);
 }
 
-// Leaky pipes below a water table, blocks every minute: PIPE_TILE (m3/s per
+// Leaky pipes below a water table, blocks every minute (the headers state
+// it, the blocks and the run's start): PIPE_TILE (m3/s per
 // pipe) over the pipes and the run is the summary's groundwater to tile
 // drains; PIPE_FLOW of the last pipe over the run is what the drains gave
 // back to the overland, within what the storage of the outfall node and the
@@ -79,8 +80,10 @@ TEST(OutputUnitsNetworkE2E, PipeFilesHoldTheDrainVolumes) {
   const double tiles = summary_value(s, "Volume of groundwater to tile drains");
   const double returned = summary_value(s, "Volume of subsurface drains to overland");
   ASSERT_GT(tiles, 10.0);
-  const std::vector<std::vector<double>> tile = superlink_rows(read_file(dir / "pipe.tile"));
-  const std::vector<std::vector<double>> flow = superlink_rows(read_file(dir / "pipe.flow"));
+  const std::string tile_text = read_file(dir / "pipe.tile"), flow_text = read_file(dir / "pipe.flow");
+  expect_linknode_header(linknode_blocks(tile_text), "SUPERLINK_TILE_FLOW", 1, 1, 181, "START_TIME     1  1 2020  0  0  0");
+  expect_linknode_header(linknode_blocks(flow_text), "SUPERLINK_FLOW", 1, 1, 181, "START_TIME     1  1 2020  0  0  0");
+  const std::vector<std::vector<double>> tile = superlink_rows(tile_text), flow = superlink_rows(flow_text);
   ASSERT_EQ(tile.size(), 181u);
   ASSERT_EQ(flow.size(), tile.size());
   double by_tile = 0.0, by_flow = 0.0;

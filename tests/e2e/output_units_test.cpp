@@ -73,10 +73,21 @@ TEST(OutputUnitsE2E, OverlandFilesHoldTheRunsVolumesInTheirUnits) {
   for (int c : plus_cells) stored += depth.values.back()[static_cast<std::size_t>(c)] * cell_area;
   EXPECT_NEAR(stored, remaining, 0.02 * remaining);
 
-  // DISCHARGE, m3/s: what leaves the outlet cell, minute by minute, is the volume of discharge.
+  // DISCHARGE, m3/s: what leaves the outlet cell, minute by minute, is the
+  // volume of discharge; at each map time it is the outlet hydrograph's
+  // discharge of the same pass.
   const dataset_blocks q(read_file(dir / "discharge.dat"));
   double by_map = 0.0;
-  for (const auto& v : q.values) by_map += v[7] * 60.0;
+  int compared = 0;
+  for (std::size_t m = 0; m < q.values.size(); ++m) {
+    by_map += q.values[m][7] * 60.0;
+    const auto row = std::find_if(sig.begin(), sig.end(), [&](const auto& h) { return std::fabs(h[0] - q.times[m]) < 1e-3; });
+    ASSERT_NE(row, sig.end()) << q.times[m];
+    if ((*row)[1] < 0.01) continue;
+    EXPECT_NEAR(q.values[m][7], (*row)[1], 0.05 * (*row)[1]) << q.times[m];
+    ++compared;
+  }
+  EXPECT_GT(compared, 30);
   EXPECT_NEAR(by_map, discharged, 0.02 * discharged);
 
   // KEP_HYDRO, m3/s: the outlet values again, after the run's start.
@@ -134,17 +145,8 @@ TEST(OutputUnitsE2E, ChannelFilesHoldTheRunsVolumesAndTheirHeadersStateTheRun) {
       std::size_t blocks;
     } files[] = {{"depth.lnk", "STREAM_DEPTH", 13}, {"q.lnk", "STREAM_FLOW", 13}, {"stage.lnk", "STREAM_STAGE", 13},
                  {"v.lnk", "STREAM_VELOCITY", 13}, {"flood.lnk", "FLOOD_STREAM_DEPTH", 1}};
-    for (const auto& f : files) {
-      SCOPED_TRACE(f.file);
-      const linknode_blocks t(read_file(dir / f.file));
-      ASSERT_EQ(t.header.size(), 5u);
-      EXPECT_EQ(t.header[0], std::string("TORVA_LINKNODE_") + f.kind);
-      EXPECT_EQ(t.header[1], "NUM_LINKS     2");
-      EXPECT_EQ(t.header[2], "TIME_STEP     30");
-      EXPECT_EQ(std::stoul(t.header[3].substr(6)), f.blocks);
-      EXPECT_EQ(t.blocks.size(), f.blocks);
-      EXPECT_EQ(t.header[4], c.start_time);
-    }
+    for (const auto& f : files)
+      expect_linknode_header(linknode_blocks(read_file(dir / f.file)), f.kind, 2, 30, f.blocks, c.start_time);
 
     // CHAN_DEPTH, m: a link of n points in the channel file has n - 1 nodes
     // (its last point is the next link's first), each the middle of a reach

@@ -94,10 +94,11 @@ TEST(OutputUnitsTransportE2E, ChannelSedimentFilesHoldTheOutletVolumes) {
     const char* located;  // the OUT_SED_LOC file
     const char* header;   // its count and pair
     const char* discharged;
+    int links;
   } cases[] = {
-      {"sand", "trap.prj", "sed_loc.txt", "1\n2 3\n", "sed_loc.out", "1\n   2    3\n", "Total sand outlet discharge:"},
+      {"sand", "trap.prj", "sed_loc.txt", "1\n2 3\n", "sed_loc.out", "1\n   2    3\n", "Total sand outlet discharge:", 2},
       {"wash load", "lake.prj", "lake_sed_loc.txt", "1\n5 2\n", "lake_sed_loc.out", "1\n   5    2\n",
-       "Total wash-load outlet discharge:"},
+       "Total wash-load outlet discharge:", 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,7 +125,7 @@ TEST(OutputUnitsTransportE2E, ChannelSedimentFilesHoldTheOutletVolumes) {
     const std::vector<std::vector<double>> rows = number_rows(located.substr(header.size()));
     ASSERT_EQ(rows.size(), outlet.size());
     const linknode_blocks flux(read_file(dir / "sedflux.lnk"));
-    ASSERT_EQ(flux.blocks.size(), outlet.size());
+    expect_linknode_header(flux, "STREAM_SED_FLUX", c.links, 1, outlet.size(), "START_TIME     1  6 2000  0  0  0");
     for (std::size_t k = 0; k < rows.size(); ++k) {
       ASSERT_EQ(rows[k].size(), outlet[k].size()) << k;
       for (std::size_t i = 1; i < rows[k].size(); ++i) EXPECT_NEAR(rows[k][i], outlet[k][i], 1e-10) << k;
@@ -151,25 +152,37 @@ TEST(OutputUnitsTransportE2E, ChannelSedimentFilesHoldTheOutletVolumes) {
 
 // A decaying tracer in a steady stream (clean water from the head). Its
 // series at the outlet node every pass: OUT_MASS_LOCATION (g/s) x 30 s is
-// the summary's outlet mass flux (kg); its link/node files every minute: the
-// masses (g) of the first and last blocks are the channels' initial and
-// final dissolved masses.
+// the summary's outlet mass flux (kg), and so, nearly, OUT_CON_LOCATION
+// times the discharge; its link/node files every minute, headed by the
+// run's interval, blocks and start: the masses (g) of the first and last
+// blocks are the channels' initial and final dissolved masses.
 TEST(OutputUnitsTransportE2E, ContaminantChannelFilesHoldTheSummaryMasses) {
   temp_dir series_dir, files_dir;
   const e2e_result series = run_fixture_project(
       series_dir.path(), "chan_contam", "decay.prj",
       {{"TOT_TIME            2", "TOT_TIME            30"},
-       {"", "HYD_FREQ 0.5\nIN_HYD_LOCATION outlet.txt\nOUT_HYD_LOCATION q.out\nOUT_MASS_LOCATION m.out\n"}},
+       {"", "HYD_FREQ 0.5\nIN_HYD_LOCATION outlet.txt\nOUT_HYD_LOCATION q.out\nOUT_MASS_LOCATION m.out\n"
+            "OUT_CON_LOCATION c.out\n"}},
       {{"outlet.txt", "1\n2 3\n"}});
   ASSERT_EQ(series.status, 0) << series.out;
   const std::string s = read_file(series_dir / "summary.txt");
   const double out = summary_value(s, "Outlet mass flux ..........");
   ASSERT_GT(out, 100.0);
   const std::vector<std::vector<double>> m = number_rows(read_file(series_dir / "m.out"));
+  const std::vector<std::vector<double>> conc = number_rows(read_file(series_dir / "c.out"));
+  const std::vector<std::vector<double>> q = number_rows(read_file(series_dir / "q.out"));
   ASSERT_EQ(m.size(), 61u);
-  double by_series = 0.0;
-  for (std::size_t k = 1; k < m.size(); ++k) by_series += m[k][1] * 30.0 / 1000.0;
+  ASSERT_EQ(conc.size(), m.size());
+  ASSERT_EQ(q.size(), m.size());
+  double by_series = 0.0, by_conc = 0.0;
+  for (std::size_t k = 1; k < m.size(); ++k) {
+    by_series += m[k][1] * 30.0 / 1000.0;
+    by_conc += conc[k][1] * q[k][1] * 30.0 / 1000.0;
+  }
   EXPECT_NEAR(by_series, out, 0.006);
+  // OUT_CON_LOCATION (g/m3) x the discharge: the concentration at the
+  // step's end, decaying by 1.5 % a step, against the step's mean flux.
+  EXPECT_NEAR(by_conc, out, 0.02 * out);
 
   const e2e_result files = run_fixture_project(files_dir.path(), "chan_contam", "decay.prj",
                                                {{"TOT_TIME            2", "TOT_TIME            30"},
@@ -177,7 +190,9 @@ TEST(OutputUnitsTransportE2E, ContaminantChannelFilesHoldTheSummaryMasses) {
   ASSERT_EQ(files.status, 0) << files.out;
   const std::string f = read_file(files_dir / "summary.txt");
   const linknode_blocks mass(read_file(files_dir / "tracer.out.chan.mass"));
-  ASSERT_EQ(mass.blocks.size(), 31u);
+  const std::string start = "START_TIME     1  6 2000  0  0  0";
+  expect_linknode_header(mass, "MASS", 2, 1, 31, start);
+  expect_linknode_header(linknode_blocks(read_file(files_dir / "tracer.out.chan.conc")), "CONCENTRATION", 2, 1, 31, start);
   EXPECT_NEAR(block_sum(mass.blocks.front()) / 1000.0, summary_value(f, "Initial Dissolved Mass in Channels ...."), 0.006);
   EXPECT_NEAR(block_sum(mass.blocks.back()) / 1000.0, summary_value(f, "Final Dissolved Mass in Channels ...."), 0.006);
 }
@@ -234,7 +249,9 @@ TEST(OutputUnitsTransportE2E, OverlandConstituentMapsHoldTheSummaryMasses) {
 }
 
 // Ammonium in a steady stream (200 g/m3), a pass of 60 s so that the map
-// times reach the end: OUT_ST_NH4's mass file (kg) holds the channels'
+// times reach the end; every nutrient link/node file is headed by the map
+// interval, its blocks and the run's start. OUT_ST_NH4's mass file (kg),
+// its concentration (g/m3) x the node's water, holds the channels'
 // final ammonium mass of the summary in its last block, TOTAL_CHAN_N (kg)
 // at least as much; OUT_HYD_NH4 (g, the outlet node's mass, every minute,
 // as the species file from time 0) is that node's value of the species file
@@ -249,13 +266,25 @@ TEST(OutputUnitsTransportE2E, ChannelNutrientFilesHoldTheSummaryMasses) {
        {"TIMESTEP            30", "TIMESTEP            60"},
        {"HYD_FREQ            30", "HYD_FREQ            1"},
        {"ST_INIT_NH4         2.0", "ST_INIT_NH4         200.0"},
-       {"", "OUT_ST_NH4 st_nh4\nTOTAL_CHAN_N tn.lnk\nOUT_HYD_NH4 hyd_nh4\nMAP_FREQ 1\n"}});
+       {"", "OUT_ST_NH4 st_nh4\nTOTAL_CHAN_N tn.lnk\nTOTAL_CHAN_KN tkn.lnk\nTOTAL_CHAN_P tp.lnk\n"
+            "OUT_HYD_NH4 hyd_nh4\nMAP_FREQ 1\n"}});
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string s = read_file(dir / "summary.txt");
   const char* nh4 = "Channel Contaminant Transport Summary for Ammonium (NH4+)";
   const double final_mass = summary_number(s, nh4, "Final Dissolved Mass in Channels");
   ASSERT_GT(final_mass, 10.0);
   const linknode_blocks species(read_file(dir / "st_nh4.mass")), total(read_file(dir / "tn.lnk"));
+  const linknode_blocks species_conc(read_file(dir / "st_nh4.conc"));
+  const std::string start = "START_TIME     1  6 2000  0  0  0";
+  const struct {
+    const linknode_blocks& file;
+    const char* kind;
+  } headers[] = {{species, "NH4_MASS"},
+                 {species_conc, "NH4_CONC"},
+                 {total, "TOTAL_NITROGEN"},
+                 {linknode_blocks(read_file(dir / "tkn.lnk")), "TOTAL_KJELDAHL_NITROGEN"},
+                 {linknode_blocks(read_file(dir / "tp.lnk")), "TOTAL_PHOSPHORUS"}};
+  for (const auto& h : headers) expect_linknode_header(h.file, h.kind, 2, 1, 11, start);
   ASSERT_EQ(species.blocks.size(), 11u);
   EXPECT_NEAR(block_sum(species.blocks.back()), final_mass, 0.006);
   EXPECT_GE(block_sum(total.blocks.back()), block_sum(species.blocks.back()));
@@ -267,6 +296,7 @@ TEST(OutputUnitsTransportE2E, ChannelNutrientFilesHoldTheSummaryMasses) {
   const double y = 0.62733, water = (2.0 + y) * y * 100.0;
   for (std::size_t k = 0; k < mass.size(); ++k) {
     EXPECT_NEAR(mass[k][1], species.blocks[k].back().back() * 1000.0, 0.01) << k;
+    EXPECT_NEAR(species_conc.blocks[k].back().back() * water / 1000.0, species.blocks[k].back().back(), 1e-3) << k;
     EXPECT_NEAR(conc[k][1] * water, mass[k][1], 1e-3 * mass[k][1]) << k;
   }
 }

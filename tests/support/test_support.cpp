@@ -81,6 +81,18 @@ linknode_blocks::linknode_blocks(const std::string& text) {
   }
 }
 
+void expect_linknode_header(const linknode_blocks& file, const std::string& kind, int links, int minutes,
+                            std::size_t blocks, const std::string& start) {
+  ASSERT_EQ(file.header.size(), 5u) << kind;
+  EXPECT_EQ(file.header[0], "TORVA_LINKNODE_" + kind);
+  EXPECT_EQ(file.header[1], "NUM_LINKS     " + std::to_string(links)) << kind;
+  EXPECT_EQ(file.header[2], "TIME_STEP     " + std::to_string(minutes)) << kind;
+  ASSERT_TRUE(file.header[3].starts_with("NUM_TS ")) << kind;
+  EXPECT_EQ(std::stoul(file.header[3].substr(6)), blocks) << kind;
+  EXPECT_EQ(file.blocks.size(), blocks) << kind;
+  EXPECT_EQ(file.header[4], start) << kind;
+}
+
 dataset_blocks::dataset_blocks(const std::string& text) {
   std::istringstream in(text);
   std::size_t positions = 0;

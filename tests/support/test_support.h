@@ -68,6 +68,13 @@ struct dataset_blocks {
 // the values row by row from the north-west.
 std::vector<double> raster_values(const std::string& text);
 
+// Checks a link/node file read back: its five header lines name the kind
+// (TORVA_LINKNODE_<kind>), the link count, the interval in minutes, the
+// blocks it holds and the start line ("START_TIME     1  6 2000  0  0  0"),
+// and it holds that many blocks.
+void expect_linknode_header(const linknode_blocks& file, const std::string& kind, int links, int minutes,
+                            std::size_t blocks, const std::string& start);
+
 // Edits of a fixture's text: each pair's first text is swapped for the
 // second where it first occurs; an empty first text appends the second.
 using text_edits = std::vector<std::pair<std::string, std::string>>;
