@@ -1,7 +1,8 @@
 // The outputs of the networks and couplings through the real binary, each
 // number checked against the volumes the run itself prints: the channel
-// lakes, the stream-aquifer exchange, the storm sewer's pipes, the Q5 files
-// and the snow maps.
+// lakes, the stream-aquifer exchange, the storm sewer's pipes, junctions and
+// nodes, the Q5 files and the snow maps. The storm sewer's heads are checked
+// against closed forms beside its other outputs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -94,6 +95,40 @@ TEST(OutputUnitsNetworkE2E, PipeFilesHoldTheDrainVolumes) {
   }
   EXPECT_NEAR(by_tile, tiles, 0.002 * tiles);
   EXPECT_NEAR(by_flow, returned, 0.01 * returned);
+}
+
+// The inlet of three grates above two pipes to an outfall on the outlet
+// cell, 72 mm/h for three hours, every minute: SUPERLINK_JUNC_FLOW (m3/s,
+// positive into the network) at the inlet over the run is what the overland
+// gave the drains, at the outfall (negative) what the drains gave back;
+// SUPERLINK_NODE_FLOW at the second node is the second pipe of PIPE_FLOW.
+TEST(OutputUnitsNetworkE2E, JunctionAndNodeSeriesHoldTheDrainVolumes) {
+  temp_dir dir;
+  const e2e_result r = run_fixture_project(
+      dir.path(), "sewer", "steady.prj",
+      {{"HYD_FREQ            10", "HYD_FREQ            1"},
+       {"", "PIPE_FLOW pipe.flow\nSUPERLINK_JUNC_LOCATION junc.loc\nSUPERLINK_JUNC_FLOW junc.out\n"
+            "SUPERLINK_NODE_LOCATION node.loc\nSUPERLINK_NODE_FLOW node.out\n"}},
+      {{"junc.loc", "2\n1\n2\n"}, {"node.loc", "1\n1 2\n"}});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string s = read_file(dir / "summary.txt");
+  const double taken = summary_value(s, "Volume of overland to subsurface drains");
+  const double returned = summary_value(s, "Volume of subsurface drains to overland");
+  ASSERT_GT(taken, 500.0);
+  const std::vector<std::vector<double>> junc = number_rows(read_file(dir / "junc.out"));
+  const std::vector<std::vector<double>> node = number_rows(read_file(dir / "node.out"));
+  const std::vector<std::vector<double>> flow = superlink_rows(read_file(dir / "pipe.flow"));
+  ASSERT_EQ(junc.size(), 181u);
+  ASSERT_EQ(node.size(), junc.size());
+  ASSERT_EQ(flow.size(), junc.size());
+  double inlet = 0.0, outfall = 0.0;
+  for (std::size_t k = 1; k < junc.size(); ++k) {
+    inlet += junc[k][1] * 60.0;
+    outfall += junc[k][2] * 60.0;
+    EXPECT_NEAR(node[k][1], flow[k][1], 1e-5) << k;
+  }
+  EXPECT_NEAR(inlet, taken, 0.005 * taken);
+  EXPECT_NEAR(-outfall, returned, 0.005 * returned);
 }
 
 // Q5 files of a strip of ten cells under 36 mm/h for three hours (segment 1
