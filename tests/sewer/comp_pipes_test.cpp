@@ -129,7 +129,7 @@ superlink_network network_of(const std::vector<double>& lengths, int node_rows) 
 
 TEST(ComputationalPipes, RewritesTheTablesOfASuperlink) {
   superlink_network s = network_of({35, 30}, 10 * 2 + 2);
-  ASSERT_TRUE(cut_computational_pipes(s));
+  ASSERT_TRUE(cut_computational_pipes(s, true, 0.0));
   // 10, 25 from pipe 1 and 30 from pipe 2.
   ASSERT_EQ(s.superlink_cnodes[1], 3);
   EXPECT_EQ(s.nnodes[1], 2);
@@ -166,7 +166,7 @@ TEST(ComputationalPipes, VeryLongPipeGrowsTheNodeTables) {
   // 10 km in one pipe: 10, 20, 50, 96 x 100, 140, 100, 50, 20, 10 = 104
   // pieces, far more than the rows the tables were made with.
   superlink_network s = network_of({10000.0}, 10 * 2 + 2);
-  ASSERT_TRUE(cut_computational_pipes(s));
+  ASSERT_TRUE(cut_computational_pipes(s, true, 0.0));
   const int n = s.superlink_cnodes[1];
   ASSERT_EQ(n, 104);
   EXPECT_EQ(s.node_dim, n + 2);
