@@ -62,9 +62,18 @@ double tile_flow(const model_state& ms, int l, int k) {
 
 double cfs(const model_state& ms, double v) { return ms.qout_cfs ? v * ms.cfs_factor : v; }
 
-// The computational node of input node p with SUPERLINK_C_OPT; p otherwise.
+// The computational node at which input node p lies (p itself in a network
+// whose tables were never cut).
 int solver_node(const model_state& ms, int l, int p) {
-  return ms.project.superlink_c_opt ? at(static_cast<const superlink_network&>(ms).otc_node, p, l) : p;
+  const int k = at(static_cast<const superlink_network&>(ms).otc_node, p, l);
+  return k > 0 ? k : p;
+}
+
+// The solver's node behind node k of an output line: with SUPERLINK_C_OPT the
+// lines list the computational nodes, otherwise the nodes as read, wherever
+// the solver's pieces put them.
+int listed_node(const model_state& ms, int l, int k) {
+  return ms.project.superlink_c_opt ? k : solver_node(ms, l, k);
 }
 
 void warn_without_network(const model_state& ms) {
@@ -139,7 +148,8 @@ void write_superlink_ts(std::FILE* file, const model_state& ms, superlink_quanti
       if (k == n + 1 && q != superlink_quantity::head)
         std::fputs(missing_field, file);
       else
-        std::fprintf(file, "1  %6.5lf   ", superlink_value(ms, q, l, k));
+        std::fprintf(file, "1  %6.5lf   ",
+                     superlink_value(ms, q, l, q == superlink_quantity::tile ? k : listed_node(ms, l, k)));
     }
     std::fputs("\n", file);
   }

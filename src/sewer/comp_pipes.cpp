@@ -9,6 +9,7 @@
 #include "run/file_handle.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_read_detail.h"
+#include "sewer/superlink_setup.h"
 
 namespace {
 
@@ -188,7 +189,23 @@ std::vector<comp_piece> cut_superlink(const std::vector<double>& len) {
   return out;
 }
 
-bool cut_computational_pipes(superlink_network& s) {
+std::vector<comp_piece> limit_piece_length(const std::vector<comp_piece>& pieces, double longest, int most) {
+  if (longest <= 0.0 || static_cast<int>(pieces.size()) >= most) return pieces;
+  double total = 0.0;
+  for (const comp_piece& p : pieces) total += p.length;
+  std::vector<comp_piece> out;
+  for (longest = std::max(longest, total / most);; longest *= 1.25) {
+    out.clear();
+    for (const comp_piece& p : pieces) {
+      // A piece a hair over the bound by rounding stays whole.
+      const double parts = std::max(1.0, std::ceil(p.length / longest - 1e-9));
+      for (int i = 0; i < static_cast<int>(parts); ++i) out.push_back({p.length / parts, p.pipe});
+    }
+    if (static_cast<int>(out.size()) <= most) return out;
+  }
+}
+
+bool cut_computational_pipes(superlink_network& s, bool graded, double longest) {
   const std::size_t links = static_cast<std::size_t>(s.n_slink);
   std::vector<std::vector<comp_piece>> cuts(links + 1);
   std::vector<input_superlink> inputs(links + 1);
@@ -197,7 +214,12 @@ bool cut_computational_pipes(superlink_network& s) {
     const std::size_t j = static_cast<std::size_t>(s.nnodes[l]);
     std::vector<double> len(j);
     for (std::size_t p = 1; p <= j; ++p) len[p - 1] = s.dx[p][l];
-    cuts[l] = cut_superlink(len);
+    if (graded) {
+      cuts[l] = cut_superlink(len);
+    } else {
+      for (std::size_t p = 0; p < j; ++p) cuts[l].push_back({len[p], static_cast<int>(p) + 1});
+    }
+    cuts[l] = limit_piece_length(cuts[l], longest, superlink_most_pipes);
     inputs[l] = keep_inputs(s, l);
     most = std::max(most, static_cast<int>(cuts[l].size()));
   }

@@ -126,10 +126,6 @@ void superlink_step(model_state& ms) {
   for (int l = 1; l <= net.n_slink; ++l) {
     const auto L = static_cast<std::size_t>(l);
     for (int k = 1; k <= net.superlink_cnodes[L]; ++k) net.Q_node[static_cast<std::size_t>(k)][L] = 0.0;
-    for (int k = 1; k <= net.superlink_cnodes[L] + 1; ++k) {
-      double& y = net.slink_node_depth[static_cast<std::size_t>(k)][L];
-      if (y < 0.0001) y = 0.0001;
-    }
   }
   ms.sl_to_grid_flag = 0;
   ms.sl_to_stream_flag = 0;

@@ -346,11 +346,8 @@ int read_superlink_file(file_handle& network, file_handle& grid_pipe, superlink_
                                      "would make more than %d of them",
                                      l, net.dx[1][L], superlink_max_count));
     }
-    if (!cut_computational_pipes(net)) return superlink_bad_network;
-  } else {
-    for (int l = 1; l <= net.n_slink; ++l)
-      net.superlink_cnodes[static_cast<std::size_t>(l)] = net.nnodes[static_cast<std::size_t>(l)];
   }
+  if (!cut_computational_pipes(net, c_opt != 0, comp_pipe_longest)) return superlink_bad_network;
   if (net.leaky_pipes == 1) return read_grid_pipe_file(grid_pipe, net, grid, grid_pipe_card);
   return superlink_read_done;
 }

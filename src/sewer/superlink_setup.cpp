@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int max_sewer_count = 1000;
-
 bool made(bool ok) {
   if (!ok && error_record.code == 0) error_record.set(4000);
   return ok;
@@ -43,15 +41,15 @@ int stream_cell(const model_state& ms, int link, int node) {
 
 // Size limits of the solver, in the order their codes take precedence.
 bool within_limits(const superlink_network& net) {
-  if (net.n_sjunc > max_sewer_count) {
+  if (net.n_sjunc > superlink_most_pipes) {
     error_record.set(99);
     return false;
   }
-  if (net.max_nnodes > max_sewer_count) {
+  if (net.max_nnodes > superlink_most_pipes) {
     error_record.set(100);
     return false;
   }
-  if (net.n_slink > max_sewer_count) {
+  if (net.n_slink > superlink_most_pipes) {
     error_record.set(101);
     return false;
   }

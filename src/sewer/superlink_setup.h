@@ -5,6 +5,10 @@
 
 struct model_state;
 
+// Most superjunctions, superlinks and computational pipes in one superlink
+// the solver takes.
+inline constexpr int superlink_most_pipes = 1000;
+
 // Reads the superlink network and grid-pipe files and sets up the network arrays.
 void init_superlink(model_state& ms);
 // Finds the channel node and link of every superjunction that discharges to

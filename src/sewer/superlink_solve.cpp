@@ -98,9 +98,10 @@ void superlink_state::resize(int pipes) {
 void superlink_coefficients(superlink_network& net, int l, superlink_state& s, double dt) {
   const int n = s.n;
   s.dt = dt;
-  auto y = [&](int k) -> double& { return net.slink_node_depth[static_cast<std::size_t>(k)][l]; };
-  for (int k = 1; k <= n + 1; ++k)
-    if (y(k) < min_depth) y(k) = min_depth;
+  // The sections of a dry pipe are taken at a film of min_depth, so that no
+  // area or radius is 0; the water the nodes hold stays their own depth, and
+  // nothing is added to it.
+  auto y = [&](int k) { return std::max(net.slink_node_depth[static_cast<std::size_t>(k)][l], min_depth); };
 
   // Pipe geometry: the section at the depth of the pipe's upstream node, or
   // at the mean depth once that reaches the crown; above the crown the slot
@@ -160,34 +161,42 @@ void superlink_coefficients(superlink_network& net, int l, superlink_state& s, d
     if (k <= N) width += s.dx[k] * 0.5 * storage_width(net, l, s, k, k);
     if (k >= 2) width += s.dx[k - 1] * 0.5 * storage_width(net, l, s, k - 1, k);
     s.E[k] = width / dt;
-    s.D[k] = s.E[k] * y(static_cast<int>(k)) + net.Q_node[k][l];
+    s.D[k] = s.E[k] * std::max(net.slink_node_depth[k][l], 0.0) + net.Q_node[k][l];
   }
+
+  // The recurrences see the continuity of the inner nodes only. The upwind
+  // term of an end pipe takes the discharge beyond the superlink's end as its
+  // own (Q(0) = Q(1), Q(n+1) = Q(n)) in both of them alike, so they describe
+  // one linear system and the depths and discharges the back-substitution
+  // takes from either keep every node's continuity exactly.
+  const auto Ei = [&](std::size_t k) { return k >= 2 && k <= N ? s.E[k] : 0.0; };
+  const auto Di = [&](std::size_t k) { return k >= 2 && k <= N ? s.D[k] : 0.0; };
 
   // Forward recurrence: Q(k) = U y(k+1) + V + W y(1).
   s.T[1] = s.b[1] + s.a[1] + s.c[1];
-  s.U[1] = (s.E[2] * s.c[1] - g * s.A[1]) / s.T[1];
-  s.V[1] = (s.P[1] - s.D[2] * s.c[1]) / s.T[1];
+  s.U[1] = (Ei(2) * s.c[1] - g * s.A[1]) / s.T[1];
+  s.V[1] = (s.P[1] - Di(2) * s.c[1]) / s.T[1];
   s.W[1] = g * s.A[1] / s.T[1];
   for (std::size_t k = 2; k <= N; ++k) {
-    const double G = g * s.A[k] - s.E[k] * s.a[k];
-    const double e = s.U[k - 1] - s.E[k];
+    const double G = g * s.A[k] - Ei(k) * s.a[k];
+    const double e = s.U[k - 1] - Ei(k);
     s.T[k] = s.b[k] + s.a[k] + s.c[k] - G / e;
-    s.U[k] = (s.E[k + 1] * s.c[k] - g * s.A[k]) / s.T[k];
-    s.V[k] = (s.D[k] * s.a[k] + s.P[k] - s.D[k + 1] * s.c[k] - G * (s.D[k] + s.V[k - 1]) / e) / s.T[k];
+    s.U[k] = (Ei(k + 1) * s.c[k] - g * s.A[k]) / s.T[k];
+    s.V[k] = (Di(k) * s.a[k] + s.P[k] - Di(k + 1) * s.c[k] - G * (Di(k) + s.V[k - 1]) / e) / s.T[k];
     s.W[k] = -G * s.W[k - 1] / (e * s.T[k]);
   }
 
   // Backward recurrence: Q(k) = X y(k) + Y + Z y(n+1).
   s.O[N] = s.b[N] + s.a[N] + s.c[N];
-  s.X[N] = (g * s.A[N] - s.E[N] * s.a[N]) / s.O[N];
-  s.Y[N] = (s.D[N] * s.a[N] + s.P[N]) / s.O[N];
+  s.X[N] = (g * s.A[N] - Ei(N) * s.a[N]) / s.O[N];
+  s.Y[N] = (Di(N) * s.a[N] + s.P[N]) / s.O[N];
   s.Z[N] = -g * s.A[N] / s.O[N];
   for (std::size_t k = N; k-- > 1;) {
-    const double Kk = g * s.A[k] - s.c[k] * s.E[k + 1];
-    const double f = s.E[k + 1] + s.X[k + 1];
+    const double Kk = g * s.A[k] - s.c[k] * Ei(k + 1);
+    const double f = Ei(k + 1) + s.X[k + 1];
     s.O[k] = s.b[k] + s.a[k] + s.c[k] + Kk / f;
-    s.X[k] = (g * s.A[k] - s.E[k] * s.a[k]) / s.O[k];
-    s.Y[k] = (s.D[k] * s.a[k] + s.P[k] - s.D[k + 1] * s.c[k] - (s.D[k + 1] - s.Y[k + 1]) * Kk / f) / s.O[k];
+    s.X[k] = (g * s.A[k] - Ei(k) * s.a[k]) / s.O[k];
+    s.Y[k] = (Di(k) * s.a[k] + s.P[k] - Di(k + 1) * s.c[k] - (Di(k + 1) - s.Y[k + 1]) * Kk / f) / s.O[k];
     s.Z[k] = Kk * s.Z[k + 1] / (f * s.O[k]);
   }
 }
@@ -344,10 +353,10 @@ void superlink_back_substitute(superlink_network& net, int l, superlink_state& s
   for (std::size_t k = N; k >= 2; --k) {
     const double raw = (s.Q[k] - s.Y[k] - s.Z[k] * y(N + 1)) / s.X[k];
     // A depth above the crown is a head in the slot, kept as it is; a
-    // negative one is raised to the floor, which the sub-steps notice.
+    // negative one is raised to 0, which the sub-steps notice.
     double yk = raw;
     if (!std::isfinite(yk) && s.bad_node == 0) s.bad_node = static_cast<int>(k);
-    if (!std::isfinite(yk) || yk < 0.0) yk = min_depth;
+    if (!std::isfinite(yk) || yk < 0.0) yk = 0.0;
     if (yk != raw) s.clamped = true;
     y(k) = yk;
     if (k > 2) s.Q[k - 1] = s.U[k - 1] * yk + s.V[k - 1] + s.W[k - 1] * y(1);

@@ -15,7 +15,8 @@ inline constexpr double sl_gravity = 9.81;
 // Pipe geometry, momentum and continuity coefficients and both recurrences of
 // superlink l (s.n pipes) over a step of dt seconds, from the node depths and
 // inflows of the network and the discharges s.Q of the previous update.
-// Raises node depths below 0.0001 m to 0.0001 m.
+// The sections of nodes drier than 0.0001 m are taken at that depth; their
+// water is not raised to it.
 void superlink_coefficients(superlink_network& net, int l, superlink_state& s, double dt);
 
 // End relations and end-discharge relations of superlink l from the heads of

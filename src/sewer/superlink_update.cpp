@@ -26,9 +26,9 @@ constexpr const char* flows_name = "superlink_flows.out";
 // Kinds of superjunction by inlet type.
 bool is_inlet(int type) { return type >= 1 && type <= 9; }
 
-int pipes_of(const superlink_network& net, int l, int c_opt) {
+int pipes_of(const superlink_network& net, int l, bool computational) {
   const auto L = static_cast<std::size_t>(l);
-  return c_opt ? net.superlink_cnodes[L] : net.nnodes[L];
+  return computational ? net.superlink_cnodes[L] : net.nnodes[L];
 }
 
 void start_flow_file(superlink_work& w) {
@@ -245,7 +245,7 @@ double superlink_storage(const superlink_network& net, const superlink_work& w) 
   return total;
 }
 
-bool start_superlink_work(superlink_network& net, superlink_work& w, int c_opt) {
+bool start_superlink_work(superlink_network& net, superlink_work& w, bool computational) {
   const int J = net.n_sjunc, L = net.n_slink;
   try {
     w.link.assign(static_cast<std::size_t>(L) + 1, superlink_state{});
@@ -265,7 +265,7 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, int c_opt) 
   }
   for (int l = 1; l <= L; ++l) {
     const auto Lx = static_cast<std::size_t>(l);
-    const int n = pipes_of(net, l, c_opt);
+    const int n = pipes_of(net, l, computational);
     superlink_state& s = w.link[Lx];
     try {
       s.resize(n);
@@ -279,7 +279,7 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, int c_opt) 
       const auto K = static_cast<std::size_t>(k);
       net.Q_node[K][Lx] = 0.0;
       net.slink_node_depth[K][Lx] = 0.0001;
-      if (!c_opt && k <= n) net.dxc[K][Lx] = net.dx[K][Lx];
+      if (!computational && k <= n) net.dxc[K][Lx] = net.dx[K][Lx];
     }
   }
   if (J > 0) {
@@ -302,7 +302,7 @@ int superlink_update(int call, double dt, model_state& ms, double& inlet_volume)
   if (fresh) {
     ms.sl_work = std::make_unique<superlink_work>();
     start_flow_file(*ms.sl_work);
-    if (!start_superlink_work(net, *ms.sl_work, ms.project.superlink_c_opt)) return superlink_update_failed;
+    if (!start_superlink_work(net, *ms.sl_work, true)) return superlink_update_failed;
   }
   superlink_work& w = *ms.sl_work;
   const double before = fresh ? superlink_storage(net, w) : ms.sl_storage;

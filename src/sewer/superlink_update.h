@@ -29,5 +29,7 @@ double superlink_end_storage(const superlink_network& net, const superlink_work&
 
 // Makes the solver state for the network and sets the run's starting state:
 // heads at the junction bottoms, depths 0.0001 m, discharges 0. False with
-// code 4000 stored when memory cannot be had.
-bool start_superlink_work(superlink_network& net, superlink_work& w, int c_opt);
+// code 4000 stored when memory cannot be had. With `computational` the
+// tables hold the computational pipes (superlink_cnodes, dxc) as the reader
+// leaves them; without it the pipes as read, whose lengths dx become dxc.
+bool start_superlink_work(superlink_network& net, superlink_work& w, bool computational);

@@ -25,7 +25,6 @@ bool holds_cell(const model_state& ms, int cell) {
 
 int tile_drain_gw_flux(model_state& ms) {
   superlink_network& net = sewer_net(ms);
-  const bool c_opt = ms.project.superlink_c_opt != 0;
   const bool drainmod = ms.project.superlink_drainmod != 0;
   for (int j = 1; j <= net.n_sjunc; ++j) net.Q_junc[static_cast<std::size_t>(j)] = 0.0;
   for (int l = 1; l <= net.n_slink; ++l)
@@ -41,9 +40,12 @@ int tile_drain_gw_flux(model_state& ms) {
       const double f = net.gpi_pct[C][E];
       if (!holds_cell(ms, g)) continue;  // a pipe cell outside the watershed
       const auto L = static_cast<std::size_t>(l), P = static_cast<std::size_t>(p);
-      const int a = c_opt ? net.otc_node[P][L] : p;
-      const int b = c_opt ? net.otc_node[P + 1][L] : p + 1;
-      const int s = c_opt ? net.otc_pipe[P][L] : p;
+      // The computational nodes and pipe of input pipe p (itself in tables
+      // that were never cut).
+      const bool cut = net.otc_node && net.otc_pipe;
+      const int a = cut ? net.otc_node[P][L] : p;
+      const int b = cut ? net.otc_node[P + 1][L] : p + 1;
+      const int s = cut ? net.otc_pipe[P][L] : p;
       const auto A = static_cast<std::size_t>(a), B = static_cast<std::size_t>(b), S = static_cast<std::size_t>(s);
       // Cover of the pipe below the ground, the mean of its two ends.
       const double cover = ((surface(ms, ms.superlink_node_gnum[B][L]) - net.slink_node_Zinv[B][L]) +

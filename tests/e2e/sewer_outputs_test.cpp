@@ -207,7 +207,7 @@ TEST(SewerOutputs, LeakyPipesWriteTileBlocks) {
 TEST(SewerOutputs, StreamOutletJunctionGivesItsOutflow) {
   temp_dir dir;
   const e2e_result r = run_project(dir, "stream.prj", output_cards,
-                                   {{"junc.loc", "2\n1\n2\n"}, {"node.loc", "1\n1 2\n"}});
+                                   {{"junc.loc", "2\n1\n2\n"}, {"node.loc", "2\n1 2\n1 1\n"}});
   ASSERT_EQ(r.status, 0) << r.out;
   const auto junc = number_rows(read_file(dir / "junc.out"));
   const auto node = number_rows(read_file(dir / "node.out"));
@@ -217,10 +217,11 @@ TEST(SewerOutputs, StreamOutletJunctionGivesItsOutflow) {
   // The outlet passes on the last pipe's discharge less what the pipe's end
   // takes up while the flow still changes.
   EXPECT_NEAR(junc.back()[2], -node.back()[1], 0.5 * node.back()[1]);
+  // The link file gives what leaves each node as the node list does.
   const std::vector<block> flows = blocks_of(read_file(dir / "pipe.flow"));
   ASSERT_EQ(flows.size(), 3u);
   int count = 0;
-  EXPECT_NEAR(line_values(flows.back().lines[0], count)[0], node.back()[1], 1e-5);
+  EXPECT_NEAR(line_values(flows.back().lines[0], count)[0], node.back()[2], 1e-5);
   EXPECT_EQ(count, 2);
 }
 

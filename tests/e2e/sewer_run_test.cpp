@@ -239,23 +239,49 @@ TEST(SewerRun, NetworksThatRunWithTheirWarnings) {
   }
 }
 
-// Pipes of 0.12 m under a three-hour storm surcharge far above their
-// crowns, the heads standing metres up in the manholes: the network keeps
-// its water, and its continuity line says what the solver made or lost.
+// Surcharged networks under a three-hour storm: pipes of 0.12 m at 72 mm/h,
+// far above their crowns with the heads standing metres up in the manholes,
+// and the 0.3 m pipes at 300 and 500 mm/h, with and without releasing the
+// water above the rims. Each keeps its water within 0.1 % of its inflow,
+// says so on its continuity line and warns of nothing.
 TEST(SewerRun, ASurchargedNetworkKeepsItsWater) {
-  temp_dir dir;
-  const e2e_result r =
-      run_in(dir, {"steady.prj"}, {{"network.sl", steady_network("97.0", "PIPE 1 1 0.12 0.0 0.01 0.013 20.0 0.0 0.0")}});
-  ASSERT_EQ(r.status, 0) << r.out;
-  const std::string summary = read_file(dir / "summary.txt");
-  const double taken = value_after(summary, "overland inputs to superlink:");
-  const double kept = value_after(summary, "volume of superlink to overland:") +
-                      value_after(summary, "volume remaining in drains:");
-  EXPECT_GT(taken, 100.0);
-  EXPECT_NEAR(kept, taken, 0.005 * taken);
-  EXPECT_NEAR(value_after(summary, "superlink continuity error:"), kept - taken, 0.1);
-  // What the network made or lost is all the event's balance shows.
-  EXPECT_NEAR(value_after(summary, "mass conservation error:"), 0.0, 0.25);
+  struct surcharge_case {
+    const char* name;
+    std::string pipe;
+    const char* rain;
+    bool release;
+  } cases[] = {
+      {"0.12 m pipes at 72 mm/h", "PIPE 1 1 0.12 0.0 0.01 0.013 20.0 0.0 0.0", "72.0", false},
+      {"0.3 m pipes at 300 mm/h", "PIPE 1 1 0.3 0.0 0.01 0.013 20.0 0.0 0.0", "300.0", false},
+      {"0.3 m pipes at 500 mm/h", "PIPE 1 1 0.3 0.0 0.01 0.013 20.0 0.0 0.0", "500.0", false},
+      {"0.3 m pipes at 500 mm/h, released", "PIPE 1 1 0.3 0.0 0.01 0.013 20.0 0.0 0.0", "500.0", true},
+      {"0.12 m pipes at 300 mm/h, released", "PIPE 1 1 0.12 0.0 0.01 0.013 20.0 0.0 0.0", "300.0", true},
+  };
+  const std::string project = read_file(fs::path(fixture) / "steady.prj");
+  for (const surcharge_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string prj = project;
+    prj.replace(prj.find("RAIN_INTENSITY      72.0"), 24, std::string("RAIN_INTENSITY      ") + c.rain);
+    if (c.release) prj += "HIGH_HEAD_RELEASE\n";
+    temp_dir dir;
+    const e2e_result r =
+        run_in(dir, {"steady.prj"}, {{"network.sl", steady_network("97.0", c.pipe)}, {"steady.prj", prj}});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("Warning: the storm-sewer network"), std::string::npos) << r.out;
+    const std::string summary = read_file(dir / "summary.txt");
+    const double init = value_after(summary, "initial volume in sub-surface drains:");
+    const double taken = value_after(summary, "overland inputs to superlink:");
+    const double kept = value_after(summary, "volume of superlink to overland:") +
+                        value_after(summary, "volume remaining in drains:") - init;
+    const double made = value_after(summary, "superlink continuity error:");
+    EXPECT_GT(taken, 500.0);
+    EXPECT_NEAR(kept, taken, 0.001 * taken);
+    EXPECT_LE(std::fabs(made), 0.001 * taken);
+    // The line's figures are printed to 0.1 m3.
+    EXPECT_NEAR(made, kept - taken, 0.2);
+    // What the network made or lost is all the event's balance shows.
+    EXPECT_NEAR(value_after(summary, "mass conservation error:"), 0.0, 0.25);
+  }
 }
 
 // A stream outlet whose stream node is 0 has no node to hand its water to.

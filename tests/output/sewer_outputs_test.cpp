@@ -100,16 +100,18 @@ TEST_F(SewerOutputValues, FlowIsWhatLeavesTheNodeAndHeadItsWaterSurface) {
 }
 
 TEST_F(SewerOutputValues, EveryLineHoldsTheNodeCountItGives) {
-  solve(1, 2);
+  // Without SUPERLINK_C_OPT the lines list the nodes as read, each where the
+  // computational pipes put it: input node 2 of superlink 2 is node 3.
+  solve(1, 3);
   EXPECT_EQ(block(superlink_quantity::flow, 4),
             "TS    4\n"
             "2   1  1.10000   0  -999.999   \n"
-            "3   1  2.10000   1  2.20000   0  -999.999   \n"
+            "3   1  2.10000   1  2.30000   0  -999.999   \n"
             "\n");
   EXPECT_EQ(block(superlink_quantity::head, 0),
             "TS    0\n"
             "2   1  0.00000   1  0.00000   \n"
-            "3   1  9.10000   1  8.20000   1  7.30000   \n"
+            "3   1  9.10000   1  7.30000   1  6.40000   \n"
             "\n");
   ms->project.superlink_c_opt = 1;
   solve(1, 3);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -127,9 +128,63 @@ superlink_network network_of(const std::vector<double>& lengths, int node_rows) 
   return s;
 }
 
+// Pieces longer than the bound are cut into equal ones no longer than it;
+// where that would exceed the most pieces, the bound grows until they fit.
+TEST(ComputationalPipes, PiecesAreLimitedInLength) {
+  struct row {
+    const char* name;
+    std::vector<comp_piece> pieces;
+    double longest;
+    int most;
+    std::string lengths;
+    std::vector<int> pipes;
+  } rows[] = {
+      {"short pieces stay", {{10, 1}, {25, 1}, {5, 2}}, 25.0, 1000, "10, 25, 5", {1, 1, 2}},
+      {"a hair over the bound stays whole", {{25.0 + 1e-12, 1}}, 25.0, 1000, "25", {1}},
+      {"250 m in tens", {{250, 1}}, 25.0, 1000, "25, 25, 25, 25, 25, 25, 25, 25, 25, 25", std::vector<int>(10, 1)},
+      {"uneven pipes, each its own", {{30, 1}, {60, 2}}, 25.0, 1000, "15, 15, 20, 20, 20", {1, 1, 2, 2, 2}},
+      {"no bound", {{400, 1}}, 0.0, 1000, "400", {1}},
+      {"the most pieces", {{100, 1}, {100, 2}}, 10.0, 4, "50, 50, 50, 50", {1, 1, 2, 2}},
+      {"already beyond the most", {{100, 1}, {100, 2}, {100, 3}}, 10.0, 2, "100, 100, 100", {1, 2, 3}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::vector<comp_piece> out = limit_piece_length(r.pieces, r.longest, r.most);
+    EXPECT_EQ(text(out), r.lengths);
+    std::vector<int> pipes;
+    for (const comp_piece& p : out) pipes.push_back(p.pipe);
+    EXPECT_EQ(pipes, r.pipes);
+    EXPECT_LE(static_cast<int>(out.size()), std::max(r.most, static_cast<int>(r.pieces.size())));
+  }
+}
+
+// Without the graded cut, the pipes as read are limited in length: each
+// keeps its section, slope and roughness, and the superlink its length and
+// fall, the inner nodes on the straight line between the input nodes.
+TEST(ComputationalPipes, LongPipesAsReadAreCutToTheBound) {
+  superlink_network s = network_of({35, 30}, 10 * 2 + 2);
+  ASSERT_TRUE(cut_computational_pipes(s, false, 25.0));
+  ASSERT_EQ(s.superlink_cnodes[1], 4);
+  const double lengths[] = {17.5, 17.5, 15.0, 15.0};
+  for (int k = 1; k <= 4; ++k) EXPECT_DOUBLE_EQ(s.dxc[k][1], lengths[k - 1]) << k;
+  EXPECT_EQ(s.otc_node[2][1], 3);
+  EXPECT_EQ(s.otc_pipe[2][1], 3);
+  EXPECT_EQ(s.otc_node[3][1], 5);
+  EXPECT_EQ(s.sec_type[2][1], 1);
+  EXPECT_EQ(s.sec_type[3][1], 3);
+  EXPECT_DOUBLE_EQ(s.M_n[4][1], 0.02);
+  EXPECT_DOUBLE_EQ(s.slink_node_Zinv[2][1], 97.0 - 0.5);
+  EXPECT_DOUBLE_EQ(s.slink_node_Zinv[3][1], 96.0);
+  EXPECT_DOUBLE_EQ(s.slink_node_Zinv[4][1], 95.5);
+  EXPECT_DOUBLE_EQ(s.slink_node_Zinv[5][1], 95.0);
+  EXPECT_EQ(s.inlet_type[3][1], 2);
+  EXPECT_EQ(s.inlet_type[2][1], 0);
+  EXPECT_EQ(s.As[2][1], 0.0);
+}
+
 TEST(ComputationalPipes, RewritesTheTablesOfASuperlink) {
   superlink_network s = network_of({35, 30}, 10 * 2 + 2);
-  ASSERT_TRUE(cut_computational_pipes(s));
+  ASSERT_TRUE(cut_computational_pipes(s, true, 0.0));
   // 10, 25 from pipe 1 and 30 from pipe 2.
   ASSERT_EQ(s.superlink_cnodes[1], 3);
   EXPECT_EQ(s.nnodes[1], 2);
@@ -166,7 +221,7 @@ TEST(ComputationalPipes, VeryLongPipeGrowsTheNodeTables) {
   // 10 km in one pipe: 10, 20, 50, 96 x 100, 140, 100, 50, 20, 10 = 104
   // pieces, far more than the rows the tables were made with.
   superlink_network s = network_of({10000.0}, 10 * 2 + 2);
-  ASSERT_TRUE(cut_computational_pipes(s));
+  ASSERT_TRUE(cut_computational_pipes(s, true, 0.0));
   const int n = s.superlink_cnodes[1];
   ASSERT_EQ(n, 104);
   EXPECT_EQ(s.node_dim, n + 2);

@@ -63,7 +63,7 @@ std::unique_ptr<model_state> two_pipe_state(int node_cell) {
     m.diameter[k][1] = 0.3;
     m.S0[k][1] = 0.01;
     m.M_n[k][1] = 0.013;
-    m.dx[k][1] = 20.0;
+    m.dx[k][1] = m.dxc[k][1] = 20.0;  // as read, and as the solver takes it
   }
   return ms;
 }

@@ -79,9 +79,10 @@ TEST_F(SuperlinkReader, ReadsTheNetworkIntoItsTables) {
   EXPECT_EQ(error_record.code, 0);
   EXPECT_EQ(net.n_sjunc, 2);
   EXPECT_EQ(net.n_slink, 1);
-  EXPECT_EQ(net.max_nnodes, 2);
-  EXPECT_EQ(net.max_dim, 4);
-  EXPECT_EQ(net.node_dim, 2 + 2);
+  // The two 100 m pipes are taken as four computational pipes of 25 m each.
+  EXPECT_EQ(net.max_nnodes, 8);
+  EXPECT_EQ(net.max_dim, 8 + 2);
+  EXPECT_EQ(net.node_dim, 8 + 2);
   EXPECT_EQ(net.us_sjunc[1], 1);
   EXPECT_EQ(net.ds_sjunc[1], 2);
   EXPECT_EQ(net.inlet_type[0][2], 888);
@@ -90,10 +91,14 @@ TEST_F(SuperlinkReader, ReadsTheNetworkIntoItsTables) {
   EXPECT_DOUBLE_EQ(net.grate_sidelength_sjunc[1], 0.6);
   EXPECT_EQ(net.superjunct_i[2], 3);
   EXPECT_EQ(net.nnodes[1], 2);
-  EXPECT_EQ(net.superlink_cnodes[1], 2);
-  EXPECT_EQ(net.inlet_type[2][1], 2);
-  EXPECT_EQ(net.superlink_node_j[3][1], 3);
-  EXPECT_DOUBLE_EQ(net.slink_node_Zinv[2][1], 99.5);
+  EXPECT_EQ(net.superlink_cnodes[1], 8);
+  EXPECT_EQ(net.otc_node[2][1], 5);
+  EXPECT_EQ(net.inlet_type[5][1], 2);
+  EXPECT_EQ(net.inlet_type[2][1], 0);
+  EXPECT_EQ(net.superlink_node_j[9][1], 3);
+  EXPECT_DOUBLE_EQ(net.slink_node_Zinv[5][1], 99.5);
+  EXPECT_DOUBLE_EQ(net.slink_node_Zinv[2][1], 99.875);
+  EXPECT_DOUBLE_EQ(net.dxc[2][1], 25.0);
   EXPECT_DOUBLE_EQ(net.dx[2][1], 100.0);
   EXPECT_DOUBLE_EQ(net.M_n[1][1], 0.013);
   EXPECT_EQ(net.leaky_pipes, 0);
@@ -101,22 +106,24 @@ TEST_F(SuperlinkReader, ReadsTheNetworkIntoItsTables) {
 }
 
 TEST_F(SuperlinkReader, CutsComputationalPipesAfterReading) {
-  // Two pipes of 100 m: 10, 20, 35, 35 from each end.
+  // Two pipes of 100 m: 10, 20, 35, 35 from each end, the pieces of 35 m
+  // then halved to stay within 25 m.
   ASSERT_EQ(read(read_file(data_dir + "two_pipes.net"), nullptr, 1), superlink_read_done) << console;
   EXPECT_EQ(net.nnodes[1], 2);
-  EXPECT_EQ(net.superlink_cnodes[1], 8);
-  EXPECT_EQ(net.max_nnodes, 8);
-  EXPECT_EQ(net.max_dim, 8 + 2);
-  EXPECT_EQ(net.node_dim, 8 + 2);
-  EXPECT_EQ(net.otc_node[2][1], 5);
-  EXPECT_EQ(net.inlet_type[5][1], 2);  // the inlet of input node 2
+  EXPECT_EQ(net.superlink_cnodes[1], 12);
+  EXPECT_EQ(net.max_nnodes, 12);
+  EXPECT_EQ(net.max_dim, 12 + 2);
+  EXPECT_EQ(net.node_dim, 12 + 2);
+  EXPECT_EQ(net.otc_node[2][1], 7);
+  EXPECT_EQ(net.inlet_type[7][1], 2);  // the inlet of input node 2
   EXPECT_EQ(net.inlet_type[0][2], 888);
-  EXPECT_DOUBLE_EQ(net.dxc[8][1], 10.0);
+  EXPECT_DOUBLE_EQ(net.dxc[3][1], 17.5);
+  EXPECT_DOUBLE_EQ(net.dxc[12][1], 10.0);
   // Grid-pipe entries name input pipes, whatever the cut.
   const std::string gpi = read_file(data_dir + "tile.gpi");
   ASSERT_EQ(read(read_file(data_dir + "tile.net"), &gpi, 1), superlink_read_done) << console;
   EXPECT_EQ(net.gpi_node[2][2], 2);
-  EXPECT_EQ(net.otc_pipe[2][1], 5);
+  EXPECT_EQ(net.otc_pipe[2][1], 7);
 }
 
 TEST_F(SuperlinkReader, ElevationWarningsAndBlankLines) {

@@ -169,6 +169,62 @@ TEST(SuperlinkSolve, SurchargedHeadsComeFromFrictionWhateverTheCut) {
   }
 }
 
+// While a superlink fills, its end nodes take up water at every step. The
+// back-substitution takes each inner depth from the backward relations and
+// the discharge above it from the forward ones: the two describe one system,
+// so every inner node's continuity, Q(k-1) - Q(k) = E y(k) - D, holds to
+// round-off, and the end pipes carry the end discharges.
+TEST(SuperlinkSolve, EveryInnerNodeKeepsItsWaterWhileTheEndsFill) {
+  for (int n : {2, 3, 6}) {
+    SCOPED_TRACE(n);
+    net_builder b(2, 1, n);
+    b.junction(1, 10.0, 1.0, 0);
+    b.junction(2, 10.0 - 0.01 * 25.0 * n - 1.0, 1.0, 500);
+    pipe_spec p;
+    p.length = 25.0;
+    b.superlink(1, 1, 2, 10.0, std::vector<pipe_spec>(static_cast<std::size_t>(n), p), 0.5);
+    superlink_work w;
+    ASSERT_TRUE(start_superlink_work(b.net, w, 0));
+    const superlink_state& s = w.link[1];
+    int checked = 0;
+    for (int step = 0; step < 60; ++step) {
+      for (int j = 1; j <= 2; ++j) b.net.Q_junc[j] = 0.0;
+      b.net.Q_junc[1] = step < 30 ? 0.08 : 0.0;
+      ASSERT_TRUE(superlink_hydraulics(b.net, w, 10.0));
+      EXPECT_DOUBLE_EQ(s.Q[1], s.Q_us);
+      EXPECT_DOUBLE_EQ(s.Q[static_cast<std::size_t>(n)], s.Q_ds);
+      if (s.clamped) continue;  // a dry node raised to 0 makes water by design
+      ++checked;
+      for (int k = 2; k <= n; ++k) {
+        const auto K = static_cast<std::size_t>(k);
+        const double stored = s.E[K] * b.net.slink_node_depth[K][1] - s.D[K];
+        EXPECT_NEAR(s.Q[K - 1] - s.Q[K], stored, 1e-10) << "step " << step << " node " << k;
+      }
+    }
+    EXPECT_GT(checked, 50);
+  }
+}
+
+// A dry pipe's sections are taken at a film of 0.0001 m so that none is 0,
+// but the nodes' depths, and so the water they hold, are left as they are.
+TEST(SuperlinkSolve, DryNodesAreNotFilledToTheFloor) {
+  net_builder b(2, 1, 2);
+  b.junction(1, 10.0, 1.0, 0);
+  b.junction(2, 8.0, 1.0, 500);
+  b.superlink(1, 1, 2, 10.0, {pipe_spec{}, pipe_spec{}}, 0.5);
+  superlink_work w;
+  ASSERT_TRUE(start_superlink_work(b.net, w, 0));
+  for (int k = 1; k <= 3; ++k) b.net.slink_node_depth[k][1] = k == 2 ? 0.00004 : 0.0;
+  superlink_coefficients(b.net, 1, w.link[1], 10.0);
+  EXPECT_EQ(b.net.slink_node_depth[1][1], 0.0);
+  EXPECT_EQ(b.net.slink_node_depth[2][1], 0.00004);
+  EXPECT_EQ(b.net.slink_node_depth[3][1], 0.0);
+  EXPECT_GT(w.link[1].A[1], 0.0);
+  EXPECT_GT(w.link[1].hyd_R[2], 0.0);
+  // The inner node's continuity starts from the water it holds.
+  EXPECT_DOUBLE_EQ(w.link[1].D[2], w.link[1].E[2] * 0.00004);
+}
+
 TEST(SuperlinkSolve, JunctionsWithoutSuperlinksFillByTheirInflow) {
   net_builder b(3, 0, 1);
   b.junction(1, 10.0, 2.0, 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/alloc.h"
+#include "sewer/comp_pipes.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_solve.h"
 #include "sewer/superlink_substeps.h"
@@ -18,15 +19,16 @@
 namespace {
 
 // Junction 1 (free, plan area `area`) -> one pipe of 0.3 m and `length` m at
-// 0.33 % -> junction 2, a fixed head 0.5 m below the pipe's outlet.
+// 0.33 % -> junction 2, a fixed head 0.5 m below the pipe's outlet; the pipe
+// in `pieces` equal computational pipes, as the network reader cuts it.
 struct one_pipe {
   superlink_network net;
 
-  one_pipe(double area, double length) {
-    const int D = 4;
+  one_pipe(double area, double length, int pieces = 1) {
+    const int D = pieces + 3;
     net.n_sjunc = 2;
     net.n_slink = 1;
-    net.max_nnodes = 1;
+    net.max_nnodes = pieces;
     net.max_dim = net.node_dim = D;
     for (array1d<double>* a :
          {&net.ground_elev, &net.junc_bottom, &net.As_sjunc, &net.sjunc_head, &net.Q_junc, &net.us_Zinv, &net.ds_Zinv})
@@ -49,16 +51,18 @@ struct one_pipe {
     net.bound[2] = 1;
     net.us_sjunc[1] = 1;
     net.ds_sjunc[1] = 2;
-    net.nnodes[1] = net.superlink_cnodes[1] = 1;
-    net.slink_node_Zinv[1][1] = 9.0;
-    net.slink_node_Zinv[2][1] = 9.0 - drop;
-    net.node_ground_elev[1][1] = net.node_ground_elev[2][1] = 12.0;
-    net.As[1][1] = net.As[2][1] = 0.5;
-    net.sec_type[1][1] = 1;
-    net.diameter[1][1] = 0.3;
-    net.S0[1][1] = 0.0033;
-    net.M_n[1][1] = 0.013;
-    net.dx[1][1] = length;
+    net.nnodes[1] = net.superlink_cnodes[1] = pieces;
+    for (int k = 1; k <= pieces + 1; ++k) {
+      net.slink_node_Zinv[k][1] = 9.0 - drop * (k - 1) / pieces;
+      net.node_ground_elev[k][1] = 12.0;
+      if (k > pieces) break;
+      net.sec_type[k][1] = 1;
+      net.diameter[k][1] = 0.3;
+      net.S0[k][1] = 0.0033;
+      net.M_n[k][1] = 0.013;
+      net.dx[k][1] = length / pieces;
+    }
+    net.As[1][1] = net.As[pieces + 1][1] = 0.5;
   }
 };
 
@@ -70,8 +74,8 @@ struct totals {
 
 // `minutes` of inflow q into junction 1, then as long again without, in
 // updates of dt seconds, as the superlink update drives the hydraulics.
-totals run(double area, double length, double q, double minutes, double dt) {
-  one_pipe p(area, length);
+totals run(double area, double length, int pieces, double q, double minutes, double dt) {
+  one_pipe p(area, length, pieces);
   superlink_work w;
   EXPECT_TRUE(start_superlink_work(p.net, w, 0));
   totals t;
@@ -79,8 +83,6 @@ totals run(double area, double length, double q, double minutes, double dt) {
   const int steps = static_cast<int>(minutes * 60.0 / dt);
   for (int i = 0; i < 2 * steps; ++i) {
     const double held = superlink_storage(p.net, w);
-    for (int k = 1; k <= 2; ++k)
-      if (p.net.slink_node_depth[k][1] < 0.0001) p.net.slink_node_depth[k][1] = 0.0001;
     p.net.Q_junc[1] = i < steps ? q : 0.0;
     p.net.Q_junc[2] = 0.0;
     const superlink_substeps s = superlink_hydraulics_in_substeps(p.net, w, dt);
@@ -100,11 +102,13 @@ TEST(SuperlinkSubsteps, SmallJunctionOnALongPipeHoldsItsBalanceAtLongSteps) {
   // A 1 m2 junction on a 300 m pipe with 2.6 l/s for half an hour: the
   // reduction frozen over 30 s once drew more from the junction than it
   // held and the head floor refilled it, sending out three times the inflow.
+  // The pipe is taken in pieces of at most 25 m, as the reader cuts it.
   const double q = 0.0026, minutes = 30.0;
-  const totals fine = run(1.0, 300.0, q, minutes, 1.0);
+  const int pieces = static_cast<int>(std::ceil(300.0 / comp_pipe_longest));
+  const totals fine = run(1.0, 300.0, pieces, q, minutes, 1.0);
   for (double dt : {30.0, 120.0, 300.0}) {
     SCOPED_TRACE(dt);
-    const totals t = run(1.0, 300.0, q, minutes, dt);
+    const totals t = run(1.0, 300.0, pieces, q, minutes, dt);
     EXPECT_NEAR(t.in, q * minutes * 60.0, 1e-9);
     EXPECT_TRUE(t.outflow_within_reach);
     // In = out + what stays + what the solver made, and what it made is small.
