@@ -17,7 +17,8 @@
 
 namespace section_powers {
 
-// x^(2/3) for x >= 0: the cube root of x^2.
+// x^(2/3) for x >= 0: the cube root of x^2 (to the precision above while
+// x^2 is a normal number, x from 1e-150 to 1e150).
 inline double two_thirds(double x) { return overland::cube_root(x * x); }
 
 // True when three_fifths takes x through its own iteration: x^3 normal and
