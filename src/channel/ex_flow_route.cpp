@@ -94,6 +94,10 @@ class router {
   array2d<double>* seep_ = nullptr;
   link_flow_inputs fin_;
   area_inputs ain_;
+  // Depths, surfaces and conveyances hold the sections of the areas the
+  // sub-step starts from (set by the last section pass over those areas,
+  // and only these passes write them).
+  bool section_at_start_ = false;
 };
 
 bool router::check_and_limit(substep_clock& clock) {
@@ -148,8 +152,11 @@ router::pass_result router::predictor_corrector(double dt, double step, double& 
       st_.area[j][link] = w_.area_iter[j][link] = w_.area_start[j][link];
       if (seep_) (*seep_)[j][link] = w_.qriv_old[j][link];
     });
-    // Predictor: areas from the flows of the current state.
-    if (!ex_section(net_, st_, section_from_area, w_.area_iter)) return pass_failed;
+    // Predictor: areas from the flows of the current state. The first pass
+    // finds the sections of the start already in place when they were last
+    // set from these areas.
+    if ((pass > 1 || !section_at_start_) && !ex_section(net_, st_, section_from_area, w_.area_iter)) return pass_failed;
+    section_at_start_ = false;
     link_area_update(net_, ain_, w_.qp_last, w_.area_iter, dt, step);
     each_routed_node([&](int j, int link) { w_.area_iter[j][link] = std::max(w_.area_iter[j][link], 0.0); });
     if (!ex_section(net_, st_, section_from_area, w_.area_iter)) return pass_failed;
@@ -299,11 +306,13 @@ bool router::run(double step, route_result& res) {
       clock.halve();
       restore_start();
       if (!ex_section(net_, st_, section_from_area, st_.area)) return false;
+      section_at_start_ = true;
     }
     res.sewer_inflow_vol += sewer;
     ++res.substeps;
     each_routed_node([&](int j, int link) { st_.area[j][link] = std::max(st_.area[j][link], 0.0); });
     if (!ex_section(net_, st_, section_from_area, st_.area)) return false;
+    section_at_start_ = true;  // the next sub-step starts from these areas
     if (net_.chan_lakes_on && net_.lakes.num_lakes > 0) book_lakes(clock.dt);
     book_seepage(clock.dt);
     book_volumes(clock.dt, outlet);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "channel/channel_network.h"
+#include "channel/section_powers.h"
 #include "input/mapping_table_file.h"
 #include "run/error_record.h"
 
@@ -24,7 +25,7 @@ double trapezoid_perimeter(double b, double z, double h) { return b + 2.0 * h * 
 
 double manning_conveyance(double inv_n, double area, double perimeter) {
   if (area <= 0.0 || perimeter <= 0.0) return 0.0;
-  return inv_n * area * std::pow(area / perimeter, 2.0 / 3.0);
+  return inv_n * area * section_powers::two_thirds(area / perimeter);
 }
 
 table_point table_point_from_area(const section_tables& tables, int t, double a) {
@@ -35,8 +36,11 @@ table_point table_point_from_area(const section_tables& tables, int t, double a)
   const double dh = tables.ht_spc[t];
   const double a1 = tables.xarea[1][t];
   if (a < a1) {
-    out.depth = dh * std::pow(a / a1, 0.6);
-    out.conv = tables.xk[1][t] * std::pow(out.depth / dh, 5.0 / 3.0);
+    // Below the first level area and conveyance both grow with depth^(5/3),
+    // so the conveyance keeps the first level's share of the area.
+    const double share = a / a1;
+    out.depth = dh * section_powers::three_fifths(share);
+    out.conv = tables.xk[1][t] * share;
     return out;
   }
   const double top = tables.xarea[n][t];
@@ -65,7 +69,7 @@ table_point table_point_from_depth(const section_tables& tables, int t, double h
   const int n = tables.numhts[t];
   const double dh = tables.ht_spc[t];
   if (h < dh) {
-    const double r = std::pow(h / dh, 5.0 / 3.0);
+    const double r = overland::pow_five_thirds(h / dh);
     out.area = tables.xarea[1][t] * r;
     out.conv = tables.xk[1][t] * r;
     return out;
@@ -127,7 +131,7 @@ double node_top_width(const channel_network& net, int link, int node, double h) 
   h = std::max(h, 0.0);
   if ((net.ltype[link] & ltype_trapezoid) != 0) {
     const int geometry = section_geometry_link(net, link);
-    return net.bottom[node][geometry] + 2.0 * net.sslope[node][geometry] * h;
+    return trapezoid_top_width(net.bottom[node][geometry], net.sslope[node][geometry], h);
   }
   const section_tables& tables = net.tables;
   const int t = net.table_num[node][link];
@@ -141,56 +145,84 @@ double node_top_width(const channel_network& net, int link, int node, double h) 
   return tables.xtw[i][t] + f * (tables.xtw[i + 1][t] - tables.xtw[i][t]);
 }
 
+namespace {
+
+// Mode 1 over the nodes of trapezoid link `link`.
+bool trapezoid_from_area(const channel_network& net, channel_state& st, int link, int nodes, array2d<double>& area) {
+  const int geometry = section_geometry_link(net, link);
+  const double inv_n = net.inv_mannings_n[link];
+  for (int node = 1; node <= nodes; ++node) {
+    double& a = area[node][link];
+    if (a < -1e-4) return stop_negative("In ex_section - 1\n", "area", node, link);
+    if (a < 0.0) a = 0.0;
+    const double b = net.bottom[node][geometry];
+    const double z = net.sslope[node][geometry];
+    const double h = trapezoid_depth(b, z, a);  // never negative for a >= 0
+    st.chan_depth[node][link] = h;
+    st.yp[node][link] = net.bel[node][link] + h;
+    st.conv[node][link] = h > 0.0 ? manning_conveyance(inv_n, a, trapezoid_perimeter(b, z, h)) : 0.0;
+  }
+  return true;
+}
+
+// Mode 2 over the nodes of trapezoid link `link`.
+bool trapezoid_from_surface(const channel_network& net, channel_state& st, int link, int nodes,
+                            array2d<double>& area) {
+  const int geometry = section_geometry_link(net, link);
+  const double inv_n = net.inv_mannings_n[link];
+  for (int node = 1; node <= nodes; ++node) {
+    const double h = st.yp[node][link] - net.bel[node][link];
+    if (h < 0.0) return stop_negative("In ex_section - 1\n", "depth", node, link);
+    const double b = net.bottom[node][geometry];
+    const double z = net.sslope[node][geometry];
+    const double a = trapezoid_area(b, z, h);
+    area[node][link] = a;
+    st.conv[node][link] = manning_conveyance(inv_n, a, trapezoid_perimeter(b, z, h));
+  }
+  return true;
+}
+
+// Mode 1 or 2 over the nodes of break-point link `link`.
+bool table_section(const channel_network& net, channel_state& st, int mode, int link, int nodes,
+                   array2d<double>& area) {
+  for (int node = 1; node <= nodes; ++node) {
+    double& a = area[node][link];
+    const double bed = net.bel[node][link];
+    const int t = net.table_num[node][link];
+    table_point p;
+    if (mode == section_from_area) {
+      if (a < 0.0) return stop_negative("In ex_section - 4\n", "area", node, link);
+      if (!section_table_exists(net.tables, t)) return stop_bad_table();
+      p = table_point_from_area(net.tables, t, a);
+      st.chan_depth[node][link] = p.depth;
+      st.yp[node][link] = bed + p.depth;
+    } else {
+      const double h = st.yp[node][link] - bed;
+      if (h < 0.0) return stop_negative("In ex_section - 3\n", "depth", node, link);
+      if (!section_table_exists(net.tables, t)) return stop_bad_table();
+      p = table_point_from_depth(net.tables, t, h);
+      a = p.area;
+    }
+    st.conv[node][link] = p.conv;
+    if (p.beyond) st.xsec_table_exceeded = 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ex_section(const channel_network& net, channel_state& st, int mode, array2d<double>& area) {
   if (mode != section_from_area && mode != section_from_surface) return true;
   for (int link = 1; link <= net.num_links; ++link) {
     const int type = net.ltype[link];
-    const bool trapezoid = (type & ltype_trapezoid) != 0;
-    const bool breakpoint = (type & ltype_breakpoint) != 0;
-    if (!trapezoid && !breakpoint) continue;
-    const int geometry = section_geometry_link(net, link);
     const int nodes = std::min(net.nx[link], net.max_link_nodes);
-    for (int node = 1; node <= nodes; ++node) {
-      double& a = area[node][link];
-      const double bed = net.bel[node][link];
-      if (trapezoid) {
-        const double b = net.bottom[node][geometry];
-        const double z = net.sslope[node][geometry];
-        if (mode == section_from_area) {
-          if (a < -1e-4) return stop_negative("In ex_section - 1\n", "area", node, link);
-          if (a < 0.0) a = 0.0;
-          double h = trapezoid_depth(b, z, a);
-          if (h < 0.0) h = 0.0;
-          st.chan_depth[node][link] = h;
-          st.yp[node][link] = bed + h;
-          st.conv[node][link] = h > 0.0 ? manning_conveyance(net.inv_mannings_n[link], a, trapezoid_perimeter(b, z, h)) : 0.0;
-        } else {
-          const double h = st.yp[node][link] - bed;
-          if (h < 0.0) return stop_negative("In ex_section - 1\n", "depth", node, link);
-          a = trapezoid_area(b, z, h);
-          st.conv[node][link] = manning_conveyance(net.inv_mannings_n[link], a, trapezoid_perimeter(b, z, h));
-        }
-        continue;
-      }
-      const int t = net.table_num[node][link];
-      if (mode == section_from_area) {
-        if (a < 0.0) return stop_negative("In ex_section - 4\n", "area", node, link);
-        if (!section_table_exists(net.tables, t)) return stop_bad_table();
-        const table_point p = table_point_from_area(net.tables, t, a);
-        st.chan_depth[node][link] = p.depth;
-        st.yp[node][link] = bed + p.depth;
-        st.conv[node][link] = p.conv;
-        if (p.beyond) st.xsec_table_exceeded = 1;
-      } else {
-        const double h = st.yp[node][link] - bed;
-        if (h < 0.0) return stop_negative("In ex_section - 3\n", "depth", node, link);
-        if (!section_table_exists(net.tables, t)) return stop_bad_table();
-        const table_point p = table_point_from_depth(net.tables, t, h);
-        a = p.area;
-        st.conv[node][link] = p.conv;
-        if (p.beyond) st.xsec_table_exceeded = 1;
-      }
-    }
+    bool fine = true;
+    if ((type & ltype_trapezoid) != 0)
+      fine = mode == section_from_area ? trapezoid_from_area(net, st, link, nodes, area)
+                                       : trapezoid_from_surface(net, st, link, nodes, area);
+    else if ((type & ltype_breakpoint) != 0)
+      fine = table_section(net, st, mode, link, nodes, area);
+    if (!fine) return false;
   }
   return true;
 }

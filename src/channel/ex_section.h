@@ -21,6 +21,8 @@ double trapezoid_depth(double b, double z, double a);
 // Flow area and wetted perimeter of that trapezoid at depth h >= 0.
 double trapezoid_area(double b, double z, double h);
 double trapezoid_perimeter(double b, double z, double h);
+// Its top width at depth h: b + 2 z h.
+inline double trapezoid_top_width(double b, double z, double h) { return b + 2.0 * z * h; }
 // inv_n x A x (A / P)^(2/3); 0 for a section without water.
 double manning_conveyance(double inv_n, double area, double perimeter);
 

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "channel/ex_section.h"
+#include "channel/section_powers.h"
 #include "input/mapping_table_file.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
@@ -65,7 +66,8 @@ exchange pick_form(bool overbank, bool backwater, double h, double zg, double zb
       e.flow_depth = h;
     }
     if (e.form == exchange_form::weir_out) {
-      const double ratio = std::pow(second_head / e.head, 1.5);
+      const double r = second_head / e.head;
+      const double ratio = r * std::sqrt(r);  // r^1.5
       e.factor = ratio < 1e-7 ? 1.0 : weir_submergence_factor(ratio);
     }
     return e;
@@ -88,13 +90,14 @@ double exchange_flow(const exchange& e, double dx, double share, double roughnes
   switch (e.form) {
     case exchange_form::weir_in:
     case exchange_form::weir_out:
-      return e.head > 0.0 ? weir_coefficient * e.factor * std::pow(e.head, 1.5) * dx * share : 0.0;
+      return e.head > 0.0 ? weir_coefficient * e.factor * (e.head * std::sqrt(e.head)) * dx * share : 0.0;
     case exchange_form::manning_in:
     case exchange_form::manning_out: {
       // A cell without a roughness cannot carry a Manning flow.
       if (!(e.flow_depth > 0.0) || !(roughness > 0.0)) return 0.0;
       const double o = e.flow_depth;
-      return (1.0 / roughness) * std::pow(o, 2.0 / 3.0) * std::sqrt(std::fabs(ys - wso) / grid_size) * o * dx * share;
+      return (1.0 / roughness) * section_powers::two_thirds(o) * std::sqrt(std::fabs(ys - wso) / grid_size) * o * dx *
+             share;
     }
     case exchange_form::none: break;
   }

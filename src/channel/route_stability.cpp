@@ -63,6 +63,14 @@ double network_rate(const channel_network& net, const channel_state& st, bool he
     const int n = net.nx[link];
     if (n < 1) continue;
     const double dx = net.chan_dx[link];
+    // The top width of a trapezoid node is worked out here, of a table node
+    // by its section.
+    const bool trapezoid = (net.ltype[link] & ltype_trapezoid) != 0;
+    const int geometry = section_geometry_link(net, link);
+    auto top_width = [&](int j, double depth) {
+      return trapezoid ? trapezoid_top_width(net.bottom[j][geometry], net.sslope[j][geometry], depth)
+                       : node_top_width(net, link, j, depth);
+    };
     // Faces into node 1 from the links above it.
     double k_above = 0.0, c_next = 0.0;
     for (int u = 1; u <= net.ndep[link]; ++u) {
@@ -108,7 +116,7 @@ double network_rate(const channel_network& net, const channel_state& st, bool he
         // A structure passes no more than the node holds over the sub-step.
       }
       const double depth = std::max(st.chan_depth[j][link], wet_depth);
-      worst = std::max(worst, node_rate(c, k_above + k_below, node_top_width(net, link, j, depth), dx));
+      worst = std::max(worst, node_rate(c, k_above + k_below, top_width(j, depth), dx));
       k_above = k_below;
     }
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "channel/channel_network.h"
+#include "channel/ex_section.h"
 
 namespace {
 
@@ -62,8 +63,7 @@ bool section_at_level(const std::vector<double>& x, const std::vector<double>& z
     prev_z = z[p];
   }
   if (wet) out.top_width += x[c] - start_x;
-  if (out.area > 0.0 && out.perimeter > 0.0)
-    out.conveyance = std::pow(out.area / out.perimeter, 2.0 / 3.0) * out.area * inv_n;
+  out.conveyance = manning_conveyance(inv_n, out.area, out.perimeter);
   return true;
 }
 

@@ -36,6 +36,32 @@ TEST(TrapezoidKernels, AreaPerimeterAndDepthByHand) {
   EXPECT_EQ(trapezoid_depth(2.0, 1.0, 0.0), 0.0);
 }
 
+TEST(TrapezoidKernels, ConveyanceAtDepthsWhoseRadiusHasAnExactPower) {
+  // Side slope 0.75 makes the side 1.25 h long; each radius R = A / P below
+  // has an exact R^(2/3), so K = A R^(2/3) / n is known to the last digit.
+  struct row {
+    const char* what;
+    double b, z, h, area, perimeter, width, r23;
+  };
+  const row rows[] = {
+      {"rectangle, R 1", 4.0, 0.0, 2.0, 8.0, 8.0, 4.0, 1.0},
+      {"rectangle, R 1/8", 0.5, 0.0, 0.25, 0.125, 1.0, 0.5, 0.25},
+      {"trapezoid, R 1", 2.0, 0.75, 2.0, 7.0, 7.0, 5.0, 1.0},
+      {"rectangle, R 8", 32.0, 0.0, 16.0, 512.0, 64.0, 32.0, 4.0},
+      {"trapezoid, R 8", 16.0, 0.75, 16.0, 448.0, 56.0, 40.0, 4.0},
+      {"V, R 0.027", 0.0, 0.75, 0.09, 0.006075, 0.225, 0.135, 0.09},
+  };
+  for (const row& r : rows) {
+    const double a = trapezoid_area(r.b, r.z, r.h), p = trapezoid_perimeter(r.b, r.z, r.h);
+    EXPECT_DOUBLE_EQ(a, r.area) << r.what;
+    EXPECT_DOUBLE_EQ(p, r.perimeter) << r.what;
+    EXPECT_DOUBLE_EQ(r.b + 2.0 * r.z * r.h, r.width) << r.what;
+    EXPECT_NEAR(trapezoid_depth(r.b, r.z, a), r.h, 1e-14 * r.h) << r.what;
+    EXPECT_NEAR(manning_conveyance(30.0, a, p) / (30.0 * a * r.r23), 1.0, 2e-15) << r.what;
+  }
+  EXPECT_EQ(manning_conveyance(30.0, 1.0, 0.0), 0.0);  // no perimeter: no division by zero
+}
+
 // Points of a section, entry 0 unused.
 struct points {
   std::vector<double> x{0.0}, z{0.0};
@@ -47,6 +73,18 @@ struct points {
   }
   int count() const { return static_cast<int>(x.size()) - 1; }
 };
+
+// Room for table 1 of `levels` levels dh apart (no mesh tables).
+void one_table(section_tables& t, int levels, double dh) {
+  t.num_tables = 1;
+  alloc_1d_int(t.numhts, 1, "t");
+  alloc_1d_double(t.ht_spc, 1, "t");
+  for (array2d<double>* a : {&t.xarea, &t.xtw, &t.xp, &t.xk}) alloc_2d_double(levels, 1, *a, "t");
+  t.numhts[1] = levels;
+  t.ht_spc[1] = dh;
+}
+
+points compound() { return {{0, 3}, {0, 1}, {4, 1}, {4, 0}, {6, 0}, {6, 1}, {10, 1}, {10, 3}}; }
 
 TEST(SectionAtLevel, WaterOverSectionsByHand) {
   struct row {
@@ -67,6 +105,9 @@ TEST(SectionAtLevel, WaterOverSectionsByHand) {
       // A bench at the level: its flat stretch gives a crossing, not 0/0.
       {"bench at the level", {{0, 3}, {1, 1}, {2, 1}, {3, 0}, {4, 3}}, 1.0, 2.0 / 3.0, 7.0 / 3.0,
        1.0 + std::sqrt(2.0) + std::hypot(1.0 / 3.0, 1.0), 2},
+      // A main channel 2 m wide and 1 m deep between floodplains 4 m wide.
+      {"compound, main channel only", compound(), 0.5, 1.0, 2.0, 3.0, 1},
+      {"compound, over the floodplains", compound(), 2.0, 12.0, 10.0, 14.0, 1},
   };
   for (const row& r : rows) {
     section_level out;
@@ -76,6 +117,39 @@ TEST(SectionAtLevel, WaterOverSectionsByHand) {
     EXPECT_NEAR(out.perimeter, r.perimeter, 1e-12) << r.what;
     EXPECT_EQ(out.islands, r.islands) << r.what;
     EXPECT_NEAR(out.conveyance, 20.0 * out.area * std::pow(out.area / out.perimeter, 2.0 / 3.0), 1e-12) << r.what;
+  }
+}
+
+TEST(SectionTable, CompoundSectionAtKnownDepths) {
+  // Levels every 0.5 m to 3 m, n 0.05.
+  section_tables t;
+  one_table(t, 6, 0.5);
+  const points c = compound();
+  ASSERT_TRUE(build_depth_table(c.x, c.z, c.count(), 0.5, 6, 20.0, t, 1, false));
+  // Level 1: A 1, P 3; level 3: A 3 + 4 = 7; level 4: A 12, P 14.
+  const double k1 = 20.0 * std::cbrt(1.0 / 9.0), k4 = 20.0 * 12.0 * std::cbrt(36.0 / 49.0);
+  EXPECT_NEAR(t.xk[1][1], k1, 1e-15 * k1);
+  EXPECT_NEAR(t.xk[4][1], k4, 1e-15 * k4);
+  EXPECT_DOUBLE_EQ(t.xarea[3][1], 7.0);
+  struct row {
+    const char* what;
+    double depth, area, conv;
+  };
+  const row rows[] = {
+      // Below level 1 area and conveyance go with depth^(5/3): (1/8)^(5/3) = 1/32.
+      {"an eighth of level 1", 0.0625, 1.0 / 32.0, k1 / 32.0},
+      {"level 1", 0.5, 1.0, k1},
+      {"halfway from level 3 to 4", 1.75, 9.5, 0.5 * (t.xk[3][1] + k4)},
+      {"level 4", 2.0, 12.0, k4},
+  };
+  for (const row& r : rows) {
+    const table_point by_depth = table_point_from_depth(t, 1, r.depth);
+    EXPECT_NEAR(by_depth.area, r.area, 1e-15 * r.area) << r.what;
+    EXPECT_NEAR(by_depth.conv, r.conv, 2e-15 * r.conv) << r.what;
+    const table_point by_area = table_point_from_area(t, 1, r.area);
+    EXPECT_NEAR(by_area.depth, r.depth, 1e-15 * r.depth) << r.what;
+    EXPECT_NEAR(by_area.conv, r.conv, 2e-15 * r.conv) << r.what;
+    EXPECT_FALSE(by_depth.beyond || by_area.beyond) << r.what;
   }
 }
 
@@ -161,12 +235,7 @@ class ExSection : public ::testing::Test {
     net.inv_mannings_n[2] = 20.0;
     net.table_num[1][2] = 1;
     section_tables& t = net.tables;
-    t.num_tables = 1;
-    alloc_1d_int(t.numhts, 1, "t");
-    alloc_1d_double(t.ht_spc, 1, "t");
-    for (array2d<double>* a : {&t.xarea, &t.xtw, &t.xp, &t.xk}) alloc_2d_double(2, 1, *a, "t");
-    t.numhts[1] = 2;
-    t.ht_spc[1] = 1.0;
+    one_table(t, 2, 1.0);
     const points v{{0, 2}, {1, 0}, {2, 2}};
     ASSERT_TRUE(build_depth_table(v.x, v.z, v.count(), 1.0, 2, 20.0, t, 1, false));
   }
