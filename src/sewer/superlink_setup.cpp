@@ -16,7 +16,7 @@ namespace {
 constexpr int max_sewer_count = 1000;
 
 bool made(bool ok) {
-  if (!ok && error_record.code == 0) error_record.set(4000);
+  if (!ok && error_record.code == 0) error_record.set(own_message_code);
   return ok;
 }
 
@@ -44,15 +44,15 @@ int stream_cell(const model_state& ms, int link, int node) {
 // Size limits of the solver, in the order their codes take precedence.
 bool within_limits(const superlink_network& net) {
   if (net.n_sjunc > max_sewer_count) {
-    error_record.set(99);
+    error_record.set(err_too_many_superjunctions);
     return false;
   }
   if (net.max_nnodes > max_sewer_count) {
-    error_record.set(100);
+    error_record.set(err_too_many_link_nodes);
     return false;
   }
   if (net.n_slink > max_sewer_count) {
-    error_record.set(101);
+    error_record.set(err_too_many_superlinks);
     return false;
   }
   return true;
@@ -158,7 +158,7 @@ void superlink_chan_connect(model_state& ms) {
       if (link == 0) output_printf("Superlink outlet channel link not found, at superjunction %d\n", j);
       output_printf("Check your superlink input file to insure that superlink outlets\n");
       output_printf("terminate on stream arcs.\n");
-      error_record.set(4000);
+      error_record.set(own_message_code);
       return;
     }
   }
