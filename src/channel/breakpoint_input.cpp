@@ -61,7 +61,7 @@ bool breakpoint_mark_nodes(chan_reader& r) {
   for (link = 1; link <= net.num_links; ++link) {
     if (!(net.ltype[link] & ltype_breakpoint)) continue;
     const int count = r.sections[link];
-    if (count == 0) return r.refuse(mapping_format("break-point link %d has no cross section (NPAIRS card).", link));
+    if (count == 0) return r.refuse(format_text("break-point link %d has no cross section (NPAIRS card).", link));
     if (count == 1) {
       table_count += (net.ltype[link] & ltype_erodible) ? net.nx1[link] : 1;
       continue;
@@ -69,7 +69,7 @@ bool breakpoint_mark_nodes(chan_reader& r) {
     const std::vector<int>& nodes = marked[static_cast<std::size_t>(link)];
     for (std::size_t k = 0; k < nodes.size(); ++k)
       if (nodes[k] < 1 || nodes[k] > net.nx1[link] || (k > 0 && nodes[k] <= nodes[k - 1]))
-        return r.refuse(mapping_format("the cross sections of break-point link %d must lie at distinct nodes 1 to %d "
+        return r.refuse(format_text("the cross sections of break-point link %d must lie at distinct nodes 1 to %d "
                                        "in increasing order (NPAIRS at node %d).",
                                        link, net.nx1[link], nodes[k]));
     r.first_section_node[link] = nodes.front();
@@ -96,14 +96,14 @@ bool breakpoint_pass(chan_reader& r) {
     if (id == card_node && !r.take_whole(i, line, id, node)) return false;
     if (id != card_npairs && id != card_num_interp && id != card_x1) return true;
     if (!net.holds_link(link) || !(net.ltype[link] & ltype_breakpoint))
-      return r.refuse(i, chan_card_name(id) + mapping_format(" on link %d, which is not a break-point link.", link));
+      return r.refuse(i, chan_card_name(id) + format_text(" on link %d, which is not a break-point link.", link));
     std::vector<bp_section>& sections = found[static_cast<std::size_t>(link)];
     if (id == card_npairs) {
       if (!sections.empty() && !sections.back().complete())
-        return r.refuse(i, mapping_format("cross section %zu of link %d has %d of its %d X1 points.", sections.size(),
+        return r.refuse(i, format_text("cross section %zu of link %d has %d of its %d X1 points.", sections.size(),
                                           link, sections.back().points(), sections.back().npairs));
       if (static_cast<int>(sections.size()) >= r.sections[link])
-        return r.refuse(i, mapping_format("NPAIRS of link %d stands before the link's BREAKPOINT card.", link));
+        return r.refuse(i, format_text("NPAIRS of link %d stands before the link's BREAKPOINT card.", link));
       bp_section s;
       s.node = node;
       next_int(line, s.npairs);
@@ -111,12 +111,12 @@ bool breakpoint_pass(chan_reader& r) {
       return true;
     }
     if (id == card_num_interp) {
-      if (sections.empty()) return r.refuse(i, mapping_format("NUM_INTERP of link %d comes before its NPAIRS card.", link));
+      if (sections.empty()) return r.refuse(i, format_text("NUM_INTERP of link %d comes before its NPAIRS card.", link));
       next_int(line, sections.back().ninterp);
       return true;
     }
     if (sections.empty() || sections.back().complete())
-      return chan_stop(r.path, mapping_format("\n\nError: There are more X1 cards than the NPAIRS card specifies \n"
+      return chan_stop(r.path, format_text("\n\nError: There are more X1 cards than the NPAIRS card specifies \n"
                                               "for table %d in link %d.\n",
                                               std::max<int>(1, static_cast<int>(sections.size())), link));
     bp_section& s = sections.back();
@@ -126,7 +126,7 @@ bool breakpoint_pass(chan_reader& r) {
     s.z.push_back(z);
     if (s.complete() && static_cast<int>(sections.size()) == r.sections[link]) {
       if (sections.front().node < 1 || sections.front().node > net.nx1[link])
-        return r.refuse(i, mapping_format("the cross section of break-point link %d lies at node %d, outside 1 to %d.",
+        return r.refuse(i, format_text("the cross section of break-point link %d lies at node %d, outside 1 to %d.",
                                           link, sections.front().node, net.nx1[link]));
       if (!build_link_tables(net, link, sections, r.options.chan_mesh)) return false;
       built[static_cast<std::size_t>(link)] = 1;
@@ -141,7 +141,7 @@ bool breakpoint_pass(chan_reader& r) {
     const std::vector<bp_section>& sections = found[static_cast<std::size_t>(link)];
     const int have = sections.empty() ? 0 : sections.back().points();
     const int want = sections.empty() ? 0 : sections.back().npairs;
-    return r.refuse(mapping_format("break-point link %d: cross section %zu has %d of its %d X1 points.", link,
+    return r.refuse(format_text("break-point link %d: cross section %zu has %d of its %d X1 points.", link,
                                    sections.size(), have, want));
   }
   return true;

@@ -33,5 +33,5 @@ std::string jagged_message(int link, bool leading_newlines);
 // smallest pair count and the largest level count of the link's sections.
 // Warns when the sections' pair or level counts differ; on a refusal prints
 // the message naming the file and the link and returns false (reported,
-// code 4000). `mesh` builds the mesh tables too.
+// `own_message_code`). `mesh` builds the mesh tables too.
 bool build_link_tables(channel_network& net, int link, const std::vector<bp_section>& sections, bool mesh);

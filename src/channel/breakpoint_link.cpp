@@ -104,7 +104,7 @@ void interpolate_tables(channel_network& net, int link, const std::vector<bp_sec
 std::string jagged_message(int link, bool leading_newlines) {
   return std::string(leading_newlines ? "\n\n" : "") +
          "There is a serious problem with a channel cross-section in\n" +
-         mapping_format("link %d.  The cross-section interpolation routine has found\n", link) +
+         format_text("link %d.  The cross-section interpolation routine has found\n", link) +
          "that this cross-section is very jagged, with over 50 'islands'\n"
          "for certain depths.  Calculating cross-section properties in\n"
          "this case is very dubious.  Check your cross section, smooth\n"
@@ -136,7 +136,7 @@ bool build_link_tables(channel_network& net, int link, const std::vector<bp_sect
     used = std::max(used, t - t0 + 1);
   }
   if (t0 + used - 1 > tab.bp_table_capacity)
-    return chan_stop(file, mapping_format("Error in the channel input file %s: break-point link %d needs more tables "
+    return chan_stop(file, format_text("Error in the channel input file %s: break-point link %d needs more tables "
                                           "than were counted.\n", file.c_str(), link));
   for (int t = t0; t < t0 + used; ++t) {
     tab.numpairs[t] = pairs;
@@ -146,11 +146,11 @@ bool build_link_tables(channel_network& net, int link, const std::vector<bp_sect
   // The tables were sized by the counting pass: a section with more levels
   // than it saw would write past them.
   if (levels > tab.max_num_interp)
-    return chan_stop(file, mapping_format("Error in the channel input file %s: break-point link %d has NUM_INTERP %d, "
+    return chan_stop(file, format_text("Error in the channel input file %s: break-point link %d has NUM_INTERP %d, "
                                           "more than the %d levels counted.\n", file.c_str(), link, levels,
                                           tab.max_num_interp));
   if (levels < 1 || levels > max_table_levels)
-    return chan_stop(file, mapping_format("\n\nError: The number of interpolation points [%d] for table %d in link %d is "
+    return chan_stop(file, format_text("\n\nError: The number of interpolation points [%d] for table %d in link %d is "
                                           "invalid. (Range is 1-30000.) \n", levels, 1, link));
   const double inv_n = net.inv_mannings_n[link];
   std::vector<std::vector<double>> node_x, node_z;  // erodible: the points of every node
@@ -163,7 +163,7 @@ bool build_link_tables(channel_network& net, int link, const std::vector<bp_sect
     const int t = net.table_num[static_cast<std::size_t>(s.node)][link];
     const extent e = extent_of(s.x, s.z, pairs);
     if (e.xmax <= e.xmin || e.zmax <= e.zmin)
-      return chan_stop(file, mapping_format("Error in the channel input file %s: cross section %zu of link %d (node %d) "
+      return chan_stop(file, format_text("Error in the channel input file %s: cross section %zu of link %d (node %d) "
                                             "has no %s.\n", file.c_str(), k + 1, link, s.node,
                                             e.xmax <= e.xmin ? "width" : "relief"));
     if (erodible) {
@@ -173,7 +173,7 @@ bool build_link_tables(channel_network& net, int link, const std::vector<bp_sect
     const double dh = (e.zmax - e.zmin) / levels;
     tab.ht_spc[t] = dh;
     if (dh < 0.0001 || dh > 1.0)
-      return chan_stop(file, mapping_format("\n\nError: The interpolation distance [%6.5lf] produced by the number of "
+      return chan_stop(file, format_text("\n\nError: The interpolation distance [%6.5lf] produced by the number of "
                                             "interpolation points [%d]\nfor table %zu in link %d is invalid. (Range "
                                             "is 0.0001 to 1.0)\n", dh, levels, k + 1, link));
     if (!build_depth_table(s.x, s.z, pairs, dh, levels, inv_n, tab, t, mesh))
@@ -212,7 +212,7 @@ bool build_link_tables(channel_network& net, int link, const std::vector<bp_sect
     const int t = net.table_num[n][link];
     const extent e = extent_of(node_x[n], node_z[n], pairs);
     if (e.zmax <= e.zmin)
-      return chan_stop(file, mapping_format("Error in the channel input file %s: node %d of erodible link %d has a "
+      return chan_stop(file, format_text("Error in the channel input file %s: node %d of erodible link %d has a "
                                             "cross section without relief.\n", file.c_str(), node, link));
     for (int p = 1; p <= pairs && net.xbp_lnn; ++p) {
       net.xbp_lnn[static_cast<std::size_t>(b)][n][p] = node_x[n][static_cast<std::size_t>(p)];

@@ -16,7 +16,7 @@ struct channel_state;
 struct hotstart_fill {
   int lines_read = 0;
   int nodes = 0;
-  bool ok = true;  // false after a refusal (reported, code 4000)
+  bool ok = true;  // false after a refusal (reported, `own_message_code`)
 };
 
 // Fills the nodes from `lines` (line ends removed). A file with fewer lines

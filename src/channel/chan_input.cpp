@@ -29,7 +29,7 @@ bool header_ok(chan_reader& r) {
   std::string lower = token;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (lower.compare(0, 10, "torva_chan") == 0) return true;
-  return r.refuse(0, mapping_format("the first word is \"%s\"; a channel input file begins with TORVA_CHAN.",
+  return r.refuse(0, format_text("the first word is \"%s\"; a channel input file begins with TORVA_CHAN.",
                                     token.c_str()));
 }
 
@@ -61,12 +61,12 @@ bool parameter_cards(chan_reader& r) {
                      "Program terminated in read_chan_input.\n");
   r.after_params = i;
   channel_network& net = r.net;
-  if (net.num_links < 1) return r.refuse(mapping_format("LINKS %d: the network needs at least one link.", net.num_links));
+  if (net.num_links < 1) return r.refuse(format_text("LINKS %d: the network needs at least one link.", net.num_links));
   if (net.max_link_nodes < 1)
-    return r.refuse(mapping_format("MAXNODES %d: links need at least one node.", net.max_link_nodes));
+    return r.refuse(format_text("MAXNODES %d: links need at least one node.", net.max_link_nodes));
   const long long size = (static_cast<long long>(net.num_links) + 2) * (static_cast<long long>(net.max_link_nodes) + 2);
   if (size > max_link_node_size)
-    return r.refuse(mapping_format("LINKS %d with MAXNODES %d make a network larger than this build takes.",
+    return r.refuse(format_text("LINKS %d with MAXNODES %d make a network larger than this build takes.",
                                    net.num_links, net.max_link_nodes));
   net.link_extent = net.num_links + 1;
   net.node_extent = net.max_link_nodes + 1;
@@ -140,19 +140,19 @@ bool link_card(int id) {
 void print_summary(const chan_reader& r) {
   if (!r.options.notices) return;
   std::string s = "\n\nChannel input data:\n";
-  s += mapping_format("  max. number of u.s. dependencies:      %d\n", r.net.max_upstream);
-  s += mapping_format("  number of trapezoidal links:           %d\n", r.trap_links);
-  s += mapping_format("    num w/ subsurface attribute:           %d\n", r.trap_subsurface);
-  s += mapping_format("    num w/ erodible attribute:             %d\n", r.trap_erodible);
-  s += mapping_format("  number of breakpoint links:            %d\n", r.bp_links);
-  s += mapping_format("    num w/ subsurface attribute:           %d\n", r.bp_subsurface);
-  s += mapping_format("    num w/ erodible attribute:             %d\n", r.bp_erodible);
-  s += mapping_format("    max number of xsec in any bp link:     %d\n", r.max_sections);
-  s += mapping_format("    max number of xsec pairs:              %d\n", r.net.tables.max_npairs);
-  s += mapping_format("  number of lake links:                  %d\n", r.lake_links);
-  s += mapping_format("  number of hydraulic structure links:   %d\n", r.struct_links);
-  s += mapping_format("    total no. of hydr. structure elements: %d\n", r.element_count);
-  s += mapping_format("  number of groundwater links:           %d\n", r.gw_links);
+  s += format_text("  max. number of u.s. dependencies:      %d\n", r.net.max_upstream);
+  s += format_text("  number of trapezoidal links:           %d\n", r.trap_links);
+  s += format_text("    num w/ subsurface attribute:           %d\n", r.trap_subsurface);
+  s += format_text("    num w/ erodible attribute:             %d\n", r.trap_erodible);
+  s += format_text("  number of breakpoint links:            %d\n", r.bp_links);
+  s += format_text("    num w/ subsurface attribute:           %d\n", r.bp_subsurface);
+  s += format_text("    num w/ erodible attribute:             %d\n", r.bp_erodible);
+  s += format_text("    max number of xsec in any bp link:     %d\n", r.max_sections);
+  s += format_text("    max number of xsec pairs:              %d\n", r.net.tables.max_npairs);
+  s += format_text("  number of lake links:                  %d\n", r.lake_links);
+  s += format_text("  number of hydraulic structure links:   %d\n", r.struct_links);
+  s += format_text("    total no. of hydr. structure elements: %d\n", r.element_count);
+  s += format_text("  number of groundwater links:           %d\n", r.gw_links);
   if (r.gw_links != r.trap_subsurface + r.bp_subsurface)
     s += " ===> Error: the number of specified subsurface links does not match the number of subsurface \n"
          "parameters. Check your subsurface links to ensure that they specify the bed concuctivity and thickness\n";
@@ -162,7 +162,7 @@ void print_summary(const chan_reader& r) {
 bool checks_after_counting(chan_reader& r) {
   channel_network& net = r.net;
   if (r.numstructs_sum != r.element_count)
-    return chan_stop(r.path, mapping_format("\nThe sum of NUMSTRUCTS arguments is %d, while the total number\n"
+    return chan_stop(r.path, format_text("\nThe sum of NUMSTRUCTS arguments is %d, while the total number\n"
                                             "of hydraulic structure element cards (e.g. WEIR, ROUND_CULVERT,\n"
                                             "etc.) is %d.  This inconstency is intolerable.  Check your channel\n"
                                             "input file.  Program terminated.\n",
@@ -171,7 +171,7 @@ bool checks_after_counting(chan_reader& r) {
   net.struct_elem.assign(static_cast<std::size_t>(r.element_count) + 1, struct_elem_t{});
   print_summary(r);
   if (net.max_upstream > 20)
-    return chan_stop(r.path, mapping_format("Whoa there pardner!  You mean to tell me that you have more than 20\n"
+    return chan_stop(r.path, format_text("Whoa there pardner!  You mean to tell me that you have more than 20\n"
                                             "channels flowing into one point?  How can that be?  I reckon that you\n"
                                             "or that new-fangled interface your a usin' have made a serious mistake.\n"
                                             "OR maybe you are trying to use this here model to simulate the runoff\n"
@@ -181,7 +181,7 @@ bool checks_after_counting(chan_reader& r) {
                                             "reediculous number.  Fifteen yard penalty from the spot of the foul.\n",
                                             net.max_upstream));
   if (net.num_links != r.connect_cards)
-    return chan_stop(r.path, mapping_format("Your channel input file contains %d links, and %d CONNECT cards\n"
+    return chan_stop(r.path, format_text("Your channel input file contains %d links, and %d CONNECT cards\n"
                                             "These two numbers must be equal.  Therefore, you have a major \n"
                                             "problem with your channel input file.  TORVA cannot proceed.\n"
                                             "Fifteen yard penalty from the line of scrimmage.\n"
@@ -190,9 +190,9 @@ bool checks_after_counting(chan_reader& r) {
   for (int link = 1; link <= net.num_links; ++link) {
     const int type = net.ltype[link];
     if (type == 0)
-      return r.refuse(mapping_format("link %d has no type card (TRAPEZOID, BREAKPOINT, LAKE or STRUCTURE).", link));
+      return r.refuse(format_text("link %d has no type card (TRAPEZOID, BREAKPOINT, LAKE or STRUCTURE).", link));
     if ((type & (ltype_trapezoid | ltype_breakpoint)) && net.nx1[link] < 2)
-      return r.refuse(mapping_format("link %d has NODES %d; a channel link needs at least 2 points.", link,
+      return r.refuse(format_text("link %d has NODES %d; a channel link needs at least 2 points.", link,
                                      net.nx1[link]));
   }
   // The node arrays take the largest node the file uses (a NODES count or a
@@ -250,7 +250,7 @@ int chan_grid_view::cell_at(int row, int col) const {
 
 bool chan_reader::refuse(std::size_t line_index, const std::string& text) {
   std::string message = "Error in the channel input file " + path;
-  if (line_index != static_cast<std::size_t>(-1)) message += mapping_format(", line %zu", line_index + 1);
+  if (line_index != static_cast<std::size_t>(-1)) message += format_text(", line %zu", line_index + 1);
   message += ": " + text + "\n";
   return chan_stop(path, message);
 }
@@ -272,7 +272,7 @@ bool chan_reader::take_whole(std::size_t i, std::string& line, int id, int& valu
 bool chan_reader::take_link(std::size_t i, std::string& line, int& link) {
   if (!take_whole(i, line, card_link, link)) return false;
   if (net.holds_link(link)) return true;
-  return refuse(i, mapping_format("LINK %d lies outside links 1 to %d.", link, net.num_links));
+  return refuse(i, format_text("LINK %d lies outside links 1 to %d.", link, net.num_links));
 }
 
 bool load_card_lines(const std::string& path, const char* role, std::vector<std::string>& lines) {
@@ -310,7 +310,7 @@ bool chan_count_pass(chan_reader& r) {
         int l = 0, ds = 0, n = 0;
         if (!r.take_whole(i, line, id, l) || !r.take_whole(i, line, id, ds) || !r.take_whole(i, line, id, n))
           return false;
-        if (n < 0) return r.refuse(i, mapping_format("CONNECT for link %d lists %d upstream links.", l, n));
+        if (n < 0) return r.refuse(i, format_text("CONNECT for link %d lists %d upstream links.", l, n));
         ++r.connect_cards;
         net.max_upstream = std::max(net.max_upstream, n);
         break;
@@ -320,7 +320,7 @@ bool chan_count_pass(chan_reader& r) {
         int n = 0;
         if (!r.take_whole(i, line, id, n)) return false;
         if (n < 1 || n > net.max_link_nodes)
-          return r.refuse(i, mapping_format("NODES %d of link %d lies outside 1 to MAXNODES %d.", n, link,
+          return r.refuse(i, format_text("NODES %d of link %d lies outside 1 to MAXNODES %d.", n, link,
                                             net.max_link_nodes));
         net.nx1[link] = n;
         break;
@@ -329,7 +329,7 @@ bool chan_count_pass(chan_reader& r) {
         double n = 0.0;
         if (!r.take_real(i, line, id, n)) return false;
         if (n < 1e-8)
-          return chan_stop(r.path, mapping_format("Error encountered when reading the channel input file, link %d:\n"
+          return chan_stop(r.path, format_text("Error encountered when reading the channel input file, link %d:\n"
                                                   "    Manning's Roughness is 0.000\n",
                                                   link));
         r.link_n[link] = n;
@@ -367,7 +367,7 @@ bool chan_count_pass(chan_reader& r) {
       case card_numstructs: {
         int n = 0;
         if (!r.take_whole(i, line, id, n)) return false;
-        if (n < 0) return r.refuse(i, mapping_format("NUMSTRUCTS %d of link %d is negative.", n, link));
+        if (n < 0) return r.refuse(i, format_text("NUMSTRUCTS %d of link %d is negative.", n, link));
         r.numstructs_sum += n;
         net.link_structs[static_cast<std::size_t>(link)].num_structs = n;
         break;
@@ -375,9 +375,9 @@ bool chan_count_pass(chan_reader& r) {
       case card_npairs: {
         int n = 0;
         if (!r.take_whole(i, line, id, n)) return false;
-        if (n < 2) return r.refuse(i, mapping_format("NPAIRS %d: a cross section needs at least 2 points.", n));
+        if (n < 2) return r.refuse(i, format_text("NPAIRS %d: a cross section needs at least 2 points.", n));
         if (static_cast<std::size_t>(n) > r.lines.size())
-          return r.refuse(i, mapping_format("NPAIRS %d: the file has fewer lines than that.", n));
+          return r.refuse(i, format_text("NPAIRS %d: the file has fewer lines than that.", n));
         net.tables.max_npairs = std::max(net.tables.max_npairs, n);
         if (link >= 1 && (net.ltype[link] & ltype_breakpoint)) {
           ++r.sections[link];
@@ -396,7 +396,7 @@ bool chan_count_pass(chan_reader& r) {
         if (!r.take_whole(i, line, id, n)) return false;
         // Ten cells to a line: a count the file cannot hold is a typing error.
         if (n < 0 || static_cast<std::size_t>(n) > 10 * r.lines.size())
-          return r.refuse(i, mapping_format("NUMPTS %d: the file cannot hold that many cells.", n));
+          return r.refuse(i, format_text("NUMPTS %d: the file cannot hold that many cells.", n));
         net.lakes.max_numpts = std::max(net.lakes.max_numpts, n);
         break;
       }

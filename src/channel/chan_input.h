@@ -50,12 +50,12 @@ struct chan_input_options {
 // Reads the channel input file at `path` into the network and the initial
 // water of the lakes and links (water surfaces at the beds, no flow). Every
 // refusal prints its explanation naming the file and the card or value,
-// stores code 4000 and reports it; the structure series codes 85 to 90 are
+// stores `own_message_code` and reports it; the structure series codes 85 to 90 are
 // stored and left pending. Returns false after any of them.
 bool read_chan_input(const std::string& path, const chan_input_options& options, const chan_grid_view& grid,
                      channel_network& net, channel_state& state);
 
 // Reads the grid-stream file at `path` into net.gst, checking its cells
 // against the grid and its links and nodes against the network. Returns
-// false after a refusal (code 4000, reported).
+// false after a refusal (`own_message_code`, reported).
 bool read_grid_stream(const std::string& path, const chan_grid_view& grid, channel_network& net, bool notices);

@@ -46,7 +46,7 @@ struct chan_reader {
       : path(p), options(o), grid(g), net(n), state(s) {}
 
   // Prints "Error in the channel input file <path>, line <n>: <text>" (line
-  // 0: without the line), stores and reports code 4000; returns false.
+  // 0: without the line), stores and reports `own_message_code`; returns false.
   bool refuse(std::size_t line_index, const std::string& text);
   bool refuse(const std::string& text) { return refuse(static_cast<std::size_t>(-1), text); }
   // The next value of the card `id` on line i, which must read whole as a
@@ -82,7 +82,7 @@ bool walk_cards(chan_reader& r, std::size_t from, int& link, Visit visit) {
 }
 
 // Prints the lines of a failure (the text, naming the file and the line or
-// link) on the console, stores and reports code 4000 naming the file;
+// link) on the console, stores and reports `own_message_code` naming the file;
 // returns false.
 bool chan_stop(const std::string& file, const std::string& text);
 

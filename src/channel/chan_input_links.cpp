@@ -76,7 +76,7 @@ bool point_source(chan_reader& r, std::size_t i, std::string& line, int link, in
   const time_series* series = name.empty() ? nullptr : find_time_series(name);
   if (!net.stream_pointsource) return r.refuse(i, "POINTSOURCE was not counted before the link cards.");
   if (series == nullptr)
-    return r.refuse(i, mapping_format("POINTSOURCE of link %d node %d names the time series \"%s\", which does not exist.",
+    return r.refuse(i, format_text("POINTSOURCE of link %d node %d names the time series \"%s\", which does not exist.",
                                       link, node, name.c_str()));
   net.stream_pointsource[static_cast<std::size_t>(node)][link] = series;
   return true;
@@ -90,10 +90,10 @@ bool pump_card(chan_reader& r, std::size_t i, const std::string& line, int link,
     return true;
   }
   if (!net.holds_link(p->link) || !net.holds_node(p->node))
-    return r.refuse(i, mapping_format("PUMPTO of link %d pumps to link %d node %d, outside the network.", link,
+    return r.refuse(i, format_text("PUMPTO of link %d pumps to link %d node %d, outside the network.", link,
                                       p->link, p->node));
   if (p->series == nullptr && p->elevation == nullptr)
-    return r.refuse(i, mapping_format("PUMPTO of link %d names a series that does not exist.", link));
+    return r.refuse(i, format_text("PUMPTO of link %d names a series that does not exist.", link));
   if (node < 1) return r.refuse(i, "PUMPTO comes before any NODE card of link " + std::to_string(link) + ".");
   net.stream_pumps[static_cast<std::size_t>(node)][link] = p.get();
   net.pumps.push_back(std::move(p));
@@ -114,22 +114,22 @@ bool chan_connect_pass(chan_reader& r) {
     next_int(line, ds);
     next_int(line, n);
     if (!net.holds_link(link))
-      return r.refuse(i, mapping_format("CONNECT names link %d, outside links 1 to %d.", link, net.num_links));
+      return r.refuse(i, format_text("CONNECT names link %d, outside links 1 to %d.", link, net.num_links));
     if (seen[static_cast<std::size_t>(link)])
-      return r.refuse(i, mapping_format("a second CONNECT card for link %d.", link));
+      return r.refuse(i, format_text("a second CONNECT card for link %d.", link));
     seen[static_cast<std::size_t>(link)] = 1;
     if (ds < 0 || ds > net.num_links || ds == link)
-      return r.refuse(i, mapping_format("CONNECT of link %d gives the downstream link %d, outside 0 to %d or itself.",
+      return r.refuse(i, format_text("CONNECT of link %d gives the downstream link %d, outside 0 to %d or itself.",
                                         link, ds, net.num_links));
     if (n < 0 || n > net.max_upstream)
-      return r.refuse(i, mapping_format("CONNECT of link %d lists %d upstream links.", link, n));
+      return r.refuse(i, format_text("CONNECT of link %d lists %d upstream links.", link, n));
     net.dslink[link] = ds;
     net.ndep[link] = n;
     for (int k = 1; k <= n; ++k) {
       int up = 0;
       next_int(line, up);
       if (!net.holds_link(up) || up == link)
-        return r.refuse(i, mapping_format("CONNECT of link %d gives the upstream link %d, outside 1 to %d or itself.",
+        return r.refuse(i, format_text("CONNECT of link %d gives the upstream link %d, outside 1 to %d or itself.",
                                           link, up, net.num_links));
       net.uslinks[static_cast<std::size_t>(link)][k] = up;
     }
@@ -137,7 +137,7 @@ bool chan_connect_pass(chan_reader& r) {
     r.last_connect = i;
   }
   if (taken < net.num_links)
-    return chan_stop(r.path, mapping_format("Premature end-of-file in the channel input file.\n"
+    return chan_stop(r.path, format_text("Premature end-of-file in the channel input file.\n"
                                             "While searching for %d CONNECT cards\n"
                                             "Program terminated in read_chan_input.\n",
                                             net.num_links));
@@ -155,7 +155,7 @@ bool chan_link_pass(chan_reader& r) {
     const bool own = node_field(net, id) != nullptr || id == card_x_y || id == card_xsec || id == card_structtype ||
                      id == card_pointsource || id == card_pumpto || element_field(probe, id) != nullptr;
     if (own)
-      return r.refuse(i, chan_card_name(id) + mapping_format(" stands before the last CONNECT card (line %zu); the "
+      return r.refuse(i, chan_card_name(id) + format_text(" stands before the last CONNECT card (line %zu); the "
                                                               "node, structure, point-source and pump cards follow it.",
                                                               r.last_connect + 1));
   }
@@ -165,7 +165,7 @@ bool chan_link_pass(chan_reader& r) {
     if (id == card_node) {
       if (!r.take_whole(i, line, id, node)) return false;
       if (!net.holds_node(node))
-        return r.refuse(i, mapping_format("NODE %d of link %d lies outside 1 to MAXNODES %d.", node, link,
+        return r.refuse(i, format_text("NODE %d of link %d lies outside 1 to MAXNODES %d.", node, link,
                                           net.max_link_nodes));
       return true;
     }
@@ -175,7 +175,7 @@ bool chan_link_pass(chan_reader& r) {
                              id == card_pumpto;
     if (link_needed && link == 0) return r.refuse(i, chan_card_name(id) + " comes before any LINK card.");
     if (node_card && node == 0)
-      return r.refuse(i, chan_card_name(id) + mapping_format(" of link %d comes before any NODE card.", link));
+      return r.refuse(i, chan_card_name(id) + format_text(" of link %d comes before any NODE card.", link));
     if (field != nullptr) return r.take_real(i, line, id, (*field)[static_cast<std::size_t>(node)][link]);
     switch (id) {
       case card_x_y:
@@ -185,7 +185,7 @@ bool chan_link_pass(chan_reader& r) {
       case card_numstructs: return r.take_whole(i, line, id, net.link_structs[static_cast<std::size_t>(link)].num_structs);
       case card_structtype: {
         if (++element > net.num_struct_elems)
-          return r.refuse(i, mapping_format("STRUCTTYPE element %d beyond the %d counted.", element, net.num_struct_elems));
+          return r.refuse(i, format_text("STRUCTTYPE element %d beyond the %d counted.", element, net.num_struct_elems));
         link_struct& ls = net.link_structs[static_cast<std::size_t>(link)];
         ls.first_elem = std::min(ls.first_elem, element);
         ls.last_elem = std::max(ls.last_elem, element);
@@ -228,20 +228,20 @@ bool chan_sections_and_beds(chan_reader& r) {
     const int type = net.ltype[link];
     const bool channel = (type & (ltype_trapezoid | ltype_breakpoint)) != 0;
     if (channel && !r.has_n[link])
-      return r.refuse(mapping_format("link %d is a channel link without a MANNINGS_N card.", link));
+      return r.refuse(format_text("link %d is a channel link without a MANNINGS_N card.", link));
     if (channel && !(net.chan_dx[link] > 0.0))
-      return r.refuse(mapping_format("link %d is a channel link with DX %g; its node spacing must be positive.", link,
+      return r.refuse(format_text("link %d is a channel link with DX %g; its node spacing must be positive.", link,
                                      net.chan_dx[link]));
     net.inv_mannings_n[link] = r.has_n[link] ? 1.0 / r.link_n[link] : 0.0;
     if (!(type & ltype_trapezoid)) continue;
     int ref = 0;
     for (int node = 1; node <= net.nx1[link]; ++node)
       if (r.xsec_marks[static_cast<std::size_t>(link)][static_cast<std::size_t>(node)]) ref = node;
-    if (ref == 0) return chan_stop(r.path, mapping_format("Error: Cross section parameters not found for link %d.\n", link));
+    if (ref == 0) return chan_stop(r.path, format_text("Error: Cross section parameters not found for link %d.\n", link));
     const std::size_t rn = static_cast<std::size_t>(ref);
     const double b = net.bottom[rn][link], z = net.sslope[rn][link];
     if (b < 0.0 || z < 0.0 || (b == 0.0 && z == 0.0))
-      return r.refuse(mapping_format("link %d has BOTTOM_WIDTH %g and SIDE_SLOPE %g; a trapezoid needs a positive "
+      return r.refuse(format_text("link %d has BOTTOM_WIDTH %g and SIDE_SLOPE %g; a trapezoid needs a positive "
                                      "bottom width or side slope and neither negative.",
                                      link, b, z));
     for (int node = 1; node <= net.nx1[link]; ++node) {
@@ -266,7 +266,7 @@ bool chan_sections_and_beds(chan_reader& r) {
     }
   }
   if (net.nx[net.num_links] < 2)
-    return r.refuse(mapping_format("the last link %d has %d computational node(s); the outlet needs at least 2.",
+    return r.refuse(format_text("the last link %d has %d computational node(s); the outlet needs at least 2.",
                                    net.num_links, net.nx[net.num_links]));
   return true;
 }

@@ -42,7 +42,7 @@ bool lake_cells(chan_reader& r, std::size_t& i, int lake, int n) {
   for (int k = 1; k <= n; ++k) {
     if ((k - 1) % 10 == 0) {
       if (++i >= r.lines.size())
-        return r.refuse(mapping_format("the file ends after %d of the %d cells of lake %d.", k - 1, n, lake));
+        return r.refuse(format_text("the file ends after %d of the %d cells of lake %d.", k - 1, n, lake));
       line = r.lines[i];
     }
     int row = 0, col = 0;
@@ -50,10 +50,10 @@ bool lake_cells(chan_reader& r, std::size_t& i, int lake, int n) {
     next_int(line, col);
     const int cell = r.grid.cell_at(row, col);
     if (cell < 1)
-      return r.refuse(i, mapping_format("cell %d of lake %d (row %d, column %d) lies outside the grid or the watershed.",
+      return r.refuse(i, format_text("cell %d of lake %d (row %d, column %d) lies outside the grid or the watershed.",
                                         k, lake, row, col));
     if (listed[static_cast<std::size_t>(cell)])
-      return r.refuse(i, mapping_format("lake %d lists the cell at row %d, column %d twice.", lake, row, col));
+      return r.refuse(i, format_text("lake %d lists the cell at row %d, column %d twice.", lake, row, col));
     listed[static_cast<std::size_t>(cell)] = 1;
     lp.lake_search[static_cast<std::size_t>(lake)][1][k] = row;
     lp.lake_search[static_cast<std::size_t>(lake)][2][k] = col;
@@ -68,7 +68,7 @@ bool read_lake_cards(chan_reader& r) {
   return walk_cards(r, 0, link, [&](std::size_t& i, int id, std::string& line) {
     if (id == card_lake) {
       if (++lake > lp.num_lakes || !net.holds_link(link))
-        return r.refuse(i, mapping_format("LAKE %d on link %d was not counted (it stands before the parameter cards).",
+        return r.refuse(i, format_text("LAKE %d on link %d was not counted (it stands before the parameter cards).",
                                           lake, link));
       lp.lake2link[link] = lake;
       return true;
@@ -89,7 +89,7 @@ bool read_lake_cards(chan_reader& r) {
         int n = 0;
         next_int(line, n);
         if (n < 0 || n > lp.max_numpts)
-          return r.refuse(i, mapping_format("NUMPTS %d of lake %d was not counted (it stands before the parameter cards).",
+          return r.refuse(i, format_text("NUMPTS %d of lake %d was not counted (it stands before the parameter cards).",
                                             n, lake));
         lp.numpts[j] = n;
         return lake_cells(r, i, lake, n);

@@ -49,7 +49,7 @@ void warn_full_extent(model_state& ms, int lake) {
   const int n = ms.lakes.numpts[lake];
   const auto& search = ms.lakes.lake_search;
   print_message(summary_log,
-                mapping_format("Warning: Lake #%d has reached your specified maximum areal extent\n"
+                format_text("Warning: Lake #%d has reached your specified maximum areal extent\n"
                                "This likely means you should increase the maximum water surface elevation\n"
                                "The last grid cell coordinates defined in your input file are: [%d][%d] \n",
                                lake, search[lake][1][n], search[lake][2][n]));

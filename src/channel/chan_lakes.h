@@ -15,7 +15,7 @@ struct model_state;
 // released (-1) by this call. Once every listed cell is flooded the level
 // rises over the fixed area, with a warning shown once per run. Returns
 // false after the refusal of a lake reaching another lake's cell (reported,
-// code 4000).
+// `own_message_code`).
 bool chan_lake_extent(model_state& ms, array1d<double>& inflow_acc);
 
 // One weather hour of evaporation from every lake (air temperature C,

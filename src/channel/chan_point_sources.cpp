@@ -55,7 +55,7 @@ int current_line(const point_item_stream& s) {
 
 // Refuses what the item stream holds at its current word.
 void refuse_item(const point_item_stream& s, const std::string& why) {
-  chan_stop(s.file_name, mapping_format("Error in the channel point-source file %s, line %d: ", s.file_name.c_str(),
+  chan_stop(s.file_name, format_text("Error in the channel point-source file %s, line %d: ", s.file_name.c_str(),
                                         current_line(s)) +
                              why + "\n");
 }
@@ -129,7 +129,7 @@ int read_date(chan_point_sources& ps) {
   std::string fault = calendar_fault(date[0], date[1], date[2]);
   if (fault.empty()) fault = clock_fault(date[3], date[4]);
   if (!fault.empty()) {
-    refuse_item(ps.items, mapping_format("INPUT %d %d %d %d %d: ", date[0], date[1], date[2], date[3], date[4]) +
+    refuse_item(ps.items, format_text("INPUT %d %d %d %d %d: ", date[0], date[1], date[2], date[3], date[4]) +
                               fault + ".");
     return point_no_block;
   }
@@ -175,7 +175,7 @@ int read_chan_point_sources(const channel_network& net, chan_point_sources& ps) 
   int n = 0;
   if (number_result r = next_whole(s, n, "NUMPT count"); r != number_ok) return as_result(r);
   if (n < 0 || static_cast<std::size_t>(n) > s.words.size()) {
-    refuse_item(s, mapping_format("NUMPT %d does not fit the file.", n));
+    refuse_item(s, format_text("NUMPT %d does not fit the file.", n));
     return point_no_block;
   }
   ps.num_chan_points = n;
@@ -199,7 +199,7 @@ int read_chan_point_sources(const channel_network& net, chan_point_sources& ps) 
     if (r == number_ok) r = next_whole(s, link, "POINT link");
     if (r != number_ok) return as_result(r);
     if (!net.holds_link(link) || node < 1 || node > net.nx[link]) {
-      chan_stop(s.file_name, mapping_format("Error in the channel point-source file %s: POINT %d lies at node %d of "
+      chan_stop(s.file_name, format_text("Error in the channel point-source file %s: POINT %d lies at node %d of "
                                             "link %d, which the channel network does not have.\n",
                                             s.file_name.c_str(), i, node, link));
       return point_no_block;
@@ -219,7 +219,7 @@ int read_chan_point_sources(const channel_network& net, chan_point_sources& ps) 
   }
   if (number_result r = next_whole(s, ps.num_point_blocks, "NRPDS count"); r != number_ok) return as_result(r);
   if (ps.num_point_blocks < 0) {
-    refuse_item(s, mapping_format("NRPDS %d: the number of timed blocks is 0 or more.", ps.num_point_blocks));
+    refuse_item(s, format_text("NRPDS %d: the number of timed blocks is 0 or more.", ps.num_point_blocks));
     return point_no_block;
   }
   if (ps.num_point_blocks == 0) return point_no_block;

@@ -56,7 +56,7 @@ inline constexpr int point_no_block = 0;   // no further block (or a failure alr
 inline constexpr int point_end_of_file = -1;
 
 // Reads the head: the points with their first values and the date of the
-// first block. Refuses (reported, code 4000, result point_no_block) a point
+// first block. Refuses (reported, `own_message_code`, result point_no_block) a point
 // outside the network's links 1..num_links and nodes 1..nx and a
 // non-numeric item. Returns point_date_read, point_no_block or
 // point_end_of_file.
@@ -66,10 +66,10 @@ int read_chan_point_block(chan_point_sources& ps);
 
 // Set-up of the file at `path`: reads it, then the head; on a date sets
 // next_point_time, on an early end of the file prints its message and
-// refuses with code 4000. Returns false after any refusal.
+// refuses with `own_message_code`. Returns false after any refusal.
 bool open_chan_point_sources(const std::string& path, const channel_network& net, int constituents,
                              chan_point_sources& ps);
 // The step's reading of the next block: counts it, reads it and sets
 // next_point_time (0 when no block follows). Returns false after an early
-// end of the file (reported, code 4000) or a non-numeric item.
+// end of the file (reported, `own_message_code`) or a non-numeric item.
 bool take_chan_point_block(chan_point_sources& ps);

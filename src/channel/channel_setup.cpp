@@ -46,7 +46,7 @@ bool check_structure_elements(const channel_network& net) {
     for (int i = std::max(ls.first_elem, 1); i <= last; ++i) {
       const std::string problem = structure_element_problem(net.struct_elem[static_cast<std::size_t>(i)]);
       if (problem.empty()) continue;
-      const std::string text = mapping_format("\nError in the channel input file %s: link %d, structure element %d: ",
+      const std::string text = format_text("\nError in the channel input file %s: link %d, structure element %d: ",
                                               net.file_name.c_str(), link, i) + problem + ".\n";
       return stop_with(text.c_str());
     }

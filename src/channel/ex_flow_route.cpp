@@ -109,12 +109,12 @@ bool router::check_and_limit(substep_clock& clock) {
       if (std::isnan(a)) {
         a = 0.0;
         st_.yp[j][link] = net_.bel[j][link];
-        return route_fail(mapping_format(
+        return route_fail(format_text(
             "In ex_flow_route 1:  cross-sectional area is not a number at link %d node %d\n", link, j));
       }
       if (st_.yp[j][link] < net_.bel[j][link])
         return route_fail(
-            mapping_format("in ex_flow_route 2, negative depth at link %d node %d\n", link, j) + "program stopped.\n");
+            format_text("in ex_flow_route 2, negative depth at link %d node %d\n", link, j) + "program stopped.\n");
       if (a > 1e-16) courant = std::max(courant, clock.dt / net_.chan_dx[link] * std::fabs(st_.qp[j][link]) / a);
     }
   }
@@ -327,7 +327,7 @@ bool router::run(double step, route_result& res) {
 bool check_max_courant_number(double value, const std::string& project_file) {
   if (value > 0.0) return true;
   const std::string where = project_file.empty() ? "the project file" : "the project file " + project_file;
-  return route_fail(mapping_format("Error in %s: the card max_courant_number is %g; it must be above 0.\n",
+  return route_fail(format_text("Error in %s: the card max_courant_number is %g; it must be above 0.\n",
                                    where.c_str(), value));
 }
 

@@ -97,7 +97,7 @@ bool stop_section(const std::string& text) {
 }
 
 bool stop_negative(const char* where, const char* what, int node, int link) {
-  return stop_section(std::string(where) + mapping_format("program stopped for negative %s, node %d, link %d\n", what, node, link));
+  return stop_section(std::string(where) + format_text("program stopped for negative %s, node %d, link %d\n", what, node, link));
 }
 
 

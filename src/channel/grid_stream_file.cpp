@@ -19,7 +19,7 @@
 namespace {
 
 bool refuse_gst(const std::string& path, std::size_t line_index, const std::string& text) {
-  return chan_stop(path, mapping_format("Error in the grid-stream file %s, line %zu: ", path.c_str(), line_index + 1) +
+  return chan_stop(path, format_text("Error in the grid-stream file %s, line %zu: ", path.c_str(), line_index + 1) +
                              text + "\n");
 }
 
@@ -71,7 +71,7 @@ bool read_grid_stream(const std::string& path, const chan_grid_view& grid, chann
                            "must be greater than 0.  File format error, program terminating\n");
   if (static_cast<std::size_t>(g.num_stream_cells) > lines.size() ||
       (grid.num_cells > 0 && g.num_stream_cells > grid.num_cells))
-    return refuse_gst(path, 1, mapping_format("STREAMCELLS %d exceeds the %d cells of the watershed.",
+    return refuse_gst(path, 1, format_text("STREAMCELLS %d exceeds the %d cells of the watershed.",
                                               g.num_stream_cells, grid.num_cells));
   alloc_1d_int(g.gst_ncellsingrid, g.num_stream_cells, "gst_ncellsingrid");
   if (!g.gst_ncellsingrid)
@@ -93,12 +93,12 @@ bool read_grid_stream(const std::string& path, const chan_grid_view& grid, chann
     if (!gst_whole(path, i, line, "NUMNODES", m)) return false;
     pieces += m;
     if (++counted > g.num_stream_cells)
-      return refuse_gst(path, i, mapping_format("more NUMNODES cards than STREAMCELLS %d.", g.num_stream_cells));
+      return refuse_gst(path, i, format_text("more NUMNODES cards than STREAMCELLS %d.", g.num_stream_cells));
     // Every piece takes a LINKNODE line of its own.
     if (m < 0 || pieces > linknode_lines)
-      return refuse_gst(path, i, mapping_format("NUMNODES %d: the file has not that many LINKNODE lines.", m));
+      return refuse_gst(path, i, format_text("NUMNODES %d: the file has not that many LINKNODE lines.", m));
     if (m > nodes)
-      return refuse_gst(path, i, mapping_format("NUMNODES %d: the channel network has only %lld nodes.", m, nodes));
+      return refuse_gst(path, i, format_text("NUMNODES %d: the channel network has only %lld nodes.", m, nodes));
     g.gst_ncellsingrid[counted] = m;
     g.max_cell_nodes = std::max(g.max_cell_nodes, m);
   }
@@ -111,17 +111,17 @@ bool read_grid_stream(const std::string& path, const chan_grid_view& grid, chann
       int row = 0, col = 0;
       if (!gst_whole(path, i, line, "CELLIJ", row) || !gst_whole(path, i, line, "CELLIJ", col)) return false;
       if (++block > g.num_stream_cells)
-        return refuse_gst(path, i, mapping_format("more CELLIJ blocks than STREAMCELLS %d.", g.num_stream_cells));
+        return refuse_gst(path, i, format_text("more CELLIJ blocks than STREAMCELLS %d.", g.num_stream_cells));
       cell = grid.cell_at(row, col);
       if (cell < 1)
-        return refuse_gst(path, i, mapping_format("CELLIJ %d %d lies outside the grid or the watershed.", row, col));
+        return refuse_gst(path, i, format_text("CELLIJ %d %d lies outside the grid or the watershed.", row, col));
       piece = 1;
       continue;
     }
     if (id != card_linknode) continue;
     if (block == 0) return refuse_gst(path, i, "LINKNODE comes before any CELLIJ card.");
     if (piece > g.gst_ncellsingrid[block])
-      return refuse_gst(path, i, mapping_format("more LINKNODE cards than the %d of its NUMNODES card.",
+      return refuse_gst(path, i, format_text("more LINKNODE cards than the %d of its NUMNODES card.",
                                                 g.gst_ncellsingrid[block]));
     int link = 0, node = 0;
     double share = 0.0;
@@ -129,9 +129,9 @@ bool read_grid_stream(const std::string& path, const chan_grid_view& grid, chann
         !gst_real(path, i, line, "LINKNODE share", share))
       return false;
     if (!net.holds_link(link) || node < 1 || node > net.nx[link])
-      return refuse_gst(path, i, mapping_format("LINKNODE %d %d names no node of the channel network.", link, node));
+      return refuse_gst(path, i, format_text("LINKNODE %d %d names no node of the channel network.", link, node));
     if (share < 0.0 || share > 1.0)
-      return refuse_gst(path, i, mapping_format("LINKNODE %d %d: the share %g of the node's length is not within 0 to 1.",
+      return refuse_gst(path, i, format_text("LINKNODE %d %d: the share %g of the node's length is not within 0 to 1.",
                                                 link, node, share));
     const std::size_t b = static_cast<std::size_t>(block);
     g.gst_link[b][piece] = link;
@@ -142,7 +142,7 @@ bool read_grid_stream(const std::string& path, const chan_grid_view& grid, chann
   }
   if (block != g.num_stream_cells)
     return refuse_gst(path, lines.size() - 1,
-                      mapping_format("STREAMCELLS %d, but the file has %d CELLIJ blocks.", g.num_stream_cells, block));
+                      format_text("STREAMCELLS %d, but the file has %d CELLIJ blocks.", g.num_stream_cells, block));
   if (notices) std::fputs("Finished reading non-orthogonal channel information from gst file.\n", stdout);
   return true;
 }

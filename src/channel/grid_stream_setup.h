@@ -7,7 +7,7 @@
 struct model_state;
 struct channel_network;
 
-// Refuses (reported, code 4000) a link with a section whose node spacing is
+// Refuses (reported, `own_message_code`) a link with a section whose node spacing is
 // below 1e-4 m. Returns false after the refusal.
 bool node_spacing_usable(const channel_network& net);
 

@@ -84,7 +84,7 @@ bool release(channel_network& net, channel_state& st) {
         if (depth < 0.0) depth = 0.01;
       }
       if (std::isnan(depth))
-        return fail(mapping_format("In ex_flow_route A:  Channel depth is not a number at link %d node %d\n", link,
+        return fail(format_text("In ex_flow_route A:  Channel depth is not a number at link %d node %d\n", link,
                                    node));
       st.yp[node][link] = bed + depth;
       if (!ex_section(net, st, section_from_surface, st.area)) return false;

@@ -12,5 +12,5 @@ struct channel_state;
 void flooded_shares(const channel_network& net, channel_state& st);
 
 // One capture and release pass over the network (st.status_node must be
-// allocated). Returns false after a reported failure (code 4000).
+// allocated). Returns false after a reported failure (`own_message_code`).
 bool lake_capture_release(channel_network& net, channel_state& st);

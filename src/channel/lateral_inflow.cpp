@@ -182,6 +182,6 @@ double chan_lateral_inflow(model_state& ms, double dt) {
     }
   }
   if (std::isnan(total))
-    print_message(summary_log, mapping_format("lateral inflow for node %d link %d is not a number \n", last_node, last_link));
+    print_message(summary_log, format_text("lateral inflow for node %d link %d is not a number \n", last_node, last_link));
   return total;
 }

@@ -35,7 +35,7 @@ bool is_channel(int ltype) { return (ltype & (ltype_trapezoid | ltype_breakpoint
 bool in_lake(int ltype) { return (ltype & (ltype_lake | ltype_overtaken)) != 0; }
 
 int no_lake(int link) {
-  return fail(mapping_format("Error in link number %d: the link stands in a channel lake, but names no lake of the "
+  return fail(format_text("Error in link number %d: the link stands in a channel lake, but names no lake of the "
                              "network.\n",
                              link));
 }
@@ -63,14 +63,14 @@ bool element_flow(channel_network& net, const link_flow_inputs& in, int link, in
       leave_pending(c.code);
       if (c.fault != culvert_fine) {
         fail(culvert_fault_lines(c.fault, i) +
-             mapping_format(c.evaluation == 1 ? "Error in link number: %d " : "Error in link number %d: ", link));
+             format_text(c.evaluation == 1 ? "Error in link number: %d " : "Error in link number %d: ", link));
         return false;
       }
       e.culvert_coef = c.coef;
       const culvert_flow f = culv_flow(e, H1, H2);
       leave_pending(f.code);
       if (f.fault != culvert_fine) {
-        fail(culvert_fault_lines(f.fault, i) + mapping_format("Error in link number %d: ", link));
+        fail(culvert_fault_lines(f.fault, i) + format_text("Error in link number %d: ", link));
         return false;
       }
       q = f.q;
@@ -99,11 +99,11 @@ int structure_link(channel_network& net, const channel_state& st, const link_flo
   const int u = net.ndep[link] >= 1 ? net.uslinks[link][1] : 0;
   const int d = net.dslink[link];
   if (!net.holds_link(u) || !net.holds_link(d))
-    return fail(mapping_format("Error in link number %d: a structure link needs an upstream and a downstream "
+    return fail(format_text("Error in link number %d: a structure link needs an upstream and a downstream "
                                "link.\n",
                                link));
   if ((net.ltype[u] & ltype_structure) || (net.ltype[d] & ltype_structure))
-    return fail(mapping_format("Error in link number %d: a structure must lie between channel or lake links, not "
+    return fail(format_text("Error in link number %d: a structure must lie between channel or lake links, not "
                                "next to structure link %d.\n",
                                link, (net.ltype[u] & ltype_structure) ? u : d));
   const bool u_lake = in_lake(net.ltype[u]), d_lake = in_lake(net.ltype[d]);
@@ -112,7 +112,7 @@ int structure_link(channel_network& net, const channel_state& st, const link_flo
     if (!link_lake_level(net, st, u, H1)) return no_lake(u);
   } else {
     if (net.nx[u] < 1)
-      return fail(mapping_format("Error in link number %d: its upstream link %d has no computational node.\n", link, u));
+      return fail(format_text("Error in link number %d: its upstream link %d has no computational node.\n", link, u));
     H1 = st.yp[net.nx[u]][u];
   }
   if (d_lake) {
@@ -128,7 +128,7 @@ int structure_link(channel_network& net, const channel_state& st, const link_flo
     for (int i = std::max(ls.first_elem, 1); i <= last; ++i) {
       const std::string problem = structure_element_problem(net.struct_elem[static_cast<std::size_t>(i)]);
       if (!problem.empty())
-        return fail(mapping_format("Error in link number %d: structure element %d: ", link, i) + problem + ".\n");
+        return fail(format_text("Error in link number %d: structure element %d: ", link, i) + problem + ".\n");
       double q = 0.0;
       if (!element_flow(net, in, link, i, H1, H2, q)) return -1;
       Q += q;
@@ -183,7 +183,7 @@ int channel_link(const channel_network& net, const channel_state& st, const link
   if (!outlet) {
     const int d = net.dslink[link];
     if (!net.holds_link(d))
-      return fail(mapping_format("Error in link number %d: the link has no downstream link; only the last link %d "
+      return fail(format_text("Error in link number %d: the link has no downstream link; only the last link %d "
                                  "may end the network.\n",
                                  link, net.num_links));
     const int td = net.ltype[d];
@@ -223,7 +223,7 @@ int link_flows(channel_network& net, const channel_state& st, const link_flow_in
   if (L < 1) return 0;
   // The outlet's flow needs the node above it.
   if (!is_channel(net.ltype[L]) || (net.ltype[L] & ltype_overtaken) || net.nx[L] < 2)
-    return fail(mapping_format("Error in link number %d: the last link must be a channel link with at least two "
+    return fail(format_text("Error in link number %d: the last link must be a channel link with at least two "
                                "computational nodes; it has %d.\n",
                                L, net.nx[L]));
   for (int link = L; link >= 1; --link) {

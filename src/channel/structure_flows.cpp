@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "input/mapping_table_file.h"
+#include "run/error_codes.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ double culv_area(int shape, double D, double W, double y) {
 critical_depth crit_calc(int shape, double D, double W, double Q) {
   critical_depth out;
   if (shape == culvert_arch) {
-    out.code = 123;
+    out.code = err_arch_culvert;
     return out;
   }
   if (shape == culvert_box) {
@@ -129,7 +130,7 @@ critical_depth crit_calc(int shape, double D, double W, double Q) {
     g = next;
   }
   out.depth = y;
-  out.code = 122;
+  out.code = err_culvert_no_convergence;
   return out;
 }
 
@@ -379,13 +380,13 @@ std::string culvert_fault_lines(culvert_fault fault, int elem) {
   switch (fault) {
     case culvert_zero_length:
       return "Problem in culv_flow (ex_flow_route).  The culvert barrel length\n" +
-             mapping_format("in culvert number %d is 0.0.  This is not possible. Program terminated.\n", elem);
+             format_text("in culvert number %d is 0.0.  This is not possible. Program terminated.\n", elem);
     case culvert_not_bracketed:
     case culvert_no_root_found:
       return std::string(fault == culvert_not_bracketed ? "Problem in ZBRENT root finder\nRoot must be bracketed\n"
                                                         : "Maximum number of iterations exceeded in ZBRENT\n") +
              "Problem in zbrent (ex_flow_route). Hydraulic short culvert routine \n" +
-             mapping_format("The flow cannot be determine in culvert number %d\n", elem);
+             format_text("The flow cannot be determine in culvert number %d\n", elem);
     case culvert_fine:
       break;
   }
@@ -395,19 +396,19 @@ std::string culvert_fault_lines(culvert_fault fault, int elem) {
 std::string structure_element_problem(const struct_elem_t& e) {
   switch (e.type) {
     case struct_sag_weir:
-      if (!(e.length > 0.0)) return mapping_format("the sag weir's CREST_LENGTH %g is not positive", e.length);
+      if (!(e.length > 0.0)) return format_text("the sag weir's CREST_LENGTH %g is not positive", e.length);
       if (!(e.size_b > e.size_a))
-        return mapping_format("the sag weir's SHALLOW_SLOPE %g does not exceed its STEEP_SLOPE %g, so its crest "
+        return format_text("the sag weir's SHALLOW_SLOPE %g does not exceed its STEEP_SLOPE %g, so its crest "
                               "does not rise on both sides of its lowest point",
                               e.size_b, e.size_a);
       break;
     case struct_round_culvert:
-      if (!(e.size_a > 0.0)) return mapping_format("the culvert's DIAMETER %g is not positive", e.size_a);
+      if (!(e.size_a > 0.0)) return format_text("the culvert's DIAMETER %g is not positive", e.size_a);
       break;
     case struct_oval_culvert:
     case struct_rect_culvert:
-      if (!(e.size_a > 0.0)) return mapping_format("the culvert's WIDTH (its rise) %g is not positive", e.size_a);
-      if (!(e.size_b > 0.0)) return mapping_format("the culvert's HEIGHT (its span) %g is not positive", e.size_b);
+      if (!(e.size_a > 0.0)) return format_text("the culvert's WIDTH (its rise) %g is not positive", e.size_a);
+      if (!(e.size_b > 0.0)) return format_text("the culvert's HEIGHT (its span) %g is not positive", e.size_b);
       break;
     default:
       break;

@@ -9,5 +9,5 @@ struct model_state;
 // (the order of the table in cell_arrays.cpp). With Richards infiltration
 // every cell's bound_type becomes 1. With no cells the arrays stay absent
 // without a message; an array that cannot be had is named by the allocation
-// helper, and the run stops with code 4000 after the whole table is done.
+// helper, and the run stops with `own_message_code` after the whole table is done.
 void alloc_cell_arrays(model_state& ms);

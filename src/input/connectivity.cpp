@@ -1,4 +1,5 @@
 #include "input/connectivity.h"
+#include "run/text_format.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -11,24 +12,6 @@
 
 namespace {
 
-// Text made with a printf format.
-std::string format_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string format_text(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int n = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string text;
-  if (n > 0) {
-    text.resize(static_cast<std::size_t>(n) + 1);
-    std::vsnprintf(text.data(), text.size(), format, again);
-    text.resize(static_cast<std::size_t>(n));
-  }
-  va_end(again);
-  return text;
-}
 
 // What a low spot's side means: the neighbour table across it, the code the
 // neighbour's dike must carry to face it, and the words of the messages.

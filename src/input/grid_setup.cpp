@@ -12,13 +12,14 @@
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
 #include "run/error_record.h"
+#include "run/text_format.h"
 #include "run/model_state.h"
 #include "run/process_verbs.h"
 #include "run/run_record.h"
 
 namespace {
 
-// Stores code 4000 after the caller has printed its explanation, and reports it.
+// Stores `own_message_code` after the caller has printed its explanation, and reports it.
 void stop_run(const std::string& file_name = {}) {
   error_record.set(own_message_code, {}, file_name);
   report_error(error_record);
@@ -227,4 +228,29 @@ void init_model_inputs(model_state& ms) {
   for (setup_phase phase : {setup_phase::ground, setup_phase::surface, setup_phase::initial_water,
                             setup_phase::networks})
     if (!setup_processes(ms, phase)) return;
+}
+
+bool cell_position(const model_state& ms, int cell, int& row, int& col) {
+  row = col = 0;
+  if (cell < 1 || !ms.mask) return false;
+  const int rows = std::min<int>(ms.rows, static_cast<int>(ms.mask.rows()) - 1);
+  const int cols = std::min<int>(ms.cols, static_cast<int>(ms.mask.cols()) - 1);
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= cols; ++c)
+      if (ms.mask[static_cast<std::size_t>(r)][c] == cell) {
+        row = r;
+        col = c;
+        return true;
+      }
+  return false;
+}
+
+std::string cell_label(const model_state& ms, int cell) {
+  int row = 0, col = 0;
+  cell_position(ms, cell, row, col);
+  return format_text("grid cell %d (row %d, column %d)", cell, row, col);
+}
+
+grid_neighbours neighbours_of(const model_state& ms) {
+  return {ms.rightcon.data(), ms.belowcon.data(), ms.leftcon.data(), ms.abovecon.data()};
 }

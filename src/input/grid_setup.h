@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "input/grid_neighbours.h"
 #include "run/alloc.h"
 
 struct model_state;
@@ -33,6 +34,14 @@ int number_mask_cells(array2d<int>& mask, int rows, int cols);
 // The key the cell-size check compares: (size + 0.001) x 10 truncated toward
 // zero, so 30.004 and 30.02 both give 300 and 29.99 gives 299.
 double cell_size_key(double size);
+
+// The neighbour tables of the grid in ms.
+grid_neighbours neighbours_of(const model_state& ms);
+// Grid row and column of cell number `cell`; false (and 0, 0) when no position
+// of the mask carries it.
+bool cell_position(const model_state& ms, int cell, int& row, int& col);
+// "grid cell 12 (row 3, column 4)": how every message names a cell.
+std::string cell_label(const model_state& ms, int cell);
 
 // The text of "maskmap": the header of the map read last, then one line per
 // grid row with "%d " for every column.

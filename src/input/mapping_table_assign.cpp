@@ -14,14 +14,14 @@ bool mask_ready(const model_state& ms, const std::string& what, int& largest_cel
   const std::size_t need_rows = static_cast<std::size_t>(std::max(ms.rows, 0)) + 2;
   const std::size_t need_cols = static_cast<std::size_t>(std::max(ms.cols, 0)) + 2;
   if (ms.rows < 1 || ms.cols < 1 || !ms.mask || ms.mask.rows() < need_rows || ms.mask.cols() < need_cols)
-    return refuse(mapping_format("Error: %s cannot be read: the watershed mask of %d rows and %d columns is not "
+    return refuse(format_text("Error: %s cannot be read: the watershed mask of %d rows and %d columns is not "
                                  "set up.\n",
                                  what.c_str(), ms.rows, ms.cols));
   for (int r = 1; r <= ms.rows; ++r)
     for (int c = 1; c <= ms.cols; ++c) {
       const int cell = ms.mask[static_cast<std::size_t>(r)][c];
       if (cell < 0)
-        return refuse(mapping_format("Error: %s cannot be read: the watershed mask holds %d at row %d, column %d, "
+        return refuse(format_text("Error: %s cannot be read: the watershed mask holds %d at row %d, column %d, "
                                      "where a cell number is expected.\n",
                                      what.c_str(), cell, r, c));
       largest_cell = std::max(largest_cell, cell);
@@ -35,7 +35,7 @@ bool read_index_map(model_state& ms, file_handle& map, const std::string& file_n
   int largest_cell = 0;
   if (!mask_ready(ms, "index map " + file_name, largest_cell)) return false;
   alloc_2d_int(index_data, ms.rows + 1, ms.cols + 1, "Index File Data");
-  if (!index_data) return refuse(mapping_format("Error: index map %s cannot be read: out of memory.\n", file_name.c_str()));
+  if (!index_data) return refuse(format_text("Error: index map %s cannot be read: out of memory.\n", file_name.c_str()));
   // The whole map lands in index_data as read; only active cells keep their id.
   if (!read_grid_map(ms, map, file_name, map_kind_mask, index_data, {}, {}, {})) return false;
 
@@ -44,7 +44,7 @@ bool read_index_map(model_state& ms, file_handle& map, const std::string& file_n
     counts.assign(static_cast<std::size_t>(std::max(largest_id, 0)) + 1, 0);
   } catch (const std::bad_alloc&) {
     std::printf("Error allocating memory for variable %s\n", "num");
-    return refuse(mapping_format("Error: index map %s cannot be read: out of memory.\n", file_name.c_str()));
+    return refuse(format_text("Error: index map %s cannot be read: out of memory.\n", file_name.c_str()));
   }
   for (int r = 1; r <= ms.rows; ++r) {
     int* ids = index_data[static_cast<std::size_t>(r)];
@@ -56,12 +56,12 @@ bool read_index_map(model_state& ms, file_handle& map, const std::string& file_n
       const int id = ids[c];
       if (id > largest_id) {
         report_code(err_index_id_over_table, {}, file_name, r, c);
-        print_message(summary_log, mapping_format("  The cell holds id %d; the table's largest id is %d.\n", id,
+        print_message(summary_log, format_text("  The cell holds id %d; the table's largest id is %d.\n", id,
                                                   largest_id));
         return false;
       }
       if (id < 0 || (id == 0 && !zero_ids))
-        return refuse(mapping_format("Error: index map %s, row %d, column %d: the active cell holds id %d; every "
+        return refuse(format_text("Error: index map %s, row %d, column %d: the active cell holds id %d; every "
                                      "active cell needs an id from 1 to %d.\n",
                                      file_name.c_str(), r, c, id, largest_id));
       ++counts[static_cast<std::size_t>(id)];
@@ -115,7 +115,7 @@ bool outputs_hold_cells(std::span<const std::span<double>> outputs, int largest_
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const std::span<double> out = outputs[i];
     if (out.empty() || out.size() > static_cast<std::size_t>(largest_cell)) continue;
-    return refuse(mapping_format("Error: table %s: the per-cell array of value column %zu holds %zu entries; the "
+    return refuse(format_text("Error: table %s: the per-cell array of value column %zu holds %zu entries; the "
                                  "watershed's cells need %d.\n",
                                  table.c_str(), i + 1, out.size(), largest_cell + 1));
   }

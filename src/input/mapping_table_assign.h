@@ -20,7 +20,7 @@ struct model_state;
 struct table_rows;
 
 // True when ms holds a mask of the run's grid ([0..rows+1][0..cols+1]) whose
-// active entries are cell numbers of 1 or more; otherwise refuses (code 4000)
+// active entries are cell numbers of 1 or more; otherwise refuses (`own_message_code`)
 // with a message naming `what`. largest_cell receives the largest cell number.
 bool mask_ready(const model_state& ms, const std::string& what, int& largest_cell);
 

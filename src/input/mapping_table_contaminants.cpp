@@ -54,7 +54,7 @@ keyword_read read_keyword_value(mapping_file& file, int card, double& value, std
 // A PRECIP_CONC or PARTITION line whose value is no number stops the block.
 void refuse_keyword_value(const mapping_file& file, int i, const std::string& description, const char* keyword,
                           const std::string& bad) {
-  print_message(summary_log, mapping_format("Error: mapping table file %s: contaminant %d (\"%s\") gives %s \"%s\"; "
+  print_message(summary_log, format_text("Error: mapping table file %s: contaminant %d (\"%s\") gives %s \"%s\"; "
                                             "it must be a number.\n",
                                             file.name.c_str(), i, description.c_str(), keyword, bad.c_str()));
   report_code(err_contaminant_tables);
@@ -128,10 +128,7 @@ int read_contaminant_table(model_state& ms, const std::string& file_name, const 
   int largest_cell = 0;
   if (!mask_ready(ms, "the contaminant transport tables", largest_cell)) return 0;
   mapping_file file;
-  if (!open_mapping_file(file, file_name)) {
-    report_code(err_mapping_table_open, {}, file_name);
-    return 0;
-  }
+  if (!open_table_file(file, file_name)) return 0;
   const table_location loc = locate_table(file, mapping_card_contaminant_transport);
   if (!loc.header_ok) return 0;
   print_console("\nReading contaminant table...  ");
@@ -141,9 +138,9 @@ int read_contaminant_table(model_state& ms, const std::string& file_name, const 
   }
   const int n = read_num_contam(file);
   *out.constituent_count = n;
-  print_console(mapping_format("%d contaminants found\n", n));
+  print_console(format_text("%d contaminants found\n", n));
   if (n < 0) {
-    print_message(summary_log, mapping_format("Error: mapping table file %s: NUM_CONTAM %d of the contaminant block "
+    print_message(summary_log, format_text("Error: mapping table file %s: NUM_CONTAM %d of the contaminant block "
                                               "is negative.\n",
                                               file.name.c_str(), n));
     report_code(err_contaminant_tables);
@@ -168,7 +165,7 @@ int read_contaminant_table(model_state& ms, const std::string& file_name, const 
   for (int i = 1; i <= n; ++i) {
     std::string line;
     if (!next_mapping_line(file, line)) {
-      print_message(summary_log, mapping_format("Error: the mapping table file %s ends before constituent %d of the "
+      print_message(summary_log, format_text("Error: the mapping table file %s ends before constituent %d of the "
                                                 "%d of the contaminant block.\n",
                                                 file.name.c_str(), i, n));
       report_code(err_contaminant_tables);
@@ -189,7 +186,7 @@ int read_contaminant_table(model_state& ms, const std::string& file_name, const 
     switch (read_keyword_value(file, mapping_card_precip_conc, value, bad)) {
       case keyword_read_ok: out.precip_conc->position(value_base + i) = value; break;
       case keyword_missing:
-        print_console(mapping_format("Error in reading the precip concentration of constituent #%d\n", i));
+        print_console(format_text("Error in reading the precip concentration of constituent #%d\n", i));
         break;
       case keyword_bad: refuse_keyword_value(file, i, description, "PRECIP_CONC", bad); return 0;
     }
@@ -206,7 +203,7 @@ int read_contaminant_table(model_state& ms, const std::string& file_name, const 
     if (declared == nullptr) {
       print_console("unable to match index map\n");
       print_message(summary_log,
-                    mapping_format("Error: mapping table file %s: contaminant %d (\"%s\") names the index map %s, "
+                    format_text("Error: mapping table file %s: contaminant %d (\"%s\") names the index map %s, "
                                    "which no INDEX_MAP line of the file declares.\n",
                                    file.name.c_str(), i, description.c_str(), map_name.c_str()));
       unmatched = true;

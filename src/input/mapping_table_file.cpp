@@ -214,22 +214,6 @@ void read_precip_conc(mapping_file& file, int m, std::span<double> conc) {
 
 // ---- Messages ----
 
-std::string mapping_format(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int n = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string text;
-  if (n > 0) {
-    text.resize(static_cast<std::size_t>(n) + 1);
-    std::vsnprintf(text.data(), text.size(), format, again);
-    text.resize(static_cast<std::size_t>(n));
-  }
-  va_end(again);
-  return text;
-}
 
 bool refuse(const std::string& explanation) {
   print_message(summary_log, explanation);
@@ -242,16 +226,36 @@ void report_code(int code, std::string_view text1, std::string_view text2, int i
   report_error(error_record);
 }
 
+bool open_table_file(mapping_file& file, const std::string& file_name) {
+  if (open_mapping_file(file, file_name)) return true;
+  report_code(err_mapping_table_open, {}, file_name);
+  return false;
+}
+
+bool open_table(const std::string& file_name, int card, mapping_file& file, table_location& loc, int& count) {
+  count = 0;
+  if (!open_table_file(file, file_name)) return false;
+  loc = locate_table(file, card);
+  if (loc.card_found && loc.map_declared) count = read_num_ids(file);
+  return true;
+}
+
+bool table_has_rows(const mapping_file& file, const table_location& loc, const std::string& table, int count) {
+  if (count > 0) return true;
+  report_missing_table(file, loc, table);
+  return false;
+}
+
 void report_missing_table(const mapping_file& file, const table_location& loc, const std::string& table) {
   report_code(err_mapping_table_empty, table);
   std::string why;
   if (!loc.header_ok)
-    why = mapping_format("  The file %s does not begin with %s.\n", file.name.c_str(),
+    why = format_text("  The file %s does not begin with %s.\n", file.name.c_str(),
                          std::string(mapping_table_header).c_str());
   else if (!loc.card_found)
-    why = mapping_format("  The file %s has no %s table.\n", file.name.c_str(), table.c_str());
+    why = format_text("  The file %s has no %s table.\n", file.name.c_str(), table.c_str());
   else if (!loc.map_declared)
-    why = mapping_format("  The card line of table %s (line %d) names the index map \"%s\", which no INDEX_MAP "
+    why = format_text("  The card line of table %s (line %d) names the index map \"%s\", which no INDEX_MAP "
                          "line after the header declares.\n",
                          table.c_str(), loc.card_line, loc.map_name.c_str());
   if (!why.empty()) print_message(summary_log, why);

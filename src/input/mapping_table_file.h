@@ -27,6 +27,7 @@
 
 #include "run/error_codes.h"
 #include "run/file_handle.h"
+#include "run/text_format.h"
 
 // The first characters of the file.
 inline constexpr std::string_view mapping_table_header = "TORVA_INDEX_MAP_TABLES";
@@ -144,21 +145,27 @@ struct table_rows {
 };
 // Reads `count` rows of `k` values. A row whose id is missing, below 1 or
 // above max_table_id, or a file that ends before the last row, is refused
-// with a message naming the file and line (code 4000, reported); a row short
+// with a message naming the file and line (`own_message_code`, reported); a row short
 // of values gets a warning and keeps 0 for them, or, with every_value, is
 // refused naming the file and line. Returns true on success.
 bool read_table_rows(mapping_file& file, int card, int count, int k, table_rows& rows, bool every_value = false);
 
 // Prints an explanation (console and summary file), stores and reports code
-// 4000. Always false, for `return refuse(...)`.
+// `own_message_code`. Always false, for `return refuse(...)`.
 bool refuse(const std::string& explanation);
 // Reports code 66 for a table that is missing, names an undeclared index
 // map or counts no rows, and says which of these it is.
 void report_missing_table(const mapping_file& file, const table_location& loc, const std::string& table);
+// Opens the mapping table file: false, with code 64 reported, when it does not open.
+bool open_table_file(mapping_file& file, const std::string& file_name);
+// Opens the mapping table file and finds the table of `card`: false, with code
+// 64 reported, when the file does not open. `count` is the table's declared
+// row count, 0 when the card is missing or names no index map.
+bool open_table(const std::string& file_name, int card, mapping_file& file, table_location& loc, int& count);
+// False, with the reason reported, when the table counts no rows.
+bool table_has_rows(const mapping_file& file, const table_location& loc, const std::string& table, int count);
 // Stores and reports a numbered code.
 void report_code(int code, std::string_view text1 = {}, std::string_view text2 = {}, int int1 = 0, int int2 = 0);
-// printf-style formatting into a string.
-std::string mapping_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The checklist: one line per table kind, its flag in presence[1..30].
 // Stores and reports code 64 when the file does not open.

@@ -83,23 +83,23 @@ bool read_table_rows(mapping_file& file, int card, int count, int k, table_rows&
     int id = 0;
     read_table_row(file, id, k, row, &got);
     if (!got.line_read)
-      return refuse(mapping_format("Error: the mapping table file %s ends after %d of the %d rows of table %s.\n",
+      return refuse(format_text("Error: the mapping table file %s ends after %d of the %d rows of table %s.\n",
                                    file.name.c_str(), r - 1, count, table.c_str()));
     if (!got.id_read || id < 1 || id > max_table_id)
-      return refuse(mapping_format("Error: mapping table file %s, line %d, columns 1 to 6: row %d of table %s needs "
+      return refuse(format_text("Error: mapping table file %s, line %d, columns 1 to 6: row %d of table %s needs "
                                    "an id from 1 to %d there.\n",
                                    file.name.c_str(), file.line_number, r, table.c_str(), max_table_id));
     if (got.not_finite)
-      return refuse(mapping_format("Error: mapping table file %s, line %d: value %d of the row of id %d in table %s is "
+      return refuse(format_text("Error: mapping table file %s, line %d: value %d of the row of id %d in table %s is "
                                    "not a finite number.\n",
                                    file.name.c_str(), file.line_number, got.values_read + 1, id, table.c_str()));
     if (got.values_read < k && every_value)
-      return refuse(mapping_format("Error: mapping table file %s, line %d: the row of id %d in table %s holds %d "
+      return refuse(format_text("Error: mapping table file %s, line %d: the row of id %d in table %s holds %d "
                                    "of its %d values (from column 87 on); each of them is needed.\n",
                                    file.name.c_str(), file.line_number, id, table.c_str(), got.values_read, k));
     if (got.values_read < k)
       print_message(summary_log,
-                    mapping_format("Warning: mapping table file %s, line %d: the row of id %d in table %s holds %d "
+                    format_text("Warning: mapping table file %s, line %d: the row of id %d in table %s holds %d "
                                    "of its %d values (from column 87 on); the missing values are 0.\n",
                                    file.name.c_str(), file.line_number, id, table.c_str(), got.values_read, k));
     rows.ids.push_back(id);

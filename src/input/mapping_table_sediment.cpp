@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t sediment_values_column = 40;
 
 bool refuse_class_row(const mapping_file& file, int klass, const char* what) {
-  return refuse(mapping_format("Error: mapping table file %s, line %d: sediment class %d of the SEDIMENTS table "
+  return refuse(format_text("Error: mapping table file %s, line %d: sediment class %d of the SEDIMENTS table "
                                "lacks its %s (from column 41 on: specific gravity, particle diameter, f_bind, "
                                "output file name).\n",
                                file.name.c_str(), file.line_number, klass, what));
@@ -23,11 +23,11 @@ bool refuse_class_row(const mapping_file& file, int klass, const char* what) {
 bool read_class_rows(mapping_file& file, int count, ov_sed& sed) {
   std::string line;
   if (!next_mapping_line(file, line))  // the column header
-    return refuse(mapping_format("Error: the mapping table file %s ends before the rows of the SEDIMENTS table.\n",
+    return refuse(format_text("Error: the mapping table file %s ends before the rows of the SEDIMENTS table.\n",
                                  file.name.c_str()));
   for (int j = 1; j <= count; ++j) {
     if (!next_mapping_line(file, line))
-      return refuse(mapping_format("Error: the mapping table file %s ends after %d of the %d classes of the "
+      return refuse(format_text("Error: the mapping table file %s ends after %d of the %d classes of the "
                                    "SEDIMENTS table.\n",
                                    file.name.c_str(), j - 1, count));
     std::string rest = line.size() > sediment_values_column ? line.substr(sediment_values_column) : std::string();
@@ -44,10 +44,7 @@ bool read_class_rows(mapping_file& file, int count, ov_sed& sed) {
 
 void read_sediment_table(const std::string& file_name, int& class_count, ov_sed& sed) {
   mapping_file file;
-  if (!open_mapping_file(file, file_name)) {
-    report_code(err_mapping_table_open, {}, file_name);
-    return;
-  }
+  if (!open_table_file(file, file_name)) return;
   const int count = find_sediment_table(file) ? std::max(read_num_sed(file), 0) : 0;
   class_count = count;
   if (count == 0) return;
@@ -56,7 +53,7 @@ void read_sediment_table(const std::string& file_name, int& class_count, ov_sed&
   alloc_1d_double(sed.f_bind, count, "f_bind");
   sed.output_filename.assign(static_cast<std::size_t>(count) + 1, std::string());
   if (!sed.spec_grav || !sed.part_diam || !sed.f_bind) {
-    refuse(mapping_format("Error: the %d sediment classes of %s do not fit in memory.\n", count, file_name.c_str()));
+    refuse(format_text("Error: the %d sediment classes of %s do not fit in memory.\n", count, file_name.c_str()));
     return;
   }
   read_class_rows(file, count, sed);
@@ -68,16 +65,9 @@ int read_soil_erosion_table(model_state& ms, const std::string& file_name, ov_se
   int largest_cell = 0;
   if (!mask_ready(ms, "table " + table, largest_cell)) return 0;
   mapping_file file;
-  if (!open_mapping_file(file, file_name)) {
-    report_code(err_mapping_table_open, {}, file_name);
-    return 0;
-  }
-  const table_location loc = locate_table(file, mapping_card_soil_erosion);
-  const int count = loc.card_found && loc.map_declared ? read_num_ids(file) : 0;
-  if (count <= 0) {
-    report_missing_table(file, loc, table);
-    return 0;
-  }
+  table_location loc;
+  int count = 0;
+  if (!open_table(file_name, mapping_card_soil_erosion, file, loc, count) || !table_has_rows(file, loc, table, count)) return 0;
   const int classes = read_num_sed(file);
   if (classes != class_count) {
     report_code(err_sediment_class_count, {}, {}, class_count, classes);
@@ -93,7 +83,7 @@ int read_soil_erosion_table(model_state& ms, const std::string& file_name, ov_se
     for (int j = 1; j <= class_count; ++j) {
       const double f = rows.value(r, 8 + j);
       if (!(f >= 0.0 && f <= 1.0))
-        return refuse(mapping_format("Error: mapping table file %s: the row of id %d in table %s gives sediment "
+        return refuse(format_text("Error: mapping table file %s: the row of id %d in table %s gives sediment "
                                      "class %d a fraction of %g of the soil; a fraction is from 0 to 1.\n",
                                      file_name.c_str(), rows.ids[static_cast<std::size_t>(r)], table.c_str(), j, f));
     }
@@ -104,12 +94,12 @@ int read_soil_erosion_table(model_state& ms, const std::string& file_name, ov_se
       cell_output(sed.detach_crit), cell_output(sed.sed_K)};
   for (std::size_t c = 0; c < outputs.size(); ++c)
     if (outputs[c].size() <= static_cast<std::size_t>(largest_cell))
-      return refuse(mapping_format("Error: table %s: the per-cell array of value column %zu holds %zu entries; the "
+      return refuse(format_text("Error: table %s: the per-cell array of value column %zu holds %zu entries; the "
                                    "watershed's cells need %d.\n",
                                    table.c_str(), c + 1, outputs[c].size(), largest_cell + 1));
   if (class_count > 0 && (sed.sed_fract.dim1() <= static_cast<std::size_t>(largest_cell) ||
                           sed.sed_fract.dim2() <= static_cast<std::size_t>(class_count) || sed.sed_fract.dim3() < 2))
-    return refuse(mapping_format("Error: table %s: the class fractions need room for %d cells and %d classes.\n",
+    return refuse(format_text("Error: table %s: the class fractions need room for %d cells and %d classes.\n",
                                  table.c_str(), largest_cell, class_count));
 
   array2d<int> index_data;

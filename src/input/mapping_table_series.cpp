@@ -13,10 +13,7 @@ int read_time_series_index(model_state& ms, const std::string& file_name) {
   ms.time_series_index_loaded = 1;
   ms.time_series_index.clear();
   mapping_file file;
-  if (!open_mapping_file(file, file_name)) {
-    report_code(err_mapping_table_open, {}, file_name);
-    return 0;
-  }
+  if (!open_table_file(file, file_name)) return 0;
   const table_location loc = locate_table(file, mapping_card_time_series_index);
   const int count = loc.card_found ? read_num_ids(file) : 0;
   if (count <= 0) return 1;
@@ -24,12 +21,12 @@ int read_time_series_index(model_state& ms, const std::string& file_name) {
   for (int r = 1; r <= count; ++r) {
     std::string line;
     if (!next_mapping_line(file, line))
-      return refuse(mapping_format("Error: the mapping table file %s ends after %d of the %d rows of table "
+      return refuse(format_text("Error: the mapping table file %s ends after %d of the %d rows of table "
                                    "TIME_SERIES_INDEX.\n",
                                    file.name.c_str(), r - 1, count));
     int id = 0;
     if (!parse_row_id(line, id) || id < 1)
-      return refuse(mapping_format("Error: mapping table file %s, line %d, columns 1 to 6: row %d of table "
+      return refuse(format_text("Error: mapping table file %s, line %d, columns 1 to 6: row %d of table "
                                    "TIME_SERIES_INDEX needs an id of 1 or more there.\n",
                                    file.name.c_str(), file.line_number, r));
     std::string rest = line.size() > table_id_width ? line.substr(table_id_width) : std::string();

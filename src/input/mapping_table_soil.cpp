@@ -35,16 +35,9 @@ int read_well_table(model_state& ms, const std::string& file_name) {
   int largest_cell = 0;
   if (!mask_ready(ms, "table " + table, largest_cell)) return 0;
   mapping_file file;
-  if (!open_mapping_file(file, file_name)) {
-    report_code(err_mapping_table_open, {}, file_name);
-    return 0;
-  }
-  const table_location loc = locate_table(file, mapping_card_well_table);
-  const int count = loc.card_found && loc.map_declared ? read_num_ids(file) : 0;
-  if (count <= 0) {
-    report_missing_table(file, loc, table);
-    return 0;
-  }
+  table_location loc;
+  int count = 0;
+  if (!open_table(file_name, mapping_card_well_table, file, loc, count) || !table_has_rows(file, loc, table, count)) return 0;
   skip_table_header(file);
   table_rows rows;
   if (!read_table_rows(file, mapping_card_well_table, count, 3, rows)) return 0;
@@ -81,10 +74,7 @@ void find_richards_index_map(const std::string& file_name, int soil_curve, std::
 
 int read_richards_soil_maps(model_state& ms, const std::string& file_name, int soil_curve, std::span<int> soil_type) {
   mapping_file file;
-  if (!open_mapping_file(file, file_name)) {
-    report_code(err_mapping_table_open, {}, file_name);
-    return -1;
-  }
+  if (!open_table_file(file, file_name)) return -1;
   const table_location loc = locate_table(file, richards_card(soil_curve));
   const std::string map_file = loc.card_found && loc.map_declared ? loc.map_file : std::string();
   file_handle map;

@@ -50,22 +50,15 @@ int read_wetland_table(model_state& ms, const std::string& file_name, int& wetla
   int largest_cell = 0;
   if (!mask_ready(ms, "table " + table, largest_cell)) return 0;
   mapping_file file;
-  if (!open_mapping_file(file, file_name)) {
-    report_code(err_mapping_table_open, {}, file_name);
-    return 0;
-  }
-  const table_location loc = locate_table(file, mapping_card_wetland_properties);
-  const int count = loc.card_found && loc.map_declared ? read_num_ids(file) : 0;
-  if (count <= 0) {
-    report_missing_table(file, loc, table);
-    return 0;
-  }
+  table_location loc;
+  int count = 0;
+  if (!open_table(file_name, mapping_card_wetland_properties, file, loc, count) || !table_has_rows(file, loc, table, count)) return 0;
   skip_table_header(file);
   table_rows rows;
   if (!read_table_rows(file, mapping_card_wetland_properties, count, 7, rows)) return 0;
   close_mapping_file(file);
   if (wetland_mask.size() <= static_cast<std::size_t>(largest_cell))
-    return refuse(mapping_format("Error: table %s: the wetland number array holds %zu entries; the watershed's "
+    return refuse(format_text("Error: table %s: the wetland number array holds %zu entries; the watershed's "
                                  "cells need %d.\n",
                                  table.c_str(), wetland_mask.size(), largest_cell + 1));
 
@@ -99,7 +92,7 @@ int read_wetland_table(model_state& ms, const std::string& file_name, int& wetla
   for (int r = 0; r < rows.count(); ++r) {
     const int id = rows.ids[static_cast<std::size_t>(r)];
     if (id > largest_id || number[static_cast<std::size_t>(id)] == 0) {
-      print_message(summary_log, mapping_format("Warning: the row of id %d in table %s of %s is skipped: the wetland "
+      print_message(summary_log, format_text("Warning: the row of id %d in table %s of %s is skipped: the wetland "
                                                 "index map %s does not use that id.\n",
                                                 id, table.c_str(), file_name.c_str(), loc.map_file.c_str()));
       continue;
@@ -109,7 +102,7 @@ int read_wetland_table(model_state& ms, const std::string& file_name, int& wetla
   }
   for (int id = 1; id <= largest_id; ++id)
     if (number[static_cast<std::size_t>(id)] > 0 && !has_row[static_cast<std::size_t>(id)])
-      print_message(summary_log, mapping_format("Warning: the wetland index map %s uses id %d, which table %s has no "
+      print_message(summary_log, format_text("Warning: the wetland index map %s uses id %d, which table %s has no "
                                                 "row for; that wetland's properties are 0.\n",
                                                 loc.map_file.c_str(), id, table.c_str()));
 

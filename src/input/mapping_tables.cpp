@@ -36,7 +36,7 @@ int read_mapping_table(model_state& ms, const std::string& file_name, int card, 
   const std::string table = mapping_card_text(card);
   const int k = mapping_values_per_row(card);
   if (k < 1 || own_layout(card)) {
-    refuse(mapping_format("Error: table %s of the mapping table file %s has a layout of its own and cannot be read "
+    refuse(format_text("Error: table %s of the mapping table file %s has a layout of its own and cannot be read "
                           "as a table of values.\n",
                           table.empty() ? std::to_string(card).c_str() : table.c_str(), file_name.c_str()));
     return 0;
@@ -45,21 +45,14 @@ int read_mapping_table(model_state& ms, const std::string& file_name, int card, 
   if (!mask_ready(ms, "table " + table, largest_cell)) return 0;
 
   mapping_file file;
-  if (!open_mapping_file(file, file_name)) {
-    report_code(err_mapping_table_open, {}, file_name);
-    return 0;
-  }
-  const table_location loc = locate_table(file, card);
-  const bool found = loc.card_found && loc.map_declared;
-  const int count = found ? read_num_ids(file) : 0;
+  table_location loc;
+  int count = 0;
+  if (!open_table(file_name, card, file, loc, count)) return 0;
   if (constituents > 0 && !precip_conc.empty())
     read_precip_conc(file, constituents, precip_conc);
   else
     skip_table_header(file);
-  if (count <= 0) {
-    report_missing_table(file, loc, table);
-    return 0;
-  }
+  if (!table_has_rows(file, loc, table, count)) return 0;
   table_rows rows;
   if (!read_table_rows(file, card, count, k, rows)) return 0;
   close_mapping_file(file);

@@ -11,7 +11,7 @@
 
 // Reads the project file into the three records. When the file cannot be
 // opened, sets general.project_not_opened and leaves the records untouched;
-// a missing or wrong header reports code 4000 at once and leaves them
+// a missing or wrong header reports `own_message_code` at once and leaves them
 // untouched too. Otherwise the records are cleared, the card defaults stored
 // and the cards read in file order; a card that fails stores its code in
 // error_record and ends the reading.

@@ -1,4 +1,5 @@
 #include "input/raster_map.h"
+#include "run/text_format.h"
 
 #include <algorithm>
 #include <charconv>
@@ -93,30 +94,6 @@ bool read_rest(std::FILE* stream, std::string& text) {
 
 // ---- Messages ----
 
-std::string format_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string format_text(const char* format, ...) {
-  char small[512];
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int n = std::vsnprintf(small, sizeof small, format, args);
-  va_end(args);
-  std::string text;
-  if (n < 0) {
-    va_end(again);
-    return text;
-  }
-  if (static_cast<std::size_t>(n) < sizeof small) {
-    text.assign(small, static_cast<std::size_t>(n));
-  } else {
-    text.resize(static_cast<std::size_t>(n) + 1);
-    std::vsnprintf(text.data(), text.size(), format, again);
-    text.resize(static_cast<std::size_t>(n));
-  }
-  va_end(again);
-  return text;
-}
 
 void print_console(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
@@ -145,7 +122,7 @@ struct map_read {
     return static_cast<std::size_t>(inside.data() - text.data());
   }
 
-  // Prints the explanation, stores and reports code 4000.
+  // Prints the explanation, stores and reports `own_message_code`.
   bool fail(const std::string& explanation) const {
     print_console(explanation);
     error_record.set(own_message_code, {}, name);

@@ -23,7 +23,7 @@
 // (not an integer in kinds 2 and 4), values beyond the last column or row,
 // and, in kind 4, a category id of an active cell outside 0..10,000.
 // Every failure other than the size codes prints its own explanation and
-// stores code 4000; the reader reports the error itself and returns false.
+// stores `own_message_code`; the reader reports the error itself and returns false.
 #pragma once
 
 #include <array>

@@ -110,16 +110,16 @@ void report_missing_stream_table(const mapping_file& file, const stream_location
   report_code(err_mapping_table_empty, table);
   std::string why;
   if (!loc.header_ok)
-    why = mapping_format("  The file %s does not begin with %s.\n", file.name.c_str(),
+    why = format_text("  The file %s does not begin with %s.\n", file.name.c_str(),
                          std::string(stream_table_header).c_str());
   else if (!loc.card_found)
-    why = mapping_format("  The stream mapping table file %s has no %s table.\n", file.name.c_str(), table.c_str());
+    why = format_text("  The stream mapping table file %s has no %s table.\n", file.name.c_str(), table.c_str());
   else if (!loc.map_declared)
-    why = mapping_format("  The card line of table %s (line %d of %s) names the stream index map \"%s\", which no "
+    why = format_text("  The card line of table %s (line %d of %s) names the stream index map \"%s\", which no "
                          "ST_INDEX_MAP line after the header declares.\n",
                          table.c_str(), loc.card_line, file.name.c_str(), loc.map_name.c_str());
   else
-    why = mapping_format("  The NUM_IDS line after the card line of table %s (line %d of %s) is missing or counts "
+    why = format_text("  The NUM_IDS line after the card line of table %s (line %d of %s) is missing or counts "
                          "no rows.\n",
                          table.c_str(), loc.card_line, file.name.c_str());
   print_message(summary_log, why);
@@ -214,16 +214,16 @@ stream_network stream_network_of(const model_state& ms) {
 
 bool stream_network_ready(const stream_network& net, const std::string& what) {
   if (net.links < 1 || net.max_nodes < 1)
-    return refuse(mapping_format("Error: %s cannot be read: the channel network has %d links of at most %d nodes; "
+    return refuse(format_text("Error: %s cannot be read: the channel network has %d links of at most %d nodes; "
                                  "it needs at least one link with nodes.\n",
                                  what.c_str(), net.links, net.max_nodes));
   if (net.node_counts.size() <= static_cast<std::size_t>(net.links))
-    return refuse(mapping_format("Error: %s cannot be read: the node counts of the %d channel links are not set up.\n",
+    return refuse(format_text("Error: %s cannot be read: the node counts of the %d channel links are not set up.\n",
                                  what.c_str(), net.links));
   for (int i = 1; i <= net.links; ++i) {
     const int n = net.node_counts[static_cast<std::size_t>(i)];
     if (n < 0 || n > net.max_nodes)
-      return refuse(mapping_format("Error: %s cannot be read: channel link %d has %d nodes; the network allows 0 to "
+      return refuse(format_text("Error: %s cannot be read: channel link %d has %d nodes; the network allows 0 to "
                                    "%d.\n",
                                    what.c_str(), i, n, net.max_nodes));
   }
@@ -334,17 +334,17 @@ void report_stream_map(int result, const std::string& map_file, const stream_map
       return;
     case stream_map_bad_count:
       report_code(err_stream_map_size, {}, map_file);
-      print_message(summary_log, mapping_format("  The stream map gives %d links; the channel network has %d.\n",
+      print_message(summary_log, format_text("  The stream map gives %d links; the channel network has %d.\n",
                                                 detail.links_read, net.links));
       return;
     case stream_map_bad_value:
       report_code(err_stream_map_data, {}, map_file);
-      print_message(summary_log, mapping_format("  No value could be read for link %d of %d.\n", detail.link,
+      print_message(summary_log, format_text("  No value could be read for link %d of %d.\n", detail.link,
                                                 net.links));
       return;
     case stream_map_id_range:
       report_code(err_stream_map_data, {}, map_file);
-      print_message(summary_log, mapping_format("  Link %d holds id %d; the ids of the table run from 1 to %d.\n",
+      print_message(summary_log, format_text("  Link %d holds id %d; the ids of the table run from 1 to %d.\n",
                                                 detail.link, detail.id, largest_id));
       return;
     default:
@@ -354,7 +354,7 @@ void report_stream_map(int result, const std::string& map_file, const stream_map
 
 bool output_fits(std::span<double> output, const stream_network& net, const std::string& what) {
   if (output.empty() || output.size() >= net.output_size()) return true;
-  return refuse(mapping_format("Error: %s: the per-node array holds %zu values; the channel network of %d links and "
+  return refuse(format_text("Error: %s: the per-node array holds %zu values; the channel network of %d links and "
                                "%d nodes needs %zu.\n",
                                what.c_str(), output.size(), net.links, net.max_nodes, net.output_size()));
 }
@@ -366,20 +366,17 @@ int read_stream_mapping_table(const std::string& file_name, int kind, const stre
   const std::string table = stream_table_name(kind);
   const int k = stream_values_per_row(kind);
   if (k < 1) {
-    refuse(mapping_format("Error: stream table kind %d of %s holds no values to read.\n", kind, file_name.c_str()));
+    refuse(format_text("Error: stream table kind %d of %s holds no values to read.\n", kind, file_name.c_str()));
     return 0;
   }
   if (!stream_network_ready(net, "stream table " + table)) return 0;
   for (int c = 0; c < k && c < static_cast<int>(outputs.size()); ++c)
-    if (!output_fits(outputs[static_cast<std::size_t>(c)], net, mapping_format("stream table %s, value column %d",
+    if (!output_fits(outputs[static_cast<std::size_t>(c)], net, format_text("stream table %s, value column %d",
                                                                               table.c_str(), c + 1)))
       return 0;
 
   mapping_file file;
-  if (!open_mapping_file(file, file_name)) {
-    report_code(err_mapping_table_open, {}, file_name);
-    return 0;
-  }
+  if (!open_table_file(file, file_name)) return 0;
   const stream_location loc = locate_stream_table(file, kind);
   const bool found = loc.card_found && loc.map_declared;
   const int count = found ? read_stream_num_ids(file) : 0;
@@ -396,7 +393,7 @@ int read_stream_mapping_table(const std::string& file_name, int kind, const stre
 
   array2d<int> node_ids;
   alloc_2d_int(node_ids, net.max_nodes + 1, net.links + 1, "filedata");
-  if (!node_ids) return refuse(mapping_format("Error: stream table %s cannot be read: out of memory.\n", table.c_str()));
+  if (!node_ids) return refuse(format_text("Error: stream table %s cannot be read: out of memory.\n", table.c_str()));
   stream_map_detail detail;
   const int result = read_stream_index_map(loc.map_file, net, node_ids, {}, stream_map_ids, rows.largest_id, &detail);
   if (result != stream_map_ok) {
@@ -417,7 +414,7 @@ int read_stream_mapping_table(const model_state& ms, const std::string& file_nam
 
 int read_stream_value_map(const std::string& file_name, const stream_network& net, std::span<double> output) {
   if (!stream_network_ready(net, "stream map " + file_name)) return 0;
-  if (output.empty()) return refuse(mapping_format("Error: stream map %s has no array to fill.\n", file_name.c_str()));
+  if (output.empty()) return refuse(format_text("Error: stream map %s has no array to fill.\n", file_name.c_str()));
   if (!output_fits(output, net, "stream map " + file_name)) return 0;
   array2d<int> unused;
   stream_map_detail detail;
@@ -449,10 +446,7 @@ void stream_table_present(int& flag, mapping_file& file, int kind, const std::st
 
 void check_stream_mapping_tables(const std::string& file_name, std::array<int, 7>& presence) {
   mapping_file file;
-  if (!open_mapping_file(file, file_name)) {
-    report_code(err_mapping_table_open, {}, file_name);
-    return;
-  }
+  if (!open_table_file(file, file_name)) return;
   print_line("\nChecking stream mapping table file...\n");
   for (const checklist_row& row : checklist)
     stream_table_present(presence[static_cast<std::size_t>(row.entry)], file, row.kind, row.label);

@@ -81,7 +81,7 @@ struct stream_network {
 // The network of the run: ms.num_links, ms.max_link_nodes and ms.nx.
 stream_network stream_network_of(const model_state& ms);
 // True when the network is usable for the stream readers; otherwise refuses
-// (code 4000) with a message naming the link at fault and `what`.
+// (`own_message_code`) with a message naming the link at fault and `what`.
 bool stream_network_ready(const stream_network& net, const std::string& what);
 
 // Seeks the table of a kind: header test, the ST_INDEX_MAP block, then the
@@ -131,7 +131,7 @@ using stream_outputs = std::array<std::span<double>, 4>;
 
 // Reads the table of a kind and its stream index map and fills the given
 // outputs over the network. Returns 1 on success; 0 after the error has
-// been stored and reported (64, 66, 115 to 118, or 4000 for a network or
+// been stored and reported (64, 66, 115 to 118, or `own_message_code` for a network or
 // output that cannot take the values).
 int read_stream_mapping_table(const std::string& file_name, int kind, const stream_outputs& outputs,
                               const stream_network& net);

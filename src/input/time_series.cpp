@@ -1,6 +1,7 @@
 #include "input/time_series.h"
 #include "input/mapping_table_special.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -45,6 +46,40 @@ void skipped_point(std::string_view what, const std::string& name, int point, co
       "] in file " + file.name + " cannot be read and is skipped: " + line + "\n");
 }
 
+// Reads the point lines of a block up to the line that starts with
+// `end_mark`: blank lines are passed over, and a line `point` cannot read
+// (false) is skipped with a warning naming the block and the line.
+template <class Point>
+void read_points(file_handle& file, std::string_view end_mark, std::string_view what, const std::string& name,
+                 Point point) {
+  std::string line;
+  int count = 0;
+  while (read_line(line, file) == 1 && !starts_with(line, end_mark)) {
+    ++count;
+    if (is_blank_line(line)) continue;
+    number_scanner scan(line);
+    if (!point(scan)) skipped_point(what, name, count, file, line);
+  }
+}
+
+// Reads every block of a series file with `read_block` (1 while a block was
+// read): the number of blocks, or -1 when the file does not open. `what`
+// names the series in the messages ("time series").
+int read_series_file(std::string_view path, std::string_view what, int (*read_block)(file_handle&)) {
+  file_handle file;
+  if (!open_file_handle(file, path, "r")) {
+    std::string label(what);
+    label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
+    say("Error: " + label + " file not found [" + std::string(path) + "]\n");
+    return -1;
+  }
+  int blocks = 0;
+  while (read_block(file) == 1) ++blocks;
+  close_file_handle(file);
+  std::printf("%d %s read from file %s\n", blocks, std::string(what).c_str(), std::string(path).c_str());
+  return blocks;
+}
+
 template <class Values>
 bool increasing(const Values& v) {
   for (std::size_t i = 1; i < v.size(); ++i)
@@ -57,7 +92,7 @@ void unordered_warning(std::string_view what, const std::string& name, const fil
       " are not in increasing order; its values cannot be looked up\n");
 }
 
-// Stores code 4000 after printing the message of a failed look-up. Look-ups
+// Stores `own_message_code` after printing the message of a failed look-up. Look-ups
 // run inside parallel loops, so this is serialised; once the run is stopping,
 // further failures of the same step print nothing more.
 void lookup_failed(const std::string& message) {
@@ -152,37 +187,20 @@ int read_time_series_block(file_handle& file) {
   time_series* ts = new_time_series();
   if (read_line(line, file) == 1) ts->name = series_name(line);
   if (read_line(line, file) == 1) ts->relative = time_series_line_kind(line) == ts_line_relative ? 1 : 0;
-  int point = 0;
-  while (read_line(line, file) == 1 && time_series_line_kind(line) != ts_line_end) {
-    ++point;
-    if (is_blank_line(line)) continue;
-    number_scanner scan(line);
+  read_points(file, "END_TS", "time series", ts->name, [ts](number_scanner& scan) {
     double time = 0.0, value = 0.0;
-    if (!scan_date(scan, time) || !scan.next_double(value)) {
-      skipped_point("time series", ts->name, point, file, line);
-      continue;
-    }
+    if (!scan_date(scan, time) || !scan.next_double(value)) return false;
     if (ts->relative) time -= relative_time_origin;
     ts->times.push_back(time);
     ts->values.push_back(value);
-  }
+    return true;
+  });
   if (!increasing(ts->times)) unordered_warning("time series", ts->name, file);
   std::printf("Read time series %s\n", ts->name.c_str());
   return 1;
 }
 
-int read_time_series_file(std::string_view path) {
-  file_handle file;
-  if (!open_file_handle(file, path, "r")) {
-    say("Error: Time series file not found [" + std::string(path) + "]\n");
-    return -1;
-  }
-  int blocks = 0;
-  while (read_time_series_block(file) == 1) ++blocks;
-  close_file_handle(file);
-  std::printf("%d time series read from file %s\n", blocks, std::string(path).c_str());
-  return blocks;
-}
+int read_time_series_file(std::string_view path) { return read_series_file(path, "time series", read_time_series_block); }
 
 time_series* find_time_series(std::string_view name) { return find_by_prefix(carryover().time_series_list, name); }
 
@@ -277,34 +295,19 @@ int read_elev_series_block(file_handle& file) {
     next_token(line, name);
     es->name = series_name(name);
   }
-  int point = 0;
-  while (read_line(line, file) == 1 && !starts_with(line, "END_ES")) {
-    ++point;
-    if (is_blank_line(line)) continue;
-    number_scanner scan(line);
+  read_points(file, "END_ES", "elevation series", es->name, [es](number_scanner& scan) {
     double x = 0.0, y = 0.0;
-    if (!scan.next_double(x) || !scan.next_double(y)) {
-      skipped_point("elevation series", es->name, point, file, line);
-      continue;
-    }
+    if (!scan.next_double(x) || !scan.next_double(y)) return false;
     es->x.push_back(x);
     es->y.push_back(y);
-  }
+    return true;
+  });
   if (!increasing(es->x)) unordered_warning("elevation series", es->name, file);
   return 1;
 }
 
 int read_elev_series_file(std::string_view path) {
-  file_handle file;
-  if (!open_file_handle(file, path, "r")) {
-    say("Error: Elevation series file not found [" + std::string(path) + "]\n");
-    return -1;
-  }
-  int blocks = 0;
-  while (read_elev_series_block(file) == 1) ++blocks;
-  close_file_handle(file);
-  std::printf("%d elevation series read from file %s\n", blocks, std::string(path).c_str());
-  return blocks;
+  return read_series_file(path, "elevation series", read_elev_series_block);
 }
 
 elev_series* find_elev_series(std::string_view name) { return find_by_prefix(carryover().elev_series_list, name); }

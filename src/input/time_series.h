@@ -77,7 +77,7 @@ time_series* new_time_series();
 // empty name).
 time_series* find_time_series(std::string_view name);
 // The value of the series at time t (Julian days). A missing or empty series
-// stores code 4000 after its message (which stops the run) and gives 0.
+// stores `own_message_code` after its message (which stops the run) and gives 0.
 double time_series_value(double t, const time_series* series);
 // Reads a block of n columns (rows of year, month, day, hour, minute and one
 // number per column) from the current position of an open file up to a line
@@ -115,6 +115,6 @@ std::unique_ptr<pump> read_link_pump(std::string rest, int link_number, int link
 
 // The value at time t (Julian days) of the series that the TIME_SERIES_INDEX
 // table of the mapping table file gives for `id`. An unknown id prints its
-// message, stores and reports code 4000 and gives 0. Call it from one thread.
+// message, stores and reports `own_message_code` and gives 0. Call it from one thread.
 struct model_state;
 double time_series_value_by_index(const model_state& ms, int id, double t);

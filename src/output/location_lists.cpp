@@ -33,7 +33,7 @@ class number_list {
   // The next whole number; refuses (false) at the end of the list or for an
   // item that is not a whole number.
   bool take(int& value) {
-    if (next_ >= items_.size()) return refuse(mapping_format("End of file reached in file %s, exiting\n", path_.c_str()));
+    if (next_ >= items_.size()) return refuse(format_text("End of file reached in file %s, exiting\n", path_.c_str()));
     const std::string& item = items_[next_++];
     char* end = nullptr;
     const long v = std::strtol(item.c_str(), &end, 10);
@@ -55,14 +55,14 @@ class number_list {
 
   // Refuses location i: "<what> of location i ... ".
   bool refuse_location(int i, const std::string& what) const {
-    return refuse(mapping_format("Error in the output location list %s, location %d: ", path_.c_str(), i) + what + "\n");
+    return refuse(format_text("Error in the output location list %s, location %d: ", path_.c_str(), i) + what + "\n");
   }
 
   // The count, and arrays of count + 1 entries for it.
   bool count(int& n, std::initializer_list<std::pair<array1d<int>*, const char*>> arrays) {
     if (!take(n)) return false;
     if (n < 0 || n > static_cast<int>(items_.size()))
-      return refuse(mapping_format("Error in the output location list %s: the count %d does not fit the file.\n",
+      return refuse(format_text("Error in the output location list %s: the count %d does not fit the file.\n",
                                    path_.c_str(), n));
     for (auto [array, name] : arrays) {
       alloc_1d_int(*array, n, name);
@@ -89,7 +89,7 @@ bool read_link_node_locations(const std::string& path, const channel_network& ne
     int link = 0, node = 0;
     if (!list.take(link) || !list.take(node)) return false;
     if (!net.holds_link(link) || node < 1 || node > net.nx[link])
-      return list.refuse_location(i, mapping_format("link %d node %d is no node of the channel network.", link, node));
+      return list.refuse_location(i, format_text("link %d node %d is no node of the channel network.", link, node));
     links[static_cast<std::size_t>(i)] = link;
     nodes[static_cast<std::size_t>(i)] = node;
   }
@@ -107,7 +107,7 @@ bool read_superlink_junc_locations(const std::string& path, int junctions, int& 
     if (!list.take(junction)) return false;
     if (junction < 1 || junction > junctions)
       return list.refuse_location(
-          i, mapping_format("junction %d is no superjunction of the network (1 to %d).", junction, junctions));
+          i, format_text("junction %d is no superjunction of the network (1 to %d).", junction, junctions));
     sjunc[static_cast<std::size_t>(i)] = junction;
   }
   count = n;
@@ -125,7 +125,7 @@ bool read_superlink_node_locations(const std::string& path, int superlinks, cons
     if (!list.take(link) || !list.take(node)) return false;
     const bool known = link >= 1 && link <= superlinks && static_cast<std::size_t>(link) < pipes.size();
     if (!known || node < 1 || node > pipes[static_cast<std::size_t>(link)] + 1)
-      return list.refuse_location(i, mapping_format("superlink %d node %d is no node of the network.", link, node));
+      return list.refuse_location(i, format_text("superlink %d node %d is no node of the network.", link, node));
     sl_link[static_cast<std::size_t>(i)] = link;
     sl_node[static_cast<std::size_t>(i)] = node;
   }
@@ -141,9 +141,9 @@ bool read_theta_locations(const std::string& path, const array2d<int>& mask, int
   if (!list.open() || !list.count(n, {{&out.cell_loc, "cell_loc"}, {&out.cell_num, "cell_num"}})) return false;
   if (richards) {
     if (!list.take(entries)) return false;
-    if (entries < 0) return list.refuse_location(0, mapping_format("the largest entry count %d is negative.", entries));
+    if (entries < 0) return list.refuse_location(0, format_text("the largest entry count %d is negative.", entries));
     if (static_cast<std::size_t>(entries) > list.left())
-      return list.refuse_location(0, mapping_format("the largest entry count %d is more than the %zu numbers after it.",
+      return list.refuse_location(0, format_text("the largest entry count %d is more than the %zu numbers after it.",
                                                     entries, list.left()));
   }
   // The node indexes are gathered first: the table is sized by the entries
@@ -157,22 +157,22 @@ bool read_theta_locations(const std::string& path, const array2d<int>& mask, int
                         static_cast<std::size_t>(row) < mask.rows() && static_cast<std::size_t>(col) < mask.cols();
     const int cell = inside ? mask[static_cast<std::size_t>(row)][col] : 0;
     if (cell < 1)
-      return list.refuse_location(i, mapping_format("row %d column %d lies outside the grid or the watershed.", row, col));
+      return list.refuse_location(i, format_text("row %d column %d lies outside the grid or the watershed.", row, col));
     out.cell_loc[static_cast<std::size_t>(i)] = cell;
     if (!richards) continue;
     int count = 0;
     if (!list.take(count)) return false;
     if (count < 0 || count > entries)
-      return list.refuse_location(i, mapping_format("%d node indexes, outside 0 to %d.", count, entries));
+      return list.refuse_location(i, format_text("%d node indexes, outside 0 to %d.", count, entries));
     if (static_cast<std::size_t>(count) > list.left())
-      return list.refuse(mapping_format("End of file reached in file %s, exiting\n", path.c_str()));
+      return list.refuse(format_text("End of file reached in file %s, exiting\n", path.c_str()));
     out.cell_num[static_cast<std::size_t>(i)] = count;
     largest = std::max(largest, count);
     std::vector<int>& mine = indexes[static_cast<std::size_t>(i)];
     for (int k = 1; k <= count; ++k) {
       int index = 0;
       if (!list.take(index)) return false;
-      if (index < 1) return list.refuse_location(i, mapping_format("node index %d is below 1.", index));
+      if (index < 1) return list.refuse_location(i, format_text("node index %d is below 1.", index));
       mine.push_back(index);
     }
   }

@@ -9,7 +9,7 @@
 //   soil-moisture cells: the count, then per location a row and a column;
 //   in Richards runs the count and the largest entry count, then per
 //     location a row, a column, its entry count n and n column node indexes.
-// Each reader refuses, with code 4000 reported, a list that ends early
+// Each reader refuses, with `own_message_code` reported, a list that ends early
 // ("End of file reached in file %s, exiting"), a non-numeric item, and a
 // reference outside the network or the grid.
 #pragma once

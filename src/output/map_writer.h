@@ -48,13 +48,13 @@ bool open_map_writer(map_writer& w, int format, std::string_view folder, std::st
                      int object_id, std::string_view dataset_name, const model_state& ms);
 // One map time: format 1 writes the next grid file, 2 and 3 a block of the
 // data set. A grid file that cannot be opened prints its name, stores code
-// 4000 and reports it; the counter then stays.
+// `own_message_code` and reports it; the counter then stays.
 void write_map_step(map_writer& w, double minutes);
 // Writes the end record of an open data set and closes it.
 void close_map_writer(map_writer& w);
 
 // Opens a grid file for writing; when it cannot be opened prints `failure`
-// (a format with one %s) with the name, stores code 4000 with the name and
+// (a format with one %s) with the name, stores `own_message_code` with the name and
 // reports it, and returns false.
 bool open_grid_file(file_handle& file, const std::string& name, const char* failure);
 // Makes the folder of a quantity's grid files at set-up and checks that it can

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "input/raster_map.h"
+#include "run/text_format.h"
 #include "input/text_reader.h"
 #include "output/output_setup.h"
 #include "output/q5_segments.h"
@@ -19,13 +20,7 @@ struct q5_pair {
   int link = 0, node = 0, segment = 0;
 };
 
-std::string format_line(const char* format, const std::string& name, int a = 0, int b = 0, int c = 0, int d = 0) {
-  char buf[1400];
-  std::snprintf(buf, sizeof buf, format, name.c_str(), a, b, c, d);
-  return buf;
-}
-
-// Stores code 4000 after the printed explanation.
+// Stores `own_message_code` after the printed explanation.
 bool refuse(const std::string& line) {
   print_message(summary_log, line);
   error_record.set(own_message_code);
@@ -67,20 +62,20 @@ bool read_segment_map(model_state& ms, q5_data& q, const std::string& name) {
 // segments of the map. False after storing the refusal.
 bool check_pair(const model_state& ms, const q5_data& q, const std::string& name, int k, const q5_pair& p) {
   if (p.segment < 0)
-    return refuse(format_line("Error: In the Q5 link/node to segment file %s, pair %d (link %d node %d) names the "
+    return refuse(format_text("Error: In the Q5 link/node to segment file %s, pair %d (link %d node %d) names the "
                               "negative segment %d.\n",
-                              name, k, p.link, p.node, p.segment));
+                              name.c_str(), k, p.link, p.node, p.segment));
   if (ms.chan_explicit) {
     const bool link_ok = p.link >= 1 && p.link <= ms.num_links && static_cast<std::size_t>(p.link) < ms.nx.size();
     if (!link_ok || p.node < 1 || p.node > ms.nx[static_cast<std::size_t>(p.link)])
-      return refuse(format_line("Error: In the Q5 link/node to segment file %s, pair %d (link %d node %d) lies "
+      return refuse(format_text("Error: In the Q5 link/node to segment file %s, pair %d (link %d node %d) lies "
                                 "outside the channel network.\n",
-                                name, k, p.link, p.node));
+                                name.c_str(), k, p.link, p.node));
   }
   if (p.segment == 0 || p.segment > q.highest || !q.active_array[static_cast<std::size_t>(p.segment)]) {
-    print_message(summary_log, format_line("In the Q5 link/node to segment file %s, pair %d (link %d node %d) "
+    print_message(summary_log, format_text("In the Q5 link/node to segment file %s, pair %d (link %d node %d) "
                                            "names segment %d.\n",
-                                           name, k, p.link, p.node, p.segment));
+                                           name.c_str(), k, p.link, p.node, p.segment));
     error_record.set(err_q5_pair_segment);
     return false;
   }
@@ -102,12 +97,12 @@ bool read_pair_file(model_state& ms, q5_data& q, const std::string& name) {
   for (int k = 1; k <= count; ++k) {
     q5_pair p;
     if (read_line(line, file) != 1)
-      return refuse(format_line("Error: The Q5 link/node to segment file %s ends after %d of its %d pairs.\n", name,
+      return refuse(format_text("Error: The Q5 link/node to segment file %s ends after %d of its %d pairs.\n", name.c_str(),
                                 k - 1, count));
     if (next_int(line, p.link) != 1 || next_int(line, p.node) != 1 || next_int(line, p.segment) != 1)
-      return refuse(format_line("Error: In the Q5 link/node to segment file %s, line %d does not hold a link, a node "
+      return refuse(format_text("Error: In the Q5 link/node to segment file %s, line %d does not hold a link, a node "
                                 "and a segment.\n",
-                                name, k + 1));
+                                name.c_str(), k + 1));
     if (!check_pair(ms, q, name, k, p)) return false;
     pairs.push_back(p);
   }

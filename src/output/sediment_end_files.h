@@ -8,7 +8,7 @@
 struct model_state;
 
 // The table of every node's new and starting bed. False when the file cannot
-// be opened (message printed, code 4000 stored and reported).
+// be opened (message printed, `own_message_code` stored and reported).
 bool write_bed_elevations(model_state& ms);
 // The table written to an open file.
 void write_bed_elevation_table(std::FILE* f, const model_state& ms);

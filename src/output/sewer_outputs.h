@@ -20,7 +20,7 @@
 struct model_state;
 
 // Set-up step after the network's set-up: reads the superjunction and node
-// lists that the run opened, each checked against the network (code 4000,
+// lists that the run opened, each checked against the network (`own_message_code`,
 // naming the list, the location and the value). Without a network the lists
 // are not read and a warning says the flow files carry the time alone.
 void read_superlink_locations(model_state& ms);

@@ -27,7 +27,7 @@ void close_xy_output(xy_output& x) {
 
 namespace {
 
-// Prints the reader's own message, then names the file; code 4000 reported.
+// Prints the reader's own message, then names the file; `own_message_code` reported.
 void refuse(const std::string& message, const std::string& file_name) {
   std::fputs(message.c_str(), stdout);
   std::printf("The XY boundary input file is %s.  TORVA terminating.\n", file_name.c_str());
@@ -89,13 +89,13 @@ void read_xy_boundary_input(xy_input& x, const std::string& file_name, const cha
   first = nullptr;
   file_handle file;
   if (!open_file_handle(file, file_name, "r")) {
-    refuse(mapping_format("Error: unable to open %s xy boundary input file.\n", kind_word), file_name);
+    refuse(format_text("Error: unable to open %s xy boundary input file.\n", kind_word), file_name);
     return;
   }
   std::string line;
   if (!read_line(line, file) || !line.starts_with(header_word)) {
     close_file_handle(file);
-    refuse(mapping_format("Error: file used for %s xy boundary input file is not of appropriate type. File header "
+    refuse(format_text("Error: file used for %s xy boundary input file is not of appropriate type. File header "
                           "does not match %s.\n",
                           kind_word, header_word),
            file_name);
@@ -104,7 +104,7 @@ void read_xy_boundary_input(xy_input& x, const std::string& file_name, const cha
   int n = 0;
   if (!read_count(file, n)) {
     close_file_handle(file);
-    refuse(mapping_format("Error: the second line of the %s xy boundary input file holds no point count.\n", kind_word),
+    refuse(format_text("Error: the second line of the %s xy boundary input file holds no point count.\n", kind_word),
            file_name);
     return;
   }
@@ -116,7 +116,7 @@ void read_xy_boundary_input(xy_input& x, const std::string& file_name, const cha
   std::vector<int> cells;
   if (!read_line(line, file) || !numbers_after_words(line, 2, n, cells)) {
     close_file_handle(file);
-    refuse(mapping_format("Error: the third line of the %s xy boundary input file holds fewer than %d cell numbers "
+    refuse(format_text("Error: the third line of the %s xy boundary input file holds fewer than %d cell numbers "
                           "after its two words.\n",
                           kind_word, n),
            file_name);
@@ -126,7 +126,7 @@ void read_xy_boundary_input(xy_input& x, const std::string& file_name, const cha
   const bool ok = read_series(file, n, header_word, series);
   close_file_handle(file);
   if (!ok) {
-    refuse(mapping_format("Error: a point of the %s xy boundary input file has no values before END_TS.\n", kind_word),
+    refuse(format_text("Error: a point of the %s xy boundary input file has no values before END_TS.\n", kind_word),
            file_name);
     return;
   }
@@ -170,7 +170,7 @@ void read_xy_stream_boundary(xy_input& x, const std::string& file_name) {
   const bool have_y = have_x && read_line(line, file) && numbers_after_words(line, 1, n, ys);
   if (!have_y) {
     close_file_handle(file);
-    refuse(mapping_format("Error: the %s line of the stream xy boundary input file holds fewer than %d coordinates "
+    refuse(format_text("Error: the %s line of the stream xy boundary input file holds fewer than %d coordinates "
                           "after its first word.\n",
                           have_x ? "fourth" : "third", n),
            file_name);
@@ -264,7 +264,7 @@ void read_xy_stream_ts_boundary(xy_input& x, const std::string& file_name) {
   x.st_count = static_cast<int>(x.stpts.size()) - 1;
   if (x.st_first == nullptr && x.st_count > 0) x.st_first = x.stpts[1].series;
   if (!missing.empty())
-    refuse(mapping_format("Error: the stream xy time series boundary input file names the series [%s], which no "
+    refuse(format_text("Error: the stream xy time series boundary input file names the series [%s], which no "
                           "time series file read before it holds.\n",
                           missing.c_str()),
            file_name);
@@ -276,7 +276,7 @@ bool check_xy_input_cells(const xy_input& x, int num_cells) {
     for (int i = 1; i <= count && i < static_cast<int>(points.size()); ++i) {
       const int cell = points[static_cast<std::size_t>(i)].cell;
       if (cell >= 1 && cell <= num_cells) continue;
-      refuse(mapping_format("Error: point %d of the %s xy boundary input file lies in cell %d, outside the "
+      refuse(format_text("Error: point %d of the %s xy boundary input file lies in cell %d, outside the "
                             "watershed's cells 1..%d.\n",
                             i, kind, cell, num_cells),
              file);

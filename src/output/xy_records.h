@@ -18,7 +18,7 @@ void close_xy_output(xy_output& x);
 // Readers of the four XY boundary input files, called while the project file
 // is read. A file that cannot be read (missing, wrong header, a short line of
 // cell numbers or coordinates, a series without values) is refused: its
-// message, the file's name, code 4000 reported, and no points of that kind.
+// message, the file's name, `own_message_code` reported, and no points of that kind.
 // A file announcing no points only warns.
 void read_xy_boundary_input(xy_input& x, const std::string& file_name, const char* kind_word,
                             const char* header_word);
@@ -31,7 +31,7 @@ void read_xy_stream_ts_boundary(xy_input& x, const std::string& file_name);
 int xy_ts_line_kind(std::string_view line);
 
 // Set-up check against the inset grid of N cells: a boundary point whose cell
-// lies outside 1..N is refused naming the file and the cell (code 4000,
+// lies outside 1..N is refused naming the file and the cell (`own_message_code`,
 // reported); false then.
 bool check_xy_input_cells(const xy_input& x, int num_cells);
 

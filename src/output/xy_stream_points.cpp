@@ -33,7 +33,7 @@ bool attach_xy_stream_points(model_state& ms) {
     xy_stream_point& p = x.stpts[static_cast<std::size_t>(i)];
     if (p.has_link) {
       if (net.holds_link(p.link) && p.node >= 1 && p.node <= net.nx1[p.link]) continue;
-      return refuse_point(mapping_format("\nError: stream point %d of the XY boundary input gives link %d node %d, which "
+      return refuse_point(format_text("\nError: stream point %d of the XY boundary input gives link %d node %d, which "
                                    "the channel network does not hold.\n",
                                    i, p.link, p.node));
     }

@@ -6,7 +6,7 @@
 struct model_state;
 
 // Refuses an overland or groundwater point outside the watershed's cells
-// (naming the file and the cell, code 4000, reported). A set-up step.
+// (naming the file and the cell, `own_message_code`, reported). A set-up step.
 void check_xy_input_points(model_state& ms);
 
 // Attaches every stream boundary point of the XY input to a link and node:

@@ -9,7 +9,7 @@
 //
 // A helper that cannot give an array leaves its destination empty (operator
 // bool is false) after printing why; it never stores an error code. The
-// caller refuses an empty array of a real size with code 4000.
+// caller refuses an empty array of a real size with `own_message_code`.
 #pragma once
 
 #include <cassert>

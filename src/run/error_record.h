@@ -1,7 +1,7 @@
 // The one process-wide error record and its reporter. A site that meets bad
 // input stores a code (and the fields its message prints) and returns; the
 // run driver reports after every step and stops when the stop flag is set.
-// Code 4000 means the site has printed its own explanation.
+// Code 4000 (`own_message_code`) means the site has printed its own explanation.
 #pragma once
 
 #include <string>

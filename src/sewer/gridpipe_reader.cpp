@@ -53,7 +53,7 @@ struct gpi_reader {
     return superlink_bad_grid_pipe;
   }
   int refuse(std::size_t i, const std::string& text) const {
-    return stop(mapping_format("Error in the grid-pipe file %s, line %zu: ", path.c_str(), i + 1) + text + ".\n");
+    return stop(format_text("Error in the grid-pipe file %s, line %zu: ", path.c_str(), i + 1) + text + ".\n");
   }
   int header();
   int count_pipes();
@@ -64,26 +64,26 @@ int gpi_reader::header() {
   std::string first = lines.empty() ? std::string() : lines[0], token;
   next_token(first, token);
   if (token.compare(0, 12, "GRIDPIPEFILE") != 0)
-    return stop(mapping_format("Error in the grid-pipe file %s, line 1: the first word is \"%s\"; a grid-pipe file "
+    return stop(format_text("Error in the grid-pipe file %s, line 1: the first word is \"%s\"; a grid-pipe file "
                                "begins with GRIDPIPEFILE.\n",
                                path.c_str(), token.c_str()) +
                 "The gridpipe file format is invalid\nFinished reading gridpipe file.\n");
   std::string second = lines.size() > 1 ? lines[1] : std::string();
   if (gridpipe_card_id(second) != gpi_pipecells)
-    return stop(mapping_format("Error in the grid-pipe file %s, line 2.\n", path.c_str()) +
+    return stop(format_text("Error in the grid-pipe file %s, line 2.\n", path.c_str()) +
                 "The second card in the grid-pipe file must be PIPECELLS\nFile format error, program terminating.\n");
   superlink_fields f = superlink_fields::tokens_of(second);
   int n = 0;
   if (!f.take_int("count", n) || n < 1)
-    return stop(mapping_format("Error in the grid-pipe file %s, line 2.\n", path.c_str()) +
+    return stop(format_text("Error in the grid-pipe file %s, line 2.\n", path.c_str()) +
                 "The number of PIPECELLS in the gridpipe (.gpi) file\n"
                 "must be greater than 0.  File format error, program terminating\n");
   // Every cell takes a CELLIJ and a NUMPIPES line of its own.
   if (static_cast<std::size_t>(n) > lines.size() / 2)
-    return refuse(1, mapping_format("PIPECELLS %d, but the file has only %zu lines", n, lines.size()));
+    return refuse(1, format_text("PIPECELLS %d, but the file has only %zu lines", n, lines.size()));
   // And every cell is a cell of the grid.
   if (grid.rows > 0 && grid.cols > 0 && static_cast<long long>(n) > static_cast<long long>(grid.rows) * grid.cols)
-    return refuse(1, mapping_format("PIPECELLS %d, more than the %d cells of the grid", n, grid.rows * grid.cols));
+    return refuse(1, format_text("PIPECELLS %d, more than the %d cells of the grid", n, grid.rows * grid.cols));
   net.n_pipecells = n;
   return superlink_read_done;
 }
@@ -108,18 +108,18 @@ int gpi_reader::count_pipes() {
     int m = 0;
     if (!f.take_int("pipe count", m)) return refuse(i, f.why());
     if (++counted > net.n_pipecells)
-      return refuse(i, mapping_format("NUMPIPES line %d of a file of PIPECELLS %d", counted, net.n_pipecells));
+      return refuse(i, format_text("NUMPIPES line %d of a file of PIPECELLS %d", counted, net.n_pipecells));
     // Every entry takes an SPIPE line of its own.
     entries += m;
     if (m < 0 || entries > spipe_lines)
-      return refuse(i, mapping_format("NUMPIPES %d: the file has not that many SPIPE lines", m));
+      return refuse(i, format_text("NUMPIPES %d: the file has not that many SPIPE lines", m));
     if (m > pipes)
-      return refuse(i, mapping_format("NUMPIPES %d: the network has only %lld pipes", m, pipes));
+      return refuse(i, format_text("NUMPIPES %d: the network has only %lld pipes", m, pipes));
     net.gpi_ncellsingrid[static_cast<std::size_t>(counted)] = m;
     net.max_numpipes = std::max(net.max_numpipes, m);
   }
   if (counted != net.n_pipecells)
-    return refuse(1, mapping_format("PIPECELLS %d, but the file has %d NUMPIPES lines", net.n_pipecells, counted));
+    return refuse(1, format_text("PIPECELLS %d, but the file has %d NUMPIPES lines", net.n_pipecells, counted));
   return superlink_read_done;
 }
 
@@ -137,7 +137,7 @@ int gpi_reader::read_cells() {
   const auto complete = [&](std::size_t i) {
     const int want = c > 0 ? net.gpi_ncellsingrid[static_cast<std::size_t>(c)] : 0;
     if (k == want) return superlink_read_done;
-    return refuse(i, mapping_format("pipe cell %d (CELLIJ on line %zu) has %d SPIPE lines, but its NUMPIPES is %d", c,
+    return refuse(i, format_text("pipe cell %d (CELLIJ on line %zu) has %d SPIPE lines, but its NUMPIPES is %d", c,
                                     cell_line + 1, k, want));
   };
   for (std::size_t i = 2; i < lines.size(); ++i) {
@@ -148,7 +148,7 @@ int gpi_reader::read_cells() {
       if (const int rc = complete(i); rc != superlink_read_done) return rc;
       int row = 0, col = 0;
       if (!f.take_int("row", row) || !f.take_int("column", col)) return refuse(i, f.why());
-      if (c + 1 > n) return refuse(i, mapping_format("CELLIJ line %d of a file of PIPECELLS %d", c + 1, n));
+      if (c + 1 > n) return refuse(i, format_text("CELLIJ line %d of a file of PIPECELLS %d", c + 1, n));
       const std::string why = cell_problem(grid, row, col);
       if (!why.empty()) return refuse(i, "CELLIJ " + why);
       cell = grid.mask ? (*grid.mask)[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] : 0;
@@ -162,15 +162,15 @@ int gpi_reader::read_cells() {
       if (!f.take_int("superlink", l) || !f.take_int("pipe", p) || !f.take_double("share", share))
         return refuse(i, f.why());
       if (k + 1 > net.gpi_ncellsingrid[static_cast<std::size_t>(c)])
-        return refuse(i, mapping_format("more SPIPE lines in pipe cell %d than its NUMPIPES %d", c,
+        return refuse(i, format_text("more SPIPE lines in pipe cell %d than its NUMPIPES %d", c,
                                         net.gpi_ncellsingrid[static_cast<std::size_t>(c)]));
       if (l < 1 || l > net.n_slink)
-        return refuse(i, mapping_format("superlink %d is not one of the %d superlinks", l, net.n_slink));
+        return refuse(i, format_text("superlink %d is not one of the %d superlinks", l, net.n_slink));
       const int pipes = net.nnodes[static_cast<std::size_t>(l)];
       if (p < 1 || p > pipes)
-        return refuse(i, mapping_format("pipe %d is not one of the %d pipes of superlink %d", p, pipes, l));
+        return refuse(i, format_text("pipe %d is not one of the %d pipes of superlink %d", p, pipes, l));
       if (share < 0.0 || share > 1.0)
-        return refuse(i, mapping_format("the share %g of the pipe's length is not within 0 to 1", share));
+        return refuse(i, format_text("the share %g of the pipe's length is not within 0 to 1", share));
       ++k;
       const auto r = static_cast<std::size_t>(c), e = static_cast<std::size_t>(k);
       net.gpi_link[r][e] = l;
@@ -181,7 +181,7 @@ int gpi_reader::read_cells() {
   }
   const std::size_t last = lines.empty() ? 0 : lines.size() - 1;
   if (const int rc = complete(last); rc != superlink_read_done) return rc;
-  if (c != n) return refuse(1, mapping_format("PIPECELLS %d, but the file has %d CELLIJ lines", n, c));
+  if (c != n) return refuse(1, format_text("PIPECELLS %d, but the file has %d CELLIJ lines", n, c));
   return superlink_read_done;
 }
 

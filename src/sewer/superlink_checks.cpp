@@ -33,10 +33,10 @@ std::string cell_problem(const superlink_grid_view& g, int row, int col) {
   if (!g.mask) return {};
   if (row < 1 || row > g.rows || col < 1 || col > g.cols || static_cast<std::size_t>(row) >= g.mask->rows() ||
       static_cast<std::size_t>(col) >= g.mask->cols())
-    return mapping_format("row %d, column %d lies outside the grid of %d rows and %d columns", row, col, g.rows,
+    return format_text("row %d, column %d lies outside the grid of %d rows and %d columns", row, col, g.rows,
                           g.cols);
   if ((*g.mask)[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] < 1)
-    return mapping_format("row %d, column %d lies outside the watershed", row, col);
+    return format_text("row %d, column %d lies outside the watershed", row, col);
   return {};
 }
 
@@ -44,31 +44,31 @@ std::string stream_outlet_problem(const superlink_grid_view& g, int link, int no
   if (link == 0 || node == 0) return {};
   if (link < 1 || link > g.chan_links || !g.link_nodes || static_cast<std::size_t>(link) >= g.link_nodes->size())
     return g.chan_links > 0
-               ? mapping_format("stream link %d of the outlet is not a link of the channel network (links 1 to %d)",
+               ? format_text("stream link %d of the outlet is not a link of the channel network (links 1 to %d)",
                                 link, g.chan_links)
-               : mapping_format("stream link %d of the outlet names a link, but the project has no channel network (card CHAN_EXPLIC)",
+               : format_text("stream link %d of the outlet names a link, but the project has no channel network (card CHAN_EXPLIC)",
                                 link);
   const int nodes = (*g.link_nodes)[static_cast<std::size_t>(link)];
   if (node < 1 || node > nodes)
-    return mapping_format("stream node %d of the outlet is not a node of stream link %d (nodes 1 to %d)", node, link,
+    return format_text("stream node %d of the outlet is not a node of stream link %d (nodes 1 to %d)", node, link,
                           nodes);
   return {};
 }
 
 std::string negative_size(double area, double grate_side, double grate_dia) {
-  if (area < 0.0) return mapping_format("the plan area %g is negative", area);
-  if (grate_side < 0.0) return mapping_format("the grate side length %g is negative", grate_side);
-  if (grate_dia < 0.0) return mapping_format("the grate diameter %g is negative", grate_dia);
+  if (area < 0.0) return format_text("the plan area %g is negative", area);
+  if (grate_side < 0.0) return format_text("the grate side length %g is negative", grate_side);
+  if (grate_dia < 0.0) return format_text("the grate diameter %g is negative", grate_dia);
   return {};
 }
 
 std::string pipe_size_problem(int type, double dia, double width, double conductivity, double spacing) {
   // The critical-depth iteration of a circular pipe keeps 1 mm from the
   // invert and the crown.
-  if (type == 1 && !(dia > 0.002)) return mapping_format("the diameter %g m is not above 0.002 m", dia);
-  if (!(dia > 0.0)) return mapping_format("the section height %g m is not above 0", dia);
-  if (type != 1 && !(width > 0.0)) return mapping_format("the section width %g m is not above 0", width);
-  if (conductivity < 0.0) return mapping_format("the wall conductivity %g is negative", conductivity);
-  if (spacing < 0.0) return mapping_format("the drain spacing %g is negative", spacing);
+  if (type == 1 && !(dia > 0.002)) return format_text("the diameter %g m is not above 0.002 m", dia);
+  if (!(dia > 0.0)) return format_text("the section height %g m is not above 0", dia);
+  if (type != 1 && !(width > 0.0)) return format_text("the section width %g m is not above 0", width);
+  if (conductivity < 0.0) return format_text("the wall conductivity %g is negative", conductivity);
+  if (spacing < 0.0) return format_text("the drain spacing %g is negative", spacing);
   return {};
 }

@@ -29,14 +29,14 @@ struct network_reader {
   std::vector<long> connect_at, sjunc_at, slink_at;
 
   int refuse(std::size_t i, const std::string& text) const {
-    print_message(summary_log, mapping_format("Error in the superlink network file %s, line %zu: ", path.c_str(), i + 1) +
+    print_message(summary_log, format_text("Error in the superlink network file %s, line %zu: ", path.c_str(), i + 1) +
                                    text + ".\n");
     error_record.set(own_message_code, {}, path);
     return superlink_bad_network;
   }
   // A failed pipe check: its own line, then where it stands.
   int refuse_pipe(std::size_t i, const std::string& text) const {
-    print_message(summary_log, text + mapping_format("  (File: %s, line %zu)\n", path.c_str(), i + 1));
+    print_message(summary_log, text + format_text("  (File: %s, line %zu)\n", path.c_str(), i + 1));
     error_record.set(own_message_code, {}, path);
     return superlink_bad_network;
   }
@@ -88,10 +88,10 @@ int network_reader::first_pass() {
       f.skip();
       int l = 0, n = 0;
       if (!f.take_int("superlink number", l) || !f.take_int("pipe count", n)) return refuse(i, f.why());
-      if (n < 1) return refuse(i, mapping_format("superlink %d has %d pipes; a superlink has at least one", l, n));
+      if (n < 1) return refuse(i, format_text("superlink %d has %d pipes; a superlink has at least one", l, n));
       // Its block holds a NODE line per node and a PIPE line per pipe.
       if (2 * static_cast<long long>(n) + 1 > static_cast<long long>(lines.size() - i - 1))
-        return refuse(i, mapping_format("superlink %d has %d pipes, more than the %zu lines after it can hold (a NODE "
+        return refuse(i, format_text("superlink %d has %d pipes, more than the %zu lines after it can hold (a NODE "
                                         "and a PIPE line for each)",
                                         l, n, lines.size() - i - 1));
       net.max_nnodes = std::max(net.max_nnodes, n);
@@ -160,7 +160,7 @@ int network_reader::second_pass() {
   for (int l = 1; l <= net.n_slink; ++l)
     if (slink_at[static_cast<std::size_t>(l)] < 0)
       return refuse(static_cast<std::size_t>(connect_at[static_cast<std::size_t>(l)]),
-                    mapping_format("superlink %d has no SLINK line with its nodes and pipes", l));
+                    format_text("superlink %d has no SLINK line with its nodes and pipes", l));
   return superlink_read_done;
 }
 
@@ -170,12 +170,12 @@ int network_reader::connect(std::size_t i, superlink_fields& f) {
       !f.take_int("downstream superjunction", ds))
     return refuse(i, f.why());
   if (!in_range(l, 1, net.n_slink))
-    return refuse(i, mapping_format("superlink %d is not one of the %d superlinks (CONNECT lines)", l, net.n_slink));
+    return refuse(i, format_text("superlink %d is not one of the %d superlinks (CONNECT lines)", l, net.n_slink));
   long& seen = connect_at[static_cast<std::size_t>(l)];
-  if (seen >= 0) return refuse(i, mapping_format("superlink %d is connected again (first on line %ld)", l, seen + 1));
+  if (seen >= 0) return refuse(i, format_text("superlink %d is connected again (first on line %ld)", l, seen + 1));
   for (const int j : {us, ds})
     if (!in_range(j, 1, net.n_sjunc))
-      return refuse(i, mapping_format("superjunction %d is not one of the %d superjunctions (SJUNC lines)", j,
+      return refuse(i, format_text("superjunction %d is not one of the %d superjunctions (SJUNC lines)", j,
                                       net.n_sjunc));
   seen = static_cast<long>(i);
   net.us_sjunc[static_cast<std::size_t>(l)] = us;
@@ -188,14 +188,14 @@ int network_reader::sjunc(std::size_t i, superlink_fields& f) {
   point_values v;
   if (!f.take_int("superjunction number", j) || !take_point(f, "bottom elevation", v)) return refuse(i, f.why());
   if (!in_range(j, 1, net.n_sjunc))
-    return refuse(i, mapping_format("superjunction %d is not one of the %d superjunctions (SJUNC lines)", j,
+    return refuse(i, format_text("superjunction %d is not one of the %d superjunctions (SJUNC lines)", j,
                                     net.n_sjunc));
   long& seen = sjunc_at[static_cast<std::size_t>(j)];
-  if (seen >= 0) return refuse(i, mapping_format("superjunction %d is given again (first on line %ld)", j, seen + 1));
+  if (seen >= 0) return refuse(i, format_text("superjunction %d is given again (first on line %ld)", j, seen + 1));
   std::string why = negative_size(v.area, v.side, v.dia);
   if (why.empty())
     why = v.type == superlink_stream_outlet ? stream_outlet_problem(grid, v.row, v.col) : cell_problem(grid, v.row, v.col);
-  if (!why.empty()) return refuse(i, mapping_format("superjunction %d: ", j) + why);
+  if (!why.empty()) return refuse(i, format_text("superjunction %d: ", j) + why);
   seen = static_cast<long>(i);
   const auto u = static_cast<std::size_t>(j);
   net.ground_elev[u] = v.ground;
@@ -207,7 +207,7 @@ int network_reader::sjunc(std::size_t i, superlink_fields& f) {
   net.grate_sidelength_sjunc[u] = v.side;
   net.grate_dia_sjunc[u] = v.dia;
   net.bound[u] = v.type > 10 ? 1 : 0;
-  warn_elevations(v, mapping_format("superjunction %d", j));
+  warn_elevations(v, format_text("superjunction %d", j));
   return superlink_read_done;
 }
 
@@ -216,9 +216,9 @@ int network_reader::slink_block(std::size_t& i, superlink_fields& f) {
   int l = 0, n = 0;
   if (!f.take_int("superlink number", l) || !f.take_int("pipe count", n)) return refuse(i, f.why());
   if (!in_range(l, 1, net.n_slink))
-    return refuse(i, mapping_format("superlink %d is not one of the %d superlinks (CONNECT lines)", l, net.n_slink));
+    return refuse(i, format_text("superlink %d is not one of the %d superlinks (CONNECT lines)", l, net.n_slink));
   long& seen = slink_at[static_cast<std::size_t>(l)];
-  if (seen >= 0) return refuse(i, mapping_format("superlink %d is given again (first on line %ld)", l, seen + 1));
+  if (seen >= 0) return refuse(i, format_text("superlink %d is given again (first on line %ld)", l, seen + 1));
   seen = static_cast<long>(i);
   net.nnodes[static_cast<std::size_t>(l)] = n;
   std::vector<char> nodes_seen(static_cast<std::size_t>(n) + 2, 0), pipes_seen(static_cast<std::size_t>(n) + 1, 0);
@@ -235,24 +235,24 @@ int network_reader::slink_block(std::size_t& i, superlink_fields& f) {
       if (rc == superlink_read_done && pipes_seen[static_cast<std::size_t>(n)]) {
         for (int m = 1; m <= n + 1; ++m)
           if (!nodes_seen[static_cast<std::size_t>(m)])
-            return refuse(i, mapping_format("the block of superlink %d (SLINK on line %zu) ends with PIPE %d before "
+            return refuse(i, format_text("the block of superlink %d (SLINK on line %zu) ends with PIPE %d before "
                                             "its NODE %d line",
                                             l, head + 1, n, m));
         for (int m = 1; m < n; ++m)
           if (!pipes_seen[static_cast<std::size_t>(m)])
-            return refuse(i, mapping_format("the block of superlink %d (SLINK on line %zu) ends with PIPE %d before "
+            return refuse(i, format_text("the block of superlink %d (SLINK on line %zu) ends with PIPE %d before "
                                             "its PIPE %d line",
                                             l, head + 1, n, m));
         return superlink_read_done;
       }
     } else {
-      rc = refuse(i, mapping_format("the block of superlink %d (SLINK on line %zu) ends before its PIPE %d line", l,
+      rc = refuse(i, format_text("the block of superlink %d (SLINK on line %zu) ends before its PIPE %d line", l,
                                     head + 1, n));
     }
     if (rc != superlink_read_done) return rc;
   }
   return refuse(lines.empty() ? 0 : lines.size() - 1,
-                mapping_format("the file ends inside the block of superlink %d (SLINK on line %zu), before its PIPE %d "
+                format_text("the file ends inside the block of superlink %d (SLINK on line %zu), before its PIPE %d "
                                "line",
                                l, head + 1, n));
 }
@@ -262,12 +262,12 @@ int network_reader::node(std::size_t i, superlink_fields& f, int l, int n, std::
   point_values v;
   if (!f.take_int("node number", k) || !take_point(f, "invert elevation", v)) return refuse(i, f.why());
   if (!in_range(k, 1, n + 1))
-    return refuse(i, mapping_format("node %d is not one of the %d nodes of superlink %d", k, n + 1, l));
+    return refuse(i, format_text("node %d is not one of the %d nodes of superlink %d", k, n + 1, l));
   char& once = seen[static_cast<std::size_t>(k)];
-  if (once) return refuse(i, mapping_format("node %d of superlink %d is given again", k, l));
+  if (once) return refuse(i, format_text("node %d of superlink %d is given again", k, l));
   std::string why = negative_size(v.area, v.side, v.dia);
   if (why.empty()) why = cell_problem(grid, v.row, v.col);
-  if (!why.empty()) return refuse(i, mapping_format("node %d of superlink %d: ", k, l) + why);
+  if (!why.empty()) return refuse(i, format_text("node %d of superlink %d: ", k, l) + why);
   once = 1;
   const auto r = static_cast<std::size_t>(k), c = static_cast<std::size_t>(l);
   net.node_ground_elev[r][c] = v.ground;
@@ -278,7 +278,7 @@ int network_reader::node(std::size_t i, superlink_fields& f, int l, int n, std::
   net.superlink_node_j[r][c] = v.col;
   net.grate_sidelength_node[r][c] = v.side;
   net.grate_dia_node[r][c] = v.dia;
-  warn_elevations(v, mapping_format("superlink %d, node %d", l, k));
+  warn_elevations(v, format_text("superlink %d, node %d", l, k));
   return superlink_read_done;
 }
 
@@ -290,9 +290,9 @@ int network_reader::pipe(std::size_t i, superlink_fields& f, int l, int n, std::
       !f.take_double("length", len) || !f.take_double("conductivity", cond) ||
       !f.take_double("drain spacing", spacing))
     return refuse(i, f.why());
-  if (!in_range(k, 1, n)) return refuse(i, mapping_format("pipe %d is not one of the %d pipes of superlink %d", k, n, l));
+  if (!in_range(k, 1, n)) return refuse(i, format_text("pipe %d is not one of the %d pipes of superlink %d", k, n, l));
   char& once = seen[static_cast<std::size_t>(k)];
-  if (once) return refuse(i, mapping_format("pipe %d of superlink %d is given again", k, l));
+  if (once) return refuse(i, format_text("pipe %d of superlink %d is given again", k, l));
   once = 1;
   const auto r = static_cast<std::size_t>(k), c = static_cast<std::size_t>(l);
   net.sec_type[r][c] = type;
@@ -304,16 +304,16 @@ int network_reader::pipe(std::size_t i, superlink_fields& f, int l, int n, std::
   net.superlink_pipe_conductivity[r][c] = cond;
   net.drain_spacing[r][c] = spacing;
   if (type < 1 || type > 3)
-    return refuse_pipe(i, mapping_format("Error: pipe cross-section type not valid: node %d link %d.\n", k, l));
-  if (rough < 1e-8) return refuse_pipe(i, mapping_format("Error: pipe roughness value not valid: node %d link %d.\n", k, l));
+    return refuse_pipe(i, format_text("Error: pipe cross-section type not valid: node %d link %d.\n", k, l));
+  if (rough < 1e-8) return refuse_pipe(i, format_text("Error: pipe roughness value not valid: node %d link %d.\n", k, l));
   if (cond > 1e-8 && spacing < 1e-8)
-    return refuse_pipe(i, mapping_format("Error: drain spacing cannot be zero if pipe conductivity greater than zero: "
+    return refuse_pipe(i, format_text("Error: drain spacing cannot be zero if pipe conductivity greater than zero: "
                                          "node %d link %d.\n",
                                          k, l));
   if (slope < 0.0) output_printf("Warning: pipe slope is negative: node %d link %d\n", k, l);
-  if (len < 1e-8) return refuse_pipe(i, mapping_format("Error: pipe length is zero or negative: node %d link %d.\n", k, l));
+  if (len < 1e-8) return refuse_pipe(i, format_text("Error: pipe length is zero or negative: node %d link %d.\n", k, l));
   const std::string why = pipe_size_problem(type, dia, w, cond, spacing);
-  if (!why.empty()) return refuse(i, mapping_format("pipe %d of superlink %d: ", k, l) + why);
+  if (!why.empty()) return refuse(i, format_text("pipe %d of superlink %d: ", k, l) + why);
   if (cond > 0.0) net.leaky_pipes = 1;
   return superlink_read_done;
 }
@@ -342,7 +342,7 @@ int read_superlink_file(file_handle& network, file_handle& grid_pipe, superlink_
       const auto L = static_cast<std::size_t>(l);
       if (net.nnodes[L] != 1 || net.dx[1][L] <= 100.0 * superlink_max_count) continue;
       return r.refuse(static_cast<std::size_t>(r.slink_at[L]),
-                      mapping_format("the pipe of superlink %d is %g m long; cut into computational pipes of 100 m it "
+                      format_text("the pipe of superlink %d is %g m long; cut into computational pipes of 100 m it "
                                      "would make more than %d of them",
                                      l, net.dx[1][L], superlink_max_count));
     }

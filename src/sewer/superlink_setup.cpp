@@ -14,7 +14,7 @@
 namespace {
 
 bool made(bool ok) {
-  if (!ok && error_record.code == 0) error_record.set(4000);
+  if (!ok && error_record.code == 0) error_record.set(own_message_code);
   return ok;
 }
 
@@ -42,15 +42,15 @@ int stream_cell(const model_state& ms, int link, int node) {
 // Size limits of the solver, in the order their codes take precedence.
 bool within_limits(const superlink_network& net) {
   if (net.n_sjunc > superlink_most_pipes) {
-    error_record.set(99);
+    error_record.set(err_too_many_superjunctions);
     return false;
   }
   if (net.max_nnodes > superlink_most_pipes) {
-    error_record.set(100);
+    error_record.set(err_too_many_link_nodes);
     return false;
   }
   if (net.n_slink > superlink_most_pipes) {
-    error_record.set(101);
+    error_record.set(err_too_many_superlinks);
     return false;
   }
   return true;
@@ -156,7 +156,7 @@ void superlink_chan_connect(model_state& ms) {
       if (link == 0) output_printf("Superlink outlet channel link not found, at superjunction %d\n", j);
       output_printf("Check your superlink input file to insure that superlink outlets\n");
       output_printf("terminate on stream arcs.\n");
-      error_record.set(4000);
+      error_record.set(own_message_code);
       return;
     }
   }

@@ -241,7 +241,7 @@ bool superlink_end_relations(const superlink_network& net, int l, superlink_stat
     s.kQ_ds = denom > 1e-9 ? std::fabs(s.Q_ds) / denom : 0.0;
   }
   if (fail != 0) {
-    error_record.set(4000);
+    error_record.set(own_message_code);
     return false;
   }
 
@@ -306,7 +306,7 @@ bool solve_superjunctions(superlink_network& net, superlink_work& w, double dt) 
     if (empty || !std::isfinite(w.rhs[static_cast<std::size_t>(r)])) w.failed_junction = r;
   }
   if (w.failed_junction != 0) {
-    error_record.set(134);
+    error_record.set(err_superlink_update);
     return false;
   }
   nr_matrix& a = w.factors;
@@ -315,7 +315,7 @@ bool solve_superjunctions(superlink_network& net, superlink_work& w, double dt) 
   double parity = 1.0;
   if (ludcmp(a, J, w.indx, parity) != 0) {
     w.failed_junction = 1;
-    error_record.set(134);
+    error_record.set(err_superlink_update);
     return false;
   }
   for (int r = 1; r <= J; ++r) w.solution[r] = w.rhs[static_cast<std::size_t>(r)];
@@ -380,7 +380,7 @@ bool superlink_hydraulics(superlink_network& net, superlink_work& w, double dt) 
     }
   }
   if (w.failed_link != 0) {
-    error_record.set(134);
+    error_record.set(err_superlink_update);
     return false;
   }
   return true;

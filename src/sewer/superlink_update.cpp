@@ -204,7 +204,7 @@ void name_failure(const model_state& ms, const superlink_work& w) {
   }
   char text[400];
   std::snprintf(text, sizeof text, "%s; at %.2lf minutes into the run)", where, ms.elapsed_minutes);
-  error_record.set(134, {}, text);
+  error_record.set(err_superlink_update, {}, text);
 }
 
 }  // namespace
@@ -254,7 +254,7 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, bool comput
     for (std::vector<double>* v : {&w.Sd, &w.Gd, &w.Su, &w.Gu, &w.head_saved})
       v->assign(static_cast<std::size_t>(J) + 1, 0.0);
   } catch (const std::bad_alloc&) {
-    error_record.set(4000);
+    error_record.set(own_message_code);
     return false;
   }
   for (int j = 1; j <= J; ++j) {
@@ -270,7 +270,7 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, bool comput
     try {
       s.resize(n);
     } catch (const std::bad_alloc&) {
-      error_record.set(4000);
+      error_record.set(own_message_code);
       return false;
     }
     net.us_Zinv[Lx] = net.slink_node_Zinv[1][Lx];
@@ -288,7 +288,7 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, bool comput
     w.solution = vector(1, J);
     w.indx = ivector(1, J);
     if (!w.F || !w.factors || !w.solution || !w.indx) {
-      if (error_record.code == 0) error_record.set(4000);
+      if (error_record.code == 0) error_record.set(own_message_code);
       return false;
     }
   }

@@ -65,14 +65,14 @@ int tile_drain_gw_flux(model_state& ms) {
       if (d < 0.0) {
         output_printf("\n Node elevation must be above bottom of groundwater media: Link %d Node %d Comp Node %d", l, p,
                       a);
-        error_record.set(131);
+        error_record.set(err_pipe_below_aquifer);
         error_record.stop = 1;
         return 1;
       }
       const double q = tile_inflow_rate(h, d, k, spacing, net.diameter[S][L], f, net.dx[P][L], drainmod);
       if (std::isnan(q)) {
         output_printf("\n NaN error in groundwater tile exchange: Link %d Node %d Comp Node %d", l, p, a);
-        error_record.set(133);
+        error_record.set(err_tile_exchange_not_a_number);
         error_record.stop = 1;
         return 1;
       }

@@ -108,11 +108,11 @@ pet_hour_report evapo_trans(int n, const pet_hour_input& in, pet_cell_arrays& ce
     if (std::isnan(ra))
       print_message(summary_log, "Ra is not a number in evapo-trans.c \n");
     else
-      print_message(summary_log, mapping_format("%d %lf %lf\n", report.first_bad_ra, ra, air.u));
+      print_message(summary_log, format_text("%d %lf %lf\n", report.first_bad_ra, ra, air.u));
   }
   if (report.unconverged > 0)
     print_message(summary_log,
-                  mapping_format("WARNING: the surface energy balance of cell %d did not settle within %d "
+                  format_text("WARNING: the surface energy balance of cell %d did not settle within %d "
                                  "iterations; its last surface temperature %.3lf K is kept (%d cells this hour)\n",
                                  report.first_unconverged, pet_max_iterations, report.first_unconverged_ts,
                                  report.unconverged));

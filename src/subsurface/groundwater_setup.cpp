@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "input/mapping_table_special.h"
+#include "input/grid_setup.h"
+#include "run/text_format.h"
 #include "input/mapping_tables.h"
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
@@ -26,11 +28,6 @@ using std::size_t;
 
 std::span<double> cells(array1d<double>& a) { return {a.data(), a.size()}; }
 
-std::string format_text(const char* format, auto... args) {
-  char text[1200];
-  std::snprintf(text, sizeof text, format, args...);
-  return text;
-}
 
 void stop_with(const std::string& text) {
   print_message(summary_log, text);
@@ -93,11 +90,8 @@ bool read_boundary_types(model_state& ms) {
   for (int i = 1; i <= n; ++i) {
     const int t = ms.gwbound[static_cast<size_t>(i)];
     if (t >= 0 && t <= 7) continue;
-    int row = 0, col = 0;
-    cell_position(ms, i, row, col);
-    stop_with(format_text("Error: the groundwater boundary type of grid cell %d (row %d, column %d) is %d in %s; "
-                          "the types are 0 to 7.\n",
-                          i, row, col, t, source.c_str()));
+    stop_with(format_text("Error: the groundwater boundary type of %s is %d in %s; the types are 0 to 7.\n",
+                          cell_label(ms, i).c_str(), t, source.c_str()));
     return false;
   }
   return true;
@@ -226,7 +220,7 @@ bool read_conductivity(model_state& ms, bool& porosity_read) {
   // The Richards columns' bottom nodes are the last source; without them the
   // aquifer has no conductivity.
   if (!richards_bottom_nodes(ms, ms.KS, ms.gw_kx)) {
-    error_record.set(126);
+    error_record.set(err_groundwater_table_setup);
     return false;
   }
   return true;

@@ -9,7 +9,7 @@ struct model_state;
 // advances elevgw over dt seconds. Returns the net volume added to the
 // aquifer (m3, sources positive). A head that is not a number, or Picard
 // iterations or line sweeps that do not converge, print their message,
-// store and report code 4000 and return 0 with the heads of the last iterate.
+// store and report `own_message_code` and return 0 with the heads of the last iterate.
 double solve_groundwater(model_state& ms, double dt);
 
 // The pumping (wells or static fluxes) and leakage rates of the free cells
@@ -17,7 +17,7 @@ double solve_groundwater(model_state& ms, double dt);
 void set_groundwater_rates(model_state& ms, double dt);
 
 // Sizes the solver's per-cell arrays (N + 1 entries) that are still empty;
-// false after an allocation failed (code 4000 stored and reported).
+// false after an allocation failed (`own_message_code` stored and reported).
 bool alloc_groundwater_solver(model_state& ms);
 
 inline constexpr int gw_max_picard = 1000;

@@ -40,7 +40,7 @@ std::string value_fault(const hmet_weather& w, bool with_pressure) {
   for (std::size_t i = with_pressure ? 0 : 1; i < std::size(ranges); ++i) {
     const range& r = ranges[i];
     if (!(r.value >= r.low && r.value <= r.high))
-      return mapping_format("the %s %g %s lies outside %g to %g", r.name, r.value, r.unit, r.low, r.high);
+      return format_text("the %s %g %s lies outside %g to %g", r.name, r.value, r.unit, r.low, r.high);
   }
   return {};
 }
@@ -65,7 +65,7 @@ bool check_records(file_handle& file, hmet_format format, const hmet_weather& co
     if (read_record(file, format, w, r) == -1) break;
     std::string fault;
     if (w.hmet_month < 1 || w.hmet_month > 12 || w.hmet_day < 1 || w.hmet_day > day_count(w.hmet_year, w.hmet_month))
-      fault = mapping_format("day %d of month %d is no date of the calendar", w.hmet_day, w.hmet_month);
+      fault = format_text("day %d of month %d is no date of the calendar", w.hmet_day, w.hmet_month);
     const long key = ((static_cast<long>(w.hmet_year) * 13 + w.hmet_month) * 32 + w.hmet_day) * 25 + w.hmet_hour;
     if (fault.empty() && key <= previous) fault = "its date is not after the date of the record before it";
     previous = key;
@@ -73,9 +73,9 @@ bool check_records(file_handle& file, hmet_format format, const hmet_weather& co
     if (fault.empty()) continue;
     if (w.hmet_repaired > repaired) fault += " (a missing value takes the last value read, and a quantity missing from "
                                              "the first records has none)";
-    refuse_weather_file(mapping_format("Error: weather record %d, %d-%02d-%02d hour %d: ", k, w.hmet_year, w.hmet_month,
+    refuse_weather_file(format_text("Error: weather record %d, %d-%02d-%02d hour %d: ", k, w.hmet_year, w.hmet_month,
                                        w.hmet_day, w.hmet_hour) +
-                            fault + mapping_format(".\n  (File: %s)\n", file.name.c_str()),
+                            fault + format_text(".\n  (File: %s)\n", file.name.c_str()),
                         false);
     ok = false;
   }
@@ -180,7 +180,7 @@ void refuse_weather_file(std::string_view text, bool report) {
 }
 
 void refuse_empty_weather_file(const file_handle& file, const char* kind) {
-  refuse_weather_file(mapping_format("Error: the %s file holds no weather record.\n  (File: %s)\n", kind,
+  refuse_weather_file(format_text("Error: the %s file holds no weather record.\n  (File: %s)\n", kind,
                                      file.name.c_str()),
                       false);
 }

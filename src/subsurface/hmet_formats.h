@@ -38,7 +38,7 @@ bool blank_line(const std::string& line);
 bool column_int(const std::string& line, int first, int last, int& value);
 bool column_double(const std::string& line, int first, int last, double& value);
 // Prints a refusal of a weather file (console and summary file) and stores
-// code 4000; `report` also reports it at once.
+// `own_message_code`; `report` also reports it at once.
 void refuse_weather_file(std::string_view text, bool report);
 // The refusal of a file whose count pass found no record.
 void refuse_empty_weather_file(const file_handle& file, const char* kind);

@@ -110,7 +110,7 @@ void hand_out(std::size_t s, hmet_weather& w, hmet_reader& r) {
 void refuse_unequal(const file_handle& file, const char* const* lines) {
   std::string text = "There is an error in the Surface Airways hydrometeorology\n";
   for (int k = 0; k < 4; ++k) text += lines[k];
-  text += mapping_format("  (File: %s)\n", file.name.c_str());
+  text += format_text("  (File: %s)\n", file.name.c_str());
   refuse_weather_file(text, true);
 }
 
@@ -126,7 +126,7 @@ int ncdc_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool qui
     ++line_no;
     if (blank_line(line)) continue;
     if (line.size() > longest_line) {
-      refuse_weather_file(mapping_format("Line too long in hmet_NCDC input file.  Program exiting\n"
+      refuse_weather_file(format_text("Line too long in hmet_NCDC input file.  Program exiting\n"
                                          "  (File: %s, line %d)\n",
                                          file.name.c_str(), line_no),
                           true);
@@ -136,7 +136,7 @@ int ncdc_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool qui
     if (lines > 0 && code == previous_code) break;
     ncdc_date d;
     if (!read_date(line, d)) {
-      refuse_weather_file(mapping_format("Error: the hmet_NCDC file has no valid date (year, month, day) in "
+      refuse_weather_file(format_text("Error: the hmet_NCDC file has no valid date (year, month, day) in "
                                          "columns 18-27 of line %d:\n%s\n  (File: %s)\n",
                                          line_no, line.c_str(), file.name.c_str()),
                           true);
@@ -153,9 +153,9 @@ int ncdc_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool qui
     previous_code = code;
     previous = d;
   }
-  if (!quiet) print_message(summary_log, mapping_format("End of hmet_NCDC file encountered after %ld lines\n", lines));
+  if (!quiet) print_message(summary_log, format_text("End of hmet_NCDC file encountered after %ld lines\n", lines));
   print_message(summary_log, "DRAD GRAD PRES RHUM TMPD TSKC WIND\n");
-  print_message(summary_log, mapping_format(" %ld  %ld  %ld  %ld  %ld  %ld  %ld\n", counts[ncdc_dr], counts[ncdc_gr],
+  print_message(summary_log, format_text(" %ld  %ld  %ld  %ld  %ld  %ld  %ld\n", counts[ncdc_dr], counts[ncdc_gr],
                                             counts[ncdc_pr], counts[ncdc_rh], counts[ncdc_tm], counts[ncdc_ts],
                                             counts[ncdc_wi]));
   static constexpr const char* rh_lines[4] = {"data file.  There appears to be a different number of \n",

@@ -27,7 +27,7 @@ bool read_date(const std::string& line, samson_date& d) {
 }
 
 void refuse_date(const file_handle& file, int line_no, const std::string& line) {
-  refuse_weather_file(mapping_format("Error: the hmet_SAMSON file has no valid date (year, month, day, hour 1-24) "
+  refuse_weather_file(format_text("Error: the hmet_SAMSON file has no valid date (year, month, day, hour 1-24) "
                                      "in columns 2-12 of line %d:\n%s\n  (File: %s)\n",
                                      line_no, line.c_str(), file.name.c_str()),
                       false);

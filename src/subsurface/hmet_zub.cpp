@@ -44,7 +44,7 @@ int date_fault(const zub_record_values& v) {
 }
 
 void refuse_record(const file_handle& file, int line_no, int parameter) {
-  std::string text = mapping_format("Error: Problem encountered in hmet_ZUB file, line %d, near parameter %d\n\n",
+  std::string text = format_text("Error: Problem encountered in hmet_ZUB file, line %d, near parameter %d\n\n",
                                     line_no, parameter);
   text += "Make sure your file is in the correct format, including making sure\n"
           "all input data are listed as floats or ints as specified in the following\n"
@@ -53,7 +53,7 @@ void refuse_record(const file_handle& file, int line_no, int parameter) {
           "1   2   3   4    5     6           7        8         9    10        11  \n"
           "Yr  Mo  Day Hr  Press. RelHumidity SkyCover WindSpeed Temp DirectRad GlobalRad\n"
           "int int int int float  int         int      int       int  float     float\n\n";
-  text += mapping_format("  (File: %s)\n", file.name.c_str());
+  text += format_text("  (File: %s)\n", file.name.c_str());
   refuse_weather_file(text, false);
 }
 
@@ -75,7 +75,7 @@ int zub_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool quie
     }
     note_record_date(w, ++records, v.year, v.month, v.day, v.hour);
   }
-  if (!quiet) print_message(summary_log, mapping_format("End of hmet_ZUB file encountered after %d lines\n", records));
+  if (!quiet) print_message(summary_log, format_text("End of hmet_ZUB file encountered after %d lines\n", records));
   if (records == 0) {
     refuse_empty_weather_file(file, "hmet_ZUB");
     return -1;

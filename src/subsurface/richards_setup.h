@@ -7,7 +7,7 @@
 struct model_state;
 
 // The last step of the soil set-up; does nothing unless the method is 4.
-// Refuses (code 4000) a RICHARDS_ITER_MAX below 1, a RICHARDS_DTHETA_MAX not
+// Refuses (`own_message_code`) a RICHARDS_ITER_MAX below 1, a RICHARDS_DTHETA_MAX not
 // above 0 and what the soil table readers refuse.
 void init_richards(model_state& ms);
 // Every cell's column from the soil table (the arrays allocated); writes the

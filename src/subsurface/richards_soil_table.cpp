@@ -1,4 +1,5 @@
 #include "subsurface/richards_soil_table.h"
+#include "input/grid_setup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,14 +190,10 @@ int richards_node_counts(model_state& ms, std::span<const int> soil_type, const 
   for (int i = 1; i <= cells; ++i) {
     const auto k = static_cast<std::size_t>(i);
     const int t = soil_type[k];
-    int row = 0, col = 0;
-    cell_position(ms, i, row, col);
-    char text[256];
     if (t < 0 || t > richards_max_soil_id || !(ms.soil_param_table[static_cast<std::size_t>(t)].values[31] > 0.0)) {
-      std::snprintf(text, sizeof text,
-                    "\nError: grid cell %d (row %d, column %d) has the soil type %d, which the Richards soil table ",
-                    i, row, col, t);
-      stop_soil_setup(text + table_name + " does not give.\nProgram stopped.\n");
+      stop_soil_setup(format_text("\nError: %s has the soil type %d, which the Richards soil table ",
+                                  cell_label(ms, i).c_str(), t) +
+                      table_name + " does not give.\nProgram stopped.\n");
       return -1;
     }
     const auto& v = ms.soil_param_table[static_cast<std::size_t>(t)].values;
@@ -214,12 +211,10 @@ int richards_node_counts(model_state& ms, std::span<const int> soil_type, const 
     } else {
       ms.numcells[k] = num3;
       if (num3 < 2) {
-        std::snprintf(text, sizeof text,
-                      "\nError: soil type %d of the Richards soil table %s gives grid cell %d (row %d, column %d) a "
-                      "column of %d node(s); its layer depths and node spacings must give at least 2.\n"
-                      "Program stopped.\n",
-                      t, table_name.c_str(), i, row, col, num3);
-        stop_soil_setup(text);
+        stop_soil_setup(format_text("\nError: soil type %d of the Richards soil table %s gives %s a column of %d "
+                                    "node(s); its layer depths and node spacings must give at least 2.\n"
+                                    "Program stopped.\n",
+                                    t, table_name.c_str(), cell_label(ms, i).c_str(), num3));
         return -1;
       }
     }

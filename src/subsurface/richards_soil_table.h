@@ -28,7 +28,7 @@ inline constexpr int richards_max_soil_id = 150;
 // counts (richards_node_counts); soil_type holds the soil type of every cell
 // (1..N); name and lines_read (the lines before the position) name the file
 // and line in messages. Returns the largest node count of a column plus 2,
-// or -1 after a refusal (code 4000, naming the file, line and value).
+// or -1 after a refusal (`own_message_code`, naming the file, line and value).
 int read_richards_soil_table(model_state& ms, file_handle& mapping_file, int soil_curve, std::span<const int> soil_type,
                              const std::string& name = {}, int lines_read = 0);
 // The file form from the open file named `name`, with its long-term values

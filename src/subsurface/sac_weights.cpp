@@ -12,7 +12,7 @@
 namespace {
 
 bool refuse(const model_state& ms, const std::string& problem, const char* ending = "Program terminated\n") {
-  print_message(summary_log, mapping_format("%s  (grid-stream file: %s)\n%s", problem.c_str(),
+  print_message(summary_log, format_text("%s  (grid-stream file: %s)\n%s", problem.c_str(),
                                             ms.project.stream_cell.c_str(), ending));
   report_code(own_message_code);
   return false;
@@ -82,7 +82,7 @@ void calc_sac_weights(model_state& ms) {
       const double share = piece_length(ms, s, k) / total_length;
       const double w = topo ? share * ms.sac_stream_topo[g.gst_gnum[s][k]] : share;
       if (topo && !(w > 0.0)) {
-        refuse(ms, mapping_format("Problem, gst_sac_weight <=0.0\n  (stream cell %d, piece %d, cell %d)\n", s, k,
+        refuse(ms, format_text("Problem, gst_sac_weight <=0.0\n  (stream cell %d, piece %d, cell %d)\n", s, k,
                                   g.gst_gnum[s][k]));
         return;
       }

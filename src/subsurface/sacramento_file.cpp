@@ -74,7 +74,7 @@ void keep_in_range(sac_data& s, std::initializer_list<int> codes, double high, d
       double& v = *field_of(s, code);
       if (pass == 0 ? v > 1.0 : v < 0.0) {
         v = pass == 0 ? high : low;
-        error_lines(mapping_format("WARNING:%s changed!\n", card_names[static_cast<std::size_t>(code)]));
+        error_lines(format_text("WARNING:%s changed!\n", card_names[static_cast<std::size_t>(code)]));
       }
     }
 }
@@ -95,7 +95,7 @@ bool read_sacramento_input(file_handle& file, int& num_basins, sac_data& sac) {
   const char* const name = file.name.c_str();
   std::string line, token;
   if (!read_line(line, file) || !next_token(line, token) || token.compare(0, 16, "TORVA_SACRAMENTO") != 0)
-    return refuse_on_error_stream(mapping_format("The specified Sacramento model input parameter file does not\n"
+    return refuse_on_error_stream(format_text("The specified Sacramento model input parameter file does not\n"
                                  "have the proper header: TORVA_SACRAMENTO \n"
                                  "  (File: %s, line 1)\n"
                                  "Program terminated in read_sacramento.c\n",
@@ -110,7 +110,7 @@ bool read_sacramento_input(file_handle& file, int& num_basins, sac_data& sac) {
     double value = 0.0;
     std::string text;
     if (next_real(line, value, text) != 1)
-      return refuse_on_error_stream(mapping_format("Error: card %s of the Sacramento parameter file needs a number, not "
+      return refuse_on_error_stream(format_text("Error: card %s of the Sacramento parameter file needs a number, not "
                                    "\"%s\".\n"
                                    "  (File: %s, line %d)\n"
                                    "Program terminated in read_sacramento_input.\n",
@@ -118,7 +118,7 @@ bool read_sacramento_input(file_handle& file, int& num_basins, sac_data& sac) {
     if (code == 17) {
       // Read but not used further: a count of basins, from 1 up.
       if (value != std::floor(value) || value < 1.0 || value > INT_MAX)
-        return refuse_on_error_stream(mapping_format("Error: card num_basins of the Sacramento parameter file gives %s; "
+        return refuse_on_error_stream(format_text("Error: card num_basins of the Sacramento parameter file gives %s; "
                                      "the number of basins is a whole number from 1.\n"
                                      "  (File: %s, line %d)\n"
                                      "Program terminated in read_sacramento_input.\n",
@@ -136,7 +136,7 @@ bool read_sacramento_input(file_handle& file, int& num_basins, sac_data& sac) {
     for (int code = 1; code < 20; ++code)
       if (is_parameter(code) && seen.count[static_cast<std::size_t>(code)] == 0)
         missing += std::string(" ") + card_names[static_cast<std::size_t>(code)];
-    const std::string text = mapping_format(
+    const std::string text = format_text(
         "Premature end-of-file in the Sacramento parameter input file.\n"
         "The channel input file does not contain all the required parameters.\n"
         "The file should contain 21 parameters.  Only %d parameters read.\n"
@@ -150,7 +150,7 @@ bool read_sacramento_input(file_handle& file, int& num_basins, sac_data& sac) {
   }
   for (int code = 1; code < 20; ++code)
     if (seen.count[static_cast<std::size_t>(code)] > 1)
-      return refuse_on_error_stream(mapping_format("Duplicate cards read in Sacramento parameter file.\n"
+      return refuse_on_error_stream(format_text("Duplicate cards read in Sacramento parameter file.\n"
                                    "There should be only 21 different cards in the file\n"
                                    "with no duplicates.\n"
                                    "  (File: %s; card %s read again on line %d)\n"
@@ -161,7 +161,7 @@ bool read_sacramento_input(file_handle& file, int& num_basins, sac_data& sac) {
   for (int code : {1, 2, 6, 7, 8}) {
     const double v = *field_of(sac, code);
     if (!(v > 0.0))
-      return refuse_on_error_stream(mapping_format("Error: the capacity %s of the Sacramento parameter file must be above 0, "
+      return refuse_on_error_stream(format_text("Error: the capacity %s of the Sacramento parameter file must be above 0, "
                                    "not %g.\n  (File: %s, line %d)\n"
                                    "Program terminated in read_sacramento_input.\n",
                                    card_names[static_cast<std::size_t>(code)], v, name,
@@ -176,7 +176,7 @@ bool read_sacramento_input(file_handle& file, int& num_basins, sac_data& sac) {
   for (const bounds& b : {bounds{4, 0.0, 1e300}, bounds{5, 0.0, 1e300}, bounds{11, 0.0, 1.0}}) {
     const double v = *field_of(sac, b.code);
     if (v < b.low || v > b.high)
-      return refuse_on_error_stream(mapping_format("Error: %s %g of the Sacramento parameter file is %s.\n"
+      return refuse_on_error_stream(format_text("Error: %s %g of the Sacramento parameter file is %s.\n"
                                    "  (File: %s, line %d)\n"
                                    "Program terminated in read_sacramento_input.\n",
                                    card_names[static_cast<std::size_t>(b.code)], v,
@@ -201,7 +201,7 @@ bool read_sacramento_input(file_handle& file, int& num_basins, sac_data& sac) {
 bool load_sacramento_file(const std::string& name, int& num_basins, sac_data& sac) {
   file_handle file;
   if (!open_file_handle(file, name, "r"))
-    return refuse_on_error_stream(mapping_format("Cannot open Sacramento input parameter file: %s\n", name.c_str()));
+    return refuse_on_error_stream(format_text("Cannot open Sacramento input parameter file: %s\n", name.c_str()));
   const bool ok = read_sacramento_input(file, num_basins, sac);
   close_file_handle(file);
   sac.balance_error = 0.0;

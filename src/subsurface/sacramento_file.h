@@ -19,10 +19,10 @@ int sacramento_card_code(std::string_view line);
 // keeps the contents and depletion coefficients within their ranges (with a
 // warning for each change), turns the contents into depths and sets the
 // lower-zone coefficient. Refusals print their lines on the error stream
-// naming the file and the line or card, report code 4000 and return false.
+// naming the file and the line or card, report `own_message_code` and return false.
 bool read_sacramento_input(file_handle& file, int& num_basins, sac_data& sac);
 
 // Opens the file the card names, reads it and closes it. A file that does
 // not open prints "Cannot open Sacramento input parameter file: <name>" and
-// reports code 4000. The balance error starts at 0.
+// reports `own_message_code`. The balance error starts at 0.
 bool load_sacramento_file(const std::string& name, int& num_basins, sac_data& sac);

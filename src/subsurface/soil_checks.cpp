@@ -1,4 +1,6 @@
 #include "subsurface/soil_checks.h"
+#include "run/text_format.h"
+#include "input/grid_setup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,14 +35,10 @@ bool check_conductivity_values(const model_state& ms, std::span<const double> va
   for (int i = 1; i <= n; ++i) {
     const double v = values[static_cast<std::size_t>(i)];
     if (!std::isfinite(v) || v == 0.0 || (v >= low && v <= high)) continue;
-    int row = 0, col = 0;
-    cell_position(ms, i, row, col);
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "\nThe saturated hydraulic conductivity of grid cell %d (row %d, column %d) is %g cm/h, outside "
-                  "the range %g to %g cm/h of soils (or 0 for ground that takes no water).\nIt was read from ",
-                  i, row, col, v, low, high);
-    stop_soil_setup(text + source + "; is the map in another unit than cm/h?  TORVA terminating.\n");
+    stop_soil_setup(format_text("\nThe saturated hydraulic conductivity of %s is %g cm/h, outside the range %g to %g "
+                                "cm/h of soils (or 0 for ground that takes no water).\nIt was read from ",
+                                cell_label(ms, i).c_str(), v, low, high) +
+                    source + "; is the map in another unit than cm/h?  TORVA terminating.\n");
     return false;
   }
   return true;

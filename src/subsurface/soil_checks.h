@@ -10,7 +10,7 @@
 struct file_handle;
 struct model_state;
 
-// Prints the explanation (console and summary file), stores code 4000 and
+// Prints the explanation (console and summary file), stores `own_message_code` and
 // reports it, which stops the run.
 void stop_soil_setup(const std::string& explanation);
 

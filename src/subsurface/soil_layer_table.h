@@ -18,7 +18,7 @@
 struct file_handle;
 
 // Reads the table from the start of the open file into table (max_soil_types
-// records, made here) and marks the ids read in `defined`. Refuses (code 4000,
+// records, made here) and marks the ids read in `defined`. Refuses (`own_message_code`,
 // message naming the file, line and value) a count that is not positive, an
 // id outside 0..9999, a line short of its values, a value that is not a
 // number, a conductivity, pore distribution index or thickness that is not

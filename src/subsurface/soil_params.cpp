@@ -7,6 +7,8 @@
 #include <string>
 
 #include "input/mapping_tables.h"
+#include "run/text_format.h"
+#include "input/grid_setup.h"
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
 #include "run/error_record.h"
@@ -125,14 +127,9 @@ bool read_green_ampt_parameters(model_state& ms) {
   for (int i = 1; i <= ms.num_cells; ++i) {
     const auto k = static_cast<std::size_t>(i);
     if (ms.resid_sat[k] < ms.soil_porosity[k]) continue;
-    int row = 0, col = 0;
-    cell_position(ms, i, row, col);
-    char text[320];
-    std::snprintf(text, sizeof text,
-                  "\nThe residual water content %g of grid cell %d (row %d, column %d) is not below its porosity "
-                  "%g.\nProgram stopped.\n",
-                  ms.resid_sat[k], i, row, col, ms.soil_porosity[k]);
-    stop_soil_setup(text);
+    stop_soil_setup(format_text("\nThe residual water content %g of %s is not below its porosity %g.\nProgram "
+                                "stopped.\n",
+                                ms.resid_sat[k], cell_label(ms, i).c_str(), ms.soil_porosity[k]));
     return false;
   }
   return true;
@@ -164,14 +161,9 @@ bool check_soil_types(const model_state& ms, const std::vector<char>& defined) {
   for (int i = 1; i <= n; ++i) {
     const int id = ms.soiltype[static_cast<std::size_t>(i)];
     if (id >= 0 && id < max_soil_types && defined[static_cast<std::size_t>(id)]) continue;
-    int row = 0, col = 0;
-    cell_position(ms, i, row, col);
     const std::string map = ms.project.soil_type_map.empty() ? std::string("(none given: every cell has type 0)")
                                                               : ms.project.soil_type_map;
-    char text[256];
-    std::snprintf(text, sizeof text, "\nError: grid cell %d (row %d, column %d) has the soil type %d, which ", i,
-                  row, col, id);
-    stop_soil_setup(text + ("the multi-layer soil table " + ms.project.soil_layer_input_file +
+    stop_soil_setup(format_text("\nError: %s has the soil type %d, which ", cell_label(ms, i).c_str(), id) + ("the multi-layer soil table " + ms.project.soil_layer_input_file +
                             " does not give.\nThe soil type map is " + map + ".\nProgram stopped.\n"));
     return false;
   }

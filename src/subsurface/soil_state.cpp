@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "input/mapping_tables.h"
+#include "run/text_format.h"
+#include "input/grid_setup.h"
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
 #include "run/error_record.h"
@@ -35,15 +37,10 @@ struct moisture_mover {
     const double to = above ? std::max(0.0, bound - 0.01) : bound + 0.01;
     moved += 1;
     if (moved <= named_moisture_cells) {
-      int row = 0, col = 0;
-      cell_position(ms, cell, row, col);
-      char text[320];
-      std::snprintf(text, sizeof text,
-                    "Warning: the initial water content %g of grid cell %d (row %d, column %d) is %s %g; it is set "
-                    "to %g.\n",
-                    theta, cell, row, col, above ? "above the porosity" : "below the residual water content of", bound,
-                    to);
-      print_message(summary_log, text);
+      print_message(summary_log, format_text("Warning: the initial water content %g of %s is %s %g; it is set to %g.\n",
+                                             theta, cell_label(ms, cell).c_str(),
+                                             above ? "above the porosity" : "below the residual water content of",
+                                             bound, to));
     }
     theta = to;
   }

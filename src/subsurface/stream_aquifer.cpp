@@ -236,7 +236,7 @@ bool check_river_beds(const model_state& ms) {
       const char* what = m > 0.0 ? "a river-bed conductivity (K_RIVER)" : "a river-bed thickness (M_RIVER)";
       const double value = m > 0.0 ? k : m;
       const char* rule = m > 0.0 ? "0 or above" : "above 0";
-      return stop_with(mapping_format("\nError in the channel input file %s: link %d node %d has %s of %g; it must "
+      return stop_with(format_text("\nError in the channel input file %s: link %d node %d has %s of %g; it must "
                                       "be %s for the stream seepage.\n",
                                       net.file_name.c_str(), link, node, what, value, rule));
     }
@@ -251,11 +251,11 @@ bool check_lake_beds(const model_state& ms) {
     if (!lakes.calc_loss || !lakes.calc_loss[lake]) continue;
     const double m = lakes.Mlake[lake];
     if (!(m > 0.0))
-      return stop_with(mapping_format("\nError in the channel input file %s: lake %d has MLAKE %g; the lake-bed "
+      return stop_with(format_text("\nError in the channel input file %s: lake %d has MLAKE %g; the lake-bed "
                                       "thickness must be above 0 m.\n",
                                       net.file_name.c_str(), lake, m));
     if (!ms.ksat)
-      return stop_with(mapping_format(
+      return stop_with(format_text(
           "\nError in the channel input file %s: lake %d has MLAKE %g but the run has no soil conductivity map or "
           "table; the lake-bed seepage takes the saturated conductivity of the lake's cells.\n",
           net.file_name.c_str(), lake, m));

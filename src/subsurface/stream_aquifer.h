@@ -38,7 +38,7 @@ inline constexpr int seepage_losing = 2;   // a node with water lost some, none 
 // Fills net.gst.gst_qriv (per piece, m2/s per metre of channel), st.qriv
 // (per node, the share-weighted sum of its pieces) and st.gw_lake_seep (per
 // cell, rate x cell width, m2/s). A break-point table number outside the
-// tables is reported (code 4000) and gives seepage_none with the remaining
+// tables is reported (`own_message_code`) and gives seepage_none with the remaining
 // pieces not computed.
 int calc_qriv(channel_network& net, channel_state& st, const seepage_cells& cells, const seepage_switches& sw);
 // The same with the run's arrays and switches.
@@ -53,7 +53,7 @@ double seepage_width(const channel_network& net, int link, int node, double d, b
 // checks of its inputs (a river-bed or lake-bed thickness that is not above
 // 0, a negative bed conductivity, lake-bed seepage without the cells'
 // conductivity). A refusal names the channel input file and the value
-// (code 4000, reported); false then.
+// (`own_message_code`, reported); false then.
 bool init_stream_aquifer(model_state& ms);
 
 // The channel step's booking of the seepage volumes when no groundwater model

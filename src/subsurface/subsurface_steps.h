@@ -41,6 +41,6 @@ double sacramento_storage(const model_state& ms);
 // puts the first record's date into the date of ms.hmet_values and the last
 // one's into its end date (an hour may be 24 in either), rewinds the file
 // and makes the next call a record read; returns 0, or nonzero after its own
-// message with code 4000 pending. 2 and up: reads the next weather hour into
+// message with `own_message_code` pending. 2 and up: reads the next weather hour into
 // ms.hmet_values; returns 0, or -1 at the end of the data.
 int read_hmet(model_state& ms, int first_call);

@@ -63,7 +63,7 @@ double position_index(topo_grid& g, int r, int c, double b) {
   // A pit or a flat: the mean slope up to the active neighbours.
   const double s = active > 0 ? slope_sum / active : 0.0;
   if (s > 1e-8) {
-    if (s < 1e-6) error_lines(mapping_format("sslope<1.0e-6 in read_sacramento.c : %.10lf\n", s));
+    if (s < 1e-6) error_lines(format_text("sslope<1.0e-6 in read_sacramento.c : %.10lf\n", s));
     return std::log(area / (2.0 * b * s));
   }
   return 0.333;
@@ -108,7 +108,7 @@ bool topodex(const double* elevation, const array2d<int>& mask, double* topo_dex
     for (int c = 1; c <= cols; ++c) {
       const int cell = mask[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
       if (cell <= 0 || !(topo_dex[cell] < 0.0)) continue;
-      error_lines(mapping_format(
+      error_lines(format_text(
           "Warning: topodex routine has computed a negative topodex value\n"
           "  (cell %d, row %d, column %d: %lf)\n"
           "Check your input elevation file for large flat areas with\n"

@@ -9,6 +9,6 @@
 // elevation: per cell [0..N] (entry 0 is used for positions outside the
 // watershed); mask: cell numbers over [0..rows+1][0..cols+1], 0 outside;
 // topo_dex: per cell [0..N], written. Returns false after a refusal (a
-// negative index, naming the cell), which reports code 4000.
+// negative index, naming the cell), which reports `own_message_code`.
 bool topodex(const double* elevation, const array2d<int>& mask, double* topo_dex, int rows, int cols,
              double cell_size);

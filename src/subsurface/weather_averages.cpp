@@ -44,7 +44,7 @@ basin_hour basin_averages(model_state& ms) {
         ms.surf_theta[k] = ms.sm_top_store[k] / top;
     }
     if (std::isnan(ms.surf_theta[k]))
-      print_message(summary_log, mapping_format("Theta_all for cell %d is not a number \n", i));
+      print_message(summary_log, format_text("Theta_all for cell %d is not a number \n", i));
     theta += ms.surf_theta[k];
     if (zone) {
       const double x = ms.sm_depth[k];
@@ -76,9 +76,9 @@ basin_hour basin_averages(model_state& ms) {
 
 std::string evap_out_line(int year, int month, int day, int hour, const basin_hour& b, double aet_hour,
                           double air_temp, bool layers) {
-  std::string line = mapping_format("%d/%d/%d  %2d:00 %12.6lf %12.6lf %12.6lf %12.6lf %12.6lf %12.6lf %12.6lf", year,
+  std::string line = format_text("%d/%d/%d  %2d:00 %12.6lf %12.6lf %12.6lf %12.6lf %12.6lf %12.6lf %12.6lf", year,
                                     month, day, hour, b.theta, b.pet, aet_hour, b.inf_rate, b.bottom_drain, b.cfgi,
                                     air_temp);
-  if (layers) line += mapping_format("%12.6lf   %12.6lf", b.layer1, b.layer2);
+  if (layers) line += format_text("%12.6lf   %12.6lf", b.layer1, b.layer2);
   return line + "\n";
 }

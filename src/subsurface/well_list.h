@@ -17,7 +17,7 @@ struct model_state;
 // that id, and empties well_table. The rows stand in file order; of two rows
 // with one id the later one counts. The wells go to ms.well_list, the last
 // cell scanned (south, then east) first. An id the table lacks prints its
-// message naming the row and column, stores and reports code 4000, and the
+// message naming the row and column, stores and reports `own_message_code`, and the
 // other cells are still made.
 void build_well_list(model_state& ms, std::vector<well_entry>& well_table, const array2d<int>& well_ids,
                      int_grid_ref mask, int rows, int cols);
@@ -25,5 +25,5 @@ void build_well_list(model_state& ms, std::vector<well_entry>& well_table, const
 // Sets rate[cell] of every well of ms.well_list to its pumping rate at time
 // t (Julian days) divided by the cell area, m/s. Cells without a well keep
 // their value. A series index missing from the TIME_SERIES_INDEX table
-// prints its message, stores and reports code 4000 and gives that cell 0.
+// prints its message, stores and reports `own_message_code` and gives that cell 0.
 void apply_well_rates(const model_state& ms, std::span<double> rate, double t, double gridsize);

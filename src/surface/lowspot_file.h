@@ -25,5 +25,5 @@ bool header_token_matches(const std::string& line, std::string_view header);
 // Reads the SPOT cards of an open low-spot file into spots[1..count] (entry 0
 // unused; every record zero-filled before it is filled) in file order. On a
 // bad header or a file without SPOT cards prints the explanation on the
-// standard error stream, stores code 4000, reports it and returns false.
+// standard error stream, stores `own_message_code`, reports it and returns false.
 bool read_lowspot_file(file_handle& file, const std::string& file_name, int& count, std::vector<low_spot>& spots);

@@ -6,6 +6,7 @@
 // within 1e-4 m of each other are taken as one group. A falling lake gives
 // back its gained cells from the highest down in the same way.
 #include "surface/olake_extent.h"
+#include "input/grid_setup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -252,10 +253,7 @@ void olake_step(model_state& ms) {
     g.dx = ms.gridsize;
     g.elevation = ms.elevation.data();
     g.depth = ms.ov_depth.data();
-    g.abovecon = ms.abovecon.data();
-    g.rightcon = ms.rightcon.data();
-    g.belowcon = ms.belowcon.data();
-    g.leftcon = ms.leftcon.data();
+    static_cast<grid_neighbours&>(g) = neighbours_of(ms);
     g.lake_mask = ms.oland_lake_mask.data();
     g.lake_new = ms.oland_lake_new.data();
     g.dike_mask = ms.project.dike_map_on && ms.dike_mask ? ms.dike_mask.data() : nullptr;

@@ -3,6 +3,8 @@
 // cells below its new level or gives back the cells it had gained.
 #pragma once
 
+#include "input/grid_neighbours.h"
+
 #include <vector>
 
 #include "surface/routing_state.h"
@@ -11,15 +13,11 @@ struct model_state;
 struct olake_data;
 
 // The grid the lakes lie on. Per-cell arrays hold N + 1 entries used from 1.
-struct olake_grid {
+struct olake_grid : grid_neighbours {
   int cells = 0;    // N
   double dx = 0.0;  // cell side, m
   const double* elevation = nullptr;
   double* depth = nullptr;  // ov_depth: the water of a cell that joins a lake moves into the lake
-  const int* abovecon = nullptr;
-  const int* rightcon = nullptr;
-  const int* belowcon = nullptr;
-  const int* leftcon = nullptr;
   const int* lake_mask = nullptr;  // initial lake of every cell (0 none); never changed
   int* lake_new = nullptr;         // current lake of every cell (0 none)
   const int* dike_mask = nullptr;  // dike side codes of every cell; null when dikes are off

@@ -1,5 +1,6 @@
 // The overland lake map and the lake file.
 #include "surface/olake_inputs.h"
+#include "run/text_format.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,11 +28,6 @@ void stop_on_console(const std::string& text, const std::string& file_name) {
   report_error(error_record);
 }
 
-std::string format_text(const char* format, int a, int b) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, format, a, b);
-  return buffer;
-}
 
 }  // namespace
 

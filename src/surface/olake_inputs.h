@@ -19,5 +19,5 @@ void read_olake_map(model_state& ms);
 // Echoes every card on the console. A bad header, a file without LAKE cards,
 // a card number outside 1..lake_count or given twice, or a number of cards
 // other than lake_count prints its explanation on the standard error stream,
-// stores code 4000, reports it and returns false.
+// stores `own_message_code`, reports it and returns false.
 bool read_lake_file(file_handle& file, int lake_count, std::vector<olake_data>& lakes);

@@ -104,12 +104,8 @@ double add_point_sources(double dt, double dx, std::span<double> depth, std::spa
 
 // ---- Shared by the overland input readers ----
 
-// Grid row and column of cell number `cell`; false when no position of the
-// mask carries it.
-bool cell_position(const model_state& ms, int cell, int& row, int& col);
-
 // Prints the explanation on the console (and into the summary file), stores
-// code 4000 with the file name and reports it.
+// `own_message_code` with the file name and reports it.
 void stop_overland_input(const std::string& explanation, const std::string& file_name = {});
 
 // Where a per-cell array was filled from, for messages.

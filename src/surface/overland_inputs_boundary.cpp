@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "input/mapping_tables.h"
+#include "run/text_format.h"
+#include "input/grid_setup.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
 #include "surface/overland_inputs.h"
@@ -54,15 +56,12 @@ void read_ov_boundary(model_state& ms) {
                                  {ms.boundary_type.data(), ms.boundary_type.size()}, n);
   if (check.cell == 0 || error_record.stop) return;
   const auto k = static_cast<std::size_t>(check.cell);
-  int row = 0, col = 0;
-  cell_position(ms, check.cell, row, col);
-  char text[512];
-  std::snprintf(text, sizeof text,
-                "\nThe overland boundary of grid cell %d (row %d, column %d) has %s:\n"
+  const std::string text = format_text(
+                "\nThe overland boundary of %s has %s:\n"
                 "  type value %g, parameter %g.\n"
                 "Types: 0 none, 1 normal-depth outflow (parameter: slope), 2 constant water level, 3 water level\n"
                 "from a time series, 4 inflow in ft3/s and 5 inflow in m3/s from a time series.\n",
-                check.cell, row, col, fault_text(check.fault), ms.boundary_value[k], ms.boundary_param[k]);
+                cell_label(ms, check.cell).c_str(), fault_text(check.fault), ms.boundary_value[k], ms.boundary_param[k]);
   stop_overland_input(text + ("It was read from " + table_source("OVERLAND_BOUNDARY", p.mapping_table)) +
                       ".  TORVA terminating.\n");
 }

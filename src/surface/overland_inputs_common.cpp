@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "input/raster_map.h"
+#include "input/grid_setup.h"
+#include "run/text_format.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
 #include "run/model_state.h"
@@ -15,15 +17,6 @@
 
 namespace {
 
-std::string format_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string format_line(const char* format, ...) {
-  char buffer[2048];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return buffer;
-}
 
 // ---- Options this build does not have ----
 
@@ -66,21 +59,6 @@ void stop_overland_input(const std::string& explanation, const std::string& file
   report_error(error_record);
 }
 
-bool cell_position(const model_state& ms, int cell, int& row, int& col) {
-  row = col = 0;
-  if (cell < 1 || !ms.mask) return false;
-  const int rows = std::min<int>(ms.rows, static_cast<int>(ms.mask.rows()) - 1);
-  const int cols = std::min<int>(ms.cols, static_cast<int>(ms.mask.cols()) - 1);
-  for (int r = 1; r <= rows; ++r)
-    for (int c = 1; c <= cols; ++c)
-      if (ms.mask[static_cast<std::size_t>(r)][c] == cell) {
-        row = r;
-        col = c;
-        return true;
-      }
-  return false;
-}
-
 std::string map_source(const std::string& card, const std::string& file_name) {
   return "the map " + file_name + " (card " + card + ")";
 }
@@ -102,11 +80,9 @@ bool check_cell_values(const model_state& ms, std::span<const double> values, co
   for (int i = 1; i <= n; ++i) {
     const double v = values[static_cast<std::size_t>(i)];
     if (std::isfinite(v) && v >= low && v <= high) continue;
-    int row = 0, col = 0;
-    cell_position(ms, i, row, col);
-    std::string text = format_line("\nThe %s of grid cell %d (row %d, column %d) is %g", quantity, i, row, col, v);
+    std::string text = format_text("\nThe %s of %s is %g", quantity, cell_label(ms, i).c_str(), v);
     if (std::isfinite(v))
-      text += format_line(", outside the range %g to %g.\n", low, high);
+      text += format_text(", outside the range %g to %g.\n", low, high);
     else
       text += ", which is not a number.\n";
     text += "It was read from " + source + ".  TORVA terminating.\n";

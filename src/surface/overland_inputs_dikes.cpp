@@ -2,6 +2,8 @@
 #include <cstdio>
 
 #include "input/mapping_tables.h"
+#include "run/text_format.h"
+#include "input/grid_setup.h"
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
 #include "run/error_record.h"
@@ -27,12 +29,8 @@ bool dike_codes_valid(const model_state& ms, const std::string& file_name) {
   for (int i = 1; i <= ms.num_cells; ++i) {
     const int code = ms.dike_mask[static_cast<std::size_t>(i)];
     if (code >= 0 && code <= all_dike_sides) continue;
-    int row = 0, col = 0;
-    cell_position(ms, i, row, col);
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "\nThe dike code of grid cell %d (row %d, column %d) is %d in the dike map ", i, row, col, code);
-    stop_overland_input(text + file_name +
+    stop_overland_input(format_text("\nThe dike code of %s is %d in the dike map ", cell_label(ms, i).c_str(), code) +
+                            file_name +
                             ".\nA code is the sum of the sides that carry a dike: 1 top, 2 right, 4 bottom, "
                             "8 left (0 to 15).  TORVA terminating.\n",
                         file_name);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "input/mapping_tables.h"
+#include "input/grid_setup.h"
 #include "input/setup_notice.h"
 #include "run/model_state.h"
 #include "surface/overland_inputs.h"

@@ -1,4 +1,5 @@
 #include "surface/precip_distribution.h"
+#include "run/text_format.h"
 
 #include <algorithm>
 #include <climits>
@@ -183,12 +184,6 @@ rain_grid_view rain_grid(model_state& ms) {
 
 namespace {
 
-std::string format_line(const char* format, int a, int b = 0) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, a, b);
-  return text;
-}
-
 // The per-cell entries of an array of cells 1..n, or null when it is smaller.
 double* cell_data(array1d<double>& array, int n) {
   return array.size() >= static_cast<std::size_t>(n) + 1 ? array.data() : nullptr;
@@ -225,7 +220,7 @@ bool radar_interval(model_state& ms, int record) {
   int bad_cell = 0;
   const double peak = copy_radar_rates(pin.radar_grid, ms.num_cells, ms.rain_rate.data(), bad_cell);
   if (bad_cell != 0) {
-    print_message(summary_log, format_line("Error: cellnum=%d, totcells=%d\n", bad_cell,
+    print_message(summary_log, format_text("Error: cellnum=%d, totcells=%d\n", bad_cell,
                                            static_cast<int>(pin.radar_grid.precip_data.size())));
     print_message(summary_log, "The radar cell map does not fit the radar grid of the event.\n");
     error_record.set(own_message_code);
@@ -260,7 +255,7 @@ bool build_nearest_table(model_state& ms, const rain_grid_view& grid, const gaug
   print_message(summary_log,
                 "Failure to identify closest raingauge in find_neighbor\n"
                 "check rain gage data file, particularly gage coordinates\n");
-  print_message(summary_log, format_line("No rain gauge lies within 900000 map units of cell %d.\n", failed_cell));
+  print_message(summary_log, format_text("No rain gauge lies within 900000 map units of cell %d.\n", failed_cell));
   error_record.set(own_message_code);
   return false;
 }
@@ -281,7 +276,7 @@ bool gauge_rates_to_cells(model_state& ms, const std::vector<double>& rates) {
   if (n <= 0) {
     std::string text = "\nError: the precipitation event entitled:\n   " + pin.event_title;
     if (text.back() != '\n') text += '\n';
-    text += format_line("has %d rain gauges; inverse-distance and nearest-gauge interpolation need\n", n);
+    text += format_text("has %d rain gauges; inverse-distance and nearest-gauge interpolation need\n", n);
     text += "at least one.  Check the format of the rainfall input file.\n";
     print_message(summary_log, text);
     error_record.set(own_message_code);
@@ -305,7 +300,7 @@ bool gauge_rates_to_cells(model_state& ms, const std::vector<double>& rates) {
   const int bad_cell = thiessen_precip_to_cells(gauges, pin.nearest.data(), ms.num_cells, rain_rate);
   if (bad_cell != 0) {
     print_message(summary_log,
-                  format_line("Error: the nearest-gauge table names no gauge of the event for cell %d.\n", bad_cell));
+                  format_text("Error: the nearest-gauge table names no gauge of the event for cell %d.\n", bad_cell));
     error_record.set(own_message_code);
     return false;
   }

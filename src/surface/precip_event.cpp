@@ -23,21 +23,6 @@
 #include "surface/surface_steps.h"
 #include "input/run_carryover.h"
 
-std::string precip_format(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string out;
-  if (n > 0) {
-    out.resize(static_cast<std::size_t>(n));
-    std::vsnprintf(out.data(), static_cast<std::size_t>(n) + 1, format, args);
-  }
-  va_end(args);
-  return out;
-}
 
 namespace {
 
@@ -155,7 +140,7 @@ void say(const std::string& text) { print_message(summary_log, text); }
 // A format error of the current event: names the file, the event and the fault.
 int format_error(const file_handle& file, const precip_input& pin, const std::string& fault) {
   std::string text = "\nERROR:\nThere is a problem in the precipitation input file " + file.name + ".\n";
-  text += precip_format("EVENT %d titled:\n %s\n", pin.event_cards, trimmed(pin.event_title).c_str());
+  text += format_text("EVENT %d titled:\n %s\n", pin.event_cards, trimmed(pin.event_title).c_str());
   text += fault;
   text += "Check the precipitation input file.  TORVA exiting\n";
   say(text);
@@ -179,7 +164,7 @@ bool date_before(const precip_stamp& a, const precip_stamp& b) {
 bool same_time(const precip_stamp& a, const precip_stamp& b) { return !date_before(a, b) && !date_before(b, a); }
 
 void say_last_values(const int last[5]) {
-  say(precip_format("\n last year %d last month %d last day %d last hour %d last minute %d \n", last[0], last[1],
+  say(format_text("\n last year %d last month %d last day %d last hour %d last minute %d \n", last[0], last[1],
                     last[2], last[3], last[4]));
 }
 
@@ -198,7 +183,7 @@ int find_event_card(event_scanner& in, file_handle& file, precip_input& pin) {
     if (!in.word(w)) return precip_no_event;
     if (is_key(w, "even")) break;
     if (words + 1 >= precip_word_search_limit) {
-      say(precip_format("There is a problem with your rainfall input file.  TORVA cannot\n"
+      say(format_text("There is a problem with your rainfall input file.  TORVA cannot\n"
                         "find the first event card.  Check the format of the rainfall input for event %d\n"
                         "file.\n\n",
                         pin.event_cards));
@@ -210,7 +195,7 @@ int find_event_card(event_scanner& in, file_handle& file, precip_input& pin) {
   std::string title;
   const bool line_left = in.rest_of_line(title);
   if (in.too_long || title.size() > max_title_length)
-    return limit_error(file, precip_format("the title of event %d is longer than %zu characters.", pin.event_cards,
+    return limit_error(file, format_text("the title of event %d is longer than %zu characters.", pin.event_cards,
                                            max_title_length));
   pin.event_title = line_left ? title + "\n" : title;
   return precip_event_read;
@@ -225,7 +210,7 @@ int read_counts(event_scanner& in, file_handle& file, precip_input& pin, event_c
     if (is_key(w, "nrga")) {
       if (!in.word(w)) return precip_file_cut_short;
       if (in.too_long)
-        return limit_error(file, precip_format("the NRGAG word of event %d is longer than %d characters.",
+        return limit_error(file, format_text("the NRGAG word of event %d is longer than %d characters.",
                                                pin.event_cards, max_precip_word_length));
       int n = 0;
       if (parse_int(w, n)) {
@@ -250,7 +235,7 @@ int read_counts(event_scanner& in, file_handle& file, precip_input& pin, event_c
     } else if (++words >= precip_word_search_limit) {
       say("\nThere is a problem with your rainfall input file.  TORVA cannot\n"
           "find the NRPDS or NRGAG card for the event entitled:\n" +
-          precip_format("   %s\n\n", pin.event_title.c_str()) + "Check the format of the rainfall input file.\n");
+          format_text("   %s\n\n", pin.event_title.c_str()) + "Check the format of the rainfall input file.\n");
       stop_with_own_message();
       return precip_no_event;
     }
@@ -261,18 +246,18 @@ int read_counts(event_scanner& in, file_handle& file, precip_input& pin, event_c
 // Checks the counts against the limits and the interpolation's needs.
 int check_counts(file_handle& file, precip_input& pin, const event_counts& c) {
   if (c.records > max_precip_records - 1)
-    return limit_error(file, precip_format("event %d has %d records; at most %d are allowed.", pin.event_cards,
+    return limit_error(file, format_text("event %d has %d records; at most %d are allowed.", pin.event_cards,
                                            c.records, max_precip_records - 1));
   if (c.files && c.records > max_radar_records)
-    return limit_error(file, precip_format("event %d has %d records with radar grid files; at most %d are allowed.",
+    return limit_error(file, format_text("event %d has %d records with radar grid files; at most %d are allowed.",
                                            pin.event_cards, c.records, max_radar_records));
   if (!c.files && c.gauges <= 0)
     return format_error(file, pin,
-                        precip_format("The event has %d gauges: spreading gauge data over the cells needs at least "
+                        format_text("The event has %d gauges: spreading gauge data over the cells needs at least "
                                       "one.\nGive NRGAG the number of gauges, each with its COORD card.\n",
                                       c.gauges));
   if (!c.files && static_cast<long long>(c.gauges) * c.records > max_gauge_values)
-    return limit_error(file, precip_format("event %d has %d gauges by %d records; at most %lld values are allowed.",
+    return limit_error(file, format_text("event %d has %d gauges by %d records; at most %lld values are allowed.",
                                            pin.event_cards, c.gauges, c.records, max_gauge_values));
   // Every COORD card holds three words and every record six words and its
   // values (a file name with radar files); each word takes one character and
@@ -284,7 +269,7 @@ int check_counts(file_handle& file, precip_input& pin, const event_counts& c) {
   const long long table = static_cast<long long>(c.files ? 1 : c.gauges) * c.records;
   const long long left = table > small_gauge_table ? characters_left(file.stream) : -1;
   if (left >= 0 && 2 * words - 1 > left)
-    return limit_error(file, precip_format("event %d gives %d gauges and %d records, more than the %lld characters "
+    return limit_error(file, format_text("event %d gives %d gauges and %d records, more than the %lld characters "
                                            "left in the file can hold.",
                                            pin.event_cards, c.files ? 1 : c.gauges, c.records, left));
   return precip_event_read;
@@ -300,7 +285,7 @@ int read_coordinates(event_scanner& in, file_handle& file, precip_input& pin, in
     if (!in.word(w)) return precip_file_cut_short;
     if (!is_key(w, "coor")) {
       say("\nCannot find gage coordinate card in rainfall input file for event entitled:\n" +
-          precip_format("       %s\n\n", pin.event_title.c_str()) + "Check rainfall input file format.\n");
+          format_text("       %s\n\n", pin.event_title.c_str()) + "Check rainfall input file format.\n");
       stop_with_own_message();
       return precip_no_event;
     }
@@ -310,7 +295,7 @@ int read_coordinates(event_scanner& in, file_handle& file, precip_input& pin, in
       // Coordinates are in the map units of the grid, bounded as map values are.
       if (in.too_long || !parse_real(w, *target) || std::fabs(*target) > max_map_value)
         return format_error(file, pin,
-                            precip_format("The COORD card of gauge %d holds '%s' where a coordinate belongs.\n", g,
+                            format_text("The COORD card of gauge %d holds '%s' where a coordinate belongs.\n", g,
                                           w.substr(0, 40).c_str()));
     }
     std::string rest;
@@ -336,7 +321,7 @@ int read_record_head(event_scanner& in, file_handle& file, precip_input& pin, in
     }
     if (in.too_long || !parse_int(w, fields[k]))
       return format_error(file, pin,
-                          precip_format("Record %d: the date and time field '%s' is not a whole number.\n", r,
+                          format_text("Record %d: the date and time field '%s' is not a whole number.\n", r,
                                         w.substr(0, 40).c_str()));
     last[k] = fields[k];
   }
@@ -363,7 +348,7 @@ int read_record_head(event_scanner& in, file_handle& file, precip_input& pin, in
   if (fault.empty()) fault = clock_fault(fields[3], fields[4], 24);
   if (!fault.empty())
     return format_error(file, pin,
-                        precip_format("Record %d: its date %d %d %d %d %d lies outside the calendar: %s.\n", r,
+                        format_text("Record %d: its date %d %d %d %d %d lies outside the calendar: %s.\n", r,
                                       fields[0], fields[1], fields[2], fields[3], fields[4], fault.c_str()));
   date = precip_stamp{fields[0], fields[1], fields[2], fields[3], fields[4], 0};
   return precip_event_read;
@@ -383,14 +368,14 @@ int read_radar_name(event_scanner& in, file_handle& file, precip_input& pin, int
       line.clear();
     }
     if (in.too_long)
-      return limit_error(file, precip_format("the radar record %d of event %d is longer than %d characters.", r,
+      return limit_error(file, format_text("the radar record %d of event %d is longer than %d characters.", r,
                                              pin.event_cards, max_precip_word_length));
     if (carryover().replace_active) replace_pairs_in_line(line);
     if (next_token(line, name)) break;
     first = false;
   }
   if (name.size() > static_cast<std::size_t>(max_radar_name_length))
-    return limit_error(file, precip_format("the radar grid file name of record %d of event %d is longer than %d "
+    return limit_error(file, format_text("the radar grid file name of record %d of event %d is longer than %d "
                                            "characters.",
                                            r, pin.event_cards, max_radar_name_length));
   if (pin.radar_filenames.size() < static_cast<std::size_t>(max_radar_records))
@@ -408,12 +393,12 @@ int read_gauge_values(event_scanner& in, file_handle& file, precip_input& pin, c
   for (int g = 1; g <= pin.gauge_count; ++g) {
     double v = 0.0;
     if (!in.word(w) || in.too_long || !parse_real(w, v)) {
-      say(precip_format("\n ERROR: \n\n check out gage input for precip record %d\n look at gage %d \n", r, g));
+      say(format_text("\n ERROR: \n\n check out gage input for precip record %d\n look at gage %d \n", r, g));
       return precip_file_cut_short;
     }
     if (v < 0.0 || v > max_gauge_value)
       return format_error(file, pin,
-                          precip_format("Record %d: gauge %d gives %s, which is no rain: a gauge value is a depth "
+                          format_text("Record %d: gauge %d gives %s, which is no rain: a gauge value is a depth "
                                         "(mm) or a rate (mm/h) from 0 to %.0f.\n",
                                         r, g, w.c_str(), max_gauge_value));
     pin.gauge_values.at(g, r) = v;
@@ -421,9 +406,9 @@ int read_gauge_values(event_scanner& in, file_handle& file, precip_input& pin, c
     const double previous = pin.gauge_values.at(g, r - 1);
     if (kinds[kind_accum] && v < previous) {
       say("\nERROR:\nThere is a data error in the precipitation file.  This error occurred in the\n" +
-          precip_format("EVENT titled:\n %s\n", pin.event_title.c_str()) +
-          precip_format("On line no. %d, the accumulated precip. for gage number %d is: %8.5f mm\n", r, g, v) +
-          precip_format("Which is less than the accumulated precip. on the previous line: %8.5f mm\n", previous) +
+          format_text("EVENT titled:\n %s\n", pin.event_title.c_str()) +
+          format_text("On line no. %d, the accumulated precip. for gage number %d is: %8.5f mm\n", r, g, v) +
+          format_text("Which is less than the accumulated precip. on the previous line: %8.5f mm\n", previous) +
           "This error in your precipitation input file must be corrected before TORVA\n"
           "can continue.  Accumulated precip is CUMULATIVE.  The values should increase\n"
           "monotonically.  Program exiting on error.\n\n");
@@ -433,7 +418,7 @@ int read_gauge_values(event_scanner& in, file_handle& file, precip_input& pin, c
     const double depth = kinds[kind_gages] ? v : kinds[kind_accum] ? v - previous : 0.0;
     if (zero_interval && depth != 0.0)
       return format_error(file, pin,
-                          precip_format("Records %d and %d have the same time, yet gauge %d gives %.5f mm of rain "
+                          format_text("Records %d and %d have the same time, yet gauge %d gives %.5f mm of rain "
                                         "between them.\nRain needs time to fall: correct the times or the depths.\n",
                                         r - 1, r, g, depth));
   }
@@ -464,7 +449,7 @@ int parse_precip_event(file_handle& file, precip_input& pin, precip_date_table& 
   pin.gauge_values.release();
   pin.gauge_values.columns = 0;
   if (!pin.gauge_values.resize(pin.gauge_count, m, 0.0))
-    return limit_error(file, precip_format("no memory for the %d x %d gauge values of event %d.", pin.gauge_count, m,
+    return limit_error(file, format_text("no memory for the %d x %d gauge values of event %d.", pin.gauge_count, m,
                                            pin.event_cards));
 
   result = read_coordinates(in, file, pin, counts.files ? 0 : counts.gauges);
@@ -478,16 +463,16 @@ int parse_precip_event(file_handle& file, precip_input& pin, precip_date_table& 
     if (result != precip_event_read) return result;
     if (counts.files && !kinds[kind_radar])
       return format_error(file, pin,
-                          precip_format("NRGAG FILES names radar grid files, which need RADAR records; record %d is "
+                          format_text("NRGAG FILES names radar grid files, which need RADAR records; record %d is "
                                         "of another kind.\n",
                                         r));
     if (r > 1 && date_before(date, dates[static_cast<std::size_t>(r - 1)])) {
       const precip_stamp& p = dates[static_cast<std::size_t>(r - 1)];
       say("\nERROR:\nThere is a data error in the precipitation file.  This error occurred in the\n" +
-          precip_format("EVENT titled:\n %s\n", pin.event_title.c_str()) +
-          precip_format("On line no. %d, the given time of the recorded data is:    %d/%d/%d %d:%2.2d\n", r,
+          format_text("EVENT titled:\n %s\n", pin.event_title.c_str()) +
+          format_text("On line no. %d, the given time of the recorded data is:    %d/%d/%d %d:%2.2d\n", r,
                         date.year, date.month, date.day, date.hour, date.minute) +
-          precip_format("Which is earlier than the date/time on the previous line:  %d/%d/%d %d:%2.2d\n", p.year,
+          format_text("Which is earlier than the date/time on the previous line:  %d/%d/%d %d:%2.2d\n", p.year,
                         p.month, p.day, p.hour, p.minute) +
           "This error in your precipitation input file must be corrected before TORVA\n"
           "can continue.  Program exiting on error.\n\n");
@@ -696,9 +681,9 @@ bool convert_event(model_state& ms) {
   precip_input& pin = ms.precip_in;
   const rate_conversion c = convert_records_to_rates(pin, ms.precip_dates, ms.record_count);
   if (c.bad_record > 0) {
-    say(precip_format("\nERROR:\nThere is a data error in the precipitation file %s.\n", ms.precip.precip_file.c_str()) +
-        precip_format("EVENT titled:\n %s\n", trimmed(pin.event_title).c_str()) +
-        precip_format("Records %d and %d have the same time, yet gauge %d gives rain between them.\n", c.bad_record,
+    say(format_text("\nERROR:\nThere is a data error in the precipitation file %s.\n", ms.precip.precip_file.c_str()) +
+        format_text("EVENT titled:\n %s\n", trimmed(pin.event_title).c_str()) +
+        format_text("Records %d and %d have the same time, yet gauge %d gives rain between them.\n", c.bad_record,
                       c.bad_record + 1, c.bad_gauge) +
         "Program exiting on error.\n\n");
     stop_with_own_message();
@@ -771,7 +756,7 @@ void read_precip_event(model_state& ms) {
   if (rux_event) ms.event_number = p.rux_event_num;
 
   if (ms.long_term && !event_within_weather(ms)) {
-    say(precip_format("Error: TORVA failed on date check for precip event %d\n", ms.event_number));
+    say(format_text("Error: TORVA failed on date check for precip event %d\n", ms.event_number));
     stop_with_own_message();
     return;
   }

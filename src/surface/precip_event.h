@@ -19,6 +19,7 @@
 #include <string>
 
 #include "run/model_state.h"
+#include "run/text_format.h"
 
 struct file_handle;
 
@@ -44,7 +45,7 @@ using precip_date_table = std::vector<precip_stamp>;
 // Reads the next event from the current position of the open file into pin
 // (kind flags, gauge count, coordinates, gauge values as read, radar file
 // names, title), dates[1..m] and record_count. Format errors print their
-// block, store code 4000 and report it. Counts the EVENT cards met in
+// block, store `own_message_code` and report it. Counts the EVENT cards met in
 // pin.event_cards.
 int parse_precip_event(file_handle& file, precip_input& pin, precip_date_table& dates, int& record_count);
 
@@ -75,6 +76,3 @@ struct gauge_check_date {
 // (the weather hour held now) to E (the last weather record); otherwise
 // prints the mismatch and returns false.
 bool check_gauge_dates(const gauge_check_date& s, const gauge_check_date& e, const gauge_check_date& r);
-
-// printf into a string.
-std::string precip_format(const char* format, ...) __attribute__((format(printf, 1, 2)));

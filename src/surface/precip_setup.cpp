@@ -17,10 +17,10 @@
 
 std::string rux_summary_text(const double* starts, int count) {
   const int n = std::clamp(count, 0, max_events);
-  std::string text = precip_format("%d\n", n);
+  std::string text = format_text("%d\n", n);
   for (int k = 0; k < n; ++k) {
     const calendar_fields d = calendar_date(starts[k]);
-    text += precip_format("%4d %2d %2d %2d %2d\n", d.year, d.month, d.day, d.hour, d.minute);
+    text += format_text("%4d %2d %2d %2d %2d\n", d.year, d.month, d.day, d.hour, d.minute);
   }
   return text;
 }
@@ -84,7 +84,7 @@ int scan_events(model_state& ms, int& count, bool& radar_seen) {
     const int result = parse_precip_event(ms.precip_file_file, pin, ms.precip_dates, ms.record_count);
     if (result != precip_event_read) return result;
     if (count == max_events) {
-      print_message(summary_log, precip_format("\nError: precipitation input file %s: it holds more than %d events.\n",
+      print_message(summary_log, format_text("\nError: precipitation input file %s: it holds more than %d events.\n",
                                                ms.precip_file_file.name.c_str(), max_events));
       stop_with_own_message();
       return precip_no_event;

@@ -27,7 +27,7 @@ int read_radar_file(const std::string& name, radar_grid_record& radar);
 
 // Reads the header of `name` (the event's first radar file), maps every
 // model cell to its radar cell and then sizes precip_data to nrows x ncols.
-// False after a message and an error code: 4000 for a header that cannot be
+// False after a message and an error code: `own_message_code` for a header that cannot be
 // read or used, 102 for a cell outside the radar grid; the map is then not
 // to be used and nothing was sized by the header.
 bool map_radar_to_grid(model_state& ms, const std::string& name);

@@ -29,7 +29,7 @@ bool default_line(const std::string& line) {
   return p != std::string::npos && line.compare(p, 7, "DEFAULT") == 0;
 }
 
-// Prints an explanation naming the file and line and stores code 4000.
+// Prints an explanation naming the file and line and stores `own_message_code`.
 void refuse_line(const aquatic_env& env, int line_index, const std::string& what) {
   print_message(summary_log, "Error: in the aquatic environment file " + env.file_name + ", line " +
                                  std::to_string(line_index + 1) + ": " + what + "\n");

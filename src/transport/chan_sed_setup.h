@@ -7,7 +7,7 @@ struct model_state;
 struct channel_network;
 struct channel_sediment_state;
 
-// Nothing unless chan_sediment is set; refuses with code 4000 when an array
+// Nothing unless chan_sediment is set; refuses with `own_message_code` when an array
 // cannot be had.
 void init_channel_sediment(model_state& ms);
 

@@ -14,11 +14,11 @@ bool lake_like_link(int ltype);
 
 // The whole sediment part of a channel step of dt seconds (lateral
 // sediment, sand and wash-load routing with erosion methods below 10, the
-// totals); clears qp_vol_sed. False after a reported stop (code 4000).
+// totals); clears qp_vol_sed. False after a reported stop (`own_message_code`).
 bool chan_sediment_step(model_state& ms, double dt);
 
 // Overland sediment of the stream cells into the nodes' qlat_sed. False
-// (code 4000 reported) when a value is not a number.
+// (`own_message_code` reported) when a value is not a number.
 bool chan_lateral_sediment(model_state& ms);
 // With sediment-bound constituents: the share of a stream cell's suspended
 // fines that enters node `node` of `link` takes its attached mass from the

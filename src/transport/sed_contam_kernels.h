@@ -5,12 +5,13 @@
 // 1-based cells and classes; masses in grams, volumes in m3.
 #pragma once
 
+#include "input/grid_neighbours.h"
+
 // The cells, the sediment of the step and one constituent's rows.
-struct sed_contam_view {
+struct sed_contam_view : grid_neighbours {
   int cells = 0, classes = 0;
   double dx = 0.0;
   double mixing_cm = 0.0;  // mixing layer depth, cm
-  const int *rightcon = nullptr, *leftcon = nullptr, *belowcon = nullptr, *abovecon = nullptr;
   const double* depth = nullptr;     // m
   const double* porosity = nullptr;  // per cell, null: none
   const unsigned char* fine = nullptr;          // per class: 1 fine, 0 sand

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "run/model_state.h"
+#include "input/grid_setup.h"
 #include "transport/ov_contam_cells.h"
 #include "transport/ov_contam_links.h"
 #include "transport/sed_contam_kernels.h"
@@ -71,10 +72,7 @@ void sed_contam_step(model_state& ms) {
   v.classes = classes;
   v.dx = ms.gridsize;
   v.mixing_cm = ms.mixing_layer_depth;
-  v.rightcon = ms.rightcon.data();
-  v.leftcon = ms.leftcon.data();
-  v.belowcon = ms.belowcon.data();
-  v.abovecon = ms.abovecon.data();
+  static_cast<grid_neighbours&>(v) = neighbours_of(ms);
   v.depth = ms.ov_depth.data();
   v.porosity = ms.soil_porosity.size() >= N1 ? ms.soil_porosity.data() : nullptr;
   v.fine = fine.data();

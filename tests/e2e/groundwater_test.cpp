@@ -27,24 +27,11 @@ double value_after(const std::string& text, const std::string& label) {
   return at == std::string::npos ? -1.0 : std::strtod(text.c_str() + at + label.size(), nullptr);
 }
 
-struct edit {
-  std::string from, to;  // `from` empty: `to` is appended
-};
-
-e2e_result run_project(temp_dir& dir, const std::string& project, const std::vector<edit>& edits,
+// Edits of the project file (`from` empty: `to` is appended).
+e2e_result run_project(temp_dir& dir, const std::string& project, const text_edits& edits,
                        const std::vector<std::pair<std::string, std::string>>& env = {}) {
   fs::copy(fixture, dir.path(), fs::copy_options::recursive);
-  std::string text = read_file(dir / project);
-  for (const edit& e : edits) {
-    if (e.from.empty()) {
-      text += e.to;
-      continue;
-    }
-    const std::size_t at = text.find(e.from);
-    EXPECT_NE(at, std::string::npos) << e.from;
-    if (at != std::string::npos) text.replace(at, e.from.size(), e.to);
-  }
-  write_file(dir / project, text);
+  write_file(dir / project, edited_text(read_file(dir / project), edits));
   e2e_case c;
   c.args = {project};
   c.env = env;
@@ -217,7 +204,7 @@ TEST(Groundwater, PumpedWellUnderRedistributingSoilFollowsTheis) {
 
 struct refusal_case {
   const char* name;
-  std::vector<edit> edits;
+  text_edits edits;
   std::string message;
 };
 

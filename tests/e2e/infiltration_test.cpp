@@ -25,23 +25,11 @@ double summary_value(const std::string& summary, const std::string& label) {
 }
 
 // Copies the fixture, applies the edits to the project and runs it.
-struct edit {
-  std::string file, from, to;  // `from` empty: `to` is appended
-};
+using edit = file_edit;
 
 e2e_result run_edited(temp_dir& dir, const std::string& project, const std::vector<edit>& edits) {
   fs::copy(fixture, dir.path(), fs::copy_options::recursive);
-  for (const edit& e : edits) {
-    std::string text = read_file(dir / e.file);
-    if (e.from.empty()) {
-      text += e.to;
-    } else {
-      const std::size_t at = text.find(e.from);
-      EXPECT_NE(at, std::string::npos) << e.from;
-      if (at != std::string::npos) text.replace(at, e.from.size(), e.to);
-    }
-    write_file(dir / e.file, text);
-  }
+  apply_file_edits(dir.path(), edits);
   e2e_case c;
   c.args = {project};
   return run_torva(c, dir.path().string());

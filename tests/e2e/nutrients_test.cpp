@@ -16,21 +16,13 @@ namespace fs = std::filesystem;
 namespace torva_test {
 namespace {
 
-struct edit {
-  std::string file, from, to;
-};
+using edit = file_edit;
 
 // Copies the fixture, applies the edits (each replaces the first `from` of
 // its file) and runs the project.
 e2e_result run_nutrients(temp_dir& dir, const std::vector<edit>& edits) {
   fs::copy(fs::path(TORVA_TEST_DATA) / "nutrients", dir.path(), fs::copy_options::recursive);
-  for (const edit& e : edits) {
-    std::string text = read_file(dir / e.file);
-    const std::size_t at = text.find(e.from);
-    EXPECT_NE(at, std::string::npos) << e.file << ": " << e.from;
-    if (at != std::string::npos) text.replace(at, e.from.size(), e.to);
-    write_file(dir / e.file, text);
-  }
+  apply_file_edits(dir.path(), edits);
   return run_torva(e2e_case{.args = {"nutr.prj"}}, dir.path().string());
 }
 

@@ -30,9 +30,7 @@ namespace {
 const fs::path data = fs::path(TORVA_TEST_DATA);
 
 // One text of a copied input file replaced by another.
-struct edit {
-  std::string file, from, to;
-};
+using edit = file_edit;
 
 // Copies `from`, appends `extra` to the project, makes the edits, runs the
 // project and returns its summary file.
@@ -40,13 +38,7 @@ std::string run_summary_of(temp_dir& dir, const fs::path& from, const std::strin
                            const std::string& extra = "", const std::vector<edit>& edits = {}) {
   fs::copy(from, dir.path(), fs::copy_options::recursive);
   write_file(dir / project, read_file(dir / project) + extra);
-  for (const edit& e : edits) {
-    std::string t = read_file(dir / e.file);
-    const std::size_t at = t.find(e.from);
-    EXPECT_NE(at, std::string::npos) << e.from;
-    if (at != std::string::npos) t.replace(at, e.from.size(), e.to);
-    write_file(dir / e.file, t);
-  }
+  apply_file_edits(dir.path(), edits);
   e2e_case c;
   c.args = {project};
   const e2e_result r = run_torva(c, dir.path().string());

@@ -26,12 +26,12 @@ using torva_test::write_file;
 const std::string mapping_data = std::string(TORVA_TEST_DATA) + "/mapping/";
 
 // A table row in fixed columns: id in 1-6, text in 7-86, values from 87.
-std::string row(int id, const std::string& values) { return mapping_format("%-6d%-80s%s\n", id, "row text", values.c_str()); }
+std::string row(int id, const std::string& values) { return format_text("%-6d%-80s%s\n", id, "row text", values.c_str()); }
 
 const std::string column_header = "ID    DESCRIPTION                          VALUES\n";
 
 std::string map_header(int rows, int cols) {
-  return mapping_format("north: 100\nsouth: 70\neast: 130\nwest: 100\nrows: %d\ncols: %d\n", rows, cols);
+  return format_text("north: 100\nsouth: 70\neast: 130\nwest: 100\nrows: %d\ncols: %d\n", rows, cols);
 }
 
 // A run's grid set up by hand: cells numbered in row order unless numbers are given.

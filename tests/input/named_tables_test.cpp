@@ -24,7 +24,7 @@ using torva_test::stdout_capture;
 using torva_test::temp_dir;
 using torva_test::write_file;
 
-std::string row(int id, const std::string& values) { return mapping_format("%-6d%-80s%s\n", id, "row text", values.c_str()); }
+std::string row(int id, const std::string& values) { return format_text("%-6d%-80s%s\n", id, "row text", values.c_str()); }
 
 const std::string column_header = "ID    DESCRIPTION                          VALUES\n";
 
@@ -33,7 +33,7 @@ std::string index_map(const std::vector<std::string>& rows) {
   std::size_t cols = 0;
   for (std::size_t i = 0; i < rows[0].size(); ++i)
     if (rows[0][i] != ' ' && (i == 0 || rows[0][i - 1] == ' ')) ++cols;
-  std::string text = mapping_format("north: 100\nsouth: 70\neast: 130\nwest: 100\nrows: %zu\ncols: %zu\n", rows.size(), cols);
+  std::string text = format_text("north: 100\nsouth: 70\neast: 130\nwest: 100\nrows: %zu\ncols: %zu\n", rows.size(), cols);
   for (const std::string& r : rows) text += r + "\n";
   return text;
 }
@@ -276,8 +276,8 @@ TEST_F(SpecialTables, WellTableAcceptsCellsWithoutAWell) {
 // ---- Sediments and soil erosion ----
 
 TEST_F(SpecialTables, SedimentClassesAreReadFromColumn41) {
-  const std::string classes = "SEDIMENTS\nNUM_SED 2\nDESCRIPTION\n" + mapping_format("%-40s%s\n", "Sand", "2.65, 0.5 0.1 \"sand out.txt\"") +
-                              mapping_format("%-40s%s\n", "Clay 1.0 2.0 3.0", "2.5 0.002 0.9 clay.txt");
+  const std::string classes = "SEDIMENTS\nNUM_SED 2\nDESCRIPTION\n" + format_text("%-40s%s\n", "Sand", "2.65, 0.5 0.1 \"sand out.txt\"") +
+                              format_text("%-40s%s\n", "Clay 1.0 2.0 3.0", "2.5 0.002 0.9 clay.txt");
   ov_sed sed;
   int count = -1;
   stdout_capture cap;
@@ -305,7 +305,7 @@ TEST_F(SpecialTables, SedimentClassesAreReadFromColumn41) {
   // A class row short of its values is refused naming the line.
   ov_sed short_row;
   stdout_capture refused;
-  read_sediment_table(tables("SEDIMENTS\nNUM_SED 1\nDESCRIPTION\n" + mapping_format("%-40s%s\n", "Sand", "2.65 0.5")),
+  read_sediment_table(tables("SEDIMENTS\nNUM_SED 1\nDESCRIPTION\n" + format_text("%-40s%s\n", "Sand", "2.65 0.5")),
                       count, short_row);
   EXPECT_NE(refused.finish().find(", line 7: sediment class 1 of the SEDIMENTS table lacks its f_bind"), std::string::npos);
   EXPECT_EQ(error_record.stop, 1);

@@ -21,7 +21,7 @@ using torva_test::stdout_capture;
 using torva_test::temp_dir;
 using torva_test::write_file;
 
-std::string row(int id, const std::string& values) { return mapping_format("%-6d%-80s%s\n", id, "row text", values.c_str()); }
+std::string row(int id, const std::string& values) { return format_text("%-6d%-80s%s\n", id, "row text", values.c_str()); }
 
 const std::string column_header = "ID    DESCRIPTION                          VALUES\n";
 

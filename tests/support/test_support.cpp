@@ -158,4 +158,8 @@ std::string edited_text(std::string text, const text_edits& edits) {
   return text;
 }
 
+void apply_file_edits(const std::filesystem::path& dir, const std::vector<file_edit>& edits) {
+  for (const file_edit& e : edits) write_file(dir / e.file, edited_text(read_file(dir / e.file), {{e.from, e.to}}));
+}
+
 }  // namespace torva_test

@@ -80,6 +80,12 @@ void expect_linknode_header(const linknode_blocks& file, const std::string& kind
 using text_edits = std::vector<std::pair<std::string, std::string>>;
 // The text after the edits; an edit whose text is missing fails the test.
 std::string edited_text(std::string text, const text_edits& edits);
+// One edit of a file of a copied fixture: the first `from` becomes `to`; an
+// empty `from` appends `to`; a `from` the file lacks fails the test.
+struct file_edit {
+  std::string file, from, to;
+};
+void apply_file_edits(const std::filesystem::path& dir, const std::vector<file_edit>& edits);
 
 // Captures what the code under test prints on standard output.
 class stdout_capture {

@@ -51,7 +51,7 @@ TEST(PrecipSetup, RuxSummaryListsEveryEventStart) {
 }
 
 std::string event_text(int day, const char* kind = "GAGES") {
-  return precip_format("EVENT day %d\nNRGAG 1\nNRPDS 2\nCOORD 0 0\n%s 2000 6 %d 6 0 0\n%s 2000 6 %d 7 0 1\n", day, kind,
+  return format_text("EVENT day %d\nNRGAG 1\nNRPDS 2\nCOORD 0 0\n%s 2000 6 %d 6 0 0\n%s 2000 6 %d 7 0 1\n", day, kind,
                        day, kind, day);
 }
 
