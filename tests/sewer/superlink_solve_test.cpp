@@ -224,3 +224,42 @@ TEST(SuperlinkSolve, TwoSuperlinksBetweenTheSameJunctionsShareTheFlow) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the flow rises through a superlink (positive velocities, so the
+// upwind terms of the end pipes are live), every inner node keeps its
+// continuity, Q(k-1) - Q(k) = E(k) y(k) - D(k), and a one-pipe superlink
+// gives out at its lower end what it takes in at its upper end.
+TEST(SuperlinkSolve, EveryInnerNodeKeepsItsContinuityWhileTheFlowRises) {
+  for (int pipes : {1, 2, 4}) {
+    SCOPED_TRACE(pipes);
+    net_builder b(2, 1, pipes);
+    b.junction(1, 10.0, 2.0, 0);
+    b.junction(2, 10.0 - 0.01 * 40.0 * pipes - 1.0, 1.0, 500);
+    pipe_spec p;
+    p.length = 40.0;
+    b.superlink(1, 1, 2, 10.0, std::vector<pipe_spec>(static_cast<std::size_t>(pipes), p), 0.5);
+    superlink_work w;
+    ASSERT_TRUE(start_superlink_work(b.net, w, 0));
+    const superlink_state& s = w.link[1];
+    double worst = 0.0, scale = 0.0;
+    for (int step = 0; step < 120; ++step) {
+      b.net.Q_junc[1] = 0.002 * step;
+      b.net.Q_junc[2] = 0.0;
+      ASSERT_TRUE(superlink_hydraulics(b.net, w, 10.0));
+      ASSERT_FALSE(s.clamped);
+      for (int k = 2; k <= pipes; ++k) {
+        const auto K = static_cast<std::size_t>(k);
+        const double r = s.Q[K - 1] - s.Q[K] - (s.E[K] * b.net.slink_node_depth[K][1] - s.D[K]);
+        worst = std::max(worst, std::fabs(r));
+      }
+      if (pipes == 1) worst = std::max(worst, std::fabs(s.Q_us - s.Q_ds));
+      scale = std::max(scale, std::fabs(s.Q_us));
+    }
+    EXPECT_GT(scale, 0.05);
+    EXPECT_LT(worst, 1e-10 * scale);
+  }
+}
+
+}  // namespace
