@@ -169,38 +169,39 @@ void superlink_coefficients(superlink_network& net, int l, superlink_state& s, d
     s.D[k] = s.E[k] * y(static_cast<int>(k)) + net.Q_node[k][l];
   }
 
-  // Both recurrences take the discharge beyond either end node from that
-  // node's continuity: Q(0) = Q(1) + E(1) y(1) - D(1) in the upwind term of
-  // pipe 1, Q(n+1) = Q(n) - E(n+1) y(n+1) + D(n+1) in that of pipe n. The
-  // end discharges come from one recurrence and the inner depths from the
-  // other, so were the two to treat an end differently the inner nodes
-  // would lose the difference between them (and a one-pipe superlink would
-  // take in one discharge and give out another).
+  // The recurrences see the continuity of the inner nodes only. The upwind
+  // term of an end pipe takes the discharge beyond the superlink's end as its
+  // own (Q(0) = Q(1), Q(n+1) = Q(n)) in both of them alike, so they describe
+  // one linear system and the depths and discharges the back-substitution
+  // takes from either keep every node's continuity exactly.
+  const auto Ei = [&](std::size_t k) { return k >= 2 && k <= N ? s.E[k] : 0.0; };
+  const auto Di = [&](std::size_t k) { return k >= 2 && k <= N ? s.D[k] : 0.0; };
+
   // Forward recurrence: Q(k) = U y(k+1) + V + W y(1).
   s.T[1] = s.b[1] + s.a[1] + s.c[1];
-  s.U[1] = (s.E[2] * s.c[1] - g * s.A[1]) / s.T[1];
-  s.V[1] = (s.P[1] + s.D[1] * s.a[1] - s.D[2] * s.c[1]) / s.T[1];
-  s.W[1] = (g * s.A[1] - s.E[1] * s.a[1]) / s.T[1];
+  s.U[1] = (Ei(2) * s.c[1] - g * s.A[1]) / s.T[1];
+  s.V[1] = (s.P[1] - Di(2) * s.c[1]) / s.T[1];
+  s.W[1] = g * s.A[1] / s.T[1];
   for (std::size_t k = 2; k <= N; ++k) {
-    const double G = g * s.A[k] - s.E[k] * s.a[k];
-    const double e = s.U[k - 1] - s.E[k];
+    const double G = g * s.A[k] - Ei(k) * s.a[k];
+    const double e = s.U[k - 1] - Ei(k);
     s.T[k] = s.b[k] + s.a[k] + s.c[k] - G / e;
-    s.U[k] = (s.E[k + 1] * s.c[k] - g * s.A[k]) / s.T[k];
-    s.V[k] = (s.D[k] * s.a[k] + s.P[k] - s.D[k + 1] * s.c[k] - G * (s.D[k] + s.V[k - 1]) / e) / s.T[k];
+    s.U[k] = (Ei(k + 1) * s.c[k] - g * s.A[k]) / s.T[k];
+    s.V[k] = (Di(k) * s.a[k] + s.P[k] - Di(k + 1) * s.c[k] - G * (Di(k) + s.V[k - 1]) / e) / s.T[k];
     s.W[k] = -G * s.W[k - 1] / (e * s.T[k]);
   }
 
   // Backward recurrence: Q(k) = X y(k) + Y + Z y(n+1).
   s.O[N] = s.b[N] + s.a[N] + s.c[N];
-  s.X[N] = (g * s.A[N] - s.E[N] * s.a[N]) / s.O[N];
-  s.Y[N] = (s.D[N] * s.a[N] + s.P[N] - s.D[N + 1] * s.c[N]) / s.O[N];
-  s.Z[N] = (s.E[N + 1] * s.c[N] - g * s.A[N]) / s.O[N];
+  s.X[N] = (g * s.A[N] - Ei(N) * s.a[N]) / s.O[N];
+  s.Y[N] = (Di(N) * s.a[N] + s.P[N]) / s.O[N];
+  s.Z[N] = -g * s.A[N] / s.O[N];
   for (std::size_t k = N; k-- > 1;) {
-    const double Kk = g * s.A[k] - s.c[k] * s.E[k + 1];
-    const double f = s.E[k + 1] + s.X[k + 1];
+    const double Kk = g * s.A[k] - s.c[k] * Ei(k + 1);
+    const double f = Ei(k + 1) + s.X[k + 1];
     s.O[k] = s.b[k] + s.a[k] + s.c[k] + Kk / f;
-    s.X[k] = (g * s.A[k] - s.E[k] * s.a[k]) / s.O[k];
-    s.Y[k] = (s.D[k] * s.a[k] + s.P[k] - s.D[k + 1] * s.c[k] - (s.D[k + 1] - s.Y[k + 1]) * Kk / f) / s.O[k];
+    s.X[k] = (g * s.A[k] - Ei(k) * s.a[k]) / s.O[k];
+    s.Y[k] = (Di(k) * s.a[k] + s.P[k] - Di(k + 1) * s.c[k] - (Di(k + 1) - s.Y[k + 1]) * Kk / f) / s.O[k];
     s.Z[k] = Kk * s.Z[k + 1] / (f * s.O[k]);
   }
 }

@@ -253,7 +253,8 @@ TEST(SewerRun, ASurchargedNetworkKeepsItsWater) {
                       value_after(summary, "volume remaining in drains:");
   EXPECT_GT(taken, 100.0);
   EXPECT_NEAR(kept, taken, 0.005 * taken);
-  EXPECT_NEAR(value_after(summary, "superlink continuity error:"), kept - taken, 0.1);
+  // The line's figures are printed to 0.1 m3.
+  EXPECT_NEAR(value_after(summary, "superlink continuity error:"), kept - taken, 0.2);
   // What the network made or lost is all the event's balance shows.
   EXPECT_NEAR(value_after(summary, "mass conservation error:"), 0.0, 0.25);
 }
@@ -270,11 +271,6 @@ TEST(SewerRun, AStreamOutletNamingNodeZeroStopsAtSetUp) {
 }
 
 TEST(SewerRun, ExactlyOneThousandSuperjunctionsRun) {
-#if defined(__SANITIZE_ADDRESS__)
-  // The dense solve of a thousand superjunctions runs for many minutes under
-  // the sanitizers; the other sewer cases run there, this one in Release.
-  GTEST_SKIP() << "too slow under the sanitizers";
-#endif
   temp_dir dir;
   fs::copy(fixture, dir.path(), fs::copy_options::recursive);
   std::string text = read_file(dir / "steady.prj");

@@ -78,13 +78,9 @@ totals run(double area, double length, double q, double minutes, double dt) {
   const double start = superlink_storage(p.net, w);
   const int steps = static_cast<int>(minutes * 60.0 / dt);
   for (int i = 0; i < 2 * steps; ++i) {
-    // The update's depth floor makes water of its own, which the network's
-    // account books as made.
-    const double unfloored = superlink_storage(p.net, w);
+    const double held = superlink_storage(p.net, w);
     for (int k = 1; k <= 2; ++k)
       if (p.net.slink_node_depth[k][1] < 0.0001) p.net.slink_node_depth[k][1] = 0.0001;
-    const double held = superlink_storage(p.net, w);
-    t.created += held - unfloored;
     p.net.Q_junc[1] = i < steps ? q : 0.0;
     p.net.Q_junc[2] = 0.0;
     const superlink_substeps s = superlink_hydraulics_in_substeps(p.net, w, dt);
