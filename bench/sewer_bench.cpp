@@ -1,9 +1,9 @@
 // Throughput of the storm-sewer solver: hydraulic updates per second of a
 // chain of n superlinks (three 50 m pipes each) between n + 1
 // superjunctions, the last a fixed-head outfall, with inflow at every
-// junction; and the superjunction solve alone, whose dense decomposition
-// grows with the cube of the junction count while the superlink
-// recurrences grow linearly.
+// junction; and the superjunction solve alone. Both grow linearly with the
+// junction count: the superlink recurrences by their pipes, the sparse
+// superjunction solve because a chain brings no fill.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -87,7 +87,7 @@ void BM_SuperlinkUpdate(benchmark::State& state) {
   }
   state.counters["updates/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SuperlinkUpdate)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SuperlinkUpdate)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Arg(999)->Unit(benchmark::kMillisecond);
 
 void BM_SuperjunctionSolve(benchmark::State& state) {
   superlink_network net;
@@ -105,7 +105,7 @@ void BM_SuperjunctionSolve(benchmark::State& state) {
   }
   state.counters["junctions"] = static_cast<double>(net.n_sjunc);
 }
-BENCHMARK(BM_SuperjunctionSolve)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SuperjunctionSolve)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Arg(999)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

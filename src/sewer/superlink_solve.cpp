@@ -1,11 +1,15 @@
 #include "sewer/superlink_solve.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
 #include <cmath>
 #include <cstddef>
 
 #include "run/error_record.h"
 #include "sewer/dense_solver.h"
+#include "sewer/sparse_solver.h"
 #include "sewer/pipe_hydraulics.h"
 #include "sewer/pipe_slot.h"
 #include "sewer/superlink_network.h"
@@ -64,19 +68,21 @@ void add_end_storage(const superlink_network& net, superlink_work& w, int l, dou
   const auto L = static_cast<std::size_t>(l);
   const superlink_state& s = w.link[L];
   const int us = net.us_sjunc[L], ds = net.ds_sjunc[L];
+  const std::array<int, 4>& at = w.slots[L];
+  std::vector<double>& F = w.F.value;
   // y1 = kH_us H_us + kQ_us (au H_us + bu H_ds + gu) + k0_us, and the same
   // downstream; each end node stores what its continuity coefficient says:
   // its half pipe's top width times the half length, and its plan area.
   if (!net.bound[static_cast<std::size_t>(us)]) {
     const double e = end_storage_width(s, true) / dt;
-    w.F[us][us] += e * (s.kH_us + s.kQ_us * s.alpha_u);
-    w.F[us][ds] += e * s.kQ_us * s.beta_u;
+    F[static_cast<std::size_t>(at[0])] += e * (s.kH_us + s.kQ_us * s.alpha_u);
+    F[static_cast<std::size_t>(at[1])] += e * s.kQ_us * s.beta_u;
     w.rhs[static_cast<std::size_t>(us)] += e * (net.slink_node_depth[1][L] - s.kQ_us * s.gamma_u - s.k0_us);
   }
   if (!net.bound[static_cast<std::size_t>(ds)]) {
     const double e = end_storage_width(s, false) / dt;
-    w.F[ds][ds] += e * (s.kH_ds + s.kQ_ds * s.beta_d);
-    w.F[ds][us] += e * s.kQ_ds * s.alpha_d;
+    F[static_cast<std::size_t>(at[2])] += e * (s.kH_ds + s.kQ_ds * s.beta_d);
+    F[static_cast<std::size_t>(at[3])] += e * s.kQ_ds * s.alpha_d;
     w.rhs[static_cast<std::size_t>(ds)] +=
         e * (net.slink_node_depth[static_cast<std::size_t>(s.n) + 1][L] - s.kQ_ds * s.gamma_d - s.k0_ds);
   }
@@ -261,11 +267,55 @@ bool superlink_end_relations(const superlink_network& net, int l, superlink_stat
   return true;
 }
 
+namespace {
+
+// Solves the assembled system with row interchanges, for a system whose
+// pivots in the sparse order came out too small; false when it is singular.
+bool solve_dense(superlink_work& w, int J) {
+  nr_matrix& a = w.factors;
+  for (int r = 1; r <= J; ++r)
+    for (int c = 1; c <= J; ++c) a[r][c] = 0.0;
+  const sparse_system& F = w.F;
+  for (std::size_t p = 0; p < static_cast<std::size_t>(J); ++p) {
+    const int r = F.order[p];
+    for (int e = F.start[p]; e < F.start[p + 1]; ++e)
+      a[r][F.order[static_cast<std::size_t>(F.column[static_cast<std::size_t>(e)])]] = F.value[static_cast<std::size_t>(e)];
+  }
+  double parity = 1.0;
+  if (ludcmp(a, J, w.indx, parity) != 0) return false;
+  for (int r = 1; r <= J; ++r) w.solution[r] = w.rhs[static_cast<std::size_t>(r)];
+  lu_backsub(a, J, w.indx, w.solution);
+  for (int r = 1; r <= J; ++r) w.rhs[static_cast<std::size_t>(r)] = w.solution[r];
+  ++w.dense_solves;
+  return true;
+}
+
+}  // namespace
+
+bool prepare_superjunction_system(const superlink_network& net, superlink_work& w) {
+  const int J = net.n_sjunc, L = net.n_slink;
+  std::vector<std::pair<int, int>> pairs;
+  pairs.reserve(static_cast<std::size_t>(L));
+  for (int l = 1; l <= L; ++l) pairs.emplace_back(net.us_sjunc[l], net.ds_sjunc[l]);
+  sparse_analyse(J, pairs, w.F);
+  w.slots.assign(static_cast<std::size_t>(L) + 1, {-1, -1, -1, -1});
+  w.diag_slot.assign(static_cast<std::size_t>(J) + 1, -1);
+  for (int j = 1; j <= J; ++j) w.diag_slot[static_cast<std::size_t>(j)] = sparse_slot(w.F, j, j);
+  for (int l = 1; l <= L; ++l) {
+    const int us = net.us_sjunc[l], ds = net.ds_sjunc[l];
+    w.slots[static_cast<std::size_t>(l)] = {sparse_slot(w.F, us, us), sparse_slot(w.F, us, ds), sparse_slot(w.F, ds, ds),
+                                            sparse_slot(w.F, ds, us)};
+    for (int at : w.slots[static_cast<std::size_t>(l)])
+      if (at < 0) return false;  // a superlink naming a superjunction outside 1..J
+  }
+  return true;
+}
+
 bool solve_superjunctions(superlink_network& net, superlink_work& w, double dt) {
   const int J = net.n_sjunc;
   if (J < 1) return true;
-  for (int r = 1; r <= J; ++r)
-    for (int c = 1; c <= J; ++c) w.F[r][c] = 0.0;
+  sparse_clear(w.F);
+  std::vector<double>& F = w.F.value;
   std::vector<double>& Sd = w.Sd;
   std::vector<double>& Gd = w.Gd;
   std::vector<double>& Su = w.Su;
@@ -281,17 +331,18 @@ bool solve_superjunctions(superlink_network& net, superlink_work& w, double dt) 
       Su[static_cast<std::size_t>(us)] += s.alpha_u;
       Gu[static_cast<std::size_t>(us)] += s.gamma_u;
     }
-    if (!net.bound[static_cast<std::size_t>(us)]) w.F[us][ds] += s.beta_u;
-    if (!net.bound[static_cast<std::size_t>(ds)]) w.F[ds][us] -= s.alpha_d;
+    if (!net.bound[static_cast<std::size_t>(us)]) F[static_cast<std::size_t>(w.slots[L][1])] += s.beta_u;
+    if (!net.bound[static_cast<std::size_t>(ds)]) F[static_cast<std::size_t>(w.slots[L][3])] -= s.alpha_d;
   }
   for (int r = 1; r <= J; ++r) {
     const auto R = static_cast<std::size_t>(r);
+    double& diag = F[static_cast<std::size_t>(w.diag_slot[R])];
     if (net.bound[R]) {
-      w.F[r][r] = 1.0;
+      diag = 1.0;
       w.rhs[R] = w.fixed_head[R];
     } else {
       const double store = net.As_sjunc[R] / dt;
-      w.F[r][r] += store - Sd[R] + Su[R];
+      diag += store - Sd[R] + Su[R];
       w.rhs[R] = store * net.sjunc_head[R] + Gd[R] - Gu[R] + net.Q_junc[R];
     }
   }
@@ -300,34 +351,28 @@ bool solve_superjunctions(superlink_network& net, superlink_work& w, double dt) 
   // A superjunction that no superlink reaches and that stores nothing has
   // an empty row: the heads cannot be had.
   w.failed_junction = 0;
-  for (int r = 1; r <= J && w.failed_junction == 0; ++r) {
-    bool empty = true;
-    for (int c = 1; c <= J && empty; ++c) empty = w.F[r][c] == 0.0;
-    if (empty || !std::isfinite(w.rhs[static_cast<std::size_t>(r)])) w.failed_junction = r;
-  }
+  for (int r = 1; r <= J && w.failed_junction == 0; ++r)
+    if (sparse_row_empty(w.F, r) || !std::isfinite(w.rhs[static_cast<std::size_t>(r)])) w.failed_junction = r;
   if (w.failed_junction != 0) {
     error_record.set(err_superlink_update);
     return false;
   }
-  nr_matrix& a = w.factors;
-  for (int r = 1; r <= J; ++r)
-    for (int c = 1; c <= J; ++c) a[r][c] = w.F[r][c];
-  double parity = 1.0;
-  if (ludcmp(a, J, w.indx, parity) != 0) {
+  if (sparse_factor(w.F) == 0) {
+    sparse_solve(w.F, w.rhs);
+  } else if (!solve_dense(w, J)) {
     w.failed_junction = 1;
     error_record.set(err_superlink_update);
     return false;
   }
-  for (int r = 1; r <= J; ++r) w.solution[r] = w.rhs[static_cast<std::size_t>(r)];
-  lu_backsub(a, J, w.indx, w.solution);
   w.heads_raised = 0;
   for (int r = 1; r <= J; ++r) {
     const auto R = static_cast<std::size_t>(r);
-    if (w.solution[r] - net.junc_bottom[R] < -0.001) {
+    const double head = w.rhs[R];
+    if (head - net.junc_bottom[R] < -0.001) {
       net.sjunc_head[R] = net.junc_bottom[R];
       if (!net.bound[R]) ++w.heads_raised;
     } else {
-      net.sjunc_head[R] = w.solution[r];
+      net.sjunc_head[R] = head;
     }
   }
   return true;

@@ -2,7 +2,7 @@
 // recurrence from each end over its linearised pipe momentum and node
 // continuity equations, to two relations that give its end discharges from
 // the heads of its two superjunctions; the continuity of the superjunctions
-// then forms a dense system in the heads; the node depths and pipe
+// then forms a sparse system in the heads; the node depths and pipe
 // discharges inside every superlink follow from the new heads.
 #pragma once
 
@@ -34,6 +34,12 @@ double end_storage_width(const superlink_state& s, bool upstream);
 // heads and end discharges by the end relations, enters the continuity of
 // every superjunction that is not a fixed head.
 void add_end_storage(const superlink_network& net, superlink_work& w, int l, double dt);
+
+// Analyses the pattern of the superjunction system (one row per
+// superjunction, entries between the two superjunctions of every superlink)
+// and finds each superlink's entries in it; once per run. False when a
+// superlink names a superjunction outside the network.
+bool prepare_superjunction_system(const superlink_network& net, superlink_work& w);
 
 // Assembles and solves the superjunction heads; false with code 134 stored
 // for a singular system. Heads more than 1 mm below a junction bottom are

@@ -59,13 +59,24 @@ double floor_water(const superlink_network& net, const superlink_work& w) {
   return v;
 }
 
+// A free outfall's end depth follows its discharge by the control depth
+// taken at the discharge of the sub-step's start; one that moved far from
+// it left that line, and the depth it gave is not one the outfall can have.
+bool outfall_moved_far(const superlink_state& s) {
+  return s.kH_ds == 0.0 && s.kQ_ds > 0.0 && s.Q_ds_saved > superlink_outfall_trace &&
+         std::fabs(s.Q_ds - s.Q_ds_saved) > superlink_outfall_change * s.Q_ds_saved;
+}
+
 // A sub-step passes when no head and no inner depth had to be raised to its
-// floor or thrown out, and the water it made is a small share of the water
-// it moved, or no more than the depth floor stands for.
+// floor or thrown out, no free outfall left its control line, and the water
+// it made is a small share of the water it moved, or no more than the depth
+// floor stands for.
 bool sound(const superlink_network& net, const superlink_work& w, const water_check& c, double floor) {
   if (w.heads_raised > 0) return false;
-  for (int l = 1; l <= net.n_slink; ++l)
-    if (w.link[static_cast<std::size_t>(l)].clamped) return false;
+  for (int l = 1; l <= net.n_slink; ++l) {
+    const superlink_state& s = w.link[static_cast<std::size_t>(l)];
+    if (s.clamped || outfall_moved_far(s)) return false;
+  }
   return std::fabs(c.made) <= superlink_water_tolerance * c.moved + floor;
 }
 

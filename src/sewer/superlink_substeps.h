@@ -38,6 +38,13 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
 // halved.
 inline constexpr double superlink_water_tolerance = 1e-3;
 
+// A sub-step is halved when a free outfall's discharge moved by more than
+// this share of the discharge its control depth was taken at (above a trace
+// of superlink_outfall_trace m3/s): the end depth is a line through that
+// discharge, and far from it the depth swings from step to step.
+inline constexpr double superlink_outfall_change = 0.5;
+inline constexpr double superlink_outfall_trace = 1e-6;
+
 struct water_check {
   double made = 0.0;   // water the sub-step made (m3; negative: lost)
   double moved = 0.0;  // water it moved across the junctions, nodes and superlink ends (m3)

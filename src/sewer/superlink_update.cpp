@@ -283,11 +283,19 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, bool comput
     }
   }
   if (J > 0) {
-    w.F = matrix(1, J, 1, J);
+    try {
+      if (!prepare_superjunction_system(net, w)) {
+        error_record.set(4000);
+        return false;
+      }
+    } catch (const std::bad_alloc&) {
+      error_record.set(4000);
+      return false;
+    }
     w.factors = matrix(1, J, 1, J);
     w.solution = vector(1, J);
     w.indx = ivector(1, J);
-    if (!w.F || !w.factors || !w.solution || !w.indx) {
+    if (!w.factors || !w.solution || !w.indx) {
       if (error_record.code == 0) error_record.set(own_message_code);
       return false;
     }

@@ -1,13 +1,15 @@
 // What the superlink solver keeps from one update to the next during a run:
 // per superlink the pipe and node coefficients of the last reduction, the
 // discharges and the end relations; per superjunction the fixed heads; and
-// the dense superjunction system. Made at the first update of a run, sized
+// the superjunction system. Made at the first update of a run, sized
 // for that run's network.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "sewer/dense_solver.h"
+#include "sewer/sparse_solver.h"
 
 // One superlink of n pipes: pipe values at k = 1..n, node values at
 // k = 1..n + 1; index 0 and n + 1 of the pipe values stay 0.
@@ -63,12 +65,21 @@ struct superlink_state {
 struct superlink_work {
   std::vector<superlink_state> link;  // 1..L
   std::vector<double> fixed_head;     // 1..J, the head of a boundary superjunction
-  // Superjunction system F H = rhs, [1..J][1..J], its factors and solution;
-  // the sums of the superlink coefficients of each superjunction.
-  nr_matrix F, factors;
+  // Superjunction system F H = rhs over rows 1..J, sparse: its pattern is
+  // analysed at the first update; per superlink the entries of F it adds to,
+  // [0] (us, us), [1] (us, ds), [2] (ds, ds), [3] (ds, us), and per
+  // superjunction its diagonal entry. A system the sparse factors cannot
+  // take without row interchanges is solved dense instead (factors,
+  // solution, indx), which dense_solves counts.
+  sparse_system F;
+  std::vector<std::array<int, 4>> slots;  // 1..L
+  std::vector<int> diag_slot;             // 1..J
   std::vector<double> rhs;
+  nr_matrix factors;
   nr_vector solution;
   nr_ivector indx;
+  long dense_solves = 0;
+  // The sums of the superlink coefficients of each superjunction.
   std::vector<double> Sd, Gd, Su, Gu;
   // Heads at the start of a sub-step (1..J); free heads the last solve
   // raised to their junction's bottom.

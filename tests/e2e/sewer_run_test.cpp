@@ -296,11 +296,6 @@ TEST(SewerRun, AStreamOutletNamingNodeZeroStopsAtSetUp) {
 }
 
 TEST(SewerRun, ExactlyOneThousandSuperjunctionsRun) {
-#if defined(__SANITIZE_ADDRESS__)
-  // The dense solve of a thousand superjunctions runs for many minutes under
-  // the sanitizers; the other sewer cases run there, this one in Release.
-  GTEST_SKIP() << "too slow under the sanitizers";
-#endif
   temp_dir dir;
   fs::copy(fixture, dir.path(), fs::copy_options::recursive);
   std::string text = read_file(dir / "steady.prj");
