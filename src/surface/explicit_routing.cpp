@@ -61,6 +61,20 @@ void add_face_volumes(const explicit_grid& g, double pending, int first, int las
   }
 }
 
+// start_interval_volumes and finish_interval_discharges on cells first..last.
+void clear_face_volumes(const explicit_grid& g, int first, int last) {
+  if (g.xvol == nullptr || g.yvol == nullptr) return;
+  for (int i = first; i <= last; ++i) g.xvol[i] = g.yvol[i] = 0.0;
+}
+void interval_discharges(const explicit_grid& g, double dt, int first, int last) {
+  const bool mean = g.xvol != nullptr && g.yvol != nullptr && dt > 0.0;
+  const double dx = g.dx;
+  for (int i = first; i <= last; ++i) {
+    g.qx[i] = mean ? g.xvol[i] / dt : g.qx[i] * dx;
+    g.qy[i] = mean ? g.yvol[i] / dt : g.qy[i] * dx;
+  }
+}
+
 // The faces before the limiter, as the limiter's face set.
 overland::face_set raw_faces(const explicit_grid& g, overland::substep_work& w, double outlet_q) {
   overland::face_set f = face_set_of(g);
@@ -190,6 +204,7 @@ routing_report route_explicit_faces(const explicit_grid& g, double dt, overland_
     v->assign(static_cast<std::size_t>(blocks), 0);
   st.calls += 1;
   report.substep = dt;
+  if (g.whole_interval) clear_face_volumes(g, 0, 0);
 #pragma omp parallel num_threads(threads)
   {
     const int me = omp_get_thread_num();
@@ -198,6 +213,7 @@ routing_report route_explicit_faces(const explicit_grid& g, double dt, overland_
     double elapsed = 0.0;
     double pending = 0.0;  // the last sub-step x dx, its faces not yet in the volumes
     bool first_substep = true;
+    bool stopped = false;
     while (dt - elapsed > 1e-9 * dt) {
       // The depths stay as they are until the update: every thread reads
       // the outlet's flow from them.
@@ -208,6 +224,7 @@ routing_report route_explicit_faces(const explicit_grid& g, double dt, overland_
       for (int b = 0; b < blocks; ++b) {
         const int first = 1 + b * block_cells;
         const int last = std::min(n, first + block_cells - 1);
+        if (first_substep && g.whole_interval) clear_face_volumes(g, first, last);
         add_face_volumes(g, pending, first, last);
         c_max = explicit_faces::faces_of_block(g, w, first, last, c_max);
         if (first_substep) near_blocks(g, b, first, last, call.near_first[b], call.near_last[b]);
@@ -228,6 +245,7 @@ routing_report route_explicit_faces(const explicit_grid& g, double dt, overland_
           report.routed = elapsed;
           call.faces_c = faces_c;
         }
+        stopped = true;
         break;
       }
       int count = 0;
@@ -308,11 +326,14 @@ routing_report route_explicit_faces(const explicit_grid& g, double dt, overland_
 #pragma omp for schedule(static)
     for (int b = 0; b < blocks; ++b) {
       const int first = 1 + b * block_cells;
-      add_face_volumes(g, pending, first, std::min(n, first + block_cells - 1));
+      const int last = std::min(n, first + block_cells - 1);
+      add_face_volumes(g, pending, first, last);
+      if (g.whole_interval && !stopped) interval_discharges(g, dt, first, last);
     }
 #pragma omp master
     report.routed = elapsed;
   }
+  if (g.whole_interval && !report.too_small) interval_discharges(g, dt, 0, 0);
   if (report.too_small) {
     if (report.cell == 0) report.cell = fastest_face_cell(g, call.faces_c);
     report.depth = report.cell >= 1 ? g.depth[report.cell] : 0.0;
@@ -382,20 +403,15 @@ explicit_grid run_explicit_grid(model_state& ms, const std::vector<wetland_law>&
 }
 
 void start_interval_volumes(const explicit_grid& g) {
-  if (g.xvol == nullptr || g.yvol == nullptr) return;
-#pragma omp parallel for schedule(static) num_threads(loop_threads(g.cells))
-  for (int i = 0; i <= g.cells; ++i) g.xvol[i] = g.yvol[i] = 0.0;
+  const int n = g.cells;
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
+  for (int i = 0; i <= n; ++i) clear_face_volumes(g, i, i);
 }
 
 void finish_interval_discharges(const explicit_grid& g, double dt) {
   const int n = g.cells;
-  const bool mean = g.xvol != nullptr && g.yvol != nullptr && dt > 0.0;
-  const double dx = g.dx;
 #pragma omp parallel for schedule(static) num_threads(loop_threads(n))
-  for (int i = 0; i <= n; ++i) {
-    g.qx[i] = mean ? g.xvol[i] / dt : g.qx[i] * dx;
-    g.qy[i] = mean ? g.yvol[i] / dt : g.qy[i] * dx;
-  }
+  for (int i = 0; i <= n; ++i) interval_discharges(g, dt, i, i);
 }
 
 double route_overland_explicit(model_state& ms, double dt) {
@@ -408,7 +424,7 @@ double route_overland_explicit(model_state& ms, double dt) {
   // The wetland laws, taken from the records once per call.
   const std::vector<wetland_law> laws = run_wetland_laws(ms);
   explicit_grid g = run_explicit_grid(ms, laws);
-  start_interval_volumes(g);
+  g.whole_interval = true;
 
   if (ms.ov_dh) std::fill(ms.ov_dh.data(), ms.ov_dh.data() + ms.ov_dh.size(), 0.0);
   const double volume = take_routing_report(ms, route_explicit_faces(g, dt, ms.ov_routing));
@@ -419,6 +435,5 @@ double route_overland_explicit(model_state& ms, double dt) {
     embankment_flow(dt, dx, ms.mask, ms.elevation.data(), g.depth, ms.low_spot_count, ms.low_spots,
                     lakes ? ms.oland_lake_new.data() : nullptr, lakes ? &ms.olakes : nullptr);
   }
-  finish_interval_discharges(g, dt);
   return ms.chan_explicit ? 0.0 : volume;
 }
