@@ -283,11 +283,12 @@ TEST(ExplicitSubsteps, AFlowNeedingLessThanAMillisecondStopsWithItsCell) {
 }
 
 // A grid large enough to be shared by several threads (80 x 80 cells), a
-// tilted plane holding deep cells beside dry ones in a pattern that makes
-// cells run dry within a sub-step (the limiter's pass), and the outlet
-// draining at the last cell: every team leaves the same depths, interval
-// discharges and outlet volume to the last bit, and a flow too fast to
-// follow stops at the same cell.
+// plane flatter than the slope that sizes the sub-step, water on its lower
+// part only, in cells beside dry ones (faces that even out their surfaces
+// within a sub-step call the limiter's pass, which leaves the dry blocks
+// as they are), and the outlet draining at the last cell: every team
+// leaves the same depths, interval discharges and outlet volume to the
+// last bit, and a flow too fast to follow stops at the same cell.
 TEST(ExplicitSubsteps, EveryTeamLeavesTheSameBits) {
   struct team_result {
     std::vector<double> depth, qx, qy;
@@ -297,9 +298,9 @@ TEST(ExplicitSubsteps, EveryTeamLeavesTheSameBits) {
   };
   auto route_with = [](int threads) {
     grid g(80, 80, 10.0, 30.0);
-    g.plane(0.01, 0.004);
+    g.plane(0.0005, 0.0002);
     model_state& m = *g.ms;
-    for (int i = 1; i <= m.num_cells; ++i) m.ov_depth[i] = (i * 7919) % 5 < 2 ? 0.002 * (i % 11) : 0.0;
+    for (int i = 1; i <= m.num_cells; ++i) m.ov_depth[i] = i > 4400 && (i * 7919) % 5 < 2 ? 0.002 * (i % 11) : 0.0;
     const int before = omp_get_max_threads();
     omp_set_num_threads(threads);
     team_result r;
