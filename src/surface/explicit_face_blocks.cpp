@@ -112,7 +112,7 @@ inline void settle_face(const explicit_grid& g, int i, int j, double s0, int dik
 // given. Returns the depths left below zero and the cells limited.
 TORVA_VECTOR_CLONES
 block_update update_lanes(const explicit_grid& g, const double* rx, const double* ry, const double* h0,
-                          const double* vx, const double* vy, double* drain, unsigned char* mark, int first, int last,
+                          const double* vx, const double* vy, double* drain, int* mark, int first, int last,
                           double s, int outlet, double outlet_q) {
   const double dx = g.dx;
   const double area = dx * dx;
@@ -146,7 +146,7 @@ block_update update_lanes(const explicit_grid& g, const double* rx, const double
     const bool x_holds = (vx[i] >= s * qx * beyond) | !(qx > 0.0);
     const bool y_holds = (vy[i] >= s * qy * beyond) | !(qy > 0.0);
     const bool limits = !(holds & x_holds & y_holds);
-    mark[i] = limits;
+    mark[i] = limits ? 1 : 0;
     limited += limits;
     qx_out[i] = fx;
     qy_out[i] = fy;

@@ -1,11 +1,14 @@
 #include "surface/rain_apply.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "run/thread_count.h"
 #include "subsurface/snowmelt.h"
 #include "surface/surface_steps.h"
 
@@ -79,7 +82,46 @@ double canopy_interception(const canopy_cells& cells, double dt_s, double diviso
   return volume;
 }
 
+namespace {
+
+// apply_rain_to_cells on a grid without lakes, where every cell takes its
+// own rain: the cells in parallel, the sums in cell order (the same numbers
+// as one cell after another). A depth that is not a number stops the
+// application at its cell, as there.
+rain_totals apply_rain_without_lakes(const rain_cells& cells, double dt_s, bool frozen) {
+  rain_totals totals;
+  const int n = cells.cell_count;
+  const double area = cells.dx * cells.dx;
+  const double* rate = cells.net_rain != nullptr ? cells.net_rain : cells.rain_rate;
+  double* depth = cells.ov_depth;
+  int bad = INT_MAX;
+  if (!frozen) {
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(min : bad)
+    for (int i = 1; i <= n; ++i)
+      if (std::isnan(depth[i] + dt_s * rate[i] * mm_h_s_to_m)) bad = std::min(bad, i);
+  }
+  const int last = bad == INT_MAX ? n : bad;
+  double* to = frozen ? cells.swe : depth;
+  double* dh = cells.ov_dh;
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
+  for (int i = 1; i <= last; ++i) {
+    to[i] += dt_s * rate[i] * mm_h_s_to_m;
+    if (dh != nullptr && i != bad) dh[i] = 0.0;
+  }
+  for (int i = 1; i <= last; ++i) {
+    const double r = rate[i];
+    totals.surface_volume += area * r * dt_s * mm_h_s_to_m;
+    totals.rate_sum += r;
+  }
+  if (bad != INT_MAX) totals.bad_cell = bad;
+  return totals;
+}
+
+}  // namespace
+
 rain_totals apply_rain_to_cells(const rain_cells& cells, double dt_s, bool frozen) {
+  if (cells.chan_lake_mask == nullptr && cells.olake_mask == nullptr)
+    return apply_rain_without_lakes(cells, dt_s, frozen);
   rain_totals totals;
   const double area = cells.dx * cells.dx;
   for (int i = 1; i <= cells.cell_count; ++i) {

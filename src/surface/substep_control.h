@@ -138,8 +138,9 @@ struct substep_work {
   std::vector<double> cross_volume_x, cross_volume_y;
   std::vector<double> start_depth;
   // Per cell: 1 when it may run dry or owns a face that may even out its
-  // surfaces within the sub-step (entry 0 stays 0).
-  std::vector<unsigned char> limited_mark;
+  // surfaces within the sub-step (entry 0 stays 0). As wide as an int so
+  // that the update loop, which writes it beside its doubles, vectorises.
+  std::vector<int> limited_mark;
   void size_for(int cells);
   void size_explicit_for(int cells);  // drain and the explicit scheme's arrays
 };

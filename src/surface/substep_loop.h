@@ -24,6 +24,29 @@ struct substep_outlet {
   double roughness = 0.0;
 };
 
+// The outlet's normal-depth discharge (m3/s) at its depth h and the
+// kinematic celerity (m/s) of that flow; both 0 without a drain.
+struct outlet_flow {
+  double q = 0.0;
+  double celerity = 0.0;
+};
+inline outlet_flow outlet_flow_at(const substep_outlet& outlet, double h, double dx) {
+  outlet_flow f;
+  if (outlet.cell < 1) return f;
+  f.q = normal_depth_discharge(h, outlet.slope, dx, outlet.roughness);
+  f.celerity = f.q > 0.0 ? kinematic_celerity(f.q / dx, h) : 0.0;
+  return f;
+}
+
+// Drains the outlet's depth h (cells of area `area`) by its discharge q_out
+// over the sub-step s, scaled by `ratio`, never below what it holds; returns
+// the volume (m3) that left.
+inline double drain_outlet(double& h, double q_out, double s, double ratio, double area) {
+  const double v = std::min(q_out * s * ratio, std::max(0.0, h) * area);
+  h -= v / area;
+  return v;
+}
+
 // What a sub-step's `step` reports: the ratio the outlet's outflow was
 // limited by, and the number of depths it left below zero (-1: not
 // counted, the loop counts them).
@@ -50,15 +73,11 @@ routing_report substep_loop(double dt, int n, double dx, double* depth, const su
   while (dt - elapsed > 1e-9 * dt) {
     int fastest = 0;
     double c = faces(fastest);
-    double q_out = 0.0;
-    if (outlet.cell >= 1) {
-      const double h = depth[outlet.cell];
-      q_out = normal_depth_discharge(h, outlet.slope, dx, outlet.roughness);
-      const double c_out = q_out > 0.0 ? kinematic_celerity(q_out / dx, h) : 0.0;
-      if (c_out > c) {
-        c = c_out;
-        fastest = outlet.cell;
-      }
+    const outlet_flow o = outlet_flow_at(outlet, outlet.cell >= 1 ? depth[outlet.cell] : 0.0, dx);
+    const double q_out = o.q;
+    if (o.celerity > c) {
+      c = o.celerity;
+      fastest = outlet.cell;
     }
     const double stable = stable_substep(c, dx);
     if (stable < min_substep) {
@@ -72,12 +91,7 @@ routing_report substep_loop(double dt, int n, double dx, double* depth, const su
     int count = 0;
     const double s = equal_substep(dt - elapsed, stable, false, count);
     const substep_result r = step(s, q_out);
-    if (q_out > 0.0) {
-      double& h = depth[outlet.cell];
-      const double v = std::min(q_out * s * r.outlet_ratio, std::max(0.0, h) * area);
-      h -= v / area;
-      report.outlet_volume += v;
-    }
+    if (q_out > 0.0) report.outlet_volume += drain_outlet(depth[outlet.cell], q_out, s, r.outlet_ratio, area);
     // Only the outlet changed after a step that counted its depths below zero.
     if (r.negatives != 0 || (outlet.cell >= 1 && depth[outlet.cell] < 0.0))
       report.created += clip_negative_depths(n, depth, area);

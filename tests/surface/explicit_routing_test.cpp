@@ -282,6 +282,54 @@ TEST(ExplicitSubsteps, AFlowNeedingLessThanAMillisecondStopsWithItsCell) {
   error_record.clear();
 }
 
+// A grid large enough to be shared by several threads (80 x 80 cells), a
+// plane flatter than the slope that sizes the sub-step, water on its lower
+// part only, in cells beside dry ones (faces that even out their surfaces
+// within a sub-step call the limiter's pass, which leaves the dry blocks
+// as they are), and the outlet draining at the last cell: every team
+// leaves the same depths, interval discharges and outlet volume to the
+// last bit, and a flow too fast to follow stops at the same cell.
+TEST(ExplicitSubsteps, EveryTeamLeavesTheSameBits) {
+  struct team_result {
+    std::vector<double> depth, qx, qy;
+    double outlet = 0.0;
+    long long substeps = 0;
+    int stop_cell = 0;
+  };
+  auto route_with = [](int threads) {
+    grid g(80, 80, 10.0, 30.0);
+    g.plane(0.0005, 0.0002);
+    model_state& m = *g.ms;
+    for (int i = 1; i <= m.num_cells; ++i) m.ov_depth[i] = i > 4400 && (i * 7919) % 5 < 2 ? 0.002 * (i % 11) : 0.0;
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    team_result r;
+    for (int call = 0; call < 6; ++call) r.outlet += route_overland_explicit(m, 30.0);
+    r.depth.assign(m.ov_depth.data(), m.ov_depth.data() + m.num_cells + 1);
+    r.qx.assign(m.ov_qx.data(), m.ov_qx.data() + m.num_cells + 1);
+    r.qy.assign(m.ov_qy.data(), m.ov_qy.data() + m.num_cells + 1);
+    r.substeps = m.ov_routing.substeps;
+    m.roughness[3000] = 1e-9;  // a face far too fast, away from the first cells
+    m.ov_depth[3000] = 0.5;
+    r.stop_cell = route_explicit_faces(view(m), 30.0, m.ov_routing).cell;
+    omp_set_num_threads(before);
+    return r;
+  };
+  const team_result one = route_with(1);
+  EXPECT_GT(one.outlet, 0.0);
+  EXPECT_GT(one.substeps, 6);
+  EXPECT_EQ(one.stop_cell, 3000);
+  for (int threads : {2, 3, 8}) {
+    const team_result many = route_with(threads);
+    EXPECT_EQ(many.depth, one.depth) << threads << " threads";
+    EXPECT_EQ(many.qx, one.qx) << threads << " threads";
+    EXPECT_EQ(many.qy, one.qy) << threads << " threads";
+    EXPECT_EQ(many.outlet, one.outlet) << threads << " threads";
+    EXPECT_EQ(many.substeps, one.substeps) << threads << " threads";
+    EXPECT_EQ(many.stop_cell, one.stop_cell) << threads << " threads";
+  }
+}
+
 // ---- Outlet and low spots ----
 
 TEST(ExplicitOutlet, DrainsAtNormalDepthAndNeverMoreThanItHolds) {

@@ -1,10 +1,12 @@
 // Rain application kernels against hand arithmetic: the seasonal divisor,
 // canopy interception, lakes, snow, and the water balance of a step.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "run/alloc.h"
@@ -146,6 +148,70 @@ TEST(RainApplication, NotANumberDepthStopsAtItsCell) {
   EXPECT_EQ(depth[3], 0.0);  // the cells after it are left alone
 }
 
+// The rain arrays of n cells of side dx without lakes.
+rain_cells grid_rain_cells(int n, double dx, const double* rate, double* depth) {
+  rain_cells cells;
+  cells.cell_count = n;
+  cells.dx = dx;
+  cells.rain_rate = rate;
+  cells.ov_depth = depth;
+  return cells;
+}
+
+// A grid large enough for the cells to be shared among threads: every team
+// gives each cell its own rain, the totals summed in cell order (the same
+// bits as one cell after another), and a depth that is not a number stops
+// the application at its cell, the cells after it left alone, on ordinary
+// and on frozen ground.
+TEST(RainApplication, LargeGridTheSameOnEveryTeam) {
+  const int n = 9000;
+  const double dx = 30.0, dt = 97.0, nan = std::numeric_limits<double>::quiet_NaN();
+  struct run_case {
+    const char* what;
+    int nan_cell;  // a depth that is not a number, 0 none
+    bool frozen;
+  };
+  const run_case cases[] = {{"plain", 0, false}, {"not a number at cell 6001", 6001, false}, {"frozen", 6001, true}};
+  const int before = omp_get_max_threads();
+  for (const run_case& c : cases) {
+    std::vector<double> rate(n + 1), start(n + 1);
+    for (int i = 1; i <= n; ++i) {
+      rate[i] = 0.1 * (i % 13);
+      start[i] = 0.001 * (i % 7);
+    }
+    if (c.nan_cell > 0) start[static_cast<std::size_t>(c.nan_cell)] = nan;
+    // The serial reference: cell by cell.
+    std::vector<double> want_depth = start, want_swe(n + 1, 0.0), want_dh(n + 1, 5.0);
+    double want_volume = 0.0, want_rates = 0.0;
+    const int stop = c.frozen || c.nan_cell == 0 ? n : c.nan_cell;
+    for (int i = 1; i <= stop; ++i) {
+      (c.frozen ? want_swe : want_depth)[i] += dt * rate[i] * (1.0 / 3600000.0);
+      if (i != c.nan_cell || c.frozen) want_dh[i] = 0.0;
+      want_volume += dx * dx * rate[i] * dt * (1.0 / 3600000.0);
+      want_rates += rate[i];
+    }
+    for (int threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE(std::string(c.what) + ", threads " + std::to_string(threads));
+      std::vector<double> depth = start, swe(n + 1, 0.0), dh(n + 1, 5.0);
+      rain_cells cells = grid_rain_cells(n, dx, rate.data(), depth.data());
+      cells.swe = swe.data();
+      cells.ov_dh = dh.data();
+      omp_set_num_threads(threads);
+      const rain_totals t = apply_rain_to_cells(cells, dt, c.frozen);
+      omp_set_num_threads(before);
+      EXPECT_EQ(t.bad_cell, c.frozen ? 0 : c.nan_cell);
+      EXPECT_EQ(t.surface_volume, want_volume);
+      EXPECT_EQ(t.rate_sum, want_rates);
+      for (int i = 1; i <= n; ++i) {
+        const bool same = (std::isnan(depth[i]) && std::isnan(want_depth[i])) || depth[i] == want_depth[i];
+        ASSERT_TRUE(same) << "depth of cell " << i;
+        ASSERT_EQ(swe[i], want_swe[i]) << "snow water of cell " << i;
+        ASSERT_EQ(dh[i], want_dh[i]) << "work array of cell " << i;
+      }
+    }
+  }
+}
+
 TEST(RainApplication, RainInEqualsCanopyPlusSurfaceWater) {
   // 200 cells of 30 m with varied rates, capacities, coefficients and storage,
   // over several steps, in June at latitude 40 (divisor 2).
@@ -164,12 +230,8 @@ TEST(RainApplication, RainInEqualsCanopyPlusSurfaceWater) {
     for (int i = 1; i <= n; ++i) rain_in += rain[i] * dt / 3.6e6 * dx * dx;
     canopy_cells c{n, dx, rain.data(), capacity.data(), coeff.data(), storage.data(), net.data(), nullptr};
     canopy += canopy_interception(c, dt, divisor);
-    rain_cells r;
-    r.cell_count = n;
-    r.dx = dx;
-    r.rain_rate = rain.data();
+    rain_cells r = grid_rain_cells(n, dx, rain.data(), depth.data());
     r.net_rain = net.data();
-    r.ov_depth = depth.data();
     surface += apply_rain_to_cells(r, dt, false).surface_volume;
   }
   double on_cells = 0.0;
