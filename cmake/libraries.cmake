@@ -45,6 +45,10 @@ set(TORVA_PLACED_SOURCES
   # read the project file.
   input/project_file.cpp    torva_driver
   input/run_parameters.cpp  torva_driver
+  # The exchange steps pass what one process leaves for another, so they
+  # name both.
+  run/exchange_steps.cpp    torva_driver
+  run/still_channel_exchange.cpp torva_driver
   # A calibration trial runs the whole project.
   calibration/calib_trial.cpp torva_driver
   # The subsurface tables (wells, Richards soils) hand their rows to the

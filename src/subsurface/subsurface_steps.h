@@ -12,6 +12,8 @@ void infiltration_step(model_state& ms);
 // its demand; the outflow becomes sac_outflow_rate (m3/s), which the channel
 // lateral inflow spreads over the stream pieces by their weights.
 void sacramento_step(model_state& ms);
+// True when the groundwater step runs in this pass.
+bool groundwater_due(const model_state& ms);
 void groundwater_step(model_state& ms);
 // Clears the run's exfiltration totals and the infiltration step's running total.
 void clear_soil_run_totals(model_state& ms);
