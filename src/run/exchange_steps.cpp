@@ -8,10 +8,10 @@
 #include "channel/chan_lakes.h"
 #include "output/xy_records.h"
 #include "run/model_state.h"
-#include "subsurface/snowmelt.h"
 #include "subsurface/stream_aquifer.h"
 #include "subsurface/subsurface_steps.h"
 #include "surface/surface_steps.h"
+#include "weather/snowmelt.h"
 
 void install_exchange_slots(model_state& ms) { ms.seepage_rates = calc_qriv; }
 

@@ -25,6 +25,7 @@
 #include "surface/surface_steps.h"
 #include "transport/transport_steps.h"
 #include "input/run_carryover.h"
+#include "weather/weather_steps.h"
 
 namespace {
 

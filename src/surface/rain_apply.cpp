@@ -6,8 +6,8 @@
 
 #include "run/error_record.h"
 #include "run/model_state.h"
-#include "subsurface/snowmelt.h"
 #include "surface/surface_steps.h"
+#include "weather/snowmelt.h"
 
 namespace {
 
