@@ -293,12 +293,12 @@ void skip_dry_spell(model_state& ms, bool water) {
   }
 
   if (ms.ov_con_trans) {
-    // Pair 4 follows infiltration; pair 8 serves the channel, pair 1 the
-    // overland sources without a channel network.
-    process_clock& soil = ms.ov_contam_clocks[4];
+    // The soil exchange follows infiltration; the channel exchange, or the
+    // overland sources without a channel network, the overland clock.
+    process_clock& soil = ms.ov_contam_clocks[ov_contam_soil];
     soil.next = inf.next;
     clock_set_interval(soil, inf.interval_s);
-    ms.ov_contam_clocks[ms.chan_explicit ? 8 : 1].next = ov.next;
+    ms.ov_contam_clocks[ms.chan_explicit ? ov_contam_channel : ov_contam_overland].next = ov.next;
   }
 }
 
