@@ -24,7 +24,7 @@
 # The process folders; a new process adds its folder here (its library takes
 # the folder's sources and calls what TORVA_DEPS_<folder> names, nothing by
 # default).
-set(TORVA_PROCESSES surface channel subsurface output transport sewer calibration)
+set(TORVA_PROCESSES surface channel subsurface weather output transport sewer calibration)
 set(TORVA_FOLDERS run input ${TORVA_PROCESSES})
 
 # <file under src/> <library>: files placed in another library than their
@@ -45,6 +45,10 @@ set(TORVA_PLACED_SOURCES
   # read the project file.
   input/project_file.cpp    torva_driver
   input/run_parameters.cpp  torva_driver
+  # The exchange steps pass what one process leaves for another, so they
+  # name both.
+  run/exchange_steps.cpp    torva_driver
+  run/still_channel_exchange.cpp torva_driver
   # A calibration trial runs the whole project.
   calibration/calib_trial.cpp torva_driver
   # The subsurface tables (wells, Richards soils) hand their rows to the
@@ -64,14 +68,14 @@ endforeach()
 set(TORVA_LAYER_driver 3)
 
 set(TORVA_DEPS_input       "")
-set(TORVA_DEPS_channel     torva_input torva_surface torva_subsurface torva_output torva_transport)
-set(TORVA_DEPS_subsurface  torva_input torva_surface torva_channel torva_output)
+set(TORVA_DEPS_channel     torva_input torva_subsurface torva_output torva_transport)
+set(TORVA_DEPS_subsurface  torva_input torva_surface torva_channel torva_weather)
+set(TORVA_DEPS_weather     torva_input torva_channel torva_subsurface)
 set(TORVA_DEPS_output      torva_input torva_channel torva_transport)
 set(TORVA_DEPS_transport   torva_input torva_subsurface)
 set(TORVA_DEPS_sewer       torva_input)
 set(TORVA_DEPS_calibration torva_input)
-set(TORVA_DEPS_surface     torva_input torva_channel torva_subsurface torva_output torva_transport
-                           torva_calibration)
+set(TORVA_DEPS_surface     torva_input torva_channel torva_subsurface torva_weather torva_output torva_transport)
 set(TORVA_DEPS_driver      torva_input)
 foreach(p ${TORVA_PROCESSES})
   list(APPEND TORVA_DEPS_driver torva_${p})

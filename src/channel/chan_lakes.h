@@ -1,6 +1,7 @@
 // Channel-network lakes: the lake edge follows the volume along each lake's
 // list of cells (flooding and releasing cells, taking their water), hourly
-// lake evaporation, and the depth array of the depth maps.
+// lake evaporation, the booking of the volumes that crossed the lake borders,
+// and the depth array of the depth maps.
 #pragma once
 
 #include "run/alloc.h"
@@ -23,6 +24,13 @@ bool chan_lake_extent(model_state& ms, array1d<double>& inflow_acc);
 // in cumulative_lake_evap and lake_evap_total; then the extent update with
 // lake_in_dv as the inflow accumulator.
 bool chan_lake_evap(model_state& ms, double air_temp, double rel_humidity, double wind_speed);
+
+// Adds every channel lake's lake_in_dv and lake_out_dv to the run totals
+// (ov_to_lakes_total, lakes_to_ov_total) and the event totals
+// (vol_ov_to_lakes, vol_lakes_to_ov), then clears them. Whoever changes a
+// lake's volume across its border (the overland routing beside it, the
+// channel routing, the aquifer) leaves the volume there until this books it.
+void book_chan_lake_exchange(model_state& ms);
 
 // out [cell] = overland depth, with the lake depth on flooded lake cells
 // when `lakes_on`.

@@ -11,6 +11,7 @@
 #include "run/alloc.h"
 #include "run/clock.h"
 
+struct model_state;
 struct time_series;
 
 // The network (links, nodes, sections, structures, lakes, grid-stream
@@ -18,6 +19,11 @@ struct time_series;
 // members of the run; the routing kernels take either base alone.
 struct channel_record : channel_network, channel_state {
   process_clock channel_clock;
+  // The exchange the routing makes inside its sub-steps, filled by the
+  // driver: the stream-aquifer seepage rate of every node (qriv, per stream
+  // cell piece) from the aquifer's heads; returns the seepage state
+  // (seepage_none, seepage_gaining or seepage_losing).
+  int (*seepage_rates)(model_state& ms) = nullptr;
   int chan_first_step = 1;      // the channel step's first-call flag; the channel step clears it
   double chan_time_step = 0.0;  // channel routing step, minutes (set by the clock set-up)
   int chan_has_water = 0;      // the channel must run from the start

@@ -9,8 +9,6 @@
 #include "input/time_series.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
-#include "subsurface/stream_aquifer.h"
-#include "surface/chan_lake_routing.h"
 #include "transport/chan_sed_steps.h"
 
 namespace {
@@ -166,7 +164,6 @@ void channel_step(model_state& ms) {
     add_point_mass(ms, dt);
   }
   if (ms.chan_lakes_on) book_chan_lake_exchange(ms);
-  book_seepage_volumes(ms);
   if (ms.chan_sediment && !chan_sediment_step(ms, dt)) return;
   if (ms.project.flood_stream_on) keep_flood_maxima(ms);
   if (routed) {

@@ -8,7 +8,9 @@ struct model_state;
 void init_chan_inputs(model_state& ms);
 // The channel step: when the channel clock is due, lateral inflow, channel
 // lakes, routing, totals, the clock and, in long-term runs, the dry-period
-// control.
+// control. The seepage volumes the routing leaves for the aquifer
+// (gw_river_vol, lake_source) are booked by the driver's exchange step that
+// follows.
 void channel_step(model_state& ms);
 // Reads the next blocks of the channel point-source file whose dates have come.
 void chan_point_input_step(model_state& ms);

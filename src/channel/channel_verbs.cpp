@@ -9,7 +9,6 @@
 #include "channel/channel_steps.h"
 #include "run/event_end.h"
 #include "run/model_state.h"
-#include "surface/chan_lake_routing.h"
 
 namespace {
 

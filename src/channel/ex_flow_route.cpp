@@ -13,7 +13,6 @@
 #include "input/mapping_table_file.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
-#include "subsurface/stream_aquifer.h"
 
 namespace {
 
@@ -292,7 +291,7 @@ bool router::run(double step, route_result& res) {
   double outlet = 0.0;
   while (true) {
     if (!check_and_limit(clock)) return false;
-    if (ms_.stream_loss || net_.lake_loss_on) res.qriv_state = calc_qriv(ms_);
+    if (ms_.stream_loss || net_.lake_loss_on) res.qriv_state = ms_.seepage_rates(ms_);
     save_start();
     double sewer = 0.0;
     for (;;) {

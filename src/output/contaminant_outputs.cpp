@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "output/linknode_files.h"
+#include "output/map_writer.h"
 #include "output/output_steps.h"
 #include "run/error_record.h"
 #include "run/model_state.h"

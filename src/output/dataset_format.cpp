@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "output/grid_writers.h"
 #include "run/file_handle.h"
 
 namespace {

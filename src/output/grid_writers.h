@@ -6,16 +6,9 @@
 
 #include <span>
 
+#include "output/output_parts.h"
 #include "run/alloc.h"
 #include "run/file_handle.h"
-
-// The grid a writer lays the values on: the cell-number mask over
-// [0..rows+1][0..cols+1] (non-zero inside the watershed) and the header.
-struct grid_geometry {
-  const array2d<int>* mask = nullptr;
-  double north = 0.0, south = 0.0, east = 0.0, west = 0.0;
-  int rows = 0, cols = 0;
-};
 
 // True for a non-zero mask entry at row r, column c; positions past the
 // mask's extent are outside.

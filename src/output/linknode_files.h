@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <string>
 
+#include "output/output_parts.h"
 #include "run/alloc.h"
 #include "run/file_handle.h"
 #include "run/safe_array.h"
@@ -93,28 +94,6 @@ void write_linknode_ts(std::FILE* file, const linknode_links& net, int block, co
 
 // The channel network of a run as a block needs it.
 linknode_links channel_linknode_links(const model_state& ms);
-
-// One further link/node output.
-struct linknode_writer {
-  int block = 0;
-  int source_kind = -1;                   // -1 none, 1 flat array, 2 [node][link] array
-  // element link x node_stride + node; holds (links + 1) x node_stride elements
-  const double* flat_source = nullptr;
-  const array2d<double>* rows_source = nullptr;
-  file_handle file;
-  int kind = 0;
-  int links = 0, node_stride = 0;
-  int time_step = 0;                      // the interval its header states, minutes
-  const int* nx1 = nullptr;
-  const int* og_nx1 = nullptr;
-  const int* ltype = nullptr;
-  const int* lake2link = nullptr;
-  const double* lake_source = nullptr;
-  int lake_count = 0;
-  double factor = 1.0;
-  array2d<double> node_table;              // [0..node_stride - 1][0..links]
-  safe_array<double> lake_values{"lake values"};
-};
 
 void init_linknode_writer(linknode_writer& w);
 void bind_linknode_flat(linknode_writer& w, int kind, const double* source, const int* nx1, const int* og_nx1,

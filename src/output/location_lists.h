@@ -17,25 +17,10 @@
 #include <cstdio>
 #include <string>
 
+#include "output/output_parts.h"
 #include "run/alloc.h"
 
 struct channel_network;
-
-struct output_locations {
-  int nhyd = 0;  // hydrograph locations
-  array1d<int> hlink, hnode;
-  int ngwflux = 0;  // groundwater flux locations
-  array1d<int> glink, gnode;
-  int nsedloc = 0;  // sediment locations
-  array1d<int> slink, snode;
-  int nsjunc = 0;  // superlink junctions
-  array1d<int> sjunc;
-  int nslnode = 0;  // superlink nodes
-  array1d<int> sl_link, sl_node;
-  int ntheta = 0;  // soil-moisture cells
-  array1d<int> cell_loc, cell_num;
-  array2d<int> theta_nodes;  // Richards runs: [location][1..cell_num] column node indexes
-};
 
 // A link/node list; every link must lie in 1..num_links and every node in
 // 1..nx of its link. The names are those the allocation messages print.

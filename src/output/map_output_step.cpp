@@ -8,6 +8,7 @@
 
 #include "channel/chan_lakes.h"
 #include "output/dataset_format.h"
+#include "output/grid_writers.h"
 #include "output/map_datasets.h"
 #include "output/map_writer.h"
 #include "output/nutrient_outputs.h"

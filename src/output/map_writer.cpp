@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "output/dataset_format.h"
+#include "output/grid_writers.h"
 #include "output/map_datasets.h"
 #include "run/error_record.h"
 #include "run/model_state.h"

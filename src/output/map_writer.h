@@ -8,32 +8,11 @@
 #include <string_view>
 
 #include "output/grid_writers.h"
+#include "output/output_parts.h"
 #include "run/alloc.h"
 #include "run/file_handle.h"
 
 struct model_state;
-
-enum map_format : int { map_format_grids = 1, map_format_ascii = 2, map_format_binary = 3 };
-
-struct map_writer {
-  file_handle dataset;       // the data set, open from open_map_writer to close_map_writer
-  std::string folder;        // folder of the grid files; with file_part, the data-set file
-  int format = map_format_ascii;
-  std::string file_part;     // e.g. ".conc"
-  std::string extension;     // ".asc"
-  std::string dataset_name;
-  int counter = 1;           // number of the next grid file
-  const array1d<double>* values = nullptr;  // cells 1..N; not owned
-  std::span<const double> row_values;       // or entries 0..N of a constituent row; not owned
-  grid_geometry grid;        // not owned
-  double cell_size = 0.0;
-  double scale = 1.0;        // kept for the owner; the values are written as they stand
-
-  map_writer() = default;
-  ~map_writer();
-  map_writer(map_writer&&) noexcept = default;
-  map_writer& operator=(map_writer&&) noexcept = default;
-};
 
 // The map form of a map_type card value: 0 separate grids, 2 binary data set,
 // any other an ASCII data set.

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "output/hydrographs.h"
+#include "output/linknode_files.h"
 #include "output/map_datasets.h"
+#include "output/map_writer.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
 #include "transport/vok_totals.h"

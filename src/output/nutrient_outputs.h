@@ -10,6 +10,7 @@
 
 #include "output/linknode_files.h"
 #include "output/map_writer.h"
+#include "output/output_parts.h"
 
 struct model_state;
 
@@ -37,18 +38,6 @@ inline constexpr int vok_total_ov_p_id = 1056;
 // Link/node kinds: species i (0..8) mass i + 8, concentration i + 17; the
 // channel totals 28, 29 and 30.
 inline constexpr int vok_total_n_kind = 28, vok_total_kn_kind = 29, vok_total_p_kind = 30;
-
-// The writers, built at set-up and released with the run. Column 1 of a
-// species row is its mass, column 2 its concentration; column 0 is unused.
-struct vok_output_writers {
-  std::array<std::array<map_writer, 3>, 9> maps;
-  map_writer total_n_map, total_p_map;
-  std::array<std::array<linknode_writer, 3>, 9> chan;
-  linknode_writer total_n, total_kn, total_p;
-  // The channel totals [node][link] as the link/node writers read them.
-  array2d<double> total_n_table, total_kn_table, total_p_table;
-  bool ov_on[9] = {}, st_on[9] = {};
-};
 
 // Set-up (card nutrients): binds and opens the writers the cards ask for.
 // A data set that cannot be opened stops the run (code 59); a link/node file

@@ -6,10 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "output/linknode_files.h"
-#include "output/location_lists.h"
-#include "output/map_writer.h"
-#include "output/nutrient_outputs.h"
+#include "output/output_parts.h"
 #include "output/q5_record.h"
 #include "run/alloc.h"
 

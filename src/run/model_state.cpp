@@ -7,6 +7,7 @@
 #include "input/replace_values.h"
 #include "input/time_series.h"
 #include "run/error_record.h"
+#include "run/exchange_steps.h"
 #include "run/process_verbs.h"
 #include "run/run_simulation.h"
 
@@ -14,6 +15,7 @@ void clear_soil_params(soil_params& p) { p.values.fill(0.0); }
 
 model_state::model_state() {
   processes = process_table();
+  install_exchange_slots(*this);
   init_sediment_options(sed_options);
   init_project_cards(project);
   init_general_cards(general);

@@ -27,6 +27,7 @@
 #include "surface/precip_record.h"
 #include "transport/constituents_record.h"
 #include "transport/sediment_record.h"
+#include "weather/weather_record.h"
 
 struct model_state : run_files,
                      run_control,
@@ -43,6 +44,7 @@ struct model_state : run_files,
                      input_record,
                      soil_record,
                      groundwater_record,
+                     weather_record,
                      sewer_record,
                      output_record {
   // ---- Card records: the values of the project file's cards ----

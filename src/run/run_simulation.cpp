@@ -11,6 +11,7 @@
 #include "input/replace_values.h"
 #include "output/output_steps.h"
 #include "run/error_record.h"
+#include "run/exchange_steps.h"
 #include "run/file_handle.h"
 #include "run/interrupt.h"
 #include "run/model_state.h"
@@ -24,6 +25,7 @@
 #include "surface/surface_steps.h"
 #include "transport/transport_steps.h"
 #include "input/run_carryover.h"
+#include "weather/weather_steps.h"
 
 namespace {
 
@@ -113,18 +115,23 @@ void end_event_after_writes(model_state& ms) {
 }
 
 // One pass of the time loop, in order; every step is followed by the check
-// except the last, which tells the analyzers that the pass is done.
+// except the last, which tells the analyzers that the pass is done. The
+// exchange steps (run/exchange_steps.h) stand beside the processes they
+// join: what one process leaves for another, the driver passes on.
 const step_fn loop_sequence[] = {
-    advance_clock,        read_precip_event,     start_event,
-    update_precip,        apply_precip,          ov_point_source_step,
-    et_step,              hmet_step,             infiltration_step,
-    sacramento_step,      soil_contam_step,      overland_step,
-    superlink_step,       sed_contam_step,       ov_contam_sources_step,
-    ov_contam_transport_step, groundwater_step,  olake_step,
-    channel_step,         chan_point_input_step, track_peak_flow,
-    chan_sed_contam_step, chan_contam_sources_step, chan_contam_transport_step,
-    print_progress,       check_end,             event_exchange,
-    end_event_after_writes, write_hydrographs,   write_maps,
+    advance_clock,          announce_event_start,     read_precip_event,
+    start_event,            update_precip,            apply_precip,
+    melt_snow_into_rain,    ov_point_source_step,     et_step,
+    hmet_step,              infiltration_step,        sacramento_step,
+    soil_contam_step,       xy_overland_boundary,     overland_step,
+    book_lake_border_volumes, superlink_step,         sed_contam_step,
+    ov_contam_sources_step, ov_contam_transport_step, xy_groundwater_boundary,
+    groundwater_step,       still_channel_step,       olake_step,
+    channel_step,           book_seepage_volumes,     chan_point_input_step,
+    track_peak_flow,        chan_sed_contam_step,     chan_contam_sources_step,
+    chan_contam_transport_step, print_progress,       check_end,
+    event_exchange,         end_event_after_writes,   write_hydrographs,
+    write_maps,
 };
 
 void write_startup_heading(model_state& ms) {

@@ -2,8 +2,8 @@
 // each cell as the accounting zone sees it, and the step at its clock.
 #include <cstddef>
 
+#include "run/cell_data.h"
 #include "run/model_state.h"
-#include "subsurface/cell_data.h"
 #include "subsurface/et_zone.h"
 #include "subsurface/subsurface_steps.h"
 

@@ -5,7 +5,7 @@
 // stores in cm unless noted.
 #pragma once
 
-#include "subsurface/snowmelt.h"
+#include "weather/snowmelt.h"
 
 // One accounting layer's water contents: saturated (porosity), residual,
 // field capacity and wilting point.

@@ -55,6 +55,9 @@ struct groundwater_record {
   // unsaturated zone (Richards), and the gains and losses at the XY boundary.
   double vol_gw_to_chan = 0.0, vol_chan_to_gw = 0.0, vol_gw_to_lakes = 0.0, vol_lakes_to_gw = 0.0;
   double vol_gw_to_unsat = 0.0;
+  // Seconds of the groundwater step that ran to its end in this pass (the
+  // still channels' exchange follows it); negative when none did.
+  double gw_step_taken_s = -1.0;
   double gw_xy_gain = 0.0, gw_xy_loss = 0.0;
   // Run totals for the end-of-run summary (m3): the aquifer at the start,
   // the volume left by rebuilding the Richards columns, the solver's net

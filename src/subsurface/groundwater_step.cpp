@@ -1,13 +1,13 @@
 // The groundwater step of the time loop: at its clock it books the exchange
 // volumes gathered since the last step, runs the solver, fits the soil state
 // of the infiltration method to the new water table, keeps the run totals,
-// restarts the surface processes when the table reaches the ground, and
-// lets the stream-aquifer exchange act on still channels.
+// and restarts the surface processes when the table reaches the ground. The
+// inset model's boundary heads come before it and the stream-aquifer
+// exchange of still channels after it, both from the driver.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "output/xy_records.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
 #include "subsurface/groundwater_soil_zone.h"
@@ -125,27 +125,21 @@ void book_totals(model_state& ms, double dt) {
 
 }  // namespace
 
+bool groundwater_due(const model_state& ms) {
+  return ms.gw_simulation && clock_due(ms.groundwater_clock, ms.current_time, ms.time_tolerance);
+}
+
 void groundwater_step(model_state& ms) {
-  if (!ms.gw_simulation) return;
+  ms.gw_step_taken_s = -1.0;
+  if (!groundwater_due(ms)) return;
   process_clock& clock = ms.groundwater_clock;
   const double now = ms.current_time;
-  if (!clock_due(clock, now, ms.time_tolerance)) return;
   // The time since the last step: a step taken late (an interval that is not
   // a multiple of the model time step) books all of it.
   const double dt = std::max(clock.next, now) - clock.last > 0.0
                         ? (std::max(clock.next, now) - clock.last) * seconds_per_day
                         : clock.interval_s;
   ms.gw_exfil_any = 0;
-  // An inset model's boundary heads from its outer model.
-  xy_input& xy = ms.project.xy_input;
-  if (xy.gw_count > 0) {
-    double gained = 0.0, lost = 0.0;
-    apply_xy_gw_boundary(xy, ms.elevgw.data(), ms.gw_porosity.data(), ms.gridsize, now, gained, lost);
-    ms.gw_xy_gain += gained;
-    ms.gw_xy_loss += lost;
-    ms.gw_xy_gain_total += gained;
-    ms.gw_xy_loss_total += lost;
-  }
   book_exchanges(ms);
   if (ms.infil_richards) {
     richards_step(ms, dt);
@@ -159,7 +153,6 @@ void groundwater_step(model_state& ms) {
   book_totals(ms, dt);
   if (ms.gw_exfil_any) ms.gw_at_surface = 1;
   restart_surface(ms);
-  still_channel_exchange(ms, dt);
-  if (error_record.stop) return;
+  ms.gw_step_taken_s = dt;
   clock_mark_run(clock, now);
 }

@@ -1,6 +1,5 @@
-// Parts of the groundwater step that reach beyond the aquifer: the surface
-// processes restarted when the water table reaches the ground, and the
-// stream-aquifer exchange of still channels.
+// The part of the groundwater step that reaches beyond the aquifer: the
+// surface processes restarted when the water table reaches the ground.
 #pragma once
 
 struct model_state;
@@ -11,8 +10,3 @@ struct model_state;
 // at the model time step, and the soil state of methods 2 and 3 restarted
 // from the soil zone.
 void restart_surface(model_state& ms);
-
-// Explicit routing that has not started yet: the stream-aquifer exchange
-// over dt seconds on the still channel water, the channel started when the
-// aquifer feeds a stream.
-void still_channel_exchange(model_state& ms, double dt);

@@ -1,5 +1,5 @@
-// soil_record: soil water, infiltration, evapotranspiration, the hourly
-// weather, snow and the Sacramento accounting: switches, cards taken at
+// soil_record: soil water, infiltration, evapotranspiration and the
+// Sacramento accounting: switches, cards taken at
 // set-up, the soil parameter table, the per-cell soil arrays, the process
 // clocks and the soil's lines of the event balance. Volumes in m3.
 #pragma once
@@ -10,14 +10,8 @@
 
 #include "run/alloc.h"
 #include "run/clock.h"
-#include "subsurface/hmet_record.h"
 #include "subsurface/sac_record.h"
 #include "subsurface/richards_work.h"
-
-// Date of one hour of the weather data.
-struct hmet_date {
-  int year = 0, month = 0, day = 0, hour = 0;
-};
 
 // One soil type's parameters.
 struct soil_params {
@@ -44,24 +38,12 @@ struct sac_totals {
 };
 
 struct soil_record {
-  process_clock infiltration_clock, et_clock, hmet_clock, sacramento_clock;
+  process_clock infiltration_clock, et_clock, sacramento_clock;
   int redist_restart = 0;  // restart flag of Green-Ampt with redistribution
   // Run totals of the soil steps (m3): exfiltration, evaporation,
   // infiltration, direct evaporation and groundwater recharge.
   double exfil_total = 0.0, run_evap_vol = 0.0, run_infil_vol = 0.0, run_direct_evap_vol = 0.0,
          run_recharge_vol = 0.0;
-  // The current weather hour as read (after the count pass: the first
-  // record's date and the last one's), and what the reader keeps between
-  // its calls; both start afresh with the count pass of every run.
-  hmet_weather hmet_values;
-  hmet_reader hmet_store;
-  // The first and the last hour of the weather data, hour 24 rolled into
-  // the next day (the run's period and the event summary).
-  hmet_date hmet_first_date, hmet_last_date;
-  // The weather step: its first step of the run is still to come (the skip
-  // to a given start date), console lines since the last flush.
-  int hmet_first_step = 1;
-  int hmet_flush_lines = 0;
   // The hour's basin averages: water content, actual evapotranspiration
   // (cm/h), infiltration rate (cm/h) and bottom drainage (cm).
   double theta_avg = 0.0, aet_hour = 0.0, avg_inf_rate = 0.0, avg_bottom_drain = 0.0;
@@ -83,8 +65,6 @@ struct soil_record {
   double soil_moist_depth = 0.0;  // cm
   double top_layer_depth = 0.0;   // cm
   int rate_of_infil = 0;          // infiltration rate maps, with an infiltration method only
-  double snow_latent_heat = 80.0;      // divisor of the snowmelt energy sum
-  double snow_longwave_offset = 27.0;  // subtracted from the radiation term of the snowmelt energy sum
   // By soil type id, at most max_soil_types of them; the multi-layer and the
   // Richards soil-table readers size it (cleared records) when their method
   // runs, empty otherwise.

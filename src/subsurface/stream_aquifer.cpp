@@ -289,38 +289,3 @@ bool init_stream_aquifer(model_state& ms) {
   if (ms.stream_loss && !check_river_beds(ms)) return false;
   return true;
 }
-
-namespace {
-
-// Moves one cell's exchange volume (positive from the aquifer) into the
-// gained or lost totals of the event and the run, and clears it.
-void book_exchange(double& v, double& gained_event, double& gained_run, double& lost_event, double& lost_run) {
-  if (v > 0.0) {
-    gained_event += v;
-    gained_run += v;
-  } else {
-    lost_event -= v;
-    lost_run -= v;
-  }
-  v = 0.0;
-}
-
-}  // namespace
-
-void book_seepage_volumes(model_state& ms) {
-  if (!(ms.water_table || ms.stream_loss || ms.lake_loss_on) || ms.gw_simulation) return;
-  if (ms.gw_river_vol) {
-    const int n = std::min<int>(ms.num_cells, static_cast<int>(ms.gw_river_vol.size()) - 1);
-    for (int cell = 1; cell <= n; ++cell)
-      book_exchange(ms.gw_river_vol[cell], ms.vol_gw_to_chan, ms.gw_to_river_total, ms.vol_chan_to_gw,
-                    ms.river_to_gw_total);
-  }
-  // Every cell the routing booked, whether or not the lake still covers it:
-  // a volume left on a cell the lake gave up would leave the balance.
-  if (ms.chan_lakes_on && ms.lake_source) {
-    const int n = std::min<int>(ms.num_cells, static_cast<int>(ms.lake_source.size()) - 1);
-    for (int cell = 1; cell <= n; ++cell)
-      book_exchange(ms.lake_source[cell], ms.vol_gw_to_lakes, ms.gw_to_lakes_total, ms.vol_lakes_to_gw,
-                    ms.lakes_to_gw_total);
-  }
-}

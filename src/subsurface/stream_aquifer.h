@@ -55,9 +55,3 @@ double seepage_width(const channel_network& net, int link, int node, double d, b
 // conductivity). A refusal names the channel input file and the value
 // (`own_message_code`, reported); false then.
 bool init_stream_aquifer(model_state& ms);
-
-// The channel step's booking of the seepage volumes when no groundwater model
-// takes them (stream losses, lake-bed losses or a water-table map): every
-// cell's river and lake exchange volumes go to the event and run totals and
-// are cleared.
-void book_seepage_volumes(model_state& ms);

@@ -1,17 +1,19 @@
-// Set-up and time-loop steps of soil water, evapotranspiration and groundwater.
+// Set-up and time-loop steps of soil water, evapotranspiration and groundwater
+// (the weather step is in weather/weather_steps.h).
 #pragma once
 
 struct model_state;
 
 void init_soil_state(model_state& ms);
 void et_step(model_state& ms);
-void hmet_step(model_state& ms);
 void infiltration_step(model_state& ms);
 // Hourly with the card sacramento: the basin's infiltration since the last
 // run enters the accounting with the weather hour's evapotranspiration as
 // its demand; the outflow becomes sac_outflow_rate (m3/s), which the channel
 // lateral inflow spreads over the stream pieces by their weights.
 void sacramento_step(model_state& ms);
+// True when the groundwater step runs in this pass.
+bool groundwater_due(const model_state& ms);
 void groundwater_step(model_state& ms);
 // Clears the run's exfiltration totals and the infiltration step's running total.
 void clear_soil_run_totals(model_state& ms);
@@ -35,12 +37,3 @@ void end_soil_event(model_state& ms);
 // Water held by the Sacramento zones (m3), with the outflow not yet taken
 // by the channels.
 double sacramento_storage(const model_state& ms);
-
-// The run's weather file (card hmet_zub, hmet_samson or hmet_surfaways).
-// first_call 1, once at set-up of a long-term run: the count pass, which
-// puts the first record's date into the date of ms.hmet_values and the last
-// one's into its end date (an hour may be 24 in either), rewinds the file
-// and makes the next call a record read; returns 0, or nonzero after its own
-// message with `own_message_code` pending. 2 and up: reads the next weather hour into
-// ms.hmet_values; returns 0, or -1 at the end of the data.
-int read_hmet(model_state& ms, int first_call);

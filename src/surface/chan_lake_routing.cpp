@@ -64,17 +64,3 @@ double route_ade_channel_lakes(model_state& ms, double dt) {
       ms, ade_route(g, dt, overland_scheme_of(ms) == overland_scheme::ade_pc, &lakes, ms.ade_sweep, ms.ov_routing));
   return volume < 0.0 ? -1.0 : 0.0;
 }
-
-void book_chan_lake_exchange(model_state& ms) {
-  if (!ms.chan_lakes_on || !ms.lake_in_dv || !ms.lake_out_dv) return;
-  const int count = std::min<int>(ms.lakes.num_lakes,
-                                  static_cast<int>(std::min(ms.lake_in_dv.size(), ms.lake_out_dv.size())) - 1);
-  for (int l = 1; l <= count; ++l) {
-    ms.ov_to_lakes_total += ms.lake_in_dv[l];
-    ms.vol_ov_to_lakes += ms.lake_in_dv[l];
-    ms.lakes_to_ov_total += ms.lake_out_dv[l];
-    ms.vol_lakes_to_ov += ms.lake_out_dv[l];
-    ms.lake_in_dv[l] = 0.0;
-    ms.lake_out_dv[l] = 0.0;
-  }
-}

@@ -2,7 +2,8 @@
 // keep their depth: a channel lake's level and extent belong to the channel
 // step. Water crossing a lake's border is booked to the lake's volume and to
 // its inflow (`lake_in_dv`) or outflow (`lake_out_dv`) of the call; the
-// overland step adds those to its totals and clears them.
+// driver's exchange step after the overland step books them
+// (book_chan_lake_exchange).
 //
 // Several faces add to one lake, so the per-lake sums are taken on one
 // thread in cell order after the parallel face passes: the results do not
@@ -45,11 +46,6 @@ routing_report route_chan_lake_faces(const explicit_grid& grid, const double* el
 // outlet volume (m3), or -1 after reporting lake arrays that do not match
 // the lake count or a sub-step too small.
 double route_overland_explicit_chan_lakes(model_state& ms, double dt);
-
-// Adds every channel lake's lake_in_dv and lake_out_dv to the run totals
-// (ov_to_lakes_total, lakes_to_ov_total) and the event totals
-// (vol_ov_to_lakes, vol_lakes_to_ov), then clears them.
-void book_chan_lake_exchange(model_state& ms);
 
 // The lakes of `ms` for the routing; false (after printing and storing code
 // 4000 and reporting it) when the lake arrays are missing or shorter than

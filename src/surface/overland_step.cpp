@@ -11,13 +11,11 @@
 #include "channel/channel_steps.h"
 #include "input/time_series.h"
 #include "output/output_services.h"
-#include "output/xy_records.h"
 #include "run/clock.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
 #include "run/run_record.h"
 #include "surface/ade_routing.h"
-#include "surface/chan_lake_routing.h"
 #include "surface/explicit_lakes.h"
 #include "surface/explicit_routing.h"
 #include "surface/overland_dispatch.h"
@@ -162,18 +160,12 @@ void report_bad_depth(int cell, const char* when) {
   report_error(error_record);
 }
 
-// The boundary conditions of the step: the inset model's XY overland points,
-// then the boundary cells. Returns false when a bad boundary stopped the run.
+// The boundary cells of the step (the inset model's XY overland points came
+// just before, from the driver). Returns false when a bad boundary stopped
+// the run.
 bool apply_boundaries(model_state& ms, double dt) {
   const int n = ms.num_cells;
   double* depth = ms.ov_depth.data();
-  xy_input& xy = ms.project.xy_input;
-  if (xy.ov_count > 0) {
-    double added = 0.0, removed = 0.0;
-    apply_xy_ov_boundary(xy, depth, ms.gridsize, ms.current_time, added, removed);
-    ms.vol_head_bound_in += added;
-    ms.vol_head_bound_out += removed;
-  }
   if (!ms.boundary_type || !ms.boundary_value || !ms.boundary_param) return true;
 
   eval_ov_boundary(ms, n, ms.boundary_type.data(), ms.boundary_param.data(), ms.boundary_value.data(), ms.current_time);
@@ -301,22 +293,28 @@ void skip_dry_spell(model_state& ms, bool water) {
   }
 
   if (ms.ov_con_trans) {
-    // Pair 4 follows infiltration; pair 8 serves the channel, pair 1 the
-    // overland sources without a channel network.
-    process_clock& soil = ms.ov_contam_clocks[4];
+    // The soil exchange follows infiltration; the channel exchange, or the
+    // overland sources without a channel network, the overland clock.
+    process_clock& soil = ms.ov_contam_clocks[ov_contam_soil];
     soil.next = inf.next;
     clock_set_interval(soil, inf.interval_s);
-    ms.ov_contam_clocks[ms.chan_explicit ? 8 : 1].next = ov.next;
+    ms.ov_contam_clocks[ms.chan_explicit ? ov_contam_channel : ov_contam_overland].next = ov.next;
   }
 }
 
 }  // namespace
 
+bool overland_routes_now(const model_state& ms) {
+  return clock_due(ms.overland_clock, ms.current_time, ms.time_tolerance) && ms.num_cells >= 1 && ms.ov_depth &&
+         ms.ov_qx && ms.ov_qy;
+}
+
 void overland_step(model_state& ms) {
   process_clock& clock = ms.overland_clock;
+  ms.ov_routed = 0;
   if (!clock_due(clock, ms.current_time, ms.time_tolerance)) return;
   const int n = ms.num_cells;
-  if (n < 1 || !ms.ov_depth || !ms.ov_qx || !ms.ov_qy) {
+  if (!overland_routes_now(ms)) {
     clock_mark_run(clock, ms.current_time);
     return;
   }
@@ -356,7 +354,7 @@ void overland_step(model_state& ms) {
     book_erosion(ms);
   }
   if (ms.project.overland_lake_map_on) ms.olake_step_needed = 1;
-  book_chan_lake_exchange(ms);
+  ms.ov_routed = 1;
 
   clock_mark_run(clock, ms.current_time);
   if (ms.rain_falling == 1) return;

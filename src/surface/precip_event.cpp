@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "calibration/analyzers.h"
 #include "input/card_dates.h"
 #include "input/raster_map.h"
 #include "input/replace_values.h"
@@ -696,22 +695,20 @@ bool convert_event(model_state& ms) {
 
 }  // namespace
 
-void read_precip_event(model_state& ms) {
-  const project_cards& p = ms.project;
-  precip_input& pin = ms.precip_in;
-  if (ms.event_state != 0) return;
+bool precip_event_due(const model_state& ms) {
+  if (ms.event_state != 0) return false;
   // After the last event the clocks stay; the end tests end the run.
-  if (ms.event_number < 0 || ms.event_number >= ms.num_events || ms.event_number >= max_events) return;
-  const bool rux_event = p.rux_event_num_on != 0;
-  if (rux_event) {
-    // A RUX event run simulates the one event it asked for.
-    if (pin.events_read > 0) return;
-  } else if (!time_due(ms.current_time, ms.event_start_times[static_cast<std::size_t>(ms.event_number)],
-                       ms.time_tolerance)) {
-    return;
-  }
+  if (ms.event_number < 0 || ms.event_number >= ms.num_events || ms.event_number >= max_events) return false;
+  // A RUX event run simulates the one event it asked for.
+  if (ms.project.rux_event_num_on != 0) return ms.precip_in.events_read <= 0;
+  return time_due(ms.current_time, ms.event_start_times[static_cast<std::size_t>(ms.event_number)],
+                  ms.time_tolerance);
+}
 
-  notify_analyzers(ms, analyzer_event_start);
+void read_precip_event(model_state& ms) {
+  precip_input& pin = ms.precip_in;
+  if (!precip_event_due(ms)) return;
+  const bool rux_event = ms.project.rux_event_num_on != 0;
   if (ms.long_term && !ms.start_date_given && ms.events_ended < ms.event_number) {
     ms.event_ended = 1;
     end_event(ms);
@@ -723,7 +720,7 @@ void read_precip_event(model_state& ms) {
   announce_event_read(ms);
   int blocks = 1;
   if (rux_event)
-    blocks = p.rux_event_num;
+    blocks = ms.project.rux_event_num;
   else if (ms.start_date_given && pin.events_read == 0)
     blocks = ms.event_number + 1;
   int result = precip_no_event;
@@ -753,7 +750,7 @@ void read_precip_event(model_state& ms) {
   ms.record_index = 1;
   pin.nearest.clear();  // every event brings its own gauges
   if (pin.radar_kind == radar_files) read_radar_grid(ms, 1);
-  if (rux_event) ms.event_number = p.rux_event_num;
+  if (rux_event) ms.event_number = ms.project.rux_event_num;
 
   if (ms.long_term && !event_within_weather(ms)) {
     say(format_text("Error: TORVA failed on date check for precip event %d\n", ms.event_number));

@@ -43,6 +43,9 @@ struct precip_record {
   int first_rain_pending = 0;       // set at event start, cleared by the first application with rain
   double first_rain_minutes = 0.0;  // minutes from the run start to the event's first rain
   int snow_present = 0;             // snow fell or lies on some cell
+  // Seconds of the application that ran to its end in this pass (the snow
+  // melt follows it); negative when none did.
+  double rain_applied_s = -1.0;
   // Rain on the channel-network lakes: the running total that the channel
   // step shares, the event's and the run's.
   double chan_lake_rain_total = 0.0, chan_lake_rain_event = 0.0, chan_lake_rain_run = 0.0;

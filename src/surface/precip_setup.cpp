@@ -9,11 +9,12 @@
 #include "run/file_handle.h"
 #include "run/model_state.h"
 #include "run/run_record.h"
-#include "subsurface/hmet_files.h"
 #include "subsurface/subsurface_steps.h"
 #include "surface/precip_event.h"
 #include "surface/radar.h"
 #include "surface/surface_steps.h"
+#include "weather/hmet_files.h"
+#include "weather/weather_steps.h"
 
 std::string rux_summary_text(const double* starts, int count) {
   const int n = std::clamp(count, 0, max_events);

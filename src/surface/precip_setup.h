@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "subsurface/hmet_files.h"  // roll_hour_24
+#include "weather/hmet_files.h"  // roll_hour_24
 
 inline constexpr const char* rux_summary_name = "exchange/RUX_PRECIP.SUM";
 inline constexpr const char* default_optim_name = "torva_optim.out";

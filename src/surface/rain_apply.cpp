@@ -9,8 +9,8 @@
 #include "run/error_record.h"
 #include "run/model_state.h"
 #include "run/thread_count.h"
-#include "subsurface/snowmelt.h"
 #include "surface/surface_steps.h"
+#include "weather/snowmelt.h"
 
 namespace {
 
@@ -204,6 +204,7 @@ bool intercept_step(model_state& ms, double dt) {
 }  // namespace
 
 void apply_precip(model_state& ms) {
+  ms.rain_applied_s = -1.0;
   if (!clock_due(ms.overland_clock, ms.current_time, ms.time_tolerance) || ms.event_state != 1) return;
   const double dt = clock_elapsed_s(ms.overland_clock, ms.current_time);
   if (ms.uniform_rain) ++ms.uniform_rain_steps;
@@ -273,5 +274,5 @@ void apply_precip(model_state& ms) {
       ms.first_rain_minutes = ms.elapsed_minutes;
     }
   }
-  if (ms.snow_present && hmet_air_temperature(ms) > 0.0) ms.snow_present = snowmelt_step(ms, dt);
+  ms.rain_applied_s = dt;
 }

@@ -13,10 +13,7 @@
 #include "run/safe_array.h"
 #include "transport/chan_contam_record.h"
 #include "transport/constituent_event.h"
-#include "transport/ov_contam_cells.h"
-#include "transport/ov_contam_kernels.h"
-#include "transport/soil_contam_column.h"
-#include "transport/vok_container.h"
+#include "transport/constituent_work.h"
 #include "transport/vok_parts.h"
 
 // Named slots of the overland constituent clocks (entry 0 unused): three

@@ -7,17 +7,9 @@
 
 #include "run/clock.h"
 #include "run/safe_array.h"
+#include "transport/constituent_work.h"
 
 struct model_state;
-
-// Work storage of the overland and soil constituent steps, sized for the
-// cells at set-up (a later call with another cell count sizes it again) and
-// refilled at every step.
-struct constituent_cell_work {
-  std::vector<unsigned char> lake_settled, lake_covered;  // [0..N]
-  std::vector<char> soil_moved;                           // [0..N], the soil step's cells
-  void size_for(int n);
-};
 
 // The cells the rain load, the infiltration carry and the transport leave
 // alone: with channel lakes, a cell of a lake that did not just flood, or a

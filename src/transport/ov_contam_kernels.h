@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "transport/constituent_work.h"
+
 // Share of an accumulated amount `a` that belongs to a transport step of dt
 // seconds when its source ran with a step of L seconds: a x dt / L when the
 // transport step is shorter by more than half a second, else all of it.
@@ -82,13 +84,6 @@ struct ov_transport_grid {
   const double* lake_conc = nullptr;  // per lake, 1-based
   double* lake_inflow = nullptr;      // per lake, 1-based, grams
   int num_lakes = 0;
-};
-
-// Work storage of the transport, sized once for the cells and reused.
-struct ov_transport_work {
-  std::vector<double> pred_conc, pred_mass, fd, fa, fd_old, fa_old;
-  std::vector<double> rate, no_disp;  // the step's net source rates; a dispersion row of zeros
-  void size_for(int n);
 };
 
 // What one transport call moved out of the cells' dissolved mass besides

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "transport/ov_contam_cells.h"
 #include "transport/soil_contam_step.h"
 
 namespace {

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "channel/chan_lakes.h"
 #include "run/alloc.h"
 #include "run/clock.h"
 #include "run/error_record.h"
+#include "run/exchange_steps.h"
 #include "run/model_state.h"
 #include "surface/ade_routing.h"
 #include "surface/chan_lake_routing.h"
@@ -252,8 +254,9 @@ TEST(ChanLakeRouting, MassBalanceClosesAndTheOverlandStepBooksTheExchange) {
 }
 
 // The overland step takes the channel-lake routing for every scheme and
-// books the exchange: the lake grows by what the wet strip loses.
-TEST(ChanLakeRouting, OverlandStepDispatchesAndBooks) {
+// leaves the border volume for the driver's exchange step, which books it:
+// the lake grows by what the wet strip loses.
+TEST(ChanLakeRouting, OverlandStepDispatchesAndTheExchangeBooks) {
   for (const scheme& s : schemes) {
     SCOPED_TRACE(s.name);
     lake_grid g(1, 4, 10.0, 1, s.overtype, 0.02, 0.0);
@@ -264,8 +267,12 @@ TEST(ChanLakeRouting, OverlandStepDispatchesAndBooks) {
     overland_step(m);
     EXPECT_EQ(error_record.code, 0);
     EXPECT_GT(m.lake_volume[1], 500.0);
+    EXPECT_NEAR(m.lake_in_dv[1], m.lake_volume[1] - 500.0, 1e-9);
+    EXPECT_EQ(m.ov_to_lakes_total, 0.0);
+    book_lake_border_volumes(m);
     EXPECT_NEAR(m.ov_to_lakes_total, m.lake_volume[1] - 500.0, 1e-9);
     EXPECT_EQ(m.lake_in_dv[1], 0.0);
+    EXPECT_EQ(m.ov_routed, 0);
     EXPECT_EQ(m.outlet_discharge, 0.0);
   }
 }

@@ -7,7 +7,7 @@
 
 #include "run/error_record.h"
 #include "run/file_handle.h"
-#include "subsurface/hmet_files.h"
+#include "weather/hmet_files.h"
 #include "test_support.h"
 
 namespace {

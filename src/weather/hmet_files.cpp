@@ -1,4 +1,4 @@
-#include "subsurface/hmet_files.h"
+#include "weather/hmet_files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "input/mapping_table_file.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
-#include "subsurface/hmet_formats.h"
+#include "weather/hmet_formats.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // last valid value of its quantity.
 #pragma once
 
-#include "subsurface/hmet_record.h"
+#include "weather/weather_record.h"
 
 struct file_handle;
 

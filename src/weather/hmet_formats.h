@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "subsurface/hmet_record.h"
+#include "weather/weather_record.h"
 
 struct file_handle;
 

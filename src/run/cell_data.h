@@ -1,4 +1,4 @@
-// The per-cell entries of a run array as the soil kernels take them.
+// The per-cell entries of a run array as the cell kernels take them.
 #pragma once
 
 #include <cstddef>

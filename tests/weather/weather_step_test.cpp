@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "run/model_state.h"
-#include "subsurface/snowmelt.h"
-#include "subsurface/weather_averages.h"
+#include "weather/snowmelt.h"
+#include "weather/weather_averages.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "channel/chan_lakes.h"
+#include "run/cell_data.h"
 #include "run/model_state.h"
-#include "subsurface/cell_data.h"
 #include "subsurface/evapo_trans.h"
-#include "subsurface/hmet_files.h"
-#include "subsurface/snowmelt.h"
-#include "subsurface/subsurface_steps.h"
-#include "subsurface/weather_averages.h"
+#include "weather/hmet_files.h"
+#include "weather/snowmelt.h"
+#include "weather/weather_averages.h"
+#include "weather/weather_steps.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "subsurface/snowmelt.h"
+#include "weather/snowmelt.h"
 
 #include <cmath>
 
+#include "run/cell_data.h"
 #include "run/model_state.h"
-#include "subsurface/cell_data.h"
 
 double next_cfgi(double cfgi, double t, double snow_cm) {
   const double k = t < 0.0 ? 0.08 : 0.5;

@@ -7,8 +7,8 @@
 #include "input/mapping_table_file.h"
 #include "input/text_reader.h"
 #include "run/file_handle.h"
-#include "subsurface/hmet_files.h"
-#include "subsurface/hmet_formats.h"
+#include "weather/hmet_files.h"
+#include "weather/hmet_formats.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "subsurface/weather_averages.h"
+#include "weather/weather_averages.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 
 #include "input/mapping_table_file.h"
+#include "run/cell_data.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
-#include "subsurface/cell_data.h"
-#include "subsurface/snowmelt.h"
+#include "weather/snowmelt.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "input/text_reader.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
-#include "subsurface/hmet_formats.h"
+#include "weather/hmet_formats.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+// weather_record: the hourly weather of long-term runs, the reader's state
+// between its calls and the snow cards.
 // hmet_weather: the hour of weather a long-term run is driven by, as the
 // weather reader hands it out (model units), with the dates of the data.
 // hmet_reader: what the reader keeps between its calls within one run: the
@@ -8,6 +10,8 @@
 
 #include <array>
 #include <string>
+
+#include "run/clock.h"
 
 // The three weather file formats (cards hmet_zub, hmet_samson, hmet_surfaways).
 enum class hmet_format { zub, samson, ncdc };
@@ -70,4 +74,28 @@ struct hmet_reader {
   bool samson_skip_header = false;  // the next record read skips the two header lines
   int records_returned = 0;         // record reads since the count pass
   ncdc_reader ncdc;
+};
+
+// Date of one hour of the weather data.
+struct hmet_date {
+  int year = 0, month = 0, day = 0, hour = 0;
+};
+
+// weather_record: the hourly weather of long-term runs and the snow cards.
+struct weather_record {
+  process_clock hmet_clock;  // the weather step, hourly
+  // The current weather hour as read (after the count pass: the first
+  // record's date and the last one's), and what the reader keeps between
+  // its calls; both start afresh with the count pass of every run.
+  hmet_weather hmet_values;
+  hmet_reader hmet_store;
+  // The first and the last hour of the weather data, hour 24 rolled into
+  // the next day (the run's period and the event summary).
+  hmet_date hmet_first_date, hmet_last_date;
+  // The weather step: its first step of the run is still to come (the skip
+  // to a given start date), console lines since the last flush.
+  int hmet_first_step = 1;
+  int hmet_flush_lines = 0;
+  double snow_latent_heat = 80.0;      // divisor of the snowmelt energy sum
+  double snow_longwave_offset = 27.0;  // subtracted from the radiation term of the snowmelt energy sum
 };

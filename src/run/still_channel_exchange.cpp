@@ -1,17 +1,18 @@
-// The stream-aquifer exchange of still channels: before the channel routing
-// runs, the aquifer's seepage changes the water standing in the channels,
-// and a stream the aquifer feeds starts the routing.
+// The stream-aquifer exchange of still channels, a driver step after the
+// groundwater step: before the channel routing runs, the aquifer's seepage
+// changes the water standing in the channels, and a stream the aquifer feeds
+// starts the routing.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "channel/ex_section.h"
+#include "channel/chan_lakes.h"
 #include "run/error_record.h"
+#include "run/exchange_steps.h"
 #include "run/model_state.h"
-#include "subsurface/groundwater_step_parts.h"
 #include "subsurface/stream_aquifer.h"
-#include "surface/chan_lake_routing.h"
 
 namespace {
 
