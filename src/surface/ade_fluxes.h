@@ -104,6 +104,21 @@ struct ade_face_grid {
   bool lake_depth_rule = false;
 };
 
+// True when the face of cell i toward its neighbour e carries nothing
+// whatever the depths: no neighbour, or a dike bit `dike_bit` on cell i.
+inline bool ade_face_closed(const ade_face_grid& g, int i, int e, int dike_bit) {
+  return e == 0 || (g.dike_mask != nullptr && (g.dike_mask[i] & dike_bit) != 0);
+}
+
+// True when cells i and e both lie in lakes: the lake routing owns the face.
+bool ade_face_in_lake(const ade_face_grid& g, int i, int e);
+
+// The open face of cell i toward e (not 0) with the depths hi and he: its
+// discharge (m3/s). The face's celerity raises c_max; `cross` receives its
+// crossing time when the face is flatter than overland::flat_slope, and
+// no_limit otherwise.
+double ade_face(const ade_face_grid& g, int i, int e, double hi, double he, double& c_max, double& cross);
+
 // Discharges of every x face (toward `rightcon`) from the depths h into qx
 // (cells 1..N). A face without neighbour or closed by a dike bit 2 on its
 // own cell carries 0; a face joining two lake cells keeps its value. With
