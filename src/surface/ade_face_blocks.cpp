@@ -53,8 +53,8 @@ inline bool surely_slower(double aq, double b, bool steep, double volume, double
 // face's, no_limit for the others). Returns what the one-by-one pass still
 // has to do, c_ref being the fastest celerity known.
 inline unsigned char plain_face_lanes(double zi, double ze, double hi, double he, double ri, double re, double ni,
-                                      double ne, bool open, double dx, double inv_dx, double c_ref, double& Q,
-                                      double& volume) {
+                                      double ne, bool open, bool diffusion, double dx, double inv_dx, double c_ref,
+                                      double& Q, double& volume) {
   const double dH = (zi + hi) - (ze + he);
   const double sf = dH / dx;
   const bool i_up = sf > 0.0;
@@ -71,7 +71,7 @@ inline unsigned char plain_face_lanes(double zi, double ze, double hi, double he
   const bool moves = Q != 0.0;
   const double v = overland::crossing_volume(dH, dx * dx, overland::crossing_fraction_one_direction);
   volume = pick(moves & !steep, v, no_limit);
-  const bool needs = moves & !surely_slower(std::fabs(Q), b, steep, v, dx, inv_dx, c_ref);
+  const bool needs = moves & !surely_slower(std::fabs(Q), b, steep & diffusion, v, dx, inv_dx, c_ref);
   return static_cast<unsigned char>((flows & !in_range) * by_itself + (flows & in_range & needs) * may_be_fastest);
 }
 
@@ -84,12 +84,12 @@ inline bool special_face(const ade_face_grid& g, int i, int e) {
 
 // The face of cell i toward e one by one (ade_face) with the depths hi and
 // he, and its crossing volume.
-inline double face_by_itself(const ade_face_grid& g, int i, int e, double hi, double he, int dike_bit, double& volume,
-                             double& c_max) {
+inline double face_by_itself(const ade_face_grid& g, int i, int e, double hi, double he, int dike_bit, bool diffusion,
+                             double& volume, double& c_max) {
   volume = no_limit;
   if (ade_face_closed(g, i, e, dike_bit)) return 0.0;
   double t;
-  const double Q = ade_face(g, i, e, hi, he, c_max, t);
+  const double Q = ade_face(g, i, e, hi, he, c_max, t, diffusion);
   const double dH = (g.elevation[i] + hi) - (g.elevation[e] + he);
   if (Q != 0.0 && !(std::fabs(dH / g.dx) >= overland::flat_slope))
     volume = overland::crossing_volume(dH, g.dx * g.dx, overland::crossing_fraction_one_direction);
@@ -97,10 +97,12 @@ inline double face_by_itself(const ade_face_grid& g, int i, int e, double hi, do
 }
 
 // Settles the faces of cells first..last the lanes left (`todo`), with the
-// depths `depth_of(cell)`; `store(i, Q, volume)` keeps a face computed anew.
+// depths `depth_of(cell)`, the faces on `actual` steep enough for their
+// diffusion to count (null: all); `store(i, Q, volume)` keeps a face
+// computed anew.
 template <class Depth, class Store>
 double settle(const ade_face_grid& g, const direction_faces& d, const unsigned char* todo, int count, int first,
-              int last, double c_max, Depth depth_of, Store store) {
+              int last, double c_max, const double* actual, Depth depth_of, Store store) {
   const bool special = g.dike_mask != nullptr || g.wetland_mask != nullptr;
   if (count == 0 && !special) return c_max;
   for (int i = first; i <= last; ++i) {
@@ -109,13 +111,14 @@ double settle(const ade_face_grid& g, const direction_faces& d, const unsigned c
     const bool own_rules = special && special_face(g, i, e);
     if (t == settled && !own_rules) continue;
     const double hi = depth_of(i), he = depth_of(e);
+    const bool diffusion = actual == nullptr || (e != 0 && ade_face_steep(g, i, e, actual));
     if (own_rules || t == by_itself) {
       double volume = no_limit;
-      const double Q = face_by_itself(g, i, e, hi, he, d.dike_bit, volume, c_max);
+      const double Q = face_by_itself(g, i, e, hi, he, d.dike_bit, diffusion, volume, c_max);
       store(i, Q, volume);
     } else {
       double cross;
-      ade_face(g, i, e, hi, he, c_max, cross);  // the same face again, for its exact celerity
+      ade_face(g, i, e, hi, he, c_max, cross, diffusion);  // the same face again, for its exact celerity
     }
   }
   return c_max;
@@ -135,8 +138,8 @@ int face_lanes(const ade_face_grid& g, const double* h, const direction_faces& d
 #pragma omp simd reduction(+ : count)
   for (int i = first; i <= last; ++i) {
     const int e = next[i];
-    const unsigned char t = plain_face_lanes(z[i], z[e], h[i], h[e], ret[i], ret[e], rough[i], rough[e], e != 0, dx,
-                                             inv_dx, c_ref, q[i], vol[i]);
+    const unsigned char t = plain_face_lanes(z[i], z[e], h[i], h[e], ret[i], ret[e], rough[i], rough[e], e != 0, true,
+                                             dx, inv_dx, c_ref, q[i], vol[i]);
     todo[i - first] = t;
     count += t != 0;
   }
@@ -168,9 +171,10 @@ int predicted_lanes(const ade_face_grid& g, const double* h, const direction_fac
     const double pi = h[i] + (q1[back[i]] - q1[i]) * h_factor;
     const double pe = h[e] + (q1[be] - q1[e]) * h_factor;
     pred[i] = pi;
+    const bool steep = std::fabs(((z[i] + h[i]) - (z[e] + h[e])) / dx) >= overland::flat_slope;
     double Q, volume;
-    const unsigned char t = plain_face_lanes(z[i], z[e], pi, pe, ret[i], ret[e], rough[i], rough[e], e != 0, dx,
-                                             inv_dx, c_ref, Q, volume);
+    const unsigned char t = plain_face_lanes(z[i], z[e], pi, pe, ret[i], ret[e], rough[i], rough[e], e != 0, steep,
+                                             dx, inv_dx, c_ref, Q, volume);
     mean[i] = 0.5 * (Q + q1[i]);
     todo[i - first] = t;
     count += t != 0;
@@ -239,7 +243,7 @@ double faces_of_block(const ade_face_grid& g, const double* h, const direction_f
                       double c_max) {
   unsigned char todo[block_cells];
   const int count = face_lanes(g, h, d, first, last, c_max, todo);
-  return settle(g, d, todo, count, first, last, c_max, [h](int i) { return h[i]; },
+  return settle(g, d, todo, count, first, last, c_max, nullptr, [h](int i) { return h[i]; },
                 [&d](int i, double Q, double volume) {
                   d.first[i] = Q;
                   d.volume[i] = volume;
@@ -251,7 +255,7 @@ double predicted_faces_of_block(const ade_face_grid& g, const double* h, const d
   unsigned char todo[block_cells];
   const int count = predicted_lanes(g, h, d, h_factor, pred, first, last, c_max, todo);
   return settle(
-      g, d, todo, count, first, last, c_max,
+      g, d, todo, count, first, last, c_max, h,
       [&](int i) { return i == 0 ? h[0] : predicted(h, d.first, d.back, h_factor, i); },
       [&d](int i, double Q, double) { d.raw[i] = 0.5 * (Q + d.first[i]); });
 }

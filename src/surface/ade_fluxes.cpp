@@ -40,7 +40,8 @@ inline ade::face_cell side_of(const ade_face_grid& g, int i, double h) {
 }
 
 // The faces of one direction; returns the fastest kinematic celerity.
-double face_pass(const ade_face_grid& g, const double* h, const int* next, int dike_bit, double* q, double* cross) {
+double face_pass(const ade_face_grid& g, const double* h, const int* next, int dike_bit, double* q, double* cross,
+                 const double* actual) {
   const int n = g.cells;
   q[0] = 0.0;
   double c_max = 0.0;
@@ -51,7 +52,7 @@ double face_pass(const ade_face_grid& g, const double* h, const int* next, int d
     if (ade_face_closed(g, i, e, dike_bit))
       q[i] = 0.0;
     else if (!ade_face_in_lake(g, i, e))  // inside the lakes: the lake routing owns it
-      q[i] = ade_face(g, i, e, h[i], h[e], c_max, t);
+      q[i] = ade_face(g, i, e, h[i], h[e], c_max, t, actual == nullptr || ade_face_steep(g, i, e, actual));
     if (cross != nullptr) cross[i] = t;
   }
   return c_max;
@@ -61,7 +62,14 @@ double face_pass(const ade_face_grid& g, const double* h, const int* next, int d
 
 bool ade_face_in_lake(const ade_face_grid& g, int i, int e) { return lake_of(g, i) > 0 && lake_of(g, e) > 0; }
 
-double ade_face(const ade_face_grid& g, int i, int e, double hi, double he, double& c_max, double& cross) {
+bool ade_face_steep(const ade_face_grid& g, int i, int e, const double* h) {
+  const ade::face_cell a = side_of(g, i, h[i]);
+  const ade::face_cell b = side_of(g, e, h[e]);
+  return std::fabs((a.surface - b.surface) / g.dx) >= overland::flat_slope;
+}
+
+double ade_face(const ade_face_grid& g, int i, int e, double hi, double he, double& c_max, double& cross,
+                bool diffusion) {
   cross = overland::no_limit;
   const ade::face_cell a = side_of(g, i, hi);
   const ade::face_cell b = side_of(g, e, he);
@@ -72,17 +80,20 @@ double ade_face(const ade_face_grid& g, int i, int e, double hi, double he, doub
   const double t =
       overland::crossing_time(Q, a.surface - b.surface, g.dx * g.dx, overland::crossing_fraction_one_direction);
   const double slope = (a.surface - b.surface) / g.dx;
-  c_max = std::max(c_max, overland::face_celerity(overland::kinematic_celerity(Q / g.dx, depth), t, slope, g.dx,
+  c_max = std::max(c_max, overland::face_celerity(overland::kinematic_celerity(Q / g.dx, depth), t,
+                                                  diffusion ? slope : 0.0, g.dx,
                                                   overland::stable_share_one_direction));
   // A face steep enough to size the sub-step needs no cap.
   if (!(std::fabs(slope) >= overland::flat_slope)) cross = t;
   return Q;
 }
 
-double ade_flux_x(const ade_face_grid& g, const double* h, const int* rightcon, double* qx, double* cross) {
-  return face_pass(g, h, rightcon, 2, qx, cross);
+double ade_flux_x(const ade_face_grid& g, const double* h, const int* rightcon, double* qx, double* cross,
+                  const double* actual) {
+  return face_pass(g, h, rightcon, 2, qx, cross, actual);
 }
 
-double ade_flux_y(const ade_face_grid& g, const double* h, const int* belowcon, double* qy, double* cross) {
-  return face_pass(g, h, belowcon, 4, qy, cross);
+double ade_flux_y(const ade_face_grid& g, const double* h, const int* belowcon, double* qy, double* cross,
+                  const double* actual) {
+  return face_pass(g, h, belowcon, 4, qy, cross, actual);
 }

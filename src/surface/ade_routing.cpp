@@ -44,10 +44,11 @@ int lake_at(const ade_lake_set* L, int i) {
 // Face discharges of direction d from the depths h (crossing times into
 // `cross`); faces inside the lakes carry nothing. Returns the fastest
 // celerity.
-double fluxes(const ade_grid& g, const ade_lake_set* L, direction d, const double* h, double* cross) {
+double fluxes(const ade_grid& g, const ade_lake_set* L, direction d, const double* h, double* cross,
+              const double* actual = nullptr) {
   double* q = discharges(g, d);
-  const double c = d == direction::x ? ade_flux_x(g.faces, h, g.rightcon, q, cross)
-                                     : ade_flux_y(g.faces, h, g.belowcon, q, cross);
+  const double c = d == direction::x ? ade_flux_x(g.faces, h, g.rightcon, q, cross, actual)
+                                     : ade_flux_y(g.faces, h, g.belowcon, q, cross, actual);
   if (L != nullptr) {
     const int* down = downstream(g, d);
     for (int i = 1; i <= g.faces.cells; ++i)
@@ -154,7 +155,7 @@ pass_result pass(const ade_grid& g, const ade_lake_set* L, direction d, double t
       g.pred_depth[i] = lake_at(L, i) != 0 ? g.depth[i] : g.depth[i] + (q[up[i]] - q[i]) * h_factor;
       g.pred_flux[i] = q[i];
     }
-    r.celerity = std::max(r.celerity, fluxes(g, L, d, g.pred_depth, nullptr));
+    r.celerity = std::max(r.celerity, fluxes(g, L, d, g.pred_depth, nullptr, g.depth));
 #pragma omp parallel for schedule(static) num_threads(loop_threads(n))
     for (int i = 1; i <= n; ++i) q[i] = 0.5 * (q[i] + g.pred_flux[i]);
   }
@@ -303,11 +304,14 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
   double celerity = st.calls == 1 ? std::max(cx, cy) : st.celerity;
   bool start_fluxes_ready = true;
   // The fastest celerity that made an attempt restart: later attempts never
-  // size a sub-step by less, so that the restarts end.
+  // size a sub-step by less, so that the restarts end. With the block
+  // kernels only the sub-step that outran goes again, and the celerity that
+  // made it eases off over the sub-steps after it.
   double restart_celerity = 0.0;
   for (bool restarted = false;; restarted = true) {  // an interval that outran its sub-step restarts here
-    // The block kernels keep no pass-start depths, and their first attempt
-    // starts from the saved depths themselves.
+    // The block kernels keep the depths at the start of each sub-step
+    // instead of the pass-start depths, and their first attempt starts from
+    // the saved depths themselves.
     if (restarted || !blocks) copy_cells(saved, g.depth, n);
     if (!blocks) copy_cells(saved, st.pass_depths.data(), n);
     zero_cells(g.xvol, n);
@@ -339,7 +343,8 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
       // Sub-steps in pairs of the same length, the second in the other sweep
       // order, so that every call takes both orders alike.
       const double tau = overland::equal_substep(dt - elapsed, stable, true, count);
-      for (int half = 0; half < 2 && !restart; ++half) {
+      bool again = false;  // the block kernels' sub-step goes again from its start
+      for (int half = 0; half < 2 && !restart && !again; ++half) {
         const direction first = st.sweep == 0 ? direction::x : direction::y;
         const direction order[2] = {first, first == direction::x ? direction::y : direction::x};
         // The outlet drains once after both passes at its discharge at the
@@ -349,6 +354,7 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
         double seen = 0.0;
         int flag = 0;
         int negative = 0;  // depths below zero after the second pass
+        const double* substep_start = start_fluxes_ready ? saved : st.pass_depths.data();
         if (blocks) {
           const ade_substep_result r = ade_block_substep(g, first == direction::x, start_fluxes_ready,
                                                          first == direction::x ? cx : cy, tau,
@@ -369,6 +375,18 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
           }
         }
         const bool outran = seen * tau > dx;  // a Courant number above 1
+        if (blocks && outran && flag != 2) {
+          // Only this sub-step goes again, from its own start, at the
+          // celerity it met; that celerity then eases off by half after
+          // every sub-step, so that one fast sub-step does not set the pace
+          // of the rest of the interval.
+          copy_cells(substep_start, g.depth, n);
+          pending = ade_pending_volumes{};
+          celerity = std::max(celerity, seen);
+          restart_celerity = std::max(restart_celerity, seen);
+          again = true;
+          break;
+        }
         if (flag == 2 || outran) {
           // Start the interval again with the faster celerity; after a depth
           // emptied past zero, also with half the share of the sub-step.
@@ -379,6 +397,7 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
           break;
         }
         celerity = seen;
+        if (blocks) restart_celerity *= 0.5;
         st.sweep = 1 - st.sweep;
         if (q_start > 0.0) {
           double& h = g.depth[g.outlet];

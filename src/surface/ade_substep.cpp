@@ -58,17 +58,25 @@ void fold_celerity(pass_totals& t, double c) {
   t.celerity = std::max(t.celerity, c);
 }
 
+// Adds the pending volumes of cells first..last.
+void add_volumes(const ade_pending_volumes& pending, int first, int last) {
+  for (int k = 0; k < 2; ++k)
+    if (pending.volume[k] != nullptr)
+      for (int i = first; i <= last; ++i) pending.volume[k][i] += pending.q[k][i] * pending.tau;
+}
+
 // The face loop of a pass (inside the region): adds the pending volumes of
-// each block, then its faces. Ends with a barrier.
+// each block and keeps its depths in `keep` (when given), then its faces.
+// Ends with a barrier.
 void face_loop(const ade_grid& g, const double* h, const direction_faces& d, const ade_pending_volumes& pending,
-               pass_totals& t) {
+               double* keep, pass_totals& t) {
   const int n = g.faces.cells;
   double c = 0.0;
 #pragma omp for schedule(static) nowait
   for (int b = 0; b < block_count(n); ++b) {
     const int first = block_first(b), last = block_last(b, n);
-    if (pending.volume != nullptr)
-      for (int i = first; i <= last; ++i) pending.volume[i] += pending.q[i] * pending.tau;
+    add_volumes(pending, first, last);
+    if (keep != nullptr) std::copy(h + first, h + last + 1, keep + first);
     c = ade_blocks::faces_of_block(g.faces, h, d, first, last, c);
   }
   fold_celerity(t, c);
@@ -131,12 +139,10 @@ bool ade_blocks_route(const ade_grid& g, const ade_lake_set* lakes) {
 }
 
 void ade_flush_volumes(int n, ade_pending_volumes& pending) {
-  if (pending.volume != nullptr) {
-    double* v = pending.volume;
-    const double* q = pending.q;
-    const double tau = pending.tau;
+  if (pending.volume[0] != nullptr || pending.volume[1] != nullptr) {
+    const ade_pending_volumes due = pending;
 #pragma omp parallel for schedule(static) num_threads(loop_threads(n))
-    for (int i = 1; i <= n; ++i) v[i] += q[i] * tau;
+    for (int b = 0; b < block_count(n); ++b) add_volumes(due, block_first(b), block_last(b, n));
   }
   pending = ade_pending_volumes{};
 }
@@ -149,8 +155,8 @@ void ade_start_faces(const ade_grid& g, overland_routing_state& st, double& cx, 
   pass_totals tx, ty;
 #pragma omp parallel num_threads(loop_threads(n))
   {
-    face_loop(g, g.depth, x, ade_pending_volumes{}, tx);
-    face_loop(g, g.depth, y, ade_pending_volumes{}, ty);
+    face_loop(g, g.depth, x, ade_pending_volumes{}, nullptr, tx);
+    face_loop(g, g.depth, y, ade_pending_volumes{}, nullptr, ty);
     int mx = 0, my = 0;
 #pragma omp for schedule(static) nowait
     for (int i = 1; i <= n; ++i) {
@@ -182,18 +188,18 @@ ade_substep_result ade_block_substep(const ade_grid& g, bool x_first, bool first
   double* volumes[2] = {x_first ? g.xvol : g.yvol, x_first ? g.yvol : g.xvol};
   const double h_factor = tau / (g.faces.dx * g.faces.dx);
   pass_totals t[2];
-  const ade_pending_volumes before = pending;
+  const ade_pending_volumes due = pending;
+  double* keep = st.pass_depths.data();
 #pragma omp parallel num_threads(loop_threads(n))
   {
-    ade_pending_volumes due = before;  // each thread's own copy, the same in all
     for (int p = 0; p < 2; ++p) {
-      if (p > 0 || !first_ready) face_loop(g, g.depth, d[p], due, t[p]);
+      if (p > 0 || !first_ready)
+        face_loop(g, g.depth, d[p], p == 0 ? due : ade_pending_volumes{}, p == 0 ? keep : nullptr, t[p]);
       if (predictor_corrector) predicted_loop(g, d[p], h_factor, t[p]);
       update_loops(g, d[p], uw, tau, t[p]);
-      due = ade_pending_volumes{volumes[p], d[p].limited, tau};
     }
   }
-  pending = ade_pending_volumes{volumes[1], d[1].limited, tau};
+  pending = ade_pending_volumes{{volumes[0], volumes[1]}, {d[0].limited, d[1].limited}, tau};
   if (first_ready) t[0].celerity = std::max(t[0].celerity, ready_celerity);
   ade_substep_result r;
   r.celerity = std::max(t[0].celerity, t[1].celerity);

@@ -11,11 +11,12 @@
 
 #include "surface/ade_routing.h"
 
-// The face volumes of the last pass, added to `volume` (q x tau, m3) by the
-// next face loop: the faces are final only after the pass's limiter.
+// The face volumes of a sub-step's two passes, added to `volume` (q x tau,
+// m3) by the first face loop of the next sub-step: the faces are final only
+// after each pass's limiter, and a sub-step that goes again leaves none.
 struct ade_pending_volumes {
-  double* volume = nullptr;  // xvol or yvol; null: nothing pending
-  const double* q = nullptr;
+  double* volume[2] = {nullptr, nullptr};  // xvol or yvol; null: nothing pending
+  const double* q[2] = {nullptr, nullptr};
   double tau = 0.0;
 };
 
@@ -37,8 +38,9 @@ struct ade_substep_result {
 
 // The two passes of one sub-step of tau seconds, x first when `x_first`.
 // With `first_ready` the first pass takes the faces ade_start_faces left,
-// whose fastest celerity is `ready_celerity`. Adds the volumes pending from
-// the last pass and leaves this sub-step's last ones pending.
+// whose fastest celerity is `ready_celerity`; otherwise its face loop keeps
+// the depths at the start of the sub-step in st.pass_depths. Adds the
+// volumes `pending` and puts the sub-step's own there.
 ade_substep_result ade_block_substep(const ade_grid& g, bool x_first, bool first_ready, double ready_celerity,
                                      double tau, bool predictor_corrector, overland_routing_state& st,
                                      ade_pending_volumes& pending);

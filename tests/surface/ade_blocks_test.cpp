@@ -89,17 +89,17 @@ pass_out reference_pass(const test_grid& g, bool x, bool pc, double tau) {
   r.q.assign(size, 0.0);
   r.dh.assign(size, 0.0);
   std::vector<double> cross(size), pred(size), first(size), pass_start = g.h, vol(size, 0.0), drain(size);
-  auto flux = [&](const double* h, double* c) {
-    return x ? ade_flux_x(g.faces, h, next, r.q.data(), c) : ade_flux_y(g.faces, h, next, r.q.data(), c);
+  auto flux = [&](const double* h, double* c, const double* actual) {
+    return x ? ade_flux_x(g.faces, h, next, r.q.data(), c, actual) : ade_flux_y(g.faces, h, next, r.q.data(), c, actual);
   };
-  r.celerity = flux(r.depth.data(), cross.data());
+  r.celerity = flux(r.depth.data(), cross.data(), nullptr);
   const double hf = tau / (g.faces.dx * g.faces.dx);
   if (pc) {
     for (int i = 1; i <= n; ++i) {
       pred[i] = r.depth[i] + (r.q[back[i]] - r.q[i]) * hf;
       first[i] = r.q[i];
     }
-    r.celerity = std::max(r.celerity, flux(pred.data(), nullptr));
+    r.celerity = std::max(r.celerity, flux(pred.data(), nullptr, r.depth.data()));
     for (int i = 1; i <= n; ++i) r.q[i] = 0.5 * (r.q[i] + first[i]);
   }
   overland::face_set f;
