@@ -22,6 +22,7 @@ struct bench_grid {
   double dx = 90.0;
   std::vector<int> right, below, left, above;
   std::vector<double> slope_x, slope_y, retention, roughness, depth, qx, qy;
+  std::vector<double> elevation;  // m, for the schemes that work on water surfaces
   // Optional: face volumes, dike sides and wetland cells with their laws
   // (1..count), and an outlet draining at normal depth.
   std::vector<double> xvol, yvol;
@@ -88,6 +89,7 @@ inline bench_grid build_grid(const std::vector<std::vector<int>>& active, const 
   g.depth.assign(size, 0.02);
   g.qx.assign(size, 0.0);
   g.qy.assign(size, 0.0);
+  g.elevation = elev;
   for (int r = 1; r <= rows; ++r)
     for (int c = 1; c <= cols; ++c) {
       const int i = num[r][c];

@@ -96,10 +96,11 @@ while(placed)
   list(APPEND TORVA_SOURCES_${lib} ${CMAKE_SOURCE_DIR}/src/${file})
 endwhile()
 
-# The explicit overland scheme's block kernels vectorise only when the
-# compiler may compute both arms of a select: no trapping arithmetic and no
-# errno from sqrt. Neither option changes a value.
+# The overland schemes' block kernels vectorise only when the compiler may
+# compute both arms of a select: no trapping arithmetic and no errno from
+# sqrt. Neither option changes a value.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/surface/explicit_face_blocks.cpp
+                            ${CMAKE_SOURCE_DIR}/src/surface/ade_face_blocks.cpp
                             PROPERTIES COMPILE_OPTIONS "-fno-trapping-math;-fno-math-errno")
 
 set(TORVA_LIBRARIES torva_run)

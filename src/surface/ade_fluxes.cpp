@@ -18,10 +18,10 @@ inline int lake_of(const ade_face_grid& g, int i) {
 }
 
 // How cell i with depth h offers itself to a face.
-inline ade::face_cell side_of(const ade_face_grid& g, int i, const double* h) {
+inline ade::face_cell side_of(const ade_face_grid& g, int i, double h) {
   ade::face_cell c;
-  c.depth = h[i];
-  c.surface = g.elevation[i] + h[i];
+  c.depth = h;
+  c.surface = g.elevation[i] + h;
   c.retention = g.retention[i];
   c.roughness = g.roughness[i];
   if (g.wetland_mask != nullptr) {
@@ -40,43 +40,60 @@ inline ade::face_cell side_of(const ade_face_grid& g, int i, const double* h) {
 }
 
 // The faces of one direction; returns the fastest kinematic celerity.
-double face_pass(const ade_face_grid& g, const double* h, const int* next, int dike_bit, double* q, double* cross) {
+double face_pass(const ade_face_grid& g, const double* h, const int* next, int dike_bit, double* q, double* cross,
+                 const double* actual) {
   const int n = g.cells;
   q[0] = 0.0;
-  const double area = g.dx * g.dx;
   double c_max = 0.0;
 #pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(max : c_max)
   for (int i = 1; i <= n; ++i) {
-    if (cross != nullptr) cross[i] = overland::no_limit;
+    double t = overland::no_limit;
     const int e = next[i];
-    if (e == 0 || (g.dike_mask != nullptr && (g.dike_mask[i] & dike_bit) != 0)) {
+    if (ade_face_closed(g, i, e, dike_bit))
       q[i] = 0.0;
-      continue;
-    }
-    if (lake_of(g, i) > 0 && lake_of(g, e) > 0) continue;  // inside the lakes: the lake routing owns it
-    const ade::face_cell a = side_of(g, i, h);
-    const ade::face_cell b = side_of(g, e, h);
-    const double Q = ade::face_discharge(a, b, g.dx);
-    q[i] = Q;
-    if (Q == 0.0) continue;
-    const ade::face_cell& up = Q > 0.0 ? a : b;
-    const double depth = up.lake_depth || up.wetland != nullptr ? up.depth : up.depth - up.retention;
-    const double t = overland::crossing_time(Q, a.surface - b.surface, area, overland::crossing_fraction_one_direction);
-    const double slope = (a.surface - b.surface) / g.dx;
-    c_max = std::max(c_max, overland::face_celerity(overland::kinematic_celerity(Q / g.dx, depth), t, slope, g.dx,
-                                                           overland::stable_share_one_direction));
-    // A face steep enough to size the sub-step needs no cap.
-    if (cross != nullptr) cross[i] = std::fabs(slope) >= overland::flat_slope ? overland::no_limit : t;
+    else if (!ade_face_in_lake(g, i, e))  // inside the lakes: the lake routing owns it
+      q[i] = ade_face(g, i, e, h[i], h[e], c_max, t, actual == nullptr || ade_face_steep(g, i, e, actual));
+    if (cross != nullptr) cross[i] = t;
   }
   return c_max;
 }
 
 }  // namespace
 
-double ade_flux_x(const ade_face_grid& g, const double* h, const int* rightcon, double* qx, double* cross) {
-  return face_pass(g, h, rightcon, 2, qx, cross);
+bool ade_face_in_lake(const ade_face_grid& g, int i, int e) { return lake_of(g, i) > 0 && lake_of(g, e) > 0; }
+
+bool ade_face_steep(const ade_face_grid& g, int i, int e, const double* h) {
+  const ade::face_cell a = side_of(g, i, h[i]);
+  const ade::face_cell b = side_of(g, e, h[e]);
+  return std::fabs((a.surface - b.surface) / g.dx) >= overland::flat_slope;
 }
 
-double ade_flux_y(const ade_face_grid& g, const double* h, const int* belowcon, double* qy, double* cross) {
-  return face_pass(g, h, belowcon, 4, qy, cross);
+double ade_face(const ade_face_grid& g, int i, int e, double hi, double he, double& c_max, double& cross,
+                bool diffusion) {
+  cross = overland::no_limit;
+  const ade::face_cell a = side_of(g, i, hi);
+  const ade::face_cell b = side_of(g, e, he);
+  const double Q = ade::face_discharge(a, b, g.dx);
+  if (Q == 0.0) return Q;
+  const ade::face_cell& up = Q > 0.0 ? a : b;
+  const double depth = up.lake_depth || up.wetland != nullptr ? up.depth : up.depth - up.retention;
+  const double t =
+      overland::crossing_time(Q, a.surface - b.surface, g.dx * g.dx, overland::crossing_fraction_one_direction);
+  const double slope = (a.surface - b.surface) / g.dx;
+  c_max = std::max(c_max, overland::face_celerity(overland::kinematic_celerity(Q / g.dx, depth), t,
+                                                  diffusion ? slope : 0.0, g.dx,
+                                                  overland::stable_share_one_direction));
+  // A face steep enough to size the sub-step needs no cap.
+  if (!(std::fabs(slope) >= overland::flat_slope)) cross = t;
+  return Q;
+}
+
+double ade_flux_x(const ade_face_grid& g, const double* h, const int* rightcon, double* qx, double* cross,
+                  const double* actual) {
+  return face_pass(g, h, rightcon, 2, qx, cross, actual);
+}
+
+double ade_flux_y(const ade_face_grid& g, const double* h, const int* belowcon, double* qy, double* cross,
+                  const double* actual) {
+  return face_pass(g, h, belowcon, 4, qy, cross, actual);
 }

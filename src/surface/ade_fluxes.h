@@ -104,12 +104,39 @@ struct ade_face_grid {
   bool lake_depth_rule = false;
 };
 
+// True when the face of cell i toward its neighbour e carries nothing
+// whatever the depths: no neighbour, or a dike bit `dike_bit` on cell i.
+inline bool ade_face_closed(const ade_face_grid& g, int i, int e, int dike_bit) {
+  return e == 0 || (g.dike_mask != nullptr && (g.dike_mask[i] & dike_bit) != 0);
+}
+
+// True when cells i and e both lie in lakes: the lake routing owns the face.
+bool ade_face_in_lake(const ade_face_grid& g, int i, int e);
+
+// The open face of cell i toward e (not 0) with the depths hi and he: its
+// discharge (m3/s). The face's celerity raises c_max (its kinematic
+// celerity alone unless `diffusion`); `cross` receives its crossing time when
+// the face is flatter than overland::flat_slope, and no_limit otherwise.
+double ade_face(const ade_face_grid& g, int i, int e, double hi, double he, double& c_max, double& cross,
+                bool diffusion = true);
+
+// True when the face of cell i toward e is steep enough on the depths h
+// (its surfaces differ by a slope of overland::flat_slope or more) for its
+// diffusion to size the sub-step. The faces of predicted depths size it by
+// their diffusion only where the faces of the depths themselves are steep:
+// a flat face whose predicted levels cross is the predictor overshooting,
+// which the crossing cap of the face settles.
+bool ade_face_steep(const ade_face_grid& g, int i, int e, const double* h);
+
 // Discharges of every x face (toward `rightcon`) from the depths h into qx
 // (cells 1..N). A face without neighbour or closed by a dike bit 2 on its
 // own cell carries 0; a face joining two lake cells keeps its value. With
 // `cross`, every face's crossing time (s) goes there. Returns the fastest
-// kinematic celerity of the faces (m/s).
-double ade_flux_x(const ade_face_grid& g, const double* h, const int* rightcon, double* qx, double* cross = nullptr);
+// celerity of the faces (m/s); with `actual` (the depths h were predicted
+// from), a face counts its diffusion only where ade_face_steep on `actual`.
+double ade_flux_x(const ade_face_grid& g, const double* h, const int* rightcon, double* qx, double* cross = nullptr,
+                  const double* actual = nullptr);
 
 // The same for the y faces (toward `belowcon`, dike bit 4) into qy.
-double ade_flux_y(const ade_face_grid& g, const double* h, const int* belowcon, double* qy, double* cross = nullptr);
+double ade_flux_y(const ade_face_grid& g, const double* h, const int* belowcon, double* qy, double* cross = nullptr,
+                  const double* actual = nullptr);

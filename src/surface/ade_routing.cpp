@@ -3,6 +3,7 @@
 // parallel and each iteration writes only its own cell, so the depths do not
 // depend on the thread count.
 #include "surface/ade_routing.h"
+#include "surface/ade_substep.h"
 #include "surface/wetland_laws.h"
 
 #include <algorithm>
@@ -43,10 +44,11 @@ int lake_at(const ade_lake_set* L, int i) {
 // Face discharges of direction d from the depths h (crossing times into
 // `cross`); faces inside the lakes carry nothing. Returns the fastest
 // celerity.
-double fluxes(const ade_grid& g, const ade_lake_set* L, direction d, const double* h, double* cross) {
+double fluxes(const ade_grid& g, const ade_lake_set* L, direction d, const double* h, double* cross,
+              const double* actual = nullptr) {
   double* q = discharges(g, d);
-  const double c = d == direction::x ? ade_flux_x(g.faces, h, g.rightcon, q, cross)
-                                     : ade_flux_y(g.faces, h, g.belowcon, q, cross);
+  const double c = d == direction::x ? ade_flux_x(g.faces, h, g.rightcon, q, cross, actual)
+                                     : ade_flux_y(g.faces, h, g.belowcon, q, cross, actual);
   if (L != nullptr) {
     const int* down = downstream(g, d);
     for (int i = 1; i <= g.faces.cells; ++i)
@@ -153,7 +155,7 @@ pass_result pass(const ade_grid& g, const ade_lake_set* L, direction d, double t
       g.pred_depth[i] = lake_at(L, i) != 0 ? g.depth[i] : g.depth[i] + (q[up[i]] - q[i]) * h_factor;
       g.pred_flux[i] = q[i];
     }
-    r.celerity = std::max(r.celerity, fluxes(g, L, d, g.pred_depth, nullptr));
+    r.celerity = std::max(r.celerity, fluxes(g, L, d, g.pred_depth, nullptr, g.depth));
 #pragma omp parallel for schedule(static) num_threads(loop_threads(n))
     for (int i = 1; i <= n; ++i) q[i] = 0.5 * (q[i] + g.pred_flux[i]);
   }
@@ -199,10 +201,8 @@ int flowing_faces(const double* q, int n) {
 // tie the one with more flowing faces; on a tie again the step's toggle
 // (x first for 1). Both keys are exact and swap with the axes, so a grid
 // and its transpose sweep the same water in the same order.
-direction first_direction(const ade_grid& g, double cx, double cy, int sweep_toggle) {
+direction first_direction(double cx, double cy, int fx, int fy, int sweep_toggle) {
   if (cx != cy) return cx > cy ? direction::x : direction::y;
-  const int n = g.faces.cells;
-  const int fx = flowing_faces(g.qx, n), fy = flowing_faces(g.qy, n);
   if (fx != fy) return fx > fy ? direction::x : direction::y;
   return sweep_toggle == 2 ? direction::y : direction::x;
 }
@@ -283,23 +283,41 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
   // The discharges of both directions on the depths at the start: they set
   // the sweep order of the call, and the first pass takes its own.
   overland::substep_work& w = st.work;
-  const double cx = fluxes(g, L, direction::x, g.depth, w.cross_x.data());
-  const double cy = fluxes(g, L, direction::y, g.depth, w.cross_y.data());
-  const int first_sweep = first_direction(g, cx, cy, sweep_toggle) == direction::x ? 0 : 1;
+  const bool blocks = ade_blocks_route(g, L);
+  double cx = 0.0, cy = 0.0;
+  int fx = 0, fy = 0;
+  if (blocks) {
+    ade_start_faces(g, st, cx, cy, fx, fy);
+  } else {
+    cx = fluxes(g, L, direction::x, g.depth, w.cross_x.data());
+    cy = fluxes(g, L, direction::y, g.depth, w.cross_y.data());
+    if (cx == cy) {
+      fx = flowing_faces(g.qx, n);
+      fy = flowing_faces(g.qy, n);
+    }
+  }
+  const int first_sweep = first_direction(cx, cy, fx, fy, sweep_toggle) == direction::x ? 0 : 1;
+  ade_pending_volumes pending;  // face volumes of the block kernels' last pass
   // The celerity the first sub-step is sized by: the last one seen, carried
   // from the previous call (both directions' now on the first call); a flow
   // that has sped up since restarts the interval.
   double celerity = st.calls == 1 ? std::max(cx, cy) : st.celerity;
   bool start_fluxes_ready = true;
   // The fastest celerity that made an attempt restart: later attempts never
-  // size a sub-step by less, so that the restarts end.
+  // size a sub-step by less, so that the restarts end. With the block
+  // kernels only the sub-step that outran goes again, and the celerity that
+  // made it eases off over the sub-steps after it.
   double restart_celerity = 0.0;
-  for (;;) {  // an interval that outran its sub-step restarts here
-    copy_cells(saved, g.depth, n);
-    copy_cells(saved, st.pass_depths.data(), n);
+  for (bool restarted = false;; restarted = true) {  // an interval that outran its sub-step restarts here
+    // The block kernels keep the depths at the start of each sub-step
+    // instead of the pass-start depths, and their first attempt starts from
+    // the saved depths themselves.
+    if (restarted || !blocks) copy_cells(saved, g.depth, n);
+    if (!blocks) copy_cells(saved, st.pass_depths.data(), n);
     zero_cells(g.xvol, n);
     zero_cells(g.yvol, n);
     if (L != nullptr) lakes_at_start.put(*L);
+    pending = ade_pending_volumes{};  // the volumes start again from zero
     st.sweep = first_sweep;
     report = routing_report{};
     report.substep = dt;
@@ -315,6 +333,7 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
       }
       const double stable = st.stable_fraction * overland::stable_substep(c, dx);
       if (stable < overland::min_substep) {
+        ade_flush_volumes(n, pending);
         report.too_small = true;
         report.needed = stable;
         report.routed = elapsed;
@@ -324,7 +343,8 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
       // Sub-steps in pairs of the same length, the second in the other sweep
       // order, so that every call takes both orders alike.
       const double tau = overland::equal_substep(dt - elapsed, stable, true, count);
-      for (int half = 0; half < 2 && !restart; ++half) {
+      bool again = false;  // the block kernels' sub-step goes again from its start
+      for (int half = 0; half < 2 && !restart && !again; ++half) {
         const direction first = st.sweep == 0 ? direction::x : direction::y;
         const direction order[2] = {first, first == direction::x ? direction::y : direction::x};
         // The outlet drains once after both passes at its discharge at the
@@ -334,16 +354,39 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
         double seen = 0.0;
         int flag = 0;
         int negative = 0;  // depths below zero after the second pass
-        for (direction d : order) {
-          const bool ready = start_fluxes_ready && d == order[0];
+        const double* substep_start = start_fluxes_ready ? saved : st.pass_depths.data();
+        if (blocks) {
+          const ade_substep_result r = ade_block_substep(g, first == direction::x, start_fluxes_ready,
+                                                         first == direction::x ? cx : cy, tau,
+                                                         predictor_corrector, st, pending);
           start_fluxes_ready = false;
-          const pass_result r =
-              pass(g, L, d, tau, predictor_corrector, st, ready, d == direction::x ? cx : cy);
-          seen = std::max(seen, r.celerity);
-          flag = std::max(flag, r.flag);
+          seen = r.celerity;
+          flag = r.emptied ? 2 : 0;
           negative = r.negative;
+        } else {
+          for (direction d : order) {
+            const bool ready = start_fluxes_ready && d == order[0];
+            start_fluxes_ready = false;
+            const pass_result r =
+                pass(g, L, d, tau, predictor_corrector, st, ready, d == direction::x ? cx : cy);
+            seen = std::max(seen, r.celerity);
+            flag = std::max(flag, r.flag);
+            negative = r.negative;
+          }
         }
         const bool outran = seen * tau > dx;  // a Courant number above 1
+        if (blocks && outran && flag != 2) {
+          // Only this sub-step goes again, from its own start, at the
+          // celerity it met; that celerity then eases off by half after
+          // every sub-step, so that one fast sub-step does not set the pace
+          // of the rest of the interval.
+          copy_cells(substep_start, g.depth, n);
+          pending = ade_pending_volumes{};
+          celerity = std::max(celerity, seen);
+          restart_celerity = std::max(restart_celerity, seen);
+          again = true;
+          break;
+        }
         if (flag == 2 || outran) {
           // Start the interval again with the faster celerity; after a depth
           // emptied past zero, also with half the share of the sub-step.
@@ -354,6 +397,7 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
           break;
         }
         celerity = seen;
+        if (blocks) restart_celerity *= 0.5;
         st.sweep = 1 - st.sweep;
         if (q_start > 0.0) {
           double& h = g.depth[g.outlet];
@@ -372,6 +416,7 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
       if (restart) break;
     }
     if (restart) continue;
+    ade_flush_volumes(n, pending);
     report.routed = elapsed;
     st.celerity = celerity;
     st.substeps += report.substeps;

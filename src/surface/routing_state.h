@@ -32,6 +32,7 @@ struct overland_routing_state {
   long long cell_updates = 0;      // sub-steps x cells, for the run's speed figures
   std::vector<double> saved_depths;  // depths at the start of the call, for restarts
   std::vector<double> pass_depths;   // ADE: depths before the current pass
+  std::vector<double> ade_mean;      // ADE-PC: mean of a pass's predictor and corrector faces, m3/s
   overland::substep_work work;     // work arrays of the limiter passes
   olake_workspace lake_work;       // work lists of the overland-lake extent
 };

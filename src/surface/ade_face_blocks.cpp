@@ -1,0 +1,288 @@
+// The block kernels of the alternating-direction passes. Each loop is
+// written with selects instead of branches so that it vectorises; the loops
+// are built for the machine's widest vector unit besides the baseline (the
+// choice is made once, when the program starts) and use only correctly
+// rounded operations, without fused multiply-adds, so every build gives the
+// same numbers to the last bit.
+#include "surface/ade_face_blocks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "surface/explicit_faces.h"
+#include "surface/overland_kernels.h"
+#include "surface/substep_control.h"
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TORVA_VECTOR_CLONES __attribute__((target_clones("default", "avx2")))
+#else
+#define TORVA_VECTOR_CLONES
+#endif
+
+namespace ade_blocks {
+namespace {
+
+using explicit_faces::pick;
+using overland::no_limit;
+
+// What the face loop leaves for the one-by-one pass.
+constexpr unsigned char settled = 0;
+constexpr unsigned char may_be_fastest = 1;  // its celerity may exceed the fastest so far: compute it
+constexpr unsigned char by_itself = 2;       // compute the whole face one by one (a flowing depth beyond the cube root's range)
+
+// True when a face of discharge magnitude aq over the flowing depth b is
+// surely no faster than c_ref > 0, tested without dividing: its celerity
+// 5/3 (aq / dx) / b + 0.7 dx aq / (share V), the second term for a steep
+// face of crossing volume V only, against c_ref, times b share V. Values
+// outside the ranges where the products stay exact enough are never
+// settled here.
+inline bool surely_slower(double aq, double b, bool steep, double volume, double dx, double inv_dx, double c_ref) {
+  const double kin = (5.0 / 3.0) * aq * inv_dx;
+  const double d = pick(steep, overland::stable_share_one_direction * volume, 1.0);
+  const double diffusion = pick(steep, overland::courant_fraction * dx * aq * b, 0.0);
+  const bool slower = kin * d + diffusion <= c_ref * b * d * (1.0 - overland::sure_margin);
+  const bool sane = (c_ref > 0.0) & (c_ref < 1e100) & (b > 1e-100) & (b < 1e100) & (d > 1e-100) & (d < 1e100) &
+                    (aq < 1e100);
+  return sane & slower;
+}
+
+// The plain face between cell i (ground zi, depth hi, retention ri,
+// roughness ni) and its open neighbour e (`open` false for none), as
+// ade_face computes it: discharge Q (m3/s) and crossing volume (a flat
+// face's, no_limit for the others). Returns what the one-by-one pass still
+// has to do, c_ref being the fastest celerity known.
+inline unsigned char plain_face_lanes(double zi, double ze, double hi, double he, double ri, double re, double ni,
+                                      double ne, bool open, bool diffusion, double dx, double inv_dx, double c_ref,
+                                      double& Q, double& volume) {
+  const double dH = (zi + hi) - (ze + he);
+  const double sf = dH / dx;
+  const bool i_up = sf > 0.0;
+  const double n = pick(i_up, ni, ne);
+  const double b = pick(i_up, hi, he) - pick(i_up, ri, re);
+  const bool flows = open & (sf != 0.0) & (std::fabs(sf) <= std::numeric_limits<double>::max()) & (b > 0.0) &
+                     (n > 0.0);
+  const double a = b * b;
+  const bool in_range = overland::cube_root_in_range(a);
+  const double magnitude =
+      std::sqrt(std::fabs(sf)) / pick(flows, n, 1.0) * (b * overland::cube_root_iterated(pick(in_range, a, 1.0)));
+  Q = pick(flows, pick(sf < 0.0, -magnitude, magnitude) * dx, 0.0);
+  const bool steep = std::fabs(sf) >= overland::flat_slope;
+  const bool moves = Q != 0.0;
+  const double v = overland::crossing_volume(dH, dx * dx, overland::crossing_fraction_one_direction);
+  volume = pick(moves & !steep, v, no_limit);
+  const bool needs = moves & !surely_slower(std::fabs(Q), b, steep & diffusion, v, dx, inv_dx, c_ref);
+  return static_cast<unsigned char>((flows & !in_range) * by_itself + (flows & in_range & needs) * may_be_fastest);
+}
+
+// True when the face of cell i toward e follows rules the lanes leave out:
+// a dike on cell i, or a wetland cell on either side.
+inline bool special_face(const ade_face_grid& g, int i, int e) {
+  return (g.dike_mask != nullptr && g.dike_mask[i] != 0) ||
+         (g.wetland_mask != nullptr && (g.wetland_mask[i] != 0 || g.wetland_mask[e] != 0));
+}
+
+// The face of cell i toward e one by one (ade_face) with the depths hi and
+// he, and its crossing volume.
+inline double face_by_itself(const ade_face_grid& g, int i, int e, double hi, double he, int dike_bit, bool diffusion,
+                             double& volume, double& c_max) {
+  volume = no_limit;
+  if (ade_face_closed(g, i, e, dike_bit)) return 0.0;
+  double t;
+  const double Q = ade_face(g, i, e, hi, he, c_max, t, diffusion);
+  const double dH = (g.elevation[i] + hi) - (g.elevation[e] + he);
+  if (Q != 0.0 && !(std::fabs(dH / g.dx) >= overland::flat_slope))
+    volume = overland::crossing_volume(dH, g.dx * g.dx, overland::crossing_fraction_one_direction);
+  return Q;
+}
+
+// Settles the faces of cells first..last the lanes left (`todo`), with the
+// depths `depth_of(cell)`, the faces on `actual` steep enough for their
+// diffusion to count (null: all); `store(i, Q, volume)` keeps a face
+// computed anew.
+template <class Depth, class Store>
+double settle(const ade_face_grid& g, const direction_faces& d, const unsigned char* todo, int count, int first,
+              int last, double c_max, const double* actual, Depth depth_of, Store store) {
+  const bool special = g.dike_mask != nullptr || g.wetland_mask != nullptr;
+  if (count == 0 && !special) return c_max;
+  for (int i = first; i <= last; ++i) {
+    const unsigned char t = todo[i - first];
+    const int e = d.next[i];
+    const bool own_rules = special && special_face(g, i, e);
+    if (t == settled && !own_rules) continue;
+    const double hi = depth_of(i), he = depth_of(e);
+    const bool diffusion = actual == nullptr || (e != 0 && ade_face_steep(g, i, e, actual));
+    if (own_rules || t == by_itself) {
+      double volume = no_limit;
+      const double Q = face_by_itself(g, i, e, hi, he, d.dike_bit, diffusion, volume, c_max);
+      store(i, Q, volume);
+    } else {
+      double cross;
+      ade_face(g, i, e, hi, he, c_max, cross, diffusion);  // the same face again, for its exact celerity
+    }
+  }
+  return c_max;
+}
+
+TORVA_VECTOR_CLONES
+int face_lanes(const ade_face_grid& g, const double* h, const direction_faces& d, int first, int last, double c_ref,
+               unsigned char* todo) {
+  const double dx = g.dx, inv_dx = 1.0 / g.dx;
+  const double* z = g.elevation;
+  const double* ret = g.retention;
+  const double* rough = g.roughness;
+  const int* next = d.next;
+  double* q = d.first;
+  double* vol = d.volume;
+  int count = 0;
+#pragma omp simd reduction(+ : count)
+  for (int i = first; i <= last; ++i) {
+    const int e = next[i];
+    const unsigned char t = plain_face_lanes(z[i], z[e], h[i], h[e], ret[i], ret[e], rough[i], rough[e], e != 0, true,
+                                             dx, inv_dx, c_ref, q[i], vol[i]);
+    todo[i - first] = t;
+    count += t != 0;
+  }
+  return count;
+}
+
+// The predicted depth of cell i.
+inline double predicted(const double* h, const double* q, const int* back, double h_factor, int i) {
+  return h[i] + (q[back[i]] - q[i]) * h_factor;
+}
+
+TORVA_VECTOR_CLONES
+int predicted_lanes(const ade_face_grid& g, const double* h, const direction_faces& d, double h_factor, double* pred,
+                    int first, int last, double c_ref, unsigned char* todo) {
+  const double dx = g.dx, inv_dx = 1.0 / g.dx;
+  const double* z = g.elevation;
+  const double* ret = g.retention;
+  const double* rough = g.roughness;
+  const int* next = d.next;
+  const int* back = d.back;
+  const double* q1 = d.first;
+  double* mean = d.raw;
+  int count = 0;
+#pragma omp simd reduction(+ : count)
+  for (int i = first; i <= last; ++i) {
+    const int e = next[i];
+    const int back_e = back[e];
+    const int be = e != 0 ? back_e : 0;
+    const double pi = h[i] + (q1[back[i]] - q1[i]) * h_factor;
+    const double pe = h[e] + (q1[be] - q1[e]) * h_factor;
+    pred[i] = pi;
+    const bool steep = std::fabs(((z[i] + h[i]) - (z[e] + h[e])) / dx) >= overland::flat_slope;
+    double Q, volume;
+    const unsigned char t = plain_face_lanes(z[i], z[e], pi, pe, ret[i], ret[e], rough[i], rough[e], e != 0, steep,
+                                             dx, inv_dx, c_ref, Q, volume);
+    mean[i] = 0.5 * (Q + q1[i]);
+    todo[i - first] = t;
+    count += t != 0;
+  }
+  return count;
+}
+
+TORVA_VECTOR_CLONES
+block_update update_lanes(const ade_face_grid& g, double* h, const direction_faces& d, const update_work& w,
+                          double tau, int first, int last) {
+  const double area = g.dx * g.dx;
+  const double h_factor = tau / (g.dx * g.dx);
+  const double beyond = 1.0 + overland::sure_margin;
+  const int* back = d.back;
+  const double* raw = d.raw;
+  const double* q1 = d.first;
+  const double* vol = d.volume;
+  double* out_q = d.limited;
+  double* h0 = w.start_depth;
+  double* drain = w.drain;
+  unsigned char* mark = w.mark;
+  double* dh = w.dh;
+  int negatives = 0, emptied = 0, limited = 0;
+  const bool short_step = tau < overland::min_substep;
+#pragma omp simd reduction(+ : negatives, emptied, limited)
+  for (int i = first; i <= last; ++i) {
+    const double qi = raw[i], qu = raw[back[i]];
+    // cell_outflow of this direction, in its order of additions.
+    double out = 0.0;
+    out += pick(qi > 0.0, qi, 0.0);
+    out += pick(qu < 0.0, -qu, 0.0);
+    const double hs = h[i];
+    h0[i] = hs;
+    // drain_time_within and crossing_time_within, the division taken only
+    // where it is kept.
+    const double held = hs * area;
+    const bool holds = !(out > 0.0) | (held >= tau * out * beyond);
+    drain[i] = pick(holds, no_limit, pick(held > 0.0, held / pick(out > 0.0, out, 1.0), 0.0));
+    const double aq = std::fabs(q1[i]);
+    const bool crossing_holds = (vol[i] >= tau * aq * beyond) | !(aq > 0.0);
+    const bool limits = !(holds & crossing_holds);
+    mark[i] = limits;
+    limited += limits;
+    const double change = (qu - qi) * h_factor;
+    dh[i] = change;
+    const double hn = hs + change;
+    h[i] = hn;
+    out_q[i] = qi;
+    negatives += hn < 0.0;
+    emptied += (hn < 0.0) & (short_step | (hn <= -1e-5));
+  }
+  return block_update{negatives, emptied, limited};
+}
+
+// Face k after the limiter.
+inline double limited_face(const direction_faces& d, const update_work& w, int k, double tau) {
+  const double q = d.raw[k];
+  if (q == 0.0) return q;
+  const int up = q > 0.0 ? k : d.next[k];
+  return q * overland::face_ratio(w.drain[up], overland::crossing_time_within(d.volume[k], d.first[k], tau), tau);
+}
+
+}  // namespace
+
+double faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, int first, int last,
+                      double c_max) {
+  unsigned char todo[block_cells];
+  const int count = face_lanes(g, h, d, first, last, c_max, todo);
+  return settle(g, d, todo, count, first, last, c_max, nullptr, [h](int i) { return h[i]; },
+                [&d](int i, double Q, double volume) {
+                  d.first[i] = Q;
+                  d.volume[i] = volume;
+                });
+}
+
+double predicted_faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, double h_factor,
+                                double* pred, int first, int last, double c_max) {
+  unsigned char todo[block_cells];
+  const int count = predicted_lanes(g, h, d, h_factor, pred, first, last, c_max, todo);
+  return settle(
+      g, d, todo, count, first, last, c_max, h,
+      [&](int i) { return i == 0 ? h[0] : predicted(h, d.first, d.back, h_factor, i); },
+      [&d](int i, double Q, double) { d.raw[i] = 0.5 * (Q + d.first[i]); });
+}
+
+block_update update_block(const ade_face_grid& g, double* h, const direction_faces& d, const update_work& w,
+                          double tau, int first, int last) {
+  return update_lanes(g, h, d, w, tau, first, last);
+}
+
+block_update limit_block(const ade_face_grid& g, double* h, const direction_faces& d, const update_work& w, double tau,
+                         int first, int last) {
+  const double h_factor = tau / (g.dx * g.dx);
+  block_update r;
+  for (int i = first; i <= last; ++i) {
+    const int u = d.back[i];
+    if ((w.mark[i] | w.mark[d.next[i]] | w.mark[u]) != 0) {
+      const double fx = limited_face(d, w, i, tau);
+      const double fu = u != 0 ? limited_face(d, w, u, tau) : 0.0;
+      d.limited[i] = fx;
+      const double change = (fu - fx) * h_factor;
+      if (w.dh != nullptr) w.dh[i] = change;
+      h[i] = w.start_depth[i] + change;
+    }
+    r.negatives += h[i] < 0.0;
+    r.emptied += h[i] < 0.0 && (tau < overland::min_substep || h[i] <= -1e-5);
+  }
+  return r;
+}
+
+}  // namespace ade_blocks

@@ -1,0 +1,72 @@
+// The hot loops of an alternating-direction pass, over one block of cells at
+// a time: the faces of the pass's direction (with the fastest celerity), the
+// predictor-corrector's faces on the predicted depths, and the update of the
+// depths (with the drain and crossing tests). Each runs as a loop without
+// branches that the vector units take whole, and settles the rare faces it
+// cannot (a dike, wetland or lake cell, a flowing depth beyond the cube
+// root's range, a face that may be the fastest) one by one afterwards, with
+// the same numbers as the face-by-face code (ade_face).
+#pragma once
+
+#include "surface/ade_fluxes.h"
+
+namespace ade_blocks {
+
+// Cells per block.
+inline constexpr int block_cells = 256;
+
+// One direction of a pass. Per-cell arrays hold N + 1 entries; the entry 0
+// of every face array holds 0.
+struct direction_faces {
+  const int* next = nullptr;  // downstream neighbour: rightcon (x) or belowcon (y)
+  const int* back = nullptr;  // upstream neighbour: leftcon (x) or abovecon (y)
+  int dike_bit = 0;           // 2 (x) or 4 (y)
+  double* first = nullptr;    // faces of the depths at the start of the pass, m3/s
+  double* raw = nullptr;      // faces the update takes before the limiter: `first`, or the predictor-corrector's mean
+  double* volume = nullptr;   // crossing volume of a flat face (from `first`), m3; no_limit for the others
+  double* limited = nullptr;  // faces after the limiter, m3/s (ov_qx or ov_qy)
+};
+
+// Computes the faces of cells first..last from the depths h into d.first
+// with their crossing volumes; returns the fastest of c_max and the
+// celerities of the block's faces.
+double faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, int first, int last,
+                      double c_max);
+
+// The predictor-corrector: the predicted depth of every cell of the block,
+// h + (first(back) - first) x h_factor, into `predicted`, the faces on the
+// predicted depths, and their mean with d.first into d.raw; returns the
+// fastest of c_max and the celerities of the predicted faces. Reads d.first
+// of the block's cells and their neighbours.
+double predicted_faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, double h_factor,
+                                double* predicted, int first, int last, double c_max);
+
+// What the update of a block found.
+struct block_update {
+  int negatives = 0;  // depths left below zero
+  int emptied = 0;    // depths emptied past the tolerance (-1e-5 m, or any with a sub-step below min_substep)
+  int limited = 0;    // cells that may run dry, or own a face that may even out its surfaces, within the sub-step
+};
+
+// The work arrays of the update (N + 1 entries).
+struct update_work {
+  double* start_depth = nullptr;  // depths at the start of the pass
+  double* drain = nullptr;        // drain time of a cell that may run dry within the sub-step, else no_limit
+  unsigned char* mark = nullptr;  // 1 for a cell counted as limited (entry 0 stays 0)
+  double* dh = nullptr;           // depth change of the pass (may be null)
+};
+
+// Updates the depths h of cells first..last over tau seconds with the faces
+// d.raw as they are (into d.limited), keeping the depths at the start, the
+// drain times and the marks in w.
+block_update update_block(const ade_face_grid& g, double* h, const direction_faces& d, const update_work& w,
+                          double tau, int first, int last);
+
+// Updates again, from the depths at the start, the cells of first..last whose
+// faces the limiter changes (a cell marked, or with a marked neighbour in the
+// direction): each face scaled by face_ratio of its upwind cell's drain time
+// and its crossing time. Counts the depths of the whole block again.
+block_update limit_block(const ade_face_grid& g, double* h, const direction_faces& d, const update_work& w,
+                         double tau, int first, int last);
+
+}  // namespace ade_blocks

@@ -1,0 +1,208 @@
+// The block kernels of the alternating-direction passes against the passes
+// written face by face (ade_flux_x / ade_flux_y, the drain times, the
+// limiter and ade_depth_update): the same faces, celerity and depths to the
+// last bit, on grids with pits, retention, dikes, wetlands and cells that
+// run dry within the sub-step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "surface/ade_face_blocks.h"
+#include "surface/ade_fluxes.h"
+#include "surface/ade_routing.h"
+#include "surface/substep_control.h"
+
+namespace {
+
+using ade_blocks::block_cells;
+
+// A rows x cols grid numbered row by row with rough terrain: a tilted
+// plane with pits and bumps, retention on some cells, optional dikes and
+// wetlands, and depths from dry to deep.
+struct test_grid {
+  test_grid(int rows, int cols, double dx, bool special) : n(rows * cols) {
+    const std::size_t size = static_cast<std::size_t>(n) + 1;
+    for (auto* a : {&right, &below, &left, &above}) a->assign(size, 0);
+    for (auto* a : {&z, &h, &ret, &rough}) a->assign(size, 0.0);
+    auto id = [cols](int r, int c) { return (r - 1) * cols + c; };
+    for (int r = 1; r <= rows; ++r)
+      for (int c = 1; c <= cols; ++c) {
+        const int i = id(r, c);
+        if (c < cols) right[i] = id(r, c + 1);
+        if (c > 1) left[i] = id(r, c - 1);
+        if (r < rows) below[i] = id(r + 1, c);
+        if (r > 1) above[i] = id(r - 1, c);
+        z[i] = 50.0 - 0.004 * dx * (r + 0.7 * c) + 0.3 * ((r * 7 + c * 3) % 5 == 0) - 0.5 * ((r * c) % 9 == 4);
+        h[i] = (i % 6 == 0) ? 0.0 : 0.002 * (i % 37) + ((i % 23 == 0) ? 0.8 : 0.0);
+        ret[i] = (i % 4 == 0) ? 0.01 : 0.0;
+        rough[i] = (i % 10 == 3) ? 0.15 : 0.03;
+      }
+    if (special) {
+      dike.assign(size, 0);
+      wet.assign(size, 0);
+      laws.resize(3);
+      laws[1] = overland::wetland_law{0.05, 0.002, 0.2, 0.001, 0.1};
+      laws[2] = overland::wetland_law{0.02, 0.01, 0.1, 0.005, 0.2};
+      for (int i = 1; i <= n; ++i) {
+        if (i % 11 == 0) dike[i] = 2;
+        if (i % 13 == 0) dike[i] = 4;
+        if (i % 17 == 0) wet[i] = 1;
+        if (i % 19 == 0) wet[i] = 2;
+      }
+    }
+    faces.cells = n;
+    faces.dx = dx;
+    faces.elevation = z.data();
+    faces.retention = ret.data();
+    faces.roughness = rough.data();
+    if (special) {
+      faces.dike_mask = dike.data();
+      faces.wetland_mask = wet.data();
+      faces.wetlands = laws.data();
+      faces.wetland_count = 2;
+    }
+  }
+  int n;
+  std::vector<int> right, below, left, above, dike, wet;
+  std::vector<double> z, h, ret, rough;
+  std::vector<overland::wetland_law> laws;
+  ade_face_grid faces;
+};
+
+// What one pass gave.
+struct pass_out {
+  double celerity = 0.0;
+  std::vector<double> depth, q, dh;
+  int negatives = 0;
+  bool emptied = false;
+};
+
+// The pass face by face, as the scheme wrote it before the block kernels.
+pass_out reference_pass(const test_grid& g, bool x, bool pc, double tau) {
+  const int n = g.n;
+  const std::size_t size = static_cast<std::size_t>(n) + 1;
+  const int* next = x ? g.right.data() : g.below.data();
+  const int* back = x ? g.left.data() : g.above.data();
+  pass_out r;
+  r.depth = g.h;
+  r.q.assign(size, 0.0);
+  r.dh.assign(size, 0.0);
+  std::vector<double> cross(size), pred(size), first(size), pass_start = g.h, vol(size, 0.0), drain(size);
+  auto flux = [&](const double* h, double* c, const double* actual) {
+    return x ? ade_flux_x(g.faces, h, next, r.q.data(), c, actual) : ade_flux_y(g.faces, h, next, r.q.data(), c, actual);
+  };
+  r.celerity = flux(r.depth.data(), cross.data(), nullptr);
+  const double hf = tau / (g.faces.dx * g.faces.dx);
+  if (pc) {
+    for (int i = 1; i <= n; ++i) {
+      pred[i] = r.depth[i] + (r.q[back[i]] - r.q[i]) * hf;
+      first[i] = r.q[i];
+    }
+    r.celerity = std::max(r.celerity, flux(pred.data(), nullptr, r.depth.data()));
+    for (int i = 1; i <= n; ++i) r.q[i] = 0.5 * (r.q[i] + first[i]);
+  }
+  overland::face_set f;
+  f.cells = n;
+  f.dx = g.faces.dx;
+  f.rightcon = g.right.data();
+  f.belowcon = g.below.data();
+  f.leftcon = g.left.data();
+  f.abovecon = g.above.data();
+  f.depth = r.depth.data();
+  (x ? f.qx : f.qy) = r.q.data();
+  (x ? f.cross_x : f.cross_y) = cross.data();
+  overland::cell_drain_times(f, drain.data());
+  overland::limit_faces(f, drain.data(), tau);
+  const int flag = ade_depth_update(n, r.depth.data(), r.dh.data(), pass_start.data(), r.q.data(), back,
+                                    g.faces.dx, tau, vol.data(), &r.negatives);
+  r.emptied = flag == 2;
+  return r;
+}
+
+// The same pass by the block kernels.
+pass_out block_pass(const test_grid& g, bool x, bool pc, double tau) {
+  const int n = g.n;
+  const std::size_t size = static_cast<std::size_t>(n) + 1;
+  pass_out r;
+  r.depth = g.h;
+  r.q.assign(size, 0.0);
+  r.dh.assign(size, 0.0);
+  std::vector<double> first(size, 0.0), mean(size, 0.0), volume(size), pred(size), start(size), drain(size);
+  std::vector<unsigned char> mark(size, 0);
+  ade_blocks::direction_faces d;
+  d.next = x ? g.right.data() : g.below.data();
+  d.back = x ? g.left.data() : g.above.data();
+  d.dike_bit = x ? 2 : 4;
+  d.first = first.data();
+  d.raw = pc ? mean.data() : first.data();
+  d.volume = volume.data();
+  d.limited = r.q.data();
+  const ade_blocks::update_work w{start.data(), drain.data(), mark.data(), r.dh.data()};
+  const double hf = tau / (g.faces.dx * g.faces.dx);
+  const int blocks = (n + block_cells - 1) / block_cells;
+  auto last_of = [n](int b) { return std::min(n, (b + 1) * block_cells); };
+  double c = 0.0;
+  for (int b = 0; b < blocks; ++b) c = ade_blocks::faces_of_block(g.faces, r.depth.data(), d, 1 + b * block_cells, last_of(b), c);
+  if (pc)
+    for (int b = 0; b < blocks; ++b)
+      c = ade_blocks::predicted_faces_of_block(g.faces, r.depth.data(), d, hf, pred.data(), 1 + b * block_cells,
+                                               last_of(b), c);
+  r.celerity = c;
+  ade_blocks::block_update u;
+  for (int b = 0; b < blocks; ++b) {
+    const ade_blocks::block_update k = ade_blocks::update_block(g.faces, r.depth.data(), d, w, tau, 1 + b * block_cells, last_of(b));
+    u.negatives += k.negatives;
+    u.emptied += k.emptied;
+    u.limited += k.limited;
+  }
+  if (u.limited > 0) {
+    u = ade_blocks::block_update{};
+    for (int b = 0; b < blocks; ++b) {
+      const ade_blocks::block_update k = ade_blocks::limit_block(g.faces, r.depth.data(), d, w, tau, 1 + b * block_cells, last_of(b));
+      u.negatives += k.negatives;
+      u.emptied += k.emptied;
+    }
+  }
+  r.negatives = u.negatives;
+  r.emptied = u.emptied > 0;
+  return r;
+}
+
+TEST(AdeBlocks, PassesMatchTheFaceByFaceFormToTheLastBit) {
+  struct row {
+    const char* name;
+    int rows, cols;
+    double dx;
+    bool special;
+  };
+  const row grids[] = {
+      {"plain terrain, several blocks", 37, 41, 30.0, false},
+      {"dikes and wetlands", 23, 29, 10.0, true},
+      {"one row", 1, 300, 5.0, false},
+  };
+  int limited_passes = 0;
+  for (const row& gr : grids) {
+    const test_grid g(gr.rows, gr.cols, gr.dx, gr.special);
+    for (bool x : {true, false})
+      for (bool pc : {false, true})
+        for (double tau : {0.05, 2.0, 60.0}) {
+          const pass_out a = reference_pass(g, x, pc, tau);
+          const pass_out b = block_pass(g, x, pc, tau);
+          const std::string what = std::string(gr.name) + (x ? " x" : " y") + (pc ? " pc" : "") +
+                                   " tau " + std::to_string(tau);
+          EXPECT_EQ(a.celerity, b.celerity) << what;
+          EXPECT_EQ(a.depth, b.depth) << what;
+          EXPECT_EQ(a.q, b.q) << what;
+          EXPECT_EQ(a.dh, b.dh) << what;
+          EXPECT_EQ(a.negatives, b.negatives) << what;
+          EXPECT_EQ(a.emptied, b.emptied) << what;
+          bool limited = false;
+          for (int i = 1; i <= g.n; ++i) limited = limited || (b.depth[i] == 0.0 && g.h[i] > 0.0);
+          limited_passes += limited;
+        }
+  }
+  EXPECT_GT(limited_passes, 0);  // the limiter took part
+}
+
+}  // namespace
