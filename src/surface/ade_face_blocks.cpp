@@ -195,7 +195,7 @@ block_update update_lanes(const ade_face_grid& g, double* h, const direction_fac
   double* out_q = d.limited;
   double* h0 = w.start_depth;
   double* drain = w.drain;
-  unsigned char* mark = w.mark;
+  int* mark = w.mark;
   double* dh = w.dh;
   int negatives = 0, emptied = 0, limited = 0;
   const bool short_step = tau < overland::min_substep;

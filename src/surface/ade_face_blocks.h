@@ -52,7 +52,7 @@ struct block_update {
 struct update_work {
   double* start_depth = nullptr;  // depths at the start of the pass
   double* drain = nullptr;        // drain time of a cell that may run dry within the sub-step, else no_limit
-  unsigned char* mark = nullptr;  // 1 for a cell counted as limited (entry 0 stays 0)
+  int* mark = nullptr;    // 1 for a cell counted as limited (entry 0 stays 0)
   double* dh = nullptr;           // depth change of the pass (may be null)
 };
 

@@ -129,7 +129,7 @@ pass_out block_pass(const test_grid& g, bool x, bool pc, double tau) {
   r.q.assign(size, 0.0);
   r.dh.assign(size, 0.0);
   std::vector<double> first(size, 0.0), mean(size, 0.0), volume(size), pred(size), start(size), drain(size);
-  std::vector<unsigned char> mark(size, 0);
+  std::vector<int> mark(size, 0);
   ade_blocks::direction_faces d;
   d.next = x ? g.right.data() : g.below.data();
   d.back = x ? g.left.data() : g.above.data();
