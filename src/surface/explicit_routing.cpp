@@ -26,6 +26,7 @@
 #include "run/run_record.h"
 #include "surface/explicit_face_blocks.h"
 #include "surface/explicit_faces.h"
+#include "surface/local_steps.h"
 #include "surface/substep_loop.h"
 
 using explicit_faces::dike_bottom;
@@ -201,14 +202,19 @@ routing_report route_explicit_faces(const explicit_grid& g, double dt, overland_
   w.raw_y[0] = 0.0;
   const overland::substep_outlet outlet = outlet_of(g);
   double pending = 0.0;  // the last sub-step x dx, its faces not yet in the volumes
-  const routing_report report = overland::substep_loop(
-      dt, n, g.dx, g.depth, outlet, st,
+  // The outlet drains in the local sub-steps (fine or not), so the loop
+  // gets none.
+  local_steps::local_work& local = st.local;
+  local_steps::start_call(local);
+  routing_report report = overland::substep_loop(
+      dt, n, g.dx, g.depth, overland::substep_outlet{}, st,
       [&](int& fastest) {
         const double c = compute_faces(g, w, pending, fastest);
         pending = 0.0;
-        return c;
+        return local_steps::plan(g, w, outlet, c, fastest, local);
       },
-      [&](double s, double outlet_q) {
+      [&](double s, double) {
+        const double outlet_q = local.outlet_q;
         const overland::face_set raw = raw_faces(g, w, outlet_q);
         overland::substep_result r;
         int limited = 0;
@@ -219,9 +225,11 @@ routing_report route_explicit_faces(const explicit_grid& g, double dt, overland_
           r.outlet_ratio = overland::face_ratio(overland::drain_time(held, overland::cell_outflow(raw, outlet.cell)),
                                                 overland::no_limit, s);
         }
+        local_steps::finish_substep(g, w, outlet, s, r, local);
         pending = s * g.dx;
         return r;
       });
+  local_steps::finish_call(local, report, st);
   add_face_volumes(g, pending);
   return report;
 }
