@@ -205,7 +205,7 @@ routing_report route_explicit_faces(const explicit_grid& g, double dt, overland_
   // The outlet drains in the local sub-steps (fine or not), so the loop
   // gets none.
   local_steps::local_work& local = st.local;
-  local_steps::start_call(local);
+  local_steps::start_call(local, dt);
   routing_report report = overland::substep_loop(
       dt, n, g.dx, g.depth, overland::substep_outlet{}, st,
       [&](int& fastest) {

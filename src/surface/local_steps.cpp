@@ -58,8 +58,10 @@ void find_needs(const explicit_grid& g, const overland::substep_work& w, const o
   const double inv_dx = 1.0 / g.dx;
   double* own_x = lw.fx.data();
   double* own_y = lw.fy.data();
-  double* need = lw.need.data();
   unsigned char* level = lw.fine.data();
+  // A cell is fine at level m when its need exceeds c / 2^m (exact).
+  double below[max_level + 1];
+  for (int m = 0; m <= max_level; ++m) below[m] = std::ldexp(c, -m);
 #pragma omp parallel for schedule(static) num_threads(loop_threads(n))
   for (int i = 1; i <= n; ++i) {
     own_x[i] = face_need(g, i, g.rightcon[i], g.slope_x[i], dike_right, raw_x[i], inv_dx);
@@ -79,11 +81,10 @@ void find_needs(const explicit_grid& g, const overland::substep_work& w, const o
     if (i == outlet.cell) out += q_out;
     const double held = g.depth[i] * g.dx * g.dx;
     if (out > 0.0 && held > 0.0) v = std::max(v, overland::courant_fraction * g.dx * out / held);
-    need[i] = v;
     int m = 0;
-    if (v > 0.0 && std::ldexp(v, max_level) > c) {
+    if (v > below[max_level]) {
       m = 1;
-      while (!(std::ldexp(v, m) > c)) ++m;
+      while (!(v > below[m])) ++m;
     }
     level[i] = static_cast<unsigned char>(m);
   }
@@ -92,6 +93,20 @@ void find_needs(const explicit_grid& g, const overland::substep_work& w, const o
   // Cumulative: a cell fine at level m is fine at every deeper level.
   fine_at[0] = 0;
   for (int m = 2; m <= max_level; ++m) fine_at[m] += fine_at[m - 1];
+}
+
+// Runs f(k) for k = 0..m-1, in parallel when the region is large enough to
+// pay for it; returns the largest value f gives.
+template <class F>
+double each_fine(int m, F f) {
+  double top = 0.0;
+  if (m < parallel_min_cells) {
+    for (int k = 0; k < m; ++k) top = std::max(top, f(k));
+    return top;
+  }
+#pragma omp parallel for schedule(static) num_threads(loop_threads(m)) reduction(max : top)
+  for (int k = 0; k < m; ++k) top = std::max(top, f(k));
+  return top;
 }
 
 // Turns the levels in lw.fine into the fine region of level k: the marks
@@ -129,8 +144,7 @@ void sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ov
   const double c = S / dx;
   const int o = outlet.cell >= 1 && fine[outlet.cell] != 0 ? outlet.cell : 0;
 
-#pragma omp parallel for schedule(static) num_threads(loop_threads(m))
-  for (int k = 0; k < m; ++k) {
+  each_fine(m, [&](int k) {
     const int i = cell[k];
     depth[i] = h0[i];
     double in = 0.0, out = 0.0;
@@ -149,21 +163,22 @@ void sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ov
     lw.source[k] = (in - out) * c;
     lw.reserve[k] = out * c * area;
     lw.sum_x[k] = lw.sum_y[k] = 0.0;
-  }
+    return 0.0;
+  });
 
   double t = 0.0;
   while (S - t > 1e-9 * S) {
     // The fine faces from the current depths; a face toward a coarse cell
     // is carried by the source.
-    double c_max = 0.0;
-#pragma omp parallel for schedule(static) num_threads(loop_threads(m)) reduction(max : c_max)
-    for (int k = 0; k < m; ++k) {
+    double c_max = each_fine(m, [&](int k) {
       const int i = cell[k];
       const int r = g.rightcon[i], b = g.belowcon[i];
+      double c_k = 0.0;
       lw.vx[k] = lw.vy[k] = no_limit;
-      fx[i] = fine[r] != 0 ? explicit_faces::face(g, i, r, g.slope_x[i], dike_right, inv_dx, lw.vx[k], c_max) : 0.0;
-      fy[i] = fine[b] != 0 ? explicit_faces::face(g, i, b, g.slope_y[i], dike_bottom, inv_dx, lw.vy[k], c_max) : 0.0;
-    }
+      fx[i] = fine[r] != 0 ? explicit_faces::face(g, i, r, g.slope_x[i], dike_right, inv_dx, lw.vx[k], c_k) : 0.0;
+      fy[i] = fine[b] != 0 ? explicit_faces::face(g, i, b, g.slope_y[i], dike_bottom, inv_dx, lw.vy[k], c_k) : 0.0;
+      return c_k;
+    });
     double q_out = 0.0;
     if (o != 0) {
       q_out = overland::normal_depth_discharge(depth[o], outlet.slope, dx, outlet.roughness);
@@ -173,15 +188,15 @@ void sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ov
     const double left = S - t;
     // A flat face keeps the sub-step the scheme alone would give it, as long
     // as the other faces allow.
-    double c_flat = 0.0;
-#pragma omp parallel for schedule(static) num_threads(loop_threads(m)) reduction(max : c_flat)
-    for (int k = 0; k < m; ++k) {
+    const double c_flat = each_fine(m, [&](int k) {
       const int i = cell[k];
+      double c_k = 0.0;
       if (lw.vx[k] != no_limit && lw.vx[k] > 0.0)
-        c_flat = std::max(c_flat, overland::courant_fraction * dx * std::fabs(fx[i] * dx) / lw.vx[k]);
+        c_k = std::max(c_k, overland::courant_fraction * dx * std::fabs(fx[i] * dx) / lw.vx[k]);
       if (lw.vy[k] != no_limit && lw.vy[k] > 0.0)
-        c_flat = std::max(c_flat, overland::courant_fraction * dx * std::fabs(fy[i] * dx) / lw.vy[k]);
-    }
+        c_k = std::max(c_k, overland::courant_fraction * dx * std::fabs(fy[i] * dx) / lw.vy[k]);
+      return c_k;
+    });
     const double step = std::min(stable, std::max(overland::stable_substep(std::max(c_max, c_flat), dx), lw.floor));
     if (stable < overland::min_substep && !lw.stop) {
       lw.stop = true;
@@ -209,8 +224,7 @@ void sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ov
     const double s = overland::equal_substep(left, step, false, count);
     // Drain times: what a cell holds beyond what its faces with coarse cells
     // will still take over the rest of S, against its fine outflow.
-#pragma omp parallel for schedule(static) num_threads(loop_threads(m))
-    for (int k = 0; k < m; ++k) {
+    each_fine(m, [&](int k) {
       const int i = cell[k];
       const int l = g.leftcon[i], a = g.abovecon[i];
       double out = 0.0;
@@ -222,11 +236,11 @@ void sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ov
       if (i == o) out += q_out;
       const double held = std::max(0.0, depth[i] * area - lw.reserve[k] * (left / S));
       drain[i] = overland::drain_time_within(held, out, s);
-    }
+      return 0.0;
+    });
     // Limit the fine faces by their upwind cell's drain time and their own
     // crossing time.
-#pragma omp parallel for schedule(static) num_threads(loop_threads(m))
-    for (int k = 0; k < m; ++k) {
+    each_fine(m, [&](int k) {
       const int i = cell[k];
       if (fx[i] != 0.0) {
         const int up = fx[i] > 0.0 ? i : g.rightcon[i];
@@ -236,11 +250,11 @@ void sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ov
         const int up = fy[i] > 0.0 ? i : g.belowcon[i];
         fy[i] *= overland::face_ratio(drain[up], overland::crossing_time_within(lw.vy[k], fy[i] * dx, s), s);
       }
-    }
+      return 0.0;
+    });
     const double share = s / S;
     const double cs = s / dx;
-#pragma omp parallel for schedule(static) num_threads(loop_threads(m))
-    for (int k = 0; k < m; ++k) {
+    each_fine(m, [&](int k) {
       const int i = cell[k];
       const int l = g.leftcon[i], a = g.abovecon[i];
       const double fl = fine[l] != 0 ? fx[l] : 0.0;
@@ -248,7 +262,8 @@ void sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ov
       depth[i] += ((fl - fx[i]) + (fa - fy[i])) * cs + lw.source[k] * share;
       lw.sum_x[k] += fx[i] * s;
       lw.sum_y[k] += fy[i] * s;
-    }
+      return 0.0;
+    });
     if (q_out > 0.0) {
       const double ratio = overland::face_ratio(drain[o], no_limit, s);
       const double v = std::min(q_out * s * ratio, std::max(0.0, depth[o]) * area);
@@ -261,22 +276,25 @@ void sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ov
   }
   // The fine faces' mean over S, so that the face volumes of the interval
   // take what they carried.
-#pragma omp parallel for schedule(static) num_threads(loop_threads(m))
-  for (int k = 0; k < m; ++k) {
+  each_fine(m, [&](int k) {
     const int i = cell[k];
     if (fine[g.rightcon[i]] != 0) g.qx[i] = lw.sum_x[k] / S;
     if (fine[g.belowcon[i]] != 0) g.qy[i] = lw.sum_y[k] / S;
-  }
+    return 0.0;
+  });
 }
 
 }  // namespace
 
-int cheapest_level(int n, const int* fine_at, int levels) {
-  const double alone = n;
+int cheapest_level(int n, const int* fine_at, int levels, double span_steps) {
+  if (!(span_steps > 1.0)) return 0;
+  const double steps = std::ceil(span_steps);
+  const double alone = static_cast<double>(n) * steps;
   double best = worth_share * alone;
   int level = 0;
   for (int k = 1; k <= levels; ++k) {
-    const double cost = alone * (1.0 + plan_cost) / std::ldexp(1.0, k) + fine_cost * fine_at[k];
+    const double coarse = std::ceil(span_steps / std::ldexp(1.0, k));
+    const double cost = n * (1.0 + plan_cost) * coarse + fine_cost * fine_at[k] * steps;
     if (cost < best) {
       best = cost;
       level = k;
@@ -313,13 +331,13 @@ double plan(const explicit_grid& g, const overland::substep_work& w, const overl
   const int n = g.cells;
   const std::size_t size = static_cast<std::size_t>(n) + 1;
   size_to(lw.fine, size, static_cast<unsigned char>(0));
-  size_to(lw.need, size, 0.0);
   size_to(lw.fx, size, 0.0);
   size_to(lw.fy, size, 0.0);
   size_to(lw.drain, size, no_limit);
   int fine_at[max_level + 1];
   find_needs(g, w, outlet, lw.outlet_q, c_out, c, lw, fine_at);
-  const int k = cheapest_level(n, fine_at, std::min(lw.levels, max_level));
+  const double span = lw.span - lw.elapsed;
+  const int k = cheapest_level(n, fine_at, std::min(lw.levels, max_level), span / overland::stable_substep(c, g.dx));
   if (k == 0) {
     lw.probe = probe_interval;
     return c;
@@ -351,7 +369,8 @@ void finish_substep(const explicit_grid& g, const overland::substep_work& w, con
   lw.elapsed += s;
 }
 
-void start_call(local_work& lw) {
+void start_call(local_work& lw, double dt) {
+  lw.span = dt;
   lw.outlet_volume = 0.0;
   lw.fine_updates = 0;
   lw.elapsed = 0.0;

@@ -49,11 +49,14 @@ inline constexpr double plan_cost = 0.5;
 // sub-steps of the scheme alone.
 inline constexpr double worth_share = 0.7;
 
-// The level k of the sub-step that costs least, given the cells' needs as
+// The level k of the sub-step that costs least over the rest of the call,
+// span_steps sub-steps of the scheme alone, given the cells' needs as
 // levels: fine_at[m] is the number of cells that step finely at level m
-// (m = 1..max_level, nondecreasing), n the grid's cells. 0 when no level
-// saves worth_share of the sub-steps of the scheme alone.
-int cheapest_level(int n, const int* fine_at, int levels);
+// (m = 1..levels, nondecreasing), n the grid's cells. The cost of a level
+// is n x (1 + plan_cost) per grid sub-step and fine_cost per fine cell and
+// sub-step of the scheme alone; 0 when no level costs at most worth_share of
+// the scheme alone (a span of one sub-step or less never does).
+int cheapest_level(int n, const int* fine_at, int levels, double span_steps);
 
 // Works out the fine region of the sub-step whose faces w.raw_x / w.raw_y
 // were just computed from the depths g.depth (fastest celerity c_max, its
@@ -70,9 +73,9 @@ double plan(const explicit_grid& g, const overland::substep_work& w, const overl
 void finish_substep(const explicit_grid& g, const overland::substep_work& w, const overland::substep_outlet& outlet,
                     double s, overland::substep_result& r, local_work& lw);
 
-// Starts a routing call; after the loop, adds the outlet's volume, the fine
+// Starts a routing call of dt seconds; after the loop, adds the outlet's volume, the fine
 // region's cell updates and a stop inside the fine region to the report.
-void start_call(local_work& lw);
+void start_call(local_work& lw, double dt);
 void finish_call(local_work& lw, routing_report& report, overland_routing_state& st);
 
 }  // namespace local_steps

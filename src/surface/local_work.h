@@ -13,8 +13,6 @@ inline constexpr int max_level = 12;
 struct local_work {
   // Per cell (N + 1, entry 0 unused): 1 for a cell of the fine region.
   std::vector<unsigned char> fine;
-  // Per cell: the fastest celerity of the faces it touches, m/s.
-  std::vector<double> need;
   // Per cell, read across faces: the fine faces' limited unit discharges
   // (m2/s) and the fine cells' drain times (s).
   std::vector<double> fx, fy, drain;
@@ -33,6 +31,7 @@ struct local_work {
   // Of the current call:
   double outlet_volume = 0.0;  // m3
   long long fine_updates = 0;  // cells x sub-steps of the fine region
+  double span = 0.0;           // the call's dt, s
   double elapsed = 0.0;        // time routed, s
   double shortest = 0.0;       // shortest fine sub-step, s
   // A fine sub-step below the shortest accepted: where, and when.

@@ -20,23 +20,30 @@
 namespace {
 
 TEST(LocalSteps, TheLevelIsWhereCellsTimesSubStepsAreLeast) {
-  // cost(k) = n x 1.5 / 2^k + 4 x fine_at[k], taken only below 0.7 n.
+  // Over a span of S sub-steps of the scheme alone (n x ceil(S) updates),
+  // level k costs n x 1.5 x ceil(S / 2^k) + 4 x fine_at[k] x ceil(S), and is
+  // taken only below 0.7 of the scheme alone.
   struct row {
     const char* what;
     int n;
+    double span;
     std::vector<int> fine_at;  // levels 1..
     int level;
   } rows[] = {
-      {"every cell fine at every level", 1000, {1000, 1000, 1000}, 0},
-      {"ten fast cells, the rest at level 5", 1000, {10, 10, 10, 10, 1000, 1000}, 4},
-      {"one fast cell on a large grid", 100000, std::vector<int>(12, 1), 12},
-      {"one fast cell of two", 2, {1, 1, 1}, 0},
-      {"a saving just short of the share", 1000, {300, 1000}, 0},  // 750 + 1200 at level 1
+      {"every cell fine at every level", 1000, 100.0, {1000, 1000, 1000}, 0},
+      {"ten fast cells, the rest at level 5", 1000, 64.0, {10, 10, 10, 10, 1000, 1000}, 4},
+      {"one fast cell on a large grid", 100000, 5000.0, std::vector<int>(12, 1), 12},
+      {"one fast cell of two", 2, 100.0, {1, 1, 1}, 0},
+      {"a saving just short of the share", 1000, 64.0, {300, 1000}, 0},  // 750 + 1200 a step at level 1
+      {"the span is one sub-step", 100000, 1.0, {1, 1, 1}, 0},
+      {"the span is two sub-steps: one level at most", 100000, 2.0, {1, 1, 1}, 0},  // 1.5 n x 1 against 2 n
+      {"the span is eight sub-steps: three levels at most", 100000, 8.0, {1, 1, 1, 1, 1}, 3},
   };
   for (const row& c : rows) {
     std::vector<int> fine_at(c.fine_at.size() + 1, 0);
     std::copy(c.fine_at.begin(), c.fine_at.end(), fine_at.begin() + 1);
-    EXPECT_EQ(local_steps::cheapest_level(c.n, fine_at.data(), static_cast<int>(c.fine_at.size())), c.level) << c.what;
+    EXPECT_EQ(local_steps::cheapest_level(c.n, fine_at.data(), static_cast<int>(c.fine_at.size()), c.span), c.level)
+        << c.what;
   }
 }
 
@@ -119,8 +126,8 @@ TEST(LocalSteps, ANarrowRoughChannelSubCyclesAndKeepsTheWaterAndTheHydrograph) {
   }
   // Far fewer cell updates.
   EXPECT_LT(local.cell_updates * 3, global.cell_updates) << local.cell_updates << " of " << global.cell_updates;
-  // The hydrograph within 1.5 % of the peak in every pass (0.45 % at worst
-  // when written), the peak itself within 0.5 % (0.12 %).
+  // The hydrograph within 1.5 % of the peak in every pass, the peak itself
+  // within 0.5 %.
   const double peak = *std::max_element(global.outflow.begin(), global.outflow.end());
   const double local_peak = *std::max_element(local.outflow.begin(), local.outflow.end());
   EXPECT_NEAR(local_peak, peak, 0.005 * peak);
