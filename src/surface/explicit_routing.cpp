@@ -20,14 +20,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include <omp.h>
-
 #include "input/mapping_tables.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
 #include "run/run_record.h"
 #include "surface/explicit_face_blocks.h"
 #include "surface/explicit_faces.h"
+#include "surface/local_steps.h"
 #include "surface/substep_loop.h"
 
 using explicit_faces::dike_bottom;
@@ -37,41 +36,49 @@ using overland::wetland_law;
 
 namespace {
 
-// The fastest celerity of the faces as the current depths give them, and
-// the cell owning that face (the first in cell order): the cell a report of
-// a sub-step too small names.
-int fastest_face_cell(const explicit_grid& g, double c_max) {
+// Every face from the current depths into the work arrays, the depths kept
+// as they were; returns the fastest celerity and, when it asks for a
+// sub-step below min_substep, the cell owning that face in `fastest`.
+// First adds the faces of the previous sub-step to the face volumes (m3,
+// `pending` = that sub-step x dx, 0 for none).
+double compute_faces(const explicit_grid& g, overland::substep_work& w, double pending, int& fastest) {
+  using explicit_faces::block_cells;
+  const int n = g.cells;
   const double inv_dx = 1.0 / g.dx;
-  for (int i = 1; i <= g.cells; ++i) {
-    double c = 0.0, v;
-    face(g, i, g.rightcon[i], g.slope_x[i], dike_right, inv_dx, v, c);
-    face(g, i, g.belowcon[i], g.slope_y[i], dike_bottom, inv_dx, v, c);
-    if (c == c_max) return i;
+  const bool volumes = pending > 0.0 && g.xvol != nullptr && g.yvol != nullptr;
+  const int blocks = (n + block_cells - 1) / block_cells;
+  double c_max = 0.0;
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(max : c_max)
+  for (int b = 0; b < blocks; ++b) {
+    const int first = 1 + b * block_cells;
+    const int last = std::min(n, first + block_cells - 1);
+    if (volumes)
+      for (int i = first; i <= last; ++i) {
+        g.xvol[i] += g.qx[i] * pending;
+        g.yvol[i] += g.qy[i] * pending;
+      }
+    c_max = explicit_faces::faces_of_block(g, w, first, last, c_max);
   }
-  return 0;
+  fastest = 0;
+  if (c_max > 0.0 && overland::stable_substep(c_max, g.dx) < overland::min_substep) {
+    for (int i = 1; i <= n && fastest == 0; ++i) {
+      double c = 0.0, v;
+      face(g, i, g.rightcon[i], g.slope_x[i], dike_right, inv_dx, v, c);
+      face(g, i, g.belowcon[i], g.slope_y[i], dike_bottom, inv_dx, v, c);
+      if (c == c_max) fastest = i;
+    }
+  }
+  return c_max;
 }
 
-// Adds the faces of cells first..last over the last sub-step to the face
-// volumes (m3, `pending` = that sub-step x dx, 0 for none).
-void add_face_volumes(const explicit_grid& g, double pending, int first, int last) {
+// Adds the faces of the last sub-step to the face volumes.
+void add_face_volumes(const explicit_grid& g, double pending) {
   if (!(pending > 0.0) || g.xvol == nullptr || g.yvol == nullptr) return;
-  for (int i = first; i <= last; ++i) {
+  const int n = g.cells;
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
+  for (int i = 1; i <= n; ++i) {
     g.xvol[i] += g.qx[i] * pending;
     g.yvol[i] += g.qy[i] * pending;
-  }
-}
-
-// start_interval_volumes and finish_interval_discharges on cells first..last.
-void clear_face_volumes(const explicit_grid& g, int first, int last) {
-  if (g.xvol == nullptr || g.yvol == nullptr) return;
-  for (int i = first; i <= last; ++i) g.xvol[i] = g.yvol[i] = 0.0;
-}
-void interval_discharges(const explicit_grid& g, double dt, int first, int last) {
-  const bool mean = g.xvol != nullptr && g.yvol != nullptr && dt > 0.0;
-  const double dx = g.dx;
-  for (int i = first; i <= last; ++i) {
-    g.qx[i] = mean ? g.xvol[i] / dt : g.qx[i] * dx;
-    g.qy[i] = mean ? g.yvol[i] / dt : g.qy[i] * dx;
   }
 }
 
@@ -86,74 +93,82 @@ overland::face_set raw_faces(const explicit_grid& g, overland::substep_work& w, 
   return f;
 }
 
-// The range of blocks that cells first..last of block b and their four
-// neighbours fall in (b itself included).
-void near_blocks(const explicit_grid& g, int b, int first, int last, int& lo, int& hi) {
-  using explicit_faces::block_cells;
-  int low = first, high = last;
-  for (int i = first; i <= last; ++i) {
-    const int l = g.leftcon[i], a = g.abovecon[i];
-    low = std::min(low, std::min(l > 0 ? l : first, a > 0 ? a : first));
-    high = std::max(high, std::max(g.rightcon[i], g.belowcon[i]));
-  }
-  lo = std::min(b, (low - 1) / block_cells);
-  hi = std::max(b, (high - 1) / block_cells);
+// The arrays and factor an update over the sub-step s works with.
+struct update_arrays {
+  const double* rx;  // faces before the limiter
+  const double* ry;
+  const double* h0;  // depths at the start
+  const double* vx;  // crossing volumes
+  const double* vy;
+  double c;  // s / dx
+};
+
+update_arrays update_arrays_of(const explicit_grid& g, const overland::substep_work& w, const overland::face_set& raw,
+                               double s) {
+  return update_arrays{raw.qx, raw.qy, raw.depth, w.cross_volume_x.data(), w.cross_volume_y.data(), s / g.dx};
 }
 
-// Redoes the update of cell i over the sub-step s from the depth at its
-// start when the limiter changes one of its faces: its own faces and those
-// of its left and upper neighbours, each scaled by face_ratio of its upwind
-// cell's drain time (w.drain) and its crossing time; the limited faces go
-// to qx and qy. A face changes only when its upwind cell or its own
-// crossing time limits it, that is when one of its two cells is marked
-// (w.limited_mark), so a cell is redone when it or one of its four
-// neighbours is marked; every other cell keeps the update the block kernel
-// gave it, which is the same value (its faces' ratios are exactly 1).
-// Returns true when it redid the cell.
-bool update_limited_cell(const explicit_grid& g, const overland::substep_work& w, int i, double s) {
-  const int* mark = w.limited_mark.data();
-  const int l = g.leftcon[i];
-  const int a = g.abovecon[i];
-  if ((mark[i] | mark[l] | mark[a] | mark[g.rightcon[i]] | mark[g.belowcon[i]]) == 0) return false;
-  const double* rx = w.raw_x.data();
-  const double* ry = w.raw_y.data();
-  const double* vx = w.cross_volume_x.data();
-  const double* vy = w.cross_volume_y.data();
+// Updates every cell over the sub-step s with the faces as they are, keeps
+// in w.drain the drain time of every cell that may run dry within s
+// (no_limit for the others), and counts in `limited` the cells that may run
+// dry or own a face that may even out its surfaces within s. With no such
+// cell no face is limited and the update stands. Returns the number of
+// depths left below zero.
+int apply_unlimited(const explicit_grid& g, overland::substep_work& w, const overland::face_set& raw, double s,
+                    int& limited) {
+  using explicit_faces::block_cells;
+  const int n = g.cells;
+  const int blocks = (n + block_cells - 1) / block_cells;
+  int negatives = 0, count = 0;
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(+ : negatives, count)
+  for (int b = 0; b < blocks; ++b) {
+    const int first = 1 + b * block_cells;
+    const int last = std::min(n, first + block_cells - 1);
+    const explicit_faces::block_update u = explicit_faces::update_block(g, w, first, last, s, raw.outlet, raw.outlet_q);
+    negatives += u.negatives;
+    count += u.limited;
+  }
+  limited = count;
+  return negatives;
+}
+
+// Updates over the sub-step s, from the depths at its start, the cells
+// whose faces the limiter changes, with their own faces and those of their
+// left and upper neighbours, each scaled by face_ratio of its upwind cell's
+// drain time (w.drain) and its crossing time; the limited faces go to qx and
+// qy. A face changes only when its upwind cell or its own crossing time
+// limits it, that is when one of its two cells is marked (w.limited_mark),
+// so a cell is redone when it or one of its four neighbours is marked; every
+// other cell keeps the update apply_unlimited gave it, which is the same
+// value (its faces' ratios are exactly 1). Returns the number of depths
+// left below zero.
+int apply_limited(const explicit_grid& g, overland::substep_work& w, const overland::face_set& raw, double s) {
+  const int n = g.cells;
+  const update_arrays u = update_arrays_of(g, w, raw, s);
   const double* drain = w.drain.data();
+  const int* mark = w.limited_mark.data();
   auto limited = [&](double q, int up, double volume) {
     if (q == 0.0) return q;
     return q * overland::face_ratio(drain[up], overland::crossing_time_within(volume, q * g.dx, s), s);
   };
-  const double fx = limited(rx[i], rx[i] > 0.0 ? i : g.rightcon[i], vx[i]);
-  const double fy = limited(ry[i], ry[i] > 0.0 ? i : g.belowcon[i], vy[i]);
-  const double fl = limited(rx[l], rx[l] > 0.0 ? l : i, vx[l]);
-  const double fa = limited(ry[a], ry[a] > 0.0 ? a : i, vy[a]);
-  g.qx[i] = fx;
-  g.qy[i] = fy;
-  g.depth[i] = w.start_depth[i] + ((fl - fx) + (fa - fy)) * (s / g.dx);
-  return true;
+  int negatives = 0;
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(+ : negatives)
+  for (int i = 1; i <= n; ++i) {
+    const int l = g.leftcon[i];
+    const int a = g.abovecon[i];
+    if ((mark[i] | mark[l] | mark[a] | mark[g.rightcon[i]] | mark[g.belowcon[i]]) != 0) {
+      const double fx = limited(u.rx[i], u.rx[i] > 0.0 ? i : g.rightcon[i], u.vx[i]);
+      const double fy = limited(u.ry[i], u.ry[i] > 0.0 ? i : g.belowcon[i], u.vy[i]);
+      const double fl = limited(u.rx[l], u.rx[l] > 0.0 ? l : i, u.vx[l]);
+      const double fa = limited(u.ry[a], u.ry[a] > 0.0 ? a : i, u.vy[a]);
+      g.qx[i] = fx;
+      g.qy[i] = fy;
+      g.depth[i] = u.h0[i] + ((fl - fx) + (fa - fy)) * u.c;
+    }
+    negatives += g.depth[i] < 0.0;
+  }
+  return negatives;
 }
-
-// What each thread of the team found in one pass of a sub-step, on its own
-// cache line; the team reads every thread's entry after the pass's barrier.
-struct alignas(64) thread_share {
-  double c_max = 0.0;  // fastest celerity of its faces
-  int negatives = 0;   // depths its update left below zero
-  int limited = 0;     // cells it marked for the limiter
-  int negatives_limited = 0;  // depths below zero after the limiter's pass
-};
-
-// The state of one call that the team shares: written by one thread, read
-// by all after a barrier.
-struct team_call {
-  std::vector<thread_share> share;
-  // Per block of cells: the first and last block that holds one of its
-  // cells' four neighbours (or the block itself), and from the update of
-  // the current sub-step its marked cells and the depths it left below zero.
-  std::vector<int> near_first, near_last, marked, negatives;
-  double outlet_volume = 0.0;  // the outlet's drain of the current sub-step, m3
-  double faces_c = 0.0;        // at a stop: the fastest face celerity, m/s
-};
 
 }  // namespace
 
@@ -176,18 +191,9 @@ double take_routing_report(model_state& ms, const routing_report& r) {
   return -1.0;
 }
 
-// One parallel region for the whole call: the team runs every sub-step's
-// passes as work-shared loops over the same fixed blocks, each followed by
-// one barrier (the faces, the update, and the limiter's pass when some cell
-// needs it). Every thread takes the same decisions (the sub-step, the end
-// of the call, whether the limiter runs) from the same shared numbers, so
-// no thread waits on another for them. The outlet drains in the pass that
-// leaves its depth, by the thread that owns it.
 routing_report route_explicit_faces(const explicit_grid& g, double dt, overland_routing_state& st) {
-  using explicit_faces::block_cells;
   const int n = g.cells;
-  routing_report report;
-  if (n < 1 || !(dt > 0.0)) return report;
+  if (n < 1 || !(dt > 0.0)) return routing_report{};
   g.qx[0] = 0.0;
   g.qy[0] = 0.0;
   overland::substep_work& w = st.work;
@@ -195,152 +201,36 @@ routing_report route_explicit_faces(const explicit_grid& g, double dt, overland_
   w.raw_x[0] = 0.0;
   w.raw_y[0] = 0.0;
   const overland::substep_outlet outlet = outlet_of(g);
-  const double area = g.dx * g.dx;
-  const int blocks = (n + block_cells - 1) / block_cells;
-  const int threads = loop_threads(n);
-  team_call call;
-  call.share.resize(static_cast<std::size_t>(threads));
-  for (auto* v : {&call.near_first, &call.near_last, &call.marked, &call.negatives})
-    v->assign(static_cast<std::size_t>(blocks), 0);
-  st.calls += 1;
-  report.substep = dt;
-  if (g.whole_interval) clear_face_volumes(g, 0, 0);
-#pragma omp parallel num_threads(threads)
-  {
-    const int me = omp_get_thread_num();
-    const int team = omp_get_num_threads();
-    thread_share& mine = call.share[static_cast<std::size_t>(me)];
-    double elapsed = 0.0;
-    double pending = 0.0;  // the last sub-step x dx, its faces not yet in the volumes
-    bool first_substep = true;
-    bool stopped = false;
-    while (dt - elapsed > 1e-9 * dt) {
-      // The depths stay as they are until the update: every thread reads
-      // the outlet's flow from them.
-      const overland::outlet_flow o =
-          overland::outlet_flow_at(outlet, outlet.cell >= 1 ? g.depth[outlet.cell] : 0.0, g.dx);
-      double c_max = 0.0;
-#pragma omp for schedule(static)
-      for (int b = 0; b < blocks; ++b) {
-        const int first = 1 + b * block_cells;
-        const int last = std::min(n, first + block_cells - 1);
-        if (first_substep && g.whole_interval) clear_face_volumes(g, first, last);
-        add_face_volumes(g, pending, first, last);
-        c_max = explicit_faces::faces_of_block(g, w, first, last, c_max);
-        if (first_substep) near_blocks(g, b, first, last, call.near_first[b], call.near_last[b]);
-      }
-      pending = 0.0;
-      first_substep = false;
-      mine.c_max = c_max;
-#pragma omp barrier
-      double faces_c = 0.0;
-      for (int t = 0; t < team; ++t) faces_c = std::max(faces_c, call.share[static_cast<std::size_t>(t)].c_max);
-      const double stable = overland::stable_substep(std::max(faces_c, o.celerity), g.dx);
-      if (stable < overland::min_substep) {
-#pragma omp master
-        {
-          report.too_small = true;
-          report.cell = o.celerity > faces_c ? outlet.cell : 0;
-          report.needed = stable;
-          report.routed = elapsed;
-          call.faces_c = faces_c;
+  double pending = 0.0;  // the last sub-step x dx, its faces not yet in the volumes
+  // The outlet drains in the local sub-steps (fine or not), so the loop
+  // gets none.
+  local_steps::local_work& local = st.local;
+  local_steps::start_call(local, dt);
+  routing_report report = overland::substep_loop(
+      dt, n, g.dx, g.depth, overland::substep_outlet{}, st,
+      [&](int& fastest) {
+        const double c = compute_faces(g, w, pending, fastest);
+        pending = 0.0;
+        return local_steps::plan(g, w, outlet, c, fastest, local);
+      },
+      [&](double s, double) {
+        const double outlet_q = local.outlet_q;
+        const overland::face_set raw = raw_faces(g, w, outlet_q);
+        overland::substep_result r;
+        int limited = 0;
+        r.negatives = apply_unlimited(g, w, raw, s, limited);
+        if (limited > 0) r.negatives = apply_limited(g, w, raw, s);
+        if (outlet.cell >= 1) {
+          const double held = raw.depth[outlet.cell] * g.dx * g.dx;
+          r.outlet_ratio = overland::face_ratio(overland::drain_time(held, overland::cell_outflow(raw, outlet.cell)),
+                                                overland::no_limit, s);
         }
-        stopped = true;
-        break;
-      }
-      int count = 0;
-      const double s = overland::equal_substep(dt - elapsed, stable, false, count);
-      const overland::face_set raw = raw_faces(g, w, o.q);
-      auto drain = [&] {
-        const double held = raw.depth[outlet.cell] * area;
-        const double ratio = overland::face_ratio(
-            overland::drain_time(held, overland::cell_outflow(raw, outlet.cell)), overland::no_limit, s);
-        call.outlet_volume = overland::drain_outlet(g.depth[outlet.cell], o.q, s, ratio, area);
-      };
-      const bool drains = o.q > 0.0;
-      int negatives = 0, limited = 0;
-#pragma omp for schedule(static)
-      for (int b = 0; b < blocks; ++b) {
-        const int first = 1 + b * block_cells;
-        const int last = std::min(n, first + block_cells - 1);
-        const explicit_faces::block_update u = explicit_faces::update_block(g, w, first, last, s, raw.outlet, o.q);
-        int below = u.negatives;
-        if (drains && outlet.cell >= first && outlet.cell <= last) {
-          below -= g.depth[outlet.cell] < 0.0;
-          drain();
-          below += g.depth[outlet.cell] < 0.0;
-        }
-        call.marked[b] = u.limited;
-        call.negatives[b] = below;
-        negatives += below;
-        limited += u.limited;
-      }
-      mine.negatives = negatives;
-      mine.limited = limited;
-#pragma omp barrier
-      int all_limited = 0, all_negatives = 0;
-      for (int t = 0; t < team; ++t) {
-        all_limited += call.share[static_cast<std::size_t>(t)].limited;
-        all_negatives += call.share[static_cast<std::size_t>(t)].negatives;
-      }
-      if (all_limited > 0) {
-        // Only blocks with a marked cell among them and their neighbours
-        // can change; the others keep their update and its count.
-        negatives = 0;
-#pragma omp for schedule(static)
-        for (int b = 0; b < blocks; ++b) {
-          bool near = false;
-          for (int k = call.near_first[b]; k <= call.near_last[b] && !near; ++k) near = call.marked[k] != 0;
-          if (!near) {
-            negatives += call.negatives[b];
-            continue;
-          }
-          const int first = 1 + b * block_cells;
-          const int last = std::min(n, first + block_cells - 1);
-          for (int i = first; i <= last; ++i) {
-            if (update_limited_cell(g, w, i, s) && i == outlet.cell && drains) drain();
-            negatives += g.depth[i] < 0.0;
-          }
-        }
-        mine.negatives_limited = negatives;
-#pragma omp barrier
-        all_negatives = 0;
-        for (int t = 0; t < team; ++t) all_negatives += call.share[static_cast<std::size_t>(t)].negatives_limited;
-      }
-#pragma omp master
-      {
-        if (drains) report.outlet_volume += call.outlet_volume;
-        // Round-off of the limited faces below zero: clipped, in cell order.
-        if (all_negatives != 0) report.created += overland::clip_negative_depths(n, g.depth, area);
-        report.substeps += 1;
-        report.substep = std::min(report.substep, s);
-        st.last_substep = s;
-      }
-      // The clip changes depths the next faces read.
-      if (all_negatives != 0) {
-#pragma omp barrier
-      }
-      elapsed += s;
-      pending = s * g.dx;
-    }
-#pragma omp for schedule(static)
-    for (int b = 0; b < blocks; ++b) {
-      const int first = 1 + b * block_cells;
-      const int last = std::min(n, first + block_cells - 1);
-      add_face_volumes(g, pending, first, last);
-      if (g.whole_interval && !stopped) interval_discharges(g, dt, first, last);
-    }
-#pragma omp master
-    report.routed = elapsed;
-  }
-  if (g.whole_interval && !report.too_small) interval_discharges(g, dt, 0, 0);
-  if (report.too_small) {
-    if (report.cell == 0) report.cell = fastest_face_cell(g, call.faces_c);
-    report.depth = report.cell >= 1 ? g.depth[report.cell] : 0.0;
-    return report;
-  }
-  st.substeps += report.substeps;
-  st.cell_updates += static_cast<long long>(report.substeps) * n;
+        local_steps::finish_substep(g, w, outlet, s, r, local);
+        pending = s * g.dx;
+        return r;
+      });
+  local_steps::finish_call(local, report, st);
+  add_face_volumes(g, pending);
   return report;
 }
 
@@ -403,15 +293,20 @@ explicit_grid run_explicit_grid(model_state& ms, const std::vector<wetland_law>&
 }
 
 void start_interval_volumes(const explicit_grid& g) {
-  const int n = g.cells;
-#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
-  for (int i = 0; i <= n; ++i) clear_face_volumes(g, i, i);
+  if (g.xvol == nullptr || g.yvol == nullptr) return;
+#pragma omp parallel for schedule(static) num_threads(loop_threads(g.cells))
+  for (int i = 0; i <= g.cells; ++i) g.xvol[i] = g.yvol[i] = 0.0;
 }
 
 void finish_interval_discharges(const explicit_grid& g, double dt) {
   const int n = g.cells;
+  const bool mean = g.xvol != nullptr && g.yvol != nullptr && dt > 0.0;
+  const double dx = g.dx;
 #pragma omp parallel for schedule(static) num_threads(loop_threads(n))
-  for (int i = 0; i <= n; ++i) interval_discharges(g, dt, i, i);
+  for (int i = 0; i <= n; ++i) {
+    g.qx[i] = mean ? g.xvol[i] / dt : g.qx[i] * dx;
+    g.qy[i] = mean ? g.yvol[i] / dt : g.qy[i] * dx;
+  }
 }
 
 double route_overland_explicit(model_state& ms, double dt) {
@@ -424,7 +319,7 @@ double route_overland_explicit(model_state& ms, double dt) {
   // The wetland laws, taken from the records once per call.
   const std::vector<wetland_law> laws = run_wetland_laws(ms);
   explicit_grid g = run_explicit_grid(ms, laws);
-  g.whole_interval = true;
+  start_interval_volumes(g);
 
   if (ms.ov_dh) std::fill(ms.ov_dh.data(), ms.ov_dh.data() + ms.ov_dh.size(), 0.0);
   const double volume = take_routing_report(ms, route_explicit_faces(g, dt, ms.ov_routing));
@@ -435,5 +330,6 @@ double route_overland_explicit(model_state& ms, double dt) {
     embankment_flow(dt, dx, ms.mask, ms.elevation.data(), g.depth, ms.low_spot_count, ms.low_spots,
                     lakes ? ms.oland_lake_new.data() : nullptr, lakes ? &ms.olakes : nullptr);
   }
+  finish_interval_discharges(g, dt);
   return ms.chan_explicit ? 0.0 : volume;
 }

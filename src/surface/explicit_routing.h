@@ -47,10 +47,6 @@ struct explicit_grid {
   // The outlet cell drains at normal depth on `outlet_slope` (0: no drain).
   int outlet = 0;
   double outlet_slope = 0.0;
-  // route_explicit_faces also starts the face volumes afresh and leaves in
-  // qx and qy the discharges of the interval (as start_interval_volumes and
-  // finish_interval_discharges do, in the same parallel region).
-  bool whole_interval = false;
 };
 
 // Routes the depths of `grid` over dt seconds in sub-steps that follow the

@@ -185,6 +185,26 @@ TEST(VCatchmentE2E, EverySchemeAtTwoAndThirtySecondsPeaksAtTheEquilibrium) {
     }
 }
 
+// A V-catchment of 4 m cells, 41 x 60, whose one-cell channel (n 0.15) needs
+// far shorter sub-steps than its hillslopes: under 60 mm/h for 45 minutes
+// the explicit scheme peaks at the equilibrium 0.656 m3/s, the balance
+// closes, and the cell updates stay below a quarter of the 56,361,060 the
+// grid took at the channel's sub-step (22,911 sub-steps x 2,460 cells).
+TEST(VCatchmentE2E, ANarrowRoughChannelSubCyclesAloneAndPeaksAtTheEquilibrium) {
+  temp_dir d;
+  const e2e_result r = run_with("overland", "vnarrow.prj", "", d);
+  ASSERT_EQ(r.status, 0) << r.out;
+  double peak = 0.0;
+  for (const sample& s : hydrograph(r.out)) peak = std::max(peak, s.q);
+  EXPECT_NEAR(peak, 0.656, 0.02 * 0.656);
+  const std::string summary = read_file(d / "summary.txt");
+  EXPECT_NE(summary.find("0.000000 percent"), std::string::npos) << summary;
+  std::smatch m;
+  const std::regex counts(R"(overland sub-steps of the run: (\d+) \((\d+) cell updates\))");
+  ASSERT_TRUE(std::regex_search(summary, m, counts));
+  EXPECT_LT(std::stoll(m[2]), 56361060LL / 4) << m[0];
+}
+
 // A lake standing above its wet lower neighbours gives them nothing of the
 // water it holds at its starting level, and a pond in a pit at the top of a
 // 10 m plane leaves the plane's sub-steps alone: with every scheme the

@@ -1,0 +1,81 @@
+// Local sub-steps of the explicit face scheme: when a few cells need a far
+// shorter sub-step than the rest of the grid (a narrow rough channel, a steep
+// drop), the grid takes a longer sub-step S and those cells alone sub-cycle
+// inside it.
+//
+// Each sub-step every cell's need is the fastest celerity of the faces it
+// touches (the outlet's drain counts for the outlet cell). With c the fastest
+// of all, the grid's sub-step may be 2^k times the Courant sub-step of c when
+// the cells whose need exceeds c / 2^k (the fine cells) step on their own;
+// k is chosen where cells x sub-steps is least, and the whole scheme stays
+// as it is (k = 0) unless that saves a good share.
+//
+// With k > 0, over the grid's sub-step S:
+//  - every cell is updated by the scheme as usual, from the depths at the
+//    start; the cells outside the fine region keep that update. A face
+//    between a fine and a coarse cell is never faster than c / 2^k (else both
+//    would be fine), so it is stable over S; its limited discharge of the
+//    update is kept for all of S, and the coarse cell has its whole volume;
+//  - the fine cells restart from their depths at the start and sub-cycle
+//    over S at the Courant sub-step of their own faces, with the same
+//    limiter, receiving (or giving) the volumes of their faces with coarse
+//    cells in shares of each fine sub-step's length. What such a face takes
+//    out of a fine cell is reserved before the cell's own faces may drain
+//    it, so no depth goes below zero and the water one side gives is the
+//    water the other gets.
+// The cells x sub-steps of the fine region are added to the run's cell
+// updates. Every loop writes only its own cell's entries and the fine cells
+// are listed in cell order, so the results do not depend on the threads.
+#pragma once
+
+#include <vector>
+
+#include "surface/routing_state.h"
+#include "surface/substep_control.h"
+#include "surface/substep_loop.h"
+
+struct explicit_grid;
+
+namespace local_steps {
+
+// Sub-steps taken by the scheme alone between two looks for a fine region.
+inline constexpr int probe_interval = 8;
+// Relative cost of a fine cell's update (one by one, with its faces'
+// celerities and limiter) to a cell's update in the grid's block kernels, and
+// of finding the fine region, per cell of the grid.
+inline constexpr double fine_cost = 4.0;
+inline constexpr double plan_cost = 0.5;
+// A fine region is used only when it costs at most this share of the
+// sub-steps of the scheme alone.
+inline constexpr double worth_share = 0.7;
+
+// The level k of the sub-step that costs least over the rest of the call,
+// span_steps sub-steps of the scheme alone, given the cells' needs as
+// levels: fine_at[m] is the number of cells that step finely at level m
+// (m = 1..levels, nondecreasing), n the grid's cells. The cost of a level
+// is n x (1 + plan_cost) per grid sub-step and fine_cost per fine cell and
+// sub-step of the scheme alone; 0 when no level costs at most worth_share of
+// the scheme alone (a span of one sub-step or less never does).
+int cheapest_level(int n, const int* fine_at, int levels, double span_steps);
+
+// Works out the fine region of the sub-step whose faces w.raw_x / w.raw_y
+// were just computed from the depths g.depth (fastest celerity c_max, its
+// cell in `fastest`), with the outlet's drain; returns the celerity the
+// grid's sub-step is to follow (c_max, or the outlet's when faster, over
+// 2^k). Keeps the outlet's discharge for the step in lw.outlet_q.
+double plan(const explicit_grid& g, const overland::substep_work& w, const overland::substep_outlet& outlet,
+            double c_max, int& fastest, local_work& lw);
+
+// After the scheme updated every cell over s from the depths w.start_depth
+// (the faces in g.qx / g.qy, `outlet_ratio` of the outlet in r): sub-cycles
+// the fine region over s, drains the outlet (the outlet_ratio share of
+// lw.outlet_q when it is not fine) and asks the loop to clip round-off.
+void finish_substep(const explicit_grid& g, const overland::substep_work& w, const overland::substep_outlet& outlet,
+                    double s, overland::substep_result& r, local_work& lw);
+
+// Starts a routing call of dt seconds; after the loop, adds the outlet's volume, the fine
+// region's cell updates and a stop inside the fine region to the report.
+void start_call(local_work& lw, double dt);
+void finish_call(local_work& lw, routing_report& report, overland_routing_state& st);
+
+}  // namespace local_steps

@@ -1,0 +1,43 @@
+// What the local sub-steps of the explicit scheme keep for the run: the fine
+// region of the current sub-step and its work arrays, made once and reused.
+#pragma once
+
+#include <vector>
+
+namespace local_steps {
+
+// Deepest level tried: the grid's sub-step at most 2^max_level times the
+// fastest face's.
+inline constexpr int max_level = 12;
+
+struct local_work {
+  // Per cell (N + 1, entry 0 unused): 1 for a cell of the fine region.
+  std::vector<unsigned char> fine;
+  // Per cell, read across faces: the fine faces' limited unit discharges
+  // (m2/s) and the fine cells' drain times (s).
+  std::vector<double> fx, fy, drain;
+  // The fine cells in cell order, and per fine cell (same order): the depth
+  // its faces with coarse cells bring over the grid's sub-step (m, negative
+  // when they take), the volume those faces take out of it (m3), the
+  // crossing volumes of its own fine faces (m3) and their volumes so far
+  // (m2, unit discharge x time).
+  std::vector<int> cells;
+  std::vector<double> source, reserve, vx, vy, sum_x, sum_y;
+  int levels = max_level;  // deepest level tried (0: the scheme alone, which the tests compare with)
+  int level = 0;         // k of the current sub-step (0: the scheme alone)
+  double floor = 0.0;    // the sub-step of the scheme alone at the start of the grid's sub-step, s
+  int probe = 0;         // sub-steps before the next look for a fine region
+  double outlet_q = 0.0; // outlet discharge from the depths at the start of the sub-step, m3/s
+  // Of the current call:
+  double outlet_volume = 0.0;  // m3
+  long long fine_updates = 0;  // cells x sub-steps of the fine region
+  double span = 0.0;           // the call's dt, s
+  double elapsed = 0.0;        // time routed, s
+  double shortest = 0.0;       // shortest fine sub-step, s
+  // A fine sub-step below the shortest accepted: where, and when.
+  bool stop = false;
+  int stop_cell = 0;
+  double stop_depth = 0.0, stop_needed = 0.0, stop_routed = 0.0;
+};
+
+}  // namespace local_steps

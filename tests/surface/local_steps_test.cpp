@@ -1,0 +1,151 @@
+// Local sub-steps of the explicit scheme: the choice of the level, and a
+// small V-catchment whose narrow rough channel needs far shorter sub-steps
+// than its hillslopes, routed with and without them.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "surface/explicit_routing.h"
+#include "surface/local_steps.h"
+
+// The grid builder of the benchmarks; its Jacksboro readers are not used here.
+#ifndef TORVA_TERRAIN_DIR
+#define TORVA_TERRAIN_DIR ""
+#endif
+#include "../../bench/bench_grids.h"
+
+namespace {
+
+TEST(LocalSteps, TheLevelIsWhereCellsTimesSubStepsAreLeast) {
+  // Over a span of S sub-steps of the scheme alone (n x ceil(S) updates),
+  // level k costs n x 1.5 x ceil(S / 2^k) + 4 x fine_at[k] x ceil(S), and is
+  // taken only below 0.7 of the scheme alone.
+  struct row {
+    const char* what;
+    int n;
+    double span;
+    std::vector<int> fine_at;  // levels 1..
+    int level;
+  } rows[] = {
+      {"every cell fine at every level", 1000, 100.0, {1000, 1000, 1000}, 0},
+      {"ten fast cells, the rest at level 5", 1000, 64.0, {10, 10, 10, 10, 1000, 1000}, 4},
+      {"one fast cell on a large grid", 100000, 5000.0, std::vector<int>(12, 1), 12},
+      {"one fast cell of two", 2, 100.0, {1, 1, 1}, 0},
+      {"a saving just short of the share", 1000, 64.0, {300, 1000}, 0},  // 750 + 1200 a step at level 1
+      {"the span is one sub-step", 100000, 1.0, {1, 1, 1}, 0},
+      {"the span is two sub-steps: one level at most", 100000, 2.0, {1, 1, 1}, 0},  // 1.5 n x 1 against 2 n
+      {"the span is eight sub-steps: three levels at most", 100000, 8.0, {1, 1, 1, 1, 1}, 3},
+  };
+  for (const row& c : rows) {
+    std::vector<int> fine_at(c.fine_at.size() + 1, 0);
+    std::copy(c.fine_at.begin(), c.fine_at.end(), fine_at.begin() + 1);
+    EXPECT_EQ(local_steps::cheapest_level(c.n, fine_at.data(), static_cast<int>(c.fine_at.size()), c.span), c.level)
+        << c.what;
+  }
+}
+
+// A V-catchment of 4 m cells, `half` cells a side and `rows` long: two
+// hillslopes at 0.05 (n 0.015) falling to a one-cell channel at 0.02
+// (n 0.15) that drains over its last cell at normal depth.
+bench::bench_grid vcatchment(int half, int rows) {
+  const int cols = 2 * half + 1;
+  const double dx = 4.0;
+  std::vector<std::vector<int>> active(rows + 2, std::vector<int>(cols + 2, 0));
+  std::vector<double> elev;
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= cols; ++c) {
+      active[r][c] = 1;
+      elev.push_back(100.0 + 0.05 * std::abs(c - half - 1) * dx + 0.02 * (rows - r) * dx);
+    }
+  bench::bench_grid g = bench::build_grid(active, elev, dx);
+  for (int i = 1; i <= g.n; ++i) {
+    g.roughness[i] = (i - 1) % cols == half ? 0.15 : 0.015;
+    g.depth[i] = 0.0;
+    if (g.below[i] == 0) g.slope_y[i] = 0.02;
+  }
+  g.xvol.assign(g.qx.size(), 0.0);
+  g.yvol.assign(g.qy.size(), 0.0);
+  g.outlet = (rows - 1) * cols + half + 1;
+  g.outlet_slope = 0.02;
+  return g;
+}
+
+struct vrun {
+  std::vector<double> outflow;  // m3/s, mean of each pass
+  std::vector<double> depth;
+  double rain = 0.0, out = 0.0, left = 0.0, created = 0.0;
+  long long cell_updates = 0;
+};
+
+// Rain of `mm_h` for rain_s seconds, then a recession until total_s, in
+// passes of 30 s; `levels` 0 routes at the grid's sub-step throughout.
+vrun run_v(int half, int rows, double mm_h, double rain_s, double total_s, int levels) {
+  bench::bench_grid v = vcatchment(half, rows);
+  overland_routing_state state;
+  state.local.levels = levels;
+  const double dt = 30.0;
+  const double area = v.dx * v.dx;
+  const double rate = mm_h / 1000.0 / 3600.0;
+  vrun r;
+  const explicit_grid g = v.view();
+  for (double t = 0.0; t < total_s - 1e-9; t += dt) {
+    if (t < rain_s) {
+      for (int i = 1; i <= v.n; ++i) v.depth[i] += rate * dt;
+      r.rain += rate * dt * area * v.n;
+    }
+    const routing_report rep = route_explicit_faces(g, dt, state);
+    EXPECT_FALSE(rep.too_small);
+    r.out += rep.outlet_volume;
+    r.created += rep.created;
+    r.outflow.push_back(rep.outlet_volume / dt);
+  }
+  for (int i = 1; i <= v.n; ++i) {
+    r.left += v.depth[i] * area;
+    r.depth.push_back(v.depth[i]);
+  }
+  r.cell_updates = state.cell_updates;
+  return r;
+}
+
+// 41 x 60 cells, 60 mm/h for 30 minutes, an hour in all.
+constexpr int half = 20, rows = 60;
+constexpr double mm_h = 60.0, rain_s = 1800.0, total_s = 3600.0;
+
+TEST(LocalSteps, ANarrowRoughChannelSubCyclesAndKeepsTheWaterAndTheHydrograph) {
+  const vrun global = run_v(half, rows, mm_h, rain_s, total_s, 0);
+  const vrun local = run_v(half, rows, mm_h, rain_s, total_s, local_steps::max_level);
+  for (const vrun* r : {&global, &local}) {
+    // The balance closes to rounding, nothing is made by clipping and no
+    // depth is below zero.
+    EXPECT_NEAR(r->rain, r->out + r->left, 1e-12 * r->rain);
+    EXPECT_LE(std::fabs(r->created), 1e-12 * r->rain);
+    EXPECT_GE(*std::min_element(r->depth.begin(), r->depth.end()), 0.0);
+  }
+  // Far fewer cell updates.
+  EXPECT_LT(local.cell_updates * 3, global.cell_updates) << local.cell_updates << " of " << global.cell_updates;
+  // The hydrograph within 1.5 % of the peak in every pass, the peak itself
+  // within 0.5 %.
+  const double peak = *std::max_element(global.outflow.begin(), global.outflow.end());
+  const double local_peak = *std::max_element(local.outflow.begin(), local.outflow.end());
+  EXPECT_NEAR(local_peak, peak, 0.005 * peak);
+  ASSERT_EQ(local.outflow.size(), global.outflow.size());
+  for (std::size_t k = 0; k < global.outflow.size(); ++k)
+    EXPECT_NEAR(local.outflow[k], global.outflow[k], 0.015 * peak) << "pass " << k;
+}
+
+TEST(LocalSteps, OneAndFourThreadsGiveIdenticalDepths) {
+  const int before = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const vrun one = run_v(half, rows, mm_h, rain_s, 1200.0, local_steps::max_level);
+  omp_set_num_threads(4);
+  const vrun four = run_v(half, rows, mm_h, rain_s, 1200.0, local_steps::max_level);
+  omp_set_num_threads(before);
+  EXPECT_EQ(one.depth, four.depth);
+  EXPECT_EQ(one.outflow, four.outflow);
+  EXPECT_EQ(one.cell_updates, four.cell_updates);
+}
+
+}  // namespace
