@@ -9,6 +9,7 @@
 #include "run/error_record.h"
 #include "run/exchange_steps.h"
 #include "run/process_verbs.h"
+#include "run/run_record.h"
 #include "run/run_simulation.h"
 
 void clear_soil_params(soil_params& p) { p.values.fill(0.0); }
@@ -58,7 +59,7 @@ void for_each_file_handle(model_state& ms, F&& fn) {
       &ms.rux_summary_file, &ms.area_reduction_file, &ms.flood_stream_file, &ms.init_snow_file,
       &ms.ov_init_depth_file, &ms.write_ov_hotstart_file, &ms.read_sm_hotstart_file,
       &ms.write_sm_hotstart_file, &ms.pipe_head_file, &ms.pipe_tile_file, &ms.pipe_flow_file,
-      &ms.total_chan_n_file, &ms.total_chan_p_file, &ms.total_chan_kn_file,
+      &ms.total_chan_n_file, &ms.total_chan_p_file, &ms.total_chan_kn_file, &superlink_flows_file,
   };
   for (file_handle* h : handles) fn(*h);
   for (file_handle& h : ms.dataset_files) fn(h);

@@ -31,21 +31,22 @@ int pipes_of(const superlink_network& net, int l, bool computational) {
   return computational ? net.superlink_cnodes[L] : net.nnodes[L];
 }
 
+// The flow file stays open through the run (one line an update); the run's
+// end closes it with its other files and checks what was written.
 void start_flow_file(superlink_work& w) {
+  if (superlink_flows_file.is_open()) close_file_handle(superlink_flows_file);
   w.flow_file = open_file_handle(superlink_flows_file, flows_name, "w");
   if (!w.flow_file) {
     output_printf("Can't open file superlink_flows.out'\n");
     return;
   }
   std::fputs("Call# VtoSL VtoTORVA   QtoSL    QtoTORVA \n", superlink_flows_file.stream);
-  close_file_handle(superlink_flows_file);
 }
 
 void append_flow_line(const superlink_work& w, int call, double in, double out, double dt) {
-  if (!w.flow_file || !open_file_handle(superlink_flows_file, flows_name, "a")) return;
+  if (!w.flow_file || !superlink_flows_file.is_open()) return;
   const double qin = dt > 0.0 ? in / dt : 0.0, qout = dt > 0.0 ? out / dt : 0.0;
   std::fprintf(superlink_flows_file.stream, "%d %8.3lf %8.3lf %8.3lf %8.3lf \n", call, in, out, qin, qout);
-  close_file_handle(superlink_flows_file);
 }
 
 // Cell of a superjunction or node, 0 when it has none on the grid.

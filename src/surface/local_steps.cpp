@@ -6,6 +6,7 @@
 #include "surface/explicit_faces.h"
 #include "surface/explicit_routing.h"
 #include "surface/overland_kernels.h"
+#include "surface/substep_loop.h"
 
 namespace local_steps {
 namespace {
@@ -179,11 +180,9 @@ void sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ov
       fy[i] = fine[b] != 0 ? explicit_faces::face(g, i, b, g.slope_y[i], dike_bottom, inv_dx, lw.vy[k], c_k) : 0.0;
       return c_k;
     });
-    double q_out = 0.0;
-    if (o != 0) {
-      q_out = overland::normal_depth_discharge(depth[o], outlet.slope, dx, outlet.roughness);
-      if (q_out > 0.0) c_max = std::max(c_max, overland::kinematic_celerity(q_out / dx, depth[o]));
-    }
+    const overland::outlet_flow of = overland::outlet_flow_at(outlet, o != 0 ? depth[o] : 0.0, dx);
+    const double q_out = o != 0 ? of.q : 0.0;
+    if (q_out > 0.0) c_max = std::max(c_max, of.celerity);
     const double stable = overland::stable_substep(c_max, dx);
     const double left = S - t;
     // A flat face keeps the sub-step the scheme alone would give it, as long
@@ -266,9 +265,7 @@ void sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ov
     });
     if (q_out > 0.0) {
       const double ratio = overland::face_ratio(drain[o], no_limit, s);
-      const double v = std::min(q_out * s * ratio, std::max(0.0, depth[o]) * area);
-      depth[o] -= v / area;
-      lw.outlet_volume += v;
+      lw.outlet_volume += overland::drain_outlet(depth[o], q_out, s, ratio, area);
     }
     t += s;
     lw.fine_updates += m;
@@ -310,9 +307,9 @@ double plan(const explicit_grid& g, const overland::substep_work& w, const overl
   lw.outlet_q = 0.0;
   lw.level = 0;
   if (outlet.cell >= 1) {
-    const double h = g.depth[outlet.cell];
-    lw.outlet_q = overland::normal_depth_discharge(h, outlet.slope, g.dx, outlet.roughness);
-    c_out = lw.outlet_q > 0.0 ? overland::kinematic_celerity(lw.outlet_q / g.dx, h) : 0.0;
+    const overland::outlet_flow of = overland::outlet_flow_at(outlet, g.depth[outlet.cell], g.dx);
+    lw.outlet_q = of.q;
+    c_out = of.celerity;
     if (c_out > c) {
       c = c_out;
       fastest = outlet.cell;
@@ -358,12 +355,7 @@ void finish_substep(const explicit_grid& g, const overland::substep_work& w, con
   if (outlet.cell >= 1 && !fine_outlet) {
     const double q_out = lw.outlet_q;
     const double area = g.dx * g.dx;
-    if (q_out > 0.0) {
-      double& h = g.depth[outlet.cell];
-      const double v = std::min(q_out * s * r.outlet_ratio, std::max(0.0, h) * area);
-      h -= v / area;
-      lw.outlet_volume += v;
-    }
+    if (q_out > 0.0) lw.outlet_volume += overland::drain_outlet(g.depth[outlet.cell], q_out, s, r.outlet_ratio, area);
     if (g.depth[outlet.cell] < 0.0) r.negatives = -1;
   }
   lw.elapsed += s;
