@@ -49,6 +49,10 @@ set(TORVA_PLACED_SOURCES
   # name both.
   run/exchange_steps.cpp    torva_driver
   run/still_channel_exchange.cpp torva_driver
+  run/sewer_exchange.cpp    torva_driver
+  # A converted process's verbs and loop step build its view of the run
+  # (run/<process>_view_of.h) from model_state.
+  run/sewer_verbs.cpp       torva_driver
   # A calibration trial runs the whole project.
   calibration/calib_trial.cpp torva_driver
   # The subsurface tables (wells, Richards soils) hand their rows to the

@@ -33,6 +33,15 @@ void xy_overland_boundary(model_state& ms);
 // lake exchange totals of the channel record (book_chan_lake_exchange).
 void book_lake_border_volumes(model_state& ms);
 
+// After the storm-sewer step, when it updated the network (sl_cells_taken):
+// the network's copy of its cells' depths (sl_cell_depth), which its inlets
+// took from and its releases and outlets added to, goes back to ov_depth.
+// An outlet that fed the cells (sl_to_grid_flag) wakes the overland routing,
+// its constituent clocks and the soil's redistribution restart; one that fed
+// a stream (sl_to_stream_flag) wakes the channel routing. The sewer step
+// leaves nothing else for the surface; this row follows it directly.
+void pass_sewer_cell_water(model_state& ms);
+
 // Before the groundwater step, when it runs: the inset model's XY
 // groundwater points take their series' heads. Reads the XY cards and the
 // aquifer porosity; writes elevgw and the XY gains and losses of the

@@ -19,8 +19,8 @@
 #include "run/process_verbs.h"
 #include "run/run_record.h"
 #include "run/run_steps.h"
+#include "run/sewer_verbs.h"
 #include "run/team_governor.h"
-#include "sewer/sewer_steps.h"
 #include "subsurface/subsurface_steps.h"
 #include "surface/surface_steps.h"
 #include "transport/transport_steps.h"
@@ -124,7 +124,8 @@ const step_fn loop_sequence[] = {
     melt_snow_into_rain,    ov_point_source_step,     et_step,
     hmet_step,              infiltration_step,        sacramento_step,
     soil_contam_step,       xy_overland_boundary,     overland_step,
-    book_lake_border_volumes, superlink_step,         sed_contam_step,
+    book_lake_border_volumes, storm_sewer_step,       pass_sewer_cell_water,
+    sed_contam_step,
     ov_contam_sources_step, ov_contam_transport_step, xy_groundwater_boundary,
     groundwater_step,       still_channel_step,       olake_step,
     channel_step,           book_seepage_volumes,     chan_point_input_step,

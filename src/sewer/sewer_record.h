@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "run/alloc.h"
 #include "run/clock.h"
@@ -47,6 +48,15 @@ struct sewer_record : superlink_network {
   array1d<double> superlink_outlet_vol, superlink_grid_return_vol;
   int sl_to_grid_flag = 0;     // the last update put water on the cells through an outlet
   int sl_to_stream_flag = 0;   // the last update sent water to a stream
+  // The water standing on the cells the network exchanges with (m, by cell
+  // number): every update copies the overland depths of those cells
+  // (sl_exchange_cells, made at the run's first update) and its inlets,
+  // releases and outlets work on the copy; sl_cells_taken then says so, and
+  // the driver's exchange after the step puts the copy back on the overland
+  // depths, wakes the routing the outlets fed, and clears the flag.
+  std::vector<int> sl_exchange_cells;
+  std::vector<double> sl_cell_depth;
+  int sl_cells_taken = 0;
   double sl_storage = 0.0;     // water in the network after the last update, m3
   double sl_storage_start = 0.0;  // water in the network after the run's first update, m3
   // The network's continuity account of the event and of the run: in, out,

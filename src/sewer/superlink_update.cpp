@@ -6,15 +6,15 @@
 #include <memory>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include "run/error_record.h"
 #include "run/file_handle.h"
-#include "run/model_state.h"
 #include "run/run_record.h"
 #include "sewer/sewer_exchange_rates.h"
 #include "sewer/pipe_hydraulics.h"
 #include "sewer/pipe_slot.h"
-#include "sewer/sewer_net.h"
+#include "sewer/sewer_view.h"
 #include "sewer/superlink_solve.h"
 #include "sewer/superlink_substeps.h"
 #include "sewer/superlink_work.h"
@@ -49,9 +49,50 @@ void append_flow_line(const superlink_work& w, int call, double in, double out, 
   std::fprintf(superlink_flows_file.stream, "%d %8.3lf %8.3lf %8.3lf %8.3lf \n", call, in, out, qin, qout);
 }
 
-// Cell of a superjunction or node, 0 when it has none on the grid.
-int cell_or_none(int cell, const array1d<double>& depth) {
-  return cell > 0 && static_cast<std::size_t>(cell) < depth.size() ? cell : 0;
+// Cell of a superjunction or node, 0 when it has none on the grid of
+// `cells` entries (cell numbers from 1).
+int cell_or_none(int cell, std::size_t cells) { return cell > 0 && static_cast<std::size_t>(cell) < cells ? cell : 0; }
+
+// The cells water passes through: inlet superjunctions and outlets onto a
+// cell, and the inner nodes that take or release water; each listed once,
+// in cell order.
+std::vector<int> exchange_cells(const sewer_record& s, const superlink_work& w, std::size_t cells) {
+  std::vector<int> list;
+  for (int j = 1; j <= s.n_sjunc; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    const int type = s.inlet_type[0][J];
+    if (is_inlet(type) || type == outlet_to_cell) list.push_back(cell_or_none(s.superlink_junc_gnum[J], cells));
+  }
+  for (int l = 1; l <= s.n_slink; ++l) {
+    const auto L = static_cast<std::size_t>(l);
+    for (int k = 2; k <= w.link[L].n; ++k) {
+      const auto K = static_cast<std::size_t>(k);
+      const int type = s.inlet_type[K][L];
+      if (type >= 0 && type <= 9) list.push_back(cell_or_none(s.superlink_node_gnum[K][L], cells));
+    }
+  }
+  std::sort(list.begin(), list.end());
+  list.erase(std::unique(list.begin(), list.end()), list.end());
+  if (!list.empty() && list.front() == 0) list.erase(list.begin());
+  return list;
+}
+
+// Copies the overland depths of the exchange cells into the network's own
+// copy, which the inlets and outlets of this update change; the driver's
+// exchange after the step puts the copy back. The list is made at the
+// run's first update, and again should the grid's size differ.
+void take_cell_water(const sewer_view& v, const superlink_work& w, bool fresh) {
+  sewer_record& s = v.sewer;
+  const array1d<double>& ov = v.overland.ov_depth;
+  if (fresh || s.sl_cell_depth.size() != ov.size()) {
+    s.sl_cell_depth.assign(ov.size(), 0.0);
+    s.sl_exchange_cells = exchange_cells(s, w, ov.size());
+  }
+  for (int cell : s.sl_exchange_cells) {
+    const auto c = static_cast<std::size_t>(cell);
+    s.sl_cell_depth[c] = ov[c];
+  }
+  s.sl_cells_taken = 1;
 }
 
 struct exchange {
@@ -62,23 +103,25 @@ struct exchange {
   bool touched = false; // an inlet or outlet exchanged water with a cell
 };
 
-void junction_inlets(model_state& ms, superlink_network& net, double dt, exchange& x) {
-  const double area = ms.gridsize * ms.gridsize;
-  const bool release_on = ms.project.high_head_release != 0;
+void junction_inlets(const sewer_view& v, superlink_network& net, double dt, exchange& x) {
+  sewer_record& s = v.sewer;
+  std::vector<double>& depth = s.sl_cell_depth;
+  const double area = v.clock.gridsize * v.clock.gridsize;
+  const bool release_on = v.project.high_head_release != 0;
   for (int j = 1; j <= net.n_sjunc; ++j) {
     const auto J = static_cast<std::size_t>(j);
     const int type = net.inlet_type[0][J];
     if (!is_inlet(type)) continue;
-    const int i = cell_or_none(ms.superlink_junc_gnum[J], ms.ov_depth);
+    const int i = cell_or_none(s.superlink_junc_gnum[J], depth.size());
     if (i == 0) continue;
-    double& d = ms.ov_depth[static_cast<std::size_t>(i)];
+    double& d = depth[static_cast<std::size_t>(i)];
     if (release_on && net.sjunc_head[J] > net.ground_elev[J]) {
-      const double v = (net.sjunc_head[J] - net.ground_elev[J]) * net.As_sjunc[J];
-      net.Q_junc[J] = -v / dt;
-      d += v / area;
-      ms.superlink_grid_return_vol[J] += v;
-      x.out += v;
-      x.touched = x.touched || v > 0.0;
+      const double vol = (net.sjunc_head[J] - net.ground_elev[J]) * net.As_sjunc[J];
+      net.Q_junc[J] = -vol / dt;
+      d += vol / area;
+      s.superlink_grid_return_vol[J] += vol;
+      x.out += vol;
+      x.touched = x.touched || vol > 0.0;
     } else if (d > 1e-8) {
       double q = type * inlet_capture_rate(d, net.grate_sidelength_sjunc[J], net.grate_dia_sjunc[J]);
       q = std::min(q, d * area / dt);
@@ -94,24 +137,26 @@ void junction_inlets(model_state& ms, superlink_network& net, double dt, exchang
 // Groundwater taken in by the leaky pipes enters each superlink at its
 // upstream superjunction, unless that junction is releasing; the rate
 // taken in (m3/s).
-double tile_inflow(model_state& ms, superlink_network& net) {
-  const bool release_on = ms.project.high_head_release != 0;
+double tile_inflow(const sewer_view& v, superlink_network& net) {
+  const bool release_on = v.project.high_head_release != 0;
   double total = 0.0;
   for (int l = 1; l <= net.n_slink; ++l) {
     const auto L = static_cast<std::size_t>(l);
     const auto J = static_cast<std::size_t>(net.us_sjunc[L]);
     if (release_on && net.sjunc_head[J] > net.ground_elev[J]) continue;
     for (int k = 1; k <= net.nnodes[L]; ++k) {
-      net.Q_junc[J] += ms.superlink_tile_flow[static_cast<std::size_t>(k)][L];
-      total += ms.superlink_tile_flow[static_cast<std::size_t>(k)][L];
+      net.Q_junc[J] += v.sewer.superlink_tile_flow[static_cast<std::size_t>(k)][L];
+      total += v.sewer.superlink_tile_flow[static_cast<std::size_t>(k)][L];
     }
   }
   return total;
 }
 
-void node_inlets(model_state& ms, superlink_network& net, const superlink_work& w, double dt, exchange& x) {
-  const double area = ms.gridsize * ms.gridsize;
-  const bool release_on = ms.project.high_head_release != 0;
+void node_inlets(const sewer_view& v, superlink_network& net, const superlink_work& w, double dt, exchange& x) {
+  sewer_record& s = v.sewer;
+  std::vector<double>& depth = s.sl_cell_depth;
+  const double area = v.clock.gridsize * v.clock.gridsize;
+  const bool release_on = v.project.high_head_release != 0;
   for (int l = 1; l <= net.n_slink; ++l) {
     const auto L = static_cast<std::size_t>(l);
     const int n = w.link[L].n;
@@ -119,18 +164,18 @@ void node_inlets(model_state& ms, superlink_network& net, const superlink_work& 
       const auto K = static_cast<std::size_t>(k);
       const int type = net.inlet_type[K][L];
       if (type < 0 || type > 9) continue;
-      const int i = cell_or_none(ms.superlink_node_gnum[K][L], ms.ov_depth);
+      const int i = cell_or_none(s.superlink_node_gnum[K][L], depth.size());
       const double y = net.slink_node_depth[K][L];
       const double level = net.slink_node_Zinv[K][L] + y;
       if (release_on && i > 0 && level > net.node_ground_elev[K][L]) {
-        const double v = (level - net.node_ground_elev[K][L]) * net.As[K][L];
-        net.Q_node[K][L] = -v / dt;
-        ms.ov_depth[static_cast<std::size_t>(i)] += v / area;
-        ms.superlink_grid_return_vol[static_cast<std::size_t>(net.ds_sjunc[L])] += v;
-        x.out += v;
-        x.touched = x.touched || v > 0.0;
-      } else if (i > 0 && ms.flow_to_superlink[K][L] != 0.0 && type >= 1) {
-        double& d = ms.ov_depth[static_cast<std::size_t>(i)];
+        const double vol = (level - net.node_ground_elev[K][L]) * net.As[K][L];
+        net.Q_node[K][L] = -vol / dt;
+        depth[static_cast<std::size_t>(i)] += vol / area;
+        s.superlink_grid_return_vol[static_cast<std::size_t>(net.ds_sjunc[L])] += vol;
+        x.out += vol;
+        x.touched = x.touched || vol > 0.0;
+      } else if (i > 0 && s.flow_to_superlink[K][L] != 0.0 && type >= 1) {
+        double& d = depth[static_cast<std::size_t>(i)];
         const double held = std::max(d, 0.0);
         double q = type * inlet_capture_rate(held, net.grate_sidelength_node[K][L], net.grate_dia_node[K][L]);
         q = std::min(q, held * area / dt);
@@ -150,44 +195,46 @@ void node_inlets(model_state& ms, superlink_network& net, const superlink_work& 
 // Water arriving at the outlets: onto the outlet's cell (888) or into the
 // stream outlet volume (999). A negative discharge takes water back, from a
 // cell no more than it holds.
-void outlets(model_state& ms, superlink_network& net, const superlink_work& w, double dt, exchange& x) {
-  const double area = ms.gridsize * ms.gridsize;
-  ms.sl_to_grid_flag = 0;
-  ms.sl_to_stream_flag = 0;
+void outlets(const sewer_view& v, superlink_network& net, const superlink_work& w, double dt, exchange& x) {
+  sewer_record& s = v.sewer;
+  std::vector<double>& depth = s.sl_cell_depth;
+  const double area = v.clock.gridsize * v.clock.gridsize;
+  s.sl_to_grid_flag = 0;
+  s.sl_to_stream_flag = 0;
   for (int j = 1; j <= net.n_sjunc; ++j) {
     const auto J = static_cast<std::size_t>(j);
     const int type = net.inlet_type[0][J];
     if (type != outlet_to_stream && type != outlet_to_cell) continue;
-    const int i = type == outlet_to_cell ? cell_or_none(ms.superlink_junc_gnum[J], ms.ov_depth) : 0;
+    const int i = type == outlet_to_cell ? cell_or_none(s.superlink_junc_gnum[J], depth.size()) : 0;
     for (int l = 1; l <= net.n_slink; ++l) {
       const auto L = static_cast<std::size_t>(l);
       // The mean discharge of the update's sub-steps.
-      double v = w.link[L].vol_ds;
-      const double q = v / dt;
-      if (type == outlet_to_stream && q > 1e-8) ms.sl_to_stream_flag = 1;
+      double vol = w.link[L].vol_ds;
+      const double q = vol / dt;
+      if (type == outlet_to_stream && q > 1e-8) s.sl_to_stream_flag = 1;
       if (net.ds_sjunc[L] != j) continue;
       if (type == outlet_to_stream) {
-        ms.superlink_outlet_vol[J] += v;
+        s.superlink_outlet_vol[J] += vol;
       } else {
         if (i == 0) continue;  // no cell to put it on: set-up refuses such an outlet
-        double& d = ms.ov_depth[static_cast<std::size_t>(i)];
-        v = std::max(v, -d * area);
-        d += v / area;
-        ms.superlink_grid_return_vol[J] += v;
-        if (std::fabs(q) > 1e-8) ms.sl_to_grid_flag = 1;
-        x.touched = x.touched || v != 0.0;
+        double& d = depth[static_cast<std::size_t>(i)];
+        vol = std::max(vol, -d * area);
+        d += vol / area;
+        s.superlink_grid_return_vol[J] += vol;
+        if (std::fabs(q) > 1e-8) s.sl_to_grid_flag = 1;
+        x.touched = x.touched || vol != 0.0;
       }
-      net.Q_junc[J] -= v;
-      x.out += v;
+      net.Q_junc[J] -= vol;
+      x.out += vol;
     }
   }
 }
 
 // Completes the message of a network that could not be solved with where
 // and when.
-void name_failure(const model_state& ms, const superlink_work& w) {
+void name_failure(const sewer_view& v, const superlink_work& w) {
   if (error_record.code != 134) return;
-  const superlink_network& net = sewer_net(ms);
+  const superlink_network& net = v.sewer;
   char where[300];
   if (w.failed_link != 0) {
     std::snprintf(where, sizeof where, "(superlink %d, node %d: its depth is not a number", w.failed_link,
@@ -204,7 +251,7 @@ void name_failure(const model_state& ms, const superlink_work& w) {
     if (!any && n > 0 && n < 250) std::snprintf(where + n, sizeof where - static_cast<std::size_t>(n), " none");
   }
   char text[400];
-  std::snprintf(text, sizeof text, "%s; at %.2lf minutes into the run)", where, ms.elapsed_minutes);
+  std::snprintf(text, sizeof text, "%s; at %.2lf minutes into the run)", where, v.clock.elapsed_minutes);
   error_record.set(err_superlink_update, {}, text);
 }
 
@@ -304,46 +351,54 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, bool comput
   return true;
 }
 
-int superlink_update(int call, double dt, model_state& ms, double& inlet_volume) {
-  superlink_network& net = sewer_net(ms);
+int superlink_update(int call, double dt, const sewer_view& v, double& inlet_volume) {
+  sewer_record& s = v.sewer;
+  superlink_network& net = s;
   inlet_volume = 0.0;
-  const bool fresh = call == 0 || !ms.sl_work;
+  const bool fresh = call == 0 || !s.sl_work;
   if (fresh) {
-    ms.sl_work = std::make_unique<superlink_work>();
-    start_flow_file(*ms.sl_work);
-    if (!start_superlink_work(net, *ms.sl_work, true)) return superlink_update_failed;
+    s.sl_work = std::make_unique<superlink_work>();
+    start_flow_file(*s.sl_work);
+    if (!start_superlink_work(net, *s.sl_work, true)) return superlink_update_failed;
   }
-  superlink_work& w = *ms.sl_work;
-  const double before = fresh ? superlink_storage(net, w) : ms.sl_storage;
-  if (call == 1) ms.sl_storage_start = superlink_storage(net, w);
+  superlink_work& w = *s.sl_work;
+  const double before = fresh ? superlink_storage(net, w) : s.sl_storage;
+  if (call == 1) s.sl_storage_start = superlink_storage(net, w);
   for (int j = 1; j <= net.n_sjunc; ++j) net.Q_junc[static_cast<std::size_t>(j)] = 0.0;
 
   exchange x;
   if (dt > 0.0) {
-    junction_inlets(ms, net, dt, x);
-    if (net.leaky_pipes) x.tile = tile_inflow(ms, net) * dt;
-    for (int j = 1; j <= net.n_sjunc; ++j) x.into += dt * net.Q_junc[static_cast<std::size_t>(j)];
-    node_inlets(ms, net, w, dt, x);
-    const superlink_substeps steps = superlink_hydraulics_in_substeps(net, w, dt);
-    if (!steps.ok) {
-      name_failure(ms, w);
+    try {
+      take_cell_water(v, w, fresh);
+    } catch (const std::bad_alloc&) {
+      output_printf("Error allocating memory for variable sl_cell_depth\n");
+      error_record.set(own_message_code);
       return superlink_update_failed;
     }
-    ++ms.sl_updates;
-    ms.sl_substeps += steps.taken;
-    ms.sl_solves += steps.solves;
-    outlets(ms, net, w, dt, x);
+    junction_inlets(v, net, dt, x);
+    if (net.leaky_pipes) x.tile = tile_inflow(v, net) * dt;
+    for (int j = 1; j <= net.n_sjunc; ++j) x.into += dt * net.Q_junc[static_cast<std::size_t>(j)];
+    node_inlets(v, net, w, dt, x);
+    const superlink_substeps steps = superlink_hydraulics_in_substeps(net, w, dt);
+    if (!steps.ok) {
+      name_failure(v, w);
+      return superlink_update_failed;
+    }
+    ++s.sl_updates;
+    s.sl_substeps += steps.taken;
+    s.sl_solves += steps.solves;
+    outlets(v, net, w, dt, x);
   }
-  ms.sl_storage = superlink_storage(net, w);
+  s.sl_storage = superlink_storage(net, w);
   // What entered: captures and tile inflow; what left: releases and outlets.
   const double in = x.inlet + x.tile;
-  account_update(ms.sl_account_event, in, x.out, before, ms.sl_storage);
-  account_update(ms.sl_account_run, in, x.out, before, ms.sl_storage);
+  account_update(s.sl_account_event, in, x.out, before, s.sl_storage);
+  account_update(s.sl_account_run, in, x.out, before, s.sl_storage);
   if (dt > 0.0)
     for (int j = 1; j <= net.n_sjunc; ++j)
       if (net.inlet_type[0][static_cast<std::size_t>(j)] > 10) net.Q_junc[static_cast<std::size_t>(j)] /= dt;
   append_flow_line(w, call, x.into, x.out, dt);
   inlet_volume = x.inlet;
-  if (x.touched) ms.sewer_ov_exchange = 1;
+  if (x.touched) s.sewer_ov_exchange = 1;
   return 0;
 }

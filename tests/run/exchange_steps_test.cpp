@@ -90,4 +90,49 @@ TEST(ExchangeSteps, SnowMeltsOnlyAfterAnApplicationAboveFreezing) {
   }
 }
 
+// After the storm-sewer step: its copy of the cell depths goes back to the
+// overland only when the step updated the network in this pass, and outlets
+// that fed the cells or a stream wake the routing that takes the water; a
+// second pass finds nothing left.
+TEST(ExchangeSteps, SewerCellWaterPassesOnlyAfterAnUpdate) {
+  struct sewer_case {
+    const char* name;
+    int taken, to_grid, to_stream;
+    bool passed, overland_woken, channel_woken;
+  };
+  const sewer_case cases[] = {
+      {"update that fed the cells", 1, 1, 0, true, true, false},
+      {"update that fed a stream", 1, 0, 1, true, false, true},
+      {"no update in this pass, flags of an earlier one", 0, 1, 1, false, false, false},
+  };
+  const double now = 2460000.5, interval = 60.0 / 86400.0;
+  for (const sewer_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<model_state> ms = init_model_state();
+    alloc_1d_double(ms->ov_depth, 3, "ov_depth");
+    ms->ov_depth[2] = 0.01;
+    ms->ov_depth[3] = 0.02;
+    ms->sl_cell_depth = {0.0, 0.0, 0.0, 0.07};
+    ms->sl_exchange_cells = {3};
+    ms->sl_cells_taken = c.taken;
+    ms->sl_to_grid_flag = c.to_grid;
+    ms->sl_to_stream_flag = c.to_stream;
+    ms->current_time = now;
+    ms->overland_clock.interval_days = ms->channel_clock.interval_days = interval;
+    for (int pass = 0; pass < 2; ++pass) pass_sewer_cell_water(*ms);
+    EXPECT_EQ(ms->sl_cells_taken, 0);
+    EXPECT_EQ(ms->ov_depth[2], 0.01);  // not a cell of the network
+    EXPECT_EQ(ms->ov_depth[3], c.passed ? 0.07 : 0.02);
+    EXPECT_EQ(ms->ov_active, c.overland_woken ? 1 : 0);
+    if (c.overland_woken) {
+      EXPECT_EQ(ms->overland_clock.last, now);
+      EXPECT_EQ(ms->overland_clock.next, now + interval);
+    }
+    EXPECT_EQ(ms->chan_has_water, c.channel_woken ? 1 : 0);
+    if (c.channel_woken) {
+      EXPECT_EQ(ms->channel_clock.next, now + interval);
+    }
+  }
+}
+
 }  // namespace

@@ -9,7 +9,9 @@
 #include <memory>
 
 #include "run/error_record.h"
+#include "run/exchange_steps.h"
 #include "run/model_state.h"
+#include "run/sewer_view_of.h"
 #include "sewer/superlink_update.h"
 #include "test_support.h"
 
@@ -84,17 +86,39 @@ TEST(NodeRelease, OnlyANodeWithACellGivesBackItsWaterAboveTheRim) {
     error_record.clear();
     std::unique_ptr<model_state> ms = two_pipe_state(c.cell);
     double inlet = 0.0;
-    ASSERT_EQ(superlink_update(0, 10.0, *ms, inlet), 0);
+    ASSERT_EQ(superlink_update(0, 10.0, view_of_sewer(*ms), inlet), 0);
+    pass_sewer_cell_water(*ms);
     // Node 2 surcharged 1.5 m above its invert, 0.5 m above its rim.
     ms->slink_node_depth[2][1] = 1.5;
     for (int i = 0; i <= 3; ++i) ms->ov_depth[i] = 0.0;
-    ASSERT_EQ(superlink_update(1, 10.0, *ms, inlet), 0);
+    ASSERT_EQ(superlink_update(1, 10.0, view_of_sewer(*ms), inlet), 0);
+    pass_sewer_cell_water(*ms);
     EXPECT_NEAR(ms->superlink_grid_return_vol[2], c.released, 1e-12);
     EXPECT_NEAR(ms->ov_depth[2], c.released / 100.0, 1e-12);
     EXPECT_EQ(ms->ov_depth[0], 0.0);
     EXPECT_NEAR(ms->Q_node[2][1], -c.released / 10.0, 1e-12);
     EXPECT_EQ(inlet, 0.0);
   }
+}
+
+// The update changes only the network's copy of its cells' depths; the
+// driver's exchange after it puts the released water on the cell, once.
+TEST(NodeRelease, ReleasedWaterReachesTheCellThroughTheExchangeOnce) {
+  torva_test::temp_working_dir wd;
+  error_record.clear();
+  std::unique_ptr<model_state> ms = two_pipe_state(2);
+  double inlet = 0.0;
+  ASSERT_EQ(superlink_update(0, 10.0, view_of_sewer(*ms), inlet), 0);
+  pass_sewer_cell_water(*ms);
+  ms->slink_node_depth[2][1] = 1.5;
+  ASSERT_EQ(superlink_update(1, 10.0, view_of_sewer(*ms), inlet), 0);
+  EXPECT_EQ(ms->ov_depth[2], 0.0);
+  EXPECT_NEAR(ms->sl_cell_depth[2], 0.01, 1e-12);
+  pass_sewer_cell_water(*ms);
+  EXPECT_NEAR(ms->ov_depth[2], 0.01, 1e-12);
+  ms->ov_depth[2] = 0.5;  // the overland moves on; nothing is passed twice
+  pass_sewer_cell_water(*ms);
+  EXPECT_EQ(ms->ov_depth[2], 0.5);
 }
 
 }  // namespace

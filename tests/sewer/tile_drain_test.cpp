@@ -8,6 +8,7 @@
 
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "run/sewer_view_of.h"
 #include "sewer/tile_drain.h"
 #include "test_support.h"
 
@@ -55,25 +56,25 @@ class LeakyPipe : public ::testing::Test {
 
 TEST_F(LeakyPipe, WaterTableAboveThePipeGivesTheDrainSpacingInflow) {
   ms->elevgw[1] = 98.5001;  // 0.5 m above the pipe's water level
-  EXPECT_EQ(tile_drain_gw_flux(*ms), 1);
+  EXPECT_EQ(tile_drain_gw_flux(view_of_sewer(*ms)), 1);
   EXPECT_NEAR(ms->Q_tile_grid[1], 1.755694368819e-4, 1e-15);
   EXPECT_DOUBLE_EQ(ms->superlink_tile_flow[1][1], ms->Q_tile_grid[1]);
   // Half of the pipe in the cell takes half, added to what is there.
   ms->gpi_pct[1][1] = 0.5;
-  tile_drain_gw_flux(*ms);
+  tile_drain_gw_flux(view_of_sewer(*ms));
   EXPECT_NEAR(ms->Q_tile_grid[1], 1.5 * 1.755694368819e-4, 1e-15);
 }
 
 TEST_F(LeakyPipe, WaterTableAtOrBelowThePipeLevelGivesNothing) {
   for (double table : {98.0001, 97.0}) {
     ms->elevgw[1] = table;
-    EXPECT_EQ(tile_drain_gw_flux(*ms), 0) << table;
+    EXPECT_EQ(tile_drain_gw_flux(view_of_sewer(*ms)), 0) << table;
     EXPECT_EQ(ms->Q_tile_grid[1], 0.0) << table;
   }
   // Above the pipe but without conductivity: counted, no inflow.
   ms->elevgw[1] = 99.0;
   ms->superlink_pipe_conductivity[1][1] = 0.0;
-  EXPECT_EQ(tile_drain_gw_flux(*ms), 1);
+  EXPECT_EQ(tile_drain_gw_flux(view_of_sewer(*ms)), 1);
   EXPECT_EQ(ms->Q_tile_grid[1], 0.0);
 }
 
@@ -81,7 +82,7 @@ TEST_F(LeakyPipe, PipeBelowTheAquiferBottomStopsTheRun) {
   ms->elevgw[1] = 99.0;
   ms->bottom_elev[1] = 98.5;
   torva_test::stdout_capture out;
-  EXPECT_EQ(tile_drain_gw_flux(*ms), 1);
+  EXPECT_EQ(tile_drain_gw_flux(view_of_sewer(*ms)), 1);
   EXPECT_NE(out.finish().find("Node elevation must be above bottom of groundwater media: Link 1 Node 1 Comp Node 1"),
             std::string::npos);
   EXPECT_EQ(error_record.code, 131);

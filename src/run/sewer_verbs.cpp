@@ -1,0 +1,39 @@
+// Set-up, clock set-up, event start and end, and the budget line of the
+// storm-sewer network, and its time-loop step: each builds the network's
+// view and calls the sewer's function.
+#include "run/sewer_verbs.h"
+
+#include "run/model_state.h"
+#include "run/sewer_view_of.h"
+#include "sewer/sewer_events.h"
+#include "sewer/sewer_steps.h"
+#include "sewer/superlink_setup.h"
+
+namespace {
+
+// The network and grid-pipe files are read through the run's file handles.
+void read_sewer_network(model_state& ms) { init_superlink(view_of_sewer(ms), ms.storm_sewer_file, ms.grid_pipe_file); }
+
+// The sewer joins the channel network, which is set up before it; without
+// one, a stream outlet has nowhere to put its water.
+void join_sewer_to_channel(model_state& ms) {
+  if (ms.chan_explicit)
+    superlink_chan_connect(view_of_sewer(ms));
+  else
+    refuse_stream_outlets(view_of_sewer(ms));
+}
+
+const setup_step sewer_setup[] = {{setup_phase::networks, read_sewer_network},
+                                  {setup_phase::networks, join_sewer_to_channel}};
+
+void sewer_clock_row(model_state& ms, const clock_setup_context& c) { sewer_clock_setup(view_of_sewer(ms), c); }
+void sewer_start_row(model_state& ms) { sewer_start_event(view_of_sewer(ms)); }
+void sewer_end_row(model_state& ms) { sewer_end_event(view_of_sewer(ms)); }
+void sewer_budget_row(const model_state& ms, event_budget& b) { sewer_budget_lines(ms, ms.project, b); }
+
+}  // namespace
+
+void storm_sewer_step(model_state& ms) { superlink_step(view_of_sewer(ms)); }
+
+const process_verbs sewer_verbs = {"storm-sewer network", sewer_setup,   sewer_clock_row, nullptr,
+                                   sewer_start_row,       sewer_end_row, sewer_budget_row};

@@ -1,0 +1,56 @@
+#include "sewer/sewer_events.h"
+
+#include "run/error_record.h"
+#include "run/event_end.h"
+#include "run/process_verbs.h"
+#include "sewer/sewer_view.h"
+
+void sewer_clock_setup(const sewer_view& v, const clock_setup_context& c) {
+  sewer_record& s = v.sewer;
+  process_clock& sl = s.superlink_clock;
+  sl = never_due_clock;
+  if (!v.project.storm_sewer_on) return;
+  const process_clock& ov = v.overland.overland_clock;
+  clock_set_interval(sl, ov.interval_s);
+  double last = c.now;
+  if (c.long_term) {
+    if (v.groundwater.gw_at_surface || (s.superlink_gw_exchange && v.groundwater.gw_simulation))
+      last = c.now;
+    else
+      last = c.first_start;
+    if (c.dated) last = c.dated_start;
+  }
+  clock_set_times(sl, last, last + ov.interval_days);
+}
+
+void sewer_start_event(const sewer_view& v) {
+  sewer_record& s = v.sewer;
+  s.vol_ov_to_sewer = s.vol_sewer_to_ov = s.vol_sewer_to_chan = s.vol_gw_to_tile = s.vol_init_drains = 0.0;
+  s.sl_account_event = network_account{};
+  if (!v.project.storm_sewer_on) return;
+  if (s.superlink_counter > 0) s.superlink_counter = 1;
+  process_clock& sl = s.superlink_clock;
+  const double now = v.clock.current_time;
+  clock_set_interval(sl, v.overland.overland_clock.interval_s);
+  clock_set_times(sl, now, now + sl.interval_days);
+  s.superlink_event_start = 1;
+}
+
+void sewer_end_event(const sewer_view& v) {
+  if (!v.project.storm_sewer_on) return;
+  sewer_record& s = v.sewer;
+  s.vol_init_drains = s.superlink_init_volume;
+  s.vol_final_drains = s.sl_storage;
+  // The network's own continuity: water it made or lost beyond 0.1 % of
+  // its inflow is said on the console even in quiet runs.
+  if (account_warns(s.sl_account_event)) print_message(summary_log, account_warning(s.sl_account_event));
+}
+
+// The network's storage enters the balance at the event's start and end, so
+// water held in the pipes is neither lost nor, when it later drains, made.
+void sewer_budget_lines(const sewer_record& s, const project_cards& project, event_budget& b) {
+  b.gw_to_tile = s.vol_gw_to_tile;
+  if (!project.storm_sewer_on) return;
+  b.init_drains = s.vol_init_drains;
+  b.final_drains = s.vol_final_drains;
+}
