@@ -63,6 +63,8 @@ endforeach()
 # configuring; every source and header is a configure dependency).
 # A folder joins the list once all of its steps take views.
 set(TORVA_VIEW_FOLDERS
+  weather
+  calibration
 )
 
 set(view_root ${TORVA_LAYER_DIR}/views/include)
