@@ -47,3 +47,62 @@ foreach(h ${TORVA_RECORD_HEADERS})
     torva_layer(${name} ${h} run ${folder} input/table_records.h)
   endif()
 endforeach()
+
+# Data check: the folders whose steps work on views. A step of such a folder
+# takes its own record and a view of what it reads of others
+# (<folder>/<process>_view.h), built by the driver (run/<process>_view_of.h);
+# it never sees model_state. Every source of a listed folder is compiled once
+# more against an include root that holds src/ without run/model_state.h and
+# the view builders, so a source that includes model_state or reaches a
+# record its view does not hold fails the build:
+#   "run/model_state.h: No such file or directory", or
+#   "'const struct weather_view' has no member named 'sewer'", or, for a
+#   record the view holds const, "assignment of read-only location".
+# No file of a listed folder names model_state otherwise either, not even
+# declared ahead, so that nothing can be handed through it (checked when
+# configuring; every source and header is a configure dependency).
+# A folder joins the list once all of its steps take views.
+set(TORVA_VIEW_FOLDERS
+  weather
+  calibration
+  sewer
+)
+
+set(view_root ${TORVA_LAYER_DIR}/views/include)
+file(REMOVE_RECURSE ${view_root})
+file(MAKE_DIRECTORY ${view_root}/run)
+file(GLOB src_folders LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/*)
+foreach(item ${src_folders})
+  if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/src/${item} AND NOT item STREQUAL "run")
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${item} ${view_root}/${item} SYMBOLIC)
+  endif()
+endforeach()
+file(GLOB run_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/run/*.h)
+list(FILTER run_files EXCLUDE REGEX "^run/(model_state|.*_view_of)\\.h$")
+foreach(h ${run_files})
+  file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${h} ${view_root}/${h} SYMBOLIC)
+endforeach()
+
+foreach(folder ${TORVA_VIEW_FOLDERS})
+  file(GLOB folder_files CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/src/${folder}/*.h ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${folder_files})
+  foreach(f ${folder_files})
+    file(STRINGS ${f} named REGEX "model_state")
+    # The include root stops the plain include, with the compiler's message.
+    list(FILTER named EXCLUDE REGEX "^[ \t]*#[ \t]*include \"run/model_state\\.h\"[ \t]*$")
+    if(named)
+      file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${f})
+      message(FATAL_ERROR "${shown} names model_state, but ${folder}/ works on views: take the view "
+                          "(${folder}/*_view.h) or move the call into the driver")
+    endif()
+  endforeach()
+  file(GLOB folder_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
+  # Compiled without optimisation: the check needs the front end only.
+  add_library(data_check_${folder} OBJECT ${folder_sources})
+  target_include_directories(data_check_${folder} PRIVATE ${view_root})
+  target_compile_options(data_check_${folder} PRIVATE -O0)
+  target_link_libraries(data_check_${folder} PRIVATE OpenMP::OpenMP_CXX)
+  torva_unity(data_check_${folder})
+  add_dependencies(layer_check data_check_${folder})
+endforeach()

@@ -50,9 +50,12 @@ set(TORVA_PLACED_SOURCES
   run/exchange_steps.cpp    torva_driver
   run/still_channel_exchange.cpp torva_driver
   run/sewer_exchange.cpp    torva_driver
-  # A converted process's verbs and loop step build its view of the run
-  # (run/<process>_view_of.h) from model_state.
+  run/weather_exchange.cpp  torva_driver
+  # The rows and verbs of the processes that work on views build the view
+  # from model_state, which names every process.
   run/sewer_verbs.cpp       torva_driver
+  run/weather_rows.cpp      torva_driver
+  run/calibration_verbs.cpp torva_driver
   # A calibration trial runs the whole project.
   calibration/calib_trial.cpp torva_driver
   # The subsurface tables (wells, Richards soils) hand their rows to the
@@ -74,7 +77,7 @@ set(TORVA_LAYER_driver 3)
 set(TORVA_DEPS_input       "")
 set(TORVA_DEPS_channel     torva_input torva_subsurface torva_output torva_transport)
 set(TORVA_DEPS_subsurface  torva_input torva_surface torva_channel torva_weather)
-set(TORVA_DEPS_weather     torva_input torva_channel torva_subsurface)
+set(TORVA_DEPS_weather     torva_input torva_subsurface)
 set(TORVA_DEPS_output      torva_input torva_channel torva_transport)
 set(TORVA_DEPS_transport   torva_input torva_subsurface)
 set(TORVA_DEPS_sewer       torva_input)

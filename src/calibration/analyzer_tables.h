@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
-struct model_state;
+struct analyzer_view;
+struct constituents_record;
 
 struct constituent_row {
   const double* values = nullptr;
@@ -15,7 +16,7 @@ struct constituent_row {
 
 // Constituents the channel tables hold rows for (0 when the run routes no
 // constituent through its channels).
-int channel_constituent_count(const model_state& ms);
+int channel_constituent_count(const constituents_record& constituents);
 
 // Row c (1..count) of the table whose keyword begins the word `keyword`:
 // "conc" chan_conc (g/m3), "mass" chan_node_mass (g), "pointconc" the
@@ -23,4 +24,4 @@ int channel_constituent_count(const model_state& ms);
 // chan_gw_mass, "voksource" chan_vok_source (pending masses, g). False when
 // no keyword matches ("qlatconc" included: no such table is kept) or the
 // table has no such row (a run without a point-source file, say).
-bool channel_constituent_row(model_state& ms, std::string_view keyword, int c, constituent_row& row);
+bool channel_constituent_row(const analyzer_view& v, std::string_view keyword, int c, constituent_row& row);

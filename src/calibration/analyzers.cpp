@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "calibration/analyzer_tables.h"
+#include "calibration/analyzer_view.h"
 #include "input/text_reader.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
 
 namespace {
 
@@ -65,20 +65,20 @@ void analyzer::run_test(int mask) {
   if ((output & out_file) && file.is_open()) std::fflush(file.stream);
 }
 
-bool analyzer::parse_analyzer_line(model_state& ms, const std::string& rest, std::string& why) {
+bool analyzer::parse_analyzer_line(const analyzer_view& v, const std::string& rest, std::string& why) {
   analyzer_fields f;
   if (!parse_analyzer_fields(rest, f, why)) return false;
-  if (!make_operator(ms, f.array_token, why)) return false;
+  if (!make_operator(v, f.array_token, why)) return false;
   when = f.when;
   op_code = f.op_code;
   threshold = f.threshold;
   output = f.output;
-  now = &ms.current_time;
-  tolerance = ms.time_tolerance;
+  now = &v.clock.current_time;
+  tolerance = v.clock.time_tolerance;
   if (when & analyzer_step) {
     interval = f.interval_seconds / 86400.0;
-    last_report = ms.current_time - interval;
-    next_report = ms.current_time;
+    last_report = v.clock.current_time - interval;
+    next_report = v.clock.current_time;
   }
   if (output & out_file) {
     file_name = f.file_name;
@@ -98,46 +98,47 @@ void analyzer::close_analyzer_file() { close_file_handle(file); }
 
 // ---- 2DS ----
 
-bool stanalyzer_2dst::make_operator(model_state& ms, const std::string& token, std::string& why) {
+bool stanalyzer_2dst::make_operator(const analyzer_view& v, const std::string& token, std::string& why) {
   auto op = std::make_unique<st2d_logical_OP>();
-  if (!select_array(token, ms, *op, why)) return false;
+  if (!select_array(token, v, *op, why)) return false;
   op_ = std::move(op);
   return true;
 }
 
-bool stanalyzer_2dst::select_array(const std::string& token, model_state& ms, st2d_logical_OP& op,
+bool stanalyzer_2dst::select_array(const std::string& token, const analyzer_view& v, st2d_logical_OP& op,
                                    std::string& why) {
-  if (ms.num_links < 1 || !ms.yp || !ms.qp || !ms.area || !ms.nx) {
+  const channel_record& ch = v.channel;
+  if (ch.num_links < 1 || !ch.yp || !ch.qp || !ch.area || !ch.nx) {
     why = "the run has no channel network for the 2DS array " + token;
     return false;
   }
   const std::string name = lower(token);
   const array2d<double>* values = nullptr;
   if (name.starts_with("depth")) {
-    values = &ms.yp;
-    op.set_operand(op_subtract, &ms.bel);
+    values = &ch.yp;
+    op.set_operand(op_subtract, &ch.bel);
   } else if (name.starts_with("area")) {
-    values = &ms.area;
+    values = &ch.area;
   } else if (name.starts_with("flow")) {
-    values = &ms.qp;
+    values = &ch.qp;
   } else {
     why = "unknown 2DS array \"" + token + "\" (depth, area or flow)";
     return false;
   }
-  op.bind_array(values, ms.num_links, &ms.nx, ms.node_extent, &ms.current_time, token);
+  op.bind_array(values, ch.num_links, &ch.nx, ch.node_extent, &v.clock.current_time, token);
   return true;
 }
 
 // ---- 1DS ----
 
-bool stanalyzer_1dst::make_operator(model_state& ms, const std::string& token, std::string& why) {
+bool stanalyzer_1dst::make_operator(const analyzer_view& v, const std::string& token, std::string& why) {
   auto op = std::make_unique<st1d_logical_OP>();
-  if (!select_array(token, ms, *op, why)) return false;
+  if (!select_array(token, v, *op, why)) return false;
   op_ = std::move(op);
   return true;
 }
 
-bool stanalyzer_1dst::select_array(const std::string& token, model_state& ms, st1d_logical_OP& op,
+bool stanalyzer_1dst::select_array(const std::string& token, const analyzer_view& v, st1d_logical_OP& op,
                                    std::string& why) {
   std::string words = token;
   std::replace(words.begin(), words.end(), '_', ' ');
@@ -146,7 +147,7 @@ bool stanalyzer_1dst::select_array(const std::string& token, model_state& ms, st
   int index = 0;
   in >> keyword;
   if (!(in >> index)) index = 0;
-  const int count = channel_constituent_count(ms);
+  const int count = channel_constituent_count(v.constituents);
   if (count < 1) {
     print_message(summary_log, "Error: Setting up 1DS analyzer when no constituents are being modeled.\n");
     why = "the channels carry no constituent for the 1DS array \"" + token + "\"";
@@ -162,19 +163,20 @@ bool stanalyzer_1dst::select_array(const std::string& token, model_state& ms, st
     return false;
   }
   constituent_row row;
-  if (!channel_constituent_row(ms, keyword, index, row) || row.values == nullptr) {
+  if (!channel_constituent_row(v, keyword, index, row) || row.values == nullptr) {
     print_message(summary_log, "Error: unable to find 1DS array [" + keyword + "]\n");
     why = "no 1DS array \"" + token + "\" in this run (conc, mass, pointconc, qlatmass, gwmass or voksource)";
     return false;
   }
-  op.bind_array(row.values, row.count, ms.num_links, &ms.nx, ms.node_extent, &ms.current_time, token);
+  op.bind_array(row.values, row.count, v.channel.num_links, &v.channel.nx, v.channel.node_extent,
+                &v.clock.current_time, token);
   return true;
 }
 
 // ---- the run's list ----
 
-void read_analyzers(model_state& ms, const std::string& file_name) {
-  free_analyzers(ms);
+void read_analyzers(const analyzer_view& v, const std::string& file_name) {
+  free_analyzers(v.calibration);
   file_handle in;
   if (!open_file_handle(in, file_name, "r")) return;
   auto list = std::make_unique<analyzer_list>();
@@ -196,7 +198,7 @@ void read_analyzers(model_state& ms, const std::string& file_name) {
       continue;
     }
     std::string why;
-    if (!a->parse_analyzer_line(ms, line, why)) {
+    if (!a->parse_analyzer_line(v, line, why)) {
       refuse_line(shown, line_number, why);
       continue;
     }
@@ -205,17 +207,17 @@ void read_analyzers(model_state& ms, const std::string& file_name) {
                                      a->file_name + " for writing; the analyzer reports without it.\n");
     list->items.push_back(std::move(a));
   }
-  if (!ms.super_quiet) std::printf("Set up %d analyzers...\n", static_cast<int>(list->items.size()));
+  if (!v.control.super_quiet) std::printf("Set up %d analyzers...\n", static_cast<int>(list->items.size()));
   close_file_handle(in);
-  ms.analyzer_items = list.release();
+  v.calibration.analyzer_items = list.release();
 }
 
-void notify_analyzers(model_state& ms, int mask) {
-  if (ms.analyzer_items == nullptr) return;
-  for (const std::unique_ptr<analyzer>& a : ms.analyzer_items->items) a->check_event(mask);
+void notify_analyzers(const calibration_record& calibration, int mask) {
+  if (calibration.analyzer_items == nullptr) return;
+  for (const std::unique_ptr<analyzer>& a : calibration.analyzer_items->items) a->check_event(mask);
 }
 
-void free_analyzers(model_state& ms) {
-  delete ms.analyzer_items;
-  ms.analyzer_items = nullptr;
+void free_analyzers(calibration_record& calibration) {
+  delete calibration.analyzer_items;
+  calibration.analyzer_items = nullptr;
 }

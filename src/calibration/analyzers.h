@@ -1,7 +1,7 @@
 // Output analyzers: read at set-up from the analyzer file (card analyzers),
 // told of every event of the run, each comparing one channel array with a
 // threshold and reporting on the console, into its own file, or both. The
-// run's analyzers and their files go with its model_state.
+// run's analyzers and their files go with the run.
 #pragma once
 
 #include <memory>
@@ -12,7 +12,8 @@
 #include "calibration/analyzer_ops.h"
 #include "run/file_handle.h"
 
-struct model_state;
+struct analyzer_view;
+struct calibration_record;
 
 class analyzer {
  public:
@@ -24,7 +25,7 @@ class analyzer {
   void run_test(int mask);
   // Reads the fields after the kind, binds the operator to its array and
   // opens the report file. False, with `why`, when the line sets up nothing.
-  bool parse_analyzer_line(model_state& ms, const std::string& rest, std::string& why);
+  bool parse_analyzer_line(const analyzer_view& v, const std::string& rest, std::string& why);
   // Opens the report file for writing; when it cannot be opened the reports
   // go on to the console only (output bit f cleared) and false is returned.
   bool open_analyzer_file();
@@ -47,26 +48,26 @@ class analyzer {
  protected:
   // Creates the operator and binds it to the array the token names; false
   // when the token names no array (after its message).
-  virtual bool make_operator(model_state& ms, const std::string& token, std::string& why) = 0;
+  virtual bool make_operator(const analyzer_view& v, const std::string& token, std::string& why) = 0;
   std::unique_ptr<logical_OP> op_;
 };
 
 // "2DS": a [node][link] array of the channel network (depth, area, flow).
 class stanalyzer_2dst : public analyzer {
  protected:
-  bool make_operator(model_state& ms, const std::string& token, std::string& why) override;
+  bool make_operator(const analyzer_view& v, const std::string& token, std::string& why) override;
 
  private:
-  bool select_array(const std::string& token, model_state& ms, st2d_logical_OP& op, std::string& why);
+  bool select_array(const std::string& token, const analyzer_view& v, st2d_logical_OP& op, std::string& why);
 };
 
 // "1DS": one constituent's row of a per-constituent channel table.
 class stanalyzer_1dst : public analyzer {
  protected:
-  bool make_operator(model_state& ms, const std::string& token, std::string& why) override;
+  bool make_operator(const analyzer_view& v, const std::string& token, std::string& why) override;
 
  private:
-  bool select_array(const std::string& token, model_state& ms, st1d_logical_OP& op, std::string& why);
+  bool select_array(const std::string& token, const analyzer_view& v, st1d_logical_OP& op, std::string& why);
 };
 
 // The run's analyzers in file order.
@@ -77,8 +78,8 @@ struct analyzer_list {
 // Reads the analyzer file and builds the run's list; unless super_quiet,
 // prints "Set up %d analyzers...". A file that cannot be opened gives no
 // analyzers (the file layer says why).
-void read_analyzers(model_state& ms, const std::string& file_name);
+void read_analyzers(const analyzer_view& v, const std::string& file_name);
 // Tells every analyzer of the list, in order, of the event `mask`.
-void notify_analyzers(model_state& ms, int mask);
+void notify_analyzers(const calibration_record& calibration, int mask);
 // Destroys the run's analyzers and closes their files.
-void free_analyzers(model_state& ms);
+void free_analyzers(calibration_record& calibration);

@@ -1,12 +1,10 @@
 // The calibration record: what one calibration trial learns from its run.
 // The trial creates it, hands it to run_simulation, and scores the trial
-// from it afterwards; model_state only points at it.
+// from it afterwards; the run's calibration record only points at it.
 #pragma once
 
 #include <cstddef>
 #include <vector>
-
-struct model_state;
 
 // Value of a running peak or volume that no event has set yet.
 inline constexpr double calib_unset_value = -999.99;

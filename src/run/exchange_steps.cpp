@@ -1,5 +1,6 @@
 // The exchange steps of the time loop (run/exchange_steps.h); the still
-// channels' stream-aquifer exchange is in run/still_channel_exchange.cpp.
+// channels' stream-aquifer exchange is in run/still_channel_exchange.cpp,
+// the weather hour's in run/weather_exchange.cpp.
 #include "run/exchange_steps.h"
 
 #include <algorithm>
@@ -11,19 +12,11 @@
 #include "subsurface/stream_aquifer.h"
 #include "subsurface/subsurface_steps.h"
 #include "surface/surface_steps.h"
-#include "weather/snowmelt.h"
 
 void install_exchange_slots(model_state& ms) { ms.seepage_rates = calc_qriv; }
 
 void announce_event_start(model_state& ms) {
   if (precip_event_due(ms)) notify_analyzers(ms, analyzer_event_start);
-}
-
-void melt_snow_into_rain(model_state& ms) {
-  const double seconds = ms.rain_applied_s;
-  ms.rain_applied_s = -1.0;
-  if (seconds < 0.0 || !ms.snow_present) return;
-  if (hmet_air_temperature(ms) > 0.0) ms.snow_present = snowmelt_step(ms, seconds);
 }
 
 void xy_overland_boundary(model_state& ms) {

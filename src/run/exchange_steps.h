@@ -23,6 +23,18 @@ void announce_event_start(model_state& ms);
 // hour; writes snow_swe and snow_present, and ov_depth (overland).
 void melt_snow_into_rain(model_state& ms);
 
+// After the weather step, when it read a new hour (hmet_hour_read): the
+// channel lakes lose the hour's evaporation, never more than they hold, and
+// their extents follow. Reads the weather hour; writes the lake volumes,
+// extents and evaporation totals (channel record).
+void evaporate_chan_lakes(model_state& ms);
+
+// After the frozen ground step, between events, when the weather step's
+// clock was due (hmet_step_taken_s): the snow melts into the surface water
+// over the weather step's seconds, without the heat of rain. Reads the
+// weather hour; writes snow_swe and snow_present, and ov_depth (overland).
+void melt_snow_between_events(model_state& ms);
+
 // Before the overland step, when it routes: the inset model's XY overland
 // points take their series' depths. Reads the XY cards; writes ov_depth and
 // the head-boundary volumes of the overland record.

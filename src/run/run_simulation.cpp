@@ -10,6 +10,7 @@
 #include "input/input_steps.h"
 #include "input/replace_values.h"
 #include "output/output_steps.h"
+#include "run/calibration_view_of.h"
 #include "run/error_record.h"
 #include "run/exchange_steps.h"
 #include "run/file_handle.h"
@@ -21,11 +22,11 @@
 #include "run/run_steps.h"
 #include "run/sewer_verbs.h"
 #include "run/team_governor.h"
+#include "run/weather_rows.h"
 #include "subsurface/subsurface_steps.h"
 #include "surface/surface_steps.h"
 #include "transport/transport_steps.h"
 #include "input/run_carryover.h"
-#include "weather/weather_steps.h"
 
 namespace {
 
@@ -122,7 +123,8 @@ const step_fn loop_sequence[] = {
     advance_clock,          announce_event_start,     read_precip_event,
     start_event,            update_precip,            apply_precip,
     melt_snow_into_rain,    ov_point_source_step,     et_step,
-    hmet_step,              infiltration_step,        sacramento_step,
+    hmet_step,              evaporate_chan_lakes,     frozen_ground_step,
+    melt_snow_between_events, infiltration_step,      sacramento_step,
     soil_contam_step,       xy_overland_boundary,     overland_step,
     book_lake_border_volumes, storm_sewer_step,       pass_sewer_cell_water,
     sed_contam_step,
@@ -149,7 +151,7 @@ void write_startup_heading(model_state& ms) {
 }
 
 void setup_analyzers(model_state& ms) {
-  if (ms.analyzers) read_analyzers(ms, ms.analyzer_file);
+  if (ms.analyzers) read_analyzers(view_of_analyzer(ms), ms.analyzer_file);
   notify_analyzers(ms, analyzer_setup_done);
 }
 

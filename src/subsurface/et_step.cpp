@@ -72,7 +72,7 @@ void et_step(model_state& ms) {
   a.et_demand_rate = cell_data(ms.et_demand_rate, n);
   a.rain_rate = cell_data(ms.rain_rate, n);
   a.snow_swe = ms.snow_present ? cell_data(ms.snow_swe, n) : nullptr;
-  a.lakes = run_lake_cells(ms);
+  a.lakes = run_lake_cells(ms.project, ms, ms, ms);
   if (!a.sm_depth || !a.sm_top_store || !a.sm_low_store || !a.sm_store || !a.inf_since_et || !a.gw_recharge ||
       !a.cum_gw_recharge || !a.sm_drain_acc || !a.ov_depth || !a.yes_exfil)
     return;

@@ -9,6 +9,7 @@
 #include "run/file_handle.h"
 #include "run/model_state.h"
 #include "run/run_record.h"
+#include "run/weather_view_of.h"
 #include "subsurface/subsurface_steps.h"
 #include "surface/precip_event.h"
 #include "surface/radar.h"
@@ -38,7 +39,7 @@ bool rux_list_requested(const project_cards& p) { return p.rux && p.rux_event_nu
 // The first and last hour of the weather data of a long-term run; false
 // after the count pass refused the file (its code is pending).
 bool weather_period(model_state& ms) {
-  if (read_hmet(ms, 1) != 0) return false;
+  if (read_hmet(view_of_weather(ms), 1) != 0) return false;
   const hmet_weather& w = ms.hmet_values;
   hmet_date& first = ms.hmet_first_date;
   first = {w.hmet_year, w.hmet_month, w.hmet_day, w.hmet_hour};

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "run/cell_data.h"
-#include "run/model_state.h"
+#include "weather/weather_view.h"
 
 double next_cfgi(double cfgi, double t, double snow_cm) {
   const double k = t < 0.0 ? 0.08 : 0.5;
@@ -53,32 +53,28 @@ bool melt_snow(int n, const melt_weather& w, const melt_constants& c, double dt,
   return snow_left;
 }
 
-lake_cells run_lake_cells(const model_state& ms) {
+lake_cells run_lake_cells(const project_cards& project, const grid_record& grid, const olake_record& olake,
+                          const channel_record& channel) {
   lake_cells l;
-  if (ms.project.overland_lake_map_on) l.oland_lake_new = cell_data(ms.oland_lake_new, ms.num_cells);
-  if (ms.chan_lakes_on) l.lake_mask = cell_data(ms.lake_mask, ms.num_cells);
+  if (project.overland_lake_map_on) l.oland_lake_new = cell_data(olake.oland_lake_new, grid.num_cells);
+  if (channel.chan_lakes_on) l.lake_mask = cell_data(channel.lake_mask, grid.num_cells);
   return l;
 }
 
-double hmet_air_temperature(const model_state& ms) { return ms.hmet_values.air_temp; }
+double hmet_air_temperature(const weather_record& weather) { return weather.hmet_values.air_temp; }
 
-int snowmelt_step(model_state& ms, double seconds, bool rain_heat) {
-  const int n = ms.num_cells;
-  double* swe = cell_data(ms.snow_swe, n);
-  double* depth = cell_data(ms.ov_depth, n);
-  if (swe == nullptr || depth == nullptr || n < 1) return 0;
-  const hmet_weather& h = ms.hmet_values;
+bool melt_hour_snow(const weather_record& weather, int n, double dt, const double* rain, const lake_cells& lakes,
+                    double* snow_swe, double* ov_depth) {
+  const hmet_weather& h = weather.hmet_values;
   const melt_weather w{h.air_temp, h.rel_humidity, h.air_pressure, h.wind_speed};
-  const melt_constants c{ms.snow_latent_heat, ms.snow_longwave_offset};
-  const double* rain = nullptr;
-  if (rain_heat) rain = ms.interception ? cell_data(ms.net_rain, n) : cell_data(ms.rain_rate, n);
-  const bool left = melt_snow(n, w, c, seconds, rain, run_lake_cells(ms), swe, depth);
-  return left ? 1 : 0;
+  const melt_constants c{weather.snow_latent_heat, weather.snow_longwave_offset};
+  return melt_snow(n, w, c, dt, rain, lakes, snow_swe, ov_depth);
 }
 
-void update_cfgi(model_state& ms) {
-  const int n = ms.num_cells;
-  double* cfgi = cell_data(ms.cfgi_cell, n);
+void update_cfgi(const weather_view& v) {
+  const int n = v.grid.num_cells;
+  double* cfgi = cell_data(v.soil.cfgi_cell, n);
   if (cfgi == nullptr) return;
-  update_cfgi(n, ms.hmet_values.air_temp, cell_data(ms.snow_swe, n), run_lake_cells(ms), cfgi);
+  update_cfgi(n, v.weather.hmet_values.air_temp, cell_data(v.soil.snow_swe, n),
+              run_lake_cells(v.project, v.grid, v.olake, v.channel), cfgi);
 }

@@ -1,9 +1,14 @@
 // Snow and frozen ground of long-term runs: the continuous frozen ground
 // index of every cell and the melt of the snow cover, as kernels over plain
-// arrays and as the steps the weather step and the rain application call.
+// arrays, and on the weather hour for the rows of the time loop.
 #pragma once
 
-struct model_state;
+struct channel_record;
+struct grid_record;
+struct olake_record;
+struct project_cards;
+struct weather_record;
+struct weather_view;
 
 // The cells that a step leaves alone: overland-lake and channel-lake cells
 // when their lakes are on. Either mask may be null.
@@ -49,13 +54,13 @@ bool melt_snow(int n, const melt_weather& w, const melt_constants& c, double dt,
                const lake_cells& lakes, double* snow_swe, double* ov_depth, double* melted = nullptr);
 
 // The current weather hour's air temperature (C).
-double hmet_air_temperature(const model_state& ms);
+double hmet_air_temperature(const weather_record& weather);
 
-// snowmelt_step over `seconds`: the rain application melts with the heat
-// of the rain falling (net of interception when interception is on), the
-// weather step without it. Returns 1 while some snow is left, 0 when none is.
-int snowmelt_step(model_state& ms, double seconds, bool rain_heat = true);
+// melt_snow with the current weather hour and the snow cards' constants.
+bool melt_hour_snow(const weather_record& weather, int n, double dt, const double* rain, const lake_cells& lakes,
+                    double* snow_swe, double* ov_depth);
 // The frozen ground index of every cell for the current weather hour.
-void update_cfgi(model_state& ms);
-// The lake cells of the run, as the soil steps leave them out.
-lake_cells run_lake_cells(const model_state& ms);
+void update_cfgi(const weather_view& v);
+// The lake cells of the run, as the soil and snow steps leave them out.
+lake_cells run_lake_cells(const project_cards& project, const grid_record& grid, const olake_record& olake,
+                          const channel_record& channel);

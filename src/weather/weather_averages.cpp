@@ -7,8 +7,8 @@
 #include "input/mapping_table_file.h"
 #include "run/cell_data.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
 #include "weather/snowmelt.h"
+#include "weather/weather_view.h"
 
 namespace {
 
@@ -16,45 +16,47 @@ constexpr std::size_t porosity_slot = 7, thickness_slot = 22;
 
 }  // namespace
 
-basin_hour basin_averages(model_state& ms) {
+basin_hour basin_averages(const weather_view& v) {
+  soil_record& s = v.soil;
   basin_hour b;
-  const int cells = ms.num_cells;
-  if (!cell_data(ms.inf_rate, cells) || !cell_data(ms.gw_recharge, cells) || !cell_data(ms.surf_theta, cells))
+  const int cells = v.grid.num_cells;
+  if (!cell_data(s.inf_rate, cells) || !cell_data(s.gw_recharge, cells) || !cell_data(s.surf_theta, cells))
     return b;
-  const bool zone = (ms.infil_redist || ms.infil_layered) && cell_data(ms.sm_depth, cells) &&
-                    cell_data(ms.sm_top_store, cells) && cell_data(ms.sm_low_store, cells);
-  const double* pet_rate = cell_data(ms.pet_rate, cells);
-  const double* cfgi_cell = cell_data(ms.cfgi_cell, cells);
-  const lake_cells lakes = run_lake_cells(ms);
+  const bool zone = (s.infil_redist || s.infil_layered) && cell_data(s.sm_depth, cells) &&
+                    cell_data(s.sm_top_store, cells) && cell_data(s.sm_low_store, cells);
+  const double* pet_rate = cell_data(s.pet_rate, cells);
+  const double* cfgi_cell = cell_data(s.cfgi_cell, cells);
+  const lake_cells lakes = run_lake_cells(v.project, v.grid, v.olake, v.channel);
   double inf = 0.0, drain = 0.0, theta = 0.0, pet = 0.0, cfgi = 0.0, l1 = 0.0, l2 = 0.0;
   int n1 = 0, n2 = 0;
   for (int i = 1; i <= cells; ++i) {
     if (lakes.in_lake(i)) continue;
     const auto k = static_cast<std::size_t>(i);
     ++b.cells;
-    inf += ms.inf_rate[k];
-    drain += ms.gw_recharge[k];
-    const auto* v = ms.infil_layered ? &ms.soil_param_table[static_cast<std::size_t>(ms.soiltype[k])].values : nullptr;
-    const double top = v != nullptr ? (*v)[thickness_slot] : ms.top_layer_depth;
+    inf += s.inf_rate[k];
+    drain += s.gw_recharge[k];
+    const auto* params =
+        s.infil_layered ? &s.soil_param_table[static_cast<std::size_t>(s.soiltype[k])].values : nullptr;
+    const double top = params != nullptr ? (*params)[thickness_slot] : s.top_layer_depth;
     // Richards columns keep surf_theta at the content of their first node.
     if (zone) {
-      if (ms.sm_depth[k] < 1e-16)
-        ms.surf_theta[k] = v != nullptr ? (*v)[porosity_slot] : ms.soil_porosity[k];
+      if (s.sm_depth[k] < 1e-16)
+        s.surf_theta[k] = params != nullptr ? (*params)[porosity_slot] : s.soil_porosity[k];
       else
-        ms.surf_theta[k] = ms.sm_top_store[k] / top;
+        s.surf_theta[k] = s.sm_top_store[k] / top;
     }
-    if (std::isnan(ms.surf_theta[k]))
+    if (std::isnan(s.surf_theta[k]))
       print_message(summary_log, format_text("Theta_all for cell %d is not a number \n", i));
-    theta += ms.surf_theta[k];
+    theta += s.surf_theta[k];
     if (zone) {
-      const double x = ms.sm_depth[k];
+      const double x = s.sm_depth[k];
       if (top < x) {
-        l1 += ms.sm_top_store[k] / top;
-        l2 += ms.sm_low_store[k] / (x - top);
+        l1 += s.sm_top_store[k] / top;
+        l2 += s.sm_low_store[k] / (x - top);
         ++n1;
         ++n2;
       } else if (x > 1e-16) {
-        l1 += ms.sm_top_store[k] / x;
+        l1 += s.sm_top_store[k] / x;
         ++n1;
       }
     }

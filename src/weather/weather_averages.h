@@ -3,7 +3,7 @@
 
 #include <string>
 
-struct model_state;
+struct weather_view;
 
 struct basin_hour {
   int cells = 0;  // cells outside the lakes
@@ -19,7 +19,7 @@ struct basin_hour {
 // when every cell lies in a lake); sets surf_theta of those cells, and
 // prints "Theta_all for cell %d is not a number" for a content that is not
 // a number.
-basin_hour basin_averages(model_state& ms);
+basin_hour basin_averages(const weather_view& v);
 
 // The hour's line of "evap_out" (date, water content, PET, AET,
 // infiltration, bottom drainage, frozen ground index, air temperature; the

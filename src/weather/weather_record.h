@@ -96,6 +96,13 @@ struct weather_record {
   // to a given start date), console lines since the last flush.
   int hmet_first_step = 1;
   int hmet_flush_lines = 0;
+  // What the weather step of this pass leaves for the rows after it: the
+  // seconds since its last hour when its clock was due (-1: not due), for
+  // the frozen ground and the snowmelt between events; and whether it read a
+  // new hour, for the channel lakes' evaporation. The step sets both on
+  // every pass.
+  double hmet_step_taken_s = -1.0;
+  int hmet_hour_read = 0;
   double snow_latent_heat = 80.0;      // divisor of the snowmelt energy sum
   double snow_longwave_offset = 27.0;  // subtracted from the radiation term of the snowmelt energy sum
 };

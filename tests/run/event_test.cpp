@@ -10,6 +10,7 @@
 #include "calibration/calibration_steps.h"
 #include "output/output_steps.h"
 #include "run/alloc.h"
+#include "run/calibration_view_of.h"
 #include "run/error_record.h"
 #include "run/event_end.h"
 #include "run/event_start.h"
@@ -737,10 +738,10 @@ TEST(CalibOutput, AllocatedOnlyInATrial) {
   ms->num_events = 4;
   ms->project.in_hyd_location_on = 1;
   ms->nhyd = 2;
-  alloc_calib_output(*ms);
+  alloc_calib_output(view_of_calibration(*ms));
   EXPECT_TRUE(record.peaks.empty());
   ms->optimize = 1;
-  alloc_calib_output(*ms);
+  alloc_calib_output(view_of_calibration(*ms));
   EXPECT_EQ(record.values_per_event, 3);
   EXPECT_EQ(record.peaks.size(), 13u);
   EXPECT_DOUBLE_EQ(record.running_peaks[2], -999.99);

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <vector>
 
-#include "run/model_state.h"
+#include "run/exchange_steps.h"
+#include "run/weather_view_of.h"
 #include "weather/snowmelt.h"
 #include "weather/weather_averages.h"
+#include "weather/weather_steps.h"
 
 namespace {
 
@@ -107,7 +109,7 @@ TEST(BasinAverages, CellsOutsideTheLakesOnly) {
     m.pet_rate[i] = 1e-5 * i;
     m.cfgi_cell[i] = cfgi[i];
   }
-  basin_hour b = basin_averages(m);
+  basin_hour b = basin_averages(view_of_weather(m));
   EXPECT_EQ(b.cells, 2);
   EXPECT_DOUBLE_EQ(b.inf_rate, 2.0);
   EXPECT_DOUBLE_EQ(b.bottom_drain, 0.15);
@@ -120,12 +122,59 @@ TEST(BasinAverages, CellsOutsideTheLakesOnly) {
   EXPECT_DOUBLE_EQ(b.cfgi, 3.0);
   // Every cell in a lake: zeros, and 999.99 for the layers.
   m.lake_mask[1] = m.lake_mask[2] = 1;
-  b = basin_averages(m);
+  b = basin_averages(view_of_weather(m));
   EXPECT_EQ(b.cells, 0);
   EXPECT_EQ(b.theta, 0.0);
   EXPECT_EQ(b.inf_rate, 0.0);
   EXPECT_EQ(b.layer1, 999.99);
   EXPECT_EQ(b.layer2, 999.99);
+}
+
+TEST(WeatherRows, FrozenGroundAndMeltFollowOnlyAnHourTaken) {
+  // Two cells under snow at +5 C. A pass whose weather clock is not due
+  // clears what an earlier pass left, so neither the frozen ground nor the
+  // melt between events runs on it.
+  auto ms = init_model_state();
+  model_state& m = *ms;
+  m.num_cells = 2;
+  for (auto* a : {&m.cfgi_cell, &m.snow_swe, &m.ov_depth}) alloc_1d_double(*a, 2, "test");
+  m.snow_swe[1] = 0.05;
+  m.snow_swe[2] = 0.0001;
+  m.cfgi_cell[1] = m.cfgi_cell[2] = 10.0;
+  m.snow_present = 1;
+  m.hmet_values.air_temp = 5.0;
+  m.hmet_values.rel_humidity = 80.0;
+  m.hmet_values.air_pressure = 1000.0;
+  m.hmet_values.wind_speed = 3.0;
+  m.hmet_step_taken_s = 3600.0;
+  m.hmet_hour_read = 1;
+  hmet_step(view_of_weather(m));  // not a long-term run: never due
+  EXPECT_EQ(m.hmet_step_taken_s, -1.0);
+  EXPECT_EQ(m.hmet_hour_read, 0);
+  frozen_ground_step(view_of_weather(m));
+  melt_snow_between_events(m);
+  EXPECT_EQ(m.cfgi_cell[1], 10.0);
+  EXPECT_EQ(m.snow_swe[1], 0.05);
+
+  // An hour taken: the index follows the hour; during an event the snow
+  // waits, between events it melts into the surface water, no cell giving
+  // more than it holds.
+  m.hmet_step_taken_s = 3600.0;
+  frozen_ground_step(view_of_weather(m));
+  EXPECT_DOUBLE_EQ(m.cfgi_cell[1], next_cfgi(10.0, 5.0, 5.0));
+  EXPECT_DOUBLE_EQ(m.cfgi_cell[2], next_cfgi(10.0, 5.0, 0.01));
+  m.event_in_progress = 1;
+  melt_snow_between_events(m);
+  EXPECT_EQ(m.snow_swe[1], 0.05);
+  m.event_in_progress = 0;
+  melt_snow_between_events(m);
+  const double melt = melt_depth({5.0, 80.0, 1000.0, 3.0}, melt_constants{}, 0.0, 3600.0);
+  ASSERT_GT(melt, 0.0001);
+  EXPECT_DOUBLE_EQ(m.snow_swe[1], 0.05 - melt);
+  EXPECT_DOUBLE_EQ(m.ov_depth[1], melt);
+  EXPECT_EQ(m.snow_swe[2], 0.0);
+  EXPECT_DOUBLE_EQ(m.ov_depth[2], 0.0001);
+  EXPECT_EQ(m.snow_present, 1);
 }
 
 TEST(EvapOut, OneLineInTheHourlyLayout) {
