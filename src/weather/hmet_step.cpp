@@ -5,6 +5,7 @@
 
 #include "channel/chan_lakes.h"
 #include "run/cell_data.h"
+#include "run/channel_view_of.h"
 #include "run/model_state.h"
 #include "subsurface/evapo_trans.h"
 #include "weather/hmet_files.h"
@@ -137,7 +138,9 @@ void hmet_step(model_state& ms) {
     potential_et(ms);
     if (ms.chan_lakes_on && ms.lakes.num_lakes > 0) {
       const hmet_weather& w = ms.hmet_values;
-      chan_lake_evap(ms, w.air_temp, w.rel_humidity, w.wind_speed);  // a failure is pending in the error record
+      // A failure is pending in the error record; the cells the lakes took
+      // hand their sediment over in the driver's next step.
+      chan_lake_evap(view_of_channel(ms), w.air_temp, w.rel_humidity, w.wind_speed);
     }
     clock_mark_run(ms.hmet_clock, now);
     ++ms.hmet_values.hmet_counter;

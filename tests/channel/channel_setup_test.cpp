@@ -14,9 +14,10 @@
 #include "channel/chan_hotstart.h"
 #include "channel/channel_setup.h"
 #include "channel/channel_steps.h"
-#include "channel/channel_verbs.h"
 #include "channel/ex_section.h"
 #include "channel/grid_stream_setup.h"
+#include "run/channel_verbs.h"
+#include "run/channel_view_of.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
 #include "run/model_state.h"
@@ -165,7 +166,7 @@ TEST_F(ChannelSetup, DiagnosticsFilesKeepTheirLayout) {
 TEST_F(ChannelSetup, HeadBoundaryHoldsTheOutletAndCountsInTheInitialVolume) {
   ms.head_bound = 1;
   ms.bound_depth = 0.4;
-  init_chan_inputs(ms);
+  init_chan_inputs(view_of_channel(ms), ms.chan_point_input_file);
   ASSERT_EQ(error_record.stop, 0);
   EXPECT_EQ(ms.chan_has_water, 1);
   EXPECT_DOUBLE_EQ(st.yp[3][2], 7.25 + 0.4);
@@ -211,14 +212,14 @@ TEST_F(ChannelSetup, LaterEventsKeepTheBaseflowOfTheSacramentoAccounting) {
 }
 
 TEST_F(ChannelSetup, QuietChannelStaysDryAndMissingBoundarySeriesIsCode127) {
-  init_chan_inputs(ms);
+  init_chan_inputs(view_of_channel(ms), ms.chan_point_input_file);
   EXPECT_EQ(ms.chan_has_water, 0);
   EXPECT_EQ(ms.init_chan_volume, 0.0);
 
   ms.head_bound = 1;
   ms.bound_ts = 1;
   ms.project.bound_ts = "no_such_series";
-  init_chan_inputs(ms);
+  init_chan_inputs(view_of_channel(ms), ms.chan_point_input_file);
   EXPECT_EQ(error_record.code, 127);
   EXPECT_EQ(error_record.text1, "no_such_series");
 }
@@ -265,7 +266,7 @@ TEST_F(ChannelSetup, PointBlocksSwitchWhenTheirDatesCome) {
              "NUMPT 1\nPOINT 1 2 0.5\nNRPDS 2\nINPUT 2001 1 1 1 0\n0.75\nINPUT 2001 1 1 2 0\n1.5\n");
   ms.project.chan_point_input = (dir / "points.src").string();
   ms.time_tolerance = clock_tolerance_days;
-  init_chan_inputs(ms);
+  init_chan_inputs(view_of_channel(ms), ms.chan_point_input_file);
   ASSERT_EQ(error_record.stop, 0);
   EXPECT_EQ(ms.chan_has_water, 1);
   const std::size_t slot = 2 * 5 + 1;
@@ -286,7 +287,7 @@ TEST_F(ChannelSetup, PointBlocksSwitchWhenTheirDatesCome) {
   ms.project.chan_point_input = (dir / "missing.src").string();
   ms.chan_points = chan_point_sources{};
   stdout_capture out;
-  init_chan_inputs(ms);
+  init_chan_inputs(view_of_channel(ms), ms.chan_point_input_file);
   console = out.finish();
   EXPECT_EQ(error_record.stop, 0);
   EXPECT_EQ(ms.chan_points.chan_points_on, 0);
