@@ -19,6 +19,7 @@
 #include "run/channel_verbs.h"
 #include "run/channel_view_of.h"
 #include "run/error_record.h"
+#include "run/exchange_steps.h"
 #include "run/file_handle.h"
 #include "run/model_state.h"
 #include "channel_fixture.h"
@@ -258,6 +259,25 @@ TEST_F(ChannelSetup, ChannelStepWithoutWaterLeavesTheOutletAndClearsLateralInflo
   EXPECT_EQ(ms.dry_step_count, 1);
   EXPECT_EQ(ms.chan_has_water, 0);
   EXPECT_DOUBLE_EQ(ms.channel_clock.interval_days, ms.time_step_days);
+}
+
+TEST_F(ChannelSetup, ChannelStepLeavesItsSecondsToTheChannelSedimentRowOnce) {
+  ms.time_step = 60.0;
+  ms.time_step_days = 60.0 / 86400.0;
+  ms.time_tolerance = clock_tolerance_days;
+  ms.current_time = 2450000.5;
+  clock_set_interval(ms.channel_clock, 60.0);
+  clock_set_times(ms.channel_clock, ms.current_time - 2.0 * ms.time_step_days, ms.current_time);
+  ms.chan_sediment = 1;
+  channel_step(ms);
+  // A clock two steps behind takes both steps' seconds (to the Julian
+  // date's resolution).
+  EXPECT_NEAR(ms.sediment_step_s, 120.0, 1e-4);
+  channel_sediment_exchange(ms);
+  EXPECT_EQ(ms.sediment_step_s, -1.0);
+  // A pass whose channel clock is not due leaves nothing.
+  channel_step(ms);
+  EXPECT_EQ(ms.sediment_step_s, -1.0);
 }
 
 TEST_F(ChannelSetup, PointBlocksSwitchWhenTheirDatesCome) {
