@@ -225,13 +225,19 @@ TEST_F(ChannelSetup, QuietChannelStaysDryAndMissingBoundarySeriesIsCode127) {
   EXPECT_EQ(error_record.text1, "no_such_series");
 }
 
-TEST_F(ChannelSetup, ChannelStepWithoutWaterLeavesTheOutletAndClearsLateralInflow) {
+// A one-minute model step with the channel clock due now, its last run
+// `steps_behind` steps ago.
+void channel_clock_due(model_state& ms, double steps_behind) {
   ms.time_step = 60.0;
   ms.time_step_days = 60.0 / 86400.0;
   ms.time_tolerance = clock_tolerance_days;
   ms.current_time = 2450000.5;
   clock_set_interval(ms.channel_clock, 60.0);
-  clock_set_times(ms.channel_clock, ms.current_time - ms.time_step_days, ms.current_time);
+  clock_set_times(ms.channel_clock, ms.current_time - steps_behind * ms.time_step_days, ms.current_time);
+}
+
+TEST_F(ChannelSetup, ChannelStepWithoutWaterLeavesTheOutletAndClearsLateralInflow) {
+  channel_clock_due(ms, 1.0);
   ms.outlet_discharge = 0.25;
   st.qlat[2][1] = 1e-3;
   channel_step(ms);
@@ -262,12 +268,7 @@ TEST_F(ChannelSetup, ChannelStepWithoutWaterLeavesTheOutletAndClearsLateralInflo
 }
 
 TEST_F(ChannelSetup, ChannelStepLeavesItsSecondsToTheChannelSedimentRowOnce) {
-  ms.time_step = 60.0;
-  ms.time_step_days = 60.0 / 86400.0;
-  ms.time_tolerance = clock_tolerance_days;
-  ms.current_time = 2450000.5;
-  clock_set_interval(ms.channel_clock, 60.0);
-  clock_set_times(ms.channel_clock, ms.current_time - 2.0 * ms.time_step_days, ms.current_time);
+  channel_clock_due(ms, 2.0);
   ms.chan_sediment = 1;
   channel_step(ms);
   // A clock two steps behind takes both steps' seconds (to the Julian
