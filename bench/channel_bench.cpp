@@ -25,6 +25,7 @@
 #include "channel/ex_flow_route.h"
 #include "channel/ex_section.h"
 #include "run/error_record.h"
+#include "run/channel_view_of.h"
 #include "run/model_state.h"
 
 namespace {
@@ -156,7 +157,7 @@ void prepare(network_run& run, const std::string& folder, const std::string& nam
     return;
   }
   for (double t = 0.0; t < warm_up; t += model_step)
-    if (ex_flow_route(ms, model_step).qriv_state < 0) {
+    if (ex_flow_route(view_of_channel(ms), model_step).qriv_state < 0) {
       run.failure = "the routing failed during the warm-up";
       return;
     }
@@ -178,7 +179,7 @@ void route_calls(benchmark::State& state, network_run& run) {
     state.PauseTiming();
     run.restore();  // every call routes the same 30 s from the same water
     state.ResumeTiming();
-    const route_result r = ex_flow_route(ms, model_step);
+    const route_result r = ex_flow_route(view_of_channel(ms), model_step);
     if (r.qriv_state < 0) {
       state.SkipWithError("the routing failed");
       return;

@@ -66,6 +66,7 @@ set(TORVA_VIEW_FOLDERS
   weather
   calibration
   sewer
+  channel
 )
 
 set(view_root ${TORVA_LAYER_DIR}/views/include)

@@ -56,6 +56,10 @@ set(TORVA_PLACED_SOURCES
   run/sewer_verbs.cpp       torva_driver
   run/weather_rows.cpp      torva_driver
   run/calibration_verbs.cpp torva_driver
+  run/channel_sediment_exchange.cpp torva_driver
+  # The channel network's verbs and steps build its view of the run and set
+  # up, beside the channel, what the other processes join to the network.
+  run/channel_verbs.cpp     torva_driver
   # A calibration trial runs the whole project.
   calibration/calib_trial.cpp torva_driver
   # The subsurface tables (wells, Richards soils) hand their rows to the
@@ -75,7 +79,7 @@ endforeach()
 set(TORVA_LAYER_driver 3)
 
 set(TORVA_DEPS_input       "")
-set(TORVA_DEPS_channel     torva_input torva_subsurface torva_output torva_transport)
+set(TORVA_DEPS_channel     torva_input)
 set(TORVA_DEPS_subsurface  torva_input torva_surface torva_channel torva_weather)
 set(TORVA_DEPS_weather     torva_input torva_subsurface)
 set(TORVA_DEPS_output      torva_input torva_channel torva_transport)

@@ -5,7 +5,6 @@
 #include "channel/channel_network.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
-#include "run/model_state.h"
 
 namespace {
 
@@ -53,12 +52,8 @@ std::string bad_thalweg_text(const channel_network& net, const array1d<double>& 
   return text;
 }
 
-bool write_short_links(const model_state& ms) {
-  const channel_network& net = ms;
-  return write_text("short_links.out", short_links_text(net));
-}
+bool write_short_links(const channel_network& net) { return write_text("short_links.out", short_links_text(net)); }
 
-bool write_bad_thalweg(const model_state& ms) {
-  const channel_network& net = ms;
-  return write_text("bad_thalweg.out", bad_thalweg_text(net, ms.elevation));
+bool write_bad_thalweg(const channel_network& net, const array1d<double>& elevation) {
+  return write_text("bad_thalweg.out", bad_thalweg_text(net, elevation));
 }

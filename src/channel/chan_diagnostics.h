@@ -7,7 +7,6 @@
 
 #include "run/alloc.h"
 
-struct model_state;
 struct channel_network;
 
 // The text of "short_links.out": a header line, then every link whose nx
@@ -20,5 +19,5 @@ std::string bad_thalweg_text(const channel_network& net, const array1d<double>& 
 
 // Write the two files through the run's file naming; a file that cannot be
 // written is refused (code 59, reported). False after a refusal.
-bool write_short_links(const model_state& ms);
-bool write_bad_thalweg(const model_state& ms);
+bool write_short_links(const channel_network& net);
+bool write_bad_thalweg(const channel_network& net, const array1d<double>& elevation);

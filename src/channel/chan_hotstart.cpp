@@ -3,9 +3,10 @@
 #include <cstdio>
 
 #include "channel/channel_network.h"
+#include "channel/channel_record.h"
 #include "input/text_reader.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
+#include "run/file_handle.h"
 
 namespace {
 
@@ -84,9 +85,8 @@ bool channel_holds_water(const channel_network& net, const channel_state& st) {
   return false;
 }
 
-bool load_chan_hotstart(model_state& ms) {
+bool load_chan_hotstart(channel_record& ms, file_handle& file) {
   if (!ms.read_chan_hotstart) return true;
-  file_handle& file = ms.chan_hotstart_in_file;
   std::vector<std::string> lines;
   std::string line;
   while (read_line(line, file) == 1) lines.push_back(line);

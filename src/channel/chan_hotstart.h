@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-struct model_state;
+struct channel_record;
+struct file_handle;
 struct channel_network;
 struct channel_state;
 
@@ -31,6 +32,7 @@ hotstart_fill fill_chan_hotstart(const std::vector<std::string>& lines, const st
 bool channel_holds_water(const channel_network& net, const channel_state& st);
 
 // Reads the channel hot start named by the cards read_chan_hotstart or
-// explic_hotstart, when given; sets chan_has_water when it holds water and
-// warns when the file is shorter than the network. False after a refusal.
-bool load_chan_hotstart(model_state& ms);
+// explic_hotstart, when given, from its opened `file`; sets chan_has_water
+// when it holds water and warns when the file is shorter than the network.
+// False after a refusal.
+bool load_chan_hotstart(channel_record& ch, file_handle& file);

@@ -8,10 +8,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "channel/channel_view.h"
 #include "input/mapping_table_file.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
-#include "transport/chan_sed_steps.h"
 
 namespace {
 
@@ -19,18 +18,19 @@ namespace {
 constexpr double no_next_cell = 999.9;
 
 // Cell number of the k-th listed cell of lake `lake`.
-int listed_cell(const model_state& ms, int lake, int k) {
-  const auto& search = ms.lakes.lake_search;
-  return ms.mask[search[lake][1][k]][search[lake][2][k]];
+int listed_cell(const channel_view& v, int lake, int k) {
+  const auto& search = v.channel.lakes.lake_search;
+  return v.grid.mask[search[lake][1][k]][search[lake][2][k]];
 }
 
-bool lake_arrays_present(const model_state& ms) {
+bool lake_arrays_present(const channel_view& v) {
+  const channel_record& ms = v.channel;
   const std::size_t lakes = static_cast<std::size_t>(ms.lakes.num_lakes) + 1;
-  const std::size_t cells = static_cast<std::size_t>(ms.num_cells) + 1;
+  const std::size_t cells = static_cast<std::size_t>(v.grid.num_cells) + 1;
   return ms.lake_volume.size() >= lakes && ms.prevlake_volume.size() >= lakes && ms.lake_elev.size() >= lakes &&
          ms.lake_area.size() >= lakes && ms.lake_cells.size() >= lakes && ms.lakes.numpts.size() >= lakes &&
-         ms.lake_mask.size() >= cells && ms.new_flooded_grid.size() >= cells && ms.ov_depth.size() >= cells &&
-         ms.elevation.size() >= cells && (ms.lakes.max_numpts < 1 || ms.lakes.lake_search);
+         ms.lake_mask.size() >= cells && ms.new_flooded_grid.size() >= cells && v.overland.ov_depth.size() >= cells &&
+         v.overland.elevation.size() >= cells && (ms.lakes.max_numpts < 1 || ms.lakes.lake_search);
 }
 
 bool refuse_merge() {
@@ -43,7 +43,7 @@ bool refuse_merge() {
   return false;
 }
 
-void warn_full_extent(model_state& ms, int lake) {
+void warn_full_extent(channel_record& ms, int lake) {
   if (ms.lake_extent_warned) return;
   ms.lake_extent_warned = 1;
   const int n = ms.lakes.numpts[lake];
@@ -65,11 +65,13 @@ struct lake_edge {
 };
 
 // Releases the last flooded cells while the level falls below them.
-void fall(model_state& ms, int lake, lake_edge& e, double cell_area) {
+void fall(const channel_view& v, int lake, lake_edge& e, double cell_area) {
+  channel_record& ms = v.channel;
+  overland_record& ov = v.overland;
   while (e.flooded > 0) {
-    const int c = listed_cell(ms, lake, e.flooded);
+    const int c = listed_cell(v, lake, e.flooded);
     const double drop = std::fabs(e.change / e.area);
-    const double depth = e.level - ms.elevation[c];
+    const double depth = e.level - ov.elevation[c];
     if (drop < depth) {
       e.level -= drop;
       return;
@@ -77,7 +79,7 @@ void fall(model_state& ms, int lake, lake_edge& e, double cell_area) {
     ms.lake_mask[c] = 0;
     ms.new_flooded_grid[c] = -1;
     std::printf("Removing cell %d from lake\n", c);
-    ms.ov_depth[c] = 0.0;
+    ov.ov_depth[c] = 0.0;
     // With groundwater, the cell takes back its own boundary type here once
     // the groundwater set-up keeps the types it replaces.
     e.change += depth * e.area;
@@ -90,7 +92,9 @@ void fall(model_state& ms, int lake, lake_edge& e, double cell_area) {
 
 // Floods the next listed cells while the volume reaches them. False after
 // the merge refusal.
-bool rise(model_state& ms, int lake, lake_edge& e, double cell_area, array1d<double>& inflow_acc) {
+bool rise(const channel_view& v, int lake, lake_edge& e, double cell_area, array1d<double>& inflow_acc) {
+  channel_record& ms = v.channel;
+  overland_record& ov = v.overland;
   const int n = ms.lakes.numpts[lake];
   if (n < 1) {
     // A lake without cells has no surface to spread the water over: the
@@ -104,8 +108,8 @@ bool rise(model_state& ms, int lake, lake_edge& e, double cell_area, array1d<dou
       e.level += e.change / e.area;
       return true;
     }
-    const int c = listed_cell(ms, lake, e.flooded + 1);
-    const double rise_to_cell = ms.elevation[c] - e.level;
+    const int c = listed_cell(v, lake, e.flooded + 1);
+    const double rise_to_cell = ov.elevation[c] - e.level;
     if (rise_to_cell + 1e-7 > e.change / e.area) {
       e.level += e.change / e.area;
       return true;
@@ -116,7 +120,7 @@ bool rise(model_state& ms, int lake, lake_edge& e, double cell_area, array1d<dou
     // With groundwater, the cell becomes a lake boundary (type 7) here once
     // the groundwater set-up keeps the types it replaces.
     e.change -= rise_to_cell * e.area;
-    const double depth = ms.ov_depth[c];
+    const double depth = ov.ov_depth[c];
     if (depth > 0.0) {
       const double water = depth * cell_area;
       if (static_cast<std::size_t>(lake) < inflow_acc.size()) inflow_acc[lake] += water;
@@ -125,9 +129,10 @@ bool rise(model_state& ms, int lake, lake_edge& e, double cell_area, array1d<dou
       // The cell's constituent masses join the lake here once the per-cell
       // constituent stores exist.
     }
-    lake_takes_cell_sediment(ms, lake, c);
+    // The cell's sediment joins the lake when the driver passes it on.
+    ms.lake_cells_taken.emplace_back(lake, c);
     std::printf("Lake %d is taking cell %d with depth %lf\n", lake, c, depth);
-    ms.ov_depth[c] = 0.0;
+    ov.ov_depth[c] = 0.0;
     ++e.flooded;
     e.area = e.flooded * cell_area;
     e.level += rise_to_cell;
@@ -137,19 +142,21 @@ bool rise(model_state& ms, int lake, lake_edge& e, double cell_area, array1d<dou
 
 }  // namespace
 
-bool chan_lake_extent(model_state& ms, array1d<double>& inflow_acc) {
+bool chan_lake_extent(const channel_view& v, array1d<double>& inflow_acc) {
+  channel_record& ms = v.channel;
   const int lakes = ms.lakes.num_lakes;
-  const double cell_area = ms.gridsize * ms.gridsize;
-  if (lakes < 1 || ms.num_cells < 1 || !(cell_area > 0.0) || !lake_arrays_present(ms)) return true;
-  for (int c = 1; c <= ms.num_cells; ++c) ms.new_flooded_grid[c] = 0;
+  const int num_cells = v.grid.num_cells;
+  const double cell_area = v.clock.gridsize * v.clock.gridsize;
+  if (lakes < 1 || num_cells < 1 || !(cell_area > 0.0) || !lake_arrays_present(v)) return true;
+  for (int c = 1; c <= num_cells; ++c) ms.new_flooded_grid[c] = 0;
   for (int k = 1; k <= lakes; ++k) {
     // The area is that of the flooded cells (lake_area keeps the same value).
     const int flooded = std::clamp(ms.lake_cells[k], 0, ms.lakes.numpts[k]);
     lake_edge e{ms.lake_volume[k], ms.lake_elev[k], flooded * cell_area, ms.lake_volume[k] - ms.prevlake_volume[k],
                 flooded};
     if (e.change < 0.0)
-      fall(ms, k, e, cell_area);
-    else if (!rise(ms, k, e, cell_area, inflow_acc))
+      fall(v, k, e, cell_area);
+    else if (!rise(v, k, e, cell_area, inflow_acc))
       return false;
     ms.lake_volume[k] = ms.prevlake_volume[k] = e.volume;
     ms.lake_area[k] = e.flooded * cell_area;
@@ -172,9 +179,10 @@ double chan_lake_evaporation(double area, double air_temp, double rel_humidity, 
   return e > 0.0 ? e : 0.0;
 }
 
-bool chan_lake_evap(model_state& ms, double air_temp, double rel_humidity, double wind_speed) {
+bool chan_lake_evap(const channel_view& v, double air_temp, double rel_humidity, double wind_speed) {
+  channel_record& ms = v.channel;
   const int lakes = ms.lakes.num_lakes;
-  if (lakes < 1 || !lake_arrays_present(ms) || ms.cumulative_lake_evap.size() < static_cast<std::size_t>(lakes) + 1)
+  if (lakes < 1 || !lake_arrays_present(v) || ms.cumulative_lake_evap.size() < static_cast<std::size_t>(lakes) + 1)
     return true;
   for (int k = 1; k <= lakes; ++k) {
     const double e = chan_lake_evaporation(ms.lake_area[k], air_temp, rel_humidity, wind_speed);
@@ -189,26 +197,28 @@ bool chan_lake_evap(model_state& ms, double air_temp, double rel_humidity, doubl
     ms.cumulative_lake_evap[k] += taken;
     ms.lake_evap_total += taken;
   }
-  return chan_lake_extent(ms, ms.lake_in_dv);
+  return chan_lake_extent(v, ms.lake_in_dv);
 }
 
-void lake_depth_for_output(const model_state& ms, bool lakes_on, array1d<double>& out) {
-  const int n = ms.num_cells;
+void lake_depth_for_output(const channel_view& v, bool lakes_on, array1d<double>& out) {
+  const channel_record& ms = v.channel;
+  const overland_record& ov = v.overland;
+  const int n = v.grid.num_cells;
   if (n < 1) return;
   if (out.size() < static_cast<std::size_t>(n) + 1) alloc_1d_double(out, n, "lake depth");
-  if (!out || ms.ov_depth.size() < static_cast<std::size_t>(n) + 1) return;
-  for (int c = 1; c <= n; ++c) out[c] = ms.ov_depth[c];
-  if (!lakes_on || ms.lakes.num_lakes < 1 || !lake_arrays_present(ms)) return;
+  if (!out || ov.ov_depth.size() < static_cast<std::size_t>(n) + 1) return;
+  for (int c = 1; c <= n; ++c) out[c] = ov.ov_depth[c];
+  if (!lakes_on || ms.lakes.num_lakes < 1 || !lake_arrays_present(v)) return;
   for (int k = 1; k <= ms.lakes.num_lakes; ++k) {
     const int flooded = std::clamp(ms.lake_cells[k], 0, ms.lakes.numpts[k]);
     for (int j = 1; j <= flooded; ++j) {
-      const int c = listed_cell(ms, k, j);
-      out[c] = ms.lake_elev[k] - ms.elevation[c];
+      const int c = listed_cell(v, k, j);
+      out[c] = ms.lake_elev[k] - ov.elevation[c];
     }
   }
 }
 
-void book_chan_lake_exchange(model_state& ms) {
+void book_chan_lake_exchange(channel_record& ms) {
   if (!ms.chan_lakes_on || !ms.lake_in_dv || !ms.lake_out_dv) return;
   const int count = std::min<int>(ms.lakes.num_lakes,
                                   static_cast<int>(std::min(ms.lake_in_dv.size(), ms.lake_out_dv.size())) - 1);

@@ -3,7 +3,10 @@
 // of the event balance. Volumes in m3.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "channel/chan_point_sources.h"
 #include "channel/channel_network.h"
@@ -11,7 +14,6 @@
 #include "run/alloc.h"
 #include "run/clock.h"
 
-struct model_state;
 struct time_series;
 
 // The network (links, nodes, sections, structures, lakes, grid-stream
@@ -23,7 +25,7 @@ struct channel_record : channel_network, channel_state {
   // driver: the stream-aquifer seepage rate of every node (qriv, per stream
   // cell piece) from the aquifer's heads; returns the seepage state
   // (seepage_none, seepage_gaining or seepage_losing).
-  int (*seepage_rates)(model_state& ms) = nullptr;
+  std::function<int()> seepage_rates;
   int chan_first_step = 1;      // the channel step's first-call flag; the channel step clears it
   double chan_time_step = 0.0;  // channel routing step, minutes (set by the clock set-up)
   int chan_has_water = 0;      // the channel must run from the start
@@ -60,6 +62,15 @@ struct channel_record : channel_network, channel_state {
   // consecutive dry steps of a long-term run.
   double outlet_step_vol = 0.0;
   int qriv_state = 0;
+  // Left for the driver by the channel step: the seconds of the step just
+  // taken when the channel sediment follows it (-1 none), and whether the
+  // routing took the storm sewer's outflow volumes, which the driver then
+  // clears.
+  double sediment_step_s = -1.0;
+  int sewer_outflows_taken = 0;
+  // The cells the lake edges took since the driver last passed them to the
+  // sediment, in the order taken: (lake, cell).
+  std::vector<std::pair<int, int>> lake_cells_taken;
   int chan_route_count = 0;
   int chan_step_count = 0;
   int dry_step_count = 0;

@@ -5,32 +5,32 @@
 
 #include "channel/chan_lakes.h"
 #include "channel/ex_flow_route.h"
+#include "channel/channel_view.h"
 #include "channel/lateral_inflow.h"
 #include "input/time_series.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
-#include "transport/chan_sed_steps.h"
 
 namespace {
 
 // Every lake cell counts as newly flooded on the lakes' first step, so the
 // outputs and exchanges that follow the lake edge see the initial extent.
-void mark_first_lake_cells(model_state& ms) {
-  if (!ms.first_lake_step) return;
-  if (ms.lake_mask && ms.new_flooded_grid)
-    for (int c = 1; c <= ms.num_cells; ++c)
-      if (ms.lake_mask[c] > 0) ms.new_flooded_grid[c] = 1;
-  ms.first_lake_step = 0;
+void mark_first_lake_cells(channel_record& ch, int num_cells) {
+  if (!ch.first_lake_step) return;
+  if (ch.lake_mask && ch.new_flooded_grid)
+    for (int c = 1; c <= num_cells; ++c)
+      if (ch.lake_mask[c] > 0) ch.new_flooded_grid[c] = 1;
+  ch.first_lake_step = 0;
 }
 
 // The lakes' part of the step: their exchange with the overland booked, the
 // extent moved to their volumes. False after a reported refusal.
-bool step_lakes(model_state& ms) {
-  ms.chan_has_water = 1;
-  book_chan_lake_exchange(ms);
-  if (!chan_lake_extent(ms, ms.lake_in_dv)) return false;
-  mark_first_lake_cells(ms);
-  book_chan_lake_exchange(ms);
+bool step_lakes(const channel_view& v) {
+  channel_record& ch = v.channel;
+  ch.chan_has_water = 1;
+  book_chan_lake_exchange(ch);
+  if (!chan_lake_extent(v, ch.lake_in_dv)) return false;
+  mark_first_lake_cells(ch, v.grid.num_cells);
+  book_chan_lake_exchange(ch);
   return true;
 }
 
@@ -38,7 +38,7 @@ bool step_lakes(model_state& ms) {
 // lateral inflow, m3: the point-source file, the nodes' point-source series
 // and the constant inflow at the head of every stream. The routing holds
 // each at its value of the step's time.
-double point_volume(const model_state& ms, double dt) {
+double point_volume(const channel_record& ms, double now, double dt) {
   const chan_point_sources& ps = ms.chan_points;
   const bool file = ps.chan_points_on && ps.chan_point_flow;
   const int last = ms.num_links;
@@ -51,7 +51,7 @@ double point_volume(const model_state& ms, double dt) {
       if (file && slot < ps.chan_point_flow.size()) q += ps.chan_point_flow[slot];
       const bool held_outlet = ms.head_bound && j == last && i == ms.nx[j];
       if (ms.stream_pointsource && !held_outlet)
-        if (const time_series* series = ms.stream_pointsource[i][j]) q += time_series_value(ms.current_time, series);
+        if (const time_series* series = ms.stream_pointsource[i][j]) q += time_series_value(now, series);
     }
   }
   return q * dt;
@@ -60,12 +60,13 @@ double point_volume(const model_state& ms, double dt) {
 // The constituent mass the point-source file brought over a routed step of
 // dt seconds (g = m3/s x g/m3 x s), left pending at its node for the
 // channel transport step, which takes it whole.
-void add_point_mass(model_state& ms, double dt) {
+void add_point_mass(const channel_record& ms, chan_contam_record& contam, double dt) {
   const chan_point_sources& ps = ms.chan_points;
-  if (!ps.chan_points_on || !ps.chan_point_conc || !ms.chan_contam_ready || !ms.chan_point_mass_flux) return;
+  if (!ps.chan_points_on || !ps.chan_point_conc || !contam.chan_contam_ready || !contam.chan_point_mass_flux) return;
   const int rows = std::min({ps.num_constituents, static_cast<int>(ps.chan_point_conc.rows()) - 1,
-                             static_cast<int>(ms.chan_point_mass_flux.rows()) - 1});
-  const std::size_t extent = std::min({ps.chan_point_flow.size(), ps.chan_point_conc.cols(), ms.chan_point_mass_flux.cols()});
+                             static_cast<int>(contam.chan_point_mass_flux.rows()) - 1});
+  const std::size_t extent =
+      std::min({ps.chan_point_flow.size(), ps.chan_point_conc.cols(), contam.chan_point_mass_flux.cols()});
   // Node by node, as the routing takes the flow: two points at one node
   // share its slot.
   for (int j = 1; j <= ms.num_links; ++j) {
@@ -73,17 +74,17 @@ void add_point_mass(model_state& ms, double dt) {
     for (int i = 1; i <= ms.nx[j]; ++i) {
       const std::size_t e = static_cast<std::size_t>(j) * ms.node_extent + i;
       if (e >= extent || ps.chan_point_flow[e] == 0.0) continue;
-      for (int c = 1; c <= rows; ++c) ms.chan_point_mass_flux[c][e] += ps.chan_point_flow[e] * ps.chan_point_conc[c][e] * dt;
+      for (int c = 1; c <= rows; ++c) contam.chan_point_mass_flux[c][e] += ps.chan_point_flow[e] * ps.chan_point_conc[c][e] * dt;
     }
   }
 }
 
-void clear_lateral_inflow(model_state& ms) {
+void clear_lateral_inflow(channel_record& ms) {
   for (int j = 1; j <= ms.num_links; ++j)
     for (int i = 1; i <= ms.nx[j]; ++i) ms.qlat[i][j] = 0.0;
 }
 
-void keep_flood_maxima(model_state& ms) {
+void keep_flood_maxima(channel_record& ms) {
   for (int j = 1; j <= ms.num_links; ++j)
     for (int i = 1; i <= ms.nx[j]; ++i) ms.yp_max_flood[i][j] = std::max(ms.yp_max_flood[i][j], ms.yp[i][j]);
 }
@@ -96,93 +97,101 @@ double halved_to_minute(double seconds) {
 
 // Long-term runs between storms: a channel that holds almost none of the
 // event's rain runs less often, and sleeps once nothing leaves the outlet.
-void dry_period_control(model_state& ms) {
-  if (ms.rain_falling) ms.dry_step_count = 0;
-  if (!ms.long_term || ms.ov_active || ms.ov_flow_present || ms.rain_falling) return;
-  const bool lake_up = chan_lake_above_min(ms);
-  if (ms.dry_step_count != 0 && (lake_up || ms.qriv_state != 0)) return;
-  ms.chan_storage = chan_storage_volume(ms);
-  if (!(0.01 * ms.rain_volume > ms.chan_storage || ms.rain_volume == 0.0)) return;
-  ++ms.dry_step_count;
-  process_clock& clock = ms.channel_clock;
-  const double now = ms.current_time;
+void dry_period_control(const channel_view& v) {
+  channel_record& ch = v.channel;
+  const run_clock& rc = v.clock;
+  if (v.event.rain_falling) ch.dry_step_count = 0;
+  if (!v.control.long_term || v.overland.ov_active || v.overland.ov_flow_present || v.event.rain_falling) return;
+  const bool lake_up = chan_lake_above_min(ch);
+  if (ch.dry_step_count != 0 && (lake_up || ch.qriv_state != 0)) return;
+  ch.chan_storage = chan_storage_volume(ch);
+  if (!(0.01 * v.rainfall.rain_volume > ch.chan_storage || v.rainfall.rain_volume == 0.0)) return;
+  ++ch.dry_step_count;
+  process_clock& clock = ch.channel_clock;
+  const double now = rc.current_time;
+  const process_clock& gw_clock = v.groundwater.groundwater_clock;
   if (lake_up) {
-    double s = halved_to_minute(ms.gw_simulation ? ms.groundwater_clock.interval_s : 60.0);
-    if (ms.chan_con_trans) s = std::min(s, ms.time_step);
+    double s = halved_to_minute(v.groundwater.gw_simulation ? gw_clock.interval_s : 60.0);
+    if (v.constituents.chan_con_trans) s = std::min(s, rc.time_step);
     clock_set_interval(clock, s);
     clock.next = now + clock.interval_days;
-  } else if (ms.qriv_state == 1) {
-    const double gw = ms.groundwater_clock.interval_s;
+  } else if (ch.qriv_state == 1) {
+    const double gw = gw_clock.interval_s;
     clock.interval_s = halved_to_minute(gw);
     clock.interval_days = gw / seconds_per_day;
     clock.next = now + clock.interval_days;
-  } else if (ms.outlet_discharge < 1e-6) {
-    clock.interval_days = ms.time_step_days;
-    clock.next = now + ms.time_step_days;
-    ms.chan_has_water = 0;
+  } else if (v.overland.outlet_discharge < 1e-6) {
+    clock.interval_days = rc.time_step_days;
+    clock.next = now + rc.time_step_days;
+    ch.chan_has_water = 0;
   }
 }
 
 }  // namespace
 
-void channel_step(model_state& ms) {
+void channel_step(const channel_view& v) {
+  channel_record& ms = v.channel;
+  overland_record& ov = v.overland;
   process_clock& clock = ms.channel_clock;
   if (!ms.chan_explicit || ms.num_links < 1) return;
-  const double now = ms.current_time;
-  if (!clock_due(clock, now, ms.time_tolerance)) return;
+  const double now = v.clock.current_time;
+  if (!clock_due(clock, now, v.clock.time_tolerance)) return;
   const double dt = now - clock.last > 1e-6 ? (now - clock.last) * seconds_per_day : clock.interval_s;
 
   for (int j = 1; j <= ms.num_links; ++j)
     for (int i = 1; i <= ms.nx[j]; ++i) ms.area_old[i][j] = ms.area[i][j];
 
   // The Sacramento outflow enters every step, rain or not.
-  if (ms.ov_water_present || ms.overbank_flow || ms.sacramento) {
-    ms.lateral_inflow_total += chan_lateral_inflow(ms, dt);
+  if (ov.ov_water_present || ms.overbank_flow || v.soil.sacramento) {
+    ms.lateral_inflow_total += chan_lateral_inflow(v, dt);
     ms.chan_has_water = 1;
     if (error_record.stop) return;
   }
-  if (ms.chan_lakes_on && !step_lakes(ms)) return;
+  if (ms.chan_lakes_on && !step_lakes(v)) return;
 
   bool routed = false;
   if (ms.chan_has_water) {
     ++ms.chan_route_count;
-    const route_result r = ex_flow_route(ms, dt);
+    const route_result r = ex_flow_route(v, dt);
     ms.qriv_state = r.qriv_state;
     if (r.qriv_state < 0 || error_record.stop) return;
     const int last = ms.num_links;
-    ms.outlet_discharge = ms.qp[ms.nx[last]][last];
+    ov.outlet_discharge = ms.qp[ms.nx[last]][last];
     ms.sewer_inflow_total += r.sewer_inflow_vol;
-    if (ms.project.storm_sewer_on) reset_superlink_outflows(ms);
+    // The storm sewer's outflow volumes are taken; the driver clears them.
+    if (v.project.storm_sewer_on) ms.sewer_outflows_taken = 1;
     routed = true;
   }
   for (int j = 1; j <= ms.num_links; ++j)
-    if ((ms.ltype[j] & ltype_breakpoint) && (ms.ltype[j] & ltype_erodible)) track_max_yp(ms, j);
+    if ((ms.ltype[j] & ltype_breakpoint) && (ms.ltype[j] & ltype_erodible)) track_max_yp(ms, ms, j);
   // Point inflows and the outlet volume enter the totals only on steps
   // whose routing moved them.
   if (routed) {
-    ms.chan_point_total += point_volume(ms, dt);
-    add_point_mass(ms, dt);
+    ms.chan_point_total += point_volume(ms, now, dt);
+    add_point_mass(ms, v.constituents, dt);
   }
   if (ms.chan_lakes_on) book_chan_lake_exchange(ms);
-  if (ms.chan_sediment && !chan_sediment_step(ms, dt)) return;
-  if (ms.project.flood_stream_on) keep_flood_maxima(ms);
+  // The channel sediment follows this step over its seconds (a row of the
+  // driver's loop).
+  if (v.sediment.chan_sediment) ms.sediment_step_s = dt;
+  if (v.project.flood_stream_on) keep_flood_maxima(ms);
   if (routed) {
-    ms.event_outlet_vol += ms.outlet_step_vol;
-    ms.tot_outlet_vol += ms.outlet_step_vol;
-    if (ms.chan_con_trans) ms.chan_outlet_volume += ms.outlet_step_vol;
+    ov.event_outlet_vol += ms.outlet_step_vol;
+    ov.tot_outlet_vol += ms.outlet_step_vol;
+    if (v.constituents.chan_con_trans) v.constituents.chan_outlet_volume += ms.outlet_step_vol;
   }
   clear_lateral_inflow(ms);
   clock_mark_run(clock, now);
   ++ms.chan_step_count;
-  dry_period_control(ms);
+  dry_period_control(v);
 }
 
-void chan_point_input_step(model_state& ms) {
-  chan_point_sources& ps = ms.chan_points;
+void chan_point_input_step(const channel_view& v) {
+  chan_point_sources& ps = v.channel.chan_points;
   if (!ps.chan_points_on) return;
   // Every block whose date has come is read, in file order; a date that does
   // not lie after the last one read ends the reading.
-  while (ps.next_point_time > 0.0 && time_due(ms.current_time, ps.next_point_time, ms.time_tolerance)) {
+  while (ps.next_point_time > 0.0 && time_due(v.clock.current_time, ps.next_point_time, v.clock.time_tolerance)) {
     const double due = ps.next_point_time;
     if (!take_chan_point_block(ps)) return;
     if (ps.next_point_time <= due) ps.next_point_time = 0.0;

@@ -1,22 +1,26 @@
 // Set-up and time-loop steps of the channel network.
 #pragma once
 
-struct model_state;
+struct channel_record;
+struct channel_view;
+struct file_handle;
 
 // Set-up after the soil state: the stream head boundary, the initial
-// channel volume and the channel point-source file.
-void init_chan_inputs(model_state& ms);
+// channel volume and the channel point-source file (card CHAN_POINT_INPUT,
+// opened and closed through `point_file`).
+void init_chan_inputs(const channel_view& v, file_handle& point_file);
 // The channel step: when the channel clock is due, lateral inflow, channel
 // lakes, routing, totals, the clock and, in long-term runs, the dry-period
 // control. The seepage volumes the routing leaves for the aquifer
 // (gw_river_vol, lake_source) are booked by the driver's exchange step that
-// follows.
-void channel_step(model_state& ms);
+// follows; the channel sediment step follows in the driver's loop over the
+// seconds left in sediment_step_s.
+void channel_step(const channel_view& v);
 // Reads the next blocks of the channel point-source file whose dates have come.
-void chan_point_input_step(model_state& ms);
+void chan_point_input_step(const channel_view& v);
 // True when the network has lakes and some lake stands above its minimum
 // water-surface elevation (the channel must then keep running).
-bool chan_lake_above_min(const model_state& ms);
+bool chan_lake_above_min(const channel_record& ch);
 
 // Services of the channel network for event control.
 
@@ -29,16 +33,16 @@ struct chan_extremes {
   int min_depth_node = -1, min_depth_link = -1, max_depth_node = -1, max_depth_link = -1;
   int min_q_node = -1, min_q_link = -1, max_q_node = -1, max_q_link = -1;
 };
-chan_extremes chan_flow_extremes(const model_state& ms);
+chan_extremes chan_flow_extremes(const channel_record& ch);
 // Discharge (m3/s) at node `node` of link `link`; 0 outside the network.
-double chan_node_discharge(const model_state& ms, int link, int node);
+double chan_node_discharge(const channel_record& ch, int link, int node);
 // True when some node of some link carries more than q (m3/s).
-bool chan_flow_above(const model_state& ms, double q);
+bool chan_flow_above(const channel_record& ch, double q);
 // Water in the routed links: flow area x node spacing over their nodes, m3.
-double chan_storage_volume(const model_state& ms);
+double chan_storage_volume(const channel_record& ch);
 // Water in the channel lakes, m3.
-double chan_lake_volume_total(const model_state& ms);
+double chan_lake_volume_total(const channel_record& ch);
 // The starting state of the network for a new event: no flow, water at the
 // bed of every routed node, the head-boundary depth back at the outlet, and
 // the sections recomputed. False after a reported section failure.
-bool reset_channel_flow(model_state& ms);
+bool reset_channel_flow(channel_record& ch);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "channel/chan_input_detail.h"
+#include "channel/channel_view.h"
 #include "channel/ex_section.h"
 #include "channel/lake_capture.h"
 #include "channel/link_flows.h"
@@ -12,7 +13,6 @@
 #include "channel/substep_clock.h"
 #include "input/mapping_table_file.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
 
 namespace {
 
@@ -46,21 +46,22 @@ bool ensure_work(route_work& w, const channel_network& net, channel_state& st, b
 // The routing of one channel step.
 class router {
  public:
-  router(model_state& ms, const route_links& links)
-      : ms_(ms), net_(ms), st_(ms), w_(ms.route), links_(links), flows_(links.flows ? links.flows : link_flows) {
-    seep_ = ms.stream_loss && st_.qriv ? &st_.qriv : nullptr;
+  router(const channel_view& v, const route_links& links)
+      : v_(v), ch_(v.channel), net_(v.channel), st_(v.channel), w_(v.channel.route), links_(links),
+        flows_(links.flows ? links.flows : link_flows) {
+    seep_ = ch_.stream_loss && st_.qriv ? &st_.qriv : nullptr;
     fin_.qlat = st_.qlat ? &st_.qlat : nullptr;
     fin_.qriv = seep_;
     fin_.point_flow = links.point_flow;
-    fin_.head_bound = ms.head_bound != 0;
-    fin_.now = ms.current_time;
+    fin_.head_bound = ch_.head_bound != 0;
+    fin_.now = v.clock.current_time;
     ain_.qlat = fin_.qlat;
     ain_.qriv = seep_;
     ain_.point_flow = links.point_flow;
     ain_.sewer = links.sewer;
-    ain_.first_order_chan_q = ms.first_order_chan_q;
+    ain_.first_order_chan_q = ch_.first_order_chan_q;
     ain_.head_bound = fin_.head_bound;
-    ain_.now = ms.current_time;
+    ain_.now = v.clock.current_time;
   }
 
   bool run(double step, route_result& res);
@@ -84,7 +85,8 @@ class router {
   void book_seepage(double dt);
   void book_volumes(double dt, double& outlet);
 
-  model_state& ms_;
+  const channel_view& v_;
+  channel_record& ch_;
   channel_network& net_;
   channel_state& st_;
   route_work& w_;
@@ -119,7 +121,7 @@ bool router::check_and_limit(substep_clock& clock) {
   }
   // The user's Courant number caps the sub-step; the wave and the levelling
   // of the water surfaces bound it from the state (see route_stability.h).
-  clock.limit(courant, ms_.project.max_courant_number);
+  clock.limit(courant, v_.project.max_courant_number);
   clock.split(channel_stability::stable_divisions(clock.dt, channel_stability::network_rate(net_, st_, fin_.head_bound)));
   return true;
 }
@@ -219,19 +221,20 @@ void router::book_lakes(double dt) {
       }
     }
   }
-  if (!net_.lake_loss_on || !links_.gw_lake_seep || !ms_.mask) return;
+  const array2d<int>& mask = v_.grid.mask;
+  if (!net_.lake_loss_on || !links_.gw_lake_seep || !mask) return;
   const array1d<double>& seep = *links_.gw_lake_seep;
   for (int lake = 1; lake <= lakes.num_lakes; ++lake) {
     if (!lakes.calc_loss[lake]) continue;
     const int cells = std::min(st_.lake_cells[lake], static_cast<int>(lakes.lake_search.dim3()) - 1);
     for (int k = 1; k <= cells; ++k) {
       const int row = lakes.lake_search[lake][1][k], col = lakes.lake_search[lake][2][k];
-      if (row < 0 || col < 0 || static_cast<std::size_t>(row) >= ms_.mask.rows() ||
-          static_cast<std::size_t>(col) >= ms_.mask.cols())
+      if (row < 0 || col < 0 || static_cast<std::size_t>(row) >= mask.rows() ||
+          static_cast<std::size_t>(col) >= mask.cols())
         continue;
-      const int cell = ms_.mask[row][col];
+      const int cell = mask[row][col];
       if (cell < 1 || static_cast<std::size_t>(cell) >= seep.size()) continue;
-      const double v = dt * seep[cell] * ms_.gridsize;
+      const double v = dt * seep[cell] * v_.clock.gridsize;
       st_.lake_volume[lake] += v;
       if (seep[cell] > 0.0)
         st_.lake_in_dv[lake] += v;
@@ -260,28 +263,31 @@ void router::book_seepage(double dt) {
       else
         rate *= (*seep_)[node][link] / before;
       const double v = net_.chan_dx[link] * rate * dt * g.gst_pct[i][k];
-      if (ms_.gw_river_vol && cell >= 1 && static_cast<std::size_t>(cell) < ms_.gw_river_vol.size())
-        ms_.gw_river_vol[cell] += v;
-      if (ms_.chan_con_trans && links_.gst_qriv_vol) (*links_.gst_qriv_vol)[i][k] += v;
+      array1d<double>& river = v_.groundwater.gw_river_vol;
+      if (river && cell >= 1 && static_cast<std::size_t>(cell) < river.size()) river[cell] += v;
+      if (v_.constituents.chan_con_trans && links_.gst_qriv_vol) (*links_.gst_qriv_vol)[i][k] += v;
     }
 }
 
 void router::book_volumes(double dt, double& outlet) {
-  if (ms_.chan_con_trans || ms_.chan_sediment)
+  const bool constituents = v_.constituents.chan_con_trans != 0, sediment = v_.sediment.chan_sediment != 0;
+  if (constituents || sediment)
     for (int link = 1; link <= net_.num_links; ++link) {
       if (!carries_flow(net_.ltype[link])) continue;
       for (int j = 1; j <= net_.nx[link]; ++j) {
-        if (ms_.chan_con_trans) st_.qp_vol[j][link] += dt * st_.qp[j][link];
-        if (ms_.chan_sediment) st_.qp_vol_sed[j][link] += dt * st_.qp[j][link];
+        if (constituents) st_.qp_vol[j][link] += dt * st_.qp[j][link];
+        if (sediment) st_.qp_vol_sed[j][link] += dt * st_.qp[j][link];
       }
     }
   const int last = net_.num_links;
   outlet += dt * st_.qp[net_.nx[last]][last];
-  if (ms_.optimize && !ms_.optimize_sed && ms_.hlink && ms_.hnode) {
-    const int locations = std::min<int>(ms_.nhyd, static_cast<int>(ms_.optim_location_volume.size()) - 1);
+  calibration_record& cal = v_.calibration;
+  const output_record& out = v_.output;
+  if (cal.optimize && !cal.optimize_sed && out.hlink && out.hnode) {
+    const int locations = std::min<int>(out.nhyd, static_cast<int>(cal.optim_location_volume.size()) - 1);
     for (int k = 1; k <= locations; ++k) {
-      const int link = ms_.hlink[k], node = ms_.hnode[k];
-      if (net_.holds_link(link) && net_.holds_node(node)) ms_.optim_location_volume[k] += dt * st_.qp[node][link];
+      const int link = out.hlink[k], node = out.hnode[k];
+      if (net_.holds_link(link) && net_.holds_node(node)) cal.optim_location_volume[k] += dt * st_.qp[node][link];
     }
   }
 }
@@ -291,7 +297,7 @@ bool router::run(double step, route_result& res) {
   double outlet = 0.0;
   while (true) {
     if (!check_and_limit(clock)) return false;
-    if (ms_.stream_loss || net_.lake_loss_on) res.qriv_state = ms_.seepage_rates(ms_);
+    if (ch_.stream_loss || net_.lake_loss_on) res.qriv_state = ch_.seepage_rates();
     save_start();
     double sewer = 0.0;
     for (;;) {
@@ -317,7 +323,7 @@ bool router::run(double step, route_result& res) {
     book_volumes(clock.dt, outlet);
     if (clock.done()) break;
   }
-  ms_.outlet_step_vol = outlet;
+  ch_.outlet_step_vol = outlet;
   return true;
 }
 
@@ -330,8 +336,9 @@ bool check_max_courant_number(double value, const std::string& project_file) {
                                    where.c_str(), value));
 }
 
-route_result ex_flow_route(model_state& ms, double dt, const route_links& links) {
+route_result ex_flow_route(const channel_view& v, double dt, const route_links& links) {
   route_result res;
+  channel_record& ms = v.channel;
   channel_network& net = ms;
   channel_state& st = ms;
   ms.outlet_step_vol = 0.0;
@@ -347,12 +354,12 @@ route_result ex_flow_route(model_state& ms, double dt, const route_links& links)
     return res;
   }
   // The set-up refuses such a limit; it never divides a step here.
-  if (!check_max_courant_number(ms.project.max_courant_number, ms.project_file_path)) {
+  if (!check_max_courant_number(v.project.max_courant_number, v.control.project_file_path)) {
     res.qriv_state = -1;
     return res;
   }
   if (lakes) {
-    if (ms.chan_con_trans)
+    if (v.constituents.chan_con_trans)
       for (int lake = 1; lake <= net.lakes.num_lakes; ++lake) st.lake_volume_last_chan[lake] = st.lake_volume[lake];
     if (!lake_capture_release(net, st)) {
       res.qriv_state = -1;
@@ -360,26 +367,30 @@ route_result ex_flow_route(model_state& ms, double dt, const route_links& links)
     }
   }
   if (!(dt > 1e-16)) return res;
-  router r(ms, links);
+  router r(v, links);
   if (!r.run(dt, res)) res.qriv_state = -1;
   return res;
 }
 
-route_result ex_flow_route(model_state& ms, double dt) {
+route_result ex_flow_route(const channel_view& v, double dt) {
+  channel_record& ms = v.channel;
+  const bool constituents = v.constituents.chan_con_trans != 0;
   route_links links;
   if (ms.chan_points.chan_points_on && ms.chan_points.chan_point_flow) links.point_flow = &ms.chan_points.chan_point_flow;
   if (ms.gst.gst_qriv) links.gst_qriv = &ms.gst.gst_qriv;
-  if (ms.chan_con_trans && ms.gst.gst_qriv_vol) links.gst_qriv_vol = &ms.gst.gst_qriv_vol;
+  if (constituents && ms.gst.gst_qriv_vol) links.gst_qriv_vol = &ms.gst.gst_qriv_vol;
   if (ms.gw_lake_seep) links.gw_lake_seep = &ms.gw_lake_seep;
-  if (ms.lake_source) links.lake_source = &ms.lake_source;
-  if (ms.chan_con_trans && !ms.lake_cell_gw_volume.empty()) links.lake_cell_gw_volume = &ms.lake_cell_gw_volume;
-  if (ms.project.storm_sewer_on && ms.superlink_outlet_vol && ms.superlink_chan_con_node && ms.superlink_chan_con_link) {
-    links.sewer.count = static_cast<int>(ms.superlink_outlet_vol.size()) - 1;
-    links.sewer.outflow_vol = &ms.superlink_outlet_vol;
-    links.sewer.node = &ms.superlink_chan_con_node;
-    links.sewer.link = &ms.superlink_chan_con_link;
+  if (v.groundwater.lake_source) links.lake_source = &v.groundwater.lake_source;
+  if (constituents && !v.constituents.lake_cell_gw_volume.empty())
+    links.lake_cell_gw_volume = &v.constituents.lake_cell_gw_volume;
+  const sewer_record& sw = v.sewer;
+  if (v.project.storm_sewer_on && sw.superlink_outlet_vol && sw.superlink_chan_con_node && sw.superlink_chan_con_link) {
+    links.sewer.count = static_cast<int>(sw.superlink_outlet_vol.size()) - 1;
+    links.sewer.outflow_vol = &sw.superlink_outlet_vol;
+    links.sewer.node = &sw.superlink_chan_con_node;
+    links.sewer.link = &sw.superlink_chan_con_link;
   }
-  return ex_flow_route(ms, dt, links);
+  return ex_flow_route(v, dt, links);
 }
 
 void reset_superlink_outflows(int count, array1d<double>& outflow_vol) {
@@ -398,10 +409,3 @@ void track_max_yp(channel_network& net, const channel_state& st, int link) {
   // A link's nodes are too few to be worth a thread team at every step.
   for (int node = 1; node <= n; ++node) top[node] = std::max(top[node], st.yp[node][link]);
 }
-
-void reset_superlink_outflows(model_state& ms) {
-  if (ms.superlink_outlet_vol)
-    reset_superlink_outflows(static_cast<int>(ms.superlink_outlet_vol.size()) - 1, ms.superlink_outlet_vol);
-}
-
-void track_max_yp(model_state& ms, int link) { track_max_yp(ms, ms, link); }

@@ -9,7 +9,7 @@
 #include "channel/link_area_update.h"
 #include "run/alloc.h"
 
-struct model_state;
+struct channel_view;
 struct channel_network;
 struct channel_state;
 struct link_flow_inputs;
@@ -38,13 +38,13 @@ struct route_links {
   flow_pass flows = nullptr;                      // none: link_flows
 };
 
-// Routes the network over dt seconds; writes ms.outlet_step_vol (0 when dt
+// Routes the network over dt seconds; writes outlet_step_vol (0 when dt
 // is 0: the lakes still take and give nodes). A failure prints its lines,
 // stores code 4000, reports it and gives qriv_state -1.
-route_result ex_flow_route(model_state& ms, double dt, const route_links& links);
+route_result ex_flow_route(const channel_view& v, double dt, const route_links& links);
 // The same with the run's own arrays: the channel point sources when they
 // are on.
-route_result ex_flow_route(model_state& ms, double dt);
+route_result ex_flow_route(const channel_view& v, double dt);
 
 // Set-up check of the card max_courant_number: a limit that is not above 0
 // (or not a number) is refused naming the card, its value and the project
@@ -52,8 +52,8 @@ route_result ex_flow_route(model_state& ms, double dt);
 // the same way if it ever reaches a step.
 bool check_max_courant_number(double value, const std::string& project_file = {});
 
-// The two parallel loops the channel step runs after the routing.
+// After the routing: the storm sewer's outflow volumes cleared once the
+// routing took them (a driver step), and the highest water of an erodible
+// break-point link kept (the channel step).
 void reset_superlink_outflows(int count, array1d<double>& outflow_vol);
 void track_max_yp(channel_network& net, const channel_state& st, int link);
-void reset_superlink_outflows(model_state& ms);
-void track_max_yp(model_state& ms, int link);

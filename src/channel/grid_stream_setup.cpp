@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "channel/channel_network.h"
+#include "channel/channel_view.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
 
 bool node_spacing_usable(const channel_network& net) {
   for (int j = 1; j <= net.num_links; ++j) {
@@ -52,10 +52,10 @@ bool build_grid_stream_rows(channel_network& net, const array2d<int>& mask, int 
   return true;
 }
 
-bool init_grid_stream(model_state& ms) {
-  channel_network& net = ms;
+bool init_grid_stream(const channel_view& v) {
+  channel_network& net = v.channel;
   if (!node_spacing_usable(net)) return false;
-  if (build_grid_stream_rows(net, ms.mask, ms.rows, ms.cols)) return true;
+  if (build_grid_stream_rows(net, v.grid.mask, v.grid.rows, v.grid.cols)) return true;
   std::printf("\nError: not enough memory for the grid-stream tables.  TORVA terminating.\n");
   error_record.set(own_message_code);
   report_error(error_record);

@@ -4,7 +4,7 @@
 
 #include "run/alloc.h"
 
-struct model_state;
+struct channel_view;
 struct channel_network;
 
 // Refuses (reported, `own_message_code`) a link with a section whose node spacing is
@@ -17,4 +17,4 @@ bool node_spacing_usable(const channel_network& net);
 bool build_grid_stream_rows(channel_network& net, const array2d<int>& mask, int rows, int cols);
 
 // Both of the above for the run; false after a refusal.
-bool init_grid_stream(model_state& ms);
+bool init_grid_stream(const channel_view& v);

@@ -13,11 +13,11 @@
 #include <array>
 #include <cmath>
 
+#include "channel/channel_view.h"
 #include "channel/ex_section.h"
 #include "channel/section_powers.h"
 #include "input/mapping_table_file.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
 
 double weir_submergence_factor(double x) {
   static constexpr std::array<double, 11> xs = {0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.76, 0.8, 0.95, 1.0};
@@ -106,11 +106,14 @@ double exchange_flow(const exchange& e, double dx, double share, double roughnes
 
 }  // namespace
 
-double chan_lateral_inflow(model_state& ms, double dt) {
+double chan_lateral_inflow(const channel_view& v, double dt) {
+  channel_record& ms = v.channel;
+  overland_record& ov = v.overland;
+  soil_record& soil = v.soil;
   const grid_stream_tables& g = ms.gst;
-  const double grid_size = ms.gridsize;
+  const double grid_size = v.clock.gridsize;
   const double g2 = grid_size * grid_size;
-  if (!(dt > 0.0) || !(g2 > 0.0) || g.num_stream_cells < 1 || !ms.qlat || !ms.ov_depth || !ms.elevation) return 0.0;
+  if (!(dt > 0.0) || !(g2 > 0.0) || g.num_stream_cells < 1 || !ms.qlat || !ov.ov_depth || !ov.elevation) return 0.0;
   const bool lakes = ms.chan_lakes_on && ms.lakes.num_lakes > 0 && ms.lake_mask;
   double total = 0.0;
   int last_node = 0, last_link = 0;
@@ -122,36 +125,36 @@ double chan_lateral_inflow(model_state& ms, double dt) {
       const double p = g.gst_pct[s][k];
       if (!ms.holds_link(J) || !is_routed_link(ms.ltype[J])) continue;
       // A node beyond nx has been captured by a lake.
-      if (I < 1 || I > ms.nx[J] || c < 1 || c > ms.num_cells) continue;
+      if (I < 1 || I > ms.nx[J] || c < 1 || c > v.grid.num_cells) continue;
       if (lakes && ms.lake_mask[c] >= 1) continue;
       last_node = I;
       last_link = J;
       // The piece's share of the Sacramento outflow.
-      if (ms.sacramento) {
-        const double vs = ms.sac_outflow_rate * g.gst_sac_weight[s][k];
+      if (soil.sacramento) {
+        const double vs = soil.sac_outflow_rate * g.gst_sac_weight[s][k];
         ms.qlat[I][J] += vs / ms.chan_dx[J];
         total += vs * dt;
-        ms.sac_run.routed_volume += vs * dt;
+        soil.sac_run.routed_volume += vs * dt;
       }
 
       const double dx = ms.chan_dx[J];
-      const double h = ms.ov_depth[c];
-      const double zg = ms.elevation[c];
+      const double h = ov.ov_depth[c];
+      const double zg = ov.elevation[c];
       const double wso = zg + h;
       const double zb = ms.bel[I][J];
       const double zk = zb + ms.bankfull_dep[I][J];
       const double ys = ms.yp[I][J];
-      const exchange e = pick_form(ms.overbank_flow != 0, ms.overland_backwater != 0, h, zg, zb, zk, ys);
-      const double roughness = ms.roughness ? ms.roughness[c] : 0.0;
+      const exchange e = pick_form(ms.overbank_flow != 0, ov.overland_backwater != 0, h, zg, zb, zk, ys);
+      const double roughness = ov.roughness ? ov.roughness[c] : 0.0;
       double q = exchange_flow(e, dx, p, roughness, ys, wso, grid_size);
 
       if (e.form != exchange_form::weir_out && e.form != exchange_form::manning_out) {
         // Into the channel: the cell gives at most the water it holds.
         if (h * g2 - q * dt < 1e-16) {
-          ms.ov_depth[c] = 0.0;
+          ov.ov_depth[c] = 0.0;
           q = h * g2 / dt;
         } else {
-          ms.ov_depth[c] = h - q * dt / g2;
+          ov.ov_depth[c] = h - q * dt / g2;
         }
       } else {
         // Out of the channel: at most 1 % per step of the piece's water
@@ -164,13 +167,13 @@ double chan_lateral_inflow(model_state& ms, double dt) {
         } else if ((va - q * dt) / va < 0.99) {
           q = 0.01 * va / dt;
         }
-        ms.ov_depth[c] = h + q * dt / g2;
+        ov.ov_depth[c] = h + q * dt / g2;
         // The cell's water surface may not end above the node's: the excess
         // stays in the channel, so the outflow shrinks by it (the node's
         // area is left as it is, the water is counted once).
-        const double excess = (ms.ov_depth[c] + zg - ys) * g2;
+        const double excess = (ov.ov_depth[c] + zg - ys) * g2;
         if (excess > 0.0) {
-          ms.ov_depth[c] -= excess / g2;
+          ov.ov_depth[c] -= excess / g2;
           q -= excess / dt;
         }
         q = -q;
@@ -178,7 +181,7 @@ double chan_lateral_inflow(model_state& ms, double dt) {
       ms.qlat[I][J] += q / dx;
       total += q * dt;
       // The overland constituents follow the water across (cell to node positive).
-      if (ms.ov_con_trans && ms.gst.gst_exchange_volume) ms.gst.gst_exchange_volume[s][k] += q * dt;
+      if (v.constituents.ov_con_trans && ms.gst.gst_exchange_volume) ms.gst.gst_exchange_volume[s][k] += q * dt;
     }
   }
   if (std::isnan(total))

@@ -2,7 +2,7 @@
 // once per channel step before the routing.
 #pragma once
 
-struct model_state;
+struct channel_view;
 
 // Submergence factor of a broad-crested weir for a head ratio x.
 double weir_submergence_factor(double x);
@@ -17,4 +17,4 @@ double weir_submergence_factor(double x);
 // Sacramento accounting on, every piece also takes its weight's share of the
 // Sacramento outflow. Returns the volume moved into the channels (m3;
 // outflows negative).
-double chan_lateral_inflow(model_state& ms, double dt);
+double chan_lateral_inflow(const channel_view& v, double dt);

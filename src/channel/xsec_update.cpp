@@ -6,11 +6,11 @@
 #include <string>
 
 #include "channel/breakpoint_input.h"
+#include "channel/channel_record.h"
 #include "channel/chan_input_detail.h"
 #include "channel/ex_section.h"
 #include "channel/section_table.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ std::string node_link(const char* format, int node, int link) {
 constexpr int bp_bits = ltype_breakpoint | ltype_erodible;
 
 // One node of an erodible break-point link. False after a refusal.
-bool update_node(model_state& ms, int link, int i) {
-  channel_sediment_state& cs = ms.chan_sed;
+bool update_node(channel_record& ms, const sediment_options& options, channel_sediment_state& cs, int link, int i) {
   const section_tables& tab = ms.tables;
   const int b = ms.bplink[link], t = ms.table_num[i][link];
   if (b < 1 || !cs.ch_sand_vol0 || t < 1 || t > tab.num_tables) return true;
@@ -66,7 +65,7 @@ bool update_node(model_state& ms, int link, int i) {
                   node_link("program stopped for difficulty in convergence, node %d, link %d\n", i, link));
   const double zn = *std::min_element(moved.begin() + 1, moved.end());
   cs.new_bel[i][link] = std::max(ms.bel[i][link] + (zn - zb), cs.min_bel[i][link]);
-  if (!ms.sed_options.adjust_channel_bed) return true;
+  if (!options.adjust_channel_bed) return true;
   for (int k = 1; k <= count; ++k) ms.ybp_lnn[static_cast<std::size_t>(b)][i][k] = moved[static_cast<std::size_t>(k)];
   ms.bel[i][link] = cs.new_bel[i][link];
   // The new section holds the change: the next event counts from here.
@@ -126,8 +125,7 @@ int reshape_section(const std::vector<double>& x, std::vector<double>& z, const 
   return 0;
 }
 
-bool xsec_update(model_state& ms) {
-  channel_sediment_state& cs = ms.chan_sed;
+bool xsec_update(channel_record& ms, const sediment_options& options, channel_sediment_state& cs) {
   if (!cs.allocated || !ms.max_yp || !ms.xbp_lnn) return true;
   if (!cs.min_bel_set) {
     for (std::size_t k = 0; k < cs.min_bel.rows(); ++k)
@@ -137,16 +135,16 @@ bool xsec_update(model_state& ms) {
   for (int link = 1; link <= ms.num_links; ++link) {
     if ((ms.ltype[link] & bp_bits) != bp_bits) continue;
     for (int i = 1; i <= ms.nx[link]; ++i)
-      if (!update_node(ms, link, i)) return false;
+      if (!update_node(ms, options, cs, link, i)) return false;
   }
   return true;
 }
 
-bool channel_bed_update(model_state& ms) {
-  if (!ms.chan_sediment || !ms.chan_sed.allocated) return true;
+bool channel_bed_update(channel_record& ms, const sediment_options& options, channel_sediment_state& cs) {
+  if (!cs.allocated) return true;
   if (ms.num_erode_bp_links > 0) {
-    if (!xsec_update(ms)) return false;
-    if (ms.sed_options.adjust_channel_bed && !ex_section(ms, ms, section_from_area, ms.area)) return false;
+    if (!xsec_update(ms, options, cs)) return false;
+    if (options.adjust_channel_bed && !ex_section(ms, ms, section_from_area, ms.area)) return false;
     // The highest water of the next event starts from the water of now.
     for (int link = 1; link <= ms.num_links; ++link) {
       if ((ms.ltype[link] & bp_bits) != bp_bits) continue;
@@ -154,14 +152,14 @@ bool channel_bed_update(model_state& ms) {
       for (int i = 1; i <= ms.nx[link]; ++i) ms.max_yp[b][i] = ms.yp[i][link];
     }
   }
-  if (!ms.sed_options.adjust_channel_bed) return true;
+  if (!options.adjust_channel_bed) return true;
   bool changed = false;
   for (int link = 1; link <= ms.num_links; ++link) {
     const int t = ms.ltype[link];
     if (!(t & ltype_trapezoid) || !(t & ltype_erodible)) continue;
     for (int i = 1; i <= ms.nx[link]; ++i) {
-      if (ms.bel[i][link] != ms.chan_sed.new_bel[i][link]) changed = true;
-      ms.bel[i][link] = ms.chan_sed.new_bel[i][link];
+      if (ms.bel[i][link] != cs.new_bel[i][link]) changed = true;
+      ms.bel[i][link] = cs.new_bel[i][link];
       ms.yp[i][link] = ms.chan_depth[i][link] + ms.bel[i][link];
     }
   }

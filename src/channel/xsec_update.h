@@ -6,7 +6,10 @@
 
 #include <vector>
 
-struct model_state;
+#include "run/cards.h"
+#include "transport/chan_sediment_record.h"
+
+struct channel_record;
 
 // One node's section reshaped to take the bulk volume Y (m3; > 0 erosion,
 // < 0 deposition) over the length dx, at the event depth D above its bottom,
@@ -25,12 +28,14 @@ int reshape_section(const std::vector<double>& x, std::vector<double>& z, const 
 // false when there are more than 49.
 bool wet_stretches(const std::vector<double>& z, int count, double y, std::vector<bed_stretch>& out);
 
-// The whole update over the network. False after a refusal (code 4000
-// stored and reported; the remaining nodes are left as they are).
-bool xsec_update(model_state& ms);
+// The whole update over the network, from the channel sediment's sand
+// balance (which keeps the lowest beds and, with adjust_channel_bed, the
+// new starting sand). False after a refusal (code 4000 stored and
+// reported; the remaining nodes are left as they are).
+bool xsec_update(channel_record& ch, const sediment_options& options, channel_sediment_state& cs);
 
 // The end-of-event bed work of the channel sediment: xsec_update when there
 // are erodible break-point links, then with adjust_channel_bed the new beds
 // of the erodible trapezoids and the flow areas that follow. False after a
-// refusal.
-bool channel_bed_update(model_state& ms);
+// refusal. Nothing to do before the channel sediment's arrays exist.
+bool channel_bed_update(channel_record& ch, const sediment_options& options, channel_sediment_state& cs);

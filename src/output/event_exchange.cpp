@@ -20,7 +20,7 @@ void event_exchange(model_state& ms) {
   // Between the events of other coupled runs the end tests have already
   // moved the clocks over the dry time. The channel beds take the event's
   // sand balance.
-  if (ms.chan_sediment && !channel_bed_update(ms)) return;
+  if (ms.chan_sediment && !channel_bed_update(ms, ms.sed_options, ms.chan_sed)) return;
   ms.exchange_due = 0;
   ms.event_ended = 1;
 }

@@ -13,6 +13,7 @@
 #include "output/map_writer.h"
 #include "output/nutrient_outputs.h"
 #include "output/output_steps.h"
+#include "run/channel_view_of.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
 #include "run/run_record.h"
@@ -95,7 +96,7 @@ std::span<const double> map_values(model_state& ms, map_quantity q, std::vector<
   ov_sed* sed = ms.ov_sediment.get();
   switch (q) {
     case map_q_depth:
-      lake_depth_for_output(ms, ms.chan_lakes_on != 0, ms.map_depth);
+      lake_depth_for_output(view_of_channel(ms), ms.chan_lakes_on != 0, ms.map_depth);
       return cells(ms.map_depth);
     case map_q_swe: return cells(ms.snow_swe);
     case map_q_discharge: prepare_discharge(ms); return cells(ms.map_discharge);

@@ -13,7 +13,9 @@
 #include "subsurface/subsurface_steps.h"
 #include "surface/surface_steps.h"
 
-void install_exchange_slots(model_state& ms) { ms.seepage_rates = calc_qriv; }
+void install_exchange_slots(model_state& ms) {
+  ms.seepage_rates = [&ms] { return calc_qriv(ms); };
+}
 
 void announce_event_start(model_state& ms) {
   if (precip_event_due(ms)) notify_analyzers(ms, analyzer_event_start);

@@ -69,6 +69,18 @@ void still_channel_step(model_state& ms);
 // The exchange over dt seconds (still_channel_step's work, apart for tests).
 void still_channel_exchange(model_state& ms, double dt);
 
+// After the weather step and at an event's end, where the channel lakes may
+// have moved their edges: the overland sediment of every cell a lake took
+// (lake_cells_taken, in the order taken) joins the lake, its sand stays as
+// deposit; the list is cleared.
+void lake_cells_to_sediment(model_state& ms);
+
+// After the channel step: the cells its lakes took hand over their sediment
+// (lake_cells_to_sediment), then, when the step left its seconds
+// (sediment_step_s), the channel sediment step runs over them. Reads the
+// network's discharges and volumes; writes the sediment record.
+void channel_sediment_exchange(model_state& ms);
+
 // After the channel step, when no groundwater model takes them (stream
 // losses, lake-bed losses or a water-table map): every cell's river and
 // lake seepage volumes (gw_river_vol, lake_source) go to the event and run

@@ -1,8 +1,8 @@
 #include "run/process_verbs.h"
 
-#include "channel/channel_verbs.h"
 #include "output/output_verbs.h"
 #include "run/calibration_verbs.h"
+#include "run/channel_verbs.h"
 #include "run/event_verbs.h"
 #include "run/sewer_verbs.h"
 #include "subsurface/subsurface_verbs.h"

@@ -6,11 +6,11 @@
 
 #include "calibration/analyzers.h"
 #include "calibration/calibration_drivers.h"
-#include "channel/channel_steps.h"
 #include "input/input_steps.h"
 #include "input/replace_values.h"
 #include "output/output_steps.h"
 #include "run/calibration_view_of.h"
+#include "run/channel_verbs.h"
 #include "run/error_record.h"
 #include "run/exchange_steps.h"
 #include "run/file_handle.h"
@@ -123,14 +123,15 @@ const step_fn loop_sequence[] = {
     advance_clock,          announce_event_start,     read_precip_event,
     start_event,            update_precip,            apply_precip,
     melt_snow_into_rain,    ov_point_source_step,     et_step,
-    hmet_step,              evaporate_chan_lakes,     frozen_ground_step,
-    melt_snow_between_events, infiltration_step,      sacramento_step,
+    hmet_step,              evaporate_chan_lakes,     lake_cells_to_sediment,
+    frozen_ground_step,     melt_snow_between_events, infiltration_step,
+    sacramento_step,
     soil_contam_step,       xy_overland_boundary,     overland_step,
     book_lake_border_volumes, storm_sewer_step,       pass_sewer_cell_water,
     sed_contam_step,
     ov_contam_sources_step, ov_contam_transport_step, xy_groundwater_boundary,
     groundwater_step,       still_channel_step,       olake_step,
-    channel_step,           book_seepage_volumes,     chan_point_input_step,
+    channel_step,           channel_sediment_exchange, book_seepage_volumes,    chan_point_input_step,
     track_peak_flow,        chan_sed_contam_step,     chan_contam_sources_step,
     chan_contam_transport_step, print_progress,       check_end,
     event_exchange,         end_event_after_writes,   write_hydrographs,

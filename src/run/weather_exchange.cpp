@@ -4,6 +4,7 @@
 #include "channel/chan_lakes.h"
 #include "run/cell_data.h"
 #include "run/exchange_steps.h"
+#include "run/channel_view_of.h"
 #include "run/model_state.h"
 #include "weather/snowmelt.h"
 
@@ -27,7 +28,7 @@ int melt_run_snow(model_state& ms, double seconds, bool rain_heat) {
 void evaporate_chan_lakes(model_state& ms) {
   if (!ms.hmet_hour_read || !ms.chan_lakes_on || ms.lakes.num_lakes <= 0) return;
   const hmet_weather& w = ms.hmet_values;
-  chan_lake_evap(ms, w.air_temp, w.rel_humidity, w.wind_speed);  // a failure is pending in the error record
+  chan_lake_evap(view_of_channel(ms), w.air_temp, w.rel_humidity, w.wind_speed);  // a failure is pending in the error record
 }
 
 void melt_snow_into_rain(model_state& ms) {

@@ -1,15 +1,20 @@
 // Channel lakes: the lake edge moving along the list of cells as the volume
 // changes, the water of newly flooded cells, the merge refusal, the
-// maximum-extent warning, hourly evaporation and the depth-map array. Every
+// maximum-extent warning, hourly evaporation, the depth-map array and the
+// sediment of the cells a lake takes, which the driver hands over. Every
 // extent is checked against the lake's volume over its flooded cells.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "channel/chan_lakes.h"
+#include "run/channel_view_of.h"
 #include "run/error_record.h"
+#include "run/exchange_steps.h"
 #include "run/model_state.h"
 #include "small_watershed.h"
 #include "test_support.h"
@@ -52,7 +57,7 @@ class ChannelLakes : public ::testing::Test {
   }
   bool extend() {
     stdout_capture out;
-    const bool ok = chan_lake_extent(*ms, acc);
+    const bool ok = chan_lake_extent(view_of_channel(*ms), acc);
     console = out.finish();
     return ok;
   }
@@ -166,6 +171,40 @@ TEST_F(ChannelLakes, FallingLakeReleasesItsLastCells) {
   expect_consistent(1);
 }
 
+TEST_F(ChannelLakes, CellsALakeTakesHandTheirSedimentOverOnceInTheOrderTaken) {
+  // 2000 m3 more floods cells 2 (100.5 m) and 3 (101 m) but not 4.
+  ASSERT_TRUE(add_and_extend(1, 2000.0));
+  ASSERT_EQ(ms->lake_cells[1], 3);
+  const std::vector<std::pair<int, int>> taken = {{1, 2}, {1, 3}};
+  EXPECT_EQ(ms->lake_cells_taken, taken);
+
+  // Class 1 fine, class 2 sand; slots 2 and 3 of a cell hold its loose and
+  // deposited sediment.
+  ms->ov_sediment = std::make_unique<ov_sed>();
+  ms->sed_options.num_sed_classes = 2;
+  alloc_3d_double(7, 3, 4, ms->ov_sediment->vol_sed, "vol_sed");
+  alloc_1d_int(ms->sand, 2, "sand");
+  ms->sand[2] = 1;
+  alloc_2d_double(3, 3, ms->sed_vol_overland_to_lake, "sed_vol_overland_to_lake");
+  ms->sed_to_lakes_total.assign(3, 0.0);
+  array3d<double>& v = ms->ov_sediment->vol_sed;
+  v[2][1][2] = 1.0, v[2][1][3] = 2.0, v[2][2][2] = 0.5, v[2][2][3] = 0.25;
+  v[3][1][2] = 4.0;
+  v[4][1][2] = 8.0;  // not taken: stays on its cell
+
+  for (int pass = 0; pass < 2; ++pass) {  // the second pass finds nothing left
+    lake_cells_to_sediment(*ms);
+    EXPECT_TRUE(ms->lake_cells_taken.empty());
+    EXPECT_EQ(ms->sed_vol_overland_to_lake[1][1], 7.0);
+    EXPECT_EQ(ms->sed_to_lakes_total[1], 7.0);
+    EXPECT_EQ(ms->sed_vol_overland_to_lake[1][2], 0.0);  // sand stays as the cell's deposit
+    EXPECT_EQ(v[2][2][2], 0.0);
+    EXPECT_EQ(v[2][2][3], 0.75);
+    EXPECT_EQ(v[2][1][2] + v[2][1][3] + v[3][1][2], 0.0);
+    EXPECT_EQ(v[4][1][2], 8.0);
+  }
+}
+
 TEST_F(ChannelLakes, LakeReachingAnotherLakesCellIsRefused) {
   // Enough water to flood cells 2 to 4 and reach cell 5 of lake 2.
   EXPECT_FALSE(add_and_extend(1, 6000.0));
@@ -220,7 +259,7 @@ TEST_F(ChannelLakes, EvaporationLowersTheLakesAndNeverBelowEmpty) {
   stdout_capture out;
   // Both lakes cover one 900 m2 cell and lose their hour of evaporation.
   const double e1 = chan_lake_evaporation(900.0, 20.0, 50.0, 2.0);
-  ASSERT_TRUE(chan_lake_evap(*ms, 20.0, 50.0, 2.0));
+  ASSERT_TRUE(chan_lake_evap(view_of_channel(*ms), 20.0, 50.0, 2.0));
   EXPECT_NEAR(ms->lake_volume[1], 225.0 - e1, 1e-12);
   EXPECT_NEAR(ms->cumulative_lake_evap[1], e1, 1e-15);
   EXPECT_NEAR(ms->lake_elev[1], 100.25 - e1 / 900.0, 1e-12);
@@ -228,7 +267,7 @@ TEST_F(ChannelLakes, EvaporationLowersTheLakesAndNeverBelowEmpty) {
   // In this wind they would lose more than they hold: they dry up, giving
   // what they held and no more.
   ms->lake_evap_total = 0.0;
-  ASSERT_TRUE(chan_lake_evap(*ms, 20.0, 50.0, 1e7));
+  ASSERT_TRUE(chan_lake_evap(view_of_channel(*ms), 20.0, 50.0, 1e7));
   console = out.finish();
   EXPECT_NEAR(ms->lake_evap_total, 2.0 * (225.0 - e1), 1e-9);
   for (int k = 1; k <= 2; ++k) {
@@ -247,11 +286,11 @@ TEST_F(ChannelLakes, DepthMapShowsTheLakeDepthOnFloodedCells) {
   ASSERT_TRUE(add_and_extend(1, 450.0));  // cells 1 and 2 at 100.625 m
   for (int c = 1; c <= 6; ++c) ms->ov_depth[c] = 0.01 * c;
   array1d<double> out;  // allocated by the call
-  lake_depth_for_output(*ms, true, out);
+  lake_depth_for_output(view_of_channel(*ms), true, out);
   ASSERT_EQ(out.size(), 7u);
   const double expected[] = {0.0, 0.625, 0.125, 0.03, 0.04, 0.25, 0.06};
   for (int c = 1; c <= 6; ++c) EXPECT_NEAR(out[c], expected[c], 1e-12) << c;
-  lake_depth_for_output(*ms, false, out);
+  lake_depth_for_output(view_of_channel(*ms), false, out);
   for (int c = 1; c <= 6; ++c) EXPECT_EQ(out[c], ms->ov_depth[c]) << c;
 }
 

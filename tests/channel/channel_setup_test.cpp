@@ -14,10 +14,12 @@
 #include "channel/chan_hotstart.h"
 #include "channel/channel_setup.h"
 #include "channel/channel_steps.h"
-#include "channel/channel_verbs.h"
 #include "channel/ex_section.h"
 #include "channel/grid_stream_setup.h"
+#include "run/channel_verbs.h"
+#include "run/channel_view_of.h"
 #include "run/error_record.h"
+#include "run/exchange_steps.h"
 #include "run/file_handle.h"
 #include "run/model_state.h"
 #include "channel_fixture.h"
@@ -165,7 +167,7 @@ TEST_F(ChannelSetup, DiagnosticsFilesKeepTheirLayout) {
 TEST_F(ChannelSetup, HeadBoundaryHoldsTheOutletAndCountsInTheInitialVolume) {
   ms.head_bound = 1;
   ms.bound_depth = 0.4;
-  init_chan_inputs(ms);
+  init_chan_inputs(view_of_channel(ms), ms.chan_point_input_file);
   ASSERT_EQ(error_record.stop, 0);
   EXPECT_EQ(ms.chan_has_water, 1);
   EXPECT_DOUBLE_EQ(st.yp[3][2], 7.25 + 0.4);
@@ -211,25 +213,31 @@ TEST_F(ChannelSetup, LaterEventsKeepTheBaseflowOfTheSacramentoAccounting) {
 }
 
 TEST_F(ChannelSetup, QuietChannelStaysDryAndMissingBoundarySeriesIsCode127) {
-  init_chan_inputs(ms);
+  init_chan_inputs(view_of_channel(ms), ms.chan_point_input_file);
   EXPECT_EQ(ms.chan_has_water, 0);
   EXPECT_EQ(ms.init_chan_volume, 0.0);
 
   ms.head_bound = 1;
   ms.bound_ts = 1;
   ms.project.bound_ts = "no_such_series";
-  init_chan_inputs(ms);
+  init_chan_inputs(view_of_channel(ms), ms.chan_point_input_file);
   EXPECT_EQ(error_record.code, 127);
   EXPECT_EQ(error_record.text1, "no_such_series");
 }
 
-TEST_F(ChannelSetup, ChannelStepWithoutWaterLeavesTheOutletAndClearsLateralInflow) {
+// A one-minute model step with the channel clock due now, its last run
+// `steps_behind` steps ago.
+void channel_clock_due(model_state& ms, double steps_behind) {
   ms.time_step = 60.0;
   ms.time_step_days = 60.0 / 86400.0;
   ms.time_tolerance = clock_tolerance_days;
   ms.current_time = 2450000.5;
   clock_set_interval(ms.channel_clock, 60.0);
-  clock_set_times(ms.channel_clock, ms.current_time - ms.time_step_days, ms.current_time);
+  clock_set_times(ms.channel_clock, ms.current_time - steps_behind * ms.time_step_days, ms.current_time);
+}
+
+TEST_F(ChannelSetup, ChannelStepWithoutWaterLeavesTheOutletAndClearsLateralInflow) {
+  channel_clock_due(ms, 1.0);
   ms.outlet_discharge = 0.25;
   st.qlat[2][1] = 1e-3;
   channel_step(ms);
@@ -259,13 +267,27 @@ TEST_F(ChannelSetup, ChannelStepWithoutWaterLeavesTheOutletAndClearsLateralInflo
   EXPECT_DOUBLE_EQ(ms.channel_clock.interval_days, ms.time_step_days);
 }
 
+TEST_F(ChannelSetup, ChannelStepLeavesItsSecondsToTheChannelSedimentRowOnce) {
+  channel_clock_due(ms, 2.0);
+  ms.chan_sediment = 1;
+  channel_step(ms);
+  // A clock two steps behind takes both steps' seconds (to the Julian
+  // date's resolution).
+  EXPECT_NEAR(ms.sediment_step_s, 120.0, 1e-4);
+  channel_sediment_exchange(ms);
+  EXPECT_EQ(ms.sediment_step_s, -1.0);
+  // A pass whose channel clock is not due leaves nothing.
+  channel_step(ms);
+  EXPECT_EQ(ms.sediment_step_s, -1.0);
+}
+
 TEST_F(ChannelSetup, PointBlocksSwitchWhenTheirDatesCome) {
   temp_dir dir;
   write_file(dir / "points.src",
              "NUMPT 1\nPOINT 1 2 0.5\nNRPDS 2\nINPUT 2001 1 1 1 0\n0.75\nINPUT 2001 1 1 2 0\n1.5\n");
   ms.project.chan_point_input = (dir / "points.src").string();
   ms.time_tolerance = clock_tolerance_days;
-  init_chan_inputs(ms);
+  init_chan_inputs(view_of_channel(ms), ms.chan_point_input_file);
   ASSERT_EQ(error_record.stop, 0);
   EXPECT_EQ(ms.chan_has_water, 1);
   const std::size_t slot = 2 * 5 + 1;
@@ -286,7 +308,7 @@ TEST_F(ChannelSetup, PointBlocksSwitchWhenTheirDatesCome) {
   ms.project.chan_point_input = (dir / "missing.src").string();
   ms.chan_points = chan_point_sources{};
   stdout_capture out;
-  init_chan_inputs(ms);
+  init_chan_inputs(view_of_channel(ms), ms.chan_point_input_file);
   console = out.finish();
   EXPECT_EQ(error_record.stop, 0);
   EXPECT_EQ(ms.chan_points.chan_points_on, 0);

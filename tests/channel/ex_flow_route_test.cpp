@@ -21,6 +21,7 @@
 #include "channel/substep_clock.h"
 #include "input/time_series.h"
 #include "run/error_record.h"
+#include "run/channel_view_of.h"
 #include "run/model_state.h"
 #include "test_support.h"
 
@@ -311,7 +312,7 @@ class HeldFlows : public RoutedNetwork {
   }
   route_result route(double dt, std::string& console) {
     stdout_capture out;
-    const route_result r = ex_flow_route(*ms, dt, links);
+    const route_result r = ex_flow_route(view_of_channel(*ms), dt, links);
     console = out.finish();
     return r;
   }
@@ -512,8 +513,8 @@ TEST_F(RoutedNetwork, HighestWaterSurfaceOfErodibleBreakPointNodes) {
   ms->yp[1][1] = 10.0;
   ms->yp[2][1] = 9.0;
   ms->yp[1][2] = 50.0;
-  track_max_yp(*ms, 1);
-  track_max_yp(*ms, 2);  // not erodible: nothing
+  track_max_yp(*ms, *ms, 1);
+  track_max_yp(*ms, *ms, 2);  // not erodible: nothing
   EXPECT_EQ(ms->max_yp[1][1], 20.0);
   EXPECT_EQ(ms->max_yp[1][2], 9.0);
   EXPECT_EQ(ms->max_yp[1][3], 0.0);
@@ -557,7 +558,7 @@ TEST_F(RoutedNetwork, ConstantInflowReachesNormalDepthAtEveryNode) {
     const int steps = 1080;  // three hours
     for (int k = 0; k < steps; ++k) {
       stdout_capture out;
-      const route_result r = ex_flow_route(*ms, dt);
+      const route_result r = ex_flow_route(view_of_channel(*ms), dt);
       const std::string console = out.finish();
       ASSERT_EQ(r.qriv_state, 0) << "step " << k << console;
       outflow += ms->outlet_step_vol;
@@ -589,7 +590,7 @@ TEST_F(RoutedNetwork, AFloodThroughTheNetworkKeepsItsVolume) {
     ms->current_time = k * dt * day;
     inflow += dt * time_series_value(ms->current_time, flood);
     stdout_capture out;
-    const route_result r = ex_flow_route(*ms, dt);
+    const route_result r = ex_flow_route(view_of_channel(*ms), dt);
     const std::string console = out.finish();
     ASSERT_EQ(r.qriv_state, 0) << "step " << k << console;
     outflow += ms->outlet_step_vol;

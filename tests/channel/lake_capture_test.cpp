@@ -13,6 +13,7 @@
 #include "channel/lake_capture.h"
 #include "channel/link_flows.h"
 #include "run/error_record.h"
+#include "run/channel_view_of.h"
 #include "run/model_state.h"
 #include "test_support.h"
 
@@ -73,7 +74,7 @@ class LakeCapture : public ::testing::Test {
     route_links links;
     links.flows = half_cubic_metre;
     stdout_capture out;
-    const route_result r = ex_flow_route(*ms, dt, links);
+    const route_result r = ex_flow_route(view_of_channel(*ms), dt, links);
     console = out.finish();
     return r;
   }
@@ -185,7 +186,7 @@ TEST_F(LakeCapture, SeepageIsBookedPerCellAndPerLake) {
   links.lake_source = &lake_source;
   const double volume0 = ms->lake_volume[1], in0 = ms->lake_in_dv[1], out0 = ms->lake_out_dv[1];
   stdout_capture out;
-  const route_result r = ex_flow_route(*ms, 20.0, links);
+  const route_result r = ex_flow_route(view_of_channel(*ms), 20.0, links);
   console = out.finish();
   ASSERT_EQ(r.qriv_state, 0) << console;
   ASSERT_EQ(ms->nx[2], 1);

@@ -15,6 +15,7 @@
 #include "channel/ex_section.h"
 #include "channel/lateral_inflow.h"
 #include "run/error_record.h"
+#include "run/channel_view_of.h"
 #include "run/model_state.h"
 #include "small_watershed.h"
 #include "test_support.h"
@@ -62,7 +63,7 @@ class LateralInflow : public ::testing::Test {
 
   double run(double dt) {
     stdout_capture out;
-    const double v = chan_lateral_inflow(*ms, dt);
+    const double v = chan_lateral_inflow(view_of_channel(*ms), dt);
     console = out.finish();
     return v;
   }

@@ -108,7 +108,7 @@ TEST(BedUpdate, ALossDeeperThanTheEventIsHeldToItsDepth) {
   for (int i = 2; i <= ms->nx[1]; ++i) ms->max_yp[1][i] = ms->bel[i][1];
   cs.ch_sand_vol[1][1][0] = cs.ch_sand_vol0[1][1] - 120.0;
   torva_test::stdout_capture out;
-  ASSERT_TRUE(xsec_update(*ms));
+  ASSERT_TRUE(xsec_update(*ms, ms->sed_options, ms->chan_sed));
   const std::string text = out.finish();
   EXPECT_NE(text.find("In xsec_update.c - 3\n"
                       "It is impossible that change of stream bed elevation is greater than maximum channel depth\n"
@@ -134,11 +134,11 @@ TEST(BedUpdate, ANodeUnderItsLowestBedIsNotErodedFurther) {
   channel_sediment_state& cs = ms->chan_sed;
   for (int i = 1; i <= ms->nx[1]; ++i) ms->max_yp[1][i] = ms->bel[i][1] + 0.5;
   cs.ch_sand_vol[1][1][0] = cs.ch_sand_vol0[1][1] - 1.0;
-  ASSERT_TRUE(xsec_update(*ms));
+  ASSERT_TRUE(xsec_update(*ms, ms->sed_options, ms->chan_sed));
   const double once = cs.new_bel[1][1];
   EXPECT_LT(once, ms->bel[1][1]);
   cs.new_bel[1][1] = cs.min_bel[1][1];
-  ASSERT_TRUE(xsec_update(*ms));
+  ASSERT_TRUE(xsec_update(*ms, ms->sed_options, ms->chan_sed));
   EXPECT_DOUBLE_EQ(cs.new_bel[1][1], cs.min_bel[1][1]);
   EXPECT_DOUBLE_EQ(cs.min_bel[1][1], ms->bel[1][1] - 0.5);
 }

@@ -1,0 +1,15 @@
+// The channel network's verbs (run/process_verbs.h) and its time-loop steps,
+// run by the driver: each builds the network's view of the run
+// (run/channel_view_of.h) and runs the other processes' parts of the
+// network's set-up and step beside the channel's own.
+#pragma once
+
+#include "run/process_verbs.h"
+
+extern const process_verbs channel_verbs;
+
+// The channel step (channel/channel_steps.h); then the storm sewer's outflow
+// volumes the routing took are cleared.
+void channel_step(model_state& ms);
+// Reads the next blocks of the channel point-source file whose dates have come.
+void chan_point_input_step(model_state& ms);
