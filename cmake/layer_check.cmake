@@ -3,7 +3,8 @@
 # only what that header may see, so that an include in the wrong direction
 # fails the build:
 #   - a run/ header sees run/ only (run/model_state.h, the roof that composes
-#     the records, is the one exception);
+#     the records, and the builders of the views on it, run/*_view_of.h, are
+#     the exceptions);
 #   - a record header (<folder>/*_record.h, output/run_files.h) sees run/, its
 #     own folder and the mapping-table row types, never an input reader.
 set(TORVA_LAYER_DIR ${CMAKE_BINARY_DIR}/layer_check)
@@ -28,6 +29,8 @@ endfunction()
 
 file(GLOB TORVA_RUN_HEADERS CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/run/*.h)
 list(REMOVE_ITEM TORVA_RUN_HEADERS run/model_state.h)
+# The views' builders stand beside the roof: each binds a view to model_state.
+list(FILTER TORVA_RUN_HEADERS EXCLUDE REGEX "_view_of\\.h$")
 foreach(h ${TORVA_RUN_HEADERS})
   string(MAKE_C_IDENTIFIER "layer_${h}" name)
   torva_layer(${name} ${h} run)

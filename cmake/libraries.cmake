@@ -49,6 +49,10 @@ set(TORVA_PLACED_SOURCES
   # name both.
   run/exchange_steps.cpp    torva_driver
   run/still_channel_exchange.cpp torva_driver
+  run/surface_restart_exchange.cpp torva_driver
+  # The driver's adapters of a converted process: its verbs and loop steps
+  # build the process's view from model_state.
+  run/subsurface_verbs.cpp  torva_driver
   # A calibration trial runs the whole project.
   calibration/calib_trial.cpp torva_driver
   # The subsurface tables (wells, Richards soils) hand their rows to the

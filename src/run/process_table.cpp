@@ -4,8 +4,8 @@
 #include "channel/channel_verbs.h"
 #include "output/output_verbs.h"
 #include "run/event_verbs.h"
+#include "run/subsurface_verbs.h"
 #include "sewer/sewer_verbs.h"
-#include "subsurface/subsurface_verbs.h"
 #include "surface/surface_verbs.h"
 #include "transport/transport_verbs.h"
 

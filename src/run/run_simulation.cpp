@@ -19,6 +19,7 @@
 #include "run/process_verbs.h"
 #include "run/run_record.h"
 #include "run/run_steps.h"
+#include "run/subsurface_verbs.h"
 #include "run/team_governor.h"
 #include "sewer/sewer_steps.h"
 #include "subsurface/subsurface_steps.h"
@@ -126,7 +127,8 @@ const step_fn loop_sequence[] = {
     soil_contam_step,       xy_overland_boundary,     overland_step,
     book_lake_border_volumes, superlink_step,         sed_contam_step,
     ov_contam_sources_step, ov_contam_transport_step, xy_groundwater_boundary,
-    groundwater_step,       still_channel_step,       olake_step,
+    hand_over_tile_drain_volumes, groundwater_step,   restart_surface_at_water_table,
+    still_channel_step,     olake_step,
     channel_step,           book_seepage_volumes,     chan_point_input_step,
     track_peak_flow,        chan_sed_contam_step,     chan_contam_sources_step,
     chan_contam_transport_step, print_progress,       check_end,
