@@ -73,7 +73,7 @@ set(TORVA_LAYER_driver 3)
 
 set(TORVA_DEPS_input       "")
 set(TORVA_DEPS_channel     torva_input torva_subsurface torva_output torva_transport)
-set(TORVA_DEPS_subsurface  torva_input torva_surface torva_channel torva_weather)
+set(TORVA_DEPS_subsurface  torva_input torva_surface)
 set(TORVA_DEPS_weather     torva_input torva_channel torva_subsurface)
 set(TORVA_DEPS_output      torva_input torva_channel torva_transport)
 set(TORVA_DEPS_transport   torva_input torva_subsurface)
