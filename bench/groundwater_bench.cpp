@@ -9,6 +9,7 @@
 
 #include "input/cell_arrays.h"
 #include "input/connectivity.h"
+#include "run/groundwater_view_of.h"
 #include "run/model_state.h"
 #include "subsurface/groundwater_solver.h"
 #include "subsurface/groundwater_sweeps.h"
@@ -46,7 +47,7 @@ std::unique_ptr<model_state> square_aquifer(int side) {
   m.project.gw_relax_coeff = 1.6;
   m.project.gw_lsor_con = 1e-5;
   m.lsor_order = 1;
-  alloc_groundwater_solver(m);
+  alloc_groundwater_solver(m, m);
   return ms;
 }
 
@@ -57,7 +58,7 @@ void BM_GroundwaterSweeps(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
   std::unique_ptr<model_state> ms = square_aquifer(side);
   model_state& m = *ms;
-  solve_groundwater(m, 3600.0);  // fills the equations
+  solve_groundwater(view_of_groundwater(m), 3600.0);  // fills the equations
   const gw_equations eq{cells(m.gw_coef_above), cells(m.gw_coef_left),  cells(m.gw_coef_diag),
                         cells(m.gw_coef_right), cells(m.gw_coef_below), cells(m.gw_rhs)};
   const gw_line_work work{cells(m.A), cells(m.B), cells(m.C), cells(m.D)};
@@ -81,7 +82,7 @@ BENCHMARK(BM_GroundwaterSweeps)
 void BM_GroundwaterStep(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
   std::unique_ptr<model_state> ms = square_aquifer(side);
-  for (auto _ : state) benchmark::DoNotOptimize(solve_groundwater(*ms, 3600.0));
+  for (auto _ : state) benchmark::DoNotOptimize(solve_groundwater(view_of_groundwater(*ms), 3600.0));
   state.counters["steps/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["cells/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * ms->num_cells,
                                                  benchmark::Counter::kIsRate);

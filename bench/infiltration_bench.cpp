@@ -15,6 +15,7 @@
 #include "input/raster_map.h"
 #include "run/file_handle.h"
 #include "run/model_state.h"
+#include "run/soil_view_of.h"
 #include "subsurface/infiltration_methods.h"
 
 namespace {
@@ -112,9 +113,9 @@ void run_method(benchmark::State& state, const std::vector<double>& elev, int me
   long long updates = 0, iterations = 0;
   for (auto _ : state) {
     infiltration_sweep sweep;
-    if (method == 1) sweep = green_ampt_all(m, 10.0);
-    if (method == 2) sweep = green_ampt_redist_all(m, 10.0);
-    if (method == 3) sweep = green_ampt_multilayer_all(m, 10.0);
+    if (method == 1) sweep = green_ampt_all(view_of_soil(m), 10.0);
+    if (method == 2) sweep = green_ampt_redist_all(view_of_soil(m), 10.0);
+    if (method == 3) sweep = green_ampt_multilayer_all(view_of_soil(m), 10.0);
     m.event_infil_steps += 1;
     updates += n;
     iterations += sweep.iterations;

@@ -60,6 +60,10 @@ set(TORVA_PLACED_SOURCES
   # The channel network's verbs and steps build its view of the run and set
   # up, beside the channel, what the other processes join to the network.
   run/channel_verbs.cpp     torva_driver
+  run/surface_restart_exchange.cpp torva_driver
+  # The driver's adapters of a converted process: its verbs and loop steps
+  # build the process's view from model_state.
+  run/subsurface_verbs.cpp  torva_driver
   # A calibration trial runs the whole project.
   calibration/calib_trial.cpp torva_driver
   # The subsurface tables (wells, Richards soils) hand their rows to the
@@ -80,7 +84,7 @@ set(TORVA_LAYER_driver 3)
 
 set(TORVA_DEPS_input       "")
 set(TORVA_DEPS_channel     torva_input)
-set(TORVA_DEPS_subsurface  torva_input torva_surface torva_channel torva_weather)
+set(TORVA_DEPS_subsurface  torva_input torva_surface)
 set(TORVA_DEPS_weather     torva_input torva_subsurface)
 set(TORVA_DEPS_output      torva_input torva_channel torva_transport)
 set(TORVA_DEPS_transport   torva_input torva_subsurface)

@@ -230,14 +230,14 @@ void init_model_inputs(model_state& ms) {
     if (!setup_processes(ms, phase)) return;
 }
 
-bool cell_position(const model_state& ms, int cell, int& row, int& col) {
+bool cell_position(const grid_record& grid, int cell, int& row, int& col) {
   row = col = 0;
-  if (cell < 1 || !ms.mask) return false;
-  const int rows = std::min<int>(ms.rows, static_cast<int>(ms.mask.rows()) - 1);
-  const int cols = std::min<int>(ms.cols, static_cast<int>(ms.mask.cols()) - 1);
+  if (cell < 1 || !grid.mask) return false;
+  const int rows = std::min<int>(grid.rows, static_cast<int>(grid.mask.rows()) - 1);
+  const int cols = std::min<int>(grid.cols, static_cast<int>(grid.mask.cols()) - 1);
   for (int r = 1; r <= rows; ++r)
     for (int c = 1; c <= cols; ++c)
-      if (ms.mask[static_cast<std::size_t>(r)][c] == cell) {
+      if (grid.mask[static_cast<std::size_t>(r)][c] == cell) {
         row = r;
         col = c;
         return true;
@@ -245,9 +245,9 @@ bool cell_position(const model_state& ms, int cell, int& row, int& col) {
   return false;
 }
 
-std::string cell_label(const model_state& ms, int cell) {
+std::string cell_label(const grid_record& grid, int cell) {
   int row = 0, col = 0;
-  cell_position(ms, cell, row, col);
+  cell_position(grid, cell, row, col);
   return format_text("grid cell %d (row %d, column %d)", cell, row, col);
 }
 

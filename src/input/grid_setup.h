@@ -18,6 +18,7 @@
 #include "input/grid_neighbours.h"
 #include "run/alloc.h"
 
+struct grid_record;
 struct model_state;
 
 // Reads the open mask file into ms.mask, checks the cell size against its
@@ -39,9 +40,9 @@ double cell_size_key(double size);
 grid_neighbours neighbours_of(const model_state& ms);
 // Grid row and column of cell number `cell`; false (and 0, 0) when no position
 // of the mask carries it.
-bool cell_position(const model_state& ms, int cell, int& row, int& col);
+bool cell_position(const grid_record& grid, int cell, int& row, int& col);
 // "grid cell 12 (row 3, column 4)": how every message names a cell.
-std::string cell_label(const model_state& ms, int cell);
+std::string cell_label(const grid_record& grid, int cell);
 
 // The text of "maskmap": the header of the map read last, then one line per
 // grid row with "%d " for every column.

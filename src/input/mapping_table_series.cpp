@@ -40,8 +40,8 @@ int read_time_series_index(model_state& ms, const std::string& file_name) {
   return 1;
 }
 
-const time_series_index_entry* find_time_series_index(const model_state& ms, int id) {
-  const auto& index = ms.time_series_index;
+const time_series_index_entry* find_time_series_index(const input_record& input, int id) {
+  const auto& index = input.time_series_index;
   for (auto it = index.rbegin(); it != index.rend(); ++it)
     if (it->id == id) return &*it;
   return nullptr;

@@ -7,6 +7,7 @@
 #include "input/mapping_table_special.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "run/soil_view_of.h"
 #include "subsurface/richards_soil_table.h"
 #include "subsurface/well_list.h"
 
@@ -86,5 +87,5 @@ int read_richards_soil_maps(model_state& ms, const std::string& file_name, int s
   close_file_handle(map);
   if (!read) return -1;
   // The file stands after the table's card line.
-  return read_richards_soil_table(ms, file.handle, soil_curve, soil_type, file.name, file.line_number);
+  return read_richards_soil_table(view_of_soil(ms), file.handle, soil_curve, soil_type, file.name, file.line_number);
 }

@@ -14,6 +14,7 @@
 #include "run/safe_array.h"
 #include "subsurface/well_list.h"
 
+struct input_record;
 struct model_state;
 struct ov_sed;
 struct table_rows;
@@ -27,7 +28,7 @@ struct table_rows;
 int read_time_series_index(model_state& ms, const std::string& file_name);
 // The index entry of an id, the later of two rows with that id; none when the
 // table has no such id.
-const time_series_index_entry* find_time_series_index(const model_state& ms, int id);
+const time_series_index_entry* find_time_series_index(const input_record& input, int id);
 
 // ---- Sediments ----
 // Reads the SEDIMENTS table: class_count receives the NUM_SED count (0 when

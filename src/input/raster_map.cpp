@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <string_view>
 
+#include "input/grid_record.h"
 #include "input/replace_values.h"
 #include "input/text_reader.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
-#include "run/model_state.h"
 #include "input/run_carryover.h"
 
 std::array<int, max_map_category + 1> map_category_count{};
@@ -451,8 +451,8 @@ bool read_grid_map(file_handle& map, const std::string& file_name, int kind, dou
   return true;
 }
 
-bool read_grid_map(model_state& ms, file_handle& map, const std::string& file_name, int kind, int_grid_ref mask,
+bool read_grid_map(grid_record& grid, file_handle& map, const std::string& file_name, int kind, int_grid_ref mask,
                    std::span<double> first, std::span<double> second, std::span<int> ids) {
-  return read_grid_map(map, file_name, kind, ms.north, ms.south, ms.east, ms.west, ms.header_rows, ms.header_cols,
-                       mask, first, second, ids, ms.rows, ms.cols);
+  return read_grid_map(map, file_name, kind, grid.north, grid.south, grid.east, grid.west, grid.header_rows,
+                       grid.header_cols, mask, first, second, ids, grid.rows, grid.cols);
 }

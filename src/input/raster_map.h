@@ -34,7 +34,7 @@
 #include "run/alloc.h"
 
 struct file_handle;
-struct model_state;
+struct grid_record;
 
 // The four kinds of read.
 inline constexpr int map_kind_real = 1;         // reals of the active cells, packed into the first array
@@ -89,7 +89,8 @@ bool read_grid_map(file_handle& map, const std::string& file_name, int kind, dou
 // read_grid_map and false is returned.
 bool check_grid_map_size(file_handle& map, const std::string& file_name, int expected_rows, int expected_cols);
 
-// The same read with the run's map header fields (ms.north .. ms.header_cols)
-// receiving the header and the run's grid size (ms.rows, ms.cols) expected.
-bool read_grid_map(model_state& ms, file_handle& map, const std::string& file_name, int kind, int_grid_ref mask,
+// The same read with the grid's map header fields (grid.north ..
+// grid.header_cols) receiving the header and its size (grid.rows, grid.cols)
+// expected.
+bool read_grid_map(grid_record& grid, file_handle& map, const std::string& file_name, int kind, int_grid_ref mask,
                    std::span<double> first, std::span<double> second, std::span<int> ids);

@@ -8,6 +8,7 @@
 #include "calibration/analyzers.h"
 #include "channel/chan_lakes.h"
 #include "output/xy_records.h"
+#include "run/groundwater_view_of.h"
 #include "run/model_state.h"
 #include "subsurface/stream_aquifer.h"
 #include "subsurface/subsurface_steps.h"
@@ -37,13 +38,23 @@ void book_lake_border_volumes(model_state& ms) {
 
 void xy_groundwater_boundary(model_state& ms) {
   xy_input& xy = ms.project.xy_input;
-  if (xy.gw_count <= 0 || !groundwater_due(ms)) return;
+  if (xy.gw_count <= 0 || !groundwater_due(view_of_groundwater(ms))) return;
   double gained = 0.0, lost = 0.0;
   apply_xy_gw_boundary(xy, ms.elevgw.data(), ms.gw_porosity.data(), ms.gridsize, ms.current_time, gained, lost);
   ms.gw_xy_gain += gained;
   ms.gw_xy_loss += lost;
   ms.gw_xy_gain_total += gained;
   ms.gw_xy_loss_total += lost;
+}
+
+void hand_over_tile_drain_volumes(model_state& ms) {
+  if (!ms.gw_tile_volume || !groundwater_due(view_of_groundwater(ms))) return;
+  const int n = std::min({ms.num_cells, static_cast<int>(ms.gw_tile_volume.size()) - 1,
+                          static_cast<int>(ms.vol_tile_grid.size()) - 1});
+  for (int cell = 1; cell <= n; ++cell) {
+    ms.gw_tile_volume[cell] += ms.vol_tile_grid[cell];
+    ms.vol_tile_grid[cell] = 0.0;
+  }
 }
 
 void still_channel_step(model_state& ms) {

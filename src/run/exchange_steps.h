@@ -60,6 +60,22 @@ void pass_sewer_cell_water(model_state& ms);
 // groundwater record.
 void xy_groundwater_boundary(model_state& ms);
 
+// Before the groundwater step, when it runs: the volumes the storm sewer's
+// tile drains took from the aquifer since the last step (vol_tile_grid,
+// sewer record) go to the groundwater record (gw_tile_volume), which the
+// solver takes; the sewer's are cleared. Only with tile drains, whose
+// volumes the groundwater set-up sized gw_tile_volume for.
+void hand_over_tile_drain_volumes(model_state& ms);
+
+// After the groundwater step, when it ran (gw_step_taken_s) and found the
+// water table at the ground in some cell (gw_exfil_any), with no rain
+// falling and exfiltration off: exfiltration starts (exfil_on), the
+// overland, infiltration, overland constituent and storm-sewer clocks
+// restart at the model time step, and the soil of methods 2 and 3 restarts
+// from its zone (restart_soil_at_surface). Reads the groundwater record's
+// marks and rain_falling; writes those clocks and the soil record.
+void restart_surface_at_water_table(model_state& ms);
+
 // After the groundwater step, when it ran (gw_step_taken_s): the
 // stream-aquifer exchange of channels whose routing has not started.
 // Reads the seepage switches and the aquifer; writes the channel areas,

@@ -5,7 +5,7 @@
 #include "run/channel_verbs.h"
 #include "run/event_verbs.h"
 #include "run/sewer_verbs.h"
-#include "subsurface/subsurface_verbs.h"
+#include "run/subsurface_verbs.h"
 #include "surface/surface_verbs.h"
 #include "transport/transport_verbs.h"
 

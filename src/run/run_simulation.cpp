@@ -21,6 +21,7 @@
 #include "run/run_record.h"
 #include "run/run_steps.h"
 #include "run/sewer_verbs.h"
+#include "run/subsurface_verbs.h"
 #include "run/team_governor.h"
 #include "run/weather_rows.h"
 #include "subsurface/subsurface_steps.h"
@@ -130,8 +131,9 @@ const step_fn loop_sequence[] = {
     book_lake_border_volumes, storm_sewer_step,       pass_sewer_cell_water,
     sed_contam_step,
     ov_contam_sources_step, ov_contam_transport_step, xy_groundwater_boundary,
-    groundwater_step,       still_channel_step,       olake_step,
-    channel_step,           channel_sediment_exchange, book_seepage_volumes,    chan_point_input_step,
+    hand_over_tile_drain_volumes, groundwater_step,   restart_surface_at_water_table,
+    still_channel_step,     olake_step,               channel_step,
+    channel_sediment_exchange, book_seepage_volumes,  chan_point_input_step,
     track_peak_flow,        chan_sed_contam_step,     chan_contam_sources_step,
     chan_contam_transport_step, print_progress,       check_end,
     event_exchange,         end_event_after_writes,   write_hydrographs,

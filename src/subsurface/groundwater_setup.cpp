@@ -35,7 +35,7 @@ void stop_with(const std::string& text) {
   report_error(error_record);
 }
 
-bool table_present(const model_state& ms, int entry) { return soil_table_present(ms, entry); }
+bool table_present(const model_state& ms, int entry) { return soil_table_present(ms.project, ms, entry); }
 
 // The solver needs a relaxation factor above 0 and the boundary types.
 bool check_settings(model_state& ms) {
@@ -314,7 +314,7 @@ void init_groundwater(model_state& ms) {
   ms.well_list.clear();
   ms.num_well_cells = 0;
   ms.wells_from_table = 0;
-  if (!check_settings(ms) || !alloc_groundwater_solver(ms)) return;
+  if (!check_settings(ms) || !alloc_groundwater_solver(ms, ms)) return;
   if (!read_boundary_types(ms) || !read_wells(ms)) return;
   bool porosity_read = false;
   if (!read_conductivity(ms, porosity_read) || !read_porosity(ms, porosity_read) || !check_aquifer(ms)) return;
@@ -327,15 +327,4 @@ void init_groundwater(model_state& ms) {
     ms.gw_storage[k] = ms.gw_porosity[k];
   }
   if (ms.project.gw_well_level_on) read_well_locations(ms);
-}
-
-void take_initial_aquifer_volume(model_state& ms) {
-  if (!ms.gw_simulation) return;
-  const double area = ms.gridsize * ms.gridsize;
-  double v = 0.0;
-  for (int i = 1; i <= ms.num_cells; ++i) {
-    const auto k = static_cast<size_t>(i);
-    v += (ms.elevgw[k] - ms.bottom_elev[k]) * ms.gw_porosity[k] * area;
-  }
-  ms.gw_init_volume = v;
 }

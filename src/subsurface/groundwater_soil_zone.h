@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-struct model_state;
+struct groundwater_view;
 
 // Upper-part depth C and zone depth D (cm) of a cell, and its layer
 // properties: porosities, residual contents and the contents a falling
@@ -17,18 +17,18 @@ struct soil_zone_layers {
   double rho1 = 0.0, rho2 = 0.0;
   double r1 = 0.0, r2 = 0.0;
 };
-soil_zone_layers soil_zone_layers_of(const model_state& ms, std::size_t cell);
+soil_zone_layers soil_zone_layers_of(const groundwater_view& v, std::size_t cell);
 
 // The storage coefficient of every cell for the coming solution, from the
 // depth of its table; keeps the heads in gw_head_old. False never (a value
 // not above 0 is replaced by the aquifer porosity with a notice).
-bool set_soil_zone_storage(model_state& ms);
+bool set_soil_zone_storage(const groundwater_view& v);
 
 // The soil zone of `cell` after the table moved from gw_head_old to elevgw:
 // a table at the ground takes the zone's water; a falling table fills the
 // new unsaturated part with the retained contents from the aquifer.
-void fit_soil_zone(model_state& ms, std::size_t cell);
+void fit_soil_zone(const groundwater_view& v, std::size_t cell);
 
 // The zone's mean content held between the residual and the saturated
 // contents; the excess goes to the aquifer, the shortfall comes from it.
-void bound_soil_zone(model_state& ms, std::size_t cell);
+void bound_soil_zone(const groundwater_view& v, std::size_t cell);

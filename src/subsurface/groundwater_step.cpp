@@ -9,11 +9,10 @@
 #include <cstdio>
 
 #include "run/error_record.h"
-#include "run/model_state.h"
 #include "subsurface/groundwater_soil_zone.h"
-#include "subsurface/richards_curves.h"
 #include "subsurface/groundwater_solver.h"
-#include "subsurface/groundwater_step_parts.h"
+#include "subsurface/groundwater_view.h"
+#include "subsurface/richards_curves.h"
 #include "subsurface/subsurface_steps.h"
 
 namespace {
@@ -24,76 +23,77 @@ bool fixed_head(int type) { return type == 2 || type == 5; }
 
 // The exchange volumes of the streams and channel lakes into the run and
 // event totals; the volumes stay for the solver.
-void book_exchanges(model_state& ms) {
-  if (!ms.stream_loss || !ms.gw_river_vol) return;
-  const bool lakes = ms.chan_lakes_on && ms.lake_loss_on && ms.lake_mask && ms.lake_source;
-  for (int i = 1; i <= ms.num_cells; ++i) {
+void book_exchanges(const groundwater_view& v) {
+  if (!v.channel.stream_loss || !v.groundwater.gw_river_vol) return;
+  const bool lakes =
+      v.channel.chan_lakes_on && v.channel.lake_loss_on && v.channel.lake_mask && v.groundwater.lake_source;
+  for (int i = 1; i <= v.grid.num_cells; ++i) {
     const auto k = static_cast<size_t>(i);
-    if (ms.gwbound[k] == 4) {
-      const double v = ms.gw_river_vol[k];
-      if (v > 0.0) {
-        ms.gw_to_river_total += v;
-        ms.vol_gw_to_chan += v;
+    if (v.groundwater.gwbound[k] == 4) {
+      const double val = v.groundwater.gw_river_vol[k];
+      if (val > 0.0) {
+        v.groundwater.gw_to_river_total += val;
+        v.groundwater.vol_gw_to_chan += val;
       } else {
-        ms.river_to_gw_total -= v;
-        ms.vol_chan_to_gw -= v;
+        v.groundwater.river_to_gw_total -= val;
+        v.groundwater.vol_chan_to_gw -= val;
       }
     }
-    if (lakes && ms.lake_mask[k] > 0) {
-      const double v = ms.lake_source[k];
-      if (v > 0.0) {
-        ms.gw_to_lakes_total += v;
-        ms.vol_gw_to_lakes += v;
+    if (lakes && v.channel.lake_mask[k] > 0) {
+      const double val = v.groundwater.lake_source[k];
+      if (val > 0.0) {
+        v.groundwater.gw_to_lakes_total += val;
+        v.groundwater.vol_gw_to_lakes += val;
       } else {
-        ms.lakes_to_gw_total -= v;
-        ms.vol_lakes_to_gw -= v;
+        v.groundwater.lakes_to_gw_total -= val;
+        v.groundwater.vol_lakes_to_gw -= val;
       }
     }
   }
 }
 
-void richards_step(model_state& ms, double dt) {
-  const double area = ms.gridsize * ms.gridsize;
-  ms.gw_net_input_total += solve_groundwater(ms, dt);
-  ms.lsor_order = ms.lsor_order == 1 ? 2 : 1;
-  for (int i = 1; i <= ms.num_cells; ++i) {
+void richards_step(const groundwater_view& v, double dt) {
+  const double area = v.clock.gridsize * v.clock.gridsize;
+  v.groundwater.gw_net_input_total += solve_groundwater(v, dt);
+  v.groundwater.lsor_order = v.groundwater.lsor_order == 1 ? 2 : 1;
+  for (int i = 1; i <= v.grid.num_cells; ++i) {
     const auto k = static_cast<size_t>(i);
-    if (ms.dtr && ms.dtr[k] > 1.0 / 360.0) ms.dtr[k] = 1.0 / 360.0;
-    if (ms.project.richards_c_option == 1)
-      brooks_props(ms, i);
+    if (v.soil.dtr && v.soil.dtr[k] > 1.0 / 360.0) v.soil.dtr[k] = 1.0 / 360.0;
+    if (v.project.richards_c_option == 1)
+      brooks_props(v.soil, i);
     else
-      havercamp_props(ms, i);
-    const double v = ms.gw_recharge[k] / 100.0 * area;
-    ms.downward_flux_total += v;
-    if (!fixed_head(ms.gwbound[k])) ms.run_recharge_vol += v;
-    ms.gw_recharge[k] = 0.0;
-    if (ms.gw_trickery_step[k] != 0.0) {
-      ms.gw_trickery_total += ms.gw_trickery_step[k] / 100.0 * area;
-      ms.vol_gw_to_unsat -= ms.gw_trickery_step[k] / 100.0 * area;
+      havercamp_props(v.soil, i);
+    const double val = v.soil.gw_recharge[k] / 100.0 * area;
+    v.soil.downward_flux_total += val;
+    if (!fixed_head(v.groundwater.gwbound[k])) v.soil.run_recharge_vol += val;
+    v.soil.gw_recharge[k] = 0.0;
+    if (v.groundwater.gw_trickery_step[k] != 0.0) {
+      v.groundwater.gw_trickery_total += v.groundwater.gw_trickery_step[k] / 100.0 * area;
+      v.groundwater.vol_gw_to_unsat -= v.groundwater.gw_trickery_step[k] / 100.0 * area;
     }
   }
 }
 
-void soil_zone_step(model_state& ms, double dt) {
-  const double area = ms.gridsize * ms.gridsize;
-  if (!set_soil_zone_storage(ms)) return;
-  ms.gw_net_input_total += solve_groundwater(ms, dt);
+void soil_zone_step(const groundwater_view& v, double dt) {
+  const double area = v.clock.gridsize * v.clock.gridsize;
+  if (!set_soil_zone_storage(v)) return;
+  v.groundwater.gw_net_input_total += solve_groundwater(v, dt);
   if (error_record.stop) return;
-  for (int i = 1; i <= ms.num_cells; ++i) {
+  for (int i = 1; i <= v.grid.num_cells; ++i) {
     const auto k = static_cast<size_t>(i);
-    const double v = ms.gw_recharge[k] / 100.0 * area;
-    if (ms.gwbound[k] == 2) {
-      ms.downward_flux_total += v;
-      ms.gw_recharge[k] = 0.0;
+    const double val = v.soil.gw_recharge[k] / 100.0 * area;
+    if (v.groundwater.gwbound[k] == 2) {
+      v.soil.downward_flux_total += val;
+      v.soil.gw_recharge[k] = 0.0;
       continue;
     }
-    ms.yes_exfil[k] = 0;
-    ms.gw_trickery[k] = 0.0;
-    if (ms.gwbound[k] != 5) ms.run_recharge_vol += v;
-    ms.downward_flux_total += v;
-    ms.gw_recharge[k] = 0.0;
-    if (ms.gwbound[k] == 5) continue;
-    if (std::isnan(ms.elevgw[k])) {
+    v.soil.yes_exfil[k] = 0;
+    v.groundwater.gw_trickery[k] = 0.0;
+    if (v.groundwater.gwbound[k] != 5) v.soil.run_recharge_vol += val;
+    v.soil.downward_flux_total += val;
+    v.soil.gw_recharge[k] = 0.0;
+    if (v.groundwater.gwbound[k] == 5) continue;
+    if (std::isnan(v.groundwater.elevgw[k])) {
       char text[200];
       std::snprintf(text, sizeof text,
                     "A non-real value for the groudwater head was detected for in cell %d after running the "
@@ -104,55 +104,55 @@ void soil_zone_step(model_state& ms, double dt) {
       report_error(error_record);
       return;
     }
-    fit_soil_zone(ms, k);
-    bound_soil_zone(ms, k);
-    ms.gw_trickery_total += ms.gw_trickery[k] / 100.0 * area;
-    ms.vol_gw_to_unsat -= ms.gw_trickery[k] / 100.0 * area;
+    fit_soil_zone(v, k);
+    bound_soil_zone(v, k);
+    v.groundwater.gw_trickery_total += v.groundwater.gw_trickery[k] / 100.0 * area;
+    v.groundwater.vol_gw_to_unsat -= v.groundwater.gw_trickery[k] / 100.0 * area;
   }
 }
 
-void book_totals(model_state& ms, double dt) {
-  const double area = ms.gridsize * ms.gridsize;
-  for (int i = 1; i <= ms.num_cells; ++i) {
+void book_totals(const groundwater_view& v, double dt) {
+  const double area = v.clock.gridsize * v.clock.gridsize;
+  for (int i = 1; i <= v.grid.num_cells; ++i) {
     const auto k = static_cast<size_t>(i);
-    ms.gw_leakage_total += dt * ms.gw_leakage[k] * area;
-    ms.gw_pumping_total += dt * ms.gw_well_rate[k] * area;
-    if (ms.gwbound[k] == 2) ms.gw_head_bound_total += ms.gw_flux[k];
-    ms.gw_flux[k] = 0.0;
-    if (ms.yes_exfil[k] == 1) ms.gw_exfil_any = 1;
+    v.groundwater.gw_leakage_total += dt * v.groundwater.gw_leakage[k] * area;
+    v.groundwater.gw_pumping_total += dt * v.groundwater.gw_well_rate[k] * area;
+    if (v.groundwater.gwbound[k] == 2) v.groundwater.gw_head_bound_total += v.groundwater.gw_flux[k];
+    v.groundwater.gw_flux[k] = 0.0;
+    if (v.soil.yes_exfil[k] == 1) v.groundwater.gw_exfil_any = 1;
   }
 }
 
 }  // namespace
 
-bool groundwater_due(const model_state& ms) {
-  return ms.gw_simulation && clock_due(ms.groundwater_clock, ms.current_time, ms.time_tolerance);
+bool groundwater_due(const groundwater_view& v) {
+  return v.groundwater.gw_simulation &&
+         clock_due(v.groundwater.groundwater_clock, v.clock.current_time, v.clock.time_tolerance);
 }
 
-void groundwater_step(model_state& ms) {
-  ms.gw_step_taken_s = -1.0;
-  if (!groundwater_due(ms)) return;
-  process_clock& clock = ms.groundwater_clock;
-  const double now = ms.current_time;
+void groundwater_step(const groundwater_view& v) {
+  v.groundwater.gw_step_taken_s = -1.0;
+  if (!groundwater_due(v)) return;
+  process_clock& clock = v.groundwater.groundwater_clock;
+  const double now = v.clock.current_time;
   // The time since the last step: a step taken late (an interval that is not
   // a multiple of the model time step) books all of it.
   const double dt = std::max(clock.next, now) - clock.last > 0.0
                         ? (std::max(clock.next, now) - clock.last) * seconds_per_day
                         : clock.interval_s;
-  ms.gw_exfil_any = 0;
-  book_exchanges(ms);
-  if (ms.infil_richards) {
-    richards_step(ms, dt);
-  } else if (ms.infil_redist || ms.infil_layered) {
-    soil_zone_step(ms, dt);
+  v.groundwater.gw_exfil_any = 0;
+  book_exchanges(v);
+  if (v.soil.infil_richards) {
+    richards_step(v, dt);
+  } else if (v.soil.infil_redist || v.soil.infil_layered) {
+    soil_zone_step(v, dt);
     if (error_record.stop) return;
   } else {
     // The heads stay; the wells and the leakage still run.
-    set_groundwater_rates(ms, dt);
+    set_groundwater_rates(v, dt);
   }
-  book_totals(ms, dt);
-  if (ms.gw_exfil_any) ms.gw_at_surface = 1;
-  restart_surface(ms);
-  ms.gw_step_taken_s = dt;
+  book_totals(v, dt);
+  if (v.groundwater.gw_exfil_any) v.groundwater.gw_at_surface = 1;
+  v.groundwater.gw_step_taken_s = dt;
   clock_mark_run(clock, now);
 }

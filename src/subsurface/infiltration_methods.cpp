@@ -4,14 +4,14 @@
 #include <cstdio>
 
 #include "run/error_record.h"
-#include "run/model_state.h"
 #include "subsurface/green_ampt.h"
 #include "subsurface/green_ampt_redist.h"
+#include "subsurface/soil_view.h"
 
 namespace {
 
-bool area_reduction_on(const model_state& ms) {
-  return ms.project.area_reduction_on != 0 && static_cast<bool>(ms.area_red_factor);
+bool area_reduction_on(const soil_view& v) {
+  return v.project.area_reduction_on != 0 && static_cast<bool>(v.soil.area_red_factor);
 }
 
 // The sweep's findings from the reductions of a loop.
@@ -21,21 +21,21 @@ infiltration_sweep sweep_of(long long iterations, int unconverged, int first) {
 
 }  // namespace
 
-infiltration_sweep green_ampt_all(model_state& ms, double dt) {
-  const int n = ms.num_cells;
-  double* depth = ms.ov_depth.data();
-  const double* ksat = ms.ksat.data();
-  const double* cap = ms.cap_head.data();
-  const double* phi = ms.soil_porosity.data();
-  const double* theta = ms.theta_init.data();
-  double* deficit = ms.ga_deficit_head.data();
-  double* cum = ms.cum_inf.data();
-  double* rate = ms.inf_rate.data();
-  const bool area = area_reduction_on(ms);
-  const double* factor = area ? ms.area_red_factor.data() : nullptr;
-  if (!ms.ga_deficit_ready) {
+infiltration_sweep green_ampt_all(const soil_view& v, double dt) {
+  const int n = v.grid.num_cells;
+  double* depth = v.overland.ov_depth.data();
+  const double* ksat = v.soil.ksat.data();
+  const double* cap = v.soil.cap_head.data();
+  const double* phi = v.soil.soil_porosity.data();
+  const double* theta = v.soil.theta_init.data();
+  double* deficit = v.soil.ga_deficit_head.data();
+  double* cum = v.soil.cum_inf.data();
+  double* rate = v.soil.inf_rate.data();
+  const bool area = area_reduction_on(v);
+  const double* factor = area ? v.soil.area_red_factor.data() : nullptr;
+  if (!v.soil.ga_deficit_ready) {
     for (int i = 1; i <= n; ++i) deficit[i] = (phi[i] - theta[i]) * cap[i];
-    ms.ga_deficit_ready = 1;
+    v.soil.ga_deficit_ready = 1;
   }
 
   long long iterations = 0;
@@ -62,71 +62,70 @@ infiltration_sweep green_ampt_all(model_state& ms, double dt) {
   return sweep_of(iterations, unconverged, first);
 }
 
-infiltration_sweep green_ampt_redist_all(model_state& ms, double dt) {
-  const int n = ms.num_cells;
-  const int step = ms.event_infil_steps;
-  const bool area = area_reduction_on(ms);
-  const bool olakes = ms.project.overland_lake_map_on != 0 && static_cast<bool>(ms.oland_lake_new);
-  const bool frozen = ms.long_term != 0 && static_cast<bool>(ms.cfgi_cell);
-  const bool clakes = ms.chan_lakes_on != 0 && static_cast<bool>(ms.lake_mask);
-  model_state& m = ms;
+infiltration_sweep green_ampt_redist_all(const soil_view& v, double dt) {
+  const int n = v.grid.num_cells;
+  const int step = v.soil.event_infil_steps;
+  const bool area = area_reduction_on(v);
+  const bool olakes = v.project.overland_lake_map_on != 0 && static_cast<bool>(v.olake.oland_lake_new);
+  const bool frozen = v.control.long_term != 0 && static_cast<bool>(v.soil.cfgi_cell);
+  const bool clakes = v.channel.chan_lakes_on != 0 && static_cast<bool>(v.channel.lake_mask);
 #pragma omp parallel for schedule(static) if (n >= parallel_min_soil_cells)
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    if (olakes && m.oland_lake_new[k] > 0) continue;
-    if (frozen && m.cfgi_cell[k] > 83.0) continue;
-    if (clakes && m.lake_mask[k] > 0) continue;
-    green_ampt::redist_state st{m.theta_wet[k], m.theta_top[k], m.cum_inf[k],     m.pulse_inf[k],
-                                m.iter_pond_1[k], m.iter_n[k],  m.iter_i_less_k[k], m.no_wat_prof[k],
-                                m.inf_rate[k]};
-    const green_ampt::redist_soil soil{m.ksat[k], m.cap_head[k], m.soil_porosity[k], m.resid_sat[k],
-                                       m.pore_dist_index[k]};
-    green_ampt::redist_cell(st, soil, m.theta_init[k], m.ov_depth[k], dt, step, m.yes_exfil[k] == 1,
-                            area ? m.area_red_factor[k] : 1.0);
-    m.theta_wet[k] = st.theta_wet;
-    m.theta_top[k] = st.theta_top;
-    m.cum_inf[k] = st.cum_inf;
-    m.pulse_inf[k] = st.pulse_inf;
-    m.iter_pond_1[k] = st.iter_pond_1;
-    m.iter_n[k] = st.iter_n;
-    m.iter_i_less_k[k] = st.iter_i_less_k;
-    m.no_wat_prof[k] = st.no_wat_prof;
-    m.inf_rate[k] = st.rate_cm_h;
+    if (olakes && v.olake.oland_lake_new[k] > 0) continue;
+    if (frozen && v.soil.cfgi_cell[k] > 83.0) continue;
+    if (clakes && v.channel.lake_mask[k] > 0) continue;
+    green_ampt::redist_state st{v.soil.theta_wet[k],     v.soil.theta_top[k],   v.soil.cum_inf[k],
+                                v.soil.pulse_inf[k],     v.soil.iter_pond_1[k], v.soil.iter_n[k],
+                                v.soil.iter_i_less_k[k], v.soil.no_wat_prof[k], v.soil.inf_rate[k]};
+    const green_ampt::redist_soil soil{v.soil.ksat[k], v.soil.cap_head[k], v.soil.soil_porosity[k], v.soil.resid_sat[k],
+                                       v.soil.pore_dist_index[k]};
+    green_ampt::redist_cell(st, soil, v.soil.theta_init[k], v.overland.ov_depth[k], dt, step, v.soil.yes_exfil[k] == 1,
+                            area ? v.soil.area_red_factor[k] : 1.0);
+    v.soil.theta_wet[k] = st.theta_wet;
+    v.soil.theta_top[k] = st.theta_top;
+    v.soil.cum_inf[k] = st.cum_inf;
+    v.soil.pulse_inf[k] = st.pulse_inf;
+    v.soil.iter_pond_1[k] = st.iter_pond_1;
+    v.soil.iter_n[k] = st.iter_n;
+    v.soil.iter_i_less_k[k] = st.iter_i_less_k;
+    v.soil.no_wat_prof[k] = st.no_wat_prof;
+    v.soil.inf_rate[k] = st.rate_cm_h;
   }
   return {};
 }
 
-infiltration_sweep green_ampt_multilayer_all(model_state& ms, double dt) {
-  const int n = ms.num_cells;
-  const bool area = area_reduction_on(ms);
-  const std::vector<soil_params>& table = ms.soil_param_table;
-  model_state& m = ms;
+infiltration_sweep green_ampt_multilayer_all(const soil_view& v, double dt) {
+  const int n = v.grid.num_cells;
+  const bool area = area_reduction_on(v);
+  const std::vector<soil_params>& table = v.soil.soil_param_table;
   long long iterations = 0;
   int unconverged = 0, first = INT_MAX;
 #pragma omp parallel for schedule(static) if (n >= parallel_min_soil_cells) \
     reduction(+ : iterations, unconverged) reduction(min : first)
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    if (m.ov_depth[k] < 1e-16) {
-      m.inf_rate[k] = 0.0;
+    if (v.overland.ov_depth[k] < 1e-16) {
+      v.soil.inf_rate[k] = 0.0;
       continue;
     }
-    const auto& v = table[static_cast<std::size_t>(m.soiltype[k])].values;
+    const auto& val = table[static_cast<std::size_t>(v.soil.soiltype[k])].values;
     green_ampt::layered_soil soil;
     for (int j = 0; j < 3; ++j) {
-      soil.Hc[j] = v[static_cast<std::size_t>(j)];
-      soil.K[j] = v[static_cast<std::size_t>(4 + j)];
-      soil.phi[j] = v[static_cast<std::size_t>(7 + j)];
+      soil.Hc[j] = val[static_cast<std::size_t>(j)];
+      soil.K[j] = val[static_cast<std::size_t>(4 + j)];
+      soil.phi[j] = val[static_cast<std::size_t>(7 + j)];
     }
-    soil.D1 = v[22];
-    soil.D2 = v[23];
-    const double theta[3] = {m.THETA_ML[k][1], m.THETA_ML[k][2], m.THETA_ML[k][3]};
-    const green_ampt::cell_update u = green_ampt::layered_cell(m.ov_depth[k], soil, theta, m.cum_inf[k], m.wetdep[k],
-                                                               dt, area, area ? m.area_red_factor[k] : 1.0);
-    m.ov_depth[k] = u.depth;
-    m.cum_inf[k] = u.cum_inf;
-    m.wetdep[k] = u.wetdep;
-    m.inf_rate[k] = u.rate_cm_h;
+    soil.D1 = val[22];
+    soil.D2 = val[23];
+    const double theta[3] = {v.soil.THETA_ML[k][1], v.soil.THETA_ML[k][2], v.soil.THETA_ML[k][3]};
+    const green_ampt::cell_update u =
+        green_ampt::layered_cell(v.overland.ov_depth[k], soil, theta, v.soil.cum_inf[k], v.soil.wetdep[k], dt, area,
+                                 area ? v.soil.area_red_factor[k] : 1.0);
+    v.overland.ov_depth[k] = u.depth;
+    v.soil.cum_inf[k] = u.cum_inf;
+    v.soil.wetdep[k] = u.wetdep;
+    v.soil.inf_rate[k] = u.rate_cm_h;
     iterations += u.iterations;
     if (!u.converged) {
       unconverged += 1;

@@ -4,7 +4,7 @@
 // the benchmarks.
 #pragma once
 
-struct model_state;
+struct soil_view;
 
 struct infiltration_sweep {
   long long iterations = 0;  // Newton updates over all cells
@@ -14,12 +14,12 @@ struct infiltration_sweep {
 
 // Method 1: the plain Green-Ampt method over an interval of dt seconds.
 // Fills the deficit heads on the run's first call.
-infiltration_sweep green_ampt_all(model_state& ms, double dt);
+infiltration_sweep green_ampt_all(const soil_view& v, double dt);
 // Method 2: Green-Ampt with redistribution; the step counter is
-// ms.event_infil_steps (the caller advances it).
-infiltration_sweep green_ampt_redist_all(model_state& ms, double dt);
+// v.soil.event_infil_steps (the caller advances it).
+infiltration_sweep green_ampt_redist_all(const soil_view& v, double dt);
 // Method 3: three-layer Green-Ampt from the soil types' parameters.
-infiltration_sweep green_ampt_multilayer_all(model_state& ms, double dt);
+infiltration_sweep green_ampt_multilayer_all(const soil_view& v, double dt);
 
 // Prints the one warning of a sweep whose Newton iteration stopped at the
 // limit in some cell (nothing otherwise).

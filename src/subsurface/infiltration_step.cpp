@@ -4,129 +4,132 @@
 // and, with the methods that keep a soil-moisture zone, skips dry periods.
 #include <cstddef>
 
-#include "run/model_state.h"
 #include "subsurface/exfiltration.h"
 #include "subsurface/infiltration_methods.h"
+#include "subsurface/soil_view.h"
 #include "subsurface/subsurface_steps.h"
 
 namespace {
 
 enum class exfil_form { a, b, c };
 
-bool in_a_lake(const model_state& ms, std::size_t k) {
-  if (ms.project.overland_lake_map_on && ms.oland_lake_new && ms.oland_lake_new[k] > 0) return true;
-  return ms.chan_lakes_on && ms.lake_mask && ms.lake_mask[k] > 0;
+bool in_a_lake(const soil_view& v, std::size_t k) {
+  if (v.project.overland_lake_map_on && v.olake.oland_lake_new && v.olake.oland_lake_new[k] > 0) return true;
+  return v.channel.chan_lakes_on && v.channel.lake_mask && v.channel.lake_mask[k] > 0;
 }
 
 // The constituents the risen water carries: with the soil column its
 // volume, which the soil step takes up through the layers; otherwise the
 // groundwater's concentration straight into the cell's water.
-void carry_exfiltration(model_state& ms, int i, double volume) {
-  if (ms.project.soil_con_trans) {
-    if (i <= ms.soil_cell_work.size) ms.soil_cell_work[i] += volume;
+void carry_exfiltration(const soil_view& v, int i, double volume) {
+  if (v.project.soil_con_trans) {
+    if (i <= v.constituents.soil_cell_work.size) v.constituents.soil_cell_work[i] += volume;
     return;
   }
-  if (!ms.ov_con_trans) return;
-  for (int c = 1; c <= ms.num_constituents; ++c)
-    ms.cell_subsurface_mass.at(c, i) += volume * ms.gw_conc.at(c, i);
+  if (!v.constituents.ov_con_trans) return;
+  for (int c = 1; c <= v.constituents.num_constituents; ++c)
+    v.constituents.cell_subsurface_mass.at(c, i) += volume * v.constituents.gw_conc.at(c, i);
 }
 
 // Exfiltration over the cells in cell order, on the calling thread.
-void exfiltrate(model_state& ms, double dt, exfil_form form) {
-  const int n = ms.num_cells;
-  const double area = ms.gridsize * ms.gridsize;
-  const bool gw = ms.gw_simulation != 0;
-  const double leak = ms.project.gw_leakage_rate;
-  const bool exchange = ms.ov_con_trans && ms.ov_exfil_volume;
+void exfiltrate(const soil_view& v, double dt, exfil_form form) {
+  const int n = v.grid.num_cells;
+  const double area = v.clock.gridsize * v.clock.gridsize;
+  const bool gw = v.groundwater.gw_simulation != 0;
+  const double leak = v.project.gw_leakage_rate;
+  const bool exchange = v.constituents.ov_con_trans && v.groundwater.ov_exfil_volume;
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    const int marked = ms.yes_exfil[k];
+    const int marked = v.soil.yes_exfil[k];
     if (form == exfil_form::c ? marked != 1 : marked < 1) continue;
-    if (in_a_lake(ms, k)) continue;
-    const double h = exfiltration::head_above_surface(ms.elevgw[k], ms.elevation[k], ms.ov_depth[k]);
+    if (in_a_lake(v, k)) continue;
+    const double h =
+        exfiltration::head_above_surface(v.groundwater.elevgw[k], v.overland.elevation[k], v.overland.ov_depth[k]);
     double e = 0.0;
     if (form == exfil_form::a) {
-      e = exfiltration::form_a(h, ms.ksat[k], ms.soil_moist_depth / 100.0, dt, gw, leak);
+      e = exfiltration::form_a(h, v.soil.ksat[k], v.soil.soil_moist_depth / 100.0, dt, gw, leak);
     } else if (form == exfil_form::b) {
-      const auto& v = ms.soil_param_table[static_cast<std::size_t>(ms.soiltype[k])].values;
-      e = exfiltration::form_b(h, v[4], v[22] + v[23], dt, gw, leak);
+      const auto& val = v.soil.soil_param_table[static_cast<std::size_t>(v.soil.soiltype[k])].values;
+      e = exfiltration::form_b(h, val[4], val[22] + val[23], dt, gw, leak);
     } else {
-      const double storage = gw && ms.gw_storage ? ms.gw_storage[k] : 0.0;
-      e = exfiltration::form_c(h, dt, gw, ms.groundwater_clock.interval_s, storage, ms.avgks[k], ms.totaldz[k], leak);
+      const double storage = gw && v.groundwater.gw_storage ? v.groundwater.gw_storage[k] : 0.0;
+      e = exfiltration::form_c(h, dt, gw, v.groundwater.groundwater_clock.interval_s, storage, v.soil.avgks[k],
+                               v.soil.totaldz[k], leak);
     }
-    e = exfiltration::apply(e, ms.ov_depth[k]);
-    ms.gw_surface_out[k] += e;
-    ms.exfil_total += e * area;
-    if (exchange) ms.ov_exfil_volume[k] += e * area;
-    carry_exfiltration(ms, i, e * area);
+    e = exfiltration::apply(e, v.overland.ov_depth[k]);
+    v.soil.gw_surface_out[k] += e;
+    v.soil.exfil_total += e * area;
+    if (exchange) v.groundwater.ov_exfil_volume[k] += e * area;
+    carry_exfiltration(v, i, e * area);
   }
 }
 
 // The infiltration of the step into the run totals and the accumulators, in cell order.
-void book_totals(model_state& ms) {
-  const int n = ms.num_cells;
-  const double area = ms.gridsize * ms.gridsize;
-  const bool since_et = (ms.infil_redist || ms.infil_layered) && ms.inf_since_et;
-  const bool exchange = ms.ov_con_trans && ms.ov_infil_volume;
+void book_totals(const soil_view& v) {
+  const int n = v.grid.num_cells;
+  const double area = v.clock.gridsize * v.clock.gridsize;
+  const bool since_et = (v.soil.infil_redist || v.soil.infil_layered) && v.soil.inf_since_et;
+  const bool exchange = v.constituents.ov_con_trans && v.groundwater.ov_infil_volume;
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    const double inc = ms.cum_inf[k] - ms.cum_inf_old[k];
-    ms.run_infil_vol += inc * area;
-    ms.inf_depth_acc[k] += inc;
-    if (since_et) ms.inf_since_et[k] += inc;
-    if (ms.sacramento) ms.sac_inf_acc += inc;
-    if (exchange) ms.ov_infil_volume[k] += inc * area;
-    ms.cum_inf_old[k] = ms.cum_inf[k];
+    const double inc = v.soil.cum_inf[k] - v.soil.cum_inf_old[k];
+    v.soil.run_infil_vol += inc * area;
+    v.soil.inf_depth_acc[k] += inc;
+    if (since_et) v.soil.inf_since_et[k] += inc;
+    if (v.soil.sacramento) v.soil.sac_inf_acc += inc;
+    if (exchange) v.groundwater.ov_infil_volume[k] += inc * area;
+    v.soil.cum_inf_old[k] = v.soil.cum_inf[k];
   }
 }
 
 // Methods 2 and 3 skip a dry period: no rain, no overland activity and no
 // exfiltration move the next run to the next event's start plus one
 // overland interval. With no event left the clock keeps its pace.
-void skip_dry_period(model_state& ms) {
-  if (!(ms.infil_redist || ms.infil_layered)) return;
-  if (ms.ov_active || ms.ov_water_present || ms.exfil_on || ms.rain_falling) return;
-  if (ms.infil_redist) ms.redist_restart = 0;
-  const int index = ms.event_number;
-  if (index < 0 || index >= ms.num_events || index >= max_events) return;
-  const double next = ms.event_start_times[static_cast<std::size_t>(index)] + ms.overland_clock.interval_days;
-  ms.infiltration_clock.next = next;
-  if (ms.ov_con_trans)
-    for (process_clock& c : ms.ov_contam_clocks) c.next = next;
+void skip_dry_period(const soil_view& v) {
+  if (!(v.soil.infil_redist || v.soil.infil_layered)) return;
+  if (v.overland.ov_active || v.overland.ov_water_present || v.soil.exfil_on || v.event.rain_falling) return;
+  if (v.soil.infil_redist) v.soil.redist_restart = 0;
+  const int index = v.event.event_number;
+  if (index < 0 || index >= v.event.num_events || index >= max_events) return;
+  const double next =
+      v.event.event_start_times[static_cast<std::size_t>(index)] + v.overland.overland_clock.interval_days;
+  v.soil.infiltration_clock.next = next;
+  if (v.constituents.ov_con_trans)
+    for (process_clock& c : v.constituents.ov_contam_clocks) c.next = next;
 }
 
 }  // namespace
 
-void infiltration_step(model_state& ms) {
-  process_clock& clock = ms.infiltration_clock;
-  const double now = ms.current_time;
+void infiltration_step(const soil_view& v) {
+  process_clock& clock = v.soil.infiltration_clock;
+  const double now = v.clock.current_time;
   if (!clock_due(clock, now, clock_tolerance_days)) return;
   const double dt = clock_elapsed_s(clock, now);
 
-  if (ms.infil_redist) {
-    green_ampt_redist_all(ms, dt);
-    ms.event_infil_steps += 1;
-    if (ms.exfil_on) exfiltrate(ms, dt, exfil_form::a);
-  } else if (ms.infil_green_ampt) {
-    warn_unconverged(green_ampt_all(ms, dt), "Green-Ampt");
-  } else if (ms.infil_layered) {
-    warn_unconverged(green_ampt_multilayer_all(ms, dt), "multi-layer Green-Ampt");
-    if (ms.exfil_on) exfiltrate(ms, dt, exfil_form::b);
-  } else if (ms.infil_richards) {
-    if (ms.exfil_on) exfiltrate(ms, dt, exfil_form::c);
-    const double evaporated = richards_column_step(ms, dt);
-    const double area = ms.gridsize * ms.gridsize;
-    ms.run_evap_vol += evaporated * area;
-    ms.event_evap_vol += evaporated * area;
-    const bool olakes = ms.project.overland_lake_map_on && ms.oland_lake_new;
-    for (int i = 1; ms.THETA && i <= ms.num_cells; ++i) {
+  if (v.soil.infil_redist) {
+    green_ampt_redist_all(v, dt);
+    v.soil.event_infil_steps += 1;
+    if (v.soil.exfil_on) exfiltrate(v, dt, exfil_form::a);
+  } else if (v.soil.infil_green_ampt) {
+    warn_unconverged(green_ampt_all(v, dt), "Green-Ampt");
+  } else if (v.soil.infil_layered) {
+    warn_unconverged(green_ampt_multilayer_all(v, dt), "multi-layer Green-Ampt");
+    if (v.soil.exfil_on) exfiltrate(v, dt, exfil_form::b);
+  } else if (v.soil.infil_richards) {
+    if (v.soil.exfil_on) exfiltrate(v, dt, exfil_form::c);
+    const double evaporated = richards_column_step(v, dt);
+    const double area = v.clock.gridsize * v.clock.gridsize;
+    v.soil.run_evap_vol += evaporated * area;
+    v.soil.event_evap_vol += evaporated * area;
+    const bool olakes = v.project.overland_lake_map_on && v.olake.oland_lake_new;
+    for (int i = 1; v.soil.THETA && i <= v.grid.num_cells; ++i) {
       const auto k = static_cast<std::size_t>(i);
-      if (olakes && ms.oland_lake_new[k] > 0) continue;
-      ms.surf_theta[k] = ms.THETA[k][1];
+      if (olakes && v.olake.oland_lake_new[k] > 0) continue;
+      v.soil.surf_theta[k] = v.soil.THETA[k][1];
     }
   }
 
-  book_totals(ms);
+  book_totals(v);
   clock_mark_run(clock, now);
-  skip_dry_period(ms);
+  skip_dry_period(v);
 }

@@ -1,19 +1,20 @@
 #include "subsurface/redistribution_restart.h"
 
-#include "run/model_state.h"
+#include "subsurface/soil_record.h"
 
-void restart_redistribution_cell(model_state& ms, std::size_t k) {
-  ms.iter_pond_1[k] = ms.iter_n[k] = ms.no_wat_prof[k] = ms.iter_i_less_k[k] = 0;
-  ms.pulse_inf[k] = ms.cum_inf[k] = ms.cum_inf_old[k] = 0.0;
-  ms.theta_wet[k] = ms.theta_top[k] = ms.theta_init[k];
+void restart_redistribution_cell(soil_record& soil, std::size_t k) {
+  soil.iter_pond_1[k] = soil.iter_n[k] = soil.no_wat_prof[k] = soil.iter_i_less_k[k] = 0;
+  soil.pulse_inf[k] = soil.cum_inf[k] = soil.cum_inf_old[k] = 0.0;
+  soil.theta_wet[k] = soil.theta_top[k] = soil.theta_init[k];
 }
 
-void restart_redistribution_moisture(model_state& ms) {
+void restart_redistribution_moisture(soil_record& soil, int num_cells) {
   // Nothing to restart before the redistribution arrays exist for the cells.
-  const std::size_t n = ms.num_cells > 0 ? static_cast<std::size_t>(ms.num_cells) : 0;
-  for (const auto* a : {&ms.pulse_inf, &ms.cum_inf, &ms.cum_inf_old, &ms.theta_wet, &ms.theta_top, &ms.theta_init})
+  const std::size_t n = num_cells > 0 ? static_cast<std::size_t>(num_cells) : 0;
+  for (const auto* a :
+       {&soil.pulse_inf, &soil.cum_inf, &soil.cum_inf_old, &soil.theta_wet, &soil.theta_top, &soil.theta_init})
     if (a->size() <= n) return;
-  for (const auto* a : {&ms.iter_pond_1, &ms.iter_n, &ms.no_wat_prof, &ms.iter_i_less_k})
+  for (const auto* a : {&soil.iter_pond_1, &soil.iter_n, &soil.no_wat_prof, &soil.iter_i_less_k})
     if (a->size() <= n) return;
-  for (int i = 1; i <= ms.num_cells; ++i) restart_redistribution_cell(ms, static_cast<std::size_t>(i));
+  for (int i = 1; i <= num_cells; ++i) restart_redistribution_cell(soil, static_cast<std::size_t>(i));
 }

@@ -5,10 +5,10 @@
 
 #include <cstddef>
 
-struct model_state;
+struct soil_record;
 
 // The method's state of one cell afresh: the step markers and the pulse and
 // event infiltration at 0, the wetted profile at the initial content.
-void restart_redistribution_cell(model_state& ms, std::size_t cell);
-// Every cell afresh.
-void restart_redistribution_moisture(model_state& ms);
+void restart_redistribution_cell(soil_record& soil, std::size_t cell);
+// Every cell 1..num_cells afresh.
+void restart_redistribution_moisture(soil_record& soil, int num_cells);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "run/model_state.h"
+#include "subsurface/soil_record.h"
 
 namespace {
 
@@ -24,12 +24,12 @@ double segment_saturation(const richards_column& col, int j) {
 
 }  // namespace
 
-richards_column column_of(model_state& ms, int cell) {
-  return {row(ms.PHEAD, cell),  row(ms.KHEAD, cell),  row(ms.THETA, cell),   row(ms.WATCAP, cell),
-          row(ms.WATFLUX, cell), row(ms.SOURCE, cell), row(ms.DZ, cell),      row(ms.KS, cell),
-          row(ms.THETAS, cell), row(ms.THETAR, cell), row(ms.THETAWP, cell), row(ms.THETAFC, cell),
-          row(ms.LAM, cell),    row(ms.BP, cell),     row(ms.thehac, cell),  row(ms.BChc, cell),
-          row(ms.ALPHA, cell),  row(ms.BETA, cell),   row(ms.AHAV, cell),    row(ms.BHAV, cell)};
+richards_column column_of(soil_record& soil, int cell) {
+  return {row(soil.PHEAD, cell),   row(soil.KHEAD, cell),  row(soil.THETA, cell),   row(soil.WATCAP, cell),
+          row(soil.WATFLUX, cell), row(soil.SOURCE, cell), row(soil.DZ, cell),      row(soil.KS, cell),
+          row(soil.THETAS, cell),  row(soil.THETAR, cell), row(soil.THETAWP, cell), row(soil.THETAFC, cell),
+          row(soil.LAM, cell),     row(soil.BP, cell),     row(soil.thehac, cell),  row(soil.BChc, cell),
+          row(soil.ALPHA, cell),   row(soil.BETA, cell),   row(soil.AHAV, cell),    row(soil.BHAV, cell)};
 }
 
 richards_column richards_column_store::view() {
@@ -149,22 +149,22 @@ void fill_brooks_column(richards_column& col, int numcells, const brooks_soil& s
   brooks_props(col, numcells);
 }
 
-void brooks_props(model_state& ms, int cell) {
-  richards_column col = column_of(ms, cell);
-  brooks_props(col, ms.numcells[static_cast<std::size_t>(cell)]);
+void brooks_props(soil_record& soil, int cell) {
+  richards_column col = column_of(soil, cell);
+  brooks_props(col, soil.numcells[static_cast<std::size_t>(cell)]);
 }
 
-void havercamp_props(model_state& ms, int cell) {
-  richards_column col = column_of(ms, cell);
-  havercamp_props(col, ms.numcells[static_cast<std::size_t>(cell)]);
+void havercamp_props(soil_record& soil, int cell) {
+  richards_column col = column_of(soil, cell);
+  havercamp_props(col, soil.numcells[static_cast<std::size_t>(cell)]);
 }
 
-void theta_from_head(model_state& ms, int cell, int node) {
-  richards_column col = column_of(ms, cell);
-  theta_from_head(col, node, ms.project.richards_c_option);
+void theta_from_head(soil_record& soil, int cell, int node, int curve) {
+  richards_column col = column_of(soil, cell);
+  theta_from_head(col, node, curve);
 }
 
-void head_from_theta(model_state& ms, int cell, int node) {
-  richards_column col = column_of(ms, cell);
-  head_from_theta(col, node, ms.project.richards_c_option);
+void head_from_theta(soil_record& soil, int cell, int node, int curve) {
+  richards_column col = column_of(soil, cell);
+  head_from_theta(col, node, curve);
 }

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-struct model_state;
+struct soil_record;
 
 inline constexpr int curve_brooks_corey = 1;
 inline constexpr int curve_havercamp = 2;
@@ -22,7 +22,7 @@ struct richards_column {
 };
 
 // The column of one cell of the run.
-richards_column column_of(model_state& ms, int cell);
+richards_column column_of(soil_record& soil, int cell);
 
 // A column that owns its nodes, for tests and benchmarks.
 struct richards_column_store {
@@ -60,8 +60,8 @@ struct brooks_soil {
 // their heads and properties.
 void fill_brooks_column(richards_column& col, int numcells, const brooks_soil& soil, double theta);
 
-// The same on a cell of the run (its numcells, the run's soil curve).
-void brooks_props(model_state& ms, int cell);
-void havercamp_props(model_state& ms, int cell);
-void theta_from_head(model_state& ms, int cell, int node);
-void head_from_theta(model_state& ms, int cell, int node);
+// The same on a cell of the run (its numcells; curve is the run's soil curve).
+void brooks_props(soil_record& soil, int cell);
+void havercamp_props(soil_record& soil, int cell);
+void theta_from_head(soil_record& soil, int cell, int node, int curve);
+void head_from_theta(soil_record& soil, int cell, int node, int curve);

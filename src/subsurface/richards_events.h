@@ -3,12 +3,13 @@
 // evaporation and recharge depths.
 #pragma once
 
-struct model_state;
+struct soil_record;
+struct soil_view;
 
 // Water of a column's unsaturated nodes 1..numcells - 1, cm.
-double richards_column_water(const model_state& ms, int cell);
+double richards_column_water(const soil_record& soil, int cell);
 // Mean saturation of the root zone of a column over the soil-moisture depth
 // (at least the first node, at most the column).
-double richards_root_saturation(const model_state& ms, int cell);
-void start_richards_event(model_state& ms);
-void end_richards_event(model_state& ms);
+double richards_root_saturation(const soil_record& soil, int cell);
+void start_richards_event(const soil_view& v);
+void end_richards_event(const soil_view& v);

@@ -10,6 +10,7 @@
 #include "input/setup_notice.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "run/soil_view_of.h"
 #include "subsurface/richards_curves.h"
 #include "subsurface/richards_soil_table.h"
 #include "subsurface/soil_checks.h"
@@ -234,8 +235,8 @@ void init_richards(model_state& ms) {
   console_notice(ms, "Reading Soil Table");
   int nodes = -1;
   if (ms.soil_layer_input_file_file.is_open()) {
-    nodes = read_richards_soil_file(ms, ms.soil_layer_input_file_file, ms.project.soil_layer_input_file, curve,
-                                    soil_types(ms));
+    nodes = read_richards_soil_file(view_of_soil(ms), ms.soil_layer_input_file_file, ms.project.soil_layer_input_file,
+                                    curve, soil_types(ms));
     close_file_handle(ms.soil_layer_input_file_file);
   } else {
     nodes = read_richards_soil_maps(ms, ms.project.mapping_table, curve, {ms.soiltype.data(), ms.soiltype.size()});

@@ -9,7 +9,7 @@
 #include "input/mapping_table_file.h"
 #include "input/text_reader.h"
 #include "run/file_handle.h"
-#include "run/model_state.h"
+#include "subsurface/soil_view.h"
 #include "subsurface/richards_curves.h"
 #include "subsurface/soil_checks.h"
 #include "surface/overland_inputs.h"
@@ -40,9 +40,9 @@ std::vector<layer_value> layer_order(int curve) {
   return order;
 }
 
-std::string number_text(double v) {
+std::string number_text(double val) {
   char text[64];
-  std::snprintf(text, sizeof text, "%g", v);
+  std::snprintf(text, sizeof text, "%g", val);
   return text;
 }
 
@@ -65,12 +65,12 @@ struct table_cursor {
     return refuse("the file ends where " + expected + " should stand.");
   }
   // The next number, from the rest of the line or the lines after it.
-  bool next_number(double& v, const std::string& what) {
+  bool next_number(double& val, const std::string& what) {
     for (;;) {
       std::string probe = line;
       std::string token;
       if (next_token(probe, token)) {
-        if (!next_double(line, v)) return refuse("the " + what + " is missing or not a number.");
+        if (!next_double(line, val)) return refuse("the " + what + " is missing or not a number.");
         return true;
       }
       if (!next_line("the " + what)) return false;
@@ -79,43 +79,43 @@ struct table_cursor {
 };
 
 // The value's fault, or an empty text.
-std::string bad_value(int slot, double v, const soil_params& p, int layer) {
+std::string bad_value(int slot, double val, const soil_params& p, int layer) {
   const int base = slot;  // the layer-1 slot
-  if (!std::isfinite(v)) return "is not a number";
+  if (!std::isfinite(val)) return "is not a number";
   switch (base) {
     case 4:
-      return v > 0.0 ? "" : "must be above 0";
+      return val > 0.0 ? "" : "must be above 0";
     case 7:
-      return v > 0.0 && v <= 1.0 ? "" : "must lie above 0 and at most 1";
+      return val > 0.0 && val <= 1.0 ? "" : "must lie above 0 and at most 1";
     case 19:
-      return v >= 0.0 && v < p.values[static_cast<std::size_t>(7 + layer - 1)] ? ""
+      return val >= 0.0 && val < p.values[static_cast<std::size_t>(7 + layer - 1)] ? ""
                                                                                  : "must be at least 0 and below the porosity";
     case 10:
     case 13:
     case 16:
-      return v >= 0.0 && v <= 1.0 ? "" : "must lie between 0 and 1";
+      return val >= 0.0 && val <= 1.0 ? "" : "must lie between 0 and 1";
     case 22:
-      return v >= 0.0 ? "" : "must not be below 0";
+      return val >= 0.0 ? "" : "must not be below 0";
     case 25:
     case 34:
     case 37:
     case 40:
     case 31:
-      return v > 0.0 ? "" : "must be above 0";
+      return val > 0.0 ? "" : "must be above 0";
     case 28:
-      return v != 0.0 ? "" : "must not be 0";
+      return val != 0.0 ? "" : "must not be 0";
     default:
       return "";
   }
 }
 
-bool store_value(table_cursor& r, soil_params& p, const layer_value& lv, int layer, int id, double v) {
+bool store_value(table_cursor& r, soil_params& p, const layer_value& lv, int layer, int id, double val) {
   char what[96];
   std::snprintf(what, sizeof what, "%s of layer %d of soil type %d", lv.name, layer, id);
-  const std::string fault = bad_value(lv.slot, v, p, layer);
-  if (!fault.empty()) return r.refuse(std::string("the ") + what + ", " + number_text(v) + ", " + fault + ".");
-  if (lv.slot == 28) v = -std::fabs(v);
-  p.values[static_cast<std::size_t>(lv.slot + layer - 1)] = v;
+  const std::string fault = bad_value(lv.slot, val, p, layer);
+  if (!fault.empty()) return r.refuse(std::string("the ") + what + ", " + number_text(val) + ", " + fault + ".");
+  if (lv.slot == 28) val = -std::fabs(val);
+  p.values[static_cast<std::size_t>(lv.slot + layer - 1)] = val;
   return true;
 }
 
@@ -125,7 +125,7 @@ bool check_id(table_cursor& r, double id_value) {
                   std::to_string(richards_max_soil_id) + ".");
 }
 
-void size_table(model_state& ms) { ms.soil_param_table.assign(richards_max_soil_id + 1, soil_params{}); }
+void size_table(const soil_view& v) { v.soil.soil_param_table.assign(richards_max_soil_id + 1, soil_params{}); }
 
 // The values of one layer from a line (read from its start, or from the
 // values column when the line does not start with a number).
@@ -137,13 +137,13 @@ bool read_layer_line(table_cursor& r, soil_params& p, int curve, int layer, int 
   if (from_values_column || !starts_with_number)
     text = text.size() > table_values_column ? text.substr(table_values_column) : std::string();
   for (const layer_value& lv : layer_order(curve)) {
-    double v = 0.0;
-    if (!next_double(text, v)) {
+    double val = 0.0;
+    if (!next_double(text, val)) {
       char what[96];
       std::snprintf(what, sizeof what, "the %s of layer %d of soil type %d is missing.", lv.name, layer, id);
       return r.refuse(what);
     }
-    if (!store_value(r, p, lv, layer, id, v)) return false;
+    if (!store_value(r, p, lv, layer, id, val)) return false;
   }
   return true;
 }
@@ -168,64 +168,64 @@ int richards_nodes_to_bottom(int num3, double aquifer_m, double delta_z) {
   return num3 + whole + 1 + (a - whole >= 0.25 ? 1 : 0);
 }
 
-int richards_node_counts(model_state& ms, std::span<const int> soil_type, const std::string& table_name) {
-  const bool water_table = ms.water_table != 0;
+int richards_node_counts(const soil_view& v, std::span<const int> soil_type, const std::string& table_name) {
+  const bool water_table = v.groundwater.water_table != 0;
   constexpr int types = richards_max_soil_id + 1;
-  for (array1d<int>* a : {&ms.num1, &ms.num2, &ms.num3})
+  for (array1d<int>* a : {&v.soil.num1, &v.soil.num2, &v.soil.num3})
     if (a->size() < static_cast<std::size_t>(types)) alloc_1d_int(*a, types, "num1");
-  for (array1d<int>* a : {&ms.numcells, &ms.numtot})
-    if (a->size() < static_cast<std::size_t>(ms.num_cells) + 1) alloc_1d_int(*a, ms.num_cells, "numcells");
+  for (array1d<int>* a : {&v.soil.numcells, &v.soil.numtot})
+    if (a->size() < static_cast<std::size_t>(v.grid.num_cells) + 1) alloc_1d_int(*a, v.grid.num_cells, "numcells");
   for (int t = 0; t <= richards_max_soil_id; ++t) {
-    const auto& v = ms.soil_param_table[static_cast<std::size_t>(t)].values;
-    const double depth[3] = {v[22], v[23], v[24]};
-    const double spacing[3] = {v[31], v[32], v[33]};
+    const auto& val = v.soil.soil_param_table[static_cast<std::size_t>(t)].values;
+    const double depth[3] = {val[22], val[23], val[24]};
+    const double spacing[3] = {val[31], val[32], val[33]};
     if (!(spacing[0] > 0.0)) continue;  // not in the table
     const layer_nodes n = richards_layer_nodes(depth, spacing, water_table);
-    ms.num1[static_cast<std::size_t>(t)] = n.num1;
-    ms.num2[static_cast<std::size_t>(t)] = n.num2;
-    ms.num3[static_cast<std::size_t>(t)] = n.num3;
+    v.soil.num1[static_cast<std::size_t>(t)] = n.num1;
+    v.soil.num2[static_cast<std::size_t>(t)] = n.num2;
+    v.soil.num3[static_cast<std::size_t>(t)] = n.num3;
   }
   int largest = 0;
-  const int cells = ms.num_cells;
+  const int cells = v.grid.num_cells;
   for (int i = 1; i <= cells; ++i) {
     const auto k = static_cast<std::size_t>(i);
     const int t = soil_type[k];
-    if (t < 0 || t > richards_max_soil_id || !(ms.soil_param_table[static_cast<std::size_t>(t)].values[31] > 0.0)) {
+    if (t < 0 || t > richards_max_soil_id || !(v.soil.soil_param_table[static_cast<std::size_t>(t)].values[31] > 0.0)) {
       stop_soil_setup(format_text("\nError: %s has the soil type %d, which the Richards soil table ",
-                                  cell_label(ms, i).c_str(), t) +
+                                  cell_label(v.grid, i).c_str(), t) +
                       table_name + " does not give.\nProgram stopped.\n");
       return -1;
     }
-    const auto& v = ms.soil_param_table[static_cast<std::size_t>(t)].values;
-    const int num3 = ms.num3[static_cast<std::size_t>(t)];
+    const auto& val = v.soil.soil_param_table[static_cast<std::size_t>(t)].values;
+    const int num3 = v.soil.num3[static_cast<std::size_t>(t)];
     if (water_table) {
-      const double aquifer = ms.elevation[k] - ms.bottom_elev[k] - (v[22] + v[23] + v[24]) / 100.0;
-      double delta_z = ms.project.aquifer_delta_z;
+      const double aquifer = v.overland.elevation[k] - v.groundwater.bottom_elev[k] - (val[22] + val[23] + val[24]) / 100.0;
+      double delta_z = v.project.aquifer_delta_z;
       if (!(delta_z > 0.0)) {
         stop_soil_setup("\nError: the Richards columns with a water table need AQUIFER_DELTA_Z above 0 in the "
                         "project file; it is " + number_text(delta_z) + ".\nProgram stopped.\n");
         return -1;
       }
-      ms.numtot[k] = richards_nodes_to_bottom(num3, aquifer, delta_z);
-      ms.numcells[k] = ms.numtot[k] + 9;
+      v.soil.numtot[k] = richards_nodes_to_bottom(num3, aquifer, delta_z);
+      v.soil.numcells[k] = v.soil.numtot[k] + 9;
     } else {
-      ms.numcells[k] = num3;
+      v.soil.numcells[k] = num3;
       if (num3 < 2) {
         stop_soil_setup(format_text("\nError: soil type %d of the Richards soil table %s gives %s a column of %d "
                                     "node(s); its layer depths and node spacings must give at least 2.\n"
                                     "Program stopped.\n",
-                                    t, table_name.c_str(), cell_label(ms, i).c_str(), num3));
+                                    t, table_name.c_str(), cell_label(v.grid, i).c_str(), num3));
         return -1;
       }
     }
-    largest = std::max(largest, ms.numcells[k]);
+    largest = std::max(largest, v.soil.numcells[k]);
   }
   return largest + 2;
 }
 
-int read_richards_soil_file(model_state& ms, file_handle& file, const std::string& name, int soil_curve,
+int read_richards_soil_file(const soil_view& v, file_handle& file, const std::string& name, int soil_curve,
                             std::span<const int> soil_type) {
-  size_table(ms);
+  size_table(v);
   table_cursor r{file, name};
   if (!r.next_line("the number of soil types")) return -1;
   int count = 0;
@@ -239,38 +239,38 @@ int read_richards_soil_file(model_state& ms, file_handle& file, const std::strin
     if (!r.next_number(id_value, "id of soil type " + std::to_string(n)) || !check_id(r, id_value)) return -1;
     const int id = static_cast<int>(id_value);
     soil_params p;
-    if (ms.long_term)
+    if (v.control.long_term)
       for (int k = 0; k < 4; ++k) {
-        double v = 0.0;
-        if (!r.next_number(v, "evapotranspiration value " + std::to_string(k + 1) + " of soil type " + std::to_string(id)))
+        double val = 0.0;
+        if (!r.next_number(val, "evapotranspiration value " + std::to_string(k + 1) + " of soil type " + std::to_string(id)))
           return -1;
-        p.values[static_cast<std::size_t>(46 + k)] = v;
+        p.values[static_cast<std::size_t>(46 + k)] = val;
       }
     for (int layer = 1; layer <= 3; ++layer)
       for (const layer_value& lv : order) {
-        double v = 0.0;
+        double val = 0.0;
         char what[96];
         std::snprintf(what, sizeof what, "%s of layer %d of soil type %d", lv.name, layer, id);
-        if (!r.next_number(v, what) || !store_value(r, p, lv, layer, id, v)) return -1;
+        if (!r.next_number(val, what) || !store_value(r, p, lv, layer, id, val)) return -1;
       }
-    ms.soil_param_table[static_cast<std::size_t>(id)] = p;
+    v.soil.soil_param_table[static_cast<std::size_t>(id)] = p;
   }
-  const int result = richards_node_counts(ms, soil_type, name);
-  if (result < 0 || !ms.long_term) return result;
-  for (int i = 1; i <= ms.num_cells; ++i) {
+  const int result = richards_node_counts(v, soil_type, name);
+  if (result < 0 || !v.control.long_term) return result;
+  for (int i = 1; i <= v.grid.num_cells; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    const auto& v = ms.soil_param_table[static_cast<std::size_t>(soil_type[k])].values;
-    array1d<double>* targets[] = {&ms.et_albedo, &ms.et_veg_height, &ms.et_trans_coef, &ms.et_canopy_res};
+    const auto& val = v.soil.soil_param_table[static_cast<std::size_t>(soil_type[k])].values;
+    array1d<double>* targets[] = {&v.soil.et_albedo, &v.soil.et_veg_height, &v.soil.et_trans_coef, &v.soil.et_canopy_res};
     for (int j = 0; j < 4; ++j)
-      if (*targets[j]) (*targets[j])[k] = v[static_cast<std::size_t>(46 + j)];
+      if (*targets[j]) (*targets[j])[k] = val[static_cast<std::size_t>(46 + j)];
   }
   return result;
 }
 
-int read_richards_soil_table(model_state& ms, file_handle& mapping_file, int soil_curve, std::span<const int> soil_type,
+int read_richards_soil_table(const soil_view& v, file_handle& mapping_file, int soil_curve, std::span<const int> soil_type,
                              const std::string& name, int lines_read) {
-  size_table(ms);
-  table_cursor r{mapping_file, name.empty() ? ms.project.mapping_table : name, lines_read};
+  size_table(v);
+  table_cursor r{mapping_file, name.empty() ? v.project.mapping_table : name, lines_read};
   if (!r.next_line("the NUM_IDS line")) return -1;
   std::string rest = r.line, word;
   int count = 0;
@@ -295,7 +295,7 @@ int read_richards_soil_table(model_state& ms, file_handle& mapping_file, int soi
           !read_layer_line(r, p, soil_curve, layer, id, false))
         return -1;
     }
-    ms.soil_param_table[static_cast<std::size_t>(id)] = p;
+    v.soil.soil_param_table[static_cast<std::size_t>(id)] = p;
   }
-  return richards_node_counts(ms, soil_type, name);
+  return richards_node_counts(v, soil_type, name);
 }

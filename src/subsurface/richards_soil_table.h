@@ -19,21 +19,21 @@
 #include <string>
 
 struct file_handle;
-struct model_state;
+struct soil_view;
 
 inline constexpr int richards_max_soil_id = 150;
 
 // Reads the table form from the open mapping table file, positioned on the
-// line after the table's card line, into ms.soil_param_table, then the node
+// line after the table's card line, into v.soil.soil_param_table, then the node
 // counts (richards_node_counts); soil_type holds the soil type of every cell
 // (1..N); name and lines_read (the lines before the position) name the file
 // and line in messages. Returns the largest node count of a column plus 2,
 // or -1 after a refusal (`own_message_code`, naming the file, line and value).
-int read_richards_soil_table(model_state& ms, file_handle& mapping_file, int soil_curve, std::span<const int> soil_type,
+int read_richards_soil_table(const soil_view& v, file_handle& mapping_file, int soil_curve, std::span<const int> soil_type,
                              const std::string& name = {}, int lines_read = 0);
 // The file form from the open file named `name`, with its long-term values
 // copied into the evapotranspiration arrays of the cells. Result as above.
-int read_richards_soil_file(model_state& ms, file_handle& file, const std::string& name, int soil_curve,
+int read_richards_soil_file(const soil_view& v, file_handle& file, const std::string& name, int soil_curve,
                             std::span<const int> soil_type);
 
 // The last node of layers 1, 2 and 3 of a column of the given layer depths
@@ -51,4 +51,4 @@ int richards_nodes_to_bottom(int num3, double aquifer_m, double delta_z);
 // numtot = nodes to the bottom, numcells = numtot + 9) of every cell.
 // Returns the largest numcells + 2, or -1 after refusing a cell whose soil
 // type the table lacks or whose column would hold fewer than 2 nodes.
-int richards_node_counts(model_state& ms, std::span<const int> soil_type, const std::string& table_name);
+int richards_node_counts(const soil_view& v, std::span<const int> soil_type, const std::string& table_name);

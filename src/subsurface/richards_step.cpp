@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "run/model_state.h"
+#include "subsurface/soil_view.h"
 #include "subsurface/solve_tridiag.h"
 #include "subsurface/subsurface_steps.h"
 
@@ -289,65 +289,67 @@ double cell_value(const array1d<double>& a, std::size_t k) { return k < a.size()
 
 }  // namespace
 
-richards_settings richards_settings_of(const model_state& ms) {
+richards_settings richards_settings_of(const soil_view& v) {
   richards_settings s;
-  s.curve = ms.project.richards_c_option;
-  s.k_option = ms.project.richards_k_option;
-  s.upper_option = ms.project.richards_upper_option;
-  s.iter_max = ms.project.richards_iter_max;
-  s.weight = ms.project.richards_weight;
-  s.dtheta_max = ms.project.richards_dtheta_max;
-  s.water_table = ms.water_table != 0;
-  s.long_term = ms.long_term != 0;
+  s.curve = v.project.richards_c_option;
+  s.k_option = v.project.richards_k_option;
+  s.upper_option = v.project.richards_upper_option;
+  s.iter_max = v.project.richards_iter_max;
+  s.weight = v.project.richards_weight;
+  s.dtheta_max = v.project.richards_dtheta_max;
+  s.water_table = v.groundwater.water_table != 0;
+  s.long_term = v.control.long_term != 0;
   return s;
 }
 
-double richards_column_step(model_state& ms, double seconds) {
-  if (!ms.infil_richards || !ms.THETA) return 0.0;
-  const richards_settings s = richards_settings_of(ms);
+double richards_column_step(const soil_view& v, double seconds) {
+  if (!v.soil.infil_richards || !v.soil.THETA) return 0.0;
+  const richards_settings s = richards_settings_of(v);
   const double dt_h = seconds / 3600.0;
   double evaporated = 0.0;
-  const int n = ms.num_cells;
+  const int n = v.grid.num_cells;
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    if (s.long_term && cell_value(ms.cfgi_cell, k) > 83.0) continue;
-    if (ms.chan_lakes_on && k < ms.lake_mask.size() && ms.lake_mask[k] >= 1) continue;
-    const double demand = s.long_term && cell_value(ms.rain_rate, k) <= 0.0 ? cell_value(ms.pet_rate, k) * 3600.0 : 0.0;
-    double& depth = ms.ov_depth[k];
-    if (ms.yes_exfil[k] == 1) {
+    if (s.long_term && cell_value(v.soil.cfgi_cell, k) > 83.0) continue;
+    if (v.channel.chan_lakes_on && k < v.channel.lake_mask.size() && v.channel.lake_mask[k] >= 1) continue;
+    const double demand =
+        s.long_term && cell_value(v.rainfall.rain_rate, k) <= 0.0 ? cell_value(v.soil.pet_rate, k) * 3600.0 : 0.0;
+    double& depth = v.overland.ov_depth[k];
+    if (v.soil.yes_exfil[k] == 1) {
       // The table holds the column saturated: only the surface water evaporates.
       const double e = demand * dt_h;
       const double left = 100.0 * depth - e;
       const double gone = left < 0.0 ? e + left : e;
-      if (ms.surf_et_acc) ms.surf_et_acc[k] += gone;
+      if (v.soil.surf_et_acc) v.soil.surf_et_acc[k] += gone;
       depth = left < 0.0 ? 0.0 : left / 100.0;
       evaporated += gone / 100.0;
       continue;
     }
-    richards_column col = column_of(ms, i);
+    richards_column col = column_of(v.soil, i);
     richards_cell c;
-    c.numcells = ms.numcells[k];
-    c.bound_type = ms.bound_type[k];
-    c.dtr = ms.dtr[k];
-    c.root_depth = s.long_term ? ms.root_depth[k] * 100.0 : 0.0;
+    c.numcells = v.soil.numcells[k];
+    c.bound_type = v.soil.bound_type[k];
+    c.dtr = v.soil.dtr[k];
+    c.root_depth = s.long_term ? v.soil.root_depth[k] * 100.0 : 0.0;
     c.depth = depth;
     c.demand = demand;
-    c.demand_cap = cell_value(ms.et_demand_rate, k) * 3600.0;
-    c.inf_rate = ms.inf_rate[k];
-    c.cum_inf = ms.cum_inf[k];
-    c.inf_rich = ms.inf_rich[k];
-    evaporated += richards_cell_step(col, c, s, ms.richards_scratch, dt_h);
-    ms.bound_type[k] = c.bound_type;
-    ms.dtr[k] = c.dtr;
+    c.demand_cap = cell_value(v.soil.et_demand_rate, k) * 3600.0;
+    c.inf_rate = v.soil.inf_rate[k];
+    c.cum_inf = v.soil.cum_inf[k];
+    c.inf_rich = v.soil.inf_rich[k];
+    evaporated += richards_cell_step(col, c, s, v.soil.richards_scratch, dt_h);
+    v.soil.bound_type[k] = c.bound_type;
+    v.soil.dtr[k] = c.dtr;
     depth = c.depth;
-    ms.inf_rate[k] = c.inf_rate;
-    ms.cum_inf[k] = c.cum_inf;
-    ms.inf_rich[k] = c.inf_rich;
-    ms.gw_recharge[k] += c.recharge;
-    ms.cum_gw_recharge[k] += c.recharge;
+    v.soil.inf_rate[k] = c.inf_rate;
+    v.soil.cum_inf[k] = c.cum_inf;
+    v.soil.inf_rich[k] = c.inf_rich;
+    v.soil.gw_recharge[k] += c.recharge;
+    v.soil.cum_gw_recharge[k] += c.recharge;
     // Without the aquifer model the water leaves the soil at the column's bottom.
-    if (!ms.gw_simulation) ms.downward_flux_total += c.recharge / 100.0 * ms.gridsize * ms.gridsize;
-    if (ms.surf_et_acc) ms.surf_et_acc[k] += c.surf_et;
+    if (!v.groundwater.gw_simulation)
+      v.soil.downward_flux_total += c.recharge / 100.0 * v.clock.gridsize * v.clock.gridsize;
+    if (v.soil.surf_et_acc) v.soil.surf_et_acc[k] += c.surf_et;
   }
   return evaporated;
 }

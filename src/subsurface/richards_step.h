@@ -10,7 +10,7 @@
 #include "subsurface/richards_curves.h"
 #include "subsurface/richards_work.h"
 
-struct model_state;
+struct soil_view;
 
 // The cards of the step.
 struct richards_settings {
@@ -46,4 +46,4 @@ double richards_cell_step(richards_column& col, richards_cell& cell, const richa
                           double dt_h);
 
 // The settings from the run's cards.
-richards_settings richards_settings_of(const model_state& ms);
+richards_settings richards_settings_of(const soil_view& v);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "run/model_state.h"
+#include "subsurface/groundwater_view.h"
 #include "subsurface/richards_curves.h"
 
 namespace {
@@ -12,29 +12,30 @@ struct soil_layers {
   double T[3], s[3], phi[3];
 };
 
-soil_layers layers_of(const model_state& ms, int cell) {
-  const auto& v = ms.soil_param_table[static_cast<std::size_t>(ms.soiltype[static_cast<std::size_t>(cell)])].values;
-  return {{v[22], v[23], v[24]}, {v[31], v[32], v[33]}, {v[7], v[8], v[9]}};
+soil_layers layers_of(const groundwater_view& v, int cell) {
+  const auto& val =
+      v.soil.soil_param_table[static_cast<std::size_t>(v.soil.soiltype[static_cast<std::size_t>(cell)])].values;
+  return {{val[22], val[23], val[24]}, {val[31], val[32], val[33]}, {val[7], val[8], val[9]}};
 }
 
 // Highest node index the column arrays hold.
-int last_node(const model_state& ms) { return static_cast<int>(ms.DZ.cols()) - 1; }
+int last_node(const groundwater_view& v) { return static_cast<int>(v.soil.DZ.cols()) - 1; }
 
 }  // namespace
 
-void value_at_water_table(model_state& ms, int cell, double new_head, double start_head) {
+void value_at_water_table(const groundwater_view& v, int cell, double new_head, double start_head) {
   const auto k = static_cast<std::size_t>(cell);
-  if (!ms.DZ || !ms.gw_storage || k >= ms.gw_storage.size()) return;
-  const soil_layers s = layers_of(ms, cell);
-  const double z = ms.elevation[k];
+  if (!v.soil.DZ || !v.groundwater.gw_storage || k >= v.groundwater.gw_storage.size()) return;
+  const soil_layers s = layers_of(v, cell);
+  const double z = v.overland.elevation[k];
   const double h = new_head;
-  const int n = ms.numcells[k];
-  const double* DZ = ms.DZ[k];
-  const double* TS = ms.THETAS[k];
-  const int top = last_node(ms);
+  const int n = v.soil.numcells[k];
+  const double* DZ = v.soil.DZ[k];
+  const double* TS = v.soil.THETAS[k];
+  const int top = last_node(v);
   double r = (h - start_head) * 100.0;
   const int below = std::clamp(n - 1, 0, top);
-  double E = ms.project.aquifer_delta_z * 100.0;
+  double E = v.project.aquifer_delta_z * 100.0;
   if (h > z)
     E = s.T[0];
   else if (h > z - s.T[0] / 100.0)
@@ -64,7 +65,7 @@ void value_at_water_table(model_state& ms, int cell, double new_head, double sta
     double sum_t = 0.0, sum_ct = 0.0;
     for (int j = n; r < 0.0; ++j) {
       const int node = std::min(j, top);
-      double t = DZ[node] > 0.0 ? DZ[node] : ms.project.aquifer_delta_z * 100.0;
+      double t = DZ[node] > 0.0 ? DZ[node] : v.project.aquifer_delta_z * 100.0;
       const double c = TS[node] > 0.0 ? TS[node] : TS[below];
       if (!(t > 0.0)) break;
       r += t;
@@ -74,28 +75,28 @@ void value_at_water_table(model_state& ms, int cell, double new_head, double sta
     }
     if (sum_t > 0.0 && sum_t + DZ[below] > 1.5 * E) storage = sum_ct / sum_t;
   }
-  ms.gw_storage[k] = storage;
+  v.groundwater.gw_storage[k] = storage;
 }
 
-int adjust_moisture_profile(model_state& ms, int cell) {
+int adjust_moisture_profile(const groundwater_view& v, int cell) {
   const auto k = static_cast<std::size_t>(cell);
-  if (!ms.DZ || !ms.gw_trickery || k >= ms.gw_trickery.size()) return 0;
-  double& trickery = ms.gw_trickery[k];
-  if (ms.gwbound && (ms.gwbound[k] == 2 || ms.gwbound[k] == 5)) {
+  if (!v.soil.DZ || !v.groundwater.gw_trickery || k >= v.groundwater.gw_trickery.size()) return 0;
+  double& trickery = v.groundwater.gw_trickery[k];
+  if (v.groundwater.gwbound && (v.groundwater.gwbound[k] == 2 || v.groundwater.gwbound[k] == 5)) {
     trickery = 0.0;
     return 0;
   }
-  const int curve = ms.project.richards_c_option;
-  richards_column col = column_of(ms, cell);
-  const soil_layers s = layers_of(ms, cell);
-  const int t = ms.soiltype[k];
-  const int top_node = last_node(ms);
-  const double z = ms.elevation[k];
-  const double h = ms.elevgw[k];
-  const double adz = ms.project.aquifer_delta_z;
-  const int count = ms.numcells[k];
-  int& nc = ms.numcells[k];
-  richards_work& w = ms.richards_scratch;
+  const int curve = v.project.richards_c_option;
+  richards_column col = column_of(v.soil, cell);
+  const soil_layers s = layers_of(v, cell);
+  const int t = v.soil.soiltype[k];
+  const int top_node = last_node(v);
+  const double z = v.overland.elevation[k];
+  const double h = v.groundwater.elevgw[k];
+  const double adz = v.project.aquifer_delta_z;
+  const int count = v.soil.numcells[k];
+  int& nc = v.soil.numcells[k];
+  richards_work& w = v.soil.richards_scratch;
   w.grow(static_cast<std::size_t>(top_node) + 2);
   double sum = 0.0;
 
@@ -107,11 +108,11 @@ int adjust_moisture_profile(model_state& ms, int cell) {
     if (j >= 1 && j <= count - 1) old_depth += col.DZ[j];
   }
   const double old_level = z - old_depth / 100.0;
-  ms.yes_exfil[k] = 0;
+  v.soil.yes_exfil[k] = 0;
 
   // The column as one saturated node at the surface.
   auto one_node = [&]() {
-    ms.yes_exfil[k] = 1;
+    v.soil.yes_exfil[k] = 1;
     nc = 1;
     col.DZ[1] = s.s[0];
     col.PHEAD[1] = (h - z) * 100.0 + s.s[0] / 2.0;
@@ -134,17 +135,17 @@ int adjust_moisture_profile(model_state& ms, int cell) {
   if (h > z - T1 / 100.0) {
     fixed = 0;
   } else if (h > z - (T1 + T2) / 100.0) {
-    fixed = ms.num1[static_cast<std::size_t>(t)];
+    fixed = v.soil.num1[static_cast<std::size_t>(t)];
     f = s.s[1];
     top = z - T1 / 100.0;
     L = s.phi[1];
   } else if (h > z - (T1 + T2 + T3) / 100.0) {
-    fixed = ms.num2[static_cast<std::size_t>(t)];
+    fixed = v.soil.num2[static_cast<std::size_t>(t)];
     f = s.s[2];
     top = z - (T1 + T2) / 100.0;
     L = s.phi[2];
   } else {
-    fixed = ms.num3[static_cast<std::size_t>(t)];
+    fixed = v.soil.num3[static_cast<std::size_t>(t)];
     f = adz * 100.0;
     top = z - (T1 + T2 + T3) / 100.0;
     L = s.phi[2];
@@ -152,15 +153,15 @@ int adjust_moisture_profile(model_state& ms, int cell) {
   }
   fixed = std::min(fixed, top_node - 1);
   for (int j = 1; j <= fixed; ++j)
-    col.DZ[j] = j <= ms.num1[static_cast<std::size_t>(t)]   ? s.s[0]
-                : j <= ms.num2[static_cast<std::size_t>(t)] ? s.s[1]
-                                                            : s.s[2];
+    col.DZ[j] = j <= v.soil.num1[static_cast<std::size_t>(t)]   ? s.s[0]
+                : j <= v.soil.num2[static_cast<std::size_t>(t)] ? s.s[1]
+                                                                : s.s[2];
   double K = f / 2.0;
-  if (below_soil && h < ms.bottom_elev[k]) K = (ms.bottom_elev[k] - adz / 2.0 - h) * 100.0;
+  if (below_soil && h < v.groundwater.bottom_elev[k]) K = (v.groundwater.bottom_elev[k] - adz / 2.0 - h) * 100.0;
 
   // 4. Nodes of thickness f down to the table.
   nc = fixed;
-  while (top > h && top > ms.bottom_elev[k] && nc < top_node - 1) {
+  while (top > h && top > v.groundwater.bottom_elev[k] && nc < top_node - 1) {
     ++nc;
     col.DZ[nc] = f;
     const double upper = top;
@@ -237,7 +238,7 @@ int adjust_moisture_profile(model_state& ms, int cell) {
         const double before = col.THETA[j];
         col.PHEAD[j] = std::max(col.PHEAD[j], col.PHEAD[j + 1] - col.DZ[j + 1] / 2.0 - col.DZ[j]);
         theta_from_head(col, j, curve);
-        if (j < ms.numtot[k]) sum -= (col.THETA[j] - before) * col.DZ[j];
+        if (j < v.soil.numtot[k]) sum -= (col.THETA[j] - before) * col.DZ[j];
       }
     }
   }

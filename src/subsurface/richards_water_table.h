@@ -3,11 +3,11 @@
 // sub-step, and the column rebuilt once the table has moved.
 #pragma once
 
-struct model_state;
+struct groundwater_view;
 
 // Sets gw_storage[cell] for the table moving from start_head to new_head (m).
-void value_at_water_table(model_state& ms, int cell, double new_head, double start_head);
+void value_at_water_table(const groundwater_view& v, int cell, double new_head, double start_head);
 // Rebuilds the Richards column of `cell` for the table at elevgw[cell]; sets
 // gw_trickery[cell] to the water the column handed to the aquifer (cm,
 // positive into the aquifer). Returns 0.
-int adjust_moisture_profile(model_state& ms, int cell);
+int adjust_moisture_profile(const groundwater_view& v, int cell);

@@ -18,7 +18,7 @@
 #include "subsurface/soil_checks.h"
 #include "subsurface/soil_layer_table.h"
 #include "subsurface/soil_setup.h"
-#include "subsurface/subsurface_verbs.h"
+#include "subsurface/subsurface_steps.h"
 #include "surface/overland_inputs.h"
 
 namespace {
@@ -113,7 +113,7 @@ bool read_ga_parameter(model_state& ms, const ga_parameter& p) {
 }
 
 bool read_green_ampt_parameters(model_state& ms) {
-  if (soil_table_present(ms, checklist_green_ampt)) {
+  if (soil_table_present(ms.project, ms, checklist_green_ampt)) {
     const table_outputs outputs{cells(ms.ksat),      cells(ms.cap_head),      cells(ms.soil_porosity),
                                 cells(ms.pore_dist_index), cells(ms.resid_sat), cells(ms.ga_col6_theta),
                                 cells(ms.wilt_point)};
@@ -207,7 +207,7 @@ bool init_area_reduction(model_state& ms) {
     setup_notice(ms, "reading area reduction map from file: %s\n", name.c_str());
     if (!read_soil_map_second(ms, file, name, cells(ms.area_red_factor))) return false;
     source = map_source("AREA_REDUCTION", name);
-  } else if (soil_table_present(ms, checklist_area_reduction)) {
+  } else if (soil_table_present(ms.project, ms, checklist_area_reduction)) {
     setup_notice(ms, "reading area reduction map from the mapping table file.\n");
     table_outputs outputs{};
     outputs[0] = cells(ms.area_red_factor);
@@ -223,7 +223,7 @@ bool init_area_reduction(model_state& ms) {
 }
 
 bool init_et_params(model_state& ms) {
-  if (soil_table_present(ms, checklist_evapotranspiration) &&
+  if (soil_table_present(ms.project, ms, checklist_evapotranspiration) &&
       (ms.et_albedo || ms.et_veg_height || ms.et_trans_coef || ms.et_canopy_res)) {
     const table_outputs outputs{cells(ms.et_albedo), cells(ms.et_veg_height), cells(ms.et_trans_coef),
                                 cells(ms.et_canopy_res)};
@@ -274,7 +274,7 @@ bool init_et_params(model_state& ms) {
       source = map_source("MOISTURE", ms.project.moisture);
     } else {
       setup_notice(ms, "reading soil moisture table and map from the master table file\n");
-      if (soil_table_present(ms, checklist_green_ampt_moisture)) {
+      if (soil_table_present(ms.project, ms, checklist_green_ampt_moisture)) {
         table_outputs outputs{};
         outputs[0] = cells(ms.theta_init);
         if (read_mapping_table(ms, ms.project.mapping_table, mapping_card_green_ampt_moisture, outputs) == 0)

@@ -2,10 +2,11 @@
 
 #include <cstdio>
 
+#include "input/input_record.h"
 #include "input/mapping_table_special.h"
 #include "input/time_series.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
+#include "subsurface/groundwater_record.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ void stop_now(const char* text) {
 
 }  // namespace
 
-void build_well_list(model_state& ms, std::vector<well_entry>& well_table, const array2d<int>& well_ids,
+void build_well_list(groundwater_record& gw, std::vector<well_entry>& well_table, const array2d<int>& well_ids,
                      int_grid_ref mask, int rows, int cols) {
-  ms.well_list.clear();
+  gw.well_list.clear();
   const int id_rows = static_cast<int>(well_ids.rows()) - 1, id_cols = static_cast<int>(well_ids.cols()) - 1;
   for (int r = 1; r <= rows && r <= id_rows && r < mask.nrows; ++r)
     for (int c = 1; c <= cols && c <= id_cols && c < mask.ncols; ++c) {
@@ -44,24 +45,25 @@ void build_well_list(model_state& ms, std::vector<well_entry>& well_table, const
       }
       well_entry w = *row;
       w.cell_or_id = mask.at(r, c);
-      ms.well_list.push_back(w);
+      gw.well_list.push_back(w);
     }
   // The last cell scanned stands first.
-  std::vector<well_entry> reversed(ms.well_list.rbegin(), ms.well_list.rend());
-  ms.well_list = std::move(reversed);
+  std::vector<well_entry> reversed(gw.well_list.rbegin(), gw.well_list.rend());
+  gw.well_list = std::move(reversed);
   well_table.clear();
 }
 
-void apply_well_rates(const model_state& ms, std::span<double> rate, double t, double gridsize) {
+void apply_well_rates(const groundwater_record& gw, const input_record& input, std::span<double> rate, double t,
+                      double gridsize) {
   const double area = gridsize * gridsize;
-  for (const well_entry& w : ms.well_list) {
+  for (const well_entry& w : gw.well_list) {
     if (w.cell_or_id < 1 || static_cast<std::size_t>(w.cell_or_id) >= rate.size()) continue;
     double& r = rate[static_cast<std::size_t>(w.cell_or_id)];
     if (!w.series_flag) {
       r = w.rate / area;
       continue;
     }
-    const time_series_index_entry* entry = find_time_series_index(ms, w.series_index);
+    const time_series_index_entry* entry = find_time_series_index(input, w.series_index);
     if (entry == nullptr || entry->series == nullptr) {
       char text[400];
       std::snprintf(text, sizeof text,

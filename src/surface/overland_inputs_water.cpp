@@ -129,6 +129,6 @@ void ov_point_source_step(model_state& ms) {
 
   if (ms.infil_redist && ms.redist_restart == 0) {
     ms.redist_restart = 1;
-    restart_redistribution_moisture(ms);
+    restart_redistribution_moisture(ms, ms.num_cells);
   }
 }

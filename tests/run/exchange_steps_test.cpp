@@ -132,6 +132,86 @@ TEST(ExchangeSteps, SewerCellWaterPassesOnlyAfterAnUpdate) {
     if (c.channel_woken) {
       EXPECT_EQ(ms->channel_clock.next, now + interval);
     }
+// The surface restarts after a groundwater step of this pass that found the
+// table at the ground, when no rain falls and exfiltration is off: the
+// overland and infiltration clocks at the model time step, evaporation
+// with infiltration, and the redistribution soil from its zone.
+TEST(ExchangeSteps, SurfaceRestartsOnlyAfterTheTableReachedTheGround) {
+  struct restart_case {
+    const char* name;
+    double step_taken_s;
+    int table_at_ground, rain_falling, exfil_on;
+    bool restarts;
+  };
+  const restart_case cases[] = {
+      {"table at the ground after this pass's step", 60.0, 1, 0, 0, true},
+      {"no groundwater step in this pass", -1.0, 1, 0, 0, false},
+      {"table below the ground", 60.0, 0, 0, 0, false},
+      {"rain falling", 60.0, 1, 1, 0, false},
+      {"exfiltration already on", 60.0, 1, 0, 1, false},
+  };
+  const double now = 2451000.0, step = 30.0;
+  for (const restart_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<model_state> ms = init_model_state();
+    ms->num_cells = 1;
+    ms->current_time = now;
+    ms->time_step = step;
+    ms->gw_step_taken_s = c.step_taken_s;
+    ms->gw_exfil_any = c.table_at_ground;
+    ms->rain_falling = c.rain_falling;
+    ms->exfil_on = c.exfil_on;
+    ms->infil_redist = 1;
+    ms->top_layer_depth = 10.0;
+    for (array1d<double>* a : {&ms->sm_depth, &ms->sm_top_store, &ms->soil_porosity, &ms->resid_sat, &ms->theta_init,
+                               &ms->pulse_inf, &ms->cum_inf, &ms->cum_inf_old, &ms->theta_wet, &ms->theta_top})
+      alloc_1d_double(*a, 1, "soil");
+    for (array1d<int>* a : {&ms->iter_pond_1, &ms->iter_n, &ms->no_wat_prof, &ms->iter_i_less_k})
+      alloc_1d_int(*a, 1, "soil");
+    ms->sm_depth[1] = 20.0;
+    ms->sm_top_store[1] = 3.0;  // 0.3 over the top layer's 10 cm
+    ms->soil_porosity[1] = 0.45;
+    ms->resid_sat[1] = 0.05;
+    ms->cum_inf[1] = 0.02;
+    restart_surface_at_water_table(*ms);
+    EXPECT_EQ(ms->exfil_on, c.restarts || c.exfil_on ? 1 : 0);
+    EXPECT_EQ(ms->overland_clock.interval_s == step, c.restarts);
+    if (!c.restarts) {
+      EXPECT_EQ(ms->cum_inf[1], 0.02);
+      continue;
+    }
+    EXPECT_DOUBLE_EQ(ms->infiltration_clock.next, now + step / seconds_per_day);
+    EXPECT_EQ(ms->et_clock.next, ms->infiltration_clock.next);
+    EXPECT_EQ(ms->redist_restart, 1);
+    EXPECT_DOUBLE_EQ(ms->theta_init[1], 0.3);
+    EXPECT_DOUBLE_EQ(ms->theta_wet[1], 0.3);
+    EXPECT_EQ(ms->cum_inf[1], 0.0);
+  }
+}
+
+// The tile drains' volumes go to the aquifer only in a pass whose
+// groundwater step runs, added to what it has not yet taken; the sewer's
+// are cleared.
+TEST(ExchangeSteps, TileDrainVolumesGoToTheAquiferWhenItSteps) {
+  const double now = 2451000.0;
+  for (const bool due : {true, false}) {
+    SCOPED_TRACE(due ? "groundwater step due" : "groundwater step not due");
+    std::unique_ptr<model_state> ms = init_model_state();
+    ms->num_cells = 2;
+    ms->gw_simulation = 1;
+    ms->current_time = now;
+    ms->time_tolerance = clock_tolerance_days;
+    clock_set_interval(ms->groundwater_clock, 3600.0);
+    clock_set_times(ms->groundwater_clock, now - 1.0 / 24.0, due ? now : now + 1.0 / 24.0);
+    alloc_1d_double(ms->vol_tile_grid, 2, "vol_tile_grid");
+    alloc_1d_double(ms->gw_tile_volume, 2, "gw_tile_volume");
+    ms->vol_tile_grid[1] = 3.0;
+    ms->vol_tile_grid[2] = 0.5;
+    ms->gw_tile_volume[2] = 1.0;  // not taken by a step that solved nothing
+    hand_over_tile_drain_volumes(*ms);
+    EXPECT_EQ(ms->gw_tile_volume[1], due ? 3.0 : 0.0);
+    EXPECT_EQ(ms->gw_tile_volume[2], due ? 1.5 : 1.0);
+    EXPECT_EQ(ms->vol_tile_grid[1] + ms->vol_tile_grid[2], due ? 0.0 : 3.5);
   }
 }
 

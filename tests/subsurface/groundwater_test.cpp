@@ -12,6 +12,7 @@
 
 #include "input/connectivity.h"
 #include "run/error_record.h"
+#include "run/groundwater_view_of.h"
 #include "run/model_state.h"
 #include "subsurface/groundwater_soil_zone.h"
 #include "subsurface/groundwater_solver.h"
@@ -83,7 +84,7 @@ TEST(GroundwaterSolver, PumpedCellFollowsTheis) {
   double t = 0.0;
   for (double until : {86400.0, 172800.0}) {
     while (t < until - 1.0) {
-      solve_groundwater(*ms, dt);
+      solve_groundwater(view_of_groundwater(*ms), dt);
       ASSERT_FALSE(error_record.stop);
       t += dt;
     }
@@ -110,7 +111,7 @@ TEST(GroundwaterSolver, OneRowReachesTheSteadyDupuitProfile) {
     ms->elevgw[cells] = h2;
     for (int step = 0; step < 20; ++step) {
       for (int i = 2; i < cells; ++i) ms->gw_recharge[static_cast<size_t>(i)] = recharge * dt * 100.0;
-      solve_groundwater(*ms, dt);
+      solve_groundwater(view_of_groundwater(*ms), dt);
       ASSERT_FALSE(error_record.stop);
     }
     const double len = (cells - 1) * dx;
@@ -137,7 +138,7 @@ TEST(GroundwaterSolver, RowAndColumnSweepsAgree) {
     ms->project.gw_lsor_con = 1e-9;
     for (int r = 1; r <= 12; ++r) ms->gwbound[static_cast<size_t>(ms->mask[r][1])] = 2;
     ms->gw_static_flux[static_cast<size_t>(ms->mask[7][14])] = 0.02 / 2500.0;
-    for (int step = 0; step < 5; ++step) solve_groundwater(*ms, 3600.0);
+    for (int step = 0; step < 5; ++step) solve_groundwater(view_of_groundwater(*ms), 3600.0);
     ASSERT_FALSE(error_record.stop);
     heads.emplace_back(ms->elevgw.data(), ms->elevgw.data() + ms->elevgw.size());
   }
@@ -155,7 +156,7 @@ TEST(GroundwaterSolver, HeadsDoNotDependOnTheThreadCount) {
     auto ms = aquifer(150, 150, 20.0, 30.0, 1e-4, 0.2);
     ms->gw_static_flux[static_cast<size_t>(ms->mask[75][75])] = 0.05 / 400.0;
     ms->gw_static_flux[static_cast<size_t>(ms->mask[20][130])] = -0.02 / 400.0;
-    for (int step = 0; step < 3; ++step) solve_groundwater(*ms, 3600.0);
+    for (int step = 0; step < 3; ++step) solve_groundwater(view_of_groundwater(*ms), 3600.0);
     ASSERT_FALSE(error_record.stop);
     heads.emplace_back(ms->elevgw.data(), ms->elevgw.data() + ms->elevgw.size());
   }
@@ -167,7 +168,7 @@ TEST(GroundwaterSolver, HeadsDoNotDependOnTheThreadCount) {
 // sweep changes nothing.
 TEST(GroundwaterSweeps, OneRowAlongTheLinesTakesOneSweep) {
   auto ms = aquifer(1, 6, 10.0, 5.0, 1e-4, 0.2);
-  ASSERT_TRUE(alloc_groundwater_solver(*ms));
+  ASSERT_TRUE(alloc_groundwater_solver(*ms, *ms));
   const double c = 1e-4 * 5.0 / 100.0;
   std::vector<double> head(7, 5.0), above(7, 0.0), left(7, c), diag(7, -2 * c - 1e-3), right(7, c), below(7, 0.0),
       rhs(7, -1e-3 * 5.0);
@@ -189,7 +190,7 @@ TEST(GroundwaterSolver, SweepsStopAtTheirBoundWithTheMessage) {
   ms->project.gw_relax_coeff = 1e-12;  // the heads barely move: no sweep ever settles
   ms->gw_static_flux[5] = 1e-5;
   torva_test::stdout_capture out;
-  solve_groundwater(*ms, 3600.0);
+  solve_groundwater(view_of_groundwater(*ms), 3600.0);
   const std::string text = out.finish();
   EXPECT_NE(text.find("Error: Non-convergence in the groundwater after 10000 tries.\n"), std::string::npos) << text;
   EXPECT_TRUE(error_record.stop);
@@ -199,7 +200,7 @@ TEST(GroundwaterSolver, SweepsStopAtTheirBoundWithTheMessage) {
 TEST(GroundwaterSolver, ZeroConductivityOnBothSidesKeepsTheHeads) {
   auto ms = aquifer(3, 3, 10.0, 5.0, 0.0, 0.2);
   ms->gw_static_flux[5] = 1e-6;
-  solve_groundwater(*ms, 100.0);
+  solve_groundwater(view_of_groundwater(*ms), 100.0);
   ASSERT_FALSE(error_record.stop);
   for (int i = 1; i <= 9; ++i) {
     EXPECT_TRUE(std::isfinite(ms->elevgw[static_cast<size_t>(i)]));
@@ -216,7 +217,7 @@ TEST(GroundwaterSolver, ZeroConductivityOnBothSidesKeepsTheHeads) {
 TEST(GroundwaterSolver, LeakageDrainsItsRateForTheStep) {
   auto ms = aquifer(1, 1, 10.0, 5.0, 1e-4, 0.2);
   ms->project.gw_leakage_rate = 0.36;
-  const double added = solve_groundwater(*ms, 3600.0);
+  const double added = solve_groundwater(view_of_groundwater(*ms), 3600.0);
   ASSERT_FALSE(error_record.stop);
   EXPECT_NEAR(ms->gw_leakage[1], 1e-6, 1e-18);
   EXPECT_NEAR(added, -0.36, 1e-12);
@@ -269,7 +270,7 @@ TEST_P(SoilZone, FollowsTheTable) {
   ms->ga_col6_theta[1] = 0.2;
   ms->soil_porosity[1] = 0.45;
   ms->resid_sat[1] = 0.05;
-  fit_soil_zone(*ms, 1);
+  fit_soil_zone(view_of_groundwater(*ms), 1);
   EXPECT_NEAR(ms->sm_depth[1], c.zone_after, 1e-12);
   EXPECT_NEAR(ms->gw_recharge[1], c.recharge, 1e-12);
   EXPECT_NEAR(ms->gw_trickery[1], c.trickery, 1e-12);
@@ -288,7 +289,7 @@ TEST(Wells, ConstantRatesPerCellAreaAndUnknownSeriesGiveZero) {
   ms->well_list = {{3, 0, 0.01, 0}, {2, 1, 0.0, 77}};
   std::vector<double> rate(5, -1.0);
   torva_test::stdout_capture out;
-  apply_well_rates(*ms, rate, 2451000.0, ms->gridsize);
+  apply_well_rates(*ms, *ms, rate, 2451000.0, ms->gridsize);
   const std::string text = out.finish();
   EXPECT_DOUBLE_EQ(rate[3], 1e-4);
   EXPECT_EQ(rate[2], 0.0);
@@ -310,7 +311,7 @@ TEST(GroundwaterStep, LateStepBooksTheTimeThatPassed) {
   clock_set_times(ms->groundwater_clock, start, start + 25.0 / seconds_per_day);
   ms->time_tolerance = clock_tolerance_days;
   ms->current_time = start + 30.0 / seconds_per_day;
-  groundwater_step(*ms);
+  groundwater_step(view_of_groundwater(*ms));
   EXPECT_NEAR(ms->gw_pumping_total, 1e-5 * 100.0 * 30.0, 1e-7);  // Julian days hold about 0.1 ms
   EXPECT_DOUBLE_EQ(ms->elevgw[2], 5.0);  // Green-Ampt: the heads stay
 }

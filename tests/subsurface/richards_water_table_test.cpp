@@ -9,6 +9,7 @@
 #include "input/cell_arrays.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
+#include "run/groundwater_view_of.h"
 #include "run/model_state.h"
 #include "subsurface/richards_setup.h"
 #include "subsurface/richards_water_table.h"
@@ -90,7 +91,7 @@ TEST(RichardsOnATable, StorageForTheTablesMove) {
       {"a table above the ground: the first node", 99.5, 100.1, 0.45},
   };
   for (const row& r : rows) {
-    value_at_water_table(*c, 1, r.to, r.from);
+    value_at_water_table(view_of_groundwater(*c), 1, r.to, r.from);
     EXPECT_NEAR(c->gw_storage[1], r.storage, 1e-12) << r.what;
   }
   // A column that holds less above the table than the rise: the water
@@ -98,7 +99,7 @@ TEST(RichardsOnATable, StorageForTheTablesMove) {
   table_column shallow(99.97);  // three 1 cm nodes above the table
   ASSERT_EQ(shallow.numcells(), 4);
   shallow->DZ[1][1] = 0.5;  // 2.5 cm of nodes for a rise of 3 cm
-  value_at_water_table(*shallow, 1, 100.0, 99.97);
+  value_at_water_table(view_of_groundwater(*shallow), 1, 100.0, 99.97);
   EXPECT_NEAR(shallow->gw_storage[1], (2.5 * 0.45 + 0.5 * 1.0) / 3.0, 1e-9);
 }
 
@@ -106,7 +107,7 @@ TEST(RichardsOnATable, TableAtOrAboveTheGroundLeavesOneSaturatedNode) {
   for (double table : {100.0, 100.2}) {
     table_column c(99.5);
     c->elevgw[1] = table;
-    adjust_moisture_profile(*c, 1);
+    adjust_moisture_profile(view_of_groundwater(*c), 1);
     EXPECT_EQ(c.numcells(), 1);
     EXPECT_EQ(c->yes_exfil[1], 1);
     EXPECT_DOUBLE_EQ(c.dz(1), 1.0);
@@ -122,7 +123,7 @@ TEST(RichardsOnATable, RebuildForAMovedTable) {
     table_column c(99.5);
     const double water = c->THETA[1][32] * c.dz(32);
     c->elevgw[1] = 99.5 - 1e-7;
-    adjust_moisture_profile(*c, 1);
+    adjust_moisture_profile(view_of_groundwater(*c), 1);
     EXPECT_EQ(c.numcells(), 33);
     EXPECT_NEAR(c.dz(32), 5.0 + 1e-5, 1e-9);
     EXPECT_NEAR(c->THETA[1][32] * c.dz(32), water, 1e-12);
@@ -136,7 +137,7 @@ TEST(RichardsOnATable, RebuildForAMovedTable) {
     table_column c(99.5);
     const double drowned = c->THETA[1][32] * c.dz(32);
     c->elevgw[1] = 99.58;
-    adjust_moisture_profile(*c, 1);
+    adjust_moisture_profile(view_of_groundwater(*c), 1);
     EXPECT_EQ(c.numcells(), 32);
     EXPECT_NEAR(c.dz(31), 2.0, 1e-9);
     EXPECT_DOUBLE_EQ(c.dz(32), 5.0);
@@ -149,7 +150,7 @@ TEST(RichardsOnATable, RebuildForAMovedTable) {
     c->gwbound[1] = 5;
     c->elevgw[1] = 99.58;
     c->gw_trickery[1] = 7.0;
-    adjust_moisture_profile(*c, 1);
+    adjust_moisture_profile(view_of_groundwater(*c), 1);
     EXPECT_EQ(c.numcells(), 33);
     EXPECT_EQ(c->gw_trickery[1], 0.0);
   }

@@ -13,6 +13,8 @@
 #include "run/error_record.h"
 #include "run/file_handle.h"
 #include "run/model_state.h"
+#include "run/soil_view_of.h"
+#include "run/subsurface_verbs.h"
 #include "subsurface/exfiltration.h"
 #include "subsurface/infiltration_methods.h"
 #include "subsurface/soil_layer_table.h"
@@ -182,7 +184,7 @@ TEST(SoilState, WaterTableSetsTheZoneAndTheExfiltratingCells) {
   m.soil_moist_depth = 40.0;
   const double tables[] = {0.0, 100.0, 99.75, 90.0};
   for (int i = 1; i <= 3; ++i) m.elevgw[static_cast<std::size_t>(i)] = tables[i];
-  r.run(init_soil_state);
+  r.run([](model_state& m) { init_soil_state(view_of_soil(m)); });
   EXPECT_EQ(m.yes_exfil[1], 1);
   EXPECT_EQ(m.exfil_on, 1);
   EXPECT_EQ(m.theta_init[1], 0.45);
@@ -200,7 +202,7 @@ TEST(SoilState, ContentsOutsideTheirBoundsAreMovedInsideNamingTheCell) {
   r.loam();
   m.theta_init[1] = 0.5;   // above porosity
   m.theta_init[3] = 0.01;  // below residual
-  r.run(init_soil_state);
+  r.run([](model_state& m) { init_soil_state(view_of_soil(m)); });
   EXPECT_DOUBLE_EQ(m.theta_init[1], 0.44);
   EXPECT_DOUBLE_EQ(m.theta_init[3], 0.06);
   EXPECT_EQ(m.theta_wet[1], m.theta_init[1]);

@@ -1,6 +1,6 @@
 // Set-up, clock set-up, event start and end, and the budget lines of the soil
 // and of groundwater.
-#include "subsurface/subsurface_verbs.h"
+#include "run/subsurface_verbs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,9 @@
 #include "run/error_record.h"
 #include "run/event_end.h"
 #include "run/event_start.h"
+#include "run/groundwater_view_of.h"
 #include "run/model_state.h"
+#include "run/soil_view_of.h"
 #include "subsurface/groundwater_setup.h"
 #include "subsurface/soil_setup.h"
 #include "subsurface/subsurface_steps.h"
@@ -34,16 +36,16 @@ using enum setup_phase;
 
 const setup_step soil_setup[] = {
     {ground, init_soil_params},
-    {ground, init_sacramento},
+    {ground, [](model_state& ms) { init_sacramento(view_of_soil(ms)); }},
     {initial_water, alloc_pressure_heads},
     {initial_water, load_sm_hotstart},
-    {events, init_soil_state},
+    {events, [](model_state& ms) { init_soil_state(view_of_soil(ms)); }},
 };
 
 void soil_clock_setup(model_state& ms, const clock_setup_context& c) {
   for (process_clock* k : {&ms.infiltration_clock, &ms.et_clock, &ms.hmet_clock, &ms.sacramento_clock})
     *k = never_due_clock;
-  clear_soil_run_totals(ms);
+  clear_soil_run_totals(view_of_soil(ms));
   const double t = c.now;
 
   process_clock& hmet = ms.hmet_clock;
@@ -96,12 +98,13 @@ void run_dry_gap(model_state& ms, const event_clock_context& c) {
   const double t = c.now;
   const double w2 = ms.gridsize * ms.gridsize;
   const double gap_s = (t - ms.infiltration_clock.last) * seconds_per_day;
-  const double evaporated = richards_column_step(ms, gap_s);
+  const soil_view v = view_of_soil(ms);
+  const double evaporated = richards_column_step(v, gap_s);
   ms.run_evap_vol += evaporated * w2;
   if (ms.summary_file.stream)
     std::fprintf(ms.summary_file.stream, "Total evaporation at beginning of event %lf \n", ms.run_evap_vol);
   ms.event_evap_vol = 0.0;
-  ms.run_infil_vol += soil_infiltration_since_step(ms);
+  ms.run_infil_vol += soil_infiltration_since_step(v);
   process_clock& inf = ms.infiltration_clock;
   if (inf.next > t + c.ov_days) clock_set_times(inf, t, t + c.ov_days);
 }
@@ -119,15 +122,16 @@ void soil_event_clocks(model_state& ms, const event_clock_context& c) {
 }
 
 void soil_start_event(model_state& ms) {
+  const soil_view v = view_of_soil(ms);
   if (ms.infil_richards) {
     ms.init_soil_water = ms.rich_init_soil_vol = 0.0;
     ms.rich_cells_start = 0;
   }
   if (ms.sacramento) {
     ms.sac_baseflow_vol = ms.sac_et_vol = ms.sac_infil_vol = 0.0;
-    ms.sac_storage_start = sacramento_storage(ms);
+    ms.sac_storage_start = sacramento_storage(v);
   }
-  if (any_infiltration(ms)) start_soil_event(ms);
+  if (any_infiltration(ms)) start_soil_event(v);
   ms.recharge_depth_sum = 0.0;
   ms.event_infil_steps = 1;
   ms.vol_direct_evap = ms.rich_net_infil = ms.vol_exfiltrated = 0.0;
@@ -138,14 +142,15 @@ void soil_start_event(model_state& ms) {
 }
 
 void soil_end_event(model_state& ms) {
-  ms.vol_infiltrated = any_infiltration(ms) ? soil_infiltrated_volume(ms) : 0.0;
+  const soil_view v = view_of_soil(ms);
+  ms.vol_infiltrated = any_infiltration(ms) ? soil_infiltrated_volume(v) : 0.0;
   ms.final_soil_water = 0.0;
-  if (ms.infil_redist || ms.infil_layered || ms.infil_richards) end_soil_event(ms);
+  if (ms.infil_redist || ms.infil_layered || ms.infil_richards) end_soil_event(v);
   ms.vol_exfiltrated = ms.exfil_total - ms.exfil_at_event_start;
   if (ms.long_term) ms.vol_final_snow += snow_water_volume(ms);
   // With channel routing the Sacramento stores close the balance.
   if ((ms.chan_explicit || ms.chan_mesh) && ms.sacramento) {
-    ms.sac_storage_end = sacramento_storage(ms);
+    ms.sac_storage_end = sacramento_storage(v);
     ms.vol_direct_evap = ms.sac_et_vol;
   }
 }
@@ -162,7 +167,21 @@ void soil_budget(const model_state& ms, event_budget& b) {
 
 // ---- Groundwater ----
 
-const setup_step groundwater_setup[] = {{ground, init_groundwater}, {volumes, take_initial_aquifer_volume}};
+// The volumes the storm sewer's tile drains take from the aquifer, handed
+// over before every groundwater step (hand_over_tile_drain_volumes); sized
+// once the network's tile arrays are.
+void alloc_tile_drain_volumes(model_state& ms) {
+  if (!ms.gw_simulation || ms.vol_tile_grid.size() <= static_cast<std::size_t>(std::max(ms.num_cells, 0))) return;
+  alloc_1d_double(ms.gw_tile_volume, ms.num_cells, "gw_tile_volume");
+  // The allocation helper has named the array it could not give.
+  if (!ms.gw_tile_volume) report_code(own_message_code);
+}
+
+const setup_step groundwater_setup[] = {
+    {ground, init_groundwater},
+    {volumes, alloc_tile_drain_volumes},
+    {volumes, [](model_state& ms) { take_initial_aquifer_volume(view_of_groundwater(ms)); }},
+};
 
 void groundwater_clock_setup(model_state& ms, const clock_setup_context& c) {
   process_clock& gw = ms.groundwater_clock;
@@ -200,13 +219,14 @@ void groundwater_budget(const model_state& ms, event_budget& b) {
 
 }  // namespace
 
-bool any_infiltration(const model_state& ms) {
-  return ms.infil_green_ampt || ms.infil_redist || ms.infil_layered || ms.infil_richards;
-}
-
 const process_verbs soil_verbs = {"soil water",     soil_setup,     soil_clock_setup, soil_event_clocks,
                                   soil_start_event, soil_end_event, soil_budget};
 const process_verbs groundwater_verbs = {"groundwater",           groundwater_setup,
                                          groundwater_clock_setup, groundwater_event_clocks,
                                          groundwater_start_event, nullptr,
                                          groundwater_budget};
+
+void et_step(model_state& ms) { et_step(view_of_soil(ms)); }
+void infiltration_step(model_state& ms) { infiltration_step(view_of_soil(ms)); }
+void sacramento_step(model_state& ms) { sacramento_step(view_of_soil(ms)); }
+void groundwater_step(model_state& ms) { groundwater_step(view_of_groundwater(ms)); }

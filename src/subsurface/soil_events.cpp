@@ -1,0 +1,79 @@
+// The soil at an event's start and end: the infiltration state of the
+// chosen method restarted, the infiltrated volumes, the recharge and the
+// Richards balance; and the run totals the clock set-up clears.
+#include <cstddef>
+
+#include "subsurface/redistribution_restart.h"
+#include "subsurface/richards_events.h"
+#include "subsurface/soil_view.h"
+#include "subsurface/subsurface_steps.h"
+
+bool any_infiltration(const soil_record& soil) {
+  return soil.infil_green_ampt || soil.infil_redist || soil.infil_layered || soil.infil_richards;
+}
+
+void start_soil_event(const soil_view& v) {
+  const int n = v.grid.num_cells;
+  if (v.soil.infil_redist) {
+    v.soil.redist_restart = 1;
+    v.soil.init_soil_water = 0.0;
+  }
+  for (int i = 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    v.soil.cum_inf[k] = v.soil.cum_inf_old[k] = 0.0;
+    if (v.soil.infil_layered) {
+      v.soil.wetdep[k] = 0.0;
+      v.soil.inf_rate[k] = 0.0;
+    }
+    if (v.soil.infil_redist) restart_redistribution_cell(v.soil, k);
+    if (v.soil.infil_richards) {
+      v.soil.inf_rate[k] = 0.0;
+      v.soil.inf_rich[k] = 0.0;
+      v.soil.bound_type[k] = 1;
+    }
+  }
+  if (v.soil.infil_richards) start_richards_event(v);
+}
+
+namespace {
+
+// Infiltrated depth over the cells times the cell area: the event's, or
+// since the infiltration step last ran.
+double infiltrated_volume(const soil_view& v, bool since_step) {
+  const int n = v.grid.num_cells;
+  double depth = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    depth += since_step ? v.soil.cum_inf[k] - v.soil.cum_inf_old[k] : v.soil.cum_inf[k];
+  }
+  return depth * v.clock.gridsize * v.clock.gridsize;
+}
+
+}  // namespace
+
+double soil_infiltrated_volume(const soil_view& v) { return infiltrated_volume(v, false); }
+
+double soil_infiltration_since_step(const soil_view& v) { return infiltrated_volume(v, true); }
+
+void end_soil_event(const soil_view& v) {
+  const double area = v.clock.gridsize * v.clock.gridsize;
+  const int n = v.grid.num_cells;
+  for (int i = 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    v.soil.recharge_depth_sum += v.soil.gw_recharge[k];
+    if (!v.groundwater.gw_simulation) {
+      v.soil.run_recharge_vol += v.soil.gw_recharge[k] / 100.0 * area;
+      v.soil.gw_recharge[k] = 0.0;
+    }
+  }
+  v.soil.vol_direct_evap = v.soil.rich_net_infil = v.soil.rich_final_soil_vol = 0.0;
+  v.soil.rich_cells_end = 0;
+  v.soil.event_recharge_vol = v.soil.recharge_depth_sum / 100.0 * area;
+  if (v.soil.infil_richards) end_richards_event(v);
+  v.soil.run_direct_evap_vol += v.soil.vol_direct_evap;
+}
+
+void clear_soil_run_totals(const soil_view& v) {
+  v.soil.exfil_total = 0.0;
+  v.soil.run_infil_vol = 0.0;
+}

@@ -1,0 +1,46 @@
+// soil_view: what the soil steps (infiltration, evapotranspiration of the
+// soil zone, the Richards columns, the Sacramento accounting and the soil's
+// event verbs) work on. The driver builds it (run/soil_view_of.h).
+#pragma once
+
+#include "channel/channel_record.h"
+#include "input/grid_record.h"
+#include "output/run_files.h"
+#include "run/cards.h"
+#include "run/event_record.h"
+#include "run/run_clock.h"
+#include "run/run_control.h"
+#include "subsurface/groundwater_record.h"
+#include "subsurface/soil_record.h"
+#include "surface/olake_record.h"
+#include "surface/overland_record.h"
+#include "surface/precip_record.h"
+#include "transport/constituents_record.h"
+
+struct soil_view {
+  soil_record& soil;
+  // The aquifer's record, of this folder too: the soil steps book what they
+  // hand the aquifer and the transport (gw_recharge's volumes, the
+  // infiltrated and exfiltrated volumes of every cell) and read the water
+  // table their columns stand on.
+  groundwater_record& groundwater;
+  // Writes ov_depth: infiltration takes its water from the surface water and
+  // exfiltration returns it, cell by cell inside the method's own update, as
+  // the surface evaporation of the soil zone and the Richards columns take it.
+  overland_record& overland;
+  // Writes the water that exfiltration carries up (soil_cell_work,
+  // cell_subsurface_mass) in the same cell loop, moves the overland
+  // constituent clocks with the infiltration clock over a dry period, and at
+  // set-up gives the mixing layer the top soil layer's depth when no card
+  // set it (mixing_layer_depth).
+  constituents_record& constituents;
+  const run_files& files;
+  const run_control& control;
+  const run_clock& clock;
+  const grid_record& grid;
+  const olake_record& olake;
+  const channel_record& channel;
+  const precip_record& rainfall;
+  const event_record& event;
+  const project_cards& project;
+};
