@@ -132,6 +132,9 @@ TEST(ExchangeSteps, SewerCellWaterPassesOnlyAfterAnUpdate) {
     if (c.channel_woken) {
       EXPECT_EQ(ms->channel_clock.next, now + interval);
     }
+  }
+}
+
 // The surface restarts after a groundwater step of this pass that found the
 // table at the ground, when no rain falls and exfiltration is off: the
 // overland and infiltration clocks at the model time step, evaporation
