@@ -16,7 +16,7 @@ reference: each line's outlet series (six decimals, every minute) is set
 beside the same run of that binary (one built with shorter sub-steps, say),
 and the largest difference is printed.
 """
-import os, re, resource, statistics, subprocess, sys, tempfile, time
+import os, re, resource, shutil, statistics, subprocess, sys, tempfile, time
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shared", "data", "jacksboro")
 
@@ -168,6 +168,7 @@ START_TIME          0 0
                 minutes.append((float(f[0]), float(f[1])))
             except (ValueError, IndexError):
                 pass
+    shutil.rmtree(d, ignore_errors=True)
     return dict(case=case, scheme=scheme, threads=threads, wall=wall, cpu=cpu, peak=peak,
                 substeps=substeps, updates=updates, per_hour=substeps / hours,
                 rate=updates / cpu / 1e6 if cpu > 0 else 0.0, equilibrium=equilibrium(g),
