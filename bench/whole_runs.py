@@ -1,13 +1,22 @@
 #!/usr/bin/env python3
-"""Whole-run figures of the overland schemes: the tilted V-catchment at 20 m
-and 4 m and the large Jacksboro catchment (filled DEM) at TIMESTEP 30, per
-scheme at 1 and 8 threads: sub-steps per simulated hour, cell updates per
-second, wall time and the hydrograph's peak.
+"""Whole-run figures of the overland schemes, set beside the peer model's:
+the tilted V-catchment at 20 m and 4 m and the large Jacksboro catchment on
+its filled and its raw DEM, at TIMESTEP 30, per scheme and thread count:
+sub-steps per simulated hour, cell updates, CPU seconds (user + system of
+the run), the peer's CPU and TORVA's share of it, wall time, the
+hydrograph's peak and the balance.
 
 Usage: bench/whole_runs.py path/to/torva [hours] [case ...] [schemes=a,b] [threads=1,8] [steps=30]
-Cases: vcat20, vcat4, jacksboro (all three by default).
+                           [repeats=1] [before=path/to/older/torva] [reference=path/to/torva]
+Cases: vcat20, vcat4, jacksboro (filled DEM), raw (raw DEM); all but vcat4 by default.
+repeats: runs of each line, the median CPU and wall kept; with `before`, the
+older binary runs each case in turn with this one (interleaved), and the
+line gives both CPU times and the peer's CPU derived from the older one.
+reference: each line's outlet series (six decimals, every minute) is set
+beside the same run of that binary (one built with shorter sub-steps, say),
+and the largest difference is printed.
 """
-import os, re, subprocess, sys, tempfile, time
+import os, re, resource, shutil, statistics, subprocess, sys, tempfile, time
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shared", "data", "jacksboro")
 
@@ -28,18 +37,20 @@ def vcatchment(d, dx):
     return dict(rows=rows, cols=cols, dx=dx, outrow=rows, outcol=nx+1, slope=0.02,
                 extra="ROUGHNESS           rough.asc\n", rain="RAIN_INTENSITY      10.8\nRAIN_DURATION       90\n")
 
-def jacksboro(d):
+def jacksboro(d, elevation="large_elev_filled.asc"):
     def read(name):
         lines = open(os.path.join(DATA, name)).read().split("\n")
         hd = {l.split(":")[0]: float(l.split(":")[1]) for l in lines[:6]}
         grid = [l.split() for l in lines[6:] if l.strip()]
         return hd, grid
     hm, mask = read("large_mask.asc")
+    # The outlet is the catchment's (row 36, column 1 on either DEM): found on
+    # the filled DEM, where the raw one's pits do not count.
     he, elev = read("large_elev_filled.asc")
     rows, cols = int(hm["rows"]), int(hm["cols"])
     dx = (hm["east"] - hm["west"]) / cols
     open(f"{d}/mask.asc", "w").write(open(os.path.join(DATA, "large_mask.asc")).read())
-    open(f"{d}/elev.asc", "w").write(open(os.path.join(DATA, "large_elev_filled.asc")).read())
+    open(f"{d}/elev.asc", "w").write(open(os.path.join(DATA, elevation)).read())
     # The outlet: the lowest active cell on the edge of the mask.
     best = None
     for r in range(rows):
@@ -50,18 +61,80 @@ def jacksboro(d):
                 mask[r+a][c+b] == "0" for a, b in ((1,0),(-1,0),(0,1),(0,-1)) if 0 <= r+a < rows and 0 <= c+b < cols)
             if edge and (best is None or float(elev[r][c]) < best[0]):
                 best = (float(elev[r][c]), r+1, c+1)
-    return dict(rows=rows, cols=cols, dx=dx, outrow=best[1], outcol=best[2], slope=0.02,
+    return dict(name="jacksboro", rows=rows, cols=cols, dx=dx, outrow=best[1], outcol=best[2], slope=0.02,
                 extra="MANNING_N           0.08\n", rain="RAIN_INTENSITY      25.0\nRAIN_DURATION       60\n")
 
-def run(torva, case, scheme, threads, hours, step=30):
+# The peer model's CPU seconds for each whole run on one thread. The
+# comparison that set the yardstick measured TORVA's CPU over the peer's (its
+# local-inertial solver at cfl 0.3, stable there; same DEMs, roughness, rain
+# and outlet) with the binary of its day, commit 358eb71, and recorded the
+# ratios below (on the raw DEM the two CPU times, 2.54 s against 11.3 s).
+# That binary and today's ran side by side (`before=`, one thread, in turn,
+# the median of three runs; kept below is the mean of two such passes on
+# 15 December, load average about 20), and the peer's CPU is the older
+# binary's CPU over the recorded ratio. A ratio is kept for each scheme
+# measured then, so that TORVA's share of the peer's CPU is that ratio times
+# the speed-up measured side by side; a case's other schemes take the peer's
+# CPU of its first row (the peer has one solver).
+# case: [(scheme, the recorded ratio, the older binary's CPU s)]
+YARDSTICK = {
+    "vcat20": [("explicit", 0.34, 0.28), ("ade", 0.99, 0.625), ("ade-pc", 1.59, 1.03)],
+    "jacksboro": [("explicit", 1.13, 6.07), ("ade", 1.64, 9.35), ("ade-pc", 2.96, 15.46)],
+    "raw": [("explicit", 2.54 / 11.3, 2.59)],
+}
+# The 4 m V-catchment: the peer's steps over the full 180 minutes times the
+# grid's cells (24,860 x 100,250).
+PEER_CELL_UPDATES = {"vcat4": 24860 * 100250}
+# The runs the yardstick holds: 3 hours at TIMESTEP 30.
+YARDSTICK_HOURS, YARDSTICK_STEP = 3.0, 30
+# The share of the peer's CPU every scheme is to stay within, and of its
+# cell updates on the 4 m grid.
+TARGET = 0.7
+UPDATES_TARGET = 2.0
+
+def peer_cpu(case, scheme, old_cpu=None, derived=None):
+    """The peer's CPU for a case and scheme: from the older binary's CPU
+    `old_cpu` of this scheme when given, else from the table; a scheme the
+    yardstick lacks takes `derived` (the case's first row derived in
+    this run) or the table's first row."""
+    rows = YARDSTICK.get(case)
+    if not rows:
+        return None
+    mine = [r for r in rows if r[0] == scheme]
+    if mine and old_cpu is not None:
+        return old_cpu / mine[0][1]
+    if not mine and derived is not None:
+        return derived
+    ratio, kept = (mine[0][1], mine[0][2]) if mine else (rows[0][1], rows[0][2])
+    return kept / ratio if kept else None
+
+def grid_for(case, d):
+    if case == "vcat20":
+        return vcatchment(d, 20.0)
+    if case == "vcat4":
+        return vcatchment(d, 4.0)
+    if case == "raw":
+        return jacksboro(d, "large_elev.asc")
+    return jacksboro(d)
+
+def equilibrium(g):
+    """Outlet discharge (m3/s) of the whole grid's rain at steady state, for
+    the V-catchments (every cell active, rain long enough to reach it)."""
+    if "jacksboro" in g.get("name", ""):
+        return None
+    mm_per_h = float(g["rain"].split()[1])
+    return mm_per_h / 1000.0 / 3600.0 * g["rows"] * g["cols"] * g["dx"] ** 2
+
+def run(torva, case, scheme, threads, hours, step=30, hydrograph=False):
     d = tempfile.mkdtemp(prefix="torva_bench_")
-    g = vcatchment(d, 20.0) if case == "vcat20" else vcatchment(d, 4.0) if case == "vcat4" else jacksboro(d)
+    g = grid_for(case, d)
+    series = "SIG_OUTLET_HYDRO    series.hyd\nHYD_FREQ            1\n" if hydrograph else ""
     open(f"{d}/run.prj", "w").write(f"""TORVAPROJECT
 WATERSHED_MASK      mask.asc
 ELEVATION           elev.asc
 SUMMARY             summary.txt
 OUTLET_HYDRO        outlet.hyd
-GRIDSIZE            {g['dx']}
+{series}GRIDSIZE            {g['dx']}
 ROWS                {g['rows']}
 COLS                {g['cols']}
 OUTROW              {g['outrow']}
@@ -75,34 +148,101 @@ PRECIP_UNIF
 {g['rain']}START_DATE          2020 1 1
 START_TIME          0 0
 {g['extra']}""")
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     t0 = time.time()
     out = subprocess.run([torva, "run.prj"], cwd=d, capture_output=True, text=True).stdout
     wall = time.time() - t0
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     peak = max([float(q) for q in re.findall(r"Qout=\s*([0-9.]+)", out)] or [0.0])
     s = open(f"{d}/summary.txt").read()
     m = re.search(r"overland sub-steps of the run: (\d+) \((\d+) cell updates\)", s)
     substeps, updates = (int(m.group(1)), int(m.group(2))) if m else (0, 0)
     b = re.search(r"mass conservation error:\s+(-?[0-9.]+) percent", s)
     c = re.search(r"mass cleanup error from overland:\s+(-?[0-9.]+) m3", s)
-    return dict(case=case, scheme=scheme, threads=threads, wall=wall, peak=peak,
-                per_hour=substeps / hours, rate=updates / wall / 1e6 if wall > 0 else 0.0,
+    minutes = []
+    if hydrograph and os.path.exists(f"{d}/series.hyd"):
+        for line in open(f"{d}/series.hyd"):
+            f = line.split()
+            try:
+                minutes.append((float(f[0]), float(f[1])))
+            except (ValueError, IndexError):
+                pass
+    shutil.rmtree(d, ignore_errors=True)
+    return dict(case=case, scheme=scheme, threads=threads, wall=wall, cpu=cpu, peak=peak,
+                substeps=substeps, updates=updates, per_hour=substeps / hours,
+                rate=updates / cpu / 1e6 if cpu > 0 else 0.0, equilibrium=equilibrium(g),
                 balance=float(b.group(1)) if b else float("nan"), cleanup=float(c.group(1)) if c else float("nan"),
-                hydrograph=[float(q) for q in re.findall(r"Qout=\s*([0-9.]+)", out)])
+                hydrograph=[float(q) for q in re.findall(r"Qout=\s*([0-9.]+)", out)], series=minutes)
+
+def largest_difference(a, b):
+    """Largest difference (m3/s) of two outlet series at the times both hold."""
+    other = dict(b)
+    common = [abs(q - other[t]) for t, q in a if t in other]
+    return max(common) if common else float("nan")
+
+def runs(torva, old, case, scheme, threads, hours, step, repeats, hydrograph):
+    """`repeats` runs of this binary (and, in turn, of the older one where
+    the yardstick has the case and scheme); the median CPU and wall of each."""
+    mine, theirs = [], []
+    old = old if any(row[0] == scheme for row in YARDSTICK.get(case, [])) else None
+    for _ in range(repeats):
+        mine.append(run(torva, case, scheme, threads, hours, step, hydrograph))
+        if old:
+            theirs.append(run(old, case, scheme, threads, hours, step))
+    r = dict(mine[0])
+    r["cpu"] = statistics.median(x["cpu"] for x in mine)
+    r["wall"] = statistics.median(x["wall"] for x in mine)
+    r["rate"] = r["updates"] / r["cpu"] / 1e6 if r["cpu"] > 0 else 0.0
+    r["old_cpu"] = statistics.median(x["cpu"] for x in theirs) if theirs else None
+    return r
 
 if __name__ == "__main__":
     torva = os.path.abspath(sys.argv[1])
-    hours = float(sys.argv[2]) if len(sys.argv) > 2 else 3.0
-    opts = dict(a.split("=", 1) for a in sys.argv[3:] if "=" in a)
-    cases = [a for a in sys.argv[3:] if "=" not in a] or ["vcat20", "vcat4", "jacksboro"]
+    try:
+        hours, rest = float(sys.argv[2]), sys.argv[3:]
+    except (IndexError, ValueError):
+        hours, rest = 3.0, sys.argv[2:]
+    opts = dict(a.split("=", 1) for a in rest if "=" in a)
+    cases = [a for a in rest if "=" not in a] or ["vcat20", "jacksboro", "raw"]
     schemes = opts.get("schemes", "explicit,ade,ade-pc").split(",")
     threads_list = [int(t) for t in opts.get("threads", "1,8").split(",")]
     steps = [int(t) for t in opts.get("steps", "30").split(",")]
-    print("| grid | scheme | TIMESTEP | threads | sub-steps per simulated hour | cell updates per s | wall | peak m3/s |")
-    print("|---|---|---|---|---|---|---|---|")
+    repeats = int(opts.get("repeats", "1"))
+    old = os.path.abspath(opts["before"]) if "before" in opts else None
+    reference = os.path.abspath(opts["reference"]) if "reference" in opts else None
+    print("| grid | scheme | TIMESTEP | threads | sub-steps per simulated hour | cell updates | CPU s | "
+          + ("before: CPU s | " if old else "") + "peer CPU s | share of the peer | wall s | peak m3/s (equilibrium) | balance % |"
+          + (" largest difference from the reference m3/s |" if reference else ""))
+    print("|---" * (12 + (1 if old else 0) + (1 if reference else 0)) + "|")
     for case in cases:
+        derived = None  # the peer's CPU of the case's first row, derived in this run
         for scheme in schemes:
             for step in steps:
+                ref = run(reference, case, scheme, 1, hours, step, True) if reference else None
                 for threads in threads_list:
-                    r = run(torva, case, scheme, threads, hours, step)
-                    print(f"| {case} | {scheme} | {step} | {threads} | {r['per_hour']:.0f} | {r['rate']:.1f} M | "
-                          f"{r['wall']:.1f} s | {r['peak']:.2f} |", flush=True)
+                    r = runs(torva, old, case, scheme, threads, hours, step, repeats, reference is not None)
+                    line = (f"| {case} | {scheme} | {step} | {threads} | {r['per_hour']:.0f} | {r['updates']:.3g} | "
+                            f"{r['cpu']:.2f} | ")
+                    if old:
+                        line += f"{r['old_cpu']:.2f} | " if r["old_cpu"] is not None else "- | "
+                    if hours != YARDSTICK_HOURS or step != YARDSTICK_STEP:
+                        line += "- | - | "  # the yardstick is of 3-hour runs at TIMESTEP 30
+                    elif case in PEER_CELL_UPDATES:
+                        share = r["updates"] / PEER_CELL_UPDATES[case]
+                        mark = "meets" if share <= UPDATES_TARGET else "over"
+                        line += f"({PEER_CELL_UPDATES[case]:.3g} cell updates) | {share:.2f} of its cell updates ({mark} {UPDATES_TARGET}) | "
+                    else:
+                        peer = peer_cpu(case, scheme, r["old_cpu"], derived) if threads == 1 else None
+                        if r["old_cpu"] is not None and scheme == YARDSTICK[case][0][0]:
+                            derived = peer
+                        if peer:
+                            share = r["cpu"] / peer
+                            mark = "meets" if share <= TARGET else "over"
+                            line += f"{peer:.2f} | {share:.2f} ({mark} {TARGET}) | "
+                        else:
+                            line += "- | - | "
+                    line += f"{r['wall']:.2f} | {r['peak']:.2f}" + (f" ({r['equilibrium']:.3f})" if r["equilibrium"] else "") + f" | {r['balance']:.6f} |"
+                    if ref:
+                        line += f" {largest_difference(r['series'], ref['series']):.4f} |"
+                    print(line, flush=True)
