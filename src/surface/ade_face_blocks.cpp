@@ -146,15 +146,25 @@ int face_lanes(const ade_face_grid& g, const double* h, const direction_faces& d
   return count;
 }
 
+// The predictor's discharge of face k (ade::predictor_discharge), written
+// with a select for the vector lanes.
+inline double predictor_face(const direction_faces& d, int k, double inv_tau) {
+  const double q = d.first[k];
+  const double cap = d.volume[k] * inv_tau;
+  return pick(std::fabs(q) > cap, std::copysign(cap, q), q);
+}
+
 // The predicted depth of cell i.
-inline double predicted(const double* h, const double* q, const int* back, double h_factor, int i) {
-  return h[i] + (q[back[i]] - q[i]) * h_factor;
+inline double predicted(const double* h, const direction_faces& d, double h_factor, double inv_tau, int i) {
+  return h[i] + (predictor_face(d, d.back[i], inv_tau) - predictor_face(d, i, inv_tau)) * h_factor;
 }
 
 TORVA_VECTOR_CLONES
-int predicted_lanes(const ade_face_grid& g, const double* h, const direction_faces& d, double h_factor, double* pred,
+int predicted_lanes(const ade_face_grid& g, const double* h, const direction_faces& d, double tau, double* pred,
                     int first, int last, double c_ref, unsigned char* todo) {
   const double dx = g.dx, inv_dx = 1.0 / g.dx;
+  const double h_factor = tau / (g.dx * g.dx);
+  const double inv_tau = 1.0 / tau;
   const double* z = g.elevation;
   const double* ret = g.retention;
   const double* rough = g.roughness;
@@ -168,8 +178,8 @@ int predicted_lanes(const ade_face_grid& g, const double* h, const direction_fac
     const int e = next[i];
     const int back_e = back[e];
     const int be = e != 0 ? back_e : 0;
-    const double pi = h[i] + (q1[back[i]] - q1[i]) * h_factor;
-    const double pe = h[e] + (q1[be] - q1[e]) * h_factor;
+    const double pi = h[i] + (predictor_face(d, back[i], inv_tau) - predictor_face(d, i, inv_tau)) * h_factor;
+    const double pe = h[e] + (predictor_face(d, be, inv_tau) - predictor_face(d, e, inv_tau)) * h_factor;
     pred[i] = pi;
     const bool steep = std::fabs(((z[i] + h[i]) - (z[e] + h[e])) / dx) >= overland::flat_slope;
     double Q, volume;
@@ -250,13 +260,15 @@ double faces_of_block(const ade_face_grid& g, const double* h, const direction_f
                 });
 }
 
-double predicted_faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, double h_factor,
+double predicted_faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, double tau,
                                 double* pred, int first, int last, double c_max) {
   unsigned char todo[block_cells];
-  const int count = predicted_lanes(g, h, d, h_factor, pred, first, last, c_max, todo);
+  const int count = predicted_lanes(g, h, d, tau, pred, first, last, c_max, todo);
+  const double h_factor = tau / (g.dx * g.dx);
+  const double inv_tau = 1.0 / tau;
   return settle(
       g, d, todo, count, first, last, c_max, h,
-      [&](int i) { return i == 0 ? h[0] : predicted(h, d.first, d.back, h_factor, i); },
+      [&](int i) { return i == 0 ? h[0] : predicted(h, d, h_factor, inv_tau, i); },
       [&d](int i, double Q, double) { d.raw[i] = 0.5 * (Q + d.first[i]); });
 }
 
