@@ -83,14 +83,17 @@ void face_loop(const ade_grid& g, const double* h, const direction_faces& d, con
 #pragma omp barrier
 }
 
-// The predictor-corrector's faces on the predicted depths (inside the
-// region). Ends with a barrier.
+// The predictor-corrector's predicted depths, then the faces on them
+// (inside the region). Ends with a barrier.
 void predicted_loop(const ade_grid& g, const direction_faces& d, double tau, pass_totals& t) {
   const int n = g.faces.cells;
+#pragma omp for schedule(static)
+  for (int b = 0; b < block_count(n); ++b)
+    ade_blocks::predicted_depths_of_block(g.faces, g.depth, d, tau, g.pred_depth, block_first(b), block_last(b, n));
   double c = 0.0;
 #pragma omp for schedule(static) nowait
   for (int b = 0; b < block_count(n); ++b)
-    c = ade_blocks::predicted_faces_of_block(g.faces, g.depth, d, tau, g.pred_depth, block_first(b),
+    c = ade_blocks::predicted_faces_of_block(g.faces, g.depth, d, g.pred_depth, block_first(b),
                                              block_last(b, n), c);
   fold_celerity(t, c);
 #pragma omp barrier

@@ -157,10 +157,14 @@ pass_out block_pass(const test_grid& g, bool x, bool pc, double tau) {
   auto last_of = [n](int b) { return std::min(n, (b + 1) * block_cells); };
   double c = 0.0;
   for (int b = 0; b < blocks; ++b) c = ade_blocks::faces_of_block(g.faces, r.depth.data(), d, 1 + b * block_cells, last_of(b), c);
-  if (pc)
+  if (pc) {
     for (int b = 0; b < blocks; ++b)
-      c = ade_blocks::predicted_faces_of_block(g.faces, r.depth.data(), d, tau, pred.data(), 1 + b * block_cells,
+      ade_blocks::predicted_depths_of_block(g.faces, r.depth.data(), d, tau, pred.data(), 1 + b * block_cells,
+                                            last_of(b));
+    for (int b = 0; b < blocks; ++b)
+      c = ade_blocks::predicted_faces_of_block(g.faces, r.depth.data(), d, pred.data(), 1 + b * block_cells,
                                                last_of(b), c);
+  }
   r.celerity = c;
   ade_blocks::block_update u;
   for (int b = 0; b < blocks; ++b) {
