@@ -146,31 +146,41 @@ int face_lanes(const ade_face_grid& g, const double* h, const direction_faces& d
   return count;
 }
 
-// The predicted depth of cell i.
-inline double predicted(const double* h, const double* q, const int* back, double h_factor, int i) {
-  return h[i] + (q[back[i]] - q[i]) * h_factor;
+// The predictor's discharge of face k (ade::predictor_discharge), written
+// with a select for the vector lanes.
+inline double predictor_face(const direction_faces& d, int k, double inv_tau) {
+  const double q = d.first[k];
+  const double cap = d.volume[k] * inv_tau;
+  return pick(std::fabs(q) > cap, std::copysign(cap, q), q);
 }
 
 TORVA_VECTOR_CLONES
-int predicted_lanes(const ade_face_grid& g, const double* h, const direction_faces& d, double h_factor, double* pred,
-                    int first, int last, double c_ref, unsigned char* todo) {
+void predicted_depth_lanes(const ade_face_grid& g, const double* h, const direction_faces& d, double tau, double* pred,
+                           int first, int last) {
+  const double h_factor = tau / (g.dx * g.dx);
+  const double inv_tau = 1.0 / tau;
+  const int* back = d.back;
+#pragma omp simd
+  for (int i = first; i <= last; ++i)
+    pred[i] = h[i] + (predictor_face(d, back[i], inv_tau) - predictor_face(d, i, inv_tau)) * h_factor;
+}
+
+TORVA_VECTOR_CLONES
+int predicted_lanes(const ade_face_grid& g, const double* h, const direction_faces& d, const double* pred, int first,
+                    int last, double c_ref, unsigned char* todo) {
   const double dx = g.dx, inv_dx = 1.0 / g.dx;
   const double* z = g.elevation;
   const double* ret = g.retention;
   const double* rough = g.roughness;
   const int* next = d.next;
-  const int* back = d.back;
   const double* q1 = d.first;
   double* mean = d.raw;
   int count = 0;
 #pragma omp simd reduction(+ : count)
   for (int i = first; i <= last; ++i) {
     const int e = next[i];
-    const int back_e = back[e];
-    const int be = e != 0 ? back_e : 0;
-    const double pi = h[i] + (q1[back[i]] - q1[i]) * h_factor;
-    const double pe = h[e] + (q1[be] - q1[e]) * h_factor;
-    pred[i] = pi;
+    const double pi = pred[i];
+    const double pe = pred[e];
     const bool steep = std::fabs(((z[i] + h[i]) - (z[e] + h[e])) / dx) >= overland::flat_slope;
     double Q, volume;
     const unsigned char t = plain_face_lanes(z[i], z[e], pi, pe, ret[i], ret[e], rough[i], rough[e], e != 0, steep,
@@ -250,13 +260,18 @@ double faces_of_block(const ade_face_grid& g, const double* h, const direction_f
                 });
 }
 
-double predicted_faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, double h_factor,
-                                double* pred, int first, int last, double c_max) {
+void predicted_depths_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, double tau,
+                               double* pred, int first, int last) {
+  if (first == 1) pred[0] = h[0];  // what an edge face reads beyond the grid, as for the depths
+  predicted_depth_lanes(g, h, d, tau, pred, first, last);
+}
+
+double predicted_faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, const double* pred,
+                                int first, int last, double c_max) {
   unsigned char todo[block_cells];
-  const int count = predicted_lanes(g, h, d, h_factor, pred, first, last, c_max, todo);
+  const int count = predicted_lanes(g, h, d, pred, first, last, c_max, todo);
   return settle(
-      g, d, todo, count, first, last, c_max, h,
-      [&](int i) { return i == 0 ? h[0] : predicted(h, d.first, d.back, h_factor, i); },
+      g, d, todo, count, first, last, c_max, h, [pred](int i) { return pred[i]; },
       [&d](int i, double Q, double) { d.raw[i] = 0.5 * (Q + d.first[i]); });
 }
 

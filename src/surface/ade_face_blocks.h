@@ -33,13 +33,21 @@ struct direction_faces {
 double faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, int first, int last,
                       double c_max);
 
-// The predictor-corrector: the predicted depth of every cell of the block,
-// h + (first(back) - first) x h_factor, into `predicted`, the faces on the
-// predicted depths, and their mean with d.first into d.raw; returns the
-// fastest of c_max and the celerities of the predicted faces. Reads d.first
-// of the block's cells and their neighbours.
-double predicted_faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, double h_factor,
-                                double* predicted, int first, int last, double c_max);
+// The predictor-corrector over a sub-step of tau seconds: the predicted
+// depth of every cell of the block, h + (P(back) - P) tau / dx^2 with P the
+// predictor's discharges (ade::predictor_discharge of d.first and
+// d.volume), into `predicted` (and entry 0 the depth array's own with the
+// first block). Reads d.first and d.volume of the block's cells and their
+// neighbours.
+void predicted_depths_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, double tau,
+                               double* predicted, int first, int last);
+
+// The faces of the block on the predicted depths (every cell's, from
+// predicted_depths_of_block), and their mean with d.first into d.raw;
+// returns the fastest of c_max and the celerities of the predicted faces,
+// counting the diffusion of a face only where it is steep on the depths h.
+double predicted_faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d,
+                                const double* predicted, int first, int last, double c_max);
 
 // What the update of a block found.
 struct block_update {

@@ -62,10 +62,12 @@ double face_pass(const ade_face_grid& g, const double* h, const int* next, int d
 
 bool ade_face_in_lake(const ade_face_grid& g, int i, int e) { return lake_of(g, i) > 0 && lake_of(g, e) > 0; }
 
+double ade_face_drop(const ade_face_grid& g, int i, int e, const double* h) {
+  return side_of(g, i, h[i]).surface - side_of(g, e, h[e]).surface;
+}
+
 bool ade_face_steep(const ade_face_grid& g, int i, int e, const double* h) {
-  const ade::face_cell a = side_of(g, i, h[i]);
-  const ade::face_cell b = side_of(g, e, h[e]);
-  return std::fabs((a.surface - b.surface) / g.dx) >= overland::flat_slope;
+  return std::fabs(ade_face_drop(g, i, e, h) / g.dx) >= overland::flat_slope;
 }
 
 double ade_face(const ade_face_grid& g, int i, int e, double hi, double he, double& c_max, double& cross,

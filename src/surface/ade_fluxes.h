@@ -80,6 +80,18 @@ inline double drain_volume(double h, double q, double t, double dx) {
   return want < held ? want : held;
 }
 
+// The discharge (m3/s) a face of discharge Q gives the predictor of a
+// sub-step whose inverse length is inv_s (1/s): Q, but no more than evens
+// out the face's share of the difference of its surfaces, `volume` (the
+// crossing volume of a flat face, no_limit for a steep one), over the
+// sub-step. The predictor is an Euler step: on a flat face over deep water
+// it would carry the upper cell far below its neighbour's level, and the
+// corrector's mean of the two discharges would then drive the water uphill.
+inline double predictor_discharge(double Q, double volume, double inv_s) {
+  const double cap = volume * inv_s;
+  return std::fabs(Q) > cap ? std::copysign(cap, Q) : Q;
+}
+
 }  // namespace ade
 
 // The grid and parameters the face-discharge passes read. Per-cell arrays
@@ -127,6 +139,10 @@ double ade_face(const ade_face_grid& g, int i, int e, double hi, double he, doub
 // a flat face whose predicted levels cross is the predictor overshooting,
 // which the crossing cap of the face settles.
 bool ade_face_steep(const ade_face_grid& g, int i, int e, const double* h);
+
+// The drop (m) from cell i's water surface to its neighbour e's on the
+// depths h, lake cells offering their lake's surface.
+double ade_face_drop(const ade_face_grid& g, int i, int e, const double* h);
 
 // Discharges of every x face (toward `rightcon`) from the depths h into qx
 // (cells 1..N). A face without neighbour or closed by a dike bit 2 on its

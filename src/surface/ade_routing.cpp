@@ -148,13 +148,24 @@ pass_result pass(const ade_grid& g, const ade_lake_set* L, direction d, double t
   pass_result r;
   r.celerity = ready ? ready_celerity : fluxes(g, L, d, g.depth, cross);
   if (predictor_corrector) {
-    // Predicted depths, the discharges on them, then the mean of both.
+    // Predicted depths by the predictor's discharges (q until the next
+    // loop), the discharges on them, then the mean of both.
     const double h_factor = tau / (dx * dx);
+    const double inv_tau = 1.0 / tau;
+    const int* down = downstream(g, d);
 #pragma omp parallel for schedule(static) num_threads(loop_threads(n))
     for (int i = 1; i <= n; ++i) {
-      g.pred_depth[i] = lake_at(L, i) != 0 ? g.depth[i] : g.depth[i] + (q[up[i]] - q[i]) * h_factor;
       g.pred_flux[i] = q[i];
+      const double volume =
+          cross[i] == overland::no_limit
+              ? overland::no_limit
+              : overland::crossing_volume(ade_face_drop(g.faces, i, down[i], g.depth), dx * dx,
+                                          overland::crossing_fraction_one_direction);
+      q[i] = ade::predictor_discharge(q[i], volume, inv_tau);
     }
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
+    for (int i = 1; i <= n; ++i)
+      g.pred_depth[i] = lake_at(L, i) != 0 ? g.depth[i] : g.depth[i] + (q[up[i]] - q[i]) * h_factor;
     r.celerity = std::max(r.celerity, fluxes(g, L, d, g.pred_depth, nullptr, g.depth));
 #pragma omp parallel for schedule(static) num_threads(loop_threads(n))
     for (int i = 1; i <= n; ++i) q[i] = 0.5 * (q[i] + g.pred_flux[i]);

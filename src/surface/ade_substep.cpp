@@ -83,14 +83,17 @@ void face_loop(const ade_grid& g, const double* h, const direction_faces& d, con
 #pragma omp barrier
 }
 
-// The predictor-corrector's faces on the predicted depths (inside the
-// region). Ends with a barrier.
-void predicted_loop(const ade_grid& g, const direction_faces& d, double h_factor, pass_totals& t) {
+// The predictor-corrector's predicted depths, then the faces on them
+// (inside the region). Ends with a barrier.
+void predicted_loop(const ade_grid& g, const direction_faces& d, double tau, pass_totals& t) {
   const int n = g.faces.cells;
+#pragma omp for schedule(static)
+  for (int b = 0; b < block_count(n); ++b)
+    ade_blocks::predicted_depths_of_block(g.faces, g.depth, d, tau, g.pred_depth, block_first(b), block_last(b, n));
   double c = 0.0;
 #pragma omp for schedule(static) nowait
   for (int b = 0; b < block_count(n); ++b)
-    c = ade_blocks::predicted_faces_of_block(g.faces, g.depth, d, h_factor, g.pred_depth, block_first(b),
+    c = ade_blocks::predicted_faces_of_block(g.faces, g.depth, d, g.pred_depth, block_first(b),
                                              block_last(b, n), c);
   fold_celerity(t, c);
 #pragma omp barrier
@@ -186,7 +189,6 @@ ade_substep_result ade_block_substep(const ade_grid& g, bool x_first, bool first
   const direction_faces d[2] = {faces_of(g, st, x_first, predictor_corrector),
                                 faces_of(g, st, !x_first, predictor_corrector)};
   double* volumes[2] = {x_first ? g.xvol : g.yvol, x_first ? g.yvol : g.xvol};
-  const double h_factor = tau / (g.faces.dx * g.faces.dx);
   pass_totals t[2];
   const ade_pending_volumes due = pending;
   double* keep = st.pass_depths.data();
@@ -195,7 +197,7 @@ ade_substep_result ade_block_substep(const ade_grid& g, bool x_first, bool first
     for (int p = 0; p < 2; ++p) {
       if (p > 0 || !first_ready)
         face_loop(g, g.depth, d[p], p == 0 ? due : ade_pending_volumes{}, p == 0 ? keep : nullptr, t[p]);
-      if (predictor_corrector) predicted_loop(g, d[p], h_factor, t[p]);
+      if (predictor_corrector) predicted_loop(g, d[p], tau, t[p]);
       update_loops(g, d[p], uw, tau, t[p]);
     }
   }

@@ -1,8 +1,8 @@
 // The block kernels of the alternating-direction passes against the passes
 // written face by face (ade_flux_x / ade_flux_y, the drain times, the
 // limiter and ade_depth_update): the same faces, celerity and depths to the
-// last bit, on grids with pits, retention, dikes, wetlands and cells that
-// run dry within the sub-step.
+// last bit, on grids with pits, retention, dikes, wetlands, a flat deep pond
+// and cells that run dry within the sub-step.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,6 +37,11 @@ struct test_grid {
         h[i] = (i % 6 == 0) ? 0.0 : 0.002 * (i % 37) + ((i % 23 == 0) ? 0.8 : 0.0);
         ret[i] = (i % 4 == 0) ? 0.01 : 0.0;
         rough[i] = (i % 10 == 3) ? 0.15 : 0.03;
+        if (r >= 2 && r <= 6 && c >= 2 && c <= 8) {  // a flat pond, deep, its levels a checkerboard
+          z[i] = 40.0;
+          h[i] = 1.0 + 0.003 * ((r + c) % 2);
+          ret[i] = 0.0;
+        }
       }
     if (special) {
       dike.assign(size, 0);
@@ -95,10 +100,19 @@ pass_out reference_pass(const test_grid& g, bool x, bool pc, double tau) {
   r.celerity = flux(r.depth.data(), cross.data(), nullptr);
   const double hf = tau / (g.faces.dx * g.faces.dx);
   if (pc) {
+    // The predictor moves no flat face past its share of the surfaces'
+    // difference.
+    std::vector<double> p(size, 0.0);
     for (int i = 1; i <= n; ++i) {
-      pred[i] = r.depth[i] + (r.q[back[i]] - r.q[i]) * hf;
       first[i] = r.q[i];
+      const double v = cross[i] == overland::no_limit
+                           ? overland::no_limit
+                           : overland::crossing_volume(ade_face_drop(g.faces, i, next[i], r.depth.data()),
+                                                       g.faces.dx * g.faces.dx,
+                                                       overland::crossing_fraction_one_direction);
+      p[i] = ade::predictor_discharge(r.q[i], v, 1.0 / tau);
     }
+    for (int i = 1; i <= n; ++i) pred[i] = r.depth[i] + (p[back[i]] - p[i]) * hf;
     r.celerity = std::max(r.celerity, flux(pred.data(), nullptr, r.depth.data()));
     for (int i = 1; i <= n; ++i) r.q[i] = 0.5 * (r.q[i] + first[i]);
   }
@@ -139,15 +153,18 @@ pass_out block_pass(const test_grid& g, bool x, bool pc, double tau) {
   d.volume = volume.data();
   d.limited = r.q.data();
   const ade_blocks::update_work w{start.data(), drain.data(), mark.data(), r.dh.data()};
-  const double hf = tau / (g.faces.dx * g.faces.dx);
   const int blocks = (n + block_cells - 1) / block_cells;
   auto last_of = [n](int b) { return std::min(n, (b + 1) * block_cells); };
   double c = 0.0;
   for (int b = 0; b < blocks; ++b) c = ade_blocks::faces_of_block(g.faces, r.depth.data(), d, 1 + b * block_cells, last_of(b), c);
-  if (pc)
+  if (pc) {
     for (int b = 0; b < blocks; ++b)
-      c = ade_blocks::predicted_faces_of_block(g.faces, r.depth.data(), d, hf, pred.data(), 1 + b * block_cells,
+      ade_blocks::predicted_depths_of_block(g.faces, r.depth.data(), d, tau, pred.data(), 1 + b * block_cells,
+                                            last_of(b));
+    for (int b = 0; b < blocks; ++b)
+      c = ade_blocks::predicted_faces_of_block(g.faces, r.depth.data(), d, pred.data(), 1 + b * block_cells,
                                                last_of(b), c);
+  }
   r.celerity = c;
   ade_blocks::block_update u;
   for (int b = 0; b < blocks; ++b) {

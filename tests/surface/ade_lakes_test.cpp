@@ -4,6 +4,7 @@
 // gives more than it holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -197,6 +198,30 @@ TEST_P(AdeLakes, LakeInABowlRisesWithRainAndBalances) {
   const double booked = lake0 + m.olake_inflow_total - m.olake_outflow_total;
   EXPECT_NEAR(booked + g.cell_volume() + out, start + rained, 1e-9 * rained);
   EXPECT_NEAR(g.lake_volume(), booked, 1e-3 * rained);
+}
+
+// The deep-pond checkerboard of the plain grid (AdeRuns) on a grid with the
+// overland lakes on, whose passes go face by face: a closed flat basin 3 m
+// deep, alternate cells 5 mm higher, four calls of a minute. The levels even
+// out in the sub-steps of the kinematic celerity and keep every drop.
+TEST_P(AdeLakes, DeepPondCheckerboardLevelsOutFaceByFace) {
+  lake_grid g(20, 10.0, GetParam());
+  model_state& m = *g.ms;
+  m.chan_explicit = 1;  // no outlet drain
+  for (int r = 1; r <= 20; ++r)
+    for (int c = 1; c <= 20; ++c) m.ov_depth[g.cell(r, c)] = 3.0 + 0.005 * ((r + c) % 2);
+  const double v0 = g.cell_volume();
+  for (int call = 0; call < 4; ++call) {
+    EXPECT_EQ(route_overland_ade(m, 60.0), 0.0);
+    m.ade_sweep = m.ade_sweep == 1 ? 2 : 1;
+  }
+  double step = 0.0;
+  for (int i = 1; i <= m.num_cells; ++i)
+    for (int e : {m.rightcon[i], m.belowcon[i]})
+      if (e != 0) step = std::max(step, std::fabs(m.ov_depth[i] - m.ov_depth[e]));
+  EXPECT_LT(step, 1e-4);
+  EXPECT_NEAR(g.cell_volume(), v0, 1e-12 * v0);
+  EXPECT_LE(m.ov_routing.substeps, 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, AdeLakes, ::testing::Values(2, 3),

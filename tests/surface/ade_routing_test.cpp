@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -392,6 +393,40 @@ TEST(AdeRuns, FlatBasinAtRestKeepsItsWater) {
       EXPECT_EQ(m.ov_qy[i], 0.0);
     }
     EXPECT_EQ(g.volume(), v0);
+  }
+}
+
+TEST(AdeRuns, DeepPondCheckerboardLevelsOutInFewSubSteps) {
+  // A closed flat basin 3 m deep, alternate cells 5 mm higher: the faces are
+  // flat (their surfaces differ by a slope below 1e-3) but carry tens of m3/s,
+  // so a minute's sub-step moves far more than the difference. Both schemes
+  // even it out, keep every drop, and take the sub-steps of the kinematic
+  // celerity, not the thousands of a checkerboard growing into steep faces.
+  for (int overtype : {2, 3}) {
+    grid g(20, 20, 10.0);
+    model_state& m = *g.ms;
+    m.project.overtype = overtype;
+    m.chan_explicit = 1;  // no outlet drain
+    for (int r = 1; r <= 20; ++r)
+      for (int c = 1; c <= 20; ++c) m.ov_depth[g.cell(r, c)] = 3.0 + 0.005 * ((r + c) % 2);
+    const double v0 = g.volume();
+    for (int call = 0; call < 4; ++call) {
+      EXPECT_EQ(route_overland_ade(m, 60.0), 0.0) << overtype;
+      m.ade_sweep = m.ade_sweep == 1 ? 2 : 1;
+    }
+    // What is left is a gentle rise toward the edges, whose cells have
+    // fewer faces, not a checkerboard: neighbours within 0.1 mm.
+    double lo = 1e9, hi = -1e9, step = 0.0;
+    for (int i = 1; i <= m.num_cells; ++i) {
+      lo = std::min(lo, m.ov_depth[i]);
+      hi = std::max(hi, m.ov_depth[i]);
+      for (int e : {m.rightcon[i], m.belowcon[i]})
+        if (e != 0) step = std::max(step, std::fabs(m.ov_depth[i] - m.ov_depth[e]));
+    }
+    EXPECT_LT(step, 1e-4) << overtype;
+    EXPECT_LT(hi - lo, 5e-4) << overtype;
+    EXPECT_NEAR(g.volume(), v0, 1e-12 * v0) << overtype;
+    EXPECT_LE(m.ov_routing.substeps, 40) << overtype;
   }
 }
 
