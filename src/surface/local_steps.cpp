@@ -138,8 +138,13 @@ int mark_region(int n, int k, local_work& lw, const explicit_team::team_pass& tp
   int* cells = lw.cells.data();
   for (int i = first; i <= last; ++i)
     if (fine[i] != 0) cells[at++] = i;
-  // No thread waits at the fine region's barrier now.
-  if (tp.master()) tp.fine_barrier->set_threads(fine_threads(total, tp.threads));
+  // No thread waits at the fine region's barrier now. When the team's waits
+  // have been ending in sleep (other processes hold the cores), the fine
+  // region's many short passes run on one thread.
+  if (tp.master()) {
+    const bool crowded = tp.barrier->spin_ns() < team_barrier::spin_us * 1000 / 8;
+    tp.fine_barrier->set_threads(crowded ? 1 : fine_threads(total, tp.threads));
+  }
   tp.wait();
   return total;
 }
@@ -184,7 +189,7 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
   double* sum_y = lw.sum_y.data();
   const double c = S / dx;
   const int o = outlet.cell >= 1 && fine[outlet.cell] != 0 ? outlet.cell : 0;
-  const int workers = fine_threads(m, tp.threads);
+  const int workers = tp.fine_barrier->threads();
   if (tp.me >= workers) {
     // No share of the fine region: wait for it asleep.
     tp.mine().negatives = 0;
