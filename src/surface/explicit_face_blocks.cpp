@@ -56,6 +56,29 @@ inline unsigned char plain_face_lanes(double hi, double hj, double ri, double rj
   return static_cast<unsigned char>((flows & !in_range) * by_itself + (flows & in_range & needs) * may_be_fastest);
 }
 
+// The grid's arrays the face loops read, and both faces of one cell.
+struct face_inputs {
+  double dx, inv_dx;
+  const double *depth, *ret, *rough, *slope_x, *slope_y;
+  const int *right, *below;
+  explicit face_inputs(const explicit_grid& g)
+      : dx(g.dx), inv_dx(1.0 / g.dx), depth(g.depth), ret(g.retention), rough(g.roughness), slope_x(g.slope_x),
+        slope_y(g.slope_y), right(g.rightcon), below(g.belowcon) {}
+  // The faces of cell i toward r (its right neighbour) and d (below), each
+  // counted only when use_r / use_d; returns what the one-by-one pass has to
+  // do (x face bits 0-1, y face bits 2-3).
+  unsigned char cell(int i, int r, int d, bool use_r, bool use_d, double c_ref, double& qx, double& bx, double& sx,
+                     double& vx, double& qy, double& by, double& sy, double& vy) const {
+    const double hi = depth[i];
+    const double n = rough[i];
+    const unsigned char tx =
+        plain_face_lanes(hi, depth[r], ret[i], ret[r], slope_x[i], n, use_r, dx, inv_dx, c_ref, qx, bx, sx, vx);
+    const unsigned char ty =
+        plain_face_lanes(hi, depth[d], ret[i], ret[d], slope_y[i], n, use_d, dx, inv_dx, c_ref, qy, by, sy, vy);
+    return static_cast<unsigned char>(tx | (ty << 2));
+  }
+};
+
 // The face loop of a block: every plain face, its crossing volume and what
 // the one-by-one pass has to do (`todo`, per cell: x face bits 0-1, y face
 // bits 2-3), the flowing depths and friction slopes kept for it. Returns
@@ -63,30 +86,47 @@ inline unsigned char plain_face_lanes(double hi, double hj, double ri, double rj
 TORVA_VECTOR_CLONES
 int face_lanes(const explicit_grid& g, double* rx, double* ry, double* vx, double* vy, double* h0, int first,
                int last, double c_ref, double* bx, double* by, double* sx, double* sy, unsigned char* todo) {
-  const double dx = g.dx;
-  const double inv_dx = 1.0 / g.dx;
-  const double* depth = g.depth;
-  const double* ret = g.retention;
-  const double* rough = g.roughness;
-  const double* slope_x = g.slope_x;
-  const double* slope_y = g.slope_y;
-  const int* right = g.rightcon;
-  const int* below = g.belowcon;
+  const face_inputs in(g);
   int count = 0;
 #pragma omp simd reduction(+ : count)
   for (int i = first; i <= last; ++i) {
     const int k = i - first;
-    const double hi = depth[i];
-    h0[i] = hi;
-    const int r = right[i];
-    const int d = below[i];
-    const double n = rough[i];
-    const unsigned char tx = plain_face_lanes(hi, depth[r], ret[i], ret[r], slope_x[i], n, r != 0, dx, inv_dx, c_ref,
-                                              rx[i], bx[k], sx[k], vx[i]);
-    const unsigned char ty = plain_face_lanes(hi, depth[d], ret[i], ret[d], slope_y[i], n, d != 0, dx, inv_dx, c_ref,
-                                              ry[i], by[k], sy[k], vy[i]);
-    const unsigned char t = static_cast<unsigned char>(tx | (ty << 2));
+    h0[i] = in.depth[i];
+    const int r = in.right[i];
+    const int d = in.below[i];
+    const unsigned char t =
+        in.cell(i, r, d, r != 0, d != 0, c_ref, rx[i], bx[k], sx[k], vx[i], ry[i], by[k], sy[k], vy[i]);
     todo[k] = t;
+    count += t != 0;
+  }
+  return count;
+}
+
+// The face loop over a list of cells (cells[k0..k1), at most block_cells of
+// them) whose faces count only toward neighbours marked in `toward`: the
+// fine region of the local sub-steps. As face_lanes, with the cell's values
+// gathered; per-cell results go to rx, ry, vx, vy at the cell, the flowing
+// depths, slopes and todo at k - k0.
+TORVA_VECTOR_CLONES
+int list_face_lanes(const explicit_grid& g, const int* cells, int k0, int k1, const unsigned char* toward,
+                    double* rx, double* ry, double* vx, double* vy, double c_ref, double* bx, double* by, double* sx,
+                    double* sy, unsigned char* todo) {
+  const face_inputs in(g);
+  int count = 0;
+#pragma omp simd reduction(+ : count)
+  for (int k = k0; k < k1; ++k) {
+    const int m = k - k0;
+    const int i = cells[k];
+    const int r = in.right[i];
+    const int d = in.below[i];
+    double qx, qy, cx, cy;
+    const unsigned char t = in.cell(i, r, d, (r != 0) & (toward[r] != 0), (d != 0) & (toward[d] != 0), c_ref, qx,
+                                    bx[m], sx[m], cx, qy, by[m], sy[m], cy);
+    rx[i] = qx;
+    ry[i] = qy;
+    vx[i] = cx;
+    vy[i] = cy;
+    todo[m] = t;
     count += t != 0;
   }
   return count;
@@ -182,6 +222,35 @@ double faces_of_block(const explicit_grid& g, overland::substep_work& w, int fir
     if (todo[k] == 0) continue;
     settle_face(g, i, g.rightcon[i], g.slope_x[i], dike_right, todo[k] & 3, bx[k], sx[k], rx[i], vx[i], c_max);
     settle_face(g, i, g.belowcon[i], g.slope_y[i], dike_bottom, todo[k] >> 2, by[k], sy[k], ry[i], vy[i], c_max);
+  }
+  return c_max;
+}
+
+double faces_of_list(const explicit_grid& g, const int* cells, int k0, int k1, const unsigned char* toward,
+                     double* qx, double* qy, double* vx, double* vy, double c_max) {
+  double bx[block_cells], by[block_cells], sx[block_cells], sy[block_cells];
+  unsigned char todo[block_cells];
+  const bool special = g.dike_mask != nullptr || g.wetland_mask != nullptr;
+  const double inv_dx = 1.0 / g.dx;
+  for (int a = k0; a < k1; a += block_cells) {
+    const int b = std::min(k1, a + block_cells);
+    const int count = list_face_lanes(g, cells, a, b, toward, qx, qy, vx, vy, c_max, bx, by, sx, sy, todo);
+    if (count == 0 && !special) continue;
+    for (int k = a; k < b; ++k) {
+      const int i = cells[k];
+      const int m = k - a;
+      const int r = g.rightcon[i], d = g.belowcon[i];
+      if (special && ((g.dike_mask != nullptr && g.dike_mask[i] != 0) ||
+                      (g.wetland_mask != nullptr && g.wetland_mask[i] > 0))) {
+        vx[i] = vy[i] = no_limit;
+        qx[i] = toward[r] != 0 ? face(g, i, r, g.slope_x[i], dike_right, inv_dx, vx[i], c_max) : 0.0;
+        qy[i] = toward[d] != 0 ? face(g, i, d, g.slope_y[i], dike_bottom, inv_dx, vy[i], c_max) : 0.0;
+        continue;
+      }
+      if (todo[m] == 0) continue;
+      settle_face(g, i, r, g.slope_x[i], dike_right, todo[m] & 3, bx[m], sx[m], qx[i], vx[i], c_max);
+      settle_face(g, i, d, g.slope_y[i], dike_bottom, todo[m] >> 2, by[m], sy[m], qy[i], vy[i], c_max);
+    }
   }
   return c_max;
 }

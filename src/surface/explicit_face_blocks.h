@@ -22,6 +22,13 @@ inline constexpr int block_cells = 256;
 // returns the fastest of c_max and the celerities of the block's faces.
 double faces_of_block(const explicit_grid& g, overland::substep_work& w, int first, int last, double c_max);
 
+// The same for the cells cells[k0..k1) of a list, each face counting only
+// toward a neighbour marked in `toward` (0: the face carries nothing):
+// the unit discharges into qx / qy and the crossing volumes into vx / vy,
+// at each cell (no_limit for a face the crossing time does not cap).
+double faces_of_list(const explicit_grid& g, const int* cells, int k0, int k1, const unsigned char* toward,
+                     double* qx, double* qy, double* vx, double* vy, double c_max);
+
 // What the update of a block found.
 struct block_update {
   int negatives = 0;  // depths left below zero

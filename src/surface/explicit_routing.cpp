@@ -1,13 +1,19 @@
 // Explicit overland routing: sub-stepped Manning flow over the cell faces.
 //
 // Each cell owns two faces, toward its right neighbour (x face) and toward
-// its lower neighbour (y face). A sub-step runs in two parallel passes:
+// its lower neighbour (y face). A sub-step runs in two passes over fixed
+// blocks of cells:
 //  - every face from the depths at the start of the sub-step (each
 //    iteration writes only its own faces), with the fastest celerity;
 //  - every cell's update: the faces it shares, each scaled by the drain time
 //    of its upwind cell and its own crossing time, then the cell's change.
 //    Both cells of a face scale it alike, from the same inputs, so the water
 //    one gives is the water the other gets.
+// A third pass redoes the cells near those the limiter changes, and the
+// local sub-steps (surface/local_steps.h) sub-cycle the few cells that need a
+// far shorter sub-step. The whole call is one parallel region: its team
+// shares every pass and waits once after it, and every thread takes the
+// same decisions from the numbers the passes leave (explicit_team).
 // No iteration writes another cell's entry, so the depths do not depend on
 // the thread count. The celerities, drain and crossing times are computed
 // with a division only where they can matter: a face clearly slower than
@@ -20,6 +26,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <omp.h>
+
 #include "input/mapping_tables.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
@@ -28,6 +36,7 @@
 #include "surface/explicit_faces.h"
 #include "surface/local_steps.h"
 #include "surface/substep_loop.h"
+#include "surface/team_pass.h"
 
 using explicit_faces::dike_bottom;
 using explicit_faces::dike_right;
@@ -36,49 +45,51 @@ using overland::wetland_law;
 
 namespace {
 
-// Every face from the current depths into the work arrays, the depths kept
-// as they were; returns the fastest celerity and, when it asks for a
-// sub-step below min_substep, the cell owning that face in `fastest`.
-// First adds the faces of the previous sub-step to the face volumes (m3,
-// `pending` = that sub-step x dx, 0 for none).
-double compute_faces(const explicit_grid& g, overland::substep_work& w, double pending, int& fastest) {
-  using explicit_faces::block_cells;
-  const int n = g.cells;
-  const double inv_dx = 1.0 / g.dx;
-  const bool volumes = pending > 0.0 && g.xvol != nullptr && g.yvol != nullptr;
-  const int blocks = (n + block_cells - 1) / block_cells;
-  double c_max = 0.0;
-#pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(max : c_max)
-  for (int b = 0; b < blocks; ++b) {
-    const int first = 1 + b * block_cells;
-    const int last = std::min(n, first + block_cells - 1);
-    if (volumes)
-      for (int i = first; i <= last; ++i) {
-        g.xvol[i] += g.qx[i] * pending;
-        g.yvol[i] += g.qy[i] * pending;
-      }
-    c_max = explicit_faces::faces_of_block(g, w, first, last, c_max);
-  }
-  fastest = 0;
-  if (c_max > 0.0 && overland::stable_substep(c_max, g.dx) < overland::min_substep) {
-    for (int i = 1; i <= n && fastest == 0; ++i) {
-      double c = 0.0, v;
-      face(g, i, g.rightcon[i], g.slope_x[i], dike_right, inv_dx, v, c);
-      face(g, i, g.belowcon[i], g.slope_y[i], dike_bottom, inv_dx, v, c);
-      if (c == c_max) fastest = i;
-    }
-  }
-  return c_max;
+using explicit_faces::block_cells;
+using explicit_team::team_pass;
+using explicit_team::thread_slot;
+
+// The first and last cell of block b of a grid of n cells.
+inline void block_range(int n, int b, int& first, int& last) {
+  first = 1 + b * block_cells;
+  last = std::min(n, first + block_cells - 1);
 }
 
-// Adds the faces of the last sub-step to the face volumes.
-void add_face_volumes(const explicit_grid& g, double pending) {
+// The fastest celerity of the faces as the current depths give them, and
+// the cell owning that face (the first in cell order): the cell a report of
+// a sub-step too small names.
+int fastest_face_cell(const explicit_grid& g, double c_max) {
+  const double inv_dx = 1.0 / g.dx;
+  for (int i = 1; i <= g.cells; ++i) {
+    double c = 0.0, v;
+    face(g, i, g.rightcon[i], g.slope_x[i], dike_right, inv_dx, v, c);
+    face(g, i, g.belowcon[i], g.slope_y[i], dike_bottom, inv_dx, v, c);
+    if (c == c_max) return i;
+  }
+  return 0;
+}
+
+// Adds the faces of cells first..last over the last sub-step to the face
+// volumes (m3, `pending` = that sub-step x dx, 0 for none).
+void add_face_volumes(const explicit_grid& g, double pending, int first, int last) {
   if (!(pending > 0.0) || g.xvol == nullptr || g.yvol == nullptr) return;
-  const int n = g.cells;
-#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
-  for (int i = 1; i <= n; ++i) {
+  for (int i = first; i <= last; ++i) {
     g.xvol[i] += g.qx[i] * pending;
     g.yvol[i] += g.qy[i] * pending;
+  }
+}
+
+// start_interval_volumes and finish_interval_discharges on cells first..last.
+void clear_face_volumes(const explicit_grid& g, int first, int last) {
+  if (g.xvol == nullptr || g.yvol == nullptr) return;
+  for (int i = first; i <= last; ++i) g.xvol[i] = g.yvol[i] = 0.0;
+}
+void interval_discharges(const explicit_grid& g, double dt, int first, int last) {
+  const bool mean = g.xvol != nullptr && g.yvol != nullptr && dt > 0.0;
+  const double dx = g.dx;
+  for (int i = first; i <= last; ++i) {
+    g.qx[i] = mean ? g.xvol[i] / dt : g.qx[i] * dx;
+    g.qy[i] = mean ? g.yvol[i] / dt : g.qy[i] * dx;
   }
 }
 
@@ -93,81 +104,193 @@ overland::face_set raw_faces(const explicit_grid& g, overland::substep_work& w, 
   return f;
 }
 
-// The arrays and factor an update over the sub-step s works with.
-struct update_arrays {
-  const double* rx;  // faces before the limiter
-  const double* ry;
-  const double* h0;  // depths at the start
-  const double* vx;  // crossing volumes
-  const double* vy;
-  double c;  // s / dx
-};
-
-update_arrays update_arrays_of(const explicit_grid& g, const overland::substep_work& w, const overland::face_set& raw,
-                               double s) {
-  return update_arrays{raw.qx, raw.qy, raw.depth, w.cross_volume_x.data(), w.cross_volume_y.data(), s / g.dx};
-}
-
-// Updates every cell over the sub-step s with the faces as they are, keeps
-// in w.drain the drain time of every cell that may run dry within s
-// (no_limit for the others), and counts in `limited` the cells that may run
-// dry or own a face that may even out its surfaces within s. With no such
-// cell no face is limited and the update stands. Returns the number of
-// depths left below zero.
-int apply_unlimited(const explicit_grid& g, overland::substep_work& w, const overland::face_set& raw, double s,
-                    int& limited) {
-  using explicit_faces::block_cells;
-  const int n = g.cells;
-  const int blocks = (n + block_cells - 1) / block_cells;
-  int negatives = 0, count = 0;
-#pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(+ : negatives, count)
-  for (int b = 0; b < blocks; ++b) {
-    const int first = 1 + b * block_cells;
-    const int last = std::min(n, first + block_cells - 1);
-    const explicit_faces::block_update u = explicit_faces::update_block(g, w, first, last, s, raw.outlet, raw.outlet_q);
-    negatives += u.negatives;
-    count += u.limited;
+// The range of blocks that cells first..last of block b and their four
+// neighbours fall in (b itself included).
+void near_blocks(const explicit_grid& g, int b, int first, int last, int& lo, int& hi) {
+  int low = first, high = last;
+  for (int i = first; i <= last; ++i) {
+    const int l = g.leftcon[i], a = g.abovecon[i];
+    low = std::min(low, std::min(l > 0 ? l : first, a > 0 ? a : first));
+    high = std::max(high, std::max(g.rightcon[i], g.belowcon[i]));
   }
-  limited = count;
-  return negatives;
+  lo = std::min(b, (low - 1) / block_cells);
+  hi = std::max(b, (high - 1) / block_cells);
 }
 
-// Updates over the sub-step s, from the depths at its start, the cells
-// whose faces the limiter changes, with their own faces and those of their
-// left and upper neighbours, each scaled by face_ratio of its upwind cell's
-// drain time (w.drain) and its crossing time; the limited faces go to qx and
-// qy. A face changes only when its upwind cell or its own crossing time
-// limits it, that is when one of its two cells is marked (w.limited_mark),
-// so a cell is redone when it or one of its four neighbours is marked; every
-// other cell keeps the update apply_unlimited gave it, which is the same
-// value (its faces' ratios are exactly 1). Returns the number of depths
-// left below zero.
-int apply_limited(const explicit_grid& g, overland::substep_work& w, const overland::face_set& raw, double s) {
-  const int n = g.cells;
-  const update_arrays u = update_arrays_of(g, w, raw, s);
-  const double* drain = w.drain.data();
+// Redoes the update of cell i over the sub-step s from the depth at its
+// start when the limiter changes one of its faces: its own faces and those
+// of its left and upper neighbours, each scaled by face_ratio of its upwind
+// cell's drain time (w.drain) and its crossing time; the limited faces go
+// to qx and qy. A face changes only when its upwind cell or its own
+// crossing time limits it, that is when one of its two cells is marked
+// (w.limited_mark), so a cell is redone when it or one of its four
+// neighbours is marked; every other cell keeps the update the block kernel
+// gave it, which is the same value (its faces' ratios are exactly 1).
+// Returns true when it redid the cell.
+bool update_limited_cell(const explicit_grid& g, const overland::substep_work& w, int i, double s) {
   const int* mark = w.limited_mark.data();
+  const int l = g.leftcon[i];
+  const int a = g.abovecon[i];
+  if ((mark[i] | mark[l] | mark[a] | mark[g.rightcon[i]] | mark[g.belowcon[i]]) == 0) return false;
+  const double* rx = w.raw_x.data();
+  const double* ry = w.raw_y.data();
+  const double* vx = w.cross_volume_x.data();
+  const double* vy = w.cross_volume_y.data();
+  const double* drain = w.drain.data();
   auto limited = [&](double q, int up, double volume) {
     if (q == 0.0) return q;
     return q * overland::face_ratio(drain[up], overland::crossing_time_within(volume, q * g.dx, s), s);
   };
-  int negatives = 0;
-#pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(+ : negatives)
-  for (int i = 1; i <= n; ++i) {
-    const int l = g.leftcon[i];
-    const int a = g.abovecon[i];
-    if ((mark[i] | mark[l] | mark[a] | mark[g.rightcon[i]] | mark[g.belowcon[i]]) != 0) {
-      const double fx = limited(u.rx[i], u.rx[i] > 0.0 ? i : g.rightcon[i], u.vx[i]);
-      const double fy = limited(u.ry[i], u.ry[i] > 0.0 ? i : g.belowcon[i], u.vy[i]);
-      const double fl = limited(u.rx[l], u.rx[l] > 0.0 ? l : i, u.vx[l]);
-      const double fa = limited(u.ry[a], u.ry[a] > 0.0 ? a : i, u.vy[a]);
-      g.qx[i] = fx;
-      g.qy[i] = fy;
-      g.depth[i] = u.h0[i] + ((fl - fx) + (fa - fy)) * u.c;
+  const double fx = limited(rx[i], rx[i] > 0.0 ? i : g.rightcon[i], vx[i]);
+  const double fy = limited(ry[i], ry[i] > 0.0 ? i : g.belowcon[i], vy[i]);
+  const double fl = limited(rx[l], rx[l] > 0.0 ? l : i, vx[l]);
+  const double fa = limited(ry[a], ry[a] > 0.0 ? a : i, vy[a]);
+  g.qx[i] = fx;
+  g.qy[i] = fy;
+  g.depth[i] = w.start_depth[i] + ((fl - fx) + (fa - fy)) * (s / g.dx);
+  return true;
+}
+
+// What the team of one call shares besides the threads' slots: written in
+// one pass, read after its wait.
+struct team_call {
+  // Per block of cells: the first and last block that holds one of its
+  // cells' four neighbours (or the block itself), and from the update of
+  // the current sub-step its marked cells and the depths it left below zero.
+  std::vector<int> near_first, near_last, marked, negatives;
+};
+
+// The sub-steps of one call as every thread of the team runs them: the
+// passes over its share of the blocks, a wait after each, and the same
+// decisions on every thread. The master thread fills the report.
+void route_substeps(const explicit_grid& g, double dt, overland_routing_state& st, team_call& call,
+                    const team_pass& tp, local_steps::call_control& ctl, routing_report& report) {
+  const int n = g.cells;
+  const double area = g.dx * g.dx;
+  const int blocks = (n + block_cells - 1) / block_cells;
+  int b0 = 0, b1 = 0;
+  tp.share(blocks, tp.threads, b0, b1);
+  overland::substep_work& w = st.work;
+  local_steps::local_work& lw = st.local;
+  const overland::substep_outlet outlet = outlet_of(g);
+  double elapsed = 0.0;
+  double pending = 0.0;  // the last sub-step x dx, its faces not yet in the volumes
+  bool first_substep = true;
+  bool stopped = false;
+  while (dt - elapsed > 1e-9 * dt) {
+    double c_mine = 0.0;
+    for (int b = b0; b < b1; ++b) {
+      int first, last;
+      block_range(n, b, first, last);
+      if (first_substep && g.whole_interval) {
+        clear_face_volumes(g, first, last);
+        if (g.cleared != nullptr) std::fill(g.cleared + first, g.cleared + last + 1, 0.0);
+      }
+      add_face_volumes(g, pending, first, last);
+      c_mine = explicit_faces::faces_of_block(g, w, first, last, c_mine);
+      if (first_substep) near_blocks(g, b, first, last, call.near_first[b], call.near_last[b]);
     }
-    negatives += g.depth[i] < 0.0;
+    pending = 0.0;
+    first_substep = false;
+    tp.mine().c = c_mine;
+    tp.wait();
+    const double c_faces = tp.max_of([](const thread_slot& t) { return t.c; });
+    int fastest = 0;
+    if (tp.master() && c_faces > 0.0 && overland::stable_substep(c_faces, g.dx) < overland::min_substep)
+      fastest = fastest_face_cell(g, c_faces);
+    const double c = local_steps::plan(g, w, outlet, c_faces, fastest, lw, ctl, tp);
+    const double stable = overland::stable_substep(c, g.dx);
+    if (stable < overland::min_substep) {
+      if (tp.master()) {
+        report.too_small = true;
+        report.cell = fastest;
+        report.depth = fastest >= 1 ? g.depth[fastest] : 0.0;
+        report.needed = stable;
+        report.routed = elapsed;
+      }
+      stopped = true;
+      break;
+    }
+    int count = 0;
+    const double s = overland::equal_substep(dt - elapsed, stable, false, count);
+    const overland::face_set raw = raw_faces(g, w, ctl.outlet_q);
+    // The outlet drains here unless it sub-cycles with the fine region: by
+    // the thread that updates it, after its update and again after the
+    // limiter's when that redoes it.
+    const bool drains = outlet.cell >= 1 && ctl.outlet_q > 0.0 && !(ctl.level > 0 && lw.fine[outlet.cell] != 0);
+    auto drain = [&] {
+      const double held = raw.depth[outlet.cell] * area;
+      const double ratio = overland::face_ratio(overland::drain_time(held, overland::cell_outflow(raw, outlet.cell)),
+                                                overland::no_limit, s);
+      lw.drained = overland::drain_outlet(g.depth[outlet.cell], ctl.outlet_q, s, ratio, area);
+    };
+    int negatives = 0, limited = 0;
+    for (int b = b0; b < b1; ++b) {
+      int first, last;
+      block_range(n, b, first, last);
+      const explicit_faces::block_update u = explicit_faces::update_block(g, w, first, last, s, raw.outlet, raw.outlet_q);
+      int below = u.negatives;
+      if (drains && outlet.cell >= first && outlet.cell <= last) {
+        below -= g.depth[outlet.cell] < 0.0;
+        drain();
+        below += g.depth[outlet.cell] < 0.0;
+      }
+      call.marked[b] = u.limited;
+      call.negatives[b] = below;
+      negatives += below;
+      limited += u.limited;
+    }
+    tp.mine().limited = limited;
+    tp.mine().negatives = negatives;
+    tp.wait();
+    int all_negatives = tp.sum_of([](const thread_slot& t) { return t.negatives; });
+    if (tp.sum_of([](const thread_slot& t) { return t.limited; }) > 0) {
+      // Only blocks with a marked cell among them and their neighbours can
+      // change; the others keep their update and its count.
+      negatives = 0;
+      for (int b = b0; b < b1; ++b) {
+        bool near = false;
+        for (int k = call.near_first[b]; k <= call.near_last[b] && !near; ++k) near = call.marked[k] != 0;
+        if (!near) {
+          negatives += call.negatives[b];
+          continue;
+        }
+        int first, last;
+        block_range(n, b, first, last);
+        for (int i = first; i <= last; ++i) {
+          if (update_limited_cell(g, w, i, s) && i == outlet.cell && drains) drain();
+          negatives += g.depth[i] < 0.0;
+        }
+      }
+      tp.mine().negatives_limited = negatives;
+      tp.wait();
+      all_negatives = tp.sum_of([](const thread_slot& t) { return t.negatives_limited; });
+    }
+    if (ctl.level > 0) {
+      // The slots' counts were read before the fine region's first wait.
+      all_negatives += local_steps::sub_cycle(g, w, outlet, s, lw, ctl, tp);
+    }
+    if (tp.master()) {
+      if (drains) lw.outlet_volume += lw.drained;
+      // Round-off of the limited faces below zero: clipped, in cell order.
+      if (all_negatives != 0) report.created += overland::clip_depths_in_order(n, g.depth, area);
+      report.substeps += 1;
+      report.substep = std::min(report.substep, s);
+      st.last_substep = s;
+    }
+    // The clip changes depths the next faces read.
+    if (all_negatives != 0) tp.wait();
+    elapsed += s;
+    ctl.elapsed = elapsed;
+    pending = s * g.dx;
   }
-  return negatives;
+  for (int b = b0; b < b1; ++b) {
+    int first, last;
+    block_range(n, b, first, last);
+    add_face_volumes(g, pending, first, last);
+    if (g.whole_interval && !stopped && !ctl.stop) interval_discharges(g, dt, first, last);
+  }
+  if (tp.master() && !stopped) report.routed = elapsed;
 }
 
 }  // namespace
@@ -191,46 +314,68 @@ double take_routing_report(model_state& ms, const routing_report& r) {
   return -1.0;
 }
 
+// One parallel region for the whole call: the team runs every sub-step's
+// passes over the same fixed blocks of cells (and the fine region's over
+// the fine cells), each followed by one wait of the team's own barrier
+// (run/team_barrier.h), which spins a short while before it sleeps.
 routing_report route_explicit_faces(const explicit_grid& g, double dt, overland_routing_state& st) {
   const int n = g.cells;
-  if (n < 1 || !(dt > 0.0)) return routing_report{};
+  routing_report report;
+  if (n < 1 || !(dt > 0.0)) return report;
   g.qx[0] = 0.0;
   g.qy[0] = 0.0;
   overland::substep_work& w = st.work;
   w.size_explicit_for(n);
   w.raw_x[0] = 0.0;
   w.raw_y[0] = 0.0;
-  const overland::substep_outlet outlet = outlet_of(g);
-  double pending = 0.0;  // the last sub-step x dx, its faces not yet in the volumes
-  // The outlet drains in the local sub-steps (fine or not), so the loop
-  // gets none.
-  local_steps::local_work& local = st.local;
-  local_steps::start_call(local, dt);
-  routing_report report = overland::substep_loop(
-      dt, n, g.dx, g.depth, overland::substep_outlet{}, st,
-      [&](int& fastest) {
-        const double c = compute_faces(g, w, pending, fastest);
-        pending = 0.0;
-        return local_steps::plan(g, w, outlet, c, fastest, local);
-      },
-      [&](double s, double) {
-        const double outlet_q = local.outlet_q;
-        const overland::face_set raw = raw_faces(g, w, outlet_q);
-        overland::substep_result r;
-        int limited = 0;
-        r.negatives = apply_unlimited(g, w, raw, s, limited);
-        if (limited > 0) r.negatives = apply_limited(g, w, raw, s);
-        if (outlet.cell >= 1) {
-          const double held = raw.depth[outlet.cell] * g.dx * g.dx;
-          r.outlet_ratio = overland::face_ratio(overland::drain_time(held, overland::cell_outflow(raw, outlet.cell)),
-                                                overland::no_limit, s);
-        }
-        local_steps::finish_substep(g, w, outlet, s, r, local);
-        pending = s * g.dx;
-        return r;
-      });
-  local_steps::finish_call(local, report, st);
-  add_face_volumes(g, pending);
+  local_steps::local_work& lw = st.local;
+  local_steps::size_for(n, lw);
+  const local_steps::call_control start = local_steps::start_call(lw, dt);
+  local_steps::call_control kept = start;
+  st.calls += 1;
+  report.substep = dt;
+  const int blocks = (n + block_cells - 1) / block_cells;
+  team_call call;
+  for (auto* v : {&call.near_first, &call.near_last, &call.marked, &call.negatives})
+    v->assign(static_cast<std::size_t>(blocks), 0);
+  if (g.whole_interval) {
+    clear_face_volumes(g, 0, 0);
+    if (g.cleared != nullptr) g.cleared[0] = 0.0;
+  }
+  const int threads = loop_threads(n);
+  std::vector<thread_slot> slots(static_cast<std::size_t>(threads));
+  team_barrier barrier(threads);
+  team_barrier fine_barrier(1);
+#pragma omp parallel num_threads(threads)
+  {
+    team_pass tp;
+    tp.me = omp_get_thread_num();
+    tp.threads = omp_get_num_threads();
+    tp.barrier = &barrier;
+    tp.fine_barrier = &fine_barrier;
+    tp.slots = slots.data();
+    if (tp.threads == threads) {
+      local_steps::call_control ctl = start;
+      route_substeps(g, dt, st, call, tp, ctl, report);
+      if (tp.master()) kept = ctl;
+    } else if (tp.master()) {
+      // A team smaller than asked for (the runtime's limits): the master
+      // routes alone.
+      tp.threads = 1;
+      team_barrier alone(1);
+      tp.barrier = &alone;
+      tp.fine_barrier = &alone;
+      local_steps::call_control ctl = start;
+      route_substeps(g, dt, st, call, tp, ctl, report);
+      kept = ctl;
+    }
+  }
+  if (!report.too_small) {
+    st.substeps += report.substeps;
+    st.cell_updates += static_cast<long long>(report.substeps) * n;
+  }
+  local_steps::finish_call(lw, kept, report, st);
+  if (g.whole_interval && !report.too_small) interval_discharges(g, dt, 0, 0);
   return report;
 }
 
@@ -319,9 +464,19 @@ double route_overland_explicit(model_state& ms, double dt) {
   // The wetland laws, taken from the records once per call.
   const std::vector<wetland_law> laws = run_wetland_laws(ms);
   explicit_grid g = run_explicit_grid(ms, laws);
-  start_interval_volumes(g);
+  g.whole_interval = true;
 
-  if (ms.ov_dh) std::fill(ms.ov_dh.data(), ms.ov_dh.data() + ms.ov_dh.size(), 0.0);
+  // The depth changes of a sub-step are not kept: the routing clears them.
+  if (ms.ov_dh) {
+    double* dh = ms.ov_dh.data();
+    const std::size_t size = ms.ov_dh.size();
+    if (size >= static_cast<std::size_t>(n) + 1) {
+      g.cleared = dh;
+      std::fill(dh + n + 1, dh + size, 0.0);
+    } else {
+      std::fill(dh, dh + size, 0.0);
+    }
+  }
   const double volume = take_routing_report(ms, route_explicit_faces(g, dt, ms.ov_routing));
   if (volume < 0.0) return -1.0;
 
@@ -330,6 +485,5 @@ double route_overland_explicit(model_state& ms, double dt) {
     embankment_flow(dt, dx, ms.mask, ms.elevation.data(), g.depth, ms.low_spot_count, ms.low_spots,
                     lakes ? ms.oland_lake_new.data() : nullptr, lakes ? &ms.olakes : nullptr);
   }
-  finish_interval_discharges(g, dt);
   return ms.chan_explicit ? 0.0 : volume;
 }

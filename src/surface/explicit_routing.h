@@ -47,6 +47,13 @@ struct explicit_grid {
   // The outlet cell drains at normal depth on `outlet_slope` (0: no drain).
   int outlet = 0;
   double outlet_slope = 0.0;
+  // The call routes a whole overland interval: route_explicit_faces starts
+  // the face volumes (start_interval_volumes) and, unless it stops, leaves
+  // the interval's discharges (finish_interval_discharges) itself.
+  bool whole_interval = false;
+  // A work array of the run (cells 0..N, may be null) that a whole-interval
+  // call clears.
+  double* cleared = nullptr;
 };
 
 // Routes the depths of `grid` over dt seconds in sub-steps that follow the

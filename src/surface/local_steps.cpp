@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "surface/explicit_face_blocks.h"
 #include "surface/explicit_faces.h"
 #include "surface/explicit_routing.h"
 #include "surface/overland_kernels.h"
@@ -48,11 +49,24 @@ double face_need(const explicit_grid& g, int i, int j, double s0, int dike_bit, 
   return std::fabs(f.sf) >= overland::flat_slope ? c : c + flat_rate(f.q, f.sf, g.dx);
 }
 
-// Every cell's need into lw.need and, in lw.fine, the least level at which
-// it steps finely (0: none up to max_level) against the fastest celerity c;
-// fine_at[m] receives the cells fine at level m.
+// The cells first..last of this thread's blocks of the grid (the same
+// split as the routing call's block passes).
+void my_cells(int n, const explicit_team::team_pass& tp, int& first, int& last) {
+  using explicit_faces::block_cells;
+  const int blocks = (n + block_cells - 1) / block_cells;
+  int b0 = 0, b1 = 0;
+  tp.share(blocks, tp.threads, b0, b1);
+  first = 1 + b0 * block_cells;
+  last = std::min(n, b1 * block_cells);
+}
+
+// Every cell's need into lw.fx / lw.fy and, in lw.fine, the least level at
+// which it steps finely (0: none up to max_level) against the fastest
+// celerity c; fine_at[m] receives the cells fine at level m, cumulative
+// (the same on every thread).
 void find_needs(const explicit_grid& g, const overland::substep_work& w, const overland::substep_outlet& outlet,
-                double q_out, double c_out, double c, local_work& lw, int* fine_at) {
+                double q_out, double c_out, double c, local_work& lw, int* fine_at,
+                const explicit_team::team_pass& tp) {
   const int n = g.cells;
   const double* raw_x = w.raw_x.data();
   const double* raw_y = w.raw_y.data();
@@ -63,14 +77,17 @@ void find_needs(const explicit_grid& g, const overland::substep_work& w, const o
   // A cell is fine at level m when its need exceeds c / 2^m (exact).
   double below[max_level + 1];
   for (int m = 0; m <= max_level; ++m) below[m] = std::ldexp(c, -m);
-#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
-  for (int i = 1; i <= n; ++i) {
+  int first = 0, last = -1;
+  my_cells(n, tp, first, last);
+  for (int i = first; i <= last; ++i) {
     own_x[i] = face_need(g, i, g.rightcon[i], g.slope_x[i], dike_right, raw_x[i], inv_dx);
     own_y[i] = face_need(g, i, g.belowcon[i], g.slope_y[i], dike_bottom, raw_y[i], inv_dx);
   }
-  own_x[0] = own_y[0] = 0.0;
-#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
-  for (int i = 1; i <= n; ++i) {
+  if (tp.master()) own_x[0] = own_y[0] = 0.0;
+  tp.wait();
+  int* mine = tp.mine().fine_at;
+  for (int m = 0; m <= max_level; ++m) mine[m] = 0;
+  for (int i = first; i <= last; ++i) {
     double v = std::max(std::max(own_x[i], own_y[i]), std::max(own_x[g.leftcon[i]], own_y[g.abovecon[i]]));
     if (i == outlet.cell) v = std::max(v, c_out);
     // A cell that would run dry within a longer sub-step gives less the
@@ -88,65 +105,107 @@ void find_needs(const explicit_grid& g, const overland::substep_work& w, const o
       while (!(v > below[m])) ++m;
     }
     level[i] = static_cast<unsigned char>(m);
+    mine[m] += 1;
   }
-  for (int m = 0; m <= max_level; ++m) fine_at[m] = 0;
-  for (int i = 1; i <= n; ++i) fine_at[level[i]] += 1;
+  tp.wait();
+  for (int m = 0; m <= max_level; ++m) fine_at[m] = tp.sum_of([m](const explicit_team::thread_slot& t) { return t.fine_at[m]; });
   // Cumulative: a cell fine at level m is fine at every deeper level.
   fine_at[0] = 0;
   for (int m = 2; m <= max_level; ++m) fine_at[m] += fine_at[m - 1];
 }
 
-// Runs f(k) for k = 0..m-1, in parallel when the region is large enough to
-// pay for it; returns the largest value f gives.
-template <class F>
-double each_fine(int m, F f) {
-  double top = 0.0;
-  if (m < parallel_min_cells) {
-    for (int k = 0; k < m; ++k) top = std::max(top, f(k));
-    return top;
-  }
-#pragma omp parallel for schedule(static) num_threads(loop_threads(m)) reduction(max : top)
-  for (int k = 0; k < m; ++k) top = std::max(top, f(k));
-  return top;
-}
-
 // Turns the levels in lw.fine into the fine region of level k: the marks
-// and the list of fine cells in cell order.
-void mark_region(int n, int k, local_work& lw) {
-  lw.cells.clear();
+// and the list of fine cells in cell order. Returns the number of fine
+// cells.
+int mark_region(int n, int k, local_work& lw, const explicit_team::team_pass& tp) {
   unsigned char* fine = lw.fine.data();
-  fine[0] = 0;
-  for (int i = 1; i <= n; ++i) {
+  int first = 0, last = -1;
+  my_cells(n, tp, first, last);
+  int count = 0;
+  for (int i = first; i <= last; ++i) {
     const bool f = fine[i] != 0 && fine[i] <= k;
     fine[i] = f ? 1 : 0;
-    if (f) lw.cells.push_back(i);
+    count += f;
   }
+  if (tp.master()) fine[0] = 0;
+  tp.mine().count = count;
+  tp.wait();
+  int at = 0, total = 0;
+  for (int t = 0; t < tp.threads; ++t) {
+    if (t == tp.me) at = total;
+    total += tp.slots[t].count;
+  }
+  int* cells = lw.cells.data();
+  for (int i = first; i <= last; ++i)
+    if (fine[i] != 0) cells[at++] = i;
+  // No thread waits at the fine region's barrier now. When the team's waits
+  // have been ending in sleep (other processes hold the cores), the fine
+  // region's many short passes run on one thread.
+  if (tp.master()) {
+    const bool crowded = tp.barrier->spin_ns() < team_barrier::spin_us * 1000 / 8;
+    tp.fine_barrier->set_threads(crowded ? 1 : fine_threads(total, tp.threads));
+  }
+  tp.wait();
+  return total;
 }
 
-// Over the grid's sub-step S: restarts the fine cells from their depths at
-// the start and sub-cycles them, their faces with coarse cells bringing or
-// taking the volumes the grid's update gave them.
-void sub_cycle(const explicit_grid& g, const overland::substep_work& w, const overland::substep_outlet& outlet,
-               double S, local_work& lw) {
-  const int m = static_cast<int>(lw.cells.size());
+// The limited unit discharge of the fine face q of a cell toward a fine
+// neighbour, upwind cell `up`, crossing volume `volume`, over the sub-step s.
+inline double limited_face(double q, int up, double volume, const double* drain, double dx, double s) {
+  if (q == 0.0) return q;
+  return q * overland::face_ratio(drain[up], overland::crossing_time_within(volume, q * dx, s), s);
+}
+
+}  // namespace
+
+void size_for(int n, local_work& lw) {
+  const std::size_t size = static_cast<std::size_t>(n > 0 ? n : 0) + 1;
+  size_to(lw.fine, size, static_cast<unsigned char>(0));
+  for (auto* v : {&lw.fx, &lw.fy, &lw.source, &lw.reserve, &lw.sum_x, &lw.sum_y}) size_to(*v, size, 0.0);
+  size_to(lw.vx, size, no_limit);
+  size_to(lw.vy, size, no_limit);
+  size_to(lw.drain, size, no_limit);
+  size_to(lw.cells, size, 0);
+}
+
+int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const overland::substep_outlet& outlet,
+              double S, local_work& lw, call_control& ctl, const explicit_team::team_pass& tp) {
+  const int m = ctl.fine_count;
   const double dx = g.dx;
   const double inv_dx = 1.0 / dx;
   const double area = dx * dx;
   const double* h0 = w.start_depth.data();
-  const std::size_t size = static_cast<std::size_t>(m);
-  for (auto* v : {&lw.source, &lw.reserve, &lw.vx, &lw.vy, &lw.sum_x, &lw.sum_y})
-    if (v->size() < size) v->resize(size);
   const int* cell = lw.cells.data();
   const unsigned char* fine = lw.fine.data();
   double* depth = g.depth;
   double* fx = lw.fx.data();
   double* fy = lw.fy.data();
+  double* vx = lw.vx.data();
+  double* vy = lw.vy.data();
   double* drain = lw.drain.data();
+  double* source = lw.source.data();
+  double* reserve = lw.reserve.data();
+  double* sum_x = lw.sum_x.data();
+  double* sum_y = lw.sum_y.data();
   const double c = S / dx;
   const int o = outlet.cell >= 1 && fine[outlet.cell] != 0 ? outlet.cell : 0;
+  const int workers = tp.fine_barrier->threads();
+  if (tp.me >= workers) {
+    // No share of the fine region: wait for it asleep.
+    tp.mine().negatives = 0;
+    tp.barrier->wait_sleeping();
+    return tp.sum_of([](const explicit_team::thread_slot& s) { return s.negatives; });
+  }
+  team_barrier& fine_wait = *tp.fine_barrier;
+  int k0 = 0, k1 = 0;
+  tp.share(m, workers, k0, k1);
 
-  each_fine(m, [&](int k) {
+  // The fine cells restart from their depths at the start; their faces with
+  // coarse cells bring or take what the grid's update gave them.
+  int before = 0;
+  for (int k = k0; k < k1; ++k) {
     const int i = cell[k];
+    before += depth[i] < 0.0;
     depth[i] = h0[i];
     double in = 0.0, out = 0.0;
     auto own = [&](int j, double q) {
@@ -161,25 +220,32 @@ void sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ov
     own(g.belowcon[i], g.qy[i]);
     theirs(g.leftcon[i], g.qx[g.leftcon[i]]);
     theirs(g.abovecon[i], g.qy[g.abovecon[i]]);
-    lw.source[k] = (in - out) * c;
-    lw.reserve[k] = out * c * area;
-    lw.sum_x[k] = lw.sum_y[k] = 0.0;
-    return 0.0;
-  });
+    source[k] = (in - out) * c;
+    reserve[k] = out * c * area;
+    sum_x[k] = sum_y[k] = 0.0;
+  }
+  fine_wait.wait();
 
   double t = 0.0;
   while (S - t > 1e-9 * S) {
-    // The fine faces from the current depths; a face toward a coarse cell
-    // is carried by the source.
-    double c_max = each_fine(m, [&](int k) {
+    // The fine faces from the current depths (a face toward a coarse cell
+    // is carried by the source), and the rate of the flat ones' crossing.
+    const double c_own = explicit_faces::faces_of_list(g, cell, k0, k1, fine, fx, fy, vx, vy, 0.0);
+    double c_flat = 0.0;
+    for (int k = k0; k < k1; ++k) {
       const int i = cell[k];
-      const int r = g.rightcon[i], b = g.belowcon[i];
       double c_k = 0.0;
-      lw.vx[k] = lw.vy[k] = no_limit;
-      fx[i] = fine[r] != 0 ? explicit_faces::face(g, i, r, g.slope_x[i], dike_right, inv_dx, lw.vx[k], c_k) : 0.0;
-      fy[i] = fine[b] != 0 ? explicit_faces::face(g, i, b, g.slope_y[i], dike_bottom, inv_dx, lw.vy[k], c_k) : 0.0;
-      return c_k;
-    });
+      if (vx[i] != no_limit && vx[i] > 0.0)
+        c_k = std::max(c_k, overland::courant_fraction * dx * std::fabs(fx[i] * dx) / vx[i]);
+      if (vy[i] != no_limit && vy[i] > 0.0)
+        c_k = std::max(c_k, overland::courant_fraction * dx * std::fabs(fy[i] * dx) / vy[i]);
+      c_flat = std::max(c_flat, c_k);
+    }
+    tp.mine().c = c_own;
+    tp.mine().c_flat = c_flat;
+    fine_wait.wait();
+    double c_max = tp.max_of([](const explicit_team::thread_slot& s) { return s.c; }, workers);
+    c_flat = tp.max_of([](const explicit_team::thread_slot& s) { return s.c_flat; }, workers);
     const overland::outlet_flow of = overland::outlet_flow_at(outlet, o != 0 ? depth[o] : 0.0, dx);
     const double q_out = o != 0 ? of.q : 0.0;
     if (q_out > 0.0) c_max = std::max(c_max, of.celerity);
@@ -187,43 +253,38 @@ void sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ov
     const double left = S - t;
     // A flat face keeps the sub-step the scheme alone would give it, as long
     // as the other faces allow.
-    const double c_flat = each_fine(m, [&](int k) {
-      const int i = cell[k];
-      double c_k = 0.0;
-      if (lw.vx[k] != no_limit && lw.vx[k] > 0.0)
-        c_k = std::max(c_k, overland::courant_fraction * dx * std::fabs(fx[i] * dx) / lw.vx[k]);
-      if (lw.vy[k] != no_limit && lw.vy[k] > 0.0)
-        c_k = std::max(c_k, overland::courant_fraction * dx * std::fabs(fy[i] * dx) / lw.vy[k]);
-      return c_k;
-    });
-    const double step = std::min(stable, std::max(overland::stable_substep(std::max(c_max, c_flat), dx), lw.floor));
-    if (stable < overland::min_substep && !lw.stop) {
-      lw.stop = true;
-      lw.stop_cell = o;  // the outlet, unless a face is the fastest
-      for (int k = 0; k < m; ++k) {
-        const int i = cell[k];
-        double v = 0.0, volume = 0.0;
-        if (fine[g.rightcon[i]] != 0)
-          explicit_faces::face(g, i, g.rightcon[i], g.slope_x[i], dike_right, inv_dx, volume, v);
-        if (fine[g.belowcon[i]] != 0)
-          explicit_faces::face(g, i, g.belowcon[i], g.slope_y[i], dike_bottom, inv_dx, volume, v);
-        if (v == c_max) {
-          lw.stop_cell = i;
-          break;
+    const double step = std::min(stable, std::max(overland::stable_substep(std::max(c_max, c_flat), dx), ctl.floor));
+    if (stable < overland::min_substep && !ctl.stop) {
+      ctl.stop = true;
+      if (tp.master()) {
+        lw.stop = true;
+        lw.stop_cell = o;  // the outlet, unless a face is the fastest
+        for (int k = 0; k < m; ++k) {
+          const int i = cell[k];
+          double v = 0.0, volume = 0.0;
+          if (fine[g.rightcon[i]] != 0)
+            explicit_faces::face(g, i, g.rightcon[i], g.slope_x[i], dike_right, inv_dx, volume, v);
+          if (fine[g.belowcon[i]] != 0)
+            explicit_faces::face(g, i, g.belowcon[i], g.slope_y[i], dike_bottom, inv_dx, volume, v);
+          if (v == c_max) {
+            lw.stop_cell = i;
+            break;
+          }
         }
+        lw.stop_depth = depth[lw.stop_cell];
+        lw.stop_needed = stable;
+        lw.stop_routed = ctl.elapsed + t;
       }
-      lw.stop_depth = depth[lw.stop_cell];
-      lw.stop_needed = stable;
-      lw.stop_routed = lw.elapsed + t;
       // The run stops; the faces with coarse cells still bring their water.
-      for (int k = 0; k < m; ++k) depth[cell[k]] += lw.source[k] * (left / S);
+      fine_wait.wait();
+      for (int k = k0; k < k1; ++k) depth[cell[k]] += source[k] * (left / S);
       break;
     }
     int count = 0;
     const double s = overland::equal_substep(left, step, false, count);
     // Drain times: what a cell holds beyond what its faces with coarse cells
     // will still take over the rest of S, against its fine outflow.
-    each_fine(m, [&](int k) {
+    for (int k = k0; k < k1; ++k) {
       const int i = cell[k];
       const int l = g.leftcon[i], a = g.abovecon[i];
       double out = 0.0;
@@ -233,55 +294,51 @@ void sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ov
       out += fine[a] != 0 && fy[a] < 0.0 ? -fy[a] : 0.0;
       out *= dx;
       if (i == o) out += q_out;
-      const double held = std::max(0.0, depth[i] * area - lw.reserve[k] * (left / S));
+      const double held = std::max(0.0, depth[i] * area - reserve[k] * (left / S));
       drain[i] = overland::drain_time_within(held, out, s);
-      return 0.0;
-    });
-    // Limit the fine faces by their upwind cell's drain time and their own
-    // crossing time.
-    each_fine(m, [&](int k) {
-      const int i = cell[k];
-      if (fx[i] != 0.0) {
-        const int up = fx[i] > 0.0 ? i : g.rightcon[i];
-        fx[i] *= overland::face_ratio(drain[up], overland::crossing_time_within(lw.vx[k], fx[i] * dx, s), s);
-      }
-      if (fy[i] != 0.0) {
-        const int up = fy[i] > 0.0 ? i : g.belowcon[i];
-        fy[i] *= overland::face_ratio(drain[up], overland::crossing_time_within(lw.vy[k], fy[i] * dx, s), s);
-      }
-      return 0.0;
-    });
+    }
+    fine_wait.wait();
+    // The fine faces limited by their upwind cell's drain time and their own
+    // crossing time (each cell limits its left and upper neighbours' faces
+    // too, from the same numbers), and the update.
     const double share = s / S;
     const double cs = s / dx;
-    each_fine(m, [&](int k) {
+    for (int k = k0; k < k1; ++k) {
       const int i = cell[k];
       const int l = g.leftcon[i], a = g.abovecon[i];
-      const double fl = fine[l] != 0 ? fx[l] : 0.0;
-      const double fa = fine[a] != 0 ? fy[a] : 0.0;
-      depth[i] += ((fl - fx[i]) + (fa - fy[i])) * cs + lw.source[k] * share;
-      lw.sum_x[k] += fx[i] * s;
-      lw.sum_y[k] += fy[i] * s;
-      return 0.0;
-    });
-    if (q_out > 0.0) {
-      const double ratio = overland::face_ratio(drain[o], no_limit, s);
-      lw.outlet_volume += overland::drain_outlet(depth[o], q_out, s, ratio, area);
+      const double fxi = limited_face(fx[i], fx[i] > 0.0 ? i : g.rightcon[i], vx[i], drain, dx, s);
+      const double fyi = limited_face(fy[i], fy[i] > 0.0 ? i : g.belowcon[i], vy[i], drain, dx, s);
+      const double fl = fine[l] != 0 ? limited_face(fx[l], fx[l] > 0.0 ? l : i, vx[l], drain, dx, s) : 0.0;
+      const double fa = fine[a] != 0 ? limited_face(fy[a], fy[a] > 0.0 ? a : i, vy[a], drain, dx, s) : 0.0;
+      depth[i] += ((fl - fxi) + (fa - fyi)) * cs + source[k] * share;
+      sum_x[k] += fxi * s;
+      sum_y[k] += fyi * s;
+      if (i == o && q_out > 0.0) {
+        const double ratio = overland::face_ratio(drain[o], no_limit, s);
+        lw.drained = overland::drain_outlet(depth[o], q_out, s, ratio, area);
+      }
+    }
+    fine_wait.wait();
+    if (tp.master()) {
+      if (q_out > 0.0) lw.outlet_volume += lw.drained;
+      lw.fine_updates += m;
+      lw.shortest = std::min(lw.shortest, s);
     }
     t += s;
-    lw.fine_updates += m;
-    lw.shortest = std::min(lw.shortest, s);
   }
   // The fine faces' mean over S, so that the face volumes of the interval
   // take what they carried.
-  each_fine(m, [&](int k) {
+  int after = 0;
+  for (int k = k0; k < k1; ++k) {
     const int i = cell[k];
-    if (fine[g.rightcon[i]] != 0) g.qx[i] = lw.sum_x[k] / S;
-    if (fine[g.belowcon[i]] != 0) g.qy[i] = lw.sum_y[k] / S;
-    return 0.0;
-  });
+    if (fine[g.rightcon[i]] != 0) g.qx[i] = sum_x[k] / S;
+    if (fine[g.belowcon[i]] != 0) g.qy[i] = sum_y[k] / S;
+    after += depth[i] < 0.0;
+  }
+  tp.mine().negatives = after - before;
+  tp.wait();
+  return tp.sum_of([](const explicit_team::thread_slot& s) { return s.negatives; });
 }
-
-}  // namespace
 
 int cheapest_level(int n, const int* fine_at, int levels, double span_steps) {
   if (!(span_steps > 1.0)) return 0;
@@ -301,77 +358,60 @@ int cheapest_level(int n, const int* fine_at, int levels, double span_steps) {
 }
 
 double plan(const explicit_grid& g, const overland::substep_work& w, const overland::substep_outlet& outlet,
-            double c_max, int& fastest, local_work& lw) {
+            double c_max, int& fastest, local_work& lw, call_control& ctl, const explicit_team::team_pass& tp) {
   double c = c_max;
   double c_out = 0.0;
-  lw.outlet_q = 0.0;
-  lw.level = 0;
+  ctl.outlet_q = 0.0;
+  ctl.level = 0;
   if (outlet.cell >= 1) {
     const overland::outlet_flow of = overland::outlet_flow_at(outlet, g.depth[outlet.cell], g.dx);
-    lw.outlet_q = of.q;
+    ctl.outlet_q = of.q;
     c_out = of.celerity;
     if (c_out > c) {
       c = c_out;
       fastest = outlet.cell;
     }
   }
-  if (lw.stop) {
+  if (ctl.stop) {
     // A fine sub-step was too short: the loop stops at this cell.
-    fastest = lw.stop_cell;
+    if (tp.master()) fastest = lw.stop_cell;
     return no_limit;
   }
   if (!(c > 0.0) || overland::stable_substep(c, g.dx) < overland::min_substep) return c;
-  if (lw.probe > 0) {
-    lw.probe -= 1;
+  if (ctl.probe > 0) {
+    ctl.probe -= 1;
     return c;
   }
   const int n = g.cells;
-  const std::size_t size = static_cast<std::size_t>(n) + 1;
-  size_to(lw.fine, size, static_cast<unsigned char>(0));
-  size_to(lw.fx, size, 0.0);
-  size_to(lw.fy, size, 0.0);
-  size_to(lw.drain, size, no_limit);
   int fine_at[max_level + 1];
-  find_needs(g, w, outlet, lw.outlet_q, c_out, c, lw, fine_at);
-  const double span = lw.span - lw.elapsed;
+  find_needs(g, w, outlet, ctl.outlet_q, c_out, c, lw, fine_at, tp);
+  const double span = lw.span - ctl.elapsed;
   const int k = cheapest_level(n, fine_at, std::min(lw.levels, max_level), span / overland::stable_substep(c, g.dx));
   if (k == 0) {
-    lw.probe = probe_interval;
+    ctl.probe = probe_interval;
     return c;
   }
-  mark_region(n, k, lw);
-  lw.level = k;
-  lw.floor = overland::stable_substep(c, g.dx);
+  ctl.fine_count = mark_region(n, k, lw, tp);
+  ctl.level = k;
+  ctl.floor = overland::stable_substep(c, g.dx);
   return std::ldexp(c, -k);
 }
 
-void finish_substep(const explicit_grid& g, const overland::substep_work& w, const overland::substep_outlet& outlet,
-                    double s, overland::substep_result& r, local_work& lw) {
-  const bool fine_outlet = lw.level > 0 && outlet.cell >= 1 && lw.fine[outlet.cell] != 0;
-  if (lw.level > 0) {
-    sub_cycle(g, w, outlet, s, lw);
-    r.negatives = -1;  // the loop counts them
-  }
-  if (outlet.cell >= 1 && !fine_outlet) {
-    const double q_out = lw.outlet_q;
-    const double area = g.dx * g.dx;
-    if (q_out > 0.0) lw.outlet_volume += overland::drain_outlet(g.depth[outlet.cell], q_out, s, r.outlet_ratio, area);
-    if (g.depth[outlet.cell] < 0.0) r.negatives = -1;
-  }
-  lw.elapsed += s;
-}
-
-void start_call(local_work& lw, double dt) {
+call_control start_call(local_work& lw, double dt) {
   lw.span = dt;
   lw.outlet_volume = 0.0;
+  lw.drained = 0.0;
   lw.fine_updates = 0;
-  lw.elapsed = 0.0;
   lw.shortest = no_limit;
   lw.stop = false;
   lw.stop_cell = 0;
+  call_control ctl;
+  ctl.probe = lw.probe;
+  return ctl;
 }
 
-void finish_call(local_work& lw, routing_report& report, overland_routing_state& st) {
+void finish_call(local_work& lw, const call_control& ctl, routing_report& report, overland_routing_state& st) {
+  lw.probe = ctl.probe;
   report.outlet_volume += lw.outlet_volume;
   st.cell_updates += lw.fine_updates;
   if (lw.shortest < report.substep) report.substep = lw.shortest;

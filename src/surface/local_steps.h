@@ -24,8 +24,10 @@
 //    it, so no depth goes below zero and the water one side gives is the
 //    water the other gets.
 // The cells x sub-steps of the fine region are added to the run's cell
-// updates. Every loop writes only its own cell's entries and the fine cells
-// are listed in cell order, so the results do not depend on the threads.
+// updates. The fine region's passes are shared by the threads of the
+// routing call's team, each pass followed by one wait; every pass writes
+// only its own cells' entries and the fine cells are listed in cell order,
+// so the results do not depend on the threads.
 #pragma once
 
 #include <vector>
@@ -33,6 +35,7 @@
 #include "surface/routing_state.h"
 #include "surface/substep_control.h"
 #include "surface/substep_loop.h"
+#include "surface/team_pass.h"
 
 struct explicit_grid;
 
@@ -40,11 +43,20 @@ namespace local_steps {
 
 // Sub-steps taken by the scheme alone between two looks for a fine region.
 inline constexpr int probe_interval = 8;
-// Relative cost of a fine cell's update (one by one, with its faces'
-// celerities and limiter) to a cell's update in the grid's block kernels, and
-// of finding the fine region, per cell of the grid.
+// Relative cost of a fine cell's update (gathered from the list of fine
+// cells, with its faces' celerities and limiter) to a cell's update in the
+// grid's block kernels, and of finding the fine region, per cell of the grid.
 inline constexpr double fine_cost = 4.0;
 inline constexpr double plan_cost = 0.5;
+// Fine cells a thread of the team takes in a pass of the fine region: a
+// smaller region runs on fewer threads (fine_threads), the others of the
+// team sleeping until it is done; on one thread while the team's waits end
+// in sleep (a machine loaded by other processes).
+inline constexpr int fine_cells_per_thread = 32;
+inline int fine_threads(int fine_cells, int team) {
+  const int by_work = fine_cells / fine_cells_per_thread;
+  return by_work < 1 ? 1 : by_work < team ? by_work : team;
+}
 // A fine region is used only when it costs at most this share of the
 // sub-steps of the scheme alone.
 inline constexpr double worth_share = 0.7;
@@ -58,24 +70,32 @@ inline constexpr double worth_share = 0.7;
 // the scheme alone (a span of one sub-step or less never does).
 int cheapest_level(int n, const int* fine_at, int levels, double span_steps);
 
-// Works out the fine region of the sub-step whose faces w.raw_x / w.raw_y
-// were just computed from the depths g.depth (fastest celerity c_max, its
-// cell in `fastest`), with the outlet's drain; returns the celerity the
-// grid's sub-step is to follow (c_max, or the outlet's when faster, over
-// 2^k). Keeps the outlet's discharge for the step in lw.outlet_q.
+// Sizes the fine region's arrays for a grid of n cells; called before the
+// routing call's parallel region.
+void size_for(int n, local_work& lw);
+
+// Works out, on every thread of the team, the fine region of the sub-step
+// whose faces w.raw_x / w.raw_y were just computed from the depths g.depth
+// (fastest celerity c_max; on the master thread, its cell in `fastest`),
+// with the outlet's drain; returns the celerity the grid's sub-step is to
+// follow (c_max, or the outlet's when faster, over 2^k). Keeps the outlet's
+// discharge for the step in ctl.outlet_q.
 double plan(const explicit_grid& g, const overland::substep_work& w, const overland::substep_outlet& outlet,
-            double c_max, int& fastest, local_work& lw);
+            double c_max, int& fastest, local_work& lw, call_control& ctl, const explicit_team::team_pass& tp);
 
-// After the scheme updated every cell over s from the depths w.start_depth
-// (the faces in g.qx / g.qy, `outlet_ratio` of the outlet in r): sub-cycles
-// the fine region over s, drains the outlet (the outlet_ratio share of
-// lw.outlet_q when it is not fine) and asks the loop to clip round-off.
-void finish_substep(const explicit_grid& g, const overland::substep_work& w, const overland::substep_outlet& outlet,
-                    double s, overland::substep_result& r, local_work& lw);
+// After the scheme updated every cell over S from the depths w.start_depth
+// (the faces in g.qx / g.qy): the team sub-cycles the fine region over S,
+// draining the outlet when it is fine (its volume into lw.outlet_volume).
+// Returns the change in the number of depths below zero: the fine cells'
+// after, less their count after the grid's update.
+int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const overland::substep_outlet& outlet,
+              double S, local_work& lw, call_control& ctl, const explicit_team::team_pass& tp);
 
-// Starts a routing call of dt seconds; after the loop, adds the outlet's volume, the fine
-// region's cell updates and a stop inside the fine region to the report.
-void start_call(local_work& lw, double dt);
-void finish_call(local_work& lw, routing_report& report, overland_routing_state& st);
+// Starts a routing call of dt seconds (the control every thread copies);
+// after the call, adds the outlet's volume, the fine region's cell updates
+// and a stop inside the fine region to the report and keeps what the next
+// call carries on.
+call_control start_call(local_work& lw, double dt);
+void finish_call(local_work& lw, const call_control& ctl, routing_report& report, overland_routing_state& st);
 
 }  // namespace local_steps

@@ -10,29 +10,40 @@ namespace local_steps {
 // fastest face's.
 inline constexpr int max_level = 12;
 
+// The control of the local sub-steps within a routing call. Every thread of
+// the call's parallel region keeps its own copy; all copies take the same
+// values, from numbers the whole team shares.
+struct call_control {
+  int level = 0;          // k of the current sub-step (0: the scheme alone)
+  int fine_count = 0;     // cells of the fine region
+  double floor = 0.0;     // the sub-step of the scheme alone at the start of the grid's sub-step, s
+  double outlet_q = 0.0;  // outlet discharge from the depths at the start of the sub-step, m3/s
+  double elapsed = 0.0;   // time of the call routed, s
+  int probe = 0;          // sub-steps before the next look for a fine region
+  bool stop = false;      // a fine sub-step below the shortest accepted
+};
+
 struct local_work {
   // Per cell (N + 1, entry 0 unused): 1 for a cell of the fine region.
   std::vector<unsigned char> fine;
-  // Per cell, read across faces: the fine faces' limited unit discharges
-  // (m2/s) and the fine cells' drain times (s).
-  std::vector<double> fx, fy, drain;
-  // The fine cells in cell order, and per fine cell (same order): the depth
-  // its faces with coarse cells bring over the grid's sub-step (m, negative
-  // when they take), the volume those faces take out of it (m3), the
-  // crossing volumes of its own fine faces (m3) and their volumes so far
-  // (m2, unit discharge x time).
+  // Per cell, read across faces: the fine faces' unit discharges before the
+  // limiter (m2/s), their crossing volumes (m3) and the fine cells' drain
+  // times (s).
+  std::vector<double> fx, fy, vx, vy, drain;
+  // The fine cells in cell order (the first fine_count entries), and per
+  // fine cell (same order): the depth its faces with coarse cells bring over
+  // the grid's sub-step (m, negative when they take), the volume those faces
+  // take out of it (m3) and its fine faces' volumes so far (m2, unit
+  // discharge x time).
   std::vector<int> cells;
-  std::vector<double> source, reserve, vx, vy, sum_x, sum_y;
+  std::vector<double> source, reserve, sum_x, sum_y;
   int levels = max_level;  // deepest level tried (0: the scheme alone, which the tests compare with)
-  int level = 0;         // k of the current sub-step (0: the scheme alone)
-  double floor = 0.0;    // the sub-step of the scheme alone at the start of the grid's sub-step, s
-  int probe = 0;         // sub-steps before the next look for a fine region
-  double outlet_q = 0.0; // outlet discharge from the depths at the start of the sub-step, m3/s
+  int probe = 0;           // sub-steps before the next look, carried from call to call
   // Of the current call:
   double outlet_volume = 0.0;  // m3
+  double drained = 0.0;        // the outlet's drain of the current sub-step, m3 (written by the thread that drains it)
   long long fine_updates = 0;  // cells x sub-steps of the fine region
   double span = 0.0;           // the call's dt, s
-  double elapsed = 0.0;        // time routed, s
   double shortest = 0.0;       // shortest fine sub-step, s
   // A fine sub-step below the shortest accepted: where, and when.
   bool stop = false;

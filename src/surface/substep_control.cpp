@@ -74,6 +74,10 @@ double clip_negative_depths(int n, double* depth, double area) {
 #pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(+ : negative)
   for (int i = 1; i <= n; ++i) negative += depth[i] < 0.0;
   if (negative == 0) return 0.0;
+  return clip_depths_in_order(n, depth, area);
+}
+
+double clip_depths_in_order(int n, double* depth, double area) {
   double made = 0.0;
   for (int i = 1; i <= n; ++i)
     if (depth[i] < 0.0) {

@@ -16,6 +16,9 @@ namespace overland {
 // and returns the water so made (m3, cells of area `area`), summed in cell
 // order.
 double clip_negative_depths(int n, double* depth, double area);
+// The same on the calling thread alone, for a caller that knows some depth
+// is below zero.
+double clip_depths_in_order(int n, double* depth, double area);
 
 // The outlet cell that drains at normal depth inside the sub-steps.
 struct substep_outlet {

@@ -78,6 +78,7 @@ struct vrun {
   std::vector<double> depth;
   double rain = 0.0, out = 0.0, left = 0.0, created = 0.0;
   long long cell_updates = 0;
+  long long grid_updates = 0;  // sub-steps of the grid x cells
 };
 
 // Rain of `mm_h` for rain_s seconds, then a recession until total_s, in
@@ -107,6 +108,7 @@ vrun run_v(int half, int rows, double mm_h, double rain_s, double total_s, int l
     r.depth.push_back(v.depth[i]);
   }
   r.cell_updates = state.cell_updates;
+  r.grid_updates = state.substeps * v.n;
   return r;
 }
 
@@ -146,6 +148,25 @@ TEST(LocalSteps, OneAndFourThreadsGiveIdenticalDepths) {
   EXPECT_EQ(one.depth, four.depth);
   EXPECT_EQ(one.outflow, four.outflow);
   EXPECT_EQ(one.cell_updates, four.cell_updates);
+}
+
+// A grid large enough for a team of eight, whose fine region (the channel
+// and the cells beside it) is shared by the team too: every team leaves the
+// same depths and outflows to the last bit.
+TEST(LocalSteps, EveryTeamGivesIdenticalDepths) {
+  constexpr int wide = 45, long_rows = 100;  // 91 x 100 cells
+  const int before = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const vrun one = run_v(wide, long_rows, mm_h, rain_s, 900.0, local_steps::max_level);
+  EXPECT_GT(one.cell_updates, one.grid_updates);  // the fine region ran
+  for (int threads : {2, 3, 8}) {
+    omp_set_num_threads(threads);
+    const vrun many = run_v(wide, long_rows, mm_h, rain_s, 900.0, local_steps::max_level);
+    EXPECT_EQ(one.depth, many.depth) << threads << " threads";
+    EXPECT_EQ(one.outflow, many.outflow) << threads << " threads";
+    EXPECT_EQ(one.cell_updates, many.cell_updates) << threads << " threads";
+  }
+  omp_set_num_threads(before);
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+// What a thread of the explicit scheme's parallel region works with: its
+// number, the region's barrier and every thread's slot for what its share of
+// a pass found. After a pass each thread writes its slot, waits, and reads
+// all slots in thread order: every thread then takes the same decision from
+// the same numbers (maxima and counts, which do not depend on the order).
+#pragma once
+
+#include "run/team_barrier.h"
+#include "surface/local_work.h"
+
+namespace explicit_team {
+
+struct alignas(64) thread_slot {
+  double c = 0.0;       // fastest celerity of its faces
+  double c_flat = 0.0;  // fastest crossing rate of its flat fine faces
+  int limited = 0;      // cells its update marked for the limiter
+  int negatives = 0;    // depths its share left below zero
+  int negatives_limited = 0;  // the same after the limiter's pass
+  int count = 0;        // fine cells of its share
+  int fine_at[local_steps::max_level + 1] = {};  // its cells' levels, as a histogram
+};
+
+struct team_pass {
+  int me = 0;
+  int threads = 1;
+  team_barrier* barrier = nullptr;
+  // The barrier of the threads that share the fine region's passes (the
+  // first ones of the team; its count set before each fine region).
+  team_barrier* fine_barrier = nullptr;
+  thread_slot* slots = nullptr;
+
+  bool master() const { return me == 0; }
+  void wait() const { barrier->wait(); }
+  thread_slot& mine() const { return slots[me]; }
+  // The largest of a slot's value over the first `of` threads (the team),
+  // and the sum of a count over the team.
+  template <class F>
+  double max_of(F f, int of = 0) const {
+    if (of < 1 || of > threads) of = threads;
+    double v = 0.0;
+    for (int t = 0; t < of; ++t) v = f(slots[t]) > v ? f(slots[t]) : v;
+    return v;
+  }
+  template <class F>
+  int sum_of(F f) const {
+    int v = 0;
+    for (int t = 0; t < threads; ++t) v += f(slots[t]);
+    return v;
+  }
+  // This thread's share [first, end) of count items, the first `workers`
+  // threads of the team sharing them (the others get none).
+  void share(int count, int workers, int& first, int& end) const {
+    if (workers > threads) workers = threads;
+    if (workers < 1) workers = 1;
+    if (me >= workers) {
+      first = end = 0;
+      return;
+    }
+    team_share(count, me, workers, first, end);
+  }
+};
+
+}  // namespace explicit_team
