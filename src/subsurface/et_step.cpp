@@ -72,8 +72,7 @@ void et_step(const soil_view& v) {
   a.et_demand_rate = cell_data(v.soil.et_demand_rate, n);
   a.rain_rate = cell_data(v.rainfall.rain_rate, n);
   a.snow_swe = v.rainfall.snow_present ? cell_data(v.soil.snow_swe, n) : nullptr;
-  if (v.project.overland_lake_map_on) a.lakes.oland_lake_new = cell_data(v.olake.oland_lake_new, n);
-  if (v.channel.chan_lakes_on) a.lakes.lake_mask = cell_data(v.channel.lake_mask, n);
+  a.lakes = run_lake_cells(v.project, v.grid, v.olake, v.channel);
   if (!a.sm_depth || !a.sm_top_store || !a.sm_low_store || !a.sm_store || !a.inf_since_et || !a.gw_recharge ||
       !a.cum_gw_recharge || !a.sm_drain_acc || !a.ov_depth || !a.yes_exfil)
     return;

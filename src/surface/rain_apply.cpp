@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "run/cell_data.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
 #include "run/thread_count.h"
@@ -162,12 +163,6 @@ rain_totals apply_rain_to_cells(const rain_cells& cells, double dt_s, bool froze
 // The time-loop step.
 
 namespace {
-
-// The per-cell entries of an array of cells 1..n, or null when it is smaller.
-template <class T>
-T* cell_data(array1d<T>& array, int n) {
-  return array.size() >= static_cast<std::size_t>(n) + 1 ? array.data() : nullptr;
-}
 
 // The channel-lake number of every cell, or null without channel lakes.
 const int* chan_lake_cells(model_state& ms) {

@@ -53,14 +53,6 @@ bool melt_snow(int n, const melt_weather& w, const melt_constants& c, double dt,
   return snow_left;
 }
 
-lake_cells run_lake_cells(const project_cards& project, const grid_record& grid, const olake_record& olake,
-                          const channel_record& channel) {
-  lake_cells l;
-  if (project.overland_lake_map_on) l.oland_lake_new = cell_data(olake.oland_lake_new, grid.num_cells);
-  if (channel.chan_lakes_on) l.lake_mask = cell_data(channel.lake_mask, grid.num_cells);
-  return l;
-}
-
 double hmet_air_temperature(const weather_record& weather) { return weather.hmet_values.air_temp; }
 
 bool melt_hour_snow(const weather_record& weather, int n, double dt, const double* rain, const lake_cells& lakes,

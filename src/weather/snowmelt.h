@@ -3,22 +3,10 @@
 // arrays, and on the weather hour for the rows of the time loop.
 #pragma once
 
-struct channel_record;
-struct grid_record;
-struct olake_record;
-struct project_cards;
+#include "weather/lake_cells.h"
+
 struct weather_record;
 struct weather_view;
-
-// The cells that a step leaves alone: overland-lake and channel-lake cells
-// when their lakes are on. Either mask may be null.
-struct lake_cells {
-  const int* oland_lake_new = nullptr;  // overland lakes: nonzero in a lake
-  const int* lake_mask = nullptr;       // channel lakes: nonzero in a lake
-  bool in_lake(int i) const {
-    return (oland_lake_new != nullptr && oland_lake_new[i] != 0) || (lake_mask != nullptr && lake_mask[i] != 0);
-  }
-};
 
 // One hour's change of the frozen ground index at air temperature t (C)
 // under d cm of snow water: 0.99875 cfgi - t/24 exp(-0.4 k d), k = 0.08
@@ -61,6 +49,3 @@ bool melt_hour_snow(const weather_record& weather, int n, double dt, const doubl
                     double* snow_swe, double* ov_depth);
 // The frozen ground index of every cell for the current weather hour.
 void update_cfgi(const weather_view& v);
-// The lake cells of the run, as the soil and snow steps leave them out.
-lake_cells run_lake_cells(const project_cards& project, const grid_record& grid, const olake_record& olake,
-                          const channel_record& channel);
