@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <sys/resource.h>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define TORVA_PAUSE() _mm_pause()
@@ -33,7 +35,8 @@ void team_barrier::wait() {
   if (arrive(generation)) return;
   using clock = std::chrono::steady_clock;
   const int budget = spin_ns_.load(std::memory_order_relaxed);
-  const auto until = clock::now() + std::chrono::nanoseconds(budget);
+  const auto arrived = clock::now();
+  const auto until = arrived + std::chrono::nanoseconds(budget);
   for (int spin = 1;; ++spin) {
     if (generation_.load(std::memory_order_acquire) != generation) {
       // Caught while spinning: the spin may grow back.
@@ -45,8 +48,16 @@ void team_barrier::wait() {
     TORVA_PAUSE();
     if (spin % 64 == 0 && clock::now() >= until) break;
   }
-  spin_ns_.store(std::max(shortest_spin_ns, budget / 2), std::memory_order_relaxed);
   sleep(generation);
+  // A wait that ended soon after the spin gave up (the last thread was only
+  // a little late, and the wake-up cost more than the spin would have) asks
+  // for a longer spin; a long wait (a thread of the team was descheduled)
+  // for a shorter one.
+  const auto waited = std::chrono::duration_cast<std::chrono::nanoseconds>(clock::now() - arrived).count();
+  const int longest = spin_us * 1000;
+  const int next = waited < longest ? std::min<long long>(longest, std::max<long long>(2LL * budget, waited + waited / 4))
+                                    : std::max(shortest_spin_ns, budget / 2);
+  spin_ns_.store(next, std::memory_order_relaxed);
 }
 
 void team_barrier::wait_sleeping() {
@@ -54,4 +65,10 @@ void team_barrier::wait_sleeping() {
   const unsigned generation = generation_.load(std::memory_order_acquire);
   if (arrive(generation)) return;
   sleep(generation);
+}
+
+long long involuntary_switches_of_this_thread() {
+  rusage r{};
+  if (getrusage(RUSAGE_THREAD, &r) != 0) return 0;
+  return r.ru_nivcsw;
 }

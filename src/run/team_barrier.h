@@ -7,12 +7,13 @@
 // every thread at each of them. This barrier spins a bounded while first:
 // long enough to catch the last thread of a pass whose threads share the
 // work evenly, far shorter than a scheduler's time slice. Then it sleeps
-// until the last thread arrives. The spin adapts: each wait that ends in
-// sleep halves it (down to half a microsecond), each wait that ends while
-// spinning lengthens it again (up to spin_us). On a machine loaded by other
-// processes, where a thread of the team is often descheduled and the others
-// would spin for it in vain, the spin so shrinks to almost nothing and the
-// waiting threads give their cores back at once.
+// until the last thread arrives. The spin adapts to how long the waits
+// take: a wait that ends while spinning lengthens it a little, one that ended
+// in sleep within spin_us (the spin was just too short) doubles it, up to
+// spin_us; a longer wait halves it (down to half a microsecond). On a
+// machine loaded by other processes, where a thread of the team is often
+// descheduled and the others would spin for it in vain, the spin so shrinks
+// to almost nothing and the waiting threads give their cores back at once.
 //
 // Every thread of the region calls wait() the same number of times.
 #pragma once
@@ -58,6 +59,11 @@ class team_barrier {
   alignas(64) std::atomic<int> sleepers_{0};
   alignas(64) std::atomic<int> spin_ns_{spin_us * 1000};
 };
+
+// Times the calling thread was taken off its core while it could still
+// run (the scheduler gave the core to another thread): on a machine loaded
+// by other processes this grows steadily; on an idle one it hardly moves.
+long long involuntary_switches_of_this_thread();
 
 // The share of count items (0..count-1) that thread `me` of `threads` takes
 // in a pass: [first, end), contiguous, in thread order, sizes differing by

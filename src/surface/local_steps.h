@@ -50,8 +50,8 @@ inline constexpr double fine_cost = 4.0;
 inline constexpr double plan_cost = 0.5;
 // Fine cells a thread of the team takes in a pass of the fine region: a
 // smaller region runs on fewer threads (fine_threads), the others of the
-// team sleeping until it is done; on one thread while the team's waits end
-// in sleep (a machine loaded by other processes).
+// team sleeping until it is done; on one thread while the team's threads
+// are being taken off their cores (a machine loaded by other processes).
 inline constexpr int fine_cells_per_thread = 32;
 inline int fine_threads(int fine_cells, int team) {
   const int by_work = fine_cells / fine_cells_per_thread;

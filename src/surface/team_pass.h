@@ -17,6 +17,8 @@ struct alignas(64) thread_slot {
   int negatives = 0;    // depths its share left below zero
   int negatives_limited = 0;  // the same after the limiter's pass
   int count = 0;        // fine cells of its share
+  long long switches = 0;  // the thread's involuntary switches when it last looked
+  int preempted = 0;    // involuntary switches since the look before
   int fine_at[local_steps::max_level + 1] = {};  // its cells' levels, as a histogram
 };
 
