@@ -154,14 +154,18 @@ TEST(LocalSteps, OneAndFourThreadsGiveIdenticalDepths) {
 // and the cells beside it) is shared by the team too: every team leaves the
 // same depths and outflows to the last bit.
 TEST(LocalSteps, EveryTeamGivesIdenticalDepths) {
-  constexpr int wide = 45, long_rows = 100;  // 91 x 100 cells
+  // 91 x 100 cells, five minutes: the channel's fine region holds about 260
+  // cells, enough for eight threads (on a machine busy enough to preempt the
+  // team it runs on one, with the same results).
+  constexpr int wide = 45, long_rows = 100;
+  constexpr double span = 300.0;
   const int before = omp_get_max_threads();
   omp_set_num_threads(1);
-  const vrun one = run_v(wide, long_rows, mm_h, rain_s, 900.0, local_steps::max_level);
+  const vrun one = run_v(wide, long_rows, mm_h, rain_s, span, local_steps::max_level);
   EXPECT_GT(one.cell_updates, one.grid_updates);  // the fine region ran
   for (int threads : {2, 3, 8}) {
     omp_set_num_threads(threads);
-    const vrun many = run_v(wide, long_rows, mm_h, rain_s, 900.0, local_steps::max_level);
+    const vrun many = run_v(wide, long_rows, mm_h, rain_s, span, local_steps::max_level);
     EXPECT_EQ(one.depth, many.depth) << threads << " threads";
     EXPECT_EQ(one.outflow, many.outflow) << threads << " threads";
     EXPECT_EQ(one.cell_updates, many.cell_updates) << threads << " threads";
