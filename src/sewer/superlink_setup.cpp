@@ -62,7 +62,7 @@ void init_superlink(const sewer_view& v, file_handle& network_file, file_handle&
   if (!project.storm_sewer_on) return;
   const std::string& name = project.storm_sewer;
   if (!open_file_handle(network_file, name, "r")) {
-    error_record.set(4, "superlink input file", opened_name(network_file, name));
+    error_record.set(err_file_open, "superlink input file", opened_name(network_file, name));
     return;
   }
   if (project.grid_pipe.empty() || !open_file_handle(pipe_file, project.grid_pipe, "r"))

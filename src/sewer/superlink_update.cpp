@@ -333,11 +333,11 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, bool comput
   if (J > 0) {
     try {
       if (!prepare_superjunction_system(net, w)) {
-        error_record.set(4000);
+        error_record.set(own_message_code);
         return false;
       }
     } catch (const std::bad_alloc&) {
-      error_record.set(4000);
+      error_record.set(own_message_code);
       return false;
     }
     w.factors = matrix(1, J, 1, J);
