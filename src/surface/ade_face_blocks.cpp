@@ -27,9 +27,9 @@ using explicit_faces::pick;
 using overland::no_limit;
 
 // What the face loop leaves for the one-by-one pass.
-constexpr unsigned char settled = 0;
-constexpr unsigned char may_be_fastest = 1;  // its celerity may exceed the fastest so far: compute it
-constexpr unsigned char by_itself = 2;       // compute the whole face one by one (a flowing depth beyond the cube root's range)
+constexpr int settled = 0;
+constexpr int may_be_fastest = 1;  // its celerity may exceed the fastest so far: compute it
+constexpr int by_itself = 2;       // compute the whole face one by one (a flowing depth beyond the cube root's range)
 
 // True when a face of discharge magnitude aq over the flowing depth b is
 // surely no faster than c_ref > 0, tested without dividing: its celerity
@@ -49,31 +49,41 @@ inline bool surely_slower(double aq, double b, bool steep, double volume, double
 
 // The plain face between cell i (ground zi, depth hi, retention ri,
 // roughness ni) and its open neighbour e (`open` false for none), as
-// ade_face computes it: discharge Q (m3/s) and crossing volume (a flat
-// face's, no_limit for the others). Returns what the one-by-one pass still
-// has to do, c_ref being the fastest celerity known.
-inline unsigned char plain_face_lanes(double zi, double ze, double hi, double he, double ri, double re, double ni,
+// ade_face computes it: discharge Q (m3/s), flowing depth b, drop dH of the
+// surfaces and crossing volume (a flat face's, no_limit for the others).
+// Returns what the one-by-one pass still has to do, c_ref being the fastest
+// celerity known. No division: the Manning flux is ade::manning_drop_discharge.
+inline int plain_face_lanes(double zi, double ze, double hi, double he, double ri, double re, double ni,
                                       double ne, bool open, bool diffusion, double dx, double inv_dx, double c_ref,
-                                      double& Q, double& volume) {
-  const double dH = (zi + hi) - (ze + he);
-  const double sf = dH / dx;
-  const bool i_up = sf > 0.0;
+                                      double& Q, double& b, double& dH, double& volume) {
+  dH = (zi + hi) - (ze + he);
+  const bool i_up = dH > 0.0;
   const double n = pick(i_up, ni, ne);
-  const double b = pick(i_up, hi, he) - pick(i_up, ri, re);
-  const bool flows = open & (sf != 0.0) & (std::fabs(sf) <= std::numeric_limits<double>::max()) & (b > 0.0) &
+  b = pick(i_up, hi, he) - pick(i_up, ri, re);
+  const bool flows = open & (dH != 0.0) & (std::fabs(dH) <= std::numeric_limits<double>::max()) & (b > 0.0) &
                      (n > 0.0);
-  const double a = b * b;
+  const double a = b * (n * n * n);
   const bool in_range = overland::cube_root_in_range(a);
-  const double magnitude =
-      std::sqrt(std::fabs(sf)) / pick(flows, n, 1.0) * (b * overland::cube_root_iterated(pick(in_range, a, 1.0)));
-  Q = pick(flows, pick(sf < 0.0, -magnitude, magnitude) * dx, 0.0);
-  const bool steep = std::fabs(sf) >= overland::flat_slope;
+  const double magnitude = std::sqrt(std::fabs(dH) * dx) * (b * b) *
+                           overland::inverse_cube_root_iterated(pick(in_range, a, 1.0));
+  Q = pick(flows, pick(dH < 0.0, -magnitude, magnitude), 0.0);
+  const bool steep = ade::steep_drop(dH, dx);
   const bool moves = Q != 0.0;
   const double v = overland::crossing_volume(dH, dx * dx, overland::crossing_fraction_one_direction);
   volume = pick(moves & !steep, v, no_limit);
   const bool needs = moves & !surely_slower(std::fabs(Q), b, steep & diffusion, v, dx, inv_dx, c_ref);
-  return static_cast<unsigned char>((flows & !in_range) * by_itself + (flows & in_range & needs) * may_be_fastest);
+  return (flows & !in_range) * by_itself + (flows & in_range & needs) * may_be_fastest;
 }
+
+// What the face loop of a block keeps, per face, for the one-by-one pass.
+// (Ints rather than bytes, which would narrow the loops' vectors.)
+struct lane_faces {
+  int todo[block_cells];
+  double Q[block_cells];     // discharge, m3/s
+  double b[block_cells];     // flowing depth, m
+  double drop[block_cells];  // drop of the surfaces, m
+  int diffusion[block_cells];  // the face's diffusion counts toward its celerity
+};
 
 // True when the face of cell i toward e follows rules the lanes leave out:
 // a dike on cell i, or a wetland cell on either side.
@@ -91,34 +101,35 @@ inline double face_by_itself(const ade_face_grid& g, int i, int e, double hi, do
   double t;
   const double Q = ade_face(g, i, e, hi, he, c_max, t, diffusion);
   const double dH = (g.elevation[i] + hi) - (g.elevation[e] + he);
-  if (Q != 0.0 && !(std::fabs(dH / g.dx) >= overland::flat_slope))
+  if (Q != 0.0 && !ade::steep_drop(dH, g.dx))
     volume = overland::crossing_volume(dH, g.dx * g.dx, overland::crossing_fraction_one_direction);
   return Q;
 }
 
-// Settles the faces of cells first..last the lanes left (`todo`), with the
-// depths `depth_of(cell)`, the faces on `actual` steep enough for their
+// Settles the faces of cells first..last the lanes left (`lanes`), with
+// the depths `depth_of(cell)`, the faces on `actual` steep enough for their
 // diffusion to count (null: all); `store(i, Q, volume)` keeps a face
-// computed anew.
+// computed anew. A face that may be the fastest takes its celerity from the
+// values the lanes kept.
 template <class Depth, class Store>
-double settle(const ade_face_grid& g, const direction_faces& d, const unsigned char* todo, int count, int first,
+double settle(const ade_face_grid& g, const direction_faces& d, const lane_faces& lanes, int count, int first,
               int last, double c_max, const double* actual, Depth depth_of, Store store) {
   const bool special = g.dike_mask != nullptr || g.wetland_mask != nullptr;
   if (count == 0 && !special) return c_max;
   for (int i = first; i <= last; ++i) {
-    const unsigned char t = todo[i - first];
+    const int k = i - first;
+    const int t = lanes.todo[k];
     const int e = d.next[i];
     const bool own_rules = special && special_face(g, i, e);
     if (t == settled && !own_rules) continue;
-    const double hi = depth_of(i), he = depth_of(e);
-    const bool diffusion = actual == nullptr || (e != 0 && ade_face_steep(g, i, e, actual));
     if (own_rules || t == by_itself) {
+      const bool diffusion = actual == nullptr || (e != 0 && ade_face_steep(g, i, e, actual));
       double volume = no_limit;
-      const double Q = face_by_itself(g, i, e, hi, he, d.dike_bit, diffusion, volume, c_max);
+      const double Q = face_by_itself(g, i, e, depth_of(i), depth_of(e), d.dike_bit, diffusion, volume, c_max);
       store(i, Q, volume);
     } else {
-      double cross;
-      ade_face(g, i, e, hi, he, c_max, cross, diffusion);  // the same face again, for its exact celerity
+      c_max = std::max(c_max, ade::face_celerity(lanes.Q[k], lanes.b[k], lanes.drop[k], lanes.diffusion[k] != 0,
+                                                 g.dx));
     }
   }
   return c_max;
@@ -126,7 +137,7 @@ double settle(const ade_face_grid& g, const direction_faces& d, const unsigned c
 
 TORVA_VECTOR_CLONES
 int face_lanes(const ade_face_grid& g, const double* h, const direction_faces& d, int first, int last, double c_ref,
-               unsigned char* todo) {
+               lane_faces& lanes) {
   const double dx = g.dx, inv_dx = 1.0 / g.dx;
   const double* z = g.elevation;
   const double* ret = g.retention;
@@ -138,9 +149,12 @@ int face_lanes(const ade_face_grid& g, const double* h, const direction_faces& d
 #pragma omp simd reduction(+ : count)
   for (int i = first; i <= last; ++i) {
     const int e = next[i];
-    const unsigned char t = plain_face_lanes(z[i], z[e], h[i], h[e], ret[i], ret[e], rough[i], rough[e], e != 0, true,
-                                             dx, inv_dx, c_ref, q[i], vol[i]);
-    todo[i - first] = t;
+    const int k = i - first;
+    const int t = plain_face_lanes(z[i], z[e], h[i], h[e], ret[i], ret[e], rough[i], rough[e], e != 0, true,
+                                             dx, inv_dx, c_ref, q[i], lanes.b[k], lanes.drop[k], vol[i]);
+    lanes.Q[k] = q[i];
+    lanes.diffusion[k] = 1;
+    lanes.todo[k] = t;
     count += t != 0;
   }
   return count;
@@ -167,7 +181,7 @@ void predicted_depth_lanes(const ade_face_grid& g, const double* h, const direct
 
 TORVA_VECTOR_CLONES
 int predicted_lanes(const ade_face_grid& g, const double* h, const direction_faces& d, const double* pred, int first,
-                    int last, double c_ref, unsigned char* todo) {
+                    int last, double c_ref, lane_faces& lanes) {
   const double dx = g.dx, inv_dx = 1.0 / g.dx;
   const double* z = g.elevation;
   const double* ret = g.retention;
@@ -179,14 +193,17 @@ int predicted_lanes(const ade_face_grid& g, const double* h, const direction_fac
 #pragma omp simd reduction(+ : count)
   for (int i = first; i <= last; ++i) {
     const int e = next[i];
+    const int k = i - first;
     const double pi = pred[i];
     const double pe = pred[e];
-    const bool steep = std::fabs(((z[i] + h[i]) - (z[e] + h[e])) / dx) >= overland::flat_slope;
+    const bool steep = ade::steep_drop((z[i] + h[i]) - (z[e] + h[e]), dx);
     double Q, volume;
-    const unsigned char t = plain_face_lanes(z[i], z[e], pi, pe, ret[i], ret[e], rough[i], rough[e], e != 0, steep,
-                                             dx, inv_dx, c_ref, Q, volume);
+    const int t = plain_face_lanes(z[i], z[e], pi, pe, ret[i], ret[e], rough[i], rough[e], e != 0, steep,
+                                             dx, inv_dx, c_ref, Q, lanes.b[k], lanes.drop[k], volume);
     mean[i] = 0.5 * (Q + q1[i]);
-    todo[i - first] = t;
+    lanes.Q[k] = Q;
+    lanes.diffusion[k] = steep;
+    lanes.todo[k] = t;
     count += t != 0;
   }
   return count;
@@ -251,9 +268,9 @@ inline double limited_face(const direction_faces& d, const update_work& w, int k
 
 double faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, int first, int last,
                       double c_max) {
-  unsigned char todo[block_cells];
-  const int count = face_lanes(g, h, d, first, last, c_max, todo);
-  return settle(g, d, todo, count, first, last, c_max, nullptr, [h](int i) { return h[i]; },
+  lane_faces lanes;
+  const int count = face_lanes(g, h, d, first, last, c_max, lanes);
+  return settle(g, d, lanes, count, first, last, c_max, nullptr, [h](int i) { return h[i]; },
                 [&d](int i, double Q, double volume) {
                   d.first[i] = Q;
                   d.volume[i] = volume;
@@ -268,10 +285,10 @@ void predicted_depths_of_block(const ade_face_grid& g, const double* h, const di
 
 double predicted_faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, const double* pred,
                                 int first, int last, double c_max) {
-  unsigned char todo[block_cells];
-  const int count = predicted_lanes(g, h, d, pred, first, last, c_max, todo);
+  lane_faces lanes;
+  const int count = predicted_lanes(g, h, d, pred, first, last, c_max, lanes);
   return settle(
-      g, d, todo, count, first, last, c_max, h, [pred](int i) { return pred[i]; },
+      g, d, lanes, count, first, last, c_max, h, [pred](int i) { return pred[i]; },
       [&d](int i, double Q, double) { d.raw[i] = 0.5 * (Q + d.first[i]); });
 }
 

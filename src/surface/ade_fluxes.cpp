@@ -67,7 +67,7 @@ double ade_face_drop(const ade_face_grid& g, int i, int e, const double* h) {
 }
 
 bool ade_face_steep(const ade_face_grid& g, int i, int e, const double* h) {
-  return std::fabs(ade_face_drop(g, i, e, h) / g.dx) >= overland::flat_slope;
+  return ade::steep_drop(ade_face_drop(g, i, e, h), g.dx);
 }
 
 double ade_face(const ade_face_grid& g, int i, int e, double hi, double he, double& c_max, double& cross,
@@ -79,14 +79,11 @@ double ade_face(const ade_face_grid& g, int i, int e, double hi, double he, doub
   if (Q == 0.0) return Q;
   const ade::face_cell& up = Q > 0.0 ? a : b;
   const double depth = up.lake_depth || up.wetland != nullptr ? up.depth : up.depth - up.retention;
-  const double t =
-      overland::crossing_time(Q, a.surface - b.surface, g.dx * g.dx, overland::crossing_fraction_one_direction);
-  const double slope = (a.surface - b.surface) / g.dx;
-  c_max = std::max(c_max, overland::face_celerity(overland::kinematic_celerity(Q / g.dx, depth), t,
-                                                  diffusion ? slope : 0.0, g.dx,
-                                                  overland::stable_share_one_direction));
+  const double dH = a.surface - b.surface;
+  c_max = std::max(c_max, ade::face_celerity(Q, depth, dH, diffusion, g.dx));
   // A face steep enough to size the sub-step needs no cap.
-  if (!(std::fabs(slope) >= overland::flat_slope)) cross = t;
+  if (!ade::steep_drop(dH, g.dx))
+    cross = overland::crossing_time(Q, dH, g.dx * g.dx, overland::crossing_fraction_one_direction);
   return Q;
 }
 

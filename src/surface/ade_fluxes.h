@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "surface/overland_kernels.h"
+#include "surface/substep_control.h"
 
 namespace ade {
 
@@ -24,14 +25,46 @@ struct face_cell {
   bool lake_depth = false;  // `depth` is a lake's depth over the ground: no retention test
 };
 
-// Discharge (m3/s) out of a plain upwind cell of depth d on a signed
-// water-surface slope sf over a face of width dx: Manning flow of the depth
-// above the retention depth. Nothing flows at or below the retention depth
-// (unless `no_retention`), nor with a roughness that is not positive.
-inline double plain_discharge(double sf, double d, double retention, double n, double dx, bool no_retention = false) {
+// Discharge magnitude (m3/s) of Manning flow of the flowing depth b > 0
+// with roughness n > 0 under a water-surface drop |dH| (m) over a face of
+// width dx: dx sqrt(|dH| / dx) b^(5/3) / n, taken as sqrt(|dH| dx) b^2
+// (b n^3)^(-1/3) so that it needs no division (the library cube root where
+// b n^3 leaves the iteration's range).
+inline double manning_drop_discharge(double dH, double b, double n, double dx) {
+  const double a = b * (n * n * n);
+  const double root = std::sqrt(std::fabs(dH) * dx);
+  if (overland::cube_root_in_range(a)) return root * (b * b) * overland::inverse_cube_root_iterated(a);
+  return root / n * overland::pow_five_thirds(b);
+}
+
+// Discharge (m3/s) out of a plain upwind cell of depth d under the signed
+// water-surface drop dH (m) toward its neighbour over a face of width dx:
+// Manning flow of the depth above the retention depth, signed like dH.
+// Nothing flows at or below the retention depth (unless `no_retention`),
+// nor with a roughness that is not positive.
+inline double plain_discharge(double dH, double d, double retention, double n, double dx, bool no_retention = false) {
   const double b = no_retention ? d : d - retention;
   if (!(b > 0.0) || !(n > 0.0)) return 0.0;
-  return overland::manning_unit_q(sf, b, n) * dx;
+  const double q = manning_drop_discharge(dH, b, n, dx);
+  return dH < 0.0 ? -q : q;
+}
+
+// True when a face whose water surfaces differ by dH (m) over the cell side
+// dx is steep: a slope of overland::flat_slope or more. A steep face's
+// diffusion sizes the sub-step; a flatter one is capped by its crossing
+// volume instead.
+inline bool steep_drop(double dH, double dx) { return std::fabs(dH) >= overland::flat_slope * dx; }
+
+// The celerity (m/s) a face of discharge Q (m3/s, not 0) over the flowing
+// depth b asks the sub-step to follow, on cells of side dx: its kinematic
+// celerity and, with `diffusion` on a steep face (surfaces differing by dH),
+// the diffusion rate of its crossing time.
+inline double face_celerity(double Q, double b, double dH, bool diffusion, double dx) {
+  const double kinematic = overland::kinematic_celerity(Q / dx, b);
+  if (!diffusion || !steep_drop(dH, dx)) return kinematic;
+  const double t = overland::crossing_time(Q, dH, dx * dx, overland::crossing_fraction_one_direction);
+  if (!(t > 0.0) || t == overland::no_limit) return kinematic;
+  return kinematic + overland::courant_fraction * dx / (overland::stable_share_one_direction * t);
 }
 
 // Discharge (m3/s) out of an upwind wetland cell of depth d on a signed
@@ -55,11 +88,11 @@ inline double wetland_discharge(double sf, double d, const overland::wetland_law
 // cell side dx: the law of the upwind cell on the water-surface slope.
 // Equal surfaces carry nothing.
 inline double face_discharge(const face_cell& i, const face_cell& e, double dx) {
-  const double sf = (i.surface - e.surface) / dx;
-  if (sf == 0.0 || !std::isfinite(sf)) return 0.0;
-  const face_cell& up = sf > 0.0 ? i : e;
-  if (up.wetland != nullptr && !up.lake_depth) return wetland_discharge(sf, up.depth, *up.wetland, dx);
-  return plain_discharge(sf, up.depth, up.retention, up.roughness, dx, up.lake_depth);
+  const double dH = i.surface - e.surface;
+  if (dH == 0.0 || !std::isfinite(dH)) return 0.0;
+  const face_cell& up = dH > 0.0 ? i : e;
+  if (up.wetland != nullptr && !up.lake_depth) return wetland_discharge(dH / dx, up.depth, *up.wetland, dx);
+  return plain_discharge(dH, up.depth, up.retention, up.roughness, dx, up.lake_depth);
 }
 
 // Outlet discharge (m3/s) of a cell of depth h draining at normal depth on

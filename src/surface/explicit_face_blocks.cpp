@@ -24,9 +24,9 @@ namespace {
 using overland::no_limit;
 
 // What the face loop leaves for the one-by-one pass.
-constexpr unsigned char settled = 0;
-constexpr unsigned char may_be_fastest = 1;  // its celerity may exceed the fastest so far: divide it out
-constexpr unsigned char by_itself = 2;       // compute the whole face one by one (a flowing depth beyond the cube root's range)
+constexpr int settled = 0;
+constexpr int may_be_fastest = 1;  // its celerity may exceed the fastest so far: divide it out
+constexpr int by_itself = 2;       // compute the whole face one by one (a flowing depth beyond the cube root's range)
 
 // The plain face of a cell with depth hi and retention ri toward a
 // neighbour (depth hj, retention rj; has_j false when none) with bed slope
@@ -34,7 +34,7 @@ constexpr unsigned char by_itself = 2;       // compute the whole face one by on
 // unit discharge q, flowing depth b, friction slope sf, crossing volume
 // `cross` (no_limit unless the face is flat). Returns what the one-by-one
 // pass still has to do, c_ref being the fastest celerity known.
-inline unsigned char plain_face_lanes(double hi, double hj, double ri, double rj, double s0, double n, bool has_j,
+inline int plain_face_lanes(double hi, double hj, double ri, double rj, double s0, double n, bool has_j,
                                       double dx, double inv_dx, double c_ref, double& q, double& b, double& sf,
                                       double& cross) {
   // friction_slope, face_discharge and manning_unit_q with every branch a
@@ -53,7 +53,7 @@ inline unsigned char plain_face_lanes(double hi, double hj, double ri, double rj
   const bool moves = q != 0.0;
   cross = pick(moves & !steep, volume, no_limit);
   const bool needs = moves & !surely_slower(face_flow{q, b, sf}, dx, steep, volume, c_ref);
-  return static_cast<unsigned char>((flows & !in_range) * by_itself + (flows & in_range & needs) * may_be_fastest);
+  return (flows & !in_range) * by_itself + (flows & in_range & needs) * may_be_fastest;
 }
 
 // The grid's arrays the face loops read, and both faces of one cell.
@@ -67,15 +67,15 @@ struct face_inputs {
   // The faces of cell i toward r (its right neighbour) and d (below), each
   // counted only when use_r / use_d; returns what the one-by-one pass has to
   // do (x face bits 0-1, y face bits 2-3).
-  unsigned char cell(int i, int r, int d, bool use_r, bool use_d, double c_ref, double& qx, double& bx, double& sx,
+  int cell(int i, int r, int d, bool use_r, bool use_d, double c_ref, double& qx, double& bx, double& sx,
                      double& vx, double& qy, double& by, double& sy, double& vy) const {
     const double hi = depth[i];
     const double n = rough[i];
-    const unsigned char tx =
+    const int tx =
         plain_face_lanes(hi, depth[r], ret[i], ret[r], slope_x[i], n, use_r, dx, inv_dx, c_ref, qx, bx, sx, vx);
-    const unsigned char ty =
+    const int ty =
         plain_face_lanes(hi, depth[d], ret[i], ret[d], slope_y[i], n, use_d, dx, inv_dx, c_ref, qy, by, sy, vy);
-    return static_cast<unsigned char>(tx | (ty << 2));
+    return tx | (ty << 2);
   }
 };
 
@@ -85,7 +85,7 @@ struct face_inputs {
 // the number of cells with something to do.
 TORVA_VECTOR_CLONES
 int face_lanes(const explicit_grid& g, double* rx, double* ry, double* vx, double* vy, double* h0, int first,
-               int last, double c_ref, double* bx, double* by, double* sx, double* sy, unsigned char* todo) {
+               int last, double c_ref, double* bx, double* by, double* sx, double* sy, int* todo) {
   const face_inputs in(g);
   int count = 0;
 #pragma omp simd reduction(+ : count)
@@ -94,7 +94,7 @@ int face_lanes(const explicit_grid& g, double* rx, double* ry, double* vx, doubl
     h0[i] = in.depth[i];
     const int r = in.right[i];
     const int d = in.below[i];
-    const unsigned char t =
+    const int t =
         in.cell(i, r, d, r != 0, d != 0, c_ref, rx[i], bx[k], sx[k], vx[i], ry[i], by[k], sy[k], vy[i]);
     todo[k] = t;
     count += t != 0;
@@ -110,7 +110,7 @@ int face_lanes(const explicit_grid& g, double* rx, double* ry, double* vx, doubl
 TORVA_VECTOR_CLONES
 int list_face_lanes(const explicit_grid& g, const int* cells, int k0, int k1, const unsigned char* toward,
                     double* rx, double* ry, double* vx, double* vy, double c_ref, double* bx, double* by, double* sx,
-                    double* sy, unsigned char* todo) {
+                    double* sy, int* todo) {
   const face_inputs in(g);
   int count = 0;
 #pragma omp simd reduction(+ : count)
@@ -120,7 +120,7 @@ int list_face_lanes(const explicit_grid& g, const int* cells, int k0, int k1, co
     const int r = in.right[i];
     const int d = in.below[i];
     double qx, qy, cx, cy;
-    const unsigned char t = in.cell(i, r, d, (r != 0) & (toward[r] != 0), (d != 0) & (toward[d] != 0), c_ref, qx,
+    const int t = in.cell(i, r, d, (r != 0) & (toward[r] != 0), (d != 0) & (toward[d] != 0), c_ref, qx,
                                     bx[m], sx[m], cx, qy, by[m], sy[m], cy);
     rx[i] = qx;
     ry[i] = qy;
@@ -134,7 +134,7 @@ int list_face_lanes(const explicit_grid& g, const int* cells, int k0, int k1, co
 
 // Settles one face the loop left: divides out its celerity when it may be
 // the fastest, or computes the whole face.
-inline void settle_face(const explicit_grid& g, int i, int j, double s0, int dike_bit, unsigned char t, double b,
+inline void settle_face(const explicit_grid& g, int i, int j, double s0, int dike_bit, int t, double b,
                         double sf, double& q, double& cross, double& c_max) {
   const double dx = g.dx;
   if (t == by_itself) {
@@ -201,7 +201,7 @@ block_update update_lanes(const explicit_grid& g, const double* rx, const double
 
 double faces_of_block(const explicit_grid& g, overland::substep_work& w, int first, int last, double c_max) {
   double bx[block_cells], by[block_cells], sx[block_cells], sy[block_cells];
-  unsigned char todo[block_cells];
+  int todo[block_cells];  // ints: bytes beside the doubles would narrow the loop's vectors
   double* rx = w.raw_x.data();
   double* ry = w.raw_y.data();
   double* vx = w.cross_volume_x.data();
@@ -229,7 +229,7 @@ double faces_of_block(const explicit_grid& g, overland::substep_work& w, int fir
 double faces_of_list(const explicit_grid& g, const int* cells, int k0, int k1, const unsigned char* toward,
                      double* qx, double* qy, double* vx, double* vy, double c_max) {
   double bx[block_cells], by[block_cells], sx[block_cells], sy[block_cells];
-  unsigned char todo[block_cells];
+  int todo[block_cells];  // ints: bytes beside the doubles would narrow the loop's vectors
   const bool special = g.dike_mask != nullptr || g.wetland_mask != nullptr;
   const double inv_dx = 1.0 / g.dx;
   for (int a = k0; a < k1; a += block_cells) {

@@ -44,6 +44,18 @@ inline double cube_root_iterated(double a) {
   return x;
 }
 
+// a^(-1/3) for a in range (cube_root_in_range), without a division: a
+// first guess from the exponent bits (within 3.7 %) refined by four Newton
+// steps y (4 - a y^3) / 3, each of which about squares the error (3e-3,
+// 2e-5, 6e-10, then within two units in the last place). No branch, so that
+// loops over it vectorise.
+inline double inverse_cube_root_iterated(double a) {
+  double y = std::bit_cast<double>(0x553EFFF800000000ull - third_of(std::bit_cast<std::uint64_t>(a)));
+  const double a_third = a * (1.0 / 3.0);
+  for (int k = 0; k < 4; ++k) y *= (4.0 / 3.0) - a_third * (y * y * y);
+  return y;
+}
+
 // Cube root of a >= 0 to within a few units in the last place. Several
 // times faster than the library cbrt, which dominates the cost of a face.
 // Zero, subnormal, huge and non-finite arguments go to the library.

@@ -172,6 +172,25 @@ TEST(AdeFaces, PlainAndWetlandLawsMatchTheirClosedForms) {
   }
 }
 
+// The face law takes Manning flow without dividing; over depths, roughness
+// and drops far apart (and where b n^3 leaves the cube root's own range) it
+// stays within a few units in the last place of the closed form.
+TEST(AdeFaces, ManningOverTheDropMatchesItsClosedFormOverTheRange) {
+  double worst = 0.0;
+  for (const double dx : {0.5, 4.0, 90.0})
+    for (const double n : {1e-3, 0.015, 0.15, 2.0, 1e-110})
+      for (double eb = -150.0; eb <= 100.0; eb += 0.77)
+        for (const double dH : {1e-12, 3e-4, 0.09, 17.0}) {
+          const double b = std::pow(10.0, eb);
+          const long double exact = static_cast<long double>(dx) * std::sqrt(static_cast<long double>(dH) / dx) *
+                                    std::pow(static_cast<long double>(b), 5.0L / 3.0L) / n;
+          if (!(exact > 1e-290L && exact < 1e290L)) continue;
+          const double q = ade::manning_drop_discharge(dH, b, n, dx);
+          worst = std::max(worst, static_cast<double>(std::fabs(q / exact - 1.0L)));
+        }
+  EXPECT_LT(worst, 2e-15);
+}
+
 TEST(AdeFaces, DikesEdgesAndLakesOnAGrid) {
   // One row of three cells falling toward the right, all wet.
   grid g(1, 3, 10.0);

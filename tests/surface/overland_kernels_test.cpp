@@ -27,6 +27,18 @@ TEST(OverlandKernels, CubeRootMatchesTheLibraryOverTheWholeRange) {
   EXPECT_EQ(cube_root(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
 }
 
+TEST(OverlandKernels, InverseCubeRootMatchesTheLibraryOverItsRange) {
+  double worst = 0.0;
+  for (double e = -307.0; e <= 300.0; e += 0.0137) {
+    const double a = std::pow(10.0, e);
+    if (!cube_root_in_range(a)) continue;
+    worst = std::max(worst, std::fabs(inverse_cube_root_iterated(a) * std::cbrt(a) - 1.0));
+  }
+  EXPECT_LT(worst, 1e-15);
+  EXPECT_NEAR(inverse_cube_root_iterated(8.0), 0.5, 4e-16);
+  EXPECT_NEAR(inverse_cube_root_iterated(1e-300), 1e100, 1e85);
+}
+
 // The cube root's first guess divides the bits of its argument by three in
 // 32-bit halves; the carries between the halves are where it could slip.
 TEST(OverlandKernels, ThirdOfBitsIsTheIntegerDivision) {
