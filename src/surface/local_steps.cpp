@@ -96,20 +96,6 @@ void find_needs(const explicit_grid& g, const overland::substep_work& w, const o
   for (int m = 2; m <= max_level; ++m) fine_at[m] += fine_at[m - 1];
 }
 
-// Runs f(k) for k = 0..m-1, in parallel when the region is large enough to
-// pay for it; returns the largest value f gives.
-template <class F>
-double each_fine(int m, F f) {
-  double top = 0.0;
-  if (m < parallel_min_cells) {
-    for (int k = 0; k < m; ++k) top = std::max(top, f(k));
-    return top;
-  }
-#pragma omp parallel for schedule(static) num_threads(loop_threads(m)) reduction(max : top)
-  for (int k = 0; k < m; ++k) top = std::max(top, f(k));
-  return top;
-}
-
 // Turns the levels in lw.fine into the fine region of level k: the marks
 // and the list of fine cells in cell order.
 void mark_region(int n, int k, local_work& lw) {
