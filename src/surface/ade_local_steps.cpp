@@ -256,6 +256,20 @@ void finish_faces(const ade_grid& g, overland::substep_work& w, ade_local_work& 
   }
 }
 
+// The alternating sweeps are more accurate at their own sub-step than the
+// sub-cycled border with a longer one: a level is taken only where it costs
+// at most this share of the scheme alone (on the large Jacksboro catchment
+// levels up to 0.7 of the cost moved the peak by 1.6 %, up to 0.4 by 1.1 %).
+constexpr double worth_share = 0.4;
+
+// The cost of level k, as local_steps::cheapest_level counts it, over that
+// of the scheme alone for `span_steps` of its sub-steps.
+double level_cost(int n, int fine, int k, double span_steps) {
+  const double steps = std::ceil(span_steps);
+  const double coarse = std::ceil(span_steps / std::ldexp(1.0, k));
+  return (n * (1.0 + local_steps::plan_cost) * coarse + local_steps::fine_cost * fine * steps) / (n * steps);
+}
+
 // After a look that found no level that pays: the next look waits
 // probe_interval sub-steps, twice as long after each such look in a row up
 // to eight times.
@@ -302,6 +316,7 @@ void before_substep(const ade_grid& g, overland_routing_state& st, double tau) {
     count_levels(n, lw.need.data(), c, fine_at);
     const int useful = useful_levels(g, c, levels);
     if (useful > 0) k = local_steps::cheapest_level(n, fine_at, useful, lw.span / own);
+    if (k > 0 && !(level_cost(n, fine_at[k], k, lw.span / own) <= worth_share)) k = 0;
   }
   // The celerity tau is stable for: faster cells sub-cycle. Without a level
   // that pays, a region is kept only while the sub-step comes back from a

@@ -10,7 +10,8 @@
 // sub-step). With c the fastest face, the level k (the grid's sub-step
 // 2^k times the scheme's own, cells whose need exceeds c / 2^k sub-cycling)
 // is chosen where cells x sub-steps is least (local_steps::cheapest_level),
-// and the next sub-step follows c / 2^k. Looks run every sub-step while a
+// taken only where it costs at most 0.4 of the scheme alone, and the next
+// sub-step follows c / 2^k. Looks run every sub-step while a
 // level pays, else after local_steps::probe_interval sub-steps, up to eight
 // times longer while the looks keep finding none.
 //
@@ -32,7 +33,9 @@
 //    cells in shares of each fine sub-step. What those faces take is
 //    reserved before the fine cell's own faces may drain it, so no depth
 //    goes below zero and the water one side gives is the water the other
-//    gets.
+//    gets. A fine outlet drains in the sub-cycle at the discharge the
+//    routing drains it at after the sub-step, and what it drained is put
+//    back before the routing's drain takes it.
 // The fine cells' sub-steps are added to the run's cell updates. Every loop
 // writes only its own cell's entries, and the few that write across faces
 // run in cell order, so the results do not depend on the threads.
