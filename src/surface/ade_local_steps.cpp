@@ -258,9 +258,12 @@ void finish_faces(const ade_grid& g, overland::substep_work& w, ade_local_work& 
 
 // The alternating sweeps are more accurate at their own sub-step than the
 // sub-cycled border with a longer one: a level is taken only where it costs
-// at most this share of the scheme alone (on the large Jacksboro catchment
-// levels up to 0.7 of the cost moved the peak by 1.6 %, up to 0.4 by 1.1 %).
-constexpr double worth_share = 0.4;
+// at most this share of the scheme alone. On the large Jacksboro catchment
+// the levels under 0.4 moved the ADE outlet series 0.032 m3/s off a run at a
+// quarter of the sub-step (the scheme alone 0.011), ADE-PC's 0.011 (alone
+// 0.002); under 0.3 none is taken there, while a narrow rough channel keeps
+// them (ADE-PC wholly, ADE for part of the run).
+constexpr double worth_share = 0.3;
 
 // The cost of level k, as local_steps::cheapest_level counts it, over that
 // of the scheme alone for `span_steps` of its sub-steps.

@@ -10,7 +10,7 @@
 // sub-step). With c the fastest face, the level k (the grid's sub-step
 // 2^k times the scheme's own, cells whose need exceeds c / 2^k sub-cycling)
 // is chosen where cells x sub-steps is least (local_steps::cheapest_level),
-// taken only where it costs at most 0.4 of the scheme alone, and the next
+// taken only where it costs at most 0.3 of the scheme alone, and the next
 // sub-step follows c / 2^k. Looks run every sub-step while a
 // level pays, else after local_steps::probe_interval sub-steps, up to eight
 // times longer while the looks keep finding none.

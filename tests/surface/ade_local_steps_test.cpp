@@ -55,9 +55,10 @@ vrun run_v(bool pc, int half, int rows, double mm_h, double rain_s, double total
   return r;
 }
 
-// 41 x 60 cells, 60 mm/h for 30 minutes, an hour in all.
-constexpr int half = 20, rows = 60;
-constexpr double mm_h = 60.0, rain_s = 1800.0, total_s = 3600.0;
+// 61 x 24 cells, 240 mm/h for 5 minutes, 10 minutes in all: the channel
+// fills fast enough to set the scheme's pace within the first minutes.
+constexpr int half = 30, rows = 24;
+constexpr double mm_h = 240.0, rain_s = 300.0, total_s = 600.0;
 
 TEST(AdeLocalSteps, ANarrowRoughChannelSubCyclesAndKeepsTheWaterAndTheHydrograph) {
   for (const bool pc : {false, true}) {
@@ -72,8 +73,9 @@ TEST(AdeLocalSteps, ANarrowRoughChannelSubCyclesAndKeepsTheWaterAndTheHydrograph
       EXPECT_LE(std::fabs(r->created), 1e-12 * r->rain) << pc;
       EXPECT_GE(*std::min_element(r->depth.begin(), r->depth.end()), 0.0) << pc;
     }
-    // Far fewer cell updates.
-    EXPECT_LT(local.cell_updates * 3, global.cell_updates) << pc << ": " << local.cell_updates << " of "
+    // Fewer cell updates: at most two thirds (the channel sets the pace only
+    // after its first minutes).
+    EXPECT_LT(local.cell_updates * 3, global.cell_updates * 2) << pc << ": " << local.cell_updates << " of "
                                                            << global.cell_updates;
     // The hydrograph within 1.5 % of the peak in every pass, the peak itself
     // within 0.5 %.
@@ -90,9 +92,9 @@ TEST(AdeLocalSteps, OneAndFourThreadsGiveIdenticalDepths) {
   const int before = omp_get_max_threads();
   for (const bool pc : {false, true}) {
     omp_set_num_threads(1);
-    const vrun one = run_v(pc, half, rows, mm_h, rain_s, 1200.0, local_steps::max_level);
+    const vrun one = run_v(pc, half, rows, mm_h, rain_s, total_s, local_steps::max_level);
     omp_set_num_threads(4);
-    const vrun four = run_v(pc, half, rows, mm_h, rain_s, 1200.0, local_steps::max_level);
+    const vrun four = run_v(pc, half, rows, mm_h, rain_s, total_s, local_steps::max_level);
     EXPECT_GT(one.fine_updates, 0) << pc;
     EXPECT_EQ(one.depth, four.depth) << pc;
     EXPECT_EQ(one.outflow, four.outflow) << pc;
