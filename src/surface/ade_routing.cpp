@@ -3,6 +3,7 @@
 // parallel and each iteration writes only its own cell, so the depths do not
 // depend on the thread count.
 #include "surface/ade_routing.h"
+#include "surface/ade_local_steps.h"
 #include "surface/ade_substep.h"
 #include "surface/wetland_laws.h"
 
@@ -277,6 +278,7 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
   const int n = g.faces.cells;
   if (n < 1 || !(dt > 0.0)) return report;
   st.calls += 1;
+  ade_local::start_call(st.ade_local, dt);
   const std::size_t size = static_cast<std::size_t>(n) + 1;
   if (st.saved_depths.size() < size) st.saved_depths.assign(size, 0.0);
   if (st.pass_depths.size() < size) st.pass_depths.assign(size, 0.0);

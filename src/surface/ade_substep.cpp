@@ -9,6 +9,7 @@
 
 #include "run/thread_count.h"
 #include "surface/ade_face_blocks.h"
+#include "surface/ade_local_steps.h"
 #include "surface/substep_control.h"
 
 namespace {
@@ -184,6 +185,7 @@ ade_substep_result ade_block_substep(const ade_grid& g, bool x_first, bool first
   const int n = g.faces.cells;
   if (first_ready) ade_flush_volumes(n, pending);  // a ready pass has no face loop to add them
   size_work(g, st);
+  ade_local::before_substep(g, st, tau);  // local sub-steps: the look and the fine region
   overland::substep_work& w = st.work;
   const ade_blocks::update_work uw{w.start_depth.data(), w.drain.data(), w.limited_mark.data(), g.dh};
   const direction_faces d[2] = {faces_of(g, st, x_first, predictor_corrector),
@@ -210,5 +212,6 @@ ade_substep_result ade_block_substep(const ade_grid& g, bool x_first, bool first
     r.emptied = r.emptied || final_counts.emptied > 0;
   }
   r.negative = (t[1].update.limited > 0 ? t[1].limited : t[1].update).negatives;
+  ade_local::after_substep(g, st, tau, x_first, predictor_corrector, r);  // local sub-steps: the fine region
   return r;
 }

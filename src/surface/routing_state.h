@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "surface/ade_local_work.h"
 #include "surface/local_work.h"
 #include "surface/substep_control.h"
 
@@ -36,6 +37,7 @@ struct overland_routing_state {
   std::vector<double> ade_mean;      // ADE-PC: mean of a pass's predictor and corrector faces, m3/s
   overland::substep_work work;     // work arrays of the limiter passes
   local_steps::local_work local;   // explicit scheme: the fine region and its arrays
+  ade_local::ade_local_work ade_local;  // ADE and ADE-PC: the fine region and its arrays
   olake_workspace lake_work;       // work lists of the overland-lake extent
 };
 

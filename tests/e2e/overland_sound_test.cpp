@@ -205,6 +205,34 @@ TEST(VCatchmentE2E, ANarrowRoughChannelSubCyclesAloneAndPeaksAtTheEquilibrium) {
   EXPECT_LT(std::stoll(m[2]), 56361060LL / 4) << m[0];
 }
 
+// The same channel with the alternating-direction schemes, whose own
+// sub-steps at the channel's pace took 66,552,840 (ADE) and 53,158,140
+// (ADE-PC) cell updates: their local sub-steps let it sub-cycle alone
+// (ADE-PC all the time, ADE, whose levels cost more on this narrow grid,
+// part of it), the peak is the equilibrium and the balance closes with
+// nothing clipped.
+TEST(VCatchmentE2E, TheAlternatingSchemesSubCycleTheNarrowChannelAloneAndPeakAtTheEquilibrium) {
+  const struct {
+    const char* scheme;
+    long long most;  // cell updates
+  } cases[] = {{"ade", 66552840LL * 3 / 4}, {"ade-pc", 53158140LL / 4}};
+  for (const auto& [scheme, most] : cases) {
+    temp_dir d;
+    const e2e_result r = run_with("overland", "vnarrow.prj", std::string("OVERTYPE ") + scheme + "\n", d);
+    ASSERT_EQ(r.status, 0) << scheme << "\n" << r.out;
+    double peak = 0.0;
+    for (const sample& s : hydrograph(r.out)) peak = std::max(peak, s.q);
+    EXPECT_NEAR(peak, 0.656, 0.02 * 0.656) << scheme;
+    const std::string summary = read_file(d / "summary.txt");
+    EXPECT_NE(summary.find("0.000000 percent"), std::string::npos) << scheme << "\n" << summary;
+    EXPECT_NE(summary.find("mass cleanup error from overland:      0.000000 m3"), std::string::npos) << summary;
+    std::smatch m;
+    const std::regex counts(R"(overland sub-steps of the run: (\d+) \((\d+) cell updates\))");
+    ASSERT_TRUE(std::regex_search(summary, m, counts)) << scheme;
+    EXPECT_LT(std::stoll(m[2]), most) << scheme << ": " << m[0];
+  }
+}
+
 // A lake standing above its wet lower neighbours gives them nothing of the
 // water it holds at its starting level, and a pond in a pit at the top of a
 // 10 m plane leaves the plane's sub-steps alone: with every scheme the

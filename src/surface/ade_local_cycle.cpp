@@ -1,0 +1,187 @@
+// The fine region's sub-cycle of the alternating-direction schemes' local
+// sub-steps (see ade_local_steps.h): pairs of sub-steps in alternating
+// sweep order, each pass with the faces between fine cells (the
+// predictor-corrector's mean for ADE-PC), limited by the drain time of the
+// upwind cell (what it holds beyond what its faces with coarse cells still
+// take) and by the face's crossing time, and the faces with coarse cells
+// brought in shares of the sub-step.
+#include <algorithm>
+#include <cmath>
+
+#include "surface/ade_local_steps.h"
+#include "surface/explicit_routing.h"
+#include "surface/local_steps.h"
+#include "surface/substep_control.h"
+
+namespace ade_local {
+namespace {
+
+using overland::no_limit;
+
+using local_steps::each_fine;
+
+// One direction of a fine pass, per fine cell: the depth rate the faces
+// with coarse cells bring, the volume they take over the grid's sub-step,
+// and the volume of the cell's own fine face so far.
+struct fine_direction {
+  const int* next = nullptr;
+  const int* back = nullptr;
+  int dike_bit = 0;
+  const double* source = nullptr;
+  const double* taken = nullptr;
+  double* sum = nullptr;
+};
+
+// One pass of direction d over s seconds (of the grid's S) on the fine
+// cells; returns the fastest celerity of its faces.
+double fine_pass(const ade_grid& g, ade_local_work& lw, const fine_direction& d, double s, double S,
+                 bool predictor_corrector) {
+  const int m = static_cast<int>(lw.cells.size());
+  const int* cell = lw.cells.data();
+  const unsigned char* fine = lw.fine.data();
+  const ade_face_grid& f = g.faces;
+  const double area = f.dx * f.dx;
+  const double h_factor = s / area;
+  const double share = s / S;
+  double* h = g.depth;
+  double* first = lw.first.data();
+  double* applied = lw.applied.data();
+  double* cross = lw.cross.data();
+  double* drain = lw.drain.data();
+  double* owed = lw.owed.data();
+  auto fine_face = [&](int i) {
+    const int e = d.next[i];
+    return e != 0 && fine[e] != 0 && !ade_face_closed(f, i, e, d.dike_bit);
+  };
+  double c = each_fine(m, [&](int k) {
+    const int i = cell[k];
+    double c_k = 0.0, t = no_limit;
+    const double Q = fine_face(i) ? ade_face(f, i, d.next[i], h[i], h[d.next[i]], c_k, t) : 0.0;
+    first[i] = applied[i] = Q;
+    cross[i] = t;
+    return c_k;
+  });
+  if (predictor_corrector) {
+    double* pred = g.pred_depth;
+    each_fine(m, [&](int k) {
+      const int i = cell[k];
+      const int u = d.back[i];
+      const double qu = fine[u] != 0 ? first[u] : 0.0;
+      pred[i] = h[i] + (qu - first[i]) * h_factor + d.source[k] * s;
+      return 0.0;
+    });
+    c = std::max(c, each_fine(m, [&](int k) {
+      const int i = cell[k];
+      if (!fine_face(i)) return 0.0;
+      const int e = d.next[i];
+      double c_k = 0.0, t = no_limit;
+      const double Q = ade_face(f, i, e, pred[i], pred[e], c_k, t, ade_face_steep(f, i, e, h));
+      applied[i] = 0.5 * (Q + first[i]);
+      return c_k;
+    }));
+  }
+  // Drain times: what a cell holds beyond what it still owes its coarse
+  // neighbours, against its fine outflow.
+  each_fine(m, [&](int k) {
+    const int i = cell[k];
+    const int u = d.back[i];
+    double out = applied[i] > 0.0 ? applied[i] : 0.0;
+    if (fine[u] != 0 && applied[u] < 0.0) out -= applied[u];
+    const double held = std::max(0.0, h[i] * area - owed[k]);
+    drain[i] = overland::drain_time_within(held, out, s);
+    return 0.0;
+  });
+  each_fine(m, [&](int k) {
+    const int i = cell[k];
+    const double q = applied[i];
+    if (q != 0.0) applied[i] = q * overland::face_ratio(drain[q > 0.0 ? i : d.next[i]], cross[i], s);
+    return 0.0;
+  });
+  each_fine(m, [&](int k) {
+    const int i = cell[k];
+    const int u = d.back[i];
+    const double qu = fine[u] != 0 ? applied[u] : 0.0;
+    const double change = (qu - applied[i]) * h_factor + d.source[k] * s;
+    h[i] += change;
+    if (g.dh != nullptr) g.dh[i] = change;
+    owed[k] -= d.taken[k] * share;
+    d.sum[k] += applied[i] * s;
+    return 0.0;
+  });
+  return c;
+}
+
+// Keeps (or puts back) the fine cells' state at the start of a pair.
+void keep_pair(const ade_grid& g, ade_local_work& lw, bool back) {
+  const std::size_t m = lw.cells.size();
+  if (!back) {
+    for (auto* v : {&lw.kept_depth, &lw.kept_owed, &lw.kept_sum_x, &lw.kept_sum_y}) v->resize(m);
+    for (std::size_t k = 0; k < m; ++k) lw.kept_depth[k] = g.depth[lw.cells[k]];
+    lw.kept_owed = lw.owed;
+    lw.kept_sum_x = lw.sum_x;
+    lw.kept_sum_y = lw.sum_y;
+    lw.kept_drained = lw.drained;
+    return;
+  }
+  for (std::size_t k = 0; k < m; ++k) g.depth[lw.cells[k]] = lw.kept_depth[k];
+  lw.drained = lw.kept_drained;
+  lw.owed = lw.kept_owed;
+  lw.sum_x = lw.kept_sum_x;
+  lw.sum_y = lw.kept_sum_y;
+}
+
+}  // namespace
+
+cycle_result sub_cycle(const ade_grid& g, ade_local_work& lw, double S, bool x_first, bool predictor_corrector,
+                       double stable_fraction, double c_start) {
+  cycle_result r;
+  const int m = static_cast<int>(lw.cells.size());
+  const double dx = g.faces.dx;
+  for (int k = 0; k < m; ++k) g.depth[lw.cells[k]] = lw.start[k];
+  const fine_direction x{g.rightcon, g.leftcon, 2, lw.source_x.data(), lw.taken_x.data(), lw.sum_x.data()};
+  const fine_direction y{g.belowcon, g.abovecon, 4, lw.source_y.data(), lw.taken_y.data(), lw.sum_y.data()};
+  const double area = dx * dx;
+  lw.drained = 0.0;
+  double c = c_start;
+  double t = 0.0;
+  while (S - t > 1e-9 * S) {
+    const double stable = stable_fraction * overland::stable_substep(c, dx);
+    if (stable < overland::min_substep) {
+      r.ok = false;
+      return r;
+    }
+    int count = 0;
+    const double s = overland::equal_substep(S - t, stable, true, count);
+    keep_pair(g, lw, false);
+    double seen = 0.0;
+    bool x_now = x_first;
+    for (int half = 0; half < 2; ++half) {
+      seen = std::max(seen, fine_pass(g, lw, x_now ? x : y, s, S, predictor_corrector));
+      seen = std::max(seen, fine_pass(g, lw, x_now ? y : x, s, S, predictor_corrector));
+      x_now = !x_now;
+      if (lw.outlet_k >= 0 && lw.outlet_q > 0.0) {
+        // The outlet drains after both passes, never into what it owes.
+        double& h = g.depth[lw.cells[lw.outlet_k]];
+        const double v = std::min(lw.outlet_q * s, std::max(0.0, h * area - lw.owed[lw.outlet_k]));
+        h -= v / area;
+        lw.drained += v;
+      }
+    }
+    r.updates += 2LL * m;
+    if (seen * s > dx) {
+      // The pair outran its Courant number: it goes again, shorter.
+      keep_pair(g, lw, true);
+      c = std::max(c, seen);
+      continue;
+    }
+    c = seen;
+    t += 2.0 * s;
+  }
+  // The routing drains the outlet after the sub-step: it takes back what the
+  // sub-cycle drained.
+  if (lw.outlet_k >= 0) g.depth[lw.cells[lw.outlet_k]] += lw.drained / area;
+  for (int k = 0; k < m; ++k) r.negatives += g.depth[lw.cells[k]] < 0.0;
+  return r;
+}
+
+}  // namespace ade_local

@@ -1,0 +1,377 @@
+// Local sub-steps of the alternating-direction schemes: the look (every
+// cell's need, the level that pays), the fine region of a sub-step, and the
+// faces between fine and coarse cells (see ade_local_steps.h).
+#include "surface/ade_local_steps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "surface/explicit_routing.h"
+#include "surface/local_steps.h"
+#include "surface/substep_control.h"
+
+namespace ade_local {
+namespace {
+
+using local_steps::max_level;
+using overland::no_limit;
+
+template <class T>
+void size_to(std::vector<T>& v, std::size_t size, T value) {
+  if (v.size() < size) v.assign(size, value);
+}
+
+// The need of the face of cell i toward e whose discharge is Q (m3/s) on
+// the depths h: the celerity the scheme sizes its sub-step by goes to
+// `scheme`; returned, that celerity with, for a face flatter than
+// flat_slope (which the scheme caps at its crossing time instead), the rate
+// whose Courant sub-step is that crossing time.
+double face_need(const ade_face_grid& g, int i, int e, double Q, const double* h, double& scheme) {
+  scheme = 0.0;
+  if (Q == 0.0 || e == 0) return 0.0;
+  const int up = Q > 0.0 ? i : e;
+  const bool wetland = g.wetland_mask != nullptr && g.wetland_mask[up] != 0;
+  const double b = wetland ? h[up] : h[up] - g.retention[up];
+  const double dH = (g.elevation[i] + h[i]) - (g.elevation[e] + h[e]);
+  const double slope = dH / g.dx;
+  const double cross = overland::crossing_time(Q, dH, g.dx * g.dx, overland::crossing_fraction_one_direction);
+  scheme = overland::face_celerity(overland::kinematic_celerity(Q / g.dx, b), cross, slope, g.dx,
+                                   overland::stable_share_one_direction);
+  if (std::fabs(slope) >= overland::flat_slope || !(cross > 0.0) || cross == no_limit) return scheme;
+  return scheme + overland::courant_fraction * g.dx / cross;
+}
+
+// The discharge of the face of cell i toward e on the depths h, 0 for a
+// closed face.
+double face_on(const ade_face_grid& g, int i, int e, int dike_bit, const double* h) {
+  if (ade_face_closed(g, i, e, dike_bit)) return 0.0;
+  double c = 0.0, cross = 0.0;
+  return ade_face(g, i, e, h[i], h[e], c, cross);
+}
+
+// Every cell's need into lw.need from the faces raw_x / raw_y and the
+// depths g.depth; returns the fastest face as the scheme sizes by.
+double find_needs(const ade_grid& g, overland::substep_work& w, ade_local_work& lw) {
+  const int n = g.faces.cells;
+  const double* h = g.depth;
+  double* raw_x = w.raw_x.data();
+  double* raw_y = w.raw_y.data();
+  double* need_x = lw.need_x.data();
+  double* need_y = lw.need_y.data();
+  double* need = lw.need.data();
+  const double dx = g.faces.dx;
+  const double area = dx * dx;
+  double c = 0.0;
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(max : c)
+  for (int i = 1; i <= n; ++i) {
+    double sx = 0.0, sy = 0.0;
+    raw_x[i] = face_on(g.faces, i, g.rightcon[i], 2, h);
+    raw_y[i] = face_on(g.faces, i, g.belowcon[i], 4, h);
+    need_x[i] = face_need(g.faces, i, g.rightcon[i], raw_x[i], h, sx);
+    need_y[i] = face_need(g.faces, i, g.belowcon[i], raw_y[i], h, sy);
+    c = std::max(c, std::max(sx, sy));
+  }
+  need_x[0] = need_y[0] = 0.0;
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
+  for (int i = 1; i <= n; ++i) {
+    double v = std::max(std::max(need_x[i], need_y[i]), std::max(need_x[g.leftcon[i]], need_y[g.abovecon[i]]));
+    // A cell that would run dry within a longer sub-step gives less the
+    // longer it is: its drain time counts as a need.
+    double out = 0.0;
+    overland::add_outflow(out, raw_x, g.leftcon, i);
+    overland::add_outflow(out, raw_y, g.abovecon, i);
+    const double held = h[i] * area;
+    if (out > 0.0 && held > 0.0) v = std::max(v, overland::courant_fraction * dx * out / held);
+    need[i] = v;
+  }
+  return c;
+}
+
+// fine_at[m] (m = 1..max_level): the cells whose need exceeds c / 2^m.
+void count_levels(int n, const double* need, double c, int* fine_at) {
+  double below[max_level + 1];
+  for (int m = 0; m <= max_level; ++m) below[m] = std::ldexp(c, -m);
+  int counts[max_level + 1] = {};
+#pragma omp parallel num_threads(loop_threads(n))
+  {
+    int mine[max_level + 1] = {};
+#pragma omp for schedule(static) nowait
+    for (int i = 1; i <= n; ++i) {
+      const double v = need[i];
+      if (!(v > below[max_level])) continue;
+      int m = 1;
+      while (!(v > below[m])) ++m;
+      mine[m] += 1;
+    }
+#pragma omp critical(ade_local_levels)
+    for (int m = 0; m <= max_level; ++m) counts[m] += mine[m];
+  }
+  fine_at[0] = 0;
+  for (int m = 1; m <= max_level; ++m) fine_at[m] = fine_at[m - 1] + counts[m];
+}
+
+// The deepest level worth trying: beyond the pace of the outlet's drain,
+// which sizes the grid's sub-step whatever the region, no level gains.
+int useful_levels(const ade_grid& g, double c, int levels) {
+  if (!g.drain_outlet || g.outlet < 1 || g.outlet > g.faces.cells) return levels;
+  const double h = g.depth[g.outlet];
+  const double q = ade::outlet_discharge(h, g.outlet_slope, g.faces.roughness[g.outlet], g.faces.dx);
+  const double c_out = q > 0.0 ? overland::kinematic_celerity(q / g.faces.dx, h) : 0.0;
+  if (!(c_out > 0.0)) return levels;
+  int k = 0;
+  while (k < levels && std::ldexp(c, -(k + 1)) >= c_out) ++k;
+  return k;
+}
+
+// The region of the sub-step: the cells whose need exceeds c_tau, in cell
+// order, with their depths at the start.
+void mark_region(const ade_grid& g, double c_tau, ade_local_work& lw) {
+  const int n = g.faces.cells;
+  lw.cells.clear();
+  lw.start.clear();
+  unsigned char* fine = lw.fine.data();
+  const double* need = lw.need.data();
+  fine[0] = 0;
+  for (int i = 1; i <= n; ++i) {
+    const bool f = need[i] > c_tau;
+    fine[i] = f ? 1 : 0;
+    if (f) {
+      lw.cells.push_back(i);
+      lw.start.push_back(g.depth[i]);
+    }
+  }
+}
+
+// The volumes the faces of direction q (downstream `next`, upstream `back`)
+// with coarse cells bring to fine cell i and take from it over tau.
+struct border {
+  double in = 0.0, out = 0.0;
+};
+border border_of(const unsigned char* fine, const double* q, const int* next, const int* back, int i, double tau) {
+  border b;
+  const int e = next[i];
+  if (e != 0 && fine[e] == 0) (q[i] > 0.0 ? b.out : b.in) += std::fabs(q[i]) * tau;
+  const int u = back[i];
+  if (u != 0 && fine[u] == 0) (q[u] > 0.0 ? b.in : b.out) += std::fabs(q[u]) * tau;
+  return b;
+}
+
+// The discharge of the face of cell i toward e with the depths hi and he,
+// capped at its crossing time over tau like the scheme's limiter does; 0 for
+// a closed face.
+double border_face(const ade_face_grid& g, int i, int e, int dike_bit, double hi, double he, double tau) {
+  if (ade_face_closed(g, i, e, dike_bit)) return 0.0;
+  double c = 0.0, cross = no_limit;
+  const double Q = ade_face(g, i, e, hi, he, c, cross);
+  return Q * overland::face_ratio(no_limit, cross, tau);
+}
+
+// Cell `coarse` takes the change dv (m3, negative: gives) as part of the
+// second pass, never below an empty cell: returns the change taken.
+double coarse_takes(const ade_grid& g, int coarse, double dv, double area) {
+  double* h = g.depth;
+  if (h[coarse] * area + dv < 0.0) dv = -std::max(0.0, h[coarse]) * area;
+  h[coarse] += dv / area;
+  g.dh[coarse] += dv / area;
+  return dv;
+}
+
+// The faces between fine and coarse cells over tau. The first pass's came
+// from the depths at the start, as they should; the second pass's came from
+// the fine cells' depths after a first pass far beyond their stable
+// sub-step, and are taken again from the coarse cell's depth before the
+// second pass and the fine cell's at the start (the coarse cell never giving
+// more than it has). Where the two passes would take more out of a fine cell
+// than it held at the start, the second pass's takes are scaled down and
+// their coarse cells give back the difference. Then every fine cell's
+// sources and takes per direction, and what it owes. Runs in cell order (a
+// coarse cell may border two fine cells); returns the coarse depths left
+// below zero.
+int settle_borders(const ade_grid& g, ade_local_work& lw, double tau, bool x_first) {
+  const double area = g.faces.dx * g.faces.dx;
+  const unsigned char* fine = lw.fine.data();
+  double* q1 = x_first ? g.qx : g.qy;
+  double* q2 = x_first ? g.qy : g.qx;
+  const int* next1 = x_first ? g.rightcon : g.belowcon;
+  const int* back1 = x_first ? g.leftcon : g.abovecon;
+  const int* next2 = x_first ? g.belowcon : g.rightcon;
+  const int* back2 = x_first ? g.abovecon : g.leftcon;
+  const int bit2 = x_first ? 4 : 2;
+  const double* h = g.depth;
+  const std::size_t m = lw.cells.size();
+  for (auto* v : {&lw.source_x, &lw.source_y, &lw.taken_x, &lw.taken_y, &lw.owed, &lw.sum_x, &lw.sum_y})
+    v->resize(m);
+  int negatives = 0;
+  for (std::size_t k = 0; k < m; ++k) {
+    const int i = lw.cells[k];
+    const double h0 = lw.start[k];
+    const int e = next2[i], u = back2[i];
+    // The second pass's faces again: i toward a coarse e, a coarse u toward i.
+    if (e != 0 && fine[e] == 0) {
+      const double q = border_face(g.faces, i, e, bit2, h0, h[e] - g.dh[e], tau);
+      q2[i] += coarse_takes(g, e, (q - q2[i]) * tau, area) / tau;
+    }
+    if (u != 0 && fine[u] == 0) {
+      const double q = border_face(g.faces, u, i, bit2, h[u] - g.dh[u], h0, tau);
+      q2[u] -= coarse_takes(g, u, -(q - q2[u]) * tau, area) / tau;
+    }
+    const border b1 = border_of(fine, q1, next1, back1, i, tau);
+    border b2 = border_of(fine, q2, next2, back2, i, tau);
+    const double held = std::max(0.0, h0) * area;
+    if (b2.out > 0.0 && b1.out + b2.out > held) {
+      const double ratio = std::max(0.0, held - b1.out) / b2.out;
+      if (e != 0 && fine[e] == 0 && q2[i] > 0.0) q2[i] += coarse_takes(g, e, (q2[i] * ratio - q2[i]) * tau, area) / tau;
+      if (u != 0 && fine[u] == 0 && q2[u] < 0.0) q2[u] -= coarse_takes(g, u, (q2[u] - q2[u] * ratio) * tau, area) / tau;
+      b2 = border_of(fine, q2, next2, back2, i, tau);
+    }
+    if (e != 0 && fine[e] == 0) negatives += h[e] < 0.0;
+    if (u != 0 && fine[u] == 0) negatives += h[u] < 0.0;
+    const border& bx = x_first ? b1 : b2;
+    const border& by = x_first ? b2 : b1;
+    lw.source_x[k] = (bx.in - bx.out) / (area * tau);
+    lw.source_y[k] = (by.in - by.out) / (area * tau);
+    lw.taken_x[k] = bx.out;
+    lw.taken_y[k] = by.out;
+    lw.owed[k] = bx.out + by.out;
+    lw.sum_x[k] = lw.sum_y[k] = 0.0;
+  }
+  return negatives;
+}
+
+// After the sub-cycle over S: the fine faces' mean over S (so that the face
+// volumes take what they carried), and the faces that touch a fine cell on
+// the depths at the end, for the next look.
+void finish_faces(const ade_grid& g, overland::substep_work& w, ade_local_work& lw, double S) {
+  const unsigned char* fine = lw.fine.data();
+  const double* h = g.depth;
+  for (std::size_t k = 0; k < lw.cells.size(); ++k) {
+    const int i = lw.cells[k];
+    const int r = g.rightcon[i], b = g.belowcon[i], l = g.leftcon[i], a = g.abovecon[i];
+    if (fine[r] != 0) g.qx[i] = lw.sum_x[k] / S;
+    if (fine[b] != 0) g.qy[i] = lw.sum_y[k] / S;
+    w.raw_x[i] = face_on(g.faces, i, r, 2, h);
+    w.raw_y[i] = face_on(g.faces, i, b, 4, h);
+    if (l != 0 && fine[l] == 0) w.raw_x[l] = face_on(g.faces, l, i, 2, h);
+    if (a != 0 && fine[a] == 0) w.raw_y[a] = face_on(g.faces, a, i, 4, h);
+  }
+}
+
+// The alternating sweeps are more accurate at their own sub-step than the
+// sub-cycled border with a longer one: a level is taken only where it costs
+// at most this share of the scheme alone. On the large Jacksboro catchment
+// the levels under 0.4 moved the ADE outlet series 0.032 m3/s off a run at a
+// quarter of the sub-step (the scheme alone 0.011), ADE-PC's 0.011 (alone
+// 0.002); under 0.3 none is taken there, while a narrow rough channel keeps
+// them (ADE-PC wholly, ADE for part of the run).
+constexpr double worth_share = 0.3;
+
+// The cost of level k, as local_steps::cheapest_level counts it, over that
+// of the scheme alone for `span_steps` of its sub-steps.
+double level_cost(int n, int fine, int k, double span_steps) {
+  const double steps = std::ceil(span_steps);
+  const double coarse = std::ceil(span_steps / std::ldexp(1.0, k));
+  return (n * (1.0 + local_steps::plan_cost) * coarse + local_steps::fine_cost * fine * steps) / (n * steps);
+}
+
+// After a look that found no level that pays: the next look waits
+// probe_interval sub-steps, twice as long after each such look in a row up
+// to eight times.
+void wait_for_next_look(ade_local_work& lw) {
+  lw.probe = local_steps::probe_interval << std::min(lw.misses, 3);
+  lw.misses += 1;
+}
+
+}  // namespace
+
+void start_call(ade_local_work& lw, double dt) { lw.span = dt; }
+
+void before_substep(const ade_grid& g, overland_routing_state& st, double tau) {
+  ade_local_work& lw = st.ade_local;
+  lw.active = false;
+  lw.next_celerity = 0.0;
+  const int n = g.faces.cells;
+  const int levels = std::min(lw.levels, max_level);
+  if (levels <= 0 || n < 2 || !(tau > 0.0) || !(lw.span > 0.0)) return;
+  if (!lw.paying) {
+    if (lw.probe > 0) {
+      lw.probe -= 1;
+      return;
+    }
+    // Not even one fine cell at every level would pay over the call.
+    int one[max_level + 1];
+    std::fill(one, one + max_level + 1, 1);
+    if (local_steps::cheapest_level(n, one, levels, lw.span / tau) == 0) {
+      wait_for_next_look(lw);
+      return;
+    }
+  }
+  const std::size_t size = static_cast<std::size_t>(n) + 1;
+  for (auto* v : {&lw.need, &lw.need_x, &lw.need_y, &lw.first, &lw.applied, &lw.cross, &lw.drain})
+    size_to(*v, size, 0.0);
+  size_to(lw.fine, size, static_cast<unsigned char>(0));
+  const double dx = g.faces.dx;
+  const double c = find_needs(g, st.work, lw);
+  lw.scheme_celerity = c;
+  const double own = st.stable_fraction * overland::stable_substep(c, dx);
+  int k = 0;
+  if (c > 0.0) {
+    int fine_at[max_level + 1];
+    count_levels(n, lw.need.data(), c, fine_at);
+    const int useful = useful_levels(g, c, levels);
+    if (useful > 0) k = local_steps::cheapest_level(n, fine_at, useful, lw.span / own);
+    if (k > 0 && !(level_cost(n, fine_at[k], k, lw.span / own) <= worth_share)) k = 0;
+  }
+  // The celerity tau is stable for: faster cells sub-cycle. Without a level
+  // that pays, a region is kept only while the sub-step comes back from a
+  // longer one.
+  const double c_tau = st.stable_fraction * overland::courant_fraction * dx / tau;
+  const bool local = k > 0 || (lw.paying && c > c_tau);
+  lw.paying = local;
+  if (!local) {
+    wait_for_next_look(lw);
+    return;
+  }
+  lw.misses = 0;
+  lw.next_celerity = k > 0 ? std::ldexp(c, -k) : c;
+  mark_region(g, c_tau, lw);
+  lw.active = !lw.cells.empty();
+}
+
+void after_substep(const ade_grid& g, overland_routing_state& st, double tau, bool x_first,
+                   bool predictor_corrector, ade_substep_result& r) {
+  ade_local_work& lw = st.ade_local;
+  const double dx = g.faces.dx;
+  if (r.emptied || lw.next_celerity == 0.0) return;  // the scheme's own control
+  if (!lw.active) {
+    // The scheme ran alone: a sub-step that outran goes again as it would,
+    // else the next follows the level found.
+    if (!(r.celerity * tau > dx)) r.celerity = lw.next_celerity;
+    return;
+  }
+  const int coarse_negatives = settle_borders(g, lw, tau, x_first);
+  // A fine outlet drains in the sub-cycle at the discharge the routing
+  // drains it at after the sub-step (from its depth at the start), so that
+  // the channel above it does not back up meanwhile; what it drained goes
+  // back before the routing's own drain takes it.
+  lw.outlet_k = -1;
+  lw.outlet_q = 0.0;
+  if (g.drain_outlet && g.outlet >= 1 && g.outlet <= g.faces.cells && lw.fine[g.outlet] != 0) {
+    const auto at = std::lower_bound(lw.cells.begin(), lw.cells.end(), g.outlet);
+    lw.outlet_k = static_cast<int>(at - lw.cells.begin());
+    lw.outlet_q = ade::outlet_discharge(lw.start[lw.outlet_k], g.outlet_slope, g.faces.roughness[g.outlet], dx);
+  }
+  const cycle_result c = sub_cycle(g, lw, tau, x_first, predictor_corrector, st.stable_fraction, lw.scheme_celerity);
+  if (!c.ok) {
+    r.emptied = true;  // the interval goes again with a shorter share of the sub-step
+    return;
+  }
+  finish_faces(g, st.work, lw, tau);
+  lw.fine_updates += c.updates;
+  st.cell_updates += c.updates;
+  r.negative += coarse_negatives + c.negatives;
+  // The coarse faces were stable over tau; the next sub-step follows the
+  // level found, and shortens by at most the Courant share at a time.
+  r.celerity = std::min(lw.next_celerity, 0.99 * dx / tau);
+}
+
+}  // namespace ade_local

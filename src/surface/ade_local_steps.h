@@ -1,0 +1,75 @@
+// Local sub-steps of the alternating-direction schemes (ADE and ADE-PC):
+// when a few cells need far shorter sub-steps than the rest of the grid (a
+// narrow rough channel, a steep drop), the grid takes a longer sub-step and
+// those cells alone sub-cycle inside it.
+//
+// A look finds every cell's need: the fastest celerity of the faces it
+// touches, as the scheme sizes its sub-step by (kinematic celerity and the
+// diffusion rate of steep faces), the rate of a flat face's crossing time
+// and of the cell's drain time (both move less water the longer the
+// sub-step). With c the fastest face, the level k (the grid's sub-step
+// 2^k times the scheme's own, cells whose need exceeds c / 2^k sub-cycling)
+// is chosen where cells x sub-steps is least (local_steps::cheapest_level),
+// taken only where it costs at most 0.3 of the scheme alone, and the next
+// sub-step follows c / 2^k. Looks run every sub-step while a
+// level pays, else after local_steps::probe_interval sub-steps, up to eight
+// times longer while the looks keep finding none.
+//
+// Over a sub-step of tau seconds whose look found a level that pays:
+//  - the cells whose need exceeds the celerity tau is stable for form the
+//    fine region; the scheme's two passes run over the whole grid as usual
+//    and the cells outside the region keep their update. A face between a
+//    fine and a coarse cell is stable over tau (else both would be fine):
+//    its limited discharge of each pass is kept for all of tau;
+//  - the second pass's faces that take water out of a fine cell are scaled
+//    down, where needed, so that the two passes never take more than the
+//    fine cell held at the start (the coarse cell gives back what it would
+//    have received: the limiter had kept its own outflow within what it
+//    held before that pass, so it stays non-negative);
+//  - the fine cells restart from their depths at the start and sub-cycle
+//    over tau by the same scheme (pairs of sub-steps in alternating order,
+//    the faces of each pass limited, the predictor-corrector's mean for
+//    ADE-PC), receiving or giving the volumes of their faces with coarse
+//    cells in shares of each fine sub-step. What those faces take is
+//    reserved before the fine cell's own faces may drain it, so no depth
+//    goes below zero and the water one side gives is the water the other
+//    gets. A fine outlet drains in the sub-cycle at the discharge the
+//    routing drains it at after the sub-step, and what it drained is put
+//    back before the routing's drain takes it.
+// The fine cells' sub-steps are added to the run's cell updates. Every loop
+// writes only its own cell's entries, and the few that write across faces
+// run in cell order, so the results do not depend on the threads.
+#pragma once
+
+#include "surface/ade_local_work.h"
+#include "surface/ade_substep.h"
+
+namespace ade_local {
+
+// Starts a routing call of dt seconds.
+void start_call(ade_local_work& lw, double dt);
+
+// Before the passes of a sub-step of tau seconds on the depths g.depth, with
+// the faces of the last passes in st.work.raw_x / raw_y (at the call's
+// first sub-step, those of the depths themselves): looks when due, and
+// marks the sub-step's fine region.
+void before_substep(const ade_grid& g, overland_routing_state& st, double tau);
+
+// After the scheme's passes over tau (x first when `x_first`): sub-cycles the
+// fine region, and gives r the celerity the next sub-step is to follow.
+void after_substep(const ade_grid& g, overland_routing_state& st, double tau, bool x_first,
+                   bool predictor_corrector, ade_substep_result& r);
+
+// The fine region's sub-cycle over S seconds (the region, its start depths,
+// sources and takes set up in lw), starting in the order x first when
+// `x_first`, from the celerity c_start. Returns false when a fine sub-step
+// below overland::min_substep would be needed.
+struct cycle_result {
+  bool ok = true;
+  int negatives = 0;        // fine depths below zero at the end (round-off)
+  long long updates = 0;    // fine cells x sub-steps
+};
+cycle_result sub_cycle(const ade_grid& g, ade_local_work& lw, double S, bool x_first, bool predictor_corrector,
+                       double stable_fraction, double c_start);
+
+}  // namespace ade_local
