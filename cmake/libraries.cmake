@@ -51,6 +51,7 @@ set(TORVA_PLACED_SOURCES
   run/still_channel_exchange.cpp torva_driver
   run/sewer_exchange.cpp    torva_driver
   run/weather_exchange.cpp  torva_driver
+  run/event_exchange.cpp    torva_driver
   # The rows and verbs of the processes that work on views build the view
   # from model_state, which names every process.
   run/sewer_verbs.cpp       torva_driver
@@ -60,6 +61,9 @@ set(TORVA_PLACED_SOURCES
   # The channel network's verbs and steps build its view of the run and set
   # up, beside the channel, what the other processes join to the network.
   run/channel_verbs.cpp     torva_driver
+  # The outputs' verbs and steps build the writers' and the summaries' views
+  # of the run.
+  run/output_verbs.cpp      torva_driver
   run/surface_restart_exchange.cpp torva_driver
   # The driver's adapters of a converted process: its verbs and loop steps
   # build the process's view from model_state.
@@ -86,7 +90,7 @@ set(TORVA_DEPS_input       "")
 set(TORVA_DEPS_channel     torva_input)
 set(TORVA_DEPS_subsurface  torva_input torva_surface)
 set(TORVA_DEPS_weather     torva_input torva_subsurface)
-set(TORVA_DEPS_output      torva_input torva_channel torva_transport)
+set(TORVA_DEPS_output      torva_input torva_transport)
 set(TORVA_DEPS_transport   torva_input torva_subsurface)
 set(TORVA_DEPS_sewer       torva_input)
 set(TORVA_DEPS_calibration torva_input)

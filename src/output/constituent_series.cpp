@@ -7,16 +7,16 @@
 
 #include "output/hydrographs.h"
 #include "output/linknode_files.h"
-#include "run/model_state.h"
+#include "output/output_view.h"
 
 namespace {
 
 // The flat element of hydrograph location i, or -1 outside the channel rows.
-int location_element(const model_state& ms, int i) {
+int location_element(const output_view& v, int i) {
   const std::size_t k = static_cast<std::size_t>(i);
-  if (ms.hlink.size() <= k || ms.hnode.size() <= k) return -1;
-  const int e = ms.hlink[k] * ms.node_extent + ms.hnode[k];
-  return e >= 0 && e < ms.chan_flat_size ? e : -1;
+  if (v.output.hlink.size() <= k || v.output.hnode.size() <= k) return -1;
+  const int e = v.output.hlink[k] * v.channel.node_extent + v.output.hnode[k];
+  return e >= 0 && e < v.constituents.chan_flat_size ? e : -1;
 }
 
 double flat_value(const array2d<double>& a, int c, int e) {
@@ -27,36 +27,36 @@ double flat_value(const array2d<double>& a, int c, int e) {
 // One line: the time, then, when the run keeps channel constituent tables,
 // per location and constituent the values `put` writes.
 template <class F>
-void write_constituent_line(std::FILE* f, const model_state& ms, bool tables, F put) {
-  write_location_time(f, ms);
-  for (int i = 1; tables && i <= ms.nhyd; ++i) {
-    const int e = location_element(ms, i);
+void write_constituent_line(std::FILE* f, const output_view& v, bool tables, F put) {
+  write_location_time(f, v);
+  for (int i = 1; tables && i <= v.output.nhyd; ++i) {
+    const int e = location_element(v, i);
     if (e < 0) continue;
-    for (int c = 1; c <= ms.num_constituents; ++c) put(c, e);
+    for (int c = 1; c <= v.constituents.num_constituents; ++c) put(c, e);
   }
   std::fputs("\n", f);
 }
 
 }  // namespace
 
-void write_constituent_series(model_state& ms) {
+void write_constituent_series(const output_view& v) {
   // Without channel constituents there is nothing to give at the nodes: the
   // lines keep the time column alone, as the other location files of a run
   // without channel routing do.
-  const bool tables = ms.chan_con_trans && ms.chan_contam_ready;
-  if (std::FILE* f = ms.out_con_location_file.stream)
-    write_constituent_line(f, ms, tables, [&](int c, int e) {
-      const double v = ms.chan_conc.row_length(c) > e ? ms.chan_conc.row(c)[e] : 0.0;
-      std::fprintf(f, "%12.6lf ", v);
+  const bool tables = v.constituents.chan_con_trans && v.constituents.chan_contam_ready;
+  if (std::FILE* f = v.files.out_con_location_file.stream)
+    write_constituent_line(f, v, tables, [&](int c, int e) {
+      const double val = v.constituents.chan_conc.row_length(c) > e ? v.constituents.chan_conc.row(c)[e] : 0.0;
+      std::fprintf(f, "%12.6lf ", val);
     });
-  if (std::FILE* f = ms.out_mass_location_file.stream)
-    write_constituent_line(f, ms, tables, [&](int c, int e) {
-      std::fprintf(f, "%12.6lf ", flat_value(ms.dissolved_chan_flux, c, e));
-      if (ms.project.sediment_contam) std::fprintf(f, "%12.6lf ", flat_value(ms.attached_chan_flux, c, e));
+  if (std::FILE* f = v.files.out_mass_location_file.stream)
+    write_constituent_line(f, v, tables, [&](int c, int e) {
+      std::fprintf(f, "%12.6lf ", flat_value(v.constituents.dissolved_chan_flux, c, e));
+      if (v.project.sediment_contam) std::fprintf(f, "%12.6lf ", flat_value(v.constituents.attached_chan_flux, c, e));
     });
   if (!tables) return;
-  for (std::size_t c = 1; c < ms.contam_chan_writers.size(); ++c) {
-    auto& row = ms.contam_chan_writers[c];
+  for (std::size_t c = 1; c < v.output.contam_chan_writers.size(); ++c) {
+    auto& row = v.output.contam_chan_writers[c];
     for (int w = 1; w <= 2; ++w)
       if (row[static_cast<std::size_t>(w)].source_kind > 0) write_linknode_step(row[static_cast<std::size_t>(w)]);
   }

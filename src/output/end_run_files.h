@@ -8,14 +8,16 @@
 #include <cstdio>
 #include <string>
 
-struct model_state;
+struct output_view;
+struct summary_view;
+struct channel_record;
 struct channel_network;
 struct channel_state;
 
 // Writes them in their order. A file that cannot be opened is named on the
 // console and in the summary; the failures that end a run store their error
 // (the run exits non-zero) and the remaining files are still written.
-void write_end_run_files(model_state& ms);
+void write_end_run_files(const summary_view& v, const output_view& w);
 
 // The channel hot-start pair: "node link surface" (depth file) and "node
 // link discharge" (discharge file) for every node of the listed links.
@@ -26,4 +28,4 @@ void write_chan_hotstart_pair(std::FILE* depth, std::FILE* discharge, const chan
 
 // True when the channel hot start to write names a file of the one the run
 // reads: the pair is then opened at the end of the run, not at set-up.
-bool chan_hotstart_overwrites_input(const model_state& ms);
+bool chan_hotstart_overwrites_input(const channel_record& channel);

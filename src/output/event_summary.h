@@ -1,7 +1,7 @@
 // The event's block of the summary file, written at every end of an event.
 #pragma once
 
-struct model_state;
+struct summary_view;
 
 // Appends the event's runoff summary to the summary file: the event's dates,
 // the rain, the peak discharge, the initial, event and final volumes and the
@@ -9,4 +9,4 @@ struct model_state;
 // constituent and sediment balances, the warnings and the lists of inputs,
 // processes and outputs. Keeps the constituent balance errors it computes.
 // Does nothing when the summary file is not open.
-void write_event_summary(model_state& ms);
+void write_event_summary(const summary_view& v);

@@ -4,21 +4,21 @@
 
 #include <cstdio>
 
-struct model_state;
+struct summary_view;
 
 // Richards runs: the soil columns' event balance.
-void write_richards_section(std::FILE* f, const model_state& ms);
+void write_richards_section(std::FILE* f, const summary_view& v);
 // Saturated groundwater runs: the aquifer's exchanges in the event.
-void write_groundwater_section(std::FILE* f, const model_state& ms);
+void write_groundwater_section(std::FILE* f, const summary_view& v);
 // Soil, overland, channel and lake constituent balances; keeps their errors.
-void write_constituent_sections(std::FILE* f, model_state& ms);
+void write_constituent_sections(std::FILE* f, const summary_view& v);
 // Overland and channel sediment balances (soil erosion on).
-void write_sediment_sections(std::FILE* f, const model_state& ms);
+void write_sediment_sections(std::FILE* f, const summary_view& v);
 // The channel sediment balance lines under `heading` (the event's or the
 // run's): wash load, sand and both, each (in - out) / in in percent.
 void write_channel_sediment_errors(std::FILE* f, const char* heading, double wash_in, double wash_out,
                                    double sand_in, double sand_out);
 // The warning count and its lines.
-void write_event_warnings(std::FILE* f, const model_state& ms);
+void write_event_warnings(std::FILE* f, const summary_view& v);
 // The inputs read, the processes simulated and the outputs written.
-void write_event_lists(std::FILE* f, const model_state& ms);
+void write_event_lists(std::FILE* f, const summary_view& v);

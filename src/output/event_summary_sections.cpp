@@ -5,43 +5,44 @@
 
 #include "output/event_summary_parts.h"
 #include "output/map_datasets.h"
-#include "run/model_state.h"
+#include "output/summary_view.h"
 
-void write_richards_section(std::FILE* f, const model_state& ms) {
-  if (!ms.infil_richards) return;
+void write_richards_section(std::FILE* f, const summary_view& v) {
+  if (!v.soil.infil_richards) return;
   std::fprintf(f, "\n \n Richard's EQ. Computations \n \n");
-  std::fprintf(f, "volume lost due to dir. evap (cu. m):  %9.1lf\n", ms.vol_direct_evap);
-  std::fprintf(f, "net vol infiltrated to soil (cu. m.):  %9.1lf\n", ms.rich_net_infil);
-  std::fprintf(f, "vol groundwater recharge (cu. m):      %9.1lf\n", ms.event_recharge_vol);
-  std::fprintf(f, "Initial volume in soils (cu. m.):      %9.1lf\n", ms.rich_init_soil_vol);
-  std::fprintf(f, "Final volume in soils (cu. m.):        %9.1lf\n", ms.rich_final_soil_vol);
-  std::fprintf(f, "Richard equation mass balance error         %5.4lf percent\n", ms.rich_mb_error);
-  std::fprintf(f, "Number of cells at start of event   %12d\n", ms.rich_cells_start);
-  std::fprintf(f, "Number of cells at end of event     %12d\n", ms.rich_cells_end);
+  std::fprintf(f, "volume lost due to dir. evap (cu. m):  %9.1lf\n", v.soil.vol_direct_evap);
+  std::fprintf(f, "net vol infiltrated to soil (cu. m.):  %9.1lf\n", v.soil.rich_net_infil);
+  std::fprintf(f, "vol groundwater recharge (cu. m):      %9.1lf\n", v.soil.event_recharge_vol);
+  std::fprintf(f, "Initial volume in soils (cu. m.):      %9.1lf\n", v.soil.rich_init_soil_vol);
+  std::fprintf(f, "Final volume in soils (cu. m.):        %9.1lf\n", v.soil.rich_final_soil_vol);
+  std::fprintf(f, "Richard equation mass balance error         %5.4lf percent\n", v.soil.rich_mb_error);
+  std::fprintf(f, "Number of cells at start of event   %12d\n", v.soil.rich_cells_start);
+  std::fprintf(f, "Number of cells at end of event     %12d\n", v.soil.rich_cells_end);
   std::fprintf(f, "net volume of infiltration is infiltration minus evaporation\n");
 }
 
-void write_groundwater_section(std::FILE* f, const model_state& ms) {
-  if (!ms.gw_simulation) return;
+void write_groundwater_section(std::FILE* f, const summary_view& v) {
+  if (!v.groundwater.gw_simulation) return;
   const auto line = [f](const char* label, double v) { std::fprintf(f, "%s%9.1lf\n", label, v); };
   std::fprintf(f, "\n \n GROUNDWATER CALCULATION SUMMARIES FOR EVENT \n \n");
-  line("volume of water directly to surface from groundwater (cu. m): ", ms.vol_exfiltrated);
-  line("beginning vol of water exfiltrated this event (cu. m):        ", ms.exfil_at_event_start);
-  line("total vol of water exfiltrated this run (cu. m):              ", ms.exfil_total);
-  line("vol from gw to unsat this event, w/o recharge (cu. m):        ", ms.vol_gw_to_unsat);
-  line("vol groundwater recharge (cu. m):                             ", ms.event_recharge_vol);
-  if (ms.chan_explicit) {
-    line("vol from gw to chan  this event (cu. m):                      ", ms.vol_gw_to_chan);
-    line("vol from chan to gw  this event (cu. m):                      ", ms.vol_chan_to_gw);
-    if (ms.chan_lakes_on) {
-      line("vol from gw to lakes this event (cu. m):                      ", ms.vol_gw_to_lakes);
-      line("vol from lakes to gw this event (cu. m):                      ", ms.vol_lakes_to_gw);
+  line("volume of water directly to surface from groundwater (cu. m): ", v.soil.vol_exfiltrated);
+  line("beginning vol of water exfiltrated this event (cu. m):        ", v.soil.exfil_at_event_start);
+  line("total vol of water exfiltrated this run (cu. m):              ", v.soil.exfil_total);
+  line("vol from gw to unsat this event, w/o recharge (cu. m):        ", v.groundwater.vol_gw_to_unsat);
+  line("vol groundwater recharge (cu. m):                             ", v.soil.event_recharge_vol);
+  if (v.channel.chan_explicit) {
+    line("vol from gw to chan  this event (cu. m):                      ", v.groundwater.vol_gw_to_chan);
+    line("vol from chan to gw  this event (cu. m):                      ", v.groundwater.vol_chan_to_gw);
+    if (v.channel.chan_lakes_on) {
+      line("vol from gw to lakes this event (cu. m):                      ", v.groundwater.vol_gw_to_lakes);
+      line("vol from lakes to gw this event (cu. m):                      ", v.groundwater.vol_lakes_to_gw);
     }
   }
-  if (ms.project.storm_sewer_on) line("vol gw to tile dtrains (cu. m):                               ", ms.vol_gw_to_tile);
-  if (ms.project.xy_input.gw_count > 0) {
-    line("vol gain for gw from XY boundaries:                           ", ms.gw_xy_gain);
-    line("vol loss for gw from XY boundaries:                           ", ms.gw_xy_loss);
+  if (v.project.storm_sewer_on)
+    line("vol gw to tile dtrains (cu. m):                               ", v.sewer.vol_gw_to_tile);
+  if (v.project.xy_input.gw_count > 0) {
+    line("vol gain for gw from XY boundaries:                           ", v.groundwater.gw_xy_gain);
+    line("vol loss for gw from XY boundaries:                           ", v.groundwater.gw_xy_loss);
   }
   std::fprintf(f, "\n");
 }
@@ -55,8 +56,8 @@ bool off_balance(double percent) { return !(std::fabs(percent) <= warned_error_p
 
 // The constituent balances the event summary printed, each named with its
 // error when it is off.
-void constituent_warnings(std::FILE* f, const model_state& ms, int& warnings) {
-  const constituent_events& e = ms.con_events;
+void constituent_warnings(std::FILE* f, const summary_view& v, int& warnings) {
+  const constituent_events& e = v.constituents.con_events;
   const int n = e.count();
   if (n <= 0 || static_cast<int>(e.errors.size()) <= n || static_cast<int>(e.name.size()) <= n) return;
   const auto warn = [&](bool printed, const char* block, int c, double percent) {
@@ -66,21 +67,21 @@ void constituent_warnings(std::FILE* f, const model_state& ms, int& warnings) {
   };
   for (int c = 1; c <= n; ++c) {
     const bool aquatic = e.type[c] != 3;
-    warn(ms.project.soil_con_trans != 0, "Soil", c, e.errors[c].soil);
-    warn(ms.ov_con_trans && aquatic, "Overland", c, e.errors[c].overland);
-    warn(ms.chan_con_trans && aquatic, "Channel", c, e.errors[c].channel);
-    warn(ms.chan_con_trans && aquatic && ms.chan_lakes_on, "Lake", c, e.errors[c].lake);
+    warn(v.project.soil_con_trans != 0, "Soil", c, e.errors[c].soil);
+    warn(v.constituents.ov_con_trans && aquatic, "Overland", c, e.errors[c].overland);
+    warn(v.constituents.chan_con_trans && aquatic, "Channel", c, e.errors[c].channel);
+    warn(v.constituents.chan_con_trans && aquatic && v.channel.chan_lakes_on, "Lake", c, e.errors[c].lake);
   }
 }
 
 }  // namespace
 
-void write_event_warnings(std::FILE* f, const model_state& ms) {
-  const double e = ms.mass_con_error;
+void write_event_warnings(std::FILE* f, const summary_view& v) {
+  const double e = v.event.mass_con_error;
   // An event without rain carries the mark -1, not a mass error.
   const bool water_off = e != -1.0 && off_balance(e * 100.0);
   const bool large_error = e != -1.0 && std::fabs(e * 100.0) > 2.0;
-  const bool left_on_surface = ms.vol_remaining_surface > 0.05 * ms.rain_volume;
+  const bool left_on_surface = v.overland.vol_remaining_surface > 0.05 * v.rainfall.rain_volume;
   int warnings = 0;
   std::fprintf(f, "THE FOLLOWING WARNINGS ARE GIVEN:\n");
   if (water_off) {
@@ -88,7 +89,7 @@ void write_event_warnings(std::FILE* f, const model_state& ms) {
     std::fprintf(f,
                  "-Event water balance: mass conservation error %.4lf percent, %.1lf m3 of the %.1lf m3 of input "
                  "and original mass not accounted for.\n",
-                 e * 100.0, ms.mass_in_total - ms.mass_out_total, ms.mass_in_total);
+                 e * 100.0, v.event.mass_in_total - v.event.mass_out_total, v.event.mass_in_total);
   }
   if (large_error) {
     std::fprintf(f, "-Mass conservation error (absolute) is larger than typical values (<2 percent).\n");
@@ -98,17 +99,18 @@ void write_event_warnings(std::FILE* f, const model_state& ms) {
     std::fprintf(f, " channel inputs, including cross-sectional data.  A decrease in the model\n");
     std::fprintf(f, " time step may also help alleviate this problem.\n\n");
   }
-  if (ms.infil_richards && off_balance(ms.rich_mb_error)) {
+  if (v.soil.infil_richards && off_balance(v.soil.rich_mb_error)) {
     ++warnings;
-    std::fprintf(f, "-Richards soil columns: mass balance error %.4lf percent.\n", ms.rich_mb_error);
+    std::fprintf(f, "-Richards soil columns: mass balance error %.4lf percent.\n", v.soil.rich_mb_error);
   }
-  constituent_warnings(f, ms, warnings);
+  constituent_warnings(f, v, warnings);
   if (left_on_surface) {
     ++warnings;
-    std::fprintf(f, "-%.1lf m3 remains on the surface at the event end, more than 5 percent of the event's rain (%.1lf m3).\n",
-                 ms.vol_remaining_surface, ms.rain_volume);
+    std::fprintf(
+        f, "-%.1lf m3 remains on the surface at the event end, more than 5 percent of the event's rain (%.1lf m3).\n",
+        v.overland.vol_remaining_surface, v.rainfall.rain_volume);
   }
-  if (ms.xsec_table_exceeded) {
+  if (v.channel.xsec_table_exceeded) {
     ++warnings;
     std::fprintf(f, "-Depths exceeded the range of look-up table X-section data.\n");
     std::fprintf(f, " This is usually a source of error, particularly near hydrograph peaks.\n");
@@ -118,8 +120,8 @@ void write_event_warnings(std::FILE* f, const model_state& ms) {
 
 namespace {
 
-void write_inputs_and_processes(std::FILE* f, const model_state& ms) {
-  const project_cards& p = ms.project;
+void write_inputs_and_processes(std::FILE* f, const summary_view& v) {
+  const project_cards& p = v.project;
   const auto put = [f](bool when, const char* text) {
     if (when) std::fputs(text, f);
   };
@@ -129,49 +131,49 @@ void write_inputs_and_processes(std::FILE* f, const model_state& ms) {
   put(p.in_hyd_location_on, "Locations where discharge hydrographs are to be written.\n");
   put(p.in_gwflux_location_on, "Point stream/groundwater fluxes were written.\n");
   put(true, "\n THE FOLLOWING PROCESSES WERE SIMULATED:\n");
-  put(ms.chan_explicit, "Explicit diffusive-wave channel routing.\n");
-  put(ms.general.chan_method == 2, "This was a channel initialation run using the DRAIN method.\n");
-  put(ms.interception, "Interception losses.\n");
-  put(ms.roughness_map, "Distributed overland roughness.\n");
+  put(v.channel.chan_explicit, "Explicit diffusive-wave channel routing.\n");
+  put(v.general.chan_method == 2, "This was a channel initialation run using the DRAIN method.\n");
+  put(v.rainfall.interception, "Interception losses.\n");
+  put(v.overland.roughness_map, "Distributed overland roughness.\n");
   put(p.manning_n_on, "Uniform overland roughness.\n");
   // The moisture map starts the Green-Ampt soils; without them it is not read.
-  put(ms.moisture_map && (ms.infil_green_ampt || ms.infil_redist), "Distributed initial soil moisture.\n");
-  put(ms.chan_lakes_on, "Lakes were simulated.\n");
+  put(v.soil.moisture_map && (v.soil.infil_green_ampt || v.soil.infil_redist), "Distributed initial soil moisture.\n");
+  put(v.channel.chan_lakes_on, "Lakes were simulated.\n");
   put(p.reten_depth_on, "Spatially varied retention.\n");
   put(p.retention_on, "Uniform retention depth.\n");
-  put(ms.infil_redist, "Infiltration with redistribution.\n");
-  put(ms.infil_green_ampt, "Green & Ampt infiltration.\n");
-  put(ms.infil_richards, "Infiltration by Richards Eq.\n");
-  put(ms.infil_layered, "G&A Infiltration through layered soils.\n");
-  put(ms.sed_options.erosion_on, "Overland soil erosion.\n");
-  put(ms.chan_sediment, "Sediment transport in channels using Yang's eqn. for sand.\n");
-  put(ms.sacramento, "Base flow using the Sacramento Soil Moisture Accounting Model.\n");
+  put(v.soil.infil_redist, "Infiltration with redistribution.\n");
+  put(v.soil.infil_green_ampt, "Green & Ampt infiltration.\n");
+  put(v.soil.infil_richards, "Infiltration by Richards Eq.\n");
+  put(v.soil.infil_layered, "G&A Infiltration through layered soils.\n");
+  put(v.sediment.sed_options.erosion_on, "Overland soil erosion.\n");
+  put(v.sediment.chan_sediment, "Sediment transport in channels using Yang's eqn. for sand.\n");
+  put(v.soil.sacramento, "Base flow using the Sacramento Soil Moisture Accounting Model.\n");
 }
 
 // True when the run writes any of the maps (or channel files) the map list names.
-bool writes_listed_maps(const model_state& ms) {
-  const project_cards& p = ms.project;
+bool writes_listed_maps(const summary_view& v) {
+  const project_cards& p = v.project;
   for (int q = 0; q < map_quantity_count; ++q)
-    if (map_requested(ms, static_cast<map_quantity>(q))) return true;
-  if (ms.contam_map_writers.size() > 1) return true;
-  if (ms.vok_writers) {
-    for (bool on : ms.vok_writers->ov_on)
+    if (map_requested(v, static_cast<map_quantity>(q))) return true;
+  if (v.output.contam_map_writers.size() > 1) return true;
+  if (v.output.vok_writers) {
+    for (bool on : v.output.vok_writers->ov_on)
       if (on) return true;
     if (p.total_ov_n_on || p.total_ov_p_on) return true;
   }
   return p.chan_depth_on || p.chan_discharge_on || p.chan_sed_flux_on;
 }
 
-void write_map_list(std::FILE* f, const model_state& ms) {
-  const project_cards& p = ms.project;
-  const int map_type = ms.general.map_type;
+void write_map_list(std::FILE* f, const summary_view& v) {
+  const project_cards& p = v.project;
+  const int map_type = v.general.map_type;
   const auto put = [f](bool when, const char* text) {
     if (when) std::fputs(text, f);
   };
-  std::fprintf(f, "\n THE FOLLOWING OUTPUT MAPS WERE WRITTEN EVERY %d TIMESTEP(S):\n", ms.map_steps);
+  std::fprintf(f, "\n THE FOLLOWING OUTPUT MAPS WERE WRITTEN EVERY %d TIMESTEP(S):\n", v.clock.map_steps);
   put(map_type == 0, "Floating point GRASS output maps were written.\n");
-  put(ms.infil_redist && map_requested(ms, map_q_surf_moist), "Soil surface moisture maps were output.\n");
-  put(ms.infil_redist && map_requested(ms, map_q_inf_rate), "Infiltration rate maps were output.\n");
+  put(v.soil.infil_redist && map_requested(v, map_q_surf_moist), "Soil surface moisture maps were output.\n");
+  put(v.soil.infil_redist && map_requested(v, map_q_inf_rate), "Infiltration rate maps were output.\n");
   put(map_type == 1 || map_type == 2 || map_type == 4, "ASCII KEP maps of:\n");
   put(map_type == 2, "BINARY KEP maps of:\n");
   put(p.depth_on, "     overland flow depth.\n");
@@ -179,7 +181,7 @@ void write_map_list(std::FILE* f, const model_state& ms) {
   put(p.chan_discharge_on, "     discharge in channels.\n");
   put(p.dis_rain_on, "     distributed rainfall rate.\n");
   put(p.inf_depth_on, "     distributed infiltration depth.\n");
-  put(p.rate_of_infil_on && ms.general.infil_method != 0, "     distributed infiltration rate.\n");
+  put(p.rate_of_infil_on && v.general.infil_method != 0, "     distributed infiltration rate.\n");
   put(p.surf_moist_on, "     distributed surface moisture.\n");
   put(p.gw_recharge_cum_on, "     groundwater recharge cumulative.\n");
   put(p.gw_recharge_inc_on, "     groundwater recharge incremental.\n");
@@ -191,17 +193,17 @@ void write_map_list(std::FILE* f, const model_state& ms) {
   put(p.chan_sed_flux_on, "      channel sediment flux.\n");
 }
 
-void write_outputs(std::FILE* f, const model_state& ms) {
-  const project_cards& p = ms.project;
+void write_outputs(std::FILE* f, const summary_view& v) {
+  const project_cards& p = v.project;
   const auto put = [f](bool when, const char* text) {
     if (when) std::fputs(text, f);
   };
   // A run without maps lists none.
-  if (writes_listed_maps(ms)) write_map_list(f, ms);
-  std::fprintf(f, "\n THE FOLLOWING ASCII OUTPUT FILES WERE WRITTEN TO EVERY %d TIMESTEP(S):\n", ms.hyd_steps);
+  if (writes_listed_maps(v)) write_map_list(f, v);
+  std::fprintf(f, "\n THE FOLLOWING ASCII OUTPUT FILES WERE WRITTEN TO EVERY %d TIMESTEP(S):\n", v.clock.hyd_steps);
   put(true, "     hydrograph at the catchment outlet.\n");
   put(p.in_hyd_location_on, "     hydrographs at selected locations.\n");
-  put(ms.sed_options.erosion_on, "     sediment outflow at the catchment outlet.\n");
+  put(v.sediment.sed_options.erosion_on, "     sediment outflow at the catchment outlet.\n");
   put(p.in_sed_loc_on, "     sediment hydrographs at selected locations.\n");
   put(p.superlink_junc_flow_on, "Flows to/from selected superjunctions.\n");
   put(p.superlink_node_flow_on, "Flows to/from selected superlink nodes.\n");
@@ -210,7 +212,7 @@ void write_outputs(std::FILE* f, const model_state& ms) {
 
 }  // namespace
 
-void write_event_lists(std::FILE* f, const model_state& ms) {
-  write_inputs_and_processes(f, ms);
-  write_outputs(f, ms);
+void write_event_lists(std::FILE* f, const summary_view& v) {
+  write_inputs_and_processes(f, v);
+  write_outputs(f, v);
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "output/event_summary_parts.h"
-#include "run/model_state.h"
+#include "output/summary_view.h"
 
 namespace {
 
@@ -11,12 +11,12 @@ double at(const std::vector<double>& v, int k) {
   return k >= 0 && static_cast<std::size_t>(k) < v.size() ? v[static_cast<std::size_t>(k)] : 0.0;
 }
 
-void overland_classes(std::FILE* f, const model_state& ms, const sediment_events& s) {
-  const bool chan = ms.chan_sediment != 0;
-  const bool lakes = ms.chan_lakes_on != 0;
+void overland_classes(std::FILE* f, const summary_view& v, const sediment_events& s) {
+  const bool chan = v.sediment.chan_sediment != 0;
+  const bool lakes = v.channel.chan_lakes_on != 0;
   std::fprintf(f, "Overland Sediment Summary\n");
   std::fprintf(f, "Quantities are running totals for simulation - NOT EVENT \n");
-  for (long k = 1; k <= ms.sed_options.num_sed_classes; ++k) {
+  for (long k = 1; k <= v.sediment.sed_options.num_sed_classes; ++k) {
     const int i = static_cast<int>(k);
     const double eroded = -at(s.eroded, i);
     const int lake_flag = i < static_cast<int>(s.lake_flag.size()) ? s.lake_flag[static_cast<std::size_t>(i)] : 0;
@@ -77,11 +77,11 @@ void channel_lakes(std::FILE* f, const sediment_events& s) {
   }
 }
 
-void channel_sediment(std::FILE* f, const model_state& ms, const sediment_events& s) {
-  const bool lakes = ms.chan_lakes_on != 0;
+void channel_sediment(std::FILE* f, const summary_view& v, const sediment_events& s) {
+  const bool lakes = v.channel.chan_lakes_on != 0;
   std::fprintf(f, "Channel sediment routing mass quantities\n");
   std::fprintf(f, "Quanties are this Event \n");
-  for (int k = 1; k <= ms.sed_options.num_sed_classes; ++k)
+  for (int k = 1; k <= v.sediment.sed_options.num_sed_classes; ++k)
     std::fprintf(f, "Total sediment %d transported into channels this event: %10.2lf m3\n", k,
                  at(s.event_into_channels, k));
   std::fprintf(f, "\n");
@@ -120,10 +120,10 @@ void write_channel_sediment_errors(std::FILE* f, const char* heading, double was
                percent_error(sand_in + wash_in, sand_out + wash_out));
 }
 
-void write_sediment_sections(std::FILE* f, const model_state& ms) {
-  if (!ms.sed_options.erosion_on) return;
-  const sediment_events& s = ms.sed_events;
-  if (ms.project.soil_erosion_value < 10) overland_classes(f, ms, s);
-  if (ms.chan_sediment) channel_sediment(f, ms, s);
+void write_sediment_sections(std::FILE* f, const summary_view& v) {
+  if (!v.sediment.sed_options.erosion_on) return;
+  const sediment_events& s = v.sediment.sed_events;
+  if (v.project.soil_erosion_value < 10) overland_classes(f, v, s);
+  if (v.sediment.chan_sediment) channel_sediment(f, v, s);
   std::fprintf(f, "\n");
 }

@@ -5,7 +5,7 @@
 
 #include "output/event_summary_parts.h"
 #include "output/summary_line.h"
-#include "run/model_state.h"
+#include "output/summary_view.h"
 
 namespace {
 
@@ -48,41 +48,41 @@ double exfiltration_amount(const constituent_events& e, int c) {
   return e.amounts[source][exfiltration_mass];
 }
 
-constituent_errors compute_errors(const model_state& ms, const constituent_events& e, int c) {
+constituent_errors compute_errors(const summary_view& v, const constituent_events& e, int c) {
   const amounts& a = e.amounts[c];
   const int type = e.type[c];
-  const bool contaminant = ms.contaminants && type == 1;
-  const bool sed = ms.project.sediment_contam != 0;
-  const bool lakes = ms.chan_lakes_on != 0;
+  const bool contaminant = v.constituents.contaminants && type == 1;
+  const bool sed = v.project.sediment_contam != 0;
+  const bool lakes = v.channel.chan_lakes_on != 0;
   constituent_errors r;
-  if (ms.project.soil_con_trans) {
+  if (v.project.soil_con_trans) {
     double in = a[soil_initial] + a[soil_infiltration] + a[soil_seep_up];
     double out = a[soil_final] + a[soil_seep_down];
     // What the risen water carries up out of the soil surface leaves the
     // column, a contaminant's as much as a nutrient's.
-    if (ms.water_table) out += exfiltration_amount(e, c);
+    if (v.groundwater.water_table) out += exfiltration_amount(e, c);
     if (contaminant) {
       out += a[soil_decay] + a[soil_exchange_from];
       in += a[soil_exchange_to];
     }
-    if (ms.nutrients && is_nutrient(type)) {
+    if (v.constituents.nutrients && is_nutrient(type)) {
       out += a[soil_vok_exchange_from];
       in += a[soil_vok_exchange_to];
     }
     if (sed) add_signed(a[soil_sediment], in, out);
     r.soil = balance_error(in, out, 1e-16);
   }
-  if (ms.ov_con_trans && type != 3) {
+  if (v.constituents.ov_con_trans && type != 3) {
     double in = a[ov_point_source] + a[ov_initial] + a[ov_precipitation];
-    if (ms.water_table) in += a[ov_exfiltration];
+    if (v.groundwater.water_table) in += a[ov_exfiltration];
     double out = a[ov_infiltration] + a[ov_final];
-    const bool aquatic = ms.nutrients && type == 2;
-    if (contaminant || (aquatic && ms.project.soil_con_trans)) {
+    const bool aquatic = v.constituents.nutrients && type == 2;
+    if (contaminant || (aquatic && v.project.soil_con_trans)) {
       out += a[ov_decay];
-      if (aquatic && ms.project.soil_con_trans) {
+      if (aquatic && v.project.soil_con_trans) {
         // What the water took from the soil pools of the nutrient module.
         in += a[ov_uptake];
-      } else if (ms.project.soil_con_trans) {
+      } else if (v.project.soil_con_trans) {
         out += a[soil_exchange_to];
         in += a[soil_exchange_from];
       } else {
@@ -91,7 +91,7 @@ constituent_errors compute_errors(const model_state& ms, const constituent_event
     }
     // The attached mass that leaves was never dissolved: the sediment
     // source is the whole of the exchange between the two.
-    if (!ms.chan_explicit) {
+    if (!v.channel.chan_explicit) {
       out += a[ov_outlet];
     } else {
       out += a[ov_lateral];
@@ -104,7 +104,7 @@ constituent_errors compute_errors(const model_state& ms, const constituent_event
     }
     r.overland = balance_error(in, out, 1e-16);
   }
-  if (ms.chan_con_trans && type != 3) {
+  if (v.constituents.chan_con_trans && type != 3) {
     double in = a[ch_point_source] + a[ch_initial] + a[ch_from_overland] + a[ch_groundwater];
     double out = a[ch_decay] + a[ch_final] + a[ch_outlet];
     if (lakes) {
@@ -123,7 +123,7 @@ constituent_errors compute_errors(const model_state& ms, const constituent_event
   return r;
 }
 
-void soil_section(std::FILE* f, const model_state& ms, const constituent_events& e, int c) {
+void soil_section(std::FILE* f, const summary_view& v, const constituent_events& e, int c) {
   const amounts& a = e.amounts[c];
   const int type = e.type[c];
   const auto put = [f](const char* label, double v, const char* format = f2, int extra = 0) {
@@ -135,30 +135,30 @@ void soil_section(std::FILE* f, const model_state& ms, const constituent_events&
   put("Initial Mass in Soil Column", a[soil_initial]);
   put("Final Mass in Soil Column", a[soil_final], f2, 1);
   put("Mass added by infiltration", a[soil_infiltration], f2, 1);
-  if (ms.water_table) put("Exfiltration mass loss", exfiltration_amount(e, c));
+  if (v.groundwater.water_table) put("Exfiltration mass loss", exfiltration_amount(e, c));
   put("Mass seepage to water table", a[soil_seep_down]);
-  if (ms.water_table) put("Mass seepage from water table", a[soil_seep_up]);
-  if (ms.contaminants && type == 1) {
+  if (v.groundwater.water_table) put("Mass seepage from water table", a[soil_seep_up]);
+  if (v.constituents.contaminants && type == 1) {
     put("Soil decay mass", a[soil_decay]);
     put("Surface water exchange from soil", a[soil_exchange_from]);
     put("Surface water exchange to soil", a[soil_exchange_to]);
   }
-  if (ms.nutrients && is_nutrient(type)) {
+  if (v.constituents.nutrients && is_nutrient(type)) {
     put("VOK surface water exchange from soil", a[soil_vok_exchange_from]);
     put("VOK surface water exchange to soil", a[soil_vok_exchange_to]);
   }
-  if (ms.project.sediment_contam) put("Sediment eroded(-)/deposited(+)", a[soil_sediment]);
+  if (v.project.sediment_contam) put("Sediment eroded(-)/deposited(+)", a[soil_sediment]);
   std::fprintf(f, "\n");
   put("Soil mass balance error", e.errors[c].soil, f4);
-  if (ms.project.soil_static_conc)
+  if (v.project.soil_static_conc)
     std::fprintf(f, "When using static soil concentrations, mass balance errors represent implied additions to soil "
                     "top layer \n");
 }
 
-void overland_section(std::FILE* f, const model_state& ms, const constituent_events& e, int c) {
+void overland_section(std::FILE* f, const summary_view& v, const constituent_events& e, int c) {
   const amounts& a = e.amounts[c];
   const int type = e.type[c];
-  const bool sed = ms.project.sediment_contam != 0;
+  const bool sed = v.project.sediment_contam != 0;
   const auto put = [f](const char* label, double v, const char* format = f2) {
     print_summary_value(f, label, v, format, '.', 14, 0);
   };
@@ -172,43 +172,44 @@ void overland_section(std::FILE* f, const model_state& ms, const constituent_eve
     put("Final total (attached+dissolved)", a[ov_final_total]);
   }
   std::fprintf(f, "\n");
-  if (ms.contaminants && !ms.project.soil_con_trans) {
+  if (v.constituents.contaminants && !v.project.soil_con_trans) {
     put("Initial undissolved mass", a[ov_initial_undissolved]);
     put("Final undissolved mass", a[ov_final_undissolved]);
     std::fprintf(f, "\n");
   }
   put("Point source mass gain", a[ov_point_source]);
-  if (ms.water_table) put("Exfiltration gain", a[ov_exfiltration]);
+  if (v.groundwater.water_table) put("Exfiltration gain", a[ov_exfiltration]);
   put("Precipitation gain", a[ov_precipitation]);
-  if (ms.contaminants && type == 1) put("Uptake from soil", a[ov_uptake]);
-  if (ms.nutrients && ms.project.soil_con_trans && type == 2) put("Uptake from soil (VOK)", a[ov_uptake_vok]);
+  if (v.constituents.contaminants && type == 1) put("Uptake from soil", a[ov_uptake]);
+  if (v.constituents.nutrients && v.project.soil_con_trans && type == 2)
+    put("Uptake from soil (VOK)", a[ov_uptake_vok]);
   if (type == 2) put("Gained from VOK kinetics", a[ov_vok_gain], f4);
   std::fprintf(f, "\n");
   put("Infiltration", a[ov_infiltration]);
-  if (ms.chan_explicit)
+  if (v.channel.chan_explicit)
     put("Lateral flow to streams", a[ov_lateral]);
   else
     put("Outlet flux", a[ov_outlet]);
-  if (ms.contaminants && type == 1) put("Decay loss", a[ov_decay]);
+  if (v.constituents.contaminants && type == 1) put("Decay loss", a[ov_decay]);
   if (type == 2) put("Loss to VOK kinetics", a[ov_vok_loss], f4);
-  if (ms.chan_lakes_on) put("Flux to lake", a[ov_to_lake]);
+  if (v.channel.chan_lakes_on) put("Flux to lake", a[ov_to_lake]);
   put("Negative mass", a[ov_negative]);
   if (sed) {
     put("Sediment source", a[ov_sediment_source]);
     std::fprintf(f, "\n");
-    if (ms.chan_explicit)
+    if (v.channel.chan_explicit)
       put("Attached entering channels", a[ov_attached_channels]);
     else
       put("Attached exiting outlet", a[ov_attached_outlet]);
-    if (ms.chan_lakes_on) put("Attached entering lakes", a[ov_attached_lakes]);
+    if (v.channel.chan_lakes_on) put("Attached entering lakes", a[ov_attached_lakes]);
   }
   std::fprintf(f, "\n");
   put("Dissolved mass balance error", e.errors[c].overland, f4);
 }
 
-void lake_part(std::FILE* f, const model_state& ms, const constituent_events& e, int c) {
+void lake_part(std::FILE* f, const summary_view& v, const constituent_events& e, int c) {
   const amounts& a = e.amounts[c];
-  const bool sed = ms.project.sediment_contam != 0;
+  const bool sed = v.project.sediment_contam != 0;
   const auto put = [f](const char* label, double v, const char* format = f2, int extra = 0) {
     print_summary_value(f, label, v, format, '.', 14, extra);
   };
@@ -238,7 +239,7 @@ void lake_part(std::FILE* f, const model_state& ms, const constituent_events& e,
   std::fprintf(f, "\n");
   const std::vector<double>* mass = c < static_cast<int>(e.lake_final_mass.size()) ? &e.lake_final_mass[c] : nullptr;
   const std::vector<double>* conc = c < static_cast<int>(e.lake_final_conc.size()) ? &e.lake_final_conc[c] : nullptr;
-  for (long j = 1; j <= ms.lakes.num_lakes; ++j) {
+  for (long j = 1; j <= v.channel.lakes.num_lakes; ++j) {
     const std::size_t i = static_cast<std::size_t>(j);
     const double m = mass != nullptr && i < mass->size() ? (*mass)[i] : 0.0;
     const double k = conc != nullptr && i < conc->size() ? (*conc)[i] : 0.0;
@@ -247,11 +248,11 @@ void lake_part(std::FILE* f, const model_state& ms, const constituent_events& e,
   }
 }
 
-void channel_section(std::FILE* f, const model_state& ms, const constituent_events& e, int c) {
+void channel_section(std::FILE* f, const summary_view& v, const constituent_events& e, int c) {
   const amounts& a = e.amounts[c];
   const int type = e.type[c];
-  const bool sed = ms.project.sediment_contam != 0;
-  const bool lakes = ms.chan_lakes_on != 0;
+  const bool sed = v.project.sediment_contam != 0;
+  const bool lakes = v.channel.chan_lakes_on != 0;
   const auto put = [f](const char* label, double v, const char* format = f2, int extra = 0) {
     print_summary_value(f, label, v, format, '.', 14, extra);
   };
@@ -268,11 +269,11 @@ void channel_section(std::FILE* f, const model_state& ms, const constituent_even
     put("Flow from lake to channel", a[ch_from_lake]);
     put("Exchange with lakes (-)", a[ch_lake_exchange]);
   }
-  if (ms.stream_loss) put("Groundwater net mass gain(+)/loss(-)", a[ch_groundwater]);
+  if (v.channel.stream_loss) put("Groundwater net mass gain(+)/loss(-)", a[ch_groundwater]);
   if (sed) put("Exhange with sediments", a[ch_sediment_exchange]);
   if (lakes) put("Flows to lake", a[ch_to_lake]);
   put("Outlet mass flux", a[ch_outlet]);
-  if (ms.contaminants && type == 1) put("Mass decay loss", a[ch_decay]);
+  if (v.constituents.contaminants && type == 1) put("Mass decay loss", a[ch_decay]);
   if (type == 2) put("Mass lost in VOK kinetics", a[ch_vok_loss], f4);
   std::fprintf(f, "\n");
   put("Contam mass balance error", e.errors[c].channel, f4);
@@ -287,27 +288,27 @@ void channel_section(std::FILE* f, const model_state& ms, const constituent_even
     put("Total (dissolved+attached)", a[ch_attached_total], f4);
     std::fprintf(f, "\n");
   }
-  if (lakes) lake_part(f, ms, e, c);
+  if (lakes) lake_part(f, v, e, c);
 }
 
 }  // namespace
 
-void write_constituent_sections(std::FILE* f, model_state& ms) {
-  constituent_events& e = ms.con_events;
+void write_constituent_sections(std::FILE* f, const summary_view& v) {
+  constituent_events& e = v.constituents.con_events;
   const int n = e.count();
   if (n <= 0 || static_cast<int>(e.type.size()) <= n || static_cast<int>(e.name.size()) <= n) return;
   e.errors.assign(static_cast<std::size_t>(n) + 1, constituent_errors{});
-  for (int c = 1; c <= n; ++c) e.errors[c] = compute_errors(ms, e, c);
-  if (ms.project.soil_con_trans)
-    for (int c = 1; c <= n; ++c) soil_section(f, ms, e, c);
-  if (ms.ov_con_trans) {
+  for (int c = 1; c <= n; ++c) e.errors[c] = compute_errors(v, e, c);
+  if (v.project.soil_con_trans)
+    for (int c = 1; c <= n; ++c) soil_section(f, v, e, c);
+  if (v.constituents.ov_con_trans) {
     for (int c = 1; c <= n; ++c)
-      if (e.type[c] != 3) overland_section(f, ms, e, c);
+      if (e.type[c] != 3) overland_section(f, v, e, c);
     std::fprintf(f, "\n");
   }
-  if (ms.chan_con_trans) {
+  if (v.constituents.chan_con_trans) {
     for (int c = 1; c <= n; ++c)
-      if (e.type[c] != 3) channel_section(f, ms, e, c);
+      if (e.type[c] != 3) channel_section(f, v, e, c);
     std::fprintf(f, "\n");
   }
 }

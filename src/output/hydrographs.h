@@ -18,10 +18,10 @@
 
 #include "run/alloc.h"
 
-struct model_state;
+struct output_view;
 
 // True when the current pass writes the hydrographs.
-bool is_hydrograph_time(const model_state& ms);
+bool is_hydrograph_time(const output_view& v);
 
 // The decimal year of a date: year + (day of year x 1440 + hour x 60 +
 // minute) / minutes of the year (Gregorian leap years).
@@ -29,23 +29,23 @@ double decimal_year(int year, int day_of_year, int hour, int minute);
 
 // The time value of the outlet files: elapsed minutes, the Julian date
 // (STRICT_JULIAN_DATE) or, in long-term runs, the decimal year.
-double outlet_time_value(const model_state& ms);
+double outlet_time_value(const output_view& v);
 
 // One outlet hydrograph line and one 6-digit line.
 void write_outlet_line(std::FILE* file, double time, double value, bool long_term, bool strict_julian, bool cfs);
 void write_sig_outlet_line(std::FILE* file, double time, double value, bool dated);
 
 // The time field that begins every location line.
-void write_location_time(std::FILE* file, const model_state& ms);
+void write_location_time(std::FILE* file, const output_view& v);
 
 // The blocks of the channel link/node files (explicit routing). `sed_flux`,
 // when given, is the sediment flux table [node][link] written into the
 // sediment-flux file and then cleared.
-void write_channel_linknode_blocks(model_state& ms, array2d<double>* sed_flux);
+void write_channel_linknode_blocks(const output_view& v, array2d<double>* sed_flux);
 
 // The main-loop step.
-void write_hydrographs(model_state& ms);
+void write_hydrographs(const output_view& v);
 
 // The constituents' location series (cards out_con_location and
 // out_mass_location) and a block of each contaminant's channel files.
-void write_constituent_series(model_state& ms);
+void write_constituent_series(const output_view& v);

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "input/text_reader.h"
+#include "output/output_view.h"
 #include "run/alloc.h"
 #include "run/clock.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
-#include "run/model_state.h"
 
 namespace {
 
@@ -91,28 +91,28 @@ void write_kep_hydrograph_file(file_handle& outlet_file, file_handle& kep_file, 
   }
 }
 
-void write_kep_step(model_state& ms) {
-  if (!ms.project.kep_hydro_on) return;
-  file_handle& outlet = ms.out_hyd_readback_file;
+void write_kep_step(const output_view& v) {
+  if (!v.project.kep_hydro_on) return;
+  file_handle& outlet = v.files.out_hyd_readback_file;
   file_handle location;
-  bool ready = reopen_for_reading(ms.outlet_hydro_file, outlet);
-  if (ms.project.in_hyd_location_on) ready = reopen_for_reading(ms.out_hyd_location_file, location) && ready;
-  ready = open_file_handle(ms.kep_hydro_file, ms.project.kep_hydro, "w") && ready;
+  bool ready = reopen_for_reading(v.files.outlet_hydro_file, outlet);
+  if (v.project.in_hyd_location_on) ready = reopen_for_reading(v.files.out_hyd_location_file, location) && ready;
+  ready = open_file_handle(v.files.kep_hydro_file, v.project.kep_hydro, "w") && ready;
   if (!ready) {
     std::printf("\n\nError: Unable to open files to write the KEP hydrograph file.\n Write aborted.\n");
-    error_record.set(own_message_code, "KEP hydrograph", ms.project.kep_hydro);
+    error_record.set(own_message_code, "KEP hydrograph", v.project.kep_hydro);
     report_error(error_record);
   } else {
     std::vector<kep_location> places;
-    for (int i = 1; i <= ms.nhyd; ++i)
-      places.push_back({ms.hlink[static_cast<std::size_t>(i)], ms.hnode[static_cast<std::size_t>(i)]});
+    for (int i = 1; i <= v.output.nhyd; ++i)
+      places.push_back({v.output.hlink[static_cast<std::size_t>(i)], v.output.hnode[static_cast<std::size_t>(i)]});
     // The run's own start, whichever card or file gave it.
-    const calendar_fields d = calendar_date(ms.base_time);
-    const kep_header header{d.year * 10000 + d.month * 100 + d.day, d.hour * 100 + d.minute, ms.hyd_steps,
-                            ms.hyd_line_count};
-    write_kep_hydrograph_file(outlet, ms.kep_hydro_file, location, header, places);
+    const calendar_fields d = calendar_date(v.clock.base_time);
+    const kep_header header{d.year * 10000 + d.month * 100 + d.day, d.hour * 100 + d.minute, v.clock.hyd_steps,
+                            v.output.hyd_line_count};
+    write_kep_hydrograph_file(outlet, v.files.kep_hydro_file, location, header, places);
   }
   close_file_handle(outlet);
   close_file_handle(location);
-  close_file_handle(ms.kep_hydro_file);
+  close_file_handle(v.files.kep_hydro_file);
 }

@@ -11,7 +11,7 @@
 #include <span>
 
 struct file_handle;
-struct model_state;
+struct output_view;
 
 struct kep_header {
   int start_date = 0;  // year x 10000 + month x 100 + day
@@ -37,4 +37,4 @@ void write_kep_hydrograph_file(file_handle& outlet_file, file_handle& kep_file, 
 // kep_hydro file and writes it; prints the abort message when a file cannot
 // be opened, stores the failure (the run exits non-zero) and lets the
 // remaining end-of-run outputs go on.
-void write_kep_step(model_state& ms);
+void write_kep_step(const output_view& v);

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "channel/channel_network.h"
+#include "output/output_view.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
 
 namespace {
 
@@ -117,24 +117,22 @@ void write_linknode_ts(std::FILE* file, const linknode_links& net, int block, co
   std::fputs("\n", file);
 }
 
-linknode_links channel_linknode_links(const model_state& ms) {
+linknode_links channel_linknode_links(const channel_record& channel) {
   linknode_links net;
-  net.links = ms.num_links;
+  net.links = channel.num_links;
   // Every per-link array holds links 0..num_links once the network is read.
-  const auto holds = [&](const array1d<int>& a) {
-    return a && a.size() > static_cast<std::size_t>(ms.num_links);
-  };
-  if (!holds(ms.ltype) || !holds(ms.nx)) {
+  const auto holds = [&](const array1d<int>& a) { return a && a.size() > static_cast<std::size_t>(channel.num_links); };
+  if (!holds(channel.ltype) || !holds(channel.nx)) {
     net.links = 0;
     return net;
   }
-  net.valid = ms.nx.data();
-  net.printed = holds(ms.og_nx1) ? ms.og_nx1.data() : nullptr;
-  net.ltype = ms.ltype.data();
-  if (holds(ms.lakes.lake2link) && ms.lake_elev) {
-    net.lake_of_link = ms.lakes.lake2link.data();
-    net.lake_values = ms.lake_elev.data();
-    net.lake_count = std::min(ms.lakes.num_lakes, static_cast<int>(ms.lake_elev.size()) - 1);
+  net.valid = channel.nx.data();
+  net.printed = holds(channel.og_nx1) ? channel.og_nx1.data() : nullptr;
+  net.ltype = channel.ltype.data();
+  if (holds(channel.lakes.lake2link) && channel.lake_elev) {
+    net.lake_of_link = channel.lakes.lake2link.data();
+    net.lake_values = channel.lake_elev.data();
+    net.lake_count = std::min(channel.lakes.num_lakes, static_cast<int>(channel.lake_elev.size()) - 1);
   }
   return net;
 }

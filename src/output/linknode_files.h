@@ -23,7 +23,8 @@
 #include "run/file_handle.h"
 #include "run/safe_array.h"
 
-struct model_state;
+struct output_view;
+struct channel_record;
 
 enum linknode_kind : int {
   linknode_stream_depth = 0,
@@ -93,7 +94,7 @@ void write_linknode_ts(std::FILE* file, const linknode_links& net, int block, co
                        int mode);
 
 // The channel network of a run as a block needs it.
-linknode_links channel_linknode_links(const model_state& ms);
+linknode_links channel_linknode_links(const channel_record& channel);
 
 void init_linknode_writer(linknode_writer& w);
 void bind_linknode_flat(linknode_writer& w, int kind, const double* source, const int* nx1, const int* og_nx1,

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "output/linknode_files.h"
+#include "output/output_view.h"
 #include "run/clock.h"
 #include "run/error_codes.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
 #include "run/run_record.h"
 
 namespace {
@@ -24,21 +24,24 @@ struct run_linknode_file {
 
 // The files the hydrograph step writes (the flood stream gets its one block
 // at the end of the run), each only when its header is due.
-std::vector<run_linknode_file> run_linknode_files(model_state& ms) {
-  const project_cards& p = ms.project;
+std::vector<run_linknode_file> run_linknode_files(const output_view& v) {
+  const project_cards& p = v.project;
   std::vector<run_linknode_file> files;
-  if (ms.chan_explicit) {
-    if (p.chan_depth_on) files.push_back({&ms.chan_depth_file, linknode_stream_depth, ms.num_links});
-    if (p.chan_sed_flux_on) files.push_back({&ms.chan_sed_flux_file, linknode_stream_sed_flux, ms.num_links});
-    if (p.chan_discharge_on) files.push_back({&ms.chan_discharge_file, linknode_stream_flow, ms.num_links});
-    if (p.chan_stage_on) files.push_back({&ms.chan_stage_file, linknode_stream_stage, ms.num_links});
-    if (p.chan_velocity_on) files.push_back({&ms.chan_velocity_file, linknode_stream_velocity, ms.num_links});
+  if (v.channel.chan_explicit) {
+    if (p.chan_depth_on) files.push_back({&v.files.chan_depth_file, linknode_stream_depth, v.channel.num_links});
+    if (p.chan_sed_flux_on)
+      files.push_back({&v.files.chan_sed_flux_file, linknode_stream_sed_flux, v.channel.num_links});
+    if (p.chan_discharge_on) files.push_back({&v.files.chan_discharge_file, linknode_stream_flow, v.channel.num_links});
+    if (p.chan_stage_on) files.push_back({&v.files.chan_stage_file, linknode_stream_stage, v.channel.num_links});
+    if (p.chan_velocity_on)
+      files.push_back({&v.files.chan_velocity_file, linknode_stream_velocity, v.channel.num_links});
   }
-  if (p.flood_stream_on) files.push_back({&ms.flood_stream_file, linknode_flood_stream_depth, ms.num_links});
+  if (p.flood_stream_on)
+    files.push_back({&v.files.flood_stream_file, linknode_flood_stream_depth, v.channel.num_links});
   if (p.storm_sewer_on) {
-    if (p.pipe_flow_on) files.push_back({&ms.pipe_flow_file, linknode_superlink_flow, ms.n_slink});
-    if (p.pipe_head_on) files.push_back({&ms.pipe_head_file, linknode_superlink_head, ms.n_slink});
-    if (p.pipe_tile_on) files.push_back({&ms.pipe_tile_file, linknode_superlink_tile_flow, ms.n_slink});
+    if (p.pipe_flow_on) files.push_back({&v.files.pipe_flow_file, linknode_superlink_flow, v.sewer.n_slink});
+    if (p.pipe_head_on) files.push_back({&v.files.pipe_head_file, linknode_superlink_head, v.sewer.n_slink});
+    if (p.pipe_tile_on) files.push_back({&v.files.pipe_tile_file, linknode_superlink_tile_flow, v.sewer.n_slink});
   }
   std::erase_if(files, [](const run_linknode_file& f) { return !f.file->is_open(); });
   return files;
@@ -46,17 +49,17 @@ std::vector<run_linknode_file> run_linknode_files(model_state& ms) {
 
 // The writers stepped at the hydrograph times (contaminants) and at the map
 // times (nutrients).
-std::vector<linknode_writer*> hydrograph_writers(model_state& ms) {
+std::vector<linknode_writer*> hydrograph_writers(const output_view& v) {
   std::vector<linknode_writer*> out;
-  for (std::size_t c = 1; c < ms.contam_chan_writers.size(); ++c)
-    for (std::size_t k : {1u, 2u}) out.push_back(&ms.contam_chan_writers[c][k]);
+  for (std::size_t c = 1; c < v.output.contam_chan_writers.size(); ++c)
+    for (std::size_t k : {1u, 2u}) out.push_back(&v.output.contam_chan_writers[c][k]);
   return out;
 }
 
-std::vector<linknode_writer*> map_writers(model_state& ms) {
+std::vector<linknode_writer*> map_writers(const output_view& v) {
   std::vector<linknode_writer*> out;
-  if (!ms.vok_writers) return out;
-  vok_output_writers& w = *ms.vok_writers;
+  if (!v.output.vok_writers) return out;
+  vok_output_writers& w = *v.output.vok_writers;
   for (linknode_writer* t : {&w.total_n, &w.total_kn, &w.total_p}) out.push_back(t);
   for (auto& species : w.chan)
     for (std::size_t k : {1u, 2u}) out.push_back(&species[k]);
@@ -86,12 +89,13 @@ int whole_minutes(int steps, double dt) {
   return static_cast<int>(whole);
 }
 
-int expected_output_times(const model_state& ms, int steps, int first) {
-  if (ms.long_term || ms.project.rux || ms.end_time_set || !(ms.time_step > 0.0) || steps < 1) return 0;
+int expected_output_times(const output_view& v, int steps, int first) {
+  if (v.control.long_term || v.project.rux || v.clock.end_time_set || !(v.clock.time_step > 0.0) || steps < 1) return 0;
   // The last pass is the first whose time reaches the duration, within the
   // clock's tolerance; a run without a duration stops after its first pass.
   const double tolerance_s = clock_tolerance_days * 86400.0;
-  const double last = ms.tot_time > 0 ? std::ceil((ms.tot_time * 60.0 - tolerance_s) / ms.time_step - 1e-9) : 0.0;
+  const double last =
+      v.clock.tot_time > 0 ? std::ceil((v.clock.tot_time * 60.0 - tolerance_s) / v.clock.time_step - 1e-9) : 0.0;
   if (!(last >= 0.0) || last > 2.0e9) return 0;
   const int passes = static_cast<int>(last);
   // With an interval of one pass the map times take pass 0 as well.
@@ -99,24 +103,24 @@ int expected_output_times(const model_state& ms, int steps, int first) {
   return passes >= first ? (passes - first) / steps + 1 : 0;
 }
 
-void write_linknode_headers(model_state& ms, double start) {
-  const std::vector<run_linknode_file> files = run_linknode_files(ms);
-  const std::vector<linknode_writer*> at_hydrographs = hydrograph_writers(ms);
-  const std::vector<linknode_writer*> at_maps = map_writers(ms);
-  const int hyd_minutes = whole_minutes(ms.hyd_steps, ms.time_step);
-  const int map_minutes = whole_minutes(ms.map_steps, ms.time_step);
+void write_linknode_headers(const output_view& v, double start) {
+  const std::vector<run_linknode_file> files = run_linknode_files(v);
+  const std::vector<linknode_writer*> at_hydrographs = hydrograph_writers(v);
+  const std::vector<linknode_writer*> at_maps = map_writers(v);
+  const int hyd_minutes = whole_minutes(v.clock.hyd_steps, v.clock.time_step);
+  const int map_minutes = whole_minutes(v.clock.map_steps, v.clock.time_step);
   if ((!files.empty() || any_open(at_hydrographs)) && hyd_minutes == 0) {
-    refuse_interval("HYD_FREQ", ms.hyd_steps, ms.time_step);
+    refuse_interval("HYD_FREQ", v.clock.hyd_steps, v.clock.time_step);
     return;
   }
   if (any_open(at_maps) && map_minutes == 0) {
-    refuse_interval("MAP_FREQ", ms.map_steps, ms.time_step);
+    refuse_interval("MAP_FREQ", v.clock.map_steps, v.clock.time_step);
     return;
   }
   const calendar_fields d = calendar_date(start);
   linknode_timing t{0, 0, d.day, d.month, d.year, d.hour, d.minute};
   t.time_step = hyd_minutes;
-  t.count = expected_output_times(ms, ms.hyd_steps, 0);
+  t.count = expected_output_times(v, v.clock.hyd_steps, 0);
   for (const run_linknode_file& f : files) {
     linknode_timing own = t;
     if (f.kind == linknode_flood_stream_depth) own.count = 1;
@@ -124,24 +128,24 @@ void write_linknode_headers(model_state& ms, double start) {
   }
   for (linknode_writer* w : at_hydrographs) write_linknode_writer_header(*w, t);
   t.time_step = map_minutes;
-  t.count = expected_output_times(ms, ms.map_steps, 1);
+  t.count = expected_output_times(v, v.clock.map_steps, 1);
   for (linknode_writer* w : at_maps) write_linknode_writer_header(*w, t);
 }
 
-void restate_linknode_counts(model_state& ms) {
+void restate_linknode_counts(const output_view& v) {
   // The hydrograph step writes a block into each channel file at every
   // hydrograph time of partition 0; the superlink files count their own.
-  const int every = ms.hyd_steps >= 1 ? ms.hyd_steps : 1;
-  const int hydrograph_times = run_record.partition_rank == 0 ? ms.step_counter / every + 1 : 0;
-  const int minutes = whole_minutes(ms.hyd_steps, ms.time_step);
-  for (const run_linknode_file& f : run_linknode_files(ms)) {
+  const int every = v.clock.hyd_steps >= 1 ? v.clock.hyd_steps : 1;
+  const int hydrograph_times = run_record.partition_rank == 0 ? v.clock.step_counter / every + 1 : 0;
+  const int minutes = whole_minutes(v.clock.hyd_steps, v.clock.time_step);
+  for (const run_linknode_file& f : run_linknode_files(v)) {
     int count = hydrograph_times;
     if (f.kind == linknode_flood_stream_depth) count = 1;
-    if (f.kind == linknode_superlink_flow) count = ms.pipe_flow_block;
-    if (f.kind == linknode_superlink_head) count = ms.pipe_head_block;
-    if (f.kind == linknode_superlink_tile_flow) count = ms.pipe_tile_block;
+    if (f.kind == linknode_superlink_flow) count = v.output.pipe_flow_block;
+    if (f.kind == linknode_superlink_head) count = v.output.pipe_head_block;
+    if (f.kind == linknode_superlink_tile_flow) count = v.output.pipe_tile_block;
     restate_linknode_count(f.file->stream, f.kind, f.links, minutes, count);
   }
-  for (linknode_writer* w : hydrograph_writers(ms)) restate_linknode_writer_count(*w);
-  for (linknode_writer* w : map_writers(ms)) restate_linknode_writer_count(*w);
+  for (linknode_writer* w : hydrograph_writers(v)) restate_linknode_writer_count(*w);
+  for (linknode_writer* w : map_writers(v)) restate_linknode_writer_count(*w);
 }

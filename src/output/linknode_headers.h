@@ -8,7 +8,7 @@
 // restated with the blocks the file received.
 #pragma once
 
-struct model_state;
+struct output_view;
 
 // The interval of `steps` passes of `dt` seconds in minutes when it is a
 // whole number of at least 1, else 0.
@@ -18,12 +18,12 @@ int whole_minutes(int steps, double dt);
 // END_TIME) will reach: one every `steps` passes counted from pass `first`
 // (0 for the hydrograph times, 1 for the map times). 0 when the duration is
 // not known ahead.
-int expected_output_times(const model_state& ms, int steps, int first);
+int expected_output_times(const output_view& v, int steps, int first);
 
 // Set-up, once the clock is set (`start` is the run's first time, a Julian
 // date): checks the intervals and writes the header of every channel,
 // superlink, contaminant and nutrient link/node file the run opened.
-void write_linknode_headers(model_state& ms, double start);
+void write_linknode_headers(const output_view& v, double start);
 
 // End of run: NUM_TS of every such header becomes the blocks written.
-void restate_linknode_counts(model_state& ms);
+void restate_linknode_counts(const output_view& v);

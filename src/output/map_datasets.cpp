@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
+#include "input/card_catalogue.h"
 #include "output/dataset_format.h"
 #include "output/grid_writers.h"
 #include "output/map_writer.h"
-#include "input/card_catalogue.h"
-#include "input/setup_notice.h"
 #include "output/output_steps.h"
+#include "output/output_view.h"
+#include "output/summary_view.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
 
 namespace {
 
@@ -59,101 +59,105 @@ constexpr map_quantity end_order[] = {
 };
 
 // The flood grid of a separate-grid run: one ASCII grid in the card's file.
-void write_flood_grid_file(model_state& ms) {
-  const std::string& name = map_card_value(ms, map_q_flood_grid);
+void write_flood_grid_file(const output_view& v) {
+  const std::string& name = map_card_value(v, map_q_flood_grid);
   file_handle file;
   if (!open_grid_file(file, name, "Can't open flood grid map for writing: %s\n")) return;
-  write_ascii_grid(file, run_grid_geometry(ms), std::span<const double>(ms.max_depth.data(), ms.max_depth.size()),
-                   ms.gridsize);
+  write_ascii_grid(file, run_grid_geometry(v.grid),
+                   std::span<const double>(v.overland.max_depth.data(), v.overland.max_depth.size()), v.clock.gridsize);
   close_file_handle(file);
 }
 
 }  // namespace
 
-double map_time_minutes(const model_state& ms) { return ms.step_counter * ms.time_step / 60.0; }
+double map_time_minutes(const output_view& v) { return v.clock.step_counter * v.clock.time_step / 60.0; }
 
 int map_object_id(map_quantity q) { return first_object_id + static_cast<int>(q); }
 
 const char* map_dataset_name(map_quantity q) { return quantity_rows[q].dataset_name; }
 
-bool map_requested(const model_state& ms, map_quantity q) {
-  const project_cards& p = ms.project;
+template <class View>
+bool map_requested(const View& v, map_quantity q) {
+  const project_cards& p = v.project;
   if (p.*quantity_rows[q].given == 0) return false;
   switch (q) {
-    case map_q_inf_rate: return ms.rate_of_infil != 0;
-    case map_q_gw_head: return ms.water_table != 0 && ms.gw_simulation != 0;
+    case map_q_inf_rate:
+      return v.soil.rate_of_infil != 0;
+    case map_q_gw_head:
+      return v.groundwater.water_table != 0 && v.groundwater.gw_simulation != 0;
     case map_q_sed_flux:
     case map_q_sed_volume:
-    case map_q_susp_conc: return ms.sed_options.erosion_on != 0;
-    case map_q_contam_conc: return ms.ov_con_trans != 0;
+    case map_q_susp_conc:
+      return v.sediment.sed_options.erosion_on != 0;
+    case map_q_contam_conc:
+      return v.constituents.ov_con_trans != 0;
     default: return true;
   }
 }
+template bool map_requested(const output_view&, map_quantity);
+template bool map_requested(const summary_view&, map_quantity);
 
-const std::string& map_card_value(const model_state& ms, map_quantity q) { return ms.project.*quantity_rows[q].card; }
+const std::string& map_card_value(const output_view& v, map_quantity q) { return v.project.*quantity_rows[q].card; }
 
 std::string map_card_name(map_quantity q) { return file_card_name(quantity_rows[q].card); }
 
-file_handle& map_dataset_file(model_state& ms, map_quantity q) { return ms.dataset_files[static_cast<std::size_t>(q)]; }
+file_handle& map_dataset_file(const output_view& v, map_quantity q) {
+  return v.files.dataset_files[static_cast<std::size_t>(q)];
+}
 
 bool start_map_dataset(int object_id, std::string_view file_name, std::string_view dataset_name, file_handle& file,
-                       const model_state& ms) {
-  const bool binary = ms.binary_maps != 0;
-  if (!binary && ms.grid_maps != 0) return false;
+                       const output_view& v) {
+  const bool binary = v.output.binary_maps != 0;
+  if (!binary && v.output.grid_maps != 0) return false;
   if (!open_file_handle(file, file_name, binary ? "wb" : "w")) {
     error_record.set(err_output_file_open, {}, file_name);
     error_record.stop = 1;
     return false;
   }
   if (binary)
-    write_binary_dataset_header(file, object_id, dataset_name, ms.rows, ms.cols);
+    write_binary_dataset_header(file, object_id, dataset_name, v.grid.rows, v.grid.cols);
   else
-    write_ascii_dataset_header(file, object_id, dataset_name, ms.rows, ms.cols);
+    write_ascii_dataset_header(file, object_id, dataset_name, v.grid.rows, v.grid.cols);
   return true;
 }
 
-void setup_map_output(map_quantity q, model_state& ms) {
-  start_map_dataset(map_object_id(q), map_card_value(ms, q), map_dataset_name(q), map_dataset_file(ms, q), ms);
+void setup_map_output(map_quantity q, const output_view& v) {
+  start_map_dataset(map_object_id(q), map_card_value(v, q), map_dataset_name(q), map_dataset_file(v, q), v);
 }
 
-void setup_map_outputs(model_state& ms) {
+void setup_map_outputs(const output_view& v) {
   for (map_quantity q : setup_order)
-    if (map_requested(ms, q)) setup_map_output(q, ms);
-  // The overland contaminant map is a data set only; separate grids of each
-  // contaminant come with all_contam_output.
-  if (map_requested(ms, map_q_contam_conc) && ms.grid_maps)
-    setup_notice(ms, "Note: OV_CON_MAP is written as a data set (MAP_TYPE 1 or 2), not as grid files; "
-                     "ALL_CONTAM_OUTPUT gives each contaminant's grids.\n");
+    if (map_requested(v, q)) setup_map_output(q, v);
 }
 
-void contaminant_map_values(const model_state& ms, std::vector<double>& out) {
-  const int n = ms.num_cells > 0 ? ms.num_cells : 0;
+void contaminant_map_values(const output_view& v, std::vector<double>& out) {
+  const int n = v.grid.num_cells > 0 ? v.grid.num_cells : 0;
   out.assign(static_cast<std::size_t>(n) + 1, 0.0);
-  for (int c = 1; c <= ms.num_constituents && c <= ms.constituent_type.size; ++c) {
-    if (ms.constituent_type[c] != 1 || ms.ov_conc.row_length(c) <= n) continue;
-    const double* row = ms.ov_conc.row(c);
+  for (int c = 1; c <= v.constituents.num_constituents && c <= v.constituents.constituent_type.size; ++c) {
+    if (v.constituents.constituent_type[c] != 1 || v.constituents.ov_conc.row_length(c) <= n) continue;
+    const double* row = v.constituents.ov_conc.row(c);
     for (int i = 1; i <= n; ++i) out[static_cast<std::size_t>(i)] += row[i];
   }
 }
 
-void write_flood_grid_final(model_state& ms) {
-  if (!ms.project.flood_grid_on) return;
-  file_handle& file = map_dataset_file(ms, map_q_flood_grid);
+void write_flood_grid_final(const output_view& v) {
+  if (!v.project.flood_grid_on) return;
+  file_handle& file = map_dataset_file(v, map_q_flood_grid);
   if (!file.is_open()) {
-    if (ms.grid_maps) write_flood_grid_file(ms);
+    if (v.output.grid_maps) write_flood_grid_file(v);
     return;
   }
-  const bool binary = ms.binary_maps != 0;
-  write_map_dataset_step(file, map_time_minutes(ms), run_grid_geometry(ms),
-                         std::span<const double>(ms.max_depth.data(), ms.max_depth.size()), binary);
+  const bool binary = v.output.binary_maps != 0;
+  write_map_dataset_step(file, map_time_minutes(v), run_grid_geometry(v.grid),
+                         std::span<const double>(v.overland.max_depth.data(), v.overland.max_depth.size()), binary);
   write_map_dataset_end(file, binary);
   close_file_handle(file);
 }
 
-void end_map_datasets(model_state& ms) {
-  const bool binary = ms.binary_maps != 0;
+void end_map_datasets(const output_view& v) {
+  const bool binary = v.output.binary_maps != 0;
   for (map_quantity q : end_order) {
-    file_handle& file = map_dataset_file(ms, q);
+    file_handle& file = map_dataset_file(v, q);
     if (!file.is_open()) continue;
     write_map_dataset_end(file, binary);
     close_file_handle(file);

@@ -6,16 +6,14 @@
 #include <span>
 #include <vector>
 
-#include "channel/chan_lakes.h"
 #include "output/dataset_format.h"
 #include "output/grid_writers.h"
 #include "output/map_datasets.h"
 #include "output/map_writer.h"
 #include "output/nutrient_outputs.h"
 #include "output/output_steps.h"
-#include "run/channel_view_of.h"
+#include "output/output_view.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
 #include "run/run_record.h"
 
 namespace {
@@ -26,29 +24,30 @@ std::span<const double> cells(const array1d<double>& a) { return {a.data(), a.si
 // across its four faces (a face discharge is positive to the right and
 // downward, and already a whole-face discharge) and, at the outlet cell of a
 // run without channels, the outlet discharge.
-void prepare_discharge(model_state& ms) {
-  const std::size_t n = static_cast<std::size_t>(ms.num_cells);
+void prepare_discharge(const output_view& v) {
+  const std::size_t n = static_cast<std::size_t>(v.grid.num_cells);
   const auto holds = [n](const auto& a) { return a && a.size() > n; };
-  if (!holds(ms.map_discharge) || !holds(ms.ov_qx) || !holds(ms.ov_qy) || !holds(ms.leftcon) || !holds(ms.abovecon))
+  if (!holds(v.output.map_discharge) || !holds(v.overland.ov_qx) || !holds(v.overland.ov_qy) ||
+      !holds(v.grid.leftcon) || !holds(v.grid.abovecon))
     return;
   const auto out = [](double q) { return q > 0.0 ? q : 0.0; };
   for (std::size_t i = 1; i <= n; ++i) {
-    const std::size_t left = static_cast<std::size_t>(ms.leftcon[i]);
-    const std::size_t above = static_cast<std::size_t>(ms.abovecon[i]);
-    double q = out(ms.ov_qx[i]) + out(ms.ov_qy[i]);
-    if (left >= 1 && left <= n) q += out(-ms.ov_qx[left]);
-    if (above >= 1 && above <= n) q += out(-ms.ov_qy[above]);
-    ms.map_discharge[i] = q;
+    const std::size_t left = static_cast<std::size_t>(v.grid.leftcon[i]);
+    const std::size_t above = static_cast<std::size_t>(v.grid.abovecon[i]);
+    double q = out(v.overland.ov_qx[i]) + out(v.overland.ov_qy[i]);
+    if (left >= 1 && left <= n) q += out(-v.overland.ov_qx[left]);
+    if (above >= 1 && above <= n) q += out(-v.overland.ov_qy[above]);
+    v.output.map_discharge[i] = q;
   }
-  const std::size_t o = static_cast<std::size_t>(ms.outlet_cell);
-  if (!ms.chan_explicit && o >= 1 && o <= n) ms.map_discharge[o] += out(ms.outlet_discharge);
+  const std::size_t o = static_cast<std::size_t>(v.grid.outlet_cell);
+  if (!v.channel.chan_explicit && o >= 1 && o <= n) v.output.map_discharge[o] += out(v.overland.outlet_discharge);
 }
 
 // Sediment flux: 1,000,000 x the sum over the classes of the cell's maximum flux.
-void prepare_sed_flux(model_state& ms) {
-  ov_sed* s = ms.ov_sediment.get();
-  const std::size_t n = static_cast<std::size_t>(ms.num_cells);
-  const std::size_t classes = static_cast<std::size_t>(ms.sed_options.num_sed_classes);
+void prepare_sed_flux(const output_view& v) {
+  ov_sed* s = v.sediment.ov_sediment.get();
+  const std::size_t n = static_cast<std::size_t>(v.grid.num_cells);
+  const std::size_t classes = static_cast<std::size_t>(v.sediment.sed_options.num_sed_classes);
   if (s == nullptr || s->ov_qsmax_total.size() <= n || s->ov_qsmax.rows() <= n || s->ov_qsmax.cols() <= classes)
     return;
   for (std::size_t i = 1; i <= n; ++i) {
@@ -59,58 +58,79 @@ void prepare_sed_flux(model_state& ms) {
 }
 
 // Net sediment volume: the cell's all-class volume x 1000 / grid size^2.
-void prepare_sed_volume(model_state& ms) {
-  ov_sed* s = ms.ov_sediment.get();
-  const std::size_t n = static_cast<std::size_t>(ms.num_cells);
+void prepare_sed_volume(const output_view& v) {
+  ov_sed* s = v.sediment.ov_sediment.get();
+  const std::size_t n = static_cast<std::size_t>(v.grid.num_cells);
   if (s == nullptr || s->ov_net_sed.size() <= n || s->ov_qsvol.rows() <= n || s->ov_qsvol.cols() < 1) return;
-  if (!(ms.gridsize > 0.0)) return;
-  for (std::size_t i = 1; i <= n; ++i) s->ov_net_sed[i] = s->ov_qsvol[i][0] * 1000.0 / (ms.gridsize * ms.gridsize);
+  if (!(v.clock.gridsize > 0.0)) return;
+  for (std::size_t i = 1; i <= n; ++i)
+    s->ov_net_sed[i] = s->ov_qsvol[i][0] * 1000.0 / (v.clock.gridsize * v.clock.gridsize);
 }
 
 // Suspended sediment concentration: the cell's all-class concentration.
-void prepare_susp_conc(model_state& ms) {
-  ov_sed* s = ms.ov_sediment.get();
-  const std::size_t n = static_cast<std::size_t>(ms.num_cells);
+void prepare_susp_conc(const output_view& v) {
+  ov_sed* s = v.sediment.ov_sediment.get();
+  const std::size_t n = static_cast<std::size_t>(v.grid.num_cells);
   if (s == nullptr || s->ov_conc.size() <= n || s->ov_qsconc.rows() <= n || s->ov_qsconc.cols() < 1) return;
   for (std::size_t i = 1; i <= n; ++i) s->ov_conc[i] = s->ov_qsconc[i][0];
 }
 
 // The recharge since the last map time, per cell, into `out`.
-void recharge_increment(const model_state& ms, std::vector<double>& out) {
-  const std::size_t n = static_cast<std::size_t>(ms.num_cells);
+void recharge_increment(const output_view& v, std::vector<double>& out) {
+  const std::size_t n = static_cast<std::size_t>(v.grid.num_cells);
   out.assign(n + 1, 0.0);
-  if (ms.cum_gw_recharge.size() <= n) return;
-  const bool has_prev = ms.cum_gw_recharge_prev.size() > n;
-  for (std::size_t i = 1; i <= n; ++i) out[i] = ms.cum_gw_recharge[i] - (has_prev ? ms.cum_gw_recharge_prev[i] : 0.0);
+  if (v.soil.cum_gw_recharge.size() <= n) return;
+  const bool has_prev = v.groundwater.cum_gw_recharge_prev.size() > n;
+  for (std::size_t i = 1; i <= n; ++i)
+    out[i] = v.soil.cum_gw_recharge[i] - (has_prev ? v.groundwater.cum_gw_recharge_prev[i] : 0.0);
 }
 
-void keep_recharge(model_state& ms) {
-  const std::size_t n = static_cast<std::size_t>(ms.num_cells);
-  if (ms.cum_gw_recharge.size() <= n || ms.cum_gw_recharge_prev.size() <= n) return;
-  for (std::size_t i = 1; i <= n; ++i) ms.cum_gw_recharge_prev[i] = ms.cum_gw_recharge[i];
+void keep_recharge(const output_view& v) {
+  const std::size_t n = static_cast<std::size_t>(v.grid.num_cells);
+  if (v.soil.cum_gw_recharge.size() <= n || v.groundwater.cum_gw_recharge_prev.size() <= n) return;
+  for (std::size_t i = 1; i <= n; ++i) v.groundwater.cum_gw_recharge_prev[i] = v.soil.cum_gw_recharge[i];
 }
 
 // Prepares a quantity's values and returns them (cells 1..N); `scratch`
 // holds values that no member keeps.
-std::span<const double> map_values(model_state& ms, map_quantity q, std::vector<double>& scratch) {
-  ov_sed* sed = ms.ov_sediment.get();
+std::span<const double> map_values(const output_view& v, map_quantity q, std::vector<double>& scratch) {
+  ov_sed* sed = v.sediment.ov_sediment.get();
   switch (q) {
     case map_q_depth:
-      lake_depth_for_output(view_of_channel(ms), ms.chan_lakes_on != 0, ms.map_depth);
-      return cells(ms.map_depth);
-    case map_q_swe: return cells(ms.snow_swe);
-    case map_q_discharge: prepare_discharge(ms); return cells(ms.map_discharge);
-    case map_q_rain: return cells(ms.rain_rate);
-    case map_q_inf_depth: return cells(ms.inf_depth_acc);
-    case map_q_inf_rate: return cells(ms.inf_rate);
-    case map_q_surf_moist: return cells(ms.surf_theta);
-    case map_q_gw_head: return cells(ms.elevgw);
-    case map_q_gw_recharge_cum: return cells(ms.cum_gw_recharge);
-    case map_q_gw_recharge_inc: recharge_increment(ms, scratch); return scratch;
-    case map_q_sed_flux: prepare_sed_flux(ms); return sed ? cells(sed->ov_qsmax_total) : std::span<const double>{};
-    case map_q_sed_volume: prepare_sed_volume(ms); return sed ? cells(sed->ov_net_sed) : std::span<const double>{};
-    case map_q_susp_conc: prepare_susp_conc(ms); return sed ? cells(sed->ov_conc) : std::span<const double>{};
-    case map_q_contam_conc: contaminant_map_values(ms, scratch); return scratch;
+      v.output.lake_depths(v.output.map_depth);
+      return cells(v.output.map_depth);
+    case map_q_swe:
+      return cells(v.soil.snow_swe);
+    case map_q_discharge:
+      prepare_discharge(v);
+      return cells(v.output.map_discharge);
+    case map_q_rain:
+      return cells(v.rainfall.rain_rate);
+    case map_q_inf_depth:
+      return cells(v.soil.inf_depth_acc);
+    case map_q_inf_rate:
+      return cells(v.soil.inf_rate);
+    case map_q_surf_moist:
+      return cells(v.soil.surf_theta);
+    case map_q_gw_head:
+      return cells(v.groundwater.elevgw);
+    case map_q_gw_recharge_cum:
+      return cells(v.soil.cum_gw_recharge);
+    case map_q_gw_recharge_inc:
+      recharge_increment(v, scratch);
+      return scratch;
+    case map_q_sed_flux:
+      prepare_sed_flux(v);
+      return sed ? cells(sed->ov_qsmax_total) : std::span<const double>{};
+    case map_q_sed_volume:
+      prepare_sed_volume(v);
+      return sed ? cells(sed->ov_net_sed) : std::span<const double>{};
+    case map_q_susp_conc:
+      prepare_susp_conc(v);
+      return sed ? cells(sed->ov_conc) : std::span<const double>{};
+    case map_q_contam_conc:
+      contaminant_map_values(v, scratch);
+      return scratch;
     default: return {};
   }
 }
@@ -145,65 +165,65 @@ constexpr map_quantity dataset_outputs[] = {
 };
 
 // False when a grid file could not be opened (reported, the run stops).
-bool write_grid_files(model_state& ms) {
-  ++ms.map_step_counter;
+bool write_grid_files(const output_view& v) {
+  ++v.output.map_step_counter;
   std::vector<double> scratch;
   for (const grid_output& g : grid_outputs) {
-    if (!map_requested(ms, g.q)) continue;
-    const std::string& folder = map_card_value(ms, g.q);
+    if (!map_requested(v, g.q)) continue;
+    const std::string& folder = map_card_value(v, g.q);
     const char* base = g.base != nullptr ? g.base : (ends_in_separator(folder) ? "surf" : "smoist");
-    const std::span<const double> values = map_values(ms, g.q, scratch);
-    const std::string name = map_grid_file_name(folder, base, ms.map_step_counter, ".asc");
+    const std::span<const double> values = map_values(v, g.q, scratch);
+    const std::string name = map_grid_file_name(folder, base, v.output.map_step_counter, ".asc");
     std::printf("opening file %s\n", name.c_str());
     file_handle file;
     if (!open_grid_file(file, name, g.failure)) return false;
-    write_ascii_grid(file, run_grid_geometry(ms), values, ms.gridsize);
+    write_ascii_grid(file, run_grid_geometry(v.grid), values, v.clock.gridsize);
     close_file_handle(file);
-    if (g.q == map_q_gw_recharge_inc) keep_recharge(ms);
+    if (g.q == map_q_gw_recharge_inc) keep_recharge(v);
   }
   return true;
 }
 
-void write_dataset_steps(model_state& ms) {
-  const double minutes = map_time_minutes(ms);
-  const bool binary = ms.binary_maps != 0;
+void write_dataset_steps(const output_view& v) {
+  const double minutes = map_time_minutes(v);
+  const bool binary = v.output.binary_maps != 0;
   std::vector<double> scratch;
   for (map_quantity q : dataset_outputs) {
-    if (!map_requested(ms, q)) continue;
-    const std::span<const double> values = map_values(ms, q, scratch);
-    write_map_dataset_step(map_dataset_file(ms, q), minutes, run_grid_geometry(ms), values, binary);
-    if (q == map_q_gw_recharge_inc) keep_recharge(ms);
+    if (!map_requested(v, q)) continue;
+    const std::span<const double> values = map_values(v, q, scratch);
+    write_map_dataset_step(map_dataset_file(v, q), minutes, run_grid_geometry(v.grid), values, binary);
+    if (q == map_q_gw_recharge_inc) keep_recharge(v);
   }
 }
 
 }  // namespace
 
-void check_grid_map_folders(model_state& ms) {
-  if (!ms.grid_maps) return;
+void check_grid_map_folders(const output_view& v) {
+  if (!v.output.grid_maps) return;
   for (const grid_output& g : grid_outputs) {
-    if (!map_requested(ms, g.q)) continue;
-    if (!check_map_folder(map_card_value(ms, g.q), "card " + map_card_name(g.q))) return;
+    if (!map_requested(v, g.q)) continue;
+    if (!check_map_folder(map_card_value(v, g.q), "card " + map_card_name(g.q))) return;
   }
 }
 
-bool is_map_time(const model_state& ms) {
-  const int every = ms.map_steps >= 1 ? ms.map_steps : 1;
-  return (ms.step_counter - 1) % every == 0;
+bool is_map_time(const output_view& v) {
+  const int every = v.clock.map_steps >= 1 ? v.clock.map_steps : 1;
+  return (v.clock.step_counter - 1) % every == 0;
 }
 
-void write_maps(model_state& ms) {
-  if (!is_map_time(ms) || run_record.partition_rank != 0) return;
-  if (ms.grid_maps) {
-    if (!write_grid_files(ms)) return;
-  } else if (ms.dataset_maps) {
-    write_dataset_steps(ms);
+void write_maps(const output_view& v) {
+  if (!is_map_time(v) || run_record.partition_rank != 0) return;
+  if (v.output.grid_maps) {
+    if (!write_grid_files(v)) return;
+  } else if (v.output.dataset_maps) {
+    write_dataset_steps(v);
   }
-  const double minutes = map_time_minutes(ms);
-  for (std::size_t c = 1; c < ms.contam_map_writers.size(); ++c) {
-    write_map_step(ms.contam_map_writers[c][1], minutes);
+  const double minutes = map_time_minutes(v);
+  for (std::size_t c = 1; c < v.output.contam_map_writers.size(); ++c) {
+    write_map_step(v.output.contam_map_writers[c][1], minutes);
     if (error_record.stop) return;
-    write_map_step(ms.contam_map_writers[c][2], minutes);
+    write_map_step(v.output.contam_map_writers[c][2], minutes);
     if (error_record.stop) return;
   }
-  write_nutrient_output(ms);
+  write_nutrient_output(v);
 }

@@ -5,8 +5,8 @@
 #include "output/dataset_format.h"
 #include "output/grid_writers.h"
 #include "output/map_datasets.h"
+#include "output/output_view.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
 
 map_writer::~map_writer() { close_map_writer(*this); }
 
@@ -23,18 +23,19 @@ void init_map_writer(map_writer& w) {
   w = map_writer{};
 }
 
-bool open_map_writer(map_writer& w, int format, std::string_view folder, std::string_view file_part,
-                     int object_id, std::string_view dataset_name, const model_state& ms) {
+bool open_map_writer(map_writer& w, int format, std::string_view folder, std::string_view file_part, int object_id,
+                     std::string_view dataset_name, const output_view& v) {
   w.format = format;
   w.file_part = file_part;
   w.extension = ".asc";
   w.folder = folder;
   w.dataset_name = dataset_name;
-  w.grid = run_grid_geometry(ms);
-  w.cell_size = ms.gridsize;
+  w.grid = run_grid_geometry(v.grid);
+  w.cell_size = v.clock.gridsize;
   const std::string file_name = w.folder + w.file_part;
-  if (ms.binary_maps == 0 && ms.grid_maps != 0) return check_map_folder(w.folder, "the contaminant output name");
-  return start_map_dataset(object_id, file_name, w.dataset_name, w.dataset, ms);
+  if (v.output.binary_maps == 0 && v.output.grid_maps != 0)
+    return check_map_folder(w.folder, "the contaminant output name");
+  return start_map_dataset(object_id, file_name, w.dataset_name, w.dataset, v);
 }
 
 void write_map_step(map_writer& w, double minutes) {

@@ -12,7 +12,7 @@
 #include "run/alloc.h"
 #include "run/file_handle.h"
 
-struct model_state;
+struct output_view;
 
 // The map form of a map_type card value: 0 separate grids, 2 binary data set,
 // any other an ASCII data set.
@@ -23,8 +23,8 @@ void init_map_writer(map_writer& w);
 // immediately followed by the file part, opened and headed as the run's map
 // form asks (nothing in separate-grid mode). False after a failed open (code
 // 59 stored with the file name).
-bool open_map_writer(map_writer& w, int format, std::string_view folder, std::string_view file_part,
-                     int object_id, std::string_view dataset_name, const model_state& ms);
+bool open_map_writer(map_writer& w, int format, std::string_view folder, std::string_view file_part, int object_id,
+                     std::string_view dataset_name, const output_view& v);
 // One map time: format 1 writes the next grid file, 2 and 3 a block of the
 // data set. A grid file that cannot be opened prints its name, stores code
 // `own_message_code` and reports it; the counter then stays.

@@ -9,8 +9,8 @@
 #include "output/linknode_files.h"
 #include "output/map_datasets.h"
 #include "output/map_writer.h"
+#include "output/output_view.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
 #include "transport/vok_totals.h"
 
 namespace {
@@ -21,29 +21,30 @@ std::span<const double> cells_of(const safe_array<double>& a, int cells) {
 }
 
 // The map form of the run: separate grids, ASCII or binary data set.
-int run_map_format(const model_state& ms) { return map_format_of_type(ms.general.map_type); }
+int run_map_format(const output_view& v) { return map_format_of_type(v.general.map_type); }
 
 bool open_species_map(map_writer& w, const safe_array<double>& values, double scale, const std::string& folder,
-                      const char* part, int id, const char* name, const model_state& ms) {
+                      const char* part, int id, const char* name, const output_view& v) {
   init_map_writer(w);
-  w.row_values = cells_of(values, ms.num_cells);
+  w.row_values = cells_of(values, v.grid.num_cells);
   w.scale = scale;
-  return open_map_writer(w, run_map_format(ms), folder, part, id, name, ms);
+  return open_map_writer(w, run_map_format(v), folder, part, id, name, v);
 }
 
 // The lake part's species hold the channel lakes' own masses and
 // concentrations, refreshed before they are totalled or written.
-void refresh_lake_species(model_state& ms) {
-  vok_parts& parts = ms.vok_state;
-  if (!parts.lakes_sized || !ms.chan_contam_ready || !ms.lake_mass || !ms.lake_conc) return;
+void refresh_lake_species(const output_view& v) {
+  vok_parts& parts = v.constituents.vok_state;
+  if (!parts.lakes_sized || !v.constituents.chan_contam_ready || !v.constituents.lake_mass || !v.constituents.lake_conc)
+    return;
   vok_lakes& l = parts.lakes;
   for (int k = 0; k < vok_species_count; ++k) {
-    const std::size_t c = static_cast<std::size_t>(ms.first_vok_constituent + k);
-    if (c < 1 || c >= ms.lake_mass.rows() || c >= ms.lake_conc.rows()) continue;
+    const std::size_t c = static_cast<std::size_t>(v.constituents.first_vok_constituent + k);
+    if (c < 1 || c >= v.constituents.lake_mass.rows() || c >= v.constituents.lake_conc.rows()) continue;
     vok_constituent& s = l.species[static_cast<std::size_t>(k)];
-    for (int L = 1; L <= l.lake_count && static_cast<std::size_t>(L) < ms.lake_mass.cols(); ++L) {
-      s.mass.at(L) = ms.lake_mass[c][static_cast<std::size_t>(L)];
-      s.conc.at(L) = ms.lake_conc[c][static_cast<std::size_t>(L)];
+    for (int L = 1; L <= l.lake_count && static_cast<std::size_t>(L) < v.constituents.lake_mass.cols(); ++L) {
+      s.mass.at(L) = v.constituents.lake_mass[c][static_cast<std::size_t>(L)];
+      s.conc.at(L) = v.constituents.lake_conc[c][static_cast<std::size_t>(L)];
     }
   }
 }
@@ -70,14 +71,14 @@ struct channel_binding {
   int stride;
 };
 
-channel_binding channel_of(const model_state& ms) {
-  const vok_parts& parts = ms.vok_state;
-  return {ms.nx1.data(),
-          ms.og_nx1.data(),
-          ms.ltype.data(),
-          ms.lakes.lake2link ? ms.lakes.lake2link.data() : nullptr,
+channel_binding channel_of(const output_view& v) {
+  const vok_parts& parts = v.constituents.vok_state;
+  return {v.channel.nx1.data(),
+          v.channel.og_nx1.data(),
+          v.channel.ltype.data(),
+          v.channel.lakes.lake2link ? v.channel.lakes.lake2link.data() : nullptr,
           parts.lakes_sized ? parts.lakes.lake_count : 0,
-          ms.num_links,
+          v.channel.num_links,
           parts.streams.node_stride};
 }
 
@@ -97,50 +98,49 @@ struct outlet_value {
   double conc = 0.0, mass = 0.0;
 };
 
-outlet_value species_at_outlet(const model_state& ms, int c) {
-  outlet_value v;
-  const int L = ms.num_links;
-  if (ms.chan_contam_ready && L >= 1 && static_cast<std::size_t>(L) < ms.nx.size()) {
-    const int e = L * ms.node_extent + ms.nx[static_cast<std::size_t>(L)];
-    const double* conc = ms.chan_conc.row(c);
-    const double* mass = ms.chan_node_mass.row(c);
-    if (conc != nullptr && e < ms.chan_conc.row_length(c)) v.conc = conc[e];
-    if (mass != nullptr && e < ms.chan_node_mass.row_length(c)) v.mass = mass[e];
-    return v;
+outlet_value species_at_outlet(const output_view& v, int c) {
+  outlet_value val;
+  const int L = v.channel.num_links;
+  if (v.constituents.chan_contam_ready && L >= 1 && static_cast<std::size_t>(L) < v.channel.nx.size()) {
+    const int e = L * v.channel.node_extent + v.channel.nx[static_cast<std::size_t>(L)];
+    const double* conc = v.constituents.chan_conc.row(c);
+    const double* mass = v.constituents.chan_node_mass.row(c);
+    if (conc != nullptr && e < v.constituents.chan_conc.row_length(c)) val.conc = conc[e];
+    if (mass != nullptr && e < v.constituents.chan_node_mass.row_length(c)) val.mass = mass[e];
+    return val;
   }
-  const int o = ms.outlet_cell;
-  if (o < 1 || o > ms.num_cells) return v;
-  const double* conc = ms.ov_conc.row(c);
-  const double* mass = ms.ov_mass.row(c);
-  if (conc != nullptr && o < ms.ov_conc.row_length(c)) v.conc = conc[o];
-  if (mass != nullptr && o < ms.ov_mass.row_length(c)) v.mass = mass[o];
-  return v;
+  const int o = v.grid.outlet_cell;
+  if (o < 1 || o > v.grid.num_cells) return val;
+  const double* conc = v.constituents.ov_conc.row(c);
+  const double* mass = v.constituents.ov_mass.row(c);
+  if (conc != nullptr && o < v.constituents.ov_conc.row_length(c)) val.conc = conc[o];
+  if (mass != nullptr && o < v.constituents.ov_mass.row_length(c)) val.mass = mass[o];
+  return val;
 }
 
 }  // namespace
 
-void setup_vok_outputs(model_state& ms) {
-  if (!ms.nutrients || ms.vok == nullptr) return;
-  ms.vok_writers = std::make_unique<vok_output_writers>();
-  vok_output_writers& w = *ms.vok_writers;
-  vok_parts& parts = ms.vok_state;
-  const project_cards& P = ms.project;
+void setup_vok_outputs(const output_view& v) {
+  if (!v.constituents.nutrients || v.constituents.vok == nullptr) return;
+  v.output.vok_writers = std::make_unique<vok_output_writers>();
+  vok_output_writers& w = *v.output.vok_writers;
+  vok_parts& parts = v.constituents.vok_state;
+  const project_cards& P = v.project;
   if (parts.overland_sized) {
     vok_overland& o = parts.overland;
     if (P.total_ov_n_on) {
       ov_nh3(o);
-      if (!open_species_map(w.total_n_map, ov_total_n(o), 1000.0, P.total_ov_n, "", vok_total_ov_n_id, "Total_ov_N",
-                            ms))
+      if (!open_species_map(w.total_n_map, ov_total_n(o), 1000.0, P.total_ov_n, "", vok_total_ov_n_id, "Total_ov_N", v))
         return;
     }
     if (P.total_ov_p_on &&
-        !open_species_map(w.total_p_map, ov_total_p(o), 1000.0, P.total_ov_p, "", vok_total_ov_p_id, "Total_ov_P", ms))
+        !open_species_map(w.total_p_map, ov_total_p(o), 1000.0, P.total_ov_p, "", vok_total_ov_p_id, "Total_ov_P", v))
       return;
   }
   const bool streams = parts.streams_sized;
-  const channel_binding net = streams ? channel_of(ms) : channel_binding{};
+  const channel_binding net = streams ? channel_of(v) : channel_binding{};
   if (streams) {
-    refresh_lake_species(ms);
+    refresh_lake_species(v);
     vok_streams& s = parts.streams;
     vok_lakes& l = parts.lakes;
     const struct {
@@ -154,11 +154,11 @@ void setup_vok_outputs(model_state& ms) {
       const std::string& name;
     } totals[] = {
         {P.total_chan_n_on, w.total_n, vok_total_n_kind, stream_total_n, lake_total_n, w.total_n_table,
-         ms.total_chan_n_file, P.total_chan_n},
+         v.files.total_chan_n_file, P.total_chan_n},
         {P.total_chan_kn_on, w.total_kn, vok_total_kn_kind, stream_tkn, lake_tkn, w.total_kn_table,
-         ms.total_chan_kn_file, P.total_chan_kn},
+         v.files.total_chan_kn_file, P.total_chan_kn},
         {P.total_chan_p_on, w.total_p, vok_total_p_kind, stream_total_p, lake_total_p, w.total_p_table,
-         ms.total_chan_p_file, P.total_chan_p},
+         v.files.total_chan_p_file, P.total_chan_p},
     };
     if (P.total_chan_n_on || P.total_chan_kn_on) {
       stream_nh3(s);
@@ -174,13 +174,13 @@ void setup_vok_outputs(model_state& ms) {
   for (int i = 0; i < vok_species_count; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
     const vok_species_output& names = vok_species_outputs[k];
-    const vok_output_slot& ov = ms.vok->ov_outputs[k];
-    const vok_output_slot& st = ms.vok->st_outputs[k];
+    const vok_output_slot& ov = v.constituents.vok->ov_outputs[k];
+    const vok_output_slot& st = v.constituents.vok->st_outputs[k];
     if (ov.on && parts.overland_sized) {
       const vok_constituent& c = parts.overland.species[k];
       w.ov_on[k] = true;
-      if (!open_species_map(w.maps[k][1], c.mass, 1000.0, ov.file_name, ".mass", names.mass_id, names.mass_map, ms) ||
-          !open_species_map(w.maps[k][2], c.conc, 1.0, ov.file_name, ".conc", names.conc_id, names.conc_map, ms))
+      if (!open_species_map(w.maps[k][1], c.mass, 1000.0, ov.file_name, ".mass", names.mass_id, names.mass_map, v) ||
+          !open_species_map(w.maps[k][2], c.conc, 1.0, ov.file_name, ".conc", names.conc_id, names.conc_map, v))
         return;
     }
     if (st.on && streams) {
@@ -206,14 +206,14 @@ void setup_vok_outputs(model_state& ms) {
   }
 }
 
-void write_nutrient_output(model_state& ms) {
-  if (!ms.nutrients || !ms.vok_writers) return;
-  vok_output_writers& w = *ms.vok_writers;
-  vok_parts& parts = ms.vok_state;
-  const project_cards& P = ms.project;
-  const double minutes = map_time_minutes(ms);
+void write_nutrient_output(const output_view& v) {
+  if (!v.constituents.nutrients || !v.output.vok_writers) return;
+  vok_output_writers& w = *v.output.vok_writers;
+  vok_parts& parts = v.constituents.vok_state;
+  const project_cards& P = v.project;
+  const double minutes = map_time_minutes(v);
   if (parts.lakes_sized) {
-    refresh_lake_species(ms);
+    refresh_lake_species(v);
     vok_lakes& l = parts.lakes;
     lake_nh3(l);
     lake_total_n(l);
@@ -236,7 +236,7 @@ void write_nutrient_output(model_state& ms) {
   }
   if (parts.streams_sized) {
     vok_streams& s = parts.streams;
-    const int stride = s.node_stride, links = ms.num_links;
+    const int stride = s.node_stride, links = v.channel.num_links;
     if (P.total_chan_n_on || P.total_chan_kn_on) stream_nh3(s);
     if (P.total_chan_n_on) {
       mirror_table(stream_total_n(s), w.total_n_table, stride, links);
@@ -266,16 +266,18 @@ void write_nutrient_output(model_state& ms) {
   }
 }
 
-void write_kinetics_series(model_state& ms) {
-  if (!ms.nutrients || ms.vok == nullptr) return;
-  const double t = ms.long_term ? decimal_year(ms.current_date.year, ms.day_of_year, ms.current_date.hour,
-                                                ms.current_date.minute)
-                                 : ms.step_counter * ms.time_step / 60.0;
+void write_kinetics_series(const output_view& v) {
+  if (!v.constituents.nutrients || v.constituents.vok == nullptr) return;
+  const double t = v.control.long_term ? decimal_year(v.clock.current_date.year, v.clock.day_of_year,
+                                                      v.clock.current_date.hour, v.clock.current_date.minute)
+                                       : v.clock.step_counter * v.clock.time_step / 60.0;
   for (int s = 0; s < vok_output_species; ++s) {
     const std::size_t k = static_cast<std::size_t>(s);
-    if (!ms.vok->hyd_outputs[k].on) continue;
-    const outlet_value v = species_at_outlet(ms, ms.first_vok_constituent + s);
-    if (ms.out_hyd_conc_files[k].is_open()) std::fprintf(ms.out_hyd_conc_files[k].stream, "%16.8lf %11.4lf\n", t, v.conc);
-    if (ms.out_hyd_mass_files[k].is_open()) std::fprintf(ms.out_hyd_mass_files[k].stream, "%16.8lf %11.4lf\n", t, v.mass);
+    if (!v.constituents.vok->hyd_outputs[k].on) continue;
+    const outlet_value val = species_at_outlet(v, v.constituents.first_vok_constituent + s);
+    if (v.constituents.out_hyd_conc_files[k].is_open())
+      std::fprintf(v.constituents.out_hyd_conc_files[k].stream, "%16.8lf %11.4lf\n", t, val.conc);
+    if (v.constituents.out_hyd_mass_files[k].is_open())
+      std::fprintf(v.constituents.out_hyd_mass_files[k].stream, "%16.8lf %11.4lf\n", t, val.mass);
   }
 }

@@ -12,7 +12,7 @@
 #include "output/map_writer.h"
 #include "output/output_parts.h"
 
-struct model_state;
+struct output_view;
 
 // The nine species of the nutrient module, in their fixed order, with their
 // map names and object ids and their link/node kinds.
@@ -42,12 +42,12 @@ inline constexpr int vok_total_n_kind = 28, vok_total_kn_kind = 29, vok_total_p_
 // Set-up (card nutrients): binds and opens the writers the cards ask for.
 // A data set that cannot be opened stops the run (code 59); a link/node file
 // that cannot be opened is reported and skipped.
-void setup_vok_outputs(model_state& ms);
+void setup_vok_outputs(const output_view& v);
 
 // At every map time: refreshes the nutrient totals and writes a step of
 // every writer.
-void write_nutrient_output(model_state& ms);
+void write_nutrient_output(const output_view& v);
 
 // At every hydrograph time: per species with an out_hyd_* card, a line of
 // time and outlet concentration and of time and outlet mass.
-void write_kinetics_series(model_state& ms);
+void write_kinetics_series(const output_view& v);

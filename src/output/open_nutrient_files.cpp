@@ -4,8 +4,8 @@
 #include <string>
 
 #include "output/open_run_files.h"
+#include "output/output_view.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
 #include "transport/vok_names.h"
 
 namespace {
@@ -24,14 +24,14 @@ bool open_species_file(file_handle& handle, int species, const std::string& name
 
 }  // namespace
 
-void open_nutrient_hydrograph_files(model_state& ms) {
-  if (!open_file_rows(ms, nutrient_total_rows())) return;
-  const vok_container* vok = ms.vok;
+void open_nutrient_hydrograph_files(const output_view& v) {
+  if (!open_file_rows(v, nutrient_total_rows())) return;
+  const vok_container* vok = v.constituents.vok;
   if (vok == nullptr) return;
   for (int s = 0; s < vok_output_species; ++s) {
     const vok_output_slot& out = vok->hyd_outputs[s];
     if (!out.on) continue;
-    if (!open_species_file(ms.out_hyd_conc_files[s], s, out.file_name + ".conc", "concentration")) return;
-    if (!open_species_file(ms.out_hyd_mass_files[s], s, out.file_name + ".mass", "mass")) return;
+    if (!open_species_file(v.constituents.out_hyd_conc_files[s], s, out.file_name + ".conc", "concentration")) return;
+    if (!open_species_file(v.constituents.out_hyd_mass_files[s], s, out.file_name + ".mass", "mass")) return;
   }
 }

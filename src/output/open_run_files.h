@@ -1,6 +1,6 @@
 // Opening of the run's card-named files at set-up. `open_run_files` (declared
 // with the other set-up steps in output/output_steps.h) walks one table of
-// rows in a fixed order; each row names a file by its card, the model_state
+// rows in a fixed order; each row names a file by its card, the run_files
 // handle it goes into, its mode and the condition under which it is opened.
 #pragma once
 
@@ -10,12 +10,13 @@
 #include "run/error_codes.h"
 #include "run/file_handle.h"
 
-struct model_state;
+struct output_view;
 struct project_cards;
+struct run_files;
 
-using state_test = bool (*)(const model_state&);
-using state_name = std::string (*)(const model_state&);
-using state_action = void (*)(model_state&);
+using state_test = bool (*)(const output_view&);
+using state_name = std::string (*)(const output_view&);
+using state_action = void (*)(const output_view&);
 
 // Where a row's file name comes from: a card's value as it stands (the
 // card is then known, for a message naming it) or a function of the run.
@@ -27,7 +28,7 @@ struct row_name {
   constexpr row_name(std::nullptr_t) {}
   constexpr row_name(state_name f) : fn(f) {}
   constexpr explicit row_name(std::string project_cards::*m) : member(m) {}
-  std::string operator()(const model_state& ms) const;
+  std::string operator()(const output_view& v) const;
 };
 
 // One row of an opening table. A row with an action opens nothing: it runs
@@ -35,7 +36,7 @@ struct row_name {
 struct run_file_row {
   const char* role;                 // the file's role, printed by the code-4 message
   row_name name;                    // the file name, as the card gave it
-  file_handle model_state::*handle;
+  file_handle run_files::*handle;
   const char* mode;                 // "r" or "w"
   state_test when;                  // the row is skipped when false
   state_test excused = nullptr;     // a failed open is no error when this holds
@@ -53,12 +54,12 @@ std::span<const run_file_row> nutrient_total_rows();
 
 // Opens the rows whose condition holds, in order. A failure stores its code
 // in error_record; returns false when a failure ends the walk.
-bool open_file_rows(model_state& ms, std::span<const run_file_row> rows);
+bool open_file_rows(const output_view& v, std::span<const run_file_row> rows);
 
 // Opens the nutrient outputs at the hydrograph locations: the three channel
 // totals, then the ".conc" and ".mass" files of every aquatic species whose
 // out_hyd card is given. The first failure stores code 4 and ends it.
-void open_nutrient_hydrograph_files(model_state& ms);
+void open_nutrient_hydrograph_files(const output_view& v);
 
 // The header line of "evap_out" for an infiltration method.
 std::string evap_out_header(int infil_method);

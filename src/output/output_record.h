@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct output_record : output_locations {
   // Per-cell buffers [0..N] of the map and exchange writers.
   array1d<double> exchange_map_buffer, map_depth;
   array1d<double> map_discharge;  // cards discharge, chan_discharge
+  // Fills the cells' water depths [0..N] with the channel lakes' levels over
+  // the cells they flood, for the depth maps: a slot the driver fills
+  // (install_exchange_slots).
+  std::function<void(array1d<double>& depths)> lake_depths;
   int map_step_counter = 0;       // map times of the separate-grid mode so far; numbers their files
   // Contaminant map writers [contaminant][1 concentration, 2 mass]; entry 0
   // of a row is not used. Built by the contaminant map set-up.

@@ -1,15 +1,13 @@
 // Set-up and time-loop steps of the outputs and couplings.
 #pragma once
 
-struct model_state;
+struct output_view;
 
-void open_run_files(model_state& ms);
-void setup_map_outputs(model_state& ms);
-void setup_contaminant_maps(model_state& ms);
-void setup_contaminant_channel_outputs(model_state& ms);
-void init_coupling_exchange(model_state& ms);
-void setup_xy_outputs(model_state& ms);
-void event_exchange(model_state& ms);
-void write_hydrographs(model_state& ms);
-void write_maps(model_state& ms);
-void write_summary(model_state& ms);
+void open_run_files(const output_view& v);
+void setup_map_outputs(const output_view& v);
+void setup_contaminant_maps(const output_view& v);
+void setup_contaminant_channel_outputs(const output_view& v);
+void init_coupling_exchange(const output_view& v);
+void setup_xy_outputs(const output_view& v);
+void write_hydrographs(const output_view& v);
+void write_maps(const output_view& v);

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "output/output_view.h"
 #include "output/q5_segments.h"
-#include "run/model_state.h"
 
 namespace {
 
@@ -60,22 +60,22 @@ void write_q5_segment_fluxes(q5_data& q, double day) {
   q.call_count = 0;
 }
 
-void q5_accumulate_step(model_state& ms) {
-  if (!ms.q5_segments) return;
-  const std::size_t cells = static_cast<std::size_t>(ms.num_cells) + 1;
+void q5_accumulate_step(const output_view& v) {
+  if (!v.output.q5_segments) return;
+  const std::size_t cells = static_cast<std::size_t>(v.grid.num_cells) + 1;
   const auto doubles = [cells](const array1d<double>& a) {
     return std::span<const double>(a.data(), a && a.size() >= cells ? cells : 0);
   };
   const auto ints = [cells](const array1d<int>& a) {
     return std::span<const int>(a.data(), a && a.size() >= cells ? cells : 0);
   };
-  const q5_flows flows{doubles(ms.ov_qx), doubles(ms.ov_qy), ints(ms.rightcon), ints(ms.belowcon),
-                       ms.chan_explicit ? &ms.qp : nullptr};
-  accumulate_q5_segment_fluxes(*ms.q5_segments, ms.num_cells, flows);
+  const q5_flows flows{doubles(v.overland.ov_qx), doubles(v.overland.ov_qy), ints(v.grid.rightcon),
+                       ints(v.grid.belowcon), v.channel.chan_explicit ? &v.channel.qp : nullptr};
+  accumulate_q5_segment_fluxes(*v.output.q5_segments, v.grid.num_cells, flows);
 }
 
-void q5_report_step(model_state& ms) {
-  if (!ms.q5_segments) return;
-  const calendar_fields& d = ms.current_date;
-  write_q5_segment_fluxes(*ms.q5_segments, d.hour / 24.0 + ms.day_of_year + d.minute / 1440.0);
+void q5_report_step(const output_view& v) {
+  if (!v.output.q5_segments) return;
+  const calendar_fields& d = v.clock.current_date;
+  write_q5_segment_fluxes(*v.output.q5_segments, d.hour / 24.0 + v.clock.day_of_year + d.minute / 1440.0);
 }

@@ -16,8 +16,7 @@
 
 #include "output/q5_record.h"
 
-struct model_state;
-
+struct output_view;
 
 // The face and channel discharges of one pass, all in m3/s.
 struct q5_flows {
@@ -34,5 +33,5 @@ void write_q5_segment_fluxes(q5_data& q, double day);
 
 // The hydrograph step's parts: every pass adds to the sums; every
 // hydrograph time writes the line with the day value of the current date.
-void q5_accumulate_step(model_state& ms);
-void q5_report_step(model_state& ms);
+void q5_accumulate_step(const output_view& v);
+void q5_report_step(const output_view& v);

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "input/raster_map.h"
-#include "run/text_format.h"
 #include "input/text_reader.h"
 #include "output/output_setup.h"
+#include "output/output_view.h"
 #include "output/q5_segments.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
+#include "run/text_format.h"
 
 namespace {
 
@@ -29,16 +29,16 @@ bool refuse(const std::string& line) {
 
 // The segment map: true when it gave at least one segment. A map that
 // cannot be read as an index map stops the run (the reader said why).
-bool read_segment_map(model_state& ms, q5_data& q, const std::string& name) {
+bool read_segment_map(const output_view& v, q5_data& q, const std::string& name) {
   file_handle map;
   if (!open_file_handle(map, name, "r")) {
     print_message(summary_log, "Warning: cannot open the Q5 segment map " + name + ".\n");
     return false;
   }
-  const int n = ms.num_cells;
+  const int n = v.grid.num_cells;
   alloc_1d_int(q.seg_map, n, "q5_data->seg_map");
   if (!q.seg_map) return false;
-  const bool read = read_grid_map(ms, map, name, map_kind_category, ms.mask, {}, {},
+  const bool read = read_grid_map(v.grid, map, name, map_kind_category, v.grid.mask, {}, {},
                                   std::span<int>(q.seg_map.data(), q.seg_map.size()));
   close_file_handle(map);
   if (!read) return false;
@@ -60,14 +60,15 @@ bool read_segment_map(model_state& ms, q5_data& q, const std::string& name) {
 
 // A pair of the file against the network (with channel routing) and the
 // segments of the map. False after storing the refusal.
-bool check_pair(const model_state& ms, const q5_data& q, const std::string& name, int k, const q5_pair& p) {
+bool check_pair(const output_view& v, const q5_data& q, const std::string& name, int k, const q5_pair& p) {
   if (p.segment < 0)
     return refuse(format_text("Error: In the Q5 link/node to segment file %s, pair %d (link %d node %d) names the "
                               "negative segment %d.\n",
                               name.c_str(), k, p.link, p.node, p.segment));
-  if (ms.chan_explicit) {
-    const bool link_ok = p.link >= 1 && p.link <= ms.num_links && static_cast<std::size_t>(p.link) < ms.nx.size();
-    if (!link_ok || p.node < 1 || p.node > ms.nx[static_cast<std::size_t>(p.link)])
+  if (v.channel.chan_explicit) {
+    const bool link_ok =
+        p.link >= 1 && p.link <= v.channel.num_links && static_cast<std::size_t>(p.link) < v.channel.nx.size();
+    if (!link_ok || p.node < 1 || p.node > v.channel.nx[static_cast<std::size_t>(p.link)])
       return refuse(format_text("Error: In the Q5 link/node to segment file %s, pair %d (link %d node %d) lies "
                                 "outside the channel network.\n",
                                 name.c_str(), k, p.link, p.node));
@@ -83,7 +84,7 @@ bool check_pair(const model_state& ms, const q5_data& q, const std::string& name
 }
 
 // The pair file; false when it was refused (the error is stored).
-bool read_pair_file(model_state& ms, q5_data& q, const std::string& name) {
+bool read_pair_file(const output_view& v, q5_data& q, const std::string& name) {
   file_handle file;
   if (name.empty()) return true;
   if (!open_file_handle(file, name, "r")) {
@@ -103,7 +104,7 @@ bool read_pair_file(model_state& ms, q5_data& q, const std::string& name) {
       return refuse(format_text("Error: In the Q5 link/node to segment file %s, line %d does not hold a link, a node "
                                 "and a segment.\n",
                                 name.c_str(), k + 1));
-    if (!check_pair(ms, q, name, k, p)) return false;
+    if (!check_pair(v, q, name, k, p)) return false;
     pairs.push_back(p);
   }
   alloc_1d_int(q.link, count, "q5_data->link");
@@ -121,15 +122,15 @@ bool read_pair_file(model_state& ms, q5_data& q, const std::string& name) {
 
 }  // namespace
 
-void setup_q5_segment_fluxes(model_state& ms) {
-  const project_cards& p = ms.project;
+void setup_q5_segment_fluxes(const output_view& v) {
+  const project_cards& p = v.project;
   if (!p.q5_fluxes) return;
-  ms.q5_segments = std::make_unique<q5_data>();
-  q5_data& q = *ms.q5_segments;
+  v.output.q5_segments = std::make_unique<q5_data>();
+  q5_data& q = *v.output.q5_segments;
   q.first_write = true;
-  const bool map_good = read_segment_map(ms, q, p.q5_segment_map);
+  const bool map_good = read_segment_map(v, q, p.q5_segment_map);
   if (error_record.stop) return;  // a map the reader refused
-  if (!read_pair_file(ms, q, p.q5_nodes_to_segs)) return;
+  if (!read_pair_file(v, q, p.q5_nodes_to_segs)) return;
   if (!map_good && q.pair_count == 0) {
     error_record.set(warn_q5_nothing_to_report);
     report_error(error_record);

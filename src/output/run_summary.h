@@ -4,7 +4,9 @@
 
 #include <cstdio>
 
-struct model_state;
+struct output_view;
+struct summary_view;
+struct transport_stores;
 
 // What the end of a run computes from the run totals (m3; errors in percent).
 struct run_balance {
@@ -25,8 +27,12 @@ struct run_balance {
 
 // Steps 1 to 9 of the balance: the final stores and the general form of the
 // overall, surface and simple-soil errors. Reads the run only.
-run_balance compute_run_balance(const model_state& ms);
+run_balance compute_run_balance(const summary_view& v);
 
 // The groundwater, Sacramento and global blocks and the lake and drain
-// balances; the Sacramento form replaces the balance terms in ms and b.
-void write_water_balance(std::FILE* f, model_state& ms, run_balance& b);
+// balances; the Sacramento form replaces the balance terms in the records and in b.
+// The run's block of the summary file, then the end-of-run files, which
+// close the writers' files (w).
+void write_summary(const summary_view& v, const output_view& w, const transport_stores& stores);
+
+void write_water_balance(std::FILE* f, const summary_view& v, run_balance& b);

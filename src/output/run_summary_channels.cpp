@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "output/run_summary_constituents.h"
-#include "run/model_state.h"
+#include "output/summary_view.h"
 
 namespace {
 
-double total(const model_state& ms, int c, chan_total t) { return run_chan_total(ms, c, t); }
+double total(const summary_view& v, int c, chan_total t) { return run_chan_total(v, c, t); }
 
 double final_of(const std::vector<double>& v, int c) {
   const std::size_t k = static_cast<std::size_t>(c);
@@ -22,14 +22,14 @@ double lake_value(const array2d<double>& a, int c, int lake) {
   return a && a.rows() > k && a.cols() > l ? a[k][l] : 0.0;
 }
 
-void lake_block(std::FILE* f, const model_state& ms, const constituent_summary_switches& s,
+void lake_block(std::FILE* f, const summary_view& v, const constituent_summary_switches& s,
                 const constituent_final_masses& m, int c) {
-  const bool contaminant = summary_type(ms, c) == 1 && s.contaminants;
-  const bool nutrient = summary_type(ms, c) == 2 && s.nutrients;
-  const double init = total(ms, c, lt_init), final_mass = final_of(m.lakes, c);
-  const double ov = total(ms, c, lt_ov), inflow = total(ms, c, lt_chan_in), outflow = total(ms, c, lt_out);
-  const double exchange = total(ms, c, lt_exchange), point = total(ms, c, lt_point), gw = total(ms, c, lt_gw);
-  const double precip = total(ms, c, lt_precip), decay = total(ms, c, lt_decay);
+  const bool contaminant = summary_type(v, c) == 1 && s.contaminants;
+  const bool nutrient = summary_type(v, c) == 2 && s.nutrients;
+  const double init = total(v, c, lt_init), final_mass = final_of(m.lakes, c);
+  const double ov = total(v, c, lt_ov), inflow = total(v, c, lt_chan_in), outflow = total(v, c, lt_out);
+  const double exchange = total(v, c, lt_exchange), point = total(v, c, lt_point), gw = total(v, c, lt_gw);
+  const double precip = total(v, c, lt_precip), decay = total(v, c, lt_decay);
   mass_balance b;
   b.in = inflow + init + point + ov + precip + exchange;
   if (s.lake_seepage) b.in += gw;
@@ -38,10 +38,10 @@ void lake_block(std::FILE* f, const model_state& ms, const constituent_summary_s
   // What the lakes' own kinetics and their attached mass gave to, or took
   // from, the dissolved mass of the lakes.
   if (nutrient) {
-    b.in += total(ms, c, lt_chan_in_term);
-    b.out += total(ms, c, lt_chan_out_term);
+    b.in += total(v, c, lt_chan_in_term);
+    b.out += total(v, c, lt_chan_out_term);
   }
-  if (s.sediment) b.add_signed(total(ms, c, lt_sed_source));
+  if (s.sediment) b.add_signed(total(v, c, lt_sed_source));
   const double error = b.error(0.0);
 
   std::fprintf(f, "\n \n");
@@ -58,24 +58,24 @@ void lake_block(std::FILE* f, const model_state& ms, const constituent_summary_s
   std::fprintf(f, "Precip mass flux              %14.2lf \n", precip);
   std::fprintf(f, "Mass decay loss               %14.2lf \n \n", decay);
   std::fprintf(f, "Contam mass balance error       %14.4lf percent \n \n", error);
-  for (long l = 1; l <= ms.chan_lake_count; ++l) {
+  for (long l = 1; l <= v.constituents.chan_lake_count; ++l) {
     const int lake = static_cast<int>(l);
-    std::fprintf(f, "Final Mass in lake %ld = %14.2lf \n", l, lake_value(ms.lake_mass, c, lake) / 1000.0);
-    std::fprintf(f, "Final Conc in lake %ld = %14.2lf \n \n", l, lake_value(ms.lake_conc, c, lake));
+    std::fprintf(f, "Final Mass in lake %ld = %14.2lf \n", l, lake_value(v.constituents.lake_mass, c, lake) / 1000.0);
+    std::fprintf(f, "Final Conc in lake %ld = %14.2lf \n \n", l, lake_value(v.constituents.lake_conc, c, lake));
   }
 }
 
-void channel_block(std::FILE* f, const model_state& ms, const constituent_summary_switches& s,
+void channel_block(std::FILE* f, const summary_view& v, const constituent_summary_switches& s,
                    const constituent_final_masses& m, int c) {
-  const int type = summary_type(ms, c);
+  const int type = summary_type(v, c);
   const bool contaminant = type == 1 && s.contaminants;
   const bool nutrient = type == 2 && s.nutrients;
-  const double init = total(ms, c, ct_init), final_mass = final_of(m.channel, c);
-  const double ov = total(ms, c, ct_ov), point = total(ms, c, ct_point), gw = total(ms, c, ct_gw);
-  const double out = total(ms, c, ct_out), decay = total(ms, c, ct_decay);
-  const double from_lake = total(ms, c, lt_out), to_lake = total(ms, c, lt_chan_in);
-  const double with_lake = total(ms, c, lt_exchange), with_sediment = total(ms, c, ct_sed_exchange);
-  const double gain = total(ms, c, ct_vok_gain), loss = total(ms, c, ct_vok_loss);
+  const double init = total(v, c, ct_init), final_mass = final_of(m.channel, c);
+  const double ov = total(v, c, ct_ov), point = total(v, c, ct_point), gw = total(v, c, ct_gw);
+  const double out = total(v, c, ct_out), decay = total(v, c, ct_decay);
+  const double from_lake = total(v, c, lt_out), to_lake = total(v, c, lt_chan_in);
+  const double with_lake = total(v, c, lt_exchange), with_sediment = total(v, c, ct_sed_exchange);
+  const double gain = total(v, c, ct_vok_gain), loss = total(v, c, ct_vok_loss);
   mass_balance b;
   b.in = point + init + ov + gw;
   b.out = out + final_mass;
@@ -95,7 +95,7 @@ void channel_block(std::FILE* f, const model_state& ms, const constituent_summar
   if (type == 1)
     std::fprintf(f, "Channel Contaminant Transport Summary for Contaminant %5d \n", c);
   else if (type == 2)
-    std::fprintf(f, "Channel Contaminant Transport Summary for %s \n", summary_name(ms, s, c, 0).c_str());
+    std::fprintf(f, "Channel Contaminant Transport Summary for %s \n", summary_name(v, s, c, 0).c_str());
   std::fprintf(f, "Amounts are total for simulations in (Kg) \n \n");
   std::fprintf(f, "Dissolved\n");
   std::fprintf(f, "Initial Mass in Channels      %14.2lf \n", init);
@@ -120,25 +120,27 @@ void channel_block(std::FILE* f, const model_state& ms, const constituent_summar
   std::fprintf(f, "\n");
   std::fprintf(f, "Attached\n");
   if (s.sediment) {
-    std::fprintf(f, "Lateral flow into channels    %14.2lf \n", total(ms, c, ct_sed_lateral));
+    std::fprintf(f, "Lateral flow into channels    %14.2lf \n", total(v, c, ct_sed_lateral));
     std::fprintf(f, "Final suspended               %14.2lf \n", final_of(m.attached, c));
     std::fprintf(f, "Exchange with dissolved       %14.2lf \n", -with_sediment);
-    std::fprintf(f, "Exiting outlet                %14.2lf \n", total(ms, c, ct_sed_out));
+    std::fprintf(f, "Exiting outlet                %14.2lf \n", total(v, c, ct_sed_out));
   }
   std::fprintf(f, "\n");
-  if (s.lakes) lake_block(f, ms, s, m, c);
+  if (s.lakes) lake_block(f, v, s, m, c);
 }
 
 }  // namespace
 
-double run_chan_total(const model_state& ms, int c, int t) {
+double run_chan_total(const summary_view& v, int c, int t) {
   const std::size_t k = static_cast<std::size_t>(c), slot = static_cast<std::size_t>(t);
-  return c >= 1 && k < ms.chan_totals.size() && slot < ms.chan_totals[k].size() ? ms.chan_totals[k][slot] : 0.0;
+  return c >= 1 && k < v.constituents.chan_totals.size() && slot < v.constituents.chan_totals[k].size()
+             ? v.constituents.chan_totals[k][slot]
+             : 0.0;
 }
 
-void write_run_channel_section(std::FILE* f, const model_state& ms, const constituent_summary_switches& s,
+void write_run_channel_section(std::FILE* f, const summary_view& v, const constituent_summary_switches& s,
                                const constituent_final_masses& m) {
   std::fprintf(f, "\n\n *************   Channel Transport Summaries   **************** \n\n");
   const int n = static_cast<int>(m.channel.size()) - 1;
-  for (int c = 1; c <= n; ++c) channel_block(f, ms, s, m, c);
+  for (int c = 1; c <= n; ++c) channel_block(f, v, s, m, c);
 }

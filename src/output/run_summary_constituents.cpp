@@ -10,8 +10,7 @@
 
 #include "output/run_summary_constituents.h"
 #include "output/run_summary_transport.h"
-#include "run/model_state.h"
-#include "transport/chan_contam_steps.h"
+#include "output/summary_view.h"
 #include "transport/vok_totals.h"
 
 namespace {
@@ -25,11 +24,13 @@ void add(safe_array<double>& a, int c, double v) {
   if (c >= 1 && c <= a.size) a[c] += v;
 }
 
-int constituent_count(const model_state& ms) { return std::min(ms.num_constituents, ms.constituent_type.size); }
+int constituent_count(const summary_view& v) {
+  return std::min(v.constituents.num_constituents, v.constituents.constituent_type.size);
+}
 
-bool in_channel_lake(const model_state& ms, int j) {
+bool in_channel_lake(const summary_view& v, int j) {
   const auto k = static_cast<std::size_t>(j);
-  return ms.chan_lakes_on && ms.lake_mask && k < ms.lake_mask.size() && ms.lake_mask[k] > 0;
+  return v.channel.chan_lakes_on && v.channel.lake_mask && k < v.channel.lake_mask.size() && v.channel.lake_mask[k] > 0;
 }
 
 // ---- Final masses ----
@@ -37,27 +38,28 @@ bool in_channel_lake(const model_state& ms, int j) {
 // The lakes' and the channels' final masses, which make up the watershed's
 // final mass of a channel run before the soil and the cells add theirs;
 // then the overland and soil finals start from zero.
-constituent_final_masses gather_channel_masses(model_state& ms, const constituent_summary_switches& s) {
-  const int n = constituent_count(ms);
+constituent_final_masses gather_channel_masses(const summary_view& v, const constituent_summary_switches& s,
+                                               const transport_stores& stores) {
+  const int n = constituent_count(v);
   constituent_final_masses m;
   m.channel.assign(static_cast<std::size_t>(n) + 1, 0.0);
   m.lakes = m.attached = m.lake_attached = m.channel;
   for (int c = 1; c <= n; ++c) {
     const std::size_t k = static_cast<std::size_t>(c);
     if (s.channel) {
-      put(ms.GLOBAL_MASS_FINAL, c, 0.0);
-      m.lakes[k] = s.lakes ? lakes_dissolved_mass(ms, c) / 1000.0 : 0.0;
-      m.channel[k] = channel_dissolved_mass(ms, c) / 1000.0;
-      if (s.sediment) m.attached[k] = channel_sediment_bound_mass(ms, c) / 1000.0;
+      put(v.constituents.GLOBAL_MASS_FINAL, c, 0.0);
+      m.lakes[k] = s.lakes ? stores.lakes_dissolved(c) / 1000.0 : 0.0;
+      m.channel[k] = stores.channel_dissolved(c) / 1000.0;
+      if (s.sediment) m.attached[k] = stores.channel_bound(c) / 1000.0;
       // Mass the lakes' sediment holds is still the watershed's.
-      if (s.sediment && s.lakes) m.lake_attached[k] = lakes_sediment_bound_mass(ms, c) / 1000.0;
-      add(ms.GLOBAL_MASS_FINAL, c, m.lakes[k] + m.channel[k] + m.attached[k] + m.lake_attached[k]);
+      if (s.sediment && s.lakes) m.lake_attached[k] = stores.lakes_bound(c) / 1000.0;
+      add(v.constituents.GLOBAL_MASS_FINAL, c, m.lakes[k] + m.channel[k] + m.attached[k] + m.lake_attached[k]);
     }
     if (s.any) {
-      put(ms.OV_MASS_FINAL, c, 0.0);
-      if (!s.channel) put(ms.GLOBAL_MASS_FINAL, c, 0.0);
-      put(ms.OV_LAND_MASS_FINAL, c, 0.0);
-      if (s.soil) put(ms.soil_mass_final, c, 0.0);
+      put(v.constituents.OV_MASS_FINAL, c, 0.0);
+      if (!s.channel) put(v.constituents.GLOBAL_MASS_FINAL, c, 0.0);
+      put(v.constituents.OV_LAND_MASS_FINAL, c, 0.0);
+      if (s.soil) put(v.constituents.soil_mass_final, c, 0.0);
     }
   }
   return m;
@@ -65,51 +67,52 @@ constituent_final_masses gather_channel_masses(model_state& ms, const constituen
 
 // ---- Soil ----
 
-double soil_column_mass(model_state& ms, int c) {
-  if (ms.soil_mass.slices < c) return 0.0;
+double soil_column_mass(const summary_view& v, int c) {
+  if (v.constituents.soil_mass.slices < c) return 0.0;
   double g = 0.0;
-  for (int j = 1; j <= ms.num_cells; ++j)
-    for (int k = 1; k <= ms.num_soil_layers; ++k) g += ms.soil_mass.at(c, j, k);
+  for (int j = 1; j <= v.grid.num_cells; ++j)
+    for (int k = 1; k <= v.constituents.num_soil_layers; ++k) g += v.constituents.soil_mass.at(c, j, k);
   return g;
 }
 
-void soil_block(std::FILE* f, model_state& ms, constituent_summary_switches& s, int c) {
-  const int type = summary_type(ms, c);
+void soil_block(std::FILE* f, const summary_view& v, constituent_summary_switches& s, int c) {
+  const int type = summary_type(v, c);
   if ((type == 2 || type == 3) && s.first_nutrient < 0) s.first_nutrient = c;
-  const double final_mass = soil_column_mass(ms, c) / 1000.0;
-  put(ms.soil_mass_final, c, final_mass);
-  add(ms.GLOBAL_MASS_FINAL, c, final_mass);
+  const double final_mass = soil_column_mass(v, c) / 1000.0;
+  put(v.constituents.soil_mass_final, c, final_mass);
+  add(v.constituents.GLOBAL_MASS_FINAL, c, final_mass);
   const bool contaminant = type == 1 && s.contaminants;
   const bool nutrient = (type == 2 || type == 3) && s.nutrients;
   mass_balance b;
-  b.in = at(ms.OV_LAND_MASS_INIT, c) + at(ms.soil_infil_mass, c) + at(ms.soil_gw_up_mass, c);
-  b.out = final_mass + at(ms.soil_gw_down_mass, c);
-  if (s.water_table) b.out += at(ms.soil_exfil_mass, c);
-  if (contaminant) b.out += at(ms.soil_decay_mass, c) + at(ms.OV_UPTAKE_MASS, c);
-  if (nutrient) b.out += at(ms.soil_surface_exchange_mass, c) + at(ms.soil_decay_mass, c);
-  if (s.sediment) b.add_signed(at(ms.soil_sed_mass, c));
+  b.in = at(v.constituents.OV_LAND_MASS_INIT, c) + at(v.constituents.soil_infil_mass, c) +
+         at(v.constituents.soil_gw_up_mass, c);
+  b.out = final_mass + at(v.constituents.soil_gw_down_mass, c);
+  if (s.water_table) b.out += at(v.constituents.soil_exfil_mass, c);
+  if (contaminant) b.out += at(v.constituents.soil_decay_mass, c) + at(v.constituents.OV_UPTAKE_MASS, c);
+  if (nutrient) b.out += at(v.constituents.soil_surface_exchange_mass, c) + at(v.constituents.soil_decay_mass, c);
+  if (s.sediment) b.add_signed(at(v.constituents.soil_sed_mass, c));
   const double error = b.error(1e-6);
-  put(ms.soil_mass_error, c, error);
+  put(v.constituents.soil_mass_error, c, error);
 
-  const std::string name = summary_name(ms, s, c, 1);
+  const std::string name = summary_name(v, s, c, 1);
   std::fprintf(f, "\n \n");
   std::fprintf(f, "Soil Constituent Transport Summary for %s \n", name.c_str());
   std::fprintf(f, "\n");
-  std::fprintf(f, "Initial Mass in Soil Column   %14.2lf \n", at(ms.OV_LAND_MASS_INIT, c));
+  std::fprintf(f, "Initial Mass in Soil Column   %14.2lf \n", at(v.constituents.OV_LAND_MASS_INIT, c));
   std::fprintf(f, "Final Mass in Soil Column     %14.2lf \n \n", final_mass);
-  std::fprintf(f, "Mass added by infiltration    %14.2lf \n", at(ms.soil_infil_mass, c));
-  std::fprintf(f, "Mass seepage up from GW       %14.2lf \n \n", at(ms.soil_gw_up_mass, c));
+  std::fprintf(f, "Mass added by infiltration    %14.2lf \n", at(v.constituents.soil_infil_mass, c));
+  std::fprintf(f, "Mass seepage up from GW       %14.2lf \n \n", at(v.constituents.soil_gw_up_mass, c));
   if (contaminant) {
-    std::fprintf(f, "Uptake from soil              %14.2lf \n", at(ms.OV_UPTAKE_MASS, c));
-    std::fprintf(f, "Soil decay mass               %14.2lf \n", at(ms.soil_decay_mass, c));
+    std::fprintf(f, "Uptake from soil              %14.2lf \n", at(v.constituents.OV_UPTAKE_MASS, c));
+    std::fprintf(f, "Soil decay mass               %14.2lf \n", at(v.constituents.soil_decay_mass, c));
   }
   if (nutrient) {
-    std::fprintf(f, "Uptake from soil (VOK)        %14.2lf \n", at(ms.soil_surface_exchange_mass, c));
-    std::fprintf(f, "VOK decay mass               %14.2lf \n", at(ms.soil_decay_mass, c));
+    std::fprintf(f, "Uptake from soil (VOK)        %14.2lf \n", at(v.constituents.soil_surface_exchange_mass, c));
+    std::fprintf(f, "VOK decay mass               %14.2lf \n", at(v.constituents.soil_decay_mass, c));
   }
-  if (s.water_table) std::fprintf(f, "Exfiltration mass loss        %14.2lf \n", at(ms.soil_exfil_mass, c));
-  std::fprintf(f, "Mass seepage down to GW       %14.2lf \n \n", at(ms.soil_gw_down_mass, c));
-  if (s.sediment) std::fprintf(f, "Sediment eroded(-)/deposited  %14.2lf \n \n", at(ms.soil_sed_mass, c));
+  if (s.water_table) std::fprintf(f, "Exfiltration mass loss        %14.2lf \n", at(v.constituents.soil_exfil_mass, c));
+  std::fprintf(f, "Mass seepage down to GW       %14.2lf \n \n", at(v.constituents.soil_gw_down_mass, c));
+  if (s.sediment) std::fprintf(f, "Sediment eroded(-)/deposited  %14.2lf \n \n", at(v.constituents.soil_sed_mass, c));
   std::fprintf(f, "Soil mass balance error       %14.4lf \n", error);
   if (s.static_conc)
     std::fprintf(f, "When using static soil concentrations, mass balance errors represent implied additions to soil "
@@ -121,95 +124,98 @@ void soil_block(std::FILE* f, model_state& ms, constituent_summary_switches& s, 
 
 // The final dissolved, land and attached masses of constituent c over the
 // cells; returns the attached mass (kg).
-double gather_overland(model_state& ms, const constituent_summary_switches& s, int c) {
+double gather_overland(const summary_view& v, const constituent_summary_switches& s, int c) {
   double attached = 0.0;
-  double* const* sorbed = s.sediment ? ms.ov_sed_contam_conc.slice(c) : nullptr;
-  const int classes = ms.sed_options.num_sed_classes;
-  const bool suspended = sorbed != nullptr && ms.ov_sed_vol_susp &&
-                         ms.ov_sed_vol_susp.rows() > static_cast<std::size_t>(ms.num_cells) &&
-                         ms.ov_sed_vol_susp.cols() > static_cast<std::size_t>(classes);
-  const bool rows = ms.ov_mass.rows >= c && ms.land_mass.rows >= c;
-  for (int j = 1; rows && j <= ms.num_cells; ++j) {
-    if (!in_channel_lake(ms, j)) {
-      const double dissolved = ms.ov_mass.at(c, j) / 1000.0;
-      add(ms.OV_MASS_FINAL, c, dissolved);
-      add(ms.GLOBAL_MASS_FINAL, c, dissolved);
+  double* const* sorbed = s.sediment ? v.constituents.ov_sed_contam_conc.slice(c) : nullptr;
+  const int classes = v.sediment.sed_options.num_sed_classes;
+  const bool suspended = sorbed != nullptr && v.constituents.ov_sed_vol_susp &&
+                         v.constituents.ov_sed_vol_susp.rows() > static_cast<std::size_t>(v.grid.num_cells) &&
+                         v.constituents.ov_sed_vol_susp.cols() > static_cast<std::size_t>(classes);
+  const bool rows = v.constituents.ov_mass.rows >= c && v.constituents.land_mass.rows >= c;
+  for (int j = 1; rows && j <= v.grid.num_cells; ++j) {
+    if (!in_channel_lake(v, j)) {
+      const double dissolved = v.constituents.ov_mass.at(c, j) / 1000.0;
+      add(v.constituents.OV_MASS_FINAL, c, dissolved);
+      add(v.constituents.GLOBAL_MASS_FINAL, c, dissolved);
       if (suspended) {
         double g = 0.0;
         for (int k = 1; k <= classes; ++k)
-          g += ms.ov_sed_vol_susp[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] * sorbed[j][k];
+          g += v.constituents.ov_sed_vol_susp[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] * sorbed[j][k];
         attached += g / 1000.0;
-        add(ms.GLOBAL_MASS_FINAL, c, g / 1000.0);
+        add(v.constituents.GLOBAL_MASS_FINAL, c, g / 1000.0);
       }
     }
-    const double land = ms.land_mass.at(c, j) / 1000.0;
-    if (!s.soil) add(ms.GLOBAL_MASS_FINAL, c, land);
-    add(ms.OV_LAND_MASS_FINAL, c, land);
+    const double land = v.constituents.land_mass.at(c, j) / 1000.0;
+    if (!s.soil) add(v.constituents.GLOBAL_MASS_FINAL, c, land);
+    add(v.constituents.OV_LAND_MASS_FINAL, c, land);
   }
-  if (s.sediment) put(ms.sed_attached_susp, c, attached);
-  if (s.sediment && !s.explicit_routing) add(ms.GLOBAL_MASS_OUT, c, at(ms.sed_attached_out, c));
+  if (s.sediment) put(v.constituents.sed_attached_susp, c, attached);
+  if (s.sediment && !s.explicit_routing) add(v.constituents.GLOBAL_MASS_OUT, c, at(v.constituents.sed_attached_out, c));
   return attached;
 }
 
-void overland_block(std::FILE* f, model_state& ms, const constituent_summary_switches& s, int c) {
-  const int type = summary_type(ms, c);
-  const double attached = gather_overland(ms, s, c);
+void overland_block(std::FILE* f, const summary_view& v, const constituent_summary_switches& s, int c) {
+  const int type = summary_type(v, c);
+  const double attached = gather_overland(v, s, c);
   const bool contaminant = type == 1 && s.contaminants;
   const bool nutrient = type == 2 && s.nutrients;
-  const double to_lakes = s.lakes ? run_chan_total(ms, c, lt_ov) : 0.0;
+  const double to_lakes = s.lakes ? run_chan_total(v, c, lt_ov) : 0.0;
   mass_balance b;
-  b.in = at(ms.OV_POINT_MASS, c) + at(ms.OV_MASS_INIT, c) + at(ms.OV_PRECIP_MASS, c);
-  if (s.water_table) b.in += at(ms.OV_EXFIL_MASS, c);
-  b.out = at(ms.OV_INFIL_MASS, c) + at(ms.OV_MASS_FINAL, c);
-  if (contaminant || nutrient) b.add_signed(at(ms.OV_UPTAKE_MASS, c), 1e-16);
-  b.out += s.explicit_routing ? at(ms.OV_QLAT_MASS, c) : at(ms.OV_MASS_OUT, c);
-  if (contaminant) b.out += at(ms.OV_MASS_DECAY, c);
+  b.in =
+      at(v.constituents.OV_POINT_MASS, c) + at(v.constituents.OV_MASS_INIT, c) + at(v.constituents.OV_PRECIP_MASS, c);
+  if (s.water_table) b.in += at(v.constituents.OV_EXFIL_MASS, c);
+  b.out = at(v.constituents.OV_INFIL_MASS, c) + at(v.constituents.OV_MASS_FINAL, c);
+  if (contaminant || nutrient) b.add_signed(at(v.constituents.OV_UPTAKE_MASS, c), 1e-16);
+  b.out += s.explicit_routing ? at(v.constituents.OV_QLAT_MASS, c) : at(v.constituents.OV_MASS_OUT, c);
+  if (contaminant) b.out += at(v.constituents.OV_MASS_DECAY, c);
   if (s.lakes) b.out += to_lakes;
   if (nutrient) {
-    b.out += at(ms.ov_vok_loss_mass, c);
-    b.in += at(ms.ov_vok_gain_mass, c);
+    b.out += at(v.constituents.ov_vok_loss_mass, c);
+    b.in += at(v.constituents.ov_vok_gain_mass, c);
   }
-  if (s.sediment) b.add_signed(at(ms.ov_sed_source_mass, c));
+  if (s.sediment) b.add_signed(at(v.constituents.ov_sed_source_mass, c));
   const double error = b.error(1e-16);
-  put(ms.OV_MASS_ERROR, c, error);
+  put(v.constituents.OV_MASS_ERROR, c, error);
 
   std::fprintf(f, "\n\n");
   if (type == 1)
     std::fprintf(f, "Overland Constituent Transport Summary for Constituent %5d (%s)\n", c,
-                 summary_name(ms, s, c, 0).c_str());
+                 summary_name(v, s, c, 0).c_str());
   else
-    std::fprintf(f, "Overland Constituent Transport Summary for %s \n", summary_name(ms, s, c, 0).c_str());
+    std::fprintf(f, "Overland Constituent Transport Summary for %s \n", summary_name(v, s, c, 0).c_str());
   std::fprintf(f, "Amounts are total for simulations in (Kg) \n \n");
-  std::fprintf(f, "Initial Dissolved mass on ov  %14.2lf \n", at(ms.OV_MASS_INIT, c));
-  std::fprintf(f, "Final Dissolved mass on ov    %14.2lf \n", at(ms.OV_MASS_FINAL, c));
+  std::fprintf(f, "Initial Dissolved mass on ov  %14.2lf \n", at(v.constituents.OV_MASS_INIT, c));
+  std::fprintf(f, "Final Dissolved mass on ov    %14.2lf \n", at(v.constituents.OV_MASS_FINAL, c));
   std::fprintf(f, "\n");
   if (!s.soil) {
-    std::fprintf(f, "Initial undissolved mass      %14.2lf \n", at(ms.OV_LAND_MASS_INIT, c));
-    std::fprintf(f, "Final undissolved mass        %14.2lf \n", at(ms.OV_LAND_MASS_FINAL, c));
+    std::fprintf(f, "Initial undissolved mass      %14.2lf \n", at(v.constituents.OV_LAND_MASS_INIT, c));
+    std::fprintf(f, "Final undissolved mass        %14.2lf \n", at(v.constituents.OV_LAND_MASS_FINAL, c));
     std::fprintf(f, "\n");
   }
-  std::fprintf(f, "Point source mass gain        %14.2lf \n", at(ms.OV_POINT_MASS, c));
-  if (s.water_table) std::fprintf(f, "Exfiltration mass gain        %14.2lf \n", at(ms.OV_EXFIL_MASS, c));
-  std::fprintf(f, "Precipitation mass gain       %14.2lf \n", at(ms.OV_PRECIP_MASS, c));
-  if (contaminant || nutrient) std::fprintf(f, "Uptake from soil              %14.2lf \n", at(ms.OV_UPTAKE_MASS, c));
-  if (s.sediment) std::fprintf(f, "Sediment source               %14.2lf \n", at(ms.ov_sed_source_mass, c));
+  std::fprintf(f, "Point source mass gain        %14.2lf \n", at(v.constituents.OV_POINT_MASS, c));
+  if (s.water_table) std::fprintf(f, "Exfiltration mass gain        %14.2lf \n", at(v.constituents.OV_EXFIL_MASS, c));
+  std::fprintf(f, "Precipitation mass gain       %14.2lf \n", at(v.constituents.OV_PRECIP_MASS, c));
+  if (contaminant || nutrient)
+    std::fprintf(f, "Uptake from soil              %14.2lf \n", at(v.constituents.OV_UPTAKE_MASS, c));
+  if (s.sediment) std::fprintf(f, "Sediment source               %14.2lf \n", at(v.constituents.ov_sed_source_mass, c));
   std::fprintf(f, "\n");
-  std::fprintf(f, "Mass loss to infiltration     %14.2lf \n", at(ms.OV_INFIL_MASS, c));
-  if (s.explicit_routing) std::fprintf(f, "Mass loss to stream           %14.2lf \n", at(ms.OV_QLAT_MASS, c));
-  std::fprintf(f, "Outlet mass flux              %14.2lf \n", at(ms.OV_MASS_OUT, c));
-  if (contaminant) std::fprintf(f, "Mass decay loss on overland   %14.2lf \n", at(ms.OV_MASS_DECAY, c));
+  std::fprintf(f, "Mass loss to infiltration     %14.2lf \n", at(v.constituents.OV_INFIL_MASS, c));
+  if (s.explicit_routing)
+    std::fprintf(f, "Mass loss to stream           %14.2lf \n", at(v.constituents.OV_QLAT_MASS, c));
+  std::fprintf(f, "Outlet mass flux              %14.2lf \n", at(v.constituents.OV_MASS_OUT, c));
+  if (contaminant) std::fprintf(f, "Mass decay loss on overland   %14.2lf \n", at(v.constituents.OV_MASS_DECAY, c));
   if (nutrient) {
-    std::fprintf(f, "Mass gained from VOK kinetics   %14.4lf \n", at(ms.ov_vok_gain_mass, c));
-    std::fprintf(f, "Mass lost to VOK kinetics       %14.4lf \n", at(ms.ov_vok_loss_mass, c));
+    std::fprintf(f, "Mass gained from VOK kinetics   %14.4lf \n", at(v.constituents.ov_vok_gain_mass, c));
+    std::fprintf(f, "Mass lost to VOK kinetics       %14.4lf \n", at(v.constituents.ov_vok_loss_mass, c));
   }
   if (s.lakes) std::fprintf(f, "Lateral flow to lake          %14.2lf \n", to_lakes);
   std::fprintf(f, "\n");
   if (s.sediment) {
     std::fprintf(f, "Attached to susp sediments    %14.2lf \n", attached);
     if (s.explicit_routing)
-      std::fprintf(f, "Attached entering streams     %14.2lf \n", run_chan_total(ms, c, ct_sed_lateral));
+      std::fprintf(f, "Attached entering streams     %14.2lf \n", run_chan_total(v, c, ct_sed_lateral));
     else
-      std::fprintf(f, "Attached exiting watershed    %14.2lf \n", at(ms.sed_attached_out, c));
+      std::fprintf(f, "Attached exiting watershed    %14.2lf \n", at(v.constituents.sed_attached_out, c));
   }
   std::fprintf(f, "\n");
   std::fprintf(f, "Contam mass balance error       %14.4lf percent \n", error);
@@ -217,52 +223,53 @@ void overland_block(std::FILE* f, model_state& ms, const constituent_summary_swi
 
 // ---- Global ----
 
-void global_block(std::FILE* f, model_state& ms, const constituent_summary_switches& s, int c) {
-  const int type = summary_type(ms, c);
+void global_block(std::FILE* f, const summary_view& v, const constituent_summary_switches& s, int c) {
+  const int type = summary_type(v, c);
   const bool contaminant = type == 1 && s.contaminants;
   const bool nutrient = type == 2 && s.nutrients;
   mass_balance b;
-  b.in = at(ms.GLOBAL_POINT_SOURCE, c) + at(ms.GLOBAL_MASS_INIT, c) + at(ms.global_precip_mass, c);
+  b.in = at(v.constituents.GLOBAL_POINT_SOURCE, c) + at(v.constituents.GLOBAL_MASS_INIT, c) +
+         at(v.constituents.global_precip_mass, c);
   double kinetics = 0.0;
   if (nutrient) {
     // Overland, channel and lake kinetics together.
-    const double gain = at(ms.global_vok_gain_mass, c), loss = at(ms.global_vok_loss_mass, c);
+    const double gain = at(v.constituents.global_vok_gain_mass, c), loss = at(v.constituents.global_vok_loss_mass, c);
     b.in += gain;
     kinetics = gain - loss;
   }
-  double extra_out = nutrient ? at(ms.global_vok_loss_mass, c) : 0.0;
-  const double gw = at(ms.GLOBAL_GW_MASS, c);
+  double extra_out = nutrient ? at(v.constituents.global_vok_loss_mass, c) : 0.0;
+  const double gw = at(v.constituents.GLOBAL_GW_MASS, c);
   if (s.explicit_routing && (s.water_table || s.stream_loss)) {
     if (gw > 0.0)
       b.in += gw;
     else
-      add(ms.GLOBAL_MASS_OUT, c, -gw);
+      add(v.constituents.GLOBAL_MASS_OUT, c, -gw);
   }
   if (!s.soil) {
-    if (s.water_table) b.in += at(ms.OV_EXFIL_MASS, c);
-    add(ms.GLOBAL_MASS_OUT, c, at(ms.OV_INFIL_MASS, c));
+    if (s.water_table) b.in += at(v.constituents.OV_EXFIL_MASS, c);
+    add(v.constituents.GLOBAL_MASS_OUT, c, at(v.constituents.OV_INFIL_MASS, c));
   } else {
-    b.in += at(ms.soil_gw_up_mass, c);
+    b.in += at(v.constituents.soil_gw_up_mass, c);
   }
-  b.out = at(ms.GLOBAL_MASS_OUT, c) + at(ms.GLOBAL_MASS_FINAL, c) + extra_out;
-  if (contaminant) b.out += at(ms.GLOBAL_MASS_DECAY, c);
+  b.out = at(v.constituents.GLOBAL_MASS_OUT, c) + at(v.constituents.GLOBAL_MASS_FINAL, c) + extra_out;
+  if (contaminant) b.out += at(v.constituents.GLOBAL_MASS_DECAY, c);
   const double error = b.error(0.0);
-  put(ms.GLOBAL_MASS_CON_ERROR, c, error);
+  put(v.constituents.GLOBAL_MASS_CON_ERROR, c, error);
 
   std::fprintf(f, "\n \n");
   if (type == 1)
     std::fprintf(f, "Contaminant Transport Global Summary for Contaminant %5d \n", c);
   else if (type == 2)
-    std::fprintf(f, "Contaminant Transport Global Summary for %s \n", summary_name(ms, s, c, 0).c_str());
+    std::fprintf(f, "Contaminant Transport Global Summary for %s \n", summary_name(v, s, c, 0).c_str());
   std::fprintf(f, "Amounts are total for simulations in (Kg) \n \n");
-  std::fprintf(f, "Total initial mass            %14.2lf \n", at(ms.GLOBAL_MASS_INIT, c));
-  std::fprintf(f, "Total final Mass              %14.2lf \n \n", at(ms.GLOBAL_MASS_FINAL, c));
-  std::fprintf(f, "Point source inputs           %14.2lf\n", at(ms.GLOBAL_POINT_SOURCE, c));
-  std::fprintf(f, "Precipitation inputs          %14.2lf \n", at(ms.global_precip_mass, c));
+  std::fprintf(f, "Total initial mass            %14.2lf \n", at(v.constituents.GLOBAL_MASS_INIT, c));
+  std::fprintf(f, "Total final Mass              %14.2lf \n \n", at(v.constituents.GLOBAL_MASS_FINAL, c));
+  std::fprintf(f, "Point source inputs           %14.2lf\n", at(v.constituents.GLOBAL_POINT_SOURCE, c));
+  std::fprintf(f, "Precipitation inputs          %14.2lf \n", at(v.constituents.global_precip_mass, c));
   std::fprintf(f, "Flux from GW to streams       %14.2lf \n", gw);
-  if (s.soil) std::fprintf(f, "Soil mass in from groundwater %14.2lf \n \n", at(ms.soil_gw_up_mass, c));
-  std::fprintf(f, "Total mass out of system      %14.2lf \n \n", at(ms.GLOBAL_MASS_OUT, c));
-  if (contaminant) std::fprintf(f, "Mass decay loss               %14.2lf \n", at(ms.GLOBAL_MASS_DECAY, c));
+  if (s.soil) std::fprintf(f, "Soil mass in from groundwater %14.2lf \n \n", at(v.constituents.soil_gw_up_mass, c));
+  std::fprintf(f, "Total mass out of system      %14.2lf \n \n", at(v.constituents.GLOBAL_MASS_OUT, c));
+  if (contaminant) std::fprintf(f, "Mass decay loss               %14.2lf \n", at(v.constituents.GLOBAL_MASS_DECAY, c));
   if (nutrient) std::fprintf(f, "VOK gain/loss                 %14.2lf \n", kinetics);
   std::fprintf(f, "\n");
   std::fprintf(f, "Contam mass balance error       %14.4lf percent \n", error);
@@ -270,63 +277,63 @@ void global_block(std::FILE* f, model_state& ms, const constituent_summary_switc
 
 }  // namespace
 
-constituent_summary_switches summary_switches(const model_state& ms) {
+constituent_summary_switches summary_switches(const summary_view& v) {
   constituent_summary_switches s;
-  s.soil = ms.project.soil_con_trans != 0;
-  s.overland = ms.ov_con_trans != 0;
-  s.channel = ms.chan_con_trans != 0;
-  s.any = ms.nutrient_switch != 0;
-  s.sediment = ms.project.sediment_contam != 0;
-  s.nutrients = ms.nutrients != 0;
-  s.contaminants = ms.contaminants != 0;
-  s.water_table = ms.water_table != 0;
-  s.stream_loss = ms.stream_loss != 0;
-  s.explicit_routing = ms.chan_explicit != 0;
-  s.lakes = ms.chan_lakes_on != 0;
-  s.lake_seepage = ms.chan_lakes_on && ms.lake_loss_on;
-  s.static_conc = ms.project.soil_static_conc != 0;
-  for (int c = constituent_count(ms); c >= 1; --c)
-    if (ms.constituent_type[c] == 2) s.first_nutrient = c;
+  s.soil = v.project.soil_con_trans != 0;
+  s.overland = v.constituents.ov_con_trans != 0;
+  s.channel = v.constituents.chan_con_trans != 0;
+  s.any = v.constituents.nutrient_switch != 0;
+  s.sediment = v.project.sediment_contam != 0;
+  s.nutrients = v.constituents.nutrients != 0;
+  s.contaminants = v.constituents.contaminants != 0;
+  s.water_table = v.groundwater.water_table != 0;
+  s.stream_loss = v.channel.stream_loss != 0;
+  s.explicit_routing = v.channel.chan_explicit != 0;
+  s.lakes = v.channel.chan_lakes_on != 0;
+  s.lake_seepage = v.channel.chan_lakes_on && v.channel.lake_loss_on;
+  s.static_conc = v.project.soil_static_conc != 0;
+  for (int c = constituent_count(v); c >= 1; --c)
+    if (v.constituents.constituent_type[c] == 2) s.first_nutrient = c;
   return s;
 }
 
-int summary_type(const model_state& ms, int c) {
-  return c >= 1 && c <= ms.constituent_type.size ? ms.constituent_type[c] : 0;
+int summary_type(const summary_view& v, int c) {
+  return c >= 1 && c <= v.constituents.constituent_type.size ? v.constituents.constituent_type[c] : 0;
 }
 
-std::string summary_name(const model_state& ms, const constituent_summary_switches& s, int c, int set) {
+std::string summary_name(const summary_view& v, const constituent_summary_switches& s, int c, int set) {
   std::string name;
-  if (summary_type(ms, c) == 1) {
+  if (summary_type(v, c) == 1) {
     const std::size_t k = static_cast<std::size_t>(c);
-    return k < ms.contam_descriptions.size() ? ms.contam_descriptions[k] : name;
+    return k < v.constituents.contam_descriptions.size() ? v.constituents.contam_descriptions[k] : name;
   }
   if (s.first_nutrient >= 0) vok_constituent_name(name, c - s.first_nutrient, set);
   return name;
 }
 
-void write_run_constituent_summary(std::FILE* f, model_state& ms) {
+void write_run_constituent_summary(std::FILE* f, const summary_view& v, const transport_stores& stores) {
   if (f == nullptr) return;
-  constituent_summary_switches s = summary_switches(ms);
+  constituent_summary_switches s = summary_switches(v);
   if (!s.any && !s.nutrients) return;
-  const int n = constituent_count(ms);
-  const constituent_final_masses finals = gather_channel_masses(ms, s);
+  const int n = constituent_count(v);
+  const constituent_final_masses finals = gather_channel_masses(v, s, stores);
   std::fprintf(f, "\n");
   if (s.soil) {
     std::fprintf(f, "Soil Contaminant Transport Summary \n \n");
-    for (int c = 1; c <= n; ++c) soil_block(f, ms, s, c);
+    for (int c = 1; c <= n; ++c) soil_block(f, v, s, c);
   }
   if (s.overland) {
     std::fprintf(f, "\n\n *************   Overland Transport Summaries   **************** \n\n");
     for (int c = 1; c <= n; ++c)
-      if (summary_type(ms, c) != 3) overland_block(f, ms, s, c);
+      if (summary_type(v, c) != 3) overland_block(f, v, s, c);
   }
-  if (s.channel) write_run_channel_section(f, ms, s, finals);
+  if (s.channel) write_run_channel_section(f, v, s, finals);
   if (s.any) {
     std::fprintf(f, "\n\n *************   Global Transport Summaries   **************** \n\n");
-    for (int c = 1; c <= n; ++c) global_block(f, ms, s, c);
+    for (int c = 1; c <= n; ++c) global_block(f, v, s, c);
   }
   if (s.nutrients) {
-    const vok_overland& o = ms.vok_state.overland;
+    const vok_overland& o = v.constituents.vok_state.overland;
     std::fprintf(f, "VOK dm/dt Summary\n");
     std::fprintf(f, "  Total dm/dt in:  %14.4lf\n", o.dmdt_in);
     std::fprintf(f, "  Total dm/dt out: %14.4lf\n\n", o.dmdt_out);

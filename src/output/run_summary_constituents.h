@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct model_state;
+struct summary_view;
 
 // The switches the constituent summaries read, taken once from the run.
 struct constituent_summary_switches {
@@ -25,14 +25,14 @@ struct constituent_summary_switches {
   int first_nutrient = -1;   // smallest constituent of type 2, -1 without one
 };
 
-constituent_summary_switches summary_switches(const model_state& ms);
+constituent_summary_switches summary_switches(const summary_view& v);
 
 // Type of constituent c: 1 contaminant, 2 nutrient aquatic species, 3
 // nutrient soil pool; 0 for an index without one.
-int summary_type(const model_state& ms, int c);
+int summary_type(const summary_view& v, int c);
 // The contaminant's description (type 1) or the nutrient name of set 0
 // (aquatic species) or 1 (soil pools) at c's place among the nutrients.
-std::string summary_name(const model_state& ms, const constituent_summary_switches& s, int c, int set);
+std::string summary_name(const summary_view& v, const constituent_summary_switches& s, int c, int set);
 
 // In and out of one balance (kg): error = (in - out) / in x 100, 0 when in
 // is not above the floor.
@@ -57,8 +57,8 @@ struct constituent_final_masses {
 };
 
 // Run total t of constituent c's channel and lake totals, kg; 0 without them.
-double run_chan_total(const model_state& ms, int c, int t);
+double run_chan_total(const summary_view& v, int c, int t);
 
 // The channel section with each constituent's lake block.
-void write_run_channel_section(std::FILE* f, const model_state& ms, const constituent_summary_switches& s,
+void write_run_channel_section(std::FILE* f, const summary_view& v, const constituent_summary_switches& s,
                                const constituent_final_masses& m);

@@ -5,8 +5,7 @@
 
 #include "output/event_summary_parts.h"
 #include "output/run_summary_transport.h"
-#include "run/model_state.h"
-#include "transport/chan_sed_steps.h"
+#include "output/summary_view.h"
 
 namespace {
 
@@ -14,15 +13,16 @@ double at(const std::vector<double>& v, int k) {
   return k >= 0 && static_cast<std::size_t>(k) < v.size() ? v[static_cast<std::size_t>(k)] : 0.0;
 }
 
-bool fine_class(const model_state& ms, int k) {
-  return k >= 1 && static_cast<std::size_t>(k) < ms.sand.size() && ms.sand[static_cast<std::size_t>(k)] == 0;
+bool fine_class(const summary_view& v, int k) {
+  return k >= 1 && static_cast<std::size_t>(k) < v.sediment.sand.size() &&
+         v.sediment.sand[static_cast<std::size_t>(k)] == 0;
 }
 
-void overland_classes(std::FILE* f, const model_state& ms) {
-  const sediment_events& s = ms.sed_events;
-  const bool routing = ms.chan_sediment != 0, lakes = ms.chan_lakes_on != 0;
+void overland_classes(std::FILE* f, const summary_view& v) {
+  const sediment_events& s = v.sediment.sed_events;
+  const bool routing = v.sediment.chan_sediment != 0, lakes = v.channel.chan_lakes_on != 0;
   std::fprintf(f, "Overland Sediment Summary\n");
-  for (long k = 1; k <= ms.sed_options.num_sed_classes; ++k) {
+  for (long k = 1; k <= v.sediment.sed_options.num_sed_classes; ++k) {
     const int i = static_cast<int>(k);
     const double eroded = -at(s.eroded, i);
     std::fprintf(f, "Total sediment %ld eroded from surface:        %16.8lf m3\n", k, eroded);
@@ -30,14 +30,15 @@ void overland_classes(std::FILE* f, const model_state& ms) {
     std::fprintf(f, "Total sediment %ld remaining in suspension:    %16.8lf m3\n", k, at(s.suspended, i));
     double kept = at(s.deposited, i) + at(s.suspended, i);
     if (routing) {
-      const double into = ms.chan_sed.allocated ? at(ms.chan_sed.sed_to_chan_total, i) : 0.0;
+      const double into = v.sediment.chan_sed.allocated ? at(v.sediment.chan_sed.sed_to_chan_total, i) : 0.0;
       std::fprintf(f, "Total sediment %ld transported into channels:  %16.8lf m3\n", k, into);
       kept += into;
       if (lakes) {
-        std::fprintf(f, "Net sediment %ld from overland to lakes:       %16.8lf m3\n", k, at(ms.sed_to_lakes_total, i));
+        std::fprintf(f, "Net sediment %ld from overland to lakes:       %16.8lf m3\n", k,
+                     at(v.sediment.sed_to_lakes_total, i));
         // Sand carried into a lake stays on its cells, so it counts as
         // deposited already.
-        if (fine_class(ms, i)) kept += at(ms.sed_to_lakes_total, i);
+        if (fine_class(v, i)) kept += at(v.sediment.sed_to_lakes_total, i);
       }
     } else {
       std::fprintf(f, "Total sediment %ld routed through outlet       %16.8lf m3\n", k, at(s.outlet, i));
@@ -46,7 +47,7 @@ void overland_classes(std::FILE* f, const model_state& ms) {
     // A class with nothing eroded has no error to speak of: 0.
     std::fprintf(f, "Mass balance error for sediment %ld %10.4lf \n", k,
                  eroded != 0.0 ? (eroded - kept) / eroded * 100.0 : 0.0);
-    if (lakes && fine_class(ms, i)) {
+    if (lakes && fine_class(v, i)) {
       std::fprintf(f, "NOTE:  Interactions between sediment %ld and lakes in the watershed prevent an exact mass "
                       "balance calculation \n", k);
       std::fprintf(f, "       Reported errors are likely accounting errors only \n");
@@ -55,8 +56,8 @@ void overland_classes(std::FILE* f, const model_state& ms) {
   }
 }
 
-void channel_lakes(std::FILE* f, const model_state& ms) {
-  const chan_sed_lakes& l = ms.chan_sed.lakes;
+void channel_lakes(std::FILE* f, const summary_view& v) {
+  const chan_sed_lakes& l = v.sediment.chan_sed.lakes;
   double sand_bed = 0.0;
   for (int L = 1; L <= l.count && l.lake_depo_vol; ++L) sand_bed += l.lake_depo_vol[L][0];
   std::fprintf(f, "\n");
@@ -67,11 +68,11 @@ void channel_lakes(std::FILE* f, const model_state& ms) {
                l.GLOBAL_SS_vol_lake_settled);
   std::fprintf(f, "Total sand-load from upstream channel settled in lake bed:  %10.1lf m3\n", sand_bed);
   std::fprintf(f, "Total overland sand-load settled in lake boundaries:        %10.1lf m3\n",
-               at(ms.lake_bank_sand_total, 0));
+               at(v.sediment.lake_bank_sand_total, 0));
   std::fprintf(f, "\n");
   for (int L = 1; L <= l.count; ++L) {
     const bool held = l.SS_vol_lake && l.SS_vol_lake_to_chan && l.SS_vol_chan_to_lake && l.SS_conc_lake &&
-                      l.lake_depo_vol && ms.SS_conc_vol_lake;
+                      l.lake_depo_vol && v.sediment.SS_conc_vol_lake;
     if (!held) break;
     std::fprintf(f, "Summary for lake %d \n", L);
     std::fprintf(f, "\n");
@@ -82,25 +83,26 @@ void channel_lakes(std::FILE* f, const model_state& ms) {
     std::fprintf(f, "Total Suspended Sediment in lake            %16.8lf m3 \n", l.SS_vol_lake[L][0]);
     std::fprintf(f, "\n");
     std::fprintf(f, "Suspended Sediment Concentration              %16.8lf cc/m3\n",
-                 ms.SS_conc_vol_lake[L][0] * 1000000.0);
+                 v.sediment.SS_conc_vol_lake[L][0] * 1000000.0);
     std::fprintf(f, "Suspended Sediment Concentration              %16.8lf mg/L\n", l.SS_conc_lake[L][0]);
     std::fprintf(f, "\n");
     std::fprintf(f, "Total sand settled into lake bottom:        %16.8lf m3 \n", l.lake_depo_vol[L][0]);
-    std::fprintf(f, "Total sand settled in lake boundary:        %16.8lf m3 \n", at(ms.lake_bank_sand_total, L));
+    std::fprintf(f, "Total sand settled in lake boundary:        %16.8lf m3 \n",
+                 at(v.sediment.lake_bank_sand_total, L));
   }
 }
 
-void channel_sediment(std::FILE* f, const model_state& ms) {
-  const channel_sediment_state& cs = ms.chan_sed;
-  const bool lakes = ms.chan_lakes_on != 0;
+void channel_sediment(std::FILE* f, const summary_view& v, const transport_stores& stores) {
+  const channel_sediment_state& cs = v.sediment.chan_sed;
+  const bool lakes = v.channel.chan_lakes_on != 0;
   std::fprintf(f, "Channel sediment routing mass quantities\n");
-  for (int k = 1; k <= ms.sed_options.num_sed_classes; ++k)
+  for (int k = 1; k <= v.sediment.sed_options.num_sed_classes; ++k)
     std::fprintf(f, "Total sediment %d transported into channels: %16.8lf m3\n", k, at(cs.sed_to_chan_total, k));
   std::fprintf(f, "\n");
   const double Si = cs.init_sand_vol, Sin = cs.tot_sand_from_overland, Sl = cs.tot_sand_to_lakes;
-  const double So = cs.tot_sand_out, Sf = channel_sand_stored(ms);
+  const double So = cs.tot_sand_out, Sf = stores.sand_stored();
   const double Win = cs.tot_wash_from_overland, Wl = cs.lakes.GLOBAL_SS_vol_chan_to_lake;
-  const double Wr = cs.lakes.GLOBAL_SS_vol_lake_to_chan, Wo = cs.tot_wash_out, Wf = channel_wash_stored(ms);
+  const double Wr = cs.lakes.GLOBAL_SS_vol_lake_to_chan, Wo = cs.tot_wash_out, Wf = stores.wash_stored();
   std::fprintf(f, "Initial volume of sand in channels:        %16.8lf m3\n", Si);
   std::fprintf(f, "Total sand to chan from overland:          %16.8lf m3\n", Sin);
   if (lakes) std::fprintf(f, "Total sand from chan to lakes:             %16.8lf m3\n", Sl);
@@ -117,14 +119,14 @@ void channel_sediment(std::FILE* f, const model_state& ms) {
   const double wash_in = Win + (lakes ? Wr : 0.0), wash_out = Wo + Wf + (lakes ? Wl : 0.0);
   const double sand_in = Sin + Si, sand_out = So + Sf + (lakes ? Sl : 0.0);
   write_channel_sediment_errors(f, "\n Total channel sediment mass-balance:\n", wash_in, wash_out, sand_in, sand_out);
-  if (lakes) channel_lakes(f, ms);
+  if (lakes) channel_lakes(f, v);
 }
 
 }  // namespace
 
-void write_run_sediment_summary(std::FILE* f, const model_state& ms) {
-  if (f == nullptr || !ms.sed_options.erosion_on) return;
-  if (ms.project.soil_erosion_value < 10) overland_classes(f, ms);
+void write_run_sediment_summary(std::FILE* f, const summary_view& v, const transport_stores& stores) {
+  if (f == nullptr || !v.sediment.sed_options.erosion_on) return;
+  if (v.project.soil_erosion_value < 10) overland_classes(f, v);
   std::fprintf(f, "\n");
-  if (ms.chan_sediment && ms.chan_sed.allocated) channel_sediment(f, ms);
+  if (v.sediment.chan_sediment && v.sediment.chan_sed.allocated) channel_sediment(f, v, stores);
 }

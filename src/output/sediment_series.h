@@ -4,14 +4,14 @@
 // link/node sediment flux table.
 #pragma once
 
-struct model_state;
+struct output_view;
 template <class T>
 class array2d;
 
 // Outlet and location lines at time t (the outlet's time value).
-void write_channel_sediment_series(model_state& ms, double t);
+void write_channel_sediment_series(const output_view& v, double t);
 
 // Every node's sediment discharge of the step (all classes, x 1e6) added to
 // qsmax_total; the table for the link/node file, or none without channel
 // sediment.
-array2d<double>* channel_sediment_flux_table(model_state& ms);
+array2d<double>* channel_sediment_flux_table(const output_view& v);

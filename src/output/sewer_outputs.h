@@ -17,28 +17,28 @@
 
 #include <cstdio>
 
-struct model_state;
+struct output_view;
 
 // Set-up step after the network's set-up: reads the superjunction and node
 // lists that the run opened, each checked against the network (`own_message_code`,
 // naming the list, the location and the value). Without a network the lists
 // are not read and a warning says the flow files carry the time alone.
-void read_superlink_locations(model_state& ms);
+void read_superlink_locations(const output_view& v);
 
 // Hydrograph time: one line per location file (time, then "%12.6lf " per
 // location).
-void write_superlink_locations(model_state& ms);
+void write_superlink_locations(const output_view& v);
 
 // Hydrograph time: one block in each superlink link/node file the run opened
 // (the tile file only when the network has leaky pipes).
-void write_superlink_blocks(model_state& ms);
+void write_superlink_blocks(const output_view& v);
 
 // The value of a superlink node or pipe, by the kinds above.
 enum class superlink_quantity { flow, head, tile };
-double superlink_value(const model_state& ms, superlink_quantity q, int link, int node);
+double superlink_value(const output_view& v, superlink_quantity q, int link, int node);
 
 // One block: "TS    block", per superlink a line "%d   " with its node count
 // + 1 and a field "1  %6.5lf   " per node (flow and tile: nodes 1..n, then
 // the missing field "0  -999.999   " for node n + 1, so every line holds the
 // count it gives; head: nodes 1..n + 1), then an empty line.
-void write_superlink_ts(std::FILE* file, const model_state& ms, superlink_quantity q, int block);
+void write_superlink_ts(std::FILE* file, const output_view& v, superlink_quantity q, int block);

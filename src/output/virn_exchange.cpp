@@ -7,9 +7,9 @@
 
 #include "input/raster_map.h"
 #include "output/grid_writers.h"
+#include "output/output_view.h"
 #include "run/clock.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
 
 namespace {
 
@@ -32,11 +32,11 @@ bool holds(const array1d<double>& a, int n) { return a && static_cast<int>(a.siz
 
 // Writes values[1..N] as a raster map under `name`; false (stored and
 // reported) when the file does not open.
-bool write_exchange_map(model_state& ms, const std::string& name, std::span<const double> values,
+bool write_exchange_map(const output_view& v, const std::string& name, std::span<const double> values,
                         const char* open_failure) {
-  file_handle& f = ms.virn_exchange_file;
+  file_handle& f = v.files.virn_exchange_file;
   if (!open_file_handle(f, name, "w")) return fail(with_name(open_failure, name));
-  write_grid_map(f, run_grid_geometry(ms), values);
+  write_grid_map(f, run_grid_geometry(v.grid), values);
   close_file_handle(f);
   return true;
 }
@@ -45,15 +45,15 @@ bool write_exchange_map(model_state& ms, const std::string& name, std::span<cons
 // map was read, hands each cell's value to `take`; a map refused part way
 // leaves the run's array as it was.
 template <class F>
-bool read_exchange_map(model_state& ms, const std::string& name, const char* open_failure, F take) {
-  file_handle& f = ms.virn_exchange_file;
+bool read_exchange_map(const output_view& v, const std::string& name, const char* open_failure, F take) {
+  file_handle& f = v.files.virn_exchange_file;
   if (!open_file_handle(f, name, "r")) return fail(with_name(open_failure, name));
-  array1d<double>& buf = ms.exchange_map_buffer;
+  array1d<double>& buf = v.output.exchange_map_buffer;
   const std::span<double> cells(buf.data(), buf.size());
-  const bool read = read_grid_map(ms, f, name, map_kind_real, ms.mask, cells, {}, {});
+  const bool read = read_grid_map(v.grid, f, name, map_kind_real, v.grid.mask, cells, {}, {});
   close_file_handle(f);
   if (!read) return false;  // the reader named the file and the cell, and reported it
-  for (int i = 1; i <= ms.num_cells; ++i) take(i, buf[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= v.grid.num_cells; ++i) take(i, buf[static_cast<std::size_t>(i)]);
   return true;
 }
 
@@ -61,63 +61,63 @@ bool read_exchange_map(model_state& ms, const std::string& name, const char* ope
 // between events ("2"). Moisture and roughness are kept in their bounds
 // both times: a moisture above porosity or a roughness of 0 would break the
 // first event as it would any later one.
-bool read_maps_from_virn(model_state& ms, const char* tag) {
-  const project_cards& p = ms.project;
-  const bool long_term = ms.long_term != 0;
-  const int n = ms.num_cells;
+bool read_maps_from_virn(const output_view& v, const char* tag) {
+  const project_cards& p = v.project;
+  const bool long_term = v.control.long_term != 0;
+  const int n = v.grid.num_cells;
   const std::string t = tag;
   if (p.moist_from_virn_on &&
-      !read_exchange_map(ms, p.moist_from_virn, (t + " Can't open soil moisture exchange file %s for reading\n").c_str(),
-                         [&](int i, double v) {
-                           const double por = holds(ms.soil_porosity, n) ? ms.soil_porosity[i] : 1.0;
-                           const double res = holds(ms.resid_sat, n) ? ms.resid_sat[i] : 0.0;
-                           ms.theta_init[i] = bound_virn_moisture(v, por, res, long_term);
+      !read_exchange_map(v, p.moist_from_virn, (t + " Can't open soil moisture exchange file %s for reading\n").c_str(),
+                         [&](int i, double val) {
+                           const double por = holds(v.soil.soil_porosity, n) ? v.soil.soil_porosity[i] : 1.0;
+                           const double res = holds(v.soil.resid_sat, n) ? v.soil.resid_sat[i] : 0.0;
+                           v.soil.theta_init[i] = bound_virn_moisture(val, por, res, long_term);
                          }))
     return false;
   if (p.rough_from_virn_on &&
-      !read_exchange_map(ms, p.rough_from_virn, (t + " Can't open roughness exchange file %s for reading\n").c_str(),
-                         [&](int i, double v) { ms.roughness[i] = v > 0.0 ? v : virn_default_roughness; }))
+      !read_exchange_map(
+          v, p.rough_from_virn, (t + " Can't open roughness exchange file %s for reading\n").c_str(),
+          [&](int i, double val) { v.overland.roughness[i] = val > 0.0 ? val : virn_default_roughness; }))
     return false;
   if (p.ksat_from_virn_on &&
-      !read_exchange_map(ms, p.ksat_from_virn, (t + " Can't open Ksat exchange file %s for reading\n").c_str(),
-                         [&](int i, double v) { ms.ksat[i] = v / virn_ksat_factor; }))
+      !read_exchange_map(v, p.ksat_from_virn, (t + " Can't open Ksat exchange file %s for reading\n").c_str(),
+                         [&](int i, double val) { v.soil.ksat[i] = val / virn_ksat_factor; }))
     return false;
   return true;
 }
 
-bool write_maps_to_virn(model_state& ms) {
-  const project_cards& p = ms.project;
-  const std::size_t cells = static_cast<std::size_t>(ms.num_cells) + 1;
+bool write_maps_to_virn(const output_view& v) {
+  const project_cards& p = v.project;
+  const std::size_t cells = static_cast<std::size_t>(v.grid.num_cells) + 1;
   const auto span_of = [cells](const array1d<double>& a) { return std::span<const double>(a.data(), cells); };
-  if (p.moist_to_virn_on &&
-      !write_exchange_map(ms, p.moist_to_virn, span_of(ms.inf_depth_acc),
-                          "Can't open soil moisture exchange file %s for writing\n"))
+  if (p.moist_to_virn_on && !write_exchange_map(v, p.moist_to_virn, span_of(v.soil.inf_depth_acc),
+                                                "Can't open soil moisture exchange file %s for writing\n"))
     return false;
-  if (p.rough_to_virn_on &&
-      !write_exchange_map(ms, p.rough_to_virn, span_of(ms.roughness), "Can't open roughness exchange file %s for writing\n"))
+  if (p.rough_to_virn_on && !write_exchange_map(v, p.rough_to_virn, span_of(v.overland.roughness),
+                                                "Can't open roughness exchange file %s for writing\n"))
     return false;
   if (p.ksat_to_virn_on) {
-    array1d<double>& scratch = ms.exchange_map_buffer;
-    for (std::size_t i = 1; i < cells; ++i) scratch[i] = ms.ksat[i] * virn_ksat_factor;
-    if (!write_exchange_map(ms, p.ksat_to_virn, span_of(scratch), "Can't open Ksat exchange file %s for writing\n"))
+    array1d<double>& scratch = v.output.exchange_map_buffer;
+    for (std::size_t i = 1; i < cells; ++i) scratch[i] = v.soil.ksat[i] * virn_ksat_factor;
+    if (!write_exchange_map(v, p.ksat_to_virn, span_of(scratch), "Can't open Ksat exchange file %s for writing\n"))
       return false;
   }
-  if (p.poros_to_virn_on &&
-      !write_exchange_map(ms, p.poros_to_virn, span_of(ms.soil_porosity),
-                          "Can't open porosity exchange file %s for writing\n"))
+  if (p.poros_to_virn_on && !write_exchange_map(v, p.poros_to_virn, span_of(v.soil.soil_porosity),
+                                                "Can't open porosity exchange file %s for writing\n"))
     return false;
   return true;
 }
 
-bool write_day_file(model_state& ms) {
-  const bool remains = ms.event_number >= 0 && ms.event_number < ms.num_events && ms.event_number < max_events;
-  file_handle& f = ms.virn_exchange_out_file;
-  if (!open_file_handle(f, ms.project.virn, "w")) return fail("unable to open virn exchange file for writing\n");
+bool write_day_file(const output_view& v) {
+  const bool remains =
+      v.event.event_number >= 0 && v.event.event_number < v.event.num_events && v.event.event_number < max_events;
+  file_handle& f = v.files.virn_exchange_out_file;
+  if (!open_file_handle(f, v.project.virn, "w")) return fail("unable to open virn exchange file for writing\n");
   if (!remains) {
     std::fputs("999 999\n", f.stream);
   } else {
-    const double next = ms.event_start_times[static_cast<std::size_t>(ms.event_number)];
-    const virn_days d = virn_day_numbers(ms.current_time, ms.current_date.year, true, next);
+    const double next = v.event.event_start_times[static_cast<std::size_t>(v.event.event_number)];
+    const virn_days d = virn_day_numbers(v.clock.current_time, v.clock.current_date.year, true, next);
     std::fprintf(f.stream, "%3d %3d\n", d.today, d.next_event);
   }
   close_file_handle(f);
@@ -130,18 +130,18 @@ bool refuse_card(const char* card, const char* what) {
               ", which this run does not compute (it needs an infiltration method that does).\n");
 }
 
-bool exchange_arrays_held(const model_state& ms) {
-  const project_cards& p = ms.project;
-  const int n = ms.num_cells;
-  if (p.moist_to_virn_on && !holds(ms.inf_depth_acc, n))
+bool exchange_arrays_held(const output_view& v) {
+  const project_cards& p = v.project;
+  const int n = v.grid.num_cells;
+  if (p.moist_to_virn_on && !holds(v.soil.inf_depth_acc, n))
     return refuse_card("MOIST_TO_VIRN", "the accumulated infiltration depth");
-  if (p.moist_from_virn_on && !holds(ms.theta_init, n))
+  if (p.moist_from_virn_on && !holds(v.soil.theta_init, n))
     return refuse_card("MOIST_FROM_VIRN", "the initial soil moisture");
-  if (p.ksat_to_virn_on && !holds(ms.ksat, n))
+  if (p.ksat_to_virn_on && !holds(v.soil.ksat, n))
     return refuse_card("KSAT_TO_VIRN", "the saturated hydraulic conductivity");
-  if (p.ksat_from_virn_on && !holds(ms.ksat, n))
+  if (p.ksat_from_virn_on && !holds(v.soil.ksat, n))
     return refuse_card("KSAT_FROM_VIRN", "the saturated hydraulic conductivity");
-  if (p.poros_to_virn_on && !holds(ms.soil_porosity, n)) return refuse_card("POROS_TO_VIRN", "the soil porosity");
+  if (p.poros_to_virn_on && !holds(v.soil.soil_porosity, n)) return refuse_card("POROS_TO_VIRN", "the soil porosity");
   return true;
 }
 
@@ -166,19 +166,19 @@ double bound_virn_moisture(double theta, double porosity, double residual, bool 
   return theta;
 }
 
-void init_coupling_exchange(model_state& ms) {
+void init_coupling_exchange(const output_view& v) {
   // The clocks of a RUX event run are started by the clock set-up.
-  const project_cards& p = ms.project;
+  const project_cards& p = v.project;
   if (!p.rux || !p.virn_on) return;
-  if (!exchange_arrays_held(ms)) return;
-  if (p.virn_first) read_maps_from_virn(ms, "1");
+  if (!exchange_arrays_held(v)) return;
+  if (p.virn_first) read_maps_from_virn(v, "1");
 }
 
-bool exchange_virn_maps(model_state& ms) {
-  if (!write_maps_to_virn(ms) || !write_day_file(ms)) return false;
-  const bool remains = ms.event_number >= 0 && ms.event_number < ms.num_events;
-  if (!remains || ms.project.rux_event_num_on) return true;
+bool exchange_virn_maps(const output_view& v) {
+  if (!write_maps_to_virn(v) || !write_day_file(v)) return false;
+  const bool remains = v.event.event_number >= 0 && v.event.event_number < v.event.num_events;
+  if (!remains || v.project.rux_event_num_on) return true;
   std::printf("reading VIRN exchange maps\n");
   std::fflush(stdout);
-  return read_maps_from_virn(ms, "2");
+  return read_maps_from_virn(v, "2");
 }

@@ -12,7 +12,7 @@
 // the next event's start, or "999 999" after the last event.
 #pragma once
 
-struct model_state;
+struct output_view;
 
 // Conductivity of the exchange maps (cm/h) per model unit (m/s).
 inline constexpr double virn_ksat_factor = 360000.0;
@@ -37,9 +37,9 @@ double bound_virn_moisture(double theta, double porosity, double residual, bool 
 
 // Set-up: refuses a used exchange card whose array the run does not hold,
 // then, with rux, virn and virn_first, reads the maps from the coupled model.
-void init_coupling_exchange(model_state& ms);
+void init_coupling_exchange(const output_view& v);
 
 // End of an event with rux and virn: the maps to the coupled model and the
 // day file; then, outside a RUX event run and while events remain, the maps
 // back from it. False when a file failed (the error is stored and reported).
-bool exchange_virn_maps(model_state& ms);
+bool exchange_virn_maps(const output_view& v);

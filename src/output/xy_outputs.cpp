@@ -6,11 +6,11 @@
 #include "input/raster_map.h"
 #include "input/text_reader.h"
 #include "output/output_steps.h"
+#include "output/output_view.h"
 #include "output/xy_geometry.h"
 #include "run/alloc.h"
 #include "run/clock.h"
 #include "run/file_handle.h"
-#include "run/model_state.h"
 
 namespace {
 
@@ -236,43 +236,44 @@ void write_xy_point_values(std::FILE* f, const xy_output& x, const double* value
 
 }  // namespace
 
-void write_xy_outputs(const model_state& ms, double time) {
-  const xy_output& x = ms.project.xy_output;
+void write_xy_outputs(const output_view& v, double time) {
+  const xy_output& x = v.project.xy_output;
   const calendar_fields d = calendar_date(time);
-  if (x.ov_on && x.ov_file.is_open() && ms.ov_depth) {
+  if (x.ov_on && x.ov_file.is_open() && v.overland.ov_depth) {
     write_date(x.ov_file.stream, d);
-    write_xy_point_values(x.ov_file.stream, x, ms.ov_depth.data());
+    write_xy_point_values(x.ov_file.stream, x, v.overland.ov_depth.data());
   }
-  if (x.gw_on && x.gw_file.is_open() && ms.elevgw) {
+  if (x.gw_on && x.gw_file.is_open() && v.groundwater.elevgw) {
     write_date(x.gw_file.stream, d);
-    write_xy_point_values(x.gw_file.stream, x, ms.elevgw.data());
+    write_xy_point_values(x.gw_file.stream, x, v.groundwater.elevgw.data());
   }
-  if (x.st_on && x.st_file.is_open() && ms.qp) {
+  if (x.st_on && x.st_file.is_open() && v.channel.qp) {
     write_date(x.st_file.stream, d);
     for (const stream_crossing& c : x.crossings) {
-      const bool held = c.link >= 1 && static_cast<std::size_t>(c.link) < ms.qp.cols() && c.node >= 0 &&
-                        static_cast<std::size_t>(c.node) < ms.qp.rows();
-      std::fprintf(x.st_file.stream, "   %12.4lf", held ? ms.qp[static_cast<std::size_t>(c.node)][c.link] : 0.0);
+      const bool held = c.link >= 1 && static_cast<std::size_t>(c.link) < v.channel.qp.cols() && c.node >= 0 &&
+                        static_cast<std::size_t>(c.node) < v.channel.qp.rows();
+      std::fprintf(x.st_file.stream, "   %12.4lf", held ? v.channel.qp[static_cast<std::size_t>(c.node)][c.link] : 0.0);
     }
     std::fprintf(x.st_file.stream, "\n");
   }
 }
 
-void setup_xy_outputs(model_state& ms) {
-  xy_output& x = ms.project.xy_output;
+void setup_xy_outputs(const output_view& v) {
+  xy_output& x = v.project.xy_output;
   if (!x.output_on) return;
   xy_outer_grid& g = x.outer_grid;
-  g.north = ms.north;
-  g.west = ms.west;
-  g.cell_size = ms.gridsize;
-  g.rows = ms.rows;
-  g.cols = ms.cols;
-  g.cells.assign(static_cast<std::size_t>(ms.rows + 2) * (ms.cols + 2), 0);
-  if (ms.mask)
-    for (int r = 1; r <= ms.rows && static_cast<std::size_t>(r) < ms.mask.rows(); ++r)
-      for (int c = 1; c <= ms.cols && static_cast<std::size_t>(c) < ms.mask.cols(); ++c)
-        g.cells[static_cast<std::size_t>(r) * (ms.cols + 2) + c] = ms.mask[static_cast<std::size_t>(r)][c];
+  g.north = v.grid.north;
+  g.west = v.grid.west;
+  g.cell_size = v.clock.gridsize;
+  g.rows = v.grid.rows;
+  g.cols = v.grid.cols;
+  g.cells.assign(static_cast<std::size_t>(v.grid.rows + 2) * (v.grid.cols + 2), 0);
+  if (v.grid.mask)
+    for (int r = 1; r <= v.grid.rows && static_cast<std::size_t>(r) < v.grid.mask.rows(); ++r)
+      for (int c = 1; c <= v.grid.cols && static_cast<std::size_t>(c) < v.grid.mask.cols(); ++c)
+        g.cells[static_cast<std::size_t>(r) * (v.grid.cols + 2) + c] = v.grid.mask[static_cast<std::size_t>(r)][c];
   if (!(g.cell_size > 0.0)) return;
-  setup_xy_output(x, static_cast<bool>(ms.ov_depth), ms.gw_simulation && ms.elevgw);
-  find_stream_boundary_crossings(x, ms.project.channel_input, ms.chan_explicit && ms.qp && ms.num_links > 0);
+  setup_xy_output(x, static_cast<bool>(v.overland.ov_depth), v.groundwater.gw_simulation && v.groundwater.elevgw);
+  find_stream_boundary_crossings(x, v.project.channel_input,
+                                 v.channel.chan_explicit && v.channel.qp && v.channel.num_links > 0);
 }

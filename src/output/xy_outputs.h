@@ -10,7 +10,7 @@
 
 #include "run/xy_cards.h"
 
-struct model_state;
+struct output_view;
 
 // Point file: a first line with the count, then x, y and an integer id per
 // line. A file that ends early keeps the points it holds (one warning).
@@ -34,4 +34,4 @@ void write_xy_stream_header(std::FILE* f, const xy_output& x);
 // then runs setup_xy_output and find_stream_boundary_crossings with the
 // arrays the run has (depths; heads with groundwater; flows with routing).
 // One line per open output for the time (Julian days), from the run's arrays.
-void write_xy_outputs(const model_state& ms, double time);
+void write_xy_outputs(const output_view& v, double time);

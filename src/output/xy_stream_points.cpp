@@ -5,9 +5,9 @@
 
 #include "channel/channel_network.h"
 #include "input/mapping_table_file.h"
+#include "output/output_view.h"
 #include "output/xy_records.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
 
 namespace {
 
@@ -23,12 +23,12 @@ bool refuse_point(const std::string& text) {
 
 }  // namespace
 
-void check_xy_input_points(model_state& ms) { check_xy_input_cells(ms.project.xy_input, ms.num_cells); }
+void check_xy_input_points(const output_view& v) { check_xy_input_cells(v.project.xy_input, v.grid.num_cells); }
 
-bool attach_xy_stream_points(model_state& ms) {
-  xy_input& x = ms.project.xy_input;
+bool attach_xy_stream_points(const output_view& v) {
+  xy_input& x = v.project.xy_input;
   if (x.st_count <= 0) return true;
-  const channel_network& net = ms;
+  const channel_network& net = v.channel;
   for (int i = 1; i <= x.st_count && i < static_cast<int>(x.stpts.size()); ++i) {
     xy_stream_point& p = x.stpts[static_cast<std::size_t>(i)];
     if (p.has_link) {

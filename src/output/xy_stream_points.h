@@ -3,11 +3,11 @@
 // fall on.
 #pragma once
 
-struct model_state;
+struct output_view;
 
 // Refuses an overland or groundwater point outside the watershed's cells
 // (naming the file and the cell, `own_message_code`, reported). A set-up step.
-void check_xy_input_points(model_state& ms);
+void check_xy_input_points(const output_view& v);
 
 // Attaches every stream boundary point of the XY input to a link and node:
 // a point given its link and node keeps them when the network holds them
@@ -15,4 +15,4 @@ void check_xy_input_points(model_state& ms);
 // trapezoid, break-point or compound link by the node coordinates (X_Y) of
 // the channel input file, the first such node among equals. False after a
 // refusal (reported).
-bool attach_xy_stream_points(model_state& ms);
+bool attach_xy_stream_points(const output_view& v);

@@ -18,6 +18,7 @@
 #include "run/error_record.h"
 #include "run/exchange_steps.h"
 #include "run/file_handle.h"
+#include "run/output_view_of.h"
 #include "subsurface/sac_weights.h"
 #include "subsurface/stream_aquifer.h"
 #include "transport/chan_sed_setup.h"
@@ -58,7 +59,7 @@ void init_channel(model_state& ms) {
   init_channel_sediment(ms);
   if (error_record.stop) return;
   if (!prepare_channel_network(v, ms.chan_hotstart_in_file)) return;
-  if (!attach_xy_stream_points(ms)) return;
+  if (!attach_xy_stream_points(view_of_output(ms))) return;
   if (!read_location_lists(ms)) return;
   console_notice(ms, "Setting up the grid-stream data... ");
   if (!init_grid_stream(v)) return;

@@ -24,7 +24,9 @@ double snow_water_volume(const model_state& ms) {
   return sum;
 }
 
-double event_start_time(const model_state& ms) { return ms.uniform_rain ? ms.base_time : ms.first_record_time; }
+double event_start_time(const precip_record& rainfall, const run_clock& clock) {
+  return rainfall.uniform_rain ? clock.base_time : rainfall.first_record_time;
+}
 
 double root_zone_saturation(const double* theta, const double* porosity, const double* thickness, int nodes,
                             double depth_setting) {
@@ -79,7 +81,7 @@ std::array<double, 3> layered_initial_thetas(double d, double l1, double l2, dou
 void start_event(model_state& ms) {
   // The event starts on the first pass at or after its start time; a start
   // that falls between two passes is not skipped.
-  const double start = event_start_time(ms);
+  const double start = event_start_time(ms, ms);
   if (!(start > 0.0) || !(ms.current_time > start - ms.time_tolerance)) return;
   if (std::fabs(start - ms.event_started_at) < ms.time_tolerance) return;  // started already
   ms.event_started_at = start;

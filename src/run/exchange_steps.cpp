@@ -8,6 +8,7 @@
 #include "calibration/analyzers.h"
 #include "channel/chan_lakes.h"
 #include "output/xy_records.h"
+#include "run/channel_view_of.h"
 #include "run/groundwater_view_of.h"
 #include "run/model_state.h"
 #include "subsurface/stream_aquifer.h"
@@ -16,6 +17,9 @@
 
 void install_exchange_slots(model_state& ms) {
   ms.seepage_rates = [&ms] { return calc_qriv(ms); };
+  ms.lake_depths = [&ms](array1d<double>& depths) {
+    lake_depth_for_output(view_of_channel(ms), ms.chan_lakes_on != 0, depths);
+  };
 }
 
 void announce_event_start(model_state& ms) {

@@ -8,9 +8,18 @@ struct model_state;
 
 // Fills the exchange slots of the processes' records, for the exchanges a
 // process makes inside its own sub-steps: the channel routing's
-// stream-aquifer seepage rates (seepage_rates). Every model_state is made
+// stream-aquifer seepage rates (seepage_rates), and the depth maps' water
+// depths with the channel lakes' levels (lake_depths). Every model_state is made
 // with them.
 void install_exchange_slots(model_state& ms);
+
+// At the end of an event (exchange_due): the coupling maps and day file of a
+// VIRN run pass to and from the outer model, a RUX event run ends, the
+// channel beds take the event's sand balance, and the event is handed to the
+// event end (event_ended). Reads the cards and the channel sediment; writes
+// the soil and overland maps the outer model gives, running, the channel
+// bed, exchange_due and event_ended.
+void event_exchange(model_state& ms);
 
 // Before the precipitation event step: tells the analyzers that an event
 // starts in this pass (precip_event_due). Reads the event state of the

@@ -1,9 +1,9 @@
 #include "run/process_verbs.h"
 
-#include "output/output_verbs.h"
 #include "run/calibration_verbs.h"
 #include "run/channel_verbs.h"
 #include "run/event_verbs.h"
+#include "run/output_verbs.h"
 #include "run/sewer_verbs.h"
 #include "run/subsurface_verbs.h"
 #include "surface/surface_verbs.h"

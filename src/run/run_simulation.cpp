@@ -17,6 +17,7 @@
 #include "run/interrupt.h"
 #include "run/model_state.h"
 #include "run/not_built.h"
+#include "run/output_verbs.h"
 #include "run/process_verbs.h"
 #include "run/run_record.h"
 #include "run/run_steps.h"

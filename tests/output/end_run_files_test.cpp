@@ -8,6 +8,7 @@
 #include "output/end_run_files.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "run/output_view_of.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -59,7 +60,7 @@ TEST_F(EndRunFiles, FailedOpenStoresTheErrorAndTheLaterFilesAreWritten) {
   ms->project.adjust_elev = "no_such_folder/adjusted.map";
   ms->project.write_ov_hotstart_on = 1;
   ms->project.write_ov_hotstart = "ov.hot";
-  write_end_run_files(*ms);
+  write_end_run_files(view_of_summary(*ms), view_of_output(*ms));
   EXPECT_EQ(error_record.stop, 1);
   EXPECT_TRUE(fs::exists("hotstart_file"));
   EXPECT_FALSE(fs::exists("no_such_folder/adjusted.map"));
@@ -75,7 +76,7 @@ TEST_F(EndRunFiles, SurfaceHotStartThatCannotBeOpenedLetsTheRunEndNormally) {
   ms->project.write_sm_hotstart_on = 1;
   ms->project.write_sm_hotstart = "no_such_folder/sm.hot";
   alloc_1d_double(ms->surf_theta, 3, "surf_theta");
-  write_end_run_files(*ms);
+  write_end_run_files(view_of_summary(*ms), view_of_output(*ms));
   EXPECT_EQ(error_record.stop, 0);
   EXPECT_FALSE(fs::exists("satsource_file"));
 }

@@ -9,12 +9,13 @@
 
 #include "output/event_summary_parts.h"
 #include "run/model_state.h"
+#include "run/output_view_of.h"
 
 namespace {
 
 std::string written(model_state& ms) {
   std::FILE* f = std::tmpfile();
-  write_constituent_sections(f, ms);
+  write_constituent_sections(f, view_of_summary(ms));
   std::string text;
   std::rewind(f);
   for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);

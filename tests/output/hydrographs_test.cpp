@@ -7,6 +7,8 @@
 
 #include "output/hydrographs.h"
 #include "run/model_state.h"
+#include "run/output_verbs.h"
+#include "run/output_view_of.h"
 #include "test_support.h"
 
 namespace torva_test {
@@ -41,15 +43,15 @@ TEST(OutletHydrograph, WritesAtPassesThatAreMultiplesOfTheIntervalFromTheFirst) 
   ms->hyd_steps = 10;
   for (int counter : {0, 10, 20, 1000}) {
     ms->step_counter = counter;
-    EXPECT_TRUE(is_hydrograph_time(*ms)) << counter;
+    EXPECT_TRUE(is_hydrograph_time(view_of_output(*ms))) << counter;
   }
   for (int counter : {1, 5, 9, 11, 999}) {
     ms->step_counter = counter;
-    EXPECT_FALSE(is_hydrograph_time(*ms)) << counter;
+    EXPECT_FALSE(is_hydrograph_time(view_of_output(*ms))) << counter;
   }
   ms->hyd_steps = 0;  // never below one pass
   ms->step_counter = 3;
-  EXPECT_TRUE(is_hydrograph_time(*ms));
+  EXPECT_TRUE(is_hydrograph_time(view_of_output(*ms)));
 }
 
 TEST(OutletHydrograph, DecimalYearCountsTheMinutesOfLeapYearsByTheCalendar) {
@@ -126,9 +128,9 @@ TEST_F(HydrographStep, OutletLocationsAndLakesGetOneLineEachInCfsWhereConverted)
   open(&model_state::out_gwflux_location_file, "gw.loc");  // a list of count 0
   open(&model_state::lake_output_file, "lakes.out");
   ms.qout_cfs = 1;
-  write_hydrographs(ms);
+  write_hydrographs(view_of_output(ms));
   ms.step_counter = 5;  // not a hydrograph time
-  write_hydrographs(ms);
+  write_hydrographs(view_of_output(ms));
   EXPECT_EQ(ms.hyd_line_count, 1);
   EXPECT_EQ(text(&model_state::outlet_hydro_file, "outlet.hyd"), "    2.00     70.629\n");
   EXPECT_EQ(text(&model_state::sig_outlet_hydro_file, "outlet6.hyd"), "    2.00    70.629334\n");
@@ -147,7 +149,7 @@ TEST_F(HydrographStep, JulianDatesOfTheSixDigitHydrographTellRowsApart) {
   ms.project.strict_julian_date = 1;
   for (double minutes : {10.0, 20.0}) {
     ms.current_time = 2451696.5 + minutes / 1440.0;
-    write_hydrographs(ms);
+    write_hydrographs(view_of_output(ms));
   }
   EXPECT_EQ(text(&model_state::sig_outlet_hydro_file, "outlet6.hyd"),
             "2451696.50694444     2.000000\n2451696.51388889     2.000000\n");
@@ -164,7 +166,7 @@ TEST_F(HydrographStep, LinknodeBlocksOfEachFileAndTheSedimentFluxSharingTheDepth
   alloc_2d_double(4, 2, sed, "sed");
   for (int pass = 0; pass < 2; ++pass) {
     sed[2][1] = 7.0;
-    write_channel_linknode_blocks(ms, &sed);
+    write_channel_linknode_blocks(view_of_output(ms), &sed);
   }
   EXPECT_EQ(sed[2][1], 0.0);  // cleared after every block
   const std::string missing = "0  -999.999   ";

@@ -11,6 +11,7 @@
 #include "run/error_record.h"
 #include "run/file_handle.h"
 #include "run/model_state.h"
+#include "run/output_view_of.h"
 #include "test_support.h"
 
 namespace torva_test {
@@ -122,7 +123,7 @@ struct kep_run {
 TEST(KepStep, ReadsBackTheHydrographsTheRunIsWriting) {
   kep_run r("run.kep");
   error_record.clear();
-  write_kep_step(*r.ms);
+  write_kep_step(view_of_output(*r.ms));
   EXPECT_EQ(read_file(r.dir / "run.kep"),
             "TORVANA_KEP_HYDROGRAPH_FILE\n2\n20000601\n30\n20\n3\nlink 1 node 2\nlink 3 node 4\n"
             "     0.5000      1.0000      1.5000 \n"
@@ -136,7 +137,7 @@ TEST(KepStep, AFileThatCannotBeOpenedAbortsTheWriteAndKeepsTheHydrograph) {
   kep_run r("no_such_folder/run.kep");
   error_record.clear();
   stdout_capture out;
-  write_kep_step(*r.ms);
+  write_kep_step(view_of_output(*r.ms));
   EXPECT_NE(out.finish().find("\n\nError: Unable to open files to write the KEP hydrograph file.\n Write aborted.\n"),
             std::string::npos);
   EXPECT_EQ(error_record.failed, 1);  // the run exits non-zero

@@ -8,6 +8,7 @@
 #include "output/linknode_headers.h"
 #include "run/clock.h"
 #include "run/model_state.h"
+#include "run/output_view_of.h"
 #include "test_support.h"
 
 namespace torva_test {
@@ -101,12 +102,12 @@ TEST(LinknodeHeader, IntervalIsWholeMinutesAndTheCountHoldsTheFirstBlock) {
                       row{3, 20.0, 1, 1441, 1440}}) {
     ms->time_step = r.dt;
     EXPECT_EQ(whole_minutes(r.steps, r.dt), r.minutes) << r.steps << " x " << r.dt;
-    EXPECT_EQ(expected_output_times(*ms, r.steps, 0), r.hydrograph_times) << r.steps << " x " << r.dt;
-    EXPECT_EQ(expected_output_times(*ms, r.steps, 1), r.map_times) << r.steps << " x " << r.dt;
+    EXPECT_EQ(expected_output_times(view_of_output(*ms), r.steps, 0), r.hydrograph_times) << r.steps << " x " << r.dt;
+    EXPECT_EQ(expected_output_times(view_of_output(*ms), r.steps, 1), r.map_times) << r.steps << " x " << r.dt;
   }
   // A run whose end is not known ahead leaves the count to the end of the run.
   ms->long_term = 1;
-  EXPECT_EQ(expected_output_times(*ms, 60, 0), 0);
+  EXPECT_EQ(expected_output_times(view_of_output(*ms), 60, 0), 0);
 }
 
 TEST(LinknodeHeaders, ChannelFilesGetTheirKindsOnlyWithChannelRouting) {
@@ -123,7 +124,7 @@ TEST(LinknodeHeaders, ChannelFilesGetTheirKindsOnlyWithChannelRouting) {
     const std::string velocity = (dir / ("velocity" + std::to_string(routing))).string();
     ASSERT_TRUE(open_file_handle(ms->chan_depth_file, depth, "w"));
     ASSERT_TRUE(open_file_handle(ms->chan_velocity_file, velocity, "w"));
-    write_linknode_headers(*ms, julian_date(2024, 6, 1, 12, 30, 0.0));
+    write_linknode_headers(view_of_output(*ms), julian_date(2024, 6, 1, 12, 30, 0.0));
     close_file_handle(ms->chan_depth_file);
     close_file_handle(ms->chan_velocity_file);
     if (routing) {

@@ -12,6 +12,8 @@
 #include "output/output_steps.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "run/output_verbs.h"
+#include "run/output_view_of.h"
 #include "run/run_record.h"
 #include "test_support.h"
 
@@ -75,7 +77,7 @@ TEST_F(MapStep, MapTimesFollowTheStepCounterOneAfterEachInterval) {
   for (const row& r : rows) {
     ms().map_steps = r.interval;
     ms().step_counter = r.counter;
-    EXPECT_EQ(is_map_time(ms()), r.writes) << r.interval << " " << r.counter;
+    EXPECT_EQ(is_map_time(view_of_output(ms())), r.writes) << r.interval << " " << r.counter;
   }
 }
 
@@ -93,7 +95,7 @@ TEST_F(MapStep, GridFilesOfOneMapTimeShareTheirNumber) {
   for (int counter : {1, 2, 5}) {
     ms().step_counter = counter;
     stdout_capture out;
-    write_maps(ms());
+    write_maps(view_of_output(ms()));
     const std::string printed = out.finish();
     if (counter == 1) {
       EXPECT_NE(printed.find("opening file " + at("maps") + "/depth.0001.asc\n"), std::string::npos);
@@ -116,7 +118,7 @@ TEST_F(MapStep, GridFilesOfOneMapTimeShareTheirNumber) {
   ask(&project_cards::surf_moist, &project_cards::surf_moist_on, at("maps") + "/");
   ms().step_counter = 9;
   stdout_capture out;
-  write_maps(ms());
+  write_maps(view_of_output(ms()));
   out.finish();
   EXPECT_TRUE(fs::exists(dir_ / "maps" / "surf.0003.asc"));
 }
@@ -125,10 +127,10 @@ TEST_F(MapStep, NothingIsWrittenOffRankZeroOrBetweenMapTimes) {
   ask(&project_cards::depth, &project_cards::depth_on, dir_.path().string());
   ms().step_counter = 5;
   run_record.partition_rank = 1;
-  write_maps(ms());
+  write_maps(view_of_output(ms()));
   run_record.partition_rank = 0;
   ms().step_counter = 4;
-  write_maps(ms());
+  write_maps(view_of_output(ms()));
   EXPECT_EQ(ms().map_step_counter, 0);
   EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
@@ -139,9 +141,9 @@ TEST_F(MapStep, IncrementalRechargeIsTheChangeSinceTheLastMapTime) {
   ms().cum_gw_recharge[3] = 0.5;
   stdout_capture out;
   ms().step_counter = 1;
-  write_maps(ms());
+  write_maps(view_of_output(ms()));
   ms().step_counter = 5;
-  write_maps(ms());
+  write_maps(view_of_output(ms()));
   out.finish();
   EXPECT_NE(read_file(dir_ / "gwrechargeinc.0001.asc").find("\n2.0000 -9999.9900 \n0.0000 0.5000 \n"),
             std::string::npos);
@@ -154,7 +156,7 @@ TEST_F(MapStep, AGridFileThatCannotBeOpenedStopsTheRunNamingIt) {
   ask(&project_cards::discharge, &project_cards::discharge_on, dir_.path().string());
   ms().step_counter = 1;
   stdout_capture out;
-  write_maps(ms());
+  write_maps(view_of_output(ms()));
   const std::string printed = out.finish();
   EXPECT_NE(printed.find("Can't open depth map for writing: " + at("missing") + "/depth.0001.asc\n"),
             std::string::npos)
@@ -173,17 +175,17 @@ TEST_F(MapStep, DataSetsGetHeadersStepsAtTheElapsedMinutesAndEndRecords) {
   alloc_1d_double(ms().max_depth, 3, "max_depth");
   ms().max_depth[2] = 1.5;
   ms().rain_rate[1] = 36.0;
-  setup_map_outputs(ms());
+  setup_map_outputs(view_of_output(ms()));
   ms().step_counter = 1;
-  write_maps(ms());
+  write_maps(view_of_output(ms()));
   ms().step_counter = 2;  // not a map time
-  write_maps(ms());
+  write_maps(view_of_output(ms()));
   ms().step_counter = 5;
-  write_maps(ms());
+  write_maps(view_of_output(ms()));
   ms().step_counter = 7;
-  write_flood_grid_final(ms());
-  end_map_datasets(ms());
-  end_map_datasets(ms());  // a second call finds every data set closed
+  write_flood_grid_final(view_of_output(ms()));
+  end_map_datasets(view_of_output(ms()));
+  end_map_datasets(view_of_output(ms()));  // a second call finds every data set closed
   const std::string header = "DATASET\nOBJTYPE grid2d\nBEGSCL\nOBJID 1012\nND 4\nNC 4\nNAME rain\n";
   const std::string block = "1\n0\n1\n1\n36.000000\n0.000000\n0.000000\n0.000000\n";
   EXPECT_EQ(read_file(dir_ / "rain.dat"), header + "TS 1 0.500000\n" + block + "TS 1 2.500000\n" + block + "ENDDS\n");
@@ -197,10 +199,10 @@ TEST_F(MapStep, DataSetsGetHeadersStepsAtTheElapsedMinutesAndEndRecords) {
 TEST_F(MapStep, AnUnknownMapTypeKeepsItsTextHeadersWithoutStepsAndStillEndsThem) {
   ms().grid_maps = 0;  // map_type 3: neither grids nor data-set steps
   ask(&project_cards::depth, &project_cards::depth_on, at("depth.dat"));
-  setup_map_outputs(ms());
+  setup_map_outputs(view_of_output(ms()));
   ms().step_counter = 1;
-  write_maps(ms());
-  end_map_datasets(ms());
+  write_maps(view_of_output(ms()));
+  end_map_datasets(view_of_output(ms()));
   EXPECT_EQ(read_file(dir_ / "depth.dat"),
             "DATASET\nOBJTYPE grid2d\nBEGSCL\nOBJID 1010\nND 4\nNC 4\nNAME depth\nENDDS\n");
 }
@@ -211,7 +213,7 @@ TEST_F(MapStep, ADataSetThatCannotBeOpenedIsNamedAndTheOthersAreStillSetUp) {
   ask(&project_cards::depth, &project_cards::depth_on, at("no/such/depth.dat"));
   ask(&project_cards::dis_rain, &project_cards::dis_rain_on, at("rain.dat"));
   stdout_capture out;
-  setup_map_outputs(ms());
+  setup_map_outputs(view_of_output(ms()));
   out.finish();
   EXPECT_EQ(error_record.code, err_output_file_open);
   EXPECT_EQ(error_record.stop, 1);
@@ -224,9 +226,9 @@ TEST_F(MapStep, SeparateGridRunsWriteTheFloodGridAsOneAsciiGrid) {
   ask(&project_cards::flood_grid, &project_cards::flood_grid_on, at("flood.asc"));
   alloc_1d_double(ms().max_depth, 3, "max_depth");
   ms().max_depth[3] = 0.75;
-  setup_map_outputs(ms());
+  setup_map_outputs(view_of_output(ms()));
   EXPECT_TRUE(fs::is_empty(dir_.path()));  // separate-grid set-up opens nothing
-  write_flood_grid_final(ms());
+  write_flood_grid_final(view_of_output(ms()));
   EXPECT_EQ(read_file(dir_ / "flood.asc"),
             "ncols \t2\nnrows \t2\nxllcenter      5.00\nyllcenter      5.00\ncellsize     10.00\n"
             "NODATA_value -9999.99\n0.0000 -9999.9900 \n0.0000 0.7500 \n");
@@ -258,7 +260,8 @@ TEST(MapWriter, ReleaseEndsAnOpenDataSetAndGridModeWritesNoEndCard) {
   conc[1] = 4.0;
   {
     map_writer w;
-    ASSERT_TRUE(open_map_writer(w, map_format_of_type(1), (dir / "c").string(), ".conc", 5000, "conc_01", *ms));
+    ASSERT_TRUE(
+        open_map_writer(w, map_format_of_type(1), (dir / "c").string(), ".conc", 5000, "conc_01", view_of_output(*ms)));
     w.values = &conc;
     write_map_step(w, 1.5);
   }
@@ -268,7 +271,8 @@ TEST(MapWriter, ReleaseEndsAnOpenDataSetAndGridModeWritesNoEndCard) {
 
   ms->grid_maps = 1;
   map_writer g;
-  ASSERT_TRUE(open_map_writer(g, map_format_of_type(0), dir.path().string(), ".conc", 5000, "conc_01", *ms));
+  ASSERT_TRUE(
+      open_map_writer(g, map_format_of_type(0), dir.path().string(), ".conc", 5000, "conc_01", view_of_output(*ms)));
   g.values = &conc;
   stdout_capture out;
   write_map_step(g, 1.5);

@@ -8,6 +8,8 @@
 #include "output/output_steps.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "run/output_verbs.h"
+#include "run/output_view_of.h"
 #include "run/run_record.h"
 #include "test_support.h"
 
@@ -66,7 +68,7 @@ class RunFiles : public ::testing::Test {
   // Runs the step with the console captured; returns what it printed.
   std::string open() {
     stdout_capture cap;
-    open_run_files(ms());
+    open_run_files(view_of_output(ms()));
     return cap.finish();
   }
 

@@ -11,13 +11,15 @@
 
 #include "output/run_summary_transport.h"
 #include "run/model_state.h"
+#include "run/output_verbs.h"
+#include "run/output_view_of.h"
 #include "transport/constituent_arrays.h"
 
 namespace {
 
 std::string written(model_state& ms) {
   std::FILE* f = std::tmpfile();
-  write_run_constituent_summary(f, ms);
+  write_run_constituent_summary(f, view_of_summary(ms), transport_stores_of(ms));
   std::string text;
   std::rewind(f);
   for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);

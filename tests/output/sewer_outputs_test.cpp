@@ -10,6 +10,7 @@
 
 #include "output/sewer_outputs.h"
 #include "run/model_state.h"
+#include "run/output_view_of.h"
 #include "sewer/superlink_work.h"
 #include "test_support.h"
 
@@ -71,7 +72,7 @@ class SewerOutputValues : public ::testing::Test {
   std::string block(superlink_quantity q, int number) {
     const std::filesystem::path path = dir / "block.txt";
     std::FILE* f = std::fopen(path.string().c_str(), "w");
-    write_superlink_ts(f, *ms, q, number);
+    write_superlink_ts(f, view_of_output(*ms), q, number);
     if (f != nullptr) std::fclose(f);
     return read_file(path);
   }
@@ -82,21 +83,21 @@ TEST_F(SewerOutputValues, ComputationalPipesShareTheirInputPipesTileFlowByLength
   // Input pipe 1 (0.03 m3/s over 30 m) lies on pieces 1 and 2, input pipe 2 on piece 3.
   const double tile[] = {0.0, 0.02, 0.01, 0.01, 0.0};
   for (int k = 1; k <= 4; ++k)
-    EXPECT_NEAR(superlink_value(*ms, superlink_quantity::tile, 2, k), tile[k], 1e-15) << "piece " << k;
+    EXPECT_NEAR(superlink_value(view_of_output(*ms), superlink_quantity::tile, 2, k), tile[k], 1e-15) << "piece " << k;
   ms->project.superlink_c_opt = 0;
-  EXPECT_DOUBLE_EQ(superlink_value(*ms, superlink_quantity::tile, 2, 1), 0.03);
-  EXPECT_DOUBLE_EQ(superlink_value(*ms, superlink_quantity::tile, 2, 2), 0.01);
+  EXPECT_DOUBLE_EQ(superlink_value(view_of_output(*ms), superlink_quantity::tile, 2, 1), 0.03);
+  EXPECT_DOUBLE_EQ(superlink_value(view_of_output(*ms), superlink_quantity::tile, 2, 2), 0.01);
 }
 
 TEST_F(SewerOutputValues, FlowIsWhatLeavesTheNodeAndHeadItsWaterSurface) {
   // Before the run's first update the network holds no discharge.
-  EXPECT_EQ(superlink_value(*ms, superlink_quantity::flow, 2, 1), 0.0);
+  EXPECT_EQ(superlink_value(view_of_output(*ms), superlink_quantity::flow, 2, 1), 0.0);
   solve(1, 2);
-  EXPECT_DOUBLE_EQ(superlink_value(*ms, superlink_quantity::flow, 2, 1), 2.1);
-  EXPECT_DOUBLE_EQ(superlink_value(*ms, superlink_quantity::flow, 2, 2), 2.2);
-  EXPECT_DOUBLE_EQ(superlink_value(*ms, superlink_quantity::flow, 2, 3), 2.9);  // into the junction
-  EXPECT_DOUBLE_EQ(superlink_value(*ms, superlink_quantity::flow, 3, 1), 0.0);  // no such superlink
-  EXPECT_DOUBLE_EQ(superlink_value(*ms, superlink_quantity::head, 2, 3), 7.0 + 0.3);
+  EXPECT_DOUBLE_EQ(superlink_value(view_of_output(*ms), superlink_quantity::flow, 2, 1), 2.1);
+  EXPECT_DOUBLE_EQ(superlink_value(view_of_output(*ms), superlink_quantity::flow, 2, 2), 2.2);
+  EXPECT_DOUBLE_EQ(superlink_value(view_of_output(*ms), superlink_quantity::flow, 2, 3), 2.9);  // into the junction
+  EXPECT_DOUBLE_EQ(superlink_value(view_of_output(*ms), superlink_quantity::flow, 3, 1), 0.0);  // no such superlink
+  EXPECT_DOUBLE_EQ(superlink_value(view_of_output(*ms), superlink_quantity::head, 2, 3), 7.0 + 0.3);
 }
 
 TEST_F(SewerOutputValues, EveryLineHoldsTheNodeCountItGives) {

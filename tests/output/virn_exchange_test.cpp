@@ -6,6 +6,7 @@
 #include "run/clock.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "run/output_view_of.h"
 #include "test_support.h"
 
 namespace torva_test {
@@ -91,7 +92,7 @@ TEST(VirnExchange, MapsToTheCoupledModelAreWrittenInTheirUnits) {
   temp_dir dir;
   auto ms = coupled_pair(dir);
   error_record.clear();
-  EXPECT_TRUE(exchange_virn_maps(*ms));
+  EXPECT_TRUE(exchange_virn_maps(view_of_output(*ms)));
   EXPECT_EQ(values_of(dir, "moist.map"), "cols:     2\n0.012500 0.250000 \n");
   EXPECT_EQ(values_of(dir, "ksat.map"), "cols:     2\n0.360000 0.090000 \n");
   EXPECT_EQ(values_of(dir, "poros.map"), "cols:     2\n0.450000 0.400000 \n");
@@ -117,7 +118,7 @@ TEST(VirnExchange, MapsFromTheCoupledModelAreReadBackBoundedAndInModelUnits) {
   p.moist_from_virn_on = p.ksat_from_virn_on = p.rough_from_virn_on = 1;
   error_record.clear();
   stdout_capture out;
-  EXPECT_TRUE(exchange_virn_maps(*ms));
+  EXPECT_TRUE(exchange_virn_maps(view_of_output(*ms)));
   EXPECT_NE(out.finish().find("reading VIRN exchange maps\n"), std::string::npos);
   EXPECT_EQ(read_file(dir / "exch.txt"), "153 155\n");
   EXPECT_NEAR(ms->theta_init[1], 0.99 * 0.45, 1e-12);  // above porosity
@@ -138,7 +139,7 @@ TEST(VirnExchange, AMapRefusedPartWayLeavesTheArrayAsItWas) {
   ms->project.rough_from_virn_on = 1;
   error_record.clear();
   stdout_capture out;
-  EXPECT_FALSE(exchange_virn_maps(*ms));
+  EXPECT_FALSE(exchange_virn_maps(view_of_output(*ms)));
   const std::string text = out.finish();
   EXPECT_NE(text.find("rough_in.map"), std::string::npos) << text;
   EXPECT_EQ(error_record.stop, 1);

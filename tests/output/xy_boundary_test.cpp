@@ -13,10 +13,11 @@
 #include "output/xy_outputs.h"
 #include "output/xy_records.h"
 #include "output/xy_stream_points.h"
-#include "run/model_state.h"
 #include "run/clock.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
+#include "run/model_state.h"
+#include "run/output_view_of.h"
 #include "test_support.h"
 
 namespace torva_test {
@@ -314,14 +315,14 @@ TEST(XyStreamPoints, PointsTakeTheNearestSectionNode) {
   x.stpts[2].link = 1;
   x.stpts[2].node = 1;
   x.stpts[2].has_link = 1;
-  EXPECT_TRUE(attach_xy_stream_points(*ms));
+  EXPECT_TRUE(attach_xy_stream_points(view_of_output(*ms)));
   EXPECT_EQ(x.stpts[1].link, 1);
   EXPECT_EQ(x.stpts[1].node, 2);
   EXPECT_EQ(x.stpts[1].has_link, 1);
   EXPECT_EQ(x.stpts[2].node, 1);
   x.stpts[2].node = 4;
   stdout_capture out;
-  EXPECT_FALSE(attach_xy_stream_points(*ms));
+  EXPECT_FALSE(attach_xy_stream_points(view_of_output(*ms)));
   EXPECT_NE(out.finish().find("stream point 2 of the XY boundary input gives link 1 node 4"), std::string::npos);
   error_record.clear();
 }

@@ -14,6 +14,7 @@
 #include "run/error_record.h"
 #include "run/event_end.h"
 #include "run/event_start.h"
+#include "run/exchange_steps.h"
 #include "run/model_state.h"
 #include "run/progress.h"
 #include "run/run_steps.h"

@@ -4,14 +4,15 @@
 #include <cstdio>
 
 #include "channel/xsec_update.h"
-#include "output/output_steps.h"
 #include "output/virn_exchange.h"
+#include "run/exchange_steps.h"
 #include "run/model_state.h"
+#include "run/output_view_of.h"
 
 void event_exchange(model_state& ms) {
   if (!ms.exchange_due) return;
   const project_cards& p = ms.project;
-  if (p.rux && p.virn_on && !exchange_virn_maps(ms)) return;
+  if (p.rux && p.virn_on && !exchange_virn_maps(view_of_output(ms))) return;
   // RUX starts one run per event: this run is done once its event has ended.
   if (p.rux && p.rux_event_num_on) {
     if (!ms.super_quiet) std::printf("End of RUX event %d\n", ms.event_number);

@@ -1,0 +1,63 @@
+// output_view: what the run's output writers work on: the time series, the
+// maps, the link/node files, the hydrographs, the downstream model's fluxes,
+// the XY files, the storm-sewer and nutrient files. The driver builds it from
+// the run (run/output_view_of.h); the output folder sees the run through it
+// alone.
+//
+// The writers report on every process, so they read nearly every record.
+// They write the output record and the run's file handles; the few other
+// records they write are named beside each, with what and why.
+#pragma once
+
+#include "channel/channel_record.h"
+#include "input/grid_record.h"
+#include "input/input_record.h"
+#include "output/output_record.h"
+#include "output/run_files.h"
+#include "run/cards.h"
+#include "run/event_record.h"
+#include "run/run_clock.h"
+#include "run/run_control.h"
+#include "sewer/sewer_record.h"
+#include "subsurface/groundwater_record.h"
+#include "subsurface/soil_record.h"
+#include "surface/overland_record.h"
+#include "surface/precip_record.h"
+#include "transport/constituents_record.h"
+#include "transport/sediment_record.h"
+
+struct output_view {
+  output_record& output;
+  run_files& files;
+  // The coupling maps are read on the grid, whose map header fields
+  // (north .. header_cols) take each map's header (input/raster_map.h).
+  grid_record& grid;
+  // The coupling exchange reads the outer model's roughness map into the
+  // overland (roughness).
+  overland_record& overland;
+  // The coupling exchange reads the outer model's moisture and conductivity
+  // maps into the soil (theta_init, ksat).
+  soil_record& soil;
+  // The recharge maps keep the recharge at the last map, from which the
+  // next one is measured (cum_gw_recharge_prev).
+  groundwater_record& groundwater;
+  // The sediment series are written through the files the sediment options
+  // hold (sed_options.output_files).
+  sediment_record& sediment;
+  // The nutrient files are held by the constituents (out_hyd_conc_files,
+  // out_hyd_mass_files), and the nutrient outputs take their totals from
+  // the nutrient state's own sums (vok_state).
+  constituents_record& constituents;
+  // The XY set-up completes the XY records the cards hold (xy_input,
+  // xy_output) and opens their files.
+  project_cards& project;
+  const run_control& control;
+  const run_clock& clock;
+  const channel_record& channel;
+  const precip_record& rainfall;
+  const event_record& event;
+  const input_record& input;
+  const sewer_record& sewer;
+  const general_cards& general;
+  const precip_cards& precip;
+};
