@@ -98,9 +98,9 @@ void channel_sediment(std::FILE* f, const model_state& ms) {
     std::fprintf(f, "Total sediment %d transported into channels: %16.8lf m3\n", k, at(cs.sed_to_chan_total, k));
   std::fprintf(f, "\n");
   const double Si = cs.init_sand_vol, Sin = cs.tot_sand_from_overland, Sl = cs.tot_sand_to_lakes;
-  const double So = cs.tot_sand_out, Sf = channel_sand_stored(ms);
+  const double So = cs.tot_sand_out, Sf = channel_sand_stored(ms, ms);
   const double Win = cs.tot_wash_from_overland, Wl = cs.lakes.GLOBAL_SS_vol_chan_to_lake;
-  const double Wr = cs.lakes.GLOBAL_SS_vol_lake_to_chan, Wo = cs.tot_wash_out, Wf = channel_wash_stored(ms);
+  const double Wr = cs.lakes.GLOBAL_SS_vol_lake_to_chan, Wo = cs.tot_wash_out, Wf = channel_wash_stored(ms, ms);
   std::fprintf(f, "Initial volume of sand in channels:        %16.8lf m3\n", Si);
   std::fprintf(f, "Total sand to chan from overland:          %16.8lf m3\n", Sin);
   if (lakes) std::fprintf(f, "Total sand from chan to lakes:             %16.8lf m3\n", Sl);

@@ -13,9 +13,13 @@
 #include "subsurface/stream_aquifer.h"
 #include "subsurface/subsurface_steps.h"
 #include "surface/surface_steps.h"
+#include "transport/transport_steps.h"
 
 void install_exchange_slots(model_state& ms) {
   ms.seepage_rates = [&ms] { return calc_qriv(ms); };
+  ms.lateral_sed_contam = [&ms](int cell, int link, int node, double share) {
+    chan_lateral_sed_contam(ms, cell, link, node, share);
+  };
 }
 
 void announce_event_start(model_state& ms) {

@@ -8,8 +8,10 @@ struct model_state;
 
 // Fills the exchange slots of the processes' records, for the exchanges a
 // process makes inside its own sub-steps: the channel routing's
-// stream-aquifer seepage rates (seepage_rates). Every model_state is made
-// with them.
+// stream-aquifer seepage rates (seepage_rates) and the channel sediment's
+// hand-over of the sediment-bound constituents of the overland sediment a
+// stream node takes (lateral_sed_contam). Every model_state is made with
+// them.
 void install_exchange_slots(model_state& ms);
 
 // Before the precipitation event step: tells the analyzers that an event
