@@ -68,6 +68,7 @@ set(TORVA_PLACED_SOURCES
   # The driver's adapters of a converted process: its verbs and loop steps
   # build the process's view from model_state.
   run/subsurface_verbs.cpp  torva_driver
+  run/sediment_verbs.cpp    torva_driver
   # A calibration trial runs the whole project.
   calibration/calib_trial.cpp torva_driver
   # The subsurface tables (wells, Richards soils) hand their rows to the

@@ -5,12 +5,14 @@
 
 #include <utility>
 
-#include "run/model_state.h"
+#include "run/sediment_view_of.h"
 #include "transport/chan_sed_steps.h"
+#include "transport/sed_location_calib.h"
 
 void lake_cells_to_sediment(model_state& ms) {
   // In the order the lakes took them, as each cell's sediment joins its lake.
-  for (const auto& [lake, cell] : ms.lake_cells_taken) lake_takes_cell_sediment(ms, lake, cell);
+  const sediment_view v = view_of_sediment(ms);
+  for (const auto& [lake, cell] : ms.lake_cells_taken) lake_takes_cell_sediment(v, lake, cell);
   ms.lake_cells_taken.clear();
 }
 
@@ -18,5 +20,12 @@ void channel_sediment_exchange(model_state& ms) {
   lake_cells_to_sediment(ms);
   const double seconds = ms.sediment_step_s;
   ms.sediment_step_s = -1.0;
-  if (seconds >= 0.0 && ms.chan_sediment) chan_sediment_step(ms, seconds);
+  if (seconds < 0.0 || !ms.chan_sediment) return;
+  const sediment_view v = view_of_sediment(ms);
+  if (!chan_sediment_step(v, seconds)) return;
+  // The step has taken the network's lateral sediment volumes of the
+  // channel step; the calibration's sediment locations take its wash load.
+  for (int i = 1; i <= ms.num_links; ++i)
+    for (int k = 1; k <= ms.nx[i]; ++k) ms.qp_vol_sed[k][i] = 0.0;
+  track_sed_locations(v, ms, seconds);
 }

@@ -19,6 +19,7 @@
 #include "run/exchange_steps.h"
 #include "run/file_handle.h"
 #include "run/output_view_of.h"
+#include "run/sediment_view_of.h"
 #include "subsurface/sac_weights.h"
 #include "subsurface/stream_aquifer.h"
 #include "transport/chan_sed_setup.h"
@@ -56,7 +57,7 @@ void init_channel(model_state& ms) {
   if (!read_channel_network(v, opened_name(ms.channel_input_file, ms.project.channel_input),
                             opened_name(ms.stream_cell_file, ms.project.stream_cell)))
     return;
-  init_channel_sediment(ms);
+  init_channel_sediment(view_of_sediment(ms));
   if (error_record.stop) return;
   if (!prepare_channel_network(v, ms.chan_hotstart_in_file)) return;
   if (!attach_xy_stream_points(view_of_output(ms))) return;

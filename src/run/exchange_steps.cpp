@@ -14,11 +14,15 @@
 #include "subsurface/stream_aquifer.h"
 #include "subsurface/subsurface_steps.h"
 #include "surface/surface_steps.h"
+#include "transport/transport_steps.h"
 
 void install_exchange_slots(model_state& ms) {
   ms.seepage_rates = [&ms] { return calc_qriv(ms); };
   ms.lake_depths = [&ms](array1d<double>& depths) {
     lake_depth_for_output(view_of_channel(ms), ms.chan_lakes_on != 0, depths);
+  };
+  ms.lateral_sed_contam = [&ms](int cell, int link, int node, double share) {
+    chan_lateral_sed_contam(ms, cell, link, node, share);
   };
 }
 

@@ -8,9 +8,11 @@ struct model_state;
 
 // Fills the exchange slots of the processes' records, for the exchanges a
 // process makes inside its own sub-steps: the channel routing's
-// stream-aquifer seepage rates (seepage_rates), and the depth maps' water
-// depths with the channel lakes' levels (lake_depths). Every model_state is made
-// with them.
+// stream-aquifer seepage rates (seepage_rates), the depth maps' water
+// depths with the channel lakes' levels (lake_depths) and the channel
+// sediment's hand-over of the sediment-bound constituents of the overland
+// sediment a stream node takes (lateral_sed_contam). Every model_state is
+// made with them.
 void install_exchange_slots(model_state& ms);
 
 // At the end of an event (exchange_due): the coupling maps and day file of a

@@ -15,6 +15,7 @@
 #include "run/error_record.h"
 #include "run/model_state.h"
 #include "run/run_record.h"
+#include "run/sediment_view_of.h"
 #include "surface/ade_routing.h"
 #include "surface/explicit_lakes.h"
 #include "surface/explicit_routing.h"
@@ -22,7 +23,7 @@
 #include "surface/overland_inputs.h"
 #include "surface/overland_kernels.h"
 #include "surface/surface_steps.h"
-#include "transport/transport_steps.h"
+#include "transport/overland_sediment.h"
 
 void eval_ov_boundary(const model_state& ms, int n, const int* boundary_type, const double* boundary_param, double* boundary_value,
                       double now) {
@@ -350,7 +351,7 @@ void overland_step(model_state& ms) {
   // The outlet's sediment of the step: none unless the erosion step moves some.
   if (ms.ov_sediment) ms.ov_sediment->step_totals[0] = 0.0;
   if (flowing > 1e-16 && ms.project.soil_erosion && ms.project.soil_erosion_value < 10) {
-    erosion_sediment_step(ms, dt);
+    erosion_sediment_step(view_of_sediment(ms), dt);
     book_erosion(ms);
   }
   if (ms.project.overland_lake_map_on) ms.olake_step_needed = 1;

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "run/model_state.h"
 #include "transport/chan_sed_kernels.h"
 #include "transport/chan_sed_steps.h"
+#include "transport/sediment_view.h"
 
 namespace {
 
@@ -18,72 +18,74 @@ bool channel_kind(int t) { return (t & (ltype_trapezoid | ltype_breakpoint | 16)
 
 class sand_router {
  public:
-  sand_router(model_state& ms, double dt) : ms_(ms), cs_(ms.chan_sed), c_(ms.chan_sed.classes), dt_(dt) {
+  sand_router(const sediment_view& v, double dt)
+      : v_(v), cs_(v.sediment.chan_sed), c_(v.sediment.chan_sed.classes), dt_(dt) {
     grain_ = sand_grain_terms(c_.sand_size, c_.viscosity);
-    last_ = ms.num_links;
-    const int t = ms.ltype[last_];
-    outlet_node_ = (t & (ltype_lake | ltype_structure)) ? 1 : ms.nx[last_];
+    last_ = v.channel.num_links;
+    const int t = v.channel.ltype[last_];
+    outlet_node_ = (t & (ltype_lake | ltype_structure)) ? 1 : v.channel.nx[last_];
   }
 
   void run() {
     std::vector<double>& rate = cs_.work.sand_rate;
-    const std::size_t size = static_cast<std::size_t>(ms_.link_extent) * ms_.node_extent + 2;
+    const std::size_t size = static_cast<std::size_t>(v_.channel.link_extent) * v_.channel.node_extent + 2;
     rate.assign(size, 0.0);
     std::fill(cs_.sand_out_rate.begin(), cs_.sand_out_rate.end(), 0.0);
-    for (int j = 1; j <= ms_.num_links; ++j)
-      if (sediment_link(ms_.ltype[j])) capacity(j);
-    for (int j = 1; j <= ms_.num_links; ++j)
+    for (int j = 1; j <= v_.channel.num_links; ++j)
+      if (sediment_link(v_.channel.ltype[j])) capacity(j);
+    for (int j = 1; j <= v_.channel.num_links; ++j)
       if (moves_sand(j)) move(j);
-    for (int j = 1; j <= ms_.num_links; ++j)
-      for (int k = 1; k <= ms_.nx[j]; ++k) sum_slots(k, j);
-    for (int j = 1; j <= ms_.num_links; ++j)
-      if (moves_sand(j) && (ms_.ltype[j] & ltype_trapezoid)) update_bed(j);
+    for (int j = 1; j <= v_.channel.num_links; ++j)
+      for (int k = 1; k <= v_.channel.nx[j]; ++k) sum_slots(k, j);
+    for (int j = 1; j <= v_.channel.num_links; ++j)
+      if (moves_sand(j) && (v_.channel.ltype[j] & ltype_trapezoid)) update_bed(j);
   }
 
  private:
-  model_state& ms_;
+  const sediment_view& v_;
   channel_sediment_state& cs_;
   const chan_sed_classes& c_;
   double dt_;
   sand_grain grain_;
   int last_ = 0, outlet_node_ = 0;
 
-  std::size_t flat(int j, int k) const { return static_cast<std::size_t>(j) * ms_.node_extent + k; }
+  std::size_t flat(int j, int k) const { return static_cast<std::size_t>(j) * v_.channel.node_extent + k; }
   int bed_slot() const { return c_.nsand + 1; }
-  bool wet(int k, int j) const { return ms_.chan_depth[k][j] >= wet_depth; }
+  bool wet(int k, int j) const { return v_.channel.chan_depth[k][j] >= wet_depth; }
   bool is_outlet(int j, int k) const { return j == last_ && k == outlet_node_; }
   bool moves_sand(int j) const {
-    const int t = ms_.ltype[j];
+    const int t = v_.channel.ltype[j];
     return sediment_link(t) && (t & ltype_erodible) && (t & (ltype_trapezoid | ltype_breakpoint));
   }
-  int geometry_link(int j) const { return ms_.holds_link(ms_.ldex[j]) ? ms_.ldex[j] : j; }
+  int geometry_link(int j) const { return v_.channel.holds_link(v_.channel.ldex[j]) ? v_.channel.ldex[j] : j; }
 
   double energy_slope(int j, int k, double h, double previous) const {
-    const double dx = ms_.chan_dx[j];
-    const double surface = ms_.bel[k][j] + h;
-    if (k < ms_.nx[j]) return dx > 0.0 ? std::fabs(surface - (ms_.bel[k + 1][j] + ms_.chan_depth[k + 1][j])) / dx : 0.0;
+    const double dx = v_.channel.chan_dx[j];
+    const double surface = v_.channel.bel[k][j] + h;
+    if (k < v_.channel.nx[j])
+      return dx > 0.0 ? std::fabs(surface - (v_.channel.bel[k + 1][j] + v_.channel.chan_depth[k + 1][j])) / dx : 0.0;
     if (j == last_) {
       // The outlet: the bed slope of its last interval; a one-node link has none.
       if (k < 2 || dx <= 0.0) return 0.0;
-      return std::fabs(ms_.bel[k - 1][j] - ms_.bel[k][j]) / dx;
+      return std::fabs(v_.channel.bel[k - 1][j] - v_.channel.bel[k][j]) / dx;
     }
-    const int d = ms_.dslink[j];
-    if (!ms_.holds_link(d)) return previous;
-    const int t = ms_.ltype[d];
+    const int d = v_.channel.dslink[j];
+    if (!v_.channel.holds_link(d)) return previous;
+    const int t = v_.channel.ltype[d];
     if (t & ltype_structure) return previous;
     if (lake_like_link(t)) {
-      const int lake = ms_.lakes.lake2link ? ms_.lakes.lake2link[d] : 0;
-      if (lake < 1 || lake > ms_.lakes.num_lakes || dx <= 0.0) return previous;
-      return std::fabs(surface - ms_.lake_elev[lake]) / (dx * 2.0);
+      const int lake = v_.channel.lakes.lake2link ? v_.channel.lakes.lake2link[d] : 0;
+      if (lake < 1 || lake > v_.channel.lakes.num_lakes || dx <= 0.0) return previous;
+      return std::fabs(surface - v_.channel.lake_elev[lake]) / (dx * 2.0);
     }
-    const double span = (dx + ms_.chan_dx[d]) * 0.5;
-    return span > 0.0 ? std::fabs(surface - (ms_.bel[1][d] + ms_.chan_depth[1][d])) / span : previous;
+    const double span = (dx + v_.channel.chan_dx[d]) * 0.5;
+    return span > 0.0 ? std::fabs(surface - (v_.channel.bel[1][d] + v_.channel.chan_depth[1][d])) / span : previous;
   }
 
   void capacity(int j) {
     double slope = 0.0;
     const bool erodible = moves_sand(j);
-    for (int k = 1; k <= ms_.nx[j]; ++k) {
+    for (int k = 1; k <= v_.channel.nx[j]; ++k) {
       // Lateral sand joins the node wet or dry: a dry node keeps it until
       // water moves it on.
       double* slots = cs_.ch_sand_vol[k][j];
@@ -93,17 +95,17 @@ class sand_router {
         cs_.sand_lat_in[static_cast<std::size_t>(s)] += v;
       }
       if (!erodible || !wet(k, j)) continue;
-      const double h = ms_.chan_depth[k][j];
+      const double h = v_.channel.chan_depth[k][j];
       section_props sec;
-      if (ms_.ltype[j] & ltype_trapezoid) {
+      if (v_.channel.ltype[j] & ltype_trapezoid) {
         const int g = geometry_link(j);
-        sec = trapezoid_props(ms_.bottom[k][g], ms_.sslope[k][g], h);
+        sec = trapezoid_props(v_.channel.bottom[k][g], v_.channel.sslope[k][g], h);
       } else {
-        sec = interp_xsec_props(ms_.tables, ms_.table_num[k][j], h);
+        sec = interp_xsec_props(v_.channel.tables, v_.channel.table_num[k][j], h);
       }
       const double R = sec.perimeter > 1e-16 ? sec.area / sec.perimeter : 0.0;
       slope = energy_slope(j, k, h, slope);
-      const double q = ms_.qp[k][j];
+      const double q = v_.channel.qp[k][j];
       const double V = sec.area > 1e-16 ? std::fabs(q / sec.area) : 0.0;
       const double r = yang_sand_rate(q, yang_concentration(grain_, R, slope, V));
       if (std::isnan(r)) {
@@ -131,19 +133,20 @@ class sand_router {
 
   double* lake_slots(int link) {
     chan_sed_lakes& l = cs_.lakes;
-    const int lake = ms_.lakes.lake2link ? ms_.lakes.lake2link[link] : 0;
+    const int lake = v_.channel.lakes.lake2link ? v_.channel.lakes.lake2link[link] : 0;
     if (lake < 1 || lake > l.count || !l.lake_depo_vol) return nullptr;
     return l.lake_depo_vol[lake];
   }
 
   // What reaches node 1 of structure link d passes on below it at once.
   void pass_structure(int d) {
-    const int below = ms_.dslink[d];
+    const int below = v_.channel.dslink[d];
     double* from = cs_.ch_sand_vol[1][d];
     double* to = nullptr;
-    if (ms_.holds_link(below)) to = lake_like_link(ms_.ltype[below]) ? lake_slots(below) : cs_.ch_sand_vol[1][below];
+    if (v_.channel.holds_link(below))
+      to = lake_like_link(v_.channel.ltype[below]) ? lake_slots(below) : cs_.ch_sand_vol[1][below];
     if (to == nullptr) return;
-    const bool lake = lake_like_link(ms_.ltype[below]);
+    const bool lake = lake_like_link(v_.channel.ltype[below]);
     for (int s = 1; s <= bed_slot(); ++s) {
       to[s] += from[s];
       if (lake) {
@@ -156,11 +159,11 @@ class sand_router {
 
   void downstream(int j, int k, double capacity, double* row) {
     double* donor = cs_.ch_sand_vol[k][j];
-    if (k < ms_.nx[j]) return transfer(capacity, donor, cs_.ch_sand_vol[k + 1][j], row, 1.0, false);
+    if (k < v_.channel.nx[j]) return transfer(capacity, donor, cs_.ch_sand_vol[k + 1][j], row, 1.0, false);
     if (is_outlet(j, k)) return transfer(capacity, donor, nullptr, row, 1.0, true);
-    const int d = ms_.dslink[j];
-    if (!ms_.holds_link(d)) return;
-    const int t = ms_.ltype[d];
+    const int d = v_.channel.dslink[j];
+    if (!v_.channel.holds_link(d)) return;
+    const int t = v_.channel.ltype[d];
     if (lake_like_link(t)) {
       double* lake = lake_slots(d);
       if (lake == nullptr) return;
@@ -178,23 +181,24 @@ class sand_router {
 
   void upstream(int j, int k, double capacity, double* row) {
     double* receiver = cs_.ch_sand_vol[k][j];
-    if (k < ms_.nx[j]) {
+    if (k < v_.channel.nx[j]) {
       if (wet(k + 1, j)) transfer(capacity, cs_.ch_sand_vol[k + 1][j], receiver, row, -1.0, false);
       return;
     }
     if (is_outlet(j, k)) return;
-    int d = ms_.dslink[j];
-    if (!ms_.holds_link(d) || lake_like_link(ms_.ltype[d])) return;
-    if (ms_.ltype[d] & ltype_structure) {
-      d = ms_.dslink[d];
-      if (!ms_.holds_link(d) || lake_like_link(ms_.ltype[d]) || ms_.ltype[d] & ltype_structure) return;
+    int d = v_.channel.dslink[j];
+    if (!v_.channel.holds_link(d) || lake_like_link(v_.channel.ltype[d])) return;
+    if (v_.channel.ltype[d] & ltype_structure) {
+      d = v_.channel.dslink[d];
+      if (!v_.channel.holds_link(d) || lake_like_link(v_.channel.ltype[d]) || v_.channel.ltype[d] & ltype_structure)
+        return;
       if (is_outlet(d, 1)) return;
     }
     if (wet(1, d)) transfer(capacity, cs_.ch_sand_vol[1][d], receiver, row, -1.0, false);
   }
 
   void move(int j) {
-    for (int k = 1; k <= ms_.nx[j]; ++k) {
+    for (int k = 1; k <= v_.channel.nx[j]; ++k) {
       const double r = cs_.work.sand_rate[flat(j, k)];
       double* row = cs_.qsmax[flat(j, k)];
       for (int s = 1; s <= bed_slot(); ++s) row[c_.nfine + s] = 0.0;
@@ -217,10 +221,10 @@ class sand_router {
 
   void update_bed(int j) {
     const int g = geometry_link(j);
-    for (int k = 1; k <= ms_.nx[j]; ++k)
-      cs_.new_bel[k][j] = trapezoid_bed_elevation(cs_.ch_sand_vol[k][j][0], ms_.chan_dx[j], c_.porosity,
-                                                  ms_.bottom[k][g], ms_.sslope[k][g], ms_.max_eros[k][j],
-                                                  cs_.org_bel[k][j]);
+    for (int k = 1; k <= v_.channel.nx[j]; ++k)
+      cs_.new_bel[k][j] =
+          trapezoid_bed_elevation(cs_.ch_sand_vol[k][j][0], v_.channel.chan_dx[j], c_.porosity, v_.channel.bottom[k][g],
+                                  v_.channel.sslope[k][g], v_.channel.max_eros[k][j], cs_.org_bel[k][j]);
   }
 };
 
@@ -230,7 +234,7 @@ bool sediment_link(int t) { return (t & (ltype_lake | ltype_structure)) == 0 && 
 
 bool lake_like_link(int t) { return (t & ltype_lake) != 0 || ((t & ltype_overtaken) && channel_kind(t)); }
 
-void chan_sed_route(model_state& ms, double dt) {
-  if (!ms.chan_sed.allocated || ms.num_links < 1 || dt <= 0.0) return;
-  sand_router(ms, dt).run();
+void chan_sed_route(const sediment_view& v, double dt) {
+  if (!v.sediment.chan_sed.allocated || v.channel.num_links < 1 || dt <= 0.0) return;
+  sand_router(v, dt).run();
 }

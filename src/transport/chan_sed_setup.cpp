@@ -4,20 +4,20 @@
 #include <cstdio>
 
 #include "run/error_record.h"
-#include "run/model_state.h"
+#include "transport/sediment_view.h"
 
 namespace {
 
 // The classes as the overland set-up split them: fine classes first.
-void copy_classes(const model_state& ms, chan_sed_classes& c) {
-  const ov_sed& s = *ms.ov_sediment;
-  const int n = ms.sed_options.num_sed_classes;
+void copy_classes(const sediment_view& v, chan_sed_classes& c) {
+  const ov_sed& s = *v.sediment.ov_sediment;
+  const int n = v.sediment.sed_options.num_sed_classes;
   c.n = n;
-  c.nfine = ms.num_fine_classes;
-  c.nsand = ms.num_sand_classes;
-  c.sand_size = ms.project.sand_size;
-  c.porosity = ms.project.sed_porosity;
-  c.viscosity = ms.sed_options.viscosity_term;
+  c.nfine = v.sediment.num_fine_classes;
+  c.nsand = v.sediment.num_sand_classes;
+  c.sand_size = v.project.sand_size;
+  c.porosity = v.project.sed_porosity;
+  c.viscosity = v.sediment.sed_options.viscosity_term;
   const std::size_t size = static_cast<std::size_t>(n) + 1;
   c.sed_class.assign(size, 0);
   c.settling_velocity.assign(size, 0.0);
@@ -25,26 +25,26 @@ void copy_classes(const model_state& ms, chan_sed_classes& c) {
   c.spec_grav.assign(size, 0.0);
   for (std::size_t k = 1; k < size; ++k) {
     c.sed_class[k] = k < s.sed_class.size() ? s.sed_class[k] : 0;
-    c.settling_velocity[k] = k < ms.settling_velocity.size() ? ms.settling_velocity[k] : 0.0;
-    c.particle_density[k] = k < ms.particle_density.size() ? ms.particle_density[k] : 0.0;
+    c.settling_velocity[k] = k < v.sediment.settling_velocity.size() ? v.sediment.settling_velocity[k] : 0.0;
+    c.particle_density[k] = k < v.sediment.particle_density.size() ? v.sediment.particle_density[k] : 0.0;
     c.spec_grav[k] = k < s.spec_grav.size() ? s.spec_grav[k] : 0.0;
   }
 }
 
 // Cells holding a stream node: the overland erosion leaves their bare soil
 // to the channel.
-void mark_channel_cells(model_state& ms) {
-  if (!ms.channel_cells) return;
-  const grid_stream_tables& g = ms.gst;
+void mark_channel_cells(const sediment_view& v) {
+  if (!v.sediment.channel_cells) return;
+  const grid_stream_tables& g = v.channel.gst;
   for (int row = 1; row <= g.num_stream_cells; ++row)
     for (int e = 1; e <= g.gst_ncellsingrid[row]; ++e) {
       const int c = g.gst_gnum[row][e];
-      if (c >= 1 && static_cast<std::size_t>(c) < ms.channel_cells.size()) ms.channel_cells[c] = 1;
+      if (c >= 1 && static_cast<std::size_t>(c) < v.sediment.channel_cells.size()) v.sediment.channel_cells[c] = 1;
     }
 }
 
-bool allocate(model_state& ms, channel_sediment_state& cs) {
-  const int nodes = ms.node_extent, links = ms.link_extent, n = cs.classes.n;
+bool allocate(const sediment_view& v, channel_sediment_state& cs) {
+  const int nodes = v.channel.node_extent, links = v.channel.link_extent, n = cs.classes.n;
   const int flat = links * nodes + 2;
   alloc_2d_double(nodes, links, cs.new_bel, "new_bel");
   alloc_2d_double(nodes, links, cs.org_bel, "org_bel");
@@ -59,8 +59,8 @@ bool allocate(model_state& ms, channel_sediment_state& cs) {
   alloc_2d_double(flat, n + 1, cs.qsmax, "qsmax");
   bool ok = cs.new_bel && cs.org_bel && cs.min_bel && cs.qsmax_total && cs.ch_sand_vol && cs.ch_wash_vol &&
             cs.qlat_sed && cs.qlat_tot_sed && cs.SS_node_conc_vol && cs.chan_sed_conc && cs.qsmax;
-  if (ms.num_erode_bp_links > 0) {
-    alloc_2d_double(ms.num_erode_bp_links, nodes, cs.ch_sand_vol0, "ch_sand_vol0");
+  if (v.channel.num_erode_bp_links > 0) {
+    alloc_2d_double(v.channel.num_erode_bp_links, nodes, cs.ch_sand_vol0, "ch_sand_vol0");
     ok = ok && cs.ch_sand_vol0;
   }
   const std::size_t classes = static_cast<std::size_t>(n) + 2;
@@ -69,21 +69,21 @@ bool allocate(model_state& ms, channel_sediment_state& cs) {
   cs.sed_to_chan_total.assign(classes, 0.0);
   cs.sed_to_chan_event.assign(classes, 0.0);
   cs.sand_lat_in.assign(classes, 0.0);
-  if (ms.chan_lakes_on && ms.lakes.num_lakes > 0) {
+  if (v.channel.chan_lakes_on && v.channel.lakes.num_lakes > 0) {
     chan_sed_lakes& l = cs.lakes;
-    const int lakes = ms.lakes.num_lakes;
+    const int lakes = v.channel.lakes.num_lakes;
     l.count = lakes;
     for (array2d<double>* a : {&l.SS_vol_lake, &l.SS_conc_lake, &l.SS_vol_lake_settled, &l.SS_vol_chan_to_lake,
-                               &l.SS_vol_lake_to_chan, &l.lake_depo_vol, &ms.sed_vol_overland_to_lake,
-                               &ms.SS_conc_vol_lake, &ms.SS_vol_lake_to_overland}) {
+                               &l.SS_vol_lake_to_chan, &l.lake_depo_vol, &v.sediment.sed_vol_overland_to_lake,
+                               &v.sediment.SS_conc_vol_lake, &v.sediment.SS_vol_lake_to_overland}) {
       alloc_2d_double(lakes, n + 1, *a, "lake sediment");
       ok = ok && *a;
     }
     l.num_lake_cells.assign(static_cast<std::size_t>(lakes) + 1, 0);
     l.settled_total.assign(static_cast<std::size_t>(lakes) + 1, 0.0);
     l.from_land_total.assign(static_cast<std::size_t>(lakes) + 1, 0.0);
-    ms.sed_to_lakes_total.assign(static_cast<std::size_t>(n) + 1, 0.0);
-    ms.lake_bank_sand_total.assign(static_cast<std::size_t>(lakes) + 1, 0.0);
+    v.sediment.sed_to_lakes_total.assign(static_cast<std::size_t>(n) + 1, 0.0);
+    v.sediment.lake_bank_sand_total.assign(static_cast<std::size_t>(lakes) + 1, 0.0);
   }
   return ok;
 }
@@ -108,31 +108,31 @@ double initial_bed_volume(const channel_network& net, int i, int k, double phi) 
   return (1.0 - phi) * (width * (m * tab.ht_spc[tn] + net.max_eros[k][i]) * dx - tab.xarea[m][tn] * dx);
 }
 
-void init_channel_sediment(model_state& ms) {
-  if (!ms.chan_sediment || !ms.ov_sediment || ms.num_links < 1) return;
-  channel_sediment_state& cs = ms.chan_sed;
-  copy_classes(ms, cs.classes);
-  if (!allocate(ms, cs)) {
+void init_channel_sediment(const sediment_view& v) {
+  if (!v.sediment.chan_sediment || !v.sediment.ov_sediment || v.channel.num_links < 1) return;
+  channel_sediment_state& cs = v.sediment.chan_sed;
+  copy_classes(v, cs.classes);
+  if (!allocate(v, cs)) {
     std::printf("\nError: not enough memory for the channel sediment arrays.  TORVA terminating.\n");
     error_record.set(own_message_code);
     report_error(error_record);
     return;
   }
   cs.allocated = 1;
-  mark_channel_cells(ms);
+  mark_channel_cells(v);
   const int bed_slot = cs.classes.nsand + 1;
   const double phi = cs.classes.porosity;
   cs.init_sand_vol = 0.0;
-  for (int i = 1; i <= ms.num_links; ++i) {
-    if (!(ms.ltype[i] & ltype_erodible)) continue;
-    for (int k = 1; k <= ms.nx[i]; ++k) {
-      cs.new_bel[k][i] = cs.org_bel[k][i] = ms.bel[k][i];
-      const double v = initial_bed_volume(ms, i, k, phi);
-      if (v == 0.0) continue;
-      cs.ch_sand_vol[k][i][bed_slot] = v;
-      cs.ch_sand_vol[k][i][0] = v;
-      cs.init_sand_vol += v;
-      if ((ms.ltype[i] & ltype_breakpoint) && cs.ch_sand_vol0) cs.ch_sand_vol0[ms.bplink[i]][k] = v;
+  for (int i = 1; i <= v.channel.num_links; ++i) {
+    if (!(v.channel.ltype[i] & ltype_erodible)) continue;
+    for (int k = 1; k <= v.channel.nx[i]; ++k) {
+      cs.new_bel[k][i] = cs.org_bel[k][i] = v.channel.bel[k][i];
+      const double bed = initial_bed_volume(v.channel, i, k, phi);
+      if (bed == 0.0) continue;
+      cs.ch_sand_vol[k][i][bed_slot] = bed;
+      cs.ch_sand_vol[k][i][0] = bed;
+      cs.init_sand_vol += bed;
+      if ((v.channel.ltype[i] & ltype_breakpoint) && cs.ch_sand_vol0) cs.ch_sand_vol0[v.channel.bplink[i]][k] = bed;
     }
   }
 }

@@ -3,13 +3,13 @@
 // initial volume of erodible bed material.
 #pragma once
 
-struct model_state;
+struct sediment_view;
 struct channel_network;
 struct channel_sediment_state;
 
 // Nothing unless chan_sediment is set; refuses with `own_message_code` when an array
 // cannot be had.
-void init_channel_sediment(model_state& ms);
+void init_channel_sediment(const sediment_view& v);
 
 // Bed material (m3 of solids) of node k of an erodible trapezoid or
 // break-point link i at porosity phi; 0 for any other link.

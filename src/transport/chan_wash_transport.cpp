@@ -12,20 +12,25 @@
 #include <algorithm>
 #include <cmath>
 
-#include "run/model_state.h"
 #include "transport/chan_sed_steps.h"
+#include "transport/sediment_view.h"
 
 namespace {
 
 class wash_router {
  public:
-  wash_router(model_state& ms, double dt)
-      : ms_(ms), cs_(ms.chan_sed), c_(ms.chan_sed.classes), l_(ms.chan_sed.lakes), dt_(dt), F_(c_.nfine),
+  wash_router(const sediment_view& v, double dt)
+      : v_(v),
+        cs_(v.sediment.chan_sed),
+        c_(v.sediment.chan_sed.classes),
+        l_(v.sediment.chan_sed.lakes),
+        dt_(dt),
+        F_(c_.nfine),
         width_(static_cast<std::size_t>(c_.nfine) + 1) {}
 
   void run() {
     chan_sed_work& w = cs_.work;
-    const std::size_t rows = static_cast<std::size_t>(ms_.link_extent) * ms_.node_extent + 2;
+    const std::size_t rows = static_cast<std::size_t>(v_.channel.link_extent) * v_.channel.node_extent + 2;
     for (std::vector<double>* v : {&w.advect_flux, &w.temp_flux, &w.temp_conc, &w.temp_mass, &mass_, &conc_})
       v->assign(rows * width_, 0.0);
     prep_wash_nodes();
@@ -44,7 +49,7 @@ class wash_router {
   }
 
  private:
-  model_state& ms_;
+  const sediment_view& v_;
   channel_sediment_state& cs_;
   const chan_sed_classes& c_;
   chan_sed_lakes& l_;
@@ -53,26 +58,26 @@ class wash_router {
   std::size_t width_;
   std::vector<double> mass_, conc_;  // the node volumes and concentrations of the step, by flat row
 
-  std::size_t row(int i, int k) const { return (static_cast<std::size_t>(i) * ms_.node_extent + k) * width_; }
-  double water(int i, int k) const { return ms_.area[k][i] * ms_.chan_dx[i]; }
-  double Q(int i, int k) const { return ms_.qp_vol_sed[k][i]; }
+  std::size_t row(int i, int k) const { return (static_cast<std::size_t>(i) * v_.channel.node_extent + k) * width_; }
+  double water(int i, int k) const { return v_.channel.area[k][i] * v_.channel.chan_dx[i]; }
+  double Q(int i, int k) const { return v_.channel.qp_vol_sed[k][i]; }
   int lake_of(int i) const {
-    const int lake = ms_.lakes.lake2link ? ms_.lakes.lake2link[i] : 0;
+    const int lake = v_.channel.lakes.lake2link ? v_.channel.lakes.lake2link[i] : 0;
     return lake >= 1 && lake <= l_.count ? lake : 0;
   }
   bool has_lake_links() const {
-    for (int i = 1; i <= ms_.num_links; ++i)
-      if (lake_like_link(ms_.ltype[i])) return true;
+    for (int i = 1; i <= v_.channel.num_links; ++i)
+      if (lake_like_link(v_.channel.ltype[i])) return true;
     return false;
   }
 
   // Lateral inflow and the start-of-step concentrations. Wash load left in
   // the nodes of a link a lake has taken over joins the lake.
   void prep_wash_nodes() {
-    for (int i = 1; i <= ms_.num_links; ++i) {
-      if (lake_like_link(ms_.ltype[i])) {
+    for (int i = 1; i <= v_.channel.num_links; ++i) {
+      if (lake_like_link(v_.channel.ltype[i])) {
         if (const int L = lake_of(i); L > 0)
-          for (int k = 1; k <= ms_.nx[i]; ++k)
+          for (int k = 1; k <= v_.channel.nx[i]; ++k)
             for (int m = 1; m <= F_; ++m) {
               double& held = cs_.ch_wash_vol[k][i][m];
               if (held != 0.0) gain(L, m, held, l_.SS_vol_chan_to_lake, l_.GLOBAL_SS_vol_chan_to_lake);
@@ -80,8 +85,8 @@ class wash_router {
               cs_.ch_wash_vol[k][i][0] = 0.0;
             }
       }
-      if (!sediment_link(ms_.ltype[i])) continue;
-      for (int k = 1; k <= ms_.nx[i]; ++k) {
+      if (!sediment_link(v_.channel.ltype[i])) continue;
+      for (int k = 1; k <= v_.channel.nx[i]; ++k) {
         double* held = cs_.ch_wash_vol[k][i];
         for (int m = 1; m <= F_; ++m) {
           const double v = cs_.qlat_sed[k][i][c_.fine_class(m)];
@@ -110,8 +115,8 @@ class wash_router {
     std::fill(flux.begin(), flux.end(), 0.0);
     std::vector<double>& W = cs_.work.withdrawn;
     W.assign(width_ + 1, 0.0);
-    for (int i = ms_.num_links; i >= 1; --i) {
-      const int t = ms_.ltype[i];
+    for (int i = v_.channel.num_links; i >= 1; --i) {
+      const int t = v_.channel.ltype[i];
       if (sediment_link(t))
         routed_link(i, C, M, flux, W);
       else if ((t & ltype_structure) && !lake_like_link(t))
@@ -120,16 +125,16 @@ class wash_router {
         lake_link(i, C, M, flux);
     }
     // The outlet passes wash load out only.
-    const int L = ms_.num_links;
-    if (!sediment_link(ms_.ltype[L])) return;
-    const int n = ms_.nx[L];
+    const int L = v_.channel.num_links;
+    if (!sediment_link(v_.channel.ltype[L])) return;
+    const int n = v_.channel.nx[L];
     const std::size_t r = row(L, n);
     for (int m = 1; m <= F_; ++m) flux[r + m] = std::max(0.0, std::min(C[r + m] * Q(L, n), M[r + m]));
   }
 
   void routed_link(int i, const std::vector<double>& C, const std::vector<double>& M, std::vector<double>& flux,
                    std::vector<double>& W) {
-    for (int k = ms_.nx[i]; k >= 2; --k) {
+    for (int k = v_.channel.nx[i]; k >= 2; --k) {
       const double q = Q(i, k - 1);
       const std::size_t face = row(i, k - 1), down = row(i, k);
       for (int m = 1; m <= F_; ++m) {
@@ -139,11 +144,11 @@ class wash_router {
           flux[face + m] = std::min(q * C[face + m], M[face + m]);
       }
     }
-    if (ms_.ndep[i] < 1) return;
+    if (v_.channel.ndep[i] < 1) return;
     const std::size_t head = row(i, 1);
     std::fill(W.begin(), W.end(), 0.0);
     for_upstream(i, [&](int u, double q, std::size_t r) {
-      const int lake = lake_like_link(ms_.ltype[u]) ? lake_of(u) : 0;
+      const int lake = lake_like_link(v_.channel.ltype[u]) ? lake_of(u) : 0;
       for (int m = 1; m <= F_; ++m) {
         if (q < 0.0) {
           // Reverse flow out of node 1 into u: all such withdrawals
@@ -154,7 +159,7 @@ class wash_router {
           W[m] = before - f;
           flux[r + m] = f;
         } else if (lake > 0) {
-          flux[r + m] = std::min(q * ms_.SS_conc_vol_lake[lake][m], std::max(0.0, l_.SS_vol_lake[lake][m]));
+          flux[r + m] = std::min(q * v_.sediment.SS_conc_vol_lake[lake][m], std::max(0.0, l_.SS_vol_lake[lake][m]));
         } else {
           flux[r + m] = std::min(q * C[r + m], M[r + m]);
         }
@@ -166,10 +171,10 @@ class wash_router {
   // sets), with the water past its last node and that node's flux row.
   template <class Visit>
   void for_upstream(int i, Visit visit) const {
-    for (int e = 1; e <= ms_.ndep[i]; ++e) {
-      const int u = ms_.uslinks[i][e];
-      if (!ms_.holds_link(u) || (ms_.ltype[u] & ltype_structure)) continue;
-      visit(u, Q(u, ms_.nx[u]), row(u, ms_.nx[u]));
+    for (int e = 1; e <= v_.channel.ndep[i]; ++e) {
+      const int u = v_.channel.uslinks[i][e];
+      if (!v_.channel.holds_link(u) || (v_.channel.ltype[u] & ltype_structure)) continue;
+      visit(u, Q(u, v_.channel.nx[u]), row(u, v_.channel.nx[u]));
     }
   }
 
@@ -179,25 +184,25 @@ class wash_router {
   // node above it carry that flux.
   void structure_link(int s, const std::vector<double>& C, const std::vector<double>& M, std::vector<double>& flux) {
     const double q1 = Q(s, 1);
-    if (std::fabs(q1) < 1e-16 || ms_.ndep[s] < 1) return;
-    const int up = ms_.uslinks[s][1], down = ms_.dslink[s];
-    if (!ms_.holds_link(up) || !ms_.holds_link(down)) return;
+    if (std::fabs(q1) < 1e-16 || v_.channel.ndep[s] < 1) return;
+    const int up = v_.channel.uslinks[s][1], down = v_.channel.dslink[s];
+    if (!v_.channel.holds_link(up) || !v_.channel.holds_link(down)) return;
     const int donor = q1 > 0.0 ? up : down;
-    const int node = q1 > 0.0 ? ms_.nx[up] : 1;
-    const int lake = lake_like_link(ms_.ltype[donor]) ? lake_of(donor) : 0;
-    if (lake_like_link(ms_.ltype[donor]) && lake == 0) return;
+    const int node = q1 > 0.0 ? v_.channel.nx[up] : 1;
+    const int lake = lake_like_link(v_.channel.ltype[donor]) ? lake_of(donor) : 0;
+    if (lake_like_link(v_.channel.ltype[donor]) && lake == 0) return;
     const std::size_t dr = row(donor, node);
     std::vector<double>& f = cs_.work.structure_flux;
     f.assign(width_, 0.0);
     for (int m = 1; m <= F_; ++m) {
-      const double c = lake > 0 ? ms_.SS_conc_vol_lake[lake][m] : C[dr + m];
+      const double c = lake > 0 ? v_.sediment.SS_conc_vol_lake[lake][m] : C[dr + m];
       const double held = std::max(0.0, lake > 0 ? l_.SS_vol_lake[lake][m] : M[dr + m]);
       f[static_cast<std::size_t>(m)] = limited(q1, c, held);
     }
-    for (int k = 1; k <= std::max(1, ms_.nx[s]); ++k)
+    for (int k = 1; k <= std::max(1, v_.channel.nx[s]); ++k)
       for (int m = 1; m <= F_; ++m) flux[row(s, k) + m] = f[static_cast<std::size_t>(m)];
-    if (sediment_link(ms_.ltype[up]))
-      for (int m = 1; m <= F_; ++m) flux[row(up, ms_.nx[up]) + m] = f[static_cast<std::size_t>(m)];
+    if (sediment_link(v_.channel.ltype[up]))
+      for (int m = 1; m <= F_; ++m) flux[row(up, v_.channel.nx[up]) + m] = f[static_cast<std::size_t>(m)];
   }
 
   void lake_link(int i, const std::vector<double>& C, const std::vector<double>& M, std::vector<double>& flux) {
@@ -205,12 +210,12 @@ class wash_router {
     for_upstream(i, [&](int u, double q, std::size_t r) {
       for (int m = 1; m <= F_; ++m) {
         double f = 0.0;
-        if (lake_like_link(ms_.ltype[u]) || std::fabs(q) <= 1e-16)
+        if (lake_like_link(v_.channel.ltype[u]) || std::fabs(q) <= 1e-16)
           f = 0.0;
         else if (q > 0.0)
           f = std::min(q * C[r + m], M[r + m]);
         else if (lake > 0)
-          f = limited(q, ms_.SS_conc_vol_lake[lake][m], std::max(0.0, l_.SS_vol_lake[lake][m]));
+          f = limited(q, v_.sediment.SS_conc_vol_lake[lake][m], std::max(0.0, l_.SS_vol_lake[lake][m]));
         flux[r + m] = f;
       }
     });
@@ -221,18 +226,18 @@ class wash_router {
   void update_wash_mass(const std::vector<double>& flux, std::vector<double>& M, std::vector<double>& C) {
     std::vector<double>& D = cs_.work.change;
     D.assign(width_ + 1, 0.0);
-    for (int i = 1; i <= ms_.num_links; ++i) {
-      if (!sediment_link(ms_.ltype[i])) continue;
-      for (int k = 1; k <= ms_.nx[i]; ++k) {
+    for (int i = 1; i <= v_.channel.num_links; ++i) {
+      if (!sediment_link(v_.channel.ltype[i])) continue;
+      for (int k = 1; k <= v_.channel.nx[i]; ++k) {
         const std::size_t r = row(i, k);
         for (int m = 1; m <= F_; ++m) {
           double in = 0.0;
           if (k > 1) {
             in = flux[row(i, k - 1) + m];
           } else {
-            for (int e = 1; e <= ms_.ndep[i]; ++e) {
-              const int u = ms_.uslinks[i][e];
-              if (ms_.holds_link(u)) in += flux[row(u, ms_.nx[u]) + m];
+            for (int e = 1; e <= v_.channel.ndep[i]; ++e) {
+              const int u = v_.channel.uslinks[i][e];
+              if (v_.channel.holds_link(u)) in += flux[row(u, v_.channel.nx[u]) + m];
             }
           }
           D[m] = in - flux[r + m];
@@ -254,26 +259,26 @@ class wash_router {
   void average() {
     chan_sed_work& w = cs_.work;
     for (std::size_t e = 0; e < w.advect_flux.size(); ++e) w.advect_flux[e] = (w.temp_flux[e] + w.advect_flux[e]) * 0.5;
-    for (int i = 1; i <= ms_.num_links; ++i)
-      for (int k = 1; k <= std::max(1, ms_.nx[i]); ++k) {
-        double* q = cs_.qsmax[static_cast<std::size_t>(i) * ms_.node_extent + k];
+    for (int i = 1; i <= v_.channel.num_links; ++i)
+      for (int k = 1; k <= std::max(1, v_.channel.nx[i]); ++k) {
+        double* q = cs_.qsmax[static_cast<std::size_t>(i) * v_.channel.node_extent + k];
         for (int m = 1; m <= F_; ++m) q[m] = w.advect_flux[row(i, k) + m] / dt_;
       }
-    const int L = ms_.num_links, n = ms_.nx[L];
-    const double* q = cs_.qsmax[static_cast<std::size_t>(L) * ms_.node_extent + n];
+    const int L = v_.channel.num_links, n = v_.channel.nx[L];
+    const double* q = cs_.qsmax[static_cast<std::size_t>(L) * v_.channel.node_extent + n];
     double total = 0.0;
     for (int m = 1; m <= F_; ++m) {
-      cs_.wash_out_rate[static_cast<std::size_t>(m)] = sediment_link(ms_.ltype[L]) ? q[m] : 0.0;
+      cs_.wash_out_rate[static_cast<std::size_t>(m)] = sediment_link(v_.channel.ltype[L]) ? q[m] : 0.0;
       total += cs_.wash_out_rate[static_cast<std::size_t>(m)];
     }
     cs_.wash_out_rate[0] = total;
   }
 
   void store() {
-    for (int i = 1; i <= ms_.num_links; ++i) {
-      if (!sediment_link(ms_.ltype[i])) continue;
-      for (int k = 1; k <= ms_.nx[i]; ++k) {
-        const std::size_t r = row(i, k), p = static_cast<std::size_t>(i) * ms_.node_extent + k;
+    for (int i = 1; i <= v_.channel.num_links; ++i) {
+      if (!sediment_link(v_.channel.ltype[i])) continue;
+      for (int k = 1; k <= v_.channel.nx[i]; ++k) {
+        const std::size_t r = row(i, k), p = static_cast<std::size_t>(i) * v_.channel.node_extent + k;
         const double V = water(i, k);
         double* held = cs_.ch_wash_vol[k][i];
         double* conc = cs_.chan_sed_conc[p];
@@ -296,26 +301,27 @@ class wash_router {
   // its cells' deposited overland sediment.
   void settle_lake_wash() {
     std::fill(l_.num_lake_cells.begin(), l_.num_lake_cells.end(), 0);
-    const int cells = ms_.num_cells;
+    const int cells = v_.grid.num_cells;
     for (int c = 1; c <= cells; ++c) {
-      const int lake = ms_.lake_mask ? ms_.lake_mask[c] : 0;
+      const int lake = v_.channel.lake_mask ? v_.channel.lake_mask[c] : 0;
       if (lake >= 1 && lake <= l_.count) ++l_.num_lake_cells[static_cast<std::size_t>(lake)];
     }
     for (int L = 1; L <= l_.count; ++L) {
       l_.SS_vol_lake_settled[L][0] = 0.0;
       const int n = l_.num_lake_cells[static_cast<std::size_t>(L)];
       for (int m = 1; m <= F_; ++m) {
-        const double volm = dt_ * c_.settling_velocity[static_cast<std::size_t>(c_.fine_class(m))] * ms_.lake_area[L];
-        double settled = volm * ms_.SS_conc_vol_lake[L][m];
+        const double volm =
+            dt_ * c_.settling_velocity[static_cast<std::size_t>(c_.fine_class(m))] * v_.channel.lake_area[L];
+        double settled = volm * v_.sediment.SS_conc_vol_lake[L][m];
         settled = n > 0 ? std::clamp(settled, 0.0, std::max(0.0, l_.SS_vol_lake[L][m])) : 0.0;
         l_.SS_vol_lake_settled[L][m] = settled;
         l_.SS_vol_lake_settled[L][0] += settled;
       }
     }
-    ov_sed* ov = ms_.ov_sediment.get();
+    ov_sed* ov = v_.sediment.ov_sediment.get();
     if (ov == nullptr || !ov->vol_sed || ov->vol_sed.dim3() <= 3) return;
     for (int c = 1; c <= cells; ++c) {
-      const int L = ms_.lake_mask ? ms_.lake_mask[c] : 0;
+      const int L = v_.channel.lake_mask ? v_.channel.lake_mask[c] : 0;
       if (L < 1 || L > l_.count) continue;
       const double share = 1.0 / l_.num_lake_cells[static_cast<std::size_t>(L)];
       for (int m = 1; m <= F_; ++m) ov->vol_sed[c][c_.fine_class(m)][3] += l_.SS_vol_lake_settled[L][m] * share;
@@ -324,29 +330,29 @@ class wash_router {
 
   void lake_wash_balance() {
     const std::vector<double>& flux = cs_.work.advect_flux;
-    for (int i = 1; i <= ms_.num_links; ++i) {
-      if (!lake_like_link(ms_.ltype[i])) continue;
+    for (int i = 1; i <= v_.channel.num_links; ++i) {
+      if (!lake_like_link(v_.channel.ltype[i])) continue;
       const int L = lake_of(i);
       if (L == 0) continue;
-      for (int e = 1; e <= ms_.ndep[i]; ++e) {
-        const int u = ms_.uslinks[i][e];
-        if (!ms_.holds_link(u) || lake_like_link(ms_.ltype[u])) continue;
-        const std::size_t r = row(u, ms_.nx[u]);
+      for (int e = 1; e <= v_.channel.ndep[i]; ++e) {
+        const int u = v_.channel.uslinks[i][e];
+        if (!v_.channel.holds_link(u) || lake_like_link(v_.channel.ltype[u])) continue;
+        const std::size_t r = row(u, v_.channel.nx[u]);
         for (int m = 1; m <= F_; ++m) gain(L, m, flux[r + m], l_.SS_vol_chan_to_lake, l_.GLOBAL_SS_vol_chan_to_lake);
       }
-      const int d = ms_.dslink[i];
-      if (!ms_.holds_link(d) || lake_like_link(ms_.ltype[d])) continue;
+      const int d = v_.channel.dslink[i];
+      if (!v_.channel.holds_link(d) || lake_like_link(v_.channel.ltype[d])) continue;
       // Out through a structure: its flux; straight into a channel link:
       // what that link's first node took from the lake's last node.
-      const std::size_t r = (ms_.ltype[d] & ltype_structure) ? row(d, 1) : row(i, ms_.nx[i]);
+      const std::size_t r = (v_.channel.ltype[d] & ltype_structure) ? row(d, 1) : row(i, v_.channel.nx[i]);
       for (int m = 1; m <= F_; ++m) gain(L, m, -flux[r + m], l_.SS_vol_lake_to_chan, l_.GLOBAL_SS_vol_lake_to_chan, -1.0);
     }
     for (int L = 1; L <= l_.count; ++L) {
-      const double V = ms_.lake_volume[L];
+      const double V = v_.channel.lake_volume[L];
       l_.SS_conc_lake[L][0] = 0.0;
       for (int m = 1; m <= F_; ++m) {
         const int c = c_.fine_class(m);
-        const double from_land = ms_.sed_vol_overland_to_lake[L][c];
+        const double from_land = v_.sediment.sed_vol_overland_to_lake[L][c];
         l_.GLOBAL_sed_vol_overland_to_lake += from_land;
         l_.from_land_total[static_cast<std::size_t>(L)] += from_land;
         l_.settled_total[static_cast<std::size_t>(L)] += l_.SS_vol_lake_settled[L][m];
@@ -354,12 +360,12 @@ class wash_router {
         l_.GLOBAL_SS_vol_lake_settled += l_.SS_vol_lake_settled[L][m];
         l_.SS_vol_lake[L][m] += change;
         l_.SS_vol_lake[L][0] += change;
-        ms_.SS_conc_vol_lake[L][m] = V > 1e-16 ? l_.SS_vol_lake[L][m] / V : 0.0;
+        v_.sediment.SS_conc_vol_lake[L][m] = V > 1e-16 ? l_.SS_vol_lake[L][m] / V : 0.0;
         l_.SS_conc_lake[L][m] = V > 1e-16 ? l_.SS_vol_lake[L][m] * 998200.0 * c_.spec_grav[static_cast<std::size_t>(c)] / V : 0.0;
         l_.SS_conc_lake[L][0] += l_.SS_conc_lake[L][m];
       }
-      for (int c = 0; c <= c_.n; ++c) ms_.sed_vol_overland_to_lake[L][c] = 0.0;
-      ms_.SS_conc_vol_lake[L][0] = V > 1e-16 ? l_.SS_vol_lake[L][0] / V : 0.0;
+      for (int c = 0; c <= c_.n; ++c) v_.sediment.sed_vol_overland_to_lake[L][c] = 0.0;
+      v_.sediment.SS_conc_vol_lake[L][0] = V > 1e-16 ? l_.SS_vol_lake[L][0] / V : 0.0;
     }
   }
 
@@ -375,7 +381,7 @@ class wash_router {
 
 }  // namespace
 
-void chan_wash_transport(model_state& ms, double dt) {
-  if (!ms.chan_sed.allocated || ms.num_links < 1 || dt <= 0.0) return;
-  wash_router(ms, dt).run();
+void chan_wash_transport(const sediment_view& v, double dt) {
+  if (!v.sediment.chan_sed.allocated || v.channel.num_links < 1 || dt <= 0.0) return;
+  wash_router(v, dt).run();
 }

@@ -1,54 +1,54 @@
 // The overland sediment at the edges of an event: what is still suspended
 // settles when an event starts; the class totals of the cells are taken
 // when it ends.
-#include "run/model_state.h"
 #include "transport/overland_sediment.h"
+#include "transport/sediment_view.h"
 #include "transport/transport_steps.h"
 
 namespace {
 
-bool volumes_ready(const model_state& ms, int& cells, int& n) {
-  const ov_sed* sed = ms.ov_sediment.get();
-  cells = ms.num_cells;
-  n = ms.sed_options.num_sed_classes;
+bool volumes_ready(const sediment_view& v, int& cells, int& n) {
+  const ov_sed* sed = v.sediment.ov_sediment.get();
+  cells = v.grid.num_cells;
+  n = v.sediment.sed_options.num_sed_classes;
   return sed != nullptr && n > 0 && cells > 0 && sed->vol_sed.dim1() > static_cast<std::size_t>(cells) &&
          sed->vol_sed.dim2() > static_cast<std::size_t>(n) && sed->vol_sed.dim3() > 4;
 }
 
 }  // namespace
 
-void settle_overland_sediment(model_state& ms) {
+void settle_overland_sediment(const sediment_view& v) {
   int cells = 0, n = 0;
-  if (!volumes_ready(ms, cells, n)) return;
-  array3d<double>& vol = ms.ov_sediment->vol_sed;
+  if (!volumes_ready(v, cells, n)) return;
+  array3d<double>& vol = v.sediment.ov_sediment->vol_sed;
   for (int j = 1; j <= cells; ++j) {
-    double* const* v = vol[static_cast<std::size_t>(j)];
+    double* const* slots = vol[static_cast<std::size_t>(j)];
     for (int c = 1; c <= n; ++c) {
-      v[c][3] += v[c][2];
-      v[c][2] = 0.0;
+      slots[c][3] += slots[c][2];
+      slots[c][2] = 0.0;
     }
-    v[0][2] = 0.0;
+    slots[0][2] = 0.0;
   }
 }
 
-void end_overland_sediment_event(model_state& ms) {
+void end_overland_sediment_event(const sediment_view& v) {
   int cells = 0, n = 0;
-  if (!volumes_ready(ms, cells, n)) return;
-  ov_sed& sed = *ms.ov_sediment;
+  if (!volumes_ready(v, cells, n)) return;
+  ov_sed& sed = *v.sediment.ov_sediment;
   if (sed.tot_sed.rows() <= static_cast<std::size_t>(n) || sed.tot_sed.cols() < 5) return;
   for (int c = 0; c <= n; ++c)
     for (int k = 1; k <= 4; ++k) sed.tot_sed[static_cast<std::size_t>(c)][k] = 0.0;
-  const bool lakes = ms.chan_lakes_on && ms.lake_mask.size() > static_cast<std::size_t>(cells);
+  const bool lakes = v.channel.chan_lakes_on && v.channel.lake_mask.size() > static_cast<std::size_t>(cells);
   for (int j = 1; j <= cells; ++j) {
-    const bool under_lake = lakes && ms.lake_mask[static_cast<std::size_t>(j)] > 0;
-    double* const* v = sed.vol_sed[static_cast<std::size_t>(j)];
+    const bool under_lake = lakes && v.channel.lake_mask[static_cast<std::size_t>(j)] > 0;
+    double* const* slots = sed.vol_sed[static_cast<std::size_t>(j)];
     for (int c = 1; c <= n; ++c) {
       // Under a channel lake only the sand stays overland sediment.
-      if (under_lake && ms.sand[static_cast<std::size_t>(c)] == 0) continue;
-      for (int k = 1; k <= 4; ++k) sed.tot_sed[static_cast<std::size_t>(c)][k] += v[c][k];
+      if (under_lake && v.sediment.sand[static_cast<std::size_t>(c)] == 0) continue;
+      for (int k = 1; k <= 4; ++k) sed.tot_sed[static_cast<std::size_t>(c)][k] += slots[c][k];
     }
   }
-  sediment_events& e = ms.sed_events;
+  sediment_events& e = v.sediment.sed_events;
   if (e.eroded.size() <= static_cast<std::size_t>(n)) return;
   for (int c = 1; c <= n; ++c) {
     const std::size_t k = static_cast<std::size_t>(c);
@@ -56,6 +56,6 @@ void end_overland_sediment_event(model_state& ms) {
     e.suspended[k] = sed.tot_sed[k][2];
     e.deposited[k] = sed.tot_sed[k][3];
     e.outlet[k] = sed.tot_sed[k][4];
-    e.to_lakes[k] = k < ms.sed_to_lakes_total.size() ? ms.sed_to_lakes_total[k] : 0.0;
+    e.to_lakes[k] = k < v.sediment.sed_to_lakes_total.size() ? v.sediment.sed_to_lakes_total[k] : 0.0;
   }
 }

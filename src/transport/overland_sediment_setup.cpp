@@ -7,13 +7,11 @@
 #include "input/mapping_table_file.h"
 #include "input/mapping_table_special.h"
 #include "input/mapping_tables.h"
-#include "input/setup_notice.h"
 #include "run/error_codes.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
 #include "transport/overland_sediment.h"
 #include "transport/sediment_classes.h"
-#include "transport/transport_setup.h"
+#include "transport/sediment_view.h"
 
 namespace {
 
@@ -27,9 +25,9 @@ bool stop_with(const std::string& text) {
   return false;
 }
 
-bool table_present(const model_state& ms, int entry) {
-  return ms.project.mapping_table_on != 0 && !ms.project.mapping_table.empty() &&
-         ms.mapping_table_presence[static_cast<std::size_t>(entry)] != 0;
+bool table_present(const sediment_view& v, int entry) {
+  return v.project.mapping_table_on != 0 && !v.project.mapping_table.empty() &&
+         v.input.mapping_table_presence[static_cast<std::size_t>(entry)] != 0;
 }
 
 // Opens one output; on failure stores code 4 with the role and the name.
@@ -42,7 +40,7 @@ bool open_output(file_handle& f, const std::string& name, const char* mode, cons
 
 // A class needs a specific gravity above 1 (a grain that sinks) and a
 // diameter above 0; the densities, velocities and capacities divide by both.
-bool check_classes(const model_state& ms, const ov_sed& sed, int n) {
+bool check_classes(const sediment_view& v, const ov_sed& sed, int n) {
   for (int c = 1; c <= n; ++c) {
     const double g = sed.spec_grav[static_cast<std::size_t>(c)];
     const double d = sed.part_diam[static_cast<std::size_t>(c)];
@@ -51,15 +49,15 @@ bool check_classes(const model_state& ms, const ov_sed& sed, int n) {
     std::snprintf(text, sizeof text,
                   "Error: mapping table file %s: sediment class %d of the SEDIMENTS table has specific gravity %g "
                   "and particle diameter %g mm; a class needs a specific gravity above 1 and a diameter above 0.\n",
-                  ms.project.mapping_table.c_str(), c, g, d);
+                  v.project.mapping_table.c_str(), c, g, d);
     return stop_with(text);
   }
   return true;
 }
 
-void alloc_class_arrays(model_state& ms, int cells, int n) {
-  ov_sed& sed = *ms.ov_sediment;
-  const project_cards& p = ms.project;
+void alloc_class_arrays(const sediment_view& v, int cells, int n) {
+  ov_sed& sed = *v.sediment.ov_sediment;
+  const project_cards& p = v.project;
   if (p.max_sed_flux_on) {
     alloc_2d_double(cells, n, sed.ov_qsmax, "ov_sed->ov_qsmax");
     alloc_1d_double(sed.ov_qsmax_total, cells, "ov_sed->ov_qsmax_total");
@@ -78,22 +76,23 @@ void alloc_class_arrays(model_state& ms, int cells, int n) {
   alloc_3d_double(cells, n, 4, sed.sed_fract, "ov_sed->sed_fract");
   alloc_2d_double(n, 4, sed.tot_sed, "ov_sed->tot_sed");
   alloc_1d_int(sed.sed_class, n, "sed_class");
-  alloc_2d_double(n, 4, ms.GLOBAL_MASS_SED, "GLOBAL_MASS_SED");
-  alloc_2d_double(n, 4, ms.GLOBAL_VOL_SED, "GLOBAL_VOL_SED");
-  alloc_1d_int(ms.sand, n, "sand");
-  alloc_2d_double(cells, n, ms.ov_sed_conc, "ov_sed_conc");
-  alloc_2d_double(cells, n, ms.ov_sed_vol_deposited, "ov_sed_vol_deposited");
-  alloc_2d_double(cells, n, ms.ov_sed_vol_eroded, "ov_sed_vol_eroded");
+  alloc_2d_double(n, 4, v.sediment.GLOBAL_MASS_SED, "GLOBAL_MASS_SED");
+  alloc_2d_double(n, 4, v.sediment.GLOBAL_VOL_SED, "GLOBAL_VOL_SED");
+  alloc_1d_int(v.sediment.sand, n, "sand");
+  alloc_2d_double(cells, n, v.sediment.ov_sed_conc, "ov_sed_conc");
+  alloc_2d_double(cells, n, v.sediment.ov_sed_vol_deposited, "ov_sed_vol_deposited");
+  alloc_2d_double(cells, n, v.sediment.ov_sed_vol_eroded, "ov_sed_vol_eroded");
   alloc_2d_double(cells, n, sed.ov_qsvol, "ov_sed->ov_qsvol");
 }
 
-bool arrays_made(const model_state& ms) {
-  const ov_sed& s = *ms.ov_sediment;
-  const project_cards& p = ms.project;
+bool arrays_made(const sediment_view& v) {
+  const ov_sed& s = *v.sediment.ov_sediment;
+  const project_cards& p = v.project;
   return s.qsx && s.qsy && s.tc_coeff && s.tc_exp && s.tc_crit && s.splash_K && s.detach_coef && s.detach_exp &&
-         s.detach_crit && s.sed_K && s.vol_sed && s.sed_fract && s.tot_sed && s.sed_class && s.ov_qsvol && ms.sand &&
-         ms.ov_sed_vol_eroded && ms.ov_sed_vol_deposited && (!p.max_sed_flux_on || (s.ov_qsmax && s.ov_qsmax_total)) &&
-         (!p.net_sed_volume_on || s.ov_net_sed) && (!p.vol_sed_susp_on || (s.ov_qsconc && s.ov_conc));
+         s.detach_crit && s.sed_K && s.vol_sed && s.sed_fract && s.tot_sed && s.sed_class && s.ov_qsvol &&
+         v.sediment.sand && v.sediment.ov_sed_vol_eroded && v.sediment.ov_sed_vol_deposited &&
+         (!p.max_sed_flux_on || (s.ov_qsmax && s.ov_qsmax_total)) && (!p.net_sed_volume_on || s.ov_net_sed) &&
+         (!p.vol_sed_susp_on || (s.ov_qsconc && s.ov_conc));
 }
 
 void size_event_record(sediment_events& e, int n) {
@@ -105,23 +104,24 @@ void size_event_record(sediment_events& e, int n) {
 }
 
 // Densities, settling velocities and the fine/sand split of the classes.
-bool derive_classes(model_state& ms, int n) {
-  ov_sed& sed = *ms.ov_sediment;
-  alloc_1d_double(ms.settling_velocity, n, "settling_velocity");
-  alloc_1d_double(ms.particle_density, n, "particle_density");
-  if (!ms.settling_velocity || !ms.particle_density) return stop_with("Error: the sediment classes do not fit in memory.\n");
-  const double nu = ms.sed_options.viscosity_term;
+bool derive_classes(const sediment_view& v, int n) {
+  ov_sed& sed = *v.sediment.ov_sediment;
+  alloc_1d_double(v.sediment.settling_velocity, n, "settling_velocity");
+  alloc_1d_double(v.sediment.particle_density, n, "particle_density");
+  if (!v.sediment.settling_velocity || !v.sediment.particle_density)
+    return stop_with("Error: the sediment classes do not fit in memory.\n");
+  const double nu = v.sediment.sed_options.viscosity_term;
   for (int c = 1; c <= n; ++c) {
     const std::size_t k = static_cast<std::size_t>(c);
-    ms.particle_density[k] = particle_density(sed.spec_grav[k]);
-    ms.settling_velocity[k] = settling_velocity(sed.spec_grav[k], sed.part_diam[k] / 1000.0, nu);
+    v.sediment.particle_density[k] = particle_density(sed.spec_grav[k]);
+    v.sediment.settling_velocity[k] = settling_velocity(sed.spec_grav[k], sed.part_diam[k] / 1000.0, nu);
   }
-  const class_split split = split_sediment_classes(sed.part_diam.data(), n, ms.project.sand_size);
-  ms.num_fine_classes = split.num_fine;
-  ms.num_sand_classes = split.num_sand;
+  const class_split split = split_sediment_classes(sed.part_diam.data(), n, v.project.sand_size);
+  v.sediment.num_fine_classes = split.num_fine;
+  v.sediment.num_sand_classes = split.num_sand;
   for (int c = 0; c <= n; ++c) {
     const std::size_t k = static_cast<std::size_t>(c);
-    ms.sand[k] = split.sand[k];
+    v.sediment.sand[k] = split.sand[k];
     sed.sed_class[k] = split.sed_class[k];
   }
   return true;
@@ -129,43 +129,41 @@ bool derive_classes(model_state& ms, int n) {
 
 }  // namespace
 
-void open_sediment_outputs(model_state& ms) {
-  const project_cards& p = ms.project;
-  sediment_options& o = ms.sed_options;
+void open_sediment_outputs(const sediment_view& v) {
+  const project_cards& p = v.project;
+  sediment_options& o = v.sediment.sed_options;
   if (p.vol_sed_susp_on && !open_output(o.output_files[0], p.vol_sed_susp, "w", "output suspended sediment")) return;
-  if (p.max_sed_flux_on && ms.general.map_type != 0 &&
+  if (p.max_sed_flux_on && v.general.map_type != 0 &&
       !open_output(o.output_files[1], p.max_sed_flux, "w", "output sediment flux"))
     return;
   if (!open_output(o.output_files[3], p.outlet_sed_flux, "w", "outlet sediment hydrograph")) return;
   if (p.outlet_sed_tss_on && !open_output(o.output_files[4], p.outlet_sed_tss, "w", "outlet sediment tss file")) return;
-  if (!(p.in_sed_loc_on && ms.chan_sediment)) return;
-  if (!open_output(ms.in_sed_loc_file, p.in_sed_loc, "r", "input sed. hydrograph locations")) return;
-  if (!open_output(ms.sed_location_out_file, p.out_sed_loc, "w", "output sed. hydrograph locations")) return;
+  if (!(p.in_sed_loc_on && v.sediment.chan_sediment)) return;
+  if (!open_output(v.files.in_sed_loc_file, p.in_sed_loc, "r", "input sed. hydrograph locations")) return;
+  if (!open_output(v.files.sed_location_out_file, p.out_sed_loc, "w", "output sed. hydrograph locations")) return;
   if (p.out_tss_loc_on)
     open_output(o.output_files[5], p.out_tss_loc, "w", "output sediment tss hydrograph locations");
 }
 
-void init_overland_sediment(model_state& ms) {
-  const project_cards& p = ms.project;
-  if (!p.soil_erosion) return;
-  ms.ov_sediment = std::make_unique<ov_sed>();  // every array empty, the step totals 0
-  ov_sed& sed = *ms.ov_sediment;
-  sediment_options& o = ms.sed_options;
+bool open_overland_sediment(const sediment_view& v) {
+  const project_cards& p = v.project;
+  if (!p.soil_erosion) return false;
+  v.sediment.ov_sediment = std::make_unique<ov_sed>();  // every array empty, the step totals 0
+  sediment_options& o = v.sediment.sed_options;
 
-  const int v = p.soil_erosion_value;
+  const int value = p.soil_erosion_value;
   o.erosion_on = 1;
-  o.erosion_method = v >= 10 ? v - 10 : v;
-  ms.sed_mode = v >= 10 ? 2 : 1;
-  if (ms.sed_mode == 2) {
+  o.erosion_method = value >= 10 ? value - 10 : value;
+  v.sediment.sed_mode = value >= 10 ? 2 : 1;
+  if (v.sediment.sed_mode == 2) {
     // Classes carried as overland constituents move no sediment and have no
     // constituent arrays to travel in.
     char text[400];
     std::snprintf(text, sizeof text,
                   "Error: card SOIL_EROSION gives %d: values of 10 and above (sediment classes carried as overland "
                   "constituents) are not available; give a transport capacity method below 10.\n",
-                  v);
-    stop_with(text);
-    return;
+                  value);
+    return stop_with(text);
   }
 
   o.net_sed_volume_on = p.net_sed_volume_on;
@@ -176,39 +174,42 @@ void init_overland_sediment(model_state& ms) {
   o.water_temp = p.water_temp < 0.0 ? 0.0 : p.water_temp;
   o.viscosity_term = water_kinematic_viscosity(o.water_temp);
 
-  open_sediment_outputs(ms);
-  if (error_record.stop || error_record.code != 0) return;
+  open_sediment_outputs(v);
+  return !(error_record.stop || error_record.code != 0);
+}
 
-  setup_notice(ms, "Reading sediments table from mapping table file\n");
+int read_sediment_classes(const sediment_view& v) {
+  const project_cards& p = v.project;
+  ov_sed& sed = *v.sediment.ov_sediment;
   int n = 0;
   if (p.mapping_table_on && !p.mapping_table.empty()) read_sediment_table(p.mapping_table, n, sed);
-  if (error_record.stop) return;
+  if (error_record.stop) return 0;
   if (n <= 0) {
     report_code(err_sediments_missing);
-    return;
+    return 0;
   }
-  o.num_sed_classes = n;
-  if (!check_classes(ms, sed, n)) return;
-
-  const int cells = ms.num_cells;
-  alloc_class_arrays(ms, cells, n);
-  if (!arrays_made(ms)) {
+  v.sediment.sed_options.num_sed_classes = n;
+  if (!check_classes(v, sed, n)) return 0;
+  alloc_class_arrays(v, v.grid.num_cells, n);
+  if (!arrays_made(v)) {
     stop_with("Error: the overland sediment arrays do not fit in memory.\n");
-    return;
+    return 0;
   }
+  return n;
+}
 
-  setup_notice(ms, "Reading soil erosion properties table from mapping table file\n");
-  if (!table_present(ms, checklist_soil_erosion)) {
-    report_code(err_erosion_props_missing);
-    return;
-  }
-  read_soil_erosion_table(ms, p.mapping_table, sed, n);
-  if (error_record.stop) return;
+bool erosion_props_listed(const sediment_view& v) {
+  if (table_present(v, checklist_soil_erosion)) return true;
+  report_code(err_erosion_props_missing);
+  return false;
+}
 
-  alloc_1d_int(ms.channel_cells, cells, "channel_cells");
+void finish_overland_sediment(const sediment_view& v, int n) {
+  ov_sed& sed = *v.sediment.ov_sediment;
+  alloc_1d_int(v.sediment.channel_cells, v.grid.num_cells, "channel_cells");
   for (int c = 1; c <= n; ++c) sed.tot_sed[static_cast<std::size_t>(c)][0] = 0.0;
-  if (!derive_classes(ms, n)) return;
-  size_event_record(ms.sed_events, n);
+  if (!derive_classes(v, n)) return;
+  size_event_record(v.sediment.sed_events, n);
   for (int c = 1; c <= n; ++c)
-    ms.sed_events.lake_flag[static_cast<std::size_t>(c)] = ms.sand[static_cast<std::size_t>(c)];
+    v.sediment.sed_events.lake_flag[static_cast<std::size_t>(c)] = v.sediment.sand[static_cast<std::size_t>(c)];
 }

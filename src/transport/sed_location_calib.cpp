@@ -1,18 +1,21 @@
 #include "transport/sed_location_calib.h"
 
 #include <algorithm>
+#include <vector>
 
-#include "run/model_state.h"
+#include "calibration/calibration_record.h"
 #include "transport/chan_sed_steps.h"
+#include "transport/sediment_view.h"
 
-double sed_location_wash_rate(const model_state& ms, int i) {
-  const channel_sediment_state& cs = ms.chan_sed;
-  if (!cs.allocated || !ms.slink || !ms.snode || i < 1 || static_cast<std::size_t>(i) >= ms.slink.size() ||
-      static_cast<std::size_t>(i) >= ms.snode.size())
+double sed_location_wash_rate(const sediment_view& v, int i) {
+  const channel_sediment_state& cs = v.sediment.chan_sed;
+  if (!cs.allocated || !v.output.slink || !v.output.snode || i < 1 ||
+      static_cast<std::size_t>(i) >= v.output.slink.size() || static_cast<std::size_t>(i) >= v.output.snode.size())
     return 0.0;
-  const int link = ms.slink[static_cast<std::size_t>(i)], node = ms.snode[static_cast<std::size_t>(i)];
-  if (!ms.holds_link(link) || node < 1 || node > ms.nx[link] || !sediment_link(ms.ltype[link])) return 0.0;
-  const std::size_t p = static_cast<std::size_t>(link) * ms.node_extent + node;
+  const int link = v.output.slink[static_cast<std::size_t>(i)], node = v.output.snode[static_cast<std::size_t>(i)];
+  if (!v.channel.holds_link(link) || node < 1 || node > v.channel.nx[link] || !sediment_link(v.channel.ltype[link]))
+    return 0.0;
+  const std::size_t p = static_cast<std::size_t>(link) * v.channel.node_extent + node;
   if (p >= cs.qsmax.rows()) return 0.0;
   const int fine = std::min<int>(cs.classes.nfine, static_cast<int>(cs.qsmax.cols()) - 1);
   double rate = 0.0;
@@ -20,13 +23,16 @@ double sed_location_wash_rate(const model_state& ms, int i) {
   return rate;
 }
 
-void track_sed_locations(model_state& ms, double dt) {
-  if (!ms.optimize || !ms.optimize_sed || !ms.project.in_sed_loc_on) return;
-  const int held = static_cast<int>(std::min(ms.optim_location_peak.size(), ms.optim_location_volume.size())) - 1;
-  const int n = std::min(ms.nsedloc, held);
+void track_sed_locations(const sediment_view& v, calibration_record& calibration, double dt) {
+  if (!calibration.optimize || !calibration.optimize_sed || !v.project.in_sed_loc_on) return;
+  std::vector<double>& peak = calibration.optim_location_peak;
+  std::vector<double>& volume = calibration.optim_location_volume;
+  const int held = static_cast<int>(std::min(peak.size(), volume.size())) - 1;
+  const int n = std::min(v.output.nsedloc, held);
   for (int i = 1; i <= n; ++i) {
-    const double rate = sed_location_wash_rate(ms, i);
-    ms.optim_location_volume[static_cast<std::size_t>(i)] += dt * rate;
-    if (rate >= ms.optim_location_peak[static_cast<std::size_t>(i)]) ms.optim_location_peak[static_cast<std::size_t>(i)] = rate;
+    const std::size_t k = static_cast<std::size_t>(i);
+    const double rate = sed_location_wash_rate(v, i);
+    volume[k] += dt * rate;
+    if (rate >= peak[k]) peak[k] = rate;
   }
 }

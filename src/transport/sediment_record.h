@@ -3,6 +3,7 @@
 // volumes moved by the last erosion step, and the wash load of the event.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,4 +52,10 @@ struct sediment_record {
   // Channel sediment: sand, bed and wash load of the network and its lakes
   // (only with chan_sediment).
   channel_sediment_state chan_sed;
+  // The exchange the channel sediment step makes inside its pass over the
+  // stream cells, filled by the driver: a node of `link` takes `share` of
+  // the overland sediment of `cell` (node `node`), and the sediment-bound
+  // constituents take the mass attached to it, before the cell's sediment
+  // is reduced.
+  std::function<void(int cell, int link, int node, double share)> lateral_sed_contam;
 };

@@ -1,4 +1,4 @@
-// Set-up readers of sediment, contaminant and nutrient transport, run at
+// Set-up readers of contaminant and nutrient transport, run at
 // their set-up phases (transport_verbs.cpp). Each reads its own cards and reports failures through
 // error_record.
 #pragma once
@@ -7,8 +7,6 @@
 
 struct model_state;
 
-// Overland sediment classes and erosion parameters (card soil_erosion).
-void init_overland_sediment(model_state& ms);
 // Contaminant table or uniform values and the load map (card ov_con_trans).
 void read_contaminant_inputs(model_state& ms);
 // Nutrient set-up (card nutrients), called in this order.

@@ -19,6 +19,11 @@ void sed_contam_step(model_state& ms);
 void ov_contam_sources_step(model_state& ms);
 void ov_contam_transport_step(model_state& ms);
 void chan_sed_contam_step(model_state& ms);
+// With sediment-bound constituents: the share of a stream cell's suspended
+// fines that enters node `node` of `link` takes its attached mass from the
+// cell's sediment-bound mass into the node's lateral attached mass. The
+// channel sediment step calls it through its record's lateral_sed_contam.
+void chan_lateral_sed_contam(model_state& ms, int cell, int link, int node, double share);
 void chan_contam_sources_step(model_state& ms);
 void chan_contam_transport_step(model_state& ms);
 
@@ -27,16 +32,8 @@ void chan_contam_transport_step(model_state& ms);
 // Per-event constituent totals := 0 and the initial overland, land, soil,
 // channel and lake masses of the event.
 void start_constituent_event(model_state& ms);
-// Settles the suspended overland sediment at an event's start and clears
-// the event's sediment totals.
-void settle_overland_sediment(model_state& ms);
 // Final sediment volumes and constituent masses of the event.
 void end_constituent_event(model_state& ms);
 // The sediment-bound share of an event's end: the mass attached to the
 // suspended fines, in the final totals and the event amounts.
 void end_sed_contam_event(model_state& ms);
-
-// Overland erosion, transport and deposition of one overland interval of dt
-// seconds: adds each cell's eroded and deposited volume per size class to
-// ov_sed_vol_eroded and ov_sed_vol_deposited (entry 0 the all-class total).
-void erosion_sediment_step(model_state& ms, double dt);

@@ -1,12 +1,9 @@
-// Set-up, clock set-up and event start and end of constituent transport and
-// of sediment.
+// Set-up, clock set-up and event start and end of constituent transport.
 #include "transport/transport_verbs.h"
 
 #include "run/error_record.h"
 #include "run/model_state.h"
 #include "transport/chan_contam_steps.h"
-#include "transport/chan_sed_steps.h"
-#include "transport/overland_sediment.h"
 #include "transport/transport_setup.h"
 #include "transport/transport_steps.h"
 #include "transport/vok_setup.h"
@@ -131,25 +128,9 @@ void constituents_end_event(model_state& ms) {
   end_chan_constituent_event(ms);
 }
 
-// ---- Sediment ----
-
-const setup_step sediment_setup[] = {{surface, init_overland_sediment}};
-
-void sediment_start_event(model_state& ms) {
-  if (ms.project.soil_erosion) settle_overland_sediment(ms);
-  start_chan_sed_event(ms);
-}
-
-void sediment_end_event(model_state& ms) {
-  if (ms.project.soil_erosion) end_overland_sediment_event(ms);
-  end_chan_sed_event(ms);
-}
-
 }  // namespace
 
 const process_verbs constituents_verbs = {"constituents",           constituents_setup,
                                           constituents_clock_setup, constituents_event_clocks,
                                           constituents_start_event, constituents_end_event,
                                           nullptr};
-const process_verbs sediment_verbs = {"sediment",           sediment_setup,     nullptr, nullptr,
-                                      sediment_start_event, sediment_end_event, nullptr};

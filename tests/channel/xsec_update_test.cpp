@@ -10,7 +10,7 @@
 #include "channel/chan_input.h"
 #include "channel/xsec_update.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
+#include "run/sediment_view_of.h"
 #include "test_support.h"
 #include "transport/chan_sed_setup.h"
 
@@ -91,7 +91,7 @@ std::unique_ptr<model_state> erodible_sections(std::string& console) {
   ms->ov_sediment = std::make_unique<ov_sed>();
   alloc_1d_int(ms->ov_sediment->sed_class, 1, "test");
   ms->ov_sediment->sed_class[1] = 1;
-  init_channel_sediment(*ms);
+  init_channel_sediment(view_of_sediment(*ms));
   return ms;
 }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "run/model_state.h"
+#include "run/sediment_view_of.h"
 #include "transport/chan_sed_setup.h"
 #include "transport/sediment_classes.h"
 
@@ -92,7 +92,7 @@ inline std::unique_ptr<model_state> sediment_network(const std::vector<link_spec
     ms->particle_density[c] = particle_density(2.65);
   }
   ms->num_fine_classes = ms->num_sand_classes = 1;
-  init_channel_sediment(*ms);
+  init_channel_sediment(view_of_sediment(*ms));
   return ms;
 }
 

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "chan_sediment_network.h"
-#include "run/model_state.h"
+#include "run/exchange_steps.h"
+#include "run/sediment_view_of.h"
 #include "transport/chan_sed_kernels.h"
 #include "transport/chan_sed_steps.h"
+#include "transport/sed_location_calib.h"
 
 namespace {
 
@@ -147,9 +150,9 @@ TEST(ChannelSand, NormalFlowMovesTheRateAndKeepsTheBalance) {
     ms->chan_sed.ch_sand_vol[k][1][1] = 0.5;
     ms->chan_sed.ch_sand_vol[k][1][2] = 100.0;
   }
-  const double before = channel_sand_stored(*ms);
+  const double before = channel_sand_stored(*ms, *ms);
   const double dt = 60.0, rate = 0.009294166531539038;
-  chan_sed_route(*ms, dt);
+  chan_sed_route(view_of_sediment(*ms), dt);
   const channel_sediment_state& cs = ms->chan_sed;
   const int nf = cs.classes.nfine;
   ASSERT_EQ(nf, 1);
@@ -160,7 +163,7 @@ TEST(ChannelSand, NormalFlowMovesTheRateAndKeepsTheBalance) {
   // Node 1 gave the sand slot first: 0.5 m3, then 0.0576 m3 of bed.
   EXPECT_NEAR(cs.qsmax[static_cast<std::size_t>(ms->node_extent) + 1][nf + 1], 0.5 / dt, 1e-15);
   EXPECT_NEAR(cs.sand_out_rate[1] + cs.sand_out_rate[2], rate, 1e-15);
-  EXPECT_NEAR(channel_sand_stored(*ms) + rate * dt, before, 1e-12);
+  EXPECT_NEAR(channel_sand_stored(*ms, *ms) + rate * dt, before, 1e-12);
   // Beds, the full layer being 2 x 0.5 x 100 = 100 m3: node 1 holds 100.5 -
   // 0.5576 m3, 0.000576 m2 short of it over 2 m: 0.000288 m down; node 2
   // passes on what it gets, 0.005 m2 above the layer, a deposit of
@@ -182,7 +185,7 @@ TEST(ChannelWash, OneLinkPredictorCorrectorByHand) {
   auto ms = sediment_network({{ltype_trapezoid, 2, 0, {}}}, 100.0, 1.0);
   ms->chan_sed.ch_wash_vol[1][1][1] = ms->chan_sed.ch_wash_vol[1][1][0] = 1.0;
   ms->qp_vol_sed[1][1] = ms->qp_vol_sed[2][1] = 10.0;
-  chan_wash_transport(*ms, 10.0);
+  chan_wash_transport(view_of_sediment(*ms), 10.0);
   EXPECT_NEAR(wash(*ms, 1, 1), 0.905, 1e-15);
   EXPECT_NEAR(wash(*ms, 1, 2), 0.09, 1e-15);
   EXPECT_NEAR(ms->chan_sed.wash_out_rate[1], 0.0005, 1e-15);
@@ -216,7 +219,7 @@ double lake_cells_deposit(const model_state& ms) {
 }
 
 double held_with_lake(const model_state& ms) {
-  return channel_wash_stored(ms) + ms.chan_sed.lakes.SS_vol_lake[1][1];
+  return channel_wash_stored(ms, ms) + ms.chan_sed.lakes.SS_vol_lake[1][1];
 }
 
 TEST(ChannelWash, JunctionStructuresAndLakeConserveInBothDirections) {
@@ -251,7 +254,7 @@ TEST(ChannelWash, JunctionStructuresAndLakeConserveInBothDirections) {
       // Fines from the overland into node 1 of link 1.
       cs.qlat_sed[1][1][1] = 0.05;
       lateral += 0.05;
-      chan_wash_transport(*ms, dt);
+      chan_wash_transport(view_of_sediment(*ms), dt);
       out += cs.wash_out_rate[0] * dt;
       cs.qlat_sed[1][1][1] = 0.0;
     }
@@ -274,7 +277,7 @@ TEST(ChannelWash, DryNodeKeepsItsSedimentAndStructureWithoutFlowPassesNothing) {
   ms->area[2][1] = 0.0;  // node 2 of link 1 dry
   cs.ch_wash_vol[2][1][1] = cs.ch_wash_vol[2][1][0] = 0.7;
   cs.ch_wash_vol[2][3][1] = cs.ch_wash_vol[2][3][0] = 0.4;
-  chan_wash_transport(*ms, 30.0);
+  chan_wash_transport(view_of_sediment(*ms), 30.0);
   EXPECT_DOUBLE_EQ(wash(*ms, 1, 2), 0.7);
   EXPECT_DOUBLE_EQ(cs.SS_node_conc_vol[static_cast<std::size_t>(ms->node_extent) + 2][1], 0.0);
   EXPECT_DOUBLE_EQ(wash(*ms, 3, 2), 0.4);
@@ -285,7 +288,7 @@ TEST(ChannelWash, ALinkTakenOverByALakeGivesItItsWashLoad) {
   auto ms = sediment_network({{ltype_trapezoid | ltype_overtaken, 2, 2, {}, 1}, {ltype_lake, 1, 0, {1}, 1}}, 100.0,
                              1.0, 1, 1000.0, 0.0);
   ms->chan_sed.ch_wash_vol[1][1][1] = ms->chan_sed.ch_wash_vol[1][1][0] = 0.5;
-  chan_wash_transport(*ms, 10.0);
+  chan_wash_transport(view_of_sediment(*ms), 10.0);
   EXPECT_DOUBLE_EQ(ms->chan_sed.lakes.SS_vol_lake[1][1], 0.5);
   EXPECT_DOUBLE_EQ(wash(*ms, 1, 1), 0.0);
   EXPECT_DOUBLE_EQ(ms->SS_conc_vol_lake[1][1], 0.5 / 1000.0);
@@ -295,10 +298,85 @@ TEST(ChannelWash, TheOutletTakesNothingBack) {
   auto ms = sediment_network({{ltype_trapezoid, 2, 0, {}}}, 100.0, 1.0);
   ms->chan_sed.ch_wash_vol[2][1][1] = ms->chan_sed.ch_wash_vol[2][1][0] = 1.0;
   ms->qp_vol_sed[1][1] = ms->qp_vol_sed[2][1] = -10.0;
-  chan_wash_transport(*ms, 10.0);
+  chan_wash_transport(view_of_sediment(*ms), 10.0);
   EXPECT_EQ(ms->chan_sed.wash_out_rate[0], 0.0);
   EXPECT_NEAR(wash(*ms, 1, 1) + wash(*ms, 1, 2), 1.0, 1e-15);
   EXPECT_GT(wash(*ms, 1, 1), 0.0);
+}
+
+// ---- The hand-overs around the channel sediment step ----
+
+// The driver's row after the channel step runs the sediment step once over
+// the step's seconds: the network's lateral sediment volumes are taken and
+// cleared, and the calibration's sediment location gains the wash load of
+// those seconds once; a pass without a channel step leaves both alone.
+TEST(ChannelSedimentExchange, RunsOnceOverTheChannelStepsSeconds) {
+  auto ms = sediment_network({{ltype_trapezoid, 2, 0, {}}}, 100.0, 1.0);
+  ms->chan_sed.ch_wash_vol[1][1][1] = ms->chan_sed.ch_wash_vol[1][1][0] = 1.0;
+  ms->qp_vol_sed[1][1] = ms->qp_vol_sed[2][1] = 10.0;
+  ms->optimize = ms->optimize_sed = ms->project.in_sed_loc_on = 1;
+  ms->nsedloc = 1;
+  alloc_1d_int(ms->slink, 1, "test");
+  alloc_1d_int(ms->snode, 1, "test");
+  ms->slink[1] = 1;
+  ms->snode[1] = 2;
+  ms->optim_location_peak.assign(2, 0.0);
+  ms->optim_location_volume.assign(2, 0.0);
+  ms->sediment_step_s = 10.0;
+  for (int pass = 0; pass < 2; ++pass) channel_sediment_exchange(*ms);
+  EXPECT_EQ(ms->sediment_step_s, -1.0);
+  EXPECT_EQ(ms->qp_vol_sed[1][1], 0.0);
+  EXPECT_EQ(ms->qp_vol_sed[2][1], 0.0);
+  // Node 2 passes on 0.005 m3 of fines in the 10 s (see the predictor-corrector case).
+  const double rate = sed_location_wash_rate(view_of_sediment(*ms), 1);
+  EXPECT_NEAR(rate, 0.0005, 1e-15);
+  EXPECT_EQ(ms->optim_location_volume[1], 10.0 * rate);
+  EXPECT_EQ(ms->optim_location_peak[1], rate);
+
+  ms->qp_vol_sed[1][1] = 10.0;
+  channel_sediment_exchange(*ms);
+  EXPECT_EQ(ms->qp_vol_sed[1][1], 10.0);
+  EXPECT_EQ(ms->optim_location_volume[1], 10.0 * rate);
+}
+
+// A stream node's share of a cell's overland sediment is offered to the
+// sediment-bound constituents (the slot the driver fills) once per piece,
+// before the cell's sediment is reduced by it.
+TEST(ChannelSedimentExchange, LateralSedimentOffersEachShareOnceBeforeTakingIt) {
+  EXPECT_TRUE(init_model_state()->lateral_sed_contam);
+  auto ms = sediment_network({{ltype_trapezoid, 2, 0, {}}}, 100.0, 1.0);
+  ms->num_cells = 1;
+  alloc_1d_double(ms->ov_depth, 1, "test");
+  ms->ov_depth[1] = 0.1;
+  alloc_3d_double(1, 2, 4, ms->ov_sediment->vol_sed, "test");
+  ms->ov_sediment->vol_sed[1][1][2] = 2.0;
+  grid_stream_tables& g = ms->gst;
+  g.num_stream_cells = 1;
+  alloc_1d_int(g.gst_ncellsingrid, 1, "test");
+  for (array2d<int>* a : {&g.gst_link, &g.gst_node, &g.gst_gnum}) alloc_2d_int(*a, 1, 1, "test");
+  alloc_2d_double(1, 1, g.gst_pct, "test");
+  g.gst_ncellsingrid[1] = 1;
+  g.gst_link[1][1] = 1;
+  g.gst_node[1][1] = 2;
+  g.gst_gnum[1][1] = 1;
+  g.gst_pct[1][1] = 0.25;
+  struct offer {
+    int cell, link, node;
+    double share, suspended;
+  };
+  std::vector<offer> offers;
+  ms->lateral_sed_contam = [&](int cell, int link, int node, double share) {
+    offers.push_back({cell, link, node, share, ms->ov_sediment->vol_sed[1][1][2]});
+  };
+  ASSERT_TRUE(chan_lateral_sediment(view_of_sediment(*ms)));
+  ASSERT_EQ(offers.size(), 1u);
+  EXPECT_EQ(offers[0].cell, 1);
+  EXPECT_EQ(offers[0].link, 1);
+  EXPECT_EQ(offers[0].node, 2);
+  EXPECT_EQ(offers[0].share, 0.25);
+  EXPECT_EQ(offers[0].suspended, 2.0);
+  EXPECT_EQ(ms->ov_sediment->vol_sed[1][1][2], 1.5);
+  EXPECT_EQ(ms->chan_sed.qlat_sed[2][1][1], 0.5);
 }
 
 }  // namespace
