@@ -67,6 +67,7 @@ set(TORVA_VIEW_FOLDERS
   calibration
   sewer
   channel
+  subsurface
 )
 
 set(view_root ${TORVA_LAYER_DIR}/views/include)

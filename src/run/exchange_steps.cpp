@@ -10,12 +10,13 @@
 #include "output/xy_records.h"
 #include "run/groundwater_view_of.h"
 #include "run/model_state.h"
+#include "run/stream_aquifer_view_of.h"
 #include "subsurface/stream_aquifer.h"
 #include "subsurface/subsurface_steps.h"
 #include "surface/surface_steps.h"
 
 void install_exchange_slots(model_state& ms) {
-  ms.seepage_rates = [&ms] { return calc_qriv(ms); };
+  ms.seepage_rates = [&ms] { return calc_qriv(ms, seepage_sources_of(ms)); };
 }
 
 void announce_event_start(model_state& ms) {

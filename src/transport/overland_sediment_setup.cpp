@@ -10,6 +10,7 @@
 #include "input/setup_notice.h"
 #include "run/error_codes.h"
 #include "run/error_record.h"
+#include "run/input_view_of.h"
 #include "run/model_state.h"
 #include "transport/overland_sediment.h"
 #include "transport/sediment_classes.h"
@@ -202,7 +203,7 @@ void init_overland_sediment(model_state& ms) {
     report_code(err_erosion_props_missing);
     return;
   }
-  read_soil_erosion_table(ms, p.mapping_table, sed, n);
+  read_soil_erosion_table(view_of_input(ms), p.mapping_table, sed, n);
   if (error_record.stop) return;
 
   alloc_1d_int(ms.channel_cells, cells, "channel_cells");
