@@ -68,6 +68,7 @@ set(TORVA_VIEW_FOLDERS
   sewer
   channel
   output
+  subsurface
 )
 
 set(view_root ${TORVA_LAYER_DIR}/views/include)

@@ -71,9 +71,6 @@ set(TORVA_PLACED_SOURCES
   run/sediment_verbs.cpp    torva_driver
   # A calibration trial runs the whole project.
   calibration/calib_trial.cpp torva_driver
-  # The subsurface tables (wells, Richards soils) hand their rows to the
-  # subsurface's own builders, so they build with the subsurface.
-  input/mapping_table_soil.cpp torva_subsurface
 )
 
 # The layer of each library, and which libraries each may call besides
@@ -89,7 +86,7 @@ set(TORVA_LAYER_driver 3)
 
 set(TORVA_DEPS_input       "")
 set(TORVA_DEPS_channel     torva_input)
-set(TORVA_DEPS_subsurface  torva_input torva_surface)
+set(TORVA_DEPS_subsurface  torva_input)
 set(TORVA_DEPS_weather     torva_input torva_subsurface)
 set(TORVA_DEPS_output      torva_input torva_transport)
 set(TORVA_DEPS_transport   torva_input torva_subsurface)

@@ -21,7 +21,6 @@ void build_grid(model_state& ms);
 void init_model_inputs(model_state& ms);
 void build_cell_connectivity(model_state& ms);
 void compute_surface_slopes(model_state& ms);
-void shift_relative_time_series(model_state& ms);
 // The checklists of the mapping table files: one present-flag per table kind
 // (grid entries 1..30, stream entries 1..6).
 void check_mapping_tables(const std::string& file_name, std::array<int, 31>& presence);

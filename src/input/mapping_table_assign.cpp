@@ -7,19 +7,19 @@
 #include "input/setup_notice.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
-#include "run/model_state.h"
+#include "input/input_view.h"
 
-bool mask_ready(const model_state& ms, const std::string& what, int& largest_cell) {
+bool mask_ready(const grid_record& grid, const std::string& what, int& largest_cell) {
   largest_cell = 0;
-  const std::size_t need_rows = static_cast<std::size_t>(std::max(ms.rows, 0)) + 2;
-  const std::size_t need_cols = static_cast<std::size_t>(std::max(ms.cols, 0)) + 2;
-  if (ms.rows < 1 || ms.cols < 1 || !ms.mask || ms.mask.rows() < need_rows || ms.mask.cols() < need_cols)
+  const std::size_t need_rows = static_cast<std::size_t>(std::max(grid.rows, 0)) + 2;
+  const std::size_t need_cols = static_cast<std::size_t>(std::max(grid.cols, 0)) + 2;
+  if (grid.rows < 1 || grid.cols < 1 || !grid.mask || grid.mask.rows() < need_rows || grid.mask.cols() < need_cols)
     return refuse(format_text("Error: %s cannot be read: the watershed mask of %d rows and %d columns is not "
                                  "set up.\n",
-                                 what.c_str(), ms.rows, ms.cols));
-  for (int r = 1; r <= ms.rows; ++r)
-    for (int c = 1; c <= ms.cols; ++c) {
-      const int cell = ms.mask[static_cast<std::size_t>(r)][c];
+                                 what.c_str(), grid.rows, grid.cols));
+  for (int r = 1; r <= grid.rows; ++r)
+    for (int c = 1; c <= grid.cols; ++c) {
+      const int cell = grid.mask[static_cast<std::size_t>(r)][c];
       if (cell < 0)
         return refuse(format_text("Error: %s cannot be read: the watershed mask holds %d at row %d, column %d, "
                                      "where a cell number is expected.\n",
@@ -29,15 +29,15 @@ bool mask_ready(const model_state& ms, const std::string& what, int& largest_cel
   return true;
 }
 
-bool read_index_map(model_state& ms, file_handle& map, const std::string& file_name, int largest_id, bool zero_ids,
+bool read_index_map(const input_view& v, file_handle& map, const std::string& file_name, int largest_id, bool zero_ids,
                     array2d<int>& index_data) {
   index_data.reset();
   int largest_cell = 0;
-  if (!mask_ready(ms, "index map " + file_name, largest_cell)) return false;
-  alloc_2d_int(index_data, ms.rows + 1, ms.cols + 1, "Index File Data");
+  if (!mask_ready(v.grid, "index map " + file_name, largest_cell)) return false;
+  alloc_2d_int(index_data, v.grid.rows + 1, v.grid.cols + 1, "Index File Data");
   if (!index_data) return refuse(format_text("Error: index map %s cannot be read: out of memory.\n", file_name.c_str()));
   // The whole map lands in index_data as read; only active cells keep their id.
-  if (!read_grid_map(ms, map, file_name, map_kind_mask, index_data, {}, {}, {})) return false;
+  if (!read_grid_map(v.grid, map, file_name, map_kind_mask, index_data, {}, {}, {})) return false;
 
   std::vector<int> counts;
   try {
@@ -46,10 +46,10 @@ bool read_index_map(model_state& ms, file_handle& map, const std::string& file_n
     std::printf("Error allocating memory for variable %s\n", "num");
     return refuse(format_text("Error: index map %s cannot be read: out of memory.\n", file_name.c_str()));
   }
-  for (int r = 1; r <= ms.rows; ++r) {
+  for (int r = 1; r <= v.grid.rows; ++r) {
     int* ids = index_data[static_cast<std::size_t>(r)];
-    for (int c = 1; c <= ms.cols; ++c) {
-      if (ms.mask[static_cast<std::size_t>(r)][c] == 0) {
+    for (int c = 1; c <= v.grid.cols; ++c) {
+      if (v.grid.mask[static_cast<std::size_t>(r)][c] == 0) {
         ids[c] = 0;
         continue;
       }
@@ -69,19 +69,19 @@ bool read_index_map(model_state& ms, file_handle& map, const std::string& file_n
   }
   for (int id = 1; id <= largest_id; ++id)
     if (counts[static_cast<std::size_t>(id)] > 0)
-      setup_notice(ms, "In map %s category %d has %d values\n", file_name.c_str(), id,
+      setup_notice(v.notices, "In map %s category %d has %d values\n", file_name.c_str(), id,
                    counts[static_cast<std::size_t>(id)]);
   return true;
 }
 
-bool load_index_map(model_state& ms, const std::string& file_name, int largest_id, bool zero_ids,
+bool load_index_map(const input_view& v, const std::string& file_name, int largest_id, bool zero_ids,
                     array2d<int>& index_data) {
   file_handle map;
   if (!open_file_handle(map, file_name, "r")) {
     report_code(err_index_map_open, {}, file_name);
     return false;
   }
-  const bool ok = read_index_map(ms, map, file_name, largest_id, zero_ids, index_data);
+  const bool ok = read_index_map(v, map, file_name, largest_id, zero_ids, index_data);
   close_file_handle(map);
   return ok;
 }

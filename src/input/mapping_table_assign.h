@@ -16,25 +16,26 @@
 #include "run/alloc.h"
 
 struct file_handle;
-struct model_state;
+struct grid_record;
+struct input_view;
 struct table_rows;
 
-// True when ms holds a mask of the run's grid ([0..rows+1][0..cols+1]) whose
+// True when grid holds a mask of the run's grid ([0..rows+1][0..cols+1]) whose
 // active entries are cell numbers of 1 or more; otherwise refuses (`own_message_code`)
 // with a message naming `what`. largest_cell receives the largest cell number.
-bool mask_ready(const model_state& ms, const std::string& what, int& largest_cell);
+bool mask_ready(const grid_record& grid, const std::string& what, int& largest_cell);
 
 // Reads an open index map into index_data ([0..rows+1][0..cols+1], made
-// here): the header lands in ms.north .. ms.header_cols and must give the
+// here): the header lands in v.grid.north .. v.grid.header_cols and must give the
 // grid's size (codes 72 to 74); the id of every active cell is kept, 0
 // elsewhere. An active cell whose id is above largest_id stores code 71 with
 // its row and column; one whose id is negative, or 0 when zero_ids is false,
 // is refused naming the map, row and column. Prints the cell count of every
 // id used. Returns true on success; failures are stored and reported.
-bool read_index_map(model_state& ms, file_handle& map, const std::string& file_name, int largest_id, bool zero_ids,
+bool read_index_map(const input_view& v, file_handle& map, const std::string& file_name, int largest_id, bool zero_ids,
                     array2d<int>& index_data);
 // Opens the index map (code 65 when it does not open), reads and closes it.
-bool load_index_map(model_state& ms, const std::string& file_name, int largest_id, bool zero_ids,
+bool load_index_map(const input_view& v, const std::string& file_name, int largest_id, bool zero_ids,
                     array2d<int>& index_data);
 
 // The look-up of one value column (from 1): entry i holds the value of id i,

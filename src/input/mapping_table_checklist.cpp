@@ -16,7 +16,7 @@ struct checklist_row {
   int card;
 };
 
-// Entries 1 to 30 of model_state::mapping_table_presence, in checklist order.
+// Entries 1 to 30 of input_record::mapping_table_presence, in checklist order.
 constexpr checklist_row checklist[] = {
     {"Roughness", mapping_card_roughness},
     {"Interception", mapping_card_interception},

@@ -16,7 +16,7 @@
 #include "input/mapping_table_special.h"
 #include "input/text_reader.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
+#include "input/input_view.h"
 #include "run/run_record.h"
 
 namespace {
@@ -69,7 +69,7 @@ bool outputs_given(const contaminant_outputs& out) {
 
 // Reads the table and index map of one constituent into rows `row` of the
 // cell arrays; with no map file the table is only passed over. Returns false after a reported failure.
-bool read_constituent_table(model_state& ms, mapping_file& file, const std::string& map_file,
+bool read_constituent_table(const input_view& v, mapping_file& file, const std::string& map_file,
                             const std::array<int, 8>& row, const contaminant_outputs& out) {
   const int count = read_num_ids(file);
   if (count <= 0) {
@@ -87,7 +87,7 @@ bool read_constituent_table(model_state& ms, mapping_file& file, const std::stri
     report_code(err_index_map_open, {}, map_file);
     return false;
   }
-  const bool read = read_index_map(ms, map, map_file, rows.largest_id, false, index_data);
+  const bool read = read_index_map(v, map, map_file, rows.largest_id, false, index_data);
   close_file_handle(map);
   if (!read) return false;
   for (int c = 1; c <= 8; ++c) {
@@ -96,7 +96,7 @@ bool read_constituent_table(model_state& ms, mapping_file& file, const std::stri
     double* values = cells.row(row[static_cast<std::size_t>(c - 1)]);
     const int length = cells.row_length(row[static_cast<std::size_t>(c - 1)]);
     index_map_to_cells(std::span<double>(values, values != nullptr ? static_cast<std::size_t>(length) : 0), lookup,
-                       index_data, ms.mask, ms.rows, ms.cols);
+                       index_data, v.grid.mask, v.grid.rows, v.grid.cols);
   }
   print_console("found and read index map\n");
   return true;
@@ -123,10 +123,10 @@ void take_quoted_field(std::string& text, std::string& field) {
 
 void remove_quotes(std::string& text) { std::erase(text, '"'); }
 
-int read_contaminant_table(model_state& ms, const std::string& file_name, const contaminant_outputs& out) {
+int read_contaminant_table(const input_view& v, const std::string& file_name, const contaminant_outputs& out) {
   if (!outputs_given(out)) return refuse("Error: the contaminant table was asked for without its arrays.\n");
   int largest_cell = 0;
-  if (!mask_ready(ms, "the contaminant transport tables", largest_cell)) return 0;
+  if (!mask_ready(v.grid, "the contaminant transport tables", largest_cell)) return 0;
   mapping_file file;
   if (!open_table_file(file, file_name)) return 0;
   const table_location loc = locate_table(file, mapping_card_contaminant_transport);
@@ -210,7 +210,7 @@ int read_contaminant_table(model_state& ms, const std::string& file_name, const 
     }
     std::array<int, 8> row{};
     for (std::size_t c = 0; c < 8; ++c) row[c] = row_base[c] + i;
-    if (!read_constituent_table(ms, file, declared != nullptr ? declared->file_name : std::string(), row, out))
+    if (!read_constituent_table(v, file, declared != nullptr ? declared->file_name : std::string(), row, out))
       return 0;
   }
   out.precip_conc->append_count = value_base + n;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "input/mapping_tables.h"
+#include "input/mapping_table_special.h"
 #include "input/text_reader.h"
 #include "run/error_record.h"
 
@@ -259,4 +260,17 @@ void report_missing_table(const mapping_file& file, const table_location& loc, c
                          "line after the header declares.\n",
                          table.c_str(), loc.card_line, loc.map_name.c_str());
   if (!why.empty()) print_message(summary_log, why);
+}
+
+int richards_table_card(int soil_curve) {
+  if (soil_curve == 1) return mapping_card_richards_brooks;
+  if (soil_curve == 2) return mapping_card_richards_havercamp;
+  return mapping_card_none;
+}
+
+void find_richards_index_map(const std::string& file_name, int soil_curve, std::string& map_file) {
+  map_file.clear();
+  mapping_file file;
+  if (richards_table_card(soil_curve) == mapping_card_none || !open_mapping_file(file, file_name)) return;
+  find_table_index_map(file, richards_table_card(soil_curve), map_file);
 }

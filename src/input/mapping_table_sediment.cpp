@@ -6,7 +6,7 @@
 #include "input/text_reader.h"
 #include "run/cards.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
+#include "input/input_view.h"
 
 namespace {
 
@@ -59,11 +59,11 @@ void read_sediment_table(const std::string& file_name, int& class_count, ov_sed&
   read_class_rows(file, count, sed);
 }
 
-int read_soil_erosion_table(model_state& ms, const std::string& file_name, ov_sed& sed, int class_count) {
+int read_soil_erosion_table(const input_view& v, const std::string& file_name, ov_sed& sed, int class_count) {
   const std::string table = mapping_card_text(mapping_card_soil_erosion);
-  if (!ms.time_series_index_loaded && !read_time_series_index(ms, file_name)) return 0;
+  if (!v.input.time_series_index_loaded && !read_time_series_index(v, file_name)) return 0;
   int largest_cell = 0;
-  if (!mask_ready(ms, "table " + table, largest_cell)) return 0;
+  if (!mask_ready(v.grid, "table " + table, largest_cell)) return 0;
   mapping_file file;
   table_location loc;
   int count = 0;
@@ -103,15 +103,15 @@ int read_soil_erosion_table(model_state& ms, const std::string& file_name, ov_se
                                  table.c_str(), largest_cell, class_count));
 
   array2d<int> index_data;
-  if (!load_index_map(ms, loc.map_file, rows.largest_id, false, index_data)) return 0;
+  if (!load_index_map(v, loc.map_file, rows.largest_id, false, index_data)) return 0;
   for (std::size_t c = 0; c < outputs.size(); ++c)
-    index_map_to_cells(outputs[c], table_column_by_id(rows, static_cast<int>(c) + 1), index_data, ms.mask, ms.rows,
-                       ms.cols);
+    index_map_to_cells(outputs[c], table_column_by_id(rows, static_cast<int>(c) + 1), index_data, v.grid.mask, v.grid.rows,
+                       v.grid.cols);
   for (int j = 1; j <= class_count; ++j) {
     const std::vector<double> lookup = table_column_by_id(rows, 8 + j);
-    for (int r = 1; r <= ms.rows; ++r)
-      for (int c = 1; c <= ms.cols; ++c) {
-        const int cell = ms.mask[static_cast<std::size_t>(r)][c];
+    for (int r = 1; r <= v.grid.rows; ++r)
+      for (int c = 1; c <= v.grid.cols; ++c) {
+        const int cell = v.grid.mask[static_cast<std::size_t>(r)][c];
         if (cell == 0) continue;
         const int id = index_data[static_cast<std::size_t>(r)][c];
         sed.sed_fract[static_cast<std::size_t>(cell)][j][1] = lookup[static_cast<std::size_t>(id)];

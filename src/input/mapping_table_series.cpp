@@ -7,11 +7,11 @@
 #include "input/text_reader.h"
 #include "input/time_series.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
+#include "input/input_view.h"
 
-int read_time_series_index(model_state& ms, const std::string& file_name) {
-  ms.time_series_index_loaded = 1;
-  ms.time_series_index.clear();
+int read_time_series_index(const input_view& v, const std::string& file_name) {
+  v.input.time_series_index_loaded = 1;
+  v.input.time_series_index.clear();
   mapping_file file;
   if (!open_table_file(file, file_name)) return 0;
   const table_location loc = locate_table(file, mapping_card_time_series_index);
@@ -32,10 +32,10 @@ int read_time_series_index(model_state& ms, const std::string& file_name) {
     std::string rest = line.size() > table_id_width ? line.substr(table_id_width) : std::string();
     std::string name;
     next_token(rest, name);
-    setup_notice(ms, "Adding table to list: %s... ", name.c_str());
+    setup_notice(v.notices, "Adding table to list: %s... ", name.c_str());
     time_series* series = find_time_series(name);
-    setup_notice(ms, series != nullptr ? "Success!\n" : "Failure, table not found.\n");
-    ms.time_series_index.push_back(time_series_index_entry{id, series});
+    setup_notice(v.notices, series != nullptr ? "Success!\n" : "Failure, table not found.\n");
+    v.input.time_series_index.push_back(time_series_index_entry{id, series});
   }
   return 1;
 }

@@ -1,8 +1,10 @@
 // The tables of the mapping table file with layouts of their own: the
 // time-series index, the sediment classes, the soil erosion properties, the
-// wells, the contaminant block and the Richards soil tables (the wetlands
-// are in mapping_tables.h). Each reader opens the file afresh and reports its
-// own failures (error_record); a result of 0 means the error was reported.
+// contaminant block and the index map of the Richards soil tables (the
+// wetlands are in mapping_tables.h; the wells and the Richards soils are
+// read by the subsurface, subsurface/soil_tables.h). Each reader opens the
+// file afresh and reports its own failures (error_record); a result of 0
+// means the error was reported.
 #pragma once
 
 #include <array>
@@ -12,20 +14,19 @@
 
 #include "input/mapping_tables.h"
 #include "run/safe_array.h"
-#include "subsurface/well_list.h"
 
 struct input_record;
-struct model_state;
+struct input_view;
 struct ov_sed;
 struct table_rows;
 
 // ---- Time-series index ----
-// Reads the TIME_SERIES_INDEX table into ms.time_series_index, once per run
-// (ms.time_series_index_loaded). Each row's name finds the first series of
+// Reads the TIME_SERIES_INDEX table into v.input.time_series_index, once per run
+// (v.input.time_series_index_loaded). Each row's name finds the first series of
 // time_series_list whose name begins with it; a row whose series is not
 // found stays in the index without one. Returns 1 when the table was read or
 // is absent, 0 after a reported failure (64, or a row without an id).
-int read_time_series_index(model_state& ms, const std::string& file_name);
+int read_time_series_index(const input_view& v, const std::string& file_name);
 // The index entry of an id, the later of two rows with that id; none when the
 // table has no such id.
 const time_series_index_entry* find_time_series_index(const input_record& input, int id);
@@ -43,16 +44,7 @@ void read_sediment_table(const std::string& file_name, int& class_count, ov_sed&
 // by the caller with N + 1 entries) and the class fractions into
 // sed.sed_fract[cell][class][1]. Its NUM_SED line must give class_count
 // (code 91). Returns 1 on success.
-int read_soil_erosion_table(model_state& ms, const std::string& file_name, ov_sed& sed, int class_count);
-
-// ---- Wells ----
-// Reads the WELL_TABLE table and its index map (id 0: no well) and hands the
-// table and the map's ids to build_well_list. Returns 1 on success.
-int read_well_table(model_state& ms, const std::string& file_name);
-// The well-table entries of the rows, in file order: the flag is the first
-// value truncated; a first value of 0 makes the second the constant rate,
-// any other makes its truncated value the time-series index.
-std::vector<well_entry> well_table_entries(const table_rows& rows);
+int read_soil_erosion_table(const input_view& v, const std::string& file_name, ov_sed& sed, int class_count);
 
 // ---- Contaminants ----
 // The outputs of the contaminant block.
@@ -69,7 +61,7 @@ struct contaminant_outputs {
 // Reads the CONTAMINANT_TRANSPORT block. Returns 1 on success; 0 when the
 // file has no mapping table header or the count is 0 or less (nothing
 // reported), or after a reported failure (64, 65, 69).
-int read_contaminant_table(model_state& ms, const std::string& file_name, const contaminant_outputs& out);
+int read_contaminant_table(const input_view& v, const std::string& file_name, const contaminant_outputs& out);
 // The first double-quoted field of text, quotes included, to field; text
 // keeps its third double quote and what follows (empty when there is none).
 void take_quoted_field(std::string& text, std::string& field);
@@ -77,10 +69,9 @@ void take_quoted_field(std::string& text, std::string& field);
 void remove_quotes(std::string& text);
 
 // ---- Richards soil tables ----
-// The index map file name of the soil curve's table (1 Brooks-Corey, 2
-// Havercamp); empty when the table or its declaration is missing.
+// The mapping-table card of the soil curve's table (1 Brooks-Corey, 2
+// Havercamp); mapping_card_none for another curve.
+int richards_table_card(int soil_curve);
+// The index map file name of the soil curve's table; empty when the table or
+// its declaration is missing.
 void find_richards_index_map(const std::string& file_name, int soil_curve, std::string& map_file);
-// Reads the soil curve's index map (a category map) into soil_type (cells
-// 1..N) and the soil parameters with read_richards_soil_table. Returns that
-// reader's result; -1 when the index map does not open (code 132).
-int read_richards_soil_maps(model_state& ms, const std::string& file_name, int soil_curve, std::span<int> soil_type);

@@ -8,7 +8,7 @@
 #include "input/mapping_table_special.h"
 #include "input/setup_notice.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
+#include "input/input_view.h"
 
 namespace {
 
@@ -44,11 +44,11 @@ wetland_props convert_row(const table_rows& rows, int r) {
 
 }  // namespace
 
-int read_wetland_table(model_state& ms, const std::string& file_name, int& wetland_count,
+int read_wetland_table(const input_view& v, const std::string& file_name, int& wetland_count,
                        array1d<wetland_props>& wetlands, array1d<int>& wetland_mask) {
   const std::string table = mapping_card_text(mapping_card_wetland_properties);
   int largest_cell = 0;
-  if (!mask_ready(ms, "table " + table, largest_cell)) return 0;
+  if (!mask_ready(v.grid, "table " + table, largest_cell)) return 0;
   mapping_file file;
   table_location loc;
   int count = 0;
@@ -64,10 +64,10 @@ int read_wetland_table(model_state& ms, const std::string& file_name, int& wetla
 
   // Id 0 marks a cell without a wetland.
   array2d<int> index_data;
-  if (!load_index_map(ms, loc.map_file, rows.largest_id, true, index_data)) return 0;
+  if (!load_index_map(v, loc.map_file, rows.largest_id, true, index_data)) return 0;
   int largest_id = 0;
-  for (int r = 1; r <= ms.rows; ++r)
-    for (int c = 1; c <= ms.cols; ++c) largest_id = std::max(largest_id, index_data[static_cast<std::size_t>(r)][c]);
+  for (int r = 1; r <= v.grid.rows; ++r)
+    for (int c = 1; c <= v.grid.cols; ++c) largest_id = std::max(largest_id, index_data[static_cast<std::size_t>(r)][c]);
   if (largest_id > max_wetland_id) {
     report_code(err_too_many_wetlands);
     return 0;
@@ -76,8 +76,8 @@ int read_wetland_table(model_state& ms, const std::string& file_name, int& wetla
   // Wetland numbers by first appearance, row 1 first, west to east.
   std::vector<int> number(static_cast<std::size_t>(largest_id) + 1, 0);
   int distinct = 0;
-  for (int r = 1; r <= ms.rows; ++r)
-    for (int c = 1; c <= ms.cols; ++c) {
+  for (int r = 1; r <= v.grid.rows; ++r)
+    for (int c = 1; c <= v.grid.cols; ++c) {
       const auto id = static_cast<std::size_t>(index_data[static_cast<std::size_t>(r)][c]);
       if (id > 0 && number[id] == 0) number[id] = ++distinct;
     }
@@ -106,13 +106,13 @@ int read_wetland_table(model_state& ms, const std::string& file_name, int& wetla
                                                 "row for; that wetland's properties are 0.\n",
                                                 loc.map_file.c_str(), id, table.c_str()));
 
-  for (int r = 1; r <= ms.rows; ++r)
-    for (int c = 1; c <= ms.cols; ++c) {
-      const int cell = ms.mask[static_cast<std::size_t>(r)][c];
+  for (int r = 1; r <= v.grid.rows; ++r)
+    for (int c = 1; c <= v.grid.cols; ++c) {
+      const int cell = v.grid.mask[static_cast<std::size_t>(r)][c];
       if (cell == 0) continue;
       wetland_mask[static_cast<std::size_t>(cell)] =
           number[static_cast<std::size_t>(index_data[static_cast<std::size_t>(r)][c])];
     }
-  setup_notice(ms, "Simulating wetlands\n");
+  setup_notice(v.notices, "Simulating wetlands\n");
   return 1;
 }

@@ -8,7 +8,7 @@
 #include "input/mapping_table_file.h"
 #include "input/mapping_table_special.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
+#include "input/input_view.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ bool own_layout(int card) {
 
 }  // namespace
 
-int read_mapping_table(model_state& ms, const std::string& file_name, int card, const table_outputs& outputs,
+int read_mapping_table(const input_view& v, const std::string& file_name, int card, const table_outputs& outputs,
                        int constituents, std::span<double> precip_conc) {
-  if (!ms.time_series_index_loaded && !read_time_series_index(ms, file_name)) return 0;
+  if (!v.input.time_series_index_loaded && !read_time_series_index(v, file_name)) return 0;
   const std::string table = mapping_card_text(card);
   const int k = mapping_values_per_row(card);
   if (k < 1 || own_layout(card)) {
@@ -42,7 +42,7 @@ int read_mapping_table(model_state& ms, const std::string& file_name, int card, 
     return 0;
   }
   int largest_cell = 0;
-  if (!mask_ready(ms, "table " + table, largest_cell)) return 0;
+  if (!mask_ready(v.grid, "table " + table, largest_cell)) return 0;
 
   mapping_file file;
   table_location loc;
@@ -60,11 +60,11 @@ int read_mapping_table(model_state& ms, const std::string& file_name, int card, 
   const std::span<const std::span<double>> given(outputs.data(), static_cast<std::size_t>(std::min(k, max_table_outputs)));
   if (!outputs_hold_cells(given, largest_cell, table)) return 0;
   array2d<int> index_data;
-  if (!load_index_map(ms, loc.map_file, rows.largest_id, false, index_data)) return 0;
+  if (!load_index_map(v, loc.map_file, rows.largest_id, false, index_data)) return 0;
   for (std::size_t c = 0; c < given.size(); ++c) {
     if (given[c].empty()) continue;
-    index_map_to_cells(given[c], table_column_by_id(rows, static_cast<int>(c) + 1), index_data, ms.mask, ms.rows,
-                       ms.cols);
+    index_map_to_cells(given[c], table_column_by_id(rows, static_cast<int>(c) + 1), index_data, v.grid.mask, v.grid.rows,
+                       v.grid.cols);
   }
   return 1;
 }

@@ -1,10 +1,10 @@
 // Tables of the mapping table file ("TORVA_INDEX_MAP_TABLES") and the index
 // maps that spread their values over the cells: the entry points of the
 // set-up readers and the records the tables fill. This header is included by
-// model_state.h, so it holds types and declarations only.
+// many set-up readers, so it holds types and declarations only.
 //
 // Per-cell values are placed by the cell number the watershed mask holds at
-// the index map's row and column (ms.mask), so the value of cell N lands at
+// the index map's row and column (v.grid.mask), so the value of cell N lands at
 // position N of every per-cell array.
 #pragma once
 
@@ -15,7 +15,7 @@
 #include "input/table_records.h"
 #include "run/alloc.h"
 
-struct model_state;
+struct input_view;
 struct time_series;
 
 // Card ids of the mapping table file (the keyword catalogue is in
@@ -63,7 +63,7 @@ enum mapping_card {
   mapping_card_partition = 60000,
 };
 
-// Entries of the mapping table checklist (model_state::mapping_table_presence),
+// Entries of the mapping table checklist (input_record::mapping_table_presence),
 // in the order the checklist prints them.
 enum mapping_checklist_entry {
   checklist_roughness = 1,
@@ -112,12 +112,12 @@ inline std::span<double> cell_output(array1d<double>& cells) { return {cells.dat
 // Reads one table of the common layout (ROUGHNESS, INTERCEPTION, RETENTION,
 // GREEN_AMPT_*, EVAPOTRANSPIRATION, OVERLAND_BOUNDARY, GROUNDWATER*,
 // AREA_REDUCTION, VOK_*, DISPERSION) from the mapping table file and its
-// index map, over the grid of ms (ms.mask, ms.rows, ms.cols). The map header
-// lands in ms.north .. ms.header_cols. For VOK_N, VOK_P and VOK_OTH the
+// index map, over the grid of v (grid.mask, grid.rows, grid.cols). The map header
+// lands in grid.north .. grid.header_cols. For VOK_N, VOK_P and VOK_OTH the
 // caller may pass the species count and an array that receives the values
 // of the table's PRECIP_CONC line at positions 1..constituents.
 // Returns 1 on success; 0 after the error has been stored and reported.
-int read_mapping_table(model_state& ms, const std::string& file_name, int card, const table_outputs& outputs,
+int read_mapping_table(const input_view& v, const std::string& file_name, int card, const table_outputs& outputs,
                        int constituents = 0, std::span<double> precip_conc = {});
 
 // Reads the WETLAND_PROPERTIES table and its index map: numbers the wetlands
@@ -127,5 +127,5 @@ int read_mapping_table(model_state& ms, const std::string& file_name, int card, 
 // wetland number in wetland_mask (0 for none; the caller allocates it with
 // N + 1 entries). Prints "Simulating wetlands" on success.
 // Returns 1 on success; 0 after the error has been stored and reported.
-int read_wetland_table(model_state& ms, const std::string& file_name, int& wetland_count,
+int read_wetland_table(const input_view& v, const std::string& file_name, int& wetland_count,
                        array1d<wetland_props>& wetlands, array1d<int>& wetland_mask);

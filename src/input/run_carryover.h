@@ -2,7 +2,7 @@
 // and the replacement values. Cards read the series files the moment they are
 // met, and a batch run or a calibration trial writes its parameter values
 // into the replacement values before the run starts, so both live outside
-// the run's model_state, in one record that the driver owns and passes to
+// the run's own records, in one record that the driver owns and passes to
 // every run it starts (run_simulation installs it for the run).
 #pragma once
 

@@ -3,31 +3,32 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "run/model_state.h"
+#include "run/file_handle.h"
+#include "run/run_control.h"
 #include "run/run_record.h"
 
 namespace {
 
-bool console_allowed(const model_state& ms) { return !ms.super_quiet && run_record.msg_process == 0; }
+bool console_allowed(const notice_target& to) { return !to.control.super_quiet && run_record.msg_process == 0; }
 
 }  // namespace
 
-void setup_notice(const model_state& ms, const char* format, ...) {
+void setup_notice(notice_target to, const char* format, ...) {
   va_list args;
-  if (console_allowed(ms)) {
+  if (console_allowed(to)) {
     va_start(args, format);
     std::vprintf(format, args);
     va_end(args);
   }
-  if (std::FILE* summary = ms.summary_file.stream) {
+  if (std::FILE* summary = to.summary.stream) {
     va_start(args, format);
     std::vfprintf(summary, format, args);
     va_end(args);
   }
 }
 
-void console_notice(const model_state& ms, const char* format, ...) {
-  if (!console_allowed(ms)) return;
+void console_notice(notice_target to, const char* format, ...) {
+  if (!console_allowed(to)) return;
   va_list args;
   va_start(args, format);
   std::vprintf(format, args);

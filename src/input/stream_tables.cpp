@@ -14,7 +14,6 @@
 #include "input/text_reader.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
-#include "run/model_state.h"
 #include "run/run_record.h"
 
 namespace {
@@ -202,14 +201,6 @@ int stream_values_per_row(int kind) {
 std::size_t stream_network::output_size() const {
   if (links < 0 || max_nodes < 0) return 0;
   return checked_count(static_cast<std::size_t>(links) + 1, static_cast<std::size_t>(max_nodes) + 1);
-}
-
-stream_network stream_network_of(const model_state& ms) {
-  stream_network net;
-  net.links = ms.num_links;
-  net.max_nodes = ms.max_link_nodes;
-  net.node_counts = std::span<const int>(ms.nx.data(), ms.nx.size());
-  return net;
 }
 
 bool stream_network_ready(const stream_network& net, const std::string& what) {
@@ -405,11 +396,6 @@ int read_stream_mapping_table(const std::string& file_name, int kind, const stre
     if (!out.empty()) stream_values_by_id(out, table_column_by_id(rows, c), node_ids, net);
   }
   return 1;
-}
-
-int read_stream_mapping_table(const model_state& ms, const std::string& file_name, int kind,
-                              const stream_outputs& outputs) {
-  return read_stream_mapping_table(file_name, kind, outputs, stream_network_of(ms));
 }
 
 int read_stream_value_map(const std::string& file_name, const stream_network& net, std::span<double> output) {

@@ -30,7 +30,6 @@
 #include "run/alloc.h"
 
 struct mapping_file;
-struct model_state;
 
 // The first characters of the stream mapping table file.
 inline constexpr std::string_view stream_table_header = "TORVA_STREAM_INDEX_MAP_TABLES";
@@ -48,7 +47,7 @@ enum stream_kind {
   stream_kind_index_map = 38,
 };
 
-// Entries of model_state::stream_table_presence.
+// Entries of input_record::stream_table_presence.
 enum stream_presence_entry {
   stream_presence_roughness = 1,
   stream_presence_vok_n = 2,
@@ -78,8 +77,9 @@ struct stream_network {
   // Elements a per-node output needs: (links + 1) x (max_nodes + 1).
   std::size_t output_size() const;
 };
-// The network of the run: ms.num_links, ms.max_link_nodes and ms.nx.
-stream_network stream_network_of(const model_state& ms);
+// The driver binds the run's network to it (stream_network_of,
+// run/input_view_of.h).
+
 // True when the network is usable for the stream readers; otherwise refuses
 // (`own_message_code`) with a message naming the link at fault and `what`.
 bool stream_network_ready(const stream_network& net, const std::string& what);
@@ -135,9 +135,6 @@ using stream_outputs = std::array<std::span<double>, 4>;
 // output that cannot take the values).
 int read_stream_mapping_table(const std::string& file_name, int kind, const stream_outputs& outputs,
                               const stream_network& net);
-// The same over the run's network.
-int read_stream_mapping_table(const model_state& ms, const std::string& file_name, int kind,
-                              const stream_outputs& outputs);
 // Reads a continuous stream map (one real per link) into a per-node output.
 // Returns 1 on success; 0 after the error has been stored and reported.
 int read_stream_value_map(const std::string& file_name, const stream_network& net, std::span<double> output);

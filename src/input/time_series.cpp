@@ -14,7 +14,8 @@
 #include "run/clock.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
-#include "run/model_state.h"
+#include "input/input_record.h"
+#include "run/run_clock.h"
 
 
 namespace {
@@ -273,8 +274,8 @@ std::vector<time_series*> read_time_series_columns(file_handle& file, int n, std
 
 void free_time_series_list() { carryover().time_series_list.clear(); }
 
-void shift_relative_time_series(model_state& ms) {
-  const double start = ms.current_time;
+void shift_relative_time_series(const run_clock& clock) {
+  const double start = clock.current_time;
   for (const auto& ts : carryover().time_series_list) {
     if (!ts->relative) continue;
     for (double& t : ts->times) t += start;
@@ -362,8 +363,8 @@ std::unique_ptr<pump> read_link_pump(std::string rest, int link_number, int link
   return p;
 }
 
-double time_series_value_by_index(const model_state& ms, int id, double t) {
-  const time_series_index_entry* entry = find_time_series_index(ms, id);
+double time_series_value_by_index(const input_record& input, int id, double t) {
+  const time_series_index_entry* entry = find_time_series_index(input, id);
   if (entry == nullptr || entry->series == nullptr) {
     std::printf("Error: no time series is given for index %d in the TIME_SERIES_INDEX table of the mapping "
                 "table file.\n",

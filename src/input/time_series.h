@@ -14,7 +14,7 @@
 #include <vector>
 
 struct file_handle;
-struct model_state;
+struct run_clock;
 
 // Longest series name; a longer name is cut.
 inline constexpr std::size_t max_series_name = 149;
@@ -88,7 +88,7 @@ std::vector<time_series*> read_time_series_columns(file_handle& file, int n, std
 void free_time_series_list();
 // Adds the run's start time to every relative series: the set-up step that
 // follows the start of the clocks, when the current time is the start time.
-void shift_relative_time_series(model_state& ms);
+void shift_relative_time_series(const run_clock& clock);
 
 // Reads every block of an elevation series file into elev_series_list.
 // Returns the number of blocks read, or -1 when the file cannot be opened.
@@ -116,5 +116,5 @@ std::unique_ptr<pump> read_link_pump(std::string rest, int link_number, int link
 // The value at time t (Julian days) of the series that the TIME_SERIES_INDEX
 // table of the mapping table file gives for `id`. An unknown id prints its
 // message, stores and reports `own_message_code` and gives 0. Call it from one thread.
-struct model_state;
-double time_series_value_by_index(const model_state& ms, int id, double t);
+struct input_record;
+double time_series_value_by_index(const input_record& input, int id, double t);

@@ -21,6 +21,7 @@
 #include "run/output_view_of.h"
 #include "run/sediment_view_of.h"
 #include "subsurface/sac_weights.h"
+#include "run/stream_aquifer_view_of.h"
 #include "subsurface/stream_aquifer.h"
 #include "transport/chan_sed_setup.h"
 
@@ -65,8 +66,8 @@ void init_channel(model_state& ms) {
   console_notice(ms, "Setting up the grid-stream data... ");
   if (!init_grid_stream(v)) return;
   console_notice(ms, "done.\n");
-  if (!init_stream_aquifer(ms)) return;
-  calc_sac_weights(ms);
+  if (!init_stream_aquifer(ms, ms, seepage_sources_of(ms), ms.chan_con_trans != 0)) return;
+  calc_sac_weights({ms, ms, ms, ms.project, ms});
   if (!write_short_links(ms) || !write_bad_thalweg(ms, ms.elevation)) return;
 }
 

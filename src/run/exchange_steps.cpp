@@ -11,13 +11,14 @@
 #include "run/channel_view_of.h"
 #include "run/groundwater_view_of.h"
 #include "run/model_state.h"
+#include "run/stream_aquifer_view_of.h"
 #include "subsurface/stream_aquifer.h"
 #include "subsurface/subsurface_steps.h"
 #include "surface/surface_steps.h"
 #include "transport/transport_steps.h"
 
 void install_exchange_slots(model_state& ms) {
-  ms.seepage_rates = [&ms] { return calc_qriv(ms); };
+  ms.seepage_rates = [&ms] { return calc_qriv(ms, seepage_sources_of(ms)); };
   ms.lake_depths = [&ms](array1d<double>& depths) {
     lake_depth_for_output(view_of_channel(ms), ms.chan_lakes_on != 0, depths);
   };

@@ -8,6 +8,7 @@
 #include "calibration/calibration_drivers.h"
 #include "input/input_steps.h"
 #include "input/replace_values.h"
+#include "input/time_series.h"
 #include "output/output_steps.h"
 #include "run/calibration_view_of.h"
 #include "run/channel_verbs.h"
@@ -104,7 +105,7 @@ const setup_row setup_sequence[] = {
     process_row("inflows, exchanges and records", setup_phase::exchange),
     process_row("initial volumes", setup_phase::volumes),
     run_row("clocks", init_run_clocks),
-    run_row("shift relative time series", shift_relative_time_series, unchecked),
+    run_row("shift relative time series", [](model_state& ms) { shift_relative_time_series(ms); }, unchecked),
     run_row("analyzers", setup_analyzers, unchecked),
 };
 

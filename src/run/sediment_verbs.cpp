@@ -6,6 +6,7 @@
 #include "input/mapping_table_special.h"
 #include "input/setup_notice.h"
 #include "run/error_record.h"
+#include "run/input_view_of.h"
 #include "run/sediment_view_of.h"
 #include "transport/chan_sed_steps.h"
 #include "transport/overland_sediment.h"
@@ -21,7 +22,7 @@ void init_overland_sediment(model_state& ms) {
   if (n <= 0) return;
   setup_notice(ms, "Reading soil erosion properties table from mapping table file\n");
   if (!erosion_props_listed(v)) return;
-  read_soil_erosion_table(ms, ms.project.mapping_table, *ms.ov_sediment, n);
+  read_soil_erosion_table(view_of_input(ms), ms.project.mapping_table, *ms.ov_sediment, n);
   if (error_record.stop) return;
   finish_overland_sediment(v, n);
 }

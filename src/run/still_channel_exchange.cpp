@@ -12,6 +12,7 @@
 #include "run/error_record.h"
 #include "run/exchange_steps.h"
 #include "run/model_state.h"
+#include "run/stream_aquifer_view_of.h"
 #include "subsurface/stream_aquifer.h"
 
 namespace {
@@ -140,7 +141,7 @@ void start_channel(model_state& ms) {
 void still_channel_exchange(model_state& ms, double dt) {
   if (!ms.chan_explicit || ms.chan_has_water || !(ms.stream_loss || ms.lake_loss_on)) return;
   if (!ms.gw_river_vol || ms.num_links < 1) return;
-  ms.qriv_state = calc_qriv(ms);
+  ms.qriv_state = calc_qriv(ms, seepage_sources_of(ms));
   if (error_record.stop) return;
   seep_still_lakes(ms, dt);
   if (ms.qriv_state == 2) {

@@ -12,6 +12,7 @@
 #include "run/groundwater_view_of.h"
 #include "run/model_state.h"
 #include "run/soil_view_of.h"
+#include "run/subsurface_setup_view_of.h"
 #include "subsurface/groundwater_setup.h"
 #include "subsurface/soil_setup.h"
 #include "subsurface/subsurface_steps.h"
@@ -35,10 +36,10 @@ void alloc_pressure_heads(model_state& ms) {
 using enum setup_phase;
 
 const setup_step soil_setup[] = {
-    {ground, init_soil_params},
+    {ground, [](model_state& ms) { init_soil_params(view_of_subsurface_setup(ms)); }},
     {ground, [](model_state& ms) { init_sacramento(view_of_soil(ms)); }},
     {initial_water, alloc_pressure_heads},
-    {initial_water, load_sm_hotstart},
+    {initial_water, [](model_state& ms) { load_sm_hotstart(view_of_subsurface_setup(ms)); }},
     {events, [](model_state& ms) { init_soil_state(view_of_soil(ms)); }},
 };
 
@@ -178,7 +179,7 @@ void alloc_tile_drain_volumes(model_state& ms) {
 }
 
 const setup_step groundwater_setup[] = {
-    {ground, init_groundwater},
+    {ground, [](model_state& ms) { init_groundwater(view_of_subsurface_setup(ms)); }},
     {volumes, alloc_tile_drain_volumes},
     {volumes, [](model_state& ms) { take_initial_aquifer_volume(view_of_groundwater(ms)); }},
 };

@@ -4,12 +4,12 @@
 // equilibrium with a water table when one is given.
 #pragma once
 
-struct model_state;
+struct subsurface_setup_view;
 
 // The last step of the soil set-up; does nothing unless the method is 4.
 // Refuses (`own_message_code`) a RICHARDS_ITER_MAX below 1, a RICHARDS_DTHETA_MAX not
 // above 0 and what the soil table readers refuse.
-void init_richards(model_state& ms);
+void init_richards(const subsurface_setup_view& v);
 // Every cell's column from the soil table (the arrays allocated); writes the
 // initial root-zone and column volumes to the summary file.
-void richards_init(model_state& ms);
+void richards_init(const subsurface_setup_view& v);

@@ -9,10 +9,9 @@
 #include "input/mapping_table_file.h"
 #include "input/text_reader.h"
 #include "run/file_handle.h"
-#include "subsurface/soil_view.h"
+#include "subsurface/subsurface_setup_view.h"
 #include "subsurface/richards_curves.h"
 #include "subsurface/soil_checks.h"
-#include "surface/overland_inputs.h"
 
 namespace {
 
@@ -125,7 +124,7 @@ bool check_id(table_cursor& r, double id_value) {
                   std::to_string(richards_max_soil_id) + ".");
 }
 
-void size_table(const soil_view& v) { v.soil.soil_param_table.assign(richards_max_soil_id + 1, soil_params{}); }
+void size_table(const subsurface_setup_view& v) { v.soil.soil_param_table.assign(richards_max_soil_id + 1, soil_params{}); }
 
 // The values of one layer from a line (read from its start, or from the
 // values column when the line does not start with a number).
@@ -168,7 +167,7 @@ int richards_nodes_to_bottom(int num3, double aquifer_m, double delta_z) {
   return num3 + whole + 1 + (a - whole >= 0.25 ? 1 : 0);
 }
 
-int richards_node_counts(const soil_view& v, std::span<const int> soil_type, const std::string& table_name) {
+int richards_node_counts(const subsurface_setup_view& v, std::span<const int> soil_type, const std::string& table_name) {
   const bool water_table = v.groundwater.water_table != 0;
   constexpr int types = richards_max_soil_id + 1;
   for (array1d<int>* a : {&v.soil.num1, &v.soil.num2, &v.soil.num3})
@@ -223,7 +222,7 @@ int richards_node_counts(const soil_view& v, std::span<const int> soil_type, con
   return largest + 2;
 }
 
-int read_richards_soil_file(const soil_view& v, file_handle& file, const std::string& name, int soil_curve,
+int read_richards_soil_file(const subsurface_setup_view& v, file_handle& file, const std::string& name, int soil_curve,
                             std::span<const int> soil_type) {
   size_table(v);
   table_cursor r{file, name};
@@ -267,7 +266,7 @@ int read_richards_soil_file(const soil_view& v, file_handle& file, const std::st
   return result;
 }
 
-int read_richards_soil_table(const soil_view& v, file_handle& mapping_file, int soil_curve, std::span<const int> soil_type,
+int read_richards_soil_table(const subsurface_setup_view& v, file_handle& mapping_file, int soil_curve, std::span<const int> soil_type,
                              const std::string& name, int lines_read) {
   size_table(v);
   table_cursor r{mapping_file, name.empty() ? v.project.mapping_table : name, lines_read};

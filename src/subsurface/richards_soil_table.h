@@ -19,7 +19,7 @@
 #include <string>
 
 struct file_handle;
-struct soil_view;
+struct subsurface_setup_view;
 
 inline constexpr int richards_max_soil_id = 150;
 
@@ -29,11 +29,11 @@ inline constexpr int richards_max_soil_id = 150;
 // (1..N); name and lines_read (the lines before the position) name the file
 // and line in messages. Returns the largest node count of a column plus 2,
 // or -1 after a refusal (`own_message_code`, naming the file, line and value).
-int read_richards_soil_table(const soil_view& v, file_handle& mapping_file, int soil_curve, std::span<const int> soil_type,
+int read_richards_soil_table(const subsurface_setup_view& v, file_handle& mapping_file, int soil_curve, std::span<const int> soil_type,
                              const std::string& name = {}, int lines_read = 0);
 // The file form from the open file named `name`, with its long-term values
 // copied into the evapotranspiration arrays of the cells. Result as above.
-int read_richards_soil_file(const soil_view& v, file_handle& file, const std::string& name, int soil_curve,
+int read_richards_soil_file(const subsurface_setup_view& v, file_handle& file, const std::string& name, int soil_curve,
                             std::span<const int> soil_type);
 
 // The last node of layers 1, 2 and 3 of a column of the given layer depths
@@ -51,4 +51,4 @@ int richards_nodes_to_bottom(int num3, double aquifer_m, double delta_z);
 // numtot = nodes to the bottom, numcells = numtot + 9) of every cell.
 // Returns the largest numcells + 2, or -1 after refusing a cell whose soil
 // type the table lacks or whose column would hold fewer than 2 nodes.
-int richards_node_counts(const soil_view& v, std::span<const int> soil_type, const std::string& table_name);
+int richards_node_counts(const subsurface_setup_view& v, std::span<const int> soil_type, const std::string& table_name);

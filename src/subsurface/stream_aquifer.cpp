@@ -9,7 +9,10 @@
 #include "channel/channel_network.h"
 #include "input/mapping_table_file.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
+#include "channel/channel_record.h"
+#include "subsurface/groundwater_record.h"
+#include "subsurface/soil_record.h"
+#include "surface/overland_record.h"
 
 namespace {
 
@@ -201,30 +204,27 @@ int calc_qriv(channel_network& net, channel_state& st, const seepage_cells& c, c
   return result;
 }
 
-int calc_qriv(model_state& ms) {
+int calc_qriv(channel_record& channel, const seepage_sources& run) {
   seepage_cells c;
-  c.num_cells = ms.num_cells;
-  c.ground = ms.elevation ? ms.elevation.data() : nullptr;
-  c.elevgw = ms.elevgw ? ms.elevgw.data() : nullptr;
-  c.bottom_elev = ms.bottom_elev ? ms.bottom_elev.data() : nullptr;
-  c.gwbound = ms.gwbound ? ms.gwbound.data() : nullptr;
-  c.ksat = ms.ksat ? ms.ksat.data() : nullptr;
+  c.num_cells = run.num_cells;
+  c.ground = run.overland.elevation ? run.overland.elevation.data() : nullptr;
+  c.elevgw = run.groundwater.elevgw ? run.groundwater.elevgw.data() : nullptr;
+  c.bottom_elev = run.groundwater.bottom_elev ? run.groundwater.bottom_elev.data() : nullptr;
+  c.gwbound = run.groundwater.gwbound ? run.groundwater.gwbound.data() : nullptr;
+  c.ksat = run.soil.ksat ? run.soil.ksat.data() : nullptr;
   seepage_switches sw;
-  sw.stream_loss = ms.stream_loss != 0;
-  sw.lake_loss = ms.lake_loss_on != 0;
-  sw.chan_lakes = ms.chan_lakes_on != 0 && ms.lakes.num_lakes > 0;
-  sw.water_table = ms.water_table != 0;
-  sw.gw_simulation = ms.gw_simulation != 0;
-  sw.grid_size = ms.gridsize;
-  channel_network& net = ms;
-  channel_state& st = ms;
-  return calc_qriv(net, st, c, sw);
+  sw.stream_loss = channel.stream_loss != 0;
+  sw.lake_loss = channel.lake_loss_on != 0;
+  sw.chan_lakes = channel.chan_lakes_on != 0 && channel.lakes.num_lakes > 0;
+  sw.water_table = run.groundwater.water_table != 0;
+  sw.gw_simulation = run.groundwater.gw_simulation != 0;
+  sw.grid_size = run.grid_size;
+  return calc_qriv(channel, channel, c, sw);
 }
 
 namespace {
 
-bool check_river_beds(const model_state& ms) {
-  const channel_network& net = ms;
+bool check_river_beds(const channel_network& net) {
   if (!net.Krb || !net.Mrb) return true;
   for (int link = 1; link <= net.num_links; ++link) {
     const int type = net.ltype[link];
@@ -244,8 +244,7 @@ bool check_river_beds(const model_state& ms) {
   return true;
 }
 
-bool check_lake_beds(const model_state& ms) {
-  const channel_network& net = ms;
+bool check_lake_beds(const channel_network& net, const soil_record& soil) {
   const chan_lake_params& lakes = net.lakes;
   for (int lake = 1; lake <= lakes.num_lakes; ++lake) {
     if (!lakes.calc_loss || !lakes.calc_loss[lake]) continue;
@@ -254,7 +253,7 @@ bool check_lake_beds(const model_state& ms) {
       return stop_with(format_text("\nError in the channel input file %s: lake %d has MLAKE %g; the lake-bed "
                                       "thickness must be above 0 m.\n",
                                       net.file_name.c_str(), lake, m));
-    if (!ms.ksat)
+    if (!soil.ksat)
       return stop_with(format_text(
           "\nError in the channel input file %s: lake %d has MLAKE %g but the run has no soil conductivity map or "
           "table; the lake-bed seepage takes the saturated conductivity of the lake's cells.\n",
@@ -269,23 +268,24 @@ bool out_of_memory() {
 
 }  // namespace
 
-bool init_stream_aquifer(model_state& ms) {
-  channel_network& net = ms;
+bool init_stream_aquifer(channel_record& channel, groundwater_record& groundwater, const seepage_sources& run,
+                         bool channel_constituents) {
+  channel_network& net = channel;
   grid_stream_tables& g = net.gst;
-  if ((ms.gw_simulation || ms.stream_loss || ms.chan_con_trans) && g.num_stream_cells > 0) {
+  if ((groundwater.gw_simulation || channel.stream_loss || channel_constituents) && g.num_stream_cells > 0) {
     alloc_2d_double(g.num_stream_cells, g.max_cell_nodes, g.gst_qriv, "gst_qriv");
     alloc_2d_double(g.num_stream_cells, g.max_cell_nodes, g.gst_qriv_vol, "gst_qriv_vol");
     if (!g.gst_qriv || !g.gst_qriv_vol) return out_of_memory();
   }
-  const bool lake_loss = ms.chan_lakes_on && ms.lakes.num_lakes > 0 && ms.lake_loss_on;
+  const bool lake_loss = channel.chan_lakes_on && channel.lakes.num_lakes > 0 && channel.lake_loss_on;
   if (lake_loss) {
-    alloc_1d_double(ms.gw_lake_seep, ms.num_cells, "gw_lake_seep");
+    alloc_1d_double(channel.gw_lake_seep, run.num_cells, "gw_lake_seep");
     // The groundwater set-up may have sized it already for its solver.
-    if (!ms.lake_source || ms.lake_source.size() < static_cast<std::size_t>(ms.num_cells) + 1)
-      alloc_1d_double(ms.lake_source, ms.num_cells, "lake_source");
-    if (ms.num_cells > 0 && (!ms.gw_lake_seep || !ms.lake_source)) return out_of_memory();
-    if (!check_lake_beds(ms)) return false;
+    if (!groundwater.lake_source || groundwater.lake_source.size() < static_cast<std::size_t>(run.num_cells) + 1)
+      alloc_1d_double(groundwater.lake_source, run.num_cells, "lake_source");
+    if (run.num_cells > 0 && (!channel.gw_lake_seep || !groundwater.lake_source)) return out_of_memory();
+    if (!check_lake_beds(net, run.soil)) return false;
   }
-  if (ms.stream_loss && !check_river_beds(ms)) return false;
+  if (channel.stream_loss && !check_river_beds(net)) return false;
   return true;
 }

@@ -7,9 +7,12 @@
 // streams and lakes only lose water downward.
 #pragma once
 
-struct model_state;
 struct channel_network;
+struct channel_record;
 struct channel_state;
+struct groundwater_record;
+struct overland_record;
+struct soil_record;
 
 // Per-cell arrays the exchange reads, cells 1..num_cells; null when absent.
 struct seepage_cells {
@@ -41,8 +44,16 @@ inline constexpr int seepage_losing = 2;   // a node with water lost some, none 
 // tables is reported (`own_message_code`) and gives seepage_none with the remaining
 // pieces not computed.
 int calc_qriv(channel_network& net, channel_state& st, const seepage_cells& cells, const seepage_switches& sw);
+// The run's records the exchange reads besides the channel's.
+struct seepage_sources {
+  const overland_record& overland;        // the ground elevation
+  const groundwater_record& groundwater;  // the water table, aquifer bottom, cell types and switches
+  const soil_record& soil;                // the saturated conductivity (lake beds)
+  int num_cells = 0;
+  double grid_size = 0.0;  // m
+};
 // The same with the run's arrays and switches.
-int calc_qriv(model_state& ms);
+int calc_qriv(channel_record& channel, const seepage_sources& run);
 
 // Wetted width of the river bed of node `node` of `link` at depth d (m): the
 // section's perimeter rule by its type bit. Sets table_ok false (and gives 0)
@@ -53,5 +64,8 @@ double seepage_width(const channel_network& net, int link, int node, double d, b
 // checks of its inputs (a river-bed or lake-bed thickness that is not above
 // 0, a negative bed conductivity, lake-bed seepage without the cells'
 // conductivity). A refusal names the channel input file and the value
-// (`own_message_code`, reported); false then.
-bool init_stream_aquifer(model_state& ms);
+// (`own_message_code`, reported); false then. The aquifer's record gets the
+// lake cells' exchange array (lake_source) when the groundwater set-up has
+// not sized it; channel_constituents: the constituents travel in the streams.
+bool init_stream_aquifer(channel_record& channel, groundwater_record& groundwater, const seepage_sources& run,
+                         bool channel_constituents);

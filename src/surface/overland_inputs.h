@@ -14,6 +14,8 @@
 #include <span>
 #include <string>
 
+#include "input/cell_maps.h"
+
 struct file_handle;
 struct model_state;
 
@@ -104,22 +106,7 @@ double add_point_sources(double dt, double dx, std::span<double> depth, std::spa
 
 // ---- Shared by the overland input readers ----
 
-// Prints the explanation on the console (and into the summary file), stores
-// `own_message_code` with the file name and reports it.
+// Stops the run with the explanation, as stop_cell_input does.
 void stop_overland_input(const std::string& explanation, const std::string& file_name = {});
 
-// Where a per-cell array was filled from, for messages.
-std::string map_source(const std::string& card, const std::string& file_name);
-std::string table_source(const std::string& table, const std::string& mapping_table);
-
-// Reads the open real map `file` (named `file_name` in messages) into the
-// per-cell values 1..N and closes it unless `keep_open`. False after the
-// raster reader has reported a failure.
-bool read_cell_map(model_state& ms, file_handle& file, const std::string& file_name, std::span<double> values,
-                   bool keep_open = false);
-
-// Refuses the first cell 1..N whose value is not a finite number or lies
-// outside [low, high], with a message naming the quantity, the cell, its
-// row and column and the source. Returns false after stopping the run.
-bool check_cell_values(const model_state& ms, std::span<const double> values, const char* quantity,
-                       const std::string& source, double low, double high);
+// The per-cell map reader and value check are in input/cell_maps.h.

@@ -6,6 +6,7 @@
 #include "run/text_format.h"
 #include "input/grid_setup.h"
 #include "run/error_record.h"
+#include "run/input_view_of.h"
 #include "run/model_state.h"
 #include "surface/overland_inputs.h"
 
@@ -47,7 +48,7 @@ void read_ov_boundary(model_state& ms) {
     table_outputs outputs{};
     outputs[0] = {ms.boundary_value.data(), ms.boundary_value.size()};
     outputs[1] = {ms.boundary_param.data(), ms.boundary_param.size()};
-    if (read_mapping_table(ms, p.mapping_table, mapping_card_overland_boundary, outputs) == 0) return;
+    if (read_mapping_table(view_of_input(ms), p.mapping_table, mapping_card_overland_boundary, outputs) == 0) return;
   }
 
   const boundary_check check =

@@ -7,6 +7,7 @@
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
 #include "run/error_record.h"
+#include "run/input_view_of.h"
 #include "run/model_state.h"
 #include "surface/lowspot_file.h"
 #include "surface/overland_inputs.h"
@@ -73,5 +74,5 @@ void read_wetlands(model_state& ms) {
   alloc_1d_int(ms.wetland_mask, ms.num_cells, "wetland_mask");
   if (!allocated(static_cast<bool>(ms.wetland_mask), ms.num_cells)) return;
   // On success the table reader prints the notice "Simulating wetlands".
-  read_wetland_table(ms, ms.project.mapping_table, ms.wetland_count, ms.wetland_props, ms.wetland_mask);
+  read_wetland_table(view_of_input(ms), ms.project.mapping_table, ms.wetland_count, ms.wetland_props, ms.wetland_mask);
 }

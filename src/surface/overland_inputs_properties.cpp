@@ -7,6 +7,7 @@
 #include "input/mapping_tables.h"
 #include "input/grid_setup.h"
 #include "input/setup_notice.h"
+#include "run/input_view_of.h"
 #include "run/model_state.h"
 #include "surface/overland_inputs.h"
 
@@ -25,7 +26,7 @@ bool read_table(model_state& ms, int card, array1d<double>& first, array1d<doubl
   table_outputs outputs{};
   outputs[0] = cell_output(first);
   if (second != nullptr) outputs[1] = cell_output(*second);
-  return read_mapping_table(ms, ms.project.mapping_table, card, outputs) != 0;
+  return read_mapping_table(view_of_input(ms), ms.project.mapping_table, card, outputs) != 0;
 }
 
 // One interception quantity: the map of its card when that file is open,

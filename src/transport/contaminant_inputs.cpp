@@ -11,6 +11,7 @@
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
 #include "run/error_record.h"
+#include "run/input_view_of.h"
 #include "run/model_state.h"
 #include "transport/constituent_arrays.h"
 #include "transport/soil_layer_geometry.h"
@@ -132,7 +133,7 @@ bool read_block(model_state& ms) {
   out.descriptions = &ms.contam_descriptions;
   out.output_names = &ms.contam_output_names;
   out.constituent_count = &ms.num_contam_table;
-  read_contaminant_table(ms, ms.project.mapping_table, out);
+  read_contaminant_table(view_of_input(ms), ms.project.mapping_table, out);
   if (ms.num_contam_table < 0) ms.num_contam_table = 0;
   return error_record.code == 0 && !error_record.stop && check_block_values(ms);
 }

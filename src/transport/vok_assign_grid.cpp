@@ -6,6 +6,7 @@
 #include "input/setup_notice.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
+#include "run/input_view_of.h"
 #include "run/model_state.h"
 #include "transport/vok_assign.h"
 #include "transport/vok_totals.h"
@@ -138,7 +139,7 @@ void assign_vok_grid_params(vok_overland& o, const vok_container& v, model_state
     // VOK_P has a third column that is read and not used.
     if (t.card == mapping_card_vok_p) columns = 3;
     std::array<double, 5> line{};
-    const int read = read_mapping_table(ms, ms.project.mapping_table, t.card, outputs, t.precip ? columns : 0,
+    const int read = read_mapping_table(view_of_input(ms), ms.project.mapping_table, t.card, outputs, t.precip ? columns : 0,
                                         t.precip ? std::span<double>(line) : std::span<double>{});
     if (read == 0) return;
     for (std::size_t col = 0; col < t.slots.size(); ++col) {

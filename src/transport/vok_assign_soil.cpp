@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "input/mapping_tables.h"
+#include "run/input_view_of.h"
 #include "run/model_state.h"
 #include "transport/transport_setup.h"
 #include "transport/vok_assign.h"
@@ -24,7 +25,7 @@ bool read_rows(model_state& ms, int card, safe_array_2d<double>& table, int firs
   table_outputs outputs{};
   for (std::size_t col = 0; col < offsets.size() && col < outputs.size(); ++col)
     if (offsets[col] >= 0) outputs[col] = constituent_row(table, first + offsets[col]);
-  return read_mapping_table(ms, ms.project.mapping_table, card, outputs) != 0;
+  return read_mapping_table(view_of_input(ms), ms.project.mapping_table, card, outputs) != 0;
 }
 
 // Reads a table of six per-cell values into the per-cell sorption records,
@@ -37,7 +38,7 @@ bool read_sorption(model_state& ms, int card, vok_soils& soils, int base) {
     values[k].assign(static_cast<std::size_t>(n) + 1, 0.0);
     outputs[k] = values[k];
   }
-  if (read_mapping_table(ms, ms.project.mapping_table, card, outputs) == 0) return false;
+  if (read_mapping_table(view_of_input(ms), ms.project.mapping_table, card, outputs) == 0) return false;
   if (soils.sorption_records.size() < static_cast<std::size_t>(n) + 1)
     soils.sorption_records.resize(static_cast<std::size_t>(n) + 1, std::array<double, 12>{});
   for (int j = 1; j <= n; ++j)

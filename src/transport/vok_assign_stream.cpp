@@ -4,6 +4,7 @@
 #include "input/stream_tables.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
+#include "run/input_view_of.h"
 #include "run/model_state.h"
 #include "transport/vok_assign.h"
 #include "transport/vok_totals.h"
@@ -110,18 +111,20 @@ void assign_vok_stream_params(vok_streams& s, const vok_container& v, model_stat
     stream_outputs outputs{};
     for (std::size_t col = 0; col < t.columns.size(); ++col)
       if (t.columns[col] >= 0) outputs[col] = vok_span(s.species[static_cast<std::size_t>(t.columns[col])].conc);
-    if (read_stream_mapping_table(ms, file, t.kind, outputs) == 0) return false;
+    if (read_stream_mapping_table(file, t.kind, outputs, stream_network_of(ms)) == 0) return false;
     for (int k : t.columns)
       if (k >= 0) from_table[static_cast<std::size_t>(k)] = true;
     return true;
   };
   if (!read_species(species_tables[0]) || !read_species(species_tables[1])) return;
   if (stream_table_given(ms, stream_presence_vok_c) &&
-      read_stream_mapping_table(ms, file, stream_kind_vok_c, {vok_span(s.dissOrgC), vok_span(s.dissOrgC_FOC)}) == 0)
+      read_stream_mapping_table(file, stream_kind_vok_c, {vok_span(s.dissOrgC), vok_span(s.dissOrgC_FOC)},
+                                stream_network_of(ms)) == 0)
     return;
   if (!read_species(species_tables[2])) return;
   if (stream_table_given(ms, stream_presence_dispersion) &&
-      read_stream_mapping_table(ms, file, stream_kind_dispersion, {vok_span(s.dispersion)}) == 0)
+      read_stream_mapping_table(file, stream_kind_dispersion, {vok_span(s.dispersion)}, stream_network_of(ms)) ==
+          0)
     return;
   for (int k = 0; k < vok_species_count; ++k) {
     const vok_input_slot& in = v.st_inputs[static_cast<std::size_t>(k)];

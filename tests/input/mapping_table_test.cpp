@@ -14,6 +14,7 @@
 #include "run/alloc.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
+#include "run/input_view_of.h"
 #include "run/model_state.h"
 #include "test_support.h"
 
@@ -287,7 +288,7 @@ TEST_F(MappingTable, TableValuesLandAtTheMaskCellNumbers) {
                                       row(4, "0.2"));
   std::vector<double> n = g.cell_array();
   stdout_capture cap;
-  EXPECT_EQ(read_mapping_table(*g.ms, name, mapping_card_roughness, table_outputs{std::span<double>(n)}), 1);
+  EXPECT_EQ(read_mapping_table(view_of_input(*g.ms), name, mapping_card_roughness, table_outputs{std::span<double>(n)}), 1);
   const std::string out = cap.finish();
   // cell 1 has id 3, cell 2 id 5 (no row: 0), cells 3 and 4 id 7.
   EXPECT_EQ(n, (std::vector<double>{-1.0, 0.05, 0.0, 0.1, 0.1}));
@@ -305,8 +306,8 @@ TEST_F(MappingTable, LaterRowOfAnIdWinsAndAnAbsentOutputIsLeftAlone) {
   std::vector<double> capacity = g.cell_array();
   std::vector<double> coeff = g.cell_array();
   stdout_capture cap;
-  EXPECT_EQ(read_mapping_table(*g.ms, name, mapping_card_interception, table_outputs{std::span<double>(capacity)}), 1);
-  EXPECT_EQ(read_mapping_table(*g.ms, name, mapping_card_interception,
+  EXPECT_EQ(read_mapping_table(view_of_input(*g.ms), name, mapping_card_interception, table_outputs{std::span<double>(capacity)}), 1);
+  EXPECT_EQ(read_mapping_table(view_of_input(*g.ms), name, mapping_card_interception,
                                table_outputs{std::span<double>(), std::span<double>(coeff)}),
             1);
   cap.finish();
@@ -325,7 +326,7 @@ TEST_F(MappingTable, PrecipConcLineGoesToTheConcentrationOutput) {
   std::vector<double> c1 = g.cell_array(), c4 = g.cell_array();
   std::vector<double> conc(6, -1.0);
   stdout_capture cap;
-  EXPECT_EQ(read_mapping_table(*g.ms, with, mapping_card_vok_n,
+  EXPECT_EQ(read_mapping_table(view_of_input(*g.ms), with, mapping_card_vok_n,
                                table_outputs{std::span<double>(c1), {}, {}, std::span<double>(c4)}, 4, conc),
             1);
   EXPECT_EQ(conc, (std::vector<double>{-1.0, 0.1, 0.2, 0.3, 0.4, -1.0}));
@@ -336,7 +337,7 @@ TEST_F(MappingTable, PrecipConcLineGoesToTheConcentrationOutput) {
   const std::string without = table_file("VOK_N Land\nNUM_IDS 2\n" + rows);
   std::vector<double> untouched(6, -1.0);
   c1 = g.cell_array();
-  EXPECT_EQ(read_mapping_table(*g.ms, without, mapping_card_vok_n, table_outputs{std::span<double>(c1)}, 4, untouched), 1);
+  EXPECT_EQ(read_mapping_table(view_of_input(*g.ms), without, mapping_card_vok_n, table_outputs{std::span<double>(c1)}, 4, untouched), 1);
   cap.finish();
   EXPECT_EQ(untouched, std::vector<double>(6, -1.0));
   EXPECT_EQ(c1, (std::vector<double>{-1.0, 1.0, 5.0}));
@@ -348,7 +349,7 @@ TEST_F(MappingTable, RowShortOfValuesKeepsZerosWithAWarning) {
   const std::string name = table_file("OVERLAND_BOUNDARY Land\nNUM_IDS 1\n" + column_header + row(1, "2"));
   std::vector<double> type = g.cell_array(), value = g.cell_array();
   stdout_capture cap;
-  EXPECT_EQ(read_mapping_table(*g.ms, name, mapping_card_overland_boundary,
+  EXPECT_EQ(read_mapping_table(view_of_input(*g.ms), name, mapping_card_overland_boundary,
                                table_outputs{std::span<double>(type), std::span<double>(value)}),
             1);
   const std::string out = cap.finish();
@@ -403,7 +404,7 @@ TEST_F(MappingTable, RefusedTablesAndIndexMaps) {
     std::vector<double> n = g.cell_array();
     error_record.clear();
     stdout_capture cap;
-    EXPECT_EQ(read_mapping_table(*g.ms, name, mapping_card_roughness, table_outputs{std::span<double>(n)}), 0) << c.what;
+    EXPECT_EQ(read_mapping_table(view_of_input(*g.ms), name, mapping_card_roughness, table_outputs{std::span<double>(n)}), 0) << c.what;
     const std::string out = cap.finish();
     for (const std::string& m : c.messages) EXPECT_NE(out.find(m), std::string::npos) << c.what << "\n" << out;
     EXPECT_EQ(error_record.stop, 1) << c.what;
@@ -415,7 +416,7 @@ TEST_F(MappingTable, MissingMappingTableFileIsCode64) {
   run_grid g({"1"});
   std::vector<double> n = g.cell_array();
   stdout_capture cap;
-  EXPECT_EQ(read_mapping_table(*g.ms, (dir / "none.cmt").string(), mapping_card_roughness,
+  EXPECT_EQ(read_mapping_table(view_of_input(*g.ms), (dir / "none.cmt").string(), mapping_card_roughness,
                                table_outputs{std::span<double>(n)}),
             0);
   EXPECT_NE(cap.finish().find("Unable to open Mapping Table file: " + (dir / "none.cmt").string()), std::string::npos);
@@ -428,7 +429,7 @@ TEST_F(MappingTable, OutputTooShortForTheCellsIsRefused) {
   const std::string name = table_file("ROUGHNESS Land\nNUM_IDS 1\n" + column_header + row(1, "0.1"));
   std::vector<double> n(3, -1.0);  // cells 1 and 2 only
   stdout_capture cap;
-  EXPECT_EQ(read_mapping_table(*g.ms, name, mapping_card_roughness, table_outputs{std::span<double>(n)}), 0);
+  EXPECT_EQ(read_mapping_table(view_of_input(*g.ms), name, mapping_card_roughness, table_outputs{std::span<double>(n)}), 0);
   EXPECT_NE(cap.finish().find("the per-cell array of value column 1 holds 3 entries; the watershed's cells need 5"),
             std::string::npos);
   EXPECT_EQ(n, std::vector<double>(3, -1.0));
@@ -440,7 +441,7 @@ TEST_F(MappingTable, CarriageReturnLineEndsReadLikeNewlines) {
   const std::string name = table_file("RETENTION Land\r\nNUM_IDS 1\r\n" + column_header + row(1, "2.5"));
   std::vector<double> depth = g.cell_array();
   stdout_capture cap;
-  EXPECT_EQ(read_mapping_table(*g.ms, name, mapping_card_retention, table_outputs{std::span<double>(depth)}), 1);
+  EXPECT_EQ(read_mapping_table(view_of_input(*g.ms), name, mapping_card_retention, table_outputs{std::span<double>(depth)}), 1);
   cap.finish();
   EXPECT_EQ(depth[1], 2.5);
 }

@@ -15,7 +15,10 @@
 #include "run/cards.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
+#include "run/input_view_of.h"
 #include "run/model_state.h"
+#include "run/subsurface_setup_view_of.h"
+#include "subsurface/soil_tables.h"
 #include "test_support.h"
 
 namespace {
@@ -91,7 +94,7 @@ TEST_F(SpecialTables, WetlandsAreNumberedByFirstAppearance) {
   array1d<int> numbers;
   alloc_1d_int(numbers, cells, "wetland_mask");
   stdout_capture cap;
-  EXPECT_EQ(read_wetland_table(*ms, name, count, records, numbers), 1);
+  EXPECT_EQ(read_wetland_table(view_of_input(*ms), name, count, records, numbers), 1);
   const std::string out = cap.finish();
   EXPECT_EQ(count, 2);
   EXPECT_EQ(records.size(), 8u);  // records 0..7, the largest id of the map
@@ -139,7 +142,7 @@ TEST_F(SpecialTables, WetlandIdCountsAndLimits) {
     alloc_1d_int(numbers, cells, "wetland_mask");
     error_record.clear();
     stdout_capture cap;
-    EXPECT_EQ(read_wetland_table(*ms, name, count, records, numbers), 0) << c.what;
+    EXPECT_EQ(read_wetland_table(view_of_input(*ms), name, count, records, numbers), 0) << c.what;
     const std::string out = cap.finish();
     EXPECT_NE(out.find(c.message), std::string::npos) << c.what << "\n" << out;
     EXPECT_EQ(out.find("There is a problem") != std::string::npos, std::string(c.what) == "fewer ids in the map") << c.what;
@@ -159,7 +162,7 @@ TEST_F(SpecialTables, WetlandRowOfAnUnusedIdIsSkippedWithAWarning) {
   array1d<int> numbers;
   alloc_1d_int(numbers, cells, "wetland_mask");
   stdout_capture cap;
-  EXPECT_EQ(read_wetland_table(*ms, name, count, records, numbers), 1);
+  EXPECT_EQ(read_wetland_table(view_of_input(*ms), name, count, records, numbers), 1);
   const std::string out = cap.finish();
   EXPECT_EQ(count, 3);
   EXPECT_EQ(records.size(), 4u);
@@ -179,7 +182,7 @@ TEST_F(SpecialTables, MissingWetlandTableIsCode66) {
   array1d<int> numbers;
   alloc_1d_int(numbers, cells, "wetland_mask");
   stdout_capture cap;
-  EXPECT_EQ(read_wetland_table(*ms, tables("ROUGHNESS Land\n"), count, records, numbers), 0);
+  EXPECT_EQ(read_wetland_table(view_of_input(*ms), tables("ROUGHNESS Land\n"), count, records, numbers), 0);
   EXPECT_NE(cap.finish().find("no entries found in table WETLAND_PROPERTIES (NUM_IDS is 0)"), std::string::npos);
 }
 
@@ -191,7 +194,7 @@ TEST_F(SpecialTables, TimeSeriesIndexFindsSeriesByLeadingName) {
   const std::string name = tables("TIME_SERIES_INDEX\nNUM_IDS 4\n" + column_header + "5     rain\n" +
                                   "6     nothing  in column 7 on\n" + "5     inflow\n" + "8     \"my series\"\n");
   stdout_capture cap;
-  EXPECT_EQ(read_time_series_index(*ms, name), 1);
+  EXPECT_EQ(read_time_series_index(view_of_input(*ms), name), 1);
   const std::string out = cap.finish();
   EXPECT_EQ(out,
             "Adding table to list: rain... Success!\n"
@@ -211,7 +214,7 @@ TEST_F(SpecialTables, TimeSeriesIndexFindsSeriesByLeadingName) {
   for (const char* n : {"rainfall_gauge", "rain"}) new_time_series()->name = n;
   tables("TIME_SERIES_INDEX\nNUM_IDS 1\n" + column_header + "1     rain\n");
   stdout_capture again;
-  read_time_series_index(*ms, name);
+  read_time_series_index(view_of_input(*ms), name);
   again.finish();
   ASSERT_NE(find_time_series_index(*ms, 1), nullptr);
   ASSERT_NE(find_time_series_index(*ms, 1)->series, nullptr);
@@ -226,8 +229,8 @@ TEST_F(SpecialTables, TimeSeriesIndexLoadsOncePerRunWithTheFirstTable) {
                                   "ROUGHNESS Land\nNUM_IDS 1\n" + column_header + row(1, "0.1"));
   std::vector<double> n(2, 0.0);
   stdout_capture cap;
-  EXPECT_EQ(read_mapping_table(*ms, name, mapping_card_roughness, table_outputs{std::span<double>(n)}), 1);
-  EXPECT_EQ(read_mapping_table(*ms, name, mapping_card_roughness, table_outputs{std::span<double>(n)}), 1);
+  EXPECT_EQ(read_mapping_table(view_of_input(*ms), name, mapping_card_roughness, table_outputs{std::span<double>(n)}), 1);
+  EXPECT_EQ(read_mapping_table(view_of_input(*ms), name, mapping_card_roughness, table_outputs{std::span<double>(n)}), 1);
   const std::string out = cap.finish();
   EXPECT_EQ(ms->time_series_index.size(), 1u);
   EXPECT_EQ(out.find("Adding table to list: flow... Success!\n"), out.rfind("Adding table to list"));
@@ -238,7 +241,7 @@ TEST_F(SpecialTables, TimeSeriesIndexRowWithoutAnIdIsRefused) {
   grid({"1"});
   const std::string name = tables("TIME_SERIES_INDEX\nNUM_IDS 2\n" + column_header + "1     a\n" + "   0  b\n");
   stdout_capture cap;
-  EXPECT_EQ(read_time_series_index(*ms, name), 0);
+  EXPECT_EQ(read_time_series_index(view_of_input(*ms), name), 0);
   EXPECT_NE(cap.finish().find("line 8, columns 1 to 6: row 2 of table TIME_SERIES_INDEX needs an id"), std::string::npos);
   EXPECT_EQ(error_record.stop, 1);
 }
@@ -268,8 +271,8 @@ TEST_F(SpecialTables, WellTableAcceptsCellsWithoutAWell) {
   file("ids.map", index_map({"0 4"}));
   ms->time_series_index_loaded = 1;
   stdout_capture cap;
-  EXPECT_EQ(read_well_table(*ms, tables("WELL_TABLE Land\nNUM_IDS 1\n" + column_header + row(4, "0 0.5 0"))), 1);
-  EXPECT_EQ(read_well_table(*ms, tables("ROUGHNESS Land\n")), 0);
+  EXPECT_EQ(read_well_table(*ms, view_of_input(*ms), tables("WELL_TABLE Land\nNUM_IDS 1\n" + column_header + row(4, "0 0.5 0"))), 1);
+  EXPECT_EQ(read_well_table(*ms, view_of_input(*ms), tables("ROUGHNESS Land\n")), 0);
   EXPECT_NE(cap.finish().find("no entries found in table WELL_TABLE"), std::string::npos);
 }
 
@@ -323,7 +326,7 @@ TEST_F(SpecialTables, SoilErosionTableFillsCellsAndClassFractions) {
     alloc_1d_double(*a, cells, "erosion");
   sed.sed_fract = new_3d_double(cells, 2, 3);
   stdout_capture cap;
-  EXPECT_EQ(read_soil_erosion_table(*ms, name, sed, 2), 1);
+  EXPECT_EQ(read_soil_erosion_table(view_of_input(*ms), name, sed, 2), 1);
   cap.finish();
   // Cells 1 and 3 have id 2, cell 2 id 1.
   EXPECT_DOUBLE_EQ(sed.tc_coeff[1], 11.0);
@@ -336,7 +339,7 @@ TEST_F(SpecialTables, SoilErosionTableFillsCellsAndClassFractions) {
 
   // The class count of the table must be the sediment table's.
   stdout_capture mismatch;
-  EXPECT_EQ(read_soil_erosion_table(*ms, name, sed, 3), 0);
+  EXPECT_EQ(read_soil_erosion_table(view_of_input(*ms), name, sed, 3), 0);
   EXPECT_NE(mismatch.finish().find("Error: The number of sediments specified in the SEDIMENTS table is 3 while the number "
                                    "of sediments \nspecified in the SED_EROS_PROPS table is 2. The values must match.\n"),
             std::string::npos);
@@ -388,7 +391,7 @@ TEST_F(SpecialTables, ContaminantBlockReadsEveryConstituent) {
                                   row(1, "1 2 3 4 5 6 7 8") + row(2, "10 20 30 40 50 60 70 80"));
   contaminant_arrays a;
   stdout_capture cap;
-  EXPECT_EQ(read_contaminant_table(*ms, name, a.out), 1);
+  EXPECT_EQ(read_contaminant_table(view_of_input(*ms), name, a.out), 1);
   const std::string out = cap.finish();
   EXPECT_EQ(a.count, 1);
   EXPECT_EQ(a.descriptions[1], "Atrazine");
@@ -414,7 +417,7 @@ TEST_F(SpecialTables, ContaminantWithAnUndeclaredMapIsCode69AfterTheBlock) {
                                   column_header + row(1, "5 5 5 5 5 5 5 5"));
   contaminant_arrays a;
   stdout_capture cap;
-  EXPECT_EQ(read_contaminant_table(*ms, name, a.out), 0);
+  EXPECT_EQ(read_contaminant_table(view_of_input(*ms), name, a.out), 0);
   const std::string out = cap.finish();
   EXPECT_NE(out.find("Error in reading the precip concentration of constituent #1\n"), std::string::npos);
   EXPECT_NE(out.find("  Checking " + thirty + "x.....unable to match index map\n"), std::string::npos);
@@ -441,7 +444,7 @@ TEST_F(SpecialTables, RichardsSoilMapIsFoundByItsCurve) {
 
   std::vector<int> soil(3, -1);
   stdout_capture missing;
-  EXPECT_EQ(read_richards_soil_maps(*ms, name, 1, soil), -1);
+  EXPECT_EQ(read_richards_soil_maps(view_of_subsurface_setup(*ms), name, 1, soil), -1);
   EXPECT_NE(missing.finish().find("without using a valid soil type index map.\nIndex map filename = " + path("soil.map")),
             std::string::npos);
 
@@ -458,7 +461,7 @@ TEST_F(SpecialTables, RichardsSoilMapIsFoundByItsCurve) {
   const std::string with_table = tables(table);
   error_record.clear();
   stdout_capture cap;
-  EXPECT_EQ(read_richards_soil_maps(*ms, with_table, 1, soil), 15 + 2);  // the largest column, plus 2
+  EXPECT_EQ(read_richards_soil_maps(view_of_subsurface_setup(*ms), with_table, 1, soil), 15 + 2);  // the largest column, plus 2
   cap.finish();
   EXPECT_EQ(soil, (std::vector<int>{-1, 4, 2}));
   EXPECT_EQ(ms->num1[4], 6);
@@ -483,7 +486,7 @@ TEST_F(SpecialTables, RichardsSoilMapIsFoundByItsCurve) {
     const std::string bad_name = tables(b.table);
     error_record.clear();
     stdout_capture refused;
-    EXPECT_EQ(read_richards_soil_maps(*ms, bad_name, 1, soil), -1);
+    EXPECT_EQ(read_richards_soil_maps(view_of_subsurface_setup(*ms), bad_name, 1, soil), -1);
     const std::string out = refused.finish();
     EXPECT_NE(out.find("Error in the Richards soil table " + bad_name), std::string::npos) << out;
     EXPECT_NE(out.find(b.message), std::string::npos) << out;

@@ -12,6 +12,7 @@
 #include "run/alloc.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
+#include "run/input_view_of.h"
 #include "run/model_state.h"
 #include "test_support.h"
 
@@ -63,7 +64,7 @@ class StreamTables : public ::testing::Test {
     const std::size_t size = stream_network_of(*ms).output_size();
     for (auto& o : out) o.assign(size, -1.0);
     stdout_capture cap;
-    const int result = read_stream_mapping_table(*ms, file, stream_kind_vok_p, {out[0], out[1], out[2], {}});
+    const int result = read_stream_mapping_table(file, stream_kind_vok_p, {out[0], out[1], out[2], {}}, stream_network_of(*ms));
     console = cap.finish();
     return result;
   }
@@ -220,7 +221,7 @@ TEST_F(StreamTables, MissingTableReportsCode66WithTheStreamName) {
   const std::string file = vok_p_file("STREAM_MAP\nLINKS 3\n1 1 2\n");
   std::vector<double> out(stream_network_of(*ms).output_size(), 0.0);
   stdout_capture cap;
-  EXPECT_EQ(read_stream_mapping_table(*ms, file, stream_kind_vok_c, {out, out, {}, {}}), 0);
+  EXPECT_EQ(read_stream_mapping_table(file, stream_kind_vok_c, {out, out, {}, {}}, stream_network_of(*ms)), 0);
   const std::string text = cap.finish();
   EXPECT_NE(text.find("no entries found in table VOK_C (Stream) (NUM_IDS is 0)"), std::string::npos) << text;
   EXPECT_EQ(error_record.stop, 1);
@@ -238,7 +239,7 @@ TEST_F(StreamTables, NetworkThatCannotTakeTheValuesIsRefused) {
   ms->nx[2] = 2;
   std::vector<double> small(10, 0.0);
   stdout_capture cap;
-  EXPECT_EQ(read_stream_mapping_table(*ms, file, stream_kind_vok_p, {small, {}, {}, {}}), 0);
+  EXPECT_EQ(read_stream_mapping_table(file, stream_kind_vok_p, {small, {}, {}, {}}, stream_network_of(*ms)), 0);
   EXPECT_NE(cap.finish().find("holds 10 values"), std::string::npos);
   EXPECT_EQ(error_record.stop, 1);
 }

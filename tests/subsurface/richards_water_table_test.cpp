@@ -11,6 +11,7 @@
 #include "run/file_handle.h"
 #include "run/groundwater_view_of.h"
 #include "run/model_state.h"
+#include "run/subsurface_setup_view_of.h"
 #include "subsurface/richards_setup.h"
 #include "subsurface/richards_water_table.h"
 #include "test_support.h"
@@ -58,7 +59,7 @@ struct table_column {
         "10 0.35 0.05 0.2 0.1 0.3 20 0.5 10 5\n";
     write_file(dir / "soil.txt", soil);
     open_file_handle(m.soil_layer_input_file_file, (dir / "soil.txt").string(), "r");
-    init_richards(m);
+    init_richards(view_of_subsurface_setup(m));
   }
   model_state& operator*() { return *ms; }
   model_state* operator->() { return ms.get(); }

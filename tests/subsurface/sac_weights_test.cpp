@@ -37,7 +37,7 @@ struct weights_run {
       ms->topo_dex[2] = index2;
     }
     stdout_capture out;
-    calc_sac_weights(*ms);
+    calc_sac_weights({*ms, *ms, *ms, ms->project, *ms});
     console = out.finish();
   }
   double w(int s, int k) const { return ms->gst.gst_sac_weight[s][k]; }

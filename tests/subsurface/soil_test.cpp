@@ -13,6 +13,7 @@
 #include "run/error_record.h"
 #include "run/file_handle.h"
 #include "run/model_state.h"
+#include "run/subsurface_setup_view_of.h"
 #include "run/soil_view_of.h"
 #include "run/subsurface_verbs.h"
 #include "subsurface/exfiltration.h"
@@ -98,7 +99,7 @@ TEST(SoilParams, MapsAreConvertedToMetresAndSecondsAndAreaReductionToItsFactor) 
   m.project.area_reduction = (r.dir / "area.map").string();
   write_file(m.project.area_reduction, row_map("0.25 0 1"));
   m.project.moisture = r.map(m.moisture_file, "theta.map", "0.1 0.2 0.3");
-  r.run(init_soil_params);
+  r.run([](model_state& s) { init_soil_params(view_of_subsurface_setup(s)); });
   ASSERT_EQ(error_record.stop, 0) << r.out;
   EXPECT_DOUBLE_EQ(m.ksat[1], 1e-4);
   EXPECT_DOUBLE_EQ(m.ksat[2], 1e-5);
@@ -120,7 +121,7 @@ TEST(SoilParams, NoMethodReadsNothing) {
   model_state& m = *r.ms;
   m.water_table = 1;
   m.project.water_table = "no_such.map";
-  r.run(init_soil_params);
+  r.run([](model_state& s) { init_soil_params(view_of_subsurface_setup(s)); });
   EXPECT_EQ(error_record.stop, 0);
   EXPECT_EQ(r.out, "");
 }
@@ -160,7 +161,7 @@ TEST(SoilHotStart, ContentsAreReadExactly) {
   const char* values = "0.12345678901234568 0.29999999999999999 0.41000000000000003";
   m.project.read_sm_hotstart_on = 1;
   m.project.read_sm_hotstart = r.map(m.read_sm_hotstart_file, "hot.map", values);
-  r.run(load_sm_hotstart);
+  r.run([](model_state& s) { load_sm_hotstart(view_of_subsurface_setup(s)); });
   ASSERT_EQ(error_record.stop, 0) << r.out;
   char* end = nullptr;
   const char* p = values;

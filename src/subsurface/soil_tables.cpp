@@ -1,4 +1,5 @@
-// The tables of the subsurface: WELL_TABLE and the Richards soil tables.
+// The tables of the subsurface in the mapping table file: WELL_TABLE and the
+// Richards soil tables.
 #include <cmath>
 #include <climits>
 
@@ -6,8 +7,8 @@
 #include "input/mapping_table_file.h"
 #include "input/mapping_table_special.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
-#include "run/soil_view_of.h"
+#include "subsurface/soil_tables.h"
+#include "subsurface/subsurface_setup_view.h"
 #include "subsurface/richards_soil_table.h"
 #include "subsurface/well_list.h"
 
@@ -22,19 +23,13 @@ int truncated(double value) {
   return static_cast<int>(t);
 }
 
-int richards_card(int soil_curve) {
-  if (soil_curve == 1) return mapping_card_richards_brooks;
-  if (soil_curve == 2) return mapping_card_richards_havercamp;
-  return mapping_card_none;
-}
-
 }  // namespace
 
-int read_well_table(model_state& ms, const std::string& file_name) {
+int read_well_table(groundwater_record& groundwater, const input_view& v, const std::string& file_name) {
   const std::string table = mapping_card_text(mapping_card_well_table);
-  if (!ms.time_series_index_loaded && !read_time_series_index(ms, file_name)) return 0;
+  if (!v.input.time_series_index_loaded && !read_time_series_index(v, file_name)) return 0;
   int largest_cell = 0;
-  if (!mask_ready(ms, "table " + table, largest_cell)) return 0;
+  if (!mask_ready(v.grid, "table " + table, largest_cell)) return 0;
   mapping_file file;
   table_location loc;
   int count = 0;
@@ -45,9 +40,9 @@ int read_well_table(model_state& ms, const std::string& file_name) {
   close_mapping_file(file);
 
   array2d<int> index_data;
-  if (!load_index_map(ms, loc.map_file, rows.largest_id, true, index_data)) return 0;
+  if (!load_index_map(v, loc.map_file, rows.largest_id, true, index_data)) return 0;
   std::vector<well_entry> well_table = well_table_entries(rows);
-  build_well_list(ms, well_table, index_data, ms.mask, ms.rows, ms.cols);
+  build_well_list(groundwater, well_table, index_data, v.grid.mask, v.grid.rows, v.grid.cols);
   return 1;
 }
 
@@ -66,26 +61,19 @@ std::vector<well_entry> well_table_entries(const table_rows& rows) {
   return entries;
 }
 
-void find_richards_index_map(const std::string& file_name, int soil_curve, std::string& map_file) {
-  map_file.clear();
-  mapping_file file;
-  if (richards_card(soil_curve) == mapping_card_none || !open_mapping_file(file, file_name)) return;
-  find_table_index_map(file, richards_card(soil_curve), map_file);
-}
-
-int read_richards_soil_maps(model_state& ms, const std::string& file_name, int soil_curve, std::span<int> soil_type) {
+int read_richards_soil_maps(const subsurface_setup_view& v, const std::string& file_name, int soil_curve, std::span<int> soil_type) {
   mapping_file file;
   if (!open_table_file(file, file_name)) return -1;
-  const table_location loc = locate_table(file, richards_card(soil_curve));
+  const table_location loc = locate_table(file, richards_table_card(soil_curve));
   const std::string map_file = loc.card_found && loc.map_declared ? loc.map_file : std::string();
   file_handle map;
   if (!open_file_handle(map, map_file, "r")) {
     report_code(err_richards_soil_map, {}, map_file);
     return -1;
   }
-  const bool read = read_grid_map(ms, map, map_file, map_kind_category, ms.mask, {}, {}, soil_type);
+  const bool read = read_grid_map(v.grid, map, map_file, map_kind_category, v.grid.mask, {}, {}, soil_type);
   close_file_handle(map);
   if (!read) return -1;
   // The file stands after the table's card line.
-  return read_richards_soil_table(view_of_soil(ms), file.handle, soil_curve, soil_type, file.name, file.line_number);
+  return read_richards_soil_table(v, file.handle, soil_curve, soil_type, file.name, file.line_number);
 }
