@@ -64,6 +64,7 @@ set(TORVA_PLACED_SOURCES
   # The driver's adapters of a converted process: its verbs and loop steps
   # build the process's view from model_state.
   run/subsurface_verbs.cpp  torva_driver
+  run/rainfall_verbs.cpp    torva_driver
   # A calibration trial runs the whole project.
   calibration/calib_trial.cpp torva_driver
   # The subsurface tables (wells, Richards soils) hand their rows to the
