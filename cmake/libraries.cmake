@@ -69,6 +69,7 @@ set(TORVA_PLACED_SOURCES
   # build the process's view from model_state.
   run/subsurface_verbs.cpp  torva_driver
   run/sediment_verbs.cpp    torva_driver
+  run/rainfall_verbs.cpp    torva_driver
   # A calibration trial runs the whole project.
   calibration/calib_trial.cpp torva_driver
 )

@@ -65,8 +65,10 @@ class array2d {
     assert(i < rows_);
     return table_[i];
   }
-  // The row table, for code that hands the array on as T**.
+  // The row table, for code that hands the array on as T** (read only:
+  // const T* const*).
   T** data() { return table_.get(); }
+  const T* const* data() const { return table_.get(); }
   // Number of row-table entries (a + 1) and of elements per row (b + 1).
   std::size_t rows() const { return rows_; }
   std::size_t cols() const { return cols_; }

@@ -20,6 +20,7 @@
 #include "run/not_built.h"
 #include "run/output_verbs.h"
 #include "run/process_verbs.h"
+#include "run/rainfall_verbs.h"
 #include "run/run_record.h"
 #include "run/run_steps.h"
 #include "run/sewer_verbs.h"

@@ -10,7 +10,7 @@
 #include "input/text_reader.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
-#include "run/model_state.h"
+#include "surface/overland_record.h"
 
 namespace {
 

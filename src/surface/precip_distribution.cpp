@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "run/cell_data.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
 #include "run/run_record.h"
 #include "surface/precip_input.h"
+#include "surface/precip_steps.h"
 #include "surface/radar.h"
-#include "surface/surface_steps.h"
+#include "surface/rainfall_view.h"
 
 double idw_rate(double x, double y, double gridsize, const gauge_set& gauges) {
   if (gauges.count == 1) return gauges.rate[1];
@@ -166,42 +167,36 @@ double copy_radar_rates(const radar_grid_record& radar, int cell_count, double* 
 // ---------------------------------------------------------------------------
 // The time-loop step.
 
-rain_grid_view rain_grid(model_state& ms) {
+rain_grid_view rain_grid(const grid_record& g, double gridsize) {
   rain_grid_view grid;
-  grid.north = ms.north;
-  grid.west = ms.west;
-  grid.gridsize = ms.gridsize;
-  const bool covered = ms.mask && ms.rows >= 0 && ms.cols >= 0 &&
-                       ms.mask.rows() >= static_cast<std::size_t>(ms.rows) + 2 &&
-                       ms.mask.cols() >= static_cast<std::size_t>(ms.cols) + 2;
+  grid.north = g.north;
+  grid.west = g.west;
+  grid.gridsize = gridsize;
+  const bool covered = g.mask && g.rows >= 0 && g.cols >= 0 && g.mask.rows() >= static_cast<std::size_t>(g.rows) + 2 &&
+                       g.mask.cols() >= static_cast<std::size_t>(g.cols) + 2;
   if (!covered) return grid;
-  grid.rows = ms.rows;
-  grid.cols = ms.cols;
-  grid.cell_count = ms.num_cells;
-  grid.mask = ms.mask.data();
+  grid.rows = g.rows;
+  grid.cols = g.cols;
+  grid.cell_count = g.num_cells;
+  grid.mask = g.mask.data();
   return grid;
 }
 
 namespace {
 
-// The per-cell entries of an array of cells 1..n, or null when it is smaller.
-double* cell_data(array1d<double>& array, int n) {
-  return array.size() >= static_cast<std::size_t>(n) + 1 ? array.data() : nullptr;
-}
-
 // Refuses a step on cells that have no rain array.
-bool rain_array_ready(model_state& ms) {
-  if (ms.num_cells <= 0 || cell_data(ms.rain_rate, ms.num_cells) != nullptr) return true;
+bool rain_array_ready(const rainfall_view& v) {
+  if (v.grid.num_cells <= 0 || cell_data(v.rainfall.rain_rate, v.grid.num_cells) != nullptr) return true;
   print_message(summary_log, "Error: the rain rate array of the grid cells was not allocated.\n");
   error_record.set(own_message_code);
   return false;
 }
 
-void clear_rain(model_state& ms) {
-  const int n = ms.num_cells;
-  if (double* rate = cell_data(ms.rain_rate, n)) set_cell_rates(rate, n, 0.0);
-  if (ms.interception)
-    if (double* net = cell_data(ms.net_rain, n)) set_cell_rates(net, n, 0.0);
+void clear_rain(const rainfall_view& v) {
+  const int n = v.grid.num_cells;
+  if (double* rate = cell_data(v.rainfall.rain_rate, n)) set_cell_rates(rate, n, 0.0);
+  if (v.rainfall.interception)
+    if (double* net = cell_data(v.rainfall.net_rain, n)) set_cell_rates(net, n, 0.0);
 }
 
 // Rates of interval `record` by gauge (entries 1..n).
@@ -212,13 +207,13 @@ std::vector<double> interval_rates(precip_input& pin, int record) {
 }
 
 // Radar grid file of interval `record`: the file of record + 1.
-bool radar_interval(model_state& ms, int record) {
-  precip_input& pin = ms.precip_in;
+bool radar_interval(const rainfall_view& v, int record) {
+  precip_input& pin = v.rainfall.precip_in;
   if (record < static_cast<int>(pin.radar_filenames.size()))
     output_printf("Reading radar precip file %s.\n", pin.radar_filenames[record].c_str());
-  if (!read_radar_grid(ms, record + 1)) return false;
+  if (!read_radar_grid(v.rainfall.precip_in, rain_grid(v.grid, v.clock.gridsize), record + 1)) return false;
   int bad_cell = 0;
-  const double peak = copy_radar_rates(pin.radar_grid, ms.num_cells, ms.rain_rate.data(), bad_cell);
+  const double peak = copy_radar_rates(pin.radar_grid, v.grid.num_cells, v.rainfall.rain_rate.data(), bad_cell);
   if (bad_cell != 0) {
     print_message(summary_log, format_text("Error: cellnum=%d, totcells=%d\n", bad_cell,
                                            static_cast<int>(pin.radar_grid.precip_data.size())));
@@ -233,22 +228,22 @@ bool radar_interval(model_state& ms, int record) {
 // The per-cell rates of radar interval `record`: kept from an earlier read,
 // or read from its file into the slot of the older interval. Null after a
 // failure the read reported.
-const std::vector<double>* radar_record_rates(model_state& ms, int record) {
-  radar_interval_rates* slots = ms.precip_in.radar_rates;
+const std::vector<double>* radar_record_rates(const rainfall_view& v, int record) {
+  radar_interval_rates* slots = v.rainfall.precip_in.radar_rates;
   for (int k = 0; k < 2; ++k)
     if (slots[k].record == record) return &slots[k].rates;
-  if (!radar_interval(ms, record)) return nullptr;
+  if (!radar_interval(v, record)) return nullptr;
   radar_interval_rates& slot = slots[0].record <= slots[1].record ? slots[0] : slots[1];
   slot.record = record;
-  slot.rates.assign(ms.rain_rate.data(), ms.rain_rate.data() + ms.num_cells + 1);
+  slot.rates.assign(v.rainfall.rain_rate.data(), v.rainfall.rain_rate.data() + v.grid.num_cells + 1);
   return &slot.rates;
 }
 
 // The nearest-gauge table for the event's gauges; false after reporting a
 // cell without a gauge near enough.
-bool build_nearest_table(model_state& ms, const rain_grid_view& grid, const gauge_set& gauges) {
-  std::vector<int>& nearest = ms.precip_in.nearest;
-  nearest.assign(static_cast<std::size_t>(ms.num_cells) + 1, 0);
+bool build_nearest_table(const rainfall_view& v, const rain_grid_view& grid, const gauge_set& gauges) {
+  std::vector<int>& nearest = v.rainfall.precip_in.nearest;
+  nearest.assign(static_cast<std::size_t>(v.grid.num_cells) + 1, 0);
   const int failed_cell = find_neighbor(grid, gauges, nearest.data());
   if (failed_cell == 0) return true;
   nearest.clear();  // never used half built
@@ -261,18 +256,18 @@ bool build_nearest_table(model_state& ms, const rain_grid_view& grid, const gaug
 }
 
 // Gauge rates (entries 1..n) on the cells, by the event's interpolation.
-bool gauge_rates_to_cells(model_state& ms, const std::vector<double>& rates);
+bool gauge_rates_to_cells(const rainfall_view& v, const std::vector<double>& rates);
 
 // Gauge rates of interval `record` on the cells.
-bool gauge_interval(model_state& ms, int record) {
-  if (!ms.rain_inv_distance && !ms.rain_nearest) return true;
-  return gauge_rates_to_cells(ms, interval_rates(ms.precip_in, record));
+bool gauge_interval(const rainfall_view& v, int record) {
+  if (!v.rainfall.rain_inv_distance && !v.rainfall.rain_nearest) return true;
+  return gauge_rates_to_cells(v, interval_rates(v.rainfall.precip_in, record));
 }
 
-bool gauge_rates_to_cells(model_state& ms, const std::vector<double>& rates) {
-  precip_input& pin = ms.precip_in;
+bool gauge_rates_to_cells(const rainfall_view& v, const std::vector<double>& rates) {
+  precip_input& pin = v.rainfall.precip_in;
   const int n = pin.gauge_count;
-  if (!ms.rain_inv_distance && !ms.rain_nearest) return true;
+  if (!v.rainfall.rain_inv_distance && !v.rainfall.rain_nearest) return true;
   if (n <= 0) {
     std::string text = "\nError: the precipitation event entitled:\n   " + pin.event_title;
     if (text.back() != '\n') text += '\n';
@@ -289,15 +284,15 @@ bool gauge_rates_to_cells(model_state& ms, const std::vector<double>& rates) {
   }
   if (rates.size() < static_cast<std::size_t>(n) + 1) return false;
   const gauge_set gauges{n, pin.gauge_x.data(), pin.gauge_y.data(), rates.data()};
-  const rain_grid_view grid = rain_grid(ms);
-  double* rain_rate = ms.rain_rate.data();
-  if (ms.rain_inv_distance) {
+  const rain_grid_view grid = rain_grid(v.grid, v.clock.gridsize);
+  double* rain_rate = v.rainfall.rain_rate.data();
+  if (v.rainfall.rain_inv_distance) {
     gauge_precip_to_cells(grid, gauges, rain_rate);
     return true;
   }
-  if (n > 1 && pin.nearest.size() != static_cast<std::size_t>(ms.num_cells) + 1)
-    if (!build_nearest_table(ms, grid, gauges)) return false;
-  const int bad_cell = thiessen_precip_to_cells(gauges, pin.nearest.data(), ms.num_cells, rain_rate);
+  if (n > 1 && pin.nearest.size() != static_cast<std::size_t>(v.grid.num_cells) + 1)
+    if (!build_nearest_table(v, grid, gauges)) return false;
+  const int bad_cell = thiessen_precip_to_cells(gauges, pin.nearest.data(), v.grid.num_cells, rain_rate);
   if (bad_cell != 0) {
     print_message(summary_log,
                   format_text("Error: the nearest-gauge table names no gauge of the event for cell %d.\n", bad_cell));
@@ -312,16 +307,16 @@ bool gauge_rates_to_cells(model_state& ms, const std::vector<double>& rates) {
 // that ends at the pass, so the rates on the cells must be those of the
 // record interval in which that span begins. Falls back on one overland
 // interval before now when the overland clock has not run for longer.
-double application_start(const model_state& ms) {
-  const process_clock& ov = ms.overland_clock;
-  const double start = std::max(ov.last, ms.current_time - ov.interval_days);
-  return std::min(start, ms.current_time);
+double application_start(const rainfall_view& v) {
+  const process_clock& ov = v.overland.overland_clock;
+  const double start = std::max(ov.last, v.clock.current_time - ov.interval_days);
+  return std::min(start, v.clock.current_time);
 }
 
-double record_time(const model_state& ms, int record) {
-  const int last = static_cast<int>(ms.precip_dates.size()) - 1;
-  if (last < 1) return ms.current_time;
-  const precip_stamp& d = ms.precip_dates[static_cast<std::size_t>(std::clamp(record, 1, last))];
+double record_time(const rainfall_view& v, int record) {
+  const int last = static_cast<int>(v.rainfall.precip_dates.size()) - 1;
+  if (last < 1) return v.clock.current_time;
+  const precip_stamp& d = v.rainfall.precip_dates[static_cast<std::size_t>(std::clamp(record, 1, last))];
   return julian_date(d.year, d.month, d.day, d.hour, d.minute, 0.0);
 }
 
@@ -329,14 +324,14 @@ double record_time(const model_state& ms, int record) {
 // interval that overlaps the span weighs by the overlap, so that the cells
 // get the rain that fell in the span, however the records and the passes
 // lie. Intervals from `first` on; `m` records.
-std::vector<double> span_rates(model_state& ms, int first, int m, double a, double b) {
-  precip_input& pin = ms.precip_in;
+std::vector<double> span_rates(const rainfall_view& v, int first, int m, double a, double b) {
+  precip_input& pin = v.rainfall.precip_in;
   std::vector<double> rates(static_cast<std::size_t>(pin.gauge_count) + 1, 0.0);
   if (!(b > a)) return rates;
   for (int r = std::max(first, 1); r < m; ++r) {
-    const double from = record_time(ms, r);
+    const double from = record_time(v, r);
     if (from >= b) break;
-    const double overlap = std::min(b, record_time(ms, r + 1)) - std::max(a, from);
+    const double overlap = std::min(b, record_time(v, r + 1)) - std::max(a, from);
     if (!(overlap > 0.0)) continue;
     for (int g = 1; g <= pin.gauge_count; ++g) rates[g] += pin.gauge_values.at(g, r) * overlap / (b - a);
   }
@@ -346,96 +341,99 @@ std::vector<double> span_rates(model_state& ms, int first, int m, double a, doub
 // Mean radar rate of every cell over the span [a, b] (Julian days) onto the
 // cells, each record interval from `first` on weighing by its overlap with
 // the span (`m` records). False after a failed read.
-bool radar_span_rates(model_state& ms, int first, int m, double a, double b) {
-  const int n = ms.num_cells;
+bool radar_span_rates(const rainfall_view& v, int first, int m, double a, double b) {
+  const int n = v.grid.num_cells;
   if (n <= 0) return true;
-  if (!rain_array_ready(ms)) return false;
+  if (!rain_array_ready(v)) return false;
   std::vector<double> mean(static_cast<std::size_t>(n) + 1, 0.0);
   for (int r = std::max(first, 1); r < m; ++r) {
-    const double from = record_time(ms, r);
+    const double from = record_time(v, r);
     if (from >= b) break;
-    const double overlap = std::min(b, record_time(ms, r + 1)) - std::max(a, from);
+    const double overlap = std::min(b, record_time(v, r + 1)) - std::max(a, from);
     if (!(overlap > 0.0)) continue;
-    const std::vector<double>* rates = radar_record_rates(ms, r);
+    const std::vector<double>* rates = radar_record_rates(v, r);
     if (rates == nullptr) return false;
     const double w = overlap / (b - a);
     for (int k = 1; k <= n; ++k) mean[k] += (*rates)[k] * w;
   }
-  std::copy(mean.begin() + 1, mean.end(), ms.rain_rate.data() + 1);
+  std::copy(mean.begin() + 1, mean.end(), v.rainfall.rain_rate.data() + 1);
   return true;
 }
 
-void update_file_precip(model_state& ms) {
-  if (ms.event_state != 1 && ms.event_state != 2) return;
-  const double span_start = application_start(ms);
+void update_file_precip(const rainfall_view& v) {
+  if (v.event.event_state != 1 && v.event.event_state != 2) return;
+  const double span_start = application_start(v);
   // Dates exist for records 1..precip_dates.size() - 1.
-  const int m = std::min(ms.record_count, static_cast<int>(ms.precip_dates.size()) - 1);
+  const int m = std::min(v.event.record_count, static_cast<int>(v.rainfall.precip_dates.size()) - 1);
   // Every record whose time the span has reached: its interval's rates go on
   // the cells (a long overland interval may pass several).
-  while (time_due(span_start, ms.next_record_time, ms.time_tolerance) && ms.record_index >= 1 &&
-         ms.record_index < m) {
-    if (!rain_array_ready(ms)) return;
-    const int record = ms.record_index;
+  while (time_due(span_start, v.event.next_record_time, v.clock.time_tolerance) && v.event.record_index >= 1 &&
+         v.event.record_index < m) {
+    if (!rain_array_ready(v)) return;
+    const int record = v.event.record_index;
     bool ok = true;
-    if (ms.precip_in.radar_kind == radar_files) {
-      const std::vector<double>* rates = radar_record_rates(ms, record);
+    if (v.rainfall.precip_in.radar_kind == radar_files) {
+      const std::vector<double>* rates = radar_record_rates(v, record);
       ok = rates != nullptr;
-      if (ok) std::copy(rates->begin() + 1, rates->end(), ms.rain_rate.data() + 1);
+      if (ok) std::copy(rates->begin() + 1, rates->end(), v.rainfall.rain_rate.data() + 1);
     } else {
-      ok = gauge_interval(ms, record);
+      ok = gauge_interval(v, record);
     }
     if (!ok) return;
-    ++ms.record_index;
-    ms.next_record_time = record_time(ms, ms.record_index);
+    ++v.event.record_index;
+    v.event.next_record_time = record_time(v, v.event.record_index);
   }
   // The rain up to the last record has been applied: the rain of the event ends.
-  if (ms.record_index == m && time_due(span_start, ms.next_record_time, ms.time_tolerance)) {
-    ms.rain_falling = 0;
-    ms.event_state = ms.event_state == 1 ? 0 : 3;
-    clear_rain(ms);
+  if (v.event.record_index == m && time_due(span_start, v.event.next_record_time, v.clock.time_tolerance)) {
+    v.event.rain_falling = 0;
+    v.event.event_state = v.event.event_state == 1 ? 0 : 3;
+    clear_rain(v);
     return;
   }
   // An application is due: the gauge or radar rates it puts on the cells
   // are the means over the span it covers.
-  const bool radar = ms.precip_in.radar_kind == radar_files;
-  const bool gauges = !radar && (ms.rain_inv_distance || ms.rain_nearest);
-  if ((gauges || radar) && ms.record_index >= 2 && clock_due(ms.overland_clock, ms.current_time, ms.time_tolerance)) {
-    const double now = ms.current_time;
-    if (now > span_start && radar) radar_span_rates(ms, ms.record_index - 1, m, span_start, now);
-    if (now > span_start && gauges) gauge_rates_to_cells(ms, span_rates(ms, ms.record_index - 1, m, span_start, now));
+  const bool radar = v.rainfall.precip_in.radar_kind == radar_files;
+  const bool gauges = !radar && (v.rainfall.rain_inv_distance || v.rainfall.rain_nearest);
+  if ((gauges || radar) && v.event.record_index >= 2 &&
+      clock_due(v.overland.overland_clock, v.clock.current_time, v.clock.time_tolerance)) {
+    const double now = v.clock.current_time;
+    if (now > span_start && radar) radar_span_rates(v, v.event.record_index - 1, m, span_start, now);
+    if (now > span_start && gauges)
+      gauge_rates_to_cells(v, span_rates(v, v.event.record_index - 1, m, span_start, now));
   }
 }
 
-void update_uniform_precip(model_state& ms) {
-  if (ms.event_state != 1) return;
-  if (!rain_array_ready(ms)) return;
-  if (ms.step_counter == 0) {
+void update_uniform_precip(const rainfall_view& v) {
+  if (v.event.event_state != 1) return;
+  if (!rain_array_ready(v)) return;
+  if (v.clock.step_counter == 0) {
     // The storm starts with the first overland interval.
-    ms.uniform_rain_start = std::min(ms.overland_clock.last, ms.current_time);
-    ms.rain_falling = 1;
-    ms.event_in_progress = 1;
+    v.event.uniform_rain_start = std::min(v.overland.overland_clock.last, v.clock.current_time);
+    v.event.rain_falling = 1;
+    v.event.event_in_progress = 1;
   }
   // Each application rains the part of the storm its span covers.
-  const double storm_end = ms.uniform_rain_start + ms.rain_duration * 60.0 / seconds_per_day;
-  const double span_start = application_start(ms);
-  const double now = ms.current_time;
-  const double overlap = std::min(now, storm_end) - std::max(span_start, ms.uniform_rain_start);
-  const double rate = now > span_start && overlap > 0.0 ? ms.rain_intensity * overlap / (now - span_start) : 0.0;
-  if (double* cells = cell_data(ms.rain_rate, ms.num_cells)) set_cell_rates(cells, ms.num_cells, rate);
+  const double storm_end = v.event.uniform_rain_start + v.rainfall.rain_duration * 60.0 / seconds_per_day;
+  const double span_start = application_start(v);
+  const double now = v.clock.current_time;
+  const double overlap = std::min(now, storm_end) - std::max(span_start, v.event.uniform_rain_start);
+  const double rate =
+      now > span_start && overlap > 0.0 ? v.rainfall.rain_intensity * overlap / (now - span_start) : 0.0;
+  if (double* cells = cell_data(v.rainfall.rain_rate, v.grid.num_cells)) set_cell_rates(cells, v.grid.num_cells, rate);
   // The storm over, the rain ends.
-  if (time_due(span_start, storm_end, ms.time_tolerance)) {
-    clear_rain(ms);
-    ms.rain_falling = 0;
-    ms.event_in_progress = 0;
-    ms.event_state = 3;
+  if (time_due(span_start, storm_end, v.clock.time_tolerance)) {
+    clear_rain(v);
+    v.event.rain_falling = 0;
+    v.event.event_in_progress = 0;
+    v.event.event_state = 3;
   }
 }
 
 }  // namespace
 
-void update_precip(model_state& ms) {
-  if (ms.precip_from_file)
-    update_file_precip(ms);
-  else if (ms.uniform_rain)
-    update_uniform_precip(ms);
+void update_precip(const rainfall_view& v) {
+  if (v.rainfall.precip_from_file)
+    update_file_precip(v);
+  else if (v.rainfall.uniform_rain)
+    update_uniform_precip(v);
 }

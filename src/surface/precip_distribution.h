@@ -2,10 +2,10 @@
 // distance squared or nearest gauge from the rain gauges, a radar grid file,
 // or one uniform intensity. The kernels below are pure: they read the gauge
 // data and the grid and write only per-cell arrays. update_precip (declared
-// in surface_steps.h) is the time-loop step built on them.
+// in precip_steps.h) is the time-loop step built on them.
 #pragma once
 
-struct model_state;
+struct grid_record;
 struct radar_grid_record;  // surface/precip_input.h
 
 // The model grid as the rain distribution sees it. Cell k (1..cell_count)
@@ -92,4 +92,4 @@ double copy_radar_rates(const radar_grid_record& radar, int cell_count, double* 
 
 // The model grid of the run (mask header bounds, grid size, mask and N).
 // A mask that does not cover rows + 2 by cols + 2 gives a grid without rows.
-rain_grid_view rain_grid(model_state& ms);
+rain_grid_view rain_grid(const grid_record& grid, double gridsize);

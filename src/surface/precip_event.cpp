@@ -13,14 +13,16 @@
 #include "input/card_dates.h"
 #include "input/raster_map.h"
 #include "input/replace_values.h"
+#include "input/run_carryover.h"
 #include "input/text_reader.h"
 #include "run/clock.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
 #include "run/run_record.h"
-#include "run/run_steps.h"
-#include "surface/surface_steps.h"
-#include "input/run_carryover.h"
+#include "surface/precip_distribution.h"
+#include "surface/precip_steps.h"
+#include "surface/radar.h"
+#include "surface/rainfall_view.h"
 
 
 namespace {
@@ -388,7 +390,8 @@ int read_radar_name(event_scanner& in, file_handle& file, precip_input& pin, int
 int read_gauge_values(event_scanner& in, file_handle& file, precip_input& pin, const precip_date_table& dates, int r,
                       const std::array<int, kind_count>& kinds) {
   std::string w;
-  const bool zero_interval = r > 1 && same_time(dates[static_cast<std::size_t>(r - 1)], dates[static_cast<std::size_t>(r)]);
+  const bool zero_interval =
+      r > 1 && same_time(dates[static_cast<std::size_t>(r - 1)], dates[static_cast<std::size_t>(r)]);
   for (int g = 1; g <= pin.gauge_count; ++g) {
     double v = 0.0;
     if (!in.word(w) || in.too_long || !parse_real(w, v)) {
@@ -625,20 +628,22 @@ bool check_gauge_dates(const gauge_check_date& s, const gauge_check_date& e, con
 namespace {
 
 // Announces the read on the console and in the summary file.
-void announce_event_read(model_state& ms) {
-  const project_cards& p = ms.project;
-  const char* name = ms.precip.precip_file.c_str();
-  std::FILE* summary = ms.summary_file.stream;
+void announce_event_read(const rainfall_view& v) {
+  const project_cards& p = v.project;
+  const char* name = v.precip.precip_file.c_str();
+  std::FILE* summary = v.files.summary_file.stream;
   if (p.rux_event_num_on) {
-    if (!ms.super_quiet) output_printf("Searching through precip input file for RUX event %d\n", p.rux_event_num);
-    ms.event_number = p.rux_event_num;
+    if (!v.control.super_quiet)
+      output_printf("Searching through precip input file for RUX event %d\n", p.rux_event_num);
+    v.event.event_number = p.rux_event_num;
     return;
   }
-  if (ms.long_term) {
-    output_printf("reading precip. data for event %3d from file: %s\n", ms.event_number + 1, name);
-    if (summary) std::fprintf(summary, "---reading precip. data for event %3d from file: %s\n", ms.event_number + 1, name);
+  if (v.control.long_term) {
+    output_printf("reading precip. data for event %3d from file: %s\n", v.event.event_number + 1, name);
+    if (summary)
+      std::fprintf(summary, "---reading precip. data for event %3d from file: %s\n", v.event.event_number + 1, name);
   } else {
-    if (!ms.super_quiet) output_printf("reading precip data from file: %s\n", name);
+    if (!v.control.super_quiet) output_printf("reading precip data from file: %s\n", name);
     if (summary) std::fprintf(summary, "reading precip data from file: %s\n", name);
   }
   if (summary) {
@@ -648,39 +653,39 @@ void announce_event_read(model_state& ms) {
 }
 
 // The file held no further event (or a reported format error ended the read).
-void no_further_event(model_state& ms) {
-  precip_input& pin = ms.precip_in;
-  ms.event_state = 2;
+void no_further_event(const rainfall_view& v) {
+  precip_input& pin = v.rainfall.precip_in;
+  v.event.event_state = 2;
   pin.first_record_date[0] = 1000;
   if (pin.events_read == 0)
     std::printf("\n**********************************\n"
                 "Data was not correctly read from the rainfall input file.\n"
                 "Verify the file format.\n"
                 "***********************************\n");
-  if (ms.long_term && !ms.quiet) {
-    std::printf("Precip data for event %d was not found in file: %s\n", ms.event_number + 1,
-                ms.precip.precip_file.c_str());
+  if (v.control.long_term && !v.control.quiet) {
+    std::printf("Precip data for event %d was not found in file: %s\n", v.event.event_number + 1,
+                v.precip.precip_file.c_str());
     std::printf("TORVA assumes this means all events have been simulated.\n");
     std::printf("Program terminating normally.\n");
   }
 }
 
 // The event just read against the weather data of a long-term run.
-bool event_within_weather(const model_state& ms) {
-  const std::array<int, 5>& r = ms.precip_in.first_record_date;
-  const gauge_check_date s{ms.hmet_first_date.year, ms.hmet_first_date.month, ms.hmet_first_date.day,
-                           ms.hmet_first_date.hour};
-  const gauge_check_date e{ms.hmet_last_date.year, ms.hmet_last_date.month, ms.hmet_last_date.day,
-                           ms.hmet_last_date.hour};
+bool event_within_weather(const rainfall_view& v) {
+  const std::array<int, 5>& r = v.rainfall.precip_in.first_record_date;
+  const gauge_check_date s{v.weather.hmet_first_date.year, v.weather.hmet_first_date.month,
+                           v.weather.hmet_first_date.day, v.weather.hmet_first_date.hour};
+  const gauge_check_date e{v.weather.hmet_last_date.year, v.weather.hmet_last_date.month, v.weather.hmet_last_date.day,
+                           v.weather.hmet_last_date.hour};
   return check_gauge_dates(s, e, gauge_check_date{r[0], r[1], r[2], r[3]});
 }
 
 // Turns the event's values into interval rates; false after a reported error.
-bool convert_event(model_state& ms) {
-  precip_input& pin = ms.precip_in;
-  const rate_conversion c = convert_records_to_rates(pin, ms.precip_dates, ms.record_count);
+bool convert_event(const rainfall_view& v) {
+  precip_input& pin = v.rainfall.precip_in;
+  const rate_conversion c = convert_records_to_rates(pin, v.rainfall.precip_dates, v.event.record_count);
   if (c.bad_record > 0) {
-    say(format_text("\nERROR:\nThere is a data error in the precipitation file %s.\n", ms.precip.precip_file.c_str()) +
+    say(format_text("\nERROR:\nThere is a data error in the precipitation file %s.\n", v.precip.precip_file.c_str()) +
         format_text("EVENT titled:\n %s\n", trimmed(pin.event_title).c_str()) +
         format_text("Records %d and %d have the same time, yet gauge %d gives rain between them.\n", c.bad_record,
                       c.bad_record + 1, c.bad_gauge) +
@@ -695,37 +700,37 @@ bool convert_event(model_state& ms) {
 
 }  // namespace
 
-bool precip_event_due(const model_state& ms) {
-  if (ms.event_state != 0) return false;
+bool precip_event_due(const rainfall_view& v) {
+  if (v.event.event_state != 0) return false;
   // After the last event the clocks stay; the end tests end the run.
-  if (ms.event_number < 0 || ms.event_number >= ms.num_events || ms.event_number >= max_events) return false;
+  if (v.event.event_number < 0 || v.event.event_number >= v.event.num_events || v.event.event_number >= max_events)
+    return false;
   // A RUX event run simulates the one event it asked for.
-  if (ms.project.rux_event_num_on != 0) return ms.precip_in.events_read <= 0;
-  return time_due(ms.current_time, ms.event_start_times[static_cast<std::size_t>(ms.event_number)],
-                  ms.time_tolerance);
+  if (v.project.rux_event_num_on != 0) return v.rainfall.precip_in.events_read <= 0;
+  return time_due(v.clock.current_time, v.event.event_start_times[static_cast<std::size_t>(v.event.event_number)],
+                  v.clock.time_tolerance);
 }
 
-void read_precip_event(model_state& ms) {
-  precip_input& pin = ms.precip_in;
-  if (!precip_event_due(ms)) return;
-  const bool rux_event = ms.project.rux_event_num_on != 0;
-  if (ms.long_term && !ms.start_date_given && ms.events_ended < ms.event_number) {
-    ms.event_ended = 1;
-    end_event(ms);
-  }
-  ms.rain_falling = 1;
-  ms.event_in_progress = 1;
-  if (!ms.precip_from_file) return;
+bool event_left_open(const rainfall_view& v) {
+  return v.control.long_term && !v.clock.start_date_given && v.event.events_ended < v.event.event_number;
+}
 
-  announce_event_read(ms);
+void load_precip_event(const rainfall_view& v) {
+  precip_input& pin = v.rainfall.precip_in;
+  const bool rux_event = v.project.rux_event_num_on != 0;
+  v.event.rain_falling = 1;
+  v.event.event_in_progress = 1;
+  if (!v.rainfall.precip_from_file) return;
+
+  announce_event_read(v);
   int blocks = 1;
   if (rux_event)
-    blocks = ms.project.rux_event_num;
-  else if (ms.start_date_given && pin.events_read == 0)
-    blocks = ms.event_number + 1;
+    blocks = v.project.rux_event_num;
+  else if (v.clock.start_date_given && pin.events_read == 0)
+    blocks = v.event.event_number + 1;
   int result = precip_no_event;
   for (int k = 0; k < blocks; ++k) {
-    result = parse_precip_event(ms.precip_file_file, pin, ms.precip_dates, ms.record_count);
+    result = parse_precip_event(v.files.precip_file_file, pin, v.rainfall.precip_dates, v.event.record_count);
     if (result != precip_event_read) break;
   }
 
@@ -735,27 +740,27 @@ void read_precip_event(model_state& ms) {
     return;
   }
   if (result != precip_event_read) {
-    no_further_event(ms);
+    no_further_event(v);
     return;
   }
 
-  const precip_stamp& first = ms.precip_dates[1];
+  const precip_stamp& first = v.rainfall.precip_dates[1];
   pin.first_record_date = {first.year, first.month, first.day, first.hour, first.minute};
-  pin.event_read_time = ms.current_time;
-  ms.first_record_time = ms.next_record_time =
+  pin.event_read_time = v.clock.current_time;
+  v.rainfall.first_record_time = v.event.next_record_time =
       julian_date(first.year, first.month, first.day, first.hour, first.minute, 0.0);
-  ++ms.event_number;
+  ++v.event.event_number;
   ++pin.events_read;
-  ms.event_state = 1;
-  ms.record_index = 1;
+  v.event.event_state = 1;
+  v.event.record_index = 1;
   pin.nearest.clear();  // every event brings its own gauges
-  if (pin.radar_kind == radar_files) read_radar_grid(ms, 1);
-  if (rux_event) ms.event_number = ms.project.rux_event_num;
+  if (pin.radar_kind == radar_files) read_radar_grid(pin, rain_grid(v.grid, v.clock.gridsize), 1);
+  if (rux_event) v.event.event_number = v.project.rux_event_num;
 
-  if (ms.long_term && !event_within_weather(ms)) {
-    say(format_text("Error: TORVA failed on date check for precip event %d\n", ms.event_number));
+  if (v.control.long_term && !event_within_weather(v)) {
+    say(format_text("Error: TORVA failed on date check for precip event %d\n", v.event.event_number));
     stop_with_own_message();
     return;
   }
-  convert_event(ms);
+  convert_event(v);
 }

@@ -1,7 +1,7 @@
 // The precipitation event file: the event parser, the conversion of an
 // event's records into interval rates, the date check against the weather
-// data, and the time-loop step that loads the next event (read_precip_event,
-// declared in surface_steps.h).
+// data, and the time-loop step that loads the next event (load_precip_event,
+// declared in precip_steps.h).
 //
 // File format, one block per event:
 //   EVENT title...            rest of the line is the title
@@ -17,9 +17,10 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
-#include "run/model_state.h"
 #include "run/text_format.h"
+#include "surface/precip_record.h"
 
 struct file_handle;
 

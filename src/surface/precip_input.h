@@ -1,14 +1,14 @@
 // precip_input: the precipitation of the current event, read from the
 // precipitation event file, and the radar grid that radar events rain through.
 //
-// What lives elsewhere in model_state (not repeated here):
-//   ms.precip_dates[r]      date of record r (r = 1..m; entry 0 unused)
-//   ms.record_count         m, the records of the current event
-//   ms.record_index         the interval whose rates go on the cells next
-//   ms.event_state, ms.next_record_time, ms.rain_falling, ...
-//   ms.precip_from_file     rain comes from the event file
-//   ms.rain_inv_distance    gauge interpolation by inverse distance squared
-//   ms.rain_nearest         gauge interpolation by nearest gauge
+// What lives elsewhere (not repeated here):
+//   precip_dates[r]      date of record r (r = 1..m; entry 0 unused), precip_record
+//   record_count         m, the records of the current event, event_record
+//   record_index         the interval whose rates go on the cells next, event_record
+//   event_state, next_record_time, rain_falling, ... (event_record)
+//   precip_from_file     rain comes from the event file, precip_record
+//   rain_inv_distance    gauge interpolation by inverse distance squared, precip_record
+//   rain_nearest         gauge interpolation by nearest gauge, precip_record
 //
 // An event of m records has m - 1 intervals; interval i runs from record i's
 // time to record i + 1's. Once an event is loaded, gauge_values(g, i) holds
@@ -21,8 +21,6 @@
 #include <vector>
 
 #include "run/safe_array.h"
-
-struct model_state;
 
 // Limits of one event and of the file.
 inline constexpr int max_radar_records = 2001;     // records of an event with radar grid files
@@ -95,14 +93,3 @@ struct precip_input {
   // The two intervals read last; emptied when an event's first file is read.
   radar_interval_rates radar_rates[2];
 };
-
-// Reads the radar grid file of record `record` (radar_filenames[record - 1])
-// of the current event with radar grid files.
-//   record 1: called by read_precip_event when the event is loaded; reads the
-//     header into radar_grid, sizes precip_data and builds torva_to_precip
-//     for the model grid.
-//   record 2..m: called by the distribution when interval record - 1 begins;
-//     reads the values into precip_data.
-// Prints its own messages and stores the error code of a failure that stops
-// the run; returns false when the file could not be used.
-bool read_radar_grid(model_state& ms, int record);

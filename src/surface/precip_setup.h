@@ -1,13 +1,12 @@
 // The precipitation set-up scan (init_precip_events, declared in
-// surface_steps.h): the period of the weather data of a long-term run, the
-// optimisation output of a calibration trial, and one pass over the
-// precipitation event file that checks every event and records its start.
+// precip_steps.h; the driver reads the period of the weather data of a
+// long-term run before it): the optimisation output of a calibration trial,
+// and one pass over the precipitation event file that checks every event and
+// records its start.
 // A RUX event-list request writes the list of event starts and ends the run.
 #pragma once
 
 #include <string>
-
-#include "weather/hmet_files.h"  // roll_hour_24
 
 inline constexpr const char* rux_summary_name = "exchange/RUX_PRECIP.SUM";
 inline constexpr const char* default_optim_name = "torva_optim.out";

@@ -9,7 +9,6 @@
 #include "input/text_reader.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
-#include "run/model_state.h"
 #include "run/run_record.h"
 #include "surface/precip_distribution.h"
 #include "surface/precip_input.h"
@@ -171,9 +170,7 @@ std::string line_with_name(const char* format, const std::string& name) {
 
 }  // namespace
 
-bool map_radar_to_grid(model_state& ms, const std::string& name) {
-  radar_grid_record& radar = ms.precip_in.radar_grid;
-  const rain_grid_view grid = rain_grid(ms);
+bool map_radar_to_grid(radar_grid_record& radar, const rain_grid_view& grid, const std::string& name) {
   radar.model_cols = grid.cols;
   radar.model_rows = grid.rows;
   radar.west = grid.west;
@@ -206,8 +203,7 @@ bool map_radar_to_grid(model_state& ms, const std::string& name) {
   return true;
 }
 
-bool read_radar_grid(model_state& ms, int record) {
-  precip_input& pin = ms.precip_in;
+bool read_radar_grid(precip_input& pin, const rain_grid_view& grid, int record) {
   if (record < 1 || record > static_cast<int>(pin.radar_filenames.size())) {
     char text[96];
     std::snprintf(text, sizeof text, "Error: the event names no radar precip file for record %d.\n", record);
@@ -218,7 +214,7 @@ bool read_radar_grid(model_state& ms, int record) {
   const std::string& name = pin.radar_filenames[record - 1];
   if (record == 1) {
     for (radar_interval_rates& slot : pin.radar_rates) slot = radar_interval_rates{};
-    return map_radar_to_grid(ms, name);
+    return map_radar_to_grid(pin.radar_grid, grid, name);
   }
   if (read_radar_file(name, pin.radar_grid) != 0) {
     print_message(summary_log, line_with_name("Error in reading radar precip file %s\n", name));

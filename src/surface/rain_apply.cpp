@@ -8,9 +8,9 @@
 
 #include "run/cell_data.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
 #include "run/thread_count.h"
-#include "surface/surface_steps.h"
+#include "surface/precip_steps.h"
+#include "surface/rainfall_view.h"
 #include "weather/snowmelt.h"
 
 namespace {
@@ -165,74 +165,75 @@ rain_totals apply_rain_to_cells(const rain_cells& cells, double dt_s, bool froze
 namespace {
 
 // The channel-lake number of every cell, or null without channel lakes.
-const int* chan_lake_cells(model_state& ms) {
-  if (!ms.chan_lakes_on || ms.lakes.num_lakes < 1) return nullptr;
-  if (ms.lake_volume.size() < static_cast<std::size_t>(ms.lakes.num_lakes) + 1) return nullptr;
-  return cell_data(ms.lake_mask, ms.num_cells);
+const int* chan_lake_cells(const rainfall_view& v) {
+  if (!v.channel.chan_lakes_on || v.channel.lakes.num_lakes < 1) return nullptr;
+  if (v.channel.lake_volume.size() < static_cast<std::size_t>(v.channel.lakes.num_lakes) + 1) return nullptr;
+  return cell_data(v.channel.lake_mask, v.grid.num_cells);
 }
 
 // The overland-lake number of every cell, or null without overland lakes.
-const int* olake_cells(model_state& ms) {
-  if (!ms.project.overland_lake_map_on || ms.olakes.size() < 2) return nullptr;
-  return cell_data(ms.oland_lake_new, ms.num_cells);
+const int* olake_cells(const rainfall_view& v) {
+  if (!v.project.overland_lake_map_on || v.olake.olakes.size() < 2) return nullptr;
+  return cell_data(v.olake.oland_lake_new, v.grid.num_cells);
 }
 
 // Canopy interception of the step into net_rain; false when its arrays are missing.
-bool intercept_step(model_state& ms, double dt) {
-  const int n = ms.num_cells;
+bool intercept_step(const rainfall_view& v, double dt) {
+  const int n = v.grid.num_cells;
   canopy_cells cells;
   cells.cell_count = n;
-  cells.dx = ms.gridsize;
-  cells.rain_rate = cell_data(ms.rain_rate, n);
-  cells.capacity = cell_data(ms.intercept_capacity, n);
-  cells.coeff = cell_data(ms.intercept_coeff, n);
-  cells.storage = cell_data(ms.intercept_storage, n);
-  cells.net_rain = cell_data(ms.net_rain, n);
-  cells.chan_lake_mask = chan_lake_cells(ms);
-  cells.olake_mask = olake_cells(ms);
+  cells.dx = v.clock.gridsize;
+  cells.rain_rate = cell_data(v.rainfall.rain_rate, n);
+  cells.capacity = cell_data(v.rainfall.intercept_capacity, n);
+  cells.coeff = cell_data(v.rainfall.intercept_coeff, n);
+  cells.storage = cell_data(v.rainfall.intercept_storage, n);
+  cells.net_rain = cell_data(v.rainfall.net_rain, n);
+  cells.chan_lake_mask = chan_lake_cells(v);
+  cells.olake_mask = olake_cells(v);
   if (!cells.capacity || !cells.coeff || !cells.storage || !cells.net_rain) return false;
-  const double divisor = ms.project.seasonal_rs ? seasonal_divisor(ms.current_date.month, ms.latitude) : 1.0;
-  ms.intercept_volume += canopy_interception(cells, dt, divisor);
+  const double divisor = v.project.seasonal_rs ? seasonal_divisor(v.clock.current_date.month, v.clock.latitude) : 1.0;
+  v.rainfall.intercept_volume += canopy_interception(cells, dt, divisor);
   return true;
 }
 
 }  // namespace
 
-void apply_precip(model_state& ms) {
-  ms.rain_applied_s = -1.0;
-  if (!clock_due(ms.overland_clock, ms.current_time, ms.time_tolerance) || ms.event_state != 1) return;
-  const double dt = clock_elapsed_s(ms.overland_clock, ms.current_time);
-  if (ms.uniform_rain) ++ms.uniform_rain_steps;
-  const int n = ms.num_cells;
+void apply_precip(const rainfall_view& v) {
+  v.rainfall.rain_applied_s = -1.0;
+  if (!clock_due(v.overland.overland_clock, v.clock.current_time, v.clock.time_tolerance) || v.event.event_state != 1)
+    return;
+  const double dt = clock_elapsed_s(v.overland.overland_clock, v.clock.current_time);
+  if (v.rainfall.uniform_rain) ++v.event.uniform_rain_steps;
+  const int n = v.grid.num_cells;
   if (n <= 0) return;
 
   rain_cells cells;
   cells.cell_count = n;
-  cells.dx = ms.gridsize;
-  cells.rain_rate = cell_data(ms.rain_rate, n);
-  cells.ov_depth = cell_data(ms.ov_depth, n);
-  cells.ov_dh = cell_data(ms.ov_dh, n);
-  cells.swe = cell_data(ms.snow_swe, n);
+  cells.dx = v.clock.gridsize;
+  cells.rain_rate = cell_data(v.rainfall.rain_rate, n);
+  cells.ov_depth = cell_data(v.overland.ov_depth, n);
+  cells.ov_dh = cell_data(v.overland.ov_dh, n);
+  cells.swe = cell_data(v.soil.snow_swe, n);
   // Rain on a channel lake goes straight into its volume.
-  if ((cells.chan_lake_mask = chan_lake_cells(ms)) != nullptr) {
-    cells.chan_lake_rain = ms.lake_volume.data();
-    cells.chan_lake_count = ms.lakes.num_lakes;
+  if ((cells.chan_lake_mask = chan_lake_cells(v)) != nullptr) {
+    cells.chan_lake_rain = v.channel.lake_volume.data();
+    cells.chan_lake_count = v.channel.lakes.num_lakes;
     // The lake constituents book the rain's mass from this volume.
-    if (ms.lake_rain_volume.size() > static_cast<std::size_t>(ms.lakes.num_lakes))
-      cells.chan_lake_rain_kept = ms.lake_rain_volume.data();
+    if (v.constituents.lake_rain_volume.size() > static_cast<std::size_t>(v.channel.lakes.num_lakes))
+      cells.chan_lake_rain_kept = v.constituents.lake_rain_volume.data();
   }
   // Rain on an overland lake is gathered for the lake step.
   std::vector<double> olake_rain;
-  if ((cells.olake_mask = olake_cells(ms)) != nullptr) {
-    for (olake_data& lake : ms.olakes) lake.pending_change = 0.0;
-    olake_rain.assign(ms.olakes.size(), 0.0);
+  if ((cells.olake_mask = olake_cells(v)) != nullptr) {
+    for (olake_data& lake : v.olake.olakes) lake.pending_change = 0.0;
+    olake_rain.assign(v.olake.olakes.size(), 0.0);
     cells.olake_rain = olake_rain.data();
-    cells.olake_count = static_cast<int>(ms.olakes.size()) - 1;
+    cells.olake_count = static_cast<int>(v.olake.olakes.size()) - 1;
   }
   bool ready = cells.rain_rate && cells.ov_depth;
-  if (ready && ms.interception) {
-    ready = intercept_step(ms, dt);
-    cells.net_rain = ms.net_rain.data();
+  if (ready && v.rainfall.interception) {
+    ready = intercept_step(v, dt);
+    cells.net_rain = v.rainfall.net_rain.data();
   }
   if (!ready) {
     print_message(summary_log, "Error: the rain arrays of the grid cells were not allocated.\n");
@@ -240,17 +241,17 @@ void apply_precip(model_state& ms) {
     return;
   }
 
-  const bool frozen = ms.long_term && cells.swe != nullptr && hmet_air_temperature(ms) < 0.0;
+  const bool frozen = v.control.long_term && cells.swe != nullptr && hmet_air_temperature(v.weather) < 0.0;
   const rain_totals t = apply_rain_to_cells(cells, dt, frozen);
-  if (frozen) ms.snow_present = 1;
-  ms.rain_volume += t.surface_volume;
-  ms.run_rain_volume += t.surface_volume + t.chan_lake_volume;
-  ms.chan_lake_rain_total += t.chan_lake_volume;
-  ms.chan_lake_rain_event += t.chan_lake_volume;
-  ms.chan_lake_rain_run += t.chan_lake_volume;
-  ms.step_rain_sum = t.rate_sum;
-  for (std::size_t lake = 1; lake < olake_rain.size(); ++lake) ms.olakes[lake].pending_change += olake_rain[lake];
-  if (t.olake_cells > 0) ms.olake_step_needed = 1;
+  if (frozen) v.rainfall.snow_present = 1;
+  v.rainfall.rain_volume += t.surface_volume;
+  v.rainfall.run_rain_volume += t.surface_volume + t.chan_lake_volume;
+  v.rainfall.chan_lake_rain_total += t.chan_lake_volume;
+  v.rainfall.chan_lake_rain_event += t.chan_lake_volume;
+  v.rainfall.chan_lake_rain_run += t.chan_lake_volume;
+  v.rainfall.step_rain_sum = t.rate_sum;
+  for (std::size_t lake = 1; lake < olake_rain.size(); ++lake) v.olake.olakes[lake].pending_change += olake_rain[lake];
+  if (t.olake_cells > 0) v.olake.olake_step_needed = 1;
   if (t.bad_cell != 0) {
     char text[160];
     std::snprintf(text, sizeof text,
@@ -262,12 +263,12 @@ void apply_precip(model_state& ms) {
     return;
   }
 
-  if (ms.step_rain_sum > 0.0) {
-    ++ms.rain_steps;
-    if (ms.first_rain_pending) {
-      ms.first_rain_pending = 0;
-      ms.first_rain_minutes = ms.elapsed_minutes;
+  if (v.rainfall.step_rain_sum > 0.0) {
+    ++v.rainfall.rain_steps;
+    if (v.rainfall.first_rain_pending) {
+      v.rainfall.first_rain_pending = 0;
+      v.rainfall.first_rain_minutes = v.clock.elapsed_minutes;
     }
   }
-  ms.rain_applied_s = dt;
+  v.rainfall.rain_applied_s = dt;
 }

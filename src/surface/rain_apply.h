@@ -1,7 +1,7 @@
 // Turning the per-cell rain rates of an overland interval into water: canopy
 // interception, then depth on the cells, volume in the lakes or snow on
 // frozen ground. The kernels are pure; apply_precip (declared in
-// surface_steps.h) is the time-loop step built on them.
+// precip_steps.h) is the time-loop step built on them.
 #pragma once
 
 // Divisor of the canopy capacity and coefficient for the season: 4 in

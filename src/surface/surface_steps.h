@@ -1,17 +1,10 @@
-// Set-up and time-loop steps of precipitation, overland flow and lakes.
+// Set-up and time-loop steps of overland flow and lakes (the precipitation's:
+// run/rainfall_verbs.h).
 #pragma once
 
 struct model_state;
 
-void init_precip_events(model_state& ms);
 void init_ov_volume(model_state& ms);
-// True when read_precip_event starts an event in this pass: no event is
-// running, one is left, and its start has come (a RUX event run: its one
-// event is not read yet).
-bool precip_event_due(const model_state& ms);
-void read_precip_event(model_state& ms);
-void update_precip(model_state& ms);
-void apply_precip(model_state& ms);
 void ov_point_source_step(model_state& ms);
 // True when the overland step routes in this pass: its clock is due and the
 // grid has its depth and discharge arrays.

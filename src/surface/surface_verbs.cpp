@@ -1,5 +1,5 @@
 // Set-up, clock set-up, event start and end, and the budget lines of
-// precipitation, overland flow and the overland lakes.
+// overland flow and the overland lakes.
 #include "surface/surface_verbs.h"
 
 #include <algorithm>
@@ -17,8 +17,6 @@ namespace {
 
 using enum setup_phase;
 
-const setup_step precip_setup[] = {{events, init_precip_events}};
-
 // The cell properties are read in two rounds; the overland lakes read their
 // map between them.
 const setup_step overland_setup[] = {
@@ -29,28 +27,6 @@ const setup_step overland_setup[] = {
 };
 
 const setup_step olake_setup[] = {{surface, read_olake_map}};
-
-// ---- Precipitation ----
-
-void precip_start_event(model_state& ms) {
-  ms.rain_volume = 0.0;
-  ms.chan_lake_rain_event = 0.0;
-  ms.intercept_at_event_start = ms.intercept_volume;
-  ms.first_rain_pending = 1;
-  ms.step_rain_sum = 0.0;
-  ms.first_rain_minutes = 0.0;
-  ms.rain_steps = 0;
-  if (ms.interception && ms.intercept_storage)
-    for (int j = 1; j <= ms.num_cells && j < static_cast<int>(ms.intercept_storage.size()); ++j)
-      ms.intercept_storage[j] = 0.0;
-}
-
-void precip_end_event(model_state& ms) { ms.event_intercept_vol = ms.intercept_volume - ms.intercept_at_event_start; }
-
-void precip_budget(const model_state& ms, event_budget& b) {
-  b.rain = ms.rain_volume;
-  b.lake_rain = ms.chan_lake_rain_event;
-}
 
 // ---- Overland flow ----
 
@@ -203,8 +179,6 @@ void olake_start_event(model_state& ms) { ms.olake_step_needed = 0; }
 
 }  // namespace
 
-const process_verbs precip_verbs = {"precipitation",    precip_setup,     nullptr, nullptr,
-                                    precip_start_event, precip_end_event, precip_budget};
 const process_verbs overland_verbs = {"overland flow",       overland_setup,     overland_clock_setup,
                                       overland_event_clocks, overland_start_event, overland_end_event,
                                       overland_budget};

@@ -14,6 +14,7 @@
 #include "run/clock.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "run/rainfall_verbs.h"
 #include "surface/precip_distribution.h"
 #include "surface/precip_input.h"
 #include "surface/radar.h"
@@ -293,6 +294,11 @@ void set_gauges(model_state& ms, const std::vector<std::array<double, 2>>& point
 
 // The overland clock as an event start leaves it at t: last run t, due a
 // minute later.
+// The radar file of a record, read for the state's grid.
+bool read_radar_grid(model_state& ms, int record) {
+  return read_radar_grid(ms.precip_in, rain_grid(ms, ms.gridsize), record);
+}
+
 void start_overland_clock(model_state& ms, double t) {
   ms.overland_clock.last = t;
   ms.overland_clock.next = t + ms.overland_clock.interval_days;

@@ -10,6 +10,8 @@
 #include "run/error_record.h"
 #include "run/file_handle.h"
 #include "run/model_state.h"
+#include "run/process_verbs.h"
+#include "run/rainfall_verbs.h"
 #include "surface/precip_event.h"
 #include "surface/surface_steps.h"
 #include "test_support.h"
@@ -457,6 +459,27 @@ TEST_F(ReadPrecipEvent, LoadsEachEventWhenItsStartComes) {
   EXPECT_EQ(ms->event_state, 0);
   EXPECT_EQ(ms->event_number, 2);
   EXPECT_EQ(out, "");
+}
+
+// A long-term run ends the event still open once, through every process's
+// end verb, before it loads the next: the end sees the event it closes.
+TEST_F(ReadPrecipEvent, LongTermRunEndsTheOpenEventOnceBeforeTheNextLoads) {
+  const process_verbs recorder = {"recorder", {}, nullptr, nullptr, nullptr,
+                                  [](model_state& m) { m.event_peak_q += 10.0 * m.event_number + 1.0; }, nullptr};
+  const process_verbs* const rows[] = {&recorder};
+  ms->processes = rows;
+  step(first_start);
+  ASSERT_EQ(ms->event_number, 1);
+  EXPECT_EQ(ms->events_ended, 0);  // nothing open before the first event
+  ms->event_state = 0;             // its rain is over
+  step(second_start);
+  ASSERT_EQ(ms->event_number, 2);
+  EXPECT_EQ(ms->events_ended, 1);
+  EXPECT_EQ(ms->event_ended, 0);
+  EXPECT_DOUBLE_EQ(ms->event_peak_q, 11.0);  // one end, of event 1
+  step(second_start);                         // loaded: nothing more to end
+  EXPECT_EQ(ms->events_ended, 1);
+  EXPECT_DOUBLE_EQ(ms->event_peak_q, 11.0);
 }
 
 TEST_F(ReadPrecipEvent, EventOutsideTheWeatherDataStopsTheRun) {

@@ -9,9 +9,11 @@
 #include "run/error_record.h"
 #include "run/file_handle.h"
 #include "run/model_state.h"
+#include "run/rainfall_verbs.h"
 #include "surface/precip_event.h"
 #include "surface/precip_setup.h"
 #include "surface/surface_steps.h"
+#include "weather/hmet_files.h"
 #include "test_support.h"
 
 namespace {

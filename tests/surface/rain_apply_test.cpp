@@ -13,6 +13,7 @@
 #include "run/clock.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "run/rainfall_verbs.h"
 #include "surface/rain_apply.h"
 #include "surface/surface_steps.h"
 #include "test_support.h"

@@ -1,0 +1,24 @@
+#include "surface/precip_events.h"
+
+#include "run/event_end.h"
+#include "surface/precip_record.h"
+
+void precip_start_event(precip_record& r, int cell_count) {
+  r.rain_volume = 0.0;
+  r.chan_lake_rain_event = 0.0;
+  r.intercept_at_event_start = r.intercept_volume;
+  r.first_rain_pending = 1;
+  r.step_rain_sum = 0.0;
+  r.first_rain_minutes = 0.0;
+  r.rain_steps = 0;
+  if (r.interception && r.intercept_storage)
+    for (int j = 1; j <= cell_count && j < static_cast<int>(r.intercept_storage.size()); ++j)
+      r.intercept_storage[j] = 0.0;
+}
+
+void precip_end_event(precip_record& r) { r.event_intercept_vol = r.intercept_volume - r.intercept_at_event_start; }
+
+void precip_budget_lines(const precip_record& r, event_budget& b) {
+  b.rain = r.rain_volume;
+  b.lake_rain = r.chan_lake_rain_event;
+}
