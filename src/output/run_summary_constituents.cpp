@@ -47,8 +47,8 @@ constituent_final_masses gather_channel_masses(model_state& ms, const constituen
     if (s.channel) {
       put(ms.GLOBAL_MASS_FINAL, c, 0.0);
       m.lakes[k] = s.lakes ? lakes_dissolved_mass(ms, c) / 1000.0 : 0.0;
-      m.channel[k] = channel_dissolved_mass(ms, c) / 1000.0;
-      if (s.sediment) m.attached[k] = channel_sediment_bound_mass(ms, c) / 1000.0;
+      m.channel[k] = channel_dissolved_mass(ms, ms, c) / 1000.0;
+      if (s.sediment) m.attached[k] = channel_sediment_bound_mass(ms, ms, c) / 1000.0;
       // Mass the lakes' sediment holds is still the watershed's.
       if (s.sediment && s.lakes) m.lake_attached[k] = lakes_sediment_bound_mass(ms, c) / 1000.0;
       add(ms.GLOBAL_MASS_FINAL, c, m.lakes[k] + m.channel[k] + m.attached[k] + m.lake_attached[k]);

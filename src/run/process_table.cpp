@@ -3,6 +3,7 @@
 #include "output/output_verbs.h"
 #include "run/calibration_verbs.h"
 #include "run/channel_verbs.h"
+#include "run/constituents_verbs.h"
 #include "run/event_verbs.h"
 #include "run/sewer_verbs.h"
 #include "run/subsurface_verbs.h"

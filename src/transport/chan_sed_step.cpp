@@ -7,6 +7,7 @@
 
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "transport/chan_contam_steps.h"
 #include "transport/chan_sed_steps.h"
 #include "transport/sed_location_calib.h"
 
@@ -62,7 +63,7 @@ bool chan_lateral_sediment(model_state& ms) {
       if (c < 1 || c > ms.num_cells || !ms.holds_link(i) || k < 1 || k > ms.nx[i]) continue;
       if (ms.ov_depth[c] < 1e-6 || !sediment_link(ms.ltype[i])) continue;
       const double pct = std::clamp(g.gst_pct[row][e], 0.0, 1.0);
-      chan_lateral_sed_contam(ms, c, i, k, pct);
+      chan_lateral_sed_contam(ms, {ms, ms, ms, ms, ms, ms.project}, c, i, k, pct);
       for (int j = 1; j <= n; ++j) {
         double* slots = ov->vol_sed[c][j];
         const double v = pct * (slots[2] + slots[3]);

@@ -20,10 +20,6 @@ bool chan_sediment_step(model_state& ms, double dt);
 // Overland sediment of the stream cells into the nodes' qlat_sed. False
 // (`own_message_code` reported) when a value is not a number.
 bool chan_lateral_sediment(model_state& ms);
-// With sediment-bound constituents: the share of a stream cell's suspended
-// fines that enters node `node` of `link` takes its attached mass from the
-// cell's sediment-bound mass into the node's lateral attached mass.
-void chan_lateral_sed_contam(model_state& ms, int cell, int link, int node, double share);
 void chan_sed_route(model_state& ms, double dt);
 void chan_wash_transport(model_state& ms, double dt);
 

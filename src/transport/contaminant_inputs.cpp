@@ -10,8 +10,8 @@
 #include "input/mapping_tables.h"
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
+#include "run/constituents_view_of.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
 #include "transport/constituent_arrays.h"
 #include "transport/soil_layer_geometry.h"
 #include "transport/transport_setup.h"
@@ -208,7 +208,7 @@ void read_contaminant_inputs(model_state& ms) {
   setup_notice(ms, "reading contaminant transport table and map from master table file\n");
   if (!read_block(ms)) return;
   settle_soil_layers(ms);
-  alloc_constituent_arrays(ms, ms.num_contam_table, ms.num_cells, 0);
+  alloc_constituent_arrays(view_of_constituents(ms), ms.num_contam_table, ms.num_cells, 0);
   if (ms.project.contam_map_on) {
     read_load_map(ms);
     if (error_record.code != 0 || error_record.stop) return;

@@ -1,7 +1,6 @@
-// The verbs of constituent transport and of sediment (run/process_verbs.h).
+// The verbs of sediment (run/process_verbs.h).
 #pragma once
 
 #include "run/process_verbs.h"
 
-extern const process_verbs constituents_verbs;
 extern const process_verbs sediment_verbs;
