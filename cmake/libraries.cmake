@@ -57,6 +57,7 @@ set(TORVA_PLACED_SOURCES
   run/sewer_verbs.cpp       torva_driver
   run/weather_rows.cpp      torva_driver
   run/calibration_verbs.cpp torva_driver
+  run/constituents_verbs.cpp torva_driver
   run/channel_sediment_exchange.cpp torva_driver
   # The channel network's verbs and steps build its view of the run and set
   # up, beside the channel, what the other processes join to the network.

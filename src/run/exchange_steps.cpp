@@ -16,6 +16,7 @@
 #include "subsurface/stream_aquifer.h"
 #include "subsurface/subsurface_steps.h"
 #include "surface/surface_steps.h"
+#include "transport/chan_contam_steps.h"
 #include "transport/transport_steps.h"
 
 void install_exchange_slots(model_state& ms) {
@@ -24,7 +25,7 @@ void install_exchange_slots(model_state& ms) {
     lake_depth_for_output(view_of_channel(ms), ms.chan_lakes_on != 0, depths);
   };
   ms.lateral_sed_contam = [&ms](int cell, int link, int node, double share) {
-    chan_lateral_sed_contam(ms, cell, link, node, share);
+    chan_lateral_sed_contam(ms, {ms, ms, ms, ms, ms, ms.project}, cell, link, node, share);
   };
 }
 

@@ -108,9 +108,9 @@ transport_stores transport_stores_of(model_state& ms) {
   transport_stores t;
   t.sand_stored = [&ms] { return channel_sand_stored(ms, ms); };
   t.wash_stored = [&ms] { return channel_wash_stored(ms, ms); };
-  t.channel_dissolved = [&ms](int c) { return channel_dissolved_mass(ms, c); };
+  t.channel_dissolved = [&ms](int c) { return channel_dissolved_mass(ms, ms, c); };
   t.lakes_dissolved = [&ms](int c) { return lakes_dissolved_mass(ms, c); };
-  t.channel_bound = [&ms](int c) { return channel_sediment_bound_mass(ms, c); };
+  t.channel_bound = [&ms](int c) { return channel_sediment_bound_mass(ms, ms, c); };
   t.lakes_bound = [&ms](int c) { return lakes_sediment_bound_mass(ms, c); };
   return t;
 }

@@ -2,6 +2,7 @@
 
 #include "run/calibration_verbs.h"
 #include "run/channel_verbs.h"
+#include "run/constituents_verbs.h"
 #include "run/event_verbs.h"
 #include "run/output_verbs.h"
 #include "run/sediment_verbs.h"
@@ -9,7 +10,6 @@
 #include "run/sewer_verbs.h"
 #include "run/subsurface_verbs.h"
 #include "surface/surface_verbs.h"
-#include "transport/transport_verbs.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "output/output_steps.h"
 #include "run/calibration_view_of.h"
 #include "run/channel_verbs.h"
+#include "run/constituents_verbs.h"
 #include "run/error_record.h"
 #include "run/exchange_steps.h"
 #include "run/file_handle.h"

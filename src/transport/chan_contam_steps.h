@@ -7,13 +7,20 @@
 
 #include "transport/chan_contam_record.h"
 
-struct model_state;
+struct channel_record;
+struct constituents_record;
+struct constituents_view;
+struct grid_record;
+struct project_cards;
+struct run_clock;
+struct sediment_record;
+struct soil_record;
 
 // Channel, lake and sediment-bound rows of every constituent with their
 // initial values (card chan_con_trans; nothing without it). A node of
 // water takes init_chan_conc with its mass, a lake init_chan_conc x its
 // volume; both enter the initial channel, lake and global totals.
-void init_channel_constituents(model_state& ms);
+void init_channel_constituents(const constituents_view& v);
 
 // A link whose nodes carry constituents: neither a lake, a structure nor a
 // link a lake has taken over.
@@ -21,22 +28,22 @@ bool chan_contam_link(int ltype);
 
 // The type of constituent c (1 contaminant, 2 nutrient species, 3
 // nutrient soil pool), 0 for an index without one.
-int chan_constituent_type(const model_state& ms, int c);
+int chan_constituent_type(const constituents_view& v, int c);
 
 // Dissolved mass held by the routed nodes and by the lakes of constituent c, g.
-double channel_dissolved_mass(const model_state& ms, int c);
-double lakes_dissolved_mass(const model_state& ms, int c);
+double channel_dissolved_mass(const constituents_record& con, const channel_record& ch, int c);
+double lakes_dissolved_mass(const constituents_record& con, int c);
 // Mass held by the suspended sediment of the routed nodes, and by the
 // lakes' suspended and settled sediment, of constituent c (sediment-bound
 // constituents), g.
-double channel_sediment_bound_mass(const model_state& ms, int c);
-double lakes_sediment_bound_mass(const model_state& ms, int c);
+double channel_sediment_bound_mass(const constituents_record& con, const channel_record& ch, int c);
+double lakes_sediment_bound_mass(const constituents_record& con, int c);
 
 // The event's channel and lake amounts: cleared with the initial masses at
 // its start, copied into the event summary's amounts at its end, when the
 // run's final masses are kept as well.
-void start_chan_constituent_event(model_state& ms);
-void end_chan_constituent_event(model_state& ms);
+void start_chan_constituent_event(const constituents_view& v);
+void end_chan_constituent_event(const constituents_view& v);
 
 // ---- Net source rate of a node ----
 
@@ -61,11 +68,28 @@ double limit_node_sources(double node_mass, double dt, double tolerance_s, const
 // ---- The steps' pieces ----
 
 // Decay of constituent c over dt seconds added to chan_mass and lake_decay_mass.
-void decay_chan_constituents(model_state& ms, int c, double dt);
+void decay_chan_constituents(const constituents_view& v, int c, double dt);
 // Groundwater exchange of constituent c added to chan_gw_mass.
-void add_chan_lateral_mass(model_state& ms, int c, double dt);
+void add_chan_lateral_mass(const constituents_view& v, int c, double dt);
 // Lake-bed exchange of constituent c added to lake_gw_mass: every listed
 // cell of a lake with bed losses carries its seepage volume at the aquifer's
 // concentration into the lake or at the lake's out of it; the cell volumes
 // are cleared after the last constituent.
-void lake_cell_mass_transfer(model_state& ms, int c);
+void lake_cell_mass_transfer(const constituents_view& v, int c);
+
+// What the hand-over of a stream cell's sediment-bound mass reads besides the
+// constituents: the overland and channel sediment, the network, the cell
+// count, the soil's porosity, the cell size and the cards.
+struct sed_lateral_reads {
+  const sediment_record& sediment;
+  const channel_record& channel;
+  const grid_record& grid;
+  const soil_record& soil;
+  const run_clock& clock;
+  const project_cards& project;
+};
+// With sediment-bound constituents: the share of a stream cell's suspended
+// fines that enters node `node` of `link` takes its attached mass from the
+// cell's sediment-bound mass into the node's lateral attached mass.
+void chan_lateral_sed_contam(constituents_record& con, const sed_lateral_reads& r, int cell, int link, int node,
+                             double share);

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "run/model_state.h"
 #include "transport/chan_contam_steps.h"
 #include "transport/chan_sed_steps.h"
 #include "transport/chan_wq_route.h"
+#include "transport/constituents_view.h"
 #include "transport/transport_steps.h"
 
 namespace {
@@ -23,14 +23,15 @@ double share(double pending, double dt, double interval, double tolerance_s) {
   return dt < interval - tolerance_s && interval > 0.0 ? pending * dt / interval : pending;
 }
 
-std::size_t flat(const model_state& ms, int link, int node) {
-  return static_cast<std::size_t>(link) * static_cast<std::size_t>(ms.node_extent) + static_cast<std::size_t>(node);
+std::size_t flat(const constituents_view& v, int link, int node) {
+  return static_cast<std::size_t>(link) * static_cast<std::size_t>(v.channel.node_extent) +
+         static_cast<std::size_t>(node);
 }
 
-bool has_lake_links(const model_state& ms) {
-  if (ms.chan_lake_count < 1) return false;
-  for (int i = 1; i <= ms.num_links; ++i)
-    if (lake_like_link(ms.ltype[i])) return true;
+bool has_lake_links(const constituents_view& v) {
+  if (v.constituents.chan_lake_count < 1) return false;
+  for (int i = 1; i <= v.channel.num_links; ++i)
+    if (lake_like_link(v.channel.ltype[i])) return true;
   return false;
 }
 
@@ -90,122 +91,130 @@ const booking lake_bookings[] = {
 
 class transport_step {
  public:
-  transport_step(model_state& ms, double dt)
-      : ms_(ms), w_(ms.wq), dt_(dt), tol_s_(ms.time_tolerance * seconds_per_day), lakes_(has_lake_links(ms)) {}
+  transport_step(const constituents_view& v, double dt)
+      : v_(v),
+        w_(v.constituents.wq),
+        dt_(dt),
+        tol_s_(v.clock.time_tolerance * seconds_per_day),
+        lakes_(has_lake_links(v)) {}
 
   void run() {
-    size_wq_rows(w_, ms_);
-    const int n = static_cast<int>(ms_.chan_step.size()) - 1;
+    size_wq_rows(w_, v_.channel);
+    const int n = static_cast<int>(v_.constituents.chan_step.size()) - 1;
     for (int c = 1; c <= n; ++c) {
-      const int type = chan_constituent_type(ms_, c);
+      const int type = chan_constituent_type(v_, c);
       if (type == 3 || type == 0) continue;
       constituent(c, type);
     }
   }
 
  private:
-  model_state& ms_;
+  const constituents_view v_;
   wq_rows& w_;
   double dt_, tol_s_;
   bool lakes_;
 
   node_terms terms(int type) const {
     node_terms t;
-    t.points = ms_.chan_points.chan_points_on != 0;
-    t.gw = ms_.stream_loss != 0;
-    t.decay = ms_.contam_table_read && type == 1;
+    t.points = v_.channel.chan_points.chan_points_on != 0;
+    t.gw = v_.channel.stream_loss != 0;
+    t.decay = v_.constituents.contam_table_read && type == 1;
     t.vok = type == 2;
-    t.sed = ms_.project.sediment_contam != 0;
-    t.outlet_interval = ms_.chan_outlet_interval;
-    t.ov_interval = ms_.ov_contam_clocks[ov_contam_overland].interval_s;
-    t.gw_interval = ms_.chan_gw_interval;
-    t.decay_interval = ms_.chan_decay_interval;
-    t.vok_interval = ms_.chan_vok_interval;
+    t.sed = v_.project.sediment_contam != 0;
+    t.outlet_interval = v_.constituents.chan_outlet_interval;
+    t.ov_interval = v_.constituents.ov_contam_clocks[ov_contam_overland].interval_s;
+    t.gw_interval = v_.constituents.chan_gw_interval;
+    t.decay_interval = v_.constituents.chan_decay_interval;
+    t.vok_interval = v_.constituents.chan_vok_interval;
     return t;
   }
 
   void constituent(int c, int type) {
     step_amounts step{};
     node_terms t = terms(type);
-    double* conc = ms_.chan_conc.row(c);
-    double* mass = ms_.chan_node_mass.row(c);
-    double* disp = ms_.chan_node_disp.row(c);
+    double* conc = v_.constituents.chan_conc.row(c);
+    double* mass = v_.constituents.chan_node_mass.row(c);
+    double* disp = v_.constituents.chan_node_disp.row(c);
     if (conc == nullptr || mass == nullptr || disp == nullptr) return;
-    const int L = ms_.num_links;
+    const int L = v_.channel.num_links;
     for (int i = L; i >= 1; --i) {
-      if (!chan_contam_link(ms_.ltype[i])) continue;
-      for (int k = ms_.nx[i]; k >= 1; --k) {
-        const std::size_t e = flat(ms_, i, k);
+      if (!chan_contam_link(v_.channel.ltype[i])) continue;
+      for (int k = v_.channel.nx[i]; k >= 1; --k) {
+        const std::size_t e = flat(v_, i, k);
         w_.conc[e] = conc[e];
         w_.mass[e] = mass[e];
         w_.disp[e] = disp[e];
         // Nodes a lake added to the link have no sources of their own.
-        if (lakes_ && k > ms_.og_nx1[i]) {
+        if (lakes_ && k > v_.channel.og_nx1[i]) {
           w_.source_rate[e] = 0.0;
           continue;
         }
         t.outlet_node = false;  // the routing carries the outlet's loss
-        node_pending p{ms_.chan_point_mass_flux[c][e],
-                       ms_.chan_outlet_pending_mass[static_cast<std::size_t>(c)],
-                       ms_.chan_qlat_mass[c][e],
-                       ms_.chan_gw_mass[c][e],
-                       ms_.chan_mass[c][e],
-                       ms_.chan_vok_source[c][e],
-                       t.sed ? ms_.chan_node_sed_source_mass[c][e] : 0.0};
+        node_pending p{v_.constituents.chan_point_mass_flux[c][e],
+                       v_.constituents.chan_outlet_pending_mass[static_cast<std::size_t>(c)],
+                       v_.constituents.chan_qlat_mass[c][e],
+                       v_.constituents.chan_gw_mass[c][e],
+                       v_.constituents.chan_mass[c][e],
+                       v_.constituents.chan_vok_source[c][e],
+                       t.sed ? v_.constituents.chan_node_sed_source_mass[c][e] : 0.0};
         w_.source_rate[e] = limit_node_sources(mass[e], dt_, tol_s_, t, p, step);
-        ms_.chan_point_mass_flux[c][e] = p.point;
-        ms_.chan_qlat_mass[c][e] = p.ov;
-        ms_.chan_gw_mass[c][e] = p.gw;
-        ms_.chan_mass[c][e] = p.decay;
-        ms_.chan_vok_source[c][e] = p.vok;
-        if (t.sed) ms_.chan_node_sed_source_mass[c][e] = p.sed;
+        v_.constituents.chan_point_mass_flux[c][e] = p.point;
+        v_.constituents.chan_qlat_mass[c][e] = p.ov;
+        v_.constituents.chan_gw_mass[c][e] = p.gw;
+        v_.constituents.chan_mass[c][e] = p.decay;
+        v_.constituents.chan_vok_source[c][e] = p.vok;
+        if (t.sed) v_.constituents.chan_node_sed_source_mass[c][e] = p.sed;
       }
     }
     if (lakes_) take_lake_sources(c, t, step);
-    chan_wq_route(ms_, ms_, dt_, w_);
+    chan_wq_route(v_.channel, v_.channel, dt_, w_);
     // What left by the outlet face in the routing is the outlet's mass; the
     // outlet clock's estimate (the last concentration times the outflow,
     // which may exceed what the node holds) is dropped.
-    step[sa_out] += w_.adv_flux_sum[flat(ms_, L, ms_.nx[L])];
-    ms_.chan_outlet_pending_mass[static_cast<std::size_t>(c)] = 0.0;
+    step[sa_out] += w_.adv_flux_sum[flat(v_, L, v_.channel.nx[L])];
+    v_.constituents.chan_outlet_pending_mass[static_cast<std::size_t>(c)] = 0.0;
     store_nodes(c, conc, mass);
     if (lakes_) store_lakes(c, step);
     book(c, step);
   }
 
   void take_lake_sources(int c, node_terms t, step_amounts& step) {
-    t.gw = ms_.lake_loss_on != 0;
-    for (int L = 1; L <= ms_.chan_lake_count; ++L) {
-      lake_pending p{ms_.lake_precip_mass[c][L], ms_.lake_gw_mass[c][L],
-                     ms_.lake_decay_mass[c][L],  ms_.lake_vok_source[c][L],
-                     ms_.lake_ov_inflow_mass[c][L], ms_.lake_chan_exchange_mass[c][L],
-                     t.sed && ms_.lake_sed_contam_source ? ms_.lake_sed_contam_source[c][L] : 0.0};
-      w_.lake_conc[L] = ms_.lake_conc[c][L];
-      w_.lake_mass[L] = ms_.lake_mass[c][L];
-      w_.lake_source_rate[L] = limit_lake_sources(ms_.lake_mass[c][L], dt_, tol_s_, t, p, step);
-      ms_.lake_precip_mass[c][L] = p.precip;
-      ms_.lake_gw_mass[c][L] = p.gw;
-      ms_.lake_decay_mass[c][L] = p.decay;
-      ms_.lake_vok_source[c][L] = p.vok;
-      ms_.lake_ov_inflow_mass[c][L] = p.ov;
-      ms_.lake_chan_exchange_mass[c][L] = p.exchange;
-      if (t.sed && ms_.lake_sed_contam_source) ms_.lake_sed_contam_source[c][L] = p.sed;
+    t.gw = v_.channel.lake_loss_on != 0;
+    for (int L = 1; L <= v_.constituents.chan_lake_count; ++L) {
+      lake_pending p{
+          v_.constituents.lake_precip_mass[c][L],
+          v_.constituents.lake_gw_mass[c][L],
+          v_.constituents.lake_decay_mass[c][L],
+          v_.constituents.lake_vok_source[c][L],
+          v_.constituents.lake_ov_inflow_mass[c][L],
+          v_.constituents.lake_chan_exchange_mass[c][L],
+          t.sed && v_.constituents.lake_sed_contam_source ? v_.constituents.lake_sed_contam_source[c][L] : 0.0};
+      w_.lake_conc[L] = v_.constituents.lake_conc[c][L];
+      w_.lake_mass[L] = v_.constituents.lake_mass[c][L];
+      w_.lake_source_rate[L] = limit_lake_sources(v_.constituents.lake_mass[c][L], dt_, tol_s_, t, p, step);
+      v_.constituents.lake_precip_mass[c][L] = p.precip;
+      v_.constituents.lake_gw_mass[c][L] = p.gw;
+      v_.constituents.lake_decay_mass[c][L] = p.decay;
+      v_.constituents.lake_vok_source[c][L] = p.vok;
+      v_.constituents.lake_ov_inflow_mass[c][L] = p.ov;
+      v_.constituents.lake_chan_exchange_mass[c][L] = p.exchange;
+      if (t.sed && v_.constituents.lake_sed_contam_source) v_.constituents.lake_sed_contam_source[c][L] = p.sed;
     }
   }
 
   void store_nodes(int c, double* conc, double* mass) {
-    const bool sed = ms_.project.sediment_contam && ms_.chan_tot_node_mass;
-    for (int i = 1; i <= ms_.num_links; ++i) {
-      if (!chan_contam_link(ms_.ltype[i])) continue;
-      for (int k = 1; k <= ms_.nx[i]; ++k) {
-        const std::size_t e = flat(ms_, i, k);
+    const bool sed = v_.project.sediment_contam && v_.constituents.chan_tot_node_mass;
+    for (int i = 1; i <= v_.channel.num_links; ++i) {
+      if (!chan_contam_link(v_.channel.ltype[i])) continue;
+      for (int k = 1; k <= v_.channel.nx[i]; ++k) {
+        const std::size_t e = flat(v_, i, k);
         double m = w_.mass[e], cc = w_.conc[e];
-        if ((ms_.area[k][i] <= 0.0 && m > 0.0) || m < 0.0) m = cc = 0.0;
+        if ((v_.channel.area[k][i] <= 0.0 && m > 0.0) || m < 0.0) m = cc = 0.0;
         mass[e] = m;
         conc[e] = cc;
-        ms_.dissolved_chan_flux[c][e] = w_.adv_flux_sum[e] / dt_;
+        v_.constituents.dissolved_chan_flux[c][e] = w_.adv_flux_sum[e] / dt_;
         if (sed) {
-          double& tot = ms_.chan_tot_node_mass[c][e];
+          double& tot = v_.constituents.chan_tot_node_mass[c][e];
           tot = std::max(0.0, tot + m);
           if (std::isnan(tot)) std::printf("Total node mass, contam %d chaddr %d NAN \n", c, static_cast<int>(e));
         }
@@ -214,17 +223,17 @@ class transport_step {
   }
 
   void store_lakes(int c, step_amounts& step) {
-    const bool sed = ms_.project.sediment_contam && ms_.lake_tot_mass;
-    for (int L = 1; L <= ms_.chan_lake_count; ++L) {
+    const bool sed = v_.project.sediment_contam && v_.constituents.lake_tot_mass;
+    for (int L = 1; L <= v_.constituents.chan_lake_count; ++L) {
       double m = w_.lake_mass[L];
-      ms_.lake_conc[c][L] = m < 0.0 ? 0.0 : w_.lake_conc[L];
-      ms_.lake_mass[c][L] = m = std::max(m, 0.0);
-      ms_.lake_chan_inflow_mass[c][L] += w_.lake_in[L];
-      ms_.lake_chan_outflow_mass[c][L] += w_.lake_out[L];
+      v_.constituents.lake_conc[c][L] = m < 0.0 ? 0.0 : w_.lake_conc[L];
+      v_.constituents.lake_mass[c][L] = m = std::max(m, 0.0);
+      v_.constituents.lake_chan_inflow_mass[c][L] += w_.lake_in[L];
+      v_.constituents.lake_chan_outflow_mass[c][L] += w_.lake_out[L];
       step[sa_lake_chan_in] += w_.lake_in[L];
       step[sa_lake_out] += w_.lake_out[L];
       if (sed) {
-        double& tot = ms_.lake_tot_mass[c][L];
+        double& tot = v_.constituents.lake_tot_mass[c][L];
         tot = std::max(0.0, tot + m);
         if (std::isnan(tot)) std::printf("Total lake mass, contam %d lake %d NAN \n", c, L);
       }
@@ -237,7 +246,7 @@ class transport_step {
     const double kg = s[b.amount] / 1000.0;
     run[b.total] += kg;
     ev[b.total] += kg;
-    if (b.global != nullptr) add_global(ms_.*b.global, c, kg);
+    if (b.global != nullptr) add_global(v_.constituents.*b.global, c, kg);
   }
 
   static void add_global(safe_array<double>& g, int c, double kg) {
@@ -245,29 +254,29 @@ class transport_step {
   }
 
   void book(int c, step_amounts& s) {
-    std::vector<double>& run = ms_.chan_totals[static_cast<std::size_t>(c)];
-    std::vector<double>& ev = ms_.event_chan_totals[static_cast<std::size_t>(c)];
+    std::vector<double>& run = v_.constituents.chan_totals[static_cast<std::size_t>(c)];
+    std::vector<double>& ev = v_.constituents.event_chan_totals[static_cast<std::size_t>(c)];
     auto both = [&](chan_total slot, double grams) {
       run[slot] += grams / 1000.0;
       ev[slot] += grams / 1000.0;
     };
     for (const booking& b : chan_bookings) book_one(c, b, s, run, ev);
-    if (ms_.project.sediment_contam) both(ct_sed_exchange, s[sa_sed_exchange]);
+    if (v_.project.sediment_contam) both(ct_sed_exchange, s[sa_sed_exchange]);
     if (lakes_) {
       for (const booking& b : lake_bookings) book_one(c, b, s, run, ev);
       // Lake kinetics: a gain counts as a channel input, a loss as an output.
       const double vok = s[sa_lake_vok] / 1000.0;
       run[vok > 0.0 ? lt_chan_in_term : lt_chan_out_term] += std::fabs(vok);
-      add_global(ms_.*(vok > 0.0 ? &constituents_record::global_vok_gain_mass
-                                 : &constituents_record::global_vok_loss_mass),
+      add_global(v_.constituents.*(vok > 0.0 ? &constituents_record::global_vok_gain_mass
+                                             : &constituents_record::global_vok_loss_mass),
                  c, std::fabs(vok));
-      if (ms_.project.sediment_contam) {
+      if (v_.project.sediment_contam) {
         // What the lakes' dissolved mass took from, or gave to, the attached mass.
         both(lt_sed_source, s[sa_lake_sed]);
       }
     }
-    const int last = ms_.num_links;
-    ms_.dissolved_chan_flux[c][flat(ms_, last, ms_.nx[last])] = s[sa_out] / dt_;
+    const int last = v_.channel.num_links;
+    v_.constituents.dissolved_chan_flux[c][flat(v_, last, v_.channel.nx[last])] = s[sa_out] / dt_;
   }
 };
 
@@ -341,19 +350,19 @@ double limit_node_sources(double node_mass, double dt, double tolerance_s, const
   return R;
 }
 
-void chan_contam_transport_step(model_state& ms) {
-  if (!ms.chan_con_trans || !ms.chan_contam_ready) return;
-  process_clock& clock = ms.chan_contam_clocks[chan_contam_transport];
-  const double now = ms.current_time;
-  if (!clock_due(clock, now, ms.time_tolerance)) return;
+void chan_contam_transport_step(const constituents_view& v) {
+  if (!v.constituents.chan_con_trans || !v.constituents.chan_contam_ready) return;
+  process_clock& clock = v.constituents.chan_contam_clocks[chan_contam_transport];
+  const double now = v.clock.current_time;
+  if (!clock_due(clock, now, v.clock.time_tolerance)) return;
   const double dt = (now - clock.last) * seconds_per_day;
-  if (dt > tiny) transport_step(ms, dt).run();
+  if (dt > tiny) transport_step(v, dt).run();
   clock.last = now;
-  clock.next = ms.channel_clock.next;
-  for (int i = 1; i <= ms.num_links; ++i)
-    for (int k = 1; k <= ms.nx[i]; ++k) ms.qp_vol[k][i] = 0.0;
-  grid_stream_tables& g = ms.gst;
-  if (ms.stream_loss && g.gst_qriv_vol)
+  clock.next = v.channel.channel_clock.next;
+  for (int i = 1; i <= v.channel.num_links; ++i)
+    for (int k = 1; k <= v.channel.nx[i]; ++k) v.channel.qp_vol[k][i] = 0.0;
+  grid_stream_tables& g = v.channel.gst;
+  if (v.channel.stream_loss && g.gst_qriv_vol)
     for (int r = 1; r <= g.num_stream_cells; ++r)
       for (int k = 1; k <= g.gst_ncellsingrid[r]; ++k) g.gst_qriv_vol[r][k] = 0.0;
 }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "run/model_state.h"
+#include "transport/constituents_view.h"
 
 namespace {
 
@@ -87,100 +87,103 @@ void adopt_or_grow(safe_array_2d<double>& a, const std::array<double*, 9>* given
   grow_rows_to(a, count, cells);
 }
 
-bool soil_transport(const model_state& ms) { return ms.project.soil_con_trans != 0; }
+bool soil_transport(const constituents_view& v) { return v.project.soil_con_trans != 0; }
 
 // The per-cell work arrays and the one-constituent soil work copies, once.
-void make_work_arrays(model_state& ms, int cells, int layers) {
-  alloc_1d_double(ms.ov_point_flow, cells, "ov_point_flow");
-  alloc_1d_double(ms.cell_rain_depth, cells, "cell_rain_depth");
-  alloc_1d_double(ms.cell_chan_work, cells, "cell_chan_work");
-  for (array1d<double>& w : ms.ov_transport_cell_work) alloc_1d_double(w, cells, "ov_transport_cell_work");
-  if (soil_transport(ms)) {
-    ms.soil_layer_thickness.grow(layers);
-    ms.soil_layer_bottom.grow(layers);
-    ms.soil_mass_work.grow(cells, layers);
-    ms.soil_conc_work.grow(cells, layers);
-    ms.soil_diss_factor_work.grow(cells, layers);
-    ms.soil_cell_work.grow(cells);
+void make_work_arrays(const constituents_view& v, int cells, int layers) {
+  alloc_1d_double(v.constituents.ov_point_flow, cells, "ov_point_flow");
+  alloc_1d_double(v.constituents.cell_rain_depth, cells, "cell_rain_depth");
+  alloc_1d_double(v.constituents.cell_chan_work, cells, "cell_chan_work");
+  for (array1d<double>& w : v.constituents.ov_transport_cell_work) alloc_1d_double(w, cells, "ov_transport_cell_work");
+  if (soil_transport(v)) {
+    v.constituents.soil_layer_thickness.grow(layers);
+    v.constituents.soil_layer_bottom.grow(layers);
+    v.constituents.soil_mass_work.grow(cells, layers);
+    v.constituents.soil_conc_work.grow(cells, layers);
+    v.constituents.soil_diss_factor_work.grow(cells, layers);
+    v.constituents.soil_cell_work.grow(cells);
   }
-  if (ms.project.contam_map_on) alloc_1d_double(ms.contam_map, cells, "contam_map");
-  if (ms.project.sediment_contam && !ms.outlet_sed_volume)
-    alloc_1d_double(ms.outlet_sed_volume, std::max(ms.sed_options.num_sed_classes, 1), "outlet_sed_volume");
+  if (v.project.contam_map_on) alloc_1d_double(v.constituents.contam_map, cells, "contam_map");
+  if (v.project.sediment_contam && !v.constituents.outlet_sed_volume)
+    alloc_1d_double(v.constituents.outlet_sed_volume, std::max(v.sediment.sed_options.num_sed_classes, 1),
+                    "outlet_sed_volume");
 }
 
 }  // namespace
 
-int vok_soil_only_pools(const model_state& ms) { return soil_transport(ms) && ms.project.nutrients ? 4 : 0; }
+int vok_soil_only_pools(const constituents_view& v) { return soil_transport(v) && v.project.nutrients ? 4 : 0; }
 
-void alloc_constituent_arrays(model_state& ms, int n, int cells, int vok_call, const vok_constituent_rows* vok_rows) {
-  const int p = vok_soil_only_pools(ms);
+void alloc_constituent_arrays(const constituents_view& v, int n, int cells, int vok_call,
+                              const vok_constituent_rows* vok_rows) {
+  const int p = vok_soil_only_pools(v);
   if (vok_call) n = 9 + p;
   if (n < 0) n = 0;
   if (cells < 0) cells = 0;
   // Layers 0..num_soil_layers of the soil arrays; the column of a method-3
   // cell never holds more than the count settled at set-up.
-  const int layers = std::max(ms.num_soil_layers, 0) + 1;
-  if (!ms.ov_point_flow) make_work_arrays(ms, cells, layers);
+  const int layers = std::max(v.constituents.num_soil_layers, 0) + 1;
+  if (!v.constituents.ov_point_flow) make_work_arrays(v, cells, layers);
 
-  const int before = ms.num_constituents;
+  const int before = v.constituents.num_constituents;
   const int count = before + n;
 
-  for (list_1d a : balance_arrays) grow_to(ms.*a, count);
-  grow_to(ms.precip_conc, count);
-  grow_to(ms.water_soil_partition_coef, count);
+  for (list_1d a : balance_arrays) grow_to(v.constituents.*a, count);
+  grow_to(v.constituents.precip_conc, count);
+  grow_to(v.constituents.water_soil_partition_coef, count);
 
   // Counts and types.
-  ms.num_constituents = count;
+  v.constituents.num_constituents = count;
   const int type = vok_call ? 2 : 1;
-  if (ms.constituent_type.size < before) grow_fill_safe_array(ms.constituent_type, before - ms.constituent_type.size, 0);
-  grow_fill_safe_array(ms.constituent_type, count - ms.constituent_type.size, type);
+  if (v.constituents.constituent_type.size < before)
+    grow_fill_safe_array(v.constituents.constituent_type, before - v.constituents.constituent_type.size, 0);
+  grow_fill_safe_array(v.constituents.constituent_type, count - v.constituents.constituent_type.size, type);
   if (vok_call) {
-    ms.num_vok_constituents = n;
-    ms.first_vok_constituent = 0;
-    for (int c = 1; c <= ms.num_constituents && ms.first_vok_constituent == 0; ++c)
-      if (ms.constituent_type[c] == 2) ms.first_vok_constituent = c;
-    for (int i = 0; i < p; ++i) ms.constituent_type[ms.first_vok_constituent + 9 + i] = 3;
+    v.constituents.num_vok_constituents = n;
+    v.constituents.first_vok_constituent = 0;
+    for (int c = 1; c <= v.constituents.num_constituents && v.constituents.first_vok_constituent == 0; ++c)
+      if (v.constituents.constituent_type[c] == 2) v.constituents.first_vok_constituent = c;
+    for (int i = 0; i < p; ++i) v.constituents.constituent_type[v.constituents.first_vok_constituent + 9 + i] = 3;
   } else {
-    ms.num_contaminants = n;
+    v.constituents.num_contaminants = n;
   }
 
   // Per-cell arrays: the three species arrays adopt the nutrient rows.
   if (vok_call) {
-    for (list_2d a : {&R::ov_conc, &R::ov_max_conc, &R::ov_mass}) grow_rows_to(ms.*a, before, cells);
-    adopt_or_grow(ms.ov_conc, vok_rows ? &vok_rows->conc : nullptr, count, cells);
-    adopt_or_grow(ms.ov_max_conc, vok_rows ? &vok_rows->maxconc : nullptr, count, cells);
-    adopt_or_grow(ms.ov_mass, vok_rows ? &vok_rows->mass : nullptr, count, cells);
+    for (list_2d a : {&R::ov_conc, &R::ov_max_conc, &R::ov_mass}) grow_rows_to(v.constituents.*a, before, cells);
+    adopt_or_grow(v.constituents.ov_conc, vok_rows ? &vok_rows->conc : nullptr, count, cells);
+    adopt_or_grow(v.constituents.ov_max_conc, vok_rows ? &vok_rows->maxconc : nullptr, count, cells);
+    adopt_or_grow(v.constituents.ov_mass, vok_rows ? &vok_rows->mass : nullptr, count, cells);
   } else {
-    for (list_2d a : {&R::ov_conc, &R::ov_max_conc, &R::ov_mass}) grow_rows_to(ms.*a, count, cells);
+    for (list_2d a : {&R::ov_conc, &R::ov_max_conc, &R::ov_mass}) grow_rows_to(v.constituents.*a, count, cells);
   }
-  for (list_2d a : block_cell_arrays) grow_rows_to(ms.*a, count, cells);
-  for (list_2d a : step_cell_arrays) grow_rows_to(ms.*a, count, cells);
+  for (list_2d a : block_cell_arrays) grow_rows_to(v.constituents.*a, count, cells);
+  for (list_2d a : step_cell_arrays) grow_rows_to(v.constituents.*a, count, cells);
 
-  if (soil_transport(ms)) {
-    for (list_1d a : soil_arrays) grow_to(ms.*a, count);
-    for (list_2d a : soil_cell_arrays) grow_rows_to(ms.*a, count, cells);
-    grow_slices_to(ms.soil_conc, count, cells, layers);
-    grow_slices_to(ms.soil_diss_factor, count, cells, layers);
+  if (soil_transport(v)) {
+    for (list_1d a : soil_arrays) grow_to(v.constituents.*a, count);
+    for (list_2d a : soil_cell_arrays) grow_rows_to(v.constituents.*a, count, cells);
+    grow_slices_to(v.constituents.soil_conc, count, cells, layers);
+    grow_slices_to(v.constituents.soil_diss_factor, count, cells, layers);
     if (vok_call) {
-      grow_slices_to(ms.soil_mass, before, cells, layers);
-      for (int k = 0; k < 13 && ms.soil_mass.slices < count; ++k) {
+      grow_slices_to(v.constituents.soil_mass, before, cells, layers);
+      for (int k = 0; k < 13 && v.constituents.soil_mass.slices < count; ++k) {
         double** pool = vok_rows != nullptr ? vok_rows->soil_pools[static_cast<std::size_t>(k)] : nullptr;
         if (pool != nullptr) {
           double** const table[2] = {nullptr, pool};
-          ms.soil_mass.adopt(1, table, cells, layers);
+          v.constituents.soil_mass.adopt(1, table, cells, layers);
         } else {
-          ms.soil_mass.grow_fill(1, 0.0, cells, layers);
+          v.constituents.soil_mass.grow_fill(1, 0.0, cells, layers);
         }
       }
     }
-    grow_slices_to(ms.soil_mass, count, cells, layers);
+    grow_slices_to(v.constituents.soil_mass, count, cells, layers);
   }
 
-  if (ms.project.sediment_contam) {
-    const int classes = std::max(ms.sed_options.num_sed_classes, 0);
-    for (list_1d a : sediment_arrays) grow_to(ms.*a, count);
-    for (list_2d a : sediment_cell_arrays) grow_rows_to(ms.*a, count, cells);
-    grow_slices_to(ms.ov_sed_contam_conc, count, cells, classes);
-    grow_slices_to(ms.ov_sed_attached_frac, count, cells, classes);
+  if (v.project.sediment_contam) {
+    const int classes = std::max(v.sediment.sed_options.num_sed_classes, 0);
+    for (list_1d a : sediment_arrays) grow_to(v.constituents.*a, count);
+    for (list_2d a : sediment_cell_arrays) grow_rows_to(v.constituents.*a, count, cells);
+    grow_slices_to(v.constituents.ov_sed_contam_conc, count, cells, classes);
+    grow_slices_to(v.constituents.ov_sed_attached_frac, count, cells, classes);
   }
 }

@@ -4,7 +4,7 @@
 
 #include <array>
 
-struct model_state;
+struct constituents_view;
 
 // Rows the nutrient call adopts from the nutrient records (their owners keep
 // them): per aquatic species in species order the concentration, the
@@ -21,9 +21,9 @@ struct vok_constituent_rows {
 // the four soil-only pools (vok_call 1; n is then ignored). cells is N. The
 // first call also makes the per-cell work arrays. The contaminant call adds
 // no row to the arrays the contaminant block reader has filled.
-void alloc_constituent_arrays(model_state& ms, int n, int cells, int vok_call,
+void alloc_constituent_arrays(const constituents_view& v, int n, int cells, int vok_call,
                               const vok_constituent_rows* vok_rows = nullptr);
 
 // The soil-only pools of the nutrient call: 4 with soil constituent
 // transport and nutrients both on, else 0.
-int vok_soil_only_pools(const model_state& ms);
+int vok_soil_only_pools(const constituents_view& v);

@@ -10,6 +10,7 @@
 #include "input/mapping_tables.h"
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
+#include "run/constituents_view_of.h"
 #include "run/error_record.h"
 #include "run/input_view_of.h"
 #include "run/model_state.h"
@@ -209,7 +210,7 @@ void read_contaminant_inputs(model_state& ms) {
   setup_notice(ms, "reading contaminant transport table and map from master table file\n");
   if (!read_block(ms)) return;
   settle_soil_layers(ms);
-  alloc_constituent_arrays(ms, ms.num_contam_table, ms.num_cells, 0);
+  alloc_constituent_arrays(view_of_constituents(ms), ms.num_contam_table, ms.num_cells, 0);
   if (ms.project.contam_map_on) {
     read_load_map(ms);
     if (error_record.code != 0 || error_record.stop) return;

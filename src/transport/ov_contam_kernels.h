@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "input/grid_neighbours.h"
 #include "transport/constituent_work.h"
 
 // Share of an accumulated amount `a` that belongs to a transport step of dt
@@ -69,13 +70,9 @@ double apply_loss(double& acc, double dt, double L, double& M);
 // (qx from a cell into its next-column neighbour, qy into its next-row one),
 // and the lake cells with their lakes (lake_conc per lake, lake_inflow the
 // per-lake mass entering the lakes from the cells).
-struct ov_transport_grid {
+struct ov_transport_grid : grid_neighbours {
   int n = 0;
   double dx = 0.0;
-  const int* rightcon = nullptr;
-  const int* leftcon = nullptr;
-  const int* belowcon = nullptr;
-  const int* abovecon = nullptr;
   const double* depth = nullptr;
   const double* qx = nullptr;
   const double* qy = nullptr;

@@ -3,7 +3,7 @@
 // species.
 #pragma once
 
-struct model_state;
+struct constituents_view;
 
 // Exchange of every constituent between the cells and the stream nodes over
 // the grid-stream pieces of routed links outside the channel lakes: the
@@ -12,11 +12,11 @@ struct model_state;
 // booked into the cell's channel total (cell_chan_mass) and, with channel
 // constituent transport, into the node's pending lateral mass; the volumes
 // are then cleared.
-void ov_chan_mass_exchange(model_state& ms);
+void ov_chan_mass_exchange(const constituents_view& v);
 
 // The soil-pool constituent that takes a nutrient species' carried mass, or
 // -1 when the species has none (or c is no species).
-int soil_pool_of(const model_state& ms, int c);
+int soil_pool_of(const constituents_view& v, int c);
 
 // The per-lake rows of constituent c: the lake concentration and the mass
 // entering each lake from the overland (g); null when the run has no such rows.
@@ -25,7 +25,7 @@ struct lake_rows {
   double* ov_inflow = nullptr;
   int count = 0;
 };
-lake_rows lake_rows_of(model_state& ms, int c);
+lake_rows lake_rows_of(const constituents_view& v, int c);
 
 // The per-lake rows of the sediment-bound constituent c: the bound mass per
 // m3 of each suspended class [lake][class] and the bound mass the overland
@@ -35,4 +35,4 @@ struct sed_lake_rows {
   double* source = nullptr;
   int count = 0;
 };
-sed_lake_rows sed_lake_rows_of(model_state& ms, int c);
+sed_lake_rows sed_lake_rows_of(const constituents_view& v, int c);

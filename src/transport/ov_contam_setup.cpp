@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "input/setup_notice.h"
-#include "run/model_state.h"
+#include "transport/constituents_view.h"
 #include "transport/ov_contam_cells.h"
 #include "transport/transport_steps.h"
 
 namespace {
 
-bool given(const model_state& ms, const char* keyword) {
-  const std::vector<std::string>& cards = ms.project.cards_given;
+bool given(const project_cards& project, const char* keyword) {
+  const std::vector<std::string>& cards = project.cards_given;
   return std::find(cards.begin(), cards.end(), keyword) != cards.end();
 }
 
 }  // namespace
 
-void note_inert_contaminant_cards(model_state& ms) {
+std::vector<std::string> inert_contaminant_card_notes(const project_cards& project) {
+  std::vector<std::string> notes;
   const struct {
     const char* keyword;
     const char* name;
@@ -30,37 +30,40 @@ void note_inert_contaminant_cards(model_state& ms) {
                        {"ov_mass_load", "OV_MASS_LOAD"}};
   std::string uniform;
   for (const auto& card : uniform_cards)
-    if (given(ms, card.keyword)) uniform += (uniform.empty() ? "" : ", ") + std::string(card.name);
+    if (given(project, card.keyword)) uniform += (uniform.empty() ? "" : ", ") + std::string(card.name);
   if (!uniform.empty())
-    setup_notice(ms, "Note: %s: no effect; the overland coefficients and masses of the contaminants come from the "
-                     "CONTAMINANT_TRANSPORT table.\n",
-                 uniform.c_str());
-  if (given(ms, "soil_kinetics_timestep_factor"))
-    setup_notice(ms, "Note: SOIL_KINETICS_TIMESTEP_FACTOR: no effect; the soil constituent step follows the soil "
-                     "water steps.\n");
-  if (ms.project.ov_point_source_on)
-    setup_notice(ms, "Note: OV_POINT_SOURCE: the file %s is not read; no point-source water or mass is added.\n",
-                 ms.project.ov_point_source.c_str());
+    notes.push_back("Note: " + uniform +
+                    ": no effect; the overland coefficients and masses of the contaminants come from the "
+                    "CONTAMINANT_TRANSPORT table.\n");
+  if (given(project, "soil_kinetics_timestep_factor"))
+    notes.push_back(
+        "Note: SOIL_KINETICS_TIMESTEP_FACTOR: no effect; the soil constituent step follows the soil "
+        "water steps.\n");
+  if (project.ov_point_source_on)
+    notes.push_back("Note: OV_POINT_SOURCE: the file " + project.ov_point_source +
+                    " is not read; no point-source water or mass is added.\n");
+  return notes;
 }
 
-void init_ov_contam_steps(model_state& ms) {
-  if (!ms.ov_con_trans || ms.num_cells < 1) return;
-  const int n = ms.num_cells;
-  alloc_1d_double(ms.contam_depth, n, "contam_depth");
+void init_ov_contam_steps(const constituents_view& v) {
+  if (!v.constituents.ov_con_trans || v.grid.num_cells < 1) return;
+  const int n = v.grid.num_cells;
+  alloc_1d_double(v.constituents.contam_depth, n, "contam_depth");
   // The first transport step's "last depth" is the initial one.
-  for (int i = 1; i <= n && ms.contam_depth && ms.ov_depth.size() > static_cast<std::size_t>(n); ++i)
-    ms.contam_depth[static_cast<std::size_t>(i)] = ms.ov_depth[static_cast<std::size_t>(i)];
-  ms.ov_sweep_order = 1;
-  ms.ov_transport_scratch.size_for(n);
-  ms.con_cell_work.size_for(n);
-  if (!ms.project.sediment_contam) return;
-  alloc_2d_double(n, ms.sed_options.num_sed_classes, ms.ov_sed_net_booked, "ov_sed_net_booked");
+  for (int i = 1; i <= n && v.constituents.contam_depth && v.overland.ov_depth.size() > static_cast<std::size_t>(n);
+       ++i)
+    v.constituents.contam_depth[static_cast<std::size_t>(i)] = v.overland.ov_depth[static_cast<std::size_t>(i)];
+  v.constituents.ov_sweep_order = 1;
+  v.constituents.ov_transport_scratch.size_for(n);
+  v.constituents.con_cell_work.size_for(n);
+  if (!v.project.sediment_contam) return;
+  alloc_2d_double(n, v.sediment.sed_options.num_sed_classes, v.constituents.ov_sed_net_booked, "ov_sed_net_booked");
   // The sediment-bound store holds the cell's whole mass between the
   // transport and the next sediment-bound step: at the start, the dissolved
   // mass the set-up put on the cell.
-  for (int c = 1; c <= ms.num_constituents; ++c) {
-    const double* mass = cell_row(ms.ov_mass, c, n);
-    double* total = cell_row(ms.ov_sed_contam_mass, c, n);
+  for (int c = 1; c <= v.constituents.num_constituents; ++c) {
+    const double* mass = cell_row(v.constituents.ov_mass, c, n);
+    double* total = cell_row(v.constituents.ov_sed_contam_mass, c, n);
     if (mass == nullptr || total == nullptr) continue;
     for (int i = 1; i <= n; ++i) total[i] = mass[i];
   }

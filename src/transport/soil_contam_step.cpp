@@ -8,8 +8,8 @@
 #include <cmath>
 #include <span>
 
-#include "run/model_state.h"
 #include "subsurface/soil_layers.h"
+#include "transport/constituents_view.h"
 #include "transport/soil_column.h"
 #include "transport/soil_layer_geometry.h"
 #include "transport/transport_steps.h"
@@ -18,16 +18,16 @@ namespace {
 
 constexpr double tiny = 1e-16;
 
-double cell_porosity(const model_state& ms, int j) {
+double cell_porosity(const constituents_view& v, int j) {
   const auto k = static_cast<std::size_t>(j);
-  return ms.soil_porosity && k < ms.soil_porosity.size() ? ms.soil_porosity[k] : 0.0;
+  return v.soil.soil_porosity && k < v.soil.soil_porosity.size() ? v.soil.soil_porosity[k] : 0.0;
 }
 
-const soil_params* soil_type_of(const model_state& ms, int j) {
+const soil_params* soil_type_of(const constituents_view& v, int j) {
   const auto k = static_cast<std::size_t>(j);
-  if (!ms.soiltype || k >= ms.soiltype.size() || ms.soiltype[k] < 0) return nullptr;
-  const auto type = static_cast<std::size_t>(ms.soiltype[k]);
-  return type < ms.soil_param_table.size() ? &ms.soil_param_table[type] : nullptr;
+  if (!v.soil.soiltype || k >= v.soil.soiltype.size() || v.soil.soiltype[k] < 0) return nullptr;
+  const auto type = static_cast<std::size_t>(v.soil.soiltype[k]);
+  return type < v.soil.soil_param_table.size() ? &v.soil.soil_param_table[type] : nullptr;
 }
 
 double cell_value(const array1d<double>& a, int j) {
@@ -35,44 +35,46 @@ double cell_value(const array1d<double>& a, int j) {
   return a && k < a.size() ? a[k] : 0.0;
 }
 
-layer_stores stores_of(const model_state& ms, int j) {
+layer_stores stores_of(const constituents_view& v, int j) {
   layer_stores s;
-  s.top_store = cell_value(ms.sm_top_store, j);
-  s.low_store = cell_value(ms.sm_low_store, j);
-  s.D1 = ms.top_layer_depth;
-  s.Ds = ms.soil_moist_depth;
-  s.Dm = ms.mixing_layer_depth;
-  s.porosity = cell_porosity(ms, j);
-  s.water_table = ms.water_table != 0 && ms.elevgw;
-  s.elevgw = cell_value(ms.elevgw, j);
-  s.surface = cell_value(ms.elevation, j);
+  s.top_store = cell_value(v.soil.sm_top_store, j);
+  s.low_store = cell_value(v.soil.sm_low_store, j);
+  s.D1 = v.soil.top_layer_depth;
+  s.Ds = v.soil.soil_moist_depth;
+  s.Dm = v.constituents.mixing_layer_depth;
+  s.porosity = cell_porosity(v, j);
+  s.water_table = v.groundwater.water_table != 0 && v.groundwater.elevgw;
+  s.elevgw = cell_value(v.groundwater.elevgw, j);
+  s.surface = cell_value(v.overland.elevation, j);
   return s;
 }
 
 // A cell the column leaves alone: under an overland lake, or a channel-lake
 // cell the lake did not newly flood, or one it has just released.
-bool skipped(const model_state& ms, int i) {
+bool skipped(const constituents_view& v, int i) {
   const auto k = static_cast<std::size_t>(i);
-  if (ms.project.overland_lake_map_on && ms.oland_lake_new && k < ms.oland_lake_new.size() &&
-      ms.oland_lake_new[k] >= 1)
+  if (v.project.overland_lake_map_on && v.olake.oland_lake_new && k < v.olake.oland_lake_new.size() &&
+      v.olake.oland_lake_new[k] >= 1)
     return true;
-  if (!ms.chan_lakes_on || !ms.lake_mask || !ms.new_flooded_grid || k >= ms.lake_mask.size()) return false;
-  const int flag = ms.new_flooded_grid[k];
-  return (ms.lake_mask[k] >= 1 && flag == 0) || flag == -1;
+  if (!v.channel.chan_lakes_on || !v.channel.lake_mask || !v.channel.new_flooded_grid ||
+      k >= v.channel.lake_mask.size())
+    return false;
+  const int flag = v.channel.new_flooded_grid[k];
+  return (v.channel.lake_mask[k] >= 1 && flag == 0) || flag == -1;
 }
 
 // The water leaving the bottom of each layer in the step (m), from the
 // drainage the evapotranspiration step has accumulated (cm).
-std::array<double, 4> drainage_of(const model_state& ms, int i, int layers) {
-  const double top = cell_value(ms.sm_top_drain_acc, i) / 100.0;
-  const double deep = cell_value(ms.sm_drain_acc, i) / 100.0;
+std::array<double, 4> drainage_of(const constituents_view& v, int i, int layers) {
+  const double top = cell_value(v.soil.sm_top_drain_acc, i) / 100.0;
+  const double deep = cell_value(v.soil.sm_drain_acc, i) / 100.0;
   std::array<double, 4> d{};
-  if (ms.infil_redist && layers == 1) {
+  if (v.soil.infil_redist && layers == 1) {
     d[1] = deep;
     return d;
   }
-  if (ms.infil_redist)
-    d[1] = ms.soil_moist_depth - ms.mixing_layer_depth <= tiny ? 0.0 : top;
+  if (v.soil.infil_redist)
+    d[1] = v.soil.soil_moist_depth - v.constituents.mixing_layer_depth <= tiny ? 0.0 : top;
   else
     d[1] = top;
   if (layers == 3) {
@@ -91,47 +93,49 @@ struct step_context {
 
 // One constituent through every cell; returns nothing, books into the
 // constituent's step accumulators and per-cell work arrays.
-void transport_constituent(model_state& ms, int c, const step_context& s, std::span<const char> moved) {
-  const int n = ms.num_cells;
-  const int type = ms.constituent_type[c];
+void transport_constituent(const constituents_view& v, int c, const step_context& s, std::span<const char> moved) {
+  const int n = v.grid.num_cells;
+  const int type = v.constituents.constituent_type[c];
   const bool nutrient = type == 2 || type == 3;
   for (int j = 1; j <= n; ++j) {
     soil_cell_layers cell;
-    soil_cell_geometry(ms, j, cell);
-    const double kd = ms.soil_partition_coef.at(c, j);
+    soil_cell_geometry(v, j, cell);
+    const double kd = v.constituents.soil_partition_coef.at(c, j);
     for (int k = 1; k <= cell.layers; ++k) {
       const auto u = static_cast<std::size_t>(k);
-      double mass = ms.soil_mass.at(c, j, k);
-      cell.theta[u] = ms.THETA[static_cast<std::size_t>(j)][u];
+      double mass = v.constituents.soil_mass.at(c, j, k);
+      cell.theta[u] = v.soil.THETA[static_cast<std::size_t>(j)][u];
       cell.factor[u] = nutrient ? 1.0 : dissolved_fraction(cell.theta[u], kd);
-      ms.soil_diss_factor.at(c, j, k) = cell.factor[u];
-      ms.soil_diss_factor_work.at(j, k) = cell.factor[u];
+      v.constituents.soil_diss_factor.at(c, j, k) = cell.factor[u];
+      v.constituents.soil_diss_factor_work.at(j, k) = cell.factor[u];
       if (!nutrient) {
-        const double loss = soil_layer_loss(cell.factor[u], mass, ms.soil_decay.at(c, j), s.dt);
+        const double loss = soil_layer_loss(cell.factor[u], mass, v.constituents.soil_decay.at(c, j), s.dt);
         if (!s.static_conc) mass -= loss;
-        ms.soil_step_decay_mass[c] += loss;
+        v.constituents.soil_step_decay_mass[c] += loss;
       }
       cell.mass[u] = mass;
     }
 
     if (moved[static_cast<std::size_t>(j)]) {
-      if (s.sediment && std::fabs(ms.soil_sed_source.at(c, j)) > tiny && cell.layers >= 1) {
-        cell.mass[1] += ms.soil_sed_source.at(c, j);
+      if (s.sediment && std::fabs(v.constituents.soil_sed_source.at(c, j)) > tiny && cell.layers >= 1) {
+        cell.mass[1] += v.constituents.soil_sed_source.at(c, j);
         if (cell.mass[1] < -tiny) cell.mass[1] = 0.0;
       }
       soil_cell_water water;
       water.mobile = s.mobile && !nutrient;
-      water.exfiltrating = ms.water_table && ms.yes_exfil && ms.yes_exfil[static_cast<std::size_t>(j)] == 1;
-      water.up_volume = ms.soil_cell_work[j];
-      water.drain = drainage_of(ms, j, cell.layers);
-      water.gw_conc = ms.gw_conc.at(c, j);
-      const soil_cell_surface surface{ms.cell_mixing_mass.at(c, j), ms.cell_soil_infil_mass.at(c, j)};
+      water.exfiltrating =
+          v.groundwater.water_table && v.soil.yes_exfil && v.soil.yes_exfil[static_cast<std::size_t>(j)] == 1;
+      water.up_volume = v.constituents.soil_cell_work[j];
+      water.drain = drainage_of(v, j, cell.layers);
+      water.gw_conc = v.constituents.gw_conc.at(c, j);
+      const soil_cell_surface surface{v.constituents.cell_mixing_mass.at(c, j),
+                                      v.constituents.cell_soil_infil_mass.at(c, j)};
       const soil_cell_flux flux = soil_column_transport(cell, water, surface, s.dx, s.static_conc);
-      ms.cell_soil_work.at(c, j) += flux.surface_up;
+      v.constituents.cell_soil_work.at(c, j) += flux.surface_up;
       if (flux.bottom < 0.0)
-        ms.soil_step_gw_up_mass[c] -= flux.bottom;
+        v.constituents.soil_step_gw_up_mass[c] -= flux.bottom;
       else
-        ms.soil_step_gw_down_mass[c] += flux.bottom;
+        v.constituents.soil_step_gw_down_mass[c] += flux.bottom;
     }
 
     // The layers back into the constituent's arrays; the land holds their sum.
@@ -141,72 +145,73 @@ void transport_constituent(model_state& ms, int c, const step_context& s, std::s
       double mass = cell.mass[u];
       double conc = soil_layer_concentration(mass, cell.porosity[u], cell.thickness[u], s.dx);
       if (mass < 0.0) mass = conc = 0.0;
-      ms.soil_mass_work.at(j, k) = mass;
-      ms.soil_conc_work.at(j, k) = conc;
-      ms.soil_mass.at(c, j, k) = mass;
-      ms.soil_conc.at(c, j, k) = conc;
+      v.constituents.soil_mass_work.at(j, k) = mass;
+      v.constituents.soil_conc_work.at(j, k) = conc;
+      v.constituents.soil_mass.at(c, j, k) = mass;
+      v.constituents.soil_conc.at(c, j, k) = conc;
       land += mass;
     }
-    ms.land_mass.at(c, j) = land;
+    v.constituents.land_mass.at(c, j) = land;
   }
 }
 
 // The cells' surface terms of constituent c into its totals; a cell the
 // column left alone keeps them for a later step.
-void book_cells(model_state& ms, int c, const step_context& s, std::span<const char> moved) {
-  for (int j = 1; j <= ms.num_cells; ++j) {
+void book_cells(const constituents_view& v, int c, const step_context& s, std::span<const char> moved) {
+  for (int j = 1; j <= v.grid.num_cells; ++j) {
     if (!moved[static_cast<std::size_t>(j)]) continue;
-    double& up = ms.cell_soil_work.at(c, j);
-    ms.cell_subsurface_mass.at(c, j) += up;
-    ms.soil_exfil_mass[c] += up / 1000.0;
-    ms.event_soil_exfil_mass[c] += up / 1000.0;
+    double& up = v.constituents.cell_soil_work.at(c, j);
+    v.constituents.cell_subsurface_mass.at(c, j) += up;
+    v.constituents.soil_exfil_mass[c] += up / 1000.0;
+    v.constituents.event_soil_exfil_mass[c] += up / 1000.0;
     up = 0.0;
-    double& infil = ms.cell_soil_infil_mass.at(c, j);
-    ms.event_soil_infil_mass[c] += infil / 1000.0;
-    ms.soil_infil_mass[c] += infil / 1000.0;
+    double& infil = v.constituents.cell_soil_infil_mass.at(c, j);
+    v.constituents.event_soil_infil_mass[c] += infil / 1000.0;
+    v.constituents.soil_infil_mass[c] += infil / 1000.0;
     infil = 0.0;
-    double& m = ms.cell_mixing_mass.at(c, j);
+    double& m = v.constituents.cell_mixing_mass.at(c, j);
     if (m <= 0.0)
-      ms.event_water_to_soil_mass[c] -= m / 1000.0;
+      v.constituents.event_water_to_soil_mass[c] -= m / 1000.0;
     else
-      ms.event_soil_to_water_mass[c] += m / 1000.0;
-    ms.soil_surface_exchange_mass[c] += m / 1000.0;
+      v.constituents.event_soil_to_water_mass[c] += m / 1000.0;
+    v.constituents.soil_surface_exchange_mass[c] += m / 1000.0;
     m = 0.0;
     if (s.sediment) {
-      double& sed = ms.soil_sed_source.at(c, j);
-      ms.soil_sed_mass[c] += sed / 1000.0;
-      ms.event_soil_sed_mass[c] += sed / 1000.0;
+      double& sed = v.constituents.soil_sed_source.at(c, j);
+      v.constituents.soil_sed_mass[c] += sed / 1000.0;
+      v.constituents.event_soil_sed_mass[c] += sed / 1000.0;
       sed = 0.0;
     }
   }
-  const double down = ms.soil_step_gw_down_mass[c] / 1000.0;
-  ms.soil_gw_down_mass[c] += down;
-  ms.event_soil_gw_down_mass[c] += down;
-  ms.GLOBAL_MASS_OUT[c] += down;
-  const double up = ms.soil_step_gw_up_mass[c] / 1000.0;
-  ms.soil_gw_up_mass[c] += up;
-  ms.event_soil_gw_up_mass[c] += up;
-  const double decay = ms.soil_step_decay_mass[c] / 1000.0;
-  ms.soil_decay_mass[c] += decay;
-  ms.event_soil_decay_mass[c] += decay;
-  ms.GLOBAL_MASS_DECAY[c] += decay;
-  ms.soil_step_decay_mass[c] = ms.soil_step_gw_down_mass[c] = ms.soil_step_gw_up_mass[c] = 0.0;
+  const double down = v.constituents.soil_step_gw_down_mass[c] / 1000.0;
+  v.constituents.soil_gw_down_mass[c] += down;
+  v.constituents.event_soil_gw_down_mass[c] += down;
+  v.constituents.GLOBAL_MASS_OUT[c] += down;
+  const double up = v.constituents.soil_step_gw_up_mass[c] / 1000.0;
+  v.constituents.soil_gw_up_mass[c] += up;
+  v.constituents.event_soil_gw_up_mass[c] += up;
+  const double decay = v.constituents.soil_step_decay_mass[c] / 1000.0;
+  v.constituents.soil_decay_mass[c] += decay;
+  v.constituents.event_soil_decay_mass[c] += decay;
+  v.constituents.GLOBAL_MASS_DECAY[c] += decay;
+  v.constituents.soil_step_decay_mass[c] = v.constituents.soil_step_gw_down_mass[c] =
+      v.constituents.soil_step_gw_up_mass[c] = 0.0;
 }
 
 // Sized once, at the first step, for the largest layer count.
-void size_column(model_state& ms) {
-  soil_contam_column& col = ms.soil_column;
+void size_column(const constituents_view& v) {
+  soil_contam_column& col = v.constituents.soil_column;
   if (col.cell_count == -1) {
-    col.cell_count = ms.num_cells;
-    col.layer_count = std::max(ms.num_soil_layers, 0);
-    col.redist = ms.infil_redist ? 1 : 0;
+    col.cell_count = v.grid.num_cells;
+    col.layer_count = std::max(v.constituents.num_soil_layers, 0);
+    col.redist = v.soil.infil_redist ? 1 : 0;
     col.theta.grow(col.cell_count, col.layer_count);
     col.water_depth.grow(col.layer_count);
     col.interface_flux.grow(col.layer_count);
   }
-  for (int i = 1; i <= col.cell_count && i <= ms.num_cells; ++i)
+  for (int i = 1; i <= col.cell_count && i <= v.grid.num_cells; ++i)
     for (int k = 1; k <= col.layer_count; ++k)
-      col.theta.at(i, k) = ms.THETA[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+      col.theta.at(i, k) = v.soil.THETA[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
 }
 
 }  // namespace
@@ -220,85 +225,85 @@ int map_vok_species(int first, int c, bool to_soil) {
   return entry < 0 ? -1 : first + entry;
 }
 
-void soil_cell_geometry(const model_state& ms, int j, soil_cell_layers& cell) {
-  if (ms.infil_layered) {
-    const soil_params* soil = soil_type_of(ms, j);
+void soil_cell_geometry(const constituents_view& v, int j, soil_cell_layers& cell) {
+  if (v.soil.infil_layered) {
+    const soil_params* soil = soil_type_of(v, j);
     if (soil == nullptr) {
       cell.layers = 0;
       return;
     }
-    const soil_layer_set set = layered_soil_layers(ms.mixing_layer_depth, *soil);
-    cell.layers = std::min(set.count, std::max(ms.num_soil_layers, 0));
+    const soil_layer_set set = layered_soil_layers(v.constituents.mixing_layer_depth, *soil);
+    cell.layers = std::min(set.count, std::max(v.constituents.num_soil_layers, 0));
     cell.thickness = set.thickness;
     for (int k = 1; k <= cell.layers; ++k)
       cell.porosity[static_cast<std::size_t>(k)] = layered_soil_porosity(*soil, set.count, k);
     return;
   }
-  cell.layers = std::clamp(ms.num_soil_layers, 0, 3);
-  const double n = cell_porosity(ms, j);
+  cell.layers = std::clamp(v.constituents.num_soil_layers, 0, 3);
+  const double n = cell_porosity(v, j);
   for (int k = 1; k <= cell.layers; ++k) {
-    cell.thickness[static_cast<std::size_t>(k)] = ms.soil_layer_thickness[k];
+    cell.thickness[static_cast<std::size_t>(k)] = v.constituents.soil_layer_thickness[k];
     cell.porosity[static_cast<std::size_t>(k)] = n;
   }
 }
 
-void soil_layer_theta(model_state& ms) {
-  if (!ms.THETA || ms.num_soil_layers < 1) return;
-  const int n = ms.num_cells;
+void soil_layer_theta(const constituents_view& v) {
+  if (!v.soil.THETA || v.constituents.num_soil_layers < 1) return;
+  const int n = v.grid.num_cells;
   for (int i = 1; i <= n; ++i) {
-    double* theta = ms.THETA[static_cast<std::size_t>(i)];
+    double* theta = v.soil.THETA[static_cast<std::size_t>(i)];
     soil_cell_layers cell;
-    soil_cell_geometry(ms, i, cell);
-    if (ms.infil_redist) {
-      const layer_stores s = stores_of(ms, i);
+    soil_cell_geometry(v, i, cell);
+    if (v.soil.infil_redist) {
+      const layer_stores s = stores_of(v, i);
       for (int k = 1; k <= cell.layers; ++k) theta[k] = layer_moisture(k, cell.layers, s, cell.thickness);
-    } else if (ms.infil_layered) {
-      const soil_params* soil = soil_type_of(ms, i);
+    } else if (v.soil.infil_layered) {
+      const soil_params* soil = soil_type_of(v, i);
       if (soil == nullptr || cell.layers < 2) continue;
       std::array<double, 4> out{};
-      distribute_soil_layers(stores_of(ms, i), *soil, cell.layers, cell.thickness, out);
+      distribute_soil_layers(stores_of(v, i), *soil, cell.layers, cell.thickness, out);
       for (int k = 1; k <= cell.layers; ++k) theta[k] = out[static_cast<std::size_t>(k)];
     } else {
-      theta[1] = cell_value(ms.surf_theta, i);
+      theta[1] = cell_value(v.soil.surf_theta, i);
     }
   }
 }
 
-void soil_contam_step(model_state& ms) {
-  if (!ms.project.soil_con_trans) return;
-  process_clock& clock = ms.soil_contam_clock;
-  const double now = ms.current_time;
+void soil_contam_step(const constituents_view& v) {
+  if (!v.project.soil_con_trans) return;
+  process_clock& clock = v.constituents.soil_contam_clock;
+  const double now = v.clock.current_time;
   if (!clock_due(clock, now, clock_tolerance_days)) return;
   step_context s;
   s.dt = clock_elapsed_s(clock, now);
-  s.dx = ms.gridsize;
-  s.static_conc = ms.project.soil_static_conc != 0;
-  s.sediment = ms.project.sediment_contam != 0;
-  s.mobile = ms.infil_redist || ms.infil_layered;
+  s.dx = v.clock.gridsize;
+  s.static_conc = v.project.soil_static_conc != 0;
+  s.sediment = v.project.sediment_contam != 0;
+  s.mobile = v.soil.infil_redist || v.soil.infil_layered;
 
-  if (ms.THETA && ms.num_soil_layers >= 1) {
-    soil_layer_theta(ms);
-    size_column(ms);
-    const int n = ms.num_cells;
-    ms.con_cell_work.size_for(n);  // sized at set-up: a no-op
-    std::vector<char>& moved = ms.con_cell_work.soil_moved;
-    for (int j = 1; j <= n; ++j) moved[static_cast<std::size_t>(j)] = skipped(ms, j) ? 0 : 1;
-    for (int c = 1; c <= ms.num_constituents; ++c) {
-      transport_constituent(ms, c, s, moved);
-      book_cells(ms, c, s, moved);
+  if (v.soil.THETA && v.constituents.num_soil_layers >= 1) {
+    soil_layer_theta(v);
+    size_column(v);
+    const int n = v.grid.num_cells;
+    v.constituents.con_cell_work.size_for(n);  // sized at set-up: a no-op
+    std::vector<char>& moved = v.constituents.con_cell_work.soil_moved;
+    for (int j = 1; j <= n; ++j) moved[static_cast<std::size_t>(j)] = skipped(v, j) ? 0 : 1;
+    for (int c = 1; c <= v.constituents.num_constituents; ++c) {
+      transport_constituent(v, c, s, moved);
+      book_cells(v, c, s, moved);
     }
     // The drainage and the risen water of the step are spent.
     for (int j = 1; j <= n; ++j) {
       if (!moved[static_cast<std::size_t>(j)]) continue;
       const auto k = static_cast<std::size_t>(j);
-      if (ms.sm_top_drain_acc && k < ms.sm_top_drain_acc.size()) ms.sm_top_drain_acc[k] = 0.0;
-      if (ms.sm_drain_acc && k < ms.sm_drain_acc.size()) ms.sm_drain_acc[k] = 0.0;
-      ms.soil_cell_work[j] = 0.0;
+      if (v.soil.sm_top_drain_acc && k < v.soil.sm_top_drain_acc.size()) v.soil.sm_top_drain_acc[k] = 0.0;
+      if (v.soil.sm_drain_acc && k < v.soil.sm_drain_acc.size()) v.soil.sm_drain_acc[k] = 0.0;
+      v.constituents.soil_cell_work[j] = 0.0;
     }
   }
   // The next soil step comes with the next evapotranspiration step (already
   // moved on in this pass), or with the next infiltration step when
   // evapotranspiration does not run.
   clock.last = now;
-  clock.next = ms.et_clock.next > now ? ms.et_clock.next : ms.infiltration_clock.next;
+  clock.next = v.soil.et_clock.next > now ? v.soil.et_clock.next : v.soil.infiltration_clock.next;
 }

@@ -2,17 +2,17 @@
 // and nutrient steps.
 #pragma once
 
-struct model_state;
+struct constituents_view;
 struct soil_cell_layers;
 
 // Fills THETA [cell][layer] for every cell: method 2 from the accounting
 // zone's stores, method 3 from the soil type's layers, any other method the
 // cell's surface water content in layer 1.
-void soil_layer_theta(model_state& ms);
+void soil_layer_theta(const constituents_view& v);
 
 // The layers of cell j (count, thickness, porosity): the uniform column of
 // methods 1 and 2 or the soil type's layers under method 3.
-void soil_cell_geometry(const model_state& ms, int j, soil_cell_layers& cell);
+void soil_cell_geometry(const constituents_view& v, int j, soil_cell_layers& cell);
 
 // Between the nutrient soil pools and the aquatic species: c itself when c
 // is no nutrient constituent (c < first or c - first >= 13); otherwise the

@@ -1,6 +1,6 @@
 #include "transport/soil_layer_geometry.h"
 
-#include "run/model_state.h"
+#include "subsurface/soil_record.h"
 
 namespace {
 
@@ -16,11 +16,11 @@ void stack_bottoms(soil_layer_set& s) {
 
 }  // namespace
 
-int infiltration_method(const model_state& ms) {
-  if (ms.infil_green_ampt) return 1;
-  if (ms.infil_redist) return 2;
-  if (ms.infil_layered) return 3;
-  if (ms.infil_richards) return 4;
+int infiltration_method(const soil_record& soil) {
+  if (soil.infil_green_ampt) return 1;
+  if (soil.infil_redist) return 2;
+  if (soil.infil_layered) return 3;
+  if (soil.infil_richards) return 4;
   return 0;
 }
 

@@ -5,7 +5,7 @@
 
 #include <array>
 
-struct model_state;
+struct soil_record;
 struct soil_params;
 
 // Soil moisture depth D, top layer depth T and mixing layer depth M (cm).
@@ -21,7 +21,7 @@ struct soil_layer_set {
 
 // The infiltration method in force: 1 Green-Ampt, 2 with redistribution,
 // 3 multi-layer, 4 Richards, 0 none.
-int infiltration_method(const model_state& ms);
+int infiltration_method(const soil_record& soil);
 
 // Methods 1 and 2 fill what the cards leave out: T = D when T is 0, then
 // M = T when M is 0. Other methods keep the depths.

@@ -1,5 +1,5 @@
 // Set-up readers of contaminant and nutrient transport, run at
-// their set-up phases (transport_verbs.cpp). Each reads its own cards and reports failures through
+// their set-up phases (run/constituents_verbs.cpp). Each reads its own cards and reports failures through
 // error_record.
 #pragma once
 

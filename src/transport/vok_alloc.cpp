@@ -141,13 +141,11 @@ void init_vok_lakes(vok_lakes& l, const array2d<double>* source, int first_vok_c
   for (safe_array<double>* a : {&l.total_p, &l.total_n, &l.tkn, &l.nh3}) size_over(*a, l.lake_count);
 }
 
-void alloc_vok_soils(vok_soils& s, int cells, int layers, vok_container* container, model_state* model,
-                     double* const* theta, int columns) {
+void alloc_vok_soils(vok_soils& s, int cells, int layers, vok_container* container, double* const* theta, int columns) {
   s.cell_count = cells;
   s.layer_count = layers;
   s.container = container;
   s.theta = theta;
-  s.model = model;
   if (columns < layers) columns = layers;
   for (safe_array_2d<double>& t : s.layer_tables) grow_safe_array_2d(t, cells, columns);
   grow_safe_array_2d(s.carbon_table, cells, columns);

@@ -10,8 +10,6 @@
 #include "run/alloc.h"
 #include "transport/vok_parts.h"
 
-struct model_state;
-
 // Ammonia dissociation constant at water temperature t (deg C):
 // 10^-(0.09018 + 2729.92 / (t + 273.15)).
 double vok_ammonia_ka(double water_temp);
@@ -48,5 +46,4 @@ void init_vok_lakes(vok_lakes& l, const array2d<double>* source, int first_vok_c
 // pool list; theta is the row table of the soil water content. The tables
 // hold layer columns 0..columns (columns >= layers), so that the constituent
 // soil arrays can adopt the pools with their own column count.
-void alloc_vok_soils(vok_soils& s, int cells, int layers, vok_container* container, model_state* model,
-                     double* const* theta, int columns);
+void alloc_vok_soils(vok_soils& s, int cells, int layers, vok_container* container, double* const* theta, int columns);

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "transport/ov_contam_cells.h"
-#include "transport/soil_contam_step.h"
 
 namespace {
 
@@ -51,8 +50,4 @@ bool vok_overland_handover(vok_overland& o) {
   return true;
 }
 
-void vok_overland_step(vok_overland& o, double /*vok_ov_dt*/, const double* /*rain_rate*/) {
-  // The soil water content of every cell and layer, on this thread.
-  if (o.soil_part != nullptr && o.soil_part->model != nullptr) soil_layer_theta(*o.soil_part->model);
-  vok_overland_handover(o);
-}
+void vok_overland_step(vok_overland& o, double /*vok_ov_dt*/, const double* /*rain_rate*/) { vok_overland_handover(o); }

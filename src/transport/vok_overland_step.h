@@ -30,9 +30,7 @@ double vok_handover_amount(double amount, double pending);
 bool vok_overland_handover(vok_overland& o);
 
 // The step as the overland sources step calls it, at the nutrient overland
-// clock: refreshes the soil water content of the run the soil part belongs
-// to, then hands the pools over; vok_ov_dt is the interval since the last call in days and rain_rate
-// the per-cell rain rate (mm/h). The hand-over moves what is in the pools
-// whatever the interval: the exchange steps that consume the tables apply
-// their own rates.
+// clock, after it refreshed the soil water content: hands the pools over; vok_ov_dt is the interval since the last call
+// in days and rain_rate the per-cell rain rate (mm/h). The hand-over moves what is in the pools whatever the interval:
+// the exchange steps that consume the tables apply their own rates.
 void vok_overland_step(vok_overland& o, double vok_ov_dt, const double* rain_rate);

@@ -14,7 +14,6 @@
 #include "run/safe_array.h"
 #include "run/vok_cards.h"
 
-struct model_state;
 struct vok_soils;
 
 inline constexpr int vok_species_count = 9;    // NO2 NO3 NH4 ON OP DP Alg CBOD DO
@@ -162,7 +161,6 @@ struct vok_soils {
   int cell_count = 0;
   int layer_count = 0;
   vok_container* container = nullptr;
-  model_state* model = nullptr;
 };
 
 // The sized parts of the nutrient module of one run.

@@ -77,7 +77,7 @@ void book_assigned_stream_mass(model_state& ms, const std::array<double, vok_spe
   const int F = flat_entries(ms);
   for (int k = 0; k < vok_species_count; ++k) {
     const int c = ms.first_vok_constituent + k;
-    const double added = (channel_dissolved_mass(ms, c) - before[static_cast<std::size_t>(k)]) / 1000.0;
+    const double added = (channel_dissolved_mass(ms, ms, c) - before[static_cast<std::size_t>(k)]) / 1000.0;
     if (static_cast<std::size_t>(c) < ms.chan_totals.size()) ms.chan_totals[static_cast<std::size_t>(c)][ct_init] += added;
     if (c <= ms.GLOBAL_MASS_INIT.size) ms.GLOBAL_MASS_INIT[c] += added;
     const double* mass = ms.chan_node_mass.row(c);
@@ -111,7 +111,7 @@ void init_vok_overland(model_state& ms) {
 void alloc_vok_soils(model_state& ms) {
   console_notice(ms, "Allocating memory for VOK Soils...");
   // The constituent soil arrays hold layer columns 0..num_soil_layers + 1.
-  alloc_vok_soils(ms.vok_state.soils, ms.num_cells, ms.num_soil_layers, ms.vok, &ms, ms.THETA.data(),
+  alloc_vok_soils(ms.vok_state.soils, ms.num_cells, ms.num_soil_layers, ms.vok, ms.THETA.data(),
                   ms.num_soil_layers + 1);
   ms.vok_state.soils_sized = true;
   console_notice(ms, "Done\n");
@@ -180,7 +180,7 @@ void assign_nutrient_streams(model_state& ms) {
   const bool routed = ms.chan_contam_ready != 0 && streams_adopted(ms);
   std::array<double, vok_species_count> before{};
   for (int k = 0; k < vok_species_count && routed; ++k)
-    before[static_cast<std::size_t>(k)] = channel_dissolved_mass(ms, ms.first_vok_constituent + k);
+    before[static_cast<std::size_t>(k)] = channel_dissolved_mass(ms, ms, ms.first_vok_constituent + k);
   assign_vok_stream_params(parts.streams, *ms.vok, ms);
   if (routed) book_assigned_stream_mass(ms, before);
 }

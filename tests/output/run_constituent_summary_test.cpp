@@ -10,6 +10,7 @@
 #include <string>
 
 #include "output/run_summary_transport.h"
+#include "run/constituents_view_of.h"
 #include "run/model_state.h"
 #include "run/output_verbs.h"
 #include "run/output_view_of.h"
@@ -42,8 +43,8 @@ std::unique_ptr<model_state> overland_run(int contaminants, bool nutrients = fal
   ms->project.soil_con_trans = soil ? 1 : 0;
   ms->project.nutrients = nutrients ? 1 : 0;
   ms->num_soil_layers = soil ? 2 : 0;
-  alloc_constituent_arrays(*ms, contaminants, 2, 0);
-  if (nutrients) alloc_constituent_arrays(*ms, 0, 2, 1);
+  alloc_constituent_arrays(view_of_constituents(*ms), contaminants, 2, 0);
+  if (nutrients) alloc_constituent_arrays(view_of_constituents(*ms), 0, 2, 1);
   ms->ov_con_trans = 1;
   ms->contaminants = 1;
   ms->nutrient_switch = 1;

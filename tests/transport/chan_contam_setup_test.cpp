@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "chan_sediment_network.h"
+#include "run/constituents_view_of.h"
 #include "run/model_state.h"
 #include "transport/chan_contam_steps.h"
 
@@ -35,7 +36,7 @@ TEST(InitChannelConstituents, NodesLakesAndStructuresStartAsSet) {
                             {ltype_trapezoid, 2, 0, {3}}},
                            1, 100.0);
   ms->area[2][1] = 0.0;
-  init_channel_constituents(*ms);
+  init_channel_constituents(view_of_constituents(*ms));
   ASSERT_EQ(ms->chan_contam_ready, 1);
   auto e = [&](int link, int node) { return static_cast<int>(link * ms->node_extent + node); };
   for (int c = 1; c <= 2; ++c) {
@@ -56,12 +57,12 @@ TEST(InitChannelConstituents, NodesLakesAndStructuresStartAsSet) {
     EXPECT_NEAR(ms->chan_totals[c][ct_init], 4 * 0.03, 1e-12);
     EXPECT_NEAR(ms->chan_totals[c][lt_init], 0.2, 1e-12);
     EXPECT_NEAR(ms->GLOBAL_MASS_INIT[c], 0.32, 1e-12);
-    EXPECT_NEAR(channel_dissolved_mass(*ms, c) + lakes_dissolved_mass(*ms, c), 320.0, 1e-9);
+    EXPECT_NEAR(channel_dissolved_mass(*ms, *ms, c) + lakes_dissolved_mass(*ms, c), 320.0, 1e-9);
   }
   // Without the card nothing is made.
   auto off = contam_network({{ltype_trapezoid, 2, 0, {}}}, 0, 0.0);
   off->chan_con_trans = 0;
-  init_channel_constituents(*off);
+  init_channel_constituents(view_of_constituents(*off));
   EXPECT_EQ(off->chan_contam_ready, 0);
   EXPECT_EQ(off->chan_conc.rows, 0);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "chan_sediment_network.h"
+#include "run/constituents_view_of.h"
 #include "run/model_state.h"
 #include "transport/chan_contam_steps.h"
 #include "transport/transport_steps.h"
@@ -33,7 +34,7 @@ TEST(ChanSedContam, LinearPartitionAtAKnownKTimesSS) {
     grow_fill_safe_array(ms->constituent_type, 1, 1);
     for (safe_array<double>* a : {&ms->GLOBAL_MASS_INIT, &ms->GLOBAL_MASS_OUT, &ms->water_soil_partition_coef})
       grow_safe_array(*a, 1);
-    init_channel_constituents(*ms);
+    init_channel_constituents(view_of_constituents(*ms));
     ASSERT_EQ(ms->chan_contam_ready, 1);
     ms->chan_soil_water_partition[1] = r.kd;
     ms->chan_sed.ch_wash_vol[1][1][1] = ms->chan_sed.ch_wash_vol[1][1][0] = 15e-6;
@@ -45,11 +46,11 @@ TEST(ChanSedContam, LinearPartitionAtAKnownKTimesSS) {
     }
     ms->channel_clock.next = ms->current_time + 30.0 / seconds_per_day;
     const int e = ms->node_extent + 1;  // link 1, node 1
-    chan_sed_contam_step(*ms);
+    chan_sed_contam_step(view_of_constituents(*ms));
     EXPECT_NEAR(ms->chan_node_fraction_dissolved[1][e], 1.0 - r.attached, 1e-12);
     EXPECT_NEAR(ms->chan_tot_node_mass[1][e], 30.0 * r.attached, 1e-9);
     EXPECT_NEAR(ms->chan_node_sed_source_mass[1][e], -30.0 * r.attached, 1e-9);
-    chan_contam_transport_step(*ms);
+    chan_contam_transport_step(view_of_constituents(*ms));
     EXPECT_NEAR(ms->chan_node_mass.at(1, e), 30.0 * (1.0 - r.attached), 1e-9);
     EXPECT_NEAR(ms->chan_tot_node_mass[1][e], 30.0, 1e-9);  // dissolved + attached
     EXPECT_NEAR(ms->chan_totals[1][ct_sed_exchange], -0.03 * r.attached, 1e-12);

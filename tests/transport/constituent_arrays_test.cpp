@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "input/mapping_tables.h"
+#include "run/constituents_view_of.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
 #include "run/model_state.h"
@@ -39,8 +40,8 @@ TEST(ConstituentArrays, IndexLayoutOfContaminantsSpeciesAndPools) {
   // NUM_CONTAM 0 puts the species at 1; soil transport adds four pools.
   for (const row& r : {row{0, false, 9, 1, 9}, row{2, false, 11, 3, 9}, row{2, true, 15, 3, 13}, row{0, true, 13, 1, 13}}) {
     auto ms = state(4, r.soil, true, 2);
-    alloc_constituent_arrays(*ms, r.contaminants, 4, 0);
-    alloc_constituent_arrays(*ms, 99, 4, 1);  // the count of the nutrient call is its own
+    alloc_constituent_arrays(view_of_constituents(*ms), r.contaminants, 4, 0);
+    alloc_constituent_arrays(view_of_constituents(*ms), 99, 4, 1);  // the count of the nutrient call is its own
     SCOPED_TRACE(r.contaminants * 10 + r.soil);
     EXPECT_EQ(ms->num_constituents, r.total);
     EXPECT_EQ(ms->num_contaminants, r.contaminants);
@@ -69,7 +70,7 @@ TEST(ConstituentArrays, IndexLayoutOfContaminantsSpeciesAndPools) {
 
 TEST(ConstituentArrays, NutrientRowsAreAdoptedNotCopied) {
   auto ms = state(3, true, true, 3);
-  alloc_constituent_arrays(*ms, 1, 3, 0);
+  alloc_constituent_arrays(view_of_constituents(*ms), 1, 3, 0);
   std::vector<std::vector<double>> conc(9, std::vector<double>(4, 0.0)), mass(9, std::vector<double>(4, 0.0));
   std::vector<double> pool_cells(13 * 4 * 4, 0.0);
   std::vector<std::vector<double*>> pools(13, std::vector<double*>(4, nullptr));
@@ -83,7 +84,7 @@ TEST(ConstituentArrays, NutrientRowsAreAdoptedNotCopied) {
     for (int j = 0; j <= 3; ++j) pools[k][j] = &pool_cells[(k * 4 + j) * 4];
     rows.soil_pools[k] = pools[k].data();
   }
-  alloc_constituent_arrays(*ms, 0, 3, 1, &rows);
+  alloc_constituent_arrays(view_of_constituents(*ms), 0, 3, 1, &rows);
   // Row n + 1 of ov_conc is the first species' own array.
   EXPECT_EQ(ms->ov_conc.row(2), conc[0].data());
   EXPECT_FALSE(ms->ov_conc.owns_row(2));
@@ -107,7 +108,7 @@ TEST(ConstituentArrays, NutrientRowsAreAdoptedNotCopied) {
 TEST(ConstituentArrays, FirstCallMakesTheCellWorkArraysOnce) {
   auto ms = state(5, true, false, 2);
   ms->project.contam_map_on = 1;
-  alloc_constituent_arrays(*ms, 2, 5, 0);
+  alloc_constituent_arrays(view_of_constituents(*ms), 2, 5, 0);
   EXPECT_EQ(ms->ov_point_flow.size(), 6u);
   EXPECT_EQ(ms->contam_map.size(), 6u);
   for (const array1d<double>& w : ms->ov_transport_cell_work) EXPECT_EQ(w.size(), 6u);
@@ -116,7 +117,7 @@ TEST(ConstituentArrays, FirstCallMakesTheCellWorkArraysOnce) {
   EXPECT_EQ(ms->soil_cell_work.size, 5);
   EXPECT_EQ(ms->soil_layer_thickness.size, 3);
   ms->ov_point_flow[3] = 1.5;
-  alloc_constituent_arrays(*ms, 0, 5, 1);
+  alloc_constituent_arrays(view_of_constituents(*ms), 0, 5, 1);
   EXPECT_DOUBLE_EQ(ms->ov_point_flow[3], 1.5);
   EXPECT_EQ(ms->soil_mass_work.rows, 5);
 }

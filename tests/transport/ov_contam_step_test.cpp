@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "run/constituents_view_of.h"
 #include "run/model_state.h"
 #include "transport/constituent_arrays.h"
 #include "transport/ov_contam_cells.h"
@@ -37,25 +38,25 @@ std::unique_ptr<model_state> row_into_lake() {
   alloc_1d_int(ms->lake_mask, n, "lake_mask");
   ms->lake_mask[3] = 1;
   alloc_1d_int(ms->new_flooded_grid, n, "new_flooded_grid");
-  alloc_constituent_arrays(*ms, 1, n, 0);
+  alloc_constituent_arrays(view_of_constituents(*ms), 1, n, 0);
   for (int i = 1; i <= 2; ++i) {
     ms->ov_conc.at(1, i) = 4.0;
     ms->ov_mass.at(1, i) = 4.0 * 0.1 * 100.0;
   }
-  init_ov_contam_steps(*ms);
+  init_ov_contam_steps(view_of_constituents(*ms));
   ms->time_tolerance = 0.01 / 86400.0;
   return ms;
 }
 
 // One transport step at the next time of the transport clock.
 void step(model_state& ms) {
-  process_clock& k = ov_contam_clock(ms);
+  process_clock& k = ov_contam_clock(view_of_constituents(ms));
   k.interval_s = dt;
   k.interval_days = dt / 86400.0;
   k.last = ms.current_time;
   ms.current_time += dt / 86400.0;
   k.next = ms.current_time;
-  ov_contam_transport_step(ms);
+  ov_contam_transport_step(view_of_constituents(ms));
 }
 
 double cell_mass(model_state& ms) { return ms.ov_mass.at(1, 1) + ms.ov_mass.at(1, 2); }

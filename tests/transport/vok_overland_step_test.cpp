@@ -25,7 +25,7 @@ struct handover_fixture {
     const std::array<double, 12> none{};
     alloc_vok_overland(o, n, nullptr, 10.0, 20.0, none);
     init_vok_overland(o, first, 10.0, nullptr, 7.0);
-    alloc_vok_soils(soils, n, 3, nullptr, nullptr, nullptr, 3);
+    alloc_vok_soils(soils, n, 3, nullptr, nullptr, 3);
     grow_safe_array_2d(exchange, table_rows, n);
     grow_safe_array_2d(mixing, table_rows, n);
     for (int r = 1; r <= table_rows; ++r)

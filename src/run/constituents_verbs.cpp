@@ -1,0 +1,102 @@
+// The constituents' verbs and time-loop steps in the driver. The set-up
+// steps that still read their tables and maps through the run are called
+// with it; the others, the clocks, the event verbs and the steps take the
+// constituents' view. The nutrient set-up's console notes are said here,
+// around the steps they announce.
+#include "run/constituents_verbs.h"
+
+#include <string>
+
+#include "input/setup_notice.h"
+#include "run/constituents_view_of.h"
+#include "run/error_record.h"
+#include "transport/chan_contam_steps.h"
+#include "transport/constituent_clocks.h"
+#include "transport/transport_setup.h"
+#include "transport/transport_steps.h"
+#include "transport/vok_setup.h"
+
+namespace {
+
+void note_inert_contaminant_cards(model_state& ms) {
+  for (const std::string& note : inert_contaminant_card_notes(ms.project)) setup_notice(ms, "%s", note.c_str());
+}
+
+// The nutrient species and their stores on the cells, once the surface water
+// is in; a nutrient run carries its species as overland constituents.
+void setup_nutrients(model_state& ms) {
+  if (!ms.nutrients) return;
+  read_aquatic_env(ms);
+  if (error_record.code != 0 || error_record.stop) return;
+  alloc_vok_overland(ms);
+  const constituents_view v = view_of_constituents(ms);
+  if (vok_soil_only_pools(v) > 0) alloc_vok_soils(ms);
+  const vok_constituent_rows rows = vok_rows_of(ms.vok_state);
+  alloc_constituent_arrays(v, 0, ms.num_cells, 1, &rows);
+  assign_vok_grid_params(ms);
+  if (error_record.code != 0 || error_record.stop) return;
+  assign_vok_gw_params(ms);
+  init_vok_overland(ms);
+  ms.ov_con_trans = 1;
+  ms.nutrient_switch = 1;
+}
+
+// The nutrients' soil parameters, once the networks are read.
+void nutrient_soil_params(model_state& ms) {
+  if (!ms.nutrients || !ms.project.soil_con_trans) return;
+  assign_vok_soil_params(ms);
+  link_vok_soils(ms);
+}
+
+void init_channel_constituents(model_state& ms) { init_channel_constituents(view_of_constituents(ms)); }
+void init_soil_constituents(model_state& ms) { init_soil_constituents(view_of_constituents(ms)); }
+void init_ov_contam_steps(model_state& ms) { init_ov_contam_steps(view_of_constituents(ms)); }
+
+using enum setup_phase;
+
+const setup_step constituents_setup[] = {
+    {surface, read_contaminant_inputs},
+    {surface, note_inert_contaminant_cards},
+    {initial_water, setup_nutrients},
+    {networks, alloc_nutrient_streams},
+    {networks, link_nutrient_streams},
+    {networks, nutrient_soil_params},
+    {exchange, init_channel_constituents},
+    {exchange, assign_nutrient_streams},
+    {volumes, init_soil_constituents},
+    {volumes, init_ov_contam_steps},
+};
+
+void clock_setup(model_state& ms, const clock_setup_context& c) {
+  constituents_clock_setup(view_of_constituents(ms), c);
+}
+
+void event_clocks(model_state& ms, const event_clock_context& c) {
+  constituents_event_clocks(view_of_constituents(ms), c);
+}
+
+void start_event(model_state& ms) {
+  const constituents_view v = view_of_constituents(ms);
+  start_constituent_event(v);
+  start_chan_constituent_event(v);
+}
+
+void end_event(model_state& ms) {
+  const constituents_view v = view_of_constituents(ms);
+  if (ms.project.soil_erosion || ms.ov_con_trans || ms.chan_con_trans) end_constituent_event(v);
+  end_sed_contam_event(v);
+  end_chan_constituent_event(v);
+}
+
+}  // namespace
+
+const process_verbs constituents_verbs = {"constituents", constituents_setup, clock_setup, event_clocks,
+                                          start_event,    end_event,          nullptr};
+
+void soil_contam_step(model_state& ms) { soil_contam_step(view_of_constituents(ms)); }
+void sed_contam_step(model_state& ms) { sed_contam_step(view_of_constituents(ms)); }
+void ov_contam_sources_step(model_state& ms) { ov_contam_sources_step(view_of_constituents(ms)); }
+void ov_contam_transport_step(model_state& ms) { ov_contam_transport_step(view_of_constituents(ms)); }
+void chan_sed_contam_step(model_state& ms) { chan_sed_contam_step(view_of_constituents(ms)); }
+void chan_contam_sources_step(model_state& ms) { chan_contam_sources_step(view_of_constituents(ms)); }
+void chan_contam_transport_step(model_state& ms) { chan_contam_transport_step(view_of_constituents(ms)); }

@@ -1,0 +1,55 @@
+// constituents_view: what the contaminant and nutrient steps (overland, soil,
+// sediment-bound and channel constituents, their set-up and their event
+// verbs) work on. The driver builds it (run/constituents_view_of.h); the
+// constituent steps see the run through it alone.
+#pragma once
+
+#include "channel/channel_record.h"
+#include "input/grid_record.h"
+#include "input/input_record.h"
+#include "output/run_files.h"
+#include "run/cards.h"
+#include "run/event_record.h"
+#include "run/run_clock.h"
+#include "run/run_control.h"
+#include "subsurface/groundwater_record.h"
+#include "subsurface/soil_record.h"
+#include "surface/olake_record.h"
+#include "surface/overland_record.h"
+#include "surface/precip_record.h"
+#include "transport/constituents_record.h"
+#include "transport/sediment_record.h"
+
+struct constituents_view {
+  constituents_record& constituents;
+  // The overland constituent sources take the step's outlet volume
+  // (contam_out_vol), which the overland routing books for them, and clear it.
+  overland_record& overland;
+  // The overland constituent sources take the infiltrated volume of every
+  // cell (ov_infil_volume), which the infiltration books for them, and clear
+  // it.
+  groundwater_record& groundwater;
+  // The soil constituent step takes the drainage the soil zone accumulated
+  // for it (sm_top_drain_acc, sm_drain_acc) and clears it; the contaminant
+  // set-up gives the soil column its layer depths and an empty moisture
+  // profile when the infiltration method keeps none (top_layer_depth,
+  // THETA).
+  soil_record& soil;
+  // The channel constituent transport takes the lateral inflow volumes the
+  // channel routing booked for it (qp_vol) and clears them.
+  channel_record& channel;
+  // The sediment-bound constituent step takes the volumes the erosion step
+  // eroded and deposited on every cell (ov_sed_vol_eroded,
+  // ov_sed_vol_deposited) and clears them.
+  sediment_record& sediment;
+  const run_files& files;
+  const run_control& control;
+  const run_clock& clock;
+  const grid_record& grid;
+  const olake_record& olake;
+  const precip_record& rainfall;
+  const event_record& event;
+  const input_record& input;
+  const project_cards& project;
+  const general_cards& general;
+};
