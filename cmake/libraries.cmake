@@ -51,6 +51,7 @@ set(TORVA_PLACED_SOURCES
   run/still_channel_exchange.cpp torva_driver
   run/sewer_exchange.cpp    torva_driver
   run/weather_exchange.cpp  torva_driver
+  run/overland_exchange.cpp torva_driver
   # The rows and verbs of the processes that work on views build the view
   # from model_state, which names every process.
   run/sewer_verbs.cpp       torva_driver
@@ -63,6 +64,7 @@ set(TORVA_PLACED_SOURCES
   run/surface_restart_exchange.cpp torva_driver
   # The driver's adapters of a converted process: its verbs and loop steps
   # build the process's view from model_state.
+  run/overland_verbs.cpp    torva_driver
   run/subsurface_verbs.cpp  torva_driver
   # A calibration trial runs the whole project.
   calibration/calib_trial.cpp torva_driver

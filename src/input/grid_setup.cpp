@@ -251,6 +251,6 @@ std::string cell_label(const grid_record& grid, int cell) {
   return format_text("grid cell %d (row %d, column %d)", cell, row, col);
 }
 
-grid_neighbours neighbours_of(const model_state& ms) {
-  return {ms.rightcon.data(), ms.belowcon.data(), ms.leftcon.data(), ms.abovecon.data()};
+grid_neighbours neighbours_of(const grid_record& grid) {
+  return {grid.rightcon.data(), grid.belowcon.data(), grid.leftcon.data(), grid.abovecon.data()};
 }

@@ -36,8 +36,8 @@ int number_mask_cells(array2d<int>& mask, int rows, int cols);
 // zero, so 30.004 and 30.02 both give 300 and 29.99 gives 299.
 double cell_size_key(double size);
 
-// The neighbour tables of the grid in ms.
-grid_neighbours neighbours_of(const model_state& ms);
+// The neighbour tables of the grid.
+grid_neighbours neighbours_of(const grid_record& grid);
 // Grid row and column of cell number `cell`; false (and 0, 0) when no position
 // of the mask carries it.
 bool cell_position(const grid_record& grid, int cell, int& row, int& col);

@@ -362,8 +362,8 @@ std::unique_ptr<pump> read_link_pump(std::string rest, int link_number, int link
   return p;
 }
 
-double time_series_value_by_index(const model_state& ms, int id, double t) {
-  const time_series_index_entry* entry = find_time_series_index(ms, id);
+double time_series_value_by_index(const input_record& input, int id, double t) {
+  const time_series_index_entry* entry = find_time_series_index(input, id);
   if (entry == nullptr || entry->series == nullptr) {
     std::printf("Error: no time series is given for index %d in the TIME_SERIES_INDEX table of the mapping "
                 "table file.\n",

@@ -116,5 +116,5 @@ std::unique_ptr<pump> read_link_pump(std::string rest, int link_number, int link
 // The value at time t (Julian days) of the series that the TIME_SERIES_INDEX
 // table of the mapping table file gives for `id`. An unknown id prints its
 // message, stores and reports `own_message_code` and gives 0. Call it from one thread.
-struct model_state;
-double time_series_value_by_index(const model_state& ms, int id, double t);
+struct input_record;
+double time_series_value_by_index(const input_record& input, int id, double t);

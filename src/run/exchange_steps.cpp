@@ -10,6 +10,7 @@
 #include "output/xy_records.h"
 #include "run/groundwater_view_of.h"
 #include "run/model_state.h"
+#include "run/overland_verbs.h"
 #include "subsurface/stream_aquifer.h"
 #include "subsurface/subsurface_steps.h"
 #include "surface/surface_steps.h"

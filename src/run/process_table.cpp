@@ -4,6 +4,7 @@
 #include "run/calibration_verbs.h"
 #include "run/channel_verbs.h"
 #include "run/event_verbs.h"
+#include "run/overland_verbs.h"
 #include "run/sewer_verbs.h"
 #include "run/subsurface_verbs.h"
 #include "surface/surface_verbs.h"

@@ -13,11 +13,3 @@ void read_precip_event(model_state& ms);
 void update_precip(model_state& ms);
 void apply_precip(model_state& ms);
 void ov_point_source_step(model_state& ms);
-// True when the overland step routes in this pass: its clock is due and the
-// grid has its depth and discharge arrays.
-bool overland_routes_now(const model_state& ms);
-// The overland step: boundary cells, routing, outlet and erosion. The lake
-// border volumes it leaves in lake_in_dv and lake_out_dv are booked by the
-// driver's exchange step that follows.
-void overland_step(model_state& ms);
-void olake_step(model_state& ms);
