@@ -52,6 +52,7 @@ set(TORVA_PLACED_SOURCES
   run/sewer_exchange.cpp    torva_driver
   run/weather_exchange.cpp  torva_driver
   run/event_exchange.cpp    torva_driver
+  run/overland_exchange.cpp torva_driver
   # The rows and verbs of the processes that work on views build the view
   # from model_state, which names every process.
   run/sewer_verbs.cpp       torva_driver
@@ -68,6 +69,7 @@ set(TORVA_PLACED_SOURCES
   run/surface_restart_exchange.cpp torva_driver
   # The driver's adapters of a converted process: its verbs and loop steps
   # build the process's view from model_state.
+  run/overland_verbs.cpp    torva_driver
   run/subsurface_verbs.cpp  torva_driver
   run/sediment_verbs.cpp    torva_driver
   run/rainfall_verbs.cpp    torva_driver
@@ -94,7 +96,7 @@ set(TORVA_DEPS_output      torva_input torva_transport)
 set(TORVA_DEPS_transport   torva_input torva_subsurface)
 set(TORVA_DEPS_sewer       torva_input)
 set(TORVA_DEPS_calibration torva_input)
-set(TORVA_DEPS_surface     torva_input torva_channel torva_subsurface torva_weather torva_output torva_transport)
+set(TORVA_DEPS_surface     torva_input torva_subsurface torva_weather torva_output)
 set(TORVA_DEPS_driver      torva_input)
 foreach(p ${TORVA_PROCESSES})
   list(APPEND TORVA_DEPS_driver torva_${p})

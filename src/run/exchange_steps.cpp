@@ -13,6 +13,7 @@
 #include "run/model_state.h"
 #include "run/stream_aquifer_view_of.h"
 #include "run/rainfall_verbs.h"
+#include "run/overland_verbs.h"
 #include "subsurface/stream_aquifer.h"
 #include "subsurface/subsurface_steps.h"
 #include "surface/surface_steps.h"

@@ -51,6 +51,24 @@ void melt_snow_between_events(model_state& ms);
 // the head-boundary volumes of the overland record.
 void xy_overland_boundary(model_state& ms);
 
+// After the overland step, when it routed (ov_routed): the outlet's sediment
+// of the step cleared, and when the step left its seconds (erosion_step_s,
+// a step whose flow reached the cells with soil erosion on) the erosion step
+// runs over them; the sediment it moved is booked to the cells' sediment
+// (ov_qsvol, and the net change the sediment-bound constituents have not
+// taken, ov_sed_net_booked) and, with adjust_elev, to the ground elevation.
+void erode_routed_surface(model_state& ms);
+
+// After the erosion, when the overland step routed and no rain falls: the
+// surface scanned again (rescan_surface); a single event with channel
+// routing whose surface is dry ends when the channels hold almost nothing of
+// its rain (chan_storage, the event's end marks, running); a long-term run
+// whose surface is dry or still, with the water table below the ground, no
+// overbank flow and no storm-sewer exchange, moves the overland clock to the
+// next event's start and the infiltration, evapotranspiration, groundwater
+// and constituent clocks with it (ov_active, outlet_discharge cleared).
+void settle_dry_surface(model_state& ms);
+
 // After the overland step, when it routed (ov_routed): the volumes that
 // crossed the channel lakes' borders (lake_in_dv, lake_out_dv) go to the
 // lake exchange totals of the channel record (book_chan_lake_exchange).

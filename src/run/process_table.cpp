@@ -7,9 +7,9 @@
 #include "run/output_verbs.h"
 #include "run/sediment_verbs.h"
 #include "run/rainfall_verbs.h"
+#include "run/overland_verbs.h"
 #include "run/sewer_verbs.h"
 #include "run/subsurface_verbs.h"
-#include "surface/surface_verbs.h"
 
 namespace {
 

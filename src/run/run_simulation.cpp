@@ -20,6 +20,7 @@
 #include "run/model_state.h"
 #include "run/not_built.h"
 #include "run/output_verbs.h"
+#include "run/overland_verbs.h"
 #include "run/process_verbs.h"
 #include "run/rainfall_verbs.h"
 #include "run/run_record.h"
@@ -132,6 +133,7 @@ const step_fn loop_sequence[] = {
     frozen_ground_step,     melt_snow_between_events, infiltration_step,
     sacramento_step,
     soil_contam_step,       xy_overland_boundary,     overland_step,
+    erode_routed_surface,   settle_dry_surface,
     book_lake_border_volumes, storm_sewer_step,       pass_sewer_cell_water,
     sed_contam_step,
     ov_contam_sources_step, ov_contam_transport_step, xy_groundwater_boundary,

@@ -6,43 +6,43 @@
 #include <algorithm>
 #include <vector>
 
-#include "run/model_state.h"
+#include "surface/overland_view.h"
 #include "surface/ade_routing.h"
 #include "surface/explicit_lakes.h"
 #include "surface/explicit_routing.h"
 #include "surface/overland_dispatch.h"
 #include "surface/wetland_laws.h"
 
-double route_ade_overland_lakes(model_state& ms, double dt) {
-  const int n = ms.num_cells;
-  if (n < 1 || !(dt > 0.0) || !(ms.gridsize > 0.0)) return 0.0;
+double route_ade_overland_lakes(const overland_view& v, double dt) {
+  const int n = v.grid.num_cells;
+  if (n < 1 || !(dt > 0.0) || !(v.clock.gridsize > 0.0)) return 0.0;
   const std::size_t size = static_cast<std::size_t>(n) + 1;
-  if (!ms.oland_lake_new || ms.oland_lake_new.size() < size || ms.olakes.size() < 2) return 0.0;
+  if (!v.olake.oland_lake_new || v.olake.oland_lake_new.size() < size || v.olake.olakes.size() < 2) return 0.0;
 
-  const int lake_count = static_cast<int>(ms.olakes.size()) - 1;
-  const double area = ms.gridsize * ms.gridsize;
+  const int lake_count = static_cast<int>(v.olake.olakes.size()) - 1;
+  const double area = v.clock.gridsize * v.clock.gridsize;
   std::vector<double> wse(static_cast<std::size_t>(lake_count) + 1, 0.0);
   std::vector<double> budget(wse.size(), 0.0);
   std::vector<double> pending(wse.size(), 0.0);
   for (int k = 1; k <= lake_count; ++k) {
-    wse[k] = ms.olakes[k].wse;
-    budget[k] = olake_water_above_lowest(ms.olakes[k], area);
+    wse[k] = v.olake.olakes[k].wse;
+    budget[k] = olake_water_above_lowest(v.olake.olakes[k], area);
   }
 
-  const std::vector<overland::wetland_law> laws = run_wetland_laws(ms);
-  ade_grid g = run_ade_grid(ms, laws);
-  g.faces.lake_of_cell = ms.oland_lake_new.data();
+  const std::vector<overland::wetland_law> laws = run_wetland_laws(v.overland);
+  ade_grid g = run_ade_grid(v, laws);
+  g.faces.lake_of_cell = v.olake.oland_lake_new.data();
   g.faces.lake_wse = wse.data();
   g.faces.lake_count = lake_count;
 
   ade_lake_set lakes;
   lakes.count = lake_count;
-  lakes.lake_of_cell = ms.oland_lake_new.data();
+  lakes.lake_of_cell = v.olake.oland_lake_new.data();
   lakes.budget = budget.data();
   lakes.pending = pending.data();
   const double volume = take_routing_report(
-      ms, ade_route(g, dt, overland_scheme_of(ms) == overland_scheme::ade_pc, &lakes, ms.ade_sweep, ms.ov_routing));
+      v.overland, ade_route(g, dt, overland_scheme_of(v) == overland_scheme::ade_pc, &lakes, v.overland.ade_sweep, v.overland.ov_routing));
   if (volume < 0.0) return -1.0;
-  for (int k = 1; k <= lake_count; ++k) ms.olakes[k].pending_change += pending[k];
+  for (int k = 1; k <= lake_count; ++k) v.olake.olakes[k].pending_change += pending[k];
   return volume;
 }

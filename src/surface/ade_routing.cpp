@@ -13,7 +13,7 @@
 
 #include "input/mapping_tables.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
+#include "surface/overland_view.h"
 #include "surface/explicit_routing.h"
 #include "surface/overland_dispatch.h"
 #include "surface/overland_step.h"
@@ -440,84 +440,84 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
   }
 }
 
-ade_grid run_ade_grid(model_state& ms, const std::vector<overland::wetland_law>& laws) {
-  const std::size_t size = static_cast<std::size_t>(ms.num_cells) + 1;
+ade_grid run_ade_grid(const overland_view& v, const std::vector<overland::wetland_law>& laws) {
+  const std::size_t size = static_cast<std::size_t>(v.grid.num_cells) + 1;
   auto sized = [size](const auto& a) { return a && a.size() >= size; };
   ade_grid g;
   ade_face_grid& f = g.faces;
-  f.cells = ms.num_cells;
-  f.dx = ms.gridsize;
-  f.elevation = ms.elevation.data();
-  f.retention = ms.retention_depth.data();
-  f.roughness = ms.roughness.data();
-  f.dike_mask = ms.project.dike_map_on && sized(ms.dike_mask) ? ms.dike_mask.data() : nullptr;
-  if (!laws.empty() && sized(ms.wetland_mask)) {
-    f.wetland_mask = ms.wetland_mask.data();
+  f.cells = v.grid.num_cells;
+  f.dx = v.clock.gridsize;
+  f.elevation = v.overland.elevation.data();
+  f.retention = v.overland.retention_depth.data();
+  f.roughness = v.overland.roughness.data();
+  f.dike_mask = v.project.dike_map_on && sized(v.overland.dike_mask) ? v.overland.dike_mask.data() : nullptr;
+  if (!laws.empty() && sized(v.overland.wetland_mask)) {
+    f.wetland_mask = v.overland.wetland_mask.data();
     f.wetlands = laws.data();
     f.wetland_count = static_cast<int>(laws.size()) - 1;
   }
-  g.rightcon = ms.rightcon.data();
-  g.belowcon = ms.belowcon.data();
-  g.leftcon = ms.leftcon.data();
-  g.abovecon = ms.abovecon.data();
-  g.depth = ms.ov_depth.data();
-  g.dh = ms.ov_dh.data();
-  g.qx = ms.ov_qx.data();
-  g.qy = ms.ov_qy.data();
-  g.xvol = ms.ov_xvol.data();
-  g.yvol = ms.ov_yvol.data();
-  g.pred_depth = ms.ov_pred_depth.data();
-  g.pred_flux = ms.ov_pred_flux.data();
-  g.outlet = ms.outlet_cell;
-  g.outlet_slope = ms.outlet_slope;
-  g.drain_outlet = !ms.chan_explicit;
+  g.rightcon = v.grid.rightcon.data();
+  g.belowcon = v.grid.belowcon.data();
+  g.leftcon = v.grid.leftcon.data();
+  g.abovecon = v.grid.abovecon.data();
+  g.depth = v.overland.ov_depth.data();
+  g.dh = v.overland.ov_dh.data();
+  g.qx = v.overland.ov_qx.data();
+  g.qy = v.overland.ov_qy.data();
+  g.xvol = v.overland.ov_xvol.data();
+  g.yvol = v.overland.ov_yvol.data();
+  g.pred_depth = v.overland.ov_pred_depth.data();
+  g.pred_flux = v.overland.ov_pred_flux.data();
+  g.outlet = v.grid.outlet_cell;
+  g.outlet_slope = v.clock.outlet_slope;
+  g.drain_outlet = !v.channel.chan_explicit;
   return g;
 }
 
-double route_overland_ade(model_state& ms, double dt) {
-  const int n = ms.num_cells;
+double route_overland_ade(const overland_view& v, double dt) {
+  const int n = v.grid.num_cells;
   if (n < 1 || !(dt > 0.0)) return 0.0;
   const std::size_t size = static_cast<std::size_t>(n) + 1;
   auto sized = [size](const auto& a) { return a && a.size() >= size; };
-  const bool arrays = sized(ms.ov_depth) && sized(ms.ov_qx) && sized(ms.ov_qy) && sized(ms.ov_dh) &&
-                      sized(ms.ov_xvol) && sized(ms.ov_yvol) && sized(ms.ov_pred_depth) && sized(ms.ov_pred_flux) &&
-                      sized(ms.elevation) && sized(ms.retention_depth) && sized(ms.roughness) && sized(ms.rightcon) &&
-                      sized(ms.leftcon) && sized(ms.belowcon) && sized(ms.abovecon);
+  const bool arrays = sized(v.overland.ov_depth) && sized(v.overland.ov_qx) && sized(v.overland.ov_qy) && sized(v.overland.ov_dh) &&
+                      sized(v.overland.ov_xvol) && sized(v.overland.ov_yvol) && sized(v.overland.ov_pred_depth) && sized(v.overland.ov_pred_flux) &&
+                      sized(v.overland.elevation) && sized(v.overland.retention_depth) && sized(v.overland.roughness) && sized(v.grid.rightcon) &&
+                      sized(v.grid.leftcon) && sized(v.grid.belowcon) && sized(v.grid.abovecon);
   if (!arrays) return 0.0;  // a grid without its overland arrays has nothing to route
-  const int overtype = ms.project.overtype;
+  const int overtype = v.project.overtype;
   if (overtype != static_cast<int>(overland_scheme::ade) && overtype != static_cast<int>(overland_scheme::ade_pc))
     return 0.0;
 
   double volume = 0.0;
-  switch (overland_lakes_of(ms)) {
-    case lake_kind::overland: volume = route_ade_overland_lakes(ms, dt); break;
-    case lake_kind::channel: volume = route_ade_channel_lakes(ms, dt); break;
+  switch (overland_lakes_of(v)) {
+    case lake_kind::overland: volume = route_ade_overland_lakes(v, dt); break;
+    case lake_kind::channel: volume = route_ade_channel_lakes(v, dt); break;
     case lake_kind::none: {
-      const std::vector<overland::wetland_law> laws = run_wetland_laws(ms);
-      ade_grid g = run_ade_grid(ms, laws);
+      const std::vector<overland::wetland_law> laws = run_wetland_laws(v.overland);
+      ade_grid g = run_ade_grid(v, laws);
       volume = take_routing_report(
-          ms, ade_route(g, dt, overtype == static_cast<int>(overland_scheme::ade_pc), nullptr, ms.ade_sweep,
-                        ms.ov_routing));
+          v.overland, ade_route(g, dt, overtype == static_cast<int>(overland_scheme::ade_pc), nullptr, v.overland.ade_sweep,
+                        v.overland.ov_routing));
       break;
     }
   }
   if (volume < 0.0) return -1.0;
-  finish_ade_interval(ms, dt);
-  return ms.chan_explicit ? 0.0 : volume;
+  finish_ade_interval(v, dt);
+  return v.channel.chan_explicit ? 0.0 : volume;
 }
 
-void finish_ade_interval(model_state& ms, double dt) {
-  if (ms.low_spot_count > 0) {
-    const bool lakes = ms.project.overland_lake_map_on && ms.oland_lake_new;
-    embankment_flow(dt, ms.gridsize, ms.mask, ms.elevation.data(), ms.ov_depth.data(), ms.low_spot_count,
-                    ms.low_spots, lakes ? ms.oland_lake_new.data() : nullptr, lakes ? &ms.olakes : nullptr);
+void finish_ade_interval(const overland_view& v, double dt) {
+  if (v.overland.low_spot_count > 0) {
+    const bool lakes = v.project.overland_lake_map_on && v.olake.oland_lake_new;
+    embankment_flow(dt, v.clock.gridsize, v.grid.mask, v.overland.elevation.data(), v.overland.ov_depth.data(), v.overland.low_spot_count,
+                    v.overland.low_spots, lakes ? v.olake.oland_lake_new.data() : nullptr, lakes ? &v.olake.olakes : nullptr);
   }
   // The mean face discharges of the interval.
-  const int n = ms.num_cells;
-  double* qx = ms.ov_qx.data();
-  double* qy = ms.ov_qy.data();
-  const double* vx = ms.ov_xvol.data();
-  const double* vy = ms.ov_yvol.data();
+  const int n = v.grid.num_cells;
+  double* qx = v.overland.ov_qx.data();
+  double* qy = v.overland.ov_qy.data();
+  const double* vx = v.overland.ov_xvol.data();
+  const double* vy = v.overland.ov_yvol.data();
 #pragma omp parallel for schedule(static) num_threads(loop_threads(n))
   for (int i = 1; i <= n; ++i) {
     qx[i] = vx[i] / dt;

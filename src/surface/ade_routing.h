@@ -11,7 +11,7 @@
 #include "surface/ade_fluxes.h"
 #include "surface/routing_state.h"
 
-struct model_state;
+struct overland_view;
 
 // The arrays the schemes work on. Per-cell arrays hold N + 1 entries used
 // from 1; entry 0 of the discharge arrays is kept at 0.
@@ -53,7 +53,7 @@ struct ade_lake_set {
 
 // The ADE view of the run's grid arrays, outlet included; `laws` (the run's
 // wetland laws, see run_wetland_laws) must outlive it.
-ade_grid run_ade_grid(model_state& ms, const std::vector<overland::wetland_law>& laws);
+ade_grid run_ade_grid(const overland_view& v, const std::vector<overland::wetland_law>& laws);
 
 // Adds to depth(i) the change of one pass, dh(i) = (q(up(i)) - q(i)) tau /
 // dx^2, and stores it in dh (cells 1..n; up(i) = 0 reads q[0], which holds
@@ -84,17 +84,17 @@ routing_report ade_route(const ade_grid& grid, double dt, bool predictor_correct
                          int sweep_toggle, overland_routing_state& state);
 
 // The ADE or ADE-PC routing (card overtype 2 or 3) of one overland interval
-// of dt seconds on the run's grid, in the sweep order of ms.ade_sweep,
+// of dt seconds on the run's grid, in the sweep order of ade_sweep,
 // followed by the flow over dike low spots. Returns the volume (m3) that
 // left at the outlet cell (0 with channel routing), or -1 after a failure it
 // reported. (Declared also in overland_step.h.)
-double route_overland_ade(model_state& ms, double dt);
+double route_overland_ade(const overland_view& v, double dt);
 
 // The end of every ADE interval: the flow over dike low spots and the mean
 // face discharges of the interval (ov_qx, ov_qy from ov_xvol, ov_yvol).
-void finish_ade_interval(model_state& ms, double dt);
+void finish_ade_interval(const overland_view& v, double dt);
 
 // The variants of the schemes with overland lakes and with channel-network
 // lakes; they return the outlet volume, or -1 after a failure they reported.
-double route_ade_overland_lakes(model_state& ms, double dt);
-double route_ade_channel_lakes(model_state& ms, double dt);
+double route_ade_overland_lakes(const overland_view& v, double dt);
+double route_ade_channel_lakes(const overland_view& v, double dt);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "input/mapping_tables.h"
-#include "run/model_state.h"
+#include "surface/overland_view.h"
 #include "run/run_record.h"
 #include "surface/chan_lake_routing.h"
 #include "surface/wetland_laws.h"
@@ -189,28 +189,28 @@ routing_report route_chan_lake_faces(const explicit_grid& g, const double* z, co
       });
 }
 
-double route_overland_explicit_chan_lakes(model_state& ms, double dt) {
-  const int n = ms.num_cells;
-  const double dx = ms.gridsize;
+double route_overland_explicit_chan_lakes(const overland_view& v, double dt) {
+  const int n = v.grid.num_cells;
+  const double dx = v.clock.gridsize;
   const std::size_t size = static_cast<std::size_t>(n) + 1;
   auto sized = [size](const auto& a) { return a && a.size() >= size; };
-  const bool arrays = sized(ms.ov_depth) && sized(ms.ov_qx) && sized(ms.ov_qy) && sized(ms.rightcon) &&
-                      sized(ms.belowcon) && sized(ms.leftcon) && sized(ms.abovecon) && sized(ms.slope_x) &&
-                      sized(ms.slope_y) && sized(ms.retention_depth) && sized(ms.roughness) && sized(ms.elevation);
+  const bool arrays = sized(v.overland.ov_depth) && sized(v.overland.ov_qx) && sized(v.overland.ov_qy) && sized(v.grid.rightcon) &&
+                      sized(v.grid.belowcon) && sized(v.grid.leftcon) && sized(v.grid.abovecon) && sized(v.overland.slope_x) &&
+                      sized(v.overland.slope_y) && sized(v.overland.retention_depth) && sized(v.overland.roughness) && sized(v.overland.elevation);
   if (n < 1 || !arrays || !(dx > 0.0)) return 0.0;
-  chan_lake_view v;
-  if (!chan_lake_view_of(ms, v)) return -1.0;
+  chan_lake_view lakes;
+  if (!chan_lake_view_of(v, lakes)) return -1.0;
 
-  const std::vector<wetland_law> laws = run_wetland_laws(ms);
-  explicit_grid g = run_explicit_grid(ms, laws);
+  const std::vector<wetland_law> laws = run_wetland_laws(v.overland);
+  explicit_grid g = run_explicit_grid(v, laws);
   start_interval_volumes(g);
 
-  if (ms.ov_dh) std::fill(ms.ov_dh.data(), ms.ov_dh.data() + ms.ov_dh.size(), 0.0);
-  const double volume = take_routing_report(ms, route_chan_lake_faces(g, ms.elevation.data(), v, dt, ms.ov_routing));
+  if (v.overland.ov_dh) std::fill(v.overland.ov_dh.data(), v.overland.ov_dh.data() + v.overland.ov_dh.size(), 0.0);
+  const double volume = take_routing_report(v.overland, route_chan_lake_faces(g, v.overland.elevation.data(), lakes, dt, v.overland.ov_routing));
   if (volume < 0.0) return -1.0;
 
-  if (ms.low_spot_count > 0)
-    embankment_flow(dt, dx, ms.mask, ms.elevation.data(), g.depth, ms.low_spot_count, ms.low_spots);
+  if (v.overland.low_spot_count > 0)
+    embankment_flow(dt, dx, v.grid.mask, v.overland.elevation.data(), g.depth, v.overland.low_spot_count, v.overland.low_spots);
   finish_interval_discharges(g, dt);
-  return ms.chan_explicit ? 0.0 : volume;
+  return v.channel.chan_explicit ? 0.0 : volume;
 }

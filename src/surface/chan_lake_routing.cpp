@@ -10,17 +10,17 @@
 
 #include "input/mapping_tables.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
+#include "surface/overland_view.h"
 #include "surface/explicit_routing.h"
 #include "surface/overland_dispatch.h"
 
-bool chan_lake_view_of(model_state& ms, chan_lake_view& v) {
-  const int count = ms.lakes.num_lakes;
+bool chan_lake_view_of(const overland_view& v, chan_lake_view& out) {
+  const int count = v.channel.lakes.num_lakes;
   const std::size_t lakes = static_cast<std::size_t>(std::max(count, 0)) + 1;
   auto per_lake = [lakes](const array1d<double>& a) { return a && a.size() >= lakes; };
-  const bool ok = count >= 1 && ms.lake_mask && ms.lake_mask.size() >= static_cast<std::size_t>(ms.num_cells) + 1 &&
-                  per_lake(ms.lake_elev) && per_lake(ms.lake_volume) && per_lake(ms.lake_in_dv) &&
-                  per_lake(ms.lake_out_dv);
+  const bool ok = count >= 1 && v.channel.lake_mask && v.channel.lake_mask.size() >= static_cast<std::size_t>(v.grid.num_cells) + 1 &&
+                  per_lake(v.channel.lake_elev) && per_lake(v.channel.lake_volume) && per_lake(v.channel.lake_in_dv) &&
+                  per_lake(v.channel.lake_out_dv);
   if (!ok) {
     char text[300];
     std::snprintf(text, sizeof text,
@@ -32,35 +32,35 @@ bool chan_lake_view_of(model_state& ms, chan_lake_view& v) {
     report_error(error_record);
     return false;
   }
-  v.count = count;
-  v.lake_of_cell = ms.lake_mask.data();
-  v.elev = ms.lake_elev.data();
-  v.volume = ms.lake_volume.data();
-  v.in_dv = ms.lake_in_dv.data();
-  v.out_dv = ms.lake_out_dv.data();
+  out.count = count;
+  out.lake_of_cell = v.channel.lake_mask.data();
+  out.elev = v.channel.lake_elev.data();
+  out.volume = v.channel.lake_volume.data();
+  out.in_dv = v.channel.lake_in_dv.data();
+  out.out_dv = v.channel.lake_out_dv.data();
   return true;
 }
 
-double route_ade_channel_lakes(model_state& ms, double dt) {
-  chan_lake_view v;
-  if (!chan_lake_view_of(ms, v)) return -1.0;
-  for (int l = 1; l <= v.count; ++l) v.in_dv[l] = v.out_dv[l] = 0.0;
-  const std::vector<overland::wetland_law> laws = run_wetland_laws(ms);
-  ade_grid g = run_ade_grid(ms, laws);
+double route_ade_channel_lakes(const overland_view& v, double dt) {
+  chan_lake_view cl;
+  if (!chan_lake_view_of(v, cl)) return -1.0;
+  for (int l = 1; l <= cl.count; ++l) cl.in_dv[l] = cl.out_dv[l] = 0.0;
+  const std::vector<overland::wetland_law> laws = run_wetland_laws(v.overland);
+  ade_grid g = run_ade_grid(v, laws);
   g.drain_outlet = false;  // the outlet water leaves through the channel network
-  g.faces.lake_of_cell = v.lake_of_cell;
-  g.faces.lake_wse = v.elev;
-  g.faces.lake_count = v.count;
+  g.faces.lake_of_cell = cl.lake_of_cell;
+  g.faces.lake_wse = cl.elev;
+  g.faces.lake_count = cl.count;
   g.faces.lake_depth_rule = true;
 
   ade_lake_set lakes;
-  lakes.count = v.count;
-  lakes.lake_of_cell = v.lake_of_cell;
-  lakes.budget = v.volume;
-  lakes.volume = v.volume;
-  lakes.in_dv = v.in_dv;
-  lakes.out_dv = v.out_dv;
+  lakes.count = cl.count;
+  lakes.lake_of_cell = cl.lake_of_cell;
+  lakes.budget = cl.volume;
+  lakes.volume = cl.volume;
+  lakes.in_dv = cl.in_dv;
+  lakes.out_dv = cl.out_dv;
   const double volume = take_routing_report(
-      ms, ade_route(g, dt, overland_scheme_of(ms) == overland_scheme::ade_pc, &lakes, ms.ade_sweep, ms.ov_routing));
+      v.overland, ade_route(g, dt, overland_scheme_of(v) == overland_scheme::ade_pc, &lakes, v.overland.ade_sweep, v.overland.ov_routing));
   return volume < 0.0 ? -1.0 : 0.0;
 }

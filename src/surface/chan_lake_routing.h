@@ -13,7 +13,7 @@
 #include "surface/ade_routing.h"
 #include "surface/explicit_routing.h"
 
-struct model_state;
+struct overland_view;
 
 // The channel lakes as the routing sees them. Per-lake arrays hold count + 1
 // entries used from 1; lake_of_cell holds N + 1 entries (0 outside the
@@ -45,9 +45,9 @@ routing_report route_chan_lake_faces(const explicit_grid& grid, const double* el
 // spots, and the mean face discharges in ov_qx and ov_qy (m3/s). Returns the
 // outlet volume (m3), or -1 after reporting lake arrays that do not match
 // the lake count or a sub-step too small.
-double route_overland_explicit_chan_lakes(model_state& ms, double dt);
+double route_overland_explicit_chan_lakes(const overland_view& v, double dt);
 
-// The lakes of `ms` for the routing; false (after printing and storing code
+// The channel lakes of the view for the routing; false (after printing and storing code
 // 4000 and reporting it) when the lake arrays are missing or shorter than
 // the grid or the lake count.
-bool chan_lake_view_of(model_state& ms, chan_lake_view& view);
+bool chan_lake_view_of(const overland_view& v, chan_lake_view& view);

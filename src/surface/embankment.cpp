@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <limits>
 
-#include "run/model_state.h"
 #include "surface/explicit_routing.h"
+#include "surface/olake_record.h"
 #include "surface/overland_kernels.h"
+#include "surface/overland_record.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "input/mapping_tables.h"
-#include "run/model_state.h"
+#include "surface/overland_view.h"
 #include "run/run_record.h"
 
 using overland::wetland_law;
@@ -153,49 +153,49 @@ double olake_face_celerity(const explicit_grid& g, const olake_faces& L) {
   return c;
 }
 
-double route_overland_explicit_olakes(model_state& ms, double dt) {
-  const int n = ms.num_cells;
-  const double dx = ms.gridsize;
-  const bool arrays = ms.ov_depth && ms.ov_qx && ms.ov_qy && ms.rightcon && ms.belowcon && ms.leftcon &&
-                      ms.abovecon && ms.slope_x && ms.slope_y && ms.retention_depth && ms.roughness &&
-                      ms.elevation && ms.oland_lake_new;
+double route_overland_explicit_olakes(const overland_view& v, double dt) {
+  const int n = v.grid.num_cells;
+  const double dx = v.clock.gridsize;
+  const bool arrays = v.overland.ov_depth && v.overland.ov_qx && v.overland.ov_qy && v.grid.rightcon && v.grid.belowcon && v.grid.leftcon &&
+                      v.grid.abovecon && v.overland.slope_x && v.overland.slope_y && v.overland.retention_depth && v.overland.roughness &&
+                      v.overland.elevation && v.olake.oland_lake_new;
   if (n < 1 || !arrays || !(dx > 0.0) || !(dt > 0.0)) return 0.0;
 
-  const std::vector<wetland_law> laws = run_wetland_laws(ms);
-  explicit_grid g = run_explicit_grid(ms, laws);
+  const std::vector<wetland_law> laws = run_wetland_laws(v.overland);
+  explicit_grid g = run_explicit_grid(v, laws);
   start_interval_volumes(g);
 
-  const int lake_count = static_cast<int>(ms.olakes.size()) - 1;
+  const int lake_count = static_cast<int>(v.olake.olakes.size()) - 1;
   std::vector<double> wse(static_cast<std::size_t>(std::max(lake_count, 0)) + 1, 0.0);
   std::vector<double> gained(wse.size(), 0.0);
   std::vector<double> budget(wse.size(), 0.0);
   for (int k = 1; k <= lake_count; ++k) {
-    const olake_data& lake = ms.olakes[k];
+    const olake_data& lake = v.olake.olakes[k];
     wse[k] = lake.wse;
     budget[k] = olake_water_above_lowest(lake, dx * dx);
   }
-  olake_faces L{ms.oland_lake_new.data(), ms.elevation.data(), wse.data(), gained.data(), lake_count, budget.data()};
+  olake_faces L{v.olake.oland_lake_new.data(), v.overland.elevation.data(), wse.data(), gained.data(), lake_count, budget.data()};
   std::vector<double> change(static_cast<std::size_t>(n) + 1, 0.0);
-  if (ms.ov_dh) std::fill(ms.ov_dh.data(), ms.ov_dh.data() + ms.ov_dh.size(), 0.0);
+  if (v.overland.ov_dh) std::fill(v.overland.ov_dh.data(), v.overland.ov_dh.data() + v.overland.ov_dh.size(), 0.0);
 
   // Sub-steps of the Courant length of the fastest face, the outlet drained
   // in each (never more than it holds).
   overland::substep_outlet outlet = outlet_of(g);
   if (outlet.cell != 0 && lake_at(L, outlet.cell) != 0) outlet = overland::substep_outlet{};
-  const double volume = take_routing_report(ms, overland::substep_loop(
-      dt, n, dx, g.depth, outlet, ms.ov_routing, [&](int&) { return olake_face_celerity(g, L); },
+  const double volume = take_routing_report(v.overland, overland::substep_loop(
+      dt, n, dx, g.depth, outlet, v.overland.ov_routing, [&](int&) { return olake_face_celerity(g, L); },
       [&](double s, double) {
         route_olake_faces(g, L, s, change.data());
         return overland::substep_result{};
       }));
   if (volume < 0.0) return -1.0;
-  for (int k = 1; k <= lake_count; ++k) ms.olakes[k].pending_change += gained[k];
+  for (int k = 1; k <= lake_count; ++k) v.olake.olakes[k].pending_change += gained[k];
 
-  if (ms.low_spot_count > 0)
-    embankment_flow(dt, dx, ms.mask, ms.elevation.data(), g.depth, ms.low_spot_count, ms.low_spots,
-                    ms.oland_lake_new.data(), &ms.olakes);
+  if (v.overland.low_spot_count > 0)
+    embankment_flow(dt, dx, v.grid.mask, v.overland.elevation.data(), g.depth, v.overland.low_spot_count, v.overland.low_spots,
+                    v.olake.oland_lake_new.data(), &v.olake.olakes);
   finish_interval_discharges(g, dt);
-  return ms.chan_explicit ? 0.0 : volume;
+  return v.channel.chan_explicit ? 0.0 : volume;
 }
 
 double olake_water_above_lowest(const olake_data& lake, double cell_area) {

@@ -44,5 +44,5 @@ double olake_water_above_lowest(const olake_data& lake, double cell_area);
 // (without a channel network), the low spots, and the mean face discharges
 // in ov_qx and ov_qy (m3/s). Returns the volume (m3) that left at the outlet
 // cell, 0 with channel routing, -1 after reporting a sub-step too small.
-double route_overland_explicit_olakes(model_state& ms, double dt);
+double route_overland_explicit_olakes(const overland_view& v, double dt);
 

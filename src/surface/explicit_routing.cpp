@@ -30,7 +30,7 @@
 
 #include "input/mapping_tables.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
+#include "surface/overland_view.h"
 #include "run/run_record.h"
 #include "surface/explicit_face_blocks.h"
 #include "surface/explicit_faces.h"
@@ -307,8 +307,8 @@ void report_too_small_substep(const routing_report& r) {
   report_error(error_record);
 }
 
-double take_routing_report(model_state& ms, const routing_report& r) {
-  ms.ov_cleanup_total += r.created;
+double take_routing_report(overland_record& ov, const routing_report& r) {
+  ov.ov_cleanup_total += r.created;
   if (!r.too_small) return r.outlet_volume;
   report_too_small_substep(r);
   return -1.0;
@@ -405,35 +405,35 @@ overland::substep_outlet outlet_of(const explicit_grid& g) {
   return o;
 }
 
-explicit_grid run_explicit_grid(model_state& ms, const std::vector<wetland_law>& laws) {
+explicit_grid run_explicit_grid(const overland_view& v, const std::vector<wetland_law>& laws) {
   explicit_grid g;
-  g.cells = ms.num_cells;
-  g.dx = ms.gridsize;
-  g.rightcon = ms.rightcon.data();
-  g.belowcon = ms.belowcon.data();
-  g.leftcon = ms.leftcon.data();
-  g.abovecon = ms.abovecon.data();
-  g.slope_x = ms.slope_x.data();
-  g.slope_y = ms.slope_y.data();
-  g.retention = ms.retention_depth.data();
-  g.roughness = ms.roughness.data();
-  g.dike_mask = ms.project.dike_map_on && ms.dike_mask ? ms.dike_mask.data() : nullptr;
+  g.cells = v.grid.num_cells;
+  g.dx = v.clock.gridsize;
+  g.rightcon = v.grid.rightcon.data();
+  g.belowcon = v.grid.belowcon.data();
+  g.leftcon = v.grid.leftcon.data();
+  g.abovecon = v.grid.abovecon.data();
+  g.slope_x = v.overland.slope_x.data();
+  g.slope_y = v.overland.slope_y.data();
+  g.retention = v.overland.retention_depth.data();
+  g.roughness = v.overland.roughness.data();
+  g.dike_mask = v.project.dike_map_on && v.overland.dike_mask ? v.overland.dike_mask.data() : nullptr;
   if (!laws.empty()) {
-    g.wetland_mask = ms.wetland_mask.data();
+    g.wetland_mask = v.overland.wetland_mask.data();
     g.wetlands = laws.data();
     g.wetland_count = static_cast<int>(laws.size()) - 1;
   }
-  g.depth = ms.ov_depth.data();
-  g.qx = ms.ov_qx.data();
-  g.qy = ms.ov_qy.data();
-  const std::size_t size = static_cast<std::size_t>(ms.num_cells) + 1;
-  if (ms.ov_xvol && ms.ov_yvol && ms.ov_xvol.size() >= size && ms.ov_yvol.size() >= size) {
-    g.xvol = ms.ov_xvol.data();
-    g.yvol = ms.ov_yvol.data();
+  g.depth = v.overland.ov_depth.data();
+  g.qx = v.overland.ov_qx.data();
+  g.qy = v.overland.ov_qy.data();
+  const std::size_t size = static_cast<std::size_t>(v.grid.num_cells) + 1;
+  if (v.overland.ov_xvol && v.overland.ov_yvol && v.overland.ov_xvol.size() >= size && v.overland.ov_yvol.size() >= size) {
+    g.xvol = v.overland.ov_xvol.data();
+    g.yvol = v.overland.ov_yvol.data();
   }
-  if (!ms.chan_explicit && ms.outlet_cell >= 1 && ms.outlet_cell <= ms.num_cells) {
-    g.outlet = ms.outlet_cell;
-    g.outlet_slope = ms.outlet_slope;
+  if (!v.channel.chan_explicit && v.grid.outlet_cell >= 1 && v.grid.outlet_cell <= v.grid.num_cells) {
+    g.outlet = v.grid.outlet_cell;
+    g.outlet_slope = v.clock.outlet_slope;
   }
   return g;
 }
@@ -455,22 +455,22 @@ void finish_interval_discharges(const explicit_grid& g, double dt) {
   }
 }
 
-double route_overland_explicit(model_state& ms, double dt) {
-  const int n = ms.num_cells;
-  const double dx = ms.gridsize;
-  const bool arrays = ms.ov_depth && ms.ov_qx && ms.ov_qy && ms.rightcon && ms.belowcon && ms.leftcon && ms.abovecon &&
-                      ms.slope_x && ms.slope_y && ms.retention_depth && ms.roughness;
+double route_overland_explicit(const overland_view& v, double dt) {
+  const int n = v.grid.num_cells;
+  const double dx = v.clock.gridsize;
+  const bool arrays = v.overland.ov_depth && v.overland.ov_qx && v.overland.ov_qy && v.grid.rightcon && v.grid.belowcon && v.grid.leftcon && v.grid.abovecon &&
+                      v.overland.slope_x && v.overland.slope_y && v.overland.retention_depth && v.overland.roughness;
   if (n < 1 || !arrays || !(dt > 0.0)) return 0.0;
 
   // The wetland laws, taken from the records once per call.
-  const std::vector<wetland_law> laws = run_wetland_laws(ms);
-  explicit_grid g = run_explicit_grid(ms, laws);
+  const std::vector<wetland_law> laws = run_wetland_laws(v.overland);
+  explicit_grid g = run_explicit_grid(v, laws);
   g.whole_interval = true;
 
   // The depth changes of a sub-step are not kept: the routing clears them.
-  if (ms.ov_dh) {
-    double* dh = ms.ov_dh.data();
-    const std::size_t size = ms.ov_dh.size();
+  if (v.overland.ov_dh) {
+    double* dh = v.overland.ov_dh.data();
+    const std::size_t size = v.overland.ov_dh.size();
     if (size >= static_cast<std::size_t>(n) + 1) {
       g.cleared = dh;
       std::fill(dh + n + 1, dh + size, 0.0);
@@ -478,13 +478,13 @@ double route_overland_explicit(model_state& ms, double dt) {
       std::fill(dh, dh + size, 0.0);
     }
   }
-  const double volume = take_routing_report(ms, route_explicit_faces(g, dt, ms.ov_routing));
+  const double volume = take_routing_report(v.overland, route_explicit_faces(g, dt, v.overland.ov_routing));
   if (volume < 0.0) return -1.0;
 
-  if (ms.low_spot_count > 0) {
-    const bool lakes = ms.project.overland_lake_map_on && ms.oland_lake_new;
-    embankment_flow(dt, dx, ms.mask, ms.elevation.data(), g.depth, ms.low_spot_count, ms.low_spots,
-                    lakes ? ms.oland_lake_new.data() : nullptr, lakes ? &ms.olakes : nullptr);
+  if (v.overland.low_spot_count > 0) {
+    const bool lakes = v.project.overland_lake_map_on && v.olake.oland_lake_new;
+    embankment_flow(dt, dx, v.grid.mask, v.overland.elevation.data(), g.depth, v.overland.low_spot_count, v.overland.low_spots,
+                    lakes ? v.olake.oland_lake_new.data() : nullptr, lakes ? &v.olake.olakes : nullptr);
   }
-  return ms.chan_explicit ? 0.0 : volume;
+  return v.channel.chan_explicit ? 0.0 : volume;
 }

@@ -12,7 +12,8 @@
 #include "surface/substep_loop.h"
 #include "surface/overland_kernels.h"
 
-struct model_state;
+struct overland_record;
+struct overland_view;
 struct low_spot;
 struct olake_data;
 
@@ -79,7 +80,7 @@ void embankment_flow(double dt, double dx, const array2d<int>& mask, const doubl
 
 // The face-scheme view of the run's grid arrays; `laws` (the run's wetland
 // laws, see run_wetland_laws) must outlive it.
-explicit_grid run_explicit_grid(model_state& ms, const std::vector<overland::wetland_law>& laws);
+explicit_grid run_explicit_grid(const overland_view& v, const std::vector<overland::wetland_law>& laws);
 
 // Clears the face volumes of the interval (when the grid has them).
 void start_interval_volumes(const explicit_grid& grid);
@@ -93,7 +94,7 @@ void finish_interval_discharges(const explicit_grid& grid, double dt);
 // network), the low spots, and the mean face discharges of the interval in
 // ov_qx and ov_qy (m3/s). Returns the volume (m3) that left at the outlet
 // cell (0 with channel routing), or -1 after reporting a sub-step too small.
-double route_overland_explicit(model_state& ms, double dt);
+double route_overland_explicit(const overland_view& v, double dt);
 
 // Stops the run on a flow that needs a sub-step below overland::min_substep:
 // the cell, its depth and the time reached.
@@ -102,7 +103,7 @@ void report_too_small_substep(const routing_report& r);
 // Books the water a routing call made by clipping round-off (the run's
 // clean-up total) and stops the run on a sub-step too small. Returns the
 // call's outlet volume, or -1 after the stop.
-double take_routing_report(model_state& ms, const routing_report& r);
+double take_routing_report(overland_record& ov, const routing_report& r);
 
 // The limiter's view of the faces of `grid` (unit discharges, width dx) and
 // the outlet that drains inside the sub-steps (cell 0 when none).

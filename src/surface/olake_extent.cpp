@@ -14,7 +14,7 @@
 #include <numeric>
 
 #include "run/error_record.h"
-#include "run/model_state.h"
+#include "surface/overland_view.h"
 
 namespace {
 
@@ -242,23 +242,23 @@ olake_result olake_extent(const olake_grid& g, std::vector<olake_data>& lakes, d
   return result;
 }
 
-void olake_step(model_state& ms) {
-  if (!ms.project.overland_lake_map_on || !ms.olake_step_needed) return;
-  const int n = ms.num_cells;
-  const bool arrays = ms.elevation && ms.ov_depth && ms.abovecon && ms.rightcon && ms.belowcon && ms.leftcon &&
-                      ms.oland_lake_mask && ms.oland_lake_new;
-  if (n >= 1 && arrays && ms.olakes.size() > 1) {
+void olake_step(const overland_view& v) {
+  if (!v.project.overland_lake_map_on || !v.olake.olake_step_needed) return;
+  const int n = v.grid.num_cells;
+  const bool arrays = v.overland.elevation && v.overland.ov_depth && v.grid.abovecon && v.grid.rightcon && v.grid.belowcon && v.grid.leftcon &&
+                      v.olake.oland_lake_mask && v.olake.oland_lake_new;
+  if (n >= 1 && arrays && v.olake.olakes.size() > 1) {
     olake_grid g;
     g.cells = n;
-    g.dx = ms.gridsize;
-    g.elevation = ms.elevation.data();
-    g.depth = ms.ov_depth.data();
-    static_cast<grid_neighbours&>(g) = neighbours_of(ms);
-    g.lake_mask = ms.oland_lake_mask.data();
-    g.lake_new = ms.oland_lake_new.data();
-    g.dike_mask = ms.project.dike_map_on && ms.dike_mask ? ms.dike_mask.data() : nullptr;
+    g.dx = v.clock.gridsize;
+    g.elevation = v.overland.elevation.data();
+    g.depth = v.overland.ov_depth.data();
+    static_cast<grid_neighbours&>(g) = neighbours_of(v.grid);
+    g.lake_mask = v.olake.oland_lake_mask.data();
+    g.lake_new = v.olake.oland_lake_new.data();
+    g.dike_mask = v.project.dike_map_on && v.overland.dike_mask ? v.overland.dike_mask.data() : nullptr;
     const olake_result r =
-        olake_extent(g, ms.olakes, ms.olake_inflow_total, ms.olake_outflow_total, ms.ov_routing.lake_work);
+        olake_extent(g, v.olake.olakes, v.olake.olake_inflow_total, v.olake.olake_outflow_total, v.overland.ov_routing.lake_work);
     if (r.fault == olake_fault::not_enough_volume) {
       char text[160];
       std::snprintf(text, sizeof text,
@@ -269,6 +269,6 @@ void olake_step(model_state& ms) {
       report_error(error_record);
     }
   }
-  for (olake_data& lake : ms.olakes) lake.pending_change = 0.0;
-  ms.olake_step_needed = 0;
+  for (olake_data& lake : v.olake.olakes) lake.pending_change = 0.0;
+  v.olake.olake_step_needed = 0;
 }

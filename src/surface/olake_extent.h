@@ -9,7 +9,7 @@
 
 #include "surface/routing_state.h"
 
-struct model_state;
+struct overland_view;
 struct olake_data;
 
 // The grid the lakes lie on. Per-cell arrays hold N + 1 entries used from 1.
@@ -47,4 +47,4 @@ void sort2(int n, double* keys, int* ids);
 // The main-loop lake step (card overland_lake_map, when rain or routing has
 // changed a lake): moves the lakes, then clears every pending change and the
 // step flag.
-void olake_step(model_state& ms);
+void olake_step(const overland_view& v);

@@ -1,5 +1,5 @@
 // Set-up readers that give the overland cells their properties and their
-// starting water. The overland's set-up steps (surface_verbs.cpp) run every
+// starting water. The overland's set-up steps (run/overland_verbs.cpp) run every
 // one of them in this order, and each tests its own cards and does nothing
 // when they are absent: read_dike_map, read_wetlands, read_ov_boundary,
 // read_interception, read_retention, read_roughness, init_surface_water.

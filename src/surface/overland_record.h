@@ -76,6 +76,8 @@ struct overland_record {
   int ov_water_present = 0;     // some cell outside the lakes holds more than 1e-16 m
   int ov_flow_present = 0;      // some face outside the lakes carries more than 1e-16 m3/s
   int ov_routed = 0;            // the step routed in this pass (the lake border volumes wait for the driver)
+  double erosion_step_s = -1.0;  // the step's seconds when its flow asks the erosion step, -1 none; the driver's
+                                 // erosion row takes them
   double contam_out_vol = 0.0;  // outlet outflow (m3) for the overland constituent sources, which clear it
   // The event's surface stores and the snapshots of the run totals taken at
   // its start, with the event's share of each (run total at the end minus

@@ -1,6 +1,6 @@
 // The overland step: boundary conditions, checks, routing, outlet booking,
-// the end of a single event whose runoff is over, and the long-term dry-spell
-// shortcut that moves the clocks to the next event.
+// and the scan of the surface after the step that tells the driver whether
+// a single event's runoff is over or a long-term run may skip a dry spell.
 #include "surface/overland_step.h"
 
 #include <algorithm>
@@ -8,24 +8,19 @@
 #include <cmath>
 #include <cstdio>
 
-#include "channel/channel_steps.h"
 #include "input/time_series.h"
 #include "output/output_services.h"
 #include "run/clock.h"
 #include "run/error_record.h"
-#include "run/model_state.h"
 #include "run/run_record.h"
-#include "run/sediment_view_of.h"
-#include "surface/ade_routing.h"
-#include "surface/explicit_lakes.h"
-#include "surface/explicit_routing.h"
+#include "run/thread_count.h"
 #include "surface/overland_dispatch.h"
 #include "surface/overland_inputs.h"
 #include "surface/overland_kernels.h"
+#include "surface/overland_view.h"
 #include "surface/surface_steps.h"
-#include "transport/overland_sediment.h"
 
-void eval_ov_boundary(const model_state& ms, int n, const int* boundary_type, const double* boundary_param, double* boundary_value,
+void eval_ov_boundary(const input_record& input, int n, const int* boundary_type, const double* boundary_param, double* boundary_value,
                       double now) {
   int series_cells = 0;
 #pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(+ : series_cells)
@@ -47,7 +42,7 @@ void eval_ov_boundary(const model_state& ms, int n, const int* boundary_type, co
     if (type < ov_boundary_level_series || type > ov_boundary_inflow_cms) continue;
     const double p = boundary_param[i];
     const int id = std::isfinite(p) && std::fabs(p) < 2.0e9 ? static_cast<int>(p) : 0;
-    boundary_value[i] = time_series_value_by_index(ms, id, now);
+    boundary_value[i] = time_series_value_by_index(input, id, now);
   }
 }
 
@@ -119,13 +114,13 @@ struct cell_scan {
   int bad_cell = 0;               // first cell whose depth is not a finite number, 0 none
 };
 
-cell_scan scan_cells(const model_state& ms) {
-  const int n = ms.num_cells;
-  const double* h = ms.ov_depth.data();
-  const double* qx = ms.ov_qx.data();
-  const double* qy = ms.ov_qy.data();
-  const int* lake = ms.project.overland_lake_map_on && ms.oland_lake_new ? ms.oland_lake_new.data() : nullptr;
-  const int* chan_lake = ms.chan_lakes_on && ms.lake_mask ? ms.lake_mask.data() : nullptr;
+cell_scan scan_cells(const overland_view& v) {
+  const int n = v.grid.num_cells;
+  const double* h = v.overland.ov_depth.data();
+  const double* qx = v.overland.ov_qx.data();
+  const double* qy = v.overland.ov_qy.data();
+  const int* lake = v.project.overland_lake_map_on && v.olake.oland_lake_new ? v.olake.oland_lake_new.data() : nullptr;
+  const int* chan_lake = v.channel.chan_lakes_on && v.channel.lake_mask ? v.channel.lake_mask.data() : nullptr;
   int water = 0, flow = 0, flowing = 0, chan_lake_cells = 0, bad = INT_MAX;
 #pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(max : water, flow) \
     reduction(+ : flowing, chan_lake_cells) reduction(min : bad)
@@ -164,26 +159,26 @@ void report_bad_depth(int cell, const char* when) {
 // The boundary cells of the step (the inset model's XY overland points came
 // just before, from the driver). Returns false when a bad boundary stopped
 // the run.
-bool apply_boundaries(model_state& ms, double dt) {
-  const int n = ms.num_cells;
-  double* depth = ms.ov_depth.data();
-  if (!ms.boundary_type || !ms.boundary_value || !ms.boundary_param) return true;
+bool apply_boundaries(const overland_view& v, double dt) {
+  const int n = v.grid.num_cells;
+  double* depth = v.overland.ov_depth.data();
+  if (!v.overland.boundary_type || !v.overland.boundary_value || !v.overland.boundary_param) return true;
 
-  eval_ov_boundary(ms, n, ms.boundary_type.data(), ms.boundary_param.data(), ms.boundary_value.data(), ms.current_time);
+  eval_ov_boundary(v.input, n, v.overland.boundary_type.data(), v.overland.boundary_param.data(), v.overland.boundary_value.data(), v.clock.current_time);
   ov_boundary_volumes totals;
-  const int bad = apply_ov_boundary(n, depth, ms.elevation.data(), dt, ms.gridsize, ms.roughness.data(),
-                                    ms.rightcon.data(), ms.leftcon.data(), ms.belowcon.data(), ms.abovecon.data(),
-                                    ms.boundary_type.data(), ms.boundary_value.data(), totals);
-  ms.vol_slope_bound_out += totals.slope_out;
-  ms.vol_head_bound_out += totals.head_out;
-  ms.vol_head_bound_in += totals.head_in;
-  ms.vol_flow_bound_in += totals.flow_in;
+  const int bad = apply_ov_boundary(n, depth, v.overland.elevation.data(), dt, v.clock.gridsize, v.overland.roughness.data(),
+                                    v.grid.rightcon.data(), v.grid.leftcon.data(), v.grid.belowcon.data(), v.grid.abovecon.data(),
+                                    v.overland.boundary_type.data(), v.overland.boundary_value.data(), totals);
+  v.overland.vol_slope_bound_out += totals.slope_out;
+  v.overland.vol_head_bound_out += totals.head_out;
+  v.overland.vol_head_bound_in += totals.head_in;
+  v.overland.vol_flow_bound_in += totals.flow_in;
   if (bad > 0) {
     char text[300];
     std::snprintf(text, sizeof text,
                   "Error: the normal-depth overland boundary (type 1) of grid cell %d has a slope of %g.\n"
                   "The slope must be 0 or positive.  Check the OVERLAND_BOUNDARY table.  Program terminated.\n",
-                  bad, ms.boundary_value[bad]);
+                  bad, v.overland.boundary_value[bad]);
     print_message(summary_log, text);
     error_record.set(own_message_code);
     report_error(error_record);
@@ -192,185 +187,67 @@ bool apply_boundaries(model_state& ms, double dt) {
   return true;
 }
 
-// Books the sediment the erosion step moved and, with adjust_elev, moves the
-// ground with it.
-void book_erosion(model_state& ms) {
-  if (!ms.ov_sed_vol_eroded || !ms.ov_sed_vol_deposited) return;
-  const int n = std::min<int>(ms.num_cells, static_cast<int>(ms.ov_sed_vol_eroded.rows()) - 1);
-  const int entries = static_cast<int>(std::min(ms.ov_sed_vol_eroded.cols(), ms.ov_sed_vol_deposited.cols()));
-  ov_sed* sed = ms.ov_sediment.get();
-  const bool qsvol = sed != nullptr && sed->ov_qsvol && static_cast<int>(sed->ov_qsvol.rows()) > n;
-  const int qs_entries = qsvol ? std::min<int>(entries, static_cast<int>(sed->ov_qsvol.cols())) : 0;
-  const double area = ms.gridsize * ms.gridsize;
-  // The sediment-bound constituents keep the volumes until their step takes
-  // them; only the change since the last booking is booked then.
-  const bool kept = ms.project.sediment_contam && static_cast<int>(ms.ov_sed_net_booked.rows()) > n &&
-                    static_cast<int>(ms.ov_sed_net_booked.cols()) >= entries;
-  for (int i = 1; i <= n; ++i) {
-    double* eroded = ms.ov_sed_vol_eroded[i];
-    double* deposited = ms.ov_sed_vol_deposited[i];
-    double* booked = kept ? ms.ov_sed_net_booked[i] : nullptr;
-    for (int k = 0; k < entries; ++k) {
-      const double net = deposited[k] - eroded[k];
-      const double change = booked != nullptr ? net - booked[k] : net;
-      if (booked != nullptr) booked[k] = net;
-      if (k < qs_entries) sed->ov_qsvol[i][k] += change;
-      if (k == 0 && ms.project.adjust_elev_on) ms.elevation[i] += change / area;
-    }
-    if (!kept)
-      for (int k = 0; k < entries; ++k) eroded[k] = deposited[k] = 0.0;
-  }
-}
-
-// A single-event run ends once the rain is over, the surface is dry and the
-// channels hold almost nothing of the event's rain.
-void end_single_event(model_state& ms) {
-  ms.chan_storage = chan_storage_volume(ms);
-  if (!(ms.chan_storage < 1e-4 * ms.rain_volume)) return;
-  output_printf("Rainfall for this event has ended.\n");
-  if (ms.summary_file.stream != nullptr) {
-    std::fputs("Rainfall for this event ended. Runoff is complete\n", ms.summary_file.stream);
-    std::fflush(ms.summary_file.stream);
-  }
-  ms.event_in_progress = 0;
-  ms.event_ended = 1;
-  ms.running = 0;
-}
-
-// Moves the clocks of a long-term run over a dry or still spell so that
-// nothing runs until the next event starts.
-void skip_dry_spell(model_state& ms, bool water) {
-  process_clock& ov = ms.overland_clock;
-  process_clock& inf = ms.infiltration_clock;
-  process_clock& et = ms.et_clock;
-  process_clock& gw = ms.groundwater_clock;
-  const process_clock& hmet = ms.hmet_clock;
-  const double now = ms.current_time;
-
-  ms.ov_active = 0;
-  const int next_event = ms.event_number;
-  if (next_event >= 0 && next_event < ms.num_events && next_event < max_events) {
-    ov.next = ms.event_start_times[static_cast<std::size_t>(next_event)];
-    ov.last = ov.next - ov.interval_days;
-  } else {
-    // No event is left to wait for: the surface stays as it is.
-    ov.next = clock_never;
-    ov.last = now;
-  }
-  ms.outlet_discharge = 0.0;
-
-  // A clock whose process is off stays never due.
-  const bool infiltration = ms.infil_green_ampt || ms.infil_redist || ms.infil_layered || ms.infil_richards;
-  const bool soil_keeps_running =
-      water && (ms.infil_richards || ms.gw_simulation || (ms.infil_redist && ms.redist_restart));
-  if (soil_keeps_running) {
-    if (infiltration) {
-      clock_set_interval(inf, hmet.interval_s);
-      inf.next = hmet.next;
-    }
-    if (ms.evapotranspiration) {
-      clock_set_interval(et, inf.interval_s);
-      et.next = inf.next;
-    }
-    if (ms.project.soil_con_trans) ms.soil_contam_clock.next = inf.next;
-  } else if (infiltration) {
-    inf.next = ov.next;
-    inf.last = ov.last;
-  }
-
-  if (ms.gw_simulation) {
-    const double step = ms.gw_timestep;
-    if (inf.interval_s > step) {
-      if (!ms.chan_has_water) {
-        clock_set_interval(gw, step);
-        gw.next = now > hmet.next ? hmet.next : now;
-      }
-      clock_set_interval(inf, gw.interval_s);
-      inf.next = now + inf.interval_days;
-    } else if (!ms.chan_has_water) {
-      clock_set_interval(gw, step);
-      gw.next = now;
-    }
-  }
-
-  if (ms.ov_con_trans) {
-    // The soil exchange follows infiltration; the channel exchange, or the
-    // overland sources without a channel network, the overland clock.
-    process_clock& soil = ms.ov_contam_clocks[ov_contam_soil];
-    soil.next = inf.next;
-    clock_set_interval(soil, inf.interval_s);
-    ms.ov_contam_clocks[ms.chan_explicit ? ov_contam_channel : ov_contam_overland].next = ov.next;
-  }
-}
-
 }  // namespace
 
-bool overland_routes_now(const model_state& ms) {
-  return clock_due(ms.overland_clock, ms.current_time, ms.time_tolerance) && ms.num_cells >= 1 && ms.ov_depth &&
-         ms.ov_qx && ms.ov_qy;
+bool overland_routes_now(const overland_view& v) {
+  return clock_due(v.overland.overland_clock, v.clock.current_time, v.clock.time_tolerance) && v.grid.num_cells >= 1 &&
+         v.overland.ov_depth && v.overland.ov_qx && v.overland.ov_qy;
 }
 
-void overland_step(model_state& ms) {
-  process_clock& clock = ms.overland_clock;
-  ms.ov_routed = 0;
-  if (!clock_due(clock, ms.current_time, ms.time_tolerance)) return;
-  const int n = ms.num_cells;
-  if (!overland_routes_now(ms)) {
-    clock_mark_run(clock, ms.current_time);
+void overland_step(const overland_view& v) {
+  overland_record& ov = v.overland;
+  process_clock& clock = ov.overland_clock;
+  ov.ov_routed = 0;
+  if (!clock_due(clock, v.clock.current_time, v.clock.time_tolerance)) return;
+  const int n = v.grid.num_cells;
+  if (!overland_routes_now(v)) {
+    clock_mark_run(clock, v.clock.current_time);
     return;
   }
-  const double elapsed = clock_elapsed_s(clock, ms.current_time);
+  const double elapsed = clock_elapsed_s(clock, v.clock.current_time);
   const double dt = elapsed > 0.0 ? elapsed : 0.0;
 
-  ms.ov_flow_present = 0;
-  ms.ov_water_present = 0;
-  if (ms.project.ov_boundary && !apply_boundaries(ms, dt)) return;
+  ov.ov_flow_present = 0;
+  ov.ov_water_present = 0;
+  if (v.project.ov_boundary && !apply_boundaries(v, dt)) return;
 
-  cell_scan scan = scan_cells(ms);
+  const cell_scan scan = scan_cells(v);
   if (scan.bad_cell > 0) {
     report_bad_depth(scan.bad_cell, "after applying overland boundary conditions and overland pumping");
     return;
   }
-  ms.ov_water_present = scan.water;
-  ms.ov_flow_present = scan.flow;
-  const double flowing = scan.flowing_fraction;
+  ov.ov_water_present = scan.water;
+  ov.ov_flow_present = scan.flow;
 
-  ms.outlet_discharge = 0.0;
-  if (ms.ov_water_present) {
-    const double volume = route_overland(ms, dt);
-    if (ms.project.flood_grid_on && ms.max_depth) update_max_depth(ms.ov_depth.data(), ms.max_depth.data(), n);
-    ms.ade_sweep = ms.ade_sweep == 1 ? 2 : 1;
-    if (!ms.chan_explicit && volume >= 0.0) {
-      ms.event_outlet_vol += volume;
-      ms.tot_outlet_vol += volume;
-      if (ms.ov_con_trans) ms.contam_out_vol += volume;
-      ms.outlet_discharge = dt > 0.0 ? volume / dt : 0.0;
+  ov.outlet_discharge = 0.0;
+  if (ov.ov_water_present) {
+    const double volume = route_overland(v, dt);
+    if (v.project.flood_grid_on && ov.max_depth) update_max_depth(ov.ov_depth.data(), ov.max_depth.data(), n);
+    ov.ade_sweep = ov.ade_sweep == 1 ? 2 : 1;
+    if (!v.channel.chan_explicit && volume >= 0.0) {
+      ov.event_outlet_vol += volume;
+      ov.tot_outlet_vol += volume;
+      if (v.constituents.ov_con_trans) ov.contam_out_vol += volume;
+      ov.outlet_discharge = dt > 0.0 ? volume / dt : 0.0;
     }
   }
 
-  // The outlet's sediment of the step: none unless the erosion step moves some.
-  if (ms.ov_sediment) ms.ov_sediment->step_totals[0] = 0.0;
-  if (flowing > 1e-16 && ms.project.soil_erosion && ms.project.soil_erosion_value < 10) {
-    erosion_sediment_step(view_of_sediment(ms), dt);
-    book_erosion(ms);
-  }
-  if (ms.project.overland_lake_map_on) ms.olake_step_needed = 1;
-  ms.ov_routed = 1;
+  // The erosion step follows (a driver row) over the seconds of a step whose
+  // flow reached a share of the cells.
+  if (scan.flowing_fraction > 1e-16 && v.project.soil_erosion && v.project.soil_erosion_value < 10)
+    ov.erosion_step_s = dt;
+  if (v.project.overland_lake_map_on) v.olake.olake_step_needed = 1;
+  ov.ov_routed = 1;
+  clock_mark_run(clock, v.clock.current_time);
+}
 
-  clock_mark_run(clock, ms.current_time);
-  if (ms.rain_falling == 1) return;
-
-  scan = scan_cells(ms);
+bool rescan_surface(const overland_view& v) {
+  const cell_scan scan = scan_cells(v);
   if (scan.bad_cell > 0) {
     report_bad_depth(scan.bad_cell, "after overland flow routing");
-    return;
+    return false;
   }
-  ms.ov_water_present = scan.water;
-  ms.ov_flow_present = scan.flow;
-
-  if (!ms.long_term && !ms.ov_water_present && !ms.project.rux && ms.chan_explicit) end_single_event(ms);
-
-  if (ms.long_term && !ms.gw_at_surface && !ms.overbank_flow && !ms.sewer_ov_exchange &&
-      (!ms.ov_water_present || !ms.ov_flow_present))
-    skip_dry_spell(ms, ms.ov_water_present != 0);
+  v.overland.ov_water_present = scan.water;
+  v.overland.ov_flow_present = scan.flow;
+  return true;
 }

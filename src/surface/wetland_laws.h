@@ -5,8 +5,8 @@
 
 #include "surface/overland_kernels.h"
 
-struct model_state;
+struct overland_record;
 
 // Laws 1..count of the wetland records (entry 0 unused); empty when the run
 // has no wetlands.
-std::vector<overland::wetland_law> run_wetland_laws(const model_state& ms);
+std::vector<overland::wetland_law> run_wetland_laws(const overland_record& ov);

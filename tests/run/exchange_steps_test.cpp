@@ -52,6 +52,33 @@ TEST(ExchangeSteps, SeepageVolumesAreBookedOnceBySign) {
   }
 }
 
+// The erosion row takes the seconds the overland step left, once and only
+// after a routed step: the sediment moved goes to the ground (adjust_elev)
+// and is cleared; a later pass finds no seconds to take.
+TEST(ExchangeSteps, ErosionTakesTheRoutedStepsSecondsOnce) {
+  std::unique_ptr<model_state> ms = init_model_state();
+  ms->num_cells = 2;
+  ms->gridsize = 10.0;
+  ms->project.adjust_elev_on = 1;
+  alloc_1d_double(ms->elevation, 2, "elevation");
+  alloc_2d_double(2, 1, ms->ov_sed_vol_eroded, "ov_sed_vol_eroded");
+  alloc_2d_double(2, 1, ms->ov_sed_vol_deposited, "ov_sed_vol_deposited");
+  ms->ov_sed_vol_deposited[1][0] = 5.0;
+  ms->erosion_step_s = 30.0;
+  erode_routed_surface(*ms);  // the step did not route in this pass
+  EXPECT_EQ(ms->erosion_step_s, 30.0);
+  EXPECT_EQ(ms->elevation[1], 0.0);
+  ms->ov_routed = 1;
+  erode_routed_surface(*ms);
+  EXPECT_EQ(ms->erosion_step_s, -1.0);
+  EXPECT_DOUBLE_EQ(ms->elevation[1], 0.05);
+  EXPECT_EQ(ms->ov_sed_vol_deposited[1][0], 0.0);
+  ms->ov_sed_vol_deposited[1][0] = 5.0;
+  erode_routed_surface(*ms);
+  EXPECT_DOUBLE_EQ(ms->elevation[1], 0.05);
+  EXPECT_EQ(ms->ov_sed_vol_deposited[1][0], 5.0);
+}
+
 // The snow melts only after a rain application of this pass, over its
 // seconds, and above freezing; the step clears what the application left.
 TEST(ExchangeSteps, SnowMeltsOnlyAfterAnApplicationAboveFreezing) {

@@ -14,6 +14,8 @@
 #include "run/alloc.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "run/overland_verbs.h"
+#include "run/overland_view_of.h"
 #include "surface/ade_routing.h"
 #include "surface/olake_extent.h"
 
@@ -100,7 +102,7 @@ struct lake_grid {
       else
         m.ov_depth[i] += rain;
     }
-    const double out = route_overland_ade(m, dt);
+    const double out = route_overland_ade(view_of_overland(m), dt);
     m.ade_sweep = m.ade_sweep == 1 ? 2 : 1;
     m.olake_step_needed = 1;
     olake_step(m);
@@ -212,7 +214,7 @@ TEST_P(AdeLakes, DeepPondCheckerboardLevelsOutFaceByFace) {
     for (int c = 1; c <= 20; ++c) m.ov_depth[g.cell(r, c)] = 3.0 + 0.005 * ((r + c) % 2);
   const double v0 = g.cell_volume();
   for (int call = 0; call < 4; ++call) {
-    EXPECT_EQ(route_overland_ade(m, 60.0), 0.0);
+    EXPECT_EQ(route_overland_ade(view_of_overland(m), 60.0), 0.0);
     m.ade_sweep = m.ade_sweep == 1 ? 2 : 1;
   }
   double step = 0.0;
@@ -245,7 +247,7 @@ TEST(AdeLakesOutlet, DrainIsCappedByTheWaterHeld) {
     m.elevation[m.outlet_cell] = 5.0;  // far below its neighbours: only the outlet drains it
     m.ov_depth[m.outlet_cell] = 0.001;
     m.outlet_slope = 100.0;
-    const double out = route_overland_ade(m, 3600.0);
+    const double out = route_overland_ade(view_of_overland(m), 3600.0);
     EXPECT_NEAR(out, c.expected_out, 1e-3 * c.expected_out) << c.overtype << " " << c.chan_explicit;
     EXPECT_LE(out, c.expected_out);
     if (!c.chan_explicit) {

@@ -16,9 +16,10 @@
 #include "run/clock.h"
 #include "run/error_record.h"
 #include "run/model_state.h"
+#include "run/overland_verbs.h"
+#include "run/overland_view_of.h"
 #include "surface/ade_fluxes.h"
 #include "surface/ade_routing.h"
-#include "surface/surface_steps.h"
 #include "test_support.h"
 
 namespace {
@@ -112,7 +113,7 @@ run_totals rain_run(grid& g, double rain, double dt, int steps) {
   for (int s = 0; s < steps; ++s) {
     for (int i = 1; i <= m.num_cells; ++i) m.ov_depth[i] += rain * dt;
     t.rain += rain * dt * area * m.num_cells;
-    const double v = route_overland_ade(m, dt);
+    const double v = route_overland_ade(view_of_overland(m), dt);
     EXPECT_GE(v, 0.0);
     t.out += v;
     if (s >= steps - 10) t.last_rate += v / dt / 10.0;
@@ -300,7 +301,7 @@ TEST(AdePlain, SubStepsComeInPairsOfTheCourantLength) {
   m.ov_depth[1] = 0.05;
   const double q = std::sqrt(0.015) / 0.05 * std::pow(0.05, 5.0 / 3.0);  // unit discharge, slope 0.15 / 10
   const double stable = 0.7 * 10.0 / (5.0 / 3.0 * q / 0.05);
-  EXPECT_GE(route_overland_ade(m, 60.0), 0.0);
+  EXPECT_GE(route_overland_ade(view_of_overland(m), 60.0), 0.0);
   int pairs = static_cast<int>(std::ceil(60.0 / stable));
   pairs += pairs % 2;
   EXPECT_EQ(m.ov_routing.substeps, pairs);
@@ -309,7 +310,7 @@ TEST(AdePlain, SubStepsComeInPairsOfTheCourantLength) {
 
   m.ov_depth[1] = m.ov_depth[2] = 0.0;
   const long long before = m.ov_routing.substeps;
-  route_overland_ade(m, 60.0);
+  route_overland_ade(view_of_overland(m), 60.0);
   EXPECT_EQ(m.ov_routing.substeps - before, 2);
   EXPECT_EQ(m.ov_routing.last_substep, 30.0);
 }
@@ -324,14 +325,14 @@ TEST(AdeOutlet, EmptiedOutletGivesExactlyItsWaterAndChannelRoutingTakesNothing) 
     m.ov_depth[1] = 0.01;
     // The outlet drains in sub-steps that follow its falling depth: what
     // left and what stays make up what it held, and nothing goes below dry.
-    const double out = route_overland_ade(m, 60.0);
+    const double out = route_overland_ade(view_of_overland(m), 60.0);
     EXPECT_GT(out, 0.99) << overtype;
     EXPECT_GE(m.ov_depth[1], 0.0) << overtype;
     EXPECT_NEAR(out + m.ov_depth[1] * 100.0, 0.01 * 100.0, 1e-12) << overtype;
 
     m.chan_explicit = 1;
     m.ov_depth[1] = 0.01;
-    EXPECT_EQ(route_overland_ade(m, 60.0), 0.0) << overtype;
+    EXPECT_EQ(route_overland_ade(view_of_overland(m), 60.0), 0.0) << overtype;
     EXPECT_EQ(m.ov_depth[1], 0.01);
   }
 }
@@ -346,7 +347,7 @@ TEST(AdePlain, ASubStepBelowAMillisecondStopsTheRun) {
   m.roughness[1] = 1e-9;
   m.chan_explicit = 1;
   stdout_capture out;
-  const double v = route_overland_ade(m, 10.0);
+  const double v = route_overland_ade(view_of_overland(m), 10.0);
   const std::string text = out.finish();
   EXPECT_EQ(v, -1.0);
   EXPECT_NE(text.find("The overland routing time step is getting really small"), std::string::npos) << text;
@@ -403,7 +404,7 @@ TEST(AdeRuns, FlatBasinAtRestKeepsItsWater) {
     const std::vector<double> before(m.ov_depth.data(), m.ov_depth.data() + m.num_cells + 1);
     const double v0 = g.volume();
     for (int s = 0; s < 20; ++s) {
-      EXPECT_EQ(route_overland_ade(m, 30.0), 0.0);
+      EXPECT_EQ(route_overland_ade(view_of_overland(m), 30.0), 0.0);
       m.ade_sweep = m.ade_sweep == 1 ? 2 : 1;
     }
     for (int i = 1; i <= m.num_cells; ++i) {
@@ -430,7 +431,7 @@ TEST(AdeRuns, DeepPondCheckerboardLevelsOutInFewSubSteps) {
       for (int c = 1; c <= 20; ++c) m.ov_depth[g.cell(r, c)] = 3.0 + 0.005 * ((r + c) % 2);
     const double v0 = g.volume();
     for (int call = 0; call < 4; ++call) {
-      EXPECT_EQ(route_overland_ade(m, 60.0), 0.0) << overtype;
+      EXPECT_EQ(route_overland_ade(view_of_overland(m), 60.0), 0.0) << overtype;
       m.ade_sweep = m.ade_sweep == 1 ? 2 : 1;
     }
     // What is left is a gentle rise toward the edges, whose cells have

@@ -17,11 +17,12 @@
 #include "run/error_record.h"
 #include "run/exchange_steps.h"
 #include "run/model_state.h"
+#include "run/overland_verbs.h"
+#include "run/overland_view_of.h"
 #include "surface/ade_routing.h"
 #include "surface/chan_lake_routing.h"
 #include "surface/explicit_routing.h"
 #include "surface/overland_step.h"
-#include "surface/surface_steps.h"
 #include "test_support.h"
 
 namespace {
@@ -103,8 +104,8 @@ struct lake_grid {
     return v;
   }
   double route(double dt) {
-    return ms->project.overtype == 1 ? route_overland_explicit_chan_lakes(*ms, dt)
-                                     : route_overland_ade(*ms, dt);
+    return ms->project.overtype == 1 ? route_overland_explicit_chan_lakes(view_of_overland(*ms), dt)
+                                     : route_overland_ade(view_of_overland(*ms), dt);
   }
 };
 
@@ -303,7 +304,7 @@ TEST(ChanLakeRouting, MissingLakeArraysAreReported) {
   m.lake_elev.reset();
   m.ov_depth[1] = 0.1;
   stdout_capture out;
-  EXPECT_EQ(route_overland_explicit_chan_lakes(m, 10.0), -1.0);
+  EXPECT_EQ(route_overland_explicit_chan_lakes(view_of_overland(m), 10.0), -1.0);
   const std::string text = out.finish();
   EXPECT_NE(text.find("lake arrays"), std::string::npos) << text;
   EXPECT_EQ(m.ov_depth[1], 0.1);

@@ -14,10 +14,12 @@
 #include "run/alloc.h"
 #include "run/clock.h"
 #include "run/error_record.h"
+#include "run/exchange_steps.h"
 #include "run/model_state.h"
+#include "run/overland_verbs.h"
+#include "run/overland_view_of.h"
 #include "surface/explicit_routing.h"
 #include "surface/overland_step.h"
-#include "surface/surface_steps.h"
 #include "test_support.h"
 
 namespace {
@@ -25,6 +27,14 @@ namespace {
 using torva_test::stdout_capture;
 
 constexpr double start_day = 100.0;  // Julian day of the first pass
+
+// The overland step's rows of the time loop, in their order: the step, the
+// erosion, the end of a dry surface.
+void overland_pass(model_state& m) {
+  overland_step(m);
+  erode_routed_surface(m);
+  settle_dry_surface(m);
+}
 
 // A rectangular grid of active cells numbered row by row, with the arrays
 // the overland step uses, roughness 0.03, an outlet at the last cell with
@@ -112,7 +122,7 @@ TEST(ExplicitFaces, NothingFlowsBelowRetentionButTheOutletStillDrains) {
     m.ov_depth[i] = 0.01 * i;  // 0.01 .. 0.04, all below retention
   }
   m.ov_qx[1] = 7.0;  // a stale value
-  const double v = route_overland_explicit(m, 10.0);
+  const double v = route_overland_explicit(view_of_overland(m), 10.0);
   for (int i = 0; i <= 4; ++i) {
     EXPECT_EQ(m.ov_qx[i], 0.0) << i;
     EXPECT_EQ(m.ov_qy[i], 0.0) << i;
@@ -134,7 +144,7 @@ TEST(ExplicitFaces, ACellBelowRetentionIsFilledOnlyOverItsNeighboursFaces) {
   m.ov_depth[1] = 0.05;
   m.ov_depth[2] = 0.01;
   m.ov_depth[3] = 0.05;
-  route_overland_explicit(m, 1.0);
+  route_overland_explicit(view_of_overland(m), 1.0);
   EXPECT_GT(m.ov_qx[1], 0.0);  // cell 1 owns the face 1-2 and drains into 2
   EXPECT_EQ(m.ov_qx[2], 0.0);  // cell 2's own face does not carry 3's water
   EXPECT_NEAR(m.ov_depth[3], 0.05, 0.0);
@@ -153,13 +163,13 @@ TEST(ExplicitFaces, ADikeOnTheRightSideClosesTheXFace) {
   m.ov_depth[2] = 0.5;  // deeper on the right: the face would flow leftwards
 
   m.dike_mask[2] = 8;  // a dike on the neighbour's left side alone does not close it
-  route_overland_explicit(m, 1.0);
+  route_overland_explicit(view_of_overland(m), 1.0);
   EXPECT_LT(m.ov_qx[1], 0.0);
 
   m.ov_depth[1] = 0.1;
   m.ov_depth[2] = 0.5;
   m.dike_mask[1] = 2;
-  route_overland_explicit(m, 1.0);
+  route_overland_explicit(view_of_overland(m), 1.0);
   EXPECT_EQ(m.ov_qx[1], 0.0);
   EXPECT_EQ(m.ov_depth[1], 0.1);
   EXPECT_EQ(m.ov_depth[2], 0.5);
@@ -183,7 +193,7 @@ TEST(ExplicitFaces, AWetlandCellFlowsByItsOwnLaw) {
   m.slope_x[1] = 0.01;
   m.retention_depth[1] = 0.5;  // a plain cell this shallow would not flow
   m.ov_depth[1] = 0.08;
-  route_overland_explicit(m, 1.0);
+  route_overland_explicit(view_of_overland(m), 1.0);
   const double sf = 0.01 + 0.08 / 10.0 + 1e-30;
   EXPECT_NEAR(m.ov_qx[1], sf * 0.08 * 0.5 * 10.0, 1e-15);  // m3/s after the call
 }
@@ -304,7 +314,7 @@ TEST(ExplicitSubsteps, EveryTeamLeavesTheSameBits) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(threads);
     team_result r;
-    for (int call = 0; call < 6; ++call) r.outlet += route_overland_explicit(m, 30.0);
+    for (int call = 0; call < 6; ++call) r.outlet += route_overland_explicit(view_of_overland(m), 30.0);
     r.depth.assign(m.ov_depth.data(), m.ov_depth.data() + m.num_cells + 1);
     r.qx.assign(m.ov_qx.data(), m.ov_qx.data() + m.num_cells + 1);
     r.qy.assign(m.ov_qy.data(), m.ov_qy.data() + m.num_cells + 1);
@@ -338,24 +348,24 @@ TEST(ExplicitOutlet, DrainsAtNormalDepthAndNeverMoreThanItHolds) {
   m.roughness[1] = 0.05;
   m.ov_depth[1] = 0.1;
   const double q = std::pow(0.1, 1.666667) * 0.1 * 30.0 / 0.05;
-  EXPECT_NEAR(route_overland_explicit(m, 10.0), q * 10.0, 1e-12);
+  EXPECT_NEAR(route_overland_explicit(view_of_overland(m), 10.0), q * 10.0, 1e-12);
   EXPECT_NEAR(m.ov_depth[1], 0.1 - q * 10.0 / 900.0, 1e-15);
 
   // Over an hour the outlet drains in sub-steps that follow its falling
   // depth: what left and what stays make up what it held.
   m.ov_depth[1] = 0.1;
-  const double out = route_overland_explicit(m, 3600.0);
+  const double out = route_overland_explicit(view_of_overland(m), 3600.0);
   EXPECT_GT(out, 80.0);
   EXPECT_GE(m.ov_depth[1], 0.0);
   EXPECT_NEAR(out + m.ov_depth[1] * 900.0, 90.0, 1e-9);
 
   m.ov_depth[1] = 0.0;  // a dry outlet gives nothing
-  EXPECT_EQ(route_overland_explicit(m, 10.0), 0.0);
+  EXPECT_EQ(route_overland_explicit(view_of_overland(m), 10.0), 0.0);
   EXPECT_EQ(m.ov_depth[1], 0.0);
 
   m.ov_depth[1] = 0.1;
   m.chan_explicit = 1;  // with a channel network the water leaves through it
-  EXPECT_EQ(route_overland_explicit(m, 10.0), 0.0);
+  EXPECT_EQ(route_overland_explicit(view_of_overland(m), 10.0), 0.0);
   EXPECT_EQ(m.ov_depth[1], 0.1);
 }
 
@@ -383,7 +393,7 @@ TEST(ExplicitOutlet, AnOutletEmptiedOverItsFacesTakesItsShare) {
     m.slope_y[2] = m.slope_x[3] = -0.05;
     m.outlet_slope = 0.051;
     m.ov_depth[4] = 0.01;
-    overland_step(m);
+    overland_pass(m);
     ASSERT_EQ(error_record.code, 0);
     for (int i = 1; i <= 4; ++i) EXPECT_GE(m.ov_depth[i], 0.0) << i;
     EXPECT_LT(m.ov_cleanup_total, 1e-12);
@@ -419,7 +429,7 @@ TEST(ExplicitLowSpots, WaterCrossesTheDikeOverTheLowSpot) {
   model_state& m = *g.ms;
   m.ov_depth[1] = 0.30;  // surface 10.30
   m.ov_depth[2] = 0.20;  // surface 10.20
-  route_overland_explicit(m, 60.0);
+  route_overland_explicit(view_of_overland(m), 60.0);
   const double d = 1.48 * std::pow(0.05, 1.5) * 60.0 * 0.5 / 30.0;
   EXPECT_EQ(m.ov_qx[1], 0.0);  // the face itself stays closed
   EXPECT_NEAR(m.ov_depth[1], 0.30 - d, 1e-12);
@@ -433,7 +443,7 @@ TEST(ExplicitLowSpots, ALongIntervalNeverOvershoots) {
   model_state& m = *g.ms;
   m.ov_depth[1] = 0.6;
   m.ov_depth[2] = 0.0;
-  route_overland_explicit(m, 3600.0);
+  route_overland_explicit(view_of_overland(m), 3600.0);
   // At most the 0.5 m above the crest, at most half the 0.6 m difference.
   EXPECT_NEAR(m.ov_depth[1], 0.3, 1e-12);
   EXPECT_NEAR(m.ov_depth[2], 0.3, 1e-12);
@@ -446,14 +456,14 @@ TEST(ExplicitLowSpots, NoFlowBelowTheCrestOrWithinAMillimetre) {
   model_state& m = *g.ms;
   m.low_spots[1].spot_flow = 3.0;
   m.ov_depth[1] = 0.4;
-  route_overland_explicit(m, 60.0);
+  route_overland_explicit(view_of_overland(m), 60.0);
   EXPECT_EQ(m.ov_depth[1], 0.4);
   EXPECT_EQ(m.low_spots[1].spot_flow, 0.0);
 
   m.low_spots[1].crest_elev = 10.0;
   m.ov_depth[1] = 0.5;
   m.ov_depth[2] = 0.5 - 0.0009;
-  route_overland_explicit(m, 60.0);
+  route_overland_explicit(view_of_overland(m), 60.0);
   EXPECT_EQ(m.ov_depth[1], 0.5);
 }
 
@@ -480,11 +490,11 @@ TEST(ExplicitLowSpots, ASpotOutsideTheGridIsSkipped) {
   model_state& m = *g.ms;
   m.low_spots[1].spot_row = 5;
   m.ov_depth[1] = 0.6;
-  route_overland_explicit(m, 60.0);
+  route_overland_explicit(view_of_overland(m), 60.0);
   EXPECT_EQ(m.ov_depth[1], 0.6);
   m.low_spots[1].spot_row = 1;
   m.low_spots[1].side = 8;  // across the left side lies the border
-  route_overland_explicit(m, 60.0);
+  route_overland_explicit(view_of_overland(m), 60.0);
   EXPECT_EQ(m.ov_depth[1], 0.6);
 }
 
@@ -574,7 +584,7 @@ TEST(OverlandStep, AClockThatIsNotDueChangesNothing) {
   m.ov_depth[1] = 0.1;
   m.overland_clock.next = start_day + 1.0;
   const process_clock before = m.overland_clock;
-  overland_step(m);
+  overland_pass(m);
   EXPECT_EQ(m.ov_depth[1], 0.1);
   EXPECT_EQ(m.overland_clock.next, before.next);
   EXPECT_EQ(m.overland_clock.last, before.last);
@@ -588,7 +598,7 @@ TEST(OverlandStep, ADrySurfaceRoutesNothingButTheClockMoves) {
   m.max_depth[1] = 0.7;
   m.outlet_discharge = 5.0;
   m.ade_sweep = 1;
-  overland_step(m);
+  overland_pass(m);
   EXPECT_EQ(m.outlet_discharge, 0.0);
   EXPECT_EQ(m.max_depth[1], 0.7);
   EXPECT_EQ(m.ade_sweep, 1);
@@ -606,7 +616,7 @@ TEST(OverlandStep, BooksTheOutletVolumeWithoutAChannelNetwork) {
   m.project.flood_grid_on = 1;
   m.event_outlet_vol = 1.0;
   m.tot_outlet_vol = 2.0;
-  overland_step(m);
+  overland_pass(m);
   const double v = std::pow(0.1, 1.666667) * 0.1 * 30.0 / 0.3 * 60.0;
   EXPECT_NEAR(m.outlet_discharge, v / 60.0, 1e-9);
   EXPECT_NEAR(m.event_outlet_vol, 1.0 + v, 1e-9);
@@ -626,7 +636,7 @@ TEST(OverlandStep, TheAdeSchemeLeavesTheMeanFaceDischargesOfTheInterval) {
   m.ov_depth[1] = 0.1;
   m.ov_xvol[1] = 30.0;  // left from before: the interval starts its own volumes
   m.ov_yvol[2] = -5.0;
-  overland_step(m);
+  overland_pass(m);
   // Cell 1 gives its water to the outlet cell 2 over its x face only.
   EXPECT_GT(m.ov_qx[1], 0.0);
   EXPECT_NEAR(m.ov_qx[1] * 10.0, (0.1 - m.ov_depth[1]) * 100.0, 1e-9);
@@ -644,13 +654,13 @@ TEST(OverlandStep, BoundariesActOnlyWithTheCard) {
   m.boundary_type[1] = 2;
   m.boundary_param[1] = 10.3;
   m.elevation[1] = 10.0;
-  overland_step(m);
+  overland_pass(m);
   EXPECT_EQ(m.ov_depth[1], 0.0);
   EXPECT_EQ(m.vol_head_bound_in, 0.0);
 
   m.project.ov_boundary = 1;
   g.next_pass();
-  overland_step(m);
+  overland_pass(m);
   EXPECT_NEAR(m.vol_head_bound_in, 0.3 * 100.0, 1e-10);
   EXPECT_EQ(m.boundary_value[1], 10.3);
 }
@@ -666,7 +676,7 @@ TEST(OverlandStep, ANegativeNormalDepthSlopeStopsTheRun) {
   m.boundary_param[2] = -0.01;
   m.ov_depth[2] = 0.2;
   stdout_capture out;
-  overland_step(m);
+  overland_pass(m);
   const std::string text = out.finish();
   EXPECT_NE(text.find("grid cell 2 has a slope of -0.01"), std::string::npos) << text;
   EXPECT_EQ(error_record.stop, 1);
@@ -679,7 +689,7 @@ TEST(OverlandStep, ANonRealDepthBeforeRoutingStopsWithoutAdvancingTheClock) {
   model_state& m = *g.ms;
   m.ov_depth[3] = std::nan("");
   stdout_capture out;
-  overland_step(m);
+  overland_pass(m);
   EXPECT_EQ(out.finish(),
             "A non-real overland flow water depth has been detected in cell 3 after applying overland boundary "
             "conditions and overland pumping.\n\n");
@@ -695,7 +705,7 @@ TEST(OverlandStep, ANonRealDepthAfterRoutingStopsWithTheClockAdvanced) {
   m.ov_depth[1] = 0.1;
   m.roughness[1] = std::nan("");  // the face of cell 1 turns its water into NaN
   stdout_capture out;
-  overland_step(m);
+  overland_pass(m);
   EXPECT_EQ(out.finish(),
             "A non-real overland flow water depth has been detected in cell 1 after overland flow routing.\n\n");
   EXPECT_EQ(error_record.stop, 1);
@@ -709,28 +719,28 @@ TEST(OverlandStep, ASingleEventEndsWhenTheRunoffIsOver) {
   m.event_in_progress = 1;
 
   // Without a channel network the step never ends the event.
-  overland_step(m);
+  overland_pass(m);
   EXPECT_EQ(m.running, 1);
 
   // With channel routing, but rain still falling: goes on.
   m.chan_explicit = 1;
   m.rain_falling = 1;
   g.next_pass();
-  overland_step(m);
+  overland_pass(m);
   EXPECT_EQ(m.running, 1);
 
   // Water left on the surface: goes on.
   m.rain_falling = 0;
   m.ov_depth[1] = 0.001;
   g.next_pass();
-  overland_step(m);
+  overland_pass(m);
   EXPECT_EQ(m.running, 1);
 
   m.ov_depth[1] = 0.0;
   m.ov_depth[2] = 0.0;
   g.next_pass();
   stdout_capture out;
-  overland_step(m);
+  overland_pass(m);
   EXPECT_EQ(out.finish(), "Rainfall for this event has ended.\n");
   EXPECT_EQ(m.running, 0);
   EXPECT_EQ(m.event_ended, 1);
@@ -747,7 +757,7 @@ TEST(OverlandStep, ALongTermDrySpellWaitsForTheNextEvent) {
   m.event_start_times[1] = start_day + 2.0;
   m.infil_green_ampt = 1;
   clock_set_interval(m.infiltration_clock, 10.0);
-  overland_step(m);
+  overland_pass(m);
   EXPECT_EQ(m.ov_active, 0);
   EXPECT_EQ(m.overland_clock.next, start_day + 2.0);
   EXPECT_NEAR(m.overland_clock.last, start_day + 2.0 - 10.0 / 86400.0, 1e-12);
@@ -757,7 +767,7 @@ TEST(OverlandStep, ALongTermDrySpellWaitsForTheNextEvent) {
   // No event left: the surface waits for good rather than running at once.
   m.event_number = 3;
   m.current_time = start_day + 2.0;
-  overland_step(m);
+  overland_pass(m);
   EXPECT_FALSE(clock_due(m.overland_clock, start_day + 100.0, m.time_tolerance));
 }
 
@@ -770,7 +780,7 @@ TEST(OverlandStep, NoDrySpellWhileTheWaterTableIsAtTheSurface) {
   m.event_number = 1;
   m.event_start_times[1] = start_day + 2.0;
   m.gw_at_surface = 1;
-  overland_step(m);
+  overland_pass(m);
   EXPECT_EQ(m.ov_active, 1);
   EXPECT_NEAR(m.overland_clock.next, start_day + 10.0 / 86400.0, 1e-12);
 }
@@ -813,7 +823,7 @@ plane_run run_plane(int rows, int cols, double sx, double sy, double rain_s, dou
       for (int i = 1; i <= m.num_cells; ++i) m.ov_depth[i] += rate * dt;
       r.rain += rate * dt * area * m.num_cells;
     }
-    overland_step(m);
+    overland_pass(m);
     r.outlet_q.push_back(m.outlet_discharge);
     g.next_pass();
   }
@@ -907,7 +917,7 @@ TEST(TiltedPlane, AMildStripRecedesLikeTheFineStepReference) {
     for (int i = 1; i <= cells; ++i) m.ov_depth[i] = h0;
     double before = 0.0;
     for (std::size_t k = 0; k < reference.size(); ++k) {
-      overland_step(m);
+      overland_pass(m);
       g.next_pass();
       const double volume = m.tot_outlet_vol - before;
       before = m.tot_outlet_vol;
@@ -985,7 +995,7 @@ TEST(PondedWater, NoDepthBelowZeroAndTheWaterIsKept) {
         }
       const double before = g.total_depth();
       for (int call = 0; call < 120; ++call) {
-        overland_step(m);
+        overland_pass(m);
         g.next_pass();
         for (int i = 1; i <= m.num_cells; ++i)
           ASSERT_GE(m.ov_depth[i], 0.0) << static_cast<int>(sh) << " " << overtype << " call " << call;

@@ -1,0 +1,57 @@
+// The overland flow's and the overland lakes' verbs and time-loop steps in
+// the driver: their set-up readers, and adapters that build the overland
+// view and call the surface.
+#include "run/overland_verbs.h"
+
+#include "run/overland_view_of.h"
+#include "surface/olake_extent.h"
+#include "surface/olake_inputs.h"
+#include "surface/overland_events.h"
+#include "surface/overland_inputs.h"
+#include "surface/overland_step.h"
+#include "surface/surface_steps.h"
+
+namespace {
+
+using enum setup_phase;
+
+// The cell properties are read in two rounds; the overland lakes read their
+// map between them.
+const setup_step overland_setup[] = {
+    {ground, read_dike_map},   {ground, read_wetlands}, {ground, read_ov_boundary}, {ground, read_interception},
+    {surface, read_retention}, {surface, read_roughness},
+    {initial_water, init_surface_water},
+    {volumes, init_ov_volume},
+};
+
+const setup_step olake_setup[] = {{surface, read_olake_map}};
+
+void clock_setup(model_state& ms, const clock_setup_context& c) { overland_clock_setup(view_of_overland(ms), c); }
+
+void event_clocks(model_state& ms, const event_clock_context& c) { overland_event_clocks(ms, c); }
+
+// The water left on the surface starts the event's rain count when the
+// overland says it counts (the precipitation's start verb ran before).
+void start_surface_event(model_state& ms) {
+  if (!overland_start_event(view_of_overland(ms))) return;
+  ms.first_rain_pending = 0;
+  ms.step_rain_sum = ms.vol_init_ov;
+}
+
+void end_surface_event(model_state& ms) { overland_end_event(view_of_overland(ms)); }
+
+void surface_budget_lines(const model_state& ms, event_budget& b) { overland_budget(ms, b); }
+
+void start_lake_event(model_state& ms) { olake_start_event(ms); }
+
+}  // namespace
+
+const process_verbs overland_verbs = {"overland flow",     overland_setup,      clock_setup,         event_clocks,
+                                      start_surface_event, end_surface_event, surface_budget_lines};
+const process_verbs olake_verbs = {"overland lakes", olake_setup, nullptr, nullptr, start_lake_event, nullptr, nullptr};
+
+void overland_step(model_state& ms) { overland_step(view_of_overland(ms)); }
+
+void olake_step(model_state& ms) { olake_step(view_of_overland(ms)); }
+
+bool overland_routes_now(model_state& ms) { return overland_routes_now(view_of_overland(ms)); }

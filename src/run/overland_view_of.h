@@ -1,0 +1,9 @@
+// The driver's builder of the overland view (surface/overland_view.h).
+#pragma once
+
+#include "run/model_state.h"
+#include "surface/overland_view.h"
+
+inline overland_view view_of_overland(model_state& ms) {
+  return {ms, ms, ms, ms, ms, ms, ms, ms, ms, ms, ms, ms.project, ms.general};
+}

@@ -1,0 +1,159 @@
+// The overland flow's and the overland lakes' parts in the run's clocks and
+// events: the overland clock, the surface water at an event's start and end,
+// the boundary totals of the event and the overland lines of the event
+// balance. The driver's verbs rows (run/overland_verbs.cpp) call them.
+#include "surface/overland_events.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "run/event_end.h"
+#include "run/event_start.h"
+#include "run/process_verbs.h"
+#include "surface/overland_kernels.h"
+#include "surface/overland_view.h"
+
+void overland_clock_setup(const overland_view& v, const clock_setup_context& c) {
+  v.overland.outlet_discharge = 0.0;
+  // Overland flow runs at the interval of the timestep card.
+  process_clock& ov = v.overland.overland_clock;
+  ov = never_due_clock;
+  clock_set_interval(ov, v.general.timestep);
+  if (c.dry_start)
+    clock_set_times(ov, c.first_start - ov.interval_days, c.first_start);
+  else
+    clock_set_times(ov, c.now - ov.interval_days, c.now);
+  if (c.long_term && c.dated) clock_set_times(ov, c.dated_start, c.dated_start + ov.interval_days);
+  if (c.rux_event) clock_set_times(ov, c.now - ov.interval_days, c.now);
+}
+
+void overland_event_clocks(overland_record& ov, const event_clock_context& c) {
+  clock_set_times(ov.overland_clock, c.now, c.now + c.ov_days);
+}
+
+namespace {
+
+// Surface water of the cells at an event start. A wetland cell starts from
+// its wetland's initial depth; its surface is lowered by the wetland's depth
+// offset once in a run, not again at every event.
+void reset_surface_cells(const overland_view& v) {
+  const int n = v.grid.num_cells;
+  const bool untouched = v.soil.infil_richards || v.groundwater.gw_simulation || v.project.ov_point_source_on || v.soil.infil_redist;
+  const bool hot = v.project.read_ov_hotstart_on || v.project.init_elev_head_on;
+  const bool wet = v.overland.wetlands && v.overland.wetland_mask && v.overland.wetland_props;
+  if (untouched || n <= 0) return;
+  const bool lower = wet && !v.overland.wetland_elevation_lowered;
+  for (int j = 1; j <= n && j < static_cast<int>(v.overland.ov_depth.size()); ++j) {
+    const int wl = wet && j < static_cast<int>(v.overland.wetland_mask.size()) ? v.overland.wetland_mask[j] : 0;
+    const bool wetland_cell = wl > 0 && wl < static_cast<int>(v.overland.wetland_props.size());
+    const bool has_dh = j < static_cast<int>(v.overland.ov_dh.size());
+    if (hot && has_dh) v.overland.ov_dh[j] = 0.0;
+    if (wetland_cell) {
+      v.overland.ov_depth[j] = v.overland.wetland_props[wl].depth_1;
+      if (lower && j < static_cast<int>(v.overland.elevation.size())) v.overland.elevation[j] -= v.overland.wetland_props[wl].depth_7;
+    } else if (!hot && wet) {
+      v.overland.ov_depth[j] = 0.0;
+    } else if (!hot && has_dh) {
+      v.overland.ov_dh[j] = 0.0;
+    }
+  }
+  if (lower) v.overland.wetland_elevation_lowered = 1;
+}
+
+// Water on the surface at the event's start, overland lakes at their level.
+bool take_initial_surface_volume(const overland_view& v) {
+  const bool counted = v.soil.infil_richards || v.groundwater.gw_simulation || v.soil.infil_redist || v.soil.infil_layered ||
+                       v.project.overland_lake_map_on || v.overland.wetlands || v.project.read_ov_hotstart_on ||
+                       v.project.init_elev_head_on;
+  v.overland.vol_init_ov = 0.0;
+  const double w2 = v.clock.gridsize * v.clock.gridsize;
+  const int n = std::min<int>(v.grid.num_cells, static_cast<int>(v.overland.ov_depth.size()) - 1);
+  const bool lakes = v.project.overland_lake_map_on && v.olake.oland_lake_mask;
+  double sum = 0.0;
+  for (int j = 1; j <= n; ++j) {
+    const int lake = lakes && j < static_cast<int>(v.olake.oland_lake_mask.size()) ? v.olake.oland_lake_mask[j] : 0;
+    if (lake > 0 && lake < static_cast<int>(v.olake.olakes.size()) && j < static_cast<int>(v.overland.elevation.size()))
+      sum += (v.olake.olakes[static_cast<std::size_t>(lake)].wse - v.overland.elevation[j]) * w2;
+    else
+      sum += v.overland.ov_depth[j] * w2;
+  }
+  // Water an earlier event left on the cells is the event's initial store
+  // whatever the processes; only those that carry water over the dry time
+  // start the event's rain count from it.
+  v.overland.vol_init_ov = sum;
+  if (v.overland.vol_init_ov > first_rain_volume_floor) return counted;
+  v.overland.vol_init_ov = 0.0;
+  return false;
+}
+
+std::array<double, 4> boundary_totals(const overland_record& ov) {
+  return {ov.vol_slope_bound_out, ov.vol_head_bound_out, ov.vol_head_bound_in, ov.vol_flow_bound_in};
+}
+
+// Water left on the surface: overland-lake cells at their lake's level,
+// cells under a channel lake not counted (their water is the lake's). A
+// depth below zero holds nothing: the water it stands for was made by the
+// routing, and goes to the run's clean-up total, which the balance shows.
+double remaining_surface_volume(const overland_view& v) {
+  const double w2 = v.clock.gridsize * v.clock.gridsize;
+  const bool olakes = v.project.overland_lake_map_on && v.olake.oland_lake_new;
+  const bool clakes = v.channel.chan_lakes_on && v.channel.lake_mask;
+  if (olakes && clakes && !v.control.super_quiet)
+    std::printf("You are simulating overland lakes and perennial lakes, not recommended presently. "
+                "Contact your TORVA developer for further advice\n\n");
+  const int n = std::min<int>(v.grid.num_cells, static_cast<int>(v.overland.ov_depth.size()) - 1);
+  const int lake_count = static_cast<int>(v.olake.olakes.size());
+  auto lake_of = [&](int j) {
+    const int lake = olakes && j < static_cast<int>(v.olake.oland_lake_new.size()) ? v.olake.oland_lake_new[j] : 0;
+    return lake > 0 && lake < lake_count && j < static_cast<int>(v.overland.elevation.size()) ? lake : 0;
+  };
+  auto under_chan_lake = [&](int j) {
+    return clakes && j < static_cast<int>(v.channel.lake_mask.size()) && v.channel.lake_mask[j] != 0;
+  };
+  const double lakes = overland::ordered_sum(n, [&](int j) {
+    const int lake = under_chan_lake(j) ? 0 : lake_of(j);
+    return lake > 0 ? (v.olake.olakes[static_cast<std::size_t>(lake)].wse - v.overland.elevation[j]) * w2 : 0.0;
+  });
+  const double cells = overland::ordered_sum(n, [&](int j) {
+    return under_chan_lake(j) || lake_of(j) > 0 ? 0.0 : std::max(v.overland.ov_depth[j], 0.0) * w2;
+  });
+  const double below_zero = overland::ordered_sum(n, [&](int j) {
+    return under_chan_lake(j) || lake_of(j) > 0 ? 0.0 : std::min(v.overland.ov_depth[j], 0.0) * w2;
+  });
+  v.olake.olake_vol_at_event_ends += lakes;
+  v.overland.ov_cleanup_total -= below_zero;
+  return lakes + cells;
+}
+
+}  // namespace
+
+bool overland_start_event(const overland_view& v) {
+  reset_surface_cells(v);
+  v.overland.event_outlet_vol = 0.0;
+  v.overland.surface_hold_volume = -1.0;
+  v.overland.cleanup_at_event_start = v.overland.ov_cleanup_total;
+  v.overland.bound_at_event_start = boundary_totals(v.overland);
+  const bool counted = take_initial_surface_volume(v);
+  v.overland.point_source_volume = 0.0;
+  v.overland.event_bound_vol = {};
+  return counted;
+}
+
+void overland_end_event(const overland_view& v) {
+  v.overland.vol_remaining_surface = remaining_surface_volume(v);
+  v.overland.event_cleanup_vol = v.overland.ov_cleanup_total - v.overland.cleanup_at_event_start;
+  const std::array<double, 4> now = boundary_totals(v.overland);
+  for (std::size_t k = 0; k < 4; ++k) v.overland.event_bound_vol[k] = now[k] - v.overland.bound_at_event_start[k];
+}
+
+void overland_budget(const overland_record& ov, event_budget& b) {
+  b.init_ov = ov.vol_init_ov;
+  b.ov_point_sources = ov.point_source_volume;
+  b.slope_bound_out = ov.event_bound_vol[0];
+  b.head_bound_out = ov.event_bound_vol[1];
+  b.head_bound_in = ov.event_bound_vol[2];
+  b.flow_bound_in = ov.event_bound_vol[3];
+  b.remaining_surface = ov.vol_remaining_surface;
+}
+
+void olake_start_event(olake_record& olake) { olake.olake_step_needed = 0; }

@@ -1,0 +1,45 @@
+// overland_view: what the overland flow and the overland lakes work on: the
+// routing schemes and their lake variants, the overland step, the lake step
+// and the two processes' event verbs. The driver builds it from the run
+// (run/overland_view_of.h); these steps see the run through it alone.
+//
+// The overland and overland-lake records are the surface's own, writable.
+// The routing beside the channel network's lakes moves water across their
+// borders inside its own sub-steps, so the channel record is writable too,
+// for that alone; the rest is read only. What the overland step leaves for
+// other processes (the erosion step's seconds, the end of a dry surface) the
+// driver's rows after it pass on (run/overland_exchange.cpp).
+#pragma once
+
+#include "channel/channel_record.h"
+#include "input/grid_record.h"
+#include "input/input_record.h"
+#include "run/cards.h"
+#include "run/event_record.h"
+#include "run/run_clock.h"
+#include "run/run_control.h"
+#include "subsurface/groundwater_record.h"
+#include "subsurface/soil_record.h"
+#include "surface/olake_record.h"
+#include "surface/overland_record.h"
+#include "transport/constituents_record.h"
+
+struct overland_view {
+  overland_record& overland;
+  olake_record& olake;
+  // The border faces of the channel lakes change each lake's volume
+  // (lake_volume, which is also the most a lake may give) and the call's
+  // inflow and outflow (lake_in_dv, lake_out_dv) sub-step by sub-step; the
+  // driver books the two after the step (book_lake_border_volumes).
+  channel_record& channel;
+  const run_control& control;
+  const run_clock& clock;
+  const grid_record& grid;
+  const event_record& event;
+  const input_record& input;          // the time series of the boundary cells
+  const soil_record& soil;            // which infiltration methods keep the surface water between events
+  const groundwater_record& groundwater;
+  const constituents_record& constituents;  // whether the outlet's water feeds the overland constituents
+  const project_cards& project;
+  const general_cards& general;
+};
