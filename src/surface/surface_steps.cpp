@@ -1,3 +1,0 @@
-#include "surface/surface_steps.h"
-
-#include "run/model_state.h"
