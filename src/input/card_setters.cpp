@@ -9,7 +9,7 @@
 #include "run/error_record.h"
 #include "run/run_record.h"
 #include "run/thread_count.h"
-#include "transport/vok_container.h"
+#include "run/vok_cards.h"
 
 bool reads_as_number(std::string_view text) {
   std::size_t i = 0;
