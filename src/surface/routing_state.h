@@ -1,5 +1,5 @@
 // What the overland routing keeps from one call to the next, and the named
-// kinds of its scheme. Held by model_state (member ov_routing) for the run.
+// kinds of its scheme. Held by the overland record (member ov_routing) for the run.
 #pragma once
 
 #include <vector>
