@@ -129,9 +129,11 @@ int mark_region(int n, int k, local_work& lw, const explicit_team::team_pass& tp
   }
   if (tp.master()) fine[0] = 0;
   tp.mine().count = count;
-  const long long switches = involuntary_switches_of_this_thread();
-  tp.mine().preempted = static_cast<int>(switches - tp.mine().switches);
-  tp.mine().switches = switches;
+  if (tp.threads > 1) {
+    const long long switches = involuntary_switches_of_this_thread();
+    tp.mine().preempted = static_cast<int>(switches - tp.mine().switches);
+    tp.mine().switches = switches;
+  }
   tp.wait();
   int at = 0, total = 0;
   for (int t = 0; t < tp.threads; ++t) {
