@@ -45,40 +45,17 @@ TEST(LocalSteps, TheLevelIsWhereCellsTimesSubStepsAreLeast) {
   }
 }
 
-struct vrun {
-  std::vector<double> outflow;  // m3/s, mean of each pass
-  std::vector<double> depth;
-  double rain = 0.0, out = 0.0, left = 0.0, created = 0.0;
-  long long cell_updates = 0;
-  long long grid_updates = 0;  // sub-steps of the grid x cells
-};
+using torva_test::vrun;
 
-// Rain of `mm_h` for rain_s seconds, then a recession until total_s, in
-// passes of 30 s; `levels` 0 routes at the grid's sub-step throughout.
+// The explicit scheme with local sub-steps up to `levels` (0: the grid's
+// sub-step throughout).
 vrun run_v(int half, int rows, double mm_h, double rain_s, double total_s, int levels) {
   bench::bench_grid v = vcatchment(half, rows);
   overland_routing_state state;
   state.local.levels = levels;
-  const double dt = 30.0;
-  const double area = v.dx * v.dx;
-  const double rate = mm_h / 1000.0 / 3600.0;
-  vrun r;
   const explicit_grid g = v.view();
-  for (double t = 0.0; t < total_s - 1e-9; t += dt) {
-    if (t < rain_s) {
-      for (int i = 1; i <= v.n; ++i) v.depth[i] += rate * dt;
-      r.rain += rate * dt * area * v.n;
-    }
-    const routing_report rep = route_explicit_faces(g, dt, state);
-    EXPECT_FALSE(rep.too_small);
-    r.out += rep.outlet_volume;
-    r.created += rep.created;
-    r.outflow.push_back(rep.outlet_volume / dt);
-  }
-  for (int i = 1; i <= v.n; ++i) {
-    r.left += v.depth[i] * area;
-    r.depth.push_back(v.depth[i]);
-  }
+  vrun r = torva_test::rain_on(v, mm_h, rain_s, total_s,
+                               [&](double dt, int) { return route_explicit_faces(g, dt, state); });
   r.cell_updates = state.cell_updates;
   r.grid_updates = state.substeps * v.n;
   return r;
