@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "input/cell_arrays.h"
+#include "run/cell_arrays.h"
 #include "input/connectivity.h"
 #include "run/groundwater_view_of.h"
 #include "run/model_state.h"

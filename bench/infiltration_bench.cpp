@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "input/cell_arrays.h"
+#include "run/cell_arrays.h"
 #include "input/raster_map.h"
 #include "run/file_handle.h"
 #include "run/model_state.h"

@@ -41,10 +41,13 @@ set(TORVA_PLACED_SOURCES
   # nutrient container (transport/) they hold.
   run/cards.cpp             torva_driver
   # The project file reader calls the readers of the cards that take effect
-  # at once (XY boundary files, nutrient container) and the run parameters
-  # read the project file.
+  # at once (XY boundary files, nutrient container).
   input/project_file.cpp    torva_driver
-  input/run_parameters.cpp  torva_driver
+  # The run parameters, the grid's set-up steps and the per-cell arrays
+  # fill the records of every process.
+  run/run_parameters.cpp    torva_driver
+  run/grid_steps.cpp        torva_driver
+  run/cell_arrays.cpp       torva_driver
   # The exchange steps pass what one process leaves for another, so they
   # name both.
   run/exchange_steps.cpp    torva_driver

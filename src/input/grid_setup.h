@@ -1,32 +1,52 @@
-// Grid set-up (build_grid, declared in input_steps.h): the watershed mask is
-// read and its active cells numbered 1..N row by row from the north-west and
-// written back as "maskmap"; the elevations are read and the outlet cell
-// found; the per-cell arrays are allocated (cell_arrays.h). The processes
-// read their inputs onto the grid at the set-up phases that follow.
+// Grid set-up: the watershed mask is read and its active cells numbered
+// 1..N row by row from the north-west; the elevations are read and the
+// outlet cell found. The driver's set-up step (run/grid_steps.h) runs these
+// readers in turn, allocates the per-cell arrays and writes "maskmap"; the
+// processes read their inputs onto the grid at the set-up phases that follow.
 //
 // A grid without rows or columns, a mask that cannot be read or whose header
 // disagrees with the grid (checked before the grid is reserved), a cell size
 // that disagrees with the mask header, a watershed without an active cell, an
-// elevation map that cannot be read or holds an elevation beyond any terrain,
-// an outlet outside the watershed (without explicit channel routing) and an
-// array that cannot be allocated all stop the run before any process reads
-// its inputs. "maskmap" is written only once both maps have been accepted.
+// elevation map that cannot be read or holds an elevation beyond any terrain
+// and an outlet outside the watershed (without explicit channel routing) all
+// stop the run before any process reads its inputs.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "input/grid_neighbours.h"
 #include "run/alloc.h"
 
+struct file_handle;
 struct grid_record;
-struct model_state;
+struct input_view;
 
-// Reads the open mask file into ms.mask, checks the cell size against its
-// header and numbers the cells.
-void read_watershed_mask(model_state& ms);
-// Reads the open elevation file into ms.elevation, refuses an elevation beyond
-// 1,000,000 m (naming its row and column) and finds the outlet cell.
-void read_elevation(model_state& ms);
+// Sizes the grid by the cards ROWS and COLS (grid.rows, grid.cols), checks the
+// header of the open mask file against it, and reserves the mask and the
+// scratch grid. False, with the run stopped, when the grid has no row or
+// column (naming the mask `mask_name`), the header disagrees (the mask file is
+// closed) or the grids cannot be had.
+bool reserve_grid(grid_record& grid, int rows, int cols, file_handle& mask_file, const std::string& mask_name);
+
+// Reads the open mask file (closing it) into v.grid.mask, checks the cell size
+// `gridsize` (card GRIDSIZE) against its header and numbers the cells; sets
+// the cell count, the watershed area and this process's share of the grid.
+void read_watershed_mask(const input_view& v, file_handle& mask_file, const std::string& mask_name, double gridsize);
+
+// The outlet the cards name: its row and column, and whether it may lie
+// outside the watershed (explicit channel routing has its own outlets).
+struct outlet_cards {
+  int row = 0;
+  int col = 0;
+  bool may_lie_outside = false;
+};
+
+// Reads the open elevation file (closing it) into elevation[1..N], refuses an
+// elevation beyond 1,000,000 m (naming its row and column) and finds the
+// outlet cell (v.grid.outlet_cell).
+void read_elevation(const input_view& v, file_handle& elevation_file, const std::string& elevation_name,
+                    std::span<double> elevation, outlet_cards outlet);
 
 // Replaces every non-zero entry of mask[0..rows+1][0..cols+1] (negative ones
 // too) by its rank in row order, 1, 2, ...; returns the count.
@@ -46,4 +66,4 @@ std::string cell_label(const grid_record& grid, int cell);
 
 // The text of "maskmap": the header of the map read last, then one line per
 // grid row with "%d " for every column.
-std::string mask_map_text(const model_state& ms);
+std::string mask_map_text(const grid_record& grid);

@@ -3,7 +3,6 @@
 #include <iterator>
 #include <string>
 
-#include "input/input_steps.h"
 #include "input/text_reader.h"
 #include "input/mapping_table_file.h"
 #include "input/mapping_tables.h"

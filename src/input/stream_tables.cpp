@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <iterator>
 
-#include "input/input_steps.h"
 #include "input/mapping_table_assign.h"
 #include "input/mapping_table_file.h"
 #include "input/mapping_tables.h"

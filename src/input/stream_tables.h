@@ -142,4 +142,6 @@ int read_stream_value_map(const std::string& file_name, const stream_network& ne
 // Sets the flag of one checklist entry and prints its line: the flag is 1
 // when the table is found with a declared stream index map that opens.
 void stream_table_present(int& flag, mapping_file& file, int kind, const std::string& label);
-// check_stream_mapping_tables is declared in input_steps.h.
+// The stream checklist of the mapping table file `file_name`: one present-flag
+// per table kind, in presence[1..6].
+void check_stream_mapping_tables(const std::string& file_name, std::array<int, 7>& presence);

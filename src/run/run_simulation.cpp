@@ -6,7 +6,6 @@
 
 #include "calibration/analyzers.h"
 #include "calibration/calibration_drivers.h"
-#include "input/input_steps.h"
 #include "input/replace_values.h"
 #include "input/time_series.h"
 #include "output/output_steps.h"
@@ -16,6 +15,7 @@
 #include "run/error_record.h"
 #include "run/exchange_steps.h"
 #include "run/file_handle.h"
+#include "run/grid_steps.h"
 #include "run/interrupt.h"
 #include "run/model_state.h"
 #include "run/not_built.h"
@@ -23,6 +23,7 @@
 #include "run/overland_verbs.h"
 #include "run/process_verbs.h"
 #include "run/rainfall_verbs.h"
+#include "run/run_parameters.h"
 #include "run/run_record.h"
 #include "run/run_steps.h"
 #include "run/sewer_verbs.h"

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "input/input_steps.h"
 #include "input/mapping_table_file.h"
 #include "input/stream_tables.h"
 #include "run/alloc.h"

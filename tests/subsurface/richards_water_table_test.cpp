@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "input/cell_arrays.h"
+#include "run/cell_arrays.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
 #include "run/groundwater_view_of.h"

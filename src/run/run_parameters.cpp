@@ -1,11 +1,12 @@
-#include "input/run_parameters.h"
+#include "run/run_parameters.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "input/card_dates.h"
-#include "input/input_steps.h"
+#include "input/mapping_table_file.h"
 #include "input/project_file.h"
+#include "input/stream_tables.h"
 #include "run/clock.h"
 #include "run/error_record.h"
 #include "run/model_state.h"

@@ -1,4 +1,5 @@
-// The run parameters: the first two set-up steps of every run. The project
+// The run parameters: the first two set-up steps of every run, which fill
+// the switches and values of every process. The project
 // file's cards are read into the card records of model_state, then turned
 // into the run's switches and converted values; the option check then
 // refuses combinations that cannot run together.
@@ -33,6 +34,11 @@ enum mapping_presence_entry {
 // code 3 (the project file was not found) or 5 (map type 4) with the stop
 // flag set; a code of the project-file reader is left for the driver.
 void read_run_parameters(const std::string& project_file, model_state& ms);
+// The two halves of read_run_parameters: reading the project file into the
+// card records (false when it could not be opened: code 3 is stored), then
+// turning the cards into the run's switches, constants and names.
+bool read_project_cards(const std::string& project_file, model_state& ms);
+void copy_run_parameters(model_state& ms);
 
 // Stores the code of the first option conflict (6 to 46); the warnings 39 and
 // 41 are reported at once and the checks go on. Clears the soil map switches

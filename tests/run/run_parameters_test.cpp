@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "input/run_parameters.h"
+#include "run/run_parameters.h"
 #include "run/clock.h"
 #include "run/error_record.h"
 #include "run/model_state.h"

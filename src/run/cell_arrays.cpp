@@ -1,4 +1,4 @@
-#include "input/cell_arrays.h"
+#include "run/cell_arrays.h"
 
 #include "run/alloc.h"
 #include "run/error_record.h"

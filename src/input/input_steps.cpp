@@ -1,3 +1,0 @@
-#include "input/input_steps.h"
-
-#include "run/model_state.h"
