@@ -70,6 +70,7 @@ set(TORVA_VIEW_FOLDERS
   output
   subsurface
   input
+  transport
 )
 
 set(view_root ${TORVA_LAYER_DIR}/views/include)

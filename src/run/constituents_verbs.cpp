@@ -1,13 +1,13 @@
 // The constituents' verbs and time-loop steps in the driver. The set-up
-// steps that still read their tables and maps through the run are called
-// with it; the others, the clocks, the event verbs and the steps take the
-// constituents' view. The nutrient set-up's console notes are said here,
-// around the steps they announce.
+// readers of tables and maps take the constituents' set-up view; the other
+// set-up steps, the clocks, the event verbs and the steps take the
+// constituents' view.
 #include "run/constituents_verbs.h"
 
 #include <string>
 
 #include "input/setup_notice.h"
+#include "run/constituents_setup_view_of.h"
 #include "run/constituents_view_of.h"
 #include "run/error_record.h"
 #include "transport/chan_contam_steps.h"
@@ -26,17 +26,17 @@ void note_inert_contaminant_cards(model_state& ms) {
 // is in; a nutrient run carries its species as overland constituents.
 void setup_nutrients(model_state& ms) {
   if (!ms.nutrients) return;
-  read_aquatic_env(ms);
+  const constituents_setup_view sv = view_of_constituents_setup(ms);
+  read_aquatic_env(sv);
   if (error_record.code != 0 || error_record.stop) return;
-  alloc_vok_overland(ms);
-  const constituents_view v = view_of_constituents(ms);
-  if (vok_soil_only_pools(v) > 0) alloc_vok_soils(ms);
+  alloc_vok_overland(sv);
+  if (vok_soil_only_pools(sv) > 0) alloc_vok_soils(sv);
   const vok_constituent_rows rows = vok_rows_of(ms.vok_state);
-  alloc_constituent_arrays(v, 0, ms.num_cells, 1, &rows);
-  assign_vok_grid_params(ms);
+  alloc_constituent_arrays(sv, 0, ms.num_cells, 1, &rows);
+  assign_vok_grid_params(sv);
   if (error_record.code != 0 || error_record.stop) return;
-  assign_vok_gw_params(ms);
-  init_vok_overland(ms);
+  assign_vok_gw_params(sv);
+  init_vok_overland(sv);
   ms.ov_con_trans = 1;
   ms.nutrient_switch = 1;
 }
@@ -44,9 +44,14 @@ void setup_nutrients(model_state& ms) {
 // The nutrients' soil parameters, once the networks are read.
 void nutrient_soil_params(model_state& ms) {
   if (!ms.nutrients || !ms.project.soil_con_trans) return;
-  assign_vok_soil_params(ms);
+  assign_vok_soil_params(view_of_constituents_setup(ms));
   link_vok_soils(ms);
 }
+
+void read_contaminant_inputs(model_state& ms) { read_contaminant_inputs(view_of_constituents_setup(ms)); }
+void alloc_nutrient_streams(model_state& ms) { alloc_nutrient_streams(view_of_constituents_setup(ms)); }
+void link_nutrient_streams(model_state& ms) { link_nutrient_streams(view_of_constituents_setup(ms)); }
+void assign_nutrient_streams(model_state& ms) { assign_nutrient_streams(view_of_constituents_setup(ms)); }
 
 void init_channel_constituents(model_state& ms) { init_channel_constituents(view_of_constituents(ms)); }
 void init_soil_constituents(model_state& ms) { init_soil_constituents(view_of_constituents(ms)); }

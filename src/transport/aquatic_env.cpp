@@ -2,12 +2,12 @@
 
 #include <string_view>
 
+#include "input/input_view.h"
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
 #include "input/text_reader.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
-#include "run/model_state.h"
 
 namespace {
 
@@ -146,8 +146,8 @@ int read_aq_env_table(const std::vector<std::string>& lines, int first, aquatic_
   return 1;
 }
 
-void read_aquatic_env(aquatic_env& env, model_state& ms) {
-  setup_notice(ms, "Reading the aquatic environment file %s.\n", env.file_name.c_str());
+void read_aquatic_env(aquatic_env& env, const input_view& t) {
+  setup_notice(t.notices, "Reading the aquatic environment file %s.\n", env.file_name.c_str());
   file_handle file;
   if (!open_file_handle(file, env.file_name, "r")) {
     error_record.set(err_aq_env_open, {}, env.file_name);
@@ -188,9 +188,9 @@ void read_aquatic_env(aquatic_env& env, model_state& ms) {
   // set-up to report; the map reader reports its own failures.
   const error_record_t held = error_record;
   error_record.code = 0;
-  grow_safe_array(env.cell_ids, ms.num_cells);
+  grow_safe_array(env.cell_ids, t.grid.num_cells);
   std::span<int> ids(env.cell_ids.data, static_cast<std::size_t>(env.cell_ids.size) + 1);
-  read_grid_map(ms, map, env.ov_map_name, map_kind_category, int_grid_ref(ms.mask), {}, {}, ids);
+  read_grid_map(t.grid, map, env.ov_map_name, map_kind_category, int_grid_ref(t.grid.mask), {}, {}, ids);
   close_file_handle(map);
   if (held.code != 0) error_record.set(held.code, held.text1, held.text2, held.int1, held.int2);
 }

@@ -15,7 +15,7 @@
 
 #include "transport/vok_parts.h"
 
-struct model_state;
+struct input_view;
 
 inline constexpr const char* aq_env_header = "AQUATIC_ENV_VOK10";
 // Largest id count: ids are read from an index map, whose ids end there.
@@ -44,6 +44,6 @@ int read_aq_env_num_ids(const std::vector<std::string>& lines, aquatic_env& env)
 int read_aq_env_table(const std::vector<std::string>& lines, int first, aquatic_env& env);
 
 // Reads the whole file into env and the overland map into env.cell_ids over
-// the run's cells; failures store codes 76, 77, 78, 81 or `own_message_code` as the reader
-// of the maps does.
-void read_aquatic_env(aquatic_env& env, model_state& ms);
+// the grid's cells (the shared map reader, through t); failures store codes
+// 76, 77, 78, 81 or `own_message_code` as the reader of the maps does.
+void read_aquatic_env(aquatic_env& env, const input_view& t);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "transport/constituents_view.h"
 
 namespace {
 
@@ -87,10 +86,10 @@ void adopt_or_grow(safe_array_2d<double>& a, const std::array<double*, 9>* given
   grow_rows_to(a, count, cells);
 }
 
-bool soil_transport(const constituents_view& v) { return v.project.soil_con_trans != 0; }
+bool soil_transport(const constituent_arrays_target& v) { return v.project.soil_con_trans != 0; }
 
 // The per-cell work arrays and the one-constituent soil work copies, once.
-void make_work_arrays(const constituents_view& v, int cells, int layers) {
+void make_work_arrays(const constituent_arrays_target& v, int cells, int layers) {
   alloc_1d_double(v.constituents.ov_point_flow, cells, "ov_point_flow");
   alloc_1d_double(v.constituents.cell_rain_depth, cells, "cell_rain_depth");
   alloc_1d_double(v.constituents.cell_chan_work, cells, "cell_chan_work");
@@ -111,9 +110,9 @@ void make_work_arrays(const constituents_view& v, int cells, int layers) {
 
 }  // namespace
 
-int vok_soil_only_pools(const constituents_view& v) { return soil_transport(v) && v.project.nutrients ? 4 : 0; }
+int vok_soil_only_pools(const constituent_arrays_target& v) { return soil_transport(v) && v.project.nutrients ? 4 : 0; }
 
-void alloc_constituent_arrays(const constituents_view& v, int n, int cells, int vok_call,
+void alloc_constituent_arrays(const constituent_arrays_target& v, int n, int cells, int vok_call,
                               const vok_constituent_rows* vok_rows) {
   const int p = vok_soil_only_pools(v);
   if (vok_call) n = 9 + p;

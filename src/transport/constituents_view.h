@@ -30,10 +30,10 @@ struct constituents_view {
   // it.
   groundwater_record& groundwater;
   // The soil constituent step takes the drainage the soil zone accumulated
-  // for it (sm_top_drain_acc, sm_drain_acc) and clears it; the contaminant
-  // set-up gives the soil column its layer depths and an empty moisture
-  // profile when the infiltration method keeps none (top_layer_depth,
-  // THETA).
+  // for it (sm_top_drain_acc, sm_drain_acc) and clears it, and sets the
+  // constituent layers' moisture (THETA) from the soil zone's stores before
+  // it moves the mass. (The layer depths and the empty moisture profile of
+  // the set-up are the set-up readers': constituents_setup_view.h.)
   soil_record& soil;
   // The channel constituent transport takes the lateral inflow volumes the
   // channel routing booked for it (qp_vol) and clears them.

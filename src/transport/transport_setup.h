@@ -5,18 +5,18 @@
 
 #include "transport/constituent_arrays.h"
 
-struct model_state;
+struct constituents_setup_view;
 
 // Contaminant table or uniform values and the load map (card ov_con_trans).
-void read_contaminant_inputs(model_state& ms);
+void read_contaminant_inputs(const constituents_setup_view& v);
 // Nutrient set-up (card nutrients), called in this order.
-void read_aquatic_env(model_state& ms);
-void alloc_vok_overland(model_state& ms);
-void assign_vok_grid_params(model_state& ms);
+void read_aquatic_env(const constituents_setup_view& v);
+void alloc_vok_overland(const constituents_setup_view& v);
+void assign_vok_grid_params(const constituents_setup_view& v);
 // The groundwater concentrations of the nutrient constituents (VOK_GW_N,
 // VOK_GW_P and VOK_GW_OTH tables).
-void assign_vok_gw_params(model_state& ms);
-void init_vok_overland(model_state& ms);
+void assign_vok_gw_params(const constituents_setup_view& v);
+void init_vok_overland(const constituents_setup_view& v);
 // Nutrient soil parameters and the links to the soil arrays (cards nutrients
 // and soil_con_trans).
-void assign_vok_soil_params(model_state& ms);
+void assign_vok_soil_params(const constituents_setup_view& v);

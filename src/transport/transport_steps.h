@@ -5,7 +5,6 @@
 #include <vector>
 
 struct constituents_view;
-struct model_state;
 struct project_cards;
 
 void init_soil_constituents(const constituents_view& v);

@@ -10,7 +10,7 @@
 #include "run/alloc.h"
 #include "transport/vok_parts.h"
 
-struct model_state;
+struct constituents_setup_view;
 
 // The elements 0..size of a part's array, for the table and map readers.
 inline std::span<double> vok_span(safe_array<double>& a) {
@@ -19,7 +19,7 @@ inline std::span<double> vok_span(safe_array<double>& a) {
 
 // The overland slots: tables, then the nine species, then the dissolved
 // organic carbon, its fraction and the dispersion. The first error ends it.
-void assign_vok_grid_params(vok_overland& o, const vok_container& v, model_state& ms);
+void assign_vok_grid_params(vok_overland& o, const vok_container& c, const constituents_setup_view& v);
 
 // One stream slot over the nodes 1..nx of every link with a section bit
 // (4, 8 or 16): mode 3 a uniform value, 2 the stream table's values, 1 a
@@ -38,7 +38,7 @@ struct vok_stream_slot {
 void assign_vok_stream_param(const vok_stream_slot& slot, vok_streams& s, vok_constituent& c);
 
 // The stream slots: tables, then slots 0 to 8.
-void assign_vok_stream_params(vok_streams& s, const vok_container& v, model_state& ms);
+void assign_vok_stream_params(vok_streams& s, const vok_container& c, const constituents_setup_view& v);
 
 // Sets layer 1 of cells 1..cells of a soil pool to values[cell].
 void copy_soil_pool_param(std::span<const double> values, safe_array_2d<double>& pool, int cells);

@@ -6,8 +6,7 @@
 #include "input/setup_notice.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
-#include "run/input_view_of.h"
-#include "run/model_state.h"
+#include "transport/constituents_setup_view.h"
 #include "transport/vok_assign.h"
 #include "transport/vok_totals.h"
 
@@ -18,8 +17,8 @@ constexpr int err_nutrient_file = 80;
 
 constexpr int slot_doc = 9, slot_foc = 10, slot_dispersion = 11;
 
-bool table_present(const model_state& ms, int checklist) {
-  return ms.project.mapping_table_on != 0 && ms.mapping_table_presence[static_cast<std::size_t>(checklist)] != 0;
+bool table_present(const constituents_setup_view& v, int checklist) {
+  return v.project.mapping_table_on != 0 && v.input.mapping_table_presence[static_cast<std::size_t>(checklist)] != 0;
 }
 
 // One overland table: which slots its columns feed (-1 none) and whether
@@ -47,11 +46,12 @@ safe_array<double>& slot_target(vok_overland& o, int slot) {
 }
 
 // Masses of a species from its concentrations: dx x depth x dx x conc.
-void masses_from_conc(vok_overland& o, int slot, const model_state& ms) {
+void masses_from_conc(vok_overland& o, int slot, const constituents_setup_view& v) {
   vok_constituent& c = o.species[static_cast<std::size_t>(slot)];
-  const double dx = ms.general.gridsize;
+  const double dx = v.general.gridsize;
+  const array1d<double>& depths = v.overland.ov_depth;
   for (int j = 1; j <= o.cell_count; ++j) {
-    const double depth = static_cast<std::size_t>(j) < ms.ov_depth.size() ? ms.ov_depth[static_cast<std::size_t>(j)] : 0.0;
+    const double depth = static_cast<std::size_t>(j) < depths.size() ? depths[static_cast<std::size_t>(j)] : 0.0;
     c.mass.at(j) = dx * depth * dx * c.conc.at(j);
   }
 }
@@ -76,8 +76,9 @@ const slot_messages dispersion_messages = {
 };
 
 // One slot by its mode; false when the assignment must end.
-bool assign_slot(vok_overland& o, const vok_container& v, int slot, bool from_table, model_state& ms) {
-  const vok_input_slot& in = v.ov_inputs[static_cast<std::size_t>(slot)];
+bool assign_slot(vok_overland& o, const vok_container& container, int slot, bool from_table,
+                 const constituents_setup_view& v) {
+  const vok_input_slot& in = container.ov_inputs[static_cast<std::size_t>(slot)];
   const bool species = slot < vok_species_count;
   const slot_messages& m = slot == slot_dispersion ? dispersion_messages : species_messages;
   std::string name;
@@ -85,7 +86,7 @@ bool assign_slot(vok_overland& o, const vok_container& v, int slot, bool from_ta
   safe_array<double>& target = slot_target(o, slot);
   switch (in.mode) {
     case 3:
-      setup_notice(ms, m.uniform, name.c_str());
+      setup_notice(notices_of(v), m.uniform, name.c_str());
       for (int j = 1; j <= o.cell_count; ++j) target.at(j) = in.value;
       break;
     case 2:
@@ -93,19 +94,19 @@ bool assign_slot(vok_overland& o, const vok_container& v, int slot, bool from_ta
         error_record.set(err_grid_no_table, name);
         return false;
       }
-      setup_notice(ms, m.table, name.c_str());
+      setup_notice(notices_of(v), m.table, name.c_str());
       break;
     case 1: {
-      if (slot == slot_foc) setup_notice(ms, "Opening file: %s\n", in.map_name.c_str());
+      if (slot == slot_foc) setup_notice(notices_of(v), "Opening file: %s\n", in.map_name.c_str());
       file_handle map;
       if (!open_file_handle(map, in.map_name, "r")) {
-        setup_notice(ms, m.open_failed, name.c_str(), in.map_name.c_str());
+        setup_notice(notices_of(v), m.open_failed, name.c_str(), in.map_name.c_str());
         error_record.set(err_nutrient_file, {}, in.map_name);
         return false;
       }
-      setup_notice(ms, m.from_map, name.c_str());
+      setup_notice(notices_of(v), m.from_map, name.c_str());
       std::vector<double> values(static_cast<std::size_t>(o.cell_count) + 1, 0.0);
-      const bool ok = read_grid_map(ms, map, in.map_name, map_kind_real, int_grid_ref(ms.mask), values, {}, {});
+      const bool ok = read_grid_map(v.grid, map, in.map_name, map_kind_real, int_grid_ref(v.grid.mask), values, {}, {});
       close_file_handle(map);
       if (!ok) return false;
       for (int j = 1; j <= o.cell_count; ++j) target.at(j) = values[static_cast<std::size_t>(j)];
@@ -114,21 +115,22 @@ bool assign_slot(vok_overland& o, const vok_container& v, int slot, bool from_ta
     default:
       return true;
   }
-  if (species) masses_from_conc(o, slot, ms);
+  if (species) masses_from_conc(o, slot, v);
   return true;
 }
 
 }  // namespace
 
-void assign_vok_grid_params(vok_overland& o, const vok_container& v, model_state& ms) {
+void assign_vok_grid_params(vok_overland& o, const vok_container& container, const constituents_setup_view& v) {
+  safe_array<double>& precip_conc = v.constituents.precip_conc;
   const int first = o.first_vok_constituent > 0 ? o.first_vok_constituent : 0;
   if (first > 0)
-    for (int c = first; c <= first + 9 && c <= ms.precip_conc.size; ++c) ms.precip_conc.at(c) = 0.0;
+    for (int c = first; c <= first + 9 && c <= precip_conc.size; ++c) precip_conc.at(c) = 0.0;
 
   std::array<bool, vok_ov_input_slots> from_table{};
   std::array<double, vok_species_count> precip{};
   for (const grid_table& t : grid_tables) {
-    if (!table_present(ms, t.checklist)) continue;
+    if (!table_present(v, t.checklist)) continue;
     table_outputs outputs{};
     int columns = 0;
     for (std::size_t col = 0; col < t.slots.size(); ++col) {
@@ -139,7 +141,7 @@ void assign_vok_grid_params(vok_overland& o, const vok_container& v, model_state
     // VOK_P has a third column that is read and not used.
     if (t.card == mapping_card_vok_p) columns = 3;
     std::array<double, 5> line{};
-    const int read = read_mapping_table(view_of_input(ms), ms.project.mapping_table, t.card, outputs, t.precip ? columns : 0,
+    const int read = read_mapping_table(tables_of(v), v.project.mapping_table, t.card, outputs, t.precip ? columns : 0,
                                         t.precip ? std::span<double>(line) : std::span<double>{});
     if (read == 0) return;
     for (std::size_t col = 0; col < t.slots.size(); ++col) {
@@ -151,8 +153,8 @@ void assign_vok_grid_params(vok_overland& o, const vok_container& v, model_state
   }
 
   for (int slot = 0; slot < vok_ov_input_slots; ++slot) {
-    if (slot < vok_species_count && first > 0 && first + slot <= ms.precip_conc.size)
-      ms.precip_conc.at(first + slot) = precip[static_cast<std::size_t>(slot)];
-    if (!assign_slot(o, v, slot, from_table[static_cast<std::size_t>(slot)], ms)) return;
+    if (slot < vok_species_count && first > 0 && first + slot <= precip_conc.size)
+      precip_conc.at(first + slot) = precip[static_cast<std::size_t>(slot)];
+    if (!assign_slot(o, container, slot, from_table[static_cast<std::size_t>(slot)], v)) return;
   }
 }

@@ -4,8 +4,7 @@
 #include "input/stream_tables.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
-#include "run/input_view_of.h"
-#include "run/model_state.h"
+#include "transport/constituents_setup_view.h"
 #include "transport/vok_assign.h"
 #include "transport/vok_totals.h"
 
@@ -26,8 +25,8 @@ const stream_table species_tables[] = {
     {stream_kind_vok_oth, stream_presence_vok_oth, {vok_alg, vok_cbod, vok_do, -1}},
 };
 
-bool stream_table_given(const model_state& ms, int presence) {
-  return ms.project.st_mapping_table_on != 0 && ms.stream_table_presence[static_cast<std::size_t>(presence)] != 0;
+bool stream_table_given(const constituents_setup_view& v, int presence) {
+  return v.project.st_mapping_table_on != 0 && v.input.stream_table_presence[static_cast<std::size_t>(presence)] != 0;
 }
 
 int link_value(const array1d<int>* a, int i) {
@@ -102,32 +101,32 @@ void assign_vok_stream_param(const vok_stream_slot& slot, vok_streams& s, vok_co
   if (!slot.conc_only) masses_from_conc(s, c);
 }
 
-void assign_vok_stream_params(vok_streams& s, const vok_container& v, model_state& ms) {
+void assign_vok_stream_params(vok_streams& s, const vok_container& container, const constituents_setup_view& v) {
   std::array<bool, vok_species_count> from_table{};
-  const std::string& file = ms.project.st_mapping_table;
+  const std::string& file = v.project.st_mapping_table;
+  // The part was linked to the run's channel network; the tables are read over it.
+  const stream_network net = network_of(s);
   // In the order VOK_N, VOK_P, VOK_C, VOK_OTH, DISPERSION.
   auto read_species = [&](const stream_table& t) {
-    if (!stream_table_given(ms, t.presence)) return true;
+    if (!stream_table_given(v, t.presence)) return true;
     stream_outputs outputs{};
     for (std::size_t col = 0; col < t.columns.size(); ++col)
       if (t.columns[col] >= 0) outputs[col] = vok_span(s.species[static_cast<std::size_t>(t.columns[col])].conc);
-    if (read_stream_mapping_table(file, t.kind, outputs, stream_network_of(ms)) == 0) return false;
+    if (read_stream_mapping_table(file, t.kind, outputs, net) == 0) return false;
     for (int k : t.columns)
       if (k >= 0) from_table[static_cast<std::size_t>(k)] = true;
     return true;
   };
   if (!read_species(species_tables[0]) || !read_species(species_tables[1])) return;
-  if (stream_table_given(ms, stream_presence_vok_c) &&
-      read_stream_mapping_table(file, stream_kind_vok_c, {vok_span(s.dissOrgC), vok_span(s.dissOrgC_FOC)},
-                                stream_network_of(ms)) == 0)
+  if (stream_table_given(v, stream_presence_vok_c) &&
+      read_stream_mapping_table(file, stream_kind_vok_c, {vok_span(s.dissOrgC), vok_span(s.dissOrgC_FOC)}, net) == 0)
     return;
   if (!read_species(species_tables[2])) return;
-  if (stream_table_given(ms, stream_presence_dispersion) &&
-      read_stream_mapping_table(file, stream_kind_dispersion, {vok_span(s.dispersion)}, stream_network_of(ms)) ==
-          0)
+  if (stream_table_given(v, stream_presence_dispersion) &&
+      read_stream_mapping_table(file, stream_kind_dispersion, {vok_span(s.dispersion)}, net) == 0)
     return;
   for (int k = 0; k < vok_species_count; ++k) {
-    const vok_input_slot& in = v.st_inputs[static_cast<std::size_t>(k)];
+    const vok_input_slot& in = container.st_inputs[static_cast<std::size_t>(k)];
     vok_stream_slot slot;
     slot.mode = in.mode;
     vok_constituent_name(slot.name, k, 0);

@@ -10,24 +10,25 @@
 #include "transport/constituent_arrays.h"
 #include "transport/vok_parts.h"
 
-struct model_state;
+struct constituents_record;
+struct constituents_setup_view;
 
 // The soil part, sized for the cells and the constituent soil layers
 // (soil constituent transport with nutrients).
-void alloc_vok_soils(model_state& ms);
+void alloc_vok_soils(const constituents_setup_view& v);
 // The rows of the sized parts that the constituent arrays adopt.
 vok_constituent_rows vok_rows_of(vok_parts& parts);
 // Links the overland part to the soil part and to the soil exchange and
 // mixing-layer tables, once the soil parameters are in.
-void link_vok_soils(model_state& ms);
+void link_vok_soils(constituents_record& con);
 
 // The stream part and, with channel lakes, the lake part (explicit channel
 // routing with at least one link).
-void alloc_nutrient_streams(model_state& ms);
+void alloc_nutrient_streams(const constituents_setup_view& v);
 // Links the stream and lake parts to the network and to the channel source
 // tables; with channel constituent transport the channel rows of the species
 // become the stream part's arrays (before the channel constituent set-up).
-void link_nutrient_streams(model_state& ms);
+void link_nutrient_streams(const constituents_setup_view& v);
 // After the channel constituent set-up: assigns the stream slots and books
 // the masses they set as initial channel mass.
-void assign_nutrient_streams(model_state& ms);
+void assign_nutrient_streams(const constituents_setup_view& v);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "input/mapping_tables.h"
+#include "run/constituents_setup_view_of.h"
 #include "run/constituents_view_of.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
@@ -176,7 +177,7 @@ TEST_F(ContaminantInputs, BlockFillsTheRowsAndSettlesTheLayers) {
   ms->soil_moist_depth = 60.0;
   ms->top_layer_depth = 30.0;
   stdout_capture cap;
-  read_contaminant_inputs(*ms);
+  read_contaminant_inputs(view_of_constituents_setup(*ms));
   cap.finish();
   ASSERT_EQ(error_record.code, 0);
   EXPECT_EQ(ms->contam_table_read, 1);
@@ -207,7 +208,7 @@ TEST_F(ContaminantInputs, LoadMapReplacesTheFirstContaminantsLandMass) {
   ms->project.contam_map = path("load.map");
   ms->infil_green_ampt = 1;
   stdout_capture cap;
-  read_contaminant_inputs(*ms);
+  read_contaminant_inputs(view_of_constituents_setup(*ms));
   const std::string out = cap.finish();
   ASSERT_EQ(error_record.code, 0) << out;
   EXPECT_NE(out.find("reading contamimant load map from file: " + path("load.map")), std::string::npos);
@@ -223,7 +224,7 @@ TEST_F(ContaminantInputs, NoContaminantSkipsTheLoadMapWithAWarning) {
   ms->project.contam_map_on = 1;
   ms->project.contam_map = path("missing.map");
   stdout_capture cap;
-  read_contaminant_inputs(*ms);
+  read_contaminant_inputs(view_of_constituents_setup(*ms));
   const std::string out = cap.finish();
   EXPECT_EQ(error_record.code, 0);
   EXPECT_EQ(ms->num_constituents, 0);
@@ -261,7 +262,7 @@ TEST_F(ContaminantInputs, NegativeValuesAreRefusedNamingTheCellAndTheValue) {
       ms->project.contam_map = path("load.map");
     }
     stdout_capture cap;
-    read_contaminant_inputs(*ms);
+    read_contaminant_inputs(view_of_constituents_setup(*ms));
     const std::string out = cap.finish();
     EXPECT_EQ(error_record.code, own_message_code) << r.what;
     EXPECT_EQ(error_record.stop, 1) << r.what;
@@ -286,7 +287,7 @@ TEST_F(ContaminantInputs, RefusalsAddNoConstituent) {
     ms->infil_richards = r.richards;
     ms->project.soil_con_trans = r.richards;
     stdout_capture cap;
-    read_contaminant_inputs(*ms);
+    read_contaminant_inputs(view_of_constituents_setup(*ms));
     const std::string out = cap.finish();
     EXPECT_EQ(error_record.code, r.code) << r.what;
     EXPECT_EQ(ms->num_constituents, 0) << r.what;

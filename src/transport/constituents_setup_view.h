@@ -1,0 +1,44 @@
+// constituents_setup_view: what the set-up readers of the contaminants and
+// the nutrients (the contaminant table and load map, the aquatic
+// environment, the nutrient parts and their tables and maps) work on. The
+// driver builds it (run/constituents_setup_view_of.h).
+#pragma once
+
+#include "channel/channel_record.h"
+#include "input/grid_record.h"
+#include "input/input_record.h"
+#include "input/input_view.h"
+#include "output/run_files.h"
+#include "run/cards.h"
+#include "run/run_control.h"
+#include "subsurface/soil_record.h"
+#include "surface/overland_record.h"
+#include "transport/constituents_record.h"
+#include "transport/sediment_record.h"
+
+struct constituents_setup_view {
+  constituents_record& constituents;
+  // Writes the soil column's top layer depth (settled from the depth cards)
+  // and its moisture profile THETA, made empty for the constituent layers
+  // when the infiltration method keeps none; the nutrient soil part links
+  // to THETA's rows.
+  soil_record& soil;
+  // Writes the header of the last map read (north .. header_cols): the load
+  // map, the aquatic environment's index map and the nutrient maps are read
+  // by the shared raster and mapping-table readers, which leave it there.
+  grid_record& grid;
+  // Writes the time-series index, which the first mapping table read loads.
+  input_record& input;
+  const run_files& files;  // the summary file the set-up notices go to
+  const run_control& control;
+  const overland_record& overland;  // the surface depths the nutrient masses start from
+  const channel_record& channel;    // the network and lakes the stream and lake parts follow
+  const sediment_record& sediment;  // the size classes of the sediment-bound constituents
+  const project_cards& project;
+  const general_cards& general;
+};
+
+// Where the set-up notices go.
+inline notice_target notices_of(const constituents_setup_view& v) { return {v.control, v.files.summary_file}; }
+// The shared table and map readers' view, bound from the set-up's.
+inline input_view tables_of(const constituents_setup_view& v) { return {v.grid, v.input, notices_of(v)}; }
