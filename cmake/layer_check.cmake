@@ -69,6 +69,7 @@ set(TORVA_VIEW_FOLDERS
   channel
   output
   subsurface
+  surface
 )
 
 set(view_root ${TORVA_LAYER_DIR}/views/include)
