@@ -71,6 +71,7 @@ set(TORVA_VIEW_FOLDERS
   subsurface
   input
   transport
+  surface
 )
 
 set(view_root ${TORVA_LAYER_DIR}/views/include)

@@ -67,6 +67,15 @@ inline void clock_mark_run(process_clock& clock, double now) {
   clock.next = now + clock.interval_days;
 }
 
+// Moves a clock's next run back to t when it lies later, and its last run
+// back to now when that lies later. True when the next run was moved.
+inline bool pull_clock_back(process_clock& clock, double t, double now) {
+  if (!(clock.next > t)) return false;
+  clock.next = t;
+  if (clock.last > now) clock.last = now;
+  return true;
+}
+
 // Passes of `time_step_s` seconds in an output interval of `minutes`:
 // the whole part, at least 1 (an interval shorter than a step writes every pass).
 int passes_per_interval(double minutes, double time_step_s);

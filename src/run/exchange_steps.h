@@ -34,6 +34,14 @@ void announce_event_start(model_state& ms);
 // hour; writes snow_swe and snow_present, and ov_depth (overland).
 void melt_snow_into_rain(model_state& ms);
 
+// After the overland point sources, when they added water in this pass
+// (point_source_wake_time): the infiltration runs again by that time, and
+// when its clock was moved the redistribution method restarts its moisture
+// profile (redist_restart, restart_redistribution_moisture). Reads the
+// overland record's mark and clears it; writes the infiltration clock and
+// the soil record.
+void wake_infiltration_for_point_sources(model_state& ms);
+
 // After the weather step, when it read a new hour (hmet_hour_read): the
 // channel lakes lose the hour's evaporation, never more than they hold, and
 // their extents follow. Reads the weather hour; writes the lake volumes,

@@ -1,8 +1,10 @@
-// What the overland step leaves for the other processes, two driver steps
-// after it: the erosion step over the seconds of a step whose flow asked for
-// it, with its booking; then, once the rain has stopped, the surface scanned
-// again, and a single event whose runoff is over ends, or a long-term run
-// moves its clocks over a dry or still spell to the next event.
+// What the overland steps leave for the other processes: after the point
+// sources, the infiltration woken for their water; two driver steps after
+// the overland step, the erosion step over the seconds of a step whose flow
+// asked for it, with its booking; then, once the rain has stopped, the
+// surface scanned again, and a single event whose runoff is over ends, or a
+// long-term run moves its clocks over a dry or still spell to the next
+// event.
 #include <algorithm>
 #include <cstdio>
 
@@ -13,6 +15,7 @@
 #include "run/overland_view_of.h"
 #include "run/run_record.h"
 #include "run/sediment_view_of.h"
+#include "subsurface/redistribution_restart.h"
 #include "surface/overland_step.h"
 #include "transport/overland_sediment.h"
 #include "transport/transport_steps.h"
@@ -152,4 +155,15 @@ void settle_dry_surface(model_state& ms) {
   if (ms.long_term && !ms.gw_at_surface && !ms.overbank_flow && !ms.sewer_ov_exchange &&
       (!ms.ov_water_present || !ms.ov_flow_present))
     skip_dry_spell(ms, ms.ov_water_present != 0);
+}
+
+void wake_infiltration_for_point_sources(model_state& ms) {
+  const double t = ms.point_source_wake_time;
+  ms.point_source_wake_time = -1.0;
+  if (t < 0.0) return;
+  if (!pull_clock_back(ms.infiltration_clock, t, ms.current_time)) return;
+  if (ms.infil_redist && ms.redist_restart == 0) {
+    ms.redist_restart = 1;
+    restart_redistribution_moisture(ms, ms.num_cells);
+  }
 }

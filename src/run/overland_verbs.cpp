@@ -1,8 +1,9 @@
 // The overland flow's and the overland lakes' verbs and time-loop steps in
-// the driver: their set-up readers, and adapters that build the overland
-// view and call the surface.
+// the driver: adapters that build the overland set-up view for their set-up
+// readers and the overland view for the rest, and call the surface.
 #include "run/overland_verbs.h"
 
+#include "run/overland_setup_view_of.h"
 #include "run/overland_view_of.h"
 #include "surface/olake_extent.h"
 #include "surface/olake_inputs.h"
@@ -15,16 +16,26 @@ namespace {
 
 using enum setup_phase;
 
+// A set-up reader of the surface run on the set-up view of the run.
+template <void (*reader)(const overland_setup_view&)>
+void on_setup_view(model_state& ms) {
+  reader(view_of_overland_setup(ms));
+}
+
 // The cell properties are read in two rounds; the overland lakes read their
 // map between them.
 const setup_step overland_setup[] = {
-    {ground, read_dike_map},   {ground, read_wetlands}, {ground, read_ov_boundary}, {ground, read_interception},
-    {surface, read_retention}, {surface, read_roughness},
-    {initial_water, init_surface_water},
-    {volumes, init_ov_volume},
+    {ground, on_setup_view<read_dike_map>},
+    {ground, on_setup_view<read_wetlands>},
+    {ground, on_setup_view<read_ov_boundary>},
+    {ground, on_setup_view<read_interception>},
+    {surface, on_setup_view<read_retention>},
+    {surface, on_setup_view<read_roughness>},
+    {initial_water, on_setup_view<init_surface_water>},
+    {volumes, on_setup_view<init_ov_volume>},
 };
 
-const setup_step olake_setup[] = {{surface, read_olake_map}};
+const setup_step olake_setup[] = {{surface, on_setup_view<read_olake_map>}};
 
 void clock_setup(model_state& ms, const clock_setup_context& c) { overland_clock_setup(view_of_overland(ms), c); }
 
@@ -55,3 +66,5 @@ void overland_step(model_state& ms) { overland_step(view_of_overland(ms)); }
 void olake_step(model_state& ms) { olake_step(view_of_overland(ms)); }
 
 bool overland_routes_now(model_state& ms) { return overland_routes_now(view_of_overland(ms)); }
+
+void ov_point_source_step(model_state& ms) { ov_point_source_step(view_of_overland(ms)); }

@@ -16,3 +16,7 @@ void overland_step(model_state& ms);
 void olake_step(model_state& ms);
 // True when the overland step routes in this pass.
 bool overland_routes_now(model_state& ms);
+// The overland point sources (surface/surface_steps.h); the infiltration
+// wakes for their water in the exchange step after it
+// (wake_infiltration_for_point_sources, run/exchange_steps.h).
+void ov_point_source_step(model_state& ms);

@@ -31,7 +31,6 @@
 #include "run/team_governor.h"
 #include "run/weather_rows.h"
 #include "subsurface/subsurface_steps.h"
-#include "surface/surface_steps.h"
 #include "transport/transport_steps.h"
 #include "input/run_carryover.h"
 
@@ -129,7 +128,8 @@ void end_event_after_writes(model_state& ms) {
 const step_fn loop_sequence[] = {
     advance_clock,          announce_event_start,     read_precip_event,
     start_event,            update_precip,            apply_precip,
-    melt_snow_into_rain,    ov_point_source_step,     et_step,
+    melt_snow_into_rain,    ov_point_source_step,     wake_infiltration_for_point_sources,
+    et_step,
     hmet_step,              evaporate_chan_lakes,     lake_cells_to_sediment,
     frozen_ground_step,     melt_snow_between_events, infiltration_step,
     sacramento_step,

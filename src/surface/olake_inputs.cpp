@@ -10,8 +10,8 @@
 #include "input/text_reader.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
-#include "run/model_state.h"
 #include "surface/lowspot_file.h"
+#include "surface/overland_setup_view.h"
 
 namespace {
 
@@ -92,21 +92,22 @@ bool read_lake_file(file_handle& file, int lake_count, std::vector<olake_data>& 
   return true;
 }
 
-void read_olake_map(model_state& ms) {
-  const project_cards& p = ms.project;
+void read_olake_map(const overland_setup_view& v) {
+  const project_cards& p = v.project;
+  olake_record& ol = v.olake;
   if (!p.overland_lake_map_on) return;
-  const int n = ms.num_cells;
-  if (n < 1 || !ms.oland_lake_mask || !ms.oland_lake_new || !ms.elevation) return;
-  setup_notice(ms, "reading overland lake map from file: %s\n", p.overland_lake_map.c_str());
+  const int n = v.grid.num_cells;
+  if (n < 1 || !ol.oland_lake_mask || !ol.oland_lake_new || !v.overland.elevation) return;
+  setup_notice(notices_of(v), "reading overland lake map from file: %s\n", p.overland_lake_map.c_str());
   const bool read =
-      read_grid_map(ms, ms.overland_lake_map_file, p.overland_lake_map, map_kind_category, int_grid_ref(ms.mask), {},
-                    {}, {ms.oland_lake_mask.data(), ms.oland_lake_mask.size()});
-  close_file_handle(ms.overland_lake_map_file);
+      read_grid_map(v.grid, v.files.overland_lake_map_file, p.overland_lake_map, map_kind_category,
+                    int_grid_ref(v.grid.mask), {}, {}, {ol.oland_lake_mask.data(), ol.oland_lake_mask.size()});
+  close_file_handle(v.files.overland_lake_map_file);
   if (!read) return;
 
   int lake_count = 0;
   for (int i = 1; i <= n; ++i) {
-    const int lake = ms.oland_lake_mask[i];
+    const int lake = ol.oland_lake_mask[i];
     if (lake < 0) {
       stop_on_console(format_text("\nGrid cell %d has the lake number %d in the overland lake map ", i, lake) +
                           p.overland_lake_map +
@@ -114,21 +115,21 @@ void read_olake_map(model_state& ms) {
                       p.overland_lake_map);
       return;
     }
-    ms.oland_lake_new[i] = lake;
+    ol.oland_lake_new[i] = lake;
     lake_count = std::max(lake_count, lake);
   }
-  ms.olakes.assign(static_cast<std::size_t>(lake_count) + 1, olake_data{});
+  ol.olakes.assign(static_cast<std::size_t>(lake_count) + 1, olake_data{});
 
-  const bool lakes_read = read_lake_file(ms.overland_lake_file_file, lake_count, ms.olakes);
-  close_file_handle(ms.overland_lake_file_file);
+  const bool lakes_read = read_lake_file(v.files.overland_lake_file_file, lake_count, ol.olakes);
+  close_file_handle(v.files.overland_lake_file_file);
   if (!lakes_read) return;
 
   for (int i = 1; i <= n; ++i) {
-    const int d = ms.oland_lake_mask[i];
+    const int d = ol.oland_lake_mask[i];
     if (d <= 0) continue;
-    olake_data& lake = ms.olakes[static_cast<std::size_t>(d)];
+    olake_data& lake = ol.olakes[static_cast<std::size_t>(d)];
     lake.cell_count += 1;
-    if (ms.elevation[i] > lake.wse) {
+    if (v.overland.elevation[i] > lake.wse) {
       char text[512];
       std::snprintf(text, sizeof text,
                     "There is a lake cell in lake %d that is above the initial lake water surface\n"

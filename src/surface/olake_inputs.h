@@ -7,12 +7,12 @@
 #include <vector>
 
 struct file_handle;
-struct model_state;
 struct olake_data;
+struct overland_setup_view;
 
 // Reads the overland lake map and the lake file (card overland_lake_map),
 // both already opened by the run's file opening; closes them.
-void read_olake_map(model_state& ms);
+void read_olake_map(const overland_setup_view& v);
 
 // Reads the LAKE cards of an open lake file into lakes[1..lake_count]: the
 // level becomes both the lake's water surface and its lowest allowed level.

@@ -1,8 +1,10 @@
 // Set-up readers that give the overland cells their properties and their
 // starting water. The overland's set-up steps (run/overland_verbs.cpp) run every
-// one of them in this order, and each tests its own cards and does nothing
-// when they are absent: read_dike_map, read_wetlands, read_ov_boundary,
-// read_interception, read_retention, read_roughness, init_surface_water.
+// one of them in this order, each on the set-up view
+// (surface/overland_setup_view.h), and each tests its own cards and does
+// nothing when they are absent: read_dike_map, read_wetlands,
+// read_ov_boundary, read_interception, read_retention, read_roughness,
+// init_surface_water.
 // Failures go through error_record; the set-up walk checks after each.
 //
 // Sources of a per-cell property, by the cards: a raster map (opened by
@@ -17,7 +19,8 @@
 #include "input/cell_maps.h"
 
 struct file_handle;
-struct model_state;
+struct overland_setup_view;
+struct project_cards;
 
 // ---- Set-up readers ----
 
@@ -25,39 +28,39 @@ struct model_state;
 // (check_overland_options). Then, with card DIKE_MAP (or EMBANKMENT), opens
 // the dike map itself and reads the side codes of every cell into dike_mask
 // (1 top, 2 right, 4 bottom, 8 left; a cell's value is the sum, 0 to 15).
-void read_dike_map(model_state& ms);
+void read_dike_map(const overland_setup_view& v);
 // When the mapping table has wetlands: wetland_mask, wetland_count and
 // wetland_props from its WETLAND_PROPERTIES table.
-void read_wetlands(model_state& ms);
+void read_wetlands(const overland_setup_view& v);
 // With card OV_BOUNDARY: boundary_value and boundary_param from the
 // OVERLAND_BOUNDARY table; boundary_type is the value truncated toward zero.
 // Without that table: code 84.
-void read_ov_boundary(model_state& ms);
+void read_ov_boundary(const overland_setup_view& v);
 // With interception on: intercept_capacity (mm) and intercept_coeff
 // (fraction) from the INTERCEPTION table, then from the maps of cards
 // STORAGE_CAPACITY and INTERCEPTION_COEFF where those are open.
-void read_interception(model_state& ms);
+void read_interception(const overland_setup_view& v);
 // retention_depth (m): map of card RETEN_DEPTH (or the RETENTION table),
 // else the uniform card RETENTION, else 0. Inputs are in mm.
-void read_retention(model_state& ms);
+void read_retention(const overland_setup_view& v);
 // roughness (Manning n): map of card ROUGHNESS (or the ROUGHNESS table) when
 // the roughness switch is on, else the uniform card MANNING_N.
-void read_roughness(model_state& ms);
+void read_roughness(const overland_setup_view& v);
 // Starting snow (long-term runs, card INIT_SWE_DEPTH), overland hot start
 // (card READ_OV_HOTSTART / OV_INIT_DEPTH) and initial head (card
 // INIT_ELEV_HEAD) into swe, ov_depth and ov_depth_old; sets ov_active when
 // water lies on the surface.
-void init_surface_water(model_state& ms);
+void init_surface_water(const overland_setup_view& v);
 
 // Stops the run with a "not available in this build" message naming the card
 // when the project asks for an overland option this build does not have:
 // an OVERTYPE other than explicit (the default is ADE), overland lakes
 // (OVERLAND_LAKE_MAP, OVERLAND_LAKE_FILE) or dike low spots (LOWSPOT_FILE
 // with a dike map). Returns false after stopping the run.
-bool check_overland_options(model_state& ms);
+bool check_overland_options(const project_cards& project);
 
-// The driver steps of the overland inputs, init_ov_volume (set-up) and
-// ov_point_source_step (time loop), are declared in surface_steps.h.
+// The steps of the initial surface volume (set-up) and the point sources
+// (time loop) are declared in surface_steps.h.
 
 // ---- Overland boundary types ----
 

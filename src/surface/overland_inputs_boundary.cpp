@@ -6,9 +6,8 @@
 #include "run/text_format.h"
 #include "input/grid_setup.h"
 #include "run/error_record.h"
-#include "run/input_view_of.h"
-#include "run/model_state.h"
 #include "surface/overland_inputs.h"
+#include "surface/overland_setup_view.h"
 
 namespace {
 
@@ -27,42 +26,43 @@ const char* fault_text(boundary_fault fault) {
 
 }  // namespace
 
-void read_ov_boundary(model_state& ms) {
-  const project_cards& p = ms.project;
+void read_ov_boundary(const overland_setup_view& v) {
+  const project_cards& p = v.project;
+  overland_record& ov = v.overland;
   if (!p.ov_boundary) return;
-  const int n = ms.num_cells;
-  alloc_1d_double(ms.boundary_value, n, "boundary_value");
-  alloc_1d_double(ms.boundary_param, n, "boundary_param");
-  alloc_1d_int(ms.boundary_type, n, "boundary_type");
-  if (n > 0 && (!ms.boundary_value || !ms.boundary_param || !ms.boundary_type)) {
+  const int n = v.grid.num_cells;
+  alloc_1d_double(ov.boundary_value, n, "boundary_value");
+  alloc_1d_double(ov.boundary_param, n, "boundary_param");
+  alloc_1d_int(ov.boundary_type, n, "boundary_type");
+  if (n > 0 && (!ov.boundary_value || !ov.boundary_param || !ov.boundary_type)) {
     stop_overland_input("Not enough memory for the overland boundary cells.  TORVA terminating.\n");
     return;
   }
 
-  if (ms.mapping_table_presence[checklist_overland_boundary] == 0) {
+  if (v.input.mapping_table_presence[checklist_overland_boundary] == 0) {
     // Reported at once: left pending, a later reader could overwrite it and
     // the run would go on without its boundary cells.
     error_record.set(no_boundary_table);
     report_error(error_record);
   } else if (p.mapping_table_on) {
     table_outputs outputs{};
-    outputs[0] = {ms.boundary_value.data(), ms.boundary_value.size()};
-    outputs[1] = {ms.boundary_param.data(), ms.boundary_param.size()};
-    if (read_mapping_table(view_of_input(ms), p.mapping_table, mapping_card_overland_boundary, outputs) == 0) return;
+    outputs[0] = {ov.boundary_value.data(), ov.boundary_value.size()};
+    outputs[1] = {ov.boundary_param.data(), ov.boundary_param.size()};
+    if (read_mapping_table(tables_of(v), p.mapping_table, mapping_card_overland_boundary, outputs) == 0) return;
   }
 
   const boundary_check check =
-      boundary_types_from_values({ms.boundary_value.data(), ms.boundary_value.size()},
-                                 {ms.boundary_param.data(), ms.boundary_param.size()},
-                                 {ms.boundary_type.data(), ms.boundary_type.size()}, n);
+      boundary_types_from_values({ov.boundary_value.data(), ov.boundary_value.size()},
+                                 {ov.boundary_param.data(), ov.boundary_param.size()},
+                                 {ov.boundary_type.data(), ov.boundary_type.size()}, n);
   if (check.cell == 0 || error_record.stop) return;
   const auto k = static_cast<std::size_t>(check.cell);
   const std::string text = format_text(
-                "\nThe overland boundary of %s has %s:\n"
-                "  type value %g, parameter %g.\n"
-                "Types: 0 none, 1 normal-depth outflow (parameter: slope), 2 constant water level, 3 water level\n"
-                "from a time series, 4 inflow in ft3/s and 5 inflow in m3/s from a time series.\n",
-                cell_label(ms, check.cell).c_str(), fault_text(check.fault), ms.boundary_value[k], ms.boundary_param[k]);
+      "\nThe overland boundary of %s has %s:\n"
+      "  type value %g, parameter %g.\n"
+      "Types: 0 none, 1 normal-depth outflow (parameter: slope), 2 constant water level, 3 water level\n"
+      "from a time series, 4 inflow in ft3/s and 5 inflow in m3/s from a time series.\n",
+      cell_label(v.grid, check.cell).c_str(), fault_text(check.fault), ov.boundary_value[k], ov.boundary_param[k]);
   stop_overland_input(text + ("It was read from " + table_source("OVERLAND_BOUNDARY", p.mapping_table)) +
                       ".  TORVA terminating.\n");
 }

@@ -11,7 +11,7 @@
 #include "run/text_format.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
-#include "run/model_state.h"
+#include "run/cards.h"
 #include "surface/overland_inputs.h"
 #include "surface/routing_state.h"
 
@@ -21,8 +21,8 @@ namespace {
 // ---- Options this build does not have ----
 
 struct unbuilt_option {
-  bool (*asked)(const model_state&);
-  std::string (*message)(const model_state&);
+  bool (*asked)(const project_cards&);
+  std::string (*message)(const project_cards&);
 };
 
 std::string scheme_name(int overtype) {
@@ -32,9 +32,9 @@ std::string scheme_name(int overtype) {
 }
 
 const unbuilt_option unbuilt_options[] = {
-    {[](const model_state& ms) { return ms.project.overtype < 1 || ms.project.overtype > 3; },
-     [](const model_state& ms) {
-       return "\nThe overland flow scheme " + scheme_name(ms.project.overtype) +
+    {[](const project_cards& p) { return p.overtype < 1 || p.overtype > 3; },
+     [](const project_cards& p) {
+       return "\nThe overland flow scheme " + scheme_name(p.overtype) +
               " (card OVERTYPE) is not known.\n"
               "Give the card OVERTYPE explicit, ADE or ADE-PC in the project file.  TORVA terminating.\n";
      }},
@@ -42,10 +42,10 @@ const unbuilt_option unbuilt_options[] = {
 
 }  // namespace
 
-bool check_overland_options(model_state& ms) {
+bool check_overland_options(const project_cards& project) {
   for (const unbuilt_option& option : unbuilt_options) {
-    if (!option.asked(ms)) continue;
-    stop_overland_input(option.message(ms));
+    if (!option.asked(project)) continue;
+    stop_overland_input(option.message(project));
     return false;
   }
   return true;

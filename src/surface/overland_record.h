@@ -65,6 +65,10 @@ struct overland_record {
   double initial_surface_volume = 0.0;     // m3 on the cells outside the lakes at the start; init_ov_volume
   double point_source_total = 0.0;         // m3 of point-source inflow in the run
   double point_source_volume = 0.0;        // m3 of point-source inflow in the event; cleared at event start
+  // Julian time by which the infiltration must run again to take up the
+  // point sources' water, left by ov_point_source_step for the driver's
+  // wake_infiltration_for_point_sources; negative when nothing is left.
+  double point_source_wake_time = -1.0;
   // Outflow and boundary totals of the overland step (m3): outflow of the
   // event and of the run (the channel step adds to both too), the four
   // boundary totals of the run (slope out, head out, head in, discharge in)

@@ -245,4 +245,42 @@ TEST(ExchangeSteps, TileDrainVolumesGoToTheAquiferWhenItSteps) {
   }
 }
 
+// The infiltration wakes only for point-source water left in this pass, by
+// the time the sources asked for, once; the redistribution restarts only
+// when its clock was moved.
+TEST(ExchangeSteps, InfiltrationWakesOnceForPointSourceWater) {
+  struct wake_case {
+    const char* name;
+    double wake_time;       // left by the point sources; negative when none
+    double infiltration_next;
+    double expected_next;
+    int expected_restart;
+  };
+  const double now = 2451000.0;
+  const double t = now + 30.0 / 86400.0;
+  const wake_case cases[] = {
+      {"nothing left", -1.0, now + 1.0, now + 1.0, 0},
+      {"later clock pulled back", t, now + 1.0, t, 1},
+      {"earlier clock kept", t, now, now, 0},
+  };
+  for (const wake_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<model_state> ms = init_model_state();
+    ms->num_cells = 2;
+    ms->current_time = now;
+    ms->infil_redist = 1;
+    ms->point_source_wake_time = c.wake_time;
+    clock_set_times(ms->infiltration_clock, now + 0.5, c.infiltration_next);
+    wake_infiltration_for_point_sources(*ms);
+    EXPECT_EQ(ms->infiltration_clock.next, c.expected_next);
+    EXPECT_EQ(ms->infiltration_clock.last, c.expected_restart ? now : now + 0.5);
+    EXPECT_EQ(ms->redist_restart, c.expected_restart);
+    EXPECT_LT(ms->point_source_wake_time, 0.0);
+    // Taken once: a second pass without new water moves nothing.
+    ms->infiltration_clock.next = now + 1.0;
+    wake_infiltration_for_point_sources(*ms);
+    EXPECT_EQ(ms->infiltration_clock.next, now + 1.0);
+  }
+}
+
 }  // namespace

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "run/error_record.h"
+#include "run/exchange_steps.h"
 #include "run/file_handle.h"
 #include "run/model_state.h"
+#include "run/overland_setup_view_of.h"
+#include "run/overland_verbs.h"
 #include "surface/overland_inputs.h"
 #include "surface/surface_steps.h"
 #include "test_support.h"
@@ -53,10 +56,10 @@ struct run_fixture {
   ~run_fixture() { error_record.clear(); }
 
   // Runs a reader, keeping its console output and whether it stopped the run.
-  void run(void (*reader)(model_state&)) {
+  void run(void (*reader)(const overland_setup_view&)) {
     error_record.clear();
     stdout_capture cap;
-    reader(*ms);
+    reader(view_of_overland_setup(*ms));
     out = cap.finish();
     stopped = error_record.stop != 0;
   }
@@ -589,7 +592,7 @@ TEST(OverlandInputsSurfaceVolume, SumOfDepthTimesCellArea) {
   model_state& m = *f.ms;
   const double depth[] = {0, 0.1, 0.2, 0.3, 0.4, 0.0};
   for (int i = 1; i <= 5; ++i) m.ov_depth[static_cast<std::size_t>(i)] = depth[i];
-  init_ov_volume(m);
+  init_ov_volume(view_of_overland_setup(m));
   // 10 m cells: 100 m2 x (0.1 + 0.2 + 0.3 + 0.4) m
   EXPECT_NEAR(m.initial_surface_volume, 100.0, 1e-9);
 
@@ -598,7 +601,7 @@ TEST(OverlandInputsSurfaceVolume, SumOfDepthTimesCellArea) {
   alloc_1d_int(m.oland_lake_mask, 5, "oland_lake_mask");
   m.oland_lake_mask[2] = 1;
   m.oland_lake_mask[4] = 2;
-  init_ov_volume(m);
+  init_ov_volume(view_of_overland_setup(m));
   EXPECT_NEAR(m.initial_surface_volume, 100.0 * (0.1 + 0.3), 1e-9);
 }
 
@@ -630,13 +633,18 @@ struct point_source_run : run_fixture {
     m.infiltration_clock.last = 99.0;
     m.infiltration_clock.next = 101.0;
   }
+  // The driver's row of the point sources and the exchange after it.
+  void step() {
+    ov_point_source_step(*ms);
+    wake_infiltration_for_point_sources(*ms);
+  }
 };
 
 TEST(OverlandInputsPointSources, InflowClocksAndRestart) {
   point_source_run f;
   model_state& m = *f.ms;
   m.infil_redist = 1;
-  ov_point_source_step(m);
+  f.step();
   // 60 s x 0.01 m3/s = 0.6 m3 over 100 m2; 60 s x 0.02 = 1.2 m3.
   EXPECT_NEAR(m.ov_depth[2], 0.006, 1e-12);
   EXPECT_NEAR(m.ov_depth[5], 0.012, 1e-12);
@@ -654,14 +662,14 @@ TEST(OverlandInputsPointSources, NothingWhenNotDueOrSwitchedOff) {
   {
     point_source_run f;
     f.ms->ov_contam_clocks[1].next = 100.001;
-    ov_point_source_step(*f.ms);
+    f.step();
     EXPECT_EQ(f.ms->ov_depth[2], 0.0);
     EXPECT_EQ(f.ms->overland_clock.next, 101.0);
   }
   {
     point_source_run f;
     f.ms->ov_con_trans = 0;
-    ov_point_source_step(*f.ms);
+    f.step();
     EXPECT_EQ(f.ms->point_source_total, 0.0);
   }
 }
@@ -671,7 +679,7 @@ TEST(OverlandInputsPointSources, InfiltrationClockNotLaterEndsTheStep) {
   model_state& m = *f.ms;
   m.infil_redist = 1;
   m.infiltration_clock.next = 100.0;
-  ov_point_source_step(m);
+  f.step();
   EXPECT_EQ(m.infiltration_clock.next, 100.0);
   EXPECT_EQ(m.redist_restart, 0);
   EXPECT_DOUBLE_EQ(m.overland_clock.next, 100.0 + 30.0 / 86400.0);  // the overland clock still moves
