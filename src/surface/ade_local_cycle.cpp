@@ -18,7 +18,14 @@ namespace {
 
 using overland::no_limit;
 
-using local_steps::each_fine;
+// Runs f(k) for k = 0..m-1 in order; returns the largest value f gives.
+// (The sub-cycle runs on one thread of the routing call's team.)
+template <class F>
+double each_fine(int m, F f) {
+  double top = 0.0;
+  for (int k = 0; k < m; ++k) top = std::max(top, f(k));
+  return top;
+}
 
 // One direction of a fine pass, per fine cell: the depth rate the faces
 // with coarse cells bring, the volume they take over the grid's sub-step,
