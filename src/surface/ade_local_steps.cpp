@@ -81,6 +81,11 @@ double find_needs(const ade_grid& g, overland::substep_work& w, ade_local_work& 
   if (tp.master()) need_x[0] = need_y[0] = 0.0;
   // The look's own slot entries: the sub-step's are read until the next wait.
   tp.mine().c_flat = c_mine;
+  if (tp.threads > 1) {
+    const long long switches = involuntary_switches_of_this_thread();
+    tp.mine().preempted = static_cast<int>(switches - tp.mine().switches);
+    tp.mine().switches = switches;
+  }
   tp.wait();
   const double c = tp.max_of([](const thread_slot& t) { return t.c_flat; });
   double below[max_level + 1];
@@ -240,11 +245,13 @@ int settle_borders(const ade_grid& g, ade_local_work& lw, double tau, bool x_fir
 
 // After the sub-cycle over S: the fine faces' mean over S (so that the face
 // volumes take what they carried), and the faces that touch a fine cell on
-// the depths at the end, for the next look.
-void finish_faces(const ade_grid& g, overland::substep_work& w, ade_local_work& lw, double S) {
+// the depths at the end, for the next look; fine cells k0..k1-1 (a face is
+// written for one fine cell only: its own, or its coarse left or upper
+// neighbour's toward it).
+void finish_faces(const ade_grid& g, overland::substep_work& w, ade_local_work& lw, double S, int k0, int k1) {
   const unsigned char* fine = lw.fine.data();
   const double* h = g.depth;
-  for (std::size_t k = 0; k < lw.cells.size(); ++k) {
+  for (int k = k0; k < k1; ++k) {
     const int i = lw.cells[k];
     const int r = g.rightcon[i], b = g.belowcon[i], l = g.leftcon[i], a = g.abovecon[i];
     if (fine[r] != 0) g.qx[i] = lw.sum_x[k] / S;
@@ -335,7 +342,18 @@ void before_substep(const ade_grid& g, overland_routing_state& st, double tau, d
   }
   ctl.misses = 0;
   ctl.next_celerity = k > 0 ? std::ldexp(c, -k) : c;
-  if (tp.master()) mark_region(g, c_tau, lw);
+  if (tp.master()) {
+    mark_region(g, c_tau, lw);
+    // The fine region's passes are short and many: they run on one thread
+    // per local_steps::fine_cells_per_thread fine cells, and on one thread
+    // while the team's threads have been taken off their cores more than
+    // once each since the last look (other processes hold the cores): each
+    // pass would otherwise wait a scheduler's time slice for one of them.
+    const int preempted = tp.sum_of([](const thread_slot& t) { return t.preempted; });
+    const bool crowded = preempted > tp.threads;
+    const int cells = static_cast<int>(lw.cells.size());
+    tp.fine_barrier->set_threads(crowded ? 1 : local_steps::fine_threads(cells, tp.threads));
+  }
   tp.wait();
   ctl.active = !lw.cells.empty();
 }
@@ -352,29 +370,42 @@ void after_substep(const ade_grid& g, overland_routing_state& st, double tau, bo
     if (!(r.celerity * tau > dx)) r.celerity = ctl.next_celerity;
     return;
   }
-  // The fine region on the master thread; the others wait for it asleep.
-  if (!tp.master()) {
+  const int workers = tp.fine_barrier->threads();
+  if (tp.me >= workers) {
+    // No share of the fine region: wait for it asleep.
     tp.barrier->wait_sleeping();
   } else {
-    const int coarse_negatives = settle_borders(g, lw, tau, x_first);
-    // A fine outlet drains in the sub-cycle at the discharge the routing
-    // drains it at after the sub-step (from its depth at the start), so that
-    // the channel above it does not back up meanwhile; what it drained goes
-    // back before the routing's own drain takes it.
-    lw.outlet_k = -1;
-    lw.outlet_q = 0.0;
-    if (g.drain_outlet && g.outlet >= 1 && g.outlet <= g.faces.cells && lw.fine[g.outlet] != 0) {
-      const auto at = std::lower_bound(lw.cells.begin(), lw.cells.end(), g.outlet);
-      lw.outlet_k = static_cast<int>(at - lw.cells.begin());
-      lw.outlet_q = ade::outlet_discharge(lw.start[lw.outlet_k], g.outlet_slope, g.faces.roughness[g.outlet], dx);
+    if (tp.master()) {
+      lw.cycle_negatives = settle_borders(g, lw, tau, x_first);
+      // A fine outlet drains in the sub-cycle at the discharge the routing
+      // drains it at after the sub-step (from its depth at the start), so
+      // that the channel above it does not back up meanwhile; what it
+      // drained goes back before the routing's own drain takes it.
+      lw.outlet_k = -1;
+      lw.outlet_q = 0.0;
+      if (g.drain_outlet && g.outlet >= 1 && g.outlet <= g.faces.cells && lw.fine[g.outlet] != 0) {
+        const auto at = std::lower_bound(lw.cells.begin(), lw.cells.end(), g.outlet);
+        lw.outlet_k = static_cast<int>(at - lw.cells.begin());
+        lw.outlet_q = ade::outlet_discharge(lw.start[lw.outlet_k], g.outlet_slope, g.faces.roughness[g.outlet], dx);
+      }
+      size_cycle(lw);
     }
-    const cycle_result c = sub_cycle(g, lw, tau, x_first, predictor_corrector, fraction, ctl.scheme_celerity);
-    lw.cycle_ok = c.ok;
+    // The workers start from the settled border. The slots the team read
+    // the sub-step's result from are not the fine region's.
+    tp.fine_barrier->wait();
+    const cycle_result c = sub_cycle(g, lw, tau, x_first, predictor_corrector, fraction, ctl.scheme_celerity, tp);
+    tp.mine().fine_negatives = c.negatives;
     if (c.ok) {
-      finish_faces(g, st.work, lw, tau);
-      lw.fine_updates += c.updates;
-      st.cell_updates += c.updates;
-      lw.cycle_negatives = coarse_negatives + c.negatives;
+      int k0 = 0, k1 = 0;
+      tp.share(static_cast<int>(lw.cells.size()), workers, k0, k1);
+      finish_faces(g, st.work, lw, tau, k0, k1);
+    }
+    if (tp.master()) {
+      lw.cycle_ok = c.ok;
+      if (c.ok) {
+        lw.fine_updates += c.updates;
+        st.cell_updates += c.updates;
+      }
     }
     tp.wait();
   }
@@ -383,6 +414,7 @@ void after_substep(const ade_grid& g, overland_routing_state& st, double tau, bo
     return;
   }
   r.negative += lw.cycle_negatives;
+  for (int t = 0; t < workers; ++t) r.negative += tp.slots[t].fine_negatives;
   // The coarse faces were stable over tau; the next sub-step follows the
   // level found, and shortens by at most the Courant share at a time.
   r.celerity = std::min(ctl.next_celerity, 0.99 * dx / tau);

@@ -520,13 +520,16 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
   const int threads = loop_threads(n);
   std::vector<explicit_team::thread_slot> slots(static_cast<std::size_t>(threads));
   team_barrier barrier(threads);
+  team_barrier fine_barrier(1);  // the fine region's workers, counted at each look
 #pragma omp parallel num_threads(threads)
   {
     team_pass tp;
     tp.me = omp_get_thread_num();
     tp.threads = omp_get_num_threads();
-    tp.barrier = tp.fine_barrier = &barrier;
+    tp.barrier = &barrier;
+    tp.fine_barrier = &fine_barrier;
     tp.slots = slots.data();
+    if (tp.threads > 1) tp.mine().switches = involuntary_switches_of_this_thread();
     team_barrier alone(1);
     if (tp.threads != threads) {
       // A team smaller than asked for (the runtime's limits): the master

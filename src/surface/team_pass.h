@@ -25,6 +25,10 @@ struct alignas(64) thread_slot {
   double c_second = 0.0;
   int flowing = 0, flowing_second = 0;
   int emptied = 0;
+  // Their fine region's sub-cycle: the fastest fine face of a pair of fine
+  // sub-steps, and the fine depths left below zero.
+  double c_fine = 0.0;
+  int fine_negatives = 0;
 };
 
 struct team_pass {
