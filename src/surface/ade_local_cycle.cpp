@@ -18,7 +18,24 @@ namespace {
 
 using overland::no_limit;
 
-using local_steps::each_fine;
+using explicit_team::team_pass;
+
+// What a worker of the fine region works with: the team, the barrier of the
+// workers (the first `workers` threads of the team) and its share [k0, k1)
+// of the fine cells.
+struct fine_share {
+  const team_pass* tp = nullptr;
+  team_barrier* wait = nullptr;
+  int workers = 1;
+  int k0 = 0, k1 = 0;
+  // Runs f(k) for the share's k in order; returns the largest value f gives.
+  template <class F>
+  double each(F f) const {
+    double top = 0.0;
+    for (int k = k0; k < k1; ++k) top = std::max(top, f(k));
+    return top;
+  }
+};
 
 // One direction of a fine pass, per fine cell: the depth rate the faces
 // with coarse cells bring, the volume they take over the grid's sub-step,
@@ -34,9 +51,11 @@ struct fine_direction {
 
 // One pass of direction d over s seconds (of the grid's S) on the fine
 // cells; returns the fastest celerity of its faces.
+// Every loop reads its neighbours' entries of the loop before: each ends
+// with a wait of the workers. Before the last, `before_last` runs.
+template <class F>
 double fine_pass(const ade_grid& g, ade_local_work& lw, const fine_direction& d, double s, double S,
-                 bool predictor_corrector) {
-  const int m = static_cast<int>(lw.cells.size());
+                 bool predictor_corrector, const fine_share& fs, F before_last) {
   const int* cell = lw.cells.data();
   const unsigned char* fine = lw.fine.data();
   const ade_face_grid& f = g.faces;
@@ -53,7 +72,7 @@ double fine_pass(const ade_grid& g, ade_local_work& lw, const fine_direction& d,
     const int e = d.next[i];
     return e != 0 && fine[e] != 0 && !ade_face_closed(f, i, e, d.dike_bit);
   };
-  double c = each_fine(m, [&](int k) {
+  double c = fs.each([&](int k) {
     const int i = cell[k];
     double c_k = 0.0, t = no_limit;
     const double Q = fine_face(i) ? ade_face(f, i, d.next[i], h[i], h[d.next[i]], c_k, t) : 0.0;
@@ -61,16 +80,18 @@ double fine_pass(const ade_grid& g, ade_local_work& lw, const fine_direction& d,
     cross[i] = t;
     return c_k;
   });
+  fs.wait->wait();
   if (predictor_corrector) {
     double* pred = g.pred_depth;
-    each_fine(m, [&](int k) {
+    fs.each([&](int k) {
       const int i = cell[k];
       const int u = d.back[i];
       const double qu = fine[u] != 0 ? first[u] : 0.0;
       pred[i] = h[i] + (qu - first[i]) * h_factor + d.source[k] * s;
       return 0.0;
     });
-    c = std::max(c, each_fine(m, [&](int k) {
+    fs.wait->wait();
+    c = std::max(c, fs.each([&](int k) {
       const int i = cell[k];
       if (!fine_face(i)) return 0.0;
       const int e = d.next[i];
@@ -79,10 +100,11 @@ double fine_pass(const ade_grid& g, ade_local_work& lw, const fine_direction& d,
       applied[i] = 0.5 * (Q + first[i]);
       return c_k;
     }));
+    fs.wait->wait();
   }
   // Drain times: what a cell holds beyond what it still owes its coarse
   // neighbours, against its fine outflow.
-  each_fine(m, [&](int k) {
+  fs.each([&](int k) {
     const int i = cell[k];
     const int u = d.back[i];
     double out = applied[i] > 0.0 ? applied[i] : 0.0;
@@ -91,13 +113,15 @@ double fine_pass(const ade_grid& g, ade_local_work& lw, const fine_direction& d,
     drain[i] = overland::drain_time_within(held, out, s);
     return 0.0;
   });
-  each_fine(m, [&](int k) {
+  fs.wait->wait();
+  fs.each([&](int k) {
     const int i = cell[k];
     const double q = applied[i];
     if (q != 0.0) applied[i] = q * overland::face_ratio(drain[q > 0.0 ? i : d.next[i]], cross[i], s);
     return 0.0;
   });
-  each_fine(m, [&](int k) {
+  fs.wait->wait();
+  fs.each([&](int k) {
     const int i = cell[k];
     const int u = d.back[i];
     const double qu = fine[u] != 0 ? applied[u] : 0.0;
@@ -108,40 +132,58 @@ double fine_pass(const ade_grid& g, ade_local_work& lw, const fine_direction& d,
     d.sum[k] += applied[i] * s;
     return 0.0;
   });
+  before_last(c);
+  fs.wait->wait();
   return c;
 }
 
-// Keeps (or puts back) the fine cells' state at the start of a pair.
-void keep_pair(const ade_grid& g, ade_local_work& lw, bool back) {
-  const std::size_t m = lw.cells.size();
+// Keeps (or puts back) the fine cells' state at the start of a pair, each
+// worker its share (the outlet's drain by the worker that holds it).
+void keep_pair(const ade_grid& g, ade_local_work& lw, const fine_share& fs, bool back) {
+  const bool outlet = lw.outlet_k >= fs.k0 && lw.outlet_k < fs.k1;
   if (!back) {
-    for (auto* v : {&lw.kept_depth, &lw.kept_owed, &lw.kept_sum_x, &lw.kept_sum_y}) v->resize(m);
-    for (std::size_t k = 0; k < m; ++k) lw.kept_depth[k] = g.depth[lw.cells[k]];
-    lw.kept_owed = lw.owed;
-    lw.kept_sum_x = lw.sum_x;
-    lw.kept_sum_y = lw.sum_y;
-    lw.kept_drained = lw.drained;
+    for (int k = fs.k0; k < fs.k1; ++k) {
+      lw.kept_depth[k] = g.depth[lw.cells[k]];
+      lw.kept_owed[k] = lw.owed[k];
+      lw.kept_sum_x[k] = lw.sum_x[k];
+      lw.kept_sum_y[k] = lw.sum_y[k];
+    }
+    if (outlet) lw.kept_drained = lw.drained;
     return;
   }
-  for (std::size_t k = 0; k < m; ++k) g.depth[lw.cells[k]] = lw.kept_depth[k];
-  lw.drained = lw.kept_drained;
-  lw.owed = lw.kept_owed;
-  lw.sum_x = lw.kept_sum_x;
-  lw.sum_y = lw.kept_sum_y;
+  for (int k = fs.k0; k < fs.k1; ++k) {
+    g.depth[lw.cells[k]] = lw.kept_depth[k];
+    lw.owed[k] = lw.kept_owed[k];
+    lw.sum_x[k] = lw.kept_sum_x[k];
+    lw.sum_y[k] = lw.kept_sum_y[k];
+  }
+  if (outlet) lw.drained = lw.kept_drained;
 }
 
 }  // namespace
 
+void size_cycle(ade_local_work& lw) {
+  const std::size_t m = lw.cells.size();
+  for (auto* v : {&lw.kept_depth, &lw.kept_owed, &lw.kept_sum_x, &lw.kept_sum_y}) v->resize(m);
+  lw.drained = 0.0;
+}
+
 cycle_result sub_cycle(const ade_grid& g, ade_local_work& lw, double S, bool x_first, bool predictor_corrector,
-                       double stable_fraction, double c_start) {
+                       double stable_fraction, double c_start, const team_pass& tp) {
   cycle_result r;
   const int m = static_cast<int>(lw.cells.size());
+  fine_share fs;
+  fs.tp = &tp;
+  fs.wait = tp.fine_barrier;
+  fs.workers = tp.fine_barrier->threads();
+  tp.share(m, fs.workers, fs.k0, fs.k1);
+  const bool outlet = lw.outlet_k >= fs.k0 && lw.outlet_k < fs.k1;
   const double dx = g.faces.dx;
-  for (int k = 0; k < m; ++k) g.depth[lw.cells[k]] = lw.start[k];
+  for (int k = fs.k0; k < fs.k1; ++k) g.depth[lw.cells[k]] = lw.start[k];
+  fs.wait->wait();
   const fine_direction x{g.rightcon, g.leftcon, 2, lw.source_x.data(), lw.taken_x.data(), lw.sum_x.data()};
   const fine_direction y{g.belowcon, g.abovecon, 4, lw.source_y.data(), lw.taken_y.data(), lw.sum_y.data()};
   const double area = dx * dx;
-  lw.drained = 0.0;
   double c = c_start;
   double t = 0.0;
   while (S - t > 1e-9 * S) {
@@ -152,25 +194,33 @@ cycle_result sub_cycle(const ade_grid& g, ade_local_work& lw, double S, bool x_f
     }
     int count = 0;
     const double s = overland::equal_substep(S - t, stable, true, count);
-    keep_pair(g, lw, false);
+    keep_pair(g, lw, fs, false);
     double seen = 0.0;
     bool x_now = x_first;
     for (int half = 0; half < 2; ++half) {
-      seen = std::max(seen, fine_pass(g, lw, x_now ? x : y, s, S, predictor_corrector));
-      seen = std::max(seen, fine_pass(g, lw, x_now ? y : x, s, S, predictor_corrector));
+      const auto none = [](double) {};
+      seen = std::max(seen, fine_pass(g, lw, x_now ? x : y, s, S, predictor_corrector, fs, none));
+      // After both passes the outlet drains, never into what it owes; the
+      // last pass of the pair gives the team the fastest face its worker saw.
+      seen = std::max(seen, fine_pass(g, lw, x_now ? y : x, s, S, predictor_corrector, fs, [&](double c_last) {
+                        if (outlet && lw.outlet_q > 0.0) {
+                          double& h = g.depth[lw.cells[lw.outlet_k]];
+                          const double v = std::min(lw.outlet_q * s, std::max(0.0, h * area - lw.owed[lw.outlet_k]));
+                          h -= v / area;
+                          lw.drained += v;
+                        }
+                        if (half == 1) tp.mine().c_fine = std::max(seen, c_last);
+                      }));
       x_now = !x_now;
-      if (lw.outlet_k >= 0 && lw.outlet_q > 0.0) {
-        // The outlet drains after both passes, never into what it owes.
-        double& h = g.depth[lw.cells[lw.outlet_k]];
-        const double v = std::min(lw.outlet_q * s, std::max(0.0, h * area - lw.owed[lw.outlet_k]));
-        h -= v / area;
-        lw.drained += v;
-      }
     }
+    // Read right after the pair's last wait; written again only at the end of
+    // the next pair, after the waits of its passes.
+    seen = tp.max_of([](const explicit_team::thread_slot& slot) { return slot.c_fine; }, fs.workers);
     r.updates += 2LL * m;
     if (seen * s > dx) {
       // The pair outran its Courant number: it goes again, shorter.
-      keep_pair(g, lw, true);
+      keep_pair(g, lw, fs, true);
+      fs.wait->wait();
       c = std::max(c, seen);
       continue;
     }
@@ -179,8 +229,9 @@ cycle_result sub_cycle(const ade_grid& g, ade_local_work& lw, double S, bool x_f
   }
   // The routing drains the outlet after the sub-step: it takes back what the
   // sub-cycle drained.
-  if (lw.outlet_k >= 0) g.depth[lw.cells[lw.outlet_k]] += lw.drained / area;
-  for (int k = 0; k < m; ++k) r.negatives += g.depth[lw.cells[k]] < 0.0;
+  if (outlet) g.depth[lw.cells[lw.outlet_k]] += lw.drained / area;
+  for (int k = fs.k0; k < fs.k1; ++k) r.negatives += g.depth[lw.cells[k]] < 0.0;
+  fs.wait->wait();
   return r;
 }
 

@@ -13,6 +13,9 @@
 namespace ade_local {
 namespace {
 
+using explicit_team::team_pass;
+using explicit_team::thread_slot;
+
 using local_steps::max_level;
 using overland::no_limit;
 
@@ -50,8 +53,11 @@ double face_on(const ade_face_grid& g, int i, int e, int dike_bit, const double*
 }
 
 // Every cell's need into lw.need from the faces raw_x / raw_y and the
-// depths g.depth; returns the fastest face as the scheme sizes by.
-double find_needs(const ade_grid& g, overland::substep_work& w, ade_local_work& lw) {
+// depths g.depth, and the levels they fall in (fine_at[m], m = 1..max_level:
+// the cells whose need exceeds c / 2^m, c the fastest face as the scheme
+// sizes by, which it returns), on every thread of the team.
+double find_needs(const ade_grid& g, overland::substep_work& w, ade_local_work& lw, int* fine_at,
+                  const team_pass& tp) {
   const int n = g.faces.cells;
   const double* h = g.depth;
   double* raw_x = w.raw_x.data();
@@ -61,19 +67,32 @@ double find_needs(const ade_grid& g, overland::substep_work& w, ade_local_work& 
   double* need = lw.need.data();
   const double dx = g.faces.dx;
   const double area = dx * dx;
-  double c = 0.0;
-#pragma omp parallel for schedule(static) num_threads(loop_threads(n)) reduction(max : c)
-  for (int i = 1; i <= n; ++i) {
+  int first = 0, end = 0;
+  tp.share(n, tp.threads, first, end);
+  double c_mine = 0.0;
+  for (int i = first + 1; i <= end; ++i) {
     double sx = 0.0, sy = 0.0;
     raw_x[i] = face_on(g.faces, i, g.rightcon[i], 2, h);
     raw_y[i] = face_on(g.faces, i, g.belowcon[i], 4, h);
     need_x[i] = face_need(g.faces, i, g.rightcon[i], raw_x[i], h, sx);
     need_y[i] = face_need(g.faces, i, g.belowcon[i], raw_y[i], h, sy);
-    c = std::max(c, std::max(sx, sy));
+    c_mine = std::max(c_mine, std::max(sx, sy));
   }
-  need_x[0] = need_y[0] = 0.0;
-#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
-  for (int i = 1; i <= n; ++i) {
+  if (tp.master()) need_x[0] = need_y[0] = 0.0;
+  // The look's own slot entries: the sub-step's are read until the next wait.
+  tp.mine().c_flat = c_mine;
+  if (tp.threads > 1) {
+    const long long switches = involuntary_switches_of_this_thread();
+    tp.mine().preempted = static_cast<int>(switches - tp.mine().switches);
+    tp.mine().switches = switches;
+  }
+  tp.wait();
+  const double c = tp.max_of([](const thread_slot& t) { return t.c_flat; });
+  double below[max_level + 1];
+  for (int m = 0; m <= max_level; ++m) below[m] = std::ldexp(c, -m);
+  int* mine = tp.mine().fine_at;
+  std::fill(mine, mine + max_level + 1, 0);
+  for (int i = first + 1; i <= end; ++i) {
     double v = std::max(std::max(need_x[i], need_y[i]), std::max(need_x[g.leftcon[i]], need_y[g.abovecon[i]]));
     // A cell that would run dry within a longer sub-step gives less the
     // longer it is: its drain time counts as a need.
@@ -83,31 +102,17 @@ double find_needs(const ade_grid& g, overland::substep_work& w, ade_local_work& 
     const double held = h[i] * area;
     if (out > 0.0 && held > 0.0) v = std::max(v, overland::courant_fraction * dx * out / held);
     need[i] = v;
-  }
-  return c;
-}
-
-// fine_at[m] (m = 1..max_level): the cells whose need exceeds c / 2^m.
-void count_levels(int n, const double* need, double c, int* fine_at) {
-  double below[max_level + 1];
-  for (int m = 0; m <= max_level; ++m) below[m] = std::ldexp(c, -m);
-  int counts[max_level + 1] = {};
-#pragma omp parallel num_threads(loop_threads(n))
-  {
-    int mine[max_level + 1] = {};
-#pragma omp for schedule(static) nowait
-    for (int i = 1; i <= n; ++i) {
-      const double v = need[i];
-      if (!(v > below[max_level])) continue;
+    if (c > 0.0 && v > below[max_level]) {
       int m = 1;
       while (!(v > below[m])) ++m;
       mine[m] += 1;
     }
-#pragma omp critical(ade_local_levels)
-    for (int m = 0; m <= max_level; ++m) counts[m] += mine[m];
   }
+  tp.wait();
   fine_at[0] = 0;
-  for (int m = 1; m <= max_level; ++m) fine_at[m] = fine_at[m - 1] + counts[m];
+  for (int m = 1; m <= max_level; ++m)
+    fine_at[m] = fine_at[m - 1] + tp.sum_of([m](const thread_slot& t) { return t.fine_at[m]; });
+  return c;
 }
 
 // The deepest level worth trying: beyond the pace of the outlet's drain,
@@ -240,11 +245,13 @@ int settle_borders(const ade_grid& g, ade_local_work& lw, double tau, bool x_fir
 
 // After the sub-cycle over S: the fine faces' mean over S (so that the face
 // volumes take what they carried), and the faces that touch a fine cell on
-// the depths at the end, for the next look.
-void finish_faces(const ade_grid& g, overland::substep_work& w, ade_local_work& lw, double S) {
+// the depths at the end, for the next look; fine cells k0..k1-1 (a face is
+// written for one fine cell only: its own, or its coarse left or upper
+// neighbour's toward it).
+void finish_faces(const ade_grid& g, overland::substep_work& w, ade_local_work& lw, double S, int k0, int k1) {
   const unsigned char* fine = lw.fine.data();
   const double* h = g.depth;
-  for (std::size_t k = 0; k < lw.cells.size(); ++k) {
+  for (int k = k0; k < k1; ++k) {
     const int i = lw.cells[k];
     const int r = g.rightcon[i], b = g.belowcon[i], l = g.leftcon[i], a = g.abovecon[i];
     if (fine[r] != 0) g.qx[i] = lw.sum_x[k] / S;
@@ -276,102 +283,141 @@ double level_cost(int n, int fine, int k, double span_steps) {
 // After a look that found no level that pays: the next look waits
 // probe_interval sub-steps, twice as long after each such look in a row up
 // to eight times.
-void wait_for_next_look(ade_local_work& lw) {
-  lw.probe = local_steps::probe_interval << std::min(lw.misses, 3);
-  lw.misses += 1;
+void wait_for_next_look(call_control& ctl) {
+  ctl.probe = local_steps::probe_interval << std::min(ctl.misses, 3);
+  ctl.misses += 1;
 }
 
 }  // namespace
 
-void start_call(ade_local_work& lw, double dt) { lw.span = dt; }
+void start_call(ade_local_work& lw, double dt, int n) {
+  lw.control.span = dt;
+  const std::size_t size = static_cast<std::size_t>(n > 0 ? n : 0) + 1;
+  for (auto* v : {&lw.need, &lw.need_x, &lw.need_y, &lw.first, &lw.applied, &lw.cross, &lw.drain})
+    size_to(*v, size, 0.0);
+  size_to(lw.fine, size, static_cast<unsigned char>(0));
+}
 
-void before_substep(const ade_grid& g, overland_routing_state& st, double tau) {
+void before_substep(const ade_grid& g, overland_routing_state& st, double tau, double fraction, call_control& ctl,
+                    const team_pass& tp) {
   ade_local_work& lw = st.ade_local;
-  lw.active = false;
-  lw.next_celerity = 0.0;
+  ctl.active = false;
+  ctl.next_celerity = 0.0;
   const int n = g.faces.cells;
   const int levels = std::min(lw.levels, max_level);
-  if (levels <= 0 || n < 2 || !(tau > 0.0) || !(lw.span > 0.0)) return;
-  if (!lw.paying) {
-    if (lw.probe > 0) {
-      lw.probe -= 1;
+  if (levels <= 0 || n < 2 || !(tau > 0.0) || !(ctl.span > 0.0)) return;
+  if (!ctl.paying) {
+    if (ctl.probe > 0) {
+      ctl.probe -= 1;
       return;
     }
     // Not even one fine cell at every level would pay over the call.
     int one[max_level + 1];
     std::fill(one, one + max_level + 1, 1);
-    if (local_steps::cheapest_level(n, one, levels, lw.span / tau) == 0) {
-      wait_for_next_look(lw);
+    if (local_steps::cheapest_level(n, one, levels, ctl.span / tau) == 0) {
+      wait_for_next_look(ctl);
       return;
     }
   }
-  const std::size_t size = static_cast<std::size_t>(n) + 1;
-  for (auto* v : {&lw.need, &lw.need_x, &lw.need_y, &lw.first, &lw.applied, &lw.cross, &lw.drain})
-    size_to(*v, size, 0.0);
-  size_to(lw.fine, size, static_cast<unsigned char>(0));
   const double dx = g.faces.dx;
-  const double c = find_needs(g, st.work, lw);
-  lw.scheme_celerity = c;
-  const double own = st.stable_fraction * overland::stable_substep(c, dx);
+  int fine_at[max_level + 1];
+  const double c = find_needs(g, st.work, lw, fine_at, tp);
+  ctl.scheme_celerity = c;
+  const double own = fraction * overland::stable_substep(c, dx);
   int k = 0;
   if (c > 0.0) {
-    int fine_at[max_level + 1];
-    count_levels(n, lw.need.data(), c, fine_at);
     const int useful = useful_levels(g, c, levels);
-    if (useful > 0) k = local_steps::cheapest_level(n, fine_at, useful, lw.span / own);
-    if (k > 0 && !(level_cost(n, fine_at[k], k, lw.span / own) <= worth_share)) k = 0;
+    if (useful > 0) k = local_steps::cheapest_level(n, fine_at, useful, ctl.span / own);
+    if (k > 0 && !(level_cost(n, fine_at[k], k, ctl.span / own) <= worth_share)) k = 0;
   }
   // The celerity tau is stable for: faster cells sub-cycle. Without a level
   // that pays, a region is kept only while the sub-step comes back from a
   // longer one.
-  const double c_tau = st.stable_fraction * overland::courant_fraction * dx / tau;
-  const bool local = k > 0 || (lw.paying && c > c_tau);
-  lw.paying = local;
+  const double c_tau = fraction * overland::courant_fraction * dx / tau;
+  const bool local = k > 0 || (ctl.paying && c > c_tau);
+  ctl.paying = local;
   if (!local) {
-    wait_for_next_look(lw);
+    wait_for_next_look(ctl);
     return;
   }
-  lw.misses = 0;
-  lw.next_celerity = k > 0 ? std::ldexp(c, -k) : c;
-  mark_region(g, c_tau, lw);
-  lw.active = !lw.cells.empty();
+  ctl.misses = 0;
+  ctl.next_celerity = k > 0 ? std::ldexp(c, -k) : c;
+  if (tp.master()) {
+    mark_region(g, c_tau, lw);
+    // The fine region's passes are short and many: they run on one thread
+    // per local_steps::fine_cells_per_thread fine cells, and on one thread
+    // while the team's threads have been taken off their cores more than
+    // once each since the last look (other processes hold the cores): each
+    // pass would otherwise wait a scheduler's time slice for one of them.
+    const int preempted = tp.sum_of([](const thread_slot& t) { return t.preempted; });
+    const bool crowded = preempted > tp.threads;
+    const int cells = static_cast<int>(lw.cells.size());
+    tp.fine_barrier->set_threads(crowded ? 1 : local_steps::fine_threads(cells, tp.threads));
+  }
+  tp.wait();
+  ctl.active = !lw.cells.empty();
 }
 
 void after_substep(const ade_grid& g, overland_routing_state& st, double tau, bool x_first,
-                   bool predictor_corrector, ade_substep_result& r) {
+                   bool predictor_corrector, double fraction, ade_substep_result& r, const call_control& ctl,
+                   const team_pass& tp) {
   ade_local_work& lw = st.ade_local;
   const double dx = g.faces.dx;
-  if (r.emptied || lw.next_celerity == 0.0) return;  // the scheme's own control
-  if (!lw.active) {
+  if (r.emptied || ctl.next_celerity == 0.0) return;  // the scheme's own control
+  if (!ctl.active) {
     // The scheme ran alone: a sub-step that outran goes again as it would,
     // else the next follows the level found.
-    if (!(r.celerity * tau > dx)) r.celerity = lw.next_celerity;
+    if (!(r.celerity * tau > dx)) r.celerity = ctl.next_celerity;
     return;
   }
-  const int coarse_negatives = settle_borders(g, lw, tau, x_first);
-  // A fine outlet drains in the sub-cycle at the discharge the routing
-  // drains it at after the sub-step (from its depth at the start), so that
-  // the channel above it does not back up meanwhile; what it drained goes
-  // back before the routing's own drain takes it.
-  lw.outlet_k = -1;
-  lw.outlet_q = 0.0;
-  if (g.drain_outlet && g.outlet >= 1 && g.outlet <= g.faces.cells && lw.fine[g.outlet] != 0) {
-    const auto at = std::lower_bound(lw.cells.begin(), lw.cells.end(), g.outlet);
-    lw.outlet_k = static_cast<int>(at - lw.cells.begin());
-    lw.outlet_q = ade::outlet_discharge(lw.start[lw.outlet_k], g.outlet_slope, g.faces.roughness[g.outlet], dx);
+  const int workers = tp.fine_barrier->threads();
+  if (tp.me >= workers) {
+    // No share of the fine region: wait for it asleep.
+    tp.barrier->wait_sleeping();
+  } else {
+    if (tp.master()) {
+      lw.cycle_negatives = settle_borders(g, lw, tau, x_first);
+      // A fine outlet drains in the sub-cycle at the discharge the routing
+      // drains it at after the sub-step (from its depth at the start), so
+      // that the channel above it does not back up meanwhile; what it
+      // drained goes back before the routing's own drain takes it.
+      lw.outlet_k = -1;
+      lw.outlet_q = 0.0;
+      if (g.drain_outlet && g.outlet >= 1 && g.outlet <= g.faces.cells && lw.fine[g.outlet] != 0) {
+        const auto at = std::lower_bound(lw.cells.begin(), lw.cells.end(), g.outlet);
+        lw.outlet_k = static_cast<int>(at - lw.cells.begin());
+        lw.outlet_q = ade::outlet_discharge(lw.start[lw.outlet_k], g.outlet_slope, g.faces.roughness[g.outlet], dx);
+      }
+      size_cycle(lw);
+    }
+    // The workers start from the settled border. The slots the team read
+    // the sub-step's result from are not the fine region's.
+    tp.fine_barrier->wait();
+    const cycle_result c = sub_cycle(g, lw, tau, x_first, predictor_corrector, fraction, ctl.scheme_celerity, tp);
+    tp.mine().fine_negatives = c.negatives;
+    if (c.ok) {
+      int k0 = 0, k1 = 0;
+      tp.share(static_cast<int>(lw.cells.size()), workers, k0, k1);
+      finish_faces(g, st.work, lw, tau, k0, k1);
+    }
+    if (tp.master()) {
+      lw.cycle_ok = c.ok;
+      if (c.ok) {
+        lw.fine_updates += c.updates;
+        st.cell_updates += c.updates;
+      }
+    }
+    tp.wait();
   }
-  const cycle_result c = sub_cycle(g, lw, tau, x_first, predictor_corrector, st.stable_fraction, lw.scheme_celerity);
-  if (!c.ok) {
+  if (!lw.cycle_ok) {
     r.emptied = true;  // the interval goes again with a shorter share of the sub-step
     return;
   }
-  finish_faces(g, st.work, lw, tau);
-  lw.fine_updates += c.updates;
-  st.cell_updates += c.updates;
-  r.negative += coarse_negatives + c.negatives;
+  r.negative += lw.cycle_negatives;
+  for (int t = 0; t < workers; ++t) r.negative += tp.slots[t].fine_negatives;
   // The coarse faces were stable over tau; the next sub-step follows the
   // level found, and shortens by at most the Courant share at a time.
-  r.celerity = std::min(lw.next_celerity, 0.99 * dx / tau);
+  r.celerity = std::min(ctl.next_celerity, 0.99 * dx / tau);
 }
 
 }  // namespace ade_local

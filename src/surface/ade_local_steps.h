@@ -46,30 +46,41 @@
 
 namespace ade_local {
 
-// Starts a routing call of dt seconds.
-void start_call(ade_local_work& lw, double dt);
+// Starts a routing call of dt seconds on a grid of n cells (sizes the
+// arrays, before the team starts).
+void start_call(ade_local_work& lw, double dt, int n);
 
 // Before the passes of a sub-step of tau seconds on the depths g.depth, with
 // the faces of the last passes in st.work.raw_x / raw_y (at the call's
-// first sub-step, those of the depths themselves): looks when due, and
-// marks the sub-step's fine region.
-void before_substep(const ade_grid& g, overland_routing_state& st, double tau);
+// first sub-step, those of the depths themselves), run by every thread of
+// the team with its own copy of the control: looks when due (the team shares
+// the look), and marks the sub-step's fine region. `fraction` is the share
+// of the stable sub-step the call takes.
+void before_substep(const ade_grid& g, overland_routing_state& st, double tau, double fraction, call_control& ctl,
+                    const explicit_team::team_pass& tp);
 
-// After the scheme's passes over tau (x first when `x_first`): sub-cycles the
-// fine region, and gives r the celerity the next sub-step is to follow.
+// After the scheme's passes over tau (x first when `x_first`), on every
+// thread of the team: the master settles the faces at the region's border,
+// the first threads of the team (tp.fine_barrier's count, set at the look)
+// sub-cycle the fine region while the others wait asleep, and every thread
+// gives r the celerity the next sub-step is to follow.
 void after_substep(const ade_grid& g, overland_routing_state& st, double tau, bool x_first,
-                   bool predictor_corrector, ade_substep_result& r);
+                   bool predictor_corrector, double fraction, ade_substep_result& r, const call_control& ctl,
+                   const explicit_team::team_pass& tp);
 
 // The fine region's sub-cycle over S seconds (the region, its start depths,
-// sources and takes set up in lw), starting in the order x first when
-// `x_first`, from the celerity c_start. Returns false when a fine sub-step
-// below overland::min_substep would be needed.
+// sources and takes set up in lw, its arrays sized by size_cycle), starting
+// in the order x first when `x_first`, from the celerity c_start, run by the
+// first tp.fine_barrier->threads() threads of the team, each on its share of
+// the fine cells (the same result on each but for `negatives`, its share's).
+// Not ok when a fine sub-step below overland::min_substep would be needed.
 struct cycle_result {
   bool ok = true;
-  int negatives = 0;        // fine depths below zero at the end (round-off)
+  int negatives = 0;        // fine depths below zero at the end (round-off), of the thread's share
   long long updates = 0;    // fine cells x sub-steps
 };
+void size_cycle(ade_local_work& lw);
 cycle_result sub_cycle(const ade_grid& g, ade_local_work& lw, double S, bool x_first, bool predictor_corrector,
-                       double stable_fraction, double c_start);
+                       double stable_fraction, double c_start, const explicit_team::team_pass& tp);
 
 }  // namespace ade_local

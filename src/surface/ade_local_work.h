@@ -7,6 +7,19 @@
 
 namespace ade_local {
 
+// The decisions of the local sub-steps: every thread of the routing call's
+// team keeps its own copy and takes the same decisions; the master keeps it
+// for the next call.
+struct call_control {
+  double span = 0.0;           // the call's dt, s
+  int probe = 0;               // sub-steps before the next look while local sub-steps do not pay
+  int misses = 0;              // looks in a row that found no level that pays
+  bool paying = false;         // the last look found a level that pays
+  bool active = false;         // the current sub-step has a fine region
+  double scheme_celerity = 0.0;  // fastest face of the last look, as the scheme sizes its sub-step, m/s
+  double next_celerity = 0.0;    // the celerity the next sub-step is to follow (0: the scheme's own)
+};
+
 struct ade_local_work {
   int levels = 12;  // deepest level tried (0: the scheme alone, which the tests compare with)
   // Per cell (N + 1, entry 0 unused): the celerity (m/s) its faces and its
@@ -32,13 +45,11 @@ struct ade_local_work {
   // after the sub-step), and the volume drained in the sub-cycle so far (m3).
   int outlet_k = -1;
   double outlet_q = 0.0, drained = 0.0, kept_drained = 0.0;
-  double span = 0.0;           // the call's dt, s
-  int probe = 0;               // sub-steps before the next look while local sub-steps do not pay
-  int misses = 0;              // looks in a row that found no level that pays
-  bool paying = false;         // the last look found a level that pays
-  bool active = false;         // the current sub-step has a fine region
-  double scheme_celerity = 0.0;  // fastest face of the last look, as the scheme sizes its sub-step, m/s
-  double next_celerity = 0.0;    // the celerity the next sub-step is to follow (0: the scheme's own)
+  // Whether the current sub-step's fine region sub-cycled, and the fine
+  // depths it left below zero (the master's work, read by the team).
+  bool cycle_ok = true;
+  int cycle_negatives = 0;
+  call_control control;  // kept from one call to the next
   long long fine_updates = 0;    // cells x sub-steps of the fine regions, in the run
 };
 

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <omp.h>
+
 #include "input/mapping_tables.h"
 #include "run/error_record.h"
 #include "surface/overland_view.h"
@@ -22,14 +24,20 @@ namespace {
 
 enum class direction { x, y };
 
-void copy_cells(const double* from, double* to, int n) {
-#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
-  for (int i = 1; i <= n; ++i) to[i] = from[i];
+using explicit_team::team_pass;
+
+// Copies cells 1..n of `from` to `to`, each thread of the team its share (no
+// wait).
+void copy_cells(const double* from, double* to, int n, const team_pass& tp) {
+  int first = 0, end = 0;
+  tp.share(n, tp.threads, first, end);
+  std::copy(from + first + 1, from + end + 1, to + first + 1);
 }
 
-void zero_cells(double* a, int n) {
-#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
-  for (int i = 1; i <= n; ++i) a[i] = 0.0;
+void zero_cells(double* a, int n, const team_pass& tp) {
+  int first = 0, end = 0;
+  tp.share(n, tp.threads, first, end);
+  std::fill(a + first + 1, a + end + 1, 0.0);
 }
 
 double* discharges(const ade_grid& g, direction d) { return d == direction::x ? g.qx : g.qy; }
@@ -272,35 +280,49 @@ int ade_depth_update(int n, double* depth, double* dh, double* pass_start, const
   return flag;
 }
 
-routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector, const ade_lake_set* L,
-                         int sweep_toggle, overland_routing_state& st) {
-  routing_report report;
+namespace {
+
+// What every thread of the team starts a routing call with.
+struct call_start {
+  double dt = 0.0;
+  bool predictor_corrector = false;
+  bool blocks = false;  // the block kernels route the grid (no lakes)
+  bool drains = false;  // the outlet drains here
+  int sweep_toggle = 1;
+  const ade_lake_set* lakes = nullptr;
+  const lake_snapshot* lakes_at_start = nullptr;
+};
+
+// The routing call as every thread of the team runs it (the team of one
+// thread with lakes): the same decisions on every thread, from the numbers
+// the passes leave in the slots; the master thread alone writes the report,
+// the outlet's drain, the clipped depths and what `st` keeps for the next
+// call, each followed by a wait before the team reads them.
+routing_report route_call(const ade_grid& g, const call_start& cs, overland_routing_state& st,
+                          ade_local::call_control& local, const team_pass& tp) {
+  const ade_lake_set* L = cs.lakes;
+  const bool blocks = cs.blocks;
+  const bool drains = cs.drains;
+  const double dt = cs.dt;
+  const bool predictor_corrector = cs.predictor_corrector;
   const int n = g.faces.cells;
-  if (n < 1 || !(dt > 0.0)) return report;
-  st.calls += 1;
-  ade_local::start_call(st.ade_local, dt);
-  const std::size_t size = static_cast<std::size_t>(n) + 1;
-  if (st.saved_depths.size() < size) st.saved_depths.assign(size, 0.0);
-  if (st.pass_depths.size() < size) st.pass_depths.assign(size, 0.0);
-  st.work.size_for(n);
-  double* saved = st.saved_depths.data();
   const double dx = g.faces.dx;
   const double area = dx * dx;
-  g.qx[0] = 0.0;
-  g.qy[0] = 0.0;
-  copy_cells(g.depth, saved, n);
-  lake_snapshot lakes_at_start;
-  if (L != nullptr) lakes_at_start.take(*L);
-  const bool drains = outlet_ok(g, L);
+  double* saved = st.saved_depths.data();
+  routing_report report;
+  double fraction = st.stable_fraction;
+  int sweep = st.sweep;
+  const int calls = st.calls;
+  // The stored values change only on the master thread, at the end.
+  const double carried = st.celerity;
 
   // The discharges of both directions on the depths at the start: they set
   // the sweep order of the call, and the first pass takes its own.
   overland::substep_work& w = st.work;
-  const bool blocks = ade_blocks_route(g, L);
   double cx = 0.0, cy = 0.0;
   int fx = 0, fy = 0;
   if (blocks) {
-    ade_start_faces(g, st, cx, cy, fx, fy);
+    ade_start_faces(g, st, cx, cy, fx, fy, tp);
   } else {
     cx = fluxes(g, L, direction::x, g.depth, w.cross_x.data());
     cy = fluxes(g, L, direction::y, g.depth, w.cross_y.data());
@@ -309,29 +331,35 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
       fy = flowing_faces(g.qy, n);
     }
   }
-  const int first_sweep = first_direction(cx, cy, fx, fy, sweep_toggle) == direction::x ? 0 : 1;
+  const int first_sweep = first_direction(cx, cy, fx, fy, cs.sweep_toggle) == direction::x ? 0 : 1;
   ade_pending_volumes pending;  // face volumes of the block kernels' last pass
   // The celerity the first sub-step is sized by: the last one seen, carried
   // from the previous call (both directions' now on the first call); a flow
   // that has sped up since restarts the interval.
-  double celerity = st.calls == 1 ? std::max(cx, cy) : st.celerity;
+  double celerity = calls == 1 ? std::max(cx, cy) : carried;
   bool start_fluxes_ready = true;
   // The fastest celerity that made an attempt restart: later attempts never
   // size a sub-step by less, so that the restarts end. With the block
   // kernels only the sub-step that outran goes again, and the celerity that
   // made it eases off over the sub-steps after it.
   double restart_celerity = 0.0;
+  auto keep_for_next_call = [&] {
+    if (!tp.master()) return;
+    st.stable_fraction = fraction;
+    st.sweep = sweep;
+  };
   for (bool restarted = false;; restarted = true) {  // an interval that outran its sub-step restarts here
     // The block kernels keep the depths at the start of each sub-step
     // instead of the pass-start depths, and their first attempt starts from
     // the saved depths themselves.
-    if (restarted || !blocks) copy_cells(saved, g.depth, n);
-    if (!blocks) copy_cells(saved, st.pass_depths.data(), n);
-    zero_cells(g.xvol, n);
-    zero_cells(g.yvol, n);
-    if (L != nullptr) lakes_at_start.put(*L);
+    if (restarted || !blocks) copy_cells(saved, g.depth, n, tp);
+    if (!blocks) copy_cells(saved, st.pass_depths.data(), n, tp);
+    zero_cells(g.xvol, n, tp);
+    zero_cells(g.yvol, n, tp);
+    if (L != nullptr) cs.lakes_at_start->put(*L);
+    tp.wait();
     pending = ade_pending_volumes{};  // the volumes start again from zero
-    st.sweep = first_sweep;
+    sweep = first_sweep;
     report = routing_report{};
     report.substep = dt;
     double elapsed = 0.0;
@@ -344,12 +372,13 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
         q_out = outlet_q(g, h);
         if (q_out > 0.0) c = std::max(c, overland::kinematic_celerity(q_out / dx, h));
       }
-      const double stable = st.stable_fraction * overland::stable_substep(c, dx);
+      const double stable = fraction * overland::stable_substep(c, dx);
       if (stable < overland::min_substep) {
-        ade_flush_volumes(n, pending);
+        ade_flush_volumes(n, pending, tp);
         report.too_small = true;
         report.needed = stable;
         report.routed = elapsed;
+        keep_for_next_call();
         return report;
       }
       int count = 0;
@@ -358,7 +387,7 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
       const double tau = overland::equal_substep(dt - elapsed, stable, true, count);
       bool again = false;  // the block kernels' sub-step goes again from its start
       for (int half = 0; half < 2 && !restart && !again; ++half) {
-        const direction first = st.sweep == 0 ? direction::x : direction::y;
+        const direction first = sweep == 0 ? direction::x : direction::y;
         const direction order[2] = {first, first == direction::x ? direction::y : direction::x};
         // The outlet drains once after both passes at its discharge at the
         // start of the sub-step: its store then depends neither on the
@@ -369,9 +398,9 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
         int negative = 0;  // depths below zero after the second pass
         const double* substep_start = start_fluxes_ready ? saved : st.pass_depths.data();
         if (blocks) {
-          const ade_substep_result r = ade_block_substep(g, first == direction::x, start_fluxes_ready,
-                                                         first == direction::x ? cx : cy, tau,
-                                                         predictor_corrector, st, pending);
+          const ade_substep_result r =
+              ade_block_substep(g, first == direction::x, start_fluxes_ready, first == direction::x ? cx : cy, tau,
+                                predictor_corrector, fraction, st, pending, local, tp);
           start_fluxes_ready = false;
           seen = r.celerity;
           flag = r.emptied ? 2 : 0;
@@ -393,7 +422,8 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
           // celerity it met; that celerity then eases off by half after
           // every sub-step, so that one fast sub-step does not set the pace
           // of the rest of the interval.
-          copy_cells(substep_start, g.depth, n);
+          copy_cells(substep_start, g.depth, n, tp);
+          tp.wait();
           pending = ade_pending_volumes{};
           celerity = std::max(celerity, seen);
           restart_celerity = std::max(restart_celerity, seen);
@@ -403,7 +433,7 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
         if (flag == 2 || outran) {
           // Start the interval again with the faster celerity; after a depth
           // emptied past zero, also with half the share of the sub-step.
-          if (flag == 2) st.stable_fraction *= 0.5;
+          if (flag == 2) fraction *= 0.5;
           celerity = std::max(celerity, seen);
           restart_celerity = std::max(restart_celerity, seen);
           restart = true;
@@ -411,33 +441,113 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
         }
         celerity = seen;
         if (blocks) restart_celerity *= 0.5;
-        st.sweep = 1 - st.sweep;
-        if (q_start > 0.0) {
-          double& h = g.depth[g.outlet];
-          const double v = std::min(q_start * tau, std::max(0.0, h) * area);
-          h -= v / area;
-          report.outlet_volume += v;
+        sweep = 1 - sweep;
+        if (tp.master()) {
+          if (q_start > 0.0) {
+            double& h = g.depth[g.outlet];
+            const double v = std::min(q_start * tau, std::max(0.0, h) * area);
+            h -= v / area;
+            report.outlet_volume += v;
+          }
+          // The outlet drain never takes a depth below zero: the second pass
+          // counted the depths to clip.
+          if (negative > 0) report.created += overland::clip_depths_in_order(n, g.depth, area);
+          report.substeps += 1;
+          report.substep = std::min(report.substep, tau);
+          st.last_substep = tau;
         }
-        // The outlet drain never takes a depth below zero: the second pass
-        // counted the depths to clip.
-        if (negative > 0) report.created += overland::clip_negative_depths(n, g.depth, area);
+        // The drain and the clip change depths the next sub-step reads.
+        if (q_start > 0.0 || negative > 0) tp.wait();
         elapsed += tau;
-        report.substeps += 1;
-        report.substep = std::min(report.substep, tau);
-        st.last_substep = tau;
       }
       if (restart) break;
     }
     if (restart) continue;
-    ade_flush_volumes(n, pending);
+    ade_flush_volumes(n, pending, tp);
     report.routed = elapsed;
-    st.celerity = celerity;
-    st.substeps += report.substeps;
-    st.cell_updates += static_cast<long long>(report.substeps) * n;
+    if (tp.master()) {
+      st.celerity = celerity;
+      st.substeps += report.substeps;
+      st.cell_updates += static_cast<long long>(report.substeps) * n;
+    }
     // A stable interval lets the share of the sub-step grow back.
-    st.stable_fraction = std::min(1.0, 2.0 * st.stable_fraction);
+    fraction = std::min(1.0, 2.0 * fraction);
+    keep_for_next_call();
     return report;
   }
+}
+
+}  // namespace
+
+routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector, const ade_lake_set* L,
+                         int sweep_toggle, overland_routing_state& st) {
+  const int n = g.faces.cells;
+  if (n < 1 || !(dt > 0.0)) return routing_report{};
+  st.calls += 1;
+  ade_local::start_call(st.ade_local, dt, n);
+  const std::size_t size = static_cast<std::size_t>(n) + 1;
+  if (st.saved_depths.size() < size) st.saved_depths.assign(size, 0.0);
+  if (st.pass_depths.size() < size) st.pass_depths.assign(size, 0.0);
+  st.work.size_for(n);
+  g.qx[0] = 0.0;
+  g.qy[0] = 0.0;
+  std::copy(g.depth + 1, g.depth + n + 1, st.saved_depths.data() + 1);
+  lake_snapshot lakes_at_start;
+  if (L != nullptr) lakes_at_start.take(*L);
+  call_start cs;
+  cs.dt = dt;
+  cs.predictor_corrector = predictor_corrector;
+  cs.blocks = ade_blocks_route(g, L);
+  cs.drains = outlet_ok(g, L);
+  cs.sweep_toggle = sweep_toggle;
+  cs.lakes = L;
+  cs.lakes_at_start = &lakes_at_start;
+  routing_report report;
+  ade_local::call_control kept = st.ade_local.control;
+  if (!cs.blocks) {
+    // With lakes the passes run their own parallel loops: the call runs on
+    // a team of one.
+    explicit_team::thread_slot slot;
+    team_barrier alone(1);
+    team_pass tp;
+    tp.barrier = tp.fine_barrier = &alone;
+    tp.slots = &slot;
+    report = route_call(g, cs, st, kept, tp);
+    st.ade_local.control = kept;
+    return report;
+  }
+  ade_size_block_work(g, st);
+  const int threads = loop_threads(n);
+  std::vector<explicit_team::thread_slot> slots(static_cast<std::size_t>(threads));
+  team_barrier barrier(threads);
+  team_barrier fine_barrier(1);  // the fine region's workers, counted at each look
+#pragma omp parallel num_threads(threads)
+  {
+    team_pass tp;
+    tp.me = omp_get_thread_num();
+    tp.threads = omp_get_num_threads();
+    tp.barrier = &barrier;
+    tp.fine_barrier = &fine_barrier;
+    tp.slots = slots.data();
+    if (tp.threads > 1) tp.mine().switches = involuntary_switches_of_this_thread();
+    team_barrier alone(1);
+    if (tp.threads != threads) {
+      // A team smaller than asked for (the runtime's limits): the master
+      // routes alone.
+      tp.threads = 1;
+      tp.barrier = tp.fine_barrier = &alone;
+    }
+    if (tp.master() || tp.threads == threads) {
+      ade_local::call_control local = st.ade_local.control;
+      const routing_report r = route_call(g, cs, st, local, tp);
+      if (tp.master()) {
+        report = r;
+        kept = local;
+      }
+    }
+  }
+  st.ade_local.control = kept;
+  return report;
 }
 
 ade_grid run_ade_grid(const overland_view& v, const std::vector<overland::wetland_law>& laws) {

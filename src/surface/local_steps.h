@@ -30,10 +30,8 @@
 // so the results do not depend on the threads.
 #pragma once
 
-#include <algorithm>
 #include <vector>
 
-#include "surface/explicit_routing.h"
 #include "surface/routing_state.h"
 #include "surface/substep_control.h"
 #include "surface/substep_loop.h"
@@ -42,20 +40,6 @@
 struct explicit_grid;
 
 namespace local_steps {
-
-// Runs f(k) for k = 0..m-1, in parallel when the region is large enough to
-// pay for it; returns the largest value f gives.
-template <class F>
-double each_fine(int m, F f) {
-  double top = 0.0;
-  if (m < parallel_min_cells) {
-    for (int k = 0; k < m; ++k) top = std::max(top, f(k));
-    return top;
-  }
-#pragma omp parallel for schedule(static) num_threads(loop_threads(m)) reduction(max : top)
-  for (int k = 0; k < m; ++k) top = std::max(top, f(k));
-  return top;
-}
 
 // Sub-steps taken by the scheme alone between two looks for a fine region.
 inline constexpr int probe_interval = 8;

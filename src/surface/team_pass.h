@@ -1,4 +1,4 @@
-// What a thread of the explicit scheme's parallel region works with: its
+// What a thread of an overland scheme's parallel region works with: its
 // number, the region's barrier and every thread's slot for what its share of
 // a pass found. After a pass each thread writes its slot, waits, and reads
 // all slots in thread order: every thread then takes the same decision from
@@ -20,6 +20,15 @@ struct alignas(64) thread_slot {
   long long switches = 0;  // the thread's involuntary switches when it last looked
   int preempted = 0;    // involuntary switches since the look before
   int fine_at[local_steps::max_level + 1] = {};  // its cells' levels, as a histogram
+  // The alternating-direction schemes: a second direction's celerity, the
+  // flowing faces of both directions, the depths emptied past the tolerance.
+  double c_second = 0.0;
+  int flowing = 0, flowing_second = 0;
+  int emptied = 0;
+  // Their fine region's sub-cycle: the fastest fine face of a pair of fine
+  // sub-steps, and the fine depths left below zero.
+  double c_fine = 0.0;
+  int fine_negatives = 0;
 };
 
 struct team_pass {

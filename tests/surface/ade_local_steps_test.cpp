@@ -80,4 +80,28 @@ TEST(AdeLocalSteps, OneAndFourThreadsGiveIdenticalDepths) {
   omp_set_num_threads(before);
 }
 
+// A grid large enough for a team of eight (91 x 100 cells) whose channel
+// sub-cycles within the first minutes: every team leaves the same depths,
+// outflows and counts to the last bit, every time (a thread that raced
+// another gave different sub-step counts from one run to the next).
+TEST(AdeLocalSteps, EveryTeamGivesIdenticalDepths) {
+  constexpr int wide = 45, long_rows = 100;
+  constexpr double span = 150.0;
+  const int before = omp_get_max_threads();
+  for (const bool pc : {false, true}) {
+    omp_set_num_threads(1);
+    const vrun one = run_v(pc, wide, long_rows, mm_h, rain_s, span, local_steps::max_level);
+    EXPECT_GT(one.fine_updates, 0) << pc;
+    for (int threads : {2, 3, 8})
+      for (int again = 0; again < 2; ++again) {
+        omp_set_num_threads(threads);
+        const vrun many = run_v(pc, wide, long_rows, mm_h, rain_s, span, local_steps::max_level);
+        EXPECT_EQ(one.depth, many.depth) << pc << ", " << threads << " threads";
+        EXPECT_EQ(one.outflow, many.outflow) << pc << ", " << threads << " threads";
+        EXPECT_EQ(one.cell_updates, many.cell_updates) << pc << ", " << threads << " threads";
+      }
+  }
+  omp_set_num_threads(before);
+}
+
 }  // namespace
