@@ -264,6 +264,42 @@ inline double limited_face(const direction_faces& d, const update_work& w, int k
   return q * overland::face_ratio(w.drain[up], overland::crossing_time_within(d.volume[k], d.first[k], tau), tau);
 }
 
+// True when a cell of first..last, or a neighbour of one in the direction,
+// is marked: the marks between the lowest and the highest of those cells
+// (0, no neighbour, left out) are searched as one run of memory.
+TORVA_VECTOR_CLONES
+bool marks_near(const direction_faces& d, const update_work& w, int first, int last) {
+  const int* next = d.next;
+  const int* back = d.back;
+  int lo = first, hi = last;
+#pragma omp simd reduction(min : lo) reduction(max : hi)
+  for (int i = first; i <= last; ++i) {
+    const int e = next[i], u = back[i];
+    lo = std::min(lo, std::min(e != 0 ? e : first, u != 0 ? u : first));
+    hi = std::max(hi, std::max(e, u));
+  }
+  const int* mark = w.mark;
+  int any = 0;
+#pragma omp simd reduction(| : any)
+  for (int i = lo; i <= hi; ++i) any |= mark[i];
+  return any != 0;
+}
+
+// The depths of first..last below zero, and those emptied past the
+// tolerance, as update_lanes counts them.
+TORVA_VECTOR_CLONES
+block_update count_lanes(const double* h, double tau, int first, int last) {
+  int negatives = 0, emptied = 0;
+  const bool short_step = tau < overland::min_substep;
+#pragma omp simd reduction(+ : negatives, emptied)
+  for (int i = first; i <= last; ++i) {
+    const double hn = h[i];
+    negatives += hn < 0.0;
+    emptied += (hn < 0.0) & (short_step | (hn <= -1e-5));
+  }
+  return block_update{negatives, emptied, 0};
+}
+
 }  // namespace
 
 double faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, int first, int last,
@@ -299,6 +335,7 @@ block_update update_block(const ade_face_grid& g, double* h, const direction_fac
 
 block_update limit_block(const ade_face_grid& g, double* h, const direction_faces& d, const update_work& w, double tau,
                          int first, int last) {
+  if (!marks_near(d, w, first, last)) return count_lanes(h, tau, first, last);  // no face of the block changes
   const double h_factor = tau / (g.dx * g.dx);
   block_update r;
   for (int i = first; i <= last; ++i) {
