@@ -122,10 +122,12 @@ endwhile()
 
 # The overland schemes' block kernels vectorise only when the compiler may
 # compute both arms of a select: no trapping arithmetic and no errno from
-# sqrt. Neither option changes a value.
+# sqrt. Neither option changes a value. No product is fused with a sum
+# either, where a vector unit could (AVX-512 has fused multiply-adds of its
+# own): every build rounds each operation by itself.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/surface/explicit_face_blocks.cpp
                             ${CMAKE_SOURCE_DIR}/src/surface/ade_face_blocks.cpp
-                            PROPERTIES COMPILE_OPTIONS "-fno-trapping-math;-fno-math-errno")
+                            PROPERTIES COMPILE_OPTIONS "-fno-trapping-math;-fno-math-errno;-ffp-contract=off")
 
 set(TORVA_LIBRARIES torva_run)
 foreach(name ${TORVA_FOLDERS} driver)

@@ -1,9 +1,9 @@
 // The block kernels of the alternating-direction passes. Each loop is
 // written with selects instead of branches so that it vectorises; the loops
-// are built for the machine's widest vector unit besides the baseline (the
-// choice is made once, when the program starts) and use only correctly
-// rounded operations, without fused multiply-adds, so every build gives the
-// same numbers to the last bit.
+// are built for the baseline, AVX2 and AVX-512 (the machine's widest is
+// chosen once, when the program starts) and use only correctly rounded
+// operations, without fused multiply-adds (the file is built with
+// -ffp-contract=off), so every build gives the same numbers to the last bit.
 #include "surface/ade_face_blocks.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@
 #include "surface/substep_control.h"
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TORVA_VECTOR_CLONES __attribute__((target_clones("default", "avx2")))
+#define TORVA_VECTOR_CLONES __attribute__((target_clones("default", "avx2", "avx512f")))
 #else
 #define TORVA_VECTOR_CLONES
 #endif
@@ -135,9 +135,14 @@ double settle(const ade_face_grid& g, const direction_faces& d, const lane_faces
   return c_max;
 }
 
-TORVA_VECTOR_CLONES
-int face_lanes(const ade_face_grid& g, const double* h, const direction_faces& d, int first, int last, double c_ref,
-               lane_faces& lanes) {
+// The face loop of a block. Its neighbours are read through `next`, or,
+// with `linear`, where every face of the block leads `step` cells on or to
+// no neighbour, as one run of memory `step` cells on (the vector units then
+// load them whole rather than one by one); a lane without a neighbour reads
+// a cell of the grid and keeps nothing of it, its face being closed.
+template <bool linear>
+[[gnu::always_inline]] inline int face_lanes_of(const ade_face_grid& g, const double* h, const direction_faces& d,
+                                                int first, int last, int step, double c_ref, lane_faces& lanes) {
   const double dx = g.dx, inv_dx = 1.0 / g.dx;
   const double* z = g.elevation;
   const double* ret = g.retention;
@@ -148,16 +153,50 @@ int face_lanes(const ade_face_grid& g, const double* h, const direction_faces& d
   int count = 0;
 #pragma omp simd reduction(+ : count)
   for (int i = first; i <= last; ++i) {
-    const int e = next[i];
+    const int e = linear ? i + step : next[i];
     const int k = i - first;
-    const int t = plain_face_lanes(z[i], z[e], h[i], h[e], ret[i], ret[e], rough[i], rough[e], e != 0, true,
-                                             dx, inv_dx, c_ref, q[i], lanes.b[k], lanes.drop[k], vol[i]);
+    const int t = plain_face_lanes(z[i], z[e], h[i], h[e], ret[i], ret[e], rough[i], rough[e], next[i] != 0, true,
+                                   dx, inv_dx, c_ref, q[i], lanes.b[k], lanes.drop[k], vol[i]);
     lanes.Q[k] = q[i];
     lanes.diffusion[k] = 1;
     lanes.todo[k] = t;
     count += t != 0;
   }
   return count;
+}
+
+TORVA_VECTOR_CLONES
+int face_lanes(const ade_face_grid& g, const double* h, const direction_faces& d, int first, int last,
+               int step, double c_ref, lane_faces& lanes) {
+  return face_lanes_of<false>(g, h, d, first, last, step, c_ref, lanes);
+}
+
+TORVA_VECTOR_CLONES
+int face_lanes_linear(const ade_face_grid& g, const double* h, const direction_faces& d, int first, int last,
+                      int step, double c_ref, lane_faces& lanes) {
+  return face_lanes_of<true>(g, h, d, first, last, step, c_ref, lanes);
+}
+
+// True when every face of first..last leads `step` cells on or to no
+// neighbour (a vector loop).
+TORVA_VECTOR_CLONES
+bool all_lead(const int* next, int first, int last, int step) {
+  int off = 0;
+#pragma omp simd reduction(| : off)
+  for (int i = first; i <= last; ++i) off |= (next[i] != 0) & (next[i] != i + step);
+  return off == 0;
+}
+
+// The step to the neighbours of the faces of first..last on a grid of
+// `cells` cells where every face of the block leads that many cells on or
+// to no neighbour (on a grid numbered by rows, every x face, and the y faces
+// of a block whose rows are as long as each other); else 0.
+inline int common_step(const int* next, int cells, int first, int last) {
+  int lead = first;
+  while (lead <= last && next[lead] == 0) ++lead;
+  if (lead > last) return 0;  // no face of the block is open
+  const int step = next[lead] - lead;
+  return step > 0 && last + step <= cells && all_lead(next, lead, last, step) ? step : 0;
 }
 
 // The predictor's discharge of face k (ade::predictor_discharge), written
@@ -179,9 +218,10 @@ void predicted_depth_lanes(const ade_face_grid& g, const double* h, const direct
     pred[i] = h[i] + (predictor_face(d, back[i], inv_tau) - predictor_face(d, i, inv_tau)) * h_factor;
 }
 
-TORVA_VECTOR_CLONES
-int predicted_lanes(const ade_face_grid& g, const double* h, const direction_faces& d, const double* pred, int first,
-                    int last, double c_ref, lane_faces& lanes) {
+template <bool linear>
+[[gnu::always_inline]] inline int predicted_lanes_of(const ade_face_grid& g, const double* h,
+                                                     const direction_faces& d, const double* pred, int first,
+                                                     int last, int step, double c_ref, lane_faces& lanes) {
   const double dx = g.dx, inv_dx = 1.0 / g.dx;
   const double* z = g.elevation;
   const double* ret = g.retention;
@@ -192,14 +232,14 @@ int predicted_lanes(const ade_face_grid& g, const double* h, const direction_fac
   int count = 0;
 #pragma omp simd reduction(+ : count)
   for (int i = first; i <= last; ++i) {
-    const int e = next[i];
+    const int e = linear ? i + step : next[i];
     const int k = i - first;
     const double pi = pred[i];
     const double pe = pred[e];
     const bool steep = ade::steep_drop((z[i] + h[i]) - (z[e] + h[e]), dx);
     double Q, volume;
-    const int t = plain_face_lanes(z[i], z[e], pi, pe, ret[i], ret[e], rough[i], rough[e], e != 0, steep,
-                                             dx, inv_dx, c_ref, Q, lanes.b[k], lanes.drop[k], volume);
+    const int t = plain_face_lanes(z[i], z[e], pi, pe, ret[i], ret[e], rough[i], rough[e], next[i] != 0, steep,
+                                   dx, inv_dx, c_ref, Q, lanes.b[k], lanes.drop[k], volume);
     mean[i] = 0.5 * (Q + q1[i]);
     lanes.Q[k] = Q;
     lanes.diffusion[k] = steep;
@@ -207,6 +247,18 @@ int predicted_lanes(const ade_face_grid& g, const double* h, const direction_fac
     count += t != 0;
   }
   return count;
+}
+
+TORVA_VECTOR_CLONES
+int predicted_lanes(const ade_face_grid& g, const double* h, const direction_faces& d, const double* pred, int first,
+                    int last, int step, double c_ref, lane_faces& lanes) {
+  return predicted_lanes_of<false>(g, h, d, pred, first, last, step, c_ref, lanes);
+}
+
+TORVA_VECTOR_CLONES
+int predicted_lanes_linear(const ade_face_grid& g, const double* h, const direction_faces& d, const double* pred,
+                           int first, int last, int step, double c_ref, lane_faces& lanes) {
+  return predicted_lanes_of<true>(g, h, d, pred, first, last, step, c_ref, lanes);
 }
 
 TORVA_VECTOR_CLONES
@@ -264,12 +316,50 @@ inline double limited_face(const direction_faces& d, const update_work& w, int k
   return q * overland::face_ratio(w.drain[up], overland::crossing_time_within(d.volume[k], d.first[k], tau), tau);
 }
 
+// True when a cell of first..last, or a neighbour of one in the direction,
+// is marked: the marks between the lowest and the highest of those cells
+// (0, no neighbour, left out) are searched as one run of memory.
+TORVA_VECTOR_CLONES
+bool marks_near(const direction_faces& d, const update_work& w, int first, int last) {
+  const int* next = d.next;
+  const int* back = d.back;
+  int lo = first, hi = last;
+#pragma omp simd reduction(min : lo) reduction(max : hi)
+  for (int i = first; i <= last; ++i) {
+    const int e = next[i], u = back[i];
+    lo = std::min(lo, std::min(e != 0 ? e : first, u != 0 ? u : first));
+    hi = std::max(hi, std::max(e, u));
+  }
+  const int* mark = w.mark;
+  int any = 0;
+#pragma omp simd reduction(| : any)
+  for (int i = lo; i <= hi; ++i) any |= mark[i];
+  return any != 0;
+}
+
+// The depths of first..last below zero, and those emptied past the
+// tolerance, as update_lanes counts them.
+TORVA_VECTOR_CLONES
+block_update count_lanes(const double* h, double tau, int first, int last) {
+  int negatives = 0, emptied = 0;
+  const bool short_step = tau < overland::min_substep;
+#pragma omp simd reduction(+ : negatives, emptied)
+  for (int i = first; i <= last; ++i) {
+    const double hn = h[i];
+    negatives += hn < 0.0;
+    emptied += (hn < 0.0) & (short_step | (hn <= -1e-5));
+  }
+  return block_update{negatives, emptied, 0};
+}
+
 }  // namespace
 
 double faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, int first, int last,
                       double c_max) {
   lane_faces lanes;
-  const int count = face_lanes(g, h, d, first, last, c_max, lanes);
+  const int step = common_step(d.next, g.cells, first, last);
+  const int count = step > 0 ? face_lanes_linear(g, h, d, first, last, step, c_max, lanes)
+                             : face_lanes(g, h, d, first, last, 0, c_max, lanes);
   return settle(g, d, lanes, count, first, last, c_max, nullptr, [h](int i) { return h[i]; },
                 [&d](int i, double Q, double volume) {
                   d.first[i] = Q;
@@ -286,7 +376,9 @@ void predicted_depths_of_block(const ade_face_grid& g, const double* h, const di
 double predicted_faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, const double* pred,
                                 int first, int last, double c_max) {
   lane_faces lanes;
-  const int count = predicted_lanes(g, h, d, pred, first, last, c_max, lanes);
+  const int step = common_step(d.next, g.cells, first, last);
+  const int count = step > 0 ? predicted_lanes_linear(g, h, d, pred, first, last, step, c_max, lanes)
+                             : predicted_lanes(g, h, d, pred, first, last, 0, c_max, lanes);
   return settle(
       g, d, lanes, count, first, last, c_max, h, [pred](int i) { return pred[i]; },
       [&d](int i, double Q, double) { d.raw[i] = 0.5 * (Q + d.first[i]); });
@@ -299,6 +391,7 @@ block_update update_block(const ade_face_grid& g, double* h, const direction_fac
 
 block_update limit_block(const ade_face_grid& g, double* h, const direction_faces& d, const update_work& w, double tau,
                          int first, int last) {
+  if (!marks_near(d, w, first, last)) return count_lanes(h, tau, first, last);  // no face of the block changes
   const double h_factor = tau / (g.dx * g.dx);
   block_update r;
   for (int i = first; i <= last; ++i) {

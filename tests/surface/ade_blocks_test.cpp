@@ -17,24 +17,34 @@ namespace {
 
 using ade_blocks::block_cells;
 
-// A rows x cols grid numbered row by row with rough terrain: a tilted
-// plane with pits and bumps, retention on some cells, optional dikes and
-// wetlands, and depths from dry to deep.
+// A rows x cols grid with rough terrain: a tilted plane with pits and
+// bumps, retention on some cells, optional dikes and wetlands, and depths
+// from dry to deep (rows beyond `wet_rows`, when it is given, dry). Its
+// cells are numbered row by row; with `ragged`, only those of a catchment
+// whose rows start and end at different columns (so that the rows of a
+// block differ in length).
 struct test_grid {
-  test_grid(int rows, int cols, double dx, bool special) : n(rows * cols) {
+  test_grid(int rows, int cols, double dx, bool special, int wet_rows = 0, bool ragged = false) {
+    std::vector<int> number(static_cast<std::size_t>(rows + 2) * (cols + 2), 0);
+    auto at = [cols](int r, int c) { return static_cast<std::size_t>(r) * (cols + 2) + c; };
+    n = 0;
+    for (int r = 1; r <= rows; ++r)
+      for (int c = 1; c <= cols; ++c)
+        if (!ragged || (c > (r * 5) % 7 && c <= cols - (r * 3) % 5)) number[at(r, c)] = ++n;
     const std::size_t size = static_cast<std::size_t>(n) + 1;
     for (auto* a : {&right, &below, &left, &above}) a->assign(size, 0);
     for (auto* a : {&z, &h, &ret, &rough}) a->assign(size, 0.0);
-    auto id = [cols](int r, int c) { return (r - 1) * cols + c; };
     for (int r = 1; r <= rows; ++r)
       for (int c = 1; c <= cols; ++c) {
-        const int i = id(r, c);
-        if (c < cols) right[i] = id(r, c + 1);
-        if (c > 1) left[i] = id(r, c - 1);
-        if (r < rows) below[i] = id(r + 1, c);
-        if (r > 1) above[i] = id(r - 1, c);
+        const int i = number[at(r, c)];
+        if (i == 0) continue;
+        right[i] = number[at(r, c + 1)];
+        left[i] = number[at(r, c - 1)];
+        below[i] = number[at(r + 1, c)];
+        above[i] = number[at(r - 1, c)];
         z[i] = 50.0 - 0.004 * dx * (r + 0.7 * c) + 0.3 * ((r * 7 + c * 3) % 5 == 0) - 0.5 * ((r * c) % 9 == 4);
         h[i] = (i % 6 == 0) ? 0.0 : 0.002 * (i % 37) + ((i % 23 == 0) ? 0.8 : 0.0);
+        if (wet_rows > 0 && r > wet_rows) h[i] = 0.0;
         ret[i] = (i % 4 == 0) ? 0.01 : 0.0;
         rough[i] = (i % 10 == 3) ? 0.15 : 0.03;
         if (r >= 2 && r <= 6 && c >= 2 && c <= 8) {  // a flat pond, deep, its levels a checkerboard
@@ -192,15 +202,22 @@ TEST(AdeBlocks, PassesMatchTheFaceByFaceFormToTheLastBit) {
     int rows, cols;
     double dx;
     bool special;
+    int wet_rows;
+    bool ragged;
   };
   const row grids[] = {
-      {"plain terrain, several blocks", 37, 41, 30.0, false},
-      {"dikes and wetlands", 23, 29, 10.0, true},
-      {"one row", 1, 300, 5.0, false},
+      {"plain terrain, several blocks", 37, 41, 30.0, false, 0, false},
+      {"dikes and wetlands", 23, 29, 10.0, true, 0, false},
+      {"one row", 1, 300, 5.0, false, 0, false},
+      // the limiter bites in the upper blocks only; the dry ones below are counted as they stand
+      {"wet upper rows, dry lower rows", 60, 41, 30.0, false, 12, false},
+      // rows of different lengths: the y neighbours of a block lie at different distances
+      {"ragged catchment", 45, 43, 30.0, false, 0, true},
+      {"ragged catchment with dikes and wetlands", 31, 37, 10.0, true, 0, true},
   };
   int limited_passes = 0;
   for (const row& gr : grids) {
-    const test_grid g(gr.rows, gr.cols, gr.dx, gr.special);
+    const test_grid g(gr.rows, gr.cols, gr.dx, gr.special, gr.wet_rows, gr.ragged);
     for (bool x : {true, false})
       for (bool pc : {false, true})
         for (double tau : {0.05, 2.0, 60.0}) {
