@@ -2,6 +2,27 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+
+#include <sys/mman.h>
+
+// A build with the address sanitizer takes these blocks from its own
+// allocator (zeroed as well), so that its bounds checks cover them.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TORVA_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TORVA_ADDRESS_SANITIZER)
+void* map_zeroed_pages(std::size_t bytes) { return std::calloc(bytes, 1); }
+void unmap_zeroed_pages(void* p, std::size_t) { std::free(p); }
+#else
+void* map_zeroed_pages(std::size_t bytes) {
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+void unmap_zeroed_pages(void* p, std::size_t bytes) { munmap(p, bytes); }
+#endif
 
 namespace {
 
@@ -16,7 +37,7 @@ template <class T>
 array1d<T> make_1d(int n) {
   const std::size_t count = static_cast<std::size_t>(n) + 1;
   try {
-    return array1d<T>(std::make_unique<T[]>(count), count);
+    return array1d<T>(make_zeroed<T>(count), count);
   } catch (const std::bad_alloc&) {
     return array1d<T>();
   }

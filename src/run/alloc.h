@@ -16,15 +16,61 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+// The storage of an owning array: a block of zeroed elements. A large
+// block of numbers is mapped from the system, whose fresh pages read as
+// zero (all bits zero is 0 for numbers), so its pages are not written until
+// the run first uses them: an array the run never touches costs no time,
+// and the first writes of one it does happen in the loops that use it, on
+// their threads. Smaller blocks and other elements are value-initialised
+// by new.
+// Zeroed pages of at least `bytes` (null when the system refuses), and
+// their release.
+void* map_zeroed_pages(std::size_t bytes);
+void unmap_zeroed_pages(void* p, std::size_t bytes);
+
+template <class T>
+struct zeroed_release {
+  std::size_t mapped_bytes = 0;  // 0: allocated by new
+  void operator()(T* p) const {
+    if (mapped_bytes > 0)
+      unmap_zeroed_pages(p, mapped_bytes);
+    else
+      delete[] p;
+  }
+};
+template <class T>
+using zeroed_block = std::unique_ptr<T[], zeroed_release<T>>;
+
+// Blocks of at least this many bytes are mapped.
+inline constexpr std::size_t mapped_block_bytes = std::size_t{1} << 16;
+
+// A zeroed block of count elements; throws std::bad_alloc when memory
+// cannot be had.
+template <class T>
+zeroed_block<T> make_zeroed(std::size_t count) {
+  if constexpr (std::is_arithmetic_v<T>) {
+    if (count <= static_cast<std::size_t>(-1) / sizeof(T) && count * sizeof(T) >= mapped_block_bytes) {
+      const std::size_t bytes = count * sizeof(T);
+      void* p = map_zeroed_pages(bytes);
+      if (p == nullptr) throw std::bad_alloc();
+      return zeroed_block<T>(static_cast<T*>(p), zeroed_release<T>{bytes});
+    }
+  }
+  return zeroed_block<T>(new T[count](), zeroed_release<T>{});
+}
 
 // One dimension [0..n]: one block of n + 1 elements.
 template <class T>
 class array1d {
  public:
   array1d() = default;
-  array1d(std::unique_ptr<T[]> block, std::size_t count) : data_(std::move(block)), count_(count) {}
+  array1d(std::unique_ptr<T[]> block, std::size_t count)
+      : data_(block.release(), zeroed_release<T>{}), count_(count) {}
+  array1d(zeroed_block<T> block, std::size_t count) : data_(std::move(block)), count_(count) {}
 
   T& operator[](std::size_t i) {
     assert(i < count_);
@@ -45,7 +91,7 @@ class array1d {
   }
 
  private:
-  std::unique_ptr<T[]> data_;
+  zeroed_block<T> data_;
   std::size_t count_ = 0;
 };
 
@@ -88,7 +134,7 @@ class array2d {
 
  private:
   std::unique_ptr<T*[]> table_;
-  std::unique_ptr<T[]> block_;                     // one-block layout
+  zeroed_block<T> block_;                          // one-block layout
   std::vector<std::unique_ptr<T[]>> row_blocks_;  // separate-rows layout
   std::size_t rows_ = 0;
   std::size_t cols_ = 0;
@@ -127,7 +173,7 @@ class array3d {
  private:
   std::unique_ptr<T**[]> top_;
   std::unique_ptr<T*[]> middle_;
-  std::unique_ptr<T[]> block_;
+  zeroed_block<T> block_;
   std::size_t d1_ = 0, d2_ = 0, d3_ = 0;
 };
 
@@ -142,7 +188,7 @@ array2d<T> array2d<T>::make_contiguous(std::size_t rows, std::size_t cols) {
   if (count == 0 || checked_count(count, sizeof(T)) == 0 || checked_count(rows, sizeof(T*)) == 0) return out;
   try {
     out.table_ = std::make_unique<T*[]>(rows);
-    out.block_ = std::make_unique<T[]>(count);
+    out.block_ = make_zeroed<T>(count);
   } catch (const std::bad_alloc&) {
     return array2d();
   }
@@ -181,7 +227,7 @@ array3d<T> array3d<T>::make(std::size_t d1, std::size_t d2, std::size_t d3) {
   try {
     out.top_ = std::make_unique<T**[]>(d1);
     out.middle_ = std::make_unique<T*[]>(rows);
-    out.block_ = std::make_unique<T[]>(count);
+    out.block_ = make_zeroed<T>(count);
   } catch (const std::bad_alloc&) {
     return array3d();
   }

@@ -27,6 +27,10 @@ template <class T>
 void size_to(std::vector<T>& v, std::size_t size, T value) {
   if (v.size() < size) v.assign(size, value);
 }
+template <class T>
+void size_to(array1d<T>& v, std::size_t size) {
+  if (v.size() < size) v = array1d<T>(make_zeroed<T>(size), size);
+}
 
 // The celerity the face of cell i toward j asks the sub-step to follow, as
 // the scheme's face loop finds it, and for a face flatter than flat_slope
@@ -170,12 +174,12 @@ inline double limited_face(double q, int up, double volume, const double* drain,
 
 void size_for(int n, local_work& lw) {
   const std::size_t size = static_cast<std::size_t>(n > 0 ? n : 0) + 1;
-  size_to(lw.fine, size, static_cast<unsigned char>(0));
-  for (auto* v : {&lw.fx, &lw.fy, &lw.source, &lw.reserve, &lw.sum_x, &lw.sum_y}) size_to(*v, size, 0.0);
+  size_to(lw.fine, size);
+  for (auto* v : {&lw.fx, &lw.fy, &lw.source, &lw.reserve, &lw.sum_x, &lw.sum_y}) size_to(*v, size);
   size_to(lw.vx, size, no_limit);
   size_to(lw.vy, size, no_limit);
   size_to(lw.drain, size, no_limit);
-  size_to(lw.cells, size, 0);
+  size_to(lw.cells, size);
 }
 
 int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const overland::substep_outlet& outlet,

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "run/alloc.h"
+
 namespace local_steps {
 
 // Deepest level tried: the grid's sub-step at most 2^max_level times the
@@ -23,20 +25,24 @@ struct call_control {
   bool stop = false;      // a fine sub-step below the shortest accepted
 };
 
+// The arrays that start at zero are array1d (run/alloc.h): the pages of a
+// fine region's few hundred cells are all a run ever writes of those sized
+// by the fine cells, so the rest is never touched.
 struct local_work {
   // Per cell (N + 1, entry 0 unused): 1 for a cell of the fine region.
-  std::vector<unsigned char> fine;
+  array1d<unsigned char> fine;
   // Per cell, read across faces: the fine faces' unit discharges before the
   // limiter (m2/s), their crossing volumes (m3) and the fine cells' drain
   // times (s).
-  std::vector<double> fx, fy, vx, vy, drain;
+  array1d<double> fx, fy;
+  std::vector<double> vx, vy, drain;
   // The fine cells in cell order (the first fine_count entries), and per
   // fine cell (same order): the depth its faces with coarse cells bring over
   // the grid's sub-step (m, negative when they take), the volume those faces
   // take out of it (m3) and its fine faces' volumes so far (m2, unit
   // discharge x time).
-  std::vector<int> cells;
-  std::vector<double> source, reserve, sum_x, sum_y;
+  array1d<int> cells;
+  array1d<double> source, reserve, sum_x, sum_y;
   int levels = max_level;  // deepest level tried (0: the scheme alone, which the tests compare with)
   int probe = 0;           // sub-steps before the next look, carried from call to call
   // Of the current call:

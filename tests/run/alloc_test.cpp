@@ -32,6 +32,39 @@ TEST(Alloc1d, SizeFiveGivesSixZeroedElementsSilently) {
   }
 }
 
+// Blocks below, at and above the size from which they are mapped from the
+// system: each reads zero everywhere, keeps what is written, and a block
+// made after one was written and released reads zero again.
+TEST(Alloc1d, BlocksOfEverySizeStartAtZeroAgainAfterARelease) {
+  const int at_mapped = static_cast<int>(mapped_block_bytes / sizeof(double)) - 1;
+  for (const int n : {5, at_mapped - 1, at_mapped, 3 * at_mapped + 7}) {
+    SCOPED_TRACE(n);
+    for (int round = 0; round < 2; ++round) {
+      array1d<double> d;
+      array1d<int> k;
+      alloc_1d_double(d, n, "depth");
+      alloc_1d_int(k, n, "mask");
+      ASSERT_TRUE(d);
+      ASSERT_TRUE(k);
+      int nonzero = 0;
+      for (int i = 0; i <= n; ++i) nonzero += (d[i] != 0.0) + (k[i] != 0);
+      EXPECT_EQ(nonzero, 0);
+      for (int i = 0; i <= n; ++i) {
+        d[i] = -1.5;
+        k[i] = 7;
+      }
+      EXPECT_EQ(d[n], -1.5);
+      EXPECT_EQ(k[0], 7);
+    }
+  }
+  array2d<double> rows;
+  alloc_2d_double(300, 100, rows, "rows");
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows[300][100], 0.0);
+  rows[300][100] = 2.0;
+  EXPECT_EQ(rows[300][100], 2.0);
+}
+
 struct size_case {
   int n;
   bool is_int;
