@@ -71,7 +71,7 @@ class montecarlo {
   int process_id_ = 0;
   run_record_t* run_info_;
   std::unique_ptr<obs_data> obs_;
-  int obs_read_ = 0;  // result of reading the observed data
+  bool obs_read_ = false;  // the observed data were read
   file_handle log_file_;
   std::string project_file_, list_file_, obs_file_;
   int runs_;

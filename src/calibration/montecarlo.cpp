@@ -113,7 +113,7 @@ bool montecarlo::run_mc_trials() {
     output_printf("Error: unable to read the input monte carlo file.\n");
     return false;
   }
-  if (obs_read_ != 1) {
+  if (!obs_read_) {
     output_printf("Error: unable to open the observation file for reading or problem while reading it.\n"
                   "Attempted to read file: %s\n",
                   obs_file_.c_str());

@@ -31,15 +31,15 @@ file_handle open_process_log(const char* pattern, int process_number) {
 
 }  // namespace
 
-int read_obs_data(obs_data& obs, const std::string& file_name) {
+bool read_obs_data(obs_data& obs, const std::string& file_name) {
   file_handle file;
-  if (!open_file_handle(file, file_name, "r")) return -1;
+  if (!open_file_handle(file, file_name, "r")) return false;
   const std::string shown = opened_name(file, file_name);
   // Names the file and the line of what cannot be read; the driver then
   // says that no calibration runs.
   auto refuse = [&](int line_number, const std::string& why) {
     output_printf("Error: observation file %s, line %d: %s.\n", shown.c_str(), line_number, why.c_str());
-    return -1;
+    return false;
   };
   std::string line, token;
   int n = 0;
@@ -69,7 +69,7 @@ int read_obs_data(obs_data& obs, const std::string& file_name) {
       }
     }
   }
-  return 1;
+  return true;
 }
 
 void update_peak_vol_ratio(obs_data& obs) {

@@ -27,10 +27,10 @@ struct obs_data {
 
 using sim_values = std::span<const double>;
 
-// Reads the observed data file. Returns 1, or -1 after a message naming the
+// Reads the observed data file. True, or false after a message naming the
 // file and the line it could not read (a short data line also stores code
-// 135); a file that does not open gives -1 with the file layer's message.
-int read_obs_data(obs_data& obs, const std::string& file_name);
+// 135); a file that does not open gives false with the file layer's message.
+bool read_obs_data(obs_data& obs, const std::string& file_name);
 void update_peak_vol_ratio(obs_data& obs);
 // Sets the six measures, ranks the run with p[1..n] in obs.lists, appends
 // "<process>_obs.log" and "<process>_cost.out"; returns the cost.

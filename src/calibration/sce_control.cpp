@@ -52,7 +52,7 @@ std::string name_line(file_handle& control) {
 
 }  // namespace
 
-int SCEIN(sce_data& sce, file_handle& control, const std::string& name) {
+bool SCEIN(sce_data& sce, file_handle& control, const std::string& name) {
   output_printf(" ENTER THE SCEIN SUBROUTINE --- \n");
   sce.project_file = name_line(control);
   if (!sce.project_file.empty()) find_project_folder(sce.project_file);
@@ -66,20 +66,20 @@ int SCEIN(sce_data& sce, file_handle& control, const std::string& name) {
         in.next_int(sce.ngs) && in.next_int(sce.seed) && in.next_int(sce.user_sizes) && in.next_int(sce.npar))) {
     output_printf("Error in your input file. The first line must have 7 parameters.\n");
     name_place(name, first_values_line);
-    return -1;
+    return false;
   }
   if (sce.seed == 0) sce.seed = 3737;
   if (sce.npar < 1 || sce.npar > sce_max_parameters) {
     output_printf("Error: the control file gives %d parameters; a calibration takes 1 to %d.\n", sce.npar,
                   sce_max_parameters);
     name_place(name, first_values_line);
-    return -1;
+    return false;
   }
   if (sce.user_sizes != 0 && sce.user_sizes != 1) {
     output_printf("Error: user_sizes is %d; it must be 0 (default sizes) or 1 (the sizes of the next line).\n",
                   sce.user_sizes);
     name_place(name, first_values_line);
-    return -1;
+    return false;
   }
   const auto n = static_cast<std::size_t>(sce.npar) + 1;
   sce.initial.assign(n, 0.0);
@@ -93,7 +93,7 @@ int SCEIN(sce_data& sce, file_handle& control, const std::string& name) {
       output_printf("Error: the line after the seven settings must hold six integers: npg, nps, nspl, min_ngs, "
                     "use_initial and print_population.\n");
       name_place(name, sizes_line);
-      return -1;
+      return false;
     }
   }
   if (sce.user_sizes == 1) {
@@ -112,11 +112,11 @@ int SCEIN(sce_data& sce, file_handle& control, const std::string& name) {
     if (sce.lower[k] >= sce.upper[k]) {
       output_printf("ERROR:  Lower bound is greater than upper bound for varialbe %d\n", i);
       name_place(name, line);
-      return -1;
+      return false;
     }
   }
   close_file_handle(control);
-  return 0;
+  return true;
 }
 
 int sce_check_params(sce_data& sce) {
@@ -183,7 +183,7 @@ void sce_open(sce_data& sce, const std::string& control_file, const std::string&
     sce.setup_ok = 0;
     return;
   }
-  if (SCEIN(sce, control, control_file) == -1) {
+  if (!SCEIN(sce, control, control_file)) {
     sce.setup_ok = 0;
   } else {
     sce.setup_ok = sce_check_params(sce) == -1 ? 0 : 1;

@@ -7,8 +7,8 @@
 #include "calibration/sce_data.h"
 
 // Reads the control file (open in `control`, named `name` in messages) into
-// sce. Returns 0, or -1 after its message on a format error.
-int SCEIN(sce_data& sce, file_handle& control, const std::string& name);
+// sce. True, or false after its message on a format error.
+bool SCEIN(sce_data& sce, file_handle& control, const std::string& name);
 // Sets the default sizes (user_sizes 0) and corrects the invalid ones with a
 // warning each. Returns the number of warnings, or -1 for an invalid ngs.
 int sce_check_params(sce_data& sce);

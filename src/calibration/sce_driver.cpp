@@ -9,8 +9,8 @@
 
 namespace {
 
-// Reads the observations named by the control file. Returns 1, or -1.
-int sce_read_observations(sce_data& sce, obs_data& obs) {
+// Reads the observations named by the control file; false after a message.
+bool sce_read_observations(sce_data& sce, obs_data& obs) {
   sce.obs = &obs;
   return read_obs_data(obs, sce.obs_file);
 }
@@ -35,7 +35,7 @@ int run_sce(run_record_t&, const std::string& control_file, sce_trial_objective 
   obs_data obs;
   // The search's own files keep their plain names: no trial has run yet.
   sce_open(sce, control_file, "sce_output.out");
-  if (sce.setup_ok && sce_read_observations(sce, obs) == -1) {
+  if (sce.setup_ok && !sce_read_observations(sce, obs)) {
     output_printf("Error: unable to open the observation file for reading or problem while reading it.\n"
                   "Attempted to read file: %s\n",
                   sce.obs_file.c_str());

@@ -57,13 +57,18 @@ bool structure_type(chan_reader& r, std::size_t i, std::string& line, int link, 
   e.type = structure_kind(word);
   if (e.type != struct_rating_curve && e.type != struct_scheduled_release && e.type != struct_rule_curve) return true;
   next_token(line, name);
-  const int missing = e.type == struct_rating_curve ? 85 : e.type == struct_scheduled_release ? 87 : 89;
-  if (name.empty()) return series_code(missing);
-  if (e.type == struct_scheduled_release)
+  const bool release = e.type == struct_scheduled_release;
+  const bool rating = e.type == struct_rating_curve;
+  if (name.empty())
+    return series_code(rating ? err_rating_curve_series_missing
+                              : release ? err_release_series_missing : err_rule_curve_series_missing);
+  if (release)
     e.release_series = find_time_series(name);
   else
     e.rating_series = find_elev_series(name);
-  if (e.rating_series == nullptr && e.release_series == nullptr) return series_code(missing + 1);
+  if (e.rating_series == nullptr && e.release_series == nullptr)
+    return series_code(rating ? err_rating_curve_series_unknown
+                              : release ? err_release_series_unknown : err_rule_curve_series_unknown);
   return true;
 }
 

@@ -147,7 +147,7 @@ router::pass_result router::predictor_corrector(double dt, double step, double& 
   double change = 1.0;
   while (change > 0.01 && pass < 2) {
     if (pass > 0 && !ex_section(net_, st_, section_from_area, st_.area)) return pass_failed;
-    if (flows_(net_, st_, fin_, st_.area, dt, w_.qp_last) < 0 || error_record.stop) return pass_failed;
+    if (!flows_(net_, st_, fin_, st_.area, dt, w_.qp_last) || error_record.stop) return pass_failed;
     ++pass;
     each_routed_node([&](int j, int link) {
       st_.area[j][link] = w_.area_iter[j][link] = w_.area_start[j][link];
@@ -161,7 +161,7 @@ router::pass_result router::predictor_corrector(double dt, double step, double& 
     link_area_update(net_, ain_, w_.qp_last, w_.area_iter, dt, step);
     each_routed_node([&](int j, int link) { w_.area_iter[j][link] = std::max(w_.area_iter[j][link], 0.0); });
     if (!ex_section(net_, st_, section_from_area, w_.area_iter)) return pass_failed;
-    if (flows_(net_, st_, fin_, w_.area_iter, dt, w_.qp_iter) < 0 || error_record.stop) return pass_failed;
+    if (!flows_(net_, st_, fin_, w_.area_iter, dt, w_.qp_iter) || error_record.stop) return pass_failed;
     // Corrector: the mean of the two passes' flows.
     for (int link = 1; link <= net_.num_links; ++link) {
       if (!carries_flow(net_.ltype[link])) continue;

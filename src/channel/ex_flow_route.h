@@ -21,9 +21,9 @@ struct route_result {
 };
 
 // One pass of link flows: fills `flow` from the state and the areas of the
-// pass; 0, or -1 after a reported failure.
-using flow_pass = int (*)(channel_network& net, const channel_state& st, const link_flow_inputs& in,
-                          const array2d<double>& area, double dt, array2d<double>& flow);
+// pass; false after a reported failure.
+using flow_pass = bool (*)(channel_network& net, const channel_state& st, const link_flow_inputs& in,
+                           const array2d<double>& area, double dt, array2d<double>& flow);
 
 // Arrays of other processes that the routing reads or books into; each is
 // off (null) while its process is off or not in the run.

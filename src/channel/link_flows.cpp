@@ -13,13 +13,13 @@
 
 namespace {
 
-// Prints the lines, stores code 4000 and reports it; gives the failure result.
-int fail(const std::string& text) {
+// Prints the lines, stores code 4000 and reports it; false.
+bool fail(const std::string& text) {
   print_message(summary_log, text);
   std::fflush(stdout);
   error_record.set(own_message_code);
   report_error(error_record);
-  return -1;
+  return false;
 }
 
 // A code of the culvert routines that the driver reports after the step.
@@ -34,7 +34,7 @@ bool is_channel(int ltype) { return (ltype & (ltype_trapezoid | ltype_breakpoint
 // Lake links and links a channel lake has overtaken hold their water in a lake.
 bool in_lake(int ltype) { return (ltype & (ltype_lake | ltype_overtaken)) != 0; }
 
-int no_lake(int link) {
+bool no_lake(int link) {
   return fail(format_text("Error in link number %d: the link stands in a channel lake, but names no lake of the "
                              "network.\n",
                              link));
@@ -94,7 +94,7 @@ bool element_flow(channel_network& net, const link_flow_inputs& in, int link, in
 // A structure link: the summed flow of its elements between the water on
 // its upstream side and the water on its downstream side, no more than the
 // node it draws from holds over dt, stored at every node of the link.
-int structure_link(channel_network& net, const channel_state& st, const link_flow_inputs& in,
+bool structure_link(channel_network& net, const channel_state& st, const link_flow_inputs& in,
                    const array2d<double>& area, double dt, int link, array2d<double>& flow) {
   const int u = net.ndep[link] >= 1 ? net.uslinks[link][1] : 0;
   const int d = net.dslink[link];
@@ -130,7 +130,7 @@ int structure_link(channel_network& net, const channel_state& st, const link_flo
       if (!problem.empty())
         return fail(format_text("Error in link number %d: structure element %d: ", link, i) + problem + ".\n");
       double q = 0.0;
-      if (!element_flow(net, in, link, i, H1, H2, q)) return -1;
+      if (!element_flow(net, in, link, i, H1, H2, q)) return false;
       Q += q;
     }
   }
@@ -142,7 +142,7 @@ int structure_link(channel_network& net, const channel_state& st, const link_flo
   if (dt > 0.0 && Q < -1e-16 && !d_lake) Q = std::max(Q, -std::max(0.0, area[1][d]) * net.chan_dx[d] / dt);
   const int top = std::min(std::max(2, net.nx[link]), static_cast<int>(flow.rows()) - 1);
   for (int k = 1; k <= top; ++k) flow[k][link] = Q;
-  return 0;
+  return true;
 }
 
 // Manning flow sqrt(S) x K, taking the conveyance of the node the water leaves.
@@ -151,7 +151,7 @@ double manning_flow(double S, double k_up, double k_down) {
 }
 
 // Flow at the outlet node n of the last link L.
-int outlet_flow(const channel_network& net, const channel_state& st, const link_flow_inputs& in, array2d<double>& flow) {
+bool outlet_flow(const channel_network& net, const channel_state& st, const link_flow_inputs& in, array2d<double>& flow) {
   const int L = net.num_links, n = net.nx[L];
   if (in.head_bound) {
     // The boundary holds the outlet's depth: what reaches it leaves it.
@@ -161,7 +161,7 @@ int outlet_flow(const channel_network& net, const channel_state& st, const link_
     if (in.qriv) q += net.chan_dx[L] * (*in.qriv)[n][L];
     if (in.point_flow) q += (*in.point_flow)[static_cast<std::size_t>(n) + static_cast<std::size_t>(L) * net.node_extent];
     flow[n][L] = q;
-    return 0;
+    return true;
   }
   const double S0 = (net.bel[n - 1][L] - net.bel[n][L]) / net.chan_dx[L];
   if (S0 < 0.0)
@@ -171,14 +171,14 @@ int outlet_flow(const channel_network& net, const channel_state& st, const link_
         "the bed elevation of the node just upstream from it.\n"
         "Program stopped.\n");
   flow[n][L] = std::sqrt(S0) * st.conv[n][L];
-  return 0;
+  return true;
 }
 
 // Flows of the nodes of channel link `link`.
-int channel_link(const channel_network& net, const channel_state& st, const link_flow_inputs& in, int link,
+bool channel_link(const channel_network& net, const channel_state& st, const link_flow_inputs& in, int link,
                  array2d<double>& flow) {
   const int n = net.nx[link];
-  if (n < 1) return 0;
+  if (n < 1) return true;
   const bool outlet = link == net.num_links;
   if (!outlet) {
     const int d = net.dslink[link];
@@ -204,7 +204,7 @@ int channel_link(const channel_network& net, const channel_state& st, const link
     const double S = (surface(net, st, k, link) - surface(net, st, k + 1, link)) / net.chan_dx[link];
     flow[k][link] = manning_flow(S, st.conv[k][link], st.conv[k + 1][link]);
   }
-  return outlet ? outlet_flow(net, st, in, flow) : 0;
+  return outlet ? outlet_flow(net, st, in, flow) : true;
 }
 
 }  // namespace
@@ -217,10 +217,10 @@ bool link_lake_level(const channel_network& net, const channel_state& st, int li
   return true;
 }
 
-int link_flows(channel_network& net, const channel_state& st, const link_flow_inputs& in,
+bool link_flows(channel_network& net, const channel_state& st, const link_flow_inputs& in,
                const array2d<double>& area, double dt, array2d<double>& flow) {
   const int L = net.num_links;
-  if (L < 1) return 0;
+  if (L < 1) return true;
   // The outlet's flow needs the node above it.
   if (!is_channel(net.ltype[L]) || (net.ltype[L] & ltype_overtaken) || net.nx[L] < 2)
     return fail(format_text("Error in link number %d: the last link must be a channel link with at least two "
@@ -229,9 +229,9 @@ int link_flows(channel_network& net, const channel_state& st, const link_flow_in
   for (int link = L; link >= 1; --link) {
     const int t = net.ltype[link];
     if (in_lake(t) || !(is_channel(t) || (t & ltype_structure))) continue;
-    const int result = (t & ltype_structure) ? structure_link(net, st, in, area, dt, link, flow)
-                                             : channel_link(net, st, in, link, flow);
-    if (result != 0) return -1;
+    const bool passed = (t & ltype_structure) ? structure_link(net, st, in, area, dt, link, flow)
+                                              : channel_link(net, st, in, link, flow);
+    if (!passed) return false;
   }
-  return 0;
+  return true;
 }

@@ -23,7 +23,7 @@ struct link_flow_inputs {
 // elements. Links run from the last down to the first, so a channel link
 // above a structure of higher number reads the structure's flow of this pass.
 //
-// Returns 0, or -1 after a failure it has printed, stored as code 4000 and
+// True, or false after a failure it has printed, stored as code 4000 and
 // reported: a negative outlet slope, a culvert that cannot be evaluated
 // (the pass stops at once and no flow of that structure is stored), a
 // structure element whose geometry has no flow form, or a network that
@@ -32,8 +32,8 @@ struct link_flow_inputs {
 // structure without a channel or lake link on each side, a lake number
 // outside the lakes). A culvert critical depth that does not converge
 // leaves code 122 pending with the stop flag set.
-int link_flows(channel_network& net, const channel_state& st, const link_flow_inputs& in,
-               const array2d<double>& area, double dt, array2d<double>& flow);
+bool link_flows(channel_network& net, const channel_state& st, const link_flow_inputs& in,
+                const array2d<double>& area, double dt, array2d<double>& flow);
 
 // Water surface (m) of the lake a lake or overtaken link stands in; false
 // when the link names no lake of the network.

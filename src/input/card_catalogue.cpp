@@ -115,7 +115,7 @@ void store_card_defaults(card_records& records) {
   }
 }
 
-int apply_card(const card_row& row, card_records& records, std::string& rest) {
+bool apply_card(const card_row& row, card_records& records, std::string& rest) {
   switch (row.kind) {
     case card_kind::none:
       break;
@@ -157,5 +157,5 @@ int apply_card(const card_row& row, card_records& records, std::string& rest) {
     case card_kind::setter:
       return row.setter(records, row, rest);
   }
-  return 0;
+  return true;
 }

@@ -40,9 +40,9 @@ enum class card_kind {
 
 struct card_row;
 
-// Reads the card's values from `rest` and stores them. Returns 0, or an error
-// code already stored in error_record (the reader then stops).
-using card_setter = int (*)(card_records& records, const card_row& row, std::string& rest);
+// Reads the card's values from `rest` and stores them. True, or false with
+// the code stored in error_record (the reader then stops).
+using card_setter = bool (*)(card_records& records, const card_row& row, std::string& rest);
 
 struct card_row {
   std::string_view keyword;  // lower case
@@ -135,5 +135,5 @@ std::string upper_keyword(std::string_view keyword);
 void store_card_defaults(card_records& records);
 
 // Reads the card's values from `rest` and stores them as the row says.
-// Returns 0, or the error code stored in error_record.
-int apply_card(const card_row& row, card_records& records, std::string& rest);
+// True, or false with the code stored in error_record.
+bool apply_card(const card_row& row, card_records& records, std::string& rest);

@@ -86,17 +86,17 @@ void read_output_slot(vok_output_slot& slot, std::string& rest) {
 
 
 // A card value the card cannot take: the message names the card, the value
-// and why; the reader stops on the code.
-int refuse_value(const card_row& row, const std::string& value, const std::string& why) {
+// and why; the reader stops on the code. False.
+bool refuse_value(const card_row& row, const std::string& value, const std::string& why) {
   print_message(summary_log, "Error: the value \"" + value + "\" of card " + upper_keyword(row.keyword) + " " + why +
                                  ".\n");
   error_record.set(own_message_code);
   error_record.stop = 1;
-  return own_message_code;
+  return false;
 }
 
 // A value that is not among the card's words.
-int refuse_word(const card_row& row, const std::string& value, const char* allowed) {
+bool refuse_word(const card_row& row, const std::string& value, const char* allowed) {
   return refuse_value(row, value, std::string("is not one of the words it takes: ") + allowed);
 }
 
@@ -104,34 +104,34 @@ int refuse_word(const card_row& row, const std::string& value, const char* allow
 
 namespace card_setters {
 
-int start_date(card_records& r, const card_row&, std::string& rest) {
+bool start_date(card_records& r, const card_row&, std::string& rest) {
   read_ints(r.general.start_date, rest);
-  return 0;
+  return true;
 }
 
-int start_time(card_records& r, const card_row&, std::string& rest) {
+bool start_time(card_records& r, const card_row&, std::string& rest) {
   read_ints(r.general.start_time, rest);
-  return 0;
+  return true;
 }
 
-int end_time(card_records& r, const card_row&, std::string& rest) {
+bool end_time(card_records& r, const card_row&, std::string& rest) {
   read_ints(r.general.end_time, rest);
-  return 0;
+  return true;
 }
 
-int chan_explicit(card_records& r, const card_row&, std::string&) {
+bool chan_explicit(card_records& r, const card_row&, std::string&) {
   r.general.chan_method = 3;
   r.project.non_ortho_channels = 1;
-  return 0;
+  return true;
 }
 
-int interception(card_records& r, const card_row&, std::string&) {
+bool interception(card_records& r, const card_row&, std::string&) {
   r.project.storage_capacity_on = 1;
   r.project.interception_coeff_on = 1;
-  return 0;
+  return true;
 }
 
-int reten_depth(card_records& r, const card_row&, std::string& rest) {
+bool reten_depth(card_records& r, const card_row&, std::string& rest) {
   std::string token;
   next_token(rest, token);
   if (reads_as_number(token)) {
@@ -147,45 +147,45 @@ int reten_depth(card_records& r, const card_row&, std::string& rest) {
     r.project.reten_depth = token;
     r.project.reten_depth_on = 1;
   }
-  return 0;
+  return true;
 }
 
-int moisture(card_records& r, const card_row&, std::string& rest) {
+bool moisture(card_records& r, const card_row&, std::string& rest) {
   std::string token;
   if (next_token(rest, token)) r.project.moisture = token;
   r.project.moisture_on = 1;
-  return 0;
+  return true;
 }
 
-int gw_boundfile(card_records& r, const card_row&, std::string& rest) {
+bool gw_boundfile(card_records& r, const card_row&, std::string& rest) {
   std::string token;
   if (next_token(rest, token)) {
     r.project.gw_boundfile = token;
     r.project.gw_boundfile_on = 1;
   }
-  return 0;
+  return true;
 }
 
 // The team size: a whole number of threads, 1 or more.
-int num_threads(card_records& r, const card_row& row, std::string& rest) {
+bool num_threads(card_records& r, const card_row& row, std::string& rest) {
   std::string token;
   next_token(rest, token);
   const int n = parse_thread_count(token);
   if (n == 0) return refuse_value(row, token, "is not a whole number of threads, 1 or more");
   r.project.num_threads = n;
-  return 0;
+  return true;
 }
 
-int overtype(card_records& r, const card_row& row, std::string& rest) {
+bool overtype(card_records& r, const card_row& row, std::string& rest) {
   std::string token;
-  if (!next_token(rest, token)) return 0;
+  if (!next_token(rest, token)) return true;
   // The schemes by number and by word; anything else would leave the
   // overland water unrouted or silently take the default scheme.
   if (reads_as_integer(token)) {
     const int scheme = token_int(token);
     if (scheme < 1 || scheme > 3) return refuse_word(row, token, "explicit, ade, ade-pc (or 1, 2, 3)");
     r.project.overtype = scheme;
-    return 0;
+    return true;
   }
   std::string word = token;
   for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -197,10 +197,10 @@ int overtype(card_records& r, const card_row& row, std::string& rest) {
     r.project.overtype = 3;
   else
     return refuse_word(row, token, "explicit, ade, ade-pc (or 1, 2, 3)");
-  return 0;
+  return true;
 }
 
-int richards_k_option(card_records& r, const card_row& row, std::string& rest) {
+bool richards_k_option(card_records& r, const card_row& row, std::string& rest) {
   std::string token;
   next_token(rest, token);
   const std::string head = word_head(token);
@@ -210,10 +210,10 @@ int richards_k_option(card_records& r, const card_row& row, std::string& rest) {
     r.project.richards_k_option = 1;
   else
     return refuse_word(row, token, "geometric, arithmetic");
-  return 0;
+  return true;
 }
 
-int richards_c_option(card_records& r, const card_row& row, std::string& rest) {
+bool richards_c_option(card_records& r, const card_row& row, std::string& rest) {
   std::string token;
   next_token(rest, token);
   const std::string head = word_head(token);
@@ -223,10 +223,10 @@ int richards_c_option(card_records& r, const card_row& row, std::string& rest) {
     r.project.richards_c_option = 1;
   else
     return refuse_word(row, token, "brooks, havercamp");
-  return 0;
+  return true;
 }
 
-int richards_upper_option(card_records& r, const card_row&, std::string& rest) {
+bool richards_upper_option(card_records& r, const card_row&, std::string& rest) {
   std::string token;
   next_token(rest, token);
   const std::string head = word_head(token);
@@ -236,10 +236,10 @@ int richards_upper_option(card_records& r, const card_row&, std::string& rest) {
     r.project.richards_upper_option = 3;
   else
     r.project.richards_upper_option = 0;
-  return 0;
+  return true;
 }
 
-int init_swe_depth(card_records& r, const card_row&, std::string& rest) {
+bool init_swe_depth(card_records& r, const card_row&, std::string& rest) {
   std::string token;
   next_token(rest, token);
   if (reads_as_number(token)) {
@@ -249,17 +249,17 @@ int init_swe_depth(card_records& r, const card_row&, std::string& rest) {
     r.project.init_swe_depth = 1;
     r.project.init_swe_depth_map = token;
   }
-  return 0;
+  return true;
 }
 
-int rux_event_num(card_records& r, const card_row&, std::string& rest) {
+bool rux_event_num(card_records& r, const card_row&, std::string& rest) {
   int v = 0;
   r.project.rux_event_num = next_int(rest, v) ? v : -1;
   r.project.rux_event_num_on = 1;
-  return 0;
+  return true;
 }
 
-int calib_comp_data(card_records& r, const card_row&, std::string& rest) {
+bool calib_comp_data(card_records& r, const card_row&, std::string& rest) {
   if (rest.starts_with("DAILY")) {
     r.project.calib_comp_data = 0;
   } else if (rest.starts_with("EVENT")) {
@@ -267,12 +267,12 @@ int calib_comp_data(card_records& r, const card_row&, std::string& rest) {
   } else {
     r.project.calib_comp_data = 2;
     error_record.set(err_calib_comp_data);
-    return 103;
+    return false;
   }
-  return 0;
+  return true;
 }
 
-int calib_obj_func(card_records& r, const card_row&, std::string& rest) {
+bool calib_obj_func(card_records& r, const card_row&, std::string& rest) {
   if (rest == "RMSE") {
     r.project.calib_obj_func = 0;
   } else if (rest == "HMLE") {
@@ -280,75 +280,75 @@ int calib_obj_func(card_records& r, const card_row&, std::string& rest) {
   } else {
     r.project.calib_obj_func = 2;
     error_record.set(err_calib_obj_func);
-    return 104;
+    return false;
   }
-  return 0;
+  return true;
 }
 
-int xybdyoutput_points(card_records& r, const card_row& row, std::string& rest) {
+bool xybdyoutput_points(card_records& r, const card_row& row, std::string& rest) {
   next_token(rest, r.project.xy_output.source_file);
   r.project.xy_output.output_on = 1;
   r.project.xy_output.source_kind = row.flag_value;
-  return 0;
+  return true;
 }
 
-int xybdyoutput_file(card_records& r, const card_row& row, std::string& rest) {
+bool xybdyoutput_file(card_records& r, const card_row& row, std::string& rest) {
   xy_output& x = r.project.xy_output;
   std::string& name = row.id == 382 ? x.ov_output_name : row.id == 383 ? x.gw_output_name : x.st_output_name;
   next_token(rest, name);
-  return 0;
+  return true;
 }
 
-int aq_env(card_records& r, const card_row&, std::string& rest) {
+bool aq_env(card_records& r, const card_row&, std::string& rest) {
   vok_container* v = container_or_fail(r, "AQ_ENV");
-  if (v == nullptr) return 79;
+  if (v == nullptr) return false;
   next_token(rest, v->aq_env);
-  return 0;
+  return true;
 }
 
-int ov_init(card_records& r, const card_row& row, std::string& rest) {
+bool ov_init(card_records& r, const card_row& row, std::string& rest) {
   vok_container* v = container_or_fail(r, "OV_INIT_XXX");
-  if (v == nullptr) return 79;
+  if (v == nullptr) return false;
   read_input_slot(v->ov_inputs.at(static_cast<std::size_t>(row.id - 284)), rest);
-  return 0;
+  return true;
 }
 
-int st_init(card_records& r, const card_row& row, std::string& rest) {
+bool st_init(card_records& r, const card_row& row, std::string& rest) {
   vok_container* v = container_or_fail(r, "ST_INIT_XXX");
-  if (v == nullptr) return 79;
+  if (v == nullptr) return false;
   read_input_slot(v->st_inputs.at(static_cast<std::size_t>(row.id - 296)), rest);
-  return 0;
+  return true;
 }
 
-int out_ov(card_records& r, const card_row& row, std::string& rest) {
+bool out_ov(card_records& r, const card_row& row, std::string& rest) {
   vok_container* v = container_or_fail(r, "OUT_OV_XXX");
-  if (v == nullptr) return 79;
+  if (v == nullptr) return false;
   read_output_slot(v->ov_outputs.at(static_cast<std::size_t>(row.id - 306)), rest);
-  return 0;
+  return true;
 }
 
-int out_st(card_records& r, const card_row& row, std::string& rest) {
+bool out_st(card_records& r, const card_row& row, std::string& rest) {
   vok_container* v = container_or_fail(r, "OUT_ST_XXX");
-  if (v == nullptr) return 79;
+  if (v == nullptr) return false;
   read_output_slot(v->st_outputs.at(static_cast<std::size_t>(row.id - 315)), rest);
-  return 0;
+  return true;
 }
 
-int out_hyd(card_records& r, const card_row& row, std::string& rest) {
+bool out_hyd(card_records& r, const card_row& row, std::string& rest) {
   vok_container* v = container_or_fail(r, "OUT_HYD_XXX");
-  if (v == nullptr) return 79;
+  if (v == nullptr) return false;
   read_output_slot(v->hyd_outputs.at(static_cast<std::size_t>(row.id - 324)), rest);
-  return 0;
+  return true;
 }
 
-int sorption(card_records& r, const card_row& row, std::string& rest) {
+bool sorption(card_records& r, const card_row& row, std::string& rest) {
   // Ids 372-377 are the Km cards (slots 0-5), 366-371 the Koc cards (slots 6-11).
   const int slot = row.id >= 372 ? row.id - 372 : row.id - 366 + 6;
   if (!r.project.vok_sorption_coefs) r.project.vok_sorption_coefs = std::make_unique<std::array<double, 12>>();
   double v = 0.0;
   next_double(rest, v);
   r.project.vok_sorption_coefs->at(static_cast<std::size_t>(slot)) = v;
-  return 0;
+  return true;
 }
 
 }  // namespace card_setters

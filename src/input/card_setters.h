@@ -15,33 +15,33 @@ bool reads_as_number(std::string_view text);
 
 namespace card_setters {
 
-int start_date(card_records& r, const card_row& row, std::string& rest);
-int start_time(card_records& r, const card_row& row, std::string& rest);
-int end_time(card_records& r, const card_row& row, std::string& rest);
-int chan_explicit(card_records& r, const card_row& row, std::string& rest);
-int interception(card_records& r, const card_row& row, std::string& rest);
-int reten_depth(card_records& r, const card_row& row, std::string& rest);
-int moisture(card_records& r, const card_row& row, std::string& rest);
-int gw_boundfile(card_records& r, const card_row& row, std::string& rest);
-int overtype(card_records& r, const card_row& row, std::string& rest);
-int num_threads(card_records& r, const card_row& row, std::string& rest);
-int richards_k_option(card_records& r, const card_row& row, std::string& rest);
-int richards_c_option(card_records& r, const card_row& row, std::string& rest);
-int richards_upper_option(card_records& r, const card_row& row, std::string& rest);
-int init_swe_depth(card_records& r, const card_row& row, std::string& rest);
-int rux_event_num(card_records& r, const card_row& row, std::string& rest);
-int calib_comp_data(card_records& r, const card_row& row, std::string& rest);
-int calib_obj_func(card_records& r, const card_row& row, std::string& rest);
-int xybdyoutput_points(card_records& r, const card_row& row, std::string& rest);
-int xybdyoutput_file(card_records& r, const card_row& row, std::string& rest);
+bool start_date(card_records& r, const card_row& row, std::string& rest);
+bool start_time(card_records& r, const card_row& row, std::string& rest);
+bool end_time(card_records& r, const card_row& row, std::string& rest);
+bool chan_explicit(card_records& r, const card_row& row, std::string& rest);
+bool interception(card_records& r, const card_row& row, std::string& rest);
+bool reten_depth(card_records& r, const card_row& row, std::string& rest);
+bool moisture(card_records& r, const card_row& row, std::string& rest);
+bool gw_boundfile(card_records& r, const card_row& row, std::string& rest);
+bool overtype(card_records& r, const card_row& row, std::string& rest);
+bool num_threads(card_records& r, const card_row& row, std::string& rest);
+bool richards_k_option(card_records& r, const card_row& row, std::string& rest);
+bool richards_c_option(card_records& r, const card_row& row, std::string& rest);
+bool richards_upper_option(card_records& r, const card_row& row, std::string& rest);
+bool init_swe_depth(card_records& r, const card_row& row, std::string& rest);
+bool rux_event_num(card_records& r, const card_row& row, std::string& rest);
+bool calib_comp_data(card_records& r, const card_row& row, std::string& rest);
+bool calib_obj_func(card_records& r, const card_row& row, std::string& rest);
+bool xybdyoutput_points(card_records& r, const card_row& row, std::string& rest);
+bool xybdyoutput_file(card_records& r, const card_row& row, std::string& rest);
 
 // Nutrient cards: the slot follows from the card id.
-int aq_env(card_records& r, const card_row& row, std::string& rest);
-int ov_init(card_records& r, const card_row& row, std::string& rest);
-int st_init(card_records& r, const card_row& row, std::string& rest);
-int out_ov(card_records& r, const card_row& row, std::string& rest);
-int out_st(card_records& r, const card_row& row, std::string& rest);
-int out_hyd(card_records& r, const card_row& row, std::string& rest);
-int sorption(card_records& r, const card_row& row, std::string& rest);
+bool aq_env(card_records& r, const card_row& row, std::string& rest);
+bool ov_init(card_records& r, const card_row& row, std::string& rest);
+bool st_init(card_records& r, const card_row& row, std::string& rest);
+bool out_ov(card_records& r, const card_row& row, std::string& rest);
+bool out_st(card_records& r, const card_row& row, std::string& rest);
+bool out_hyd(card_records& r, const card_row& row, std::string& rest);
+bool sorption(card_records& r, const card_row& row, std::string& rest);
 
 }  // namespace card_setters

@@ -177,17 +177,17 @@ table_location locate_table(mapping_file& file, int card) {
   return loc;
 }
 
-int find_table_index_map(mapping_file& file, int card, std::string& map_file) {
+bool find_table_index_map(mapping_file& file, int card, std::string& map_file) {
   map_file.clear();
   const table_location loc = locate_table(file, card);
-  if (!loc.header_ok) return 0;
-  if (card == mapping_card_time_series_index || card == mapping_card_contaminant_transport) return 1;
-  if (!loc.card_found || !loc.map_declared) return 0;
+  if (!loc.header_ok) return false;
+  if (card == mapping_card_time_series_index || card == mapping_card_contaminant_transport) return true;
+  if (!loc.card_found || !loc.map_declared) return false;
   map_file = loc.map_file;
-  return 1;
+  return true;
 }
 
-int find_sediment_table(mapping_file& file) { return locate_table(file, mapping_card_sediments).card_found ? 1 : 0; }
+bool find_sediment_table(mapping_file& file) { return locate_table(file, mapping_card_sediments).card_found; }
 
 int read_num_ids(mapping_file& file) { return read_count_line(file, mapping_card_num_ids); }
 int read_num_sed(mapping_file& file) { return read_count_line(file, mapping_card_num_sed); }

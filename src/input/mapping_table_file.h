@@ -87,12 +87,12 @@ table_location locate_table(mapping_file& file, int card);
 const index_map_entry* find_declared_map(const std::vector<index_map_entry>& declarations,
                                          std::string_view map_name);
 
-// 1 when the table is found and, except for TIME_SERIES_INDEX and
-// CONTAMINANT_TRANSPORT (1 at that point, found or not), its map name is
+// True when the table is found and, except for TIME_SERIES_INDEX and
+// CONTAMINANT_TRANSPORT (true at that point, found or not), its map name is
 // declared; map_file receives the index map's file name.
-int find_table_index_map(mapping_file& file, int card, std::string& map_file);
-// 1 when the SEDIMENTS card is found.
-int find_sediment_table(mapping_file& file);
+bool find_table_index_map(mapping_file& file, int card, std::string& map_file);
+// True when the SEDIMENTS card is found.
+bool find_sediment_table(mapping_file& file);
 // The count of a NUM_IDS (NUM_SED, NUM_CONTAM) line read as the next line;
 // 0 when the next line is not one or no integer follows its keyword.
 int read_num_ids(mapping_file& file);
@@ -126,9 +126,9 @@ struct table_row_read {
 };
 // Reads one row: the id from columns 1 to 6 and n values from column 87 on
 // into values[0..n-1]. A value that is missing or not a number ends the read;
-// values not read keep what they held. Returns 1 when the id and all n
-// values were read, else 0.
-int read_table_row(mapping_file& file, int& id, int n, std::span<double> values, table_row_read* found = nullptr);
+// values not read keep what they held. True when the id and all n
+// values were read, else false.
+bool read_table_row(mapping_file& file, int& id, int n, std::span<double> values, table_row_read* found = nullptr);
 
 // The rows of one table of the common layout.
 struct table_rows {

@@ -46,30 +46,30 @@ bool parse_real_at(const std::string& text, std::size_t& pos, double& value) {
   return true;
 }
 
-int read_table_row(mapping_file& file, int& id, int n, std::span<double> values, table_row_read* found) {
+bool read_table_row(mapping_file& file, int& id, int n, std::span<double> values, table_row_read* found) {
   table_row_read local;
   table_row_read& got = found != nullptr ? *found : local;
   got = table_row_read{};
   std::string line;
-  if (!next_mapping_line(file, line)) return 0;
+  if (!next_mapping_line(file, line)) return false;
   got.line_read = true;
-  if (!parse_row_id(line, id)) return 0;
+  if (!parse_row_id(line, id)) return false;
   got.id_read = true;
   std::size_t pos = table_values_column;
   for (int i = 0; i < n; ++i) {
     while (pos < line.size() && is_white(line[pos])) ++pos;
     double value = 0.0;
-    if (pos >= line.size() || !parse_real_at(line, pos, value)) return 0;
+    if (pos >= line.size() || !parse_real_at(line, pos, value)) return false;
     if (!std::isfinite(value)) {
       got.not_finite = true;
-      return 0;
+      return false;
     }
     if (static_cast<std::size_t>(i) < values.size()) values[static_cast<std::size_t>(i)] = value;
     ++got.values_read;
     // On to the next word: commas do not separate values.
     while (pos < line.size() && !is_blank(line[pos])) ++pos;
   }
-  return 1;
+  return true;
 }
 
 bool read_table_rows(mapping_file& file, int card, int count, int k, table_rows& rows, bool every_value) {

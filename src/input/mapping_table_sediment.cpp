@@ -59,25 +59,25 @@ void read_sediment_table(const std::string& file_name, int& class_count, ov_sed&
   read_class_rows(file, count, sed);
 }
 
-int read_soil_erosion_table(const input_view& v, const std::string& file_name, ov_sed& sed, int class_count) {
+bool read_soil_erosion_table(const input_view& v, const std::string& file_name, ov_sed& sed, int class_count) {
   const std::string table = mapping_card_text(mapping_card_soil_erosion);
-  if (!v.input.time_series_index_loaded && !read_time_series_index(v, file_name)) return 0;
+  if (!v.input.time_series_index_loaded && !read_time_series_index(v, file_name)) return false;
   int largest_cell = 0;
-  if (!mask_ready(v.grid, "table " + table, largest_cell)) return 0;
+  if (!mask_ready(v.grid, "table " + table, largest_cell)) return false;
   mapping_file file;
   table_location loc;
   int count = 0;
-  if (!open_table(file_name, mapping_card_soil_erosion, file, loc, count) || !table_has_rows(file, loc, table, count)) return 0;
+  if (!open_table(file_name, mapping_card_soil_erosion, file, loc, count) || !table_has_rows(file, loc, table, count)) return false;
   const int classes = read_num_sed(file);
   if (classes != class_count) {
     report_code(err_sediment_class_count, {}, {}, class_count, classes);
-    return 0;
+    return false;
   }
   skip_table_header(file);
   table_rows rows;
   // A missing class fraction would silently make the classes' shares of
   // the soil add up to less than the whole: every value is needed.
-  if (!read_table_rows(file, mapping_card_soil_erosion, count, 8 + class_count, rows, true)) return 0;
+  if (!read_table_rows(file, mapping_card_soil_erosion, count, 8 + class_count, rows, true)) return false;
   close_mapping_file(file);
   for (int r = 0; r < rows.count(); ++r)
     for (int j = 1; j <= class_count; ++j) {
@@ -103,7 +103,7 @@ int read_soil_erosion_table(const input_view& v, const std::string& file_name, o
                                  table.c_str(), largest_cell, class_count));
 
   array2d<int> index_data;
-  if (!load_index_map(v, loc.map_file, rows.largest_id, false, index_data)) return 0;
+  if (!load_index_map(v, loc.map_file, rows.largest_id, false, index_data)) return false;
   for (std::size_t c = 0; c < outputs.size(); ++c)
     index_map_to_cells(outputs[c], table_column_by_id(rows, static_cast<int>(c) + 1), index_data, v.grid.mask, v.grid.rows,
                        v.grid.cols);
@@ -117,5 +117,5 @@ int read_soil_erosion_table(const input_view& v, const std::string& file_name, o
         sed.sed_fract[static_cast<std::size_t>(cell)][j][1] = lookup[static_cast<std::size_t>(id)];
       }
   }
-  return 1;
+  return true;
 }

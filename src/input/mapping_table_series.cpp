@@ -9,14 +9,14 @@
 #include "run/error_record.h"
 #include "input/input_view.h"
 
-int read_time_series_index(const input_view& v, const std::string& file_name) {
+bool read_time_series_index(const input_view& v, const std::string& file_name) {
   v.input.time_series_index_loaded = 1;
   v.input.time_series_index.clear();
   mapping_file file;
-  if (!open_table_file(file, file_name)) return 0;
+  if (!open_table_file(file, file_name)) return false;
   const table_location loc = locate_table(file, mapping_card_time_series_index);
   const int count = loc.card_found ? read_num_ids(file) : 0;
-  if (count <= 0) return 1;
+  if (count <= 0) return true;
   skip_table_header(file);
   for (int r = 1; r <= count; ++r) {
     std::string line;
@@ -37,7 +37,7 @@ int read_time_series_index(const input_view& v, const std::string& file_name) {
     setup_notice(v.notices, series != nullptr ? "Success!\n" : "Failure, table not found.\n");
     v.input.time_series_index.push_back(time_series_index_entry{id, series});
   }
-  return 1;
+  return true;
 }
 
 const time_series_index_entry* find_time_series_index(const input_record& input, int id) {

@@ -24,9 +24,9 @@ struct table_rows;
 // Reads the TIME_SERIES_INDEX table into v.input.time_series_index, once per run
 // (v.input.time_series_index_loaded). Each row's name finds the first series of
 // time_series_list whose name begins with it; a row whose series is not
-// found stays in the index without one. Returns 1 when the table was read or
-// is absent, 0 after a reported failure (64, or a row without an id).
-int read_time_series_index(const input_view& v, const std::string& file_name);
+// found stays in the index without one. True when the table was read or
+// is absent, false after a reported failure (64, or a row without an id).
+bool read_time_series_index(const input_view& v, const std::string& file_name);
 // The index entry of an id, the later of two rows with that id; none when the
 // table has no such id.
 const time_series_index_entry* find_time_series_index(const input_record& input, int id);
@@ -43,8 +43,8 @@ void read_sediment_table(const std::string& file_name, int& class_count, ov_sed&
 // and its index map into the per-cell arrays of sed (tc_coeff .. sed_K, made
 // by the caller with N + 1 entries) and the class fractions into
 // sed.sed_fract[cell][class][1]. Its NUM_SED line must give class_count
-// (code 91). Returns 1 on success.
-int read_soil_erosion_table(const input_view& v, const std::string& file_name, ov_sed& sed, int class_count);
+// (code 91). True on success, false after a reported failure.
+bool read_soil_erosion_table(const input_view& v, const std::string& file_name, ov_sed& sed, int class_count);
 
 // ---- Contaminants ----
 // The outputs of the contaminant block.

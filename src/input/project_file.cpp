@@ -189,7 +189,7 @@ void read_project_file(std::string_view path, project_cards& project, general_ca
     project.cards_given.push_back(keyword);
     const card_row* row = find_card_row(id);
     if (row == nullptr) continue;
-    if (apply_card(*row, records, line) != 0) {
+    if (!apply_card(*row, records, line)) {
       // The code is in error_record and its message follows the reading;
       // here the card that stopped it, where the user can find it.
       const std::string shown = opened_name(file, std::string(path));

@@ -172,12 +172,12 @@ std::string format_replace_value(const replace_pair& pair) {
   return pair.prefix + value + pair.suffix;
 }
 
-int parse_replace_param(const std::string& line) {
+bool parse_replace_param(const std::string& line) {
   const std::size_t open = line.rfind('[');
   const std::size_t close = line.rfind(']');
   if (line.empty() || open == std::string::npos || close == std::string::npos || close < open) {
     improper_line(line);
-    return -1;
+    return false;
   }
   replace_pair pair;
   pair.token = line.substr(open, close - open + 1);
@@ -186,24 +186,24 @@ int parse_replace_param(const std::string& line) {
   if (!parse_replace_format(pair.format, pair)) {
     improper_line(line);
     say("---> The format must be a C-style format in quotes, such as \"%4.2lf\"\n");
-    return -1;
+    return false;
   }
   carryover().replace_list.push_back(std::move(pair));
-  return 0;
+  return true;
 }
 
-int read_replace_params(std::string_view path) {
+bool read_replace_params(std::string_view path) {
   free_replace_list();
   file_handle file;
   if (!open_file_handle(file, path, "r")) {
     say("Error: unable to open the replace parameter file.\n");
-    return -1;
+    return false;
   }
   int count = 0;
   if (std::fscanf(file.stream, "%d", &count) != 1) {
     say("Error: unable to read the number of parameters in the parameter list file\n");
     close_file_handle(file);
-    return -1;
+    return false;
   }
   std::fscanf(file.stream, " ");  // white space after the number, blank lines included
   std::string line;
@@ -212,19 +212,19 @@ int read_replace_params(std::string_view path) {
       say("Error: unexpected end of parameter list file after " + std::to_string(i) +
           " parameters. Expecting " + std::to_string(count) + "\n");
       close_file_handle(file);
-      return -1;
+      return false;
     }
     parse_replace_param(line);  // a refused line still counts as one of the parameters
   }
   close_file_handle(file);
-  return 0;
+  return true;
 }
 
-int read_replace_values(std::string_view path) {
+bool read_replace_values(std::string_view path) {
   file_handle file;
   if (!open_file_handle(file, path, "r")) {
     say("Error: unable to open the value file " + std::string(path));
-    return -1;
+    return false;
   }
   std::string line;
   int lines_read = 0;
@@ -249,7 +249,7 @@ int read_replace_values(std::string_view path) {
   carryover().replace_count = 0;
   close_file_handle(file);
   carryover().replace_active = true;
-  return 0;
+  return true;
 }
 
 int replace_pair_at(std::string& line, std::size_t pos) {

@@ -50,20 +50,20 @@ bool parse_replace_format(std::string_view format, replace_pair& pair);
 std::string format_replace_value(const replace_pair& pair);
 
 // Empties replace_list, then reads the list file: the number of parameters,
-// then one line per parameter. Returns 0 when all lines were read, -1 on
+// then one line per parameter. True when all lines were read, false on
 // failure (the pairs read so far stay in the list).
-int read_replace_params(std::string_view path);
+bool read_replace_params(std::string_view path);
 
 // Parses one line of the list file: the token runs from the last "[" to the
-// last "]", the format is the first token after it. Returns 0 with a pair
-// appended to replace_list, or -1 after a message.
-int parse_replace_param(const std::string& line);
+// last "]", the format is the first token after it. True with a pair
+// appended to replace_list, or false after a message.
+bool parse_replace_param(const std::string& line);
 
 // Loads the values of line replace_line_index (0-based) of the value file into
 // the pairs, clears their used flags and the count and switches replacement
-// on. A line that does not exist gives zero values and a warning. Returns 0,
-// or -1 when the file cannot be opened.
-int read_replace_values(std::string_view path);
+// on. A line that does not exist gives zero values and a warning. True, or
+// false when the file cannot be opened.
+bool read_replace_values(std::string_view path);
 
 // Substitutes the first pair whose token starts at position pos of the line.
 // Returns 1 when substituted, 0 when no token matches there, -1 when the

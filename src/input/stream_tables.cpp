@@ -220,12 +220,12 @@ bool stream_network_ready(const stream_network& net, const std::string& what) {
   return true;
 }
 
-int find_stream_table_index_map(mapping_file& file, int kind, std::string& map_file) {
+bool find_stream_table_index_map(mapping_file& file, int kind, std::string& map_file) {
   map_file.clear();
   const stream_location loc = locate_stream_table(file, kind);
-  if (!loc.card_found || !loc.map_declared) return 0;
+  if (!loc.card_found || !loc.map_declared) return false;
   map_file = loc.map_file;
-  return 1;
+  return true;
 }
 
 int read_stream_num_ids(mapping_file& file) {

@@ -85,10 +85,10 @@ struct stream_network {
 bool stream_network_ready(const stream_network& net, const std::string& what);
 
 // Seeks the table of a kind: header test, the ST_INDEX_MAP block, then the
-// first card line of the kind. 1 when found and its map name is declared
-// (map_file receives the stream index map's file name), else 0. The file
+// first card line of the kind. True when found and its map name is declared
+// (map_file receives the stream index map's file name), else false. The file
 // stays after the card line.
-int find_stream_table_index_map(mapping_file& file, int kind, std::string& map_file);
+bool find_stream_table_index_map(mapping_file& file, int kind, std::string& map_file);
 // The count of the NUM_IDS line read as the next line; 0 when it is not one
 // or no integer follows the keyword.
 int read_stream_num_ids(mapping_file& file);

@@ -460,9 +460,9 @@ void store_failure(const output_view& v, const run_file_row& row, const std::str
     error_record.set(own_message_code);
     return;
   }
-  if (row.code == 4) {
+  if (row.code == err_file_open) {
     error_record.set(err_file_open, row.role, name);
-  } else if (row.code == 48) {
+  } else if (row.code == err_theta_location_output) {
     // The soil-moisture message names the list first and the output second.
     error_record.set(err_theta_location_output, row.list_name(v), name + " (out_theta_location_file)");
   } else {

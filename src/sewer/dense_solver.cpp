@@ -62,10 +62,10 @@ nr_matrix matrix(int /*nrl*/, int nrh, int /*ncl*/, int nch) {
   return out;
 }
 
-int ludcmp(nr_matrix& a, int n, nr_ivector& indx, double& d) {
+bool ludcmp(nr_matrix& a, int n, nr_ivector& indx, double& d) {
   d = 1.0;
   nr_vector vv = vector(1, n);
-  if (!vv) return -1;
+  if (!vv) return false;
   for (int i = 1; i <= n; ++i) {
     double big = 0.0;
     for (int j = 1; j <= n; ++j) big = std::fmax(big, std::fabs(a[i][j]));
@@ -74,7 +74,7 @@ int ludcmp(nr_matrix& a, int n, nr_ivector& indx, double& d) {
       std::fputs("Singular matrix in routine ludcmp", stderr);
       std::fputs("\n", stderr);
       std::fputs("...now exiting to system...\n", stderr);
-      return -1;
+      return false;
     }
     vv[i] = 1.0 / big;
   }
@@ -108,7 +108,7 @@ int ludcmp(nr_matrix& a, int n, nr_ivector& indx, double& d) {
       for (int i = j + 1; i <= n; ++i) a[i][j] *= dum;
     }
   }
-  return 0;
+  return true;
 }
 
 void lu_backsub(const nr_matrix& a, int n, const nr_ivector& indx, nr_vector& b) {

@@ -38,10 +38,10 @@ nr_matrix matrix(int nrl, int nrh, int ncl, int nch);
 
 // Replaces the n by n matrix a by its LU factors of the row-permuted matrix;
 // indx[1..n] records the interchanges and d their parity (+1 or -1).
-// Returns 0, or -1 for a matrix with a zero row (three lines on the
+// True, or false for a matrix with a zero row (three lines on the
 // standard error stream, a left unfactored). A zero pivot of another matrix
 // becomes 1e-20.
-int ludcmp(nr_matrix& a, int n, nr_ivector& indx, double& d);
+bool ludcmp(nr_matrix& a, int n, nr_ivector& indx, double& d);
 
 // Solves with the factors of ludcmp: b[1..n] is replaced by the solution;
 // a and indx are left unchanged.

@@ -121,7 +121,7 @@ double pipe_flow_area(int type, double dia, double w, double y) {
   return r * r * theta - std::sin(theta) * (r - y) * r;
 }
 
-int superlink_crit_calc(int type, double dia, double w, double Q, double& yc) {
+bool superlink_crit_calc(int type, double dia, double w, double Q, double& yc) {
   switch (type) {
     case pipe_circular: {
       // Newton's method on t, the height of the pipe's centre above the
@@ -141,40 +141,40 @@ int superlink_crit_calc(int type, double dia, double w, double Q, double& yc) {
         y = r - next;
         if (std::fabs(t - next) <= 1e-8) {
           yc = y;
-          return 0;
+          return true;
         }
         t = next;
       }
       std::fputs("no convergence in culvert critical depth routine\n", stdout);
       std::fputs("program terminated.\n", stdout);
-      return -1;
+      return false;
     }
     case pipe_arch:
       std::fputs("arch culverts not yet supported in subroutine superlink_crit_calc() \n", stdout);
       std::fputs("program terminated\n", stdout);
-      return -1;
+      return false;
     case pipe_box:
       yc = std::pow((Q / w) * (Q / w) / g, 0.3333333333333);
-      return 0;
+      return true;
     default:
-      return 0;
+      return true;
   }
 }
 
-int superlink_norm_calc(int type, double dia, double w, double n, double Q, double S, double& yn) {
+bool superlink_norm_calc(int type, double dia, double w, double n, double Q, double S, double& yn) {
   if (type == pipe_arch) {
     std::fputs("arch culverts not yet supported in subroutine superlink_norm_calc() \n", stdout);
     std::fputs("program terminated\n", stdout);
-    return -1;
+    return false;
   }
-  if (type != pipe_circular && type != pipe_box) return 0;
+  if (type != pipe_circular && type != pipe_box) return true;
   if (Q <= 1e-10) {
     yn = 0.0;
-    return 0;
+    return true;
   }
   if (S <= 1e-12) {
     yn = dia;
-    return 0;
+    return true;
   }
   const double k = std::sqrt(S) / n;
   if (!std::isfinite(Q) || !std::isfinite(k) || !(dia > 0.0)) {
@@ -184,7 +184,7 @@ int superlink_norm_calc(int type, double dia, double w, double n, double Q, doub
       std::fputs("no convergence in culvert normal depth routine\n", stdout);
       std::fputs("program terminated.\n", stdout);
     }
-    return -1;
+    return false;
   }
   if (type == pipe_box) {
     // The open-section discharge grows with the depth without bound: widen
@@ -193,9 +193,9 @@ int superlink_norm_calc(int type, double dia, double w, double n, double Q, doub
     box_manning(hi, w, k, q, dq);
     for (int i = 0; i < 200 && q < Q; ++i) box_manning(hi *= 2.0, w, k, q, dq);
     const auto manning = [&](double y, double& qy, double& dqy) { box_manning(y, w, k, qy, dqy); };
-    if (q >= Q && bracketed_newton(manning, 0.0, hi, std::min(0.5 * dia, hi), Q, 251, yn)) return 0;
+    if (q >= Q && bracketed_newton(manning, 0.0, hi, std::min(0.5 * dia, hi), Q, 251, yn)) return true;
     print_no_convergence_box();
-    return -1;
+    return false;
   }
   // Circular: a discharge above the largest the pipe carries part full
   // fills it; any other has one depth below that largest discharge's.
@@ -204,11 +204,11 @@ int superlink_norm_calc(int type, double dia, double w, double n, double Q, doub
   circle_manning(peak, dia, k, q, dq);
   if (!(q > Q)) {
     yn = dia;
-    return 0;
+    return true;
   }
   const auto manning = [&](double y, double& qy, double& dqy) { circle_manning(y, dia, k, qy, dqy); };
-  if (bracketed_newton(manning, 0.0, peak, 0.25 * dia, Q, 1000, yn)) return 0;
+  if (bracketed_newton(manning, 0.0, peak, 0.25 * dia, Q, 1000, yn)) return true;
   std::fputs("no convergence in culvert normal depth routine\n", stdout);
   std::fputs("program terminated.\n", stdout);
-  return -1;
+  return false;
 }

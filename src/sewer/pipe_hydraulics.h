@@ -20,15 +20,15 @@ void pipe_section(double dia, double y, double w, int type, pipe_geometry& out);
 // Flow area alone, circular (type 1) or box (type 3); 0 for another type.
 double pipe_flow_area(int type, double dia, double w, double y);
 
-// Critical depth of discharge Q (Q^2 / g = A^3 / B). Returns 0 with yc set,
-// -1 after its failure lines (always for arch); another type returns 0 and
+// Critical depth of discharge Q (Q^2 / g = A^3 / B). True with yc set,
+// false after its failure lines (always for arch); another type gives true and
 // leaves yc unchanged. A circular yc lies within 0.001 m of neither the
 // invert nor the crown.
-int superlink_crit_calc(int type, double dia, double w, double Q, double& yc);
+bool superlink_crit_calc(int type, double dia, double w, double Q, double& yc);
 
 // Normal depth by Manning's equation for discharge Q >= 0, roughness n and
-// slope S >= 0. Returns 0 with yn set, -1 after its failure lines (always
-// for arch); another type returns 0 and leaves yn unchanged. A discharge of
+// slope S >= 0. True with yn set, false after its failure lines (always
+// for arch); another type gives true and leaves yn unchanged. A discharge of
 // 1e-10 or less gives 0; a slope of 1e-12 or less with flow gives the full
 // depth dia; a circular pipe that cannot carry Q gives dia.
-int superlink_norm_calc(int type, double dia, double w, double n, double Q, double S, double& yn);
+bool superlink_norm_calc(int type, double dia, double w, double n, double Q, double S, double& yn);

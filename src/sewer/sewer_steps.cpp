@@ -117,9 +117,9 @@ void superlink_step(const sewer_view& v) {
 
   s.sewer_ov_exchange = 0;
   double inlet = 0.0;
-  const int r = superlink_update(s.superlink_counter, dt, v, inlet);
+  const bool updated = superlink_update(s.superlink_counter, dt, v, inlet);
   ++s.superlink_counter;
-  if (r < 0) return;
+  if (!updated) return;
   s.ov_to_drains_total += inlet;
   s.vol_ov_to_sewer += inlet;
   book_outlets(v, net);

@@ -37,8 +37,8 @@ control_depths end_depths(const superlink_network& net, int k, int l, double q, 
   const int type = net.sec_type[K][l];
   const double dia = net.diameter[K][l], w = net.width[K][l];
   control_depths c;
-  fail |= superlink_norm_calc(type, dia, w, net.M_n[K][l], std::fabs(q), std::fabs(net.S0[K][l]), c.yn) != 0;
-  fail |= superlink_crit_calc(type, dia, w, std::fabs(q), c.yc) != 0;
+  fail |= !superlink_norm_calc(type, dia, w, net.M_n[K][l], std::fabs(q), std::fabs(net.S0[K][l]), c.yn);
+  fail |= !superlink_crit_calc(type, dia, w, std::fabs(q), c.yc);
   return c;
 }
 
@@ -282,7 +282,7 @@ bool solve_dense(superlink_work& w, int J) {
       a[r][F.order[static_cast<std::size_t>(F.column[static_cast<std::size_t>(e)])]] = F.value[static_cast<std::size_t>(e)];
   }
   double parity = 1.0;
-  if (ludcmp(a, J, w.indx, parity) != 0) return false;
+  if (!ludcmp(a, J, w.indx, parity)) return false;
   for (int r = 1; r <= J; ++r) w.solution[r] = w.rhs[static_cast<std::size_t>(r)];
   lu_backsub(a, J, w.indx, w.solution);
   for (int r = 1; r <= J; ++r) w.rhs[static_cast<std::size_t>(r)] = w.solution[r];

@@ -233,7 +233,7 @@ void outlets(const sewer_view& v, superlink_network& net, const superlink_work& 
 // Completes the message of a network that could not be solved with where
 // and when.
 void name_failure(const sewer_view& v, const superlink_work& w) {
-  if (error_record.code != 134) return;
+  if (error_record.code != err_superlink_update) return;
   const superlink_network& net = v.sewer;
   char where[300];
   if (w.failed_link != 0) {
@@ -351,7 +351,7 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, bool comput
   return true;
 }
 
-int superlink_update(int call, double dt, const sewer_view& v, double& inlet_volume) {
+bool superlink_update(int call, double dt, const sewer_view& v, double& inlet_volume) {
   sewer_record& s = v.sewer;
   superlink_network& net = s;
   inlet_volume = 0.0;
@@ -359,7 +359,7 @@ int superlink_update(int call, double dt, const sewer_view& v, double& inlet_vol
   if (fresh) {
     s.sl_work = std::make_unique<superlink_work>();
     start_flow_file(*s.sl_work);
-    if (!start_superlink_work(net, *s.sl_work, true)) return superlink_update_failed;
+    if (!start_superlink_work(net, *s.sl_work, true)) return false;
   }
   superlink_work& w = *s.sl_work;
   const double before = fresh ? superlink_storage(net, w) : s.sl_storage;
@@ -373,7 +373,7 @@ int superlink_update(int call, double dt, const sewer_view& v, double& inlet_vol
     } catch (const std::bad_alloc&) {
       output_printf("Error allocating memory for variable sl_cell_depth\n");
       error_record.set(own_message_code);
-      return superlink_update_failed;
+      return false;
     }
     junction_inlets(v, net, dt, x);
     if (net.leaky_pipes) x.tile = tile_inflow(v, net) * dt;
@@ -382,7 +382,7 @@ int superlink_update(int call, double dt, const sewer_view& v, double& inlet_vol
     const superlink_substeps steps = superlink_hydraulics_in_substeps(net, w, dt);
     if (!steps.ok) {
       name_failure(v, w);
-      return superlink_update_failed;
+      return false;
     }
     ++s.sl_updates;
     s.sl_substeps += steps.taken;
@@ -400,5 +400,5 @@ int superlink_update(int call, double dt, const sewer_view& v, double& inlet_vol
   append_flow_line(w, call, x.into, x.out, dt);
   inlet_volume = x.inlet;
   if (x.touched) s.sewer_ov_exchange = 1;
-  return 0;
+  return true;
 }

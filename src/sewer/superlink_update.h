@@ -8,16 +8,14 @@ struct sewer_view;
 struct superlink_network;
 struct superlink_work;
 
-inline constexpr int superlink_update_failed = -1;
-
 // Advances the network by dt seconds. `call` is 0 at the run's first update
 // (which makes the solver state and starts the flow file). The inlets,
 // releases and outlets change the network's copy of its cells' depths
 // (sl_cell_depth, taken from the overland depths when dt > 0, which sets
 // sl_cells_taken); the driver's exchange puts it back. inlet_volume
-// receives the water the inlets took from the cells (m3). Returns 0, or -1
+// receives the water the inlets took from the cells (m3). True, or false
 // with a code pending in error_record.
-int superlink_update(int call, double dt, const sewer_view& v, double& inlet_volume);
+bool superlink_update(int call, double dt, const sewer_view& v, double& inlet_volume);
 
 // Water stored in the network (m3): every pipe over its length, each half
 // at the water of its node (a surcharged pipe holds its slot too), every

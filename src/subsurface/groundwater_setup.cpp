@@ -149,7 +149,7 @@ bool read_wells(const subsurface_setup_view& v) {
   if (v.project.use_wells) {
     v.groundwater.wells_from_table = 1;
     setup_notice(notices_of(v), "reading well map from the master table file\n");
-    return read_well_table(v.groundwater, tables_of(v), v.project.mapping_table) != 0 && !error_record.stop;
+    return read_well_table(v.groundwater, tables_of(v), v.project.mapping_table) && !error_record.stop;
   }
   v.groundwater.static_flux_count = v.groundwater.dyn_well_count = 0;
   for (int i = 1; i <= n; ++i) {

@@ -25,25 +25,25 @@ int truncated(double value) {
 
 }  // namespace
 
-int read_well_table(groundwater_record& groundwater, const input_view& v, const std::string& file_name) {
+bool read_well_table(groundwater_record& groundwater, const input_view& v, const std::string& file_name) {
   const std::string table = mapping_card_text(mapping_card_well_table);
-  if (!v.input.time_series_index_loaded && !read_time_series_index(v, file_name)) return 0;
+  if (!v.input.time_series_index_loaded && !read_time_series_index(v, file_name)) return false;
   int largest_cell = 0;
-  if (!mask_ready(v.grid, "table " + table, largest_cell)) return 0;
+  if (!mask_ready(v.grid, "table " + table, largest_cell)) return false;
   mapping_file file;
   table_location loc;
   int count = 0;
-  if (!open_table(file_name, mapping_card_well_table, file, loc, count) || !table_has_rows(file, loc, table, count)) return 0;
+  if (!open_table(file_name, mapping_card_well_table, file, loc, count) || !table_has_rows(file, loc, table, count)) return false;
   skip_table_header(file);
   table_rows rows;
-  if (!read_table_rows(file, mapping_card_well_table, count, 3, rows)) return 0;
+  if (!read_table_rows(file, mapping_card_well_table, count, 3, rows)) return false;
   close_mapping_file(file);
 
   array2d<int> index_data;
-  if (!load_index_map(v, loc.map_file, rows.largest_id, true, index_data)) return 0;
+  if (!load_index_map(v, loc.map_file, rows.largest_id, true, index_data)) return false;
   std::vector<well_entry> well_table = well_table_entries(rows);
   build_well_list(groundwater, well_table, index_data, v.grid.mask, v.grid.rows, v.grid.cols);
-  return 1;
+  return true;
 }
 
 std::vector<well_entry> well_table_entries(const table_rows& rows) {

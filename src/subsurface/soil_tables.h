@@ -16,8 +16,8 @@ struct table_rows;
 
 // Reads the WELL_TABLE table and its index map (id 0: no well) and hands the
 // table and the map's ids to build_well_list, which fills the wells of
-// groundwater. Returns 1 on success, 0 after a reported failure.
-int read_well_table(groundwater_record& groundwater, const input_view& v, const std::string& file_name);
+// groundwater. True on success, false after a reported failure.
+bool read_well_table(groundwater_record& groundwater, const input_view& v, const std::string& file_name);
 // The well-table entries of the rows, in file order: the flag is the first
 // value truncated; a first value of 0 makes the second the constant rate,
 // any other makes its truncated value the time-series index.

@@ -83,18 +83,18 @@ bool next_radar_value(std::FILE* in, double& value) {
 
 }  // namespace
 
-int read_radar_header(radar_grid_record& radar, const std::string& name, std::string* fault) {
+bool read_radar_header(radar_grid_record& radar, const std::string& name, std::string* fault) {
   file_handle file;
   if (!open_file_handle(file, name, "r")) {
     if (fault != nullptr) *fault = "it cannot be opened";
-    return -1;
+    return false;
   }
   radar_header h;
   const std::string why = read_header_lines(file, h);
   close_file_handle(file);
   if (!why.empty()) {
     if (fault != nullptr) *fault = why;
-    return -1;
+    return false;
   }
   radar.ncols = h.ncols;
   radar.nrows = h.nrows;
@@ -104,20 +104,20 @@ int read_radar_header(radar_grid_record& radar, const std::string& name, std::st
   radar.nodata = h.nodata;
   radar.x_left = h.xll;
   radar.y_top = h.nrows * h.cellsize + h.yll;
-  return 0;
+  return true;
 }
 
-int read_radar_file(const std::string& name, radar_grid_record& radar) {
+bool read_radar_file(const std::string& name, radar_grid_record& radar) {
   file_handle file;
   if (!open_file_handle(file, name, "r")) {
     print_message(summary_log, "Radar precip file " + name + " cannot be opened.\n");
-    return -1;
+    return false;
   }
   radar_header h;
   if (const std::string why = read_header_lines(file, h); !why.empty()) {
     close_file_handle(file);
     print_message(summary_log, "The header of radar precip file " + name + " cannot be used: " + why + ".\n");
-    return -1;
+    return false;
   }
   if (h.ncols != radar.ncols || h.nrows != radar.nrows) {
     close_file_handle(file);
@@ -126,7 +126,7 @@ int read_radar_file(const std::string& name, radar_grid_record& radar) {
                   "Radar precip file has %d columns and %d rows; the event's first file has %d and %d.\n", h.ncols,
                   h.nrows, radar.ncols, radar.nrows);
     print_message(summary_log, text);
-    return -1;
+    return false;
   }
   const std::size_t values = static_cast<std::size_t>(radar.ncols) * static_cast<std::size_t>(radar.nrows);
   if (radar.precip_data.size() != values) radar.precip_data.assign(values, 0.0);
@@ -140,7 +140,7 @@ int read_radar_file(const std::string& name, radar_grid_record& radar) {
         std::snprintf(text, sizeof text, "Radar precip value of row %d, column %d is missing or not a number.\n",
                       i, j);
         print_message(summary_log, text);
-        return -1;
+        return false;
       }
       v = radar_rate(v, radar.nodata);
       if (v > radar_rate_cap) {
@@ -156,7 +156,7 @@ int read_radar_file(const std::string& name, radar_grid_record& radar) {
   }
   close_file_handle(file);
   output_printf("Peak rainfall rate read: %lf mm/hr\n", peak);
-  return 0;
+  return true;
 }
 
 namespace {
@@ -179,7 +179,7 @@ bool map_radar_to_grid(radar_grid_record& radar, const rain_grid_view& grid, con
   radar.cell_count = grid.cell_count;
   radar.torva_to_precip.clear();
   std::string fault;
-  if (read_radar_header(radar, name, &fault) != 0) {
+  if (!read_radar_header(radar, name, &fault)) {
     print_message(summary_log, line_with_name("Error: unable to read radar header in file %s\n", name));
     print_message(summary_log, "Radar precip file " + name + ": " + fault + ".\n");
     error_record.set(own_message_code);
@@ -216,7 +216,7 @@ bool read_radar_grid(precip_input& pin, const rain_grid_view& grid, int record) 
     for (radar_interval_rates& slot : pin.radar_rates) slot = radar_interval_rates{};
     return map_radar_to_grid(pin.radar_grid, grid, name);
   }
-  if (read_radar_file(name, pin.radar_grid) != 0) {
+  if (!read_radar_file(name, pin.radar_grid)) {
     print_message(summary_log, line_with_name("Error in reading radar precip file %s\n", name));
     error_record.set(own_message_code);
     return false;

@@ -12,19 +12,19 @@ struct radar_grid_record;
 struct rain_grid_view;
 
 // Reads the header of `name` into radar (x_left := xll, y_top := yll +
-// nrows x cellsize). Returns 0, or -1 when the file cannot be opened or its
+// nrows x cellsize). True, or false when the file cannot be opened or its
 // header is unusable (a line or value missing or not finite, no rows or
 // columns, cell size not above 0, more values than the rest of the file can
 // hold); radar is then left as it was and `fault`, when given, says why.
 // precip_data is sized by map_radar_to_grid once the header has passed.
-int read_radar_header(radar_grid_record& radar, const std::string& name, std::string* fault = nullptr);
+bool read_radar_header(radar_grid_record& radar, const std::string& name, std::string* fault = nullptr);
 
 // Reads the values of `name` into precip_data as rates in mm/h (radar_rate,
-// capped at radar_rate_cap with a warning) and prints the peak. Returns 0,
-// or -1 when the file cannot be opened, its size differs from the header
+// capped at radar_rate_cap with a warning) and prints the peak. True, or
+// false when the file cannot be opened, its size differs from the header
 // held in radar, or a value is missing or unreadable; a line saying which
 // has then been printed. precip_data may be partly overwritten then.
-int read_radar_file(const std::string& name, radar_grid_record& radar);
+bool read_radar_file(const std::string& name, radar_grid_record& radar);
 
 // Reads the header of `name` (the event's first radar file), maps every
 // cell of `grid` to its radar cell and then sizes precip_data to nrows x ncols.

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int err_sediments_missing = 92;
-constexpr int err_erosion_props_missing = 93;
-
 bool stop_with(const std::string& text) {
   print_message(summary_log, text);
   error_record.set(own_message_code);

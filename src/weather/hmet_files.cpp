@@ -89,14 +89,13 @@ int read_hmet(file_handle& file, int counter, hmet_format format, hmet_weather& 
               bool quiet) {
   if (counter == 1) {
     reader = hmet_reader{};  // the run's reader starts afresh
-    int result = -1;
+    bool counted = false;
     switch (format) {
-      case hmet_format::zub: result = zub_count_pass(file, weather, reader, quiet); break;
-      case hmet_format::samson: result = samson_count_pass(file, weather, reader); break;
-      case hmet_format::ncdc: result = ncdc_count_pass(file, weather, reader, quiet); break;
+      case hmet_format::zub: counted = zub_count_pass(file, weather, reader, quiet); break;
+      case hmet_format::samson: counted = samson_count_pass(file, weather, reader); break;
+      case hmet_format::ncdc: counted = ncdc_count_pass(file, weather, reader, quiet); break;
     }
-    if (result != 0 || check_records(file, format, weather, reader)) return result;
-    return format == hmet_format::ncdc ? 1 : -1;
+    return counted && check_records(file, format, weather, reader) ? 0 : -1;
   }
   return read_record(file, format, weather, reader);
 }

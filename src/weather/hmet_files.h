@@ -10,7 +10,7 @@ struct file_handle;
 
 // counter 1, the count pass: learns the number of records and the first and
 // last dates (hmet_year.. and hmet_end_year..), checks the file and rewinds
-// it; returns 0, or -1 (ZUB, SAMSON) or 1 (NCDC) after its own messages with
+// it; returns 0, or -1 after its own messages with
 // `own_message_code` in the error record. counter 2 and up, a record read: fills the
 // hour's values and date; returns 11 (ZUB), 1 (SAMSON) or 0 (NCDC), and -1
 // at the end of the data. `quiet` (card super_quiet) silences only the

@@ -8,11 +8,13 @@
 
 struct file_handle;
 
-int zub_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool quiet);
+// The count passes: true, or false after their own messages with
+// `own_message_code` in the error record. The record reads: see read_hmet.
+bool zub_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool quiet);
 int zub_record(file_handle& file, hmet_weather& w, hmet_reader& r);
-int samson_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r);
+bool samson_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r);
 int samson_record(file_handle& file, hmet_weather& w, hmet_reader& r);
-int ncdc_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool quiet);
+bool ncdc_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool quiet);
 int ncdc_record(file_handle& file, hmet_weather& w, hmet_reader& r);
 
 // A missing value takes the store (and counts as repaired); a valid one

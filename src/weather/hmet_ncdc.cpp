@@ -116,7 +116,7 @@ void refuse_unequal(const file_handle& file, const char* const* lines) {
 
 }  // namespace
 
-int ncdc_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool quiet) {
+bool ncdc_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool quiet) {
   std::string line, previous_code;
   ncdc_date previous;
   long lines = 0;
@@ -130,7 +130,7 @@ int ncdc_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool qui
                                          "  (File: %s, line %d)\n",
                                          file.name.c_str(), line_no),
                           true);
-      return 1;
+      return false;
     }
     const std::string code = line.size() >= 15 ? line.substr(11, 4) : line.substr(std::min<std::size_t>(11, line.size()));
     if (lines > 0 && code == previous_code) break;
@@ -140,7 +140,7 @@ int ncdc_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool qui
                                          "columns 18-27 of line %d:\n%s\n  (File: %s)\n",
                                          line_no, line.c_str(), file.name.c_str()),
                           true);
-      return 1;
+      return false;
     }
     // The data run from hour 0 of the first day to hour 23 of the last.
     note_record_date(w, static_cast<int>(lines) + 1, d.year, d.month, d.day, 0);
@@ -176,16 +176,16 @@ int ncdc_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool qui
                                                                     : nullptr;
   if (unequal != nullptr) {
     refuse_unequal(file, unequal);
-    return 1;
+    return false;
   }
   if (lines == 0) {
     refuse_empty_weather_file(file, "hmet_NCDC");
     report_error(error_record);
-    return 1;
+    return false;
   }
   std::rewind(file.stream);
   r.ncdc.data_lines = lines;
-  return 0;
+  return true;
 }
 
 int ncdc_record(file_handle& file, hmet_weather& w, hmet_reader& r) {

@@ -53,12 +53,12 @@ void read_header(const std::string& line, hmet_weather& w) {
 
 }  // namespace
 
-int samson_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r) {
+bool samson_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r) {
   std::string line;
   int line_no = 0;
   if (!next_data_line(file, line, line_no)) {
     refuse_empty_weather_file(file, "hmet_SAMSON");
-    return -1;
+    return false;
   }
   read_header(line, w);
   if (read_line_raw(line, file)) ++line_no;  // the column header
@@ -67,19 +67,19 @@ int samson_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r) {
   while (next_data_line(file, line, line_no)) {
     if (!read_date(line, d)) {
       refuse_date(file, line_no, line);
-      return -1;
+      return false;
     }
     roll_hour_24(d.year, d.month, d.day, d.hour);
     note_record_date(w, ++records, d.year, d.month, d.day, d.hour);
   }
   if (records == 0) {
     refuse_empty_weather_file(file, "hmet_SAMSON");
-    return -1;
+    return false;
   }
   w.hmet_num_records = records;
   std::rewind(file.stream);
   r.samson_skip_header = true;
-  return 0;
+  return true;
 }
 
 int samson_record(file_handle& file, hmet_weather& w, hmet_reader& r) {

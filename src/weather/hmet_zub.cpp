@@ -59,7 +59,7 @@ void refuse_record(const file_handle& file, int line_no, int parameter) {
 
 }  // namespace
 
-int zub_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool quiet) {
+bool zub_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool quiet) {
   (void)r;
   std::string line;
   int line_no = 0, records = 0;
@@ -71,18 +71,18 @@ int zub_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool quie
     const int bad = got < zub_values ? got + 1 : date_fault(v);
     if (bad != 0) {
       refuse_record(file, line_no, bad);
-      return -1;
+      return false;
     }
     note_record_date(w, ++records, v.year, v.month, v.day, v.hour);
   }
   if (!quiet) print_message(summary_log, format_text("End of hmet_ZUB file encountered after %d lines\n", records));
   if (records == 0) {
     refuse_empty_weather_file(file, "hmet_ZUB");
-    return -1;
+    return false;
   }
   w.hmet_num_records = records;
   std::rewind(file.stream);
-  return 0;
+  return true;
 }
 
 int zub_record(file_handle& file, hmet_weather& w, hmet_reader& r) {

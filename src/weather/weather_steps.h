@@ -17,7 +17,7 @@ void frozen_ground_step(const weather_view& v);
 // first_call 1, once at set-up of a long-term run: the count pass, which
 // puts the first record's date into the date of hmet_values and the last
 // one's into its end date (an hour may be 24 in either), rewinds the file
-// and makes the next call a record read; returns 0, or nonzero after its own
+// and makes the next call a record read; returns 0, or -1 after its own
 // message with `own_message_code` pending. 2 and up: reads the next weather
 // hour into hmet_values; returns 0, or -1 at the end of the data.
 int read_hmet(const weather_view& v, int first_call);

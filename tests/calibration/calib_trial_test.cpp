@@ -60,7 +60,7 @@ TEST_F(CalibrationTrial, EachTrialRunsItsValuesAndClosesItsFilesAndAnalyzers) {
   write_file("params.txt", "1\n[C] \"%.6lf\"\n");
   obs_data obs;
   write_file("obs.txt", "1\n1.0 1 0 0\n");
-  ASSERT_EQ(read_obs_data(obs, "obs.txt"), 1);
+  ASSERT_TRUE(read_obs_data(obs, "obs.txt"));
 
   const double values[] = {200.0, 100.0, 50.0, 100.0};
   const std::ptrdiff_t before = open_descriptors();

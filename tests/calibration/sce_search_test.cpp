@@ -157,22 +157,22 @@ TEST_F(SceControl, ReadsTheFileAndRefusesWhatCannotRun) {
   struct control_case {
     const char* name;
     const char* text;
-    int result;
+    bool result;
     const char* message;
   };
   const control_case cases[] = {
-      {"seed 0 becomes 3737", "p.prj\nlist.txt\nobs.txt\n100 5 0.01 2 0 0 2\n0 0 0 0 0 0\n0.5 0 1\n1 -2 2\n", 0, ""},
-      {"values spread over lines", "p.prj\nlist.txt\nobs.txt\n100 5\n0.01 2 0 0 2 0 0 0 0 0 0 0.5 0 1 1 -2 2\n", 0,
+      {"seed 0 becomes 3737", "p.prj\nlist.txt\nobs.txt\n100 5 0.01 2 0 0 2\n0 0 0 0 0 0\n0.5 0 1\n1 -2 2\n", true, ""},
+      {"values spread over lines", "p.prj\nlist.txt\nobs.txt\n100 5\n0.01 2 0 0 2 0 0 0 0 0 0 0.5 0 1 1 -2 2\n", true,
        ""},
-      {"six settings only", "p.prj\nl\no\n100 5 0.01 2 7 0\n", -1,
+      {"six settings only", "p.prj\nl\no\n100 5 0.01 2 7 0\n", false,
        "Error in your input file. The first line must have 7 parameters.\n  (File: sce.in, line 4)"},
-      {"bounds in the wrong order", "p.prj\nl\no\n100 5 0.01 2 7 0 2\n0 0 0 0 0 0\n0.5 0 1\n1 2 -2\n", -1,
+      {"bounds in the wrong order", "p.prj\nl\no\n100 5 0.01 2 7 0 2\n0 0 0 0 0 0\n0.5 0 1\n1 2 -2\n", false,
        "ERROR:  Lower bound is greater than upper bound for varialbe 2\n  (File: sce.in, line 7)"},
-      {"a missing parameter line", "p.prj\nl\no\n100 5 0.01 2 7 0 2\n0 0 0 0 0 0\n0.5 0 1\n", -1,
+      {"a missing parameter line", "p.prj\nl\no\n100 5 0.01 2 7 0 2\n0 0 0 0 0 0\n0.5 0 1\n", false,
        "Lower bound is greater than upper bound for varialbe 2"},
-      {"101 parameters", "p.prj\nl\no\n100 5 0.01 2 7 0 101\n", -1, "gives 101 parameters; a calibration takes 1 to 100"},
-      {"user_sizes 2", "p.prj\nl\no\n100 5 0.01 2 7 2 1\n", -1, "user_sizes is 2"},
-      {"a short size line", "p.prj\nl\no\n100 5 0.01 2 7 1 1\n7 4 7\n", -1, "must hold six integers"},
+      {"101 parameters", "p.prj\nl\no\n100 5 0.01 2 7 0 101\n", false, "gives 101 parameters; a calibration takes 1 to 100"},
+      {"user_sizes 2", "p.prj\nl\no\n100 5 0.01 2 7 2 1\n", false, "user_sizes is 2"},
+      {"a short size line", "p.prj\nl\no\n100 5 0.01 2 7 1 1\n7 4 7\n", false, "must hold six integers"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,7 +184,7 @@ TEST_F(SceControl, ReadsTheFileAndRefusesWhatCannotRun) {
     EXPECT_EQ(SCEIN(sce, control, "sce.in"), c.result);
     const std::string text = out.finish();
     EXPECT_NE(text.find(c.message), std::string::npos) << text;
-    if (c.result == 0) {
+    if (c.result) {
       EXPECT_EQ(sce.seed, 3737);
       EXPECT_EQ(sce.npar, 2);
       EXPECT_EQ(sce.upper[2], 2.0);

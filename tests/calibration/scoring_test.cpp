@@ -137,20 +137,21 @@ TEST_F(Scoring, ObservedDataFile) {
   struct file_case {
     const char* name;
     const char* text;
-    int result, count, code;
+    bool result;
+    int count, code;
     const char* message;  // printed after "Error: observation file obs.txt, "
   };
   const file_case cases[] = {
-      {"two events", "2\n10.5 1 1000 1\n20,0.5,4000,0 extra\n", 1, 2, 0, nullptr},
-      {"three numbers on a line", "1\n10 1 1000\n", -1, 1, 135,
+      {"two events", "2\n10.5 1 1000 1\n20,0.5,4000,0 extra\n", true, 2, 0, nullptr},
+      {"three numbers on a line", "1\n10 1 1000\n", false, 1, 135,
        "line 2: fewer than four numbers (peak, peak weight, volume, volume weight).\n"},
-      {"fewer lines than the count", "3\n10 1 1000 1\n20 1 2000 1\n", -1, 3, 0,
+      {"fewer lines than the count", "3\n10 1 1000 1\n20 1 2000 1\n", false, 3, 0,
        "line 4: the file ends before observation 3 of 3.\n"},
-      {"an empty file", "", -1, 0, 0, "line 1: the file is empty (the count of observations comes first).\n"},
-      {"a count of 0", "0\n", -1, 0, 0, "line 1: the count of observations \"0\" is not a whole number above 0.\n"},
-      {"a word for the count", "two\n1 1 1 1\n", -1, 0, 0,
+      {"an empty file", "", false, 0, 0, "line 1: the file is empty (the count of observations comes first).\n"},
+      {"a count of 0", "0\n", false, 0, 0, "line 1: the count of observations \"0\" is not a whole number above 0.\n"},
+      {"a word for the count", "two\n1 1 1 1\n", false, 0, 0,
        "line 1: the count of observations \"two\" is not a whole number above 0.\n"},
-      {"a count no file could hold", "2000000000\n1 1 1 1\n", -1, 2000000000, 0,
+      {"a count no file could hold", "2000000000\n1 1 1 1\n", false, 2000000000, 0,
        "line 1: the count 2000000000 is more observations than the file holds.\n"},
   };
   for (const auto& c : cases) {
@@ -164,14 +165,14 @@ TEST_F(Scoring, ObservedDataFile) {
     EXPECT_EQ(obs.obs_count, c.count);
     EXPECT_EQ(error_record.code, c.code);
     EXPECT_EQ(printed, c.message ? std::string("Error: observation file obs.txt, ") + c.message : "");
-    if (c.result == 1) {
+    if (c.result) {
       EXPECT_EQ(obs.obs_peak[1], 10.5);
       EXPECT_EQ(obs.peak_weight[2], 0.5);
       EXPECT_EQ(obs.obs_volume[2], 4000.0);
     }
   }
   obs_data obs;
-  EXPECT_EQ(read_obs_data(obs, "absent.txt"), -1);
+  EXPECT_FALSE(read_obs_data(obs, "absent.txt"));
 }
 
 TEST(RankedLists, DescendingWithTheOlderFirstAmongEqualKeys) {

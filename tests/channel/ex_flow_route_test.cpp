@@ -284,13 +284,13 @@ double held_q = 0.0;
 double held_outlet_q = 0.0;
 int held_calls = 0;
 
-int held_flows(channel_network& net, const channel_state&, const link_flow_inputs&, const array2d<double>&, double,
-               array2d<double>& flow) {
+bool held_flows(channel_network& net, const channel_state&, const link_flow_inputs&, const array2d<double>&, double,
+                array2d<double>& flow) {
   ++held_calls;
   for (int link = 1; link <= net.num_links; ++link)
     for (int j = 1; j <= net.nx[link]; ++j) flow[j][link] = held_q;
   flow[net.nx[net.num_links]][net.num_links] = held_outlet_q;
-  return 0;
+  return true;
 }
 
 class HeldFlows : public RoutedNetwork {
@@ -376,11 +376,11 @@ TEST_F(HeldFlows, TheHeadBoundaryHoldsTheOutletArea) {
 // `drain_rate` x its flow area of the pass (m3/s per m2).
 double drain_rate = 0.0;
 
-int draining_flows(channel_network& net, const channel_state&, const link_flow_inputs&, const array2d<double>& area,
-                   double, array2d<double>& flow) {
+bool draining_flows(channel_network& net, const channel_state&, const link_flow_inputs&, const array2d<double>& area,
+                    double, array2d<double>& flow) {
   for (int link = 1; link <= net.num_links; ++link)
     for (int j = 1; j <= net.nx[link]; ++j) flow[j][link] = drain_rate * area[j][link];
-  return 0;
+  return true;
 }
 
 TEST_F(HeldFlows, NegativeAreasHalveTheSubStep) {

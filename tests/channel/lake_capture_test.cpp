@@ -24,11 +24,11 @@ using torva_test::stdout_capture;
 const std::string route_dir = std::string(TORVA_TEST_DATA) + "/channel/route/";
 
 // Every routed node passes 0.5 m3/s.
-int half_cubic_metre(channel_network& net, const channel_state&, const link_flow_inputs&, const array2d<double>&, double,
-                     array2d<double>& flow) {
+bool half_cubic_metre(channel_network& net, const channel_state&, const link_flow_inputs&, const array2d<double>&, double,
+                      array2d<double>& flow) {
   for (int link = 1; link <= net.num_links; ++link)
     for (int j = 1; j <= net.nx[link]; ++j) flow[j][link] = 0.5;
-  return 0;
+  return true;
 }
 
 // route/lake.chan on a 3 x 4 grid of 10 m cells: link 1 (beds 103.5,

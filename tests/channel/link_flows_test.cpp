@@ -73,9 +73,9 @@ struct flow_net {
     ++ls.num_structs;
     ++net.num_struct_elems;
   }
-  int run(double dt, std::string* console = nullptr) {
+  bool run(double dt, std::string* console = nullptr) {
     stdout_capture out;
-    const int result = link_flows(net, st, in, area, dt, flow);
+    const bool result = link_flows(net, st, in, area, dt, flow);
     const std::string text = out.finish();
     if (console) *console = text;
     return result;
@@ -105,7 +105,7 @@ std::unique_ptr<flow_net> two_links() {
 TEST_F(LinkFlows, ManningBetweenNodesAndLinksBySquareRootOfSlopeTimesConveyance) {
   auto p = two_links();
   flow_net& f = *p;
-  ASSERT_EQ(f.run(10.0), 0);
+  ASSERT_TRUE(f.run(10.0));
   const double s = std::sqrt(0.002);
   struct row {
     const char* what;
@@ -125,7 +125,7 @@ TEST_F(LinkFlows, ManningBetweenNodesAndLinksBySquareRootOfSlopeTimesConveyance)
   // node it leaves.
   f.node(1, 1, 100.0, 0.6, 11.0);  // surface 100.6 below 100.8
   f.node(1, 2, 99.65, 1.45, 21.0);  // surface 101.1 above 100.8
-  ASSERT_EQ(f.run(10.0), 0);
+  ASSERT_TRUE(f.run(10.0));
   EXPECT_NEAR(f.flow[1][1], -s * 12.0, 1e-12);
   EXPECT_NEAR(f.flow[2][1], -std::sqrt(0.3 / 75.0) * 21.0, 1e-12);
 }
@@ -142,10 +142,10 @@ TEST_F(LinkFlows, ChannelIntoALakeFlowsOnlyDownhill) {
   f.node(1, 3, 99.0, 0.5, 31.0);
   f.node(2, 3, 98.9, 0.5, 32.0);
   f.st.lake_elev[1] = 100.6;  // 0.4 m below the node over 2 x 100 m
-  ASSERT_EQ(f.run(10.0), 0);
+  ASSERT_TRUE(f.run(10.0));
   EXPECT_NEAR(f.flow[2][1], std::sqrt(0.4 / 200.0) * 12.0, 1e-12);
   f.st.lake_elev[1] = 101.5;  // the lake above the node: nothing flows back
-  ASSERT_EQ(f.run(10.0), 0);
+  ASSERT_TRUE(f.run(10.0));
   EXPECT_EQ(f.flow[2][1], 0.0);
 }
 
@@ -178,7 +178,7 @@ TEST_F(LinkFlows, StructureFlowsBetweenItsLevelsAndFeedsTheLinkAbove) {
   flow_net& f = *p;
   f.add_element(2, crest(100.0));
   f.add_element(2, crest(100.2));  // a second, higher crest adds its own flow
-  ASSERT_EQ(f.run(10.0), 0);
+  ASSERT_TRUE(f.run(10.0));
   const double q = weir_flow(crest(100.0), 100.5, 100.1) + weir_flow(crest(100.2), 100.5, 100.1);
   EXPECT_GT(weir_flow(crest(100.2), 100.5, 100.1), 0.0);
   EXPECT_DOUBLE_EQ(f.flow[1][2], q);
@@ -203,7 +203,7 @@ TEST_F(LinkFlows, StructurePassesNoMoreThanTheNodeItDrawsFromHolds) {
     f.add_element(2, crest(100.0));
     f.area[2][1] = r.up_area;
     f.area[1][3] = r.down_area;
-    ASSERT_EQ(f.run(10.0), 0) << r.what;
+    ASSERT_TRUE(f.run(10.0)) << r.what;
     EXPECT_DOUBLE_EQ(f.flow[1][2], r.q) << r.what;
   }
 }
@@ -235,7 +235,7 @@ TEST_F(LinkFlows, CurvesAndReleasesFollowTheUpstreamLevelOrTheClock) {
     e.rating_series = &curve;
     e.release_series = &release;
     f.add_element(2, e);
-    ASSERT_EQ(f.run(10.0), 0) << r.what;
+    ASSERT_TRUE(f.run(10.0)) << r.what;
     EXPECT_NEAR(f.flow[1][2], r.q, 1e-12) << r.what;
   }
 }
@@ -250,7 +250,7 @@ TEST_F(LinkFlows, StructureBelowALakeTakesTheLakeLevel) {
   f.node(1, 3, 99.1, 1.0, 10.0);
   f.node(2, 3, 99.0, 1.0, 10.0);
   f.add_element(2, crest(100.0));
-  ASSERT_EQ(f.run(10.0), 0);
+  ASSERT_TRUE(f.run(10.0));
   // No node area limits a lake's outflow.
   EXPECT_DOUBLE_EQ(f.flow[1][2], weir_flow(crest(100.0), 100.5, 100.1));
 }
@@ -266,11 +266,11 @@ TEST_F(LinkFlows, HeadBoundaryOutletPassesWhatReachesIt) {
   qriv[3][2] = -0.001;
   point[3 + 2 * f.net.node_extent] = 0.25;
   f.in.head_bound = true;
-  ASSERT_EQ(f.run(10.0), 0);
+  ASSERT_TRUE(f.run(10.0));
   EXPECT_NEAR(f.flow[3][2], f.flow[2][2] + 50.0 * 0.004, 1e-12);
   f.in.qriv = &qriv;
   f.in.point_flow = &point;
-  ASSERT_EQ(f.run(10.0), 0);
+  ASSERT_TRUE(f.run(10.0));
   EXPECT_NEAR(f.flow[3][2], f.flow[2][2] + 50.0 * (0.004 - 0.001) + 0.25, 1e-12);
 }
 
@@ -279,7 +279,7 @@ TEST_F(LinkFlows, NegativeOutletSlopeStopsThePass) {
   flow_net& f = *p;
   f.net.bel[3][2] = 99.2;  // above the node upstream of it
   std::string console;
-  EXPECT_EQ(f.run(10.0, &console), -1);
+  EXPECT_FALSE(f.run(10.0, &console));
   EXPECT_NE(console.find("The outlet slope is negative.  Make sure that the bed\n"
                          "elevation of the most downstream node is lower than\n"
                          "the bed elevation of the node just upstream from it.\n"
@@ -303,7 +303,7 @@ TEST_F(LinkFlows, CulvertFailureStopsAtOnceAndNoFailureValueEntersAFlow) {
   for (int k = 1; k <= 2; ++k)
     for (int l = 1; l <= 3; ++l) f.flow[k][l] = 5.0;
   std::string console;
-  EXPECT_EQ(f.run(10.0, &console), -1);
+  EXPECT_FALSE(f.run(10.0, &console));
   EXPECT_NE(console.find("Problem in culv_flow (ex_flow_route).  The culvert barrel length\n"
                          "in culvert number 2 is 0.0.  This is not possible. Program terminated.\n"
                          "Error in link number: 2 "),
@@ -334,7 +334,7 @@ TEST_F(LinkFlows, NetworksTheFlowsCannotWalkAreRefused) {
   flow_net& f = *p;
     r.edit(f);
     std::string console;
-    EXPECT_EQ(f.run(10.0, &console), -1) << r.what;
+    EXPECT_FALSE(f.run(10.0, &console)) << r.what;
     EXPECT_NE(console.find(r.message), std::string::npos) << r.what << "\n" << console;
     error_record.clear();
   }
@@ -343,7 +343,7 @@ TEST_F(LinkFlows, NetworksTheFlowsCannotWalkAreRefused) {
     auto p = structure_between(100.5, 100.1);
     p->net.ltype[1] = ltype_lake;
     std::string console;
-    EXPECT_EQ(p->run(10.0, &console), -1);
+    EXPECT_FALSE(p->run(10.0, &console));
     EXPECT_NE(console.find("Error in link number 1: the link stands in a channel lake, but names no lake"),
               std::string::npos)
         << console;
@@ -359,7 +359,7 @@ TEST_F(LinkFlows, NetworksTheFlowsCannotWalkAreRefused) {
   sag.size_b = 0.1;
   f.add_element(2, sag);
   std::string console;
-  EXPECT_EQ(f.run(10.0, &console), -1);
+  EXPECT_FALSE(f.run(10.0, &console));
   EXPECT_NE(console.find("Error in link number 2: structure element 1: the sag weir's SHALLOW_SLOPE 0.1 does not "
                          "exceed its STEEP_SLOPE 0.5"),
             std::string::npos)

@@ -26,13 +26,14 @@ struct records_fixture {
     store_card_defaults(records);
   }
 
-  // Reads one card line as the project file reader does; returns the code.
+  // Reads one card line as the project file reader does; returns the code
+  // it left in the error record (0 when the card was taken).
   int card(const std::string& text) {
     std::string line = text;
     const int id = project_card_id(line);
     const card_row* row = find_card_row(id);
     if (row == nullptr) return 0;
-    return apply_card(*row, records, line);
+    return apply_card(*row, records, line) ? 0 : error_record.code;
   }
 };
 

@@ -121,24 +121,24 @@ TEST_F(MappingTable, LocatorMatchesDeclaredMapNamesExactly) {
   struct locator_case {
     const char* what;
     std::string text;
-    int found;
+    bool found;
     std::string map_file;
     int count;  // of the NUM_IDS line after the card
   };
   const std::string tail = "NUM_IDS 3\n";
   const std::vector<locator_case> cases = {
-      {"plain", "TORVA_INDEX_MAP_TABLES\nINDEX_MAP a.map Land\nROUGHNESS Land\n" + tail, 1, "a.map", 3},
+      {"plain", "TORVA_INDEX_MAP_TABLES\nINDEX_MAP a.map Land\nROUGHNESS Land\n" + tail, true, "a.map", 3},
       {"quoted names", "TORVA_INDEX_MAP_TABLES\nINDEX_MAP \"my maps/a b.map\" \"Land use\"\nROUGHNESS \"Land use\"\n" + tail,
-       1, "my maps/a b.map", 3},
+       true, "my maps/a b.map", 3},
       {"later declaration wins",
-       "TORVA_INDEX_MAP_TABLES\nINDEX_MAP a.map Land\nINDEX_MAP b.map Land\nROUGHNESS Land\n" + tail, 1, "b.map", 3},
+       "TORVA_INDEX_MAP_TABLES\nINDEX_MAP a.map Land\nINDEX_MAP b.map Land\nROUGHNESS Land\n" + tail, true, "b.map", 3},
       {"first card is read", "TORVA_INDEX_MAP_TABLES\nINDEX_MAP a.map Land\nROUGHNESS Land\nNUM_IDS 5\nROUGHNESS Land\n" + tail,
-       1, "a.map", 5},
-      {"trailing blanks differ", "TORVA_INDEX_MAP_TABLES\nINDEX_MAP a.map Land  \nROUGHNESS Land\n" + tail, 0, "", 3},
-      {"blank line ends the block", "TORVA_INDEX_MAP_TABLES\n\nINDEX_MAP a.map Land\nROUGHNESS Land\n" + tail, 0, "", 3},
-      {"lower-case card", "TORVA_INDEX_MAP_TABLES\nINDEX_MAP a.map Land\nroughness Land\n" + tail, 0, "", 0},
-      {"no header", "TORVA_INDEX_MAPS\nINDEX_MAP a.map Land\nROUGHNESS Land\n" + tail, 0, "", 0},
-      {"card without a map name", "TORVA_INDEX_MAP_TABLES\nINDEX_MAP a.map Land\nROUGHNESS\n" + tail, 0, "", 3},
+       true, "a.map", 5},
+      {"trailing blanks differ", "TORVA_INDEX_MAP_TABLES\nINDEX_MAP a.map Land  \nROUGHNESS Land\n" + tail, false, "", 3},
+      {"blank line ends the block", "TORVA_INDEX_MAP_TABLES\n\nINDEX_MAP a.map Land\nROUGHNESS Land\n" + tail, false, "", 3},
+      {"lower-case card", "TORVA_INDEX_MAP_TABLES\nINDEX_MAP a.map Land\nroughness Land\n" + tail, false, "", 0},
+      {"no header", "TORVA_INDEX_MAPS\nINDEX_MAP a.map Land\nROUGHNESS Land\n" + tail, false, "", 0},
+      {"card without a map name", "TORVA_INDEX_MAP_TABLES\nINDEX_MAP a.map Land\nROUGHNESS\n" + tail, false, "", 3},
   };
   for (const locator_case& c : cases) {
     const std::string name = file("loc.cmt", c.text);
@@ -157,7 +157,7 @@ TEST_F(MappingTable, TimeSeriesIndexAndContaminantCardsAreFoundOrNotByTheirReade
     mapping_file f;
     ASSERT_TRUE(open_mapping_file(f, name));
     std::string map_file;
-    EXPECT_EQ(find_table_index_map(f, card, map_file), 1);
+    EXPECT_TRUE(find_table_index_map(f, card, map_file));
   }
 }
 
@@ -170,7 +170,7 @@ TEST_F(MappingTable, RowReaderTakesTheIdFromSixColumnsAndValuesFromColumn87) {
   ASSERT_TRUE(open_mapping_file(f, name));
   std::array<double, 7> v{};
   int id = 0;
-  EXPECT_EQ(read_table_row(f, id, 6, v), 1);
+  EXPECT_TRUE(read_table_row(f, id, 6, v));
   EXPECT_EQ(id, 12);
   // A comma does not separate values: "1.5,2.0" is one word.
   EXPECT_EQ(v, (std::array<double, 7>{1.5, 3, 40, 5, 6, 7, 0}));
@@ -178,15 +178,15 @@ TEST_F(MappingTable, RowReaderTakesTheIdFromSixColumnsAndValuesFromColumn87) {
   // The fourth of seven values is missing: result 0, values 4 to 7 stay 0.
   v.fill(0.0);
   table_row_read got;
-  EXPECT_EQ(read_table_row(f, id, 7, v, &got), 0);
+  EXPECT_FALSE(read_table_row(f, id, 7, v, &got));
   EXPECT_EQ(id, 3);
   EXPECT_EQ(got.values_read, 3);
   EXPECT_EQ(v, (std::array<double, 7>{1, 2, 3, 0, 0, 0, 0}));
 
-  EXPECT_EQ(read_table_row(f, id, 1, v, &got), 0);
+  EXPECT_FALSE(read_table_row(f, id, 1, v, &got));
   EXPECT_TRUE(got.line_read);
   EXPECT_FALSE(got.id_read);
-  EXPECT_EQ(read_table_row(f, id, 1, v, &got), 0);
+  EXPECT_FALSE(read_table_row(f, id, 1, v, &got));
   EXPECT_FALSE(got.line_read);
 }
 

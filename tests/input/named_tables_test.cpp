@@ -194,7 +194,7 @@ TEST_F(SpecialTables, TimeSeriesIndexFindsSeriesByLeadingName) {
   const std::string name = tables("TIME_SERIES_INDEX\nNUM_IDS 4\n" + column_header + "5     rain\n" +
                                   "6     nothing  in column 7 on\n" + "5     inflow\n" + "8     \"my series\"\n");
   stdout_capture cap;
-  EXPECT_EQ(read_time_series_index(view_of_input(*ms), name), 1);
+  EXPECT_TRUE(read_time_series_index(view_of_input(*ms), name));
   const std::string out = cap.finish();
   EXPECT_EQ(out,
             "Adding table to list: rain... Success!\n"
@@ -241,7 +241,7 @@ TEST_F(SpecialTables, TimeSeriesIndexRowWithoutAnIdIsRefused) {
   grid({"1"});
   const std::string name = tables("TIME_SERIES_INDEX\nNUM_IDS 2\n" + column_header + "1     a\n" + "   0  b\n");
   stdout_capture cap;
-  EXPECT_EQ(read_time_series_index(view_of_input(*ms), name), 0);
+  EXPECT_FALSE(read_time_series_index(view_of_input(*ms), name));
   EXPECT_NE(cap.finish().find("line 8, columns 1 to 6: row 2 of table TIME_SERIES_INDEX needs an id"), std::string::npos);
   EXPECT_EQ(error_record.stop, 1);
 }
@@ -271,8 +271,8 @@ TEST_F(SpecialTables, WellTableAcceptsCellsWithoutAWell) {
   file("ids.map", index_map({"0 4"}));
   ms->time_series_index_loaded = 1;
   stdout_capture cap;
-  EXPECT_EQ(read_well_table(*ms, view_of_input(*ms), tables("WELL_TABLE Land\nNUM_IDS 1\n" + column_header + row(4, "0 0.5 0"))), 1);
-  EXPECT_EQ(read_well_table(*ms, view_of_input(*ms), tables("ROUGHNESS Land\n")), 0);
+  EXPECT_TRUE(read_well_table(*ms, view_of_input(*ms), tables("WELL_TABLE Land\nNUM_IDS 1\n" + column_header + row(4, "0 0.5 0"))));
+  EXPECT_FALSE(read_well_table(*ms, view_of_input(*ms), tables("ROUGHNESS Land\n")));
   EXPECT_NE(cap.finish().find("no entries found in table WELL_TABLE"), std::string::npos);
 }
 
@@ -326,7 +326,7 @@ TEST_F(SpecialTables, SoilErosionTableFillsCellsAndClassFractions) {
     alloc_1d_double(*a, cells, "erosion");
   sed.sed_fract = new_3d_double(cells, 2, 3);
   stdout_capture cap;
-  EXPECT_EQ(read_soil_erosion_table(view_of_input(*ms), name, sed, 2), 1);
+  EXPECT_TRUE(read_soil_erosion_table(view_of_input(*ms), name, sed, 2));
   cap.finish();
   // Cells 1 and 3 have id 2, cell 2 id 1.
   EXPECT_DOUBLE_EQ(sed.tc_coeff[1], 11.0);
@@ -339,7 +339,7 @@ TEST_F(SpecialTables, SoilErosionTableFillsCellsAndClassFractions) {
 
   // The class count of the table must be the sediment table's.
   stdout_capture mismatch;
-  EXPECT_EQ(read_soil_erosion_table(view_of_input(*ms), name, sed, 3), 0);
+  EXPECT_FALSE(read_soil_erosion_table(view_of_input(*ms), name, sed, 3));
   EXPECT_NE(mismatch.finish().find("Error: The number of sediments specified in the SEDIMENTS table is 3 while the number "
                                    "of sediments \nspecified in the SED_EROS_PROPS table is 2. The values must match.\n"),
             std::string::npos);

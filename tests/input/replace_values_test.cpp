@@ -38,7 +38,7 @@ class Replace : public ::testing::Test {
   }
   // Adds a pair directly, as the calibration drivers fill them.
   static replace_pair& add_pair(const std::string& line, double d = 0, int i = 0, std::string s = {}) {
-    EXPECT_EQ(parse_replace_param(line), 0) << line;
+    EXPECT_TRUE(parse_replace_param(line)) << line;
     replace_pair& p = carryover().replace_list.back();
     p.double_value = d;
     p.int_value = i;
@@ -65,7 +65,7 @@ TEST_F(Replace, ParamLinesTokenFormatAndType) {
   for (const row& r : rows) {
     free_replace_list();
     stdout_capture out;
-    EXPECT_EQ(parse_replace_param(r.line), 0) << r.line;
+    EXPECT_TRUE(parse_replace_param(r.line)) << r.line;
     EXPECT_EQ(out.finish(), "") << r.line;
     ASSERT_EQ(carryover().replace_list.size(), 1u) << r.line;
     EXPECT_EQ(carryover().replace_list[0].token, r.token);
@@ -77,7 +77,7 @@ TEST_F(Replace, BadParamLinesAreRefusedWithMessages) {
   // Lines without a usable token: the first message alone.
   for (const std::string line : {"", "no brackets \"%d\"", "[open \"%d\"", "close] \"%d\"", "] x [ \"%d\""}) {
     stdout_capture out;
-    EXPECT_EQ(parse_replace_param(line), -1) << line;
+    EXPECT_FALSE(parse_replace_param(line)) << line;
     EXPECT_EQ(out.finish(), improper + line + "\n") << line;
   }
   // Formats that are not exactly one conversion of a known type: both lines.
@@ -86,7 +86,7 @@ TEST_F(Replace, BadParamLinesAreRefusedWithMessages) {
         "%c", "%hd", "%lld", "%Lf", "%", "%%", "%100000d", "%.99999f"}) {
     const std::string line = "[t] \"" + format + "\"";
     stdout_capture out;
-    EXPECT_EQ(parse_replace_param(line), -1) << format;
+    EXPECT_FALSE(parse_replace_param(line)) << format;
     EXPECT_EQ(out.finish(), improper + line + "\n" + format_hint) << format;
   }
   EXPECT_TRUE(carryover().replace_list.empty());
@@ -175,7 +175,7 @@ TEST_F(Replace, ParamFile) {
                                 "bad line\n"
                                 "[n] \"%d\"\n");
   stdout_capture out;
-  EXPECT_EQ(read_replace_params(path), 0);
+  EXPECT_TRUE(read_replace_params(path));
   EXPECT_EQ(out.finish(), improper + "bad line\n");
   ASSERT_EQ(carryover().replace_list.size(), 2u);
   EXPECT_EQ(carryover().replace_list[0].token, "[r]");
@@ -184,18 +184,18 @@ TEST_F(Replace, ParamFile) {
   // A second read starts from an empty list.
   const std::string short_file = file("short.txt", "4\n[x] \"%d\"\n[y] \"%f\"\n");
   stdout_capture out2;
-  EXPECT_EQ(read_replace_params(short_file), -1);
+  EXPECT_FALSE(read_replace_params(short_file));
   EXPECT_EQ(out2.finish(), "Error: unexpected end of parameter list file after 2 parameters. Expecting 4\n");
   ASSERT_EQ(carryover().replace_list.size(), 2u);
   EXPECT_EQ(carryover().replace_list[0].token, "[x]");
 
   stdout_capture out3;
-  EXPECT_EQ(read_replace_params(file("nonum.txt", "[x] \"%d\"\n")), -1);
+  EXPECT_FALSE(read_replace_params(file("nonum.txt", "[x] \"%d\"\n")));
   EXPECT_EQ(out3.finish(), "Error: unable to read the number of parameters in the parameter list file\n");
   EXPECT_TRUE(carryover().replace_list.empty());
 
   stdout_capture out4;
-  EXPECT_EQ(read_replace_params((dir / "missing.txt").string()), -1);
+  EXPECT_FALSE(read_replace_params((dir / "missing.txt").string()));
   EXPECT_NE(out4.finish().find("Error: unable to open the replace parameter file.\n"), std::string::npos);
 }
 
@@ -203,8 +203,8 @@ TEST_F(Replace, ParamFileIsReadWithoutSubstitution) {
   // Replacement stays on from an earlier run while the list is empty again.
   carryover().replace_active = true;
   stdout_capture out;
-  EXPECT_EQ(read_replace_params(file("p.txt", "1\n[r] \"%d\"\n")), 0);
-  EXPECT_EQ(read_replace_values(file("v.txt", "7\n")), 0);
+  EXPECT_TRUE(read_replace_params(file("p.txt", "1\n[r] \"%d\"\n")));
+  EXPECT_TRUE(read_replace_values(file("v.txt", "7\n")));
   EXPECT_EQ(out.finish(), "");
   EXPECT_EQ(carryover().replace_list.at(0).int_value, 7);
 }
@@ -240,7 +240,7 @@ TEST_F(Replace, ValueFileLines) {
     }
     carryover().replace_count = 5;
     stdout_capture out;
-    EXPECT_EQ(read_replace_values(path), 0);
+    EXPECT_TRUE(read_replace_values(path));
     EXPECT_EQ(out.finish(), r.warning) << r.index;
     EXPECT_DOUBLE_EQ(carryover().replace_list[0].double_value, r.r) << r.index;
     EXPECT_EQ(carryover().replace_list[1].int_value, r.n) << r.index;
@@ -254,7 +254,7 @@ TEST_F(Replace, ValueFileLines) {
 TEST_F(Replace, MissingValueFileLeavesTheSwitch) {
   stdout_capture out;
   const std::string path = (dir / "none.txt").string();
-  EXPECT_EQ(read_replace_values(path), -1);
+  EXPECT_FALSE(read_replace_values(path));
   const std::string printed = out.finish();
   EXPECT_NE(printed.find("Error: unable to open the value file " + path), std::string::npos);
   EXPECT_EQ(printed.back(), path.back());  // no line end after the name

@@ -139,7 +139,7 @@ TEST_F(Series, BadPointLinesAreSkippedWithAMessage) {
 }
 
 TEST_F(Series, FileLinesAreSubstituted) {
-  ASSERT_EQ(parse_replace_param("[q] \"%.1f\""), 0);
+  ASSERT_TRUE(parse_replace_param("[q] \"%.1f\""));
   carryover().replace_list[0].double_value = 8.5;
   carryover().replace_active = true;
   read_ts("TORVA_TS\nq\nABSOLUTE\n2000 1 1 12 0 [q]\nEND_TS\n");
@@ -354,7 +354,7 @@ TEST_F(Series, PumpLines) {
 TEST_F(Series, EndOfRunEmptiesTheSeriesAndPairs) {
   make_ts({1}, {1}, "t");
   make_es({1}, {1}, "e");
-  ASSERT_EQ(parse_replace_param("[a] \"%d\""), 0);
+  ASSERT_TRUE(parse_replace_param("[a] \"%d\""));
   carryover().replace_active = true;
   {
     auto ms = init_model_state();

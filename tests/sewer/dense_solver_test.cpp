@@ -40,7 +40,7 @@ TEST(DenseSolver, SolvesHandSolvedSystemsWithOneDecomposition) {
   nr_matrix a = filled({{2, 1, 1}, {4, -6, 0}, {-2, 7, 2}});
   nr_ivector indx = ivector(1, 3);
   double d = 0.0;
-  ASSERT_EQ(ludcmp(a, 3, indx, d), 0);
+  ASSERT_TRUE(ludcmp(a, 3, indx, d));
   nr_vector b = rhs({5, -2, 9});
   lu_backsub(a, 3, indx, b);
   EXPECT_NEAR(b[1], 1.0, 1e-12);
@@ -79,7 +79,7 @@ TEST(DenseSolver, PivotingParityAndTies) {
     nr_matrix a = filled(r.a);
     nr_ivector indx = ivector(1, n);
     double d = 0.0;
-    ASSERT_EQ(ludcmp(a, n, indx, d), 0);
+    ASSERT_TRUE(ludcmp(a, n, indx, d));
     EXPECT_EQ(d, r.parity);
     for (int i = 1; i <= n; ++i) EXPECT_EQ(indx[i], r.indx[static_cast<std::size_t>(i - 1)]) << i;
   }
@@ -90,7 +90,7 @@ TEST(DenseSolver, ZeroRowIsRefusedAndZeroColumnGetsTinyPivot) {
   nr_ivector indx = ivector(1, 2);
   double d = 0.0;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(ludcmp(a, 2, indx, d), -1);
+  EXPECT_FALSE(ludcmp(a, 2, indx, d));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Numerical Recipes run-time error...\nSingular matrix in routine ludcmp\n...now exiting to system...\n");
   EXPECT_EQ(a[1][2], 2.0);  // left unfactored
@@ -98,7 +98,7 @@ TEST(DenseSolver, ZeroRowIsRefusedAndZeroColumnGetsTinyPivot) {
   // decomposition goes on without a message.
   nr_matrix z = filled({{0, 1}, {0, 2}});
   testing::internal::CaptureStderr();
-  EXPECT_EQ(ludcmp(z, 2, indx, d), 0);
+  EXPECT_TRUE(ludcmp(z, 2, indx, d));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(z[1][1], 1e-20);
 }
@@ -108,7 +108,7 @@ TEST(DenseSolver, EmptySystemDoesNothing) {
   nr_ivector indx = ivector(1, 0);
   nr_vector b = vector(1, 0);
   double d = 0.0;
-  EXPECT_EQ(ludcmp(a, 0, indx, d), 0);
+  EXPECT_TRUE(ludcmp(a, 0, indx, d));
   EXPECT_EQ(d, 1.0);
   lu_backsub(a, 0, indx, b);
   EXPECT_EQ(error_record.code, 0);

@@ -86,12 +86,12 @@ TEST(NodeRelease, OnlyANodeWithACellGivesBackItsWaterAboveTheRim) {
     error_record.clear();
     std::unique_ptr<model_state> ms = two_pipe_state(c.cell);
     double inlet = 0.0;
-    ASSERT_EQ(superlink_update(0, 10.0, view_of_sewer(*ms), inlet), 0);
+    ASSERT_TRUE(superlink_update(0, 10.0, view_of_sewer(*ms), inlet));
     pass_sewer_cell_water(*ms);
     // Node 2 surcharged 1.5 m above its invert, 0.5 m above its rim.
     ms->slink_node_depth[2][1] = 1.5;
     for (int i = 0; i <= 3; ++i) ms->ov_depth[i] = 0.0;
-    ASSERT_EQ(superlink_update(1, 10.0, view_of_sewer(*ms), inlet), 0);
+    ASSERT_TRUE(superlink_update(1, 10.0, view_of_sewer(*ms), inlet));
     pass_sewer_cell_water(*ms);
     EXPECT_NEAR(ms->superlink_grid_return_vol[2], c.released, 1e-12);
     EXPECT_NEAR(ms->ov_depth[2], c.released / 100.0, 1e-12);
@@ -108,10 +108,10 @@ TEST(NodeRelease, ReleasedWaterReachesTheCellThroughTheExchangeOnce) {
   error_record.clear();
   std::unique_ptr<model_state> ms = two_pipe_state(2);
   double inlet = 0.0;
-  ASSERT_EQ(superlink_update(0, 10.0, view_of_sewer(*ms), inlet), 0);
+  ASSERT_TRUE(superlink_update(0, 10.0, view_of_sewer(*ms), inlet));
   pass_sewer_cell_water(*ms);
   ms->slink_node_depth[2][1] = 1.5;
-  ASSERT_EQ(superlink_update(1, 10.0, view_of_sewer(*ms), inlet), 0);
+  ASSERT_TRUE(superlink_update(1, 10.0, view_of_sewer(*ms), inlet));
   EXPECT_EQ(ms->ov_depth[2], 0.0);
   EXPECT_NEAR(ms->sl_cell_depth[2], 0.01, 1e-12);
   pass_sewer_cell_water(*ms);

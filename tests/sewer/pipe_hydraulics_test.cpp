@@ -75,23 +75,23 @@ TEST(PipeSection, ArchFitsAndOtherTypes) {
 
 TEST(CriticalDepth, BoxClosedFormAndCircleCriticalRelation) {
   double yc = -1.0;
-  ASSERT_EQ(superlink_crit_calc(pipe_box, 1.0, 1.0, 1.0, yc), 0);
+  ASSERT_TRUE(superlink_crit_calc(pipe_box, 1.0, 1.0, 1.0, yc));
   EXPECT_NEAR(yc, 0.46714, 1e-5);  // (1 / 9.81)^(1/3)
-  ASSERT_EQ(superlink_crit_calc(pipe_box, 2.0, 2.5, 3.0, yc), 0);
+  ASSERT_TRUE(superlink_crit_calc(pipe_box, 2.0, 2.5, 3.0, yc));
   EXPECT_NEAR(yc, std::cbrt(1.2 * 1.2 / 9.81), 1e-9);
   // Circle: Q^2 / g = A^3 / B at the depth found, over a range of flows.
   for (const double q : {0.01, 0.1, 0.5, 1.0}) {
-    ASSERT_EQ(superlink_crit_calc(pipe_circular, 1.0, 0.0, q, yc), 0) << q;
+    ASSERT_TRUE(superlink_crit_calc(pipe_circular, 1.0, 0.0, q, yc)) << q;
     pipe_geometry g;
     pipe_section(1.0, yc, 0.0, pipe_circular, g);
     EXPECT_NEAR(q * q / 9.81, g.area * g.area * g.area / g.top_width, 1e-6 * (1 + q * q)) << q;
   }
   // No flow comes down to the invert; a flow no part-full section carries
   // critically stops 1 mm below the crown.
-  ASSERT_EQ(superlink_crit_calc(pipe_circular, 1.0, 0.0, 0.0, yc), 0);
+  ASSERT_TRUE(superlink_crit_calc(pipe_circular, 1.0, 0.0, 0.0, yc));
   EXPECT_GE(yc, 0.0);
   EXPECT_LT(yc, 0.001);
-  ASSERT_EQ(superlink_crit_calc(pipe_circular, 1.0, 0.0, 50.0, yc), 0);
+  ASSERT_TRUE(superlink_crit_calc(pipe_circular, 1.0, 0.0, 50.0, yc));
   EXPECT_NEAR(yc, 0.999, 1e-12);
 }
 
@@ -101,7 +101,7 @@ TEST(NormalDepth, ManningByHandForCircleAndBox) {
   // Q = (1/n) (pi/8) (1/4)^(2/3) sqrt(S).
   const double q_half = (pi / 8) * std::pow(0.25, 2.0 / 3.0) * std::sqrt(S) / n;
   double yn = -1.0;
-  ASSERT_EQ(superlink_norm_calc(pipe_circular, 1.0, 0.0, n, q_half, S, yn), 0);
+  ASSERT_TRUE(superlink_norm_calc(pipe_circular, 1.0, 0.0, n, q_half, S, yn));
   EXPECT_NEAR(yn, 0.5, 1e-6);
   // Other depths of the circle and the box come back from their discharges.
   struct row {
@@ -118,7 +118,7 @@ TEST(NormalDepth, ManningByHandForCircleAndBox) {
     const double q = r.type == pipe_box ? r.y * r.w * std::pow(r.y * r.w / (2 * r.y + r.w), 2.0 / 3.0) * std::sqrt(S) / n
                                         : manning_q(r.type, r.dia, r.w, n, S, r.y);
     stdout_capture out;
-    ASSERT_EQ(superlink_norm_calc(r.type, r.dia, r.w, n, q, S, yn), 0) << r.type << " " << r.y;
+    ASSERT_TRUE(superlink_norm_calc(r.type, r.dia, r.w, n, q, S, yn)) << r.type << " " << r.y;
     EXPECT_EQ(out.finish(), "");
     EXPECT_NEAR(yn, r.y, 1e-6) << r.type << " " << r.y;
   }
@@ -136,7 +136,7 @@ TEST(NormalDepth, NoFlowFlatPipeAndSurcharge) {
   for (const row& r : rows) {
     double yn = -1.0;
     stdout_capture out;
-    EXPECT_EQ(superlink_norm_calc(r.type, 0.8, 1.0, 0.015, r.Q, r.S, yn), 0);
+    EXPECT_TRUE(superlink_norm_calc(r.type, 0.8, 1.0, 0.015, r.Q, r.S, yn));
     EXPECT_EQ(out.finish(), "");
     EXPECT_EQ(yn, r.expected) << r.type << " Q=" << r.Q << " S=" << r.S;
   }
@@ -145,10 +145,10 @@ TEST(NormalDepth, NoFlowFlatPipeAndSurcharge) {
 TEST(ControlDepths, ArchFailsAndUnknownTypesKeepTheResult) {
   double y = 0.25;
   stdout_capture out;
-  EXPECT_EQ(superlink_crit_calc(pipe_arch, 1.0, 1.0, 0.3, y), -1);
-  EXPECT_EQ(superlink_norm_calc(pipe_arch, 1.0, 1.0, 0.013, 0.3, 0.01, y), -1);
-  EXPECT_EQ(superlink_crit_calc(5, 1.0, 1.0, 0.3, y), 0);
-  EXPECT_EQ(superlink_norm_calc(0, 1.0, 1.0, 0.013, 0.3, 0.01, y), 0);
+  EXPECT_FALSE(superlink_crit_calc(pipe_arch, 1.0, 1.0, 0.3, y));
+  EXPECT_FALSE(superlink_norm_calc(pipe_arch, 1.0, 1.0, 0.013, 0.3, 0.01, y));
+  EXPECT_TRUE(superlink_crit_calc(5, 1.0, 1.0, 0.3, y));
+  EXPECT_TRUE(superlink_norm_calc(0, 1.0, 1.0, 0.013, 0.3, 0.01, y));
   EXPECT_EQ(out.finish(),
             "arch culverts not yet supported in subroutine superlink_crit_calc() \nprogram terminated\n"
             "arch culverts not yet supported in subroutine superlink_norm_calc() \nprogram terminated\n");

@@ -62,7 +62,7 @@ std::vector<double> dense_solution(const std::vector<std::vector<double>>& a, co
     for (int j = 1; j <= n; ++j) m[i][j] = a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
   nr_ivector indx = ivector(1, n);
   double d = 0.0;
-  EXPECT_EQ(ludcmp(m, n, indx, d), 0);
+  EXPECT_TRUE(ludcmp(m, n, indx, d));
   nr_vector x = vector(1, n);
   for (int i = 1; i <= n; ++i) x[i] = b[static_cast<std::size_t>(i)];
   lu_backsub(m, n, indx, x);

@@ -229,12 +229,12 @@ TEST(HmetNcdc, CountPassStopsAtARepeatedElementAndRefusesUnequalDays) {
   const ncdc_case cases[] = {
       {day1 + ncdc_line("WIND", 2, 24) + ncdc_line("TMPD", 2, 24), 0,
        "End of hmet_NCDC file encountered after 4 lines\n"},
-      {day1 + ncdc_line("TMPD", 2, 24), 1, "days of rel. humidity data than temperature data.  Rel. hum.\n"},
-      {day1 + ncdc_line("RHUM", 2, 24) + ncdc_line("TMPD", 2, 24), 1,
+      {day1 + ncdc_line("TMPD", 2, 24), -1, "days of rel. humidity data than temperature data.  Rel. hum.\n"},
+      {day1 + ncdc_line("RHUM", 2, 24) + ncdc_line("TMPD", 2, 24), -1,
        "of cloud cover data than temperature data.  Clouds data is\n"},
-      {day1 + ncdc_line("RHUM", 2, 24) + ncdc_line("TMPD", 2, 24) + ncdc_line("TSKC", 2, 24, 5), 1,
+      {day1 + ncdc_line("RHUM", 2, 24) + ncdc_line("TMPD", 2, 24) + ncdc_line("TSKC", 2, 24, 5), -1,
        "wind data than temperature data.  Wind speed data is\n"},
-      {day1 + ncdc_line("TMPD", 2, 66), 1, "Line too long in hmet_NCDC input file.  Program exiting\n"
+      {day1 + ncdc_line("TMPD", 2, 66), -1, "Line too long in hmet_NCDC input file.  Program exiting\n"
                                            "  (File: "},
   };
   for (const ncdc_case& c : cases) {
@@ -242,7 +242,7 @@ TEST(HmetNcdc, CountPassStopsAtARepeatedElementAndRefusesUnequalDays) {
     weather_file n((dir / "ncdc.txt").string(), hmet_format::ncdc);
     EXPECT_EQ(n.count_result, c.result);
     EXPECT_NE(n.printed.find(c.expected), std::string::npos) << n.printed;
-    if (c.result == 1) {
+    if (c.result == -1) {
       EXPECT_NE(n.printed.find("ncdc.txt"), std::string::npos);
       EXPECT_EQ(error_record.stop, 1);
     }
@@ -255,7 +255,7 @@ TEST(HmetFiles, AFileWithoutRecordsIsRefused) {
   write_file(dir / "empty.txt", "\n\n");
   for (hmet_format f : {hmet_format::zub, hmet_format::samson, hmet_format::ncdc}) {
     weather_file e((dir / "empty.txt").string(), f);
-    EXPECT_NE(e.count_result, 0);
+    EXPECT_EQ(e.count_result, -1);
     EXPECT_NE(e.printed.find("holds no weather record"), std::string::npos) << e.printed;
     error_record.clear();
   }
