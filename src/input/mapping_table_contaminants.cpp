@@ -123,18 +123,18 @@ void take_quoted_field(std::string& text, std::string& field) {
 
 void remove_quotes(std::string& text) { std::erase(text, '"'); }
 
-int read_contaminant_table(const input_view& v, const std::string& file_name, const contaminant_outputs& out) {
+bool read_contaminant_table(const input_view& v, const std::string& file_name, const contaminant_outputs& out) {
   if (!outputs_given(out)) return refuse("Error: the contaminant table was asked for without its arrays.\n");
   int largest_cell = 0;
-  if (!mask_ready(v.grid, "the contaminant transport tables", largest_cell)) return 0;
+  if (!mask_ready(v.grid, "the contaminant transport tables", largest_cell)) return false;
   mapping_file file;
-  if (!open_table_file(file, file_name)) return 0;
+  if (!open_table_file(file, file_name)) return false;
   const table_location loc = locate_table(file, mapping_card_contaminant_transport);
-  if (!loc.header_ok) return 0;
+  if (!loc.header_ok) return false;
   print_console("\nReading contaminant table...  ");
   if (!loc.card_found) {
     report_code(err_contaminant_tables);
-    return 0;
+    return false;
   }
   const int n = read_num_contam(file);
   *out.constituent_count = n;
@@ -144,9 +144,9 @@ int read_contaminant_table(const input_view& v, const std::string& file_name, co
                                               "is negative.\n",
                                               file.name.c_str(), n));
     report_code(err_contaminant_tables);
-    return 0;
+    return false;
   }
-  if (n == 0) return 0;
+  if (n == 0) return false;
 
   // Room for the n constituents after what the arrays already hold.
   const int value_base = out.precip_conc->size;
@@ -169,7 +169,7 @@ int read_contaminant_table(const input_view& v, const std::string& file_name, co
                                                 "%d of the contaminant block.\n",
                                                 file.name.c_str(), i, n));
       report_code(err_contaminant_tables);
-      return 0;
+      return false;
     }
     std::string description, map_name, output_name;
     take_quoted_field(line, description);
@@ -188,12 +188,12 @@ int read_contaminant_table(const input_view& v, const std::string& file_name, co
       case keyword_missing:
         print_console(format_text("Error in reading the precip concentration of constituent #%d\n", i));
         break;
-      case keyword_bad: refuse_keyword_value(file, i, description, "PRECIP_CONC", bad); return 0;
+      case keyword_bad: refuse_keyword_value(file, i, description, "PRECIP_CONC", bad); return false;
     }
     switch (read_keyword_value(file, mapping_card_partition, value, bad)) {
       case keyword_read_ok: out.water_soil_partition_coef->position(partition_base + i) = value; break;
       case keyword_missing: break;
-      case keyword_bad: refuse_keyword_value(file, i, description, "PARTITION", bad); return 0;
+      case keyword_bad: refuse_keyword_value(file, i, description, "PARTITION", bad); return false;
     }
 
     std::string checking = "  Checking " + description;
@@ -211,13 +211,13 @@ int read_contaminant_table(const input_view& v, const std::string& file_name, co
     std::array<int, 8> row{};
     for (std::size_t c = 0; c < 8; ++c) row[c] = row_base[c] + i;
     if (!read_constituent_table(v, file, declared != nullptr ? declared->file_name : std::string(), row, out))
-      return 0;
+      return false;
   }
   out.precip_conc->append_count = value_base + n;
   out.water_soil_partition_coef->append_count = partition_base + n;
   if (unmatched) {
     report_code(err_contaminant_tables);
-    return 0;
+    return false;
   }
-  return 1;
+  return true;
 }

@@ -58,10 +58,10 @@ struct contaminant_outputs {
   std::vector<std::string>* output_names = nullptr;   // entries 1..n, quotes removed
   int* constituent_count = nullptr;                   // the NUM_CONTAM count
 };
-// Reads the CONTAMINANT_TRANSPORT block. Returns 1 on success; 0 when the
-// file has no mapping table header or the count is 0 or less (nothing
-// reported), or after a reported failure (64, 65, 69).
-int read_contaminant_table(const input_view& v, const std::string& file_name, const contaminant_outputs& out);
+// Reads the CONTAMINANT_TRANSPORT block. Returns true when read; false when
+// the file has no mapping table header or the count is 0 (nothing reported),
+// or after a reported failure (64, 65, 69).
+bool read_contaminant_table(const input_view& v, const std::string& file_name, const contaminant_outputs& out);
 // The first double-quoted field of text, quotes included, to field; text
 // keeps its third double quote and what follows (empty when there is none).
 void take_quoted_field(std::string& text, std::string& field);

@@ -44,18 +44,19 @@ wetland_props convert_row(const table_rows& rows, int r) {
 
 }  // namespace
 
-int read_wetland_table(const input_view& v, const std::string& file_name, int& wetland_count,
-                       array1d<wetland_props>& wetlands, array1d<int>& wetland_mask) {
+bool read_wetland_table(const input_view& v, const std::string& file_name, int& wetland_count,
+                        array1d<wetland_props>& wetlands, array1d<int>& wetland_mask) {
   const std::string table = mapping_card_text(mapping_card_wetland_properties);
   int largest_cell = 0;
-  if (!mask_ready(v.grid, "table " + table, largest_cell)) return 0;
+  if (!mask_ready(v.grid, "table " + table, largest_cell)) return false;
   mapping_file file;
   table_location loc;
   int count = 0;
-  if (!open_table(file_name, mapping_card_wetland_properties, file, loc, count) || !table_has_rows(file, loc, table, count)) return 0;
+  if (!open_table(file_name, mapping_card_wetland_properties, file, loc, count) || !table_has_rows(file, loc, table, count))
+    return false;
   skip_table_header(file);
   table_rows rows;
-  if (!read_table_rows(file, mapping_card_wetland_properties, count, 7, rows)) return 0;
+  if (!read_table_rows(file, mapping_card_wetland_properties, count, 7, rows)) return false;
   close_mapping_file(file);
   if (wetland_mask.size() <= static_cast<std::size_t>(largest_cell))
     return refuse(format_text("Error: table %s: the wetland number array holds %zu entries; the watershed's "
@@ -64,13 +65,13 @@ int read_wetland_table(const input_view& v, const std::string& file_name, int& w
 
   // Id 0 marks a cell without a wetland.
   array2d<int> index_data;
-  if (!load_index_map(v, loc.map_file, rows.largest_id, true, index_data)) return 0;
+  if (!load_index_map(v, loc.map_file, rows.largest_id, true, index_data)) return false;
   int largest_id = 0;
   for (int r = 1; r <= v.grid.rows; ++r)
     for (int c = 1; c <= v.grid.cols; ++c) largest_id = std::max(largest_id, index_data[static_cast<std::size_t>(r)][c]);
   if (largest_id > max_wetland_id) {
     report_code(err_too_many_wetlands);
-    return 0;
+    return false;
   }
 
   // Wetland numbers by first appearance, row 1 first, west to east.
@@ -83,7 +84,7 @@ int read_wetland_table(const input_view& v, const std::string& file_name, int& w
     }
   if (distinct != count) {
     report_code(err_wetland_id_count, {}, {}, distinct, count);
-    return 0;
+    return false;
   }
 
   wetland_count = count;
@@ -114,5 +115,5 @@ int read_wetland_table(const input_view& v, const std::string& file_name, int& w
           number[static_cast<std::size_t>(index_data[static_cast<std::size_t>(r)][c])];
     }
   setup_notice(v.notices, "Simulating wetlands\n");
-  return 1;
+  return true;
 }

@@ -116,9 +116,9 @@ inline std::span<double> cell_output(array1d<double>& cells) { return {cells.dat
 // lands in grid.north .. grid.header_cols. For VOK_N, VOK_P and VOK_OTH the
 // caller may pass the species count and an array that receives the values
 // of the table's PRECIP_CONC line at positions 1..constituents.
-// Returns 1 on success; 0 after the error has been stored and reported.
-int read_mapping_table(const input_view& v, const std::string& file_name, int card, const table_outputs& outputs,
-                       int constituents = 0, std::span<double> precip_conc = {});
+// Returns true when read; false after the error has been stored and reported.
+bool read_mapping_table(const input_view& v, const std::string& file_name, int card, const table_outputs& outputs,
+                        int constituents = 0, std::span<double> precip_conc = {});
 
 // Reads the WETLAND_PROPERTIES table and its index map: numbers the wetlands
 // by the first appearance of their ids in the map (row 1 first, west to
@@ -126,6 +126,6 @@ int read_mapping_table(const input_view& v, const std::string& file_name, int ca
 // made here with largest map id + 1 records) and, for every cell, its
 // wetland number in wetland_mask (0 for none; the caller allocates it with
 // N + 1 entries). Prints "Simulating wetlands" on success.
-// Returns 1 on success; 0 after the error has been stored and reported.
-int read_wetland_table(const input_view& v, const std::string& file_name, int& wetland_count,
-                       array1d<wetland_props>& wetlands, array1d<int>& wetland_mask);
+// Returns true when read; false after the error has been stored and reported.
+bool read_wetland_table(const input_view& v, const std::string& file_name, int& wetland_count,
+                        array1d<wetland_props>& wetlands, array1d<int>& wetland_mask);

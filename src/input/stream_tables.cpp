@@ -351,35 +351,35 @@ bool output_fits(std::span<double> output, const stream_network& net, const std:
 
 }  // namespace
 
-int read_stream_mapping_table(const std::string& file_name, int kind, const stream_outputs& outputs,
-                              const stream_network& net) {
+bool read_stream_mapping_table(const std::string& file_name, int kind, const stream_outputs& outputs,
+                               const stream_network& net) {
   const std::string table = stream_table_name(kind);
   const int k = stream_values_per_row(kind);
   if (k < 1) {
     refuse(format_text("Error: stream table kind %d of %s holds no values to read.\n", kind, file_name.c_str()));
-    return 0;
+    return false;
   }
-  if (!stream_network_ready(net, "stream table " + table)) return 0;
+  if (!stream_network_ready(net, "stream table " + table)) return false;
   for (int c = 0; c < k && c < static_cast<int>(outputs.size()); ++c)
     if (!output_fits(outputs[static_cast<std::size_t>(c)], net, format_text("stream table %s, value column %d",
                                                                               table.c_str(), c + 1)))
-      return 0;
+      return false;
 
   mapping_file file;
-  if (!open_table_file(file, file_name)) return 0;
+  if (!open_table_file(file, file_name)) return false;
   const stream_location loc = locate_stream_table(file, kind);
   const bool found = loc.card_found && loc.map_declared;
   const int count = found ? read_stream_num_ids(file) : 0;
   if (count <= 0) {
     report_missing_stream_table(file, loc, table);
     close_mapping_file(file);
-    return 0;
+    return false;
   }
   skip_table_header(file);
   table_rows rows;
   const bool rows_read = read_table_rows(file, grid_card_of(kind), count, k, rows);
   close_mapping_file(file);
-  if (!rows_read) return 0;
+  if (!rows_read) return false;
 
   array2d<int> node_ids;
   alloc_2d_int(node_ids, net.max_nodes + 1, net.links + 1, "filedata");
@@ -388,27 +388,27 @@ int read_stream_mapping_table(const std::string& file_name, int kind, const stre
   const int result = read_stream_index_map(loc.map_file, net, node_ids, {}, stream_map_ids, rows.largest_id, &detail);
   if (result != stream_map_ok) {
     report_stream_map(result, loc.map_file, detail, net, rows.largest_id);
-    return 0;
+    return false;
   }
   for (int c = 1; c <= k && c <= static_cast<int>(outputs.size()); ++c) {
     const std::span<double> out = outputs[static_cast<std::size_t>(c - 1)];
     if (!out.empty()) stream_values_by_id(out, table_column_by_id(rows, c), node_ids, net);
   }
-  return 1;
+  return true;
 }
 
-int read_stream_value_map(const std::string& file_name, const stream_network& net, std::span<double> output) {
-  if (!stream_network_ready(net, "stream map " + file_name)) return 0;
+bool read_stream_value_map(const std::string& file_name, const stream_network& net, std::span<double> output) {
+  if (!stream_network_ready(net, "stream map " + file_name)) return false;
   if (output.empty()) return refuse(format_text("Error: stream map %s has no array to fill.\n", file_name.c_str()));
-  if (!output_fits(output, net, "stream map " + file_name)) return 0;
+  if (!output_fits(output, net, "stream map " + file_name)) return false;
   array2d<int> unused;
   stream_map_detail detail;
   const int result = read_stream_index_map(file_name, net, unused, output, stream_map_reals, 0, &detail);
   if (result != stream_map_ok) {
     report_stream_map(result, file_name, detail, net, 0);
-    return 0;
+    return false;
   }
-  return 1;
+  return true;
 }
 
 void stream_table_present(int& flag, mapping_file& file, int kind, const std::string& label) {

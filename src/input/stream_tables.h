@@ -130,14 +130,14 @@ void stream_values_by_id(std::span<double> output, const std::vector<double>& lo
 using stream_outputs = std::array<std::span<double>, 4>;
 
 // Reads the table of a kind and its stream index map and fills the given
-// outputs over the network. Returns 1 on success; 0 after the error has
-// been stored and reported (64, 66, 115 to 118, or `own_message_code` for a network or
+// outputs over the network. Returns true when read; false after the error
+// has been stored and reported (64, 66, 115 to 118, or `own_message_code` for a network or
 // output that cannot take the values).
-int read_stream_mapping_table(const std::string& file_name, int kind, const stream_outputs& outputs,
-                              const stream_network& net);
+bool read_stream_mapping_table(const std::string& file_name, int kind, const stream_outputs& outputs,
+                               const stream_network& net);
 // Reads a continuous stream map (one real per link) into a per-node output.
-// Returns 1 on success; 0 after the error has been stored and reported.
-int read_stream_value_map(const std::string& file_name, const stream_network& net, std::span<double> output);
+// Returns true when read; false after the error has been stored and reported.
+bool read_stream_value_map(const std::string& file_name, const stream_network& net, std::span<double> output);
 
 // Sets the flag of one checklist entry and prints its line: the flag is 1
 // when the table is found with a declared stream index map that opens.

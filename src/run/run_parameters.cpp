@@ -260,62 +260,68 @@ bool penman_needs_maps(const model_state& ms) {
 }
 
 const option_check checks_before_rux[] = {
-    {6, [](const model_state& m) { return m.project.manning_n_on && m.project.roughness_on; }, false},
-    {7, [](const model_state& m) { return m.long_term && m.project.et_calc_penman && m.project.et_calc_deardorff; },
+    {err_manning_and_roughness,
+     [](const model_state& m) { return m.project.manning_n_on && m.project.roughness_on; }, false},
+    {err_penman_and_deardorff,
+     [](const model_state& m) { return m.long_term && m.project.et_calc_penman && m.project.et_calc_deardorff; },
      false},
-    {8, [](const model_state& m) { return hmet_formats(m.project) >= 2; }, false},
-    {9, [](const model_state& m) { return m.long_term && !m.project.et_calc_penman && !m.project.et_calc_deardorff; },
+    {err_two_hydromet_formats, [](const model_state& m) { return hmet_formats(m.project) >= 2; }, false},
+    {err_no_et_method,
+     [](const model_state& m) { return m.long_term && !m.project.et_calc_penman && !m.project.et_calc_deardorff; },
      false},
-    {11, [](const model_state& m) { return m.uniform_rain && (!(m.rain_intensity > 0.0) || !(m.rain_duration > 0.0)); },
+    {err_no_precipitation,
+     [](const model_state& m) { return m.uniform_rain && (!(m.rain_intensity > 0.0) || !(m.rain_duration > 0.0)); },
      false},
-    {20, [](const model_state& m) { return m.long_term && !m.infil_redist && !m.infil_layered && !m.infil_richards; },
+    {err_long_term_no_redistribution,
+     [](const model_state& m) { return m.long_term && !m.infil_redist && !m.infil_layered && !m.infil_richards; },
      false},
-    {21,
+    {err_no_albedo,
      [](const model_state& m) {
        return m.long_term && !m.albedo_map && !m.infil_richards && !table(m, presence_evapotranspiration);
      },
      false},
-    {22, [](const model_state& m) { return penman_needs_maps(m) && !m.vheight_map; }, false},
-    {23, [](const model_state& m) { return penman_needs_maps(m) && !m.tcoeff_map; }, false},
-    {24, [](const model_state& m) { return penman_needs_maps(m) && !m.canopy_map; }, false},
-    {25, [](const model_state& m) { return penman_needs_maps(m) && !m.wilting_point_map; }, false},
-    {32, [](const model_state& m) { return m.infil_richards && m.gw_simulation && m.project.aquifer_delta_z < 0.0; },
+    {err_no_vegetation_height, [](const model_state& m) { return penman_needs_maps(m) && !m.vheight_map; }, false},
+    {err_no_transmission_coeff, [](const model_state& m) { return penman_needs_maps(m) && !m.tcoeff_map; }, false},
+    {err_no_canopy_resistance, [](const model_state& m) { return penman_needs_maps(m) && !m.canopy_map; }, false},
+    {err_no_wilting_point, [](const model_state& m) { return penman_needs_maps(m) && !m.wilting_point_map; }, false},
+    {err_no_aquifer_delta_z,
+     [](const model_state& m) { return m.infil_richards && m.gw_simulation && m.project.aquifer_delta_z < 0.0; },
      false},
-    {35, [](const model_state& m) { return m.chan_implicit != 0; }, false},
-    {38,
+    {err_implicit_channel, [](const model_state& m) { return m.chan_implicit != 0; }, false},
+    {err_gw_porosity_twice,
      [](const model_state& m) {
        return m.gw_simulation && m.project.gw_porosity_map_on && m.project.gw_unif_porosity_on;
      },
      false},
-    {39,
+    {warn_gw_porosity_none,
      [](const model_state& m) {
        return m.gw_simulation && !m.project.gw_porosity_map_on && !m.project.gw_unif_porosity_on &&
               !table(m, presence_groundwater);
      },
      true},
-    {40,
+    {err_gw_hycond_twice,
      [](const model_state& m) { return m.gw_simulation && m.project.gw_hycond_map_on && m.project.gw_unif_hycond_on; },
      false},
-    {41,
+    {warn_gw_hycond_none,
      [](const model_state& m) {
        return m.gw_simulation && !m.project.gw_hycond_map_on && !m.project.gw_unif_hycond_on &&
               !table(m, presence_groundwater);
      },
      true},
-    {42, [](const model_state& m) { return m.gw_simulation && m.sacramento; }, false},
+    {err_gw_and_sacramento, [](const model_state& m) { return m.gw_simulation && m.sacramento; }, false},
     {warn_q5_fluxes_without_input, [](const model_state& m) { return m.project.q5_fluxes && !m.project.q5_input_on; },
      true},
 };
 
 const option_check rux_checks[] = {
-    {43, [](const model_state& m) { return m.project.rux && !m.project.virn_on; }, false},
-    {44,
+    {err_rux_no_model, [](const model_state& m) { return m.project.rux && !m.project.virn_on; }, false},
+    {err_rux_event_num_missing,
      [](const model_state& m) {
        return m.project.rux && m.project.rux_event_num_on && m.project.rux_event_num < 0;
      },
      false},
-    {45, [](const model_state& m) { return m.project.rux && m.gw_simulation; }, false},
-    {46, [](const model_state& m) { return m.project.virn_on && !m.project.rux; }, false},
+    {err_rux_groundwater, [](const model_state& m) { return m.project.rux && m.gw_simulation; }, false},
+    {err_virn_without_rux, [](const model_state& m) { return m.project.virn_on && !m.project.rux; }, false},
 };
 
 // Walks the checks in order; true when one stored a stopping code.

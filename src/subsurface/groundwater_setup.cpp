@@ -66,7 +66,7 @@ bool read_boundary_types(const subsurface_setup_view& v) {
     std::vector<double> values(static_cast<size_t>(n) + 1, 0.0);
     table_outputs out{};
     out[0] = values;
-    if (read_mapping_table(tables_of(v), p.mapping_table, mapping_card_groundwater_boundary, out) == 0) return false;
+    if (!read_mapping_table(tables_of(v), p.mapping_table, mapping_card_groundwater_boundary, out)) return false;
     for (int i = 1; i <= n; ++i) {
       const double value = values[static_cast<size_t>(i)];
       v.groundwater.gwbound[static_cast<size_t>(i)] = std::isfinite(value) && std::fabs(value) < 1e9 ? static_cast<int>(value) : -1;
@@ -181,7 +181,7 @@ bool read_groundwater_table(const subsurface_setup_view& v, array1d<double>* con
   table_outputs out{};
   if (conductivity) out[0] = cells(*conductivity);
   if (porosity) out[1] = cells(*porosity);
-  return read_mapping_table(tables_of(v), v.project.mapping_table, mapping_card_groundwater, out) != 0;
+  return read_mapping_table(tables_of(v), v.project.mapping_table, mapping_card_groundwater, out);
 }
 
 // Every cell takes the value of its Richards column's bottom node; false

@@ -117,7 +117,7 @@ bool read_green_ampt_parameters(const subsurface_setup_view& v) {
     const table_outputs outputs{cells(v.soil.ksat),      cells(v.soil.cap_head),      cells(v.soil.soil_porosity),
                                 cells(v.soil.pore_dist_index), cells(v.soil.resid_sat), cells(v.soil.ga_col6_theta),
                                 cells(v.soil.wilt_point)};
-    if (read_mapping_table(tables_of(v), v.project.mapping_table, mapping_card_green_ampt, outputs) == 0) return false;
+    if (!read_mapping_table(tables_of(v), v.project.mapping_table, mapping_card_green_ampt, outputs)) return false;
   }
   const int count = v.soil.infil_redist ? 5 : 3;
   for (int k = 0; k < count; ++k)
@@ -211,7 +211,7 @@ bool init_area_reduction(const subsurface_setup_view& v) {
     setup_notice(notices_of(v), "reading area reduction map from the mapping table file.\n");
     table_outputs outputs{};
     outputs[0] = cells(v.soil.area_red_factor);
-    if (read_mapping_table(tables_of(v), v.project.mapping_table, mapping_card_area_reduction, outputs) == 0) return false;
+    if (!read_mapping_table(tables_of(v), v.project.mapping_table, mapping_card_area_reduction, outputs)) return false;
     source = table_source("AREA_REDUCTION", v.project.mapping_table);
   }
   // A reduction outside 0..1 would take more water than falls, or give it back.
@@ -227,7 +227,8 @@ bool init_et_params(const subsurface_setup_view& v) {
       (v.soil.et_albedo || v.soil.et_veg_height || v.soil.et_trans_coef || v.soil.et_canopy_res)) {
     const table_outputs outputs{cells(v.soil.et_albedo), cells(v.soil.et_veg_height), cells(v.soil.et_trans_coef),
                                 cells(v.soil.et_canopy_res)};
-    if (read_mapping_table(tables_of(v), v.project.mapping_table, mapping_card_evapotranspiration, outputs) == 0) return false;
+    if (!read_mapping_table(tables_of(v), v.project.mapping_table, mapping_card_evapotranspiration, outputs))
+      return false;
   }
   if (v.control.long_term) {
     struct et_map {
@@ -277,7 +278,7 @@ bool init_et_params(const subsurface_setup_view& v) {
       if (soil_table_present(v.project, v.input, checklist_green_ampt_moisture)) {
         table_outputs outputs{};
         outputs[0] = cells(v.soil.theta_init);
-        if (read_mapping_table(tables_of(v), v.project.mapping_table, mapping_card_green_ampt_moisture, outputs) == 0)
+        if (!read_mapping_table(tables_of(v), v.project.mapping_table, mapping_card_green_ampt_moisture, outputs))
           return false;
         source = table_source("GREEN_AMPT_INITIAL_SOIL_MOISTURE", v.project.mapping_table);
       }

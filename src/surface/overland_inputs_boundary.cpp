@@ -11,9 +11,6 @@
 
 namespace {
 
-// Code of the OV_BOUNDARY card without an OVERLAND_BOUNDARY table.
-constexpr int no_boundary_table = 84;
-
 const char* fault_text(boundary_fault fault) {
   switch (fault) {
     case boundary_fault::not_a_number: return "a type or parameter that is not a number";
@@ -42,13 +39,13 @@ void read_ov_boundary(const overland_setup_view& v) {
   if (v.input.mapping_table_presence[checklist_overland_boundary] == 0) {
     // Reported at once: left pending, a later reader could overwrite it and
     // the run would go on without its boundary cells.
-    error_record.set(no_boundary_table);
+    error_record.set(err_no_overland_boundary_table);
     report_error(error_record);
   } else if (p.mapping_table_on) {
     table_outputs outputs{};
     outputs[0] = {ov.boundary_value.data(), ov.boundary_value.size()};
     outputs[1] = {ov.boundary_param.data(), ov.boundary_param.size()};
-    if (read_mapping_table(tables_of(v), p.mapping_table, mapping_card_overland_boundary, outputs) == 0) return;
+    if (!read_mapping_table(tables_of(v), p.mapping_table, mapping_card_overland_boundary, outputs)) return;
   }
 
   const boundary_check check =

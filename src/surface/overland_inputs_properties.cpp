@@ -25,7 +25,7 @@ bool read_table(const overland_setup_view& v, int card, array1d<double>& first, 
   table_outputs outputs{};
   outputs[0] = cell_output(first);
   if (second != nullptr) outputs[1] = cell_output(*second);
-  return read_mapping_table(tables_of(v), v.project.mapping_table, card, outputs) != 0;
+  return read_mapping_table(tables_of(v), v.project.mapping_table, card, outputs);
 }
 
 // One interception quantity: the map of its card when that file is open,

@@ -11,11 +11,6 @@
 
 namespace {
 
-constexpr int err_aq_env_open = 76;
-constexpr int err_aq_env_header = 77;
-constexpr int err_aq_env_id_over = 78;
-constexpr int err_aq_env_map_open = 81;
-
 // True when the line begins with the keyword as a whole token.
 bool keyword_line(const std::string& line, std::string_view keyword) {
   if (!line.starts_with(keyword)) return false;
@@ -110,7 +105,7 @@ int read_aq_env_num_ids(const std::vector<std::string>& lines, aquatic_env& env)
   return -1;
 }
 
-int read_aq_env_table(const std::vector<std::string>& lines, int first, aquatic_env& env) {
+bool read_aq_env_table(const std::vector<std::string>& lines, int first, aquatic_env& env) {
   const int rows = env.NUM_IDS > 0 ? env.NUM_IDS : 0;
   env.params.assign(static_cast<std::size_t>(rows) + 1, std::array<double, aq_env_slots>{});
   const int end = static_cast<int>(lines.size());
@@ -124,26 +119,26 @@ int read_aq_env_table(const std::vector<std::string>& lines, int first, aquatic_
     if (next_whole(rest, id, token) != 1) id = 0;
     if (id > env.NUM_IDS) {
       error_record.set(err_aq_env_id_over, {}, env.file_name, id, env.NUM_IDS);
-      return 0;
+      return false;
     }
     if (id < 1) {
       refuse_line(env, id_line, "the id \"" + line + "\" is not a number of 1 or more");
-      return 0;
+      return false;
     }
     if (i >= end) {
       refuse_line(env, id_line,
                   "the file ends after the id line of id " + std::to_string(id) +
                       "; a DEFAULT line or the ten value lines follow it");
-      return 0;
+      return false;
     }
     if (default_line(lines[static_cast<std::size_t>(i)])) {
       ++i;
       continue;
     }
     i = read_value_lines(lines, i, id, env, env.params[static_cast<std::size_t>(id)]);
-    if (i < 0) return 0;
+    if (i < 0) return false;
   }
-  return 1;
+  return true;
 }
 
 void read_aquatic_env(aquatic_env& env, const input_view& t) {
@@ -174,8 +169,8 @@ void read_aquatic_env(aquatic_env& env, const input_view& t) {
     return;
   }
   // The records start on the second line after NUM_IDS; without NUM_IDS there are none.
-  const int table_ok = read_aq_env_table(lines, num_ids_line < 0 ? -1 : num_ids_line + 2, env);
-  if (table_ok == 0 && error_record.code == own_message_code) return;
+  const bool table_ok = read_aq_env_table(lines, num_ids_line < 0 ? -1 : num_ids_line + 2, env);
+  if (!table_ok && error_record.code == own_message_code) return;
 
   // The overland map is read after a table error 78 too; when it fails to
   // open, 81 replaces 78.

@@ -36,14 +36,15 @@ int read_aq_env_map_names(const std::vector<std::string>& lines, aquatic_env& en
 // Index of the first NUM_IDS line, or -1; the count goes to env.NUM_IDS.
 int read_aq_env_num_ids(const std::vector<std::string>& lines, aquatic_env& env);
 // Sizes the table to NUM_IDS + 1 zero rows and reads the id records from line
-// `first` (0-based) to the end. Returns 1 when every record was taken; 0
-// after storing code 78 (an id above NUM_IDS), or `own_message_code` with its own message
+// `first` (0-based) to the end. Returns true when every record was taken;
+// false after storing `err_aq_env_id_over` (an id above NUM_IDS), or `own_message_code` with its own message
 // naming the file and line (an id below 1, a record that ends after its id
 // line, a value line short of its values or with one that is not a number);
 // the table ends there.
-int read_aq_env_table(const std::vector<std::string>& lines, int first, aquatic_env& env);
+bool read_aq_env_table(const std::vector<std::string>& lines, int first, aquatic_env& env);
 
 // Reads the whole file into env and the overland map into env.cell_ids over
 // the grid's cells (the shared map reader, through t); failures store codes
-// 76, 77, 78, 81 or `own_message_code` as the reader of the maps does.
+// `err_aq_env_open`, `_header`, `_id_over`, `_map_open` or `own_message_code` as the
+// reader of the maps does.
 void read_aquatic_env(aquatic_env& env, const input_view& t);

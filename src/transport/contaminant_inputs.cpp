@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int err_no_contaminants = 125;
-
 bool stop_with(const std::string& text) {
   print_message(summary_log, text);
   error_record.set(own_message_code);

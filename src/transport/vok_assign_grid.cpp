@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr int err_grid_no_table = 119;
-constexpr int err_nutrient_file = 80;
-
 constexpr int slot_doc = 9, slot_foc = 10, slot_dispersion = 11;
 
 bool table_present(const constituents_setup_view& v, int checklist) {
@@ -91,7 +88,7 @@ bool assign_slot(vok_overland& o, const vok_container& container, int slot, bool
       break;
     case 2:
       if (!from_table) {
-        error_record.set(err_grid_no_table, name);
+        error_record.set(err_grid_no_nutrient_table, name);
         return false;
       }
       setup_notice(notices_of(v), m.table, name.c_str());
@@ -101,7 +98,7 @@ bool assign_slot(vok_overland& o, const vok_container& container, int slot, bool
       file_handle map;
       if (!open_file_handle(map, in.map_name, "r")) {
         setup_notice(notices_of(v), m.open_failed, name.c_str(), in.map_name.c_str());
-        error_record.set(err_nutrient_file, {}, in.map_name);
+        error_record.set(err_nutrient_file_open, {}, in.map_name);
         return false;
       }
       setup_notice(notices_of(v), m.from_map, name.c_str());
@@ -141,9 +138,9 @@ void assign_vok_grid_params(vok_overland& o, const vok_container& container, con
     // VOK_P has a third column that is read and not used.
     if (t.card == mapping_card_vok_p) columns = 3;
     std::array<double, 5> line{};
-    const int read = read_mapping_table(tables_of(v), v.project.mapping_table, t.card, outputs, t.precip ? columns : 0,
-                                        t.precip ? std::span<double>(line) : std::span<double>{});
-    if (read == 0) return;
+    const bool read = read_mapping_table(tables_of(v), v.project.mapping_table, t.card, outputs, t.precip ? columns : 0,
+                                         t.precip ? std::span<double>(line) : std::span<double>{});
+    if (!read) return;
     for (std::size_t col = 0; col < t.slots.size(); ++col) {
       const int slot = t.slots[col];
       if (slot < 0) continue;

@@ -25,7 +25,7 @@ bool read_rows(const constituents_setup_view& v, int card, safe_array_2d<double>
   table_outputs outputs{};
   for (std::size_t col = 0; col < offsets.size() && col < outputs.size(); ++col)
     if (offsets[col] >= 0) outputs[col] = constituent_row(table, first + offsets[col]);
-  return read_mapping_table(tables_of(v), v.project.mapping_table, card, outputs) != 0;
+  return read_mapping_table(tables_of(v), v.project.mapping_table, card, outputs);
 }
 
 // Reads a table of six per-cell values into the per-cell sorption records,
@@ -38,7 +38,7 @@ bool read_sorption(const constituents_setup_view& v, int card, vok_soils& soils,
     values[k].assign(static_cast<std::size_t>(n) + 1, 0.0);
     outputs[k] = values[k];
   }
-  if (read_mapping_table(tables_of(v), v.project.mapping_table, card, outputs) == 0) return false;
+  if (!read_mapping_table(tables_of(v), v.project.mapping_table, card, outputs)) return false;
   if (soils.sorption_records.size() < static_cast<std::size_t>(n) + 1)
     soils.sorption_records.resize(static_cast<std::size_t>(n) + 1, std::array<double, 12>{});
   for (int j = 1; j <= n; ++j)

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int err_stream_no_table = 120;
-constexpr int err_nutrient_file = 80;
 constexpr int section_bits = 4 | 8 | 16;
 
 struct stream_table {
@@ -74,7 +72,7 @@ void assign_vok_stream_param(const vok_stream_slot& slot, vok_streams& s, vok_co
       break;
     case 2:
       if (!slot.table_present) {
-        error_record.set(err_stream_no_table, slot.name);
+        error_record.set(err_stream_no_nutrient_table, slot.name);
         return;
       }
       print_message(summary_log, "Assigning parameters for the stream constituent " + slot.name +
@@ -86,13 +84,13 @@ void assign_vok_stream_param(const vok_stream_slot& slot, vok_streams& s, vok_co
       if (!open_file_handle(probe, slot.map_name, "r")) {
         print_message(summary_log, "Error opening initial condition continuous map file \nfor the stream " +
                                        slot.name + " constituent. \nGiven filename: " + slot.map_name + "\n");
-        error_record.set(err_nutrient_file, {}, slot.map_name);
+        error_record.set(err_nutrient_file_open, {}, slot.map_name);
         return;
       }
       close_file_handle(probe);
       print_message(summary_log,
                     "Assigning parameters from a continuous map for the stream constituent " + slot.name + "\n");
-      if (read_stream_value_map(slot.map_name, network_of(s), vok_span(c.conc)) == 0) return;
+      if (!read_stream_value_map(slot.map_name, network_of(s), vok_span(c.conc))) return;
       break;
     }
     default:
@@ -112,18 +110,18 @@ void assign_vok_stream_params(vok_streams& s, const vok_container& container, co
     stream_outputs outputs{};
     for (std::size_t col = 0; col < t.columns.size(); ++col)
       if (t.columns[col] >= 0) outputs[col] = vok_span(s.species[static_cast<std::size_t>(t.columns[col])].conc);
-    if (read_stream_mapping_table(file, t.kind, outputs, net) == 0) return false;
+    if (!read_stream_mapping_table(file, t.kind, outputs, net)) return false;
     for (int k : t.columns)
       if (k >= 0) from_table[static_cast<std::size_t>(k)] = true;
     return true;
   };
   if (!read_species(species_tables[0]) || !read_species(species_tables[1])) return;
   if (stream_table_given(v, stream_presence_vok_c) &&
-      read_stream_mapping_table(file, stream_kind_vok_c, {vok_span(s.dissOrgC), vok_span(s.dissOrgC_FOC)}, net) == 0)
+      !read_stream_mapping_table(file, stream_kind_vok_c, {vok_span(s.dissOrgC), vok_span(s.dissOrgC_FOC)}, net))
     return;
   if (!read_species(species_tables[2])) return;
   if (stream_table_given(v, stream_presence_dispersion) &&
-      read_stream_mapping_table(file, stream_kind_dispersion, {vok_span(s.dispersion)}, net) == 0)
+      !read_stream_mapping_table(file, stream_kind_dispersion, {vok_span(s.dispersion)}, net))
     return;
   for (int k = 0; k < vok_species_count; ++k) {
     const vok_input_slot& in = container.st_inputs[static_cast<std::size_t>(k)];

@@ -288,7 +288,7 @@ TEST_F(MappingTable, TableValuesLandAtTheMaskCellNumbers) {
                                       row(4, "0.2"));
   std::vector<double> n = g.cell_array();
   stdout_capture cap;
-  EXPECT_EQ(read_mapping_table(view_of_input(*g.ms), name, mapping_card_roughness, table_outputs{std::span<double>(n)}), 1);
+  EXPECT_TRUE(read_mapping_table(view_of_input(*g.ms), name, mapping_card_roughness, table_outputs{std::span<double>(n)}));
   const std::string out = cap.finish();
   // cell 1 has id 3, cell 2 id 5 (no row: 0), cells 3 and 4 id 7.
   EXPECT_EQ(n, (std::vector<double>{-1.0, 0.05, 0.0, 0.1, 0.1}));
@@ -306,10 +306,9 @@ TEST_F(MappingTable, LaterRowOfAnIdWinsAndAnAbsentOutputIsLeftAlone) {
   std::vector<double> capacity = g.cell_array();
   std::vector<double> coeff = g.cell_array();
   stdout_capture cap;
-  EXPECT_EQ(read_mapping_table(view_of_input(*g.ms), name, mapping_card_interception, table_outputs{std::span<double>(capacity)}), 1);
-  EXPECT_EQ(read_mapping_table(view_of_input(*g.ms), name, mapping_card_interception,
-                               table_outputs{std::span<double>(), std::span<double>(coeff)}),
-            1);
+  EXPECT_TRUE(read_mapping_table(view_of_input(*g.ms), name, mapping_card_interception, table_outputs{std::span<double>(capacity)}));
+  EXPECT_TRUE(read_mapping_table(view_of_input(*g.ms), name, mapping_card_interception,
+                                 table_outputs{std::span<double>(), std::span<double>(coeff)}));
   cap.finish();
   EXPECT_EQ(capacity, (std::vector<double>{-1.0, 3.0, 3.0, 2.0, 3.0}));
   EXPECT_EQ(coeff, (std::vector<double>{-1.0, 0.3, 0.3, 0.2, 0.3}));
@@ -326,9 +325,8 @@ TEST_F(MappingTable, PrecipConcLineGoesToTheConcentrationOutput) {
   std::vector<double> c1 = g.cell_array(), c4 = g.cell_array();
   std::vector<double> conc(6, -1.0);
   stdout_capture cap;
-  EXPECT_EQ(read_mapping_table(view_of_input(*g.ms), with, mapping_card_vok_n,
-                               table_outputs{std::span<double>(c1), {}, {}, std::span<double>(c4)}, 4, conc),
-            1);
+  EXPECT_TRUE(read_mapping_table(view_of_input(*g.ms), with, mapping_card_vok_n,
+                                 table_outputs{std::span<double>(c1), {}, {}, std::span<double>(c4)}, 4, conc));
   EXPECT_EQ(conc, (std::vector<double>{-1.0, 0.1, 0.2, 0.3, 0.4, -1.0}));
   EXPECT_EQ(c1, (std::vector<double>{-1.0, 1.0, 5.0}));
   EXPECT_EQ(c4, (std::vector<double>{-1.0, 4.0, 8.0}));
@@ -337,7 +335,7 @@ TEST_F(MappingTable, PrecipConcLineGoesToTheConcentrationOutput) {
   const std::string without = table_file("VOK_N Land\nNUM_IDS 2\n" + rows);
   std::vector<double> untouched(6, -1.0);
   c1 = g.cell_array();
-  EXPECT_EQ(read_mapping_table(view_of_input(*g.ms), without, mapping_card_vok_n, table_outputs{std::span<double>(c1)}, 4, untouched), 1);
+  EXPECT_TRUE(read_mapping_table(view_of_input(*g.ms), without, mapping_card_vok_n, table_outputs{std::span<double>(c1)}, 4, untouched));
   cap.finish();
   EXPECT_EQ(untouched, std::vector<double>(6, -1.0));
   EXPECT_EQ(c1, (std::vector<double>{-1.0, 1.0, 5.0}));
@@ -349,9 +347,8 @@ TEST_F(MappingTable, RowShortOfValuesKeepsZerosWithAWarning) {
   const std::string name = table_file("OVERLAND_BOUNDARY Land\nNUM_IDS 1\n" + column_header + row(1, "2"));
   std::vector<double> type = g.cell_array(), value = g.cell_array();
   stdout_capture cap;
-  EXPECT_EQ(read_mapping_table(view_of_input(*g.ms), name, mapping_card_overland_boundary,
-                               table_outputs{std::span<double>(type), std::span<double>(value)}),
-            1);
+  EXPECT_TRUE(read_mapping_table(view_of_input(*g.ms), name, mapping_card_overland_boundary,
+                                 table_outputs{std::span<double>(type), std::span<double>(value)}));
   const std::string out = cap.finish();
   EXPECT_EQ(type[1], 2.0);
   EXPECT_EQ(value[1], 0.0);
@@ -404,7 +401,7 @@ TEST_F(MappingTable, RefusedTablesAndIndexMaps) {
     std::vector<double> n = g.cell_array();
     error_record.clear();
     stdout_capture cap;
-    EXPECT_EQ(read_mapping_table(view_of_input(*g.ms), name, mapping_card_roughness, table_outputs{std::span<double>(n)}), 0) << c.what;
+    EXPECT_FALSE(read_mapping_table(view_of_input(*g.ms), name, mapping_card_roughness, table_outputs{std::span<double>(n)})) << c.what;
     const std::string out = cap.finish();
     for (const std::string& m : c.messages) EXPECT_NE(out.find(m), std::string::npos) << c.what << "\n" << out;
     EXPECT_EQ(error_record.stop, 1) << c.what;
@@ -416,9 +413,8 @@ TEST_F(MappingTable, MissingMappingTableFileIsCode64) {
   run_grid g({"1"});
   std::vector<double> n = g.cell_array();
   stdout_capture cap;
-  EXPECT_EQ(read_mapping_table(view_of_input(*g.ms), (dir / "none.cmt").string(), mapping_card_roughness,
-                               table_outputs{std::span<double>(n)}),
-            0);
+  EXPECT_FALSE(read_mapping_table(view_of_input(*g.ms), (dir / "none.cmt").string(), mapping_card_roughness,
+                                  table_outputs{std::span<double>(n)}));
   EXPECT_NE(cap.finish().find("Unable to open Mapping Table file: " + (dir / "none.cmt").string()), std::string::npos);
   EXPECT_EQ(error_record.stop, 1);
 }
@@ -429,7 +425,7 @@ TEST_F(MappingTable, OutputTooShortForTheCellsIsRefused) {
   const std::string name = table_file("ROUGHNESS Land\nNUM_IDS 1\n" + column_header + row(1, "0.1"));
   std::vector<double> n(3, -1.0);  // cells 1 and 2 only
   stdout_capture cap;
-  EXPECT_EQ(read_mapping_table(view_of_input(*g.ms), name, mapping_card_roughness, table_outputs{std::span<double>(n)}), 0);
+  EXPECT_FALSE(read_mapping_table(view_of_input(*g.ms), name, mapping_card_roughness, table_outputs{std::span<double>(n)}));
   EXPECT_NE(cap.finish().find("the per-cell array of value column 1 holds 3 entries; the watershed's cells need 5"),
             std::string::npos);
   EXPECT_EQ(n, std::vector<double>(3, -1.0));
@@ -441,7 +437,7 @@ TEST_F(MappingTable, CarriageReturnLineEndsReadLikeNewlines) {
   const std::string name = table_file("RETENTION Land\r\nNUM_IDS 1\r\n" + column_header + row(1, "2.5"));
   std::vector<double> depth = g.cell_array();
   stdout_capture cap;
-  EXPECT_EQ(read_mapping_table(view_of_input(*g.ms), name, mapping_card_retention, table_outputs{std::span<double>(depth)}), 1);
+  EXPECT_TRUE(read_mapping_table(view_of_input(*g.ms), name, mapping_card_retention, table_outputs{std::span<double>(depth)}));
   cap.finish();
   EXPECT_EQ(depth[1], 2.5);
 }

@@ -94,7 +94,7 @@ TEST_F(SpecialTables, WetlandsAreNumberedByFirstAppearance) {
   array1d<int> numbers;
   alloc_1d_int(numbers, cells, "wetland_mask");
   stdout_capture cap;
-  EXPECT_EQ(read_wetland_table(view_of_input(*ms), name, count, records, numbers), 1);
+  EXPECT_TRUE(read_wetland_table(view_of_input(*ms), name, count, records, numbers));
   const std::string out = cap.finish();
   EXPECT_EQ(count, 2);
   EXPECT_EQ(records.size(), 8u);  // records 0..7, the largest id of the map
@@ -142,7 +142,7 @@ TEST_F(SpecialTables, WetlandIdCountsAndLimits) {
     alloc_1d_int(numbers, cells, "wetland_mask");
     error_record.clear();
     stdout_capture cap;
-    EXPECT_EQ(read_wetland_table(view_of_input(*ms), name, count, records, numbers), 0) << c.what;
+    EXPECT_FALSE(read_wetland_table(view_of_input(*ms), name, count, records, numbers)) << c.what;
     const std::string out = cap.finish();
     EXPECT_NE(out.find(c.message), std::string::npos) << c.what << "\n" << out;
     EXPECT_EQ(out.find("There is a problem") != std::string::npos, std::string(c.what) == "fewer ids in the map") << c.what;
@@ -162,7 +162,7 @@ TEST_F(SpecialTables, WetlandRowOfAnUnusedIdIsSkippedWithAWarning) {
   array1d<int> numbers;
   alloc_1d_int(numbers, cells, "wetland_mask");
   stdout_capture cap;
-  EXPECT_EQ(read_wetland_table(view_of_input(*ms), name, count, records, numbers), 1);
+  EXPECT_TRUE(read_wetland_table(view_of_input(*ms), name, count, records, numbers));
   const std::string out = cap.finish();
   EXPECT_EQ(count, 3);
   EXPECT_EQ(records.size(), 4u);
@@ -182,7 +182,7 @@ TEST_F(SpecialTables, MissingWetlandTableIsCode66) {
   array1d<int> numbers;
   alloc_1d_int(numbers, cells, "wetland_mask");
   stdout_capture cap;
-  EXPECT_EQ(read_wetland_table(view_of_input(*ms), tables("ROUGHNESS Land\n"), count, records, numbers), 0);
+  EXPECT_FALSE(read_wetland_table(view_of_input(*ms), tables("ROUGHNESS Land\n"), count, records, numbers));
   EXPECT_NE(cap.finish().find("no entries found in table WETLAND_PROPERTIES (NUM_IDS is 0)"), std::string::npos);
 }
 
@@ -229,8 +229,8 @@ TEST_F(SpecialTables, TimeSeriesIndexLoadsOncePerRunWithTheFirstTable) {
                                   "ROUGHNESS Land\nNUM_IDS 1\n" + column_header + row(1, "0.1"));
   std::vector<double> n(2, 0.0);
   stdout_capture cap;
-  EXPECT_EQ(read_mapping_table(view_of_input(*ms), name, mapping_card_roughness, table_outputs{std::span<double>(n)}), 1);
-  EXPECT_EQ(read_mapping_table(view_of_input(*ms), name, mapping_card_roughness, table_outputs{std::span<double>(n)}), 1);
+  EXPECT_TRUE(read_mapping_table(view_of_input(*ms), name, mapping_card_roughness, table_outputs{std::span<double>(n)}));
+  EXPECT_TRUE(read_mapping_table(view_of_input(*ms), name, mapping_card_roughness, table_outputs{std::span<double>(n)}));
   const std::string out = cap.finish();
   EXPECT_EQ(ms->time_series_index.size(), 1u);
   EXPECT_EQ(out.find("Adding table to list: flow... Success!\n"), out.rfind("Adding table to list"));
@@ -391,7 +391,7 @@ TEST_F(SpecialTables, ContaminantBlockReadsEveryConstituent) {
                                   row(1, "1 2 3 4 5 6 7 8") + row(2, "10 20 30 40 50 60 70 80"));
   contaminant_arrays a;
   stdout_capture cap;
-  EXPECT_EQ(read_contaminant_table(view_of_input(*ms), name, a.out), 1);
+  EXPECT_TRUE(read_contaminant_table(view_of_input(*ms), name, a.out));
   const std::string out = cap.finish();
   EXPECT_EQ(a.count, 1);
   EXPECT_EQ(a.descriptions[1], "Atrazine");
@@ -417,7 +417,7 @@ TEST_F(SpecialTables, ContaminantWithAnUndeclaredMapIsCode69AfterTheBlock) {
                                   column_header + row(1, "5 5 5 5 5 5 5 5"));
   contaminant_arrays a;
   stdout_capture cap;
-  EXPECT_EQ(read_contaminant_table(view_of_input(*ms), name, a.out), 0);
+  EXPECT_FALSE(read_contaminant_table(view_of_input(*ms), name, a.out));
   const std::string out = cap.finish();
   EXPECT_NE(out.find("Error in reading the precip concentration of constituent #1\n"), std::string::npos);
   EXPECT_NE(out.find("  Checking " + thirty + "x.....unable to match index map\n"), std::string::npos);

@@ -58,12 +58,12 @@ class StreamTables : public ::testing::Test {
     return path("stream.tbl");
   }
 
-  // Reads VOK_P into three outputs preset to -1; returns the result and the console text.
-  int read_vok_p(const std::string& file, std::vector<double> (&out)[3], std::string& console) {
+  // Reads VOK_P into three outputs preset to -1; returns whether it was read, and the console text.
+  bool read_vok_p(const std::string& file, std::vector<double> (&out)[3], std::string& console) {
     const std::size_t size = stream_network_of(*ms).output_size();
     for (auto& o : out) o.assign(size, -1.0);
     stdout_capture cap;
-    const int result = read_stream_mapping_table(file, stream_kind_vok_p, {out[0], out[1], out[2], {}}, stream_network_of(*ms));
+    const bool result = read_stream_mapping_table(file, stream_kind_vok_p, {out[0], out[1], out[2], {}}, stream_network_of(*ms));
     console = cap.finish();
     return result;
   }
@@ -145,7 +145,7 @@ TEST_F(StreamTables, EveryNodeOfALinkTakesItsLinksValues) {
   const std::string file = vok_p_file("STREAM_MAP links\nLINKS 3\n1\n  1\t2\n");
   std::vector<double> out[3];
   std::string console;
-  ASSERT_EQ(read_vok_p(file, out, console), 1) << console;
+  ASSERT_TRUE(read_vok_p(file, out, console)) << console;
   const std::size_t row = 7;  // largest node count + 1
   const double values[3][2] = {{0.1, 1.5}, {0.2, 2.5}, {0.3, 3.5}};
   for (int c = 0; c < 3; ++c) {
@@ -165,7 +165,7 @@ TEST_F(StreamTables, EveryNodeOfALinkTakesItsLinksValues) {
 TEST_F(StreamTables, ContinuousMapWritesOneRealPerLink) {
   write_file(dir / "q.smap", "STREAM_MAP\nLINKS 3 0.5 2.25\n-1e-3\n");
   std::vector<double> out(stream_network_of(*ms).output_size(), 0.0);
-  ASSERT_EQ(read_stream_value_map(path("q.smap"), stream_network_of(*ms), out), 1);
+  ASSERT_TRUE(read_stream_value_map(path("q.smap"), stream_network_of(*ms), out));
   EXPECT_DOUBLE_EQ(out[7 + 5], 0.5);
   EXPECT_DOUBLE_EQ(out[14 + 2], 2.25);
   EXPECT_DOUBLE_EQ(out[21 + 1], -1e-3);
@@ -204,7 +204,7 @@ TEST_F(StreamTables, StreamMapFailuresGiveTheirCodes) {
     if (c.map == nullptr) std::filesystem::remove(dir / "links.smap");
     std::vector<double> out[3];
     std::string console;
-    EXPECT_EQ(read_vok_p(file, out, console), 0) << c.what;
+    EXPECT_FALSE(read_vok_p(file, out, console)) << c.what;
     EXPECT_NE(console.find(std::string(c.message) + (c.map == nullptr ? path("links.smap") : "")),
               std::string::npos)
         << c.what << "\n" << console;
@@ -220,7 +220,7 @@ TEST_F(StreamTables, MissingTableReportsCode66WithTheStreamName) {
   const std::string file = vok_p_file("STREAM_MAP\nLINKS 3\n1 1 2\n");
   std::vector<double> out(stream_network_of(*ms).output_size(), 0.0);
   stdout_capture cap;
-  EXPECT_EQ(read_stream_mapping_table(file, stream_kind_vok_c, {out, out, {}, {}}, stream_network_of(*ms)), 0);
+  EXPECT_FALSE(read_stream_mapping_table(file, stream_kind_vok_c, {out, out, {}, {}}, stream_network_of(*ms)));
   const std::string text = cap.finish();
   EXPECT_NE(text.find("no entries found in table VOK_C (Stream) (NUM_IDS is 0)"), std::string::npos) << text;
   EXPECT_EQ(error_record.stop, 1);
@@ -231,14 +231,14 @@ TEST_F(StreamTables, NetworkThatCannotTakeTheValuesIsRefused) {
   std::vector<double> out[3];
   std::string console;
   ms->nx[2] = 7;  // more nodes than the network's largest count
-  EXPECT_EQ(read_vok_p(file, out, console), 0);
+  EXPECT_FALSE(read_vok_p(file, out, console));
   EXPECT_NE(console.find("channel link 2 has 7 nodes"), std::string::npos) << console;
 
   error_record.clear();
   ms->nx[2] = 2;
   std::vector<double> small(10, 0.0);
   stdout_capture cap;
-  EXPECT_EQ(read_stream_mapping_table(file, stream_kind_vok_p, {small, {}, {}, {}}, stream_network_of(*ms)), 0);
+  EXPECT_FALSE(read_stream_mapping_table(file, stream_kind_vok_p, {small, {}, {}, {}}, stream_network_of(*ms)));
   EXPECT_NE(cap.finish().find("holds 10 values"), std::string::npos);
   EXPECT_EQ(error_record.stop, 1);
 }

@@ -80,7 +80,7 @@ TEST_F(AquaticEnvTable, ValueLinesFillTheSlotsInTheirInterleavedOrder) {
   env.NUM_IDS = 3;
   lines_t values = value_lines();
   const lines_t lines = with_records({}, {{"2"}, values, {"", "  "}, {"3 default id"}, {"DEFAULT"}});
-  ASSERT_EQ(read_aq_env_table(lines, 0, env), 1);
+  ASSERT_TRUE(read_aq_env_table(lines, 0, env));
   ASSERT_EQ(env.params.size(), 4u);
   for (int s = 0; s < aq_env_slots; ++s) {
     EXPECT_DOUBLE_EQ(env.params[2][static_cast<std::size_t>(s)], s + 0.5) << s;
@@ -114,7 +114,7 @@ TEST_F(AquaticEnvTable, ShortAndOddValueLinesAreRefused) {
     values.resize(static_cast<std::size_t>(r.lines_kept));
     const lines_t lines = with_records({}, {{"1"}, values});
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(read_aq_env_table(lines, 0, env), 0) << r.message;
+    EXPECT_FALSE(read_aq_env_table(lines, 0, env)) << r.message;
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(error_record.code, own_message_code) << r.message;
     EXPECT_NE(out.find(r.message), std::string::npos) << out;
@@ -124,7 +124,7 @@ TEST_F(AquaticEnvTable, ShortAndOddValueLinesAreRefused) {
 TEST_F(AquaticEnvTable, AnIdAboveTheCountStopsWithBothNumbers) {
   env.NUM_IDS = 2;
   const lines_t lines = with_records({}, {{"2"}, {"DEFAULT"}, {"3"}, value_lines()});
-  EXPECT_EQ(read_aq_env_table(lines, 0, env), 0);
+  EXPECT_FALSE(read_aq_env_table(lines, 0, env));
   EXPECT_EQ(error_record.code, 78);
   EXPECT_EQ(error_record.int1, 3);
   EXPECT_EQ(error_record.int2, 2);
@@ -139,7 +139,7 @@ TEST_F(AquaticEnvTable, IdsBelowOneAreRefusedNamingFileAndLine) {
     env.NUM_IDS = 5;
     const lines_t lines = {"1", "DEFAULT", "", id, "DEFAULT"};
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(read_aq_env_table(lines, 0, env), 0) << id;
+    EXPECT_FALSE(read_aq_env_table(lines, 0, env)) << id;
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(error_record.code, own_message_code) << id;
     EXPECT_NE(out.find("aq.env, line 4"), std::string::npos) << out;
@@ -150,7 +150,7 @@ TEST_F(AquaticEnvTable, IdsBelowOneAreRefusedNamingFileAndLine) {
 TEST_F(AquaticEnvTable, WithoutACountNoRecordIsRead) {
   env.NUM_IDS = 0;
   const lines_t lines = {"AQUATIC_ENV_VOK10", "1", "DEFAULT"};
-  EXPECT_EQ(read_aq_env_table(lines, -1, env), 1);
+  EXPECT_TRUE(read_aq_env_table(lines, -1, env));
   EXPECT_EQ(env.params.size(), 1u);
   EXPECT_EQ(error_record.code, 0);
 }
