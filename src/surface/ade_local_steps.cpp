@@ -81,11 +81,7 @@ double find_needs(const ade_grid& g, overland::substep_work& w, ade_local_work& 
   if (tp.master()) need_x[0] = need_y[0] = 0.0;
   // The look's own slot entries: the sub-step's are read until the next wait.
   tp.mine().c_flat = c_mine;
-  if (tp.threads > 1) {
-    const long long switches = involuntary_switches_of_this_thread();
-    tp.mine().preempted = static_cast<int>(switches - tp.mine().switches);
-    tp.mine().switches = switches;
-  }
+  local_steps::note_preemptions(tp);
   tp.wait();
   const double c = tp.max_of([](const thread_slot& t) { return t.c_flat; });
   double below[max_level + 1];
@@ -344,15 +340,9 @@ void before_substep(const ade_grid& g, overland_routing_state& st, double tau, d
   ctl.next_celerity = k > 0 ? std::ldexp(c, -k) : c;
   if (tp.master()) {
     mark_region(g, c_tau, lw);
-    // The fine region's passes are short and many: they run on one thread
-    // per local_steps::fine_cells_per_thread fine cells, and on one thread
-    // while the team's threads have been taken off their cores more than
-    // once each since the last look (other processes hold the cores): each
-    // pass would otherwise wait a scheduler's time slice for one of them.
-    const int preempted = tp.sum_of([](const thread_slot& t) { return t.preempted; });
-    const bool crowded = preempted > tp.threads;
-    const int cells = static_cast<int>(lw.cells.size());
-    tp.fine_barrier->set_threads(crowded ? 1 : local_steps::fine_threads(cells, tp.threads));
+    // The fine region's passes are short and many: the explicit scheme's
+    // rule sets the threads they run on.
+    local_steps::set_fine_team(tp, static_cast<int>(lw.cells.size()));
   }
   tp.wait();
   ctl.active = !lw.cells.empty();

@@ -133,11 +133,7 @@ int mark_region(int n, int k, local_work& lw, const explicit_team::team_pass& tp
   }
   if (tp.master()) fine[0] = 0;
   tp.mine().count = count;
-  if (tp.threads > 1) {
-    const long long switches = involuntary_switches_of_this_thread();
-    tp.mine().preempted = static_cast<int>(switches - tp.mine().switches);
-    tp.mine().switches = switches;
-  }
+  note_preemptions(tp);
   tp.wait();
   int at = 0, total = 0;
   for (int t = 0; t < tp.threads; ++t) {
@@ -147,18 +143,8 @@ int mark_region(int n, int k, local_work& lw, const explicit_team::team_pass& tp
   int* cells = lw.cells.data();
   for (int i = first; i <= last; ++i)
     if (fine[i] != 0) cells[at++] = i;
-  // No thread waits at the fine region's barrier now. When the team's
-  // threads have been taken off their cores more than once each since the
-  // last look (other processes hold the cores; an idle machine does it a
-  // few times a second), the fine region's many short passes run on one
-  // thread: each pass would otherwise wait a scheduler's time slice for a
-  // descheduled thread. How long the waits took says less: a wait for the
-  // master's serial work is long on any machine.
-  if (tp.master()) {
-    const int preempted = tp.sum_of([](const explicit_team::thread_slot& t) { return t.preempted; });
-    const bool crowded = preempted > tp.threads;
-    tp.fine_barrier->set_threads(crowded ? 1 : fine_threads(total, tp.threads));
-  }
+  // No thread waits at the fine region's barrier now.
+  if (tp.master()) set_fine_team(tp, total);
   tp.wait();
   return total;
 }

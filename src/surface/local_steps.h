@@ -57,6 +57,26 @@ inline int fine_threads(int fine_cells, int team) {
   const int by_work = fine_cells / fine_cells_per_thread;
   return by_work < 1 ? 1 : by_work < team ? by_work : team;
 }
+// At a look for a fine region, each thread of a team notes in its slot the
+// involuntary switches it met since its last look.
+inline void note_preemptions(const explicit_team::team_pass& tp) {
+  if (tp.threads < 2) return;
+  const long long switches = involuntary_switches_of_this_thread();
+  tp.mine().preempted = static_cast<int>(switches - tp.mine().switches);
+  tp.mine().switches = switches;
+}
+// The master, after the look's wait: the fine region's passes run on
+// fine_threads of the team, or on one thread when the team's threads have
+// been taken off their cores more than once each since the last look
+// (other processes hold the cores; an idle machine does it a few times a
+// second): each pass would otherwise wait a scheduler's time slice for a
+// descheduled thread. How long the waits took says less: a wait for the
+// master's serial work is long on any machine.
+inline void set_fine_team(const explicit_team::team_pass& tp, int fine_cells) {
+  const int preempted = tp.sum_of([](const explicit_team::thread_slot& t) { return t.preempted; });
+  const bool crowded = preempted > tp.threads;
+  tp.fine_barrier->set_threads(crowded ? 1 : fine_threads(fine_cells, tp.threads));
+}
 // A fine region is used only when it costs at most this share of the
 // sub-steps of the scheme alone.
 inline constexpr double worth_share = 0.7;
