@@ -6,7 +6,7 @@ sub-steps per simulated hour, cell updates, CPU seconds (user + system of
 the run), the peer's CPU and TORVA's share of it, wall time, the
 hydrograph's peak and the balance.
 
-Usage: bench/whole_runs.py path/to/torva [hours] [case ...] [schemes=a,b] [threads=1,8] [steps=30]
+Usage: bench/whole_runs.py path/to/torva [hours] [case ...] [schemes=a,b] [threads=1,8,default] [steps=30]
                            [repeats=1] [before=path/to/older/torva] [reference=path/to/torva]
 Cases: vcat20, vcat4, jacksboro (filled DEM), raw (raw DEM); all but vcat4 by default.
 repeats: runs of each line, the median CPU and wall kept; with `before`, the
@@ -143,8 +143,7 @@ OUTSLOPE            {g['slope']}
 OVERTYPE            {scheme}
 TIMESTEP            {step}
 TOT_TIME            {int(hours*60)}
-NUM_THREADS         {threads}
-PRECIP_UNIF
+{f"NUM_THREADS         {threads}" + chr(10) if threads > 0 else ""}PRECIP_UNIF
 {g['rain']}START_DATE          2020 1 1
 START_TIME          0 0
 {g['extra']}""")
@@ -206,7 +205,9 @@ if __name__ == "__main__":
     opts = dict(a.split("=", 1) for a in rest if "=" in a)
     cases = [a for a in rest if "=" not in a] or ["vcat20", "jacksboro", "raw"]
     schemes = opts.get("schemes", "explicit,ade,ade-pc").split(",")
-    threads_list = [int(t) for t in opts.get("threads", "1,8").split(",")]
+    # "default": no thread count given, as a user runs it (the team is the
+    # processors the process may run on, each step's choice the program's).
+    threads_list = [0 if t == "default" else int(t) for t in opts.get("threads", "1,8").split(",")]
     steps = [int(t) for t in opts.get("steps", "30").split(",")]
     repeats = int(opts.get("repeats", "1"))
     old = os.path.abspath(opts["before"]) if "before" in opts else None
@@ -222,7 +223,7 @@ if __name__ == "__main__":
                 ref = run(reference, case, scheme, 1, hours, step, True) if reference else None
                 for threads in threads_list:
                     r = runs(torva, old, case, scheme, threads, hours, step, repeats, reference is not None)
-                    line = (f"| {case} | {scheme} | {step} | {threads} | {r['per_hour']:.0f} | {r['updates']:.3g} | "
+                    line = (f"| {case} | {scheme} | {step} | {threads or 'default'} | {r['per_hour']:.0f} | {r['updates']:.3g} | "
                             f"{r['cpu']:.2f} | ")
                     if old:
                         line += f"{r['old_cpu']:.2f} | " if r["old_cpu"] is not None else "- | "

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include <sys/resource.h>
-
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define TORVA_PAUSE() _mm_pause()
@@ -65,10 +63,4 @@ void team_barrier::wait_sleeping() {
   const unsigned generation = generation_.load(std::memory_order_acquire);
   if (arrive(generation)) return;
   sleep(generation);
-}
-
-long long involuntary_switches_of_this_thread() {
-  rusage r{};
-  if (getrusage(RUSAGE_THREAD, &r) != 0) return 0;
-  return r.ru_nivcsw;
 }

@@ -60,11 +60,6 @@ class team_barrier {
   alignas(64) std::atomic<int> spin_ns_{spin_us * 1000};
 };
 
-// Times the calling thread was taken off its core while it could still
-// run (the scheduler gave the core to another thread): on a machine loaded
-// by other processes this grows steadily; on an idle one it hardly moves.
-long long involuntary_switches_of_this_thread();
-
 // The share of count items (0..count-1) that thread `me` of `threads` takes
 // in a pass: [first, end), contiguous, in thread order, sizes differing by
 // at most one.

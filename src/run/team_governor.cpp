@@ -8,7 +8,11 @@ int team_governor::threads_for_next_step() {
   } else if (step_ < trial_steps) {
     arm_ = step_ % 2 == 0 ? 1 : 0;
   } else {
-    arm_ = step_ == next_try_ ? 1 - best_ : best_;
+    if (try_left_ == 0 && step_ >= next_try_) {
+      try_left_ = try_steps;
+      try_best_ = -1.0;
+    }
+    arm_ = try_left_ > 0 ? 1 - best_ : best_;
   }
   return arm_ == 1 ? team_ : 1;
 }
@@ -28,11 +32,17 @@ void team_governor::step_took(double seconds) {
     return;
   }
   if (arm_ != best_) {
-    // A try of the other choice: it takes over when clearly faster than
-    // the choice in use is now; otherwise it is tried less often.
-    if (seconds < 0.85 * recent_) {
+    // A step of a try of the other choice. The try takes over when its
+    // fastest step is clearly faster than the choice in use is now;
+    // otherwise it is tried less often.
+    if (try_best_ < 0.0 || seconds < try_best_) try_best_ = seconds;
+    try_left_ -= 1;
+    const bool hopeless = seconds > give_up * recent_;
+    if (try_left_ > 0 && !hopeless) return;
+    try_left_ = 0;
+    if (!hopeless && try_best_ < 0.85 * recent_) {
       best_ = arm_;
-      recent_ = decided_at_ = seconds;
+      recent_ = decided_at_ = try_best_;
       gap_ = shortest_gap;
     } else {
       decided_at_ = recent_;

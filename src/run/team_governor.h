@@ -10,7 +10,12 @@
 // the load changes during a run, so the run measures: it times its steps,
 // keeps to the faster of the two choices, and now and then tries the other
 // (less often while it keeps losing, soon when the steps grow much
-// dearer). The results do not depend on the number of threads, so the choice
+// dearer). A try runs a few steps and counts its fastest: the first step on
+// threads that slept through many steps costs about twice what the next
+// ones do (they wake, and find their data in another core's cache), so a
+// one-step try would keep a team that pays off the machine. A try step that
+// costs several times the choice in use (a loaded machine) ends the try at
+// once. The results do not depend on the number of threads, so the choice
 // changes nothing but the time.
 //
 // A count the user asked for (card NUM_THREADS or OMP_NUM_THREADS) is kept
@@ -35,6 +40,8 @@ class team_governor {
   static constexpr int trial_steps = 4;   // the first steps alternate team, one, team, one
   static constexpr int shortest_gap = 16;  // steps between tries of the other choice
   static constexpr int longest_gap = 1024;
+  static constexpr int try_steps = 3;      // steps of a try, unless one costs give_up x the choice in use
+  static constexpr double give_up = 3.0;
 
   int team_;
   long long step_ = 0;        // steps measured
@@ -45,5 +52,7 @@ class team_governor {
   double decided_at_ = 0.0;   // that cost when the choice was last confirmed
   int gap_ = shortest_gap;
   long long next_try_ = 0;    // step at which the other choice is tried
+  int try_left_ = 0;          // steps left of the try in progress
+  double try_best_ = -1.0;    // its fastest step so far, s
   long long steps_on_[2] = {0, 0};
 };

@@ -4,6 +4,7 @@
 #include "surface/ade_local_steps.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "surface/explicit_routing.h"
@@ -81,7 +82,6 @@ double find_needs(const ade_grid& g, overland::substep_work& w, ade_local_work& 
   if (tp.master()) need_x[0] = need_y[0] = 0.0;
   // The look's own slot entries: the sub-step's are read until the next wait.
   tp.mine().c_flat = c_mine;
-  local_steps::note_preemptions(tp);
   tp.wait();
   const double c = tp.max_of([](const thread_slot& t) { return t.c_flat; });
   double below[max_level + 1];
@@ -342,7 +342,7 @@ void before_substep(const ade_grid& g, overland_routing_state& st, double tau, d
     mark_region(g, c_tau, lw);
     // The fine region's passes are short and many: the explicit scheme's
     // rule sets the threads they run on.
-    local_steps::set_fine_team(tp, static_cast<int>(lw.cells.size()));
+    local_steps::set_fine_team(tp, static_cast<int>(lw.cells.size()), lw.fine_team);
   }
   tp.wait();
   ctl.active = !lw.cells.empty();
@@ -382,6 +382,7 @@ void after_substep(const ade_grid& g, overland_routing_state& st, double tau, bo
     }
     // The workers start from the settled border. The slots the team read
     // the sub-step's result from are not the fine region's.
+    const auto started = std::chrono::steady_clock::now();
     tp.fine_barrier->wait();
     const cycle_result c = sub_cycle(g, lw, tau, x_first, predictor_corrector, fraction, ctl.scheme_celerity, tp);
     tp.mine().fine_negatives = c.negatives;
@@ -396,6 +397,9 @@ void after_substep(const ade_grid& g, overland_routing_state& st, double tau, bo
         lw.fine_updates += c.updates;
         st.cell_updates += c.updates;
       }
+      local_steps::time_fine_region(
+          tp, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), c.updates,
+          lw.fine_team);
     }
     tp.wait();
   }

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "surface/local_work.h"
+
 namespace ade_local {
 
 // The decisions of the local sub-steps: every thread of the routing call's
@@ -51,6 +53,7 @@ struct ade_local_work {
   int cycle_negatives = 0;
   call_control control;  // kept from one call to the next
   long long fine_updates = 0;    // cells x sub-steps of the fine regions, in the run
+  local_steps::fine_team_choice fine_team;  // the fine regions' threads (surface/local_work.h)
 };
 
 }  // namespace ade_local

@@ -529,7 +529,6 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
     tp.barrier = &barrier;
     tp.fine_barrier = &fine_barrier;
     tp.slots = slots.data();
-    if (tp.threads > 1) tp.mine().switches = involuntary_switches_of_this_thread();
     team_barrier alone(1);
     if (tp.threads != threads) {
       // A team smaller than asked for (the runtime's limits): the master

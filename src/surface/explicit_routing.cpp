@@ -354,7 +354,6 @@ routing_report route_explicit_faces(const explicit_grid& g, double dt, overland_
     tp.barrier = &barrier;
     tp.fine_barrier = &fine_barrier;
     tp.slots = slots.data();
-    if (tp.threads > 1) tp.mine().switches = involuntary_switches_of_this_thread();
     if (tp.threads == threads) {
       local_steps::call_control ctl = start;
       route_substeps(g, dt, st, call, tp, ctl, report);

@@ -1,6 +1,7 @@
 #include "surface/local_steps.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "surface/explicit_face_blocks.h"
@@ -133,7 +134,6 @@ int mark_region(int n, int k, local_work& lw, const explicit_team::team_pass& tp
   }
   if (tp.master()) fine[0] = 0;
   tp.mine().count = count;
-  note_preemptions(tp);
   tp.wait();
   int at = 0, total = 0;
   for (int t = 0; t < tp.threads; ++t) {
@@ -144,7 +144,7 @@ int mark_region(int n, int k, local_work& lw, const explicit_team::team_pass& tp
   for (int i = first; i <= last; ++i)
     if (fine[i] != 0) cells[at++] = i;
   // No thread waits at the fine region's barrier now.
-  if (tp.master()) set_fine_team(tp, total);
+  if (tp.master()) set_fine_team(tp, total, lw.fine_team);
   tp.wait();
   return total;
 }
@@ -199,6 +199,8 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
   team_barrier& fine_wait = *tp.fine_barrier;
   int k0 = 0, k1 = 0;
   tp.share(m, workers, k0, k1);
+  const auto started = std::chrono::steady_clock::now();
+  long long updates = 0;
 
   // The fine cells restart from their depths at the start; their faces with
   // coarse cells bring or take what the grid's update gave them.
@@ -322,6 +324,7 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
     if (tp.master()) {
       if (q_out > 0.0) lw.outlet_volume += lw.drained;
       lw.fine_updates += m;
+      updates += m;
       lw.shortest = std::min(lw.shortest, s);
     }
     t += s;
@@ -337,7 +340,22 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
   }
   tp.mine().negatives = after - before;
   tp.wait();
+  if (tp.master())
+    time_fine_region(tp, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), updates,
+                     lw.fine_team);
   return tp.sum_of([](const explicit_team::thread_slot& s) { return s.negatives; });
+}
+
+void set_fine_team(const explicit_team::team_pass& tp, int fine_cells, fine_team_choice& choice) {
+  if (tp.threads < 2) {
+    tp.fine_barrier->set_threads(1);
+    return;
+  }
+  if (choice.updates > 0) choice.governor.step_took(choice.seconds / static_cast<double>(choice.updates));
+  choice.seconds = 0.0;
+  choice.updates = 0;
+  const bool team = choice.governor.threads_for_next_step() > 1;
+  tp.fine_barrier->set_threads(team ? fine_threads(fine_cells, tp.threads) : 1);
 }
 
 int cheapest_level(int n, const int* fine_at, int levels, double span_steps) {

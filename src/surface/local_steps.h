@@ -50,32 +50,25 @@ inline constexpr double fine_cost = 4.0;
 inline constexpr double plan_cost = 0.5;
 // Fine cells a thread of the team takes in a pass of the fine region: a
 // smaller region runs on fewer threads (fine_threads), the others of the
-// team sleeping until it is done; on one thread while the team's threads
-// are being taken off their cores (a machine loaded by other processes).
+// team sleeping until it is done; on one thread while that is faster
+// (fine_team_choice in surface/local_work.h).
 inline constexpr int fine_cells_per_thread = 32;
 inline int fine_threads(int fine_cells, int team) {
   const int by_work = fine_cells / fine_cells_per_thread;
   return by_work < 1 ? 1 : by_work < team ? by_work : team;
 }
-// At a look for a fine region, each thread of a team notes in its slot the
-// involuntary switches it met since its last look.
-inline void note_preemptions(const explicit_team::team_pass& tp) {
+// The master, after the look's wait: ends the fine-team governor's step with
+// the time since the last look, and sets the threads of the fine region's
+// passes: fine_threads of the team, or one thread when the governor finds
+// that faster.
+void set_fine_team(const explicit_team::team_pass& tp, int fine_cells, fine_team_choice& choice);
+// The master, after a fine region's sub-cycle on a team of the call: adds
+// its wall time and cell updates to what the governor's step measures.
+inline void time_fine_region(const explicit_team::team_pass& tp, double seconds, long long updates,
+                             fine_team_choice& choice) {
   if (tp.threads < 2) return;
-  const long long switches = involuntary_switches_of_this_thread();
-  tp.mine().preempted = static_cast<int>(switches - tp.mine().switches);
-  tp.mine().switches = switches;
-}
-// The master, after the look's wait: the fine region's passes run on
-// fine_threads of the team, or on one thread when the team's threads have
-// been taken off their cores more than once each since the last look
-// (other processes hold the cores; an idle machine does it a few times a
-// second): each pass would otherwise wait a scheduler's time slice for a
-// descheduled thread. How long the waits took says less: a wait for the
-// master's serial work is long on any machine.
-inline void set_fine_team(const explicit_team::team_pass& tp, int fine_cells) {
-  const int preempted = tp.sum_of([](const explicit_team::thread_slot& t) { return t.preempted; });
-  const bool crowded = preempted > tp.threads;
-  tp.fine_barrier->set_threads(crowded ? 1 : fine_threads(fine_cells, tp.threads));
+  choice.seconds += seconds;
+  choice.updates += updates;
 }
 // A fine region is used only when it costs at most this share of the
 // sub-steps of the scheme alone.

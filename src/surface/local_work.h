@@ -5,12 +5,28 @@
 #include <vector>
 
 #include "run/alloc.h"
+#include "run/team_governor.h"
 
 namespace local_steps {
 
 // Deepest level tried: the grid's sub-step at most 2^max_level times the
 // fastest face's.
 inline constexpr int max_level = 12;
+
+// Whether a fine region's passes run on the routing call's team or on one
+// thread. They are short and many, each followed by a wait: on an idle
+// machine the team shares them well, but a thread of the team taken off its
+// core (other processes, or another thread of the team woken onto the same
+// core) makes every wait last a scheduler's time slice. So the master times
+// the fine region (its wall time, waits included, per fine cell update) and
+// a governor of its own (run/team_governor.h) keeps to the faster choice,
+// trying the other now and then; each look for a fine region ends one of its
+// steps. Only calls on a team are timed. The results do not depend on it.
+struct fine_team_choice {
+  team_governor governor{2};  // 2: the team; 1: one thread
+  double seconds = 0.0;       // the master's wall time in fine regions since the last look, s
+  long long updates = 0;      // fine cell updates in that time
+};
 
 // The control of the local sub-steps within a routing call. Every thread of
 // the call's parallel region keeps its own copy; all copies take the same
@@ -45,6 +61,7 @@ struct local_work {
   array1d<double> source, reserve, sum_x, sum_y;
   int levels = max_level;  // deepest level tried (0: the scheme alone, which the tests compare with)
   int probe = 0;           // sub-steps before the next look, carried from call to call
+  fine_team_choice fine_team;  // the fine region's threads, carried from call to call
   // Of the current call:
   double outlet_volume = 0.0;  // m3
   double drained = 0.0;        // the outlet's drain of the current sub-step, m3 (written by the thread that drains it)

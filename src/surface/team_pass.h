@@ -17,8 +17,6 @@ struct alignas(64) thread_slot {
   int negatives = 0;    // depths its share left below zero
   int negatives_limited = 0;  // the same after the limiter's pass
   int count = 0;        // fine cells of its share
-  long long switches = 0;  // the thread's involuntary switches when it last looked
-  int preempted = 0;    // involuntary switches since the look before
   int fine_at[local_steps::max_level + 1] = {};  // its cells' levels, as a histogram
   // The alternating-direction schemes: a second direction's celerity, the
   // flowing faces of both directions, the depths emptied past the tolerance.

@@ -44,6 +44,24 @@ TEST(TeamGovernor, ComesBackWhenTheLoadGoes) {
   EXPECT_GT(g.team_steps() - team_before, 900);
 }
 
+TEST(TeamGovernor, LooksPastTheFirstStepOfAWakingTeam) {
+  // The first steps are light and the team loses them; later the team pays,
+  // but its first step after steps on one thread costs twice one thread's.
+  team_governor g(8);
+  int last = 0;
+  for (int s = 0; s < 400; ++s) {
+    const int threads = g.threads_for_next_step();
+    double cost = 0.0;
+    if (s < 4)
+      cost = threads == 8 ? 0.003 : 0.002;
+    else
+      cost = threads == 1 ? 0.004 : (last == 8 ? 0.0015 : 0.008);
+    g.step_took(cost);
+    last = threads;
+  }
+  EXPECT_GT(g.team_steps(), 300);
+}
+
 TEST(TeamGovernor, ChoosesNothingForATeamOfOne) {
   team_governor g(1);
   for (int s = 0; s < 50; ++s) {
