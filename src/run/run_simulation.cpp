@@ -29,6 +29,7 @@
 #include "run/sewer_verbs.h"
 #include "run/subsurface_verbs.h"
 #include "run/team_governor.h"
+#include "run/team_placement.h"
 #include "run/weather_rows.h"
 #include "subsurface/subsurface_steps.h"
 #include "transport/transport_steps.h"
@@ -223,9 +224,15 @@ run_end run_time_loop(model_state& ms) {
   team_governor governor(run_record.threads_asked ? 1 : run_record.processors);
   const bool governed = !run_record.threads_asked && run_record.processors > 1;
   const thread_count_scope restore_team(run_record.processors);
+  team_placement placement(run_record.processors);
+  if (!governed) placement.master_on_team(true);
   for (;;) {
     const auto step_start = std::chrono::steady_clock::now();
-    if (governed) omp_set_num_threads(governor.threads_for_next_step());
+    if (governed) {
+      const int threads = governor.threads_for_next_step();
+      omp_set_num_threads(threads);
+      placement.master_on_team(threads > 1);
+    }
     for (step_fn step : loop_sequence) {
       step(ms);
       if (check_stop()) return run_end::stop;
