@@ -30,6 +30,7 @@
 #include "run/subsurface_verbs.h"
 #include "run/team_governor.h"
 #include "run/team_placement.h"
+#include "run/thread_count.h"
 #include "run/weather_rows.h"
 #include "subsurface/subsurface_steps.h"
 #include "transport/transport_steps.h"
@@ -221,7 +222,8 @@ struct thread_count_scope {
 // the whole team or on one thread, as the governor finds faster on the
 // machine as loaded now (run/team_governor.h).
 run_end run_time_loop(model_state& ms) {
-  team_governor governor(run_record.threads_asked ? 1 : run_record.processors);
+  const int team = run_record.processors;
+  team_governor governor(run_record.threads_asked ? 1 : team, [team] { return team_crowded(team); });
   const bool governed = !run_record.threads_asked && run_record.processors > 1;
   const thread_count_scope restore_team(run_record.processors);
   team_placement placement(run_record.processors);

@@ -1,16 +1,26 @@
 #include "run/team_governor.h"
 
-team_governor::team_governor(int team) : team_(team > 1 ? team : 1) {}
+#include <utility>
+
+team_governor::team_governor(int team, std::function<bool()> crowded)
+    : team_(team > 1 ? team : 1), crowded_(std::move(crowded)) {}
 
 int team_governor::threads_for_next_step() {
   if (team_ == 1) {
     arm_ = 0;
   } else if (step_ < trial_steps) {
-    arm_ = step_ % 2 == 0 ? 1 : 0;
+    // A trial of the team on a crowded machine is not made: it stays
+    // unmeasured, and one thread wins the trials.
+    arm_ = step_ % 2 == 0 && !(crowded_ && crowded_()) ? 1 : 0;
   } else {
     if (try_left_ == 0 && step_ >= next_try_) {
-      try_left_ = try_steps;
-      try_best_ = -1.0;
+      if (best_ == 0 && crowded_ && crowded_()) {
+        gap_ = gap_ * 2 < longest_gap ? gap_ * 2 : longest_gap;
+        next_try_ = step_ + gap_;
+      } else {
+        try_left_ = try_steps;
+        try_best_ = -1.0;
+      }
     }
     arm_ = try_left_ > 0 ? 1 - best_ : best_;
   }
@@ -25,7 +35,7 @@ void team_governor::step_took(double seconds) {
   if (step < trial_steps) {
     if (trial_[arm_] < 0.0 || seconds < trial_[arm_]) trial_[arm_] = seconds;
     if (step_ == trial_steps) {
-      best_ = trial_[0] < trial_[1] ? 0 : 1;
+      best_ = trial_[1] < 0.0 || (trial_[0] >= 0.0 && trial_[0] < trial_[1]) ? 0 : 1;
       recent_ = decided_at_ = trial_[best_];
       next_try_ = step_ + gap_;
     }
@@ -44,6 +54,8 @@ void team_governor::step_took(double seconds) {
       best_ = arm_;
       recent_ = decided_at_ = try_best_;
       gap_ = shortest_gap;
+      window_least_ = -1.0;
+      window_steps_ = 0;
     } else {
       decided_at_ = recent_;
       gap_ = gap_ * 2 < longest_gap ? gap_ * 2 : longest_gap;
@@ -52,13 +64,19 @@ void team_governor::step_took(double seconds) {
     return;
   }
   recent_ = 0.75 * recent_ + 0.25 * seconds;
-  // The steps have grown much dearer since the choice was made (more flow,
-  // or more load on the machine): try the other choice soon. Steps grown
-  // cheaper only lower the mark.
-  if (recent_ < 0.5 * decided_at_) {
-    decided_at_ = recent_;
-  } else if (recent_ > 2.0 * decided_at_) {
-    decided_at_ = recent_;
+  if (window_least_ < 0.0 || seconds < window_least_) window_least_ = seconds;
+  if (++window_steps_ < window) return;
+  // Every `window` steps: the cheapest of them has grown much dearer since
+  // the choice was made (more flow, or more load on the machine): try the
+  // other choice soon. Steps grown cheaper only lower the mark. A single
+  // dear step (the thread waited for its core) moves neither.
+  const double least = window_least_;
+  window_least_ = -1.0;
+  window_steps_ = 0;
+  if (least < 0.5 * decided_at_) {
+    decided_at_ = least;
+  } else if (least > 2.0 * decided_at_) {
+    decided_at_ = least;
     gap_ = shortest_gap;
     if (next_try_ > step_ + 1) next_try_ = step_ + 1;
   }

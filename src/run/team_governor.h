@@ -10,22 +10,32 @@
 // the load changes during a run, so the run measures: it times its steps,
 // keeps to the faster of the two choices, and now and then tries the other
 // (less often while it keeps losing, soon when the steps grow much
-// dearer). A try runs a few steps and counts its fastest: the first step on
+// dearer: the cheapest of several steps, since a step on a loaded machine
+// may wait for its core however many threads it has). A try runs a few
+// steps and counts its fastest: the first step on
 // threads that slept through many steps costs about twice what the next
 // ones do (they wake, and find their data in another core's cache), so a
 // one-step try would keep a team that pays off the machine. A try step that
 // costs several times the choice in use (a loaded machine) ends the try at
-// once. The results do not depend on the number of threads, so the choice
-// changes nothing but the time.
+// once. Even one step on a team whose cores other programs hold costs a
+// hundred steps on one thread, so a try of the team is not made while the
+// machine already runs more threads than the team leaves room for (`crowded`,
+// asked just before such a step): it counts as a try lost. The results do not
+// depend on the number of threads, so the choice changes nothing but the
+// time.
 //
 // A count the user asked for (card NUM_THREADS or OMP_NUM_THREADS) is kept
 // as it is: the governor chooses only for the team the program chose itself.
 #pragma once
 
+#include <functional>
+
 class team_governor {
  public:
   // `team`: the threads of the whole team; 1 or less turns the choice off.
-  explicit team_governor(int team);
+  // `crowded`: whether other programs hold the cores a team would need now
+  // (none: never).
+  explicit team_governor(int team, std::function<bool()> crowded = {});
 
   // The threads the next step runs on (1 or the team).
   int threads_for_next_step();
@@ -42,8 +52,10 @@ class team_governor {
   static constexpr int longest_gap = 1024;
   static constexpr int try_steps = 3;      // steps of a try, unless one costs give_up x the choice in use
   static constexpr double give_up = 3.0;
+  static constexpr int window = 8;         // steps whose cheapest tells whether the steps grew dearer
 
   int team_;
+  std::function<bool()> crowded_;
   long long step_ = 0;        // steps measured
   int arm_ = 1;               // the choice of the step in progress: 0 one thread, 1 the team
   int best_ = 1;              // the choice in use
@@ -53,6 +65,8 @@ class team_governor {
   int gap_ = shortest_gap;
   long long next_try_ = 0;    // step at which the other choice is tried
   int try_left_ = 0;          // steps left of the try in progress
+  double window_least_ = -1.0;  // cheapest step of the choice in use in the current window, s
+  int window_steps_ = 0;
   double try_best_ = -1.0;    // its fastest step so far, s
   long long steps_on_[2] = {0, 0};
 };

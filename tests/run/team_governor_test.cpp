@@ -33,6 +33,37 @@ TEST(TeamGovernor, LeavesTheTeamOnALoadedMachine) {
   EXPECT_LT(spent, 1.3 * 3000 * 0.01);
 }
 
+TEST(TeamGovernor, StaysOnOneThreadWhenALoadedMachineDelaysSomeOfItsSteps) {
+  // Twice as many busy processes as processors: a step on the team costs a
+  // hundred of one thread's, and one step in seven on one thread waits for
+  // its core (twenty times as long); the flow grows slowly all along.
+  team_governor g(8);
+  double spent = 0.0, alone = 0.0;
+  run_steps(g, 2880, [&](int s, int t) {
+    const double base = 0.001 * (1.0 + s / 2880.0);
+    const double cost = t == 8 ? 100.0 * base : (s % 7 == 0 ? 20.0 * base : base);
+    spent += cost;
+    alone += s % 7 == 0 ? 20.0 * base : base;
+    return cost;
+  });
+  EXPECT_LT(spent, 1.3 * alone);
+}
+
+TEST(TeamGovernor, TriesNoTeamWhileTheMachineIsCrowded) {
+  // Other programs hold the cores for the first 1,000 steps, then leave.
+  int step = 0;
+  team_governor g(8, [&] { return step < 1000; });
+  for (; step < 3000; ++step) {
+    const int threads = g.threads_for_next_step();
+    if (step < 1000) {
+      ASSERT_EQ(threads, 1) << step;
+    }
+    g.step_took(threads == 8 ? 0.01 : 0.05);
+  }
+  // The tries come back at their longest gap at the latest.
+  EXPECT_GT(g.team_steps(), 900);
+}
+
 TEST(TeamGovernor, ComesBackWhenTheLoadGoes) {
   team_governor g(8);
   auto loaded = [](int s, int t) { return s < 1000 && t == 8 ? 0.5 : (t == 8 ? 0.01 : 0.05); };
