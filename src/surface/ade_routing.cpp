@@ -517,34 +517,14 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
     return report;
   }
   ade_size_block_work(g, st);
-  const int threads = loop_threads(n);
-  std::vector<explicit_team::thread_slot> slots(static_cast<std::size_t>(threads));
-  team_barrier barrier(threads);
-  team_barrier fine_barrier(1);  // the fine region's workers, counted at each look
-#pragma omp parallel num_threads(threads)
-  {
-    team_pass tp;
-    tp.me = omp_get_thread_num();
-    tp.threads = omp_get_num_threads();
-    tp.barrier = &barrier;
-    tp.fine_barrier = &fine_barrier;
-    tp.slots = slots.data();
-    team_barrier alone(1);
-    if (tp.threads != threads) {
-      // A team smaller than asked for (the runtime's limits): the master
-      // routes alone.
-      tp.threads = 1;
-      tp.barrier = tp.fine_barrier = &alone;
+  explicit_team::on_team(loop_threads(n), [&](const team_pass& tp) {
+    ade_local::call_control local = st.ade_local.control;
+    const routing_report r = route_call(g, cs, st, local, tp);
+    if (tp.master()) {
+      report = r;
+      kept = local;
     }
-    if (tp.master() || tp.threads == threads) {
-      ade_local::call_control local = st.ade_local.control;
-      const routing_report r = route_call(g, cs, st, local, tp);
-      if (tp.master()) {
-        report = r;
-        kept = local;
-      }
-    }
-  }
+  });
   st.ade_local.control = kept;
   return report;
 }

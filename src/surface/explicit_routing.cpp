@@ -342,34 +342,11 @@ routing_report route_explicit_faces(const explicit_grid& g, double dt, overland_
     clear_face_volumes(g, 0, 0);
     if (g.cleared != nullptr) g.cleared[0] = 0.0;
   }
-  const int threads = loop_threads(n);
-  std::vector<thread_slot> slots(static_cast<std::size_t>(threads));
-  team_barrier barrier(threads);
-  team_barrier fine_barrier(1);
-#pragma omp parallel num_threads(threads)
-  {
-    team_pass tp;
-    tp.me = omp_get_thread_num();
-    tp.threads = omp_get_num_threads();
-    tp.barrier = &barrier;
-    tp.fine_barrier = &fine_barrier;
-    tp.slots = slots.data();
-    if (tp.threads == threads) {
-      local_steps::call_control ctl = start;
-      route_substeps(g, dt, st, call, tp, ctl, report);
-      if (tp.master()) kept = ctl;
-    } else if (tp.master()) {
-      // A team smaller than asked for (the runtime's limits): the master
-      // routes alone.
-      tp.threads = 1;
-      team_barrier alone(1);
-      tp.barrier = &alone;
-      tp.fine_barrier = &alone;
-      local_steps::call_control ctl = start;
-      route_substeps(g, dt, st, call, tp, ctl, report);
-      kept = ctl;
-    }
-  }
+  explicit_team::on_team(loop_threads(n), [&](const team_pass& tp) {
+    local_steps::call_control ctl = start;
+    route_substeps(g, dt, st, call, tp, ctl, report);
+    if (tp.master()) kept = ctl;
+  });
   if (!report.too_small) {
     st.substeps += report.substeps;
     st.cell_updates += static_cast<long long>(report.substeps) * n;

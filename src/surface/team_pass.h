@@ -5,6 +5,10 @@
 // the same numbers (maxima and counts, which do not depend on the order).
 #pragma once
 
+#include <omp.h>
+
+#include <vector>
+
 #include "run/team_barrier.h"
 #include "surface/local_work.h"
 
@@ -68,5 +72,32 @@ struct team_pass {
     team_share(count, me, workers, first, end);
   }
 };
+
+// Runs body(tp) on every thread of one parallel region of `threads`
+// threads, each with its team_pass: the region's barrier, a fine-region
+// barrier (counted at each look) and a slot per thread. When the runtime
+// gives fewer threads than asked for, the master runs the body alone (a
+// team of one) and the others none.
+template <class Body>
+void on_team(int threads, Body&& body) {
+  std::vector<thread_slot> slots(static_cast<std::size_t>(threads));
+  team_barrier barrier(threads);
+  team_barrier fine_barrier(1);
+#pragma omp parallel num_threads(threads)
+  {
+    team_pass tp;
+    tp.me = omp_get_thread_num();
+    tp.threads = omp_get_num_threads();
+    tp.barrier = &barrier;
+    tp.fine_barrier = &fine_barrier;
+    tp.slots = slots.data();
+    team_barrier alone(1);
+    if (tp.threads != threads) {
+      tp.threads = 1;
+      tp.barrier = tp.fine_barrier = &alone;
+    }
+    if (tp.master() || tp.threads == threads) body(static_cast<const team_pass&>(tp));
+  }
+}
 
 }  // namespace explicit_team
