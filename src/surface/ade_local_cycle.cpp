@@ -6,6 +6,7 @@
 // take) and by the face's crossing time, and the faces with coarse cells
 // brought in shares of the sub-step.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "surface/ade_local_steps.h"
@@ -28,11 +29,16 @@ struct fine_share {
   team_barrier* wait = nullptr;
   int workers = 1;
   int k0 = 0, k1 = 0;
+  // Its time in the loops so far (waits left out), for the shares of the
+  // next region.
+  mutable std::chrono::steady_clock::duration busy{0};
   // Runs f(k) for the share's k in order; returns the largest value f gives.
   template <class F>
   double each(F f) const {
+    const auto began = std::chrono::steady_clock::now();
     double top = 0.0;
     for (int k = k0; k < k1; ++k) top = std::max(top, f(k));
+    busy += std::chrono::steady_clock::now() - began;
     return top;
   }
 };
@@ -176,7 +182,7 @@ cycle_result sub_cycle(const ade_grid& g, ade_local_work& lw, double S, bool x_f
   fs.tp = &tp;
   fs.wait = tp.fine_barrier;
   fs.workers = tp.fine_barrier->threads();
-  tp.share(m, fs.workers, fs.k0, fs.k1);
+  lw.fine_shares.share(tp.me, fs.workers, m, fs.k0, fs.k1);
   const bool outlet = lw.outlet_k >= fs.k0 && lw.outlet_k < fs.k1;
   const double dx = g.faces.dx;
   for (int k = fs.k0; k < fs.k1; ++k) g.depth[lw.cells[k]] = lw.start[k];
@@ -231,7 +237,9 @@ cycle_result sub_cycle(const ade_grid& g, ade_local_work& lw, double S, bool x_f
   // sub-cycle drained.
   if (outlet) g.depth[lw.cells[lw.outlet_k]] += lw.drained / area;
   for (int k = fs.k0; k < fs.k1; ++k) r.negatives += g.depth[lw.cells[k]] < 0.0;
+  tp.mine().busy = std::chrono::duration<double>(fs.busy).count();
   fs.wait->wait();
+  if (tp.master()) local_steps::reshare(tp, fs.workers, lw.fine_shares, lw.fine_busy);
   return r;
 }
 

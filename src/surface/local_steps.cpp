@@ -198,8 +198,11 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
   }
   team_barrier& fine_wait = *tp.fine_barrier;
   int k0 = 0, k1 = 0;
-  tp.share(m, workers, k0, k1);
-  const auto started = std::chrono::steady_clock::now();
+  lw.fine_shares.share(tp.me, workers, m, k0, k1);
+  // This thread's time in the passes, for the shares of the next region.
+  using clock = std::chrono::steady_clock;
+  clock::duration busy{0};
+  const auto started = clock::now();
   long long updates = 0;
 
   // The fine cells restart from their depths at the start; their faces with
@@ -232,6 +235,7 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
   while (S - t > 1e-9 * S) {
     // The fine faces from the current depths (a face toward a coarse cell
     // is carried by the source), and the rate of the flat ones' crossing.
+    auto began = clock::now();
     const double c_own = explicit_faces::faces_of_list(g, cell, k0, k1, fine, fx, fy, vx, vy, 0.0);
     double c_flat = 0.0;
     for (int k = k0; k < k1; ++k) {
@@ -245,6 +249,7 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
     }
     tp.mine().c = c_own;
     tp.mine().c_flat = c_flat;
+    busy += clock::now() - began;
     fine_wait.wait();
     double c_max = tp.max_of([](const explicit_team::thread_slot& s) { return s.c; }, workers);
     c_flat = tp.max_of([](const explicit_team::thread_slot& s) { return s.c_flat; }, workers);
@@ -286,6 +291,7 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
     const double s = overland::equal_substep(left, step, false, count);
     // Drain times: what a cell holds beyond what its faces with coarse cells
     // will still take over the rest of S, against its fine outflow.
+    began = clock::now();
     for (int k = k0; k < k1; ++k) {
       const int i = cell[k];
       const int l = g.leftcon[i], a = g.abovecon[i];
@@ -299,12 +305,14 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
       const double held = std::max(0.0, depth[i] * area - reserve[k] * (left / S));
       drain[i] = overland::drain_time_within(held, out, s);
     }
+    busy += clock::now() - began;
     fine_wait.wait();
     // The fine faces limited by their upwind cell's drain time and their own
     // crossing time (each cell limits its left and upper neighbours' faces
     // too, from the same numbers), and the update.
     const double share = s / S;
     const double cs = s / dx;
+    began = clock::now();
     for (int k = k0; k < k1; ++k) {
       const int i = cell[k];
       const int l = g.leftcon[i], a = g.abovecon[i];
@@ -320,6 +328,7 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
         lw.drained = overland::drain_outlet(depth[o], q_out, s, ratio, area);
       }
     }
+    busy += clock::now() - began;
     fine_wait.wait();
     if (tp.master()) {
       if (q_out > 0.0) lw.outlet_volume += lw.drained;
@@ -339,11 +348,20 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
     after += depth[i] < 0.0;
   }
   tp.mine().negatives = after - before;
+  tp.mine().busy = std::chrono::duration<double>(busy).count();
   tp.wait();
-  if (tp.master())
-    time_fine_region(tp, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), updates,
-                     lw.fine_team);
+  if (tp.master()) {
+    time_fine_region(tp, std::chrono::duration<double>(clock::now() - started).count(), updates, lw.fine_team);
+    reshare(tp, workers, lw.fine_shares, lw.fine_busy);
+  }
   return tp.sum_of([](const explicit_team::thread_slot& s) { return s.negatives; });
+}
+
+void reshare(const explicit_team::team_pass& tp, int workers, team_shares& shares, std::vector<double>& busy) {
+  if (workers < 2) return;
+  busy.resize(static_cast<std::size_t>(workers));
+  for (int t = 0; t < workers; ++t) busy[static_cast<std::size_t>(t)] = tp.slots[t].busy;
+  shares.rebalance(workers, busy.data());
 }
 
 void set_fine_team(const explicit_team::team_pass& tp, int fine_cells, fine_team_choice& choice) {

@@ -27,11 +27,14 @@
 // updates. The fine region's passes are shared by the threads of the
 // routing call's team, each pass followed by one wait; every pass writes
 // only its own cells' entries and the fine cells are listed in cell order,
-// so the results do not depend on the threads.
+// so the results do not depend on the threads. A thread's share is the same
+// in every pass of a region; after each region the shares are sized again
+// from the threads' times in its passes (run/team_shares.h).
 #pragma once
 
 #include <vector>
 
+#include "run/team_shares.h"
 #include "surface/routing_state.h"
 #include "surface/substep_control.h"
 #include "surface/substep_loop.h"
@@ -70,6 +73,10 @@ inline void time_fine_region(const explicit_team::team_pass& tp, double seconds,
   choice.seconds += seconds;
   choice.updates += updates;
 }
+// The master, after a fine region's last wait: sizes the shares of the next
+// region from the busy times the `workers` left in their slots (`busy` is
+// scratch kept for the run).
+void reshare(const explicit_team::team_pass& tp, int workers, team_shares& shares, std::vector<double>& busy);
 // A fine region is used only when it costs at most this share of the
 // sub-steps of the scheme alone.
 inline constexpr double worth_share = 0.7;

@@ -6,6 +6,7 @@
 
 #include "run/alloc.h"
 #include "run/team_governor.h"
+#include "run/team_shares.h"
 
 namespace local_steps {
 
@@ -62,6 +63,8 @@ struct local_work {
   int levels = max_level;  // deepest level tried (0: the scheme alone, which the tests compare with)
   int probe = 0;           // sub-steps before the next look, carried from call to call
   fine_team_choice fine_team;  // the fine region's threads, carried from call to call
+  team_shares fine_shares;     // the fine cells each of them takes, carried from call to call
+  std::vector<double> fine_busy;  // each one's time in the passes of the last fine region, s
   // Of the current call:
   double outlet_volume = 0.0;  // m3
   double drained = 0.0;        // the outlet's drain of the current sub-step, m3 (written by the thread that drains it)

@@ -31,6 +31,8 @@ struct alignas(64) thread_slot {
   // sub-steps, and the fine depths left below zero.
   double c_fine = 0.0;
   int fine_negatives = 0;
+  // Its time in the passes of the fine region just run (waits left out), s.
+  double busy = 0.0;
 };
 
 struct team_pass {
