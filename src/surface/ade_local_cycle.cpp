@@ -58,7 +58,9 @@ struct fine_direction {
 // One pass of direction d over s seconds (of the grid's S) on the fine
 // cells; returns the fastest celerity of its faces.
 // Every loop reads its neighbours' entries of the loop before: each ends
-// with a wait of the workers. Before the last, `before_last` runs.
+// with a wait of the workers, but for the drain times' (the limiter works out
+// again the few it needs from another share). Before the last, `before_last`
+// runs.
 template <class F>
 double fine_pass(const ade_grid& g, ade_local_work& lw, const fine_direction& d, double s, double S,
                  bool predictor_corrector, const fine_share& fs, F before_last) {
@@ -73,7 +75,9 @@ double fine_pass(const ade_grid& g, ade_local_work& lw, const fine_direction& d,
   double* applied = lw.applied.data();
   double* cross = lw.cross.data();
   double* drain = lw.drain.data();
+  double* limited = lw.limited.data();
   double* owed = lw.owed.data();
+  const int m = static_cast<int>(lw.cells.size());
   auto fine_face = [&](int i) {
     const int e = d.next[i];
     return e != 0 && fine[e] != 0 && !ade_face_closed(f, i, e, d.dike_bit);
@@ -110,32 +114,52 @@ double fine_pass(const ade_grid& g, ade_local_work& lw, const fine_direction& d,
   }
   // Drain times: what a cell holds beyond what it still owes its coarse
   // neighbours, against its fine outflow.
-  fs.each([&](int k) {
-    const int i = cell[k];
+  auto drain_of = [&](int i, int k) {
     const int u = d.back[i];
     double out = applied[i] > 0.0 ? applied[i] : 0.0;
     if (fine[u] != 0 && applied[u] < 0.0) out -= applied[u];
     const double held = std::max(0.0, h[i] * area - owed[k]);
-    drain[i] = overland::drain_time_within(held, out, s);
+    return overland::drain_time_within(held, out, s);
+  };
+  fs.each([&](int k) {
+    drain[cell[k]] = drain_of(cell[k], k);
     return 0.0;
   });
-  fs.wait->wait();
+  // The limited faces, with no wait after the drain times: the drain time of
+  // a cell of another worker's share (a face's downstream cell, at the
+  // share's end) is worked out here again, from the same numbers (the faces
+  // before the limiter, the depths and dues of the pass's start), so it has
+  // the same value; which is why the limited faces go to an array of their
+  // own.
+  const int own_first = fs.k0 < fs.k1 ? cell[fs.k0] : 1, own_last = fs.k0 < fs.k1 ? cell[fs.k1 - 1] : 0;
   fs.each([&](int k) {
     const int i = cell[k];
     const double q = applied[i];
-    if (q != 0.0) applied[i] = q * overland::face_ratio(drain[q > 0.0 ? i : d.next[i]], cross[i], s);
+    if (q == 0.0) {
+      limited[i] = q;
+      return 0.0;
+    }
+    const int up = q > 0.0 ? i : d.next[i];
+    double drain_up;
+    if (up >= own_first && up <= own_last) {
+      drain_up = drain[up];
+    } else {
+      const int k_up = static_cast<int>(std::lower_bound(cell, cell + m, up) - cell);
+      drain_up = drain_of(up, k_up);
+    }
+    limited[i] = q * overland::face_ratio(drain_up, cross[i], s);
     return 0.0;
   });
   fs.wait->wait();
   fs.each([&](int k) {
     const int i = cell[k];
     const int u = d.back[i];
-    const double qu = fine[u] != 0 ? applied[u] : 0.0;
-    const double change = (qu - applied[i]) * h_factor + d.source[k] * s;
+    const double qu = fine[u] != 0 ? limited[u] : 0.0;
+    const double change = (qu - limited[i]) * h_factor + d.source[k] * s;
     h[i] += change;
     if (g.dh != nullptr) g.dh[i] = change;
     owed[k] -= d.taken[k] * share;
-    d.sum[k] += applied[i] * s;
+    d.sum[k] += limited[i] * s;
     return 0.0;
   });
   before_last(c);

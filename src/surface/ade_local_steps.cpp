@@ -289,7 +289,7 @@ void wait_for_next_look(call_control& ctl) {
 void start_call(ade_local_work& lw, double dt, int n) {
   lw.control.span = dt;
   const std::size_t size = static_cast<std::size_t>(n > 0 ? n : 0) + 1;
-  for (auto* v : {&lw.need, &lw.need_x, &lw.need_y, &lw.first, &lw.applied, &lw.cross, &lw.drain})
+  for (auto* v : {&lw.need, &lw.need_x, &lw.need_y, &lw.first, &lw.applied, &lw.cross, &lw.drain, &lw.limited})
     size_to(*v, size, 0.0);
   size_to(lw.fine, size, static_cast<unsigned char>(0));
 }

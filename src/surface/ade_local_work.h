@@ -31,8 +31,8 @@ struct ade_local_work {
   std::vector<unsigned char> fine;
   // Per cell, read across faces during a fine pass: the faces on the pass's
   // depths, the faces applied (m3/s), their crossing times and the drain
-  // times (s).
-  std::vector<double> first, applied, cross, drain;
+  // times (s), and the faces applied once limited (m3/s).
+  std::vector<double> first, applied, cross, drain, limited;
   // The fine cells in cell order, and per fine cell (same order): the depth
   // at the start of the sub-step (m); per direction, the depth rate its
   // faces with coarse cells bring (m/s, negative when they take) and the
