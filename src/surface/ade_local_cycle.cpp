@@ -58,9 +58,9 @@ struct fine_direction {
 // One pass of direction d over s seconds (of the grid's S) on the fine
 // cells; returns the fastest celerity of its faces.
 // Every loop reads its neighbours' entries of the loop before: each ends
-// with a wait of the workers, but for the drain times' (the limiter works out
-// again the few it needs from another share). Before the last, `before_last`
-// runs.
+// with a wait of the workers, but for the predicted depths' and the drain
+// times' (the loop after each works out again the few it needs from another
+// share). Before the last, `before_last` runs.
 template <class F>
 double fine_pass(const ade_grid& g, ade_local_work& lw, const fine_direction& d, double s, double S,
                  bool predictor_corrector, const fine_share& fs, F before_last) {
@@ -91,22 +91,33 @@ double fine_pass(const ade_grid& g, ade_local_work& lw, const fine_direction& d,
     return c_k;
   });
   fs.wait->wait();
+  // A fine cell of this worker's share (the cells are listed in order, the
+  // shares contiguous), and the index in the list of one of another's.
+  const int own_first = fs.k0 < fs.k1 ? cell[fs.k0] : 1, own_last = fs.k0 < fs.k1 ? cell[fs.k1 - 1] : 0;
+  auto own = [&](int j) { return j >= own_first && j <= own_last; };
+  auto index_of = [&](int j) { return static_cast<int>(std::lower_bound(cell, cell + m, j) - cell); };
   if (predictor_corrector) {
+    // The predicted depths, then the faces on them with no wait between:
+    // the predicted depth of a face's downstream cell in another share is
+    // worked out again from the same numbers (the first faces, the depths
+    // of the pass's start), so it has the same value.
     double* pred = g.pred_depth;
-    fs.each([&](int k) {
-      const int i = cell[k];
+    auto predicted = [&](int i, int k) {
       const int u = d.back[i];
       const double qu = fine[u] != 0 ? first[u] : 0.0;
-      pred[i] = h[i] + (qu - first[i]) * h_factor + d.source[k] * s;
+      return h[i] + (qu - first[i]) * h_factor + d.source[k] * s;
+    };
+    fs.each([&](int k) {
+      pred[cell[k]] = predicted(cell[k], k);
       return 0.0;
     });
-    fs.wait->wait();
     c = std::max(c, fs.each([&](int k) {
       const int i = cell[k];
       if (!fine_face(i)) return 0.0;
       const int e = d.next[i];
+      const double pred_e = own(e) ? pred[e] : predicted(e, index_of(e));
       double c_k = 0.0, t = no_limit;
-      const double Q = ade_face(f, i, e, pred[i], pred[e], c_k, t, ade_face_steep(f, i, e, h));
+      const double Q = ade_face(f, i, e, pred[i], pred_e, c_k, t, ade_face_steep(f, i, e, h));
       applied[i] = 0.5 * (Q + first[i]);
       return c_k;
     }));
@@ -131,7 +142,6 @@ double fine_pass(const ade_grid& g, ade_local_work& lw, const fine_direction& d,
   // before the limiter, the depths and dues of the pass's start), so it has
   // the same value; which is why the limited faces go to an array of their
   // own.
-  const int own_first = fs.k0 < fs.k1 ? cell[fs.k0] : 1, own_last = fs.k0 < fs.k1 ? cell[fs.k1 - 1] : 0;
   fs.each([&](int k) {
     const int i = cell[k];
     const double q = applied[i];
@@ -140,13 +150,7 @@ double fine_pass(const ade_grid& g, ade_local_work& lw, const fine_direction& d,
       return 0.0;
     }
     const int up = q > 0.0 ? i : d.next[i];
-    double drain_up;
-    if (up >= own_first && up <= own_last) {
-      drain_up = drain[up];
-    } else {
-      const int k_up = static_cast<int>(std::lower_bound(cell, cell + m, up) - cell);
-      drain_up = drain_of(up, k_up);
-    }
+    const double drain_up = own(up) ? drain[up] : drain_of(up, index_of(up));
     limited[i] = q * overland::face_ratio(drain_up, cross[i], s);
     return 0.0;
   });
