@@ -149,19 +149,12 @@ int mark_region(int n, int k, local_work& lw, const explicit_team::team_pass& tp
   return total;
 }
 
-// The limited unit discharge of the fine face q of a cell toward a fine
-// neighbour, upwind cell `up`, crossing volume `volume`, over the sub-step s.
-inline double limited_face(double q, int up, double volume, const double* drain, double dx, double s) {
-  if (q == 0.0) return q;
-  return q * overland::face_ratio(drain[up], overland::crossing_time_within(volume, q * dx, s), s);
-}
-
 }  // namespace
 
 void size_for(int n, local_work& lw) {
   const std::size_t size = static_cast<std::size_t>(n > 0 ? n : 0) + 1;
   size_to(lw.fine, size);
-  for (auto* v : {&lw.fx, &lw.fy, &lw.source, &lw.reserve, &lw.sum_x, &lw.sum_y}) size_to(*v, size);
+  for (auto* v : {&lw.fx, &lw.fy, &lw.source, &lw.reserve, &lw.sum_x, &lw.sum_y, &lw.held}) size_to(*v, size);
   size_to(lw.vx, size, no_limit);
   size_to(lw.vy, size, no_limit);
   size_to(lw.drain, size, no_limit);
@@ -187,6 +180,7 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
   double* reserve = lw.reserve.data();
   double* sum_x = lw.sum_x.data();
   double* sum_y = lw.sum_y.data();
+  double* held = lw.held.data();
   const double c = S / dx;
   const int o = outlet.cell >= 1 && fine[outlet.cell] != 0 ? outlet.cell : 0;
   const int workers = tp.fine_barrier->threads();
@@ -247,17 +241,22 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
         c_k = std::max(c_k, overland::courant_fraction * dx * std::fabs(fy[i] * dx) / vy[i]);
       c_flat = std::max(c_flat, c_k);
     }
+    // What each cell holds beyond what its faces with coarse cells will
+    // still take over the rest of S, and the outlet's flow: from the depths
+    // before any thread updates them (after the next wait, a thread works
+    // out the drain times of its share's neighbours in other shares itself).
+    const double left = S - t;
+    for (int k = k0; k < k1; ++k) held[k] = std::max(0.0, depth[cell[k]] * area - reserve[k] * (left / S));
+    const overland::outlet_flow of = overland::outlet_flow_at(outlet, o != 0 ? depth[o] : 0.0, dx);
     tp.mine().c = c_own;
     tp.mine().c_flat = c_flat;
     busy += clock::now() - began;
     fine_wait.wait();
     double c_max = tp.max_of([](const explicit_team::thread_slot& s) { return s.c; }, workers);
     c_flat = tp.max_of([](const explicit_team::thread_slot& s) { return s.c_flat; }, workers);
-    const overland::outlet_flow of = overland::outlet_flow_at(outlet, o != 0 ? depth[o] : 0.0, dx);
     const double q_out = o != 0 ? of.q : 0.0;
     if (q_out > 0.0) c_max = std::max(c_max, of.celerity);
     const double stable = overland::stable_substep(c_max, dx);
-    const double left = S - t;
     // A flat face keeps the sub-step the scheme alone would give it, as long
     // as the other faces allow.
     const double step = std::min(stable, std::max(overland::stable_substep(std::max(c_max, c_flat), dx), ctl.floor));
@@ -289,11 +288,8 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
     }
     int count = 0;
     const double s = overland::equal_substep(left, step, false, count);
-    // Drain times: what a cell holds beyond what its faces with coarse cells
-    // will still take over the rest of S, against its fine outflow.
-    began = clock::now();
-    for (int k = k0; k < k1; ++k) {
-      const int i = cell[k];
+    // Drain times: what a cell holds against its fine outflow.
+    auto drain_of = [&](int i, int k) {
       const int l = g.leftcon[i], a = g.abovecon[i];
       double out = 0.0;
       out += fx[i] > 0.0 ? fx[i] : 0.0;
@@ -302,24 +298,32 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
       out += fine[a] != 0 && fy[a] < 0.0 ? -fy[a] : 0.0;
       out *= dx;
       if (i == o) out += q_out;
-      const double held = std::max(0.0, depth[i] * area - reserve[k] * (left / S));
-      drain[i] = overland::drain_time_within(held, out, s);
-    }
-    busy += clock::now() - began;
-    fine_wait.wait();
+      return overland::drain_time_within(held[k], out, s);
+    };
+    began = clock::now();
+    for (int k = k0; k < k1; ++k) drain[cell[k]] = drain_of(cell[k], k);
     // The fine faces limited by their upwind cell's drain time and their own
     // crossing time (each cell limits its left and upper neighbours' faces
-    // too, from the same numbers), and the update.
+    // too, from the same numbers), and the update, with no wait after the
+    // drain times: the few of fine cells of other shares are worked out
+    // again, from the same numbers.
+    const int own_first = k0 < k1 ? cell[k0] : 1, own_last = k0 < k1 ? cell[k1 - 1] : 0;
+    auto limited = [&](double q, int up, double volume) {
+      if (q == 0.0) return q;
+      const double drain_up = up >= own_first && up <= own_last
+                                  ? drain[up]
+                                  : drain_of(up, static_cast<int>(std::lower_bound(cell, cell + m, up) - cell));
+      return q * overland::face_ratio(drain_up, overland::crossing_time_within(volume, q * dx, s), s);
+    };
     const double share = s / S;
     const double cs = s / dx;
-    began = clock::now();
     for (int k = k0; k < k1; ++k) {
       const int i = cell[k];
       const int l = g.leftcon[i], a = g.abovecon[i];
-      const double fxi = limited_face(fx[i], fx[i] > 0.0 ? i : g.rightcon[i], vx[i], drain, dx, s);
-      const double fyi = limited_face(fy[i], fy[i] > 0.0 ? i : g.belowcon[i], vy[i], drain, dx, s);
-      const double fl = fine[l] != 0 ? limited_face(fx[l], fx[l] > 0.0 ? l : i, vx[l], drain, dx, s) : 0.0;
-      const double fa = fine[a] != 0 ? limited_face(fy[a], fy[a] > 0.0 ? a : i, vy[a], drain, dx, s) : 0.0;
+      const double fxi = limited(fx[i], fx[i] > 0.0 ? i : g.rightcon[i], vx[i]);
+      const double fyi = limited(fy[i], fy[i] > 0.0 ? i : g.belowcon[i], vy[i]);
+      const double fl = fine[l] != 0 ? limited(fx[l], fx[l] > 0.0 ? l : i, vx[l]) : 0.0;
+      const double fa = fine[a] != 0 ? limited(fy[a], fy[a] > 0.0 ? a : i, vy[a]) : 0.0;
       depth[i] += ((fl - fxi) + (fa - fyi)) * cs + source[k] * share;
       sum_x[k] += fxi * s;
       sum_y[k] += fyi * s;

@@ -25,7 +25,8 @@
 //    water the other gets.
 // The cells x sub-steps of the fine region are added to the run's cell
 // updates. The fine region's passes are shared by the threads of the
-// routing call's team, each pass followed by one wait; every pass writes
+// routing call's team, two waits a fine sub-step (the update works out the
+// few drain times it needs from other shares itself); every pass writes
 // only its own cells' entries and the fine cells are listed in cell order,
 // so the results do not depend on the threads. A thread's share is the same
 // in every pass of a region; after each region the shares are sized again

@@ -56,10 +56,11 @@ struct local_work {
   // The fine cells in cell order (the first fine_count entries), and per
   // fine cell (same order): the depth its faces with coarse cells bring over
   // the grid's sub-step (m, negative when they take), the volume those faces
-  // take out of it (m3) and its fine faces' volumes so far (m2, unit
-  // discharge x time).
+  // take out of it (m3), its fine faces' volumes so far (m2, unit discharge x
+  // time) and what it holds beyond what those faces will still take, at the
+  // start of the current fine sub-step (m3).
   array1d<int> cells;
-  array1d<double> source, reserve, sum_x, sum_y;
+  array1d<double> source, reserve, sum_x, sum_y, held;
   int levels = max_level;  // deepest level tried (0: the scheme alone, which the tests compare with)
   int probe = 0;           // sub-steps before the next look, carried from call to call
   fine_team_choice fine_team;  // the fine region's threads, carried from call to call
