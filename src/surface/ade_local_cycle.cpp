@@ -91,11 +91,7 @@ double fine_pass(const ade_grid& g, ade_local_work& lw, const fine_direction& d,
     return c_k;
   });
   fs.wait->wait();
-  // A fine cell of this worker's share (the cells are listed in order, the
-  // shares contiguous), and the index in the list of one of another's.
-  const int own_first = fs.k0 < fs.k1 ? cell[fs.k0] : 1, own_last = fs.k0 < fs.k1 ? cell[fs.k1 - 1] : 0;
-  auto own = [&](int j) { return j >= own_first && j <= own_last; };
-  auto index_of = [&](int j) { return static_cast<int>(std::lower_bound(cell, cell + m, j) - cell); };
+  const local_steps::own_fine_cells own(cell, m, fs.k0, fs.k1);
   if (predictor_corrector) {
     // The predicted depths, then the faces on them with no wait between:
     // the predicted depth of a face's downstream cell in another share is
@@ -115,7 +111,7 @@ double fine_pass(const ade_grid& g, ade_local_work& lw, const fine_direction& d,
       const int i = cell[k];
       if (!fine_face(i)) return 0.0;
       const int e = d.next[i];
-      const double pred_e = own(e) ? pred[e] : predicted(e, index_of(e));
+      const double pred_e = own.has(e) ? pred[e] : predicted(e, own.index_of(e));
       double c_k = 0.0, t = no_limit;
       const double Q = ade_face(f, i, e, pred[i], pred_e, c_k, t, ade_face_steep(f, i, e, h));
       applied[i] = 0.5 * (Q + first[i]);
@@ -150,7 +146,7 @@ double fine_pass(const ade_grid& g, ade_local_work& lw, const fine_direction& d,
       return 0.0;
     }
     const int up = q > 0.0 ? i : d.next[i];
-    const double drain_up = own(up) ? drain[up] : drain_of(up, index_of(up));
+    const double drain_up = own.has(up) ? drain[up] : drain_of(up, own.index_of(up));
     limited[i] = q * overland::face_ratio(drain_up, cross[i], s);
     return 0.0;
   });
@@ -210,7 +206,7 @@ cycle_result sub_cycle(const ade_grid& g, ade_local_work& lw, double S, bool x_f
   fs.tp = &tp;
   fs.wait = tp.fine_barrier;
   fs.workers = tp.fine_barrier->threads();
-  lw.fine_shares.share(tp.me, fs.workers, m, fs.k0, fs.k1);
+  lw.fine_team.shares.share(tp.me, fs.workers, m, fs.k0, fs.k1);
   const bool outlet = lw.outlet_k >= fs.k0 && lw.outlet_k < fs.k1;
   const double dx = g.faces.dx;
   for (int k = fs.k0; k < fs.k1; ++k) g.depth[lw.cells[k]] = lw.start[k];
@@ -267,7 +263,7 @@ cycle_result sub_cycle(const ade_grid& g, ade_local_work& lw, double S, bool x_f
   for (int k = fs.k0; k < fs.k1; ++k) r.negatives += g.depth[lw.cells[k]] < 0.0;
   tp.mine().busy = std::chrono::duration<double>(fs.busy).count();
   fs.wait->wait();
-  if (tp.master()) local_steps::reshare(tp, fs.workers, lw.fine_shares, lw.fine_busy);
+  if (tp.master()) local_steps::reshare(tp, fs.workers, lw.fine_team);
   return r;
 }
 

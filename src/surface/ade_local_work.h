@@ -53,9 +53,7 @@ struct ade_local_work {
   int cycle_negatives = 0;
   call_control control;  // kept from one call to the next
   long long fine_updates = 0;    // cells x sub-steps of the fine regions, in the run
-  local_steps::fine_team_choice fine_team;  // the fine regions' threads (surface/local_work.h)
-  team_shares fine_shares;                  // the fine cells each of them takes
-  std::vector<double> fine_busy;            // each one's time in the loops of the last fine region, s
+  local_steps::fine_team_choice fine_team;  // the fine regions' threads and their shares (surface/local_work.h)
 };
 
 }  // namespace ade_local

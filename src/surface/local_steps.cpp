@@ -192,7 +192,7 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
   }
   team_barrier& fine_wait = *tp.fine_barrier;
   int k0 = 0, k1 = 0;
-  lw.fine_shares.share(tp.me, workers, m, k0, k1);
+  lw.fine_team.shares.share(tp.me, workers, m, k0, k1);
   // This thread's time in the passes, for the shares of the next region.
   using clock = std::chrono::steady_clock;
   clock::duration busy{0};
@@ -307,12 +307,10 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
     // too, from the same numbers), and the update, with no wait after the
     // drain times: the few of fine cells of other shares are worked out
     // again, from the same numbers.
-    const int own_first = k0 < k1 ? cell[k0] : 1, own_last = k0 < k1 ? cell[k1 - 1] : 0;
+    const own_fine_cells own(cell, m, k0, k1);
     auto limited = [&](double q, int up, double volume) {
       if (q == 0.0) return q;
-      const double drain_up = up >= own_first && up <= own_last
-                                  ? drain[up]
-                                  : drain_of(up, static_cast<int>(std::lower_bound(cell, cell + m, up) - cell));
+      const double drain_up = own.has(up) ? drain[up] : drain_of(up, own.index_of(up));
       return q * overland::face_ratio(drain_up, overland::crossing_time_within(volume, q * dx, s), s);
     };
     const double share = s / S;
@@ -356,16 +354,9 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
   tp.wait();
   if (tp.master()) {
     time_fine_region(tp, std::chrono::duration<double>(clock::now() - started).count(), updates, lw.fine_team);
-    reshare(tp, workers, lw.fine_shares, lw.fine_busy);
+    reshare(tp, workers, lw.fine_team);
   }
   return tp.sum_of([](const explicit_team::thread_slot& s) { return s.negatives; });
-}
-
-void reshare(const explicit_team::team_pass& tp, int workers, team_shares& shares, std::vector<double>& busy) {
-  if (workers < 2) return;
-  busy.resize(static_cast<std::size_t>(workers));
-  for (int t = 0; t < workers; ++t) busy[static_cast<std::size_t>(t)] = tp.slots[t].busy;
-  shares.rebalance(workers, busy.data());
 }
 
 void set_fine_team(const explicit_team::team_pass& tp, int fine_cells, fine_team_choice& choice) {

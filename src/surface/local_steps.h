@@ -33,9 +33,9 @@
 // from the threads' times in its passes (run/team_shares.h).
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
-#include "run/team_shares.h"
 #include "surface/routing_state.h"
 #include "surface/substep_control.h"
 #include "surface/substep_loop.h"
@@ -75,9 +75,22 @@ inline void time_fine_region(const explicit_team::team_pass& tp, double seconds,
   choice.updates += updates;
 }
 // The master, after a fine region's last wait: sizes the shares of the next
-// region from the busy times the `workers` left in their slots (`busy` is
-// scratch kept for the run).
-void reshare(const explicit_team::team_pass& tp, int workers, team_shares& shares, std::vector<double>& busy);
+// region from the busy times the `workers` left in their slots.
+inline void reshare(const explicit_team::team_pass& tp, int workers, fine_team_choice& choice) {
+  choice.shares.rebalance(workers, [&](int t) { return tp.slots[t].busy; });
+}
+// The fine cells of a worker's share [k0, k1) of the list `cells` (in cell
+// order, m of them): whether a fine cell is one of them, and where any fine
+// cell stands in the list (for the few of another share a pass needs).
+struct own_fine_cells {
+  const int* cells;
+  int m;
+  int first_cell, last_cell;
+  own_fine_cells(const int* list, int count, int k0, int k1)
+      : cells(list), m(count), first_cell(k0 < k1 ? list[k0] : 1), last_cell(k0 < k1 ? list[k1 - 1] : 0) {}
+  bool has(int fine_cell) const { return fine_cell >= first_cell && fine_cell <= last_cell; }
+  int index_of(int fine_cell) const { return static_cast<int>(std::lower_bound(cells, cells + m, fine_cell) - cells); }
+};
 // A fine region is used only when it costs at most this share of the
 // sub-steps of the scheme alone.
 inline constexpr double worth_share = 0.7;

@@ -22,11 +22,15 @@ inline constexpr int max_level = 12;
 // the fine region (its wall time, waits included, per fine cell update) and
 // a governor of its own (run/team_governor.h) keeps to the faster choice,
 // trying the other now and then; each look for a fine region ends one of its
-// steps. Only calls on a team are timed. The results do not depend on it.
+// steps. Only calls on a team are timed. On the team, each thread takes the
+// share of the fine cells `shares` gives it, sized by the threads' times in
+// the last region's passes (run/team_shares.h). The results depend on
+// neither.
 struct fine_team_choice {
   team_governor governor{2};  // 2: the team; 1: one thread
   double seconds = 0.0;       // the master's wall time in fine regions since the last look, s
   long long updates = 0;      // fine cell updates in that time
+  team_shares shares;         // the fine cells each thread of the team takes
 };
 
 // The control of the local sub-steps within a routing call. Every thread of
@@ -63,9 +67,7 @@ struct local_work {
   array1d<double> source, reserve, sum_x, sum_y, held;
   int levels = max_level;  // deepest level tried (0: the scheme alone, which the tests compare with)
   int probe = 0;           // sub-steps before the next look, carried from call to call
-  fine_team_choice fine_team;  // the fine region's threads, carried from call to call
-  team_shares fine_shares;     // the fine cells each of them takes, carried from call to call
-  std::vector<double> fine_busy;  // each one's time in the passes of the last fine region, s
+  fine_team_choice fine_team;  // the fine region's threads and their shares, carried from call to call
   // Of the current call:
   double outlet_volume = 0.0;  // m3
   double drained = 0.0;        // the outlet's drain of the current sub-step, m3 (written by the thread that drains it)

@@ -31,7 +31,7 @@ TEST(TeamShares, CoverEveryItemOnceBeforeAndAfterRebalancing) {
     for (int count : {0, 1, 5, 7, 834}) expect_cover(s, workers, count);
   std::vector<double> busy = {5.0, 1.0, 1.0, 2.0, 1.0, 1.0, 1.0, 9.0};
   for (int round = 0; round < 5; ++round) {
-    s.rebalance(8, busy.data());
+    s.rebalance(8, [&](int t) { return busy[static_cast<std::size_t>(t)]; });
     for (int count : {0, 1, 5, 7, 834}) expect_cover(s, 8, count);
   }
 }
@@ -41,14 +41,16 @@ TEST(TeamShares, EqualCostCutsOfAHandWorkedCase) {
   // quarter of the whole cost is 1 of the first share's 3, so the cut falls
   // at a third of the items.
   const double two[] = {3.0, 1.0};
-  const std::vector<double> cut = equal_cost_cuts({0.0, 0.5, 1.0}, two, 0.0);
+  std::vector<double> cut;
+  equal_cost_cuts({0.0, 0.5, 1.0}, two, 0.0, cut);
   ASSERT_EQ(cut.size(), 3u);
   EXPECT_DOUBLE_EQ(cut[1], 1.0 / 3.0);
   // Four even shares costing 1, 1, 2, 4 (total 8, 2 a quarter): the cuts
   // at 2 (end of the second share), 4 (end of the third) and 6 (half the
   // fourth): 0.5, 0.75, 0.875.
   const double four[] = {1.0, 1.0, 2.0, 4.0};
-  const std::vector<double> c4 = equal_cost_cuts({0.0, 0.25, 0.5, 0.75, 1.0}, four, 0.0);
+  std::vector<double> c4;
+  equal_cost_cuts({0.0, 0.25, 0.5, 0.75, 1.0}, four, 0.0, c4);
   EXPECT_DOUBLE_EQ(c4[1], 0.5);
   EXPECT_DOUBLE_EQ(c4[2], 0.75);
   EXPECT_DOUBLE_EQ(c4[3], 0.875);
@@ -64,7 +66,7 @@ std::vector<double> settle(int workers, int rounds, const std::function<double(d
     if (cut.empty())
       for (int t = 0; t <= workers; ++t) cut.push_back(static_cast<double>(t) / workers);
     for (int t = 0; t < workers; ++t) busy[static_cast<std::size_t>(t)] = cost(cut[t], cut[t + 1], t);
-    s.rebalance(workers, busy.data());
+    s.rebalance(workers, [&](int t) { return busy[static_cast<std::size_t>(t)]; });
   }
   return s.cuts();
 }
@@ -101,18 +103,18 @@ TEST(TeamShares, KeepEveryShareAtLeastItsLeastAndIgnoreUselessTimes) {
   // No time, a negative one or one not a number leaves the cuts as they are.
   team_shares s;
   const double first[] = {1.0, 3.0};
-  s.rebalance(2, first);
+  s.rebalance(2, [&](int t) { return first[t]; });
   const std::vector<double> before = s.cuts();
   for (const double bad : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()}) {
     const double busy[] = {bad, bad};
-    s.rebalance(2, busy);
+    s.rebalance(2, [&](int t) { return busy[t]; });
     EXPECT_EQ(s.cuts(), before) << bad;
   }
   // One thread leaves them too; a team of another size starts from even.
-  s.rebalance(1, first);
+  s.rebalance(1, [&](int t) { return first[t]; });
   EXPECT_EQ(s.cuts(), before);
   const double three[] = {1.0, 1.0, 1.0};
-  s.rebalance(3, three);
+  s.rebalance(3, [&](int t) { return three[t]; });
   ASSERT_EQ(s.cuts().size(), 4u);
   EXPECT_NEAR(s.cuts()[1], 1.0 / 3.0, 1e-12);
   EXPECT_NEAR(s.cuts()[2], 2.0 / 3.0, 1e-12);
