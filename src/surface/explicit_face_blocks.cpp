@@ -1,9 +1,9 @@
 // The block kernels of the explicit sub-step. Each loop is written with
 // selects instead of branches so that it vectorises; the loops are built
-// for the machine's widest vector unit besides the baseline (the choice is
-// made once, when the program starts) and use only correctly rounded
-// operations, without fused multiply-adds, so every build gives the same
-// numbers to the last bit.
+// for the baseline, AVX2 and AVX-512 (the machine's widest is chosen once,
+// when the program starts) and use only correctly rounded operations,
+// without fused multiply-adds (the file is built with -ffp-contract=off),
+// so every build gives the same numbers to the last bit.
 #include "surface/explicit_face_blocks.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@
 #include "surface/overland_kernels.h"
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TORVA_VECTOR_CLONES __attribute__((target_clones("default", "avx2")))
+#define TORVA_VECTOR_CLONES __attribute__((target_clones("default", "avx2", "avx512f")))
 #else
 #define TORVA_VECTOR_CLONES
 #endif
@@ -104,30 +104,52 @@ int face_lanes(const explicit_grid& g, double* rx, double* ry, double* vx, doubl
 
 // The face loop over a list of cells (cells[k0..k1), at most block_cells of
 // them) whose faces count only toward neighbours marked in `toward`: the
-// fine region of the local sub-steps. As face_lanes, with the cell's values
-// gathered; per-cell results go to rx, ry, vx, vy at the cell, the flowing
-// depths, slopes and todo at k - k0.
+// fine region of the local sub-steps. The cells' and their neighbours'
+// values are gathered into the block's own arrays first, so that the face
+// loop, as face_lanes, runs over contiguous lanes; per-cell results go to
+// rx, ry, vx, vy at the cell, the flowing depths, slopes and todo at k - k0.
 TORVA_VECTOR_CLONES
 int list_face_lanes(const explicit_grid& g, const int* cells, int k0, int k1, const unsigned char* toward,
                     double* rx, double* ry, double* vx, double* vy, double c_ref, double* bx, double* by, double* sx,
                     double* sy, int* todo) {
-  const face_inputs in(g);
+  const int count_in = k1 - k0;
+  double hi[block_cells], hr[block_cells], hd[block_cells], ri[block_cells], rr[block_cells], rd[block_cells];
+  double n[block_cells], s0x[block_cells], s0y[block_cells];
+  int use_r[block_cells], use_d[block_cells];
+  for (int m = 0; m < count_in; ++m) {
+    const int i = cells[k0 + m];
+    const int r = g.rightcon[i], d = g.belowcon[i];
+    hi[m] = g.depth[i];
+    hr[m] = g.depth[r];
+    hd[m] = g.depth[d];
+    ri[m] = g.retention[i];
+    rr[m] = g.retention[r];
+    rd[m] = g.retention[d];
+    n[m] = g.roughness[i];
+    s0x[m] = g.slope_x[i];
+    s0y[m] = g.slope_y[i];
+    use_r[m] = (r != 0) & (toward[r] != 0);
+    use_d[m] = (d != 0) & (toward[d] != 0);
+  }
+  const double dx = g.dx, inv_dx = 1.0 / g.dx;
+  double qx[block_cells], qy[block_cells], cx[block_cells], cy[block_cells];
   int count = 0;
 #pragma omp simd reduction(+ : count)
-  for (int k = k0; k < k1; ++k) {
-    const int m = k - k0;
-    const int i = cells[k];
-    const int r = in.right[i];
-    const int d = in.below[i];
-    double qx, qy, cx, cy;
-    const int t = in.cell(i, r, d, (r != 0) & (toward[r] != 0), (d != 0) & (toward[d] != 0), c_ref, qx,
-                                    bx[m], sx[m], cx, qy, by[m], sy[m], cy);
-    rx[i] = qx;
-    ry[i] = qy;
-    vx[i] = cx;
-    vy[i] = cy;
+  for (int m = 0; m < count_in; ++m) {
+    const int tx = plain_face_lanes(hi[m], hr[m], ri[m], rr[m], s0x[m], n[m], use_r[m] != 0, dx, inv_dx, c_ref,
+                                    qx[m], bx[m], sx[m], cx[m]);
+    const int ty = plain_face_lanes(hi[m], hd[m], ri[m], rd[m], s0y[m], n[m], use_d[m] != 0, dx, inv_dx, c_ref,
+                                    qy[m], by[m], sy[m], cy[m]);
+    const int t = tx | (ty << 2);
     todo[m] = t;
     count += t != 0;
+  }
+  for (int m = 0; m < count_in; ++m) {
+    const int i = cells[k0 + m];
+    rx[i] = qx[m];
+    ry[i] = qy[m];
+    vx[i] = cx[m];
+    vy[i] = cy[m];
   }
   return count;
 }
