@@ -34,13 +34,28 @@ constexpr int by_itself = 2;       // compute the whole face one by one (a flowi
 // unit discharge q, flowing depth b, friction slope sf, crossing volume
 // `cross` (no_limit unless the face is flat). Returns what the one-by-one
 // pass still has to do, c_ref being the fastest celerity known.
+// A friction slope of magnitude below 1e-20 becomes +1e-20
+// (friction_slope).
+inline double pick_slope(double sf) { return pick(std::fabs(sf) < 1e-20, 1e-20, sf); }
+
+// A cell's outflow (m3/s) over its faces of unit discharges fx (right),
+// fl (left), fy (below) and fa (above), as cell_outflow adds it up (the
+// faces of cell 0 are 0).
+inline double outflow_lanes(double fx, double fl, double fy, double fa, double dx) {
+  double out = 0.0;
+  out += pick(fx > 0.0, fx, 0.0);
+  out += pick(fl < 0.0, -fl, 0.0);
+  out += pick(fy > 0.0, fy, 0.0);
+  out += pick(fa < 0.0, -fa, 0.0);
+  return out * dx;
+}
+
 inline int plain_face_lanes(double hi, double hj, double ri, double rj, double s0, double n, bool has_j,
                                       double dx, double inv_dx, double c_ref, double& q, double& b, double& sf,
                                       double& cross) {
   // friction_slope, face_discharge and manning_unit_q with every branch a
   // pick of two values computed in full.
-  const double sf_raw = s0 - (hj - hi) * inv_dx + 1e-30;
-  sf = pick(std::fabs(sf_raw) < 1e-20, 1e-20, sf_raw);
+  sf = pick_slope(s0 - (hj - hi) * inv_dx + 1e-30);
   const double b_j = hj - rj, b_i = hi - ri;
   b = pick(sf < 0.0, b_j, b_i);
   const bool flows = has_j & !(hi < ri) & (b > 0.0);
@@ -190,13 +205,7 @@ block_update update_lanes(const explicit_grid& g, const double* rx, const double
   for (int i = first; i <= last; ++i) {
     const double fx = rx[i], fy = ry[i];
     const double fl = rx[left[i]], fa = ry[above[i]];
-    // cell_outflow, in its order of additions (the faces of cell 0 are 0).
-    double out = 0.0;
-    out += pick(fx > 0.0, fx, 0.0);
-    out += pick(fl < 0.0, -fl, 0.0);
-    out += pick(fy > 0.0, fy, 0.0);
-    out += pick(fa < 0.0, -fa, 0.0);
-    out *= dx;
+    double out = outflow_lanes(fx, fl, fy, fa, dx);
     out += pick((i == outlet) & (outlet_q > 0.0), outlet_q, 0.0);
     // drain_time_within and crossing_time_within, their divisions taken
     // only where they are kept.
@@ -217,6 +226,53 @@ block_update update_lanes(const explicit_grid& g, const double* rx, const double
     negatives += h < 0.0;
   }
   return block_update{negatives, limited};
+}
+
+// The needs of the plain faces of cells first..last (face_need) from the
+// faces' unit discharges qx / qy.
+TORVA_VECTOR_CLONES
+void need_lanes(const explicit_grid& g, const double* qx, const double* qy, int first, int last, double* need_x,
+                double* need_y) {
+  const face_inputs in(g);
+  const double dx = g.dx;
+#pragma omp simd
+  for (int i = first; i <= last; ++i) {
+    const double hi = in.depth[i], ri = in.ret[i];
+    const int r = in.right[i], d = in.below[i];
+    const double sf_x = pick_slope(in.slope_x[i] - (in.depth[r] - hi) * in.inv_dx + 1e-30);
+    const double sf_y = pick_slope(in.slope_y[i] - (in.depth[d] - hi) * in.inv_dx + 1e-30);
+    need_x[i] = face_need(face_flow{qx[i], pick(sf_x < 0.0, in.depth[r] - in.ret[r], hi - ri), sf_x}, dx);
+    need_y[i] = face_need(face_flow{qy[i], pick(sf_y < 0.0, in.depth[d] - in.ret[d], hi - ri), sf_y}, dx);
+  }
+}
+
+// The levels of cells first..last (at most block_cells of them), as
+// cell_levels describes them, into level[i - first] (ints: bytes beside
+// the doubles would narrow the loop's vectors).
+TORVA_VECTOR_CLONES
+void level_lanes(const explicit_grid& g, const double* need_x, const double* need_y, const double* qx,
+                 const double* qy, int first, int last, const need_outlet& outlet, const double* below, int* level) {
+  const double dx = g.dx;
+  const int* left = g.leftcon;
+  const int* above = g.abovecon;
+#pragma omp simd
+  for (int i = first; i <= last; ++i) {
+    const int l = left[i], a = above[i];
+    double v = std::max(std::max(need_x[i], need_y[i]), std::max(need_x[l], need_y[a]));
+    const bool at_outlet = i == outlet.cell;
+    v = pick(at_outlet, std::max(v, outlet.celerity), v);
+    // A cell that would run dry within a longer sub-step gives less the
+    // longer it is: its drain time counts as a need.
+    double out = outflow_lanes(qx[i], qx[l], qy[i], qy[a], dx);
+    out += pick(at_outlet, outlet.q, 0.0);
+    const double held = g.depth[i] * dx * dx;
+    const bool drains = (out > 0.0) & (held > 0.0);
+    v = pick(drains, std::max(v, overland::courant_fraction * dx * out / pick(drains, held, 1.0)), v);
+    // The least m with v > below[m] (below falls with m), 0 when none.
+    int m = 1;
+    for (int k = 1; k < need_levels; ++k) m += !(v > below[k]);
+    level[i - first] = v > below[need_levels] ? m : 0;
+  }
 }
 
 }  // namespace
@@ -282,6 +338,34 @@ block_update update_block(const explicit_grid& g, overland::substep_work& w, int
   return update_lanes(g, w.raw_x.data(), w.raw_y.data(), w.start_depth.data(), w.cross_volume_x.data(),
                       w.cross_volume_y.data(), w.drain.data(), w.limited_mark.data(), first, last, s, outlet,
                       outlet_q);
+}
+
+}  // namespace explicit_faces
+
+namespace explicit_faces {
+
+void face_needs(const explicit_grid& g, const double* qx, const double* qy, int first, int last, double* need_x,
+                double* need_y) {
+  need_lanes(g, qx, qy, first, last, need_x, need_y);
+  if (g.wetland_mask == nullptr) return;
+  // A wetland cell's faces follow its own law.
+  const double inv_dx = 1.0 / g.dx;
+  for (int i = first; i <= last; ++i) {
+    if (!(g.wetland_mask[i] > 0)) continue;
+    need_x[i] = qx[i] == 0.0 ? 0.0 : face_need(face_discharge(g, i, g.rightcon[i], g.slope_x[i], dike_right, inv_dx), g.dx);
+    need_y[i] = qy[i] == 0.0 ? 0.0 : face_need(face_discharge(g, i, g.belowcon[i], g.slope_y[i], dike_bottom, inv_dx), g.dx);
+  }
+}
+
+void cell_levels(const explicit_grid& g, const double* need_x, const double* need_y, const double* qx,
+                 const double* qy, int first, int last, const need_outlet& outlet, const double* below,
+                 unsigned char* level) {
+  int block[block_cells];
+  for (int a = first; a <= last; a += block_cells) {
+    const int b = std::min(last, a + block_cells - 1);
+    level_lanes(g, need_x, need_y, qx, qy, a, b, outlet, below, block);
+    for (int i = a; i <= b; ++i) level[i] = static_cast<unsigned char>(block[i - a]);
+  }
 }
 
 }  // namespace explicit_faces

@@ -44,4 +44,31 @@ struct block_update {
 block_update update_block(const explicit_grid& g, overland::substep_work& w, int first, int last, double s,
                           int outlet, double outlet_q);
 
+// The need of every face of cells first..last, from the faces' unit
+// discharges qx / qy of the sub-step (face_need; a wetland cell's faces by
+// its own law), into need_x / need_y.
+void face_needs(const explicit_grid& g, const double* qx, const double* qy, int first, int last, double* need_x,
+                double* need_y);
+
+// Levels of cell_levels.
+inline constexpr int need_levels = 12;
+
+// The outlet's cell (0: none), its celerity and discharge (m3/s) for the
+// needs of cell_levels.
+struct need_outlet {
+  int cell = 0;
+  double celerity = 0.0;
+  double q = 0.0;
+};
+
+// The least level m (1..need_levels) at which each cell of first..last
+// steps finely, into `level` (0: none): m is the least with v > below[m]
+// (below[0..need_levels], falling with m), v the cell's need: the fastest of its four faces' needs
+// (need_x / need_y at the cell and its left and upper neighbours), the
+// outlet's celerity at the outlet, and the rate of its drain time against
+// its outflow (the faces' unit discharges qx / qy, and the outlet's).
+void cell_levels(const explicit_grid& g, const double* need_x, const double* need_y, const double* qx,
+                 const double* qy, int first, int last, const need_outlet& outlet, const double* below,
+                 unsigned char* level);
+
 }  // namespace explicit_faces

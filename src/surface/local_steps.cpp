@@ -17,13 +17,6 @@ using explicit_faces::dike_bottom;
 using explicit_faces::dike_right;
 using overland::no_limit;
 
-// The celerity whose Courant sub-step is the crossing time of a flat face of
-// unit discharge q and friction slope sf on cells of side dx.
-double flat_rate(double q, double sf, double dx) {
-  const double cross = overland::crossing_time(q * dx, sf * dx, dx * dx, overland::crossing_fraction_all_faces);
-  return cross > 0.0 && cross != no_limit ? overland::courant_fraction * dx / cross : 0.0;
-}
-
 template <class T>
 void size_to(std::vector<T>& v, std::size_t size, T value) {
   if (v.size() < size) v.assign(size, value);
@@ -31,27 +24,6 @@ void size_to(std::vector<T>& v, std::size_t size, T value) {
 template <class T>
 void size_to(array1d<T>& v, std::size_t size) {
   if (v.size() < size) v = array1d<T>(make_zeroed<T>(size), size);
-}
-
-// The celerity the face of cell i toward j asks the sub-step to follow, as
-// the scheme's face loop finds it, and for a face flatter than flat_slope
-// (which the scheme caps at its crossing time instead) the rate of that
-// crossing time: such a face moves less water the longer the sub-step, so
-// it keeps the sub-step the scheme alone would give it.
-double face_need(const explicit_grid& g, int i, int j, double s0, int dike_bit, double q, double inv_dx) {
-  if (q == 0.0) return 0.0;
-  explicit_faces::face_flow f;
-  if (g.wetland_mask != nullptr && g.wetland_mask[i] > 0) {
-    f = explicit_faces::face_discharge(g, i, j, s0, dike_bit, inv_dx);
-  } else {
-    // The plain face's friction slope and flowing depth, as face_discharge
-    // finds them; q is its discharge.
-    f.q = q;
-    f.sf = overland::friction_slope(s0, g.depth[i], g.depth[j], inv_dx);
-    f.b = f.sf < 0.0 ? g.depth[j] - g.retention[j] : g.depth[i] - g.retention[i];
-  }
-  const double c = explicit_faces::face_celerity(f, g.dx);
-  return std::fabs(f.sf) >= overland::flat_slope ? c : c + flat_rate(f.q, f.sf, g.dx);
 }
 
 // The cells first..last of this thread's blocks of the grid (the same
@@ -69,13 +41,13 @@ void my_cells(int n, const explicit_team::team_pass& tp, int& first, int& last) 
 // which it steps finely (0: none up to max_level) against the fastest
 // celerity c; fine_at[m] receives the cells fine at level m, cumulative
 // (the same on every thread).
+static_assert(max_level == explicit_faces::need_levels, "the levels told apart are those tried");
 void find_needs(const explicit_grid& g, const overland::substep_work& w, const overland::substep_outlet& outlet,
                 double q_out, double c_out, double c, local_work& lw, int* fine_at,
                 const explicit_team::team_pass& tp) {
   const int n = g.cells;
   const double* raw_x = w.raw_x.data();
   const double* raw_y = w.raw_y.data();
-  const double inv_dx = 1.0 / g.dx;
   double* own_x = lw.fx.data();
   double* own_y = lw.fy.data();
   unsigned char* level = lw.fine.data();
@@ -84,34 +56,14 @@ void find_needs(const explicit_grid& g, const overland::substep_work& w, const o
   for (int m = 0; m <= max_level; ++m) below[m] = std::ldexp(c, -m);
   int first = 0, last = -1;
   my_cells(n, tp, first, last);
-  for (int i = first; i <= last; ++i) {
-    own_x[i] = face_need(g, i, g.rightcon[i], g.slope_x[i], dike_right, raw_x[i], inv_dx);
-    own_y[i] = face_need(g, i, g.belowcon[i], g.slope_y[i], dike_bottom, raw_y[i], inv_dx);
-  }
+  explicit_faces::face_needs(g, raw_x, raw_y, first, last, own_x, own_y);
   if (tp.master()) own_x[0] = own_y[0] = 0.0;
   tp.wait();
+  explicit_faces::cell_levels(g, own_x, own_y, raw_x, raw_y, first, last, {outlet.cell, c_out, q_out}, below,
+                              level);
   int* mine = tp.mine().fine_at;
   for (int m = 0; m <= max_level; ++m) mine[m] = 0;
-  for (int i = first; i <= last; ++i) {
-    double v = std::max(std::max(own_x[i], own_y[i]), std::max(own_x[g.leftcon[i]], own_y[g.abovecon[i]]));
-    if (i == outlet.cell) v = std::max(v, c_out);
-    // A cell that would run dry within a longer sub-step gives less the
-    // longer it is: its drain time counts as a need.
-    double out = 0.0;
-    overland::add_outflow(out, raw_x, g.leftcon, i);
-    overland::add_outflow(out, raw_y, g.abovecon, i);
-    out *= g.dx;
-    if (i == outlet.cell) out += q_out;
-    const double held = g.depth[i] * g.dx * g.dx;
-    if (out > 0.0 && held > 0.0) v = std::max(v, overland::courant_fraction * g.dx * out / held);
-    int m = 0;
-    if (v > below[max_level]) {
-      m = 1;
-      while (!(v > below[m])) ++m;
-    }
-    level[i] = static_cast<unsigned char>(m);
-    mine[m] += 1;
-  }
+  for (int i = first; i <= last; ++i) mine[level[i]] += 1;
   tp.wait();
   for (int m = 0; m <= max_level; ++m) fine_at[m] = tp.sum_of([m](const explicit_team::thread_slot& t) { return t.fine_at[m]; });
   // Cumulative: a cell fine at level m is fine at every deeper level.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "surface/explicit_faces.h"
 #include "surface/explicit_routing.h"
 #include "surface/local_steps.h"
 
@@ -16,6 +17,27 @@
 namespace {
 
 using torva_test::vcatchment;
+
+// What a face asks of the sub-step, worked by hand on cells of 10 m: a
+// steep face its kinematic celerity 5/3 q / b plus the diffusion 0.7 dx /
+// (3 T), T = 0.125 |sf| dx dx^2 / |q dx| its crossing time; a flat one its
+// kinematic celerity plus its crossing rate 0.7 dx / T.
+TEST(LocalSteps, AFacesNeedIsItsCelerityOrForAFlatFacePlusItsCrossingRate) {
+  using explicit_faces::face_flow;
+  struct need_case {
+    face_flow f;
+    double need;
+  };
+  const double nan = std::nan("");
+  const need_case cases[] = {
+      {{0.1, 0.2, 0.01}, 0.1 * 5.0 / 3.0 / 0.2 + 7.0 / (3.0 * 1.25)},  // steep: T = 1.25 s
+      {{-0.1, 0.2, -0.01}, 0.1 * 5.0 / 3.0 / 0.2 + 7.0 / (3.0 * 1.25)},
+      {{0.1, 0.2, 1e-4}, 0.1 * 5.0 / 3.0 / 0.2 + 7.0 / 0.0125},  // flat: T = 0.0125 s
+      {{0.0, nan, 0.01}, 0.0},                                    // nothing flows, whatever the depth
+      {{0.1, 0.0, 0.01}, 7.0 / (3.0 * 1.25)},                     // no flowing depth: no kinematic part
+  };
+  for (const need_case& c : cases) EXPECT_NEAR(explicit_faces::face_need(c.f, 10.0), c.need, 1e-12 * (1.0 + c.need));
+}
 
 TEST(LocalSteps, TheLevelIsWhereCellsTimesSubStepsAreLeast) {
   // Over a span of S sub-steps of the scheme alone (n x ceil(S) updates),
