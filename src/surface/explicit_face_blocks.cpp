@@ -123,14 +123,17 @@ int face_lanes(const explicit_grid& g, double* rx, double* ry, double* vx, doubl
 // values are gathered into the block's own arrays first, so that the face
 // loop, as face_lanes, runs over contiguous lanes; per-cell results go to
 // rx, ry, vx, vy at the cell, the flowing depths, slopes and todo at k - k0.
+// A list is short and its faces fast, so the celerities of the plain faces
+// that may be the fastest are worked out in the lanes too (their fastest
+// into c_lane) rather than one by one; todo keeps the rest.
 TORVA_VECTOR_CLONES
 int list_face_lanes(const explicit_grid& g, const int* cells, int k0, int k1, const unsigned char* toward,
                     double* rx, double* ry, double* vx, double* vy, double c_ref, double* bx, double* by, double* sx,
-                    double* sy, int* todo) {
+                    double* sy, int* todo, double& c_lane) {
   const int count_in = k1 - k0;
   double hi[block_cells], hr[block_cells], hd[block_cells], ri[block_cells], rr[block_cells], rd[block_cells];
   double n[block_cells], s0x[block_cells], s0y[block_cells];
-  int use_r[block_cells], use_d[block_cells];
+  int use_r[block_cells], use_d[block_cells], plain[block_cells];
   for (int m = 0; m < count_in; ++m) {
     const int i = cells[k0 + m];
     const int r = g.rightcon[i], d = g.belowcon[i];
@@ -145,17 +148,25 @@ int list_face_lanes(const explicit_grid& g, const int* cells, int k0, int k1, co
     s0y[m] = g.slope_y[i];
     use_r[m] = (r != 0) & (toward[r] != 0);
     use_d[m] = (d != 0) & (toward[d] != 0);
+    plain[m] = !((g.dike_mask != nullptr && g.dike_mask[i] != 0) || (g.wetland_mask != nullptr && g.wetland_mask[i] > 0));
   }
   const double dx = g.dx, inv_dx = 1.0 / g.dx;
   double qx[block_cells], qy[block_cells], cx[block_cells], cy[block_cells];
   int count = 0;
-#pragma omp simd reduction(+ : count)
+  double fastest = 0.0;
+#pragma omp simd reduction(+ : count) reduction(max : fastest)
   for (int m = 0; m < count_in; ++m) {
     const int tx = plain_face_lanes(hi[m], hr[m], ri[m], rr[m], s0x[m], n[m], use_r[m] != 0, dx, inv_dx, c_ref,
                                     qx[m], bx[m], sx[m], cx[m]);
     const int ty = plain_face_lanes(hi[m], hd[m], ri[m], rd[m], s0y[m], n[m], use_d[m] != 0, dx, inv_dx, c_ref,
                                     qy[m], by[m], sy[m], cy[m]);
-    const int t = tx | (ty << 2);
+    const bool lane_x = (tx == may_be_fastest) & (plain[m] != 0);
+    const bool lane_y = (ty == may_be_fastest) & (plain[m] != 0);
+    const face_flow face_x{qx[m], bx[m], sx[m]}, face_y{qy[m], by[m], sy[m]};
+    const double c_x = pick(lane_x, celerity_lanes(face_x, crossing_time_lanes(face_x, dx), dx), 0.0);
+    const double c_y = pick(lane_y, celerity_lanes(face_y, crossing_time_lanes(face_y, dx), dx), 0.0);
+    fastest = std::max(fastest, std::max(c_x, c_y));
+    const int t = (lane_x ? settled : tx) | ((lane_y ? settled : ty) << 2);
     todo[m] = t;
     count += t != 0;
   }
@@ -166,6 +177,7 @@ int list_face_lanes(const explicit_grid& g, const int* cells, int k0, int k1, co
     vx[i] = cx[m];
     vy[i] = cy[m];
   }
+  c_lane = fastest;
   return count;
 }
 
@@ -312,7 +324,9 @@ double faces_of_list(const explicit_grid& g, const int* cells, int k0, int k1, c
   const double inv_dx = 1.0 / g.dx;
   for (int a = k0; a < k1; a += block_cells) {
     const int b = std::min(k1, a + block_cells);
-    const int count = list_face_lanes(g, cells, a, b, toward, qx, qy, vx, vy, c_max, bx, by, sx, sy, todo);
+    double c_lane = 0.0;
+    const int count = list_face_lanes(g, cells, a, b, toward, qx, qy, vx, vy, c_max, bx, by, sx, sy, todo, c_lane);
+    c_max = std::max(c_max, c_lane);
     if (count == 0 && !special) continue;
     for (int k = a; k < b; ++k) {
       const int i = cells[k];

@@ -85,25 +85,35 @@ inline bool surely_slower(const face_flow& f, double dx, bool steep, double volu
   return (c_max > 0.0) & (f.b > 1e-100) & slower;
 }
 
+// face_celerity by selects only, for the block kernels' vector lanes (the
+// same numbers, with whatever values a face that carries nothing has):
+// first the face's crossing time, then its celerity given that time.
+inline double crossing_time_lanes(const face_flow& f, double dx) {
+  const double Q = std::fabs(f.q * dx);
+  const double volume = overland::crossing_volume(f.sf * dx, dx * dx, overland::crossing_fraction_all_faces);
+  return pick(Q > 0.0, volume / pick(Q > 0.0, Q, 1.0), overland::no_limit);
+}
+inline bool timed_crossing(double cross) { return (cross > 0.0) & (cross != overland::no_limit); }
+inline double celerity_lanes(const face_flow& f, double cross, double dx) {
+  const double kin = pick(f.b > 0.0, (5.0 / 3.0) * std::fabs(f.q) / pick(f.b > 0.0, f.b, 1.0), 0.0);
+  const bool diffuses = (std::fabs(f.sf) >= overland::flat_slope) & timed_crossing(cross);
+  const double diffusion =
+      overland::courant_fraction * dx / (overland::stable_share_all_faces * pick(diffuses, cross, 1.0));
+  return pick(diffuses, kin + diffusion, kin);
+}
+
 // The celerity a face of flow f asks the sub-step to follow, as the face
 // loop finds it (face_celerity), and for a face flatter than flat_slope
 // (which the scheme caps at its crossing time instead) that celerity plus
 // the rate of its crossing time: such a face moves less water the longer
 // the sub-step, so it keeps the sub-step the scheme alone would give it.
-// 0 when nothing flows. (Selects only: the block kernels take it in vector
-// lanes, with whatever values a face that carries nothing has.)
+// 0 when nothing flows. (Selects only, as celerity_lanes.)
 inline double face_need(const face_flow& f, double dx) {
-  const double Q = std::fabs(f.q * dx);
-  const double volume = overland::crossing_volume(f.sf * dx, dx * dx, overland::crossing_fraction_all_faces);
-  const double cross = pick(Q > 0.0, volume / pick(Q > 0.0, Q, 1.0), overland::no_limit);
-  const double kin = pick(f.b > 0.0, (5.0 / 3.0) * std::fabs(f.q) / pick(f.b > 0.0, f.b, 1.0), 0.0);
-  const bool steep = std::fabs(f.sf) >= overland::flat_slope;
-  const bool timed = (cross > 0.0) & (cross != overland::no_limit);
-  const double timed_cross = pick(timed, cross, 1.0);
-  const double c = pick(steep & timed,
-                        kin + overland::courant_fraction * dx / (overland::stable_share_all_faces * timed_cross), kin);
-  const double flat = pick(timed, overland::courant_fraction * dx / timed_cross, 0.0);
-  return pick(f.q == 0.0, 0.0, pick(steep, c, c + flat));
+  const double cross = crossing_time_lanes(f, dx);
+  const double c = celerity_lanes(f, cross, dx);
+  const bool timed = timed_crossing(cross);
+  const double flat = pick(timed, overland::courant_fraction * dx / pick(timed, cross, 1.0), 0.0);
+  return pick(f.q == 0.0, 0.0, pick(std::fabs(f.sf) >= overland::flat_slope, c, c + flat));
 }
 
 // The unit discharge of the face of cell i toward j; `cross_volume`
