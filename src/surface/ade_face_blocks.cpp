@@ -199,6 +199,112 @@ inline int common_step(const int* next, int cells, int first, int last) {
   return step > 0 && last + step <= cells && all_lead(next, lead, last, step) ? step : 0;
 }
 
+// ade::face_celerity of a face that flows (discharge Q, flowing depth b,
+// drop dH) with its crossing time `time` (no_limit when none), and that
+// time, by selects for the vector lanes: the same numbers.
+inline double crossing_time_lanes(double Q, double dH, double dx) {
+  const double aq = std::fabs(Q);
+  const double v = overland::crossing_volume(dH, dx * dx, overland::crossing_fraction_one_direction);
+  return pick(aq > 0.0, v / pick(aq > 0.0, aq, 1.0), no_limit);
+}
+inline double celerity_lanes(double Q, double b, double dH, double time, double dx) {
+  const double kin = pick(b > 0.0, (5.0 / 3.0) * std::fabs(Q / dx) / pick(b > 0.0, b, 1.0), 0.0);
+  const bool diffuses = ade::steep_drop(dH, dx) & (time > 0.0) & (time != no_limit);
+  const double diffusion =
+      overland::courant_fraction * dx / (overland::stable_share_one_direction * pick(diffuses, time, 1.0));
+  return pick(diffuses, kin + diffusion, kin);
+}
+
+// The faces of a list's cells cells[k0..k1) (at most block_cells of them),
+// as faces_of_list describes them. The cells' and their neighbours' values
+// are gathered into the block's own arrays first, so that the face loop
+// runs over contiguous lanes, with the celerities of its plain faces (their
+// fastest into c_lane: a list is short and its faces fast, so none is left
+// to the one-by-one pass for that). Returns the number of faces the lanes
+// leave (`todo` 1: a dike or wetland face, or a flowing depth beyond the
+// cube root's range).
+TORVA_VECTOR_CLONES
+int list_face_lanes(const ade_face_grid& g, const double* h, const int* next, int dike_bit, const int* cells, int k0,
+                    int k1, const unsigned char* toward, double* q, double* cross, int* todo, double& c_lane) {
+  const int count_in = k1 - k0;
+  double zi[block_cells], ze[block_cells], hi[block_cells], he[block_cells], ri[block_cells], re[block_cells];
+  double ni[block_cells], ne[block_cells];
+  int open[block_cells], plain[block_cells];
+  const bool special = g.dike_mask != nullptr || g.wetland_mask != nullptr;
+  for (int m = 0; m < count_in; ++m) {
+    const int i = cells[k0 + m];
+    const int e = next[i];
+    zi[m] = g.elevation[i];
+    ze[m] = g.elevation[e];
+    hi[m] = h[i];
+    he[m] = h[e];
+    ri[m] = g.retention[i];
+    re[m] = g.retention[e];
+    ni[m] = g.roughness[i];
+    ne[m] = g.roughness[e];
+    open[m] = toward[e] != 0 && !ade_face_closed(g, i, e, dike_bit);
+    plain[m] = !(special && special_face(g, i, e));
+  }
+  const double dx = g.dx, inv_dx = 1.0 / g.dx;
+  double Q[block_cells], time[block_cells], celerity[block_cells];
+  int count = 0;
+#pragma omp simd reduction(+ : count)
+  for (int m = 0; m < count_in; ++m) {
+    double b, dH, volume;
+    const int t = plain_face_lanes(zi[m], ze[m], hi[m], he[m], ri[m], re[m], ni[m], ne[m], open[m] != 0, true, dx,
+                                   inv_dx, 0.0, Q[m], b, dH, volume);
+    const double crossing = crossing_time_lanes(Q[m], dH, dx);
+    const bool lane = (t == may_be_fastest) & (plain[m] != 0);
+    celerity[m] = pick(lane, celerity_lanes(Q[m], b, dH, crossing, dx), 0.0);
+    time[m] = pick((Q[m] != 0.0) & !ade::steep_drop(dH, dx), crossing, no_limit);
+    // One by one: a face of its own rules that may carry something, or a
+    // plain face beyond the lanes' range.
+    const int alone = ((plain[m] != 0) & (t == by_itself)) | ((plain[m] == 0) & (open[m] != 0));
+    todo[m] = alone;
+    count += alone;
+  }
+  double fastest = 0.0;
+  for (int m = 0; m < count_in; ++m) {
+    const int i = cells[k0 + m];
+    q[i] = Q[m];
+    cross[i] = time[m];
+    fastest = std::max(fastest, celerity[m]);
+  }
+  c_lane = fastest;
+  return count;
+}
+
+// The look's lanes over cells first..last, as look_of_block describes
+// them, but for the dike and wetland faces.
+TORVA_VECTOR_CLONES
+int look_lanes(const ade_face_grid& g, const double* h, const int* right, const int* below, int first, int last,
+               double* raw_x, double* raw_y, double* need_x, double* need_y, double* scheme_x, double* scheme_y,
+               int* todo) {
+  const double dx = g.dx, inv_dx = 1.0 / g.dx;
+  const double* z = g.elevation;
+  const double* ret = g.retention;
+  const double* rough = g.roughness;
+  int count = 0;
+#pragma omp simd reduction(+ : count)
+  for (int i = first; i <= last; ++i) {
+    const int k = i - first;
+    const int r = right[i], d = below[i];
+    double Qx, Qy, bx, by, dx_drop, dy_drop, vx, vy;
+    const int tx = plain_face_lanes(z[i], z[r], h[i], h[r], ret[i], ret[r], rough[i], rough[r], r != 0, true, dx,
+                                    inv_dx, 0.0, Qx, bx, dx_drop, vx);
+    const int ty = plain_face_lanes(z[i], z[d], h[i], h[d], ret[i], ret[d], rough[i], rough[d], d != 0, true, dx,
+                                    inv_dx, 0.0, Qy, by, dy_drop, vy);
+    raw_x[i] = Qx;
+    raw_y[i] = Qy;
+    need_x[i] = face_need(Qx, bx, dx_drop, dx, scheme_x[k]);
+    need_y[i] = face_need(Qy, by, dy_drop, dx, scheme_y[k]);
+    const int alone = (tx == by_itself) | (ty == by_itself);
+    todo[k] = alone;
+    count += alone;
+  }
+  return count;
+}
+
 // The predictor's discharge of face k (ade::predictor_discharge), written
 // with a select for the vector lanes.
 inline double predictor_face(const direction_faces& d, int k, double inv_tau) {
@@ -382,6 +488,39 @@ double predicted_faces_of_block(const ade_face_grid& g, const double* h, const d
   return settle(
       g, d, lanes, count, first, last, c_max, h, [pred](int i) { return pred[i]; },
       [&d](int i, double Q, double) { d.raw[i] = 0.5 * (Q + d.first[i]); });
+}
+
+int look_of_block(const ade_face_grid& g, const double* h, const int* right, const int* below, int first, int last,
+                  double* raw_x, double* raw_y, double* need_x, double* need_y, double* scheme_x, double* scheme_y,
+                  int* todo) {
+  int count = look_lanes(g, h, right, below, first, last, raw_x, raw_y, need_x, need_y, scheme_x, scheme_y, todo);
+  if (g.dike_mask == nullptr && g.wetland_mask == nullptr) return count;
+  for (int i = first; i <= last; ++i) {
+    const int k = i - first;
+    if (todo[k] != 0 || !(special_face(g, i, right[i]) || special_face(g, i, below[i]))) continue;
+    todo[k] = 1;
+    count += 1;
+  }
+  return count;
+}
+
+double faces_of_list(const ade_face_grid& g, const double* h, const int* next, int dike_bit, const int* cells, int k0,
+                     int k1, const unsigned char* toward, double* q, double* cross, double c_max) {
+  int todo[block_cells];
+  for (int a = k0; a < k1; a += block_cells) {
+    const int b = std::min(k1, a + block_cells);
+    double c_lane = 0.0;
+    const int count = list_face_lanes(g, h, next, dike_bit, cells, a, b, toward, q, cross, todo, c_lane);
+    c_max = std::max(c_max, c_lane);
+    if (count == 0) continue;
+    for (int k = a; k < b; ++k) {
+      if (todo[k - a] == 0) continue;
+      const int i = cells[k];
+      const int e = next[i];
+      q[i] = ade_face(g, i, e, h[i], h[e], c_max, cross[i]);
+    }
+  }
+  return c_max;
 }
 
 block_update update_block(const ade_face_grid& g, double* h, const direction_faces& d, const update_work& w,

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "surface/ade_fluxes.h"
+#include "surface/explicit_faces.h"
 
 namespace ade_blocks {
 
@@ -48,6 +49,52 @@ void predicted_depths_of_block(const ade_face_grid& g, const double* h, const di
 // counting the diffusion of a face only where it is steep on the depths h.
 double predicted_faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d,
                                 const double* predicted, int first, int last, double c_max);
+
+// The faces of the cells cells[k0..k1) of a list (the fine region of the
+// local sub-steps) toward their neighbours `next` (dike side bit
+// `dike_bit`), each counting only toward a neighbour marked in `toward`,
+// from the depths h: as ade_face gives them, the discharges into q (m3/s)
+// and the crossing times into cross (s; no_limit for a steep face or one
+// that carries nothing), at each cell. Returns the fastest of c_max and the
+// faces' celerities.
+double faces_of_list(const ade_face_grid& g, const double* h, const int* next, int dike_bit, const int* cells, int k0,
+                     int k1, const unsigned char* toward, double* q, double* cross, double c_max);
+
+// What a face of discharge Q (m3/s) over the flowing depth b, its surfaces
+// differing by dH (m), asks of the sub-step on cells of side dx: `scheme`
+// receives the celerity the scheme sizes its sub-step by (kinematic, with
+// for a face of slope flat_slope or more the diffusion of its crossing
+// time); returned, that celerity with, for a flatter face (which the scheme
+// caps at its crossing time instead), the rate whose Courant sub-step is
+// that crossing time. Both 0 when Q is. (Selects only: the look's lanes
+// take it.)
+inline double face_need(double Q, double b, double dH, double dx, double& scheme) {
+  using explicit_faces::pick;
+  const double slope = dH / dx;
+  const double aq = std::fabs(Q);
+  const double v = overland::crossing_volume(dH, dx * dx, overland::crossing_fraction_one_direction);
+  const double cross = pick(aq > 0.0, v / pick(aq > 0.0, aq, 1.0), overland::no_limit);
+  const double kin = pick(b > 0.0, (5.0 / 3.0) * std::fabs(Q / dx) / pick(b > 0.0, b, 1.0), 0.0);
+  const bool steep = std::fabs(slope) >= overland::flat_slope;
+  const bool timed = (cross > 0.0) & (cross != overland::no_limit);
+  const double t = pick(timed, cross, 1.0);
+  const double c =
+      pick(steep & timed, kin + overland::courant_fraction * dx / (overland::stable_share_one_direction * t), kin);
+  scheme = pick(Q == 0.0, 0.0, c);
+  return pick(Q == 0.0, 0.0, pick(steep | !timed, c, c + overland::courant_fraction * dx / t));
+}
+
+// The look of the local sub-steps over cells first..last (at most
+// block_cells of them) from the depths h: both faces of every cell as
+// ade_face gives them into raw_x / raw_y (toward `right` and `below`), with
+// their needs (face_need) into need_x / need_y and the celerities the
+// scheme sizes by into scheme_x / scheme_y at i - first. Returns the cells
+// it leaves, marked in `todo` (at i - first): a face of a dike or wetland
+// cell, or a flowing depth beyond the lanes' range, to be worked out one by
+// one.
+int look_of_block(const ade_face_grid& g, const double* h, const int* right, const int* below, int first, int last,
+                  double* raw_x, double* raw_y, double* need_x, double* need_y, double* scheme_x, double* scheme_y,
+                  int* todo);
 
 // What the update of a block found.
 struct block_update {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "surface/ade_face_blocks.h"
 #include "surface/ade_local_steps.h"
 #include "surface/explicit_routing.h"
 #include "surface/local_steps.h"
@@ -32,14 +33,22 @@ struct fine_share {
   // Its time in the loops so far (waits left out), for the shares of the
   // next region.
   mutable std::chrono::steady_clock::duration busy{0};
+  // Runs f() and returns what it gives, its time added to `busy`.
+  template <class F>
+  double timed(F f) const {
+    const auto began = std::chrono::steady_clock::now();
+    const double value = f();
+    busy += std::chrono::steady_clock::now() - began;
+    return value;
+  }
   // Runs f(k) for the share's k in order; returns the largest value f gives.
   template <class F>
   double each(F f) const {
-    const auto began = std::chrono::steady_clock::now();
-    double top = 0.0;
-    for (int k = k0; k < k1; ++k) top = std::max(top, f(k));
-    busy += std::chrono::steady_clock::now() - began;
-    return top;
+    return timed([&] {
+      double top = 0.0;
+      for (int k = k0; k < k1; ++k) top = std::max(top, f(k));
+      return top;
+    });
   }
 };
 
@@ -82,13 +91,11 @@ double fine_pass(const ade_grid& g, ade_local_work& lw, const fine_direction& d,
     const int e = d.next[i];
     return e != 0 && fine[e] != 0 && !ade_face_closed(f, i, e, d.dike_bit);
   };
-  double c = fs.each([&](int k) {
-    const int i = cell[k];
-    double c_k = 0.0, t = no_limit;
-    const double Q = fine_face(i) ? ade_face(f, i, d.next[i], h[i], h[d.next[i]], c_k, t) : 0.0;
-    first[i] = applied[i] = Q;
-    cross[i] = t;
-    return c_k;
+  double c = fs.timed([&] {
+    const double fastest =
+        ade_blocks::faces_of_list(f, h, d.next, d.dike_bit, cell, fs.k0, fs.k1, fine, first, cross, 0.0);
+    for (int k = fs.k0; k < fs.k1; ++k) applied[cell[k]] = first[cell[k]];
+    return fastest;
   });
   fs.wait->wait();
   const local_steps::own_fine_cells own(cell, m, fs.k0, fs.k1);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "surface/ade_face_blocks.h"
 #include "surface/explicit_routing.h"
 #include "surface/local_steps.h"
 #include "surface/substep_control.h"
@@ -26,10 +27,8 @@ void size_to(std::vector<T>& v, std::size_t size, T value) {
 }
 
 // The need of the face of cell i toward e whose discharge is Q (m3/s) on
-// the depths h: the celerity the scheme sizes its sub-step by goes to
-// `scheme`; returned, that celerity with, for a face flatter than
-// flat_slope (which the scheme caps at its crossing time instead), the rate
-// whose Courant sub-step is that crossing time.
+// the depths h (ade_blocks::face_need), one by one: a wetland cell upwind
+// flows over its whole depth.
 double face_need(const ade_face_grid& g, int i, int e, double Q, const double* h, double& scheme) {
   scheme = 0.0;
   if (Q == 0.0 || e == 0) return 0.0;
@@ -37,12 +36,7 @@ double face_need(const ade_face_grid& g, int i, int e, double Q, const double* h
   const bool wetland = g.wetland_mask != nullptr && g.wetland_mask[up] != 0;
   const double b = wetland ? h[up] : h[up] - g.retention[up];
   const double dH = (g.elevation[i] + h[i]) - (g.elevation[e] + h[e]);
-  const double slope = dH / g.dx;
-  const double cross = overland::crossing_time(Q, dH, g.dx * g.dx, overland::crossing_fraction_one_direction);
-  scheme = overland::face_celerity(overland::kinematic_celerity(Q / g.dx, b), cross, slope, g.dx,
-                                   overland::stable_share_one_direction);
-  if (std::fabs(slope) >= overland::flat_slope || !(cross > 0.0) || cross == no_limit) return scheme;
-  return scheme + overland::courant_fraction * g.dx / cross;
+  return ade_blocks::face_need(Q, b, dH, g.dx, scheme);
 }
 
 // The discharge of the face of cell i toward e on the depths h, 0 for a
@@ -71,13 +65,23 @@ double find_needs(const ade_grid& g, overland::substep_work& w, ade_local_work& 
   int first = 0, end = 0;
   tp.share(n, tp.threads, first, end);
   double c_mine = 0.0;
-  for (int i = first + 1; i <= end; ++i) {
-    double sx = 0.0, sy = 0.0;
-    raw_x[i] = face_on(g.faces, i, g.rightcon[i], 2, h);
-    raw_y[i] = face_on(g.faces, i, g.belowcon[i], 4, h);
-    need_x[i] = face_need(g.faces, i, g.rightcon[i], raw_x[i], h, sx);
-    need_y[i] = face_need(g.faces, i, g.belowcon[i], raw_y[i], h, sy);
-    c_mine = std::max(c_mine, std::max(sx, sy));
+  using ade_blocks::block_cells;
+  double scheme_x[block_cells], scheme_y[block_cells];
+  int todo[block_cells];
+  for (int a = first + 1; a <= end; a += block_cells) {
+    const int b = std::min(end, a + block_cells - 1);
+    const int count = ade_blocks::look_of_block(g.faces, h, g.rightcon, g.belowcon, a, b, raw_x, raw_y, need_x,
+                                                need_y, scheme_x, scheme_y, todo);
+    for (int i = a; i <= b; ++i) {
+      const int k = i - a;
+      if (count > 0 && todo[k] != 0) {
+        raw_x[i] = face_on(g.faces, i, g.rightcon[i], 2, h);
+        raw_y[i] = face_on(g.faces, i, g.belowcon[i], 4, h);
+        need_x[i] = face_need(g.faces, i, g.rightcon[i], raw_x[i], h, scheme_x[k]);
+        need_y[i] = face_need(g.faces, i, g.belowcon[i], raw_y[i], h, scheme_y[k]);
+      }
+      c_mine = std::max(c_mine, std::max(scheme_x[k], scheme_y[k]));
+    }
   }
   if (tp.master()) need_x[0] = need_y[0] = 0.0;
   // The look's own slot entries: the sub-step's are read until the next wait.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "surface/ade_face_blocks.h"
 #include "surface/ade_routing.h"
 #include "surface/local_work.h"
 #include "vcatchment_grid.h"
@@ -36,6 +37,30 @@ vrun run_v(bool pc, int half, int rows, double mm_h, double rain_s, double total
 // fills fast enough to set the scheme's pace within the first minutes.
 constexpr int half = 30, rows = 24;
 constexpr double mm_h = 240.0, rain_s = 300.0, total_s = 600.0;
+
+// What a face asks of the sub-step, worked by hand on cells of 10 m: the
+// scheme's celerity is the kinematic 5/3 (Q / dx) / b, plus on a steep face
+// the diffusion 0.7 dx / (2 T), T = 0.25 |dH| dx^2 / |Q| its crossing time;
+// a flat face asks its crossing rate 0.7 dx / T besides.
+TEST(AdeLocalSteps, AFacesNeedIsTheSchemesCelerityOrForAFlatFacePlusItsCrossingRate) {
+  struct need_case {
+    double Q, b, dH;
+    double scheme, need;
+  };
+  const double kin = 5.0 / 3.0 * 0.1 / 0.2;
+  const need_case cases[] = {
+      {1.0, 0.2, 0.1, kin + 7.0 / (2.0 * 2.5), kin + 7.0 / (2.0 * 2.5)},  // steep: T = 2.5 s
+      {-1.0, 0.2, -0.1, kin + 7.0 / (2.0 * 2.5), kin + 7.0 / (2.0 * 2.5)},
+      {1.0, 0.2, 0.001, kin, kin + 7.0 / 0.025},  // flat: T = 0.025 s
+      {0.0, 0.2, 0.1, 0.0, 0.0},                   // nothing flows
+  };
+  for (const need_case& c : cases) {
+    double scheme = -1.0;
+    const double need = ade_blocks::face_need(c.Q, c.b, c.dH, 10.0, scheme);
+    EXPECT_NEAR(scheme, c.scheme, 1e-12 * (1.0 + c.scheme));
+    EXPECT_NEAR(need, c.need, 1e-12 * (1.0 + c.need));
+  }
+}
 
 TEST(AdeLocalSteps, ANarrowRoughChannelSubCyclesAndKeepsTheWaterAndTheHydrograph) {
   for (const bool pc : {false, true}) {
