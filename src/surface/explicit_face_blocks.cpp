@@ -118,47 +118,44 @@ int face_lanes(const explicit_grid& g, double* rx, double* ry, double* vx, doubl
 }
 
 // The face loop over a list of cells (cells[k0..k1), at most block_cells of
-// them) whose faces count only toward neighbours marked in `toward`: the
-// fine region of the local sub-steps. The cells' and their neighbours'
-// values are gathered into the block's own arrays first, so that the face
-// loop, as face_lanes, runs over contiguous lanes; per-cell results go to
-// rx, ry, vx, vy at the cell, the flowing depths, slopes and todo at k - k0.
-// A list is short and its faces fast, so the celerities of the plain faces
-// that may be the fastest are worked out in the lanes too (their fastest
-// into c_lane) rather than one by one; todo keeps the rest.
+// them; the fine region of the local sub-steps) with the inputs `lf` that
+// stay as they are: the depths are gathered into the block's own arrays
+// first, so that the face loop, as face_lanes, runs over contiguous lanes;
+// per-cell results go to rx, ry, vx, vy at the cell, the flowing depths,
+// slopes and todo at k - k0. A list is short and its faces fast, so the
+// celerities of the plain faces that may be the fastest are worked out in
+// the lanes too (their fastest into c_lane) rather than one by one; todo
+// keeps the rest.
 TORVA_VECTOR_CLONES
-int list_face_lanes(const explicit_grid& g, const int* cells, int k0, int k1, const unsigned char* toward,
-                    double* rx, double* ry, double* vx, double* vy, double c_ref, double* bx, double* by, double* sx,
-                    double* sy, int* todo, double& c_lane) {
+int list_face_lanes(const explicit_grid& g, const int* cells, int k0, int k1, const list_faces& lf, double* rx,
+                    double* ry, double* vx, double* vy, double c_ref, double* bx, double* by, double* sx, double* sy,
+                    int* todo, double& c_lane) {
   const int count_in = k1 - k0;
-  double hi[block_cells], hr[block_cells], hd[block_cells], ri[block_cells], rr[block_cells], rd[block_cells];
-  double n[block_cells], s0x[block_cells], s0y[block_cells];
-  int use_r[block_cells], use_d[block_cells], plain[block_cells];
+  double hi[block_cells], hr[block_cells], hd[block_cells];
   for (int m = 0; m < count_in; ++m) {
-    const int i = cells[k0 + m];
-    const int r = g.rightcon[i], d = g.belowcon[i];
-    hi[m] = g.depth[i];
-    hr[m] = g.depth[r];
-    hd[m] = g.depth[d];
-    ri[m] = g.retention[i];
-    rr[m] = g.retention[r];
-    rd[m] = g.retention[d];
-    n[m] = g.roughness[i];
-    s0x[m] = g.slope_x[i];
-    s0y[m] = g.slope_y[i];
-    use_r[m] = (r != 0) & (toward[r] != 0);
-    use_d[m] = (d != 0) & (toward[d] != 0);
-    plain[m] = !((g.dike_mask != nullptr && g.dike_mask[i] != 0) || (g.wetland_mask != nullptr && g.wetland_mask[i] > 0));
+    const int k = k0 + m;
+    hi[m] = g.depth[cells[k]];
+    hr[m] = g.depth[lf.right[k]];
+    hd[m] = g.depth[lf.below[k]];
   }
   const double dx = g.dx, inv_dx = 1.0 / g.dx;
+  const int* right = lf.right + k0;
+  const int* below = lf.below + k0;
+  const int* plain = lf.plain + k0;
+  const double* ri = lf.ret + k0;
+  const double* rr = lf.ret_right + k0;
+  const double* rd = lf.ret_below + k0;
+  const double* n = lf.rough + k0;
+  const double* s0x = lf.slope_x + k0;
+  const double* s0y = lf.slope_y + k0;
   double qx[block_cells], qy[block_cells], cx[block_cells], cy[block_cells];
   int count = 0;
   double fastest = 0.0;
 #pragma omp simd reduction(+ : count) reduction(max : fastest)
   for (int m = 0; m < count_in; ++m) {
-    const int tx = plain_face_lanes(hi[m], hr[m], ri[m], rr[m], s0x[m], n[m], use_r[m] != 0, dx, inv_dx, c_ref,
+    const int tx = plain_face_lanes(hi[m], hr[m], ri[m], rr[m], s0x[m], n[m], right[m] != 0, dx, inv_dx, c_ref,
                                     qx[m], bx[m], sx[m], cx[m]);
-    const int ty = plain_face_lanes(hi[m], hd[m], ri[m], rd[m], s0y[m], n[m], use_d[m] != 0, dx, inv_dx, c_ref,
+    const int ty = plain_face_lanes(hi[m], hd[m], ri[m], rd[m], s0y[m], n[m], below[m] != 0, dx, inv_dx, c_ref,
                                     qy[m], by[m], sy[m], cy[m]);
     const bool lane_x = (tx == may_be_fastest) & (plain[m] != 0);
     const bool lane_y = (ty == may_be_fastest) & (plain[m] != 0);
@@ -316,8 +313,26 @@ double faces_of_block(const explicit_grid& g, overland::substep_work& w, int fir
   return c_max;
 }
 
-double faces_of_list(const explicit_grid& g, const int* cells, int k0, int k1, const unsigned char* toward,
-                     double* qx, double* qy, double* vx, double* vy, double c_max) {
+void list_inputs(const explicit_grid& g, const int* cells, int k0, int k1, const unsigned char* toward,
+                 const list_faces& lf) {
+  for (int k = k0; k < k1; ++k) {
+    const int i = cells[k];
+    const int r = g.rightcon[i], d = g.belowcon[i];
+    lf.right[k] = r != 0 && toward[r] != 0 ? r : 0;
+    lf.below[k] = d != 0 && toward[d] != 0 ? d : 0;
+    lf.plain[k] = !((g.dike_mask != nullptr && g.dike_mask[i] != 0) ||
+                    (g.wetland_mask != nullptr && g.wetland_mask[i] > 0));
+    lf.ret[k] = g.retention[i];
+    lf.ret_right[k] = g.retention[lf.right[k]];
+    lf.ret_below[k] = g.retention[lf.below[k]];
+    lf.rough[k] = g.roughness[i];
+    lf.slope_x[k] = g.slope_x[i];
+    lf.slope_y[k] = g.slope_y[i];
+  }
+}
+
+double faces_of_list(const explicit_grid& g, const int* cells, int k0, int k1, const list_faces& lf, double* qx,
+                     double* qy, double* vx, double* vy, double c_max) {
   double bx[block_cells], by[block_cells], sx[block_cells], sy[block_cells];
   int todo[block_cells];  // ints: bytes beside the doubles would narrow the loop's vectors
   const bool special = g.dike_mask != nullptr || g.wetland_mask != nullptr;
@@ -325,18 +340,18 @@ double faces_of_list(const explicit_grid& g, const int* cells, int k0, int k1, c
   for (int a = k0; a < k1; a += block_cells) {
     const int b = std::min(k1, a + block_cells);
     double c_lane = 0.0;
-    const int count = list_face_lanes(g, cells, a, b, toward, qx, qy, vx, vy, c_max, bx, by, sx, sy, todo, c_lane);
+    const int count = list_face_lanes(g, cells, a, b, lf, qx, qy, vx, vy, c_max, bx, by, sx, sy, todo, c_lane);
     c_max = std::max(c_max, c_lane);
     if (count == 0 && !special) continue;
     for (int k = a; k < b; ++k) {
       const int i = cells[k];
       const int m = k - a;
-      const int r = g.rightcon[i], d = g.belowcon[i];
-      if (special && ((g.dike_mask != nullptr && g.dike_mask[i] != 0) ||
-                      (g.wetland_mask != nullptr && g.wetland_mask[i] > 0))) {
+      const int r = lf.right[k], d = lf.below[k];
+      if (lf.plain[k] == 0) {
+        // A cell behind a dike or in a wetland has its own face rules.
         vx[i] = vy[i] = no_limit;
-        qx[i] = toward[r] != 0 ? face(g, i, r, g.slope_x[i], dike_right, inv_dx, vx[i], c_max) : 0.0;
-        qy[i] = toward[d] != 0 ? face(g, i, d, g.slope_y[i], dike_bottom, inv_dx, vy[i], c_max) : 0.0;
+        qx[i] = r != 0 ? face(g, i, r, g.slope_x[i], dike_right, inv_dx, vx[i], c_max) : 0.0;
+        qy[i] = d != 0 ? face(g, i, d, g.slope_y[i], dike_bottom, inv_dx, vy[i], c_max) : 0.0;
         continue;
       }
       if (todo[m] == 0) continue;

@@ -22,12 +22,35 @@ inline constexpr int block_cells = 256;
 // returns the fastest of c_max and the celerities of the block's faces.
 double faces_of_block(const explicit_grid& g, overland::substep_work& w, int first, int last, double c_max);
 
-// The same for the cells cells[k0..k1) of a list, each face counting only
-// toward a neighbour marked in `toward` (0: the face carries nothing):
-// the unit discharges into qx / qy and the crossing volumes into vx / vy,
-// at each cell (no_limit for a face the crossing time does not cap).
-double faces_of_list(const explicit_grid& g, const int* cells, int k0, int k1, const unsigned char* toward,
-                     double* qx, double* qy, double* vx, double* vy, double c_max);
+// What the face loop over a list of cells reads of the grid that stays the
+// same while the list does, per entry k of the list: the right and lower
+// neighbours its faces count toward (0: that face carries nothing), the
+// retention depths of the cell and those neighbours, its roughness and bed
+// slopes, and whether the cell is plain (no dike, no wetland). Arrays of
+// the list's length, filled by list_inputs.
+struct list_faces {
+  int* right = nullptr;
+  int* below = nullptr;
+  int* plain = nullptr;
+  double* ret = nullptr;
+  double* ret_right = nullptr;
+  double* ret_below = nullptr;
+  double* rough = nullptr;
+  double* slope_x = nullptr;
+  double* slope_y = nullptr;
+};
+
+// Fills entries k0..k1-1 of `lf` for the cells cells[k0..k1), each face
+// counting only toward a neighbour marked in `toward`.
+void list_inputs(const explicit_grid& g, const int* cells, int k0, int k1, const unsigned char* toward,
+                 const list_faces& lf);
+
+// As faces_of_block for the cells cells[k0..k1) of a list, whose entries
+// of `lf` are filled: the unit discharges into qx / qy and the crossing
+// volumes into vx / vy, at each cell (no_limit for a face the crossing time
+// does not cap).
+double faces_of_list(const explicit_grid& g, const int* cells, int k0, int k1, const list_faces& lf, double* qx,
+                     double* qy, double* vx, double* vy, double c_max);
 
 // What the update of a block found.
 struct block_update {

@@ -106,7 +106,10 @@ int mark_region(int n, int k, local_work& lw, const explicit_team::team_pass& tp
 void size_for(int n, local_work& lw) {
   const std::size_t size = static_cast<std::size_t>(n > 0 ? n : 0) + 1;
   size_to(lw.fine, size);
-  for (auto* v : {&lw.fx, &lw.fy, &lw.source, &lw.reserve, &lw.sum_x, &lw.sum_y, &lw.held}) size_to(*v, size);
+  for (auto* v : {&lw.fx, &lw.fy, &lw.source, &lw.reserve, &lw.sum_x, &lw.sum_y, &lw.held, &lw.ret, &lw.ret_right,
+                  &lw.ret_below, &lw.rough, &lw.slope_x, &lw.slope_y})
+    size_to(*v, size);
+  for (auto* v : {&lw.right, &lw.below, &lw.plain}) size_to(*v, size);
   size_to(lw.vx, size, no_limit);
   size_to(lw.vy, size, no_limit);
   size_to(lw.drain, size, no_limit);
@@ -175,6 +178,10 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
     reserve[k] = out * c * area;
     sum_x[k] = sum_y[k] = 0.0;
   }
+  const explicit_faces::list_faces inputs{lw.right.data(),     lw.below.data(), lw.plain.data(),
+                                          lw.ret.data(),       lw.ret_right.data(), lw.ret_below.data(),
+                                          lw.rough.data(),     lw.slope_x.data(),   lw.slope_y.data()};
+  explicit_faces::list_inputs(g, cell, k0, k1, fine, inputs);
   fine_wait.wait();
 
   double t = 0.0;
@@ -182,7 +189,7 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
     // The fine faces from the current depths (a face toward a coarse cell
     // is carried by the source), and the rate of the flat ones' crossing.
     auto began = clock::now();
-    const double c_own = explicit_faces::faces_of_list(g, cell, k0, k1, fine, fx, fy, vx, vy, 0.0);
+    const double c_own = explicit_faces::faces_of_list(g, cell, k0, k1, inputs, fx, fy, vx, vy, 0.0);
     double c_flat = 0.0;
     for (int k = k0; k < k1; ++k) {
       const int i = cell[k];

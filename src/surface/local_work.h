@@ -65,6 +65,10 @@ struct local_work {
   // start of the current fine sub-step (m3).
   array1d<int> cells;
   array1d<double> source, reserve, sum_x, sum_y, held;
+  // Per fine cell (same order), what its faces read of the grid that stays
+  // as it is over the grid's sub-step (explicit_faces::list_faces).
+  array1d<int> right, below, plain;
+  array1d<double> ret, ret_right, ret_below, rough, slope_x, slope_y;
   int levels = max_level;  // deepest level tried (0: the scheme alone, which the tests compare with)
   int probe = 0;           // sub-steps before the next look, carried from call to call
   fine_team_choice fine_team;  // the fine region's threads and their shares, carried from call to call
