@@ -216,42 +216,36 @@ inline double celerity_lanes(double Q, double b, double dH, double time, double 
 }
 
 // The faces of a list's cells cells[k0..k1) (at most block_cells of them),
-// as faces_of_list describes them. The cells' and their neighbours' values
-// are gathered into the block's own arrays first, so that the face loop
-// runs over contiguous lanes, with the celerities of its plain faces (their
-// fastest into c_lane: a list is short and its faces fast, so none is left
-// to the one-by-one pass for that). Returns the number of faces the lanes
-// leave (`todo` 1: a dike or wetland face, or a flowing depth beyond the
-// cube root's range).
+// as faces_of_list describes them. The depths are gathered into the block's
+// own arrays first, so that the face loop runs over contiguous lanes, with
+// the celerities of its plain faces (their fastest into c_lane: a list is
+// short and its faces fast, so none is left to the one-by-one pass for
+// that). Returns the number of faces the lanes leave (`todo` 1: a dike or
+// wetland face, or a flowing depth beyond the cube root's range).
 TORVA_VECTOR_CLONES
-int list_face_lanes(const ade_face_grid& g, const double* h, const int* next, int dike_bit, const int* cells, int k0,
-                    int k1, const unsigned char* toward, double* q, double* cross, int* todo, double& c_lane) {
+int list_face_lanes(const ade_face_grid& g, const double* h, const int* cells, int k0, int k1, const list_faces& lf,
+                    double* q, double* cross, int* todo, double& c_lane) {
   const int count_in = k1 - k0;
-  double zi[block_cells], ze[block_cells], hi[block_cells], he[block_cells], ri[block_cells], re[block_cells];
-  double ni[block_cells], ne[block_cells];
-  int open[block_cells], plain[block_cells];
-  const bool special = g.dike_mask != nullptr || g.wetland_mask != nullptr;
+  double hi[block_cells], he[block_cells];
   for (int m = 0; m < count_in; ++m) {
-    const int i = cells[k0 + m];
-    const int e = next[i];
-    zi[m] = g.elevation[i];
-    ze[m] = g.elevation[e];
-    hi[m] = h[i];
-    he[m] = h[e];
-    ri[m] = g.retention[i];
-    re[m] = g.retention[e];
-    ni[m] = g.roughness[i];
-    ne[m] = g.roughness[e];
-    open[m] = toward[e] != 0 && !ade_face_closed(g, i, e, dike_bit);
-    plain[m] = !(special && special_face(g, i, e));
+    hi[m] = h[cells[k0 + m]];
+    he[m] = h[lf.next[k0 + m]];
   }
+  const int* next = lf.next + k0;
+  const int* plain = lf.plain + k0;
+  const double* zi = lf.z + k0;
+  const double* ze = lf.z_next + k0;
+  const double* ri = lf.ret + k0;
+  const double* re = lf.ret_next + k0;
+  const double* ni = lf.rough + k0;
+  const double* ne = lf.rough_next + k0;
   const double dx = g.dx, inv_dx = 1.0 / g.dx;
   double Q[block_cells], time[block_cells], celerity[block_cells];
   int count = 0;
 #pragma omp simd reduction(+ : count)
   for (int m = 0; m < count_in; ++m) {
     double b, dH, volume;
-    const int t = plain_face_lanes(zi[m], ze[m], hi[m], he[m], ri[m], re[m], ni[m], ne[m], open[m] != 0, true, dx,
+    const int t = plain_face_lanes(zi[m], ze[m], hi[m], he[m], ri[m], re[m], ni[m], ne[m], next[m] != 0, true, dx,
                                    inv_dx, 0.0, Q[m], b, dH, volume);
     const double crossing = crossing_time_lanes(Q[m], dH, dx);
     const bool lane = (t == may_be_fastest) & (plain[m] != 0);
@@ -259,7 +253,7 @@ int list_face_lanes(const ade_face_grid& g, const double* h, const int* next, in
     time[m] = pick((Q[m] != 0.0) & !ade::steep_drop(dH, dx), crossing, no_limit);
     // One by one: a face of its own rules that may carry something, or a
     // plain face beyond the lanes' range.
-    const int alone = ((plain[m] != 0) & (t == by_itself)) | ((plain[m] == 0) & (open[m] != 0));
+    const int alone = ((plain[m] != 0) & (t == by_itself)) | ((plain[m] == 0) & (next[m] != 0));
     todo[m] = alone;
     count += alone;
   }
@@ -504,19 +498,37 @@ int look_of_block(const ade_face_grid& g, const double* h, const int* right, con
   return count;
 }
 
-double faces_of_list(const ade_face_grid& g, const double* h, const int* next, int dike_bit, const int* cells, int k0,
-                     int k1, const unsigned char* toward, double* q, double* cross, double c_max) {
+void list_inputs(const ade_face_grid& g, const int* next, int dike_bit, const int* cells, int k0, int k1,
+                 const unsigned char* toward, const list_faces& lf) {
+  const bool special = g.dike_mask != nullptr || g.wetland_mask != nullptr;
+  for (int k = k0; k < k1; ++k) {
+    const int i = cells[k];
+    const int e = next[i];
+    const int to = toward[e] != 0 && !ade_face_closed(g, i, e, dike_bit) ? e : 0;
+    lf.next[k] = to;
+    lf.plain[k] = !(special && special_face(g, i, e));
+    lf.z[k] = g.elevation[i];
+    lf.z_next[k] = g.elevation[to];
+    lf.ret[k] = g.retention[i];
+    lf.ret_next[k] = g.retention[to];
+    lf.rough[k] = g.roughness[i];
+    lf.rough_next[k] = g.roughness[to];
+  }
+}
+
+double faces_of_list(const ade_face_grid& g, const double* h, const int* cells, int k0, int k1, const list_faces& lf,
+                     double* q, double* cross, double c_max) {
   int todo[block_cells];
   for (int a = k0; a < k1; a += block_cells) {
     const int b = std::min(k1, a + block_cells);
     double c_lane = 0.0;
-    const int count = list_face_lanes(g, h, next, dike_bit, cells, a, b, toward, q, cross, todo, c_lane);
+    const int count = list_face_lanes(g, h, cells, a, b, lf, q, cross, todo, c_lane);
     c_max = std::max(c_max, c_lane);
     if (count == 0) continue;
     for (int k = a; k < b; ++k) {
       if (todo[k - a] == 0) continue;
       const int i = cells[k];
-      const int e = next[i];
+      const int e = lf.next[k];
       q[i] = ade_face(g, i, e, h[i], h[e], c_max, cross[i]);
     }
   }

@@ -50,15 +50,36 @@ void predicted_depths_of_block(const ade_face_grid& g, const double* h, const di
 double predicted_faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d,
                                 const double* predicted, int first, int last, double c_max);
 
+// What the face loop over a list of cells in one direction reads of the
+// grid that stays the same while the list does, per entry k of the list:
+// the neighbour its face counts toward (0: the face carries nothing),
+// whether the face is plain (no dike, no wetland on either side), and the
+// ground, retention depth and roughness of the cell and of that neighbour.
+// Arrays of the list's length, filled by list_inputs.
+struct list_faces {
+  int* next = nullptr;
+  int* plain = nullptr;
+  double* z = nullptr;
+  double* z_next = nullptr;
+  double* ret = nullptr;
+  double* ret_next = nullptr;
+  double* rough = nullptr;
+  double* rough_next = nullptr;
+};
+
+// Fills entries k0..k1-1 of `lf` for the cells cells[k0..k1) and their
+// neighbours `next` (dike side bit `dike_bit`), each face counting only
+// toward a neighbour marked in `toward`.
+void list_inputs(const ade_face_grid& g, const int* next, int dike_bit, const int* cells, int k0, int k1,
+                 const unsigned char* toward, const list_faces& lf);
+
 // The faces of the cells cells[k0..k1) of a list (the fine region of the
-// local sub-steps) toward their neighbours `next` (dike side bit
-// `dike_bit`), each counting only toward a neighbour marked in `toward`,
-// from the depths h: as ade_face gives them, the discharges into q (m3/s)
-// and the crossing times into cross (s; no_limit for a steep face or one
-// that carries nothing), at each cell. Returns the fastest of c_max and the
-// faces' celerities.
-double faces_of_list(const ade_face_grid& g, const double* h, const int* next, int dike_bit, const int* cells, int k0,
-                     int k1, const unsigned char* toward, double* q, double* cross, double c_max);
+// local sub-steps), whose entries of `lf` are filled, from the depths h: as
+// ade_face gives them, the discharges into q (m3/s) and the crossing times
+// into cross (s; no_limit for a steep face or one that carries nothing), at
+// each cell. Returns the fastest of c_max and the faces' celerities.
+double faces_of_list(const ade_face_grid& g, const double* h, const int* cells, int k0, int k1, const list_faces& lf,
+                     double* q, double* cross, double c_max);
 
 // What a face of discharge Q (m3/s) over the flowing depth b, its surfaces
 // differing by dH (m), asks of the sub-step on cells of side dx: `scheme`

@@ -62,6 +62,7 @@ struct fine_direction {
   const double* source = nullptr;
   const double* taken = nullptr;
   double* sum = nullptr;
+  ade_blocks::list_faces faces;  // what the fine faces read of the grid, per fine cell
 };
 
 // One pass of direction d over s seconds (of the grid's S) on the fine
@@ -93,7 +94,7 @@ double fine_pass(const ade_grid& g, ade_local_work& lw, const fine_direction& d,
   };
   double c = fs.timed([&] {
     const double fastest =
-        ade_blocks::faces_of_list(f, h, d.next, d.dike_bit, cell, fs.k0, fs.k1, fine, first, cross, 0.0);
+        ade_blocks::faces_of_list(f, h, cell, fs.k0, fs.k1, d.faces, first, cross, 0.0);
     for (int k = fs.k0; k < fs.k1; ++k) applied[cell[k]] = first[cell[k]];
     return fastest;
   });
@@ -201,7 +202,10 @@ void keep_pair(const ade_grid& g, ade_local_work& lw, const fine_share& fs, bool
 
 void size_cycle(ade_local_work& lw) {
   const std::size_t m = lw.cells.size();
-  for (auto* v : {&lw.kept_depth, &lw.kept_owed, &lw.kept_sum_x, &lw.kept_sum_y}) v->resize(m);
+  for (auto* v : {&lw.kept_depth, &lw.kept_owed, &lw.kept_sum_x, &lw.kept_sum_y, &lw.z, &lw.z_x, &lw.z_y, &lw.ret,
+                  &lw.ret_x, &lw.ret_y, &lw.rough, &lw.rough_x, &lw.rough_y})
+    v->resize(m);
+  for (auto* v : {&lw.next_x, &lw.next_y, &lw.plain_x, &lw.plain_y}) v->resize(m);
   lw.drained = 0.0;
 }
 
@@ -217,9 +221,15 @@ cycle_result sub_cycle(const ade_grid& g, ade_local_work& lw, double S, bool x_f
   const bool outlet = lw.outlet_k >= fs.k0 && lw.outlet_k < fs.k1;
   const double dx = g.faces.dx;
   for (int k = fs.k0; k < fs.k1; ++k) g.depth[lw.cells[k]] = lw.start[k];
+  const ade_blocks::list_faces faces_x{lw.next_x.data(), lw.plain_x.data(), lw.z.data(),     lw.z_x.data(),
+                                       lw.ret.data(),    lw.ret_x.data(),   lw.rough.data(), lw.rough_x.data()};
+  const ade_blocks::list_faces faces_y{lw.next_y.data(), lw.plain_y.data(), lw.z.data(),     lw.z_y.data(),
+                                       lw.ret.data(),    lw.ret_y.data(),   lw.rough.data(), lw.rough_y.data()};
+  ade_blocks::list_inputs(g.faces, g.rightcon, 2, lw.cells.data(), fs.k0, fs.k1, lw.fine.data(), faces_x);
+  ade_blocks::list_inputs(g.faces, g.belowcon, 4, lw.cells.data(), fs.k0, fs.k1, lw.fine.data(), faces_y);
   fs.wait->wait();
-  const fine_direction x{g.rightcon, g.leftcon, 2, lw.source_x.data(), lw.taken_x.data(), lw.sum_x.data()};
-  const fine_direction y{g.belowcon, g.abovecon, 4, lw.source_y.data(), lw.taken_y.data(), lw.sum_y.data()};
+  const fine_direction x{g.rightcon, g.leftcon, 2, lw.source_x.data(), lw.taken_x.data(), lw.sum_x.data(), faces_x};
+  const fine_direction y{g.belowcon, g.abovecon, 4, lw.source_y.data(), lw.taken_y.data(), lw.sum_y.data(), faces_y};
   const double area = dx * dx;
   double c = c_start;
   double t = 0.0;

@@ -42,6 +42,10 @@ struct ade_local_work {
   std::vector<double> start, source_x, source_y, taken_x, taken_y, owed, sum_x, sum_y;
   // The same at the start of a pair of fine sub-steps, for a pair that goes again.
   std::vector<double> kept_depth, kept_owed, kept_sum_x, kept_sum_y;
+  // Per fine cell, per direction: what its face reads of the grid that stays
+  // as it is over the grid's sub-step (ade_blocks::list_faces).
+  std::vector<int> next_x, next_y, plain_x, plain_y;
+  std::vector<double> z, z_x, z_y, ret, ret_x, ret_y, rough, rough_x, rough_y;
   // A fine outlet: its index among the fine cells (-1 none), the discharge
   // it drains at over the grid's sub-step (m3/s, as the routing's own drain
   // after the sub-step), and the volume drained in the sub-cycle so far (m3).
