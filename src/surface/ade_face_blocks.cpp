@@ -200,37 +200,35 @@ inline int common_step(const int* next, int cells, int first, int last) {
 }
 
 // ade::face_celerity of a face that flows (discharge Q, flowing depth b,
-// drop dH) with its crossing time `time` (no_limit when none), and that
-// time, by selects for the vector lanes: the same numbers.
+// drop dH, its diffusion counting with `diffusion`) with its crossing time
+// `time` (no_limit when none), and that time, by selects for the vector
+// lanes: the same numbers.
 inline double crossing_time_lanes(double Q, double dH, double dx) {
   const double aq = std::fabs(Q);
   const double v = overland::crossing_volume(dH, dx * dx, overland::crossing_fraction_one_direction);
   return pick(aq > 0.0, v / pick(aq > 0.0, aq, 1.0), no_limit);
 }
-inline double celerity_lanes(double Q, double b, double dH, double time, double dx) {
+inline double celerity_lanes(double Q, double b, double dH, double time, bool diffusion, double dx) {
   const double kin = pick(b > 0.0, (5.0 / 3.0) * std::fabs(Q / dx) / pick(b > 0.0, b, 1.0), 0.0);
-  const bool diffuses = ade::steep_drop(dH, dx) & (time > 0.0) & (time != no_limit);
-  const double diffusion =
+  const bool diffuses = diffusion & ade::steep_drop(dH, dx) & (time > 0.0) & (time != no_limit);
+  const double spread =
       overland::courant_fraction * dx / (overland::stable_share_one_direction * pick(diffuses, time, 1.0));
-  return pick(diffuses, kin + diffusion, kin);
+  return pick(diffuses, kin + spread, kin);
 }
 
-// The faces of a list's cells cells[k0..k1) (at most block_cells of them),
-// as faces_of_list describes them. The depths are gathered into the block's
-// own arrays first, so that the face loop runs over contiguous lanes, with
-// the celerities of its plain faces (their fastest into c_lane: a list is
-// short and its faces fast, so none is left to the one-by-one pass for
-// that). Returns the number of faces the lanes leave (`todo` 1: a dike or
-// wetland face, or a flowing depth beyond the cube root's range).
+// The faces of entries k0..k1 of a list (at most block_cells of them) on
+// the depths hi (the cell's) and he (its neighbour's), at k - k0, as
+// faces_of_list and predicted_faces_of_list describe them: the discharges
+// into Q and the crossing times into `time`, at k - k0. The face loop runs
+// over contiguous lanes, with the celerities of its plain faces (their
+// fastest into c_lane: a list is short and its faces fast, so none is left
+// to the one-by-one pass for that), the diffusion of a face counting where
+// `diffusion` says. Returns the number of faces the lanes leave (`todo` 1: a
+// dike or wetland face, or a flowing depth beyond the cube root's range).
 TORVA_VECTOR_CLONES
-int list_face_lanes(const ade_face_grid& g, const double* h, const int* cells, int k0, int k1, const list_faces& lf,
-                    double* q, double* cross, int* todo, double& c_lane) {
+int list_face_lanes(const ade_face_grid& g, int k0, int k1, const list_faces& lf, const double* hi, const double* he,
+                    const int* diffusion, double* Q, double* time, int* todo, double& c_lane) {
   const int count_in = k1 - k0;
-  double hi[block_cells], he[block_cells];
-  for (int m = 0; m < count_in; ++m) {
-    hi[m] = h[cells[k0 + m]];
-    he[m] = h[lf.next[k0 + m]];
-  }
   const int* next = lf.next + k0;
   const int* plain = lf.plain + k0;
   const double* zi = lf.z + k0;
@@ -240,16 +238,17 @@ int list_face_lanes(const ade_face_grid& g, const double* h, const int* cells, i
   const double* ni = lf.rough + k0;
   const double* ne = lf.rough_next + k0;
   const double dx = g.dx, inv_dx = 1.0 / g.dx;
-  double Q[block_cells], time[block_cells], celerity[block_cells];
+  double celerity[block_cells];
   int count = 0;
 #pragma omp simd reduction(+ : count)
   for (int m = 0; m < count_in; ++m) {
     double b, dH, volume;
-    const int t = plain_face_lanes(zi[m], ze[m], hi[m], he[m], ri[m], re[m], ni[m], ne[m], next[m] != 0, true, dx,
-                                   inv_dx, 0.0, Q[m], b, dH, volume);
+    const bool diffuses = diffusion[m] != 0;
+    const int t = plain_face_lanes(zi[m], ze[m], hi[m], he[m], ri[m], re[m], ni[m], ne[m], next[m] != 0, diffuses,
+                                   dx, inv_dx, 0.0, Q[m], b, dH, volume);
     const double crossing = crossing_time_lanes(Q[m], dH, dx);
     const bool lane = (t == may_be_fastest) & (plain[m] != 0);
-    celerity[m] = pick(lane, celerity_lanes(Q[m], b, dH, crossing, dx), 0.0);
+    celerity[m] = pick(lane, celerity_lanes(Q[m], b, dH, crossing, diffuses, dx), 0.0);
     time[m] = pick((Q[m] != 0.0) & !ade::steep_drop(dH, dx), crossing, no_limit);
     // One by one: a face of its own rules that may carry something, or a
     // plain face beyond the lanes' range.
@@ -258,12 +257,7 @@ int list_face_lanes(const ade_face_grid& g, const double* h, const int* cells, i
     count += alone;
   }
   double fastest = 0.0;
-  for (int m = 0; m < count_in; ++m) {
-    const int i = cells[k0 + m];
-    q[i] = Q[m];
-    cross[i] = time[m];
-    fastest = std::max(fastest, celerity[m]);
-  }
+  for (int m = 0; m < count_in; ++m) fastest = std::max(fastest, celerity[m]);
   c_lane = fastest;
   return count;
 }
@@ -518,18 +512,49 @@ void list_inputs(const ade_face_grid& g, const int* next, int dike_bit, const in
 
 double faces_of_list(const ade_face_grid& g, const double* h, const int* cells, int k0, int k1, const list_faces& lf,
                      double* q, double* cross, double c_max) {
-  int todo[block_cells];
+  double hi[block_cells], he[block_cells], Q[block_cells], time[block_cells];
+  int diffusion[block_cells], todo[block_cells];
+  std::fill(diffusion, diffusion + block_cells, 1);
   for (int a = k0; a < k1; a += block_cells) {
     const int b = std::min(k1, a + block_cells);
-    double c_lane = 0.0;
-    const int count = list_face_lanes(g, h, cells, a, b, lf, q, cross, todo, c_lane);
-    c_max = std::max(c_max, c_lane);
-    if (count == 0) continue;
     for (int k = a; k < b; ++k) {
-      if (todo[k - a] == 0) continue;
+      hi[k - a] = h[cells[k]];
+      he[k - a] = h[lf.next[k]];
+    }
+    double c_lane = 0.0;
+    const int count = list_face_lanes(g, a, b, lf, hi, he, diffusion, Q, time, todo, c_lane);
+    c_max = std::max(c_max, c_lane);
+    for (int k = a; k < b; ++k) {
       const int i = cells[k];
-      const int e = lf.next[k];
-      q[i] = ade_face(g, i, e, h[i], h[e], c_max, cross[i]);
+      q[i] = Q[k - a];
+      cross[i] = time[k - a];
+      if (count > 0 && todo[k - a] != 0) q[i] = ade_face(g, i, lf.next[k], h[i], h[lf.next[k]], c_max, cross[i]);
+    }
+  }
+  return c_max;
+}
+
+double predicted_faces_of_list(const ade_face_grid& g, const double* h, const double* pred, const int* cells, int k0,
+                               int k1, const list_faces& lf, const double* pred_next, double* q, double c_max) {
+  double hi[block_cells], Q[block_cells], time[block_cells];
+  int diffusion[block_cells], todo[block_cells];
+  const double dx = g.dx;
+  for (int a = k0; a < k1; a += block_cells) {
+    const int b = std::min(k1, a + block_cells);
+    for (int k = a; k < b; ++k) {
+      const int i = cells[k], e = lf.next[k];
+      hi[k - a] = pred[i];
+      diffusion[k - a] = ade::steep_drop((lf.z[k] + h[i]) - (lf.z_next[k] + h[e]), dx);
+    }
+    double c_lane = 0.0;
+    const int count = list_face_lanes(g, a, b, lf, hi, pred_next + a, diffusion, Q, time, todo, c_lane);
+    c_max = std::max(c_max, c_lane);
+    for (int k = a; k < b; ++k) {
+      q[k] = Q[k - a];
+      if (count == 0 || todo[k - a] == 0) continue;
+      const int i = cells[k], e = lf.next[k];
+      double t;
+      q[k] = ade_face(g, i, e, pred[i], pred_next[k], c_max, t, ade_face_steep(g, i, e, h));
     }
   }
   return c_max;

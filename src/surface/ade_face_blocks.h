@@ -81,6 +81,14 @@ void list_inputs(const ade_face_grid& g, const int* next, int dike_bit, const in
 double faces_of_list(const ade_face_grid& g, const double* h, const int* cells, int k0, int k1, const list_faces& lf,
                      double* q, double* cross, double c_max);
 
+// The predictor-corrector's faces of the same list on the predicted depths
+// (pred at each cell; pred_next, per entry, at the neighbour its face counts
+// toward), counting the diffusion of a face only where it is steep on the
+// depths h: the discharges, per entry, into q (m3/s). Returns the fastest of
+// c_max and their celerities.
+double predicted_faces_of_list(const ade_face_grid& g, const double* h, const double* pred, const int* cells, int k0,
+                               int k1, const list_faces& lf, const double* pred_next, double* q, double c_max);
+
 // What a face of discharge Q (m3/s) over the flowing depth b, its surfaces
 // differing by dH (m), asks of the sub-step on cells of side dx: `scheme`
 // receives the celerity the scheme sizes its sub-step by (kinematic, with

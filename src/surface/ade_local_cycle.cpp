@@ -18,7 +18,6 @@
 namespace ade_local {
 namespace {
 
-using overland::no_limit;
 
 using explicit_team::team_pass;
 
@@ -88,10 +87,6 @@ double fine_pass(const ade_grid& g, ade_local_work& lw, const fine_direction& d,
   double* limited = lw.limited.data();
   double* owed = lw.owed.data();
   const int m = static_cast<int>(lw.cells.size());
-  auto fine_face = [&](int i) {
-    const int e = d.next[i];
-    return e != 0 && fine[e] != 0 && !ade_face_closed(f, i, e, d.dike_bit);
-  };
   double c = fs.timed([&] {
     const double fastest =
         ade_blocks::faces_of_list(f, h, cell, fs.k0, fs.k1, d.faces, first, cross, 0.0);
@@ -115,15 +110,17 @@ double fine_pass(const ade_grid& g, ade_local_work& lw, const fine_direction& d,
       pred[cell[k]] = predicted(cell[k], k);
       return 0.0;
     });
-    c = std::max(c, fs.each([&](int k) {
-      const int i = cell[k];
-      if (!fine_face(i)) return 0.0;
-      const int e = d.next[i];
-      const double pred_e = own.has(e) ? pred[e] : predicted(e, own.index_of(e));
-      double c_k = 0.0, t = no_limit;
-      const double Q = ade_face(f, i, e, pred[i], pred_e, c_k, t, ade_face_steep(f, i, e, h));
-      applied[i] = 0.5 * (Q + first[i]);
-      return c_k;
+    c = std::max(c, fs.timed([&] {
+      double* pred_next = lw.pred_next.data();
+      double* Q = lw.pred_q.data();
+      for (int k = fs.k0; k < fs.k1; ++k) {
+        const int e = d.faces.next[k];  // 0 for a face that carries nothing
+        pred_next[k] = e == 0 ? 0.0 : own.has(e) ? pred[e] : predicted(e, own.index_of(e));
+      }
+      const double fastest =
+          ade_blocks::predicted_faces_of_list(f, h, pred, cell, fs.k0, fs.k1, d.faces, pred_next, Q, 0.0);
+      for (int k = fs.k0; k < fs.k1; ++k) applied[cell[k]] = 0.5 * (Q[k] + first[cell[k]]);
+      return fastest;
     }));
     fs.wait->wait();
   }
@@ -203,7 +200,7 @@ void keep_pair(const ade_grid& g, ade_local_work& lw, const fine_share& fs, bool
 void size_cycle(ade_local_work& lw) {
   const std::size_t m = lw.cells.size();
   for (auto* v : {&lw.kept_depth, &lw.kept_owed, &lw.kept_sum_x, &lw.kept_sum_y, &lw.z, &lw.z_x, &lw.z_y, &lw.ret,
-                  &lw.ret_x, &lw.ret_y, &lw.rough, &lw.rough_x, &lw.rough_y})
+                  &lw.ret_x, &lw.ret_y, &lw.rough, &lw.rough_x, &lw.rough_y, &lw.pred_next, &lw.pred_q})
     v->resize(m);
   for (auto* v : {&lw.next_x, &lw.next_y, &lw.plain_x, &lw.plain_y}) v->resize(m);
   lw.drained = 0.0;

@@ -46,6 +46,10 @@ struct ade_local_work {
   // as it is over the grid's sub-step (ade_blocks::list_faces).
   std::vector<int> next_x, next_y, plain_x, plain_y;
   std::vector<double> z, z_x, z_y, ret, ret_x, ret_y, rough, rough_x, rough_y;
+  // Per fine cell, in a predictor-corrector pass: the predicted depth of the
+  // neighbour its face counts toward (m), and the face on the predicted
+  // depths (m3/s).
+  std::vector<double> pred_next, pred_q;
   // A fine outlet: its index among the fine cells (-1 none), the discharge
   // it drains at over the grid's sub-step (m3/s, as the routing's own drain
   // after the sub-step), and the volume drained in the sub-cycle so far (m3).
