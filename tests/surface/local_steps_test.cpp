@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "surface/explicit_face_blocks.h"
 #include "surface/explicit_faces.h"
 #include "surface/explicit_routing.h"
 #include "surface/local_steps.h"
@@ -37,6 +38,33 @@ TEST(LocalSteps, AFacesNeedIsItsCelerityOrForAFlatFacePlusItsCrossingRate) {
       {{0.1, 0.0, 0.01}, 7.0 / (3.0 * 1.25)},                     // no flowing depth: no kinematic part
   };
   for (const need_case& c : cases) EXPECT_NEAR(explicit_faces::face_need(c.f, 10.0), c.need, 1e-12 * (1.0 + c.need));
+}
+
+// A row of five cells of 1 m against the fastest face c = 8 m/s (level m
+// where the need first exceeds 8 / 2^m): cell 1's own face needs 5 (level
+// 1), and so does cell 2 through its left face; cell 3 needs 0.3 (level 5,
+// past 0.5 and 0.25), or the outlet's 1.5 there (level 3); cell 4 holds 1 cm
+// against 0.1 m3/s out over its left face, a drain rate of 0.7 x 0.1 / 0.01
+// = 7 (level 1); cell 5 needs nothing (level 0).
+TEST(LocalSteps, ACellsLevelIsWhereItsFastestNeedFirstExceedsTheBound) {
+  const std::vector<int> left{0, 0, 1, 2, 3, 4}, above(6, 0);
+  std::vector<double> depth{0.0, 1.0, 1.0, 1.0, 0.01, 1.0};
+  const std::vector<double> need_x{0.0, 5.0, 0.3, 0.0, 0.0, 0.0}, need_y(6, 0.0);
+  const std::vector<double> qx{0.0, 0.0, 0.0, -0.1, 0.0, 0.0}, qy(6, 0.0);
+  explicit_grid g;
+  g.cells = 5;
+  g.dx = 1.0;
+  g.leftcon = left.data();
+  g.abovecon = above.data();
+  g.depth = depth.data();
+  double below[explicit_faces::need_levels + 1];
+  for (int m = 0; m <= explicit_faces::need_levels; ++m) below[m] = std::ldexp(8.0, -m);
+  std::vector<unsigned char> level(6, 99);
+  explicit_faces::cell_levels(g, need_x.data(), need_y.data(), qx.data(), qy.data(), 1, 5, {}, below, level.data());
+  EXPECT_EQ(std::vector<int>(level.begin() + 1, level.end()), (std::vector<int>{1, 1, 5, 1, 0}));
+  explicit_faces::cell_levels(g, need_x.data(), need_y.data(), qx.data(), qy.data(), 1, 5, {3, 1.5, 0.0}, below,
+                              level.data());
+  EXPECT_EQ(level[3], 3);
 }
 
 TEST(LocalSteps, TheLevelIsWhereCellsTimesSubStepsAreLeast) {
