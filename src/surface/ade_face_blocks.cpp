@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "surface/explicit_face_blocks.h"
 #include "surface/explicit_faces.h"
 #include "surface/overland_kernels.h"
 #include "surface/substep_control.h"
@@ -293,6 +294,37 @@ int look_lanes(const ade_face_grid& g, const double* h, const int* right, const 
   return count;
 }
 
+// The look's needs and levels over cells first..last, as
+// need_levels_of_block describes them, the levels at i - first.
+TORVA_VECTOR_CLONES
+void need_level_lanes(const ade_face_grid& g, const double* h, const int* left, const int* above, const double* need_x,
+                      const double* need_y, const double* raw_x, const double* raw_y, int first, int last, double c,
+                      const double* below, double* need, int* level) {
+  const double dx = g.dx;
+  const double area = dx * dx;
+#pragma omp simd
+  for (int i = first; i <= last; ++i) {
+    const int l = left[i], a = above[i];
+    double v = std::max(std::max(need_x[i], need_y[i]), std::max(need_x[l], need_y[a]));
+    // A cell that would run dry within a longer sub-step gives less the
+    // longer it is: its drain time counts as a need.
+    const double fx = raw_x[i], fl = pick(l != 0, raw_x[l], 0.0), fy = raw_y[i], fa = pick(a != 0, raw_y[a], 0.0);
+    double out = 0.0;  // cell_outflow, in its order of additions
+    out += pick(fx > 0.0, fx, 0.0);
+    out += pick(fl < 0.0, -fl, 0.0);
+    out += pick(fy > 0.0, fy, 0.0);
+    out += pick(fa < 0.0, -fa, 0.0);
+    const double held = h[i] * area;
+    const bool drains = (out > 0.0) & (held > 0.0);
+    v = pick(drains, std::max(v, overland::courant_fraction * dx * out / pick(drains, held, 1.0)), v);
+    need[i] = v;
+    // The least m with v > below[m] (below falls with m), 0 when none.
+    int m = 1;
+    for (int k = 1; k < explicit_faces::need_levels; ++k) m += !(v > below[k]);
+    level[i - first] = (c > 0.0) & (v > below[explicit_faces::need_levels]) ? m : 0;
+  }
+}
+
 // The predictor's discharge of face k (ade::predictor_discharge), written
 // with a select for the vector lanes.
 inline double predictor_face(const direction_faces& d, int k, double inv_tau) {
@@ -508,6 +540,12 @@ void list_inputs(const ade_face_grid& g, const int* next, int dike_bit, const in
     lf.rough[k] = g.roughness[i];
     lf.rough_next[k] = g.roughness[to];
   }
+}
+
+void need_levels_of_block(const ade_face_grid& g, const double* h, const int* left, const int* above,
+                          const double* need_x, const double* need_y, const double* raw_x, const double* raw_y,
+                          int first, int last, double c, const double* below, double* need, int* level) {
+  need_level_lanes(g, h, left, above, need_x, need_y, raw_x, raw_y, first, last, c, below, need, level);
 }
 
 double faces_of_list(const ade_face_grid& g, const double* h, const int* cells, int k0, int k1, const list_faces& lf,

@@ -125,6 +125,17 @@ int look_of_block(const ade_face_grid& g, const double* h, const int* right, con
                   double* raw_x, double* raw_y, double* need_x, double* need_y, double* scheme_x, double* scheme_y,
                   int* todo);
 
+// The look's second loop over cells first..last (at most block_cells of
+// them), the faces' needs need_x / need_y and discharges raw_x / raw_y (m3/s)
+// in hand for them and their left and upper neighbours: each cell's need
+// into need[i], the fastest of its four faces' and the rate of its drain
+// time against its outflow; and into level[i - first] the least m
+// (1..explicit_faces::need_levels) with that need above below[m] (below
+// falling with m), 0 when none or when c, the fastest face, is not above 0.
+void need_levels_of_block(const ade_face_grid& g, const double* h, const int* left, const int* above,
+                          const double* need_x, const double* need_y, const double* raw_x, const double* raw_y,
+                          int first, int last, double c, const double* below, double* need, int* level);
+
 // What the update of a block found.
 struct block_update {
   int negatives = 0;  // depths left below zero

@@ -60,14 +60,12 @@ double find_needs(const ade_grid& g, overland::substep_work& w, ade_local_work& 
   double* need_x = lw.need_x.data();
   double* need_y = lw.need_y.data();
   double* need = lw.need.data();
-  const double dx = g.faces.dx;
-  const double area = dx * dx;
   int first = 0, end = 0;
   tp.share(n, tp.threads, first, end);
   double c_mine = 0.0;
   using ade_blocks::block_cells;
   double scheme_x[block_cells], scheme_y[block_cells];
-  int todo[block_cells];
+  int todo[block_cells], level[block_cells];
   for (int a = first + 1; a <= end; a += block_cells) {
     const int b = std::min(end, a + block_cells - 1);
     const int count = ade_blocks::look_of_block(g.faces, h, g.rightcon, g.belowcon, a, b, raw_x, raw_y, need_x,
@@ -92,22 +90,13 @@ double find_needs(const ade_grid& g, overland::substep_work& w, ade_local_work& 
   for (int m = 0; m <= max_level; ++m) below[m] = std::ldexp(c, -m);
   int* mine = tp.mine().fine_at;
   std::fill(mine, mine + max_level + 1, 0);
-  for (int i = first + 1; i <= end; ++i) {
-    double v = std::max(std::max(need_x[i], need_y[i]), std::max(need_x[g.leftcon[i]], need_y[g.abovecon[i]]));
-    // A cell that would run dry within a longer sub-step gives less the
-    // longer it is: its drain time counts as a need.
-    double out = 0.0;
-    overland::add_outflow(out, raw_x, g.leftcon, i);
-    overland::add_outflow(out, raw_y, g.abovecon, i);
-    const double held = h[i] * area;
-    if (out > 0.0 && held > 0.0) v = std::max(v, overland::courant_fraction * dx * out / held);
-    need[i] = v;
-    if (c > 0.0 && v > below[max_level]) {
-      int m = 1;
-      while (!(v > below[m])) ++m;
-      mine[m] += 1;
-    }
+  for (int a = first + 1; a <= end; a += block_cells) {
+    const int b = std::min(end, a + block_cells - 1);
+    ade_blocks::need_levels_of_block(g.faces, h, g.leftcon, g.abovecon, need_x, need_y, raw_x, raw_y, a, b, c, below,
+                                     need, level);
+    for (int i = a; i <= b; ++i) mine[level[i - a]] += 1;
   }
+  mine[0] = 0;  // the cells of no level
   tp.wait();
   fine_at[0] = 0;
   for (int m = 1; m <= max_level; ++m)
