@@ -18,7 +18,6 @@
 namespace ade_local {
 namespace {
 
-
 using explicit_team::team_pass;
 
 // What a worker of the fine region works with: the team, the barrier of the

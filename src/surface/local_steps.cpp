@@ -37,11 +37,12 @@ void my_cells(int n, const explicit_team::team_pass& tp, int& first, int& last) 
   last = std::min(n, b1 * block_cells);
 }
 
+static_assert(max_level == explicit_faces::need_levels, "the levels told apart are those tried");
+
 // Every cell's need into lw.fx / lw.fy and, in lw.fine, the least level at
 // which it steps finely (0: none up to max_level) against the fastest
 // celerity c; fine_at[m] receives the cells fine at level m, cumulative
 // (the same on every thread).
-static_assert(max_level == explicit_faces::need_levels, "the levels told apart are those tried");
 void find_needs(const explicit_grid& g, const overland::substep_work& w, const overland::substep_outlet& outlet,
                 double q_out, double c_out, double c, local_work& lw, int* fine_at,
                 const explicit_team::team_pass& tp) {
@@ -178,9 +179,9 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
     reserve[k] = out * c * area;
     sum_x[k] = sum_y[k] = 0.0;
   }
-  const explicit_faces::list_faces inputs{lw.right.data(),     lw.below.data(), lw.plain.data(),
-                                          lw.ret.data(),       lw.ret_right.data(), lw.ret_below.data(),
-                                          lw.rough.data(),     lw.slope_x.data(),   lw.slope_y.data()};
+  const explicit_faces::list_faces inputs{lw.right.data(), lw.below.data(),     lw.plain.data(),
+                                          lw.ret.data(),   lw.ret_right.data(), lw.ret_below.data(),
+                                          lw.rough.data(), lw.slope_x.data(),   lw.slope_y.data()};
   explicit_faces::list_inputs(g, cell, k0, k1, fine, inputs);
   fine_wait.wait();
 
