@@ -172,4 +172,50 @@ TEST(LocalSteps, EveryTeamGivesIdenticalDepths) {
   omp_set_num_threads(before);
 }
 
+// Dikes in and beside the channel (channel cells' lower faces closed every
+// 25 rows, a bank cell's face toward the channel every 30): their faces keep
+// their own rules inside the fine region. The water is kept, no depth goes
+// below zero, the fine region runs, and 1, 3 and 8 threads give the same
+// depths.
+TEST(LocalSteps, DikesInTheFineRegionKeepTheWaterOnEveryTeam) {
+  constexpr int wide = 45, long_rows = 100;
+  auto run = [&](int threads) {
+    bench::bench_grid v = torva_test::vcatchment(wide, long_rows);
+    const int cols = 2 * wide + 1;
+    std::vector<int> dikes(static_cast<std::size_t>(v.n) + 1, 0);
+    for (int r = 20; r < long_rows; r += 25) dikes[(r - 1) * cols + wide + 1] = explicit_faces::dike_bottom;
+    for (int r = 10; r < long_rows; r += 30) dikes[(r - 1) * cols + wide] = explicit_faces::dike_right;
+    overland_routing_state state;
+    explicit_grid g = v.view();
+    g.dike_mask = dikes.data();
+    omp_set_num_threads(threads);
+    vrun r = torva_test::rain_on(v, mm_h, rain_s, 600.0,
+                                 [&](double dt, int) { return route_explicit_faces(g, dt, state); });
+    r.cell_updates = state.cell_updates;
+    r.grid_updates = state.substeps * v.n;
+    // A closed face carried nothing.
+    for (int i = 1; i <= v.n; ++i) {
+      if ((dikes[i] & explicit_faces::dike_bottom) != 0) {
+        EXPECT_EQ(v.qy[i], 0.0) << "cell " << i;
+      }
+      if ((dikes[i] & explicit_faces::dike_right) != 0) {
+        EXPECT_EQ(v.qx[i], 0.0) << "cell " << i;
+      }
+    }
+    return r;
+  };
+  const int before = omp_get_max_threads();
+  const vrun one = run(1);
+  EXPECT_GT(one.cell_updates, one.grid_updates);  // the fine region ran
+  EXPECT_NEAR(one.rain, one.out + one.left, 1e-12 * one.rain);
+  EXPECT_LE(std::fabs(one.created), 1e-12 * one.rain);
+  EXPECT_GE(*std::min_element(one.depth.begin(), one.depth.end()), 0.0);
+  for (int threads : {3, 8}) {
+    const vrun many = run(threads);
+    EXPECT_EQ(one.depth, many.depth) << threads << " threads";
+    EXPECT_EQ(one.outflow, many.outflow) << threads << " threads";
+  }
+  omp_set_num_threads(before);
+}
+
 }  // namespace
