@@ -129,4 +129,52 @@ TEST(AdeLocalSteps, EveryTeamGivesIdenticalDepths) {
   omp_set_num_threads(before);
 }
 
+// Dikes in and beside the channel (channel cells' lower faces closed every
+// 25 rows, a bank cell's face toward the channel every 30): their faces keep
+// their own rules inside the fine region, on the depths and on ADE-PC's
+// predicted depths. The water is kept, no depth goes below zero, a closed
+// face carries nothing, and 1, 3 and 8 threads give the same depths.
+TEST(AdeLocalSteps, DikesInTheFineRegionKeepTheWaterOnEveryTeam) {
+  constexpr int wide = 45, long_rows = 100;
+  constexpr double span = 150.0;
+  const int before = omp_get_max_threads();
+  for (const bool pc : {false, true}) {
+    auto run = [&](int threads) {
+      bench::bench_grid v = torva_test::vcatchment(wide, long_rows);
+      const int cols = 2 * wide + 1;
+      v.dike.assign(static_cast<std::size_t>(v.n) + 1, 0);
+      for (int r = 20; r < long_rows; r += 25) v.dike[(r - 1) * cols + wide + 1] = 4;  // the lower face
+      for (int r = 10; r < long_rows; r += 30) v.dike[(r - 1) * cols + wide] = 2;      // the right face
+      bench::ade_bench_grid a(v);
+      const ade_grid g = a.view();
+      overland_routing_state state;
+      omp_set_num_threads(threads);
+      vrun r = torva_test::rain_on(v, mm_h, rain_s, span, [&](double dt, int pass) {
+        return ade_route(g, dt, pc, nullptr, 1 + pass % 2, state);
+      });
+      r.fine_updates = state.ade_local.fine_updates;
+      for (int i = 1; i <= v.n; ++i) {
+        if ((v.dike[i] & 4) != 0) {
+          EXPECT_EQ(v.qy[i], 0.0) << pc << ", cell " << i;
+        }
+        if ((v.dike[i] & 2) != 0) {
+          EXPECT_EQ(v.qx[i], 0.0) << pc << ", cell " << i;
+        }
+      }
+      return r;
+    };
+    const vrun one = run(1);
+    EXPECT_GT(one.fine_updates, 0) << pc;
+    EXPECT_NEAR(one.rain, one.out + one.left, 1e-12 * one.rain) << pc;
+    EXPECT_LE(std::fabs(one.created), 1e-12 * one.rain) << pc;
+    EXPECT_GE(*std::min_element(one.depth.begin(), one.depth.end()), 0.0) << pc;
+    for (int threads : {3, 8}) {
+      const vrun many = run(threads);
+      EXPECT_EQ(one.depth, many.depth) << pc << ", " << threads << " threads";
+      EXPECT_EQ(one.outflow, many.outflow) << pc << ", " << threads << " threads";
+    }
+  }
+  omp_set_num_threads(before);
+}
+
 }  // namespace
