@@ -205,16 +205,12 @@ inline int common_step(const int* next, int cells, int first, int last) {
 // `time` (no_limit when none), and that time, by selects for the vector
 // lanes: the same numbers.
 inline double crossing_time_lanes(double Q, double dH, double dx) {
-  const double aq = std::fabs(Q);
-  const double v = overland::crossing_volume(dH, dx * dx, overland::crossing_fraction_one_direction);
-  return pick(aq > 0.0, v / pick(aq > 0.0, aq, 1.0), no_limit);
+  return explicit_faces::crossing_time_of(
+      overland::crossing_volume(dH, dx * dx, overland::crossing_fraction_one_direction), std::fabs(Q));
 }
 inline double celerity_lanes(double Q, double b, double dH, double time, bool diffusion, double dx) {
-  const double kin = pick(b > 0.0, (5.0 / 3.0) * std::fabs(Q / dx) / pick(b > 0.0, b, 1.0), 0.0);
-  const bool diffuses = diffusion & ade::steep_drop(dH, dx) & (time > 0.0) & (time != no_limit);
-  const double spread =
-      overland::courant_fraction * dx / (overland::stable_share_one_direction * pick(diffuses, time, 1.0));
-  return pick(diffuses, kin + spread, kin);
+  return explicit_faces::celerity_of(explicit_faces::kinematic_of(std::fabs(Q / dx), b), time,
+                                     diffusion & ade::steep_drop(dH, dx), dx, overland::stable_share_one_direction);
 }
 
 // The faces of entries k0..k1 of a list (at most block_cells of them) on
@@ -308,12 +304,8 @@ void need_level_lanes(const ade_face_grid& g, const double* h, const int* left, 
     double v = std::max(std::max(need_x[i], need_y[i]), std::max(need_x[l], need_y[a]));
     // A cell that would run dry within a longer sub-step gives less the
     // longer it is: its drain time counts as a need.
-    const double fx = raw_x[i], fl = pick(l != 0, raw_x[l], 0.0), fy = raw_y[i], fa = pick(a != 0, raw_y[a], 0.0);
-    double out = 0.0;  // cell_outflow, in its order of additions
-    out += pick(fx > 0.0, fx, 0.0);
-    out += pick(fl < 0.0, -fl, 0.0);
-    out += pick(fy > 0.0, fy, 0.0);
-    out += pick(fa < 0.0, -fa, 0.0);
+    const double out = explicit_faces::outflow_of(raw_x[i], pick(l != 0, raw_x[l], 0.0), raw_y[i],
+                                                  pick(a != 0, raw_y[a], 0.0));
     const double held = h[i] * area;
     const bool drains = (out > 0.0) & (held > 0.0);
     v = pick(drains, std::max(v, overland::courant_fraction * dx * out / pick(drains, held, 1.0)), v);

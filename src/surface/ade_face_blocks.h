@@ -99,18 +99,13 @@ double predicted_faces_of_list(const ade_face_grid& g, const double* h, const do
 // take it.)
 inline double face_need(double Q, double b, double dH, double dx, double& scheme) {
   using explicit_faces::pick;
-  const double slope = dH / dx;
-  const double aq = std::fabs(Q);
-  const double v = overland::crossing_volume(dH, dx * dx, overland::crossing_fraction_one_direction);
-  const double cross = pick(aq > 0.0, v / pick(aq > 0.0, aq, 1.0), overland::no_limit);
-  const double kin = pick(b > 0.0, (5.0 / 3.0) * std::fabs(Q / dx) / pick(b > 0.0, b, 1.0), 0.0);
-  const bool steep = std::fabs(slope) >= overland::flat_slope;
-  const bool timed = (cross > 0.0) & (cross != overland::no_limit);
-  const double t = pick(timed, cross, 1.0);
-  const double c =
-      pick(steep & timed, kin + overland::courant_fraction * dx / (overland::stable_share_one_direction * t), kin);
+  const double cross = explicit_faces::crossing_time_of(
+      overland::crossing_volume(dH, dx * dx, overland::crossing_fraction_one_direction), std::fabs(Q));
+  const bool steep = std::fabs(dH / dx) >= overland::flat_slope;
+  const double c = explicit_faces::celerity_of(explicit_faces::kinematic_of(std::fabs(Q / dx), b), cross, steep, dx,
+                                               overland::stable_share_one_direction);
   scheme = pick(Q == 0.0, 0.0, c);
-  return pick(Q == 0.0, 0.0, pick(steep | !timed, c, c + overland::courant_fraction * dx / t));
+  return explicit_faces::need_of(Q, c, cross, steep, dx);
 }
 
 // The look of the local sub-steps over cells first..last (at most

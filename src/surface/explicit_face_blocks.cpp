@@ -28,28 +28,16 @@ constexpr int settled = 0;
 constexpr int may_be_fastest = 1;  // its celerity may exceed the fastest so far: divide it out
 constexpr int by_itself = 2;       // compute the whole face one by one (a flowing depth beyond the cube root's range)
 
+// A friction slope of magnitude below 1e-20 becomes +1e-20
+// (friction_slope).
+inline double pick_slope(double sf) { return pick(std::fabs(sf) < 1e-20, 1e-20, sf); }
+
 // The plain face of a cell with depth hi and retention ri toward a
 // neighbour (depth hj, retention rj; has_j false when none) with bed slope
 // s0 and the cell's roughness n, as face_discharge and face compute it:
 // unit discharge q, flowing depth b, friction slope sf, crossing volume
 // `cross` (no_limit unless the face is flat). Returns what the one-by-one
 // pass still has to do, c_ref being the fastest celerity known.
-// A friction slope of magnitude below 1e-20 becomes +1e-20
-// (friction_slope).
-inline double pick_slope(double sf) { return pick(std::fabs(sf) < 1e-20, 1e-20, sf); }
-
-// A cell's outflow (m3/s) over its faces of unit discharges fx (right),
-// fl (left), fy (below) and fa (above), as cell_outflow adds it up (the
-// faces of cell 0 are 0).
-inline double outflow_lanes(double fx, double fl, double fy, double fa, double dx) {
-  double out = 0.0;
-  out += pick(fx > 0.0, fx, 0.0);
-  out += pick(fl < 0.0, -fl, 0.0);
-  out += pick(fy > 0.0, fy, 0.0);
-  out += pick(fa < 0.0, -fa, 0.0);
-  return out * dx;
-}
-
 inline int plain_face_lanes(double hi, double hj, double ri, double rj, double s0, double n, bool has_j,
                                       double dx, double inv_dx, double c_ref, double& q, double& b, double& sf,
                                       double& cross) {
@@ -214,7 +202,7 @@ block_update update_lanes(const explicit_grid& g, const double* rx, const double
   for (int i = first; i <= last; ++i) {
     const double fx = rx[i], fy = ry[i];
     const double fl = rx[left[i]], fa = ry[above[i]];
-    double out = outflow_lanes(fx, fl, fy, fa, dx);
+    double out = outflow_of(fx, fl, fy, fa) * dx;  // the faces of cell 0 are 0
     out += pick((i == outlet) & (outlet_q > 0.0), outlet_q, 0.0);
     // drain_time_within and crossing_time_within, their divisions taken
     // only where they are kept.
@@ -272,7 +260,7 @@ void level_lanes(const explicit_grid& g, const double* need_x, const double* nee
     v = pick(at_outlet, std::max(v, outlet.celerity), v);
     // A cell that would run dry within a longer sub-step gives less the
     // longer it is: its drain time counts as a need.
-    double out = outflow_lanes(qx[i], qx[l], qy[i], qy[a], dx);
+    double out = outflow_of(qx[i], qx[l], qy[i], qy[a]) * dx;  // the faces of cell 0 are 0
     out += pick(at_outlet, outlet.q, 0.0);
     const double held = g.depth[i] * dx * dx;
     const bool drains = (out > 0.0) & (held > 0.0);
@@ -368,10 +356,6 @@ block_update update_block(const explicit_grid& g, overland::substep_work& w, int
                       w.cross_volume_y.data(), w.drain.data(), w.limited_mark.data(), first, last, s, outlet,
                       outlet_q);
 }
-
-}  // namespace explicit_faces
-
-namespace explicit_faces {
 
 void face_needs(const explicit_grid& g, const double* qx, const double* qy, int first, int last, double* need_x,
                 double* need_y) {

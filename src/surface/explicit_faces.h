@@ -85,35 +85,57 @@ inline bool surely_slower(const face_flow& f, double dx, bool steep, double volu
   return (c_max > 0.0) & (f.b > 1e-100) & slower;
 }
 
-// face_celerity by selects only, for the block kernels' vector lanes (the
-// same numbers, with whatever values a face that carries nothing has):
-// first the face's crossing time, then its celerity given that time.
-inline double crossing_time_lanes(const face_flow& f, double dx) {
-  const double Q = std::fabs(f.q * dx);
-  const double volume = overland::crossing_volume(f.sf * dx, dx * dx, overland::crossing_fraction_all_faces);
-  return pick(Q > 0.0, volume / pick(Q > 0.0, Q, 1.0), overland::no_limit);
+// The numbers of the sub-step's control (substep_control.h) by selects
+// only, for the block kernels' vector lanes of both schemes: the same
+// numbers, with whatever values a face that carries nothing has.
+// crossing_time of a face of discharge magnitude aq (m3/s) over its
+// crossing volume; whether such a time caps anything; kinematic_celerity of
+// a unit discharge magnitude q over the flowing depth b; face_celerity, the
+// diffusion counting on a `steep` face; and what a face needs of the
+// sub-step: that celerity, plus on a face that is not steep (which the
+// scheme caps at its crossing time instead) the rate of its crossing time
+// (such a face moves less water the longer the sub-step, so it keeps the
+// sub-step the scheme alone would give it), 0 when nothing flows (q 0).
+inline double crossing_time_of(double volume, double aq) {
+  return pick(aq > 0.0, volume / pick(aq > 0.0, aq, 1.0), overland::no_limit);
 }
 inline bool timed_crossing(double cross) { return (cross > 0.0) & (cross != overland::no_limit); }
-inline double celerity_lanes(const face_flow& f, double cross, double dx) {
-  const double kin = pick(f.b > 0.0, (5.0 / 3.0) * std::fabs(f.q) / pick(f.b > 0.0, f.b, 1.0), 0.0);
-  const bool diffuses = (std::fabs(f.sf) >= overland::flat_slope) & timed_crossing(cross);
-  const double diffusion =
-      overland::courant_fraction * dx / (overland::stable_share_all_faces * pick(diffuses, cross, 1.0));
-  return pick(diffuses, kin + diffusion, kin);
+inline double kinematic_of(double q, double b) { return pick(b > 0.0, (5.0 / 3.0) * q / pick(b > 0.0, b, 1.0), 0.0); }
+inline double celerity_of(double kinematic, double cross, bool steep, double dx, double share) {
+  const bool diffuses = steep & timed_crossing(cross);
+  return pick(diffuses, kinematic + overland::courant_fraction * dx / (share * pick(diffuses, cross, 1.0)), kinematic);
 }
-
-// The celerity a face of flow f asks the sub-step to follow, as the face
-// loop finds it (face_celerity), and for a face flatter than flat_slope
-// (which the scheme caps at its crossing time instead) that celerity plus
-// the rate of its crossing time: such a face moves less water the longer
-// the sub-step, so it keeps the sub-step the scheme alone would give it.
-// 0 when nothing flows. (Selects only, as celerity_lanes.)
-inline double face_need(const face_flow& f, double dx) {
-  const double cross = crossing_time_lanes(f, dx);
-  const double c = celerity_lanes(f, cross, dx);
+inline double need_of(double q, double celerity, double cross, bool steep, double dx) {
   const bool timed = timed_crossing(cross);
   const double flat = pick(timed, overland::courant_fraction * dx / pick(timed, cross, 1.0), 0.0);
-  return pick(f.q == 0.0, 0.0, pick(std::fabs(f.sf) >= overland::flat_slope, c, c + flat));
+  return pick(q == 0.0, 0.0, pick(steep, celerity, celerity + flat));
+}
+
+// A cell's outflow over its faces of (unit) discharges fx (right), fl
+// (left), fy (below) and fa (above), as cell_outflow adds it up.
+inline double outflow_of(double fx, double fl, double fy, double fa) {
+  double out = 0.0;
+  out += pick(fx > 0.0, fx, 0.0);
+  out += pick(fl < 0.0, -fl, 0.0);
+  out += pick(fy > 0.0, fy, 0.0);
+  out += pick(fa < 0.0, -fa, 0.0);
+  return out;
+}
+
+// A face's crossing time and celerity (face_celerity) by selects only.
+inline double crossing_time_lanes(const face_flow& f, double dx) {
+  return crossing_time_of(overland::crossing_volume(f.sf * dx, dx * dx, overland::crossing_fraction_all_faces),
+                          std::fabs(f.q * dx));
+}
+inline double celerity_lanes(const face_flow& f, double cross, double dx) {
+  return celerity_of(kinematic_of(std::fabs(f.q), f.b), cross, std::fabs(f.sf) >= overland::flat_slope, dx,
+                     overland::stable_share_all_faces);
+}
+
+// The celerity a face of flow f asks the sub-step to follow (need_of).
+inline double face_need(const face_flow& f, double dx) {
+  const double cross = crossing_time_lanes(f, dx);
+  return need_of(f.q, celerity_lanes(f, cross, dx), cross, std::fabs(f.sf) >= overland::flat_slope, dx);
 }
 
 // The unit discharge of the face of cell i toward j; `cross_volume`
