@@ -524,7 +524,7 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
       report = r;
       kept = local;
     }
-  });
+  }, &st.block_shares);
   st.ade_local.control = kept;
   return report;
 }

@@ -24,7 +24,7 @@ int block_first(int b) { return 1 + b * block_cells; }
 int block_last(int b, int n) { return std::min(n, block_first(b) + block_cells - 1); }
 
 // This thread's blocks [b0, b1).
-void my_blocks(int n, const team_pass& tp, int& b0, int& b1) { tp.share(block_count(n), tp.threads, b0, b1); }
+void my_blocks(int n, const team_pass& tp, int& b0, int& b1) { tp.blocks(block_count(n), b0, b1); }
 
 direction_faces faces_of(const ade_grid& g, overland_routing_state& st, bool x, bool predictor_corrector) {
   overland::substep_work& w = st.work;
@@ -54,12 +54,14 @@ double face_loop(const ade_grid& g, const double* h, const direction_faces& d, c
   const int n = g.faces.cells;
   int b0, b1;
   my_blocks(n, tp, b0, b1);
+  const explicit_team::block_pass_timer timed(tp);
   for (int b = b0; b < b1; ++b) {
     const int first = block_first(b), last = block_last(b, n);
     add_volumes(pending, first, last);
     if (keep != nullptr) std::copy(h + first, h + last + 1, keep + first);
     c = ade_blocks::faces_of_block(g.faces, h, d, first, last, c);
   }
+  timed.stop();
   tp.wait();
   return c;
 }
@@ -71,12 +73,16 @@ double predicted_loop(const ade_grid& g, const direction_faces& d, double tau, d
   const int n = g.faces.cells;
   int b0, b1;
   my_blocks(n, tp, b0, b1);
+  const explicit_team::block_pass_timer depths_timed(tp);
   for (int b = b0; b < b1; ++b)
     ade_blocks::predicted_depths_of_block(g.faces, g.depth, d, tau, g.pred_depth, block_first(b), block_last(b, n));
+  depths_timed.stop();
   tp.wait();
+  const explicit_team::block_pass_timer faces_timed(tp);
   for (int b = b0; b < b1; ++b)
     c = ade_blocks::predicted_faces_of_block(g.faces, g.depth, d, g.pred_depth, block_first(b), block_last(b, n),
                                              c);
+  faces_timed.stop();
   tp.wait();
   return c;
 }
@@ -92,12 +98,14 @@ block_update update_loops(const ade_grid& g, const direction_faces& d, const ade
   int b0, b1;
   my_blocks(n, tp, b0, b1);
   block_update mine;
+  const explicit_team::block_pass_timer update_timed(tp);
   for (int b = b0; b < b1; ++b) {
     const block_update u = ade_blocks::update_block(g.faces, g.depth, d, w, tau, block_first(b), block_last(b, n));
     mine.negatives += u.negatives;
     mine.emptied += u.emptied;
     mine.limited += u.limited;
   }
+  update_timed.stop();
   tp.mine().limited = mine.limited;
   // The slot's count is read right after this wait and written again only
   // after the next.
@@ -108,11 +116,13 @@ block_update update_loops(const ade_grid& g, const direction_faces& d, const ade
     return mine;
   }
   block_update again;
+  const explicit_team::block_pass_timer limiter_timed(tp);
   for (int b = b0; b < b1; ++b) {
     const block_update u = ade_blocks::limit_block(g.faces, g.depth, d, w, tau, block_first(b), block_last(b, n));
     again.negatives += u.negatives;
     again.emptied += u.emptied;
   }
+  limiter_timed.stop();
   before_last(again);
   tp.wait();
   return again;

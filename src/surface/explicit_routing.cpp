@@ -169,7 +169,7 @@ void route_substeps(const explicit_grid& g, double dt, overland_routing_state& s
   const double area = g.dx * g.dx;
   const int blocks = (n + block_cells - 1) / block_cells;
   int b0 = 0, b1 = 0;
-  tp.share(blocks, tp.threads, b0, b1);
+  tp.blocks(blocks, b0, b1);
   overland::substep_work& w = st.work;
   local_steps::local_work& lw = st.local;
   const overland::substep_outlet outlet = outlet_of(g);
@@ -179,6 +179,7 @@ void route_substeps(const explicit_grid& g, double dt, overland_routing_state& s
   bool stopped = false;
   while (dt - elapsed > 1e-9 * dt) {
     double c_mine = 0.0;
+    const explicit_team::block_pass_timer faces_timed(tp);
     for (int b = b0; b < b1; ++b) {
       int first, last;
       block_range(n, b, first, last);
@@ -190,6 +191,7 @@ void route_substeps(const explicit_grid& g, double dt, overland_routing_state& s
       c_mine = explicit_faces::faces_of_block(g, w, first, last, c_mine);
       if (first_substep) near_blocks(g, b, first, last, call.near_first[b], call.near_last[b]);
     }
+    faces_timed.stop();
     pending = 0.0;
     first_substep = false;
     tp.mine().c = c_mine;
@@ -225,6 +227,7 @@ void route_substeps(const explicit_grid& g, double dt, overland_routing_state& s
       lw.drained = overland::drain_outlet(g.depth[outlet.cell], ctl.outlet_q, s, ratio, area);
     };
     int negatives = 0, limited = 0;
+    const explicit_team::block_pass_timer update_timed(tp);
     for (int b = b0; b < b1; ++b) {
       int first, last;
       block_range(n, b, first, last);
@@ -240,6 +243,7 @@ void route_substeps(const explicit_grid& g, double dt, overland_routing_state& s
       negatives += below;
       limited += u.limited;
     }
+    update_timed.stop();
     tp.mine().limited = limited;
     tp.mine().negatives = negatives;
     tp.wait();
@@ -248,6 +252,7 @@ void route_substeps(const explicit_grid& g, double dt, overland_routing_state& s
       // Only blocks with a marked cell among them and their neighbours can
       // change; the others keep their update and its count.
       negatives = 0;
+      const explicit_team::block_pass_timer limiter_timed(tp);
       for (int b = b0; b < b1; ++b) {
         bool near = false;
         for (int k = call.near_first[b]; k <= call.near_last[b] && !near; ++k) near = call.marked[k] != 0;
@@ -262,6 +267,7 @@ void route_substeps(const explicit_grid& g, double dt, overland_routing_state& s
           negatives += g.depth[i] < 0.0;
         }
       }
+      limiter_timed.stop();
       tp.mine().negatives_limited = negatives;
       tp.wait();
       all_negatives = tp.sum_of([](const thread_slot& t) { return t.negatives_limited; });
@@ -346,7 +352,7 @@ routing_report route_explicit_faces(const explicit_grid& g, double dt, overland_
     local_steps::call_control ctl = start;
     route_substeps(g, dt, st, call, tp, ctl, report);
     if (tp.master()) kept = ctl;
-  });
+  }, &st.block_shares);
   if (!report.too_small) {
     st.substeps += report.substeps;
     st.cell_updates += static_cast<long long>(report.substeps) * n;

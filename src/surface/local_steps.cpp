@@ -32,7 +32,7 @@ void my_cells(int n, const explicit_team::team_pass& tp, int& first, int& last) 
   using explicit_faces::block_cells;
   const int blocks = (n + block_cells - 1) / block_cells;
   int b0 = 0, b1 = 0;
-  tp.share(blocks, tp.threads, b0, b1);
+  tp.blocks(blocks, b0, b1);
   first = 1 + b0 * block_cells;
   last = std::min(n, b1 * block_cells);
 }

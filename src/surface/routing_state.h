@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "run/team_shares.h"
 #include "surface/ade_local_work.h"
 #include "surface/local_work.h"
 #include "surface/substep_control.h"
@@ -39,6 +40,7 @@ struct overland_routing_state {
   local_steps::local_work local;   // explicit scheme: the fine region and its arrays
   ade_local::ade_local_work ade_local;  // ADE and ADE-PC: the fine region and its arrays
   olake_workspace lake_work;       // work lists of the overland-lake extent
+  team_shares block_shares;        // each thread's blocks of the grid's passes, sized by their time in earlier calls
 };
 
 // What one routing call did.

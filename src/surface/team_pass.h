@@ -7,9 +7,11 @@
 
 #include <omp.h>
 
+#include <chrono>
 #include <vector>
 
 #include "run/team_barrier.h"
+#include "run/team_shares.h"
 #include "surface/local_work.h"
 
 namespace explicit_team {
@@ -33,6 +35,8 @@ struct alignas(64) thread_slot {
   int fine_negatives = 0;
   // Its time in the passes of the fine region just run (waits left out), s.
   double busy = 0.0;
+  // Its time in the passes over its blocks of the grid in this call, s.
+  double block_busy = 0.0;
 };
 
 struct team_pass {
@@ -43,6 +47,9 @@ struct team_pass {
   // first ones of the team; its count set before each fine region).
   team_barrier* fine_barrier = nullptr;
   thread_slot* slots = nullptr;
+  // Each thread's blocks of the grid's passes, sized by their time in the
+  // calls before (none: even shares).
+  const team_shares* block_shares = nullptr;
 
   bool master() const { return me == 0; }
   void wait() const { barrier->wait(); }
@@ -73,18 +80,46 @@ struct team_pass {
     }
     team_share(count, me, workers, first, end);
   }
+  // This thread's share [first, end) of the grid's `count` blocks: the same
+  // in every pass of a call.
+  void blocks(int count, int& first, int& end) const {
+    if (block_shares != nullptr && threads > 1)
+      block_shares->share(me, threads, count, first, end);
+    else
+      team_share(count, me, threads, first, end);
+  }
+};
+
+// Times a pass over the thread's blocks: stop() adds the time since its
+// making to the thread's block_busy (on a team; one thread has no shares to
+// size, and no clock is read).
+class block_pass_timer {
+ public:
+  explicit block_pass_timer(const team_pass& tp)
+      : slot_(tp.threads > 1 ? &tp.mine() : nullptr),
+        start_(slot_ != nullptr ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{}) {}
+  void stop() const {
+    if (slot_ != nullptr) slot_->block_busy += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+
+ private:
+  thread_slot* slot_;
+  std::chrono::steady_clock::time_point start_;
 };
 
 // Runs body(tp) on every thread of one parallel region of `threads`
 // threads, each with its team_pass: the region's barrier, a fine-region
-// barrier (counted at each look) and a slot per thread. When the runtime
-// gives fewer threads than asked for, the master runs the body alone (a
-// team of one) and the others none.
+// barrier (counted at each look), a slot per thread and the shares of the
+// grid's blocks `block_shares` (when given), which the master then moves
+// toward equal time from the threads' block_busy. When the runtime gives
+// fewer threads than asked for, the master runs the body alone (a team of
+// one) and the others none.
 template <class Body>
-void on_team(int threads, Body&& body) {
+void on_team(int threads, Body&& body, team_shares* block_shares = nullptr) {
   std::vector<thread_slot> slots(static_cast<std::size_t>(threads));
   team_barrier barrier(threads);
   team_barrier fine_barrier(1);
+  int ran = 1;  // threads that ran the body
 #pragma omp parallel num_threads(threads)
   {
     team_pass tp;
@@ -93,13 +128,17 @@ void on_team(int threads, Body&& body) {
     tp.barrier = &barrier;
     tp.fine_barrier = &fine_barrier;
     tp.slots = slots.data();
+    tp.block_shares = block_shares;
     team_barrier alone(1);
     if (tp.threads != threads) {
       tp.threads = 1;
       tp.barrier = tp.fine_barrier = &alone;
     }
+    if (tp.master()) ran = tp.threads;
     if (tp.master() || tp.threads == threads) body(static_cast<const team_pass&>(tp));
   }
+  if (block_shares != nullptr && ran == threads && threads > 1)
+    block_shares->rebalance(threads, [&](int t) { return slots[static_cast<std::size_t>(t)].block_busy; });
 }
 
 }  // namespace explicit_team

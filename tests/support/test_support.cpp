@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "run/file_handle.h"
+#include "run/team_shares.h"
 
 namespace torva_test {
 
@@ -160,6 +161,11 @@ std::string edited_text(std::string text, const text_edits& edits) {
 
 void apply_file_edits(const std::filesystem::path& dir, const std::vector<file_edit>& edits) {
   for (const file_edit& e : edits) write_file(dir / e.file, edited_text(read_file(dir / e.file), {{e.from, e.to}}));
+}
+
+double skew_shares(team_shares& shares, int workers) {
+  for (int call = 0; call < 12; ++call) shares.rebalance(workers, [](int t) { return t == 0 ? 10.0 : 1.0; });
+  return shares.cuts().size() > 1 ? shares.cuts()[1] - shares.cuts()[0] : 1.0;
 }
 
 }  // namespace torva_test

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+class team_shares;
+
 namespace torva_test {
 
 // A fresh temporary folder, removed with the object.
@@ -38,6 +40,11 @@ class temp_working_dir {
 };
 
 std::string read_file(const std::filesystem::path& file);
+
+// Moves the shares of a team of `workers` far from even, as if its first
+// thread had been ten times slower than the others in call after call: its
+// share falls to the least a share keeps. Returns that share's width.
+double skew_shares(team_shares& shares, int workers);
 // The numbers of every line of a text, line by line (a line stops at its
 // first item that is not a number).
 std::vector<std::vector<double>> number_rows(const std::string& text);

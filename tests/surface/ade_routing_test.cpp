@@ -18,6 +18,7 @@
 #include "run/model_state.h"
 #include "run/overland_verbs.h"
 #include "run/overland_view_of.h"
+#include "run/thread_count.h"
 #include "surface/ade_fluxes.h"
 #include "surface/ade_routing.h"
 #include "test_support.h"
@@ -450,21 +451,30 @@ TEST(AdeRuns, DeepPondCheckerboardLevelsOutInFewSubSteps) {
   }
 }
 
+// One thread, four, and four whose blocks start far from even shares (as
+// after calls in which one processor ran slow): the same depths and outflow.
 TEST(AdeRuns, OneAndFourThreadsGiveTheSameDepths) {
   for (int overtype : {2, 3}) {
-    std::vector<double> depth[2];
-    double out[2] = {0.0, 0.0};
-    const int threads[2] = {1, 4};
-    for (int k = 0; k < 2; ++k) {
+    std::vector<double> depth[3];
+    double out[3] = {0.0, 0.0, 0.0};
+    const int threads[3] = {1, 4, 4};
+    for (int k = 0; k < 3; ++k) {
       omp_set_num_threads(threads[k]);
       grid g = plane(50, 50, 10.0, 0.01, 0.007);  // large enough to run the loops in parallel
       g.ms->project.overtype = overtype;
+      if (k == 2) {
+        const int team = loop_threads_of(g.ms->num_cells, threads[k]);
+        ASSERT_GT(team, 1);
+        EXPECT_LT(torva_test::skew_shares(g.ms->ov_routing.block_shares, team), 0.5 / team);
+      }
       out[k] = rain_run(g, 100.0 / 1000.0 / 3600.0, 20.0, 40).out;
       depth[k].assign(g.ms->ov_depth.data(), g.ms->ov_depth.data() + g.ms->num_cells + 1);
     }
     omp_set_num_threads(2);
-    EXPECT_EQ(depth[0], depth[1]) << overtype;
-    EXPECT_EQ(out[0], out[1]) << overtype;
+    for (int k = 1; k < 3; ++k) {
+      EXPECT_EQ(depth[0], depth[k]) << overtype << " case " << k;
+      EXPECT_EQ(out[0], out[k]) << overtype << " case " << k;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "input/mapping_tables.h"
@@ -18,6 +19,7 @@
 #include "run/model_state.h"
 #include "run/overland_verbs.h"
 #include "run/overland_view_of.h"
+#include "run/thread_count.h"
 #include "surface/explicit_routing.h"
 #include "surface/overland_step.h"
 #include "test_support.h"
@@ -298,7 +300,9 @@ TEST(ExplicitSubsteps, AFlowNeedingLessThanAMillisecondStopsWithItsCell) {
 // within a sub-step call the limiter's pass, which leaves the dry blocks
 // as they are), and the outlet draining at the last cell: every team
 // leaves the same depths, interval discharges and outlet volume to the
-// last bit, and a flow too fast to follow stops at the same cell.
+// last bit, and a flow too fast to follow stops at the same cell; so do
+// teams whose blocks start far from even shares (as after calls in which
+// one processor ran slow).
 TEST(ExplicitSubsteps, EveryTeamLeavesTheSameBits) {
   struct team_result {
     std::vector<double> depth, qx, qy;
@@ -306,11 +310,15 @@ TEST(ExplicitSubsteps, EveryTeamLeavesTheSameBits) {
     long long substeps = 0;
     int stop_cell = 0;
   };
-  auto route_with = [](int threads) {
+  auto route_with = [](int threads, bool skewed = false) {
     grid g(80, 80, 10.0, 30.0);
     g.plane(0.0005, 0.0002);
     model_state& m = *g.ms;
     for (int i = 1; i <= m.num_cells; ++i) m.ov_depth[i] = i > 4400 && (i * 7919) % 5 < 2 ? 0.002 * (i % 11) : 0.0;
+    if (skewed) {
+      const int team = loop_threads_of(m.num_cells, threads);
+      EXPECT_LT(torva_test::skew_shares(m.ov_routing.block_shares, team), 0.5 / team) << threads;
+    }
     const int before = omp_get_max_threads();
     omp_set_num_threads(threads);
     team_result r;
@@ -329,14 +337,14 @@ TEST(ExplicitSubsteps, EveryTeamLeavesTheSameBits) {
   EXPECT_GT(one.outlet, 0.0);
   EXPECT_GT(one.substeps, 6);
   EXPECT_EQ(one.stop_cell, 3000);
-  for (int threads : {2, 3, 8}) {
-    const team_result many = route_with(threads);
-    EXPECT_EQ(many.depth, one.depth) << threads << " threads";
-    EXPECT_EQ(many.qx, one.qx) << threads << " threads";
-    EXPECT_EQ(many.qy, one.qy) << threads << " threads";
-    EXPECT_EQ(many.outlet, one.outlet) << threads << " threads";
-    EXPECT_EQ(many.substeps, one.substeps) << threads << " threads";
-    EXPECT_EQ(many.stop_cell, one.stop_cell) << threads << " threads";
+  for (const auto& [threads, skewed] : std::vector<std::pair<int, bool>>{{2, false}, {3, false}, {8, false}, {3, true}, {8, true}}) {
+    const team_result many = route_with(threads, skewed);
+    EXPECT_EQ(many.depth, one.depth) << threads << " threads, skewed " << skewed;
+    EXPECT_EQ(many.qx, one.qx) << threads << " threads, skewed " << skewed;
+    EXPECT_EQ(many.qy, one.qy) << threads << " threads, skewed " << skewed;
+    EXPECT_EQ(many.outlet, one.outlet) << threads << " threads, skewed " << skewed;
+    EXPECT_EQ(many.substeps, one.substeps) << threads << " threads, skewed " << skewed;
+    EXPECT_EQ(many.stop_cell, one.stop_cell) << threads << " threads, skewed " << skewed;
   }
 }
 
