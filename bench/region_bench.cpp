@@ -45,8 +45,7 @@ void BM_region_after_other_size(benchmark::State& state) {
     benchmark::ClobberMemory();
     measured += omp_get_wtime() - start;
   }
-  state.counters["region_us"] =
-      benchmark::Counter(measured * 1e6 / static_cast<double>(state.iterations()), benchmark::Counter::kDefaults);
+  state.counters["region_us"] = measured * 1e6 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_region_after_other_size)->Args({8, 8})->Args({8, 6})->Args({8, 1})->UseRealTime();
 

@@ -6,7 +6,6 @@
 // take) and by the face's crossing time, and the faces with coarse cells
 // brought in shares of the sub-step.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "surface/ade_face_blocks.h"
@@ -30,13 +29,13 @@ struct fine_share {
   int k0 = 0, k1 = 0;
   // Its time in the loops so far (waits left out), for the shares of the
   // next region.
-  mutable std::chrono::steady_clock::duration busy{0};
+  mutable double busy = 0.0;
   // Runs f() and returns what it gives, its time added to `busy`.
   template <class F>
   double timed(F f) const {
-    const auto began = std::chrono::steady_clock::now();
+    const explicit_team::pass_timer timer(busy);
     const double value = f();
-    busy += std::chrono::steady_clock::now() - began;
+    timer.stop();
     return value;
   }
   // Runs f(k) for the share's k in order; returns the largest value f gives.
@@ -274,7 +273,7 @@ cycle_result sub_cycle(const ade_grid& g, ade_local_work& lw, double S, bool x_f
   // sub-cycle drained.
   if (outlet) g.depth[lw.cells[lw.outlet_k]] += lw.drained / area;
   for (int k = fs.k0; k < fs.k1; ++k) r.negatives += g.depth[lw.cells[k]] < 0.0;
-  tp.mine().busy = std::chrono::duration<double>(fs.busy).count();
+  tp.mine().busy = fs.busy;
   fs.wait->wait();
   if (tp.master()) local_steps::reshare(tp, fs.workers, lw.fine_team);
   return r;

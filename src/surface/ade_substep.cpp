@@ -54,7 +54,7 @@ double face_loop(const ade_grid& g, const double* h, const direction_faces& d, c
   const int n = g.faces.cells;
   int b0, b1;
   my_blocks(n, tp, b0, b1);
-  const explicit_team::block_pass_timer timed(tp);
+  const explicit_team::pass_timer timed = explicit_team::block_pass_timer(tp);
   for (int b = b0; b < b1; ++b) {
     const int first = block_first(b), last = block_last(b, n);
     add_volumes(pending, first, last);
@@ -73,12 +73,12 @@ double predicted_loop(const ade_grid& g, const direction_faces& d, double tau, d
   const int n = g.faces.cells;
   int b0, b1;
   my_blocks(n, tp, b0, b1);
-  const explicit_team::block_pass_timer depths_timed(tp);
+  const explicit_team::pass_timer depths_timed = explicit_team::block_pass_timer(tp);
   for (int b = b0; b < b1; ++b)
     ade_blocks::predicted_depths_of_block(g.faces, g.depth, d, tau, g.pred_depth, block_first(b), block_last(b, n));
   depths_timed.stop();
   tp.wait();
-  const explicit_team::block_pass_timer faces_timed(tp);
+  const explicit_team::pass_timer faces_timed = explicit_team::block_pass_timer(tp);
   for (int b = b0; b < b1; ++b)
     c = ade_blocks::predicted_faces_of_block(g.faces, g.depth, d, g.pred_depth, block_first(b), block_last(b, n),
                                              c);
@@ -98,7 +98,7 @@ block_update update_loops(const ade_grid& g, const direction_faces& d, const ade
   int b0, b1;
   my_blocks(n, tp, b0, b1);
   block_update mine;
-  const explicit_team::block_pass_timer update_timed(tp);
+  const explicit_team::pass_timer update_timed = explicit_team::block_pass_timer(tp);
   for (int b = b0; b < b1; ++b) {
     const block_update u = ade_blocks::update_block(g.faces, g.depth, d, w, tau, block_first(b), block_last(b, n));
     mine.negatives += u.negatives;
@@ -116,7 +116,7 @@ block_update update_loops(const ade_grid& g, const direction_faces& d, const ade
     return mine;
   }
   block_update again;
-  const explicit_team::block_pass_timer limiter_timed(tp);
+  const explicit_team::pass_timer limiter_timed = explicit_team::block_pass_timer(tp);
   for (int b = b0; b < b1; ++b) {
     const block_update u = ade_blocks::limit_block(g.faces, g.depth, d, w, tau, block_first(b), block_last(b, n));
     again.negatives += u.negatives;

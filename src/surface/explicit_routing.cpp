@@ -179,7 +179,7 @@ void route_substeps(const explicit_grid& g, double dt, overland_routing_state& s
   bool stopped = false;
   while (dt - elapsed > 1e-9 * dt) {
     double c_mine = 0.0;
-    const explicit_team::block_pass_timer faces_timed(tp);
+    const explicit_team::pass_timer faces_timed = explicit_team::block_pass_timer(tp);
     for (int b = b0; b < b1; ++b) {
       int first, last;
       block_range(n, b, first, last);
@@ -227,7 +227,7 @@ void route_substeps(const explicit_grid& g, double dt, overland_routing_state& s
       lw.drained = overland::drain_outlet(g.depth[outlet.cell], ctl.outlet_q, s, ratio, area);
     };
     int negatives = 0, limited = 0;
-    const explicit_team::block_pass_timer update_timed(tp);
+    const explicit_team::pass_timer update_timed = explicit_team::block_pass_timer(tp);
     for (int b = b0; b < b1; ++b) {
       int first, last;
       block_range(n, b, first, last);
@@ -252,7 +252,7 @@ void route_substeps(const explicit_grid& g, double dt, overland_routing_state& s
       // Only blocks with a marked cell among them and their neighbours can
       // change; the others keep their update and its count.
       negatives = 0;
-      const explicit_team::block_pass_timer limiter_timed(tp);
+      const explicit_team::pass_timer limiter_timed = explicit_team::block_pass_timer(tp);
       for (int b = b0; b < b1; ++b) {
         bool near = false;
         for (int k = call.near_first[b]; k <= call.near_last[b] && !near; ++k) near = call.marked[k] != 0;

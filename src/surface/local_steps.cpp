@@ -149,9 +149,10 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
   team_barrier& fine_wait = *tp.fine_barrier;
   int k0 = 0, k1 = 0;
   lw.fine_team.shares.share(tp.me, workers, m, k0, k1);
-  // This thread's time in the passes, for the shares of the next region.
+  // This thread's time in the passes, for the shares of the next region,
+  // and the region's wall time, for the choice of its team.
+  double busy = 0.0;
   using clock = std::chrono::steady_clock;
-  clock::duration busy{0};
   const auto started = clock::now();
   long long updates = 0;
 
@@ -189,7 +190,7 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
   while (S - t > 1e-9 * S) {
     // The fine faces from the current depths (a face toward a coarse cell
     // is carried by the source), and the rate of the flat ones' crossing.
-    auto began = clock::now();
+    const explicit_team::pass_timer faces_timed(busy);
     const double c_own = explicit_faces::faces_of_list(g, cell, k0, k1, inputs, fx, fy, vx, vy, 0.0);
     double c_flat = 0.0;
     for (int k = k0; k < k1; ++k) {
@@ -210,7 +211,7 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
     const overland::outlet_flow of = overland::outlet_flow_at(outlet, o != 0 ? depth[o] : 0.0, dx);
     tp.mine().c = c_own;
     tp.mine().c_flat = c_flat;
-    busy += clock::now() - began;
+    faces_timed.stop();
     fine_wait.wait();
     double c_max = tp.max_of([](const explicit_team::thread_slot& s) { return s.c; }, workers);
     c_flat = tp.max_of([](const explicit_team::thread_slot& s) { return s.c_flat; }, workers);
@@ -260,7 +261,7 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
       if (i == o) out += q_out;
       return overland::drain_time_within(held[k], out, s);
     };
-    began = clock::now();
+    const explicit_team::pass_timer update_timed(busy);
     for (int k = k0; k < k1; ++k) drain[cell[k]] = drain_of(cell[k], k);
     // The fine faces limited by their upwind cell's drain time and their own
     // crossing time (each cell limits its left and upper neighbours' faces
@@ -290,7 +291,7 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
         lw.drained = overland::drain_outlet(depth[o], q_out, s, ratio, area);
       }
     }
-    busy += clock::now() - began;
+    update_timed.stop();
     fine_wait.wait();
     if (tp.master()) {
       if (q_out > 0.0) lw.outlet_volume += lw.drained;
@@ -310,7 +311,7 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
     after += depth[i] < 0.0;
   }
   tp.mine().negatives = after - before;
-  tp.mine().busy = std::chrono::duration<double>(busy).count();
+  tp.mine().busy = busy;
   tp.wait();
   if (tp.master()) {
     time_fine_region(tp, std::chrono::duration<double>(clock::now() - started).count(), updates, lw.fine_team);

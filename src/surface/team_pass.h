@@ -90,22 +90,26 @@ struct team_pass {
   }
 };
 
-// Times a pass over the thread's blocks: stop() adds the time since its
-// making to the thread's block_busy (on a team; one thread has no shares to
-// size, and no clock is read).
-class block_pass_timer {
+// Times a thread's passes for the shares sized by time: stop() adds the
+// time since its making to `seconds`. Off (one thread, which has no shares
+// to size), it reads no clock.
+class pass_timer {
  public:
-  explicit block_pass_timer(const team_pass& tp)
-      : slot_(tp.threads > 1 ? &tp.mine() : nullptr),
-        start_(slot_ != nullptr ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{}) {}
+  explicit pass_timer(double& seconds, bool on = true)
+      : seconds_(on ? &seconds : nullptr),
+        start_(on ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{}) {}
   void stop() const {
-    if (slot_ != nullptr) slot_->block_busy += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    if (seconds_ != nullptr) *seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   }
 
  private:
-  thread_slot* slot_;
+  double* seconds_;
   std::chrono::steady_clock::time_point start_;
 };
+
+// The timer of a pass over the thread's blocks of the grid (into its
+// block_busy, on a team).
+inline pass_timer block_pass_timer(const team_pass& tp) { return pass_timer(tp.mine().block_busy, tp.threads > 1); }
 
 // Runs body(tp) on every thread of one parallel region of `threads`
 // threads, each with its team_pass: the region's barrier, a fine-region
