@@ -3,6 +3,8 @@
 
 #include "output/run_summary.h"
 #include "output/summary_view.h"
+#include "subsurface/aquifer_storage.h"
+#include "subsurface/groundwater_soil_zone.h"
 
 namespace {
 
@@ -27,12 +29,23 @@ double final_lake_volume(const summary_view& v) {
 }
 
 double aquifer_volume(const summary_view& v) {
+  return aquifer_water_volume(v.soil, v.groundwater, v.overland.elevation.data(), v.grid.num_cells, cell_area(v));
+}
+
+// What the soil, the surface, the streams, the lakes and the drains have
+// handed to the aquifer, or taken from it, since its last step: moved on one
+// side, not yet on the other.
+double aquifer_in_transit(const summary_view& v) {
+  const groundwater_record& gw = v.groundwater;
   const double a = cell_area(v);
+  const bool zone = v.soil.infil_redist || v.soil.infil_layered;
+  const auto at = [](const array1d<double>& x, int j) { return inside(x.size(), j) ? x[j] : 0.0; };
   return cell_sum(v, [&](int j) {
-    if (!inside(v.groundwater.elevgw.size(), j) || !inside(v.groundwater.bottom_elev.size(), j) ||
-        !inside(v.groundwater.gw_porosity.size(), j))
-      return 0.0;
-    return (v.groundwater.elevgw[j] - v.groundwater.bottom_elev[j]) * v.groundwater.gw_porosity[j] * a;
+    double w = (at(v.soil.gw_recharge, j) / 100.0 - at(v.soil.gw_surface_out, j)) * a;
+    if (zone) w += at(gw.gw_trickery, j) / 100.0 * a;
+    if (v.channel.chan_explicit) w -= at(gw.gw_river_vol, j);
+    if (v.channel.chan_lakes_on && v.channel.lake_loss_on) w -= at(gw.lake_source, j);
+    return w - at(gw.gw_tile_volume, j) - at(v.sewer.vol_tile_grid, j);
   });
 }
 
@@ -80,22 +93,19 @@ void soil_volumes(const summary_view& v, run_balance& b) {
   }
   if (!v.soil.infil_redist && !v.soil.infil_layered) return;
   for (int j = 1; j <= v.grid.num_cells; ++j) {
-    const double water = inside(v.soil.sm_store.size(), j) ? v.soil.sm_store[j] / 100.0 * a : 0.0;
+    // The zone's stores, and what infiltrated since the evapotranspiration
+    // step last took the infiltration into them.
+    double water = inside(v.soil.sm_store.size(), j) ? v.soil.sm_store[j] / 100.0 * a : 0.0;
+    if (inside(v.soil.inf_since_et.size(), j)) water += v.soil.inf_since_et[j] * a;
     b.final_soil += water;
     b.final_simple_soil += water;
     if (!v.groundwater.water_table || !inside(v.groundwater.elevgw.size(), j) ||
         !inside(v.overland.elevation.size(), j))
       continue;
-    double depth_cm = v.soil.soil_moist_depth;
-    if (v.soil.infil_layered && inside(v.soil.soiltype.size(), j)) {
-      const int type = v.soil.soiltype[j];
-      if (type >= 0 && static_cast<std::size_t>(type) < v.soil.soil_param_table.size())
-        depth_cm = 2.0 * v.soil.soil_param_table[static_cast<std::size_t>(type)].values[22];
-    }
-    const double d = depth_cm / 100.0;
-    const double below = v.overland.elevation[j] - v.groundwater.elevgw[j];
-    const double theta = inside(v.soil.gw_inf_redist_theta.size(), j) ? v.soil.gw_inf_redist_theta[j] : 0.0;
-    if (below > d) b.final_soil += (below - d) * theta * a;
+    const double below_cm = (v.overland.elevation[j] - v.groundwater.elevgw[j]) * 100.0;
+    const double drained = drained_column_water(v.soil, static_cast<std::size_t>(j), below_cm) / 100.0 * a;
+    b.final_soil += drained;
+    b.final_drained += drained;
   }
 }
 
@@ -145,8 +155,11 @@ run_balance compute_run_balance(const summary_view& v) {
   const double init_soils = v.soil.init_soil_volume;
   b.initial_total = v.overland.initial_surface_volume + v.olake.olake_init_volume + v.channel.init_chan_volume +
                     init_soils + v.groundwater.gw_init_volume + v.channel.init_lake_volume + v.soil.init_snow_volume;
+  const bool aquifer_moves =
+      v.groundwater.gw_simulation && (v.soil.infil_richards || v.soil.infil_redist || v.soil.infil_layered);
+  if (aquifer_moves) b.gw_in_transit = aquifer_in_transit(v);
   b.final_storage = b.final_channels + b.final_surface + b.final_olakes + b.final_soil + b.gw_end + b.final_snow +
-                    b.final_lakes + v.sewer.vol_final_drains;
+                    b.final_lakes + v.sewer.vol_final_drains + b.gw_in_transit;
   double in = v.rainfall.run_rain_volume + v.groundwater.gw_head_bound_total + v.overland.point_source_total +
               v.channel.chan_point_total + v.overland.vol_flow_bound_in;
   double out = v.overland.tot_outlet_vol + v.soil.run_evap_vol + b.net_boundary_loss + v.channel.lake_evap_total;
@@ -154,8 +167,6 @@ run_balance compute_run_balance(const summary_view& v) {
   // otherwise (no groundwater, or a table that stays under plain Green-Ampt)
   // it lies outside, and what the soil passes down and the streams, lakes
   // and drains exchange with it comes in or leaves.
-  const bool aquifer_moves =
-      v.groundwater.gw_simulation && (v.soil.infil_richards || v.soil.infil_redist || v.soil.infil_layered);
   if (!aquifer_moves) {
     out += (v.soil.infil_green_ampt ? v.soil.run_infil_vol : v.soil.downward_flux_total) +
            v.groundwater.river_to_gw_total + v.groundwater.lakes_to_gw_total;

@@ -23,6 +23,23 @@ void add_long_term_direct_evap(const summary_view& v) {
     v.soil.run_direct_evap_vol += v.soil.direct_evap_depth[j] / 100.0 * a;
 }
 
+// The soil zone's methods: a falling table leaves the drained column at
+// its retained content, so below the zone the aquifer yields its porosity
+// less that content; the column's water at the start and the end shows where
+// the difference went.
+void write_drained_column_lines(std::FILE* f, const summary_view& v, const run_balance& b) {
+  double yield = 0.0;
+  for (int j = 1; j <= v.grid.num_cells; ++j) {
+    const auto k = static_cast<std::size_t>(j);
+    const double retained = v.soil.gw_inf_redist_theta ? v.soil.gw_inf_redist_theta[k] : 0.0;
+    yield += v.groundwater.gw_porosity[k] - retained;
+  }
+  if (v.grid.num_cells > 0) yield /= v.grid.num_cells;
+  std::fprintf(f, "Specific yield below soil zone = %14.4lf \n", yield);
+  std::fprintf(f, "Drained column water start =     %14.2lf \n", v.groundwater.gw_drained_init_volume);
+  std::fprintf(f, "Drained column water end =       %14.2lf \n", b.final_drained);
+}
+
 void write_groundwater_block(std::FILE* f, const summary_view& v, const run_balance& b) {
   std::fprintf(f, "\n \n");
   std::fprintf(f, "GROUNDWATER CALCULATIONS \n\n");
@@ -38,6 +55,7 @@ void write_groundwater_block(std::FILE* f, const summary_view& v, const run_bala
   std::fprintf(f, "To tile drains                   %14.2lf \n", v.sewer.gw_to_tile_total);
   std::fprintf(f, "Gain from XY boundaries          %14.2lf \n", v.groundwater.gw_xy_gain_total);
   std::fprintf(f, "Loss to XY boundaries            %14.2lf \n", v.groundwater.gw_xy_loss_total);
+  if (v.soil.infil_redist || v.soil.infil_layered) write_drained_column_lines(f, v, b);
   std::fprintf(f, "Mass Balance error =             %14.2lf %%  \n", b.gw_error);
   std::fprintf(f, "\nIf you have any head boundaries \n");
   std::fprintf(f, "Mass balance errors are likely due to flux across boundary \n");
@@ -153,6 +171,8 @@ void write_global_block(std::FILE* f, const summary_view& v, const run_balance& 
                    : "Final volume in soils=                          %14.2lf\n",
        b.final_soil);
   line("Final volume in groundwater=                    %14.2lf\n", b.gw_end);
+  if (v.groundwater.gw_simulation && !v.soil.sacramento)
+    line("Final volume in transit to groundwater=         %14.2lf\n", b.gw_in_transit);
   line("Final volume of snow=                           %14.2lf\n", b.final_snow);
   if (lakes) line("Final volume in perennial lakes                 %14.2lf\n", b.final_lakes);
   std::fprintf(f, "\n");

@@ -12,10 +12,12 @@ struct transport_stores;
 struct run_balance {
   double final_lakes = 0.0;       // channel-network (perennial) lakes
   double gw_end = 0.0;            // aquifer water
+  double gw_in_transit = 0.0;     // handed to or taken from the aquifer, not yet solved
   double gw_error = 0.0;
   double final_surface = 0.0;     // overland water outside the channel and overland lakes
   double final_olakes = 0.0;      // overland lakes
   double final_soil = 0.0, final_simple_soil = 0.0;
+  double final_drained = 0.0;     // of final_soil: the drained column between the soil zone and the table
   double final_channels = 0.0;
   double final_snow = 0.0;
   double net_boundary_loss = 0.0; // overland boundaries, out minus in

@@ -87,9 +87,12 @@ void et_step(const soil_view& v) {
   const double area = v.clock.gridsize * v.clock.gridsize;
   v.soil.tot_et_vol += area * t.et_depth;
   // The run's balance: evaporation, of it the direct evaporation of surface
-  // water, and the flux out of the bottom of the zone.
+  // water, and the flux out of the bottom of the zone. With the aquifer
+  // model the groundwater step books that flux when it takes it; without,
+  // it leaves here, and the evaporation a water table feeds comes up here.
   v.soil.run_evap_vol += area * t.et_depth;
   v.soil.event_evap_vol += area * t.et_depth;
   v.soil.run_direct_evap_vol += area * t.surface_et;
-  v.soil.downward_flux_total += area * t.bottom_drain;
+  if (!v.groundwater.gw_simulation)
+    v.soil.downward_flux_total += area * (t.bottom_drain - (v.groundwater.water_table ? t.exfil_et : 0.0));
 }

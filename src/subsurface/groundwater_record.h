@@ -71,4 +71,7 @@ struct groundwater_record {
   double gw_leakage_total = 0.0, gw_pumping_total = 0.0, gw_tile_total = 0.0;
   double river_to_gw_total = 0.0, gw_to_river_total = 0.0, lakes_to_gw_total = 0.0, gw_to_lakes_total = 0.0;
   double gw_xy_gain_total = 0.0, gw_xy_loss_total = 0.0;
+  // Methods 2 and 3: the water the drained column between the soil zone and
+  // the table held at the start (m3; part of the soils' initial volume).
+  double gw_drained_init_volume = 0.0;
 };

@@ -1,6 +1,9 @@
 #include "subsurface/groundwater_soil_zone.h"
 
+#include <algorithm>
+
 #include "run/error_record.h"
+#include "subsurface/aquifer_storage.h"
 #include "subsurface/groundwater_view.h"
 
 namespace {
@@ -36,12 +39,12 @@ void fill_from_aquifer(const groundwater_view& v, std::size_t k, const soil_zone
 
 }  // namespace
 
-soil_zone_layers soil_zone_layers_of(const groundwater_view& v, std::size_t k) {
+soil_zone_layers soil_zone_layers_of(const soil_record& soil, std::size_t k) {
   soil_zone_layers s;
-  if (v.soil.infil_layered) {
-    const auto type = static_cast<std::size_t>(v.soil.soiltype[k]);
-    if (v.soil.soiltype[k] < 0 || type >= v.soil.soil_param_table.size()) return s;
-    const auto& val = v.soil.soil_param_table[type].values;
+  if (soil.infil_layered) {
+    const auto type = static_cast<std::size_t>(soil.soiltype[k]);
+    if (soil.soiltype[k] < 0 || type >= soil.soil_param_table.size()) return s;
+    const auto& val = soil.soil_param_table[type].values;
     s.C = val[22];
     s.D = val[22] + val[23];
     s.phi1 = val[7];
@@ -52,25 +55,25 @@ soil_zone_layers soil_zone_layers_of(const groundwater_view& v, std::size_t k) {
     s.r1 = val[16];
     s.r2 = val[17];
   } else {
-    s.C = v.soil.top_layer_depth;
-    s.D = v.soil.soil_moist_depth;
-    s.phi1 = s.phi2 = s.phi3 = v.soil.soil_porosity[k];
-    s.rho1 = s.rho2 = v.soil.resid_sat[k];
-    s.r1 = s.r2 = v.soil.ga_col6_theta ? v.soil.ga_col6_theta[k] : 0.0;
+    s.C = soil.top_layer_depth;
+    s.D = soil.soil_moist_depth;
+    s.phi1 = s.phi2 = s.phi3 = soil.soil_porosity[k];
+    s.rho1 = s.rho2 = soil.resid_sat[k];
+    s.r1 = s.r2 = soil.ga_col6_theta ? soil.ga_col6_theta[k] : 0.0;
   }
   return s;
+}
+
+double drained_column_water(const soil_record& soil, std::size_t k, double depth_cm) {
+  const double theta = soil.gw_inf_redist_theta ? soil.gw_inf_redist_theta[k] : 0.0;
+  return std::max(depth_cm - soil_zone_layers_of(soil, k).D, 0.0) * theta;
 }
 
 bool set_soil_zone_storage(const groundwater_view& v) {
   for (int i = 1; i <= v.grid.num_cells; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    const double depth = v.overland.elevation[k] - v.groundwater.elevgw[k];
-    const soil_zone_layers s = soil_zone_layers_of(v, k);
-    double storage = v.groundwater.gw_porosity[k];
-    if (depth <= 0.0)
-      storage = 1.0;
-    else if (depth <= s.D / 100.0)
-      storage = v.soil.infil_layered ? (s.C > v.soil.sm_depth[k] ? s.phi1 : s.phi2) : v.soil.soil_porosity[k];
+    const storage_profile p = aquifer_profile_of(v.soil, v.groundwater, v.overland.elevation[k], k);
+    double storage = storage_at(p, v.groundwater.elevgw[k]);
     if (!(storage > 0.0)) {
       print_message(summary_log, "there is a problem with groundwater storage term");
       storage = v.groundwater.gw_porosity[k];
@@ -81,10 +84,27 @@ bool set_soil_zone_storage(const groundwater_view& v) {
   return true;
 }
 
+void settle_heads_on_water(const groundwater_view& v) {
+  for (int i = 1; i <= v.grid.num_cells; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const int type = v.groundwater.gwbound[k];
+    if (type == 2 || type == 5) continue;
+    const storage_profile p = aquifer_profile_of(v.soil, v.groundwater, v.overland.elevation[k], k);
+    const double h0 = v.groundwater.gw_head_old[k];
+    const double moved = v.groundwater.gw_storage[k] * (v.groundwater.elevgw[k] - h0);
+    v.groundwater.elevgw[k] = head_holding(p, water_held(p, h0) + moved);
+  }
+}
+
 void fit_soil_zone(const groundwater_view& v, std::size_t k) {
-  const soil_zone_layers s = soil_zone_layers_of(v, k);
-  const double L = (v.overland.elevation[k] - v.groundwater.elevgw[k]) * 100.0;
-  double dh = v.groundwater.elevgw[k] - v.groundwater.gw_head_old[k];
+  const soil_zone_layers s = soil_zone_layers_of(v.soil, k);
+  const double ground = v.overland.elevation[k];
+  const double L = (ground - v.groundwater.elevgw[k]) * 100.0;
+  const double L0 = (ground - v.groundwater.gw_head_old[k]) * 100.0;
+  const double dh = v.groundwater.elevgw[k] - v.groundwater.gw_head_old[k];
+  // The drained column between the zone and the table keeps its retained
+  // content; what it gains or gives as the table moves crosses to the aquifer.
+  v.groundwater.gw_trickery[k] += drained_column_water(v.soil, k, L0) - drained_column_water(v.soil, k, L);
   double& Z = v.soil.sm_depth[k];
   if (L <= tiny) {
     if (!in_a_lake(v, k)) v.soil.yes_exfil[k] = v.groundwater.gw_exfil_any = 1;
@@ -99,24 +119,14 @@ void fit_soil_zone(const groundwater_view& v, std::size_t k) {
   }
   if (!(L > Z)) return;
   const double z0 = Z;
-  if (L <= s.D) {
-    Z = L;
-    if (dh < tiny) fill_from_aquifer(v, k, s, z0, L);
-    return;
-  }
-  Z = s.D;
-  if (s.D > z0) {
-    if (dh < tiny) fill_from_aquifer(v, k, s, z0, s.D);
-    dh += (s.D - z0) / 100.0;
-  }
-  const double theta = v.soil.gw_inf_redist_theta ? v.soil.gw_inf_redist_theta[k] : 0.0;
-  v.groundwater.gw_trickery[k] += dh * theta * 100.0;
+  Z = std::min(L, s.D);
+  if (Z > z0 && dh < tiny) fill_from_aquifer(v, k, s, z0, Z);
 }
 
 void bound_soil_zone(const groundwater_view& v, std::size_t k) {
   const double Z = v.soil.sm_depth[k];
   if (!(Z > tiny)) return;
-  const soil_zone_layers s = soil_zone_layers_of(v, k);
+  const soil_zone_layers s = soil_zone_layers_of(v.soil, k);
   const double theta = v.soil.sm_store[k] / Z;
   double f = s.phi1, e = s.rho1;
   if (v.soil.infil_layered) {

@@ -79,6 +79,7 @@ void soil_zone_step(const groundwater_view& v, double dt) {
   if (!set_soil_zone_storage(v)) return;
   v.groundwater.gw_net_input_total += solve_groundwater(v, dt);
   if (error_record.stop) return;
+  settle_heads_on_water(v);
   for (int i = 1; i <= v.grid.num_cells; ++i) {
     const auto k = static_cast<size_t>(i);
     const double val = v.soil.gw_recharge[k] / 100.0 * area;

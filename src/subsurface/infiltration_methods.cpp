@@ -33,6 +33,10 @@ infiltration_sweep green_ampt_all(const soil_view& v, double dt) {
   double* rate = v.soil.inf_rate.data();
   const bool area = area_reduction_on(v);
   const double* factor = area ? v.soil.area_red_factor.data() : nullptr;
+  // A cell whose water table stands at the ground is saturated: it takes nothing in.
+  const bool table = v.groundwater.water_table && v.groundwater.elevgw;
+  const double* head = table ? v.groundwater.elevgw.data() : nullptr;
+  const double* ground = v.overland.elevation.data();
   if (!v.soil.ga_deficit_ready) {
     for (int i = 1; i <= n; ++i) deficit[i] = (phi[i] - theta[i]) * cap[i];
     v.soil.ga_deficit_ready = 1;
@@ -43,8 +47,8 @@ infiltration_sweep green_ampt_all(const soil_view& v, double dt) {
 #pragma omp parallel for schedule(static) if (n >= parallel_min_soil_cells) \
     reduction(+ : iterations, unconverged) reduction(min : first)
   for (int i = 1; i <= n; ++i) {
-    if (depth[i] < 1e-16) {
-      depth[i] = 0.0;
+    if (depth[i] < 1e-16 || (head && head[i] >= ground[i])) {
+      if (depth[i] < 1e-16) depth[i] = 0.0;
       rate[i] = 0.0;
       continue;
     }

@@ -337,7 +337,13 @@ void init_soil_params(const subsurface_setup_view& v) {
   // Without soil water the water table still sets the streams' exchange
   // with the aquifer below them.
   if (!any_infiltration(v.soil)) {
-    init_water_table(v);
+    if (init_water_table(v) && v.groundwater.water_table && v.groundwater.elevgw)
+      print_message(summary_log, v.project.stream_loss
+                                     ? "Without an infiltration method the water table feeds only the streams' "
+                                       "exchange with the aquifer (card STREAM_LOSS) and ponds what it holds above the "
+                                       "ground.\n"
+                                     : "Without an infiltration method and without STREAM_LOSS the water table only "
+                                       "ponds what it holds above the ground; nothing else reads it.\n");
     return;
   }
   if (!init_area_reduction(v)) return;

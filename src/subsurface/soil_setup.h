@@ -12,6 +12,11 @@ struct soil_view;
 void init_soil_params(const subsurface_setup_view& v);
 // Groundwater boundary, aquifer and well set-up (card gw_simulation).
 void init_groundwater(const subsurface_setup_view& v);
+// A water table above the ground (card water_table) returns what it holds
+// above the ground as ponded water, once, and stands at the ground; the cells
+// outside the lakes only. Names the cells' count and the volume in the
+// summary file; returns the volume (m3).
+double pond_table_above_ground(const soil_view& v);
 // Sacramento parameter file and initial zone contents (card sacramento).
 void init_sacramento(const soil_view& v);
 // Soil-moisture hot-start map (card read_sm_hotstart): the water content of

@@ -11,6 +11,7 @@
 #include "subsurface/redistribution_restart.h"
 #include "subsurface/richards_events.h"
 #include "subsurface/soil_checks.h"
+#include "subsurface/soil_setup.h"
 #include "subsurface/soil_view.h"
 #include "subsurface/subsurface_steps.h"
 
@@ -193,6 +194,7 @@ void init_soil_state(const soil_view& v) {
   v.soil.init_simple_soil_vol = v.soil.init_olake_vol = v.soil.init_unsat_vol = 0.0;
   v.soil.exfil_on = 0;
   v.soil.ga_deficit_ready = 0;
+  pond_table_above_ground(v);
   if (any) settle_initial_moisture(v);
   if (v.soil.infil_green_ampt || v.soil.infil_redist) {
     if (v.soil.top_layer_depth < 1e-16) v.soil.top_layer_depth = v.soil.soil_moist_depth;

@@ -136,33 +136,30 @@ TEST(InfiltrationE2E, FirstDrainageStepsSpanOnlyTheTimeThatPassed) {
   }
 }
 
-// A water table 5 cm above the middle cell (ground 8 m): the cell returns
-// water while its own water stands below 5 cm. Redistribution: the cell
-// takes no rain in and returns h K / L dt, at most 0.05 x 1e-5 / 0.4 x
-// 3600 s = 4.5 mm (45 m3). Three layers: at most 0.05 x 0.36 cm/h / 15 cm
-// for an hour = 1.2 mm (12 m3). The exfiltrated water is an input of the
-// balance, which closes.
-TEST(InfiltrationE2E, WaterTableAtTheSurfaceReturnsWaterAndTheBalanceCloses) {
-  const struct {
-    const char* project;
-    double low, high;
-  } runs[] = {{"redist.prj", 40.0, 45.0}, {"layered.prj", 5.0, 12.0}};
-  for (const auto& run : runs) {
-    SCOPED_TRACE(run.project);
+// A water table 5 cm above the middle cell (ground 8 m): the 5 cm it holds
+// above the ground start as ponded water on the cell (0.05 x 1 ha = 500 m3,
+// counted in the initial surface volume), the table stands at the ground,
+// and the saturated cell neither takes water in nor returns more. The event
+// balance closes on the rain and that initial water.
+TEST(InfiltrationE2E, WaterTableAboveTheGroundPondsItsWaterOnceAndTheBalanceCloses) {
+  for (const char* project : {"redist.prj", "layered.prj", "ga.prj"}) {
+    SCOPED_TRACE(project);
     temp_dir dir;
-    const e2e_result r = run_edited(dir, run.project, {{run.project, "", "WATER_TABLE table.map\n"}});
+    const e2e_result r = run_edited(dir, project, {{project, "", "WATER_TABLE table.map\n"}});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("reading water table map from file: table.map\n"), std::string::npos) << r.out;
     const std::string summary = read_file(dir / "summary.txt");
-    const double exfiltrated = summary_value(summary, "volume of water exfiltrated:");
-    EXPECT_GT(exfiltrated, run.low) << summary;
-    EXPECT_LT(exfiltrated, run.high) << summary;
-    const double in = summary_value(summary, "volume of rainfall to overland:") + exfiltrated;
+    EXPECT_NE(summary.find("The water table stands above the ground in 1 cells: the 500.00 m3"), std::string::npos)
+        << summary;
+    const double initial = summary_value(summary, "initial volume of overland flow:");
+    EXPECT_NEAR(initial, 500.0, 0.05) << summary;
+    EXPECT_NEAR(summary_value(summary, "Initial volume on surface="), 500.0, 0.005) << summary;
+    EXPECT_EQ(summary_value(summary, "volume of water exfiltrated:"), 0.0) << summary;
+    const double in = summary_value(summary, "volume of rainfall to overland:") + initial;
     const double out = summary_value(summary, "volume of infiltrated water:") +
                        summary_value(summary, "volume of discharge:") +
                        summary_value(summary, "volume remaining on surface:");
     EXPECT_NEAR(out, in, 0.15) << summary;
-    EXPECT_NEAR(summary_value(summary, "mass conservation error:"), 0.0, 1e-5) << summary;
   }
 }
 

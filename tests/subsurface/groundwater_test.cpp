@@ -242,6 +242,9 @@ const zone_case zone_cases[] = {
     {"rise_within_the_zone_moves_no_water", 50.0, 30.0, 10.0, 30.0, 0.0, 0.0, 0},
     // To the zone's bottom: 0.2 x 50 cm; the 50 cm below it leave 0.1 x 50 cm.
     {"fall_below_the_zone_leaves_water_behind", 50.0, 150.0, 10.0, 100.0, -10.0, -5.0, 0},
+    // Back from 150 cm into the zone: the 50 cm of column below the zone give
+    // their 0.1 x 50 cm to the aquifer.
+    {"rise_from_below_into_the_zone_returns_the_columns_water", 150.0, 50.0, 10.0, 50.0, 0.0, 5.0, 0},
     // At the ground the zone's water goes to the aquifer and the cell exfiltrates.
     {"table_at_the_ground_takes_the_zone", 50.0, 0.0, 10.0, 0.0, 10.0, 0.0, 1},
 };

@@ -1,0 +1,47 @@
+// A water table read above the ground: the water it holds above the ground
+// stands on the cell as ponded water from the start, and the table stands
+// at the ground. The surface's initial volume, taken after, counts it.
+#include <cstdio>
+
+#include "run/error_record.h"
+#include "subsurface/soil_setup.h"
+#include "subsurface/soil_view.h"
+
+namespace {
+
+bool lake_cell(const soil_view& v, std::size_t k) {
+  if (v.channel.chan_lakes_on && v.channel.lake_mask && v.channel.lake_mask[k] != 0) return true;
+  return v.project.overland_lake_map_on && v.olake.oland_lake_mask && v.olake.oland_lake_mask[k] > 0;
+}
+
+}  // namespace
+
+double pond_table_above_ground(const soil_view& v) {
+  if (!v.groundwater.water_table || !v.groundwater.elevgw || !v.overland.ov_depth) return 0.0;
+  const double area = v.clock.gridsize * v.clock.gridsize;
+  double volume = 0.0;
+  int cells = 0;
+  for (int i = 1; i <= v.grid.num_cells; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const double ground = v.overland.elevation[k];
+    const double above = v.groundwater.elevgw[k] - ground;
+    if (!(above > 0.0) || lake_cell(v, k)) continue;
+    v.overland.ov_depth[k] += above;
+    if (v.overland.ov_depth_old) v.overland.ov_depth_old[k] += above;
+    v.groundwater.elevgw[k] = ground;
+    // A Richards column standing in the table is one saturated node.
+    if (v.soil.infil_richards && v.soil.numcells && v.soil.numcells[k] == 1)
+      v.soil.PHEAD[k][1] = v.soil.DZ[k][1] / 2.0;
+    volume += above * area;
+    cells += 1;
+  }
+  if (cells == 0) return 0.0;
+  v.overland.ov_active = 1;
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "The water table stands above the ground in %d cells: the %.2lf m3 it holds above the ground "
+                "start as ponded water, and the table at the ground.\n",
+                cells, volume);
+  print_message(summary_log, text);
+  return volume;
+}

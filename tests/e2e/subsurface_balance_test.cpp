@@ -1,0 +1,170 @@
+// The water below the surface through the real binary: every project of
+// tests/data with a water table or the groundwater model, read from its own
+// end-of-run block, makes or loses at most 0.1 percent of the water it moved;
+// and a well pumped under the redistribution method draws the table down as
+// Theis' solution does with the specific yield the summary states.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e_harness.h"
+#include "test_support.h"
+
+namespace torva_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path data = fs::path(TORVA_TEST_DATA);
+
+// Projects whose aquifer a Green-Ampt soil feeds: their recharge is solved
+// elsewhere, and they are left out here until it is.
+const char* const green_ampt_aquifers[] = {"groundwater/pumped.prj", "groundwater/wells.prj", "sewer/tile.prj"};
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Besides those, the soil zone's short runs: what infiltrated since the zone
+// last took it in is still the soil's at the end.
+const char* const soil_zone_runs[] = {"infiltration/redist.prj", "infiltration/layered.prj"};
+
+std::vector<std::string> subsurface_projects() {
+  std::vector<std::string> projects(std::begin(soil_zone_runs), std::end(soil_zone_runs));
+  for (const auto& e : fs::recursive_directory_iterator(data)) {
+    if (!e.is_regular_file() || e.path().extension() != ".prj") continue;
+    const std::string name = fs::relative(e.path(), data).generic_string();
+    const std::string text = lower(read_file(e.path()));
+    if (!std::regex_search(text, std::regex(R"((^|\n)\s*(water_table|gw_simulation)\b)"))) continue;
+    if (std::find(std::begin(green_ampt_aquifers), std::end(green_ampt_aquifers), name) !=
+        std::end(green_ampt_aquifers))
+      continue;
+    projects.push_back(name);
+  }
+  std::sort(projects.begin(), projects.end());
+  return projects;
+}
+
+// The run's end-of-run block: from its heading to the end of the file.
+std::string run_block(const std::string& summary) {
+  const std::size_t at = summary.rfind("GLOBAL MASS BALANCE CALCULATIONS");
+  return at == std::string::npos ? std::string() : summary.substr(at);
+}
+
+// Sum of the values of every line of the block that starts with `start`.
+double sum_of_lines(const std::string& block, const std::string& start) {
+  const std::regex line("(^|\n)" + start + R"([^\n]*?(-?[0-9]+\.[0-9]+)[ \t]*(?=\n))");
+  double s = 0.0;
+  for (auto it = std::sregex_iterator(block.begin(), block.end(), line); it != std::sregex_iterator(); ++it)
+    s += std::strtod((*it)[2].str().c_str(), nullptr);
+  return s;
+}
+
+double line_value(const std::string& block, const std::string& label) {
+  const std::size_t at = block.find(label);
+  return at == std::string::npos ? 0.0 : std::strtod(block.c_str() + at + label.size(), nullptr);
+}
+
+struct run_water {
+  double made = 0.0;   // m3 the run made (negative: lost)
+  double moved = 0.0;  // m3 it moved
+};
+
+// initial stores + rain - discharge - pumping - evaporation - final stores,
+// judged against rain + discharge + pumping + evaporation. Without the
+// aquifer model the flux out of the soil's bottom leaves the run too.
+run_water water_of(const std::string& summary) {
+  const std::string b = run_block(summary);
+  const double rain = line_value(b, "Total amount of precip=");
+  const double discharge = line_value(b, "Total amount of discharge=");
+  const double pumping = line_value(b, "Total pumping from groundwater=");
+  const double evaporation = line_value(b, "Total amount of evaporation=");
+  const double below = summary.find("GROUNDWATER CALCULATIONS") == std::string::npos
+                           ? line_value(b, "Total downward flux from unsaturated zone=")
+                           : 0.0;
+  const double out = discharge + pumping + evaporation + below;
+  run_water w;
+  w.made = sum_of_lines(b, "Final volume") + out - sum_of_lines(b, "Initial volume") - rain;
+  w.moved = rain + out;
+  return w;
+}
+
+fs::path run_project(temp_dir& dir, const std::string& project) {
+  const fs::path p = project;
+  const fs::path fixture = *p.begin();
+  fs::copy(data / fixture, dir / fixture.string(), fs::copy_options::recursive);
+  const fs::path run_dir = dir / p.parent_path().string();
+  e2e_case c;
+  c.args = {p.filename().string()};
+  const e2e_result r = run_torva(c, run_dir.string());
+  EXPECT_EQ(r.status, 0) << r.out;
+  return run_dir;
+}
+
+std::string summary_of(const fs::path& run_dir, const std::string& project) {
+  std::smatch m;
+  const std::string text = read_file(run_dir / fs::path(project).filename());
+  if (!std::regex_search(text, m, std::regex(R"((?:^|\n)SUMMARY[ \t]+(\S+))", std::regex::icase))) return {};
+  return read_file(run_dir / m[1].str());
+}
+
+class SubsurfaceBalance : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SubsurfaceBalance, MakesOrLosesAtMostATenthOfAPercentOfTheWaterItMoved) {
+  temp_dir dir;
+  const fs::path run_dir = run_project(dir, GetParam());
+  const std::string summary = summary_of(run_dir, GetParam());
+  ASSERT_FALSE(run_block(summary).empty()) << summary;
+  const run_water w = water_of(summary);
+  ASSERT_GT(w.moved, 0.0) << summary;
+  EXPECT_LE(std::fabs(w.made), 0.001 * w.moved) << "made " << w.made << " m3 of " << w.moved << " moved\n"
+                                                << run_block(summary);
+}
+
+INSTANTIATE_TEST_SUITE_P(Torva, SubsurfaceBalance, ::testing::ValuesIn(subsurface_projects()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param.substr(0, info.param.size() - 4);
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+// Below the soil zone a falling table leaves the drained column at its
+// retained content, 0.75 of the aquifer's porosity 0.2: the aquifer yields
+// 0.05, which the summary states. 0.01 m3/s pumped for 48 h from T = 2e-3
+// m2/s: Theis' drawdown Q / (4 pi T) W(r2 S / (4 T t)) at 20, 40 and 60 m.
+TEST(SubsurfaceBalance, PumpedWellUnderRedistributionFollowsTheisWithTheStatedYield) {
+  temp_dir dir;
+  const fs::path run_dir = run_project(dir, "subsurface/theis/dry_redist.prj");
+  const std::string summary = read_file(run_dir / "summary_dry_redist.txt");
+  const double yield = line_value(summary, "Specific yield below soil zone =");
+  EXPECT_NEAR(yield, 0.05, 1e-9) << summary;
+  // Time (minutes), then the head of each listed cell: r = 0, 20, 40, 60, 100, 140, 200 m.
+  const std::vector<std::vector<double>> rows = number_rows(read_file(run_dir / "wells_dry_redist.out"));
+  ASSERT_FALSE(rows.empty());
+  const std::vector<double>& last = rows.back();
+  ASSERT_GE(last.size(), 5u);
+  const double t = 48.0 * 3600.0, q = 0.01, T = 1e-4 * 20.0;
+  const struct {
+    double r;
+    std::size_t column;
+  } points[] = {{20.0, 2}, {40.0, 3}, {60.0, 4}};
+  for (const auto& p : points) {
+    SCOPED_TRACE(p.r);
+    const double theis = q / (4.0 * std::numbers::pi * T) * well_function(p.r * p.r * yield / (4.0 * T * t));
+    const double drawdown = 0.0 - last[p.column];
+    EXPECT_NEAR(drawdown, theis, 0.15 * theis);
+  }
+}
+
+}  // namespace
+}  // namespace torva_test
