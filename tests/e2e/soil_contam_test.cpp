@@ -117,8 +117,9 @@ const column_case column_cases[] = {
      3 * 0.1 * per_cell_per_metre,
      false,
      false},
-    // The water table stands above the outlet cell: groundwater of 2 g/m3
-    // rises through the column and carries the layers' water to the surface.
+    // The water table stands at the outlet cell's ground, fed by a fast
+    // aquifer from the higher tables around it: groundwater of 2 g/m3 rises
+    // through the column and carries the layers' water to the surface.
     {"WaterTable", "redist_gw.prj", {}, 5 * 0.1 * per_cell_per_metre, false, true},
 };
 
