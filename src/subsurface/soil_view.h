@@ -26,7 +26,9 @@ struct soil_view {
   groundwater_record& groundwater;
   // Writes ov_depth: infiltration takes its water from the surface water and
   // exfiltration returns it, cell by cell inside the method's own update, as
-  // the surface evaporation of the soil zone and the Richards columns take it.
+  // the surface evaporation of the soil zone and the Richards columns take it;
+  // at set-up a water table read above the ground leaves there what it holds
+  // above the ground (and stands at the ground: elevgw).
   overland_record& overland;
   // Writes the water that exfiltration carries up (soil_cell_work,
   // cell_subsurface_mass) in the same cell loop, moves the overland
