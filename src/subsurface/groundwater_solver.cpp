@@ -103,8 +103,25 @@ double net_sinks(const groundwater_view& v, double dt) {
     cell_rates(v, k, dt, leak_rate);
     double w = v.groundwater.gw_well_rate[k] - v.soil.gw_recharge[k] / 100.0 / dt + v.groundwater.gw_leakage[k] + tr +
                out + river_term + lake + tile;
-    if (b < min_thickness && w > 0.0) w = 0.0;
-    if (w > 0.0 && b - w * dt < min_thickness) w = (b - min_thickness) / dt;
+    // The water above the least thickness is what the cell can give: the
+    // thickness times the coefficient its table falls with.
+    const double s = v.groundwater.gw_storage[k] > 0.0 ? v.groundwater.gw_storage[k] : 1.0;
+    double limited = w;
+    if (b < min_thickness && w > 0.0) limited = 0.0;
+    if (limited > 0.0 && b - limited * dt / s < min_thickness) limited = (b - min_thickness) * s / dt;
+    // What the nearly dry cell cannot give is taken off its pumping first,
+    // then its leakage, so that both are booked as the water that left; what
+    // the soil above has claimed from it beyond that stays owed to the soil
+    // (handed over again at the next step).
+    double cut = w - limited;
+    const double off_wells = std::clamp(cut, 0.0, std::max(v.groundwater.gw_well_rate[k], 0.0));
+    v.groundwater.gw_well_rate[k] -= off_wells;
+    cut -= off_wells;
+    const double off_leakage = std::clamp(cut, 0.0, std::max(v.groundwater.gw_leakage[k], 0.0));
+    v.groundwater.gw_leakage[k] -= off_leakage;
+    cut -= off_leakage;
+    if (!richards && cut > 0.0) v.groundwater.gw_trickery[k] -= cut * dt * 100.0;
+    w = limited;
     v.groundwater.gw_net_sink[k] = w;
     total -= dt * w * area;
   }

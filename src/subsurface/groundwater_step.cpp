@@ -88,8 +88,9 @@ void soil_zone_step(const groundwater_view& v, double dt) {
       v.soil.gw_recharge[k] = 0.0;
       continue;
     }
+    // gw_trickery keeps what a nearly dry cell still owes the drained column
+    // (the solver took the rest).
     v.soil.yes_exfil[k] = 0;
-    v.groundwater.gw_trickery[k] = 0.0;
     if (v.groundwater.gwbound[k] != 5) v.soil.run_recharge_vol += val;
     v.soil.downward_flux_total += val;
     v.soil.gw_recharge[k] = 0.0;
@@ -105,10 +106,12 @@ void soil_zone_step(const groundwater_view& v, double dt) {
       report_error(error_record);
       return;
     }
+    const double owed = v.groundwater.gw_trickery[k];
     fit_soil_zone(v, k);
     bound_soil_zone(v, k);
-    v.groundwater.gw_trickery_total += v.groundwater.gw_trickery[k] / 100.0 * area;
-    v.groundwater.vol_gw_to_unsat -= v.groundwater.gw_trickery[k] / 100.0 * area;
+    const double moved = (v.groundwater.gw_trickery[k] - owed) / 100.0 * area;
+    v.groundwater.gw_trickery_total += moved;
+    v.groundwater.vol_gw_to_unsat -= moved;
   }
 }
 
