@@ -5,6 +5,7 @@
 #include "calibration/obs_data.h"
 #include "input/replace_values.h"
 #include "input/run_carryover.h"
+#include "run/interrupt.h"
 #include "run/run_record.h"
 #include "run/run_simulation.h"
 
@@ -27,6 +28,7 @@ double calib_run_objective(const std::string& list_file, const std::string& proj
 
   calib_output record;
   run_simulation(project_file, &record, carry);
-  if (obs == nullptr) return obs_invalid_score;
+  // A run cut short by a signal is not scored: the trial is not booked.
+  if (obs == nullptr || interrupt_signal() != 0) return obs_invalid_score;
   return score_run(*obs, record.peaks, record.volumes, run_record.msg_process, n, p);
 }

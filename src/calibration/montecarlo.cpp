@@ -6,6 +6,7 @@
 #include "calibration/obs_data.h"
 #include "calibration/ranked_results.h"
 #include "input/text_reader.h"
+#include "run/interrupt.h"
 #include "run/run_record.h"
 
 namespace {
@@ -121,10 +122,15 @@ bool montecarlo::run_mc_trials() {
   }
   const int groups = run_info_->group_count > 0 ? run_info_->group_count : 1;
   int valid = 0;
+  int booked = 0;
   for (int i = 0; i < runs_; ++i) {
+    // After a signal, or once the console is lost, no further trial starts.
+    if (stop_requested()) break;
     draw_mc_params();
     const double x = objective_ != nullptr ? objective_(list_file_, project_file_, current_.data(), obs_.get(), npar_)
                                            : obs_invalid_score;
+    if (trial_interrupted(obs_.get())) break;
+    ++booked;
     log_mc_run(x);
     if (std::isfinite(x) && std::fabs(x) < obs_invalid_score) ++valid;
     if (i == 0 || std::fabs(best_cost_) > std::fabs(x)) {
@@ -133,6 +139,10 @@ bool montecarlo::run_mc_trials() {
     }
     finish_results(obs_.get(), run_info_->msg_process, run_info_->process_id, run_info_->partition_rank,
                    run_info_->merge_flag, groups, runs_, runs_ / groups);
+  }
+  if (booked < runs_) {
+    report_stopped_calibration("Monte Carlo calibration", booked);
+    return false;
   }
   if (valid == 0 && runs_ > 0) {
     output_printf("Error: none of the %d Monte Carlo trials gave a valid score: each run failed, or simulated "

@@ -8,6 +8,7 @@
 #include "run/error_codes.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
+#include "run/interrupt.h"
 #include "run/run_record.h"
 
 namespace {
@@ -284,6 +285,24 @@ void write_obs_log(const obs_data& obs, sim_values sim_peak, sim_values sim_volu
                  obs.obs_volume[at(i)], v, obs.obs_volume[at(i)] - v);
   }
   std::fprintf(f, "\n\n");
+}
+
+bool trial_interrupted(const obs_data* obs) {
+  return interrupt_signal() != 0 && (obs == nullptr || obs->lists.all.empty());
+}
+
+void report_stopped_calibration(const char* what, int booked) {
+  char why[64];
+  if (interrupt_signal() != 0)
+    std::snprintf(why, sizeof why, "was interrupted by signal %d", interrupt_signal());
+  else
+    std::snprintf(why, sizeof why, "stopped: its console could not be written");
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "\nThe %s %s after %d booked trial%s; no best file is written.\n"
+                "The booked trials are in the results file and the calibration's log.\n",
+                what, why, booked, booked == 1 ? "" : "s");
+  std::fputs(text, console_lost() ? stderr : stdout);
 }
 
 double score_run(obs_data& obs, sim_values sim_peak, sim_values sim_volume, int process_number, int n,

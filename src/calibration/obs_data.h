@@ -32,6 +32,15 @@ using sim_values = std::span<const double>;
 // 135); a file that does not open gives false with the file layer's message.
 bool read_obs_data(obs_data& obs, const std::string& file_name);
 void update_peak_vol_ratio(obs_data& obs);
+// Whether the trial just run was cut short by a signal: its run was not
+// scored (obs.lists holds nothing of it), so it is not booked, and no
+// further trial starts. A trial that was scored before the signal came is
+// booked in full.
+bool trial_interrupted(const obs_data* obs);
+// Says that the calibration `what` stopped early (on a signal, or with its
+// console lost) after `booked` trials, and that no best file is written.
+void report_stopped_calibration(const char* what, int booked);
+
 // Sets the six measures, ranks the run with p[1..n] in obs.lists, appends
 // "<process>_obs.log" and "<process>_cost.out"; returns the cost.
 double score_run(obs_data& obs, sim_values sim_peak, sim_values sim_volume, int process_number, int n,

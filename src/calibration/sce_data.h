@@ -54,4 +54,6 @@ struct sce_data {
   std::vector<double> par_max, par_min, par_mean;  // convergence work arrays
   int rng_state = 0;
   int valid_trials = 0;  // evaluations that gave a score (not the invalid 999999.99)
+  int booked_trials = 0; // evaluations booked (scored and written to the results file)
+  int stopped = 0;       // the search stopped early: a signal, or its console lost
 };

@@ -44,6 +44,10 @@ int run_sce(run_record_t&, const std::string& control_file, sce_trial_objective 
   sce.trial_objective = objective;
   sce_shared_random shared;
   const int runs = SCEUA(sce, shared);
+  if (sce.stopped) {
+    report_stopped_calibration("SCE calibration", sce.booked_trials);
+    return 1;
+  }
   if (runs <= 0) {
     output_printf("Error: unable to successfully run the SCE method\n");
     return 1;

@@ -8,6 +8,7 @@
 #include "calibration/ranked_results.h"
 #include "calibration/sce_log.h"
 #include "calibration/sce_sort.h"
+#include "run/interrupt.h"
 #include "run/run_record.h"
 
 namespace {
@@ -53,10 +54,24 @@ void write_loop_lines(sce_search& s, int loop, int complexes, double best_value,
 // Evaluates x, keeps the smallest value and logs the evaluation.
 double evaluate_and_log(sce_search& s, const std::vector<double>& x) {
   const double f = sce_evaluate(s, x);
+  if (s.sce.stopped) return f;
   s.minimum = std::min(s.minimum, f);
   sce_log_point(s.sce, s.counter, f, x, s.minimum);
   if (s.sce.log_file.is_open()) std::fflush(s.sce.log_file.stream);
   return f;
+}
+
+// The search's output says that it stopped early, and after how many trials.
+void write_stop_line(sce_data& sce) {
+  if (sce.output_open != 1 || !sce.output_file.is_open()) return;
+  std::FILE* f = sce.output_file.stream;
+  if (interrupt_signal() != 0)
+    std::fprintf(f, " *** OPTIMIZATION INTERRUPTED BY SIGNAL %d AFTER %d BOOKED TRIALS ***\n", interrupt_signal(),
+                 sce.booked_trials);
+  else
+    std::fprintf(f, " *** OPTIMIZATION STOPPED AFTER %d BOOKED TRIALS: THE CONSOLE COULD NOT BE WRITTEN ***\n",
+                 sce.booked_trials);
+  std::fflush(f);
 }
 
 }  // namespace
@@ -64,14 +79,24 @@ double evaluate_and_log(sce_search& s, const std::vector<double>& x) {
 double sce_evaluate(sce_search& s, const std::vector<double>& x) {
   sce_data& sce = s.sce;
   double v = 999999.99;
+  // After a signal, or once the console is lost, no further trial starts.
+  if (sce.stopped || stop_requested()) {
+    sce.stopped = 1;
+    return v;
+  }
   if (sce.file_mode == 0) {
     if (sce.plain_objective != nullptr) v = sce.plain_objective(x.data(), sce.npar, sce.user_a, sce.user_b, sce.user_c);
   } else {
     if (sce.trial_objective != nullptr)
       v = sce.trial_objective(sce.list_file, sce.project_file, x.data(), sce.obs, sce.npar);
+    if (trial_interrupted(sce.obs)) {
+      sce.stopped = 1;
+      return 999999.99;
+    }
     finish_results(sce.obs, run_record.msg_process, run_record.process_id, run_record.partition_rank,
                    run_record.merge_flag, run_record.group_count, 1, 1);
   }
+  ++sce.booked_trials;
   if (std::isfinite(v) && std::fabs(v) < obs_invalid_score) ++sce.valid_trials;
   return std::fabs(v);
 }
@@ -147,14 +172,16 @@ double sce_simplex_step(sce_search& s, points_t& points, std::vector<double>& va
   }
   if (outside) sce_random_point(s, 2, trial, s.spread, best);
   double fnew = evaluate_and_log(s, trial);
-  if (fnew > fw) {
+  if (fnew > fw && !sce.stopped) {
     for (int j = 1; j <= sce.npar; ++j) trial[at(j)] = ce[at(j)] - (ce[at(j)] - worst[at(j)]) * 0.5;
     fnew = evaluate_and_log(s, trial);
   }
-  if (fnew > fw) {
+  if (fnew > fw && !sce.stopped) {
     sce_random_point(s, 2, trial, s.spread, best);
     fnew = evaluate_and_log(s, trial);
   }
+  // A search that stopped keeps the sub-complex as it was.
+  if (sce.stopped) return s.minimum;
   points[at(n)] = trial;
   values[at(n)] = fnew;
   return s.minimum;
@@ -194,6 +221,7 @@ void sce_evolve_complex(sce_search& s, int k, int complexes, points_t& populatio
       sub_values[at(i)] = cf[at(chosen[at(i)])];
     }
     sce_simplex_step(s, sub, sub_values);
+    if (sce.stopped) return;
     for (int i = 1; i <= nps; ++i) {
       cx[at(chosen[at(i)])] = sub[at(i)];
       cf[at(chosen[at(i)])] = sub_values[at(i)];
@@ -246,15 +274,21 @@ int SCEUA(sce_data& sce, sce_shared_random& shared) {
   points_t population(at(npt) + 1);
   std::vector<double> values(at(npt) + 1, 0.0);
   const std::vector<double> unit(at(sce.npar) + 1, 1.0);
-  for (int i = 1; i <= npt; ++i) {
+  int evaluated = 0;
+  for (int i = 1; i <= npt && !sce.stopped; ++i) {
     if (i == 1 && sce.use_initial == 1)
       population[1] = sce.initial;
     else
       sce_random_point(s, 1, population[at(i)], unit, sce.lower);
     values[at(i)] = sce_evaluate(s, population[at(i)]);
+    if (!sce.stopped) evaluated = i;
   }
   s.counter = 1;
-  sce_log_population(sce, npt, values, s.minimum, population, s.counter);
+  sce_log_population(sce, evaluated, values, s.minimum, population, s.counter);
+  if (sce.stopped) {
+    write_stop_line(sce);
+    return s.counter;
+  }
   sce_sort_population(npt, population, values);
   sce.best = population[1];
   sce_convergence(s, npt, population);
@@ -263,7 +297,8 @@ int SCEUA(sce_data& sce, sce_shared_random& shared) {
     std::vector<double> history(21, 0.0);
     for (int loop = 1;; ++loop) {
       output_printf(" ***  Evolution Loop Number %d\n", loop);
-      for (int k = 1; k <= complexes; ++k) sce_evolve_complex(s, k, complexes, population, values);
+      for (int k = 1; k <= complexes && !sce.stopped; ++k) sce_evolve_complex(s, k, complexes, population, values);
+      if (sce.stopped) break;
       sce_sort_population(npt, population, values);
       sce.best = population[1];
       const double best_value = values[1];
@@ -302,6 +337,10 @@ int SCEUA(sce_data& sce, sce_shared_random& shared) {
         npt = sce.npg * complexes;
       }
     }
+  }
+  if (sce.stopped) {
+    write_stop_line(sce);
+    return s.counter;
   }
   if (sce.output_open == 1 && sce.output_file.is_open()) {
     std::FILE* f = sce.output_file.stream;

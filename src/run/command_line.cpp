@@ -69,8 +69,10 @@ bool copy_input_name(const char* arg, std::string& input_name) {
   return true;
 }
 
-// -h and --help, alone or before other arguments, ask for the usage text.
+// -h and --help, alone or before other arguments, ask for the usage text;
+// -v and --version for the version.
 bool asks_for_help(const char* arg) { return std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0; }
+bool asks_for_version(const char* arg) { return std::strcmp(arg, "-v") == 0 || std::strcmp(arg, "--version") == 0; }
 
 // The command-line flag of a run mode that has one.
 const char* mode_flag(int mode) {
@@ -115,12 +117,11 @@ int run_batch(int count, const std::string& input_name) {
   std::printf("TORVA is running in batch mode, and is running %d runs...\n", count);
   int status = 0;
   run_carryover carry;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && !stop_requested(); ++i) {
     carry.replace_line_index = i;
     prefix_files = true;
     prefix_number = i;
     if (run_simulation(input_name, nullptr, carry) != 0) status = 1;
-    if (interrupt_signal() != 0) break;
   }
   return status;
 }
@@ -149,6 +150,10 @@ int parse_command_line(int argc, const char* const* argv, int& mode, std::string
   if (asks_for_help(argv[1])) {
     print_usage();
     mode = mode_nothing;
+    return 1;
+  }
+  if (asks_for_version(argv[1])) {
+    mode = mode_version;
     return 1;
   }
   if (argc == 2) {
@@ -225,7 +230,7 @@ int torva_main(int argc, const char* const* argv) {
     std::fflush(stdout);
     return 1;
   }
-  install_interrupt_handlers();
+  install_signal_handlers();
   if (argc > 0 && argv[0] != nullptr && std::strstr(argv[0], "web") != nullptr) {
     web_mode = true;
     print_web_heading();
@@ -276,6 +281,8 @@ int torva_main(int argc, const char* const* argv) {
   }
   if (web_mode) std::printf("</P></body>\n");
   std::fflush(stdout);
-  if (interrupt_signal() != 0) status = interrupt_exit_status();
+  // The one place the exit status of a signal, or of a lost console, is set.
+  if (interrupt_signal() != 0) return interrupt_exit_status();
+  if (console_lost()) return 1;
   return status;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -164,6 +165,26 @@ bool check_written(file_handle& handle, bool flush) {
   return false;
 }
 
+bool check_console(file_handle* summary) {
+  if (!std::ferror(stdout)) return true;
+  errno = 0;
+  std::string reason;
+  if (std::fflush(stdout) != 0 && errno != 0) reason = std::strerror(errno);
+  if (reason.empty()) {
+    // The stream keeps only the mark of the failure: a pipe whose reader is
+    // gone shows it as an error on its end.
+    struct pollfd end {fileno(stdout), POLLOUT, 0};
+    reason = poll(&end, 1, 0) == 1 && (end.revents & POLLERR) != 0 ? std::strerror(EPIPE) : refused_write_reason(stdout);
+  }
+  std::string text = "\nError: could not write the console (standard output): ";
+  text += reason;
+  text += ".\n  The run stops here; its files keep what was written.\n";
+  std::fputs(text.c_str(), stderr);
+  if (summary != nullptr && summary->stream != nullptr) std::fputs(text.c_str(), summary->stream);
+  if (error_record.code == 0 || is_warning_code(error_record.code)) error_record.set(own_message_code);
+  return false;
+}
+
 bool close_file_handle(file_handle& handle) {
   corruption_check(handle);
   bool ok = true;
@@ -191,12 +212,15 @@ void free_file_handle(file_handle& handle) {
 
 namespace {
 
-// The run-number prefix of written files, in front of the whole name.
+// The run-number prefix of written files, on the file's own name: the
+// folder it is written in (relative or absolute) stays as it is.
 std::string with_run_prefix(std::string name) {
   if (!prefix_files) return name;
   char prefix[16];
   std::snprintf(prefix, sizeof prefix, "%04d_", prefix_number);
-  return prefix + name;
+  const std::size_t slash = name.find_last_of('/');
+  name.insert(slash == std::string::npos ? 0 : slash + 1, prefix);
+  return name;
 }
 
 }  // namespace

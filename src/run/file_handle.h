@@ -46,6 +46,10 @@ bool close_file_handle(file_handle& handle);
 // it holds has been handed to the system); the first failure is reported as
 // close_file_handle does. Closed handles and inputs pass.
 bool check_written(file_handle& handle, bool flush = false);
+// True while the console (standard output) takes its writes. A failed write
+// (a closed pipe, a full disk) is reported on the error stream and in
+// `summary` (when open), and stops the run; returns false then.
+bool check_console(file_handle* summary);
 // Release: only an open handle is checked, closed and cleared.
 void free_file_handle(file_handle& handle);
 

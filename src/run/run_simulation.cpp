@@ -188,14 +188,29 @@ void report_interrupt(model_state& ms) {
   notify_analyzers(ms, analyzer_error_end);
 }
 
+// A signal during set-up ends the run before its time steps.
+void report_setup_interrupt(const char* row) {
+  char text[160];
+  std::snprintf(text, sizeof text, "\nrun interrupted during set-up (%s) by signal %d\n", row, interrupt_signal());
+  print_message(summary_log, text);
+}
+
 run_end run_setup(model_state& ms, std::chrono::steady_clock::time_point start) {
   for (const setup_row& row : setup_sequence) {
     if (row.run == nullptr) {
       if (!setup_processes(ms, row.phase)) return run_end::stop;
-      continue;
+    } else {
+      row.run(ms);
+      if (row.check && check_stop()) return run_end::stop;
     }
-    row.run(ms);
-    if (row.check && check_stop()) return run_end::stop;
+    if (interrupt_signal() != 0) {
+      report_setup_interrupt(row.what);
+      return run_end::interrupted;
+    }
+    if (!check_console(summary_log)) {
+      check_stop();
+      return run_end::stop;
+    }
   }
   double setup_time = seconds_since(start);
   if (carryover().replace_active) print_replace_usage(ms.summary_file);
@@ -243,6 +258,7 @@ run_end run_time_loop(model_state& ms) {
     notify_step(ms);
     // A write lost during the pass stops the run before it reports more.
     check_model_files(ms);
+    check_console(summary_log);
     if (check_stop()) return run_end::stop;
     if (interrupt_signal() != 0) {
       report_interrupt(ms);
@@ -256,6 +272,8 @@ run_end run_time_loop(model_state& ms) {
   }
   write_summary(ms);
   check_model_files(ms);
+  std::fflush(stdout);
+  check_console(summary_log);
   if (check_stop()) return run_end::stop;
   notify_analyzers(ms, analyzer_normal_end);
   return run_end::normal;
@@ -300,8 +318,7 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
   std::fflush(stdout);
 
   int result = pending;
-  if (result == 0 && (end == run_end::error || error_record.failed)) result = 1;
-  if (end == run_end::interrupted) result = interrupt_exit_status();
+  if (result == 0 && (end == run_end::error || end == run_end::interrupted || error_record.failed)) result = 1;
   close_file_handle(out_time);
   return result;
 }

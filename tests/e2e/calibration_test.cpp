@@ -112,6 +112,66 @@ TEST(MonteCarloCalibration, TrialCountsOfTheModes) {
   }
 }
 
+// A signal during a calibration: the trial it cuts short is not booked, no
+// further trial starts, no best file is written, and the exit status is 128
+// + the signal. Each run of a trial prints "total time to init" once.
+struct stopped_calibration_case {
+  const char* name;
+  std::vector<std::string> args;
+  int trials;               // the trials the calibration would run
+  const char* signal;
+  const char* signal_when;  // sent once the console holds this
+  int exit_status;
+  const char* log;          // the calibration's own log: its header, then one line per booked trial
+  const char* stop_line;    // in sce_output.out, for the SCE search
+};
+
+class StoppedCalibration : public ::testing::TestWithParam<stopped_calibration_case> {};
+
+TEST_P(StoppedCalibration, StartsNoTrialAfterTheSignalAndBooksNoneCutShort) {
+  const stopped_calibration_case& c = GetParam();
+  temp_dir dir;
+  fs::copy(fs::path(TORVA_TEST_DATA) / "calibration", dir.path(), fs::copy_options::recursive);
+  e2e_case run{.name = c.name, .args = c.args, .signal = c.signal, .signal_when = c.signal_when};
+  const e2e_result r = run_torva(run, dir.path().string());
+  SCOPED_TRACE(r.out);
+  EXPECT_EQ(r.status, c.exit_status);
+  // The results file: its header, then one row per booked trial.
+  const std::string results = read_file(dir / "0000_results_all.out");
+  const int booked = results.empty() ? 0 : count_of(results, "\n") - 1;
+  const int started = count_of(r.out, "total time to init(s):");
+  const int cut_short = count_of(r.out, "\nrun interrupted at ");
+  EXPECT_GE(started, 1);
+  EXPECT_LT(started, c.trials);
+  // At most the one trial the signal came in is left out, and a run it cut
+  // short is never booked.
+  EXPECT_LE(booked, started);
+  EXPECT_LE(started, booked + 1);
+  EXPECT_LE(cut_short, started - booked);
+  EXPECT_EQ(count_of(read_file(dir / c.log), "\n") - 1, booked);
+  EXPECT_NE(r.out.find(" after " + std::to_string(booked) + " booked trial"), std::string::npos);
+  EXPECT_NE(r.out.find("no best file is written.\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("Best objective function value"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "0000_best.out"));
+  EXPECT_FALSE(fs::exists(dir / "0000_sce_best.out"));
+  if (c.stop_line != nullptr) {
+    EXPECT_NE(read_file(dir / "sce_output.out").find(c.stop_line), std::string::npos);
+  }
+}
+
+const stopped_calibration_case stopped_cases[] = {
+    {"monte_carlo_terminated", {"-m400", "mc.in"}, 400, "TERM", "Run time", 143, "0000_log_file_p0.log", nullptr},
+    {"monte_carlo_interrupted_in_its_first_trial", {"-m400", "mc.in"}, 400, "INT", "elapsed time", 130,
+     "0000_log_file_p0.log", nullptr},
+    {"sce_interrupted", {"-c", "twin_sce.in"}, 111, "INT", "elapsed time", 130, "0000_sce_log_file.txt",
+     " *** OPTIMIZATION INTERRUPTED BY SIGNAL 2 AFTER "},
+    {"sce_terminated_after_its_first_trials", {"-c", "twin_sce.in"}, 111, "TERM", "Run time", 143,
+     "0000_sce_log_file.txt", " *** OPTIMIZATION INTERRUPTED BY SIGNAL 15 AFTER "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Torva, StoppedCalibration, ::testing::ValuesIn(stopped_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class SceControlFile : public ::testing::TestWithParam<e2e_case> {};
 
 TEST_P(SceControlFile, Case) { check_case(GetParam()); }

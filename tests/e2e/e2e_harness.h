@@ -32,8 +32,8 @@ struct e2e_case {
   std::string program_path;  // run through a link at this relative path (for web mode)
   std::string stdout_is;     // when set, standard output must be exactly this
   bool check_stdout_is = false;
-  // Shell commands run before the binary in its own subshell (`ulimit -f 1;
-  // trap '' XFSZ`); standard output then reaches .stdout through a pipe, so
+  // Shell commands run before the binary in its own subshell (`ulimit -f 1`,
+  // `mkdir sub`); standard output then reaches .stdout through a pipe, so
   // that a limit on file sizes does not cut it.
   std::string limits;
   // When set, this signal (TERM, INT) is sent to the run once its standard

@@ -6,6 +6,7 @@
 // written before stays.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "e2e_harness.h"
@@ -62,14 +63,20 @@ const failure_case failure_cases[] = {
       .stdout_lacks = {"finished event"},
       .file_has = {{"summary.txt", "Error: could not write the file /dev/full"}}},
      {{hydro_card, "OUTLET_HYDRO /dev/full"}}},
+    {{.name = "adjusted_elevation_map_on_a_full_disk",
+      .exit_status = 1,
+      .stdout_has = {"finished event", "Error: could not write the file /dev/full: No space left on device.\n"},
+      .file_has = {{"summary.txt", "Error: could not write the file /dev/full"}}},
+     {{"", "ADJUST_ELEV /dev/full\n"}}},
     // Under a file-size limit of 512 bytes the summary is cut; the run says
-    // so instead of finishing, and keeps what it wrote.
+    // so instead of finishing (the limit's signal does not kill it), and
+    // keeps what it wrote.
     {{.name = "summary_beyond_the_file_size_limit",
       .exit_status = 1,
       .stdout_has = {"Error: could not write the file summary.txt: File too large.\n"},
       .stdout_lacks = {"finished event"},
       .file_has = {{"summary.txt", "_________TORVA start-up information________\n"}},
-      .limits = "ulimit -f 1; trap '' XFSZ"},
+      .limits = "ulimit -f 1"},
      {}},
 
     // Output folders: made when missing, never a silent fall-back to the
@@ -184,6 +191,26 @@ const failure_case failure_cases[] = {
       .stdout_lacks = not_run},
      {{"", "GREEN_AMPT\nCONDUCTIVITY ksat_m_s.map\nCAPILLARY cap.map\nPOROSITY por.map\nMOISTURE moist.map\n"}}},
 };
+
+// A console that is closed while the run goes on (piped into `head`): the
+// failed write ends the run with its reason, on the error stream and in the
+// summary, and exit status 1; the closed pipe's signal does not kill it.
+TEST(ConsoleE2E, AConsoleClosedEarlyEndsTheRunWithItsReason) {
+  temp_dir dir;
+  fs::copy(fs::path(TORVA_TEST_DATA) / "loud", dir.path(), fs::copy_options::recursive);
+  write_file(dir / "run.prj", edited_text(read_file(dir / "base.prj"), endless));
+  std::string cmd = "cd '";
+  cmd += dir.path().string();
+  cmd += "' && ( '";
+  cmd += TORVA_BINARY;
+  cmd += "' run.prj 2> .stderr; echo $? > .status ) | head -n 2 > .head";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(read_file(dir / ".status"), "1\n");
+  const std::string reason = "Error: could not write the console (standard output): Broken pipe.\n";
+  EXPECT_NE(read_file(dir / ".stderr").find(reason), std::string::npos) << read_file(dir / ".stderr");
+  EXPECT_NE(read_file(dir / "summary.txt").find(reason), std::string::npos);
+  EXPECT_EQ(read_file(dir / ".head").rfind("Parallel version of TORVA", 0), 0u);
+}
 
 INSTANTIATE_TEST_SUITE_P(Torva, FailureNamedE2E, ::testing::ValuesIn(failure_cases),
                          [](const auto& info) { return info.param.run.name; });

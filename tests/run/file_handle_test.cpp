@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 #include <unistd.h>
 
 #include "run/file_handle.h"
@@ -57,16 +58,27 @@ TEST_F(FileNaming, EmptyNameOrBadModeFailsSilently) {
 
 TEST_F(FileNaming, BatchPrefixOnlyForWrittenFiles) {
   write_file("input.dat", "x");
-  fs::create_directory("0003_out");
+  fs::create_directories("out/deeper");
+  const std::string here = fs::current_path().string();
   prefix_files = true;
   prefix_number = 3;
-  file_handle out, in, nested;
-  ASSERT_TRUE(open_file_handle(out, "hyd.out", "w"));
-  EXPECT_EQ(out.name, "0003_hyd.out");
+  file_handle in;
   ASSERT_TRUE(open_file_handle(in, "input.dat", "r"));
   EXPECT_EQ(in.name, "input.dat");
-  ASSERT_TRUE(open_file_handle(nested, "out\\hyd.out", "w"));
-  EXPECT_EQ(nested.name, "0003_out/hyd.out");
+  // The prefix goes on the file's own name; its folder stays as written.
+  const std::pair<std::string, std::string> written[] = {
+      {"hyd.out", "0003_hyd.out"},
+      {"out\\hyd.out", "out/0003_hyd.out"},
+      {"out/deeper/hyd.out", "out/deeper/0003_hyd.out"},
+      {here + "/out/abs.out", here + "/out/0003_abs.out"},
+  };
+  for (const auto& [name, opened] : written) {
+    file_handle out;
+    ASSERT_TRUE(open_file_handle(out, name, "w")) << name;
+    EXPECT_EQ(out.name, opened);
+    EXPECT_TRUE(fs::exists(opened)) << opened;
+  }
+  EXPECT_FALSE(fs::exists("0003_out"));
 }
 
 TEST_F(FileNaming, OutputFolderInsideProjectIsCreatedAndUsed) {
