@@ -107,7 +107,7 @@ void write_event_warnings(std::FILE* f, const summary_view& v) {
   if (left_on_surface) {
     ++warnings;
     std::fprintf(
-        f, "-%.1lf m3 remains on the surface at the event end, more than 5 percent of the event's rain (%.1lf m3).\n",
+        f, "-Water left on the surface at the event end: %.1lf m3, more than 5 percent of the event's rain (%.1lf m3).\n",
         v.overland.vol_remaining_surface, v.rainfall.rain_volume);
   }
   if (v.channel.xsec_table_exceeded) {
