@@ -22,6 +22,45 @@ namespace {
 
 bool is_project_header(const std::string& line) { return line == "TORVAPROJECT" || line == "VELD2DPROJECT"; }
 
+// The first line as a reader can see it: a byte that is no printable text as
+// \xNN, cut after 60 characters.
+std::string shown_line(const std::string& line) {
+  std::string text;
+  for (const char ch : line.substr(0, 60)) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7f) {
+      text += ch;
+      continue;
+    }
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+    text += hex;
+  }
+  return line.size() > 60 ? text + "..." : text;
+}
+
+// Why a project file does not begin with its header: what the file is (a
+// folder, empty, binary) or what its first line holds.
+std::string project_header_fault(const std::string& file, bool got_line, const std::string& line) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) return "it is a folder, not a file";
+  if (!got_line) return "it is empty";
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c < 0x20 && c != '\t' && c != '\r') {
+      char where[96];
+      std::snprintf(where, sizeof where, "it holds binary data, not text (byte 0x%02X at character %zu of line 1)", c,
+                    i + 1);
+      return where;
+    }
+  }
+  for (const char* header : {"TORVAPROJECT\r", "VELD2DPROJECT\r"})
+    if (line.starts_with(header))
+      return "its lines end in a carriage return alone; save it with line feeds (or carriage return and line "
+             "feed) as line ends";
+  return "its first line is \"" + shown_line(line) + "\", not the line TORVAPROJECT";
+}
+
 // ---- Cards that act the moment they are read ----
 
 void act_time_series_file(card_records& r) { read_time_series_file(r.project.time_series_file); }
@@ -159,10 +198,11 @@ void read_project_file(std::string_view path, project_cards& project, general_ca
   }
 
   std::string line;
-  if (!read_line(line, file) || !is_project_header(line)) {
-    std::fprintf(stderr, "File Does not Appear to be a Valid TORVA/VELD2D Project file\n");
-    std::fprintf(stderr, "Perhaps you Should Issue a 'dos2unix' Command if you are on a Unix machine?\n");
-    std::fprintf(stderr, "TORVA Terminating....\n");
+  const bool got_line = read_line(line, file) != 0;
+  if (!got_line || !is_project_header(line)) {
+    const std::string shown = opened_name(file, std::string(path));
+    std::fprintf(stderr, "Error: %s is not a TORVA project file: %s.\nTORVA Terminating....\n", shown.c_str(),
+                 project_header_fault(shown, got_line, line).c_str());
     close_file_handle(file);
     error_record.set(own_message_code);
     report_error(error_record);

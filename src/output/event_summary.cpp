@@ -151,7 +151,10 @@ void write_volumes(std::FILE* f, const summary_view& v) {
 
 void write_balance(std::FILE* f, const summary_view& v) {
   const double e = v.event.mass_con_error;
-  std::fprintf(f, "mass conservation error:             %9.6lf percent\n", e * 100.0);
+  if (v.event.mass_balanced)
+    std::fprintf(f, "mass conservation error:             %9.6lf percent\n", e * 100.0);
+  else
+    std::fprintf(f, "mass conservation error:             none: the event held and received no water to balance\n");
   std::fprintf(f, "Note: a positive mass conservation error means water was lost, a negative one that water was "
                   "created.\n");
   std::fprintf(f, "Mass input + original mass:           %9.6lf m3\n", v.event.mass_in_total);
@@ -160,7 +163,8 @@ void write_balance(std::FILE* f, const summary_view& v) {
   std::fprintf(f, "\n");
   if (v.control.long_term)
     std::fprintf(f, "final basin-averaged soil water content: %5.2lf percent\n", v.soil.final_soil_water * 100.0);
-  if (e == -1.0) std::fprintf(f, "Note: no rainfall was input.\n");
+  const double rain = v.rainfall.rain_volume + v.rainfall.event_intercept_vol + v.rainfall.chan_lake_rain_event;
+  if (!(rain > 0.0)) std::fprintf(f, "Note: no rainfall was input.\n");
 }
 
 }  // namespace

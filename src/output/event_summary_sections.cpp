@@ -78,10 +78,12 @@ void constituent_warnings(std::FILE* f, const summary_view& v, int& warnings) {
 
 void write_event_warnings(std::FILE* f, const summary_view& v) {
   const double e = v.event.mass_con_error;
-  // An event without rain carries the mark -1, not a mass error.
-  const bool water_off = e != -1.0 && off_balance(e * 100.0);
-  const bool large_error = e != -1.0 && std::fabs(e * 100.0) > 2.0;
-  const bool left_on_surface = v.overland.vol_remaining_surface > 0.05 * v.rainfall.rain_volume;
+  // An event with no water to balance has no mass error.
+  const bool water_off = v.event.mass_balanced && off_balance(e * 100.0);
+  const bool large_error = v.event.mass_balanced && std::fabs(e * 100.0) > 2.0;
+  // Measured against the event's rain: without rain there is nothing to compare.
+  const bool left_on_surface =
+      v.rainfall.rain_volume > 0.0 && v.overland.vol_remaining_surface > 0.05 * v.rainfall.rain_volume;
   int warnings = 0;
   std::fprintf(f, "THE FOLLOWING WARNINGS ARE GIVEN:\n");
   if (water_off) {
@@ -107,7 +109,7 @@ void write_event_warnings(std::FILE* f, const summary_view& v) {
   if (left_on_surface) {
     ++warnings;
     std::fprintf(
-        f, "-%.1lf m3 remains on the surface at the event end, more than 5 percent of the event's rain (%.1lf m3).\n",
+        f, "-Water left on the surface at the event end: %.1lf m3, more than 5 percent of the event's rain (%.1lf m3).\n",
         v.overland.vol_remaining_surface, v.rainfall.rain_volume);
   }
   if (v.channel.xsec_table_exceeded) {

@@ -150,11 +150,13 @@ void write_lake_levels(const output_view& v) {
 }
 
 // Step 3: the Q5 inflow line (its file is open only with card q5_input).
+// The day keeps six decimals (0.09 s), so that every row's time down to its
+// second can be read back, whatever the hydrograph interval.
 void write_q5_inflow(const output_view& v) {
   if (!q5_inflow_file.is_open()) return;
   const calendar_fields& d = v.clock.current_date;
-  const double day = d.hour / 24.0 + v.clock.day_of_year + d.minute / 1440.0;
-  std::fprintf(q5_inflow_file.stream, "%-8.1lf %-7.1f\n", day,
+  const double day = v.clock.day_of_year + d.hour / 24.0 + d.minute / 1440.0 + d.second / 86400.0;
+  std::fprintf(q5_inflow_file.stream, "%-10.6lf %-7.1f\n", day,
                static_cast<double>(static_cast<float>(v.overland.outlet_discharge)));
 }
 

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr const char* kind_names[] = {
-    "STREAM_DEPTH",   "STREAM_FLOW",    "STREAM_STAGE",   "STREAM_VELOCITY", "FLOOD_STREAM_DEPTH",
+    "STREAM_DEPTH",   "STREAM_FLOW",    "STREAM_STAGE",   "STREAM_VELOCITY", "FLOOD_STREAM_STAGE",
     "SUPERLINK_FLOW", "SUPERLINK_HEAD", "SUPERLINK_TILE_FLOW", "NO2_MASS",    "NO3_MASS",
     "NH4_MASS",       "ON_MASS",        "OP_MASS",        "DP_MASS",         "ALG_MASS",
     "CBOD_MASS",      "DO_MASS",        "NO2_CONC",       "NO3_CONC",        "NH4_CONC",

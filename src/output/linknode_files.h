@@ -31,7 +31,7 @@ enum linknode_kind : int {
   linknode_stream_flow = 1,
   linknode_stream_stage = 2,
   linknode_stream_velocity = 3,
-  linknode_flood_stream_depth = 4,
+  linknode_flood_stream_stage = 4,
   linknode_superlink_flow = 5,
   linknode_superlink_head = 6,
   linknode_superlink_tile_flow = 7,

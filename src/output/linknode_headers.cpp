@@ -37,7 +37,7 @@ std::vector<run_linknode_file> run_linknode_files(const output_view& v) {
       files.push_back({&v.files.chan_velocity_file, linknode_stream_velocity, v.channel.num_links});
   }
   if (p.flood_stream_on)
-    files.push_back({&v.files.flood_stream_file, linknode_flood_stream_depth, v.channel.num_links});
+    files.push_back({&v.files.flood_stream_file, linknode_flood_stream_stage, v.channel.num_links});
   if (p.storm_sewer_on) {
     if (p.pipe_flow_on) files.push_back({&v.files.pipe_flow_file, linknode_superlink_flow, v.sewer.n_slink});
     if (p.pipe_head_on) files.push_back({&v.files.pipe_head_file, linknode_superlink_head, v.sewer.n_slink});
@@ -123,7 +123,7 @@ void write_linknode_headers(const output_view& v, double start) {
   t.count = expected_output_times(v, v.clock.hyd_steps, 0);
   for (const run_linknode_file& f : files) {
     linknode_timing own = t;
-    if (f.kind == linknode_flood_stream_depth) own.count = 1;
+    if (f.kind == linknode_flood_stream_stage) own.count = 1;
     write_linknode_header(f.file->stream, f.kind, f.links, own);
   }
   for (linknode_writer* w : at_hydrographs) write_linknode_writer_header(*w, t);
@@ -140,7 +140,7 @@ void restate_linknode_counts(const output_view& v) {
   const int minutes = whole_minutes(v.clock.hyd_steps, v.clock.time_step);
   for (const run_linknode_file& f : run_linknode_files(v)) {
     int count = hydrograph_times;
-    if (f.kind == linknode_flood_stream_depth) count = 1;
+    if (f.kind == linknode_flood_stream_stage) count = 1;
     if (f.kind == linknode_superlink_flow) count = v.output.pipe_flow_block;
     if (f.kind == linknode_superlink_head) count = v.output.pipe_head_block;
     if (f.kind == linknode_superlink_tile_flow) count = v.output.pipe_tile_block;

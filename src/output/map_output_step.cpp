@@ -57,7 +57,7 @@ void prepare_sed_flux(const output_view& v) {
   }
 }
 
-// Net sediment volume: the cell's all-class volume x 1000 / grid size^2.
+// Net sediment depth, mm: the cell's all-class net deposit (m3) x 1000 / grid size^2.
 void prepare_sed_volume(const output_view& v) {
   ov_sed* s = v.sediment.ov_sediment.get();
   const std::size_t n = static_cast<std::size_t>(v.grid.num_cells);
@@ -67,7 +67,7 @@ void prepare_sed_volume(const output_view& v) {
     s->ov_net_sed[i] = s->ov_qsvol[i][0] * 1000.0 / (v.clock.gridsize * v.clock.gridsize);
 }
 
-// Suspended sediment concentration: the cell's all-class concentration.
+// Suspended sediment volume, m3: what all classes hold in suspension on the cell.
 void prepare_susp_conc(const output_view& v) {
   ov_sed* s = v.sediment.ov_sediment.get();
   const std::size_t n = static_cast<std::size_t>(v.grid.num_cells);
@@ -202,7 +202,8 @@ void check_grid_map_folders(const output_view& v) {
   if (!v.output.grid_maps) return;
   for (const grid_output& g : grid_outputs) {
     if (!map_requested(v, g.q)) continue;
-    if (!check_map_folder(map_card_value(v, g.q), "card " + map_card_name(g.q))) return;
+    const std::string& folder = map_card_value(v, g.q);
+    if (!check_written_folder("map", folder, "card " + map_card_name(g.q) + " " + folder)) return;
   }
 }
 

@@ -34,7 +34,7 @@ bool open_map_writer(map_writer& w, int format, std::string_view folder, std::st
   w.cell_size = v.clock.gridsize;
   const std::string file_name = w.folder + w.file_part;
   if (v.output.binary_maps == 0 && v.output.grid_maps != 0)
-    return check_map_folder(w.folder, "the contaminant output name");
+    return check_written_folder("map", w.folder, "the contaminant output name " + w.folder);
   return start_map_dataset(object_id, file_name, w.dataset_name, w.dataset, v);
 }
 
@@ -69,11 +69,11 @@ bool open_grid_file(file_handle& file, const std::string& name, const char* fail
   return false;
 }
 
-bool check_map_folder(const std::string& folder, const std::string& what) {
+bool check_written_folder(const char* kind, const std::string& folder, const std::string& what) {
   std::string where;
   const std::string problem = output_folder_problem(folder, where);
   if (problem.empty()) return true;
-  print_message(summary_log, "\nError: the map folder " + where + " (" + what + " " + folder +
+  print_message(summary_log, "\nError: the " + std::string(kind) + " folder " + where + " (" + what +
                                  ") cannot be written: " + problem + ".\n");
   error_record.set(own_message_code, {}, folder);
   error_record.stop = 1;

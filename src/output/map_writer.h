@@ -36,10 +36,12 @@ void close_map_writer(map_writer& w);
 // (a format with one %s) with the name, stores `own_message_code` with the name and
 // reports it, and returns false.
 bool open_grid_file(file_handle& file, const std::string& name, const char* failure);
-// Makes the folder of a quantity's grid files at set-up and checks that it can
-// be written, so that a run does not stop at its first map time; one that
-// cannot is reported naming it and `what` (its card) and stops the run.
-bool check_map_folder(const std::string& folder, const std::string& what);
+// Makes the folder of a family of written files (a quantity's grid files:
+// `kind` "map"; the coupled model's files: "exchange") at set-up and checks
+// that it can be written, so that a run does not stop at its first write;
+// one that cannot is reported naming it and `what` (its card and value) and
+// stops the run.
+bool check_written_folder(const char* kind, const std::string& folder, const std::string& what);
 
 // True when a folder value ends in '\' or '/'.
 bool ends_in_separator(std::string_view folder);

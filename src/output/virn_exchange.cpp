@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <span>
 #include <string>
 
 #include "input/raster_map.h"
 #include "output/grid_writers.h"
+#include "output/map_writer.h"
 #include "output/output_view.h"
 #include "run/clock.h"
 #include "run/error_record.h"
@@ -112,7 +114,8 @@ bool write_day_file(const output_view& v) {
   const bool remains =
       v.event.event_number >= 0 && v.event.event_number < v.event.num_events && v.event.event_number < max_events;
   file_handle& f = v.files.virn_exchange_out_file;
-  if (!open_file_handle(f, v.project.virn, "w")) return fail("unable to open virn exchange file for writing\n");
+  if (!open_file_handle(f, v.project.virn, "w"))
+    return fail(with_name("Error: unable to open the VIRN exchange file %s for writing.\n", v.project.virn));
   if (!remains) {
     std::fputs("999 999\n", f.stream);
   } else {
@@ -145,6 +148,29 @@ bool exchange_arrays_held(const output_view& v) {
   return true;
 }
 
+// The folders of the files written for the coupled model are made at
+// set-up, as the map folders are; one that cannot be made stops the run
+// there, named with its card.
+bool exchange_folders_made(const output_view& v) {
+  const project_cards& p = v.project;
+  const struct {
+    bool written;
+    const char* card;
+    const std::string& name;
+  } files[] = {{true, "VIRN", p.virn},
+               {p.moist_to_virn_on != 0, "MOIST_TO_VIRN", p.moist_to_virn},
+               {p.rough_to_virn_on != 0, "ROUGH_TO_VIRN", p.rough_to_virn},
+               {p.ksat_to_virn_on != 0, "KSAT_TO_VIRN", p.ksat_to_virn},
+               {p.poros_to_virn_on != 0, "POROS_TO_VIRN", p.poros_to_virn}};
+  for (const auto& f : files) {
+    if (!f.written) continue;
+    const std::string folder = std::filesystem::path(native_path(f.name)).parent_path().string();
+    if (!folder.empty() && !check_written_folder("exchange", folder, std::string("card ") + f.card + " " + f.name))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 virn_days virn_day_numbers(double now, int year, bool event_remains, double next_start) {
@@ -170,7 +196,7 @@ void init_coupling_exchange(const output_view& v) {
   // The clocks of a RUX event run are started by the clock set-up.
   const project_cards& p = v.project;
   if (!p.rux || !p.virn_on) return;
-  if (!exchange_arrays_held(v)) return;
+  if (!exchange_arrays_held(v) || !exchange_folders_made(v)) return;
   if (p.virn_first) read_maps_from_virn(v, "1");
 }
 

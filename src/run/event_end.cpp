@@ -26,10 +26,10 @@ void event_control_end(model_state& ms) {
   if (ms.chan_explicit || ms.chan_mesh) kind = ms.sacramento ? balance_kind::channel_sacramento : balance_kind::channel;
   const event_balance r = event_mass_balance(budget, kind);
   ms.mass_con_error = r.error;
-  if (r.totals_set) {
-    ms.mass_in_total = r.in;
-    ms.mass_out_total = r.out;
-  }
+  ms.mass_balanced = r.totals_set ? 1 : 0;
+  // An event with nothing to balance prints no totals of an earlier event.
+  ms.mass_in_total = r.in;
+  ms.mass_out_total = r.out;
 }
 
 void event_control_budget(const model_state& ms, event_budget& b) { b.discharge = ms.event_discharge_vol; }
@@ -44,24 +44,19 @@ event_balance event_mass_balance(const event_budget& b, balance_kind kind) {
   if (kind == balance_kind::overland_only) {
     // Groundwater entering the tile drains comes into the surface and drain
     // stores, as it does with channels.
-    const double i0 = b.init_ov + b.rain + b.exfiltrated + b.init_snow + b.ov_point_sources + b.head_bound_in +
-                      b.init_drains + b.gw_to_tile;
-    if (i0 <= 0.0) {
-      r.error = -1.0;
-      return r;
-    }
+    const double in = b.init_ov + b.rain + b.exfiltrated + b.init_snow + b.ov_point_sources + b.head_bound_in +
+                      b.init_drains + b.gw_to_tile + b.flow_bound_in;
+    if (!(in > 0.0)) return r;
     r.totals_set = true;
-    r.in = i0 + b.flow_bound_in;
+    r.in = in;
     r.out = b.infiltrated + b.remaining_surface + b.discharge + b.direct_evap + b.final_snow + b.head_bound_out +
             b.slope_bound_out + b.final_drains;
     r.error = (r.in - r.out) / r.in;
     return r;
   }
+  // Without rain the event still balances the water it started with (a
+  // hot start's channels) and what entered it.
   const double rain = b.rain + b.lake_rain;
-  if (rain <= 0.0) {
-    r.error = -1.0;
-    return r;
-  }
   if (kind == balance_kind::channel_sacramento) {
     // The Sacramento zones are stores of the balance: their outflow reaches
     // the channels through the lateral inflow.
@@ -69,10 +64,7 @@ event_balance event_mass_balance(const event_budget& b, balance_kind kind) {
                       b.init_lakes + b.init_snow + b.ov_point_sources + b.head_bound_in + b.flow_bound_in +
                       b.init_drains;
     // All the rain on the lakes and nothing else: nothing to measure against.
-    if (!(in - b.lake_rain > 0.0)) {
-      r.error = -1.0;
-      return r;
-    }
+    if (!(in - b.lake_rain > 0.0)) return r;
     r.totals_set = true;
     r.in = in;
     r.out = b.remaining_surface + b.chan_storage + b.discharge + b.sac_end + b.direct_evap + b.final_snow +
@@ -80,10 +72,12 @@ event_balance event_mass_balance(const event_budget& b, balance_kind kind) {
     r.error = (r.in - r.out) / r.in;
     return r;
   }
+  const double in = rain + b.exfiltrated + b.init_chan + b.init_ov + b.gw_to_chan + b.gw_to_lakes + b.init_lakes +
+                    b.init_snow + b.ov_point_sources + b.head_bound_in + b.lake_sources + b.stream_sources +
+                    b.gw_to_tile + b.flow_bound_in + b.init_drains;
+  if (!(in > 0.0)) return r;
   r.totals_set = true;
-  r.in = rain + b.exfiltrated + b.init_chan + b.init_ov + b.gw_to_chan + b.gw_to_lakes + b.init_lakes + b.init_snow +
-         b.ov_point_sources + b.head_bound_in + b.lake_sources + b.stream_sources + b.gw_to_tile + b.flow_bound_in +
-         b.init_drains;
+  r.in = in;
   r.out = b.infiltrated + b.remaining_surface + b.chan_storage + b.discharge + b.direct_evap + b.final_snow +
           b.remaining_lakes + b.chan_to_gw + b.lakes_to_gw + b.head_bound_out + b.slope_bound_out + b.lake_sinks +
           b.stream_sinks + b.lake_evap + b.final_drains;

@@ -38,10 +38,10 @@ struct event_budget {
 enum class balance_kind { overland_only, channel, channel_sacramento };
 
 struct event_balance {
-  bool totals_set = false;  // in and out below are the event's totals
+  bool totals_set = false;  // the event had water to balance; in and out below are its totals
   double in = 0.0;          // inputs plus initial stores
   double out = 0.0;         // outputs plus final stores
-  double error = 0.0;       // (in - out) / in; -1 when the event had no input to measure against
+  double error = 0.0;       // (in - out) / in; 0 when the event had nothing to balance
 };
 
 // The event's mass conservation error. Without channel routing the balance

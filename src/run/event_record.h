@@ -39,5 +39,6 @@ struct event_record {
   double event_discharge_vol = 0.0;  // event_outlet_vol at the event's end
   // The event balance.
   double mass_in_total = 0.0, mass_out_total = 0.0;
-  double mass_con_error = 0.0;       // (in - out) / in; -1 when no rain fell
+  double mass_con_error = 0.0;       // (in - out) / in
+  int mass_balanced = 0;             // the event had water to balance (else the totals and error are 0)
 };

@@ -12,6 +12,7 @@
 
 #include "run/error_record.h"
 #include "run/run_record.h"
+#include "run/written_files.h"
 
 namespace {
 
@@ -85,12 +86,16 @@ void report_write_failure(file_handle& h, const std::string& reason) {
   if (error_record.code == 0 || is_warning_code(error_record.code)) error_record.set(own_message_code);
 }
 
-// A candidate opens when opening it in the mode succeeds; it is closed at once.
+// A candidate opens when opening it in the mode succeeds; it is closed at
+// once. A file opened for writing is noted with whether it was there before.
 bool try_open(const std::string& candidate, const char* mode) {
   if (candidate.size() > max_file_name) return false;
+  std::error_code ec;
+  const bool existed = is_writing(mode) && std::filesystem::exists(candidate, ec);
   std::FILE* f = std::fopen(candidate.c_str(), mode);
   if (f == nullptr) return false;
   std::fclose(f);
+  if (is_writing(mode)) note_written_file(candidate, mode, existed);
   return true;
 }
 
@@ -233,8 +238,9 @@ bool rewrite_file_name(std::string_view name, const char* mode, std::string& res
   if (writing) bare = with_run_prefix(bare);
   if (!resolve_file_name(g_output_dir, bare, mode, writing, resolved)) {
     if (writing) {
-      std::printf("Error: unable to write the file %s: %s\n", resolved.c_str(),
-                  written_file_problem(resolved).c_str());
+      // The console and the summary both say which file and why.
+      print_message(summary_log, "Error: unable to write the file " + resolved + ": " + written_file_problem(resolved) +
+                                     "\n");
       return false;
     }
     std::printf("Error getting new filename from %s\n", bare.c_str());

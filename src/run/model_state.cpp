@@ -1,7 +1,6 @@
 #include "run/model_state.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "calibration/analyzers.h"
 #include "input/replace_values.h"
@@ -11,6 +10,7 @@
 #include "run/process_verbs.h"
 #include "run/run_record.h"
 #include "run/run_simulation.h"
+#include "run/written_files.h"
 
 void clear_soil_params(soil_params& p) { p.values.fill(0.0); }
 
@@ -83,15 +83,11 @@ void close_model_files(model_state& ms) {
 
 void discard_setup_outputs(model_state& ms) {
   for_each_file_handle(ms, [&ms](file_handle& h) {
-    // The summary keeps the messages of the failed set-up.
-    if (&h == &ms.summary_file) return;
-    if (!h.is_open() || h.mode.empty() || h.mode[0] != 'w') return;
-    const std::string name = h.name;
-    close_file_handle(h);
-    // Only a file the run made is taken away, never a device such as /dev/null.
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(name, ec)) std::remove(name.c_str());
+    if (&h != &ms.summary_file && h.is_open() && !h.mode.empty() && h.mode[0] == 'w') close_file_handle(h);
   });
+  // Every file the set-up made or emptied goes, wherever its handle is;
+  // the summary keeps the messages of the failed set-up.
+  remove_written_files(ms.summary_file.name);
 }
 
 void free_model_state(model_state& ms) {

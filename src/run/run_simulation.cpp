@@ -32,6 +32,7 @@
 #include "run/team_placement.h"
 #include "run/thread_count.h"
 #include "run/weather_rows.h"
+#include "run/written_files.h"
 #include "subsurface/subsurface_steps.h"
 #include "transport/transport_steps.h"
 #include "input/run_carryover.h"
@@ -286,6 +287,7 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
   const auto start = std::chrono::steady_clock::now();
   std::unique_ptr<model_state> ms = init_model_state();
   error_record.clear();
+  start_noting_written_files();
   if (calibration != nullptr) {
     ms->optimize = 1;
     ms->calib = calibration;
@@ -293,10 +295,12 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
   ms->project_file_path = project_file;
 
   run_end end = run_setup(*ms, start);
-  if (end == run_end::normal)
+  if (end == run_end::normal) {
+    stop_noting_written_files();
     end = run_time_loop(*ms);
-  else
+  } else {
     discard_setup_outputs(*ms);
+  }
 
   close_model_files(*ms);
   std::fflush(stdout);

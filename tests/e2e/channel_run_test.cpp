@@ -286,6 +286,46 @@ TEST(ChannelE2E, HotStartWrittenAtSteadyStateRestartsThere) {
             "1 1 10.577329 \n2 1 10.477329 \n1 2 10.377329 \n2 2 10.277329 \n3 2 10.177329 \n");
 }
 
+// A dry event started from a hot start: the channels drain what the hot
+// start put in them, and the event's balance is taken on that water (the
+// initial volume in channels is the input, the discharge and the final
+// volume the output), not printed as a mark of the missing rain.
+TEST(ChannelE2E, DryEventFromAHotStartBalancesTheWaterItStartedWith) {
+  temp_dir dir;
+  const e2e_result first = run_project(dir, "trap.prj", "WRITE_CHAN_HOTSTART steady\n");
+  ASSERT_EQ(first.status, 0) << first.out;
+  write_file(dir / "dry_rain.txt",
+             "EVENT dry\nNRGAG 1\nNRPDS 2\nCOORD 150.0 150.0\nRATES 2000 6 1 0 0 0.0\nRATES 2000 6 1 0 5 0.0\n");
+  const text_edits dry = {{"PRECIP_UNIF", "PRECIP_FILE dry_rain.txt\nRAIN_INV_DISTANCE"},
+                          {"RAIN_INTENSITY      0.001\n", ""},
+                          {"RAIN_DURATION       1\n", ""},
+                          {"CHAN_POINT_INPUT    inflow.src\n", ""},
+                          {"TOT_TIME            360", "TOT_TIME            60"},
+                          {"", "READ_CHAN_HOTSTART steady.dht\n"}};
+  write_file(dir / "trap.prj", edited_text(read_file(fs::path(fixture) / "trap.prj"), dry));
+  e2e_case c;
+  c.args = {"trap.prj"};
+  const e2e_result r = run_torva(c, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string s = read_file(dir / "summary.txt");
+  const auto value = [&s](const std::string& label) {
+    const std::size_t at = s.find(label);
+    EXPECT_NE(at, std::string::npos) << label << "\n" << s;
+    return at == std::string::npos ? -1.0 : std::strtod(s.c_str() + at + label.size(), nullptr);
+  };
+  const double initial = value("initial volume in channels:");
+  const double discharged = value("volume of discharge:");
+  const double final_volume = value("final volume in channels (cu. m):");
+  ASSERT_GT(initial, 800.0);
+  ASSERT_GT(discharged, 700.0);
+  EXPECT_NEAR(value("Mass input + original mass:"), initial, 0.05);
+  EXPECT_NEAR(value("Mass output + final mass:"), discharged + final_volume, 0.1);
+  EXPECT_NEAR(value("mass conservation error:"), 0.0, 1e-4);
+  EXPECT_NE(s.find("Note: no rainfall was input.\n"), std::string::npos);
+  EXPECT_EQ(s.find("-100.0"), std::string::npos);
+  EXPECT_NE(s.find("THE FOLLOWING WARNINGS ARE GIVEN:\nNo Warnings.\n"), std::string::npos) << s;
+}
+
 TEST(ChannelE2E, TimedPointSourcesSwitchAtTheirDates) {
   // 1 m3/s, then 2 m3/s from 03:00.
   temp_dir dir;

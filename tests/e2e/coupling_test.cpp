@@ -45,6 +45,23 @@ const e2e_case coupling_cases[] = {
      .args = {"virn_first.prj"},
      .stdout_has = {"End of RUX event 1\n"},
      .file_has = {{"exchange/rough.map", rough_as_read}}},
+    // The exchange folder is made at set-up when missing, as the map folders
+    // are; one that cannot be made stops the run there, named with its card.
+    {.name = "a_missing_exchange_folder_is_made",
+     .fixture = "coupling",
+     .args = {"virn_event.prj"},
+     .stdout_has = {"End of RUX event 1\n"},
+     .file_has = {{"exchange/exch.txt", "153 155\n"}, {"exchange/rough.map", rough_as_run}},
+     .limits = "rm -r exchange"},
+    {.name = "an_exchange_folder_that_cannot_be_made_stops_the_run_at_set_up",
+     .fixture = "coupling",
+     .args = {"virn_event.prj"},
+     .exit_status = 1,
+     .stdout_has = {"Error: the exchange folder exchange (card VIRN exchange/exch.txt) cannot be written: the folder "
+                    "exchange cannot be made (Not a directory).\n"},
+     .stdout_lacks = {"Running...."},
+     .file_has = {{"summary.txt", "Error: the exchange folder exchange (card VIRN exchange/exch.txt)"}},
+     .limits = "rm -r exchange; touch exchange"},
     {.name = "a_missing_map_stops_the_run_and_keeps_what_was_written",
      .fixture = "coupling",
      .args = {"virn_missing.prj"},
@@ -64,7 +81,7 @@ const e2e_case coupling_cases[] = {
      .file_has = {{"q5_fluxes.out", "   jday   1         2         \n1.000     0.00      0.00      \n"},
                   // 160 minutes: day 1 + 160 / 1440, at equilibrium.
                   {"q5_fluxes.out", "\n1.111     0.70      0.00      \n"},
-                  {"q5_inflow.out", "    JDAY     QIN\n1.0      0.0    \n"}}},
+                  {"q5_inflow.out", "    JDAY     QIN\n1.000000   0.0    \n"}}},
     {.name = "the_channel_pair_at_the_outlet_carries_the_outlet_discharge",
      .fixture = "coupling",
      .args = {"trap_q5_channel.prj"},

@@ -53,7 +53,10 @@ const e2e_case event_cases[] = {
      .stdout_has = {"No run length given (TOT_TIME 0 and no END_TIME): the run ends after its first pass.\n",
                     "finished event \n"},
      .stdout_lacks = {"elapsed time     0.50"},
-     .file_has = {{"summary.txt", "Note: no rainfall was input.\n"}}},
+     .file_has = {{"summary.txt", "mass conservation error:             none: the event held and received no water to "
+                                  "balance\n"},
+                  {"summary.txt", "Mass input + original mass:            0.000000 m3\n"},
+                  {"summary.txt", "Note: no rainfall was input.\n"}}},
     {.name = "end_time_in_the_past_ends_at_the_first_pass",
      .fixture = "events",
      .args = {"end_time_past.prj"},

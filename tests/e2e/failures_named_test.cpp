@@ -215,5 +215,33 @@ TEST(ConsoleE2E, AConsoleClosedEarlyEndsTheRunWithItsReason) {
 INSTANTIATE_TEST_SUITE_P(Torva, FailureNamedE2E, ::testing::ValuesIn(failure_cases),
                          [](const auto& info) { return info.param.run.name; });
 
+// A run refused at set-up (a hydrograph interval that the link/node files
+// cannot state) takes away every file it made or emptied, whichever part of
+// the set-up opened it: the hydrographs, the link/node file, the Q5 inflow
+// file, the channel diagnostics. It keeps its summary with the message, its
+// inputs and a file of the user's it never opened; the same run with a
+// whole-minute interval leaves them all.
+TEST(RefusedSetUpE2E, LeavesNoOutputBehind) {
+  const std::vector<std::string> outputs = {"outlet.hyd", "sig.hyd", "depth.lnk", "q5.out", "short_links.out",
+                                            "bad_thalweg.out"};
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "refused" : "runs");
+    temp_dir dir;
+    const std::string inputs = read_file(fs::path(TORVA_TEST_DATA) / "channel_runs" / "trap.chan");
+    const e2e_result r = run_fixture_project(
+        dir.path(), "channel_runs", "trap.prj",
+        {{"HYD_FREQ            30", refused ? "HYD_FREQ            0.5" : "HYD_FREQ            30"},
+         {"", "CHAN_DEPTH depth.lnk\nSIG_OUTLET_HYDRO sig.hyd\nQ5_INPUT q5.out\n"}},
+        {{"notes.txt", "the user's own\n"}});
+    EXPECT_EQ(r.status, refused ? 1 : 0) << r.out;
+    for (const std::string& f : outputs) EXPECT_EQ(fs::exists(dir / f), !refused) << f;
+    EXPECT_EQ(read_file(dir / "notes.txt"), "the user's own\n");
+    EXPECT_EQ(read_file(dir / "trap.chan"), inputs);
+    EXPECT_EQ(read_file(dir / "summary.txt").find("Error: HYD_FREQ gives an output interval of 0.5 minutes") !=
+                  std::string::npos,
+              refused);
+  }
+}
+
 }  // namespace
 }  // namespace torva_test

@@ -77,10 +77,8 @@ TEST_P(FixtureBalance, EveryPrintedBalanceClosesOrIsNamedUnderTheWarnings) {
     for (auto it = std::sregex_iterator(summary.begin(), summary.end(), pattern); it != std::sregex_iterator(); ++it) {
       const std::string value = (*it)[1].str();
       const double v = std::strtod(value.c_str(), nullptr);
-      // An event without rain prints the mark -100 with its note, not an error.
-      const std::size_t after = static_cast<std::size_t>(it->position() + it->length());
-      const bool no_rain = v == -100.0 && summary.find("Note: no rainfall was input.", after) != std::string::npos;
-      if (no_rain) continue;
+      // An event that held and received no water says so in place of a number.
+      if (value == "none:") continue;
       if (!(std::fabs(v) <= 0.1) || value.find("nan") != std::string::npos) ++off;
       EXPECT_EQ(value.find("nan"), std::string::npos) << b.line;
     }

@@ -133,7 +133,8 @@ TEST(OutputUnitsNetworkE2E, JunctionAndNodeSeriesHoldTheDrainVolumes) {
 
 // Q5 files of a strip of ten cells under 36 mm/h for three hours (segment 1
 // the cells 4 to 6, segment 2 the cells 7 to 10, the outlet at cell 1):
-// Q5_INPUT holds the outlet discharge (m3/s, one decimal) of every
+// Q5_INPUT holds the day (six decimals, so that each row's time reads back
+// to the second) and the outlet discharge (m3/s, one decimal) of every
 // hydrograph time; Q5_SEGMENT_FLUXES the mean flow (m3/s) across the faces
 // between a segment and the cells outside every segment: at steady state
 // segment 1 passes the rain of the seven cells above the outlet's three,
@@ -154,7 +155,7 @@ TEST(OutputUnitsNetworkE2E, Q5FilesHoldTheOutletAndSegmentFlows) {
   const std::vector<std::vector<double>> q5 = number_rows(inflow.substr(heading.size()));
   ASSERT_EQ(q5.size(), hyd.size());
   for (std::size_t k = 0; k < q5.size(); ++k) {
-    EXPECT_NEAR(q5[k][0], 1.0 + hyd[k][0] / 1440.0, 0.05 + 1e-9) << k;
+    EXPECT_NEAR(q5[k][0], 1.0 + hyd[k][0] / 1440.0, 1e-6) << k;
     EXPECT_NEAR(q5[k][1], hyd[k][1], 0.05 + 1e-9) << k;
   }
 
@@ -169,6 +170,28 @@ TEST(OutputUnitsNetworkE2E, Q5FilesHoldTheOutletAndSegmentFlows) {
     ++steady;
   }
   EXPECT_GE(steady, 3);
+}
+
+// The Q5 inflow rows of hydrograph intervals of ten minutes, one minute and
+// thirty seconds: every row's day is the outlet hydrograph's time, to the
+// second, and each row later than the one before.
+TEST(OutputUnitsNetworkE2E, Q5InflowDaysKeepEveryRowsTime) {
+  for (const char* every : {"10", "1", "0.5"}) {
+    SCOPED_TRACE(every);
+    temp_dir dir;
+    const e2e_result r = run_fixture_project(dir.path(), "coupling", "strip_q5.prj",
+                                             {{"HYD_FREQ            10", std::string("HYD_FREQ ") + every}});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::vector<double>> hyd = number_rows(read_file(dir / "outlet.hyd"));
+    const std::string inflow = read_file(dir / "q5_inflow.out");
+    const std::vector<std::vector<double>> q5 = number_rows(inflow.substr(inflow.find("QIN\n") + 4));
+    ASSERT_EQ(q5.size(), hyd.size());
+    ASSERT_GT(q5.size(), 20u);
+    for (std::size_t k = 0; k < q5.size(); ++k) {
+      EXPECT_NEAR((q5[k][0] - 1.0) * 86400.0, hyd[k][0] * 60.0, 0.1) << k;
+      if (k > 0) EXPECT_GT(q5[k][0], q5[k - 1][0]) << k;
+    }
+  }
 }
 
 // SNOW_SWE_FILE: 0.5 m of snow water on the five cells of the long-term

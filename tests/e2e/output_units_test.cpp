@@ -144,7 +144,7 @@ TEST(OutputUnitsE2E, ChannelFilesHoldTheRunsVolumesAndTheirHeadersStateTheRun) {
       const char* kind;
       std::size_t blocks;
     } files[] = {{"depth.lnk", "STREAM_DEPTH", 13}, {"q.lnk", "STREAM_FLOW", 13}, {"stage.lnk", "STREAM_STAGE", 13},
-                 {"v.lnk", "STREAM_VELOCITY", 13}, {"flood.lnk", "FLOOD_STREAM_DEPTH", 1}};
+                 {"v.lnk", "STREAM_VELOCITY", 13}, {"flood.lnk", "FLOOD_STREAM_STAGE", 1}};
     for (const auto& f : files)
       expect_linknode_header(linknode_blocks(read_file(dir / f.file)), f.kind, 2, 30, f.blocks, c.start_time);
 
@@ -177,7 +177,10 @@ TEST(OutputUnitsE2E, ChannelFilesHoldTheRunsVolumesAndTheirHeadersStateTheRun) {
     // The node files in node order: the hot start's water-surface elevation
     // (m) and discharge (m3/s), node by node, are the last blocks' stage and
     // discharge; the location files' last line the last blocks' discharge and
-    // depth; the flood file each node's largest depth of all blocks.
+    // depth; the flood file each node's highest water surface (m) of every
+    // step, at or above every block's stage, and above the bed by the
+    // deepest water of the blocks (to a few mm: the rain's crest may fall
+    // between two blocks).
     const std::vector<std::vector<double>> dht = number_rows(read_file(dir / "hot.dht"));
     const std::vector<std::vector<double>> qht = number_rows(read_file(dir / "hot.qht"));
     const std::vector<std::vector<double>> q_at = number_rows(read_file(dir / "q.out"));
@@ -197,7 +200,15 @@ TEST(OutputUnitsE2E, ChannelFilesHoldTheRunsVolumesAndTheirHeadersStateTheRun) {
         EXPECT_NEAR(qht[k][2], q[l][n], 1e-5);
         EXPECT_NEAR(q_at.back()[k + 1], q[l][n], 1e-5);
         EXPECT_NEAR(d_at.back()[k + 1], depth[l][n], 1e-5);
-        for (const auto& block : depths.blocks) EXPECT_GE(flood[l][n] + 1e-9, block[l][n]);
+        const linknode_blocks stages(read_file(dir / "stage.lnk"));
+        double deepest = 0.0;
+        for (std::size_t b = 0; b < stages.blocks.size(); ++b) {
+          EXPECT_GE(flood[l][n] + 1e-5, stages.blocks[b][l][n]);
+          deepest = std::max(deepest, depths.blocks[b][l][n]);
+        }
+        const double bed = stage[l][n] - depth[l][n];
+        EXPECT_GE(flood[l][n] - bed, deepest - 1e-5);
+        EXPECT_LT(flood[l][n] - bed, deepest + 0.005);
       }
 
     // The KEP file starts where the run did.

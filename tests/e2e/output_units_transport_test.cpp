@@ -74,6 +74,12 @@ TEST(OutputUnitsTransportE2E, ErosionMapsAndOutletSeriesHoldTheSedimentVolumes) 
   EXPECT_NEAR(by_map, routed, 0.01 * routed);
   EXPECT_NEAR(sum_of(net_map.values.back()) / 1000.0 * cell_area, net, 0.005);
   EXPECT_NEAR(sum_of(susp.values.back()), suspended, 0.005);
+  // Each data set is named as what it holds, with its unit.
+  const struct {
+    const char* file;
+    const char* name;
+  } names[] = {{"net.dat", "\nNAME net_sediment_depth_mm\n"}, {"susp.dat", "\nNAME suspended_sediment_volume_m3\n"}};
+  for (const auto& n : names) EXPECT_NE(read_file(dir / n.file).find(n.name), std::string::npos) << n.file;
 }
 
 // Channel sediment, outlet series every minute (every other pass). The sand

@@ -73,9 +73,8 @@ const input_case project_input_cases[] = {
              .exit_status = 1, .stdout_has = {"reading run parameters from project file: bad_header.prj\n"},
              .stdout_lacks = {running, "total time to init"},
              .files_absent = {"summary.txt", "outlet.hyd"}},
-     .stderr_has = {"File Does not Appear to be a Valid TORVA/VELD2D Project file\n"
-                    "Perhaps you Should Issue a 'dos2unix' Command if you are on a Unix machine?\n"
-                    "TORVA Terminating....\n"}},
+     .stderr_has = {"Error: bad_header.prj is not a TORVA project file: its first line is \"torvaproject\", not the "
+                    "line TORVAPROJECT.\nTORVA Terminating....\n"}},
     {.run = {.name = "unknown_card_warns_and_the_run_goes_on", .fixture = fixture, .args = {"unknown_card.prj"},
              .exit_status = 0,
              .stdout_has = {"Warning: unknown card found in the project file, line 22: FOO (not read)\n", running}}},
@@ -160,6 +159,42 @@ const input_case project_input_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Torva, ProjectInputE2E, ::testing::ValuesIn(project_input_cases),
                          [](const auto& info) { return info.param.run.name; });
+
+
+// A project file that is no project file at all: the run stops at once,
+// naming the file and what it is, and writes nothing.
+TEST(ProjectFileRefusedE2E, NamesTheFileAndWhatItIs) {
+  const struct {
+    const char* name;
+    std::string text;  // the file's bytes; none for a folder
+    bool folder;
+    std::string reason;
+  } rows[] = {
+      {"empty", "", false, "it is empty"},
+      {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), false,
+       "it holds binary data, not text (byte 0x02 at character 5 of line 1)"},
+      {"folder", "", true, "it is a folder, not a file"},
+      {"old line ends", "TORVAPROJECT\rSUMMARY summary.txt\r", false,
+       "its lines end in a carriage return alone; save it with line feeds (or carriage return and line feed) as "
+       "line ends"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    temp_dir dir;
+    fs::copy(fs::path(TORVA_TEST_DATA) / fixture, dir.path(), fs::copy_options::recursive);
+    if (row.folder)
+      fs::create_directory(dir / "run.prj");
+    else
+      write_file(dir / "run.prj", row.text);
+    e2e_case c;
+    c.args = {"run.prj"};
+    const e2e_result r = run_torva(c, dir.path().string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: run.prj is not a TORVA project file: " + row.reason + ".\nTORVA Terminating....\n");
+    EXPECT_EQ(r.out.find("Running...."), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "summary.txt"));
+  }
+}
 
 }  // namespace
 }  // namespace torva_test

@@ -66,9 +66,8 @@ TEST(SummaryE2E, EventSummaryLinesStandInTheirOrder) {
                       "mass cleanup error from overland:      0.000000 m3\n\n",
                       // Most of the rain is still on the surface: the warning
                       // says how much.
-                      "THE FOLLOWING WARNINGS ARE GIVEN:\n-",
-                      " m3 remains on the surface at the event end, more than 5 percent of the event's rain "
-                      "(50.0 m3).\n\n THE FOLLOWING INPUTS WERE READ:\n",
+                      "THE FOLLOWING WARNINGS ARE GIVEN:\n-Water left on the surface at the event end: ",
+                      " m3, more than 5 percent of the event's rain (50.0 m3).\n\n THE FOLLOWING INPUTS WERE READ:\n",
                       "A KEP Project File was used.\nFloating point GRASS maps were read.\n",
                       "\n THE FOLLOWING PROCESSES WERE SIMULATED:\nUniform overland roughness.\n",
                       // No map card: no map list.
@@ -77,6 +76,10 @@ TEST(SummaryE2E, EventSummaryLinesStandInTheirOrder) {
                       "\n \nSIMULATION TOTALS\n"});
   EXPECT_EQ(s.find("No Warnings."), std::string::npos);
   EXPECT_EQ(s.find("OUTPUT MAPS"), std::string::npos);
+  // The warning's volume is the volume left on the surface, a positive number.
+  const double left = value_of(s, "volume remaining on surface:");
+  EXPECT_GT(left, 2.5);
+  EXPECT_NEAR(value_of(s, "-Water left on the surface at the event end:"), left, 0.05);
 }
 
 TEST(SummaryE2E, DrainedEventHasNoWarnings) {

@@ -24,10 +24,6 @@ using torva_test::write_file;
 
 const std::string data_dir = std::string(TORVA_TEST_DATA) + "/project_file/";
 
-const std::string header_error =
-    "File Does not Appear to be a Valid TORVA/VELD2D Project file\n"
-    "Perhaps you Should Issue a 'dos2unix' Command if you are on a Unix machine?\n"
-    "TORVA Terminating....\n";
 
 struct cards_set {
   project_cards project;
@@ -115,24 +111,59 @@ TEST_F(ProjectFile, ReadsCardsInFileOrder) {
   EXPECT_EQ(c.project.unknown_cards, std::vector<std::string>{"line 28: mystery_card"});
 }
 
-TEST_F(ProjectFile, BadHeaderStopsWithoutTouchingTheCards) {
-  const std::string headers[] = {"TORVAPROJECT \n", "torvaproject\n", "TORVAPROJECT \r\n",
-                                 " TORVAPROJECT\n", "VELD2DPROJECTS\n", "", "\n"};
-  for (const std::string& text : headers) {
+// A file that does not begin with the header stops the reading with its
+// name and what it is instead: the first line as it stands (a byte that is
+// no text shown as \xNN), or the file empty, binary or with old line ends.
+TEST_F(ProjectFile, BadHeaderStopsWithTheFileAndTheReasonWithoutTouchingTheCards) {
+  const struct {
+    std::string text;
+    std::string reason;
+  } rows[] = {
+      {"TORVAPROJECT \nrows 5\n", "its first line is \"TORVAPROJECT \", not the line TORVAPROJECT"},
+      {"torvaproject\nrows 5\n", "its first line is \"torvaproject\", not the line TORVAPROJECT"},
+      {"TORVAPROJECT \r\nrows 5\n", "its first line is \"TORVAPROJECT \", not the line TORVAPROJECT"},
+      {" TORVAPROJECT\nrows 5\n", "its first line is \" TORVAPROJECT\", not the line TORVAPROJECT"},
+      {"VELD2DPROJECTS\nrows 5\n", "its first line is \"VELD2DPROJECTS\", not the line TORVAPROJECT"},
+      {"\xEF\xBB\xBFTORVAPROJECT\nrows 5\n",
+       "its first line is \"\\xEF\\xBB\\xBFTORVAPROJECT\", not the line TORVAPROJECT"},
+      {"\nrows 5\n", "its first line is \"\", not the line TORVAPROJECT"},
+      {"", "it is empty"},
+      {std::string("TORVA\0PROJECT\nrows 5\n", 20),
+       "it holds binary data, not text (byte 0x00 at character 6 of line 1)"},
+      {"TORVAPROJECT\rROWS 5\r", "its lines end in a carriage return alone; save it with line feeds (or carriage "
+                                  "return and line feed) as line ends"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.reason);
     cards_set c;
     c.general.rows = 99;
     c.project.long_term = 1;
     error_record.clear();
     ::testing::internal::CaptureStderr();
-    const std::string printed = read(text + "rows 5\n", c);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), header_error) << text;
-    EXPECT_EQ(printed, "\n") << text;  // code 4000 is reported at once
-    EXPECT_EQ(error_record.stop, 1) << text;
-    EXPECT_EQ(error_record.code, 0) << text;
-    EXPECT_EQ(c.general.rows, 99) << text;
-    EXPECT_EQ(c.project.long_term, 1) << text;
-    EXPECT_EQ(c.general.project_not_opened, 0) << text;
+    const std::string printed = read(row.text, c);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: " + path("project.prj") + " is not a TORVA project file: " + row.reason +
+                  ".\nTORVA Terminating....\n");
+    EXPECT_EQ(printed, "\n");  // code 4000 is reported at once
+    EXPECT_EQ(error_record.stop, 1);
+    EXPECT_EQ(error_record.code, 0);
+    EXPECT_EQ(c.general.rows, 99);
+    EXPECT_EQ(c.project.long_term, 1);
+    EXPECT_EQ(c.general.project_not_opened, 0);
   }
+}
+
+TEST_F(ProjectFile, FolderNamedAsTheProjectFileIsRefusedAsAFolder) {
+  std::filesystem::create_directory(dir_ / "folder.prj");
+  cards_set c;
+  ::testing::internal::CaptureStderr();
+  stdout_capture out;
+  read_project_file(path("folder.prj"), c.project, c.general, c.precip);
+  out.finish();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Error: " + path("folder.prj") + " is not a TORVA project file: it is a folder, not a file.\n"
+            "TORVA Terminating....\n");
+  EXPECT_EQ(error_record.stop, 1);
 }
 
 TEST_F(ProjectFile, BothHeadersAccepted) {

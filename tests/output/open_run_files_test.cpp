@@ -116,7 +116,10 @@ TEST_F(RunFiles, SummaryFileReceivesTheReportOfALaterFailure) {
   report_error(error_record);
   cap.finish();
   std::fflush(ms().summary_file.stream);
-  EXPECT_EQ(read_file("sum.out"), "\nError: Unable to open output hydrograph file.\n  (File: nodir/out.hyd)\n");
+  // The reason the file did not open, then the report.
+  EXPECT_EQ(read_file("sum.out"),
+            "Error: unable to write the file nodir/out.hyd: the folder nodir does not exist\n"
+            "\nError: Unable to open output hydrograph file.\n  (File: nodir/out.hyd)\n");
 }
 
 // One failing row per case: the cards that reach it, and what it stores.

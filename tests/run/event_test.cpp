@@ -553,6 +553,7 @@ TEST(EventBalance, Table) {
     balance_kind kind;
     event_budget b;
     double error;
+    bool balanced = true;  // false: nothing to balance (error and totals 0)
   };
   event_budget thousand_in;
   thousand_in.rain = 600.0;
@@ -564,6 +565,13 @@ TEST(EventBalance, Table) {
   no_rain.remaining_surface = 50.0;
   event_budget lake_rain_only;
   lake_rain_only.lake_rain = 20.0;
+  // A dry event after a channel hot start: the channels drain what they held.
+  event_budget hot_channels;
+  hot_channels.init_chan = 824.0;
+  hot_channels.discharge = 790.0;
+  hot_channels.chan_storage = 34.0;
+  event_budget hot_channels_lost = hot_channels;
+  hot_channels_lost.chan_storage = 25.76;
   // 100 of the 1000 in went into a storm-sewer network that already held 40
   // and ends holding 140: the balance closes on the network's storage.
   event_budget into_drains = thousand_in;
@@ -599,15 +607,23 @@ TEST(EventBalance, Table) {
       {"direct_evaporation_with_sacramento", balance_kind::channel_sacramento, sac_evaporated, 0.0},
       {"thousand_in_990_out", balance_kind::overland_only, thousand_in, 0.01},
       {"thousand_in_990_out_with_channels", balance_kind::channel, thousand_in, 0.01},
-      {"no_rain_with_channels", balance_kind::channel, no_rain, -1.0},
-      {"no_input_without_channels", balance_kind::overland_only, event_budget{}, -1.0},
+      {"initial_water_without_rain_with_channels", balance_kind::channel, no_rain, 0.0},
+      {"hot_started_channels_without_rain", balance_kind::channel, hot_channels, 0.0},
+      {"hot_started_channels_lose_one_percent", balance_kind::channel, hot_channels_lost, 0.01},
+      {"no_input_without_channels", balance_kind::overland_only, event_budget{}, 0.0, false},
+      {"no_input_with_channels", balance_kind::channel, event_budget{}, 0.0, false},
       {"initial_water_without_rain_without_channels", balance_kind::overland_only, no_rain, 0.0},
-      {"sacramento_rain_only_on_lakes", balance_kind::channel_sacramento, lake_rain_only, -1.0},
+      {"sacramento_rain_only_on_lakes", balance_kind::channel_sacramento, lake_rain_only, 0.0, false},
       {"sacramento_eleven_lost", balance_kind::channel_sacramento, sac_lost, 0.01},
       {"tile_drains_without_channels", balance_kind::overland_only, tile, 0.0},
       {"tile_drains_with_channels", balance_kind::channel, tile, 0.0},
   };
-  for (const row& r : rows) EXPECT_NEAR(event_mass_balance(r.b, r.kind).error, r.error, 1e-12) << r.name;
+  for (const row& r : rows) {
+    const event_balance e = event_mass_balance(r.b, r.kind);
+    EXPECT_NEAR(e.error, r.error, 1e-12) << r.name;
+    EXPECT_EQ(e.totals_set, r.balanced) << r.name;
+    if (!r.balanced) EXPECT_EQ(e.in + e.out, 0.0) << r.name;
+  }
   const event_balance e = event_mass_balance(thousand_in, balance_kind::overland_only);
   EXPECT_DOUBLE_EQ(e.in, 1000.0);
   EXPECT_DOUBLE_EQ(e.out, 990.0);
@@ -675,7 +691,8 @@ TEST(EndEvent, FinishedEventLineUnlessSuperQuiet) {
     stdout_capture out;
     end_event(*ms);
     EXPECT_EQ(out.finish().find("finished event \n") != std::string::npos, quiet == 0);
-    EXPECT_DOUBLE_EQ(ms->mass_con_error, -1.0);  // no rain
+    EXPECT_EQ(ms->mass_balanced, 0);  // no water at all
+    EXPECT_DOUBLE_EQ(ms->mass_con_error, 0.0);
   }
 }
 
