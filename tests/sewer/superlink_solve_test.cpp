@@ -135,7 +135,8 @@ TEST(SuperlinkSolve, SteadyFlowCarriesInflowAtNormalDepth) {
 
 // A pipe run at twice its capacity against a fixed outfall head above its
 // crown: the head rises from the outfall by friction alone, (n Q)^2 L /
-// (A^2 R^(4/3)), however the 60 m are cut into pipes.
+// (A^2 R^(4/3)), however the 60 m are cut into pipes; a full pipe's section
+// does not change along it, so no inertia of the free surface enters.
 TEST(SuperlinkSolve, SurchargedHeadsComeFromFrictionWhateverTheCut) {
   const double q = 0.1375, d = 0.3, n = 0.013, slope = 0.005;
   const double A = 3.14159265358979 * d * d / 4.0, R = d / 4.0;
@@ -162,9 +163,9 @@ TEST(SuperlinkSolve, SurchargedHeadsComeFromFrictionWhateverTheCut) {
     ASSERT_TRUE(start_superlink_work(b.net, w, 0));
     ASSERT_TRUE(run_steady(b.net, w, q, 3000, 10.0));
     EXPECT_NEAR(w.link[1].Q_ds, q, 1e-5);
-    // The exit gives up the velocity head once, at the outfall.
-    const double exit = q * q / (2.0 * sl_gravity * A * A);
-    const double expected = outlet + d + 0.5 + exit + friction * 60.0;
+    // The pipe's end meets the outfall's water at its level: no velocity
+    // head is added at a submerged end.
+    const double expected = outlet + d + 0.5 + friction * 60.0;
     EXPECT_NEAR(b.net.sjunc_head[1], expected, 0.005 * (expected - outlet));
   }
 }
