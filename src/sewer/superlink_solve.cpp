@@ -11,6 +11,7 @@
 #include "sewer/dense_solver.h"
 #include "sewer/sparse_solver.h"
 #include "sewer/pipe_hydraulics.h"
+#include "sewer/pipe_momentum.h"
 #include "sewer/pipe_slot.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_work.h"
@@ -20,11 +21,6 @@ namespace {
 constexpr double g = sl_gravity;
 constexpr double min_depth = 0.0001;
 
-pipe_geometry section(double dia, double y, double w, int type) {
-  pipe_geometry p;
-  pipe_section(dia, y, w, type, p);
-  return p;
-}
 
 struct control_depths {
   double yn = 0.0, yc = 0.0;
@@ -92,9 +88,8 @@ void superlink_state::resize(int pipes) {
   n = pipes;
   const std::size_t m = static_cast<std::size_t>(pipes) + 2;
   for (std::vector<double>* v : {&Q, &A, &top_width, &wet_per, &hyd_R, &ldepth, &l_veloc, &a, &b, &c, &P, &T, &U, &V,
-                                 &W, &O, &X, &Y, &Z, &dx, &n_veloc, &C, &D, &E})
+                                 &W, &O, &X, &Y, &Z, &dx, &n_veloc, &D, &E, &gA})
     v->assign(m, 0.0);
-  C.assign(m, 1.0);
   y_saved.assign(m, 0.0);
   y_guess.assign(m, 0.0);
   secant = false;
@@ -109,21 +104,20 @@ void superlink_coefficients(superlink_network& net, int l, superlink_state& s, d
   // nothing is added to it.
   auto y = [&](int k) { return std::max(net.slink_node_depth[static_cast<std::size_t>(k)][l], min_depth); };
 
-  // Pipe geometry: the section at the depth of the pipe's upstream node, or
-  // at the mean depth once that reaches the crown; above the crown the slot
-  // carries the head. The flow area, which carries momentum and friction,
-  // never exceeds the full section.
+  // Pipe geometry: the section momentum and friction see (pipe_momentum.h),
+  // from the depths of the pipe's nodes and its discharge of the last update.
   for (int k = 1; k <= n; ++k) {
     const auto K = static_cast<std::size_t>(k);
-    const double dia = net.diameter[K][l];
     s.ldepth[K] = (y(k) + y(k + 1)) * 0.5;
-    const double at = s.ldepth[K] < dia ? y(k) : std::max(y(k), s.ldepth[K]);
-    const slot_geometry p = slot_section(dia, at, net.width[K][l], net.sec_type[K][l]);
-    s.A[K] = p.flow_area;
-    s.top_width[K] = p.top_width;
-    s.wet_per[K] = p.wet_per;
+    const bool down = s.Q[K] >= 0.0;
+    const momentum_section m = pipe_momentum_section(net.diameter[K][l], net.width[K][l], net.sec_type[K][l],
+                                                     down ? y(k) : y(k + 1), down ? y(k + 1) : y(k), s.Q[K]);
+    s.A[K] = m.area;
+    s.top_width[K] = m.top_width;
+    s.wet_per[K] = m.wet_per;
+    s.hyd_R[K] = m.hyd_R;
+    s.gA[K] = m.depth_coef;
     s.l_veloc[K] = s.A[K] > 0.0 ? s.Q[K] / s.A[K] : 0.0;
-    s.hyd_R[K] = s.wet_per[K] > 0.0 ? s.A[K] / s.wet_per[K] : 0.0;
     s.dx[K] = net.dxc[K][l];
   }
   s.dx[0] = 0.0;
@@ -132,8 +126,6 @@ void superlink_coefficients(superlink_network& net, int l, superlink_state& s, d
   s.top_width[static_cast<std::size_t>(n) + 1] = 0.0;
 
   const auto N = static_cast<std::size_t>(n);
-  s.A_us = section(net.diameter[1][l], y(1), net.width[1][l], net.sec_type[1][l]).area;
-  s.A_ds = section(net.diameter[N][l], y(n + 1), net.width[N][l], net.sec_type[N][l]).area;
 
   // Node velocities: the end pipes' at the ends, length-weighted inside.
   s.n_veloc[1] = s.l_veloc[1];
@@ -180,28 +172,28 @@ void superlink_coefficients(superlink_network& net, int l, superlink_state& s, d
 
   // Forward recurrence: Q(k) = U y(k+1) + V + W y(1).
   s.T[1] = s.b[1] + s.a[1] + s.c[1];
-  s.U[1] = (Ei(2) * s.c[1] - g * s.A[1]) / s.T[1];
+  s.U[1] = (Ei(2) * s.c[1] - s.gA[1]) / s.T[1];
   s.V[1] = (s.P[1] - Di(2) * s.c[1]) / s.T[1];
-  s.W[1] = g * s.A[1] / s.T[1];
+  s.W[1] = s.gA[1] / s.T[1];
   for (std::size_t k = 2; k <= N; ++k) {
-    const double G = g * s.A[k] - Ei(k) * s.a[k];
+    const double G = s.gA[k] - Ei(k) * s.a[k];
     const double e = s.U[k - 1] - Ei(k);
     s.T[k] = s.b[k] + s.a[k] + s.c[k] - G / e;
-    s.U[k] = (Ei(k + 1) * s.c[k] - g * s.A[k]) / s.T[k];
+    s.U[k] = (Ei(k + 1) * s.c[k] - s.gA[k]) / s.T[k];
     s.V[k] = (Di(k) * s.a[k] + s.P[k] - Di(k + 1) * s.c[k] - G * (Di(k) + s.V[k - 1]) / e) / s.T[k];
     s.W[k] = -G * s.W[k - 1] / (e * s.T[k]);
   }
 
   // Backward recurrence: Q(k) = X y(k) + Y + Z y(n+1).
   s.O[N] = s.b[N] + s.a[N] + s.c[N];
-  s.X[N] = (g * s.A[N] - Ei(N) * s.a[N]) / s.O[N];
+  s.X[N] = (s.gA[N] - Ei(N) * s.a[N]) / s.O[N];
   s.Y[N] = (Di(N) * s.a[N] + s.P[N]) / s.O[N];
-  s.Z[N] = -g * s.A[N] / s.O[N];
+  s.Z[N] = -s.gA[N] / s.O[N];
   for (std::size_t k = N; k-- > 1;) {
-    const double Kk = g * s.A[k] - s.c[k] * Ei(k + 1);
+    const double Kk = s.gA[k] - s.c[k] * Ei(k + 1);
     const double f = Ei(k + 1) + s.X[k + 1];
     s.O[k] = s.b[k] + s.a[k] + s.c[k] + Kk / f;
-    s.X[k] = (g * s.A[k] - Ei(k) * s.a[k]) / s.O[k];
+    s.X[k] = (s.gA[k] - Ei(k) * s.a[k]) / s.O[k];
     s.Y[k] = (Di(k) * s.a[k] + s.P[k] - Di(k + 1) * s.c[k] - (Di(k + 1) - s.Y[k + 1]) * Kk / f) / s.O[k];
     s.Z[k] = Kk * s.Z[k + 1] / (f * s.O[k]);
   }
@@ -232,7 +224,11 @@ bool superlink_end_relations(const superlink_network& net, int l, superlink_stat
     s.kQ_us = 0.0;
   }
 
-  // Downstream end: free outfall below critical depth, else the exit loss.
+  // Downstream end: water falling freely into a superjunction that stands
+  // below critical depth above the invert leaves at the control depth, its
+  // velocity head carried away with it; any other end meets the
+  // superjunction's water at its level, a submerged end as much as one that
+  // carries its water on.
   c = end_depths(net, s.n, l, s.Q_ds, fail);
   if (s.Q_ds > 0.0 && c.yc > H_ds - z_ds) {
     s.kH_ds = 0.0;
@@ -243,8 +239,7 @@ bool superlink_end_relations(const superlink_network& net, int l, superlink_stat
   } else {
     s.kH_ds = 1.0;
     s.k0_ds = -z_ds;
-    const double denom = 2.0 * g * s.C[N + 1] * s.C[N + 1] * s.A_ds * s.A_ds;
-    s.kQ_ds = denom > 1e-9 ? std::fabs(s.Q_ds) / denom : 0.0;
+    s.kQ_ds = 0.0;
   }
   if (fail != 0) {
     error_record.set(own_message_code);
@@ -395,8 +390,13 @@ void superlink_back_substitute(superlink_network& net, int l, superlink_state& s
   s.bad_node = 0;
   if (!std::isfinite(y(1))) s.bad_node = 1;
   if (!std::isfinite(y(N + 1))) s.bad_node = n + 1;
+  // Inner depths from the downstream end up: node k's continuity with the
+  // forward relation of the pipe above it, E y(k) - D = U y(k) + V + W y(1)
+  // - Q(k), gives y(k) from the discharge below it. E - U is at least the
+  // node's storage width, so an error in a discharge only shrinks on its way
+  // up, however little a dry pipe's discharge answers to its depths.
   for (std::size_t k = N; k >= 2; --k) {
-    const double raw = (s.Q[k] - s.Y[k] - s.Z[k] * y(N + 1)) / s.X[k];
+    const double raw = (s.D[k] + s.V[k - 1] + s.W[k - 1] * y(1) - s.Q[k]) / (s.E[k] - s.U[k - 1]);
     // A depth above the crown is a head in the slot, kept as it is; a
     // negative one is raised to 0, which the sub-steps notice.
     double yk = raw;

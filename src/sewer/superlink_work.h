@@ -19,15 +19,15 @@ struct superlink_state {
   std::vector<double> Q;                     // discharge (m3/s), kept between updates
   std::vector<double> A, top_width, wet_per, hyd_R, ldepth, l_veloc;
   std::vector<double> a, b, c, P;            // momentum coefficients
+  std::vector<double> gA;                    // coefficient of the depth difference: g A (1 - share Fr^2)
   std::vector<double> T, U, V, W;            // forward recurrence
   std::vector<double> O, X, Y, Z;            // backward recurrence
   std::vector<double> dx;                    // pipe lengths, 0 at 0 and n + 1
   // Node values.
-  std::vector<double> n_veloc, C, D, E;
+  std::vector<double> n_veloc, D, E;
   // Discharge entering node 1 from the upstream superjunction and leaving
   // node n + 1 into the downstream one (m3/s), kept between updates.
   double Q_us = 0.0, Q_ds = 0.0;
-  double A_us = 0.0, A_ds = 0.0;  // flow areas at the two ends
   double dt = 0.0;                // step of the last reduction (s)
   // End relations: y1 = kH_us H_us + kQ_us Q_us + k0_us, and the same downstream.
   double kH_us = 0.0, kQ_us = 0.0, k0_us = 0.0, kH_ds = 0.0, kQ_ds = 0.0, k0_ds = 0.0;

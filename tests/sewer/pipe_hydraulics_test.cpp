@@ -142,6 +142,40 @@ TEST(NormalDepth, NoFlowFlatPipeAndSurcharge) {
   }
 }
 
+// A circle's Manning discharge grows past the full pipe's up to about 0.94
+// of the height, 1.076 times the full-pipe flow, and falls again at the
+// crown: a flow between the two runs part full at the lower of its two
+// depths, and only a flow above the largest fills the pipe.
+TEST(NormalDepth, APartFullCircleCarriesUpToItsManningMaximum) {
+  const double d = 0.45, n = 0.013, S = 0.005;
+  const double full = (pi / 4.0) * d * d * std::pow(d / 4.0, 2.0 / 3.0) * std::sqrt(S) / n;
+  double y_max = 0.0, q_max = 0.0;
+  for (int i = 1; i < 100000; ++i) {
+    const double y = d * i / 100000.0, q = manning_q(pipe_circular, d, 0.0, n, S, y);
+    if (q > q_max) q_max = q, y_max = y;
+  }
+  EXPECT_NEAR(y_max / d, 0.938, 0.001);
+  EXPECT_NEAR(q_max / full, 1.076, 0.001);
+  // The lower root of Manning's discharge, by bisection below the maximum.
+  const auto lower_depth = [&](double q) {
+    double lo = 0.0, hi = y_max;
+    for (int i = 0; i < 200; ++i) (manning_q(pipe_circular, d, 0.0, n, S, 0.5 * (lo + hi)) < q ? lo : hi) = 0.5 * (lo + hi);
+    return 0.5 * (lo + hi);
+  };
+  for (double share : {0.9, 1.0, 1.04, 1.07}) {
+    double yn = -1.0;
+    ASSERT_TRUE(superlink_norm_calc(pipe_circular, d, 0.0, n, share * full, S, yn)) << share;
+    EXPECT_NEAR(yn, lower_depth(share * full), 1e-6) << share;
+    EXPECT_LT(yn, y_max) << share;
+  }
+  // 1.04 times the full-pipe flow of a 0.45 m pipe at 0.5 % runs at 0.387 m.
+  double yn = -1.0;
+  ASSERT_TRUE(superlink_norm_calc(pipe_circular, d, 0.0, n, 1.04 * full, S, yn));
+  EXPECT_NEAR(yn, 0.3875, 0.0005);
+  ASSERT_TRUE(superlink_norm_calc(pipe_circular, d, 0.0, n, 1.001 * q_max, S, yn));
+  EXPECT_EQ(yn, d);
+}
+
 TEST(ControlDepths, ArchFailsAndUnknownTypesKeepTheResult) {
   double y = 0.25;
   stdout_capture out;

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "run/error_record.h"
+#include "sewer/pipe_hydraulics.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_solve.h"
+#include "sewer/superlink_substeps.h"
 #include "sewer/superlink_update.h"
 #include "sewer/superlink_work.h"
 
@@ -133,9 +135,136 @@ TEST(SuperlinkSolve, SteadyFlowCarriesInflowAtNormalDepth) {
   }
 }
 
+// Runs `updates` updates of dt seconds in sub-steps with a constant inflow
+// into junction 1, as the network's update drives the hydraulics.
+bool run_steady_in_substeps(superlink_network& net, superlink_work& w, double inflow, int updates, double dt) {
+  for (int u = 0; u < updates; ++u) {
+    for (int j = 1; j <= net.n_sjunc; ++j) net.Q_junc[j] = 0.0;
+    net.Q_junc[1] = inflow;
+    if (!superlink_hydraulics_in_substeps(net, w, dt).ok) return false;
+  }
+  return true;
+}
+
+// Pieces of `piece` m that make up `length` m of one pipe's section.
+std::vector<pipe_spec> cut(pipe_spec p, double length, double piece) {
+  p.length = piece;
+  return std::vector<pipe_spec>(static_cast<std::size_t>(std::lround(length / piece)), p);
+}
+
+// Depth of critical flow q in a circle of diameter dia (Q^2 B = g A^3), by
+// bisection on the segment's geometry.
+double critical_depth(double dia, double q) {
+  double lo = 1e-6, hi = dia * 0.999;
+  for (int i = 0; i < 200; ++i) {
+    const double y = 0.5 * (lo + hi), r = dia / 2.0, th = std::acos((r - y) / r);
+    const double A = r * r * (th - std::sin(th) * std::cos(th)), B = dia * std::sin(th);
+    (q * q * B > sl_gravity * A * A * A ? lo : hi) = y;
+  }
+  return 0.5 * (lo + hi);
+}
+
+// The profile of gradually varied flow, dy/dx = (S0 - Sf) / (1 - Fr^2),
+// integrated upstream over `length` m from depth y by fourth-order steps.
+double profile_upstream(double dia, double n, double q, double slope, double length, double y) {
+  const auto dydx = [&](double d) {
+    const double r = dia / 2.0, th = std::acos((r - d) / r);
+    const double A = r * r * (th - std::sin(th) * std::cos(th)), B = dia * std::sin(th), R = A / (dia * th);
+    const double sf = n * n * q * q / (A * A * std::pow(R, 4.0 / 3.0));
+    return (slope - sf) / (1.0 - q * q * B / (sl_gravity * A * A * A));
+  };
+  const int steps = 20000;
+  const double h = -length / steps;
+  for (int i = 0; i < steps; ++i) {
+    const double k1 = dydx(y), k2 = dydx(y + 0.5 * h * k1), k3 = dydx(y + 0.5 * h * k2), k4 = dydx(y + h * k3);
+    y += h * (k1 + 2.0 * k2 + 2.0 * k3 + k4) / 6.0;
+  }
+  return y;
+}
+
+// A 0.45 m pipe of 200 m at 0.5 % fed with a share of its full-pipe flow
+// (0.2016 m3/s) to a free outfall. Up to Manning's largest part-full flow,
+// 1.076 times the full pipe's, it runs part full, below the crown, on the
+// profile drawn down from critical depth at the outfall to Manning's depth
+// (which near the largest flow it approaches only slowly); above that flow
+// it fills and the inlet's head rises over the crown.
+TEST(SuperlinkSolve, APipeRunsPartFullUpToItsManningMaximum) {
+  const double d = 0.45, n = 0.013, slope = 0.005, full = 0.2016;
+  for (double share : {0.9, 1.04, 1.07, 1.2}) {
+    SCOPED_TRACE(share);
+    const double q = share * full;
+    net_builder b(2, 1, 8);
+    b.junction(1, 10.0, 1.0, 0);
+    b.junction(2, 10.0 - 1.0 - 1.0, 1.0, 500);
+    pipe_spec p;
+    p.dia = d;
+    p.slope = slope;
+    b.superlink(1, 1, 2, 10.0, cut(p, 200.0, 25.0), 1.0);
+    superlink_work w;
+    ASSERT_TRUE(start_superlink_work(b.net, w, 0));
+    ASSERT_TRUE(run_steady_in_substeps(b.net, w, q, 1500, 10.0));
+    EXPECT_NEAR(w.link[1].Q_ds, q, 1e-4);
+    const double inlet = b.net.sjunc_head[1] - 10.0;
+    if (share < 1.076) {
+      EXPECT_LT(manning_depth(d, n, slope, q), 0.94 * d);
+      // The inlet and the nodes of the upper half, 0 to 100 m from it.
+      const double yc = critical_depth(d, q);
+      for (int k = 1; k <= 5; ++k) {
+        const double y = k == 1 ? inlet : b.net.slink_node_depth[k][1];
+        const double expected = profile_upstream(d, n, q, slope, 200.0 - 25.0 * (k - 1), yc + 1e-4);
+        EXPECT_NEAR(y, expected, 0.005 * expected) << k;
+        EXPECT_LT(y, d) << k;
+      }
+    } else {
+      EXPECT_GT(inlet, d);
+    }
+  }
+}
+
+// 0.05 m3/s through a flat pipe of 50 m, then an adverse one of 50 m rising
+// 0.1 m to a manhole, from which two steep pipes fall to a free outfall (all
+// 0.45 m): the water falls freely into the manhole at critical depth, and the
+// profile of gradually varied flow integrated up from there gives the heads
+// of the two upper junctions, whatever the length of the pieces.
+TEST(SuperlinkSolve, FlatAndAdversePipesStandOnTheGraduallyVariedProfile) {
+  const double d = 0.45, n = 0.013, q = 0.05;
+  const double yc = critical_depth(d, q);
+  const double y_j2 = profile_upstream(d, n, q, -0.002, 50.0, yc + 1e-4);
+  const double y_in = profile_upstream(d, n, q, 0.0, 50.0, y_j2);
+  ASSERT_NEAR(y_j2, 0.345, 0.001);
+  ASSERT_NEAR(y_in, 0.362, 0.001);
+  for (double piece : {25.0, 10.0, 5.0}) {
+    SCOPED_TRACE(piece);
+    net_builder b(4, 3, 10);
+    b.junction(1, 95.0, 1.0, 0);
+    b.junction(2, 95.0, 1.2, 0);
+    b.junction(3, 95.1, 1.2, 0);
+    b.junction(4, 94.0, 1.0, 500);
+    pipe_spec p;
+    p.dia = d;
+    p.slope = 0.0;
+    b.superlink(1, 1, 2, 95.0, cut(p, 50.0, piece), 1.0);
+    p.slope = -0.002;
+    b.superlink(2, 2, 3, 95.0, cut(p, 50.0, piece), 1.0);
+    p.slope = 0.005;
+    b.superlink(3, 3, 4, 95.1, cut(p, 100.0, 25.0), 1.0);
+    superlink_work w;
+    ASSERT_TRUE(start_superlink_work(b.net, w, 0));
+    ASSERT_TRUE(run_steady_in_substeps(b.net, w, q, 2000, 10.0));
+    EXPECT_NEAR(w.link[3].Q_ds, q, 1e-5);
+    EXPECT_NEAR(b.net.sjunc_head[1] - 95.0, y_in, 0.02 * y_in);
+    EXPECT_NEAR(b.net.sjunc_head[2] - 95.0, y_j2, 0.02 * y_j2);
+    // The adverse pipe's end stands at critical depth above the manhole.
+    const int n2 = w.link[2].n;
+    EXPECT_NEAR(b.net.slink_node_depth[n2 + 1][2], yc, 0.002 * yc);
+    EXPECT_LT(b.net.sjunc_head[3] - 95.1, yc);
+  }
+}
+
 // A pipe run at twice its capacity against a fixed outfall head above its
 // crown: the head rises from the outfall by friction alone, (n Q)^2 L /
-// (A^2 R^(4/3)), however the 60 m are cut into pipes.
+// (A^2 R^(4/3)), however the 60 m are cut into pipes; a full pipe's section
+// does not change along it, so no inertia of the free surface enters.
 TEST(SuperlinkSolve, SurchargedHeadsComeFromFrictionWhateverTheCut) {
   const double q = 0.1375, d = 0.3, n = 0.013, slope = 0.005;
   const double A = 3.14159265358979 * d * d / 4.0, R = d / 4.0;
@@ -162,9 +291,9 @@ TEST(SuperlinkSolve, SurchargedHeadsComeFromFrictionWhateverTheCut) {
     ASSERT_TRUE(start_superlink_work(b.net, w, 0));
     ASSERT_TRUE(run_steady(b.net, w, q, 3000, 10.0));
     EXPECT_NEAR(w.link[1].Q_ds, q, 1e-5);
-    // The exit gives up the velocity head once, at the outfall.
-    const double exit = q * q / (2.0 * sl_gravity * A * A);
-    const double expected = outlet + d + 0.5 + exit + friction * 60.0;
+    // The pipe's end meets the outfall's water at its level: no velocity
+    // head is added at a submerged end.
+    const double expected = outlet + d + 0.5 + friction * 60.0;
     EXPECT_NEAR(b.net.sjunc_head[1], expected, 0.005 * (expected - outlet));
   }
 }
