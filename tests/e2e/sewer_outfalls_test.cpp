@@ -1,5 +1,6 @@
 // The storm sewer's outfalls, its surcharged manholes and the networks it
-// refuses, through the real binary on tests/data/sewer_outfalls:
+// refuses, through the real binary on tests/data/sewer_outfalls (and the
+// stream outlet of tests/data/sewer):
 //   tailwater/: an inlet drains through two 50 m pipes (D 0.45 m, slope
 //     0.004) into an outfall onto its cell whose fixed level stands above the
 //     end invert 95.6 m; 14.4 mm/h on seven 50 m cells for three hours.
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 namespace torva_test {
 namespace {
 
-const std::string fixture = std::string(TORVA_TEST_DATA) + "/sewer_outfalls";
+const std::string fixture = std::string(TORVA_TEST_DATA);
 
 struct outfall_run {
   e2e_result result;
@@ -80,7 +81,7 @@ TEST(SewerOutfalls, AFixedTailWaterGivesTheWaterItPushesIntoThePipes) {
   for (const level_case& c : cases) {
     SCOPED_TRACE(c.level);
     temp_dir dir;
-    const outfall_run r = run_case("tailwater", "tw.prj", "tw.net",
+    const outfall_run r = run_case("sewer_outfalls/tailwater", "tw.prj", "tw.net",
                                    {{"SJUNC 2 99.000 96.200", std::string("SJUNC 2 99.000 ") + c.level}}, "", &dir);
     ASSERT_EQ(r.result.status, 0) << r.result.out;
     EXPECT_EQ(r.result.out.find("Warning: the storm-sewer network"), std::string::npos) << r.result.out;
@@ -98,6 +99,40 @@ TEST(SewerOutfalls, AFixedTailWaterGivesTheWaterItPushesIntoThePipes) {
       EXPECT_NEAR(last[1] - 95.8, 0.4147, 0.02 * 0.4147);
       EXPECT_NEAR(last[2] - 95.6, 0.6, 0.01 * 0.6);
     }
+  }
+}
+
+// Each kind of outfall books what it passes on and what flows back: a fixed
+// head of type 500 takes the network's water out of the model and gives
+// what the pipes draw below its level; a stream outlet standing 0.3 m above
+// its pipe's end takes the backflow from its stream node as far as the node
+// holds water, the rest from its fixed head. The network, the event and the
+// run keep their water.
+TEST(SewerOutfalls, EveryKindOfOutfallBooksItsWater) {
+  struct kind_case {
+    const char* name;
+    const char* folder;
+    const char* prj;
+    const char* net;
+    text_edits edits;
+    double least_out;  // m3 the outfall must at least pass out of the model
+  } cases[] = {
+      {"a fixed head of type 500", "sewer_outfalls/tailwater", "tw.prj", "tw.net", {{"1.00 888 1 7", "1.00 500 1 7"}},
+       400.0},
+      {"a stream outlet above its pipe's end", "sewer", "stream.prj", "stream.sl",
+       {{"SJUNC 2 11.7 7.5 1.0 999 2 2", "SJUNC 2 11.7 8.3 1.0 999 2 2"}}, 0.0},
+  };
+  for (const kind_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_dir dir;
+    const outfall_run r = run_case(c.folder, c.prj, c.net, c.edits, "", &dir);
+    ASSERT_EQ(r.result.status, 0) << r.result.out;
+    EXPECT_GT(r.from_fixed, 0.5);
+    EXPECT_GE(summary_number(r.summary, "Volume of drains to outfall fixed heads", "Volume of drains to outfall fixed heads"),
+              c.least_out);
+    EXPECT_LE(std::fabs(r.made), 1e-3 * r.in + 0.01);
+    EXPECT_LT(std::fabs(overall_error(r.summary)), 0.01);
+    EXPECT_LT(std::fabs(summary_number(r.summary, "mass conservation error:", "mass conservation error:")), 0.01);
   }
 }
 
@@ -120,7 +155,7 @@ std::vector<double> outfall_flows(const std::string& dir) {
 // manhole's head rises instead and the trunk carries 0.625 m3/s.
 TEST(SewerOutfalls, ASurchargedManholePondsOnItsCellAndDrainsBack) {
   temp_dir released_dir;
-  const outfall_run released = run_case("surcharge", "sur.prj", "sur.net", {}, "HIGH_HEAD_RELEASE\n", &released_dir);
+  const outfall_run released = run_case("sewer_outfalls/surcharge", "sur.prj", "sur.net", {}, "HIGH_HEAD_RELEASE\n", &released_dir);
   ASSERT_EQ(released.result.status, 0) << released.result.out;
   EXPECT_LE(std::fabs(released.made), 1e-3 * released.in);
   EXPECT_LT(std::fabs(overall_error(released.summary)), 0.05);
@@ -135,7 +170,7 @@ TEST(SewerOutfalls, ASurchargedManholePondsOnItsCellAndDrainsBack) {
   for (std::size_t m = 125; m < q.size(); ++m) EXPECT_LT(q[m], 0.02) << m << " min";
 
   temp_dir held_dir;
-  const outfall_run held = run_case("surcharge", "sur.prj", "sur.net", {}, "", &held_dir);
+  const outfall_run held = run_case("sewer_outfalls/surcharge", "sur.prj", "sur.net", {}, "", &held_dir);
   ASSERT_EQ(held.result.status, 0) << held.result.out;
   EXPECT_LE(std::fabs(held.made), 1e-3 * held.in);
   const std::vector<double> qh = outfall_flows(held_dir.path().string());
@@ -200,7 +235,7 @@ TEST(SewerOutfalls, NetworksThatCannotHoldWaterAreRefusedWithFileAndLine) {
   for (const bad_network& c : cases) {
     SCOPED_TRACE(c.name);
     temp_dir dir;
-    const outfall_run r = run_case("tailwater", "tw.prj", "tw.net", c.edits, "", &dir, c.text);
+    const outfall_run r = run_case("sewer_outfalls/tailwater", "tw.prj", "tw.net", c.edits, "", &dir, c.text);
     EXPECT_NE(r.result.status, 0);
     for (const std::string& text : c.said) EXPECT_NE(r.result.out.find(text), std::string::npos) << r.result.out;
     EXPECT_FALSE(fs::exists(dir / "superlink_flows.out"));
@@ -234,7 +269,7 @@ TEST(SewerOutfalls, LoopsWithAWayOutRun) {
   };
   for (const loop_case& c : cases) {
     SCOPED_TRACE(c.name);
-    const outfall_run r = run_case("tailwater", "tw.prj", "tw.net", {}, "", nullptr, c.network);
+    const outfall_run r = run_case("sewer_outfalls/tailwater", "tw.prj", "tw.net", {}, "", nullptr, c.network);
     ASSERT_EQ(r.result.status, 0) << r.result.out;
     EXPECT_GT(r.in, 400.0);
     EXPECT_LE(std::fabs(r.made), 1e-3 * r.in);
