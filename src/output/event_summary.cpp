@@ -134,6 +134,10 @@ void write_volumes(std::FILE* f, const summary_view& v) {
     line("volume of superlink to overland:     %9.1lf\n", v.sewer.vol_sewer_to_ov);
     if (chan) line("volume of superlink to channels:     %9.1lf\n", v.sewer.vol_sewer_to_chan);
     line("volume of gw to tile drains:         %9.1lf\n", v.sewer.vol_gw_to_tile);
+    if (v.sewer.vol_bound_to_sewer != 0.0 || v.sewer.vol_sewer_to_bound != 0.0) {
+      line("volume of outfall fixed heads to superlink: %9.1lf\n", v.sewer.vol_bound_to_sewer);
+      line("volume of superlink to outfall fixed heads: %9.1lf\n", v.sewer.vol_sewer_to_bound);
+    }
   }
   std::fprintf(f, "\n");
   if (v.channel.chan_lakes_on) line("volume remaining in lakes            %9.1lf\n", v.channel.vol_remaining_lakes);

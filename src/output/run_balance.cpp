@@ -163,6 +163,9 @@ run_balance compute_run_balance(const summary_view& v) {
   double in = v.rainfall.run_rain_volume + v.groundwater.gw_head_bound_total + v.overland.point_source_total +
               v.channel.chan_point_total + v.overland.vol_flow_bound_in;
   double out = v.overland.tot_outlet_vol + v.soil.run_evap_vol + b.net_boundary_loss + v.channel.lake_evap_total;
+  // The storm-sewer outfalls' fixed heads give and take water at the model's edge.
+  in += v.sewer.bound_to_drains_total;
+  out += v.sewer.drains_to_bound_total;
   // The aquifer is a store of the balance when the solver moves its heads;
   // otherwise (no groundwater, or a table that stays under plain Green-Ampt)
   // it lies outside, and what the soil passes down and the streams, lakes

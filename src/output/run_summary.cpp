@@ -123,9 +123,10 @@ void write_sacramento_block(std::FILE* f, const summary_view& v, run_balance& b)
                     v.soil.init_soil_volume + v.groundwater.gw_init_volume + v.channel.init_lake_volume +
                     v.soil.init_snow_volume;
   const double p = v.rainfall.run_rain_volume;
-  b.inputs = p + v.overland.point_source_total + v.channel.chan_point_total + v.overland.vol_flow_bound_in;
+  b.inputs = p + v.overland.point_source_total + v.channel.chan_point_total + v.overland.vol_flow_bound_in +
+             v.sewer.bound_to_drains_total;
   b.outputs = v.overland.tot_outlet_vol + v.soil.run_evap_vol + v.soil.run_direct_evap_vol + s.deep_recharge +
-              b.net_boundary_loss + v.channel.lake_evap_total;
+              b.net_boundary_loss + v.channel.lake_evap_total + v.sewer.drains_to_bound_total;
   const double ip = b.initial_total + b.inputs;
   b.overall_error = ip > 0.0 ? (ip - b.outputs - b.final_storage) * 100.0 / ip : 0.0;
   // The surface takes the rain and the Sacramento outflow that reached the
@@ -223,6 +224,10 @@ void write_global_block(std::FILE* f, const summary_view& v, const run_balance& 
     line("Volume of subsurface drains to overland         %14.2lf\n", v.sewer.drains_to_ov_total);
     line("Volume of subsurface drains to channels         %14.2lf\n", v.sewer.drains_to_chan_total);
     line("Volume of groundwater to tile drains            %14.2lf\n", v.sewer.gw_to_tile_total);
+    if (v.sewer.bound_to_drains_total != 0.0 || v.sewer.drains_to_bound_total != 0.0) {
+      line("Volume of outfall fixed heads to drains         %14.2lf\n", v.sewer.bound_to_drains_total);
+      line("Volume of drains to outfall fixed heads         %14.2lf\n", v.sewer.drains_to_bound_total);
+    }
   }
   if (v.project.xy_input.gw_count > 0) {
     std::fprintf(f, "\n");
@@ -252,8 +257,9 @@ void write_lake_and_drain_balances(std::FILE* f, const summary_view& v, const ru
                      b.final_lakes + v.channel.init_lake_volume - v.channel.lake_evap_total);
   if (v.project.storm_sewer_on)
     std::fprintf(f, "Subsurface drain mass bal error m^3=            %14.2lf\n\n",
-                 v.sewer.ov_to_drains_total + v.sewer.gw_to_tile_total - v.sewer.drains_to_ov_total -
-                     v.sewer.drains_to_chan_total - v.sewer.vol_final_drains);
+                 v.sewer.ov_to_drains_total + v.sewer.gw_to_tile_total + v.sewer.bound_to_drains_total -
+                     v.sewer.drains_to_ov_total - v.sewer.drains_to_chan_total - v.sewer.drains_to_bound_total -
+                     v.sewer.vol_final_drains);
   // The network's own account: in, out and the change of the water it holds.
   if (v.project.storm_sewer_on) {
     std::fprintf(f, "Subsurface drain continuity error m^3=          %14.3lf (%.4lf percent of its inflow)\n",

@@ -45,12 +45,12 @@ event_balance event_mass_balance(const event_budget& b, balance_kind kind) {
     // Groundwater entering the tile drains comes into the surface and drain
     // stores, as it does with channels.
     const double in = b.init_ov + b.rain + b.exfiltrated + b.init_snow + b.ov_point_sources + b.head_bound_in +
-                      b.init_drains + b.gw_to_tile + b.flow_bound_in;
+                      b.init_drains + b.gw_to_tile + b.flow_bound_in + b.drains_bound_in;
     if (!(in > 0.0)) return r;
     r.totals_set = true;
     r.in = in;
     r.out = b.infiltrated + b.remaining_surface + b.discharge + b.direct_evap + b.final_snow + b.head_bound_out +
-            b.slope_bound_out + b.final_drains;
+            b.slope_bound_out + b.final_drains + b.drains_bound_out;
     r.error = (r.in - r.out) / r.in;
     return r;
   }
@@ -62,25 +62,26 @@ event_balance event_mass_balance(const event_budget& b, balance_kind kind) {
     // the channels through the lateral inflow.
     const double in = rain + b.sac_start + b.exfiltrated + b.init_chan + b.init_ov + b.gw_to_chan + b.gw_to_lakes +
                       b.init_lakes + b.init_snow + b.ov_point_sources + b.head_bound_in + b.flow_bound_in +
-                      b.init_drains;
+                      b.init_drains + b.drains_bound_in;
     // All the rain on the lakes and nothing else: nothing to measure against.
     if (!(in - b.lake_rain > 0.0)) return r;
     r.totals_set = true;
     r.in = in;
     r.out = b.remaining_surface + b.chan_storage + b.discharge + b.sac_end + b.direct_evap + b.final_snow +
-            b.remaining_lakes + b.chan_to_gw + b.lakes_to_gw + b.slope_bound_out + b.head_bound_out + b.final_drains;
+            b.remaining_lakes + b.chan_to_gw + b.lakes_to_gw + b.slope_bound_out + b.head_bound_out + b.final_drains +
+            b.drains_bound_out;
     r.error = (r.in - r.out) / r.in;
     return r;
   }
   const double in = rain + b.exfiltrated + b.init_chan + b.init_ov + b.gw_to_chan + b.gw_to_lakes + b.init_lakes +
                     b.init_snow + b.ov_point_sources + b.head_bound_in + b.lake_sources + b.stream_sources +
-                    b.gw_to_tile + b.flow_bound_in + b.init_drains;
+                    b.gw_to_tile + b.flow_bound_in + b.init_drains + b.drains_bound_in;
   if (!(in > 0.0)) return r;
   r.totals_set = true;
   r.in = in;
   r.out = b.infiltrated + b.remaining_surface + b.chan_storage + b.discharge + b.direct_evap + b.final_snow +
           b.remaining_lakes + b.chan_to_gw + b.lakes_to_gw + b.head_bound_out + b.slope_bound_out + b.lake_sinks +
-          b.stream_sinks + b.lake_evap + b.final_drains;
+          b.stream_sinks + b.lake_evap + b.final_drains + b.drains_bound_out;
   r.error = (r.in - r.out) / r.in;
   return r;
 }

@@ -33,6 +33,9 @@ struct event_budget {
   double sac_start = 0.0, sac_end = 0.0;
   // Water in the storm-sewer network at the event's start and end.
   double init_drains = 0.0, final_drains = 0.0;
+  // Water the network's outfalls drew from their fixed heads, and passed to
+  // fixed heads that lead out of the model.
+  double drains_bound_in = 0.0, drains_bound_out = 0.0;
 };
 
 enum class balance_kind { overland_only, channel, channel_sacramento };

@@ -26,6 +26,7 @@ void sewer_clock_setup(const sewer_view& v, const clock_setup_context& c) {
 void sewer_start_event(const sewer_view& v) {
   sewer_record& s = v.sewer;
   s.vol_ov_to_sewer = s.vol_sewer_to_ov = s.vol_sewer_to_chan = s.vol_gw_to_tile = s.vol_init_drains = 0.0;
+  s.vol_bound_to_sewer = s.vol_sewer_to_bound = 0.0;
   s.sl_account_event = network_account{};
   if (!v.project.storm_sewer_on) return;
   if (s.superlink_counter > 0) s.superlink_counter = 1;
@@ -53,4 +54,6 @@ void sewer_budget_lines(const sewer_record& s, const project_cards& project, eve
   if (!project.storm_sewer_on) return;
   b.init_drains = s.vol_init_drains;
   b.final_drains = s.vol_final_drains;
+  b.drains_bound_in = s.vol_bound_to_sewer;
+  b.drains_bound_out = s.vol_sewer_to_bound;
 }

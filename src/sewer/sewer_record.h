@@ -25,8 +25,14 @@ struct sewer_record : superlink_network {
   // the event's start and end.
   double vol_ov_to_sewer = 0.0, vol_sewer_to_ov = 0.0, vol_sewer_to_chan = 0.0, vol_gw_to_tile = 0.0;
   double vol_init_drains = 0.0, vol_final_drains = 0.0;
+  // Water the outfalls' fixed heads gave the network beyond what their cells
+  // and streams held, and water passed to fixed-head boundaries that have
+  // neither (the event's, m3): the balance's inflow and outflow at the
+  // network's fixed heads.
+  double vol_bound_to_sewer = 0.0, vol_sewer_to_bound = 0.0;
   // Run totals for the end-of-run summary (m3).
   double ov_to_drains_total = 0.0, drains_to_ov_total = 0.0, drains_to_chan_total = 0.0, gw_to_tile_total = 0.0;
+  double bound_to_drains_total = 0.0, drains_to_bound_total = 0.0;
 
   // ---- State of the network during the run ----
   // Groundwater inflow of input pipe k of superlink l (m3/s), [k][l], from the

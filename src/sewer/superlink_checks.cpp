@@ -1,4 +1,6 @@
 // Table maker and value checks of the superlink readers.
+#include <cmath>
+
 #include "input/mapping_table_file.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_read_detail.h"
@@ -70,5 +72,18 @@ std::string pipe_size_problem(int type, double dia, double width, double conduct
   if (type != 1 && !(width > 0.0)) return format_text("the section width %g m is not above 0", width);
   if (conductivity < 0.0) return format_text("the wall conductivity %g is negative", conductivity);
   if (spacing < 0.0) return format_text("the drain spacing %g is negative", spacing);
+  return {};
+}
+
+std::string pipe_shape_problem(double dia, double slope, double roughness, double length) {
+  if (length > superlink_longest_pipe)
+    return format_text("its length %g m is beyond the longest pipe a network may hold, %g m", length,
+                       superlink_longest_pipe);
+  if (length < dia)
+    return format_text("its length %g m is shorter than its diameter %g m; a pipe is at least as long as it is high",
+                       length, dia);
+  if (std::fabs(slope) > 1.0)
+    return format_text("its slope %g is steeper than 1 (a fall of 1 m a metre), the steepest a pipe may have", slope);
+  if (roughness > 1.0) return format_text("its Manning roughness %g is above 1, the roughest a pipe may be", roughness);
   return {};
 }

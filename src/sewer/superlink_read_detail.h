@@ -27,6 +27,12 @@ std::string stream_outlet_problem(const superlink_grid_view& grid, int link, int
 std::string negative_size(double area, double grate_side, double grate_dia);
 // Section sizes, wall conductivity and drain spacing of a pipe.
 std::string pipe_size_problem(int type, double dia, double width, double conductivity, double spacing);
+// Longest pipe the network file may give (m).
+inline constexpr double superlink_longest_pipe = 100000.0;
+// Length, slope and roughness of a pipe of the given diameter: a length
+// from its diameter up to superlink_longest_pipe, a slope of at most 1 either
+// way, a Manning roughness of at most 1.
+std::string pipe_shape_problem(double dia, double slope, double roughness, double length);
 
 // Reads the grid-pipe file of a network with leaky pipes (one step of
 // read_superlink_file); returns its result.

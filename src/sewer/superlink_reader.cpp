@@ -12,6 +12,7 @@
 #include "run/file_handle.h"
 #include "run/run_record.h"
 #include "sewer/comp_pipes.h"
+#include "sewer/network_shape.h"
 #include "sewer/superlink_fields.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_read_detail.h"
@@ -36,7 +37,7 @@ struct network_reader {
   }
   // A failed pipe check: its own line, then where it stands.
   int refuse_pipe(std::size_t i, const std::string& text) const {
-    print_message(summary_log, text + format_text("  (File: %s, line %zu)\n", path.c_str(), i + 1));
+    print_message(summary_log, text + format_text(" (network file %s, line %zu).\n", path.c_str(), i + 1));
     error_record.set(own_message_code, {}, path);
     return superlink_bad_network;
   }
@@ -44,6 +45,7 @@ struct network_reader {
   int first_pass();
   bool make_tables();
   int second_pass();
+  int shape();
   int connect(std::size_t i, superlink_fields& f);
   int sjunc(std::size_t i, superlink_fields& f);
   int slink_block(std::size_t& i, superlink_fields& f);
@@ -161,6 +163,53 @@ int network_reader::second_pass() {
     if (slink_at[static_cast<std::size_t>(l)] < 0)
       return refuse(static_cast<std::size_t>(connect_at[static_cast<std::size_t>(l)]),
                     format_text("superlink %d has no SLINK line with its nodes and pipes", l));
+  return shape();
+}
+
+// A list of numbers for a message, the first `most` of them.
+std::string listed(const std::vector<int>& numbers, std::size_t most = 12) {
+  std::string text;
+  for (std::size_t k = 0; k < numbers.size() && k < most; ++k) text += (k ? ", " : "") + std::to_string(numbers[k]);
+  if (numbers.size() > most) text += format_text(" and %zu more", numbers.size() - most);
+  return text;
+}
+
+// Shapes that cannot hold water soundly: a superlink from a junction to
+// itself, a directed cycle with no way on to an outfall, and joined
+// junctions without an outfall.
+int network_reader::shape() {
+  const int J = net.n_sjunc, L = net.n_slink;
+  std::vector<int> us(static_cast<std::size_t>(L) + 1, 0), ds(static_cast<std::size_t>(L) + 1, 0);
+  std::vector<bool> outfall(static_cast<std::size_t>(J) + 1, false);
+  for (int l = 1; l <= L; ++l) {
+    const auto u = static_cast<std::size_t>(l);
+    us[u] = net.us_sjunc[u];
+    ds[u] = net.ds_sjunc[u];
+    if (us[u] == ds[u])
+      return refuse(static_cast<std::size_t>(connect_at[u]),
+                    format_text("superlink %d runs from superjunction %d to itself; a superlink joins two different "
+                                "superjunctions",
+                                l, us[u]));
+  }
+  for (int j = 1; j <= J; ++j) outfall[static_cast<std::size_t>(j)] = net.bound[static_cast<std::size_t>(j)] != 0;
+  const std::string outfall_kinds = "an outfall is a superjunction of type 888 (onto its cell), 999 (into a stream) "
+                                    "or another type of 11 or more (a fixed head)";
+  const std::vector<int> cycle = cycle_without_outlet(J, us, ds, outfall);
+  if (!cycle.empty()) {
+    std::vector<int> juncs;
+    for (int l : cycle) juncs.push_back(us[static_cast<std::size_t>(l)]);
+    return refuse(static_cast<std::size_t>(connect_at[static_cast<std::size_t>(cycle.front())]),
+                  "superlinks " + listed(cycle) + " run in a circle through superjunctions " + listed(juncs) +
+                      " and no superlink leads from it on to an outfall; " + outfall_kinds);
+  }
+  const std::vector<int> group = group_without_outfall(J, us, ds, outfall);
+  if (!group.empty())
+    return refuse(static_cast<std::size_t>(sjunc_at[static_cast<std::size_t>(group.front())]),
+                  (group.size() == static_cast<std::size_t>(J) ? std::string("the network has no outfall: ")
+                                                                : std::string("superjunctions ") + listed(group) +
+                                                                      " and the superlinks between them have no "
+                                                                      "outfall: ") +
+                      outfall_kinds);
   return superlink_read_done;
 }
 
@@ -304,15 +353,16 @@ int network_reader::pipe(std::size_t i, superlink_fields& f, int l, int n, std::
   net.superlink_pipe_conductivity[r][c] = cond;
   net.drain_spacing[r][c] = spacing;
   if (type < 1 || type > 3)
-    return refuse_pipe(i, format_text("Error: pipe cross-section type not valid: node %d link %d.\n", k, l));
-  if (rough < 1e-8) return refuse_pipe(i, format_text("Error: pipe roughness value not valid: node %d link %d.\n", k, l));
+    return refuse_pipe(i, format_text("Error: pipe cross-section type not valid: node %d link %d", k, l));
+  if (rough < 1e-8) return refuse_pipe(i, format_text("Error: pipe roughness value not valid: node %d link %d", k, l));
   if (cond > 1e-8 && spacing < 1e-8)
     return refuse_pipe(i, format_text("Error: drain spacing cannot be zero if pipe conductivity greater than zero: "
-                                         "node %d link %d.\n",
+                                         "node %d link %d",
                                          k, l));
   if (slope < 0.0) output_printf("Warning: pipe slope is negative: node %d link %d\n", k, l);
-  if (len < 1e-8) return refuse_pipe(i, format_text("Error: pipe length is zero or negative: node %d link %d.\n", k, l));
-  const std::string why = pipe_size_problem(type, dia, w, cond, spacing);
+  if (len < 1e-8) return refuse_pipe(i, format_text("Error: pipe length is zero or negative: node %d link %d", k, l));
+  std::string why = pipe_size_problem(type, dia, w, cond, spacing);
+  if (why.empty()) why = pipe_shape_problem(dia, slope, rough, len);
   if (!why.empty()) return refuse(i, format_text("pipe %d of superlink %d: ", k, l) + why);
   if (cond > 0.0) net.leaky_pipes = 1;
   return superlink_read_done;
@@ -335,18 +385,6 @@ int read_superlink_file(file_handle& network, file_handle& grid_pipe, superlink_
   if (!r.make_tables())
     return r.refuse(0, "not enough memory for the tables of the network");
   if (const int rc = r.second_pass(); rc != superlink_read_done) return rc;
-  if (c_opt) {
-    // A superlink of one pipe is cut into pieces of 100 m along its middle:
-    // beyond the largest count the solver takes, it is refused before the cut.
-    for (int l = 1; l <= net.n_slink; ++l) {
-      const auto L = static_cast<std::size_t>(l);
-      if (net.nnodes[L] != 1 || net.dx[1][L] <= 100.0 * superlink_max_count) continue;
-      return r.refuse(static_cast<std::size_t>(r.slink_at[L]),
-                      format_text("the pipe of superlink %d is %g m long; cut into computational pipes of 100 m it "
-                                     "would make more than %d of them",
-                                     l, net.dx[1][L], superlink_max_count));
-    }
-  }
   if (!cut_computational_pipes(net, c_opt != 0, comp_pipe_longest)) return superlink_bad_network;
   if (net.leaky_pipes == 1) return read_grid_pipe_file(grid_pipe, net, grid, grid_pipe_card);
   return superlink_read_done;

@@ -66,7 +66,7 @@ void init_superlink(const sewer_view& v, file_handle& network_file, file_handle&
     return;
   }
   if (project.grid_pipe.empty() || !open_file_handle(pipe_file, project.grid_pipe, "r"))
-    output_printf("\n No grid pipe file found");
+    output_printf("\n No grid pipe file found\n");
 
   sewer_record& s = v.sewer;
   superlink_network& net = s;

@@ -9,6 +9,7 @@
 
 #include "run/error_record.h"
 #include "sewer/dense_solver.h"
+#include "sewer/manhole_pond.h"
 #include "sewer/sparse_solver.h"
 #include "sewer/pipe_hydraulics.h"
 #include "sewer/pipe_momentum.h"
@@ -336,7 +337,7 @@ bool solve_superjunctions(superlink_network& net, superlink_work& w, double dt) 
       diag = 1.0;
       w.rhs[R] = w.fixed_head[R];
     } else {
-      const double store = net.As_sjunc[R] / dt;
+      const double store = junction_store_width(net, w, r) / dt;
       diag += store - Sd[R] + Su[R];
       w.rhs[R] = store * net.sjunc_head[R] + Gd[R] - Gu[R] + net.Q_junc[R];
     }

@@ -111,6 +111,8 @@ void end_volumes(const superlink_network& net, superlink_work& w, double h) {
 
 // The depths the last solve found become the guesses of the next pass.
 void guess_depths(const superlink_network& net, superlink_work& w) {
+  for (int j = 1; j <= net.n_sjunc; ++j) w.head_guess[static_cast<std::size_t>(j)] = net.sjunc_head[j];
+  w.head_secant = true;
   for (int l = 1; l <= net.n_slink; ++l) {
     superlink_state& s = w.link[static_cast<std::size_t>(l)];
     for (int k = 1; k <= s.n + 1; ++k) s.y_guess[static_cast<std::size_t>(k)] = net.slink_node_depth[k][l];
@@ -119,6 +121,7 @@ void guess_depths(const superlink_network& net, superlink_work& w) {
 }
 
 void clear_guesses(const superlink_network& net, superlink_work& w) {
+  w.head_secant = false;
   for (int l = 1; l <= net.n_slink; ++l) w.link[static_cast<std::size_t>(l)].secant = false;
 }
 

@@ -11,6 +11,8 @@
 #include "run/error_record.h"
 #include "run/file_handle.h"
 #include "run/run_record.h"
+#include "sewer/manhole_pond.h"
+#include "sewer/outfall_exchange.h"
 #include "sewer/sewer_exchange_rates.h"
 #include "sewer/pipe_hydraulics.h"
 #include "sewer/pipe_slot.h"
@@ -100,29 +102,75 @@ struct exchange {
   double out = 0.0;     // R: water given out of it
   double inlet = 0.0;   // captures at superjunctions and nodes
   double tile = 0.0;    // groundwater the leaky pipes took in
+  double bound_in = 0.0;   // drawn from fixed heads beyond what their cells and streams held
+  double bound_out = 0.0;  // passed to fixed-head boundaries without cell or stream
   bool touched = false; // an inlet or outlet exchanged water with a cell
 };
 
-void junction_inlets(const sewer_view& v, superlink_network& net, double dt, exchange& x) {
+// With HIGH_HEAD_RELEASE every inlet junction on a cell may pond over that
+// cell; one that stands at or above its rim takes the cell's water in, at
+// one level with its own (sewer/manhole_pond.h).
+void join_ponds(const sewer_view& v, superlink_network& net, superlink_work& w) {
+  std::fill(w.pond_area.begin(), w.pond_area.end(), 0.0);
+  std::fill(w.pond_joined.begin(), w.pond_joined.end(), -1.0);
+  if (!v.project.high_head_release) return;
+  std::vector<double>& depth = v.sewer.sl_cell_depth;
+  const double area = v.clock.gridsize * v.clock.gridsize;
+  for (int j = 1; j <= net.n_sjunc; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    const int i = cell_or_none(v.sewer.superlink_junc_gnum[J], depth.size());
+    if (!is_inlet(net.inlet_type[0][J]) || i == 0) continue;
+    w.pond_area[J] = area;
+    const double rim = net.ground_elev[J];
+    if (net.sjunc_head[J] < rim) continue;
+    double& d = depth[static_cast<std::size_t>(i)];
+    const double water = std::max(d, 0.0) * area;
+    d = 0.0;
+    w.pond_joined[J] = water;
+    net.sjunc_head[J] = pooled_level(net.As_sjunc[J], area, rim, net.sjunc_head[J], water);
+  }
+}
+
+// The ponds back on their cells after the solve; the difference from the
+// water they took in is the junction's capture or release of the update.
+void spill_ponds(const sewer_view& v, superlink_network& net, superlink_work& w, double dt, exchange& x) {
+  sewer_record& s = v.sewer;
+  std::vector<double>& depth = s.sl_cell_depth;
+  for (int j = 1; j <= net.n_sjunc; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    const double pond = w.pond_area[J];
+    if (!(pond > 0.0)) continue;
+    w.pond_area[J] = 0.0;
+    const double standing = pond_volume(pond, net.ground_elev[J], net.sjunc_head[J]);
+    const double joined = std::max(w.pond_joined[J], 0.0);
+    if (standing <= 0.0 && w.pond_joined[J] < 0.0) continue;
+    depth[static_cast<std::size_t>(cell_or_none(s.superlink_junc_gnum[J], depth.size()))] += standing / pond;
+    const double released = standing - joined;
+    net.Q_junc[J] -= released / dt;
+    if (released > 0.0) {
+      s.superlink_grid_return_vol[J] += released;
+      x.out += released;
+    } else {
+      x.inlet -= released;
+      x.into -= released;
+    }
+    x.touched = x.touched || released != 0.0;
+  }
+}
+
+void junction_inlets(const sewer_view& v, superlink_network& net, const superlink_work& w, double dt, exchange& x) {
   sewer_record& s = v.sewer;
   std::vector<double>& depth = s.sl_cell_depth;
   const double area = v.clock.gridsize * v.clock.gridsize;
-  const bool release_on = v.project.high_head_release != 0;
   for (int j = 1; j <= net.n_sjunc; ++j) {
     const auto J = static_cast<std::size_t>(j);
     const int type = net.inlet_type[0][J];
     if (!is_inlet(type)) continue;
     const int i = cell_or_none(s.superlink_junc_gnum[J], depth.size());
-    if (i == 0) continue;
+    // A junction that took its pond in captures nothing through its grates.
+    if (i == 0 || w.pond_joined[J] >= 0.0) continue;
     double& d = depth[static_cast<std::size_t>(i)];
-    if (release_on && net.sjunc_head[J] > net.ground_elev[J]) {
-      const double vol = (net.sjunc_head[J] - net.ground_elev[J]) * net.As_sjunc[J];
-      net.Q_junc[J] = -vol / dt;
-      d += vol / area;
-      s.superlink_grid_return_vol[J] += vol;
-      x.out += vol;
-      x.touched = x.touched || vol > 0.0;
-    } else if (d > 1e-8) {
+    if (d > 1e-8) {
       double q = type * inlet_capture_rate(d, net.grate_sidelength_sjunc[J], net.grate_dia_sjunc[J]);
       q = std::min(q, d * area / dt);
       net.Q_junc[J] = q;
@@ -192,42 +240,80 @@ void node_inlets(const sewer_view& v, superlink_network& net, const superlink_wo
   }
 }
 
-// Water arriving at the outlets: onto the outlet's cell (888) or into the
-// stream outlet volume (999). A negative discharge takes water back, from a
-// cell no more than it holds.
+// The water a stream outlet's receiving node holds (m3), with what this
+// update's earlier outlets already handed it or took from it.
+double stream_node_water(const sewer_view& v, std::size_t J) {
+  const channel_record& ch = v.channel;
+  const int link = v.sewer.superjunct_i[J], node = v.sewer.superjunct_j[J];
+  double held = v.sewer.superlink_outlet_vol[J];
+  if (link >= 1 && static_cast<std::size_t>(link) < ch.chan_dx.size() && node >= 0 &&
+      static_cast<std::size_t>(node) < ch.area.rows() && static_cast<std::size_t>(link) < ch.area.cols())
+    held += ch.area[static_cast<std::size_t>(node)][static_cast<std::size_t>(link)] *
+            ch.chan_dx[static_cast<std::size_t>(link)];
+  return held;
+}
+
+// The water that left the network at each superjunction of fixed head
+// during the update (m3, by superjunction; negative: it flowed back into the
+// pipes): what its superlinks' downstream ends passed into it less what
+// their upstream ends drew from it.
+void fixed_head_volumes(const superlink_network& net, const superlink_work& w, std::vector<double>& passed) {
+  passed.assign(static_cast<std::size_t>(net.n_sjunc) + 1, 0.0);
+  for (int l = 1; l <= net.n_slink; ++l) {
+    const auto L = static_cast<std::size_t>(l);
+    const auto us = static_cast<std::size_t>(net.us_sjunc[L]), ds = static_cast<std::size_t>(net.ds_sjunc[L]);
+    if (net.bound[ds]) passed[ds] += w.link[L].vol_ds;
+    if (net.bound[us]) passed[us] -= w.link[L].vol_us;
+  }
+}
+
+// The outfalls: the water each superjunction of fixed head passed on goes
+// onto its cell (888), into its stream node (999) or, at any other fixed
+// head, out of the model; water flowing back comes from the cell or stream
+// as far as they hold it, the rest from the fixed head, booked as an inflow.
 void outlets(const sewer_view& v, superlink_network& net, const superlink_work& w, double dt, exchange& x) {
   sewer_record& s = v.sewer;
   std::vector<double>& depth = s.sl_cell_depth;
   const double area = v.clock.gridsize * v.clock.gridsize;
   s.sl_to_grid_flag = 0;
   s.sl_to_stream_flag = 0;
+  std::vector<double> passed;
+  fixed_head_volumes(net, w, passed);
+  bool stream_outlets = false;
   for (int j = 1; j <= net.n_sjunc; ++j) {
     const auto J = static_cast<std::size_t>(j);
+    if (!net.bound[J]) continue;
     const int type = net.inlet_type[0][J];
-    if (type != outlet_to_stream && type != outlet_to_cell) continue;
     const int i = type == outlet_to_cell ? cell_or_none(s.superlink_junc_gnum[J], depth.size()) : 0;
-    for (int l = 1; l <= net.n_slink; ++l) {
-      const auto L = static_cast<std::size_t>(l);
-      // The mean discharge of the update's sub-steps.
-      double vol = w.link[L].vol_ds;
-      const double q = vol / dt;
-      if (type == outlet_to_stream && q > 1e-8) s.sl_to_stream_flag = 1;
-      if (net.ds_sjunc[L] != j) continue;
-      if (type == outlet_to_stream) {
-        s.superlink_outlet_vol[J] += vol;
-      } else {
-        if (i == 0) continue;  // no cell to put it on: set-up refuses such an outlet
-        double& d = depth[static_cast<std::size_t>(i)];
-        vol = std::max(vol, -d * area);
-        d += vol / area;
-        s.superlink_grid_return_vol[J] += vol;
-        if (std::fabs(q) > 1e-8) s.sl_to_grid_flag = 1;
-        x.touched = x.touched || vol != 0.0;
-      }
-      net.Q_junc[J] -= vol;
-      x.out += vol;
+    const bool receiver = type == outlet_to_stream || i > 0;
+    double held = 0.0;
+    if (type == outlet_to_stream) {
+      stream_outlets = true;
+      held = stream_node_water(v, J);
+    } else if (i > 0) {
+      held = depth[static_cast<std::size_t>(i)] * area;
     }
+    const outfall_split part = split_outfall_volume(passed[J], held, receiver);
+    if (type == outlet_to_stream) {
+      s.superlink_outlet_vol[J] += part.to_receiver;
+    } else if (i > 0) {
+      double& d = depth[static_cast<std::size_t>(i)];
+      d = std::max(d + part.to_receiver / area, 0.0);
+      s.superlink_grid_return_vol[J] += part.to_receiver;
+      if (std::fabs(passed[J]) > 1e-8 * dt) s.sl_to_grid_flag = 1;
+      x.touched = x.touched || part.to_receiver != 0.0;
+    }
+    net.Q_junc[J] -= passed[J];
+    x.out += part.to_receiver + part.to_boundary;
+    x.into += part.from_boundary;
+    x.bound_in += part.from_boundary;
+    x.bound_out += part.to_boundary;
   }
+  // Any superlink discharging wakes the streams of a network with stream
+  // outlets.
+  if (stream_outlets)
+    for (int l = 1; l <= net.n_slink && !s.sl_to_stream_flag; ++l)
+      if (w.link[static_cast<std::size_t>(l)].vol_ds / dt > 1e-8) s.sl_to_stream_flag = 1;
 }
 
 // Completes the message of a network that could not be solved with where
@@ -289,6 +375,7 @@ double superlink_storage(const superlink_network& net, const superlink_work& w) 
   for (int j = 1; j <= net.n_sjunc; ++j) {
     const auto J = static_cast<std::size_t>(j);
     if (!net.bound[J]) total += net.As_sjunc[J] * std::max(net.sjunc_head[J] - net.junc_bottom[J], 0.0);
+    if (J < w.pond_area.size()) total += pond_volume(w.pond_area[J], net.ground_elev[J], net.sjunc_head[J]);
   }
   return total;
 }
@@ -299,7 +386,7 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, bool comput
     w.link.assign(static_cast<std::size_t>(L) + 1, superlink_state{});
     w.fixed_head.assign(static_cast<std::size_t>(J) + 1, 0.0);
     w.rhs.assign(static_cast<std::size_t>(J) + 1, 0.0);
-    for (std::vector<double>* v : {&w.Sd, &w.Gd, &w.Su, &w.Gu, &w.head_saved})
+    for (std::vector<double>* v : {&w.Sd, &w.Gd, &w.Su, &w.Gu, &w.head_saved, &w.pond_area, &w.pond_joined, &w.head_guess})
       v->assign(static_cast<std::size_t>(J) + 1, 0.0);
   } catch (const std::bad_alloc&) {
     error_record.set(own_message_code);
@@ -375,7 +462,8 @@ bool superlink_update(int call, double dt, const sewer_view& v, double& inlet_vo
       error_record.set(own_message_code);
       return false;
     }
-    junction_inlets(v, net, dt, x);
+    join_ponds(v, net, w);
+    junction_inlets(v, net, w, dt, x);
     if (net.leaky_pipes) x.tile = tile_inflow(v, net) * dt;
     for (int j = 1; j <= net.n_sjunc; ++j) x.into += dt * net.Q_junc[static_cast<std::size_t>(j)];
     node_inlets(v, net, w, dt, x);
@@ -387,11 +475,17 @@ bool superlink_update(int call, double dt, const sewer_view& v, double& inlet_vo
     ++s.sl_updates;
     s.sl_substeps += steps.taken;
     s.sl_solves += steps.solves;
+    spill_ponds(v, net, w, dt, x);
     outlets(v, net, w, dt, x);
   }
   s.sl_storage = superlink_storage(net, w);
-  // What entered: captures and tile inflow; what left: releases and outlets.
-  const double in = x.inlet + x.tile;
+  // What entered: captures, tile inflow and water drawn from fixed heads;
+  // what left: releases, outlets and water passed to fixed heads.
+  const double in = x.inlet + x.tile + x.bound_in;
+  s.vol_bound_to_sewer += x.bound_in;
+  s.bound_to_drains_total += x.bound_in;
+  s.vol_sewer_to_bound += x.bound_out;
+  s.drains_to_bound_total += x.bound_out;
   account_update(s.sl_account_event, in, x.out, before, s.sl_storage);
   account_update(s.sl_account_run, in, x.out, before, s.sl_storage);
   if (dt > 0.0)

@@ -85,6 +85,13 @@ struct superlink_work {
   // raised to their junction's bottom.
   std::vector<double> head_saved;
   int heads_raised = 0;
+  // Per superjunction (1..J) during an update: the area of the pond its
+  // water spreads over above its rim (its cell's; 0 none), the cell water
+  // that joined it at the update's start (m3), and the head the last solve
+  // found, between which and the start the storage width of a pond is taken
+  // once head_secant is set (sewer/manhole_pond.h).
+  std::vector<double> pond_area, pond_joined, head_guess;
+  bool head_secant = false;
   // Where the last solve failed: the superjunction whose row of the system
   // was empty, or the superlink and node whose depth came out not a number.
   int failed_junction = 0, failed_link = 0, failed_node = 0;

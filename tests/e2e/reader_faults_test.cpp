@@ -172,11 +172,11 @@ std::string many_junctions() {
 const e2e_case sewer_cases[] = {
     refused("pipe_too_long_to_cut", "sewer", {"steady.prj"},
             {{"steady.prj", {{"", "SUPERLINK_C_OPT\n"}}}, {"network.sl", one_pipe_of("1e25")}},
-            {"Error in the superlink network file network.sl, line 6: the pipe of superlink 1 is 1e+25 m long; cut "
-             "into computational pipes of 100 m it would make more than 2000 of them.\n"}),
+            {"Error in the superlink network file network.sl, line 9: pipe 1 of superlink 1: its length 1e+25 m is "
+             "beyond the longest pipe a network may hold, 100000 m.\n"}),
     refused("pipe_cut_into_a_million_pieces", "sewer", {"steady.prj"},
             {{"steady.prj", {{"", "SUPERLINK_C_OPT\n"}}}, {"network.sl", one_pipe_of("1e8")}},
-            {"the pipe of superlink 1 is 1e+08 m long"}),
+            {"pipe 1 of superlink 1: its length 1e+08 m is beyond the longest pipe a network may hold"}),
     refused("pipe_count_beyond_the_file", "sewer", {"steady.prj"}, {{"network.sl", {{"SLINK 1 2", "SLINK 1 2000"}}}},
             {"Error in the superlink network file network.sl, line 6: superlink 1 has 2000 pipes, more than the 5 "
              "lines after it can hold (a NODE and a PIPE line for each).\n"}),

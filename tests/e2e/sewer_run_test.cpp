@@ -152,8 +152,10 @@ TEST(SewerRun, EachRunOfABatchStartsItsOwnFlowFile) {
 
 std::string network_with_junctions(int count) {
   std::string text = "CONNECT 1 1 2\n";
+  // Junction 2 is the outfall onto the outlet cell.
   for (int j = 1; j <= count; ++j)
-    text += "SJUNC " + std::to_string(j) + " 100.0 97.0 1.0 0 1 1 0.0 0.0\n";
+    text += j == 2 ? std::string("SJUNC 2 99.0 96.0 1.0 888 1 6 0.0 0.0\n")
+                   : "SJUNC " + std::to_string(j) + " 100.0 97.0 1.0 0 1 1 0.0 0.0\n";
   text +=
       "SLINK 1 1\nNODE 1 100.0 97.0 0.5 0 1 1 0.0 0.0\nNODE 2 100.3 96.8 0.5 0 1 2 0.0 0.0\n"
       "PIPE 1 1 0.3 0.0 0.01 0.013 20.0 0.0 0.0\n";
@@ -180,7 +182,7 @@ TEST(SewerRun, SetUpRefusalsStopBeforeTheTimeLoop) {
        "CONNECT 1 1 2\nSJUNC 1 100.0 97.0 1.0 3 1 1 1.0 0.5\nSJUNC 2 99.0 96.0 1.0 888 1 6 0.0 0.0\nSLINK 1 1\n"
        "NODE 1 100.0 97.0 0.5 0 1 1 0.0 0.0\nNODE 2 99.0 96.6 0.5 0 1 6 0.0 0.0\n"
        "PIPE 1 4 0.3 0.0 0.01 0.013 40.0 0.0 0.0\n",
-       "Error: pipe cross-section type not valid: node 1 link 1.\n"},
+       "Error: pipe cross-section type not valid: node 1 link 1 (network file network.sl, line 7).\n"},
   };
   for (const refusal_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -274,7 +276,9 @@ TEST(SewerRun, ASurchargedNetworkKeepsItsWater) {
     const double kept = value_after(summary, "volume of superlink to overland:") +
                         value_after(summary, "volume remaining in drains:") - init;
     const double made = value_after(summary, "superlink continuity error:");
-    EXPECT_GT(taken, 500.0);
+    // With the release, water ponded above the inlet and taken back counts
+    // once, as the difference of each update.
+    EXPECT_GT(taken, 250.0);
     EXPECT_NEAR(kept, taken, 0.001 * taken);
     EXPECT_LE(std::fabs(made), 0.001 * taken);
     // The line's figures are printed to 0.1 m3.

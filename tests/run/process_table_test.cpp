@@ -63,7 +63,7 @@ TEST(ProcessTable, BudgetLinesFillEveryLineOfTheEventBudget) {
                     &ms->event_discharge_vol, &ms->vol_direct_evap, &ms->vol_final_snow, &ms->vol_remaining_lakes,
                     &ms->vol_chan_to_gw, &ms->vol_lakes_to_gw, &ms->event_lake_sinks, &ms->event_stream_sinks,
                     &ms->event_lake_evap, &ms->sac_storage_start, &ms->sac_storage_end, &ms->vol_init_drains,
-                    &ms->vol_final_drains})
+                    &ms->vol_final_drains, &ms->vol_bound_to_sewer, &ms->vol_sewer_to_bound})
     *m = v++;
   ms->project.storm_sewer_on = 1;
   ms->event_bound_vol = {v, v + 1, v + 2, v + 3};
@@ -84,6 +84,7 @@ TEST(ProcessTable, BudgetLinesFillEveryLineOfTheEventBudget) {
       &event_budget::head_bound_out, &event_budget::slope_bound_out, &event_budget::lake_sinks,
       &event_budget::stream_sinks,   &event_budget::lake_evap,       &event_budget::sac_start,
       &event_budget::sac_end,        &event_budget::init_drains,     &event_budget::final_drains,
+      &event_budget::drains_bound_in, &event_budget::drains_bound_out,
   };
   static_assert(sizeof(event_budget) == sizeof(lines) / sizeof(lines[0]) * sizeof(double),
                 "every line of event_budget is listed here");

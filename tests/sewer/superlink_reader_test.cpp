@@ -206,17 +206,17 @@ TEST_F(SuperlinkReader, PipeChecksInTheirOrder) {
     std::string to, message;
   } rows[] = {
       // A section type 4 is refused for its type even with a roughness of 0.
-      {"PIPE 2 4 0.5 0 0.005 0 100.0 0 0", "Error: pipe cross-section type not valid: node 2 link 1.\n"},
-      {"PIPE 2 1 0.5 0 0.005 0 100.0 0 0", "Error: pipe roughness value not valid: node 2 link 1.\n"},
+      {"PIPE 2 4 0.5 0 0.005 0 100.0 0 0", "Error: pipe cross-section type not valid: node 2 link 1 ("},
+      {"PIPE 2 1 0.5 0 0.005 0 100.0 0 0", "Error: pipe roughness value not valid: node 2 link 1 ("},
       {"PIPE 2 1 0.5 0 0.005 0.013 100.0 1.5 0",
-       "Error: drain spacing cannot be zero if pipe conductivity greater than zero: node 2 link 1.\n"},
+       "Error: drain spacing cannot be zero if pipe conductivity greater than zero: node 2 link 1 ("},
       {"PIPE 2 1 0.5 0 -0.005 0.013 0 0 0",
-       "Warning: pipe slope is negative: node 2 link 1\nError: pipe length is zero or negative: node 2 link 1.\n"},
+       "Warning: pipe slope is negative: node 2 link 1\nError: pipe length is zero or negative: node 2 link 1 ("},
   };
   for (const row& r : rows) {
     EXPECT_EQ(read(edited("two_pipes.net", pipe, r.to)), superlink_bad_network) << r.message;
     EXPECT_EQ(console.find(r.message), 0u) << console;
-    EXPECT_NE(console.find("case.net, line 9)"), std::string::npos) << console;
+    EXPECT_NE(console.find("case.net, line 9).\n"), std::string::npos) << console;
     EXPECT_EQ(error_record.code, own_message_code);
   }
 }

@@ -1,0 +1,27 @@
+#include "sewer/manhole_pond.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "sewer/superlink_network.h"
+#include "sewer/superlink_work.h"
+
+double pooled_level(double plan, double pond_area, double rim, double head, double water) {
+  const double width = plan + pond_area;
+  if (!(width > 0.0)) return head;
+  // plan (L - head) + pond (L - rim) = water
+  return (water + plan * head + pond_area * rim) / width;
+}
+
+double pond_store_width(double plan, double pond_area, double rim, double h0, double h1, bool between) {
+  if (between && std::fabs(h1 - h0) > 1e-9)
+    return plan + (pond_volume(pond_area, rim, h1) - pond_volume(pond_area, rim, h0)) / (h1 - h0);
+  return h0 >= rim ? plan + pond_area : plan;
+}
+
+double junction_store_width(const superlink_network& net, const superlink_work& w, int j) {
+  const auto J = static_cast<std::size_t>(j);
+  const double plan = net.As_sjunc[J];
+  if (J >= w.pond_area.size() || !(w.pond_area[J] > 0.0)) return plan;
+  return pond_store_width(plan, w.pond_area[J], net.ground_elev[J], net.sjunc_head[J], w.head_guess[J], w.head_secant);
+}

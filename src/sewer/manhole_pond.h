@@ -1,0 +1,31 @@
+// The pond of a surcharged inlet junction. With HIGH_HEAD_RELEASE the water
+// that rises above an inlet junction's rim spreads over its cell: above the
+// rim the junction stores over its plan area and the cell's together, and
+// the water above the rim stands on the cell between updates. An update
+// takes the cell's water of a junction that stands at its rim into the
+// junction (one level for shaft and pond), solves the network with the
+// pond's area, and puts the pond back on the cell; only the difference
+// crosses the balance, as a capture or a release, so the pond returns to
+// the pipes as the head falls without being taken in and given out again.
+#pragma once
+
+struct superlink_network;
+struct superlink_work;
+
+// Water standing above the rim at a head (m3).
+inline double pond_volume(double pond_area, double rim, double head) {
+  return head > rim ? pond_area * (head - rim) : 0.0;
+}
+
+// The level at which a junction of plan area `plan` and head `head` (at or
+// above its rim) stands once `water` m3 of its cell's water has joined it.
+double pooled_level(double plan, double pond_area, double rim, double head, double water);
+
+// Storage width of the junction between heads h0 and h1 (m2): the water
+// it takes up between them per metre; without a second head, its width at
+// h0 (the pond's area counts from the rim up).
+double pond_store_width(double plan, double pond_area, double rim, double h0, double h1, bool between);
+
+// The storage width of superjunction j in the system (m2): its plan area,
+// with a pond its width between its head and the guess of its next head.
+double junction_store_width(const superlink_network& net, const superlink_work& w, int j);
