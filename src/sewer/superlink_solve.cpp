@@ -22,22 +22,46 @@ namespace {
 constexpr double g = sl_gravity;
 constexpr double min_depth = 0.0001;
 
+// Normal and critical depth of end pipe k of superlink l at the discharge q
+// of its end, each worked out when first asked for and kept in `memo` for as
+// long as q stays the same: the solves of a sub-step all start from the same
+// end discharges. The depth routines do not take arch sections, which fail
+// at once whether asked or not. A failing routine sets `fail`.
+class end_control {
+ public:
+  end_control(const superlink_network& net, int k, int l, double q, control_memo& memo, int& fail)
+      : net_(net), k_(static_cast<std::size_t>(k)), l_(l), q_(q), memo_(memo), fail_(fail) {
+    if (!(memo_.q == q)) memo_ = control_memo{q};
+    if (net_.sec_type[k_][l_] == pipe_arch) {
+      yn();
+      yc();
+    }
+  }
+  double yn() {
+    if (!memo_.yn_known) {
+      fail_ |= !superlink_norm_calc(net_.sec_type[k_][l_], net_.diameter[k_][l_], net_.width[k_][l_], net_.M_n[k_][l_],
+                                    std::fabs(q_), std::fabs(net_.S0[k_][l_]), memo_.yn);
+      memo_.yn_known = true;
+    }
+    return memo_.yn;
+  }
+  double yc() {
+    if (!memo_.yc_known) {
+      fail_ |= !superlink_crit_calc(net_.sec_type[k_][l_], net_.diameter[k_][l_], net_.width[k_][l_], std::fabs(q_),
+                                    memo_.yc);
+      memo_.yc_known = true;
+    }
+    return memo_.yc;
+  }
 
-struct control_depths {
-  double yn = 0.0, yc = 0.0;
+ private:
+  const superlink_network& net_;
+  std::size_t k_;
+  int l_;
+  double q_;
+  control_memo& memo_;
+  int& fail_;
 };
-
-// Normal and critical depth of pipe k of superlink l for the discharge q of
-// an end; a failing routine sets `fail`.
-control_depths end_depths(const superlink_network& net, int k, int l, double q, int& fail) {
-  const auto K = static_cast<std::size_t>(k);
-  const int type = net.sec_type[K][l];
-  const double dia = net.diameter[K][l], w = net.width[K][l];
-  control_depths c;
-  fail |= !superlink_norm_calc(type, dia, w, net.M_n[K][l], std::fabs(q), std::fabs(net.S0[K][l]), c.yn);
-  fail |= !superlink_crit_calc(type, dia, w, std::fabs(q), c.yc);
-  return c;
-}
 
 // Storage width of pipe p of superlink l at node k (m): its top width at the
 // node's depth, or with a guess of the depth at the step's end the water the
@@ -210,11 +234,11 @@ bool superlink_end_relations(const superlink_network& net, int l, superlink_stat
 
   // Upstream end: water leaving into a superjunction that stands below
   // critical depth above the invert fixes y(1) at the control depth.
-  control_depths c = end_depths(net, 1, l, s.Q_us, fail);
-  if (s.Q_us < 0.0 && c.yc > H_us - z_us) {
+  end_control c(net, 1, l, s.Q_us, s.us_control, fail);
+  if (s.Q_us < 0.0 && c.yc() > H_us - z_us) {
     s.kH_us = 0.0;
     s.k0_us = 0.0;
-    s.kQ_us = (s.Q_us > -1e-11 && s.Q_us < 1e-11) ? 0.0 : std::min(c.yc, c.yn) / s.Q_us;
+    s.kQ_us = (s.Q_us > -1e-11 && s.Q_us < 1e-11) ? 0.0 : std::min(c.yc(), c.yn()) / s.Q_us;
   } else if (H_us < z_us && s.Q_us >= 0.0) {
     // The junction's water stands below the pipe: the end node is dry, not
     // at a negative depth that would draw water from nowhere.
@@ -230,11 +254,11 @@ bool superlink_end_relations(const superlink_network& net, int l, superlink_stat
   // velocity head carried away with it; any other end meets the
   // superjunction's water at its level, a submerged end as much as one that
   // carries its water on.
-  c = end_depths(net, s.n, l, s.Q_ds, fail);
-  if (s.Q_ds > 0.0 && c.yc > H_ds - z_ds) {
+  end_control d(net, s.n, l, s.Q_ds, s.ds_control, fail);
+  if (s.Q_ds > 0.0 && d.yc() > H_ds - z_ds) {
     s.kH_ds = 0.0;
     s.k0_ds = 0.0;
-    s.kQ_ds = (s.Q_ds > -1e-11 && s.Q_ds < 1e-11) ? 0.0 : std::min(c.yc, c.yn) / s.Q_ds;
+    s.kQ_ds = (s.Q_ds > -1e-11 && s.Q_ds < 1e-11) ? 0.0 : std::min(d.yc(), d.yn()) / s.Q_ds;
   } else if (H_ds < z_ds && s.Q_ds <= 0.0) {
     s.kH_ds = s.k0_ds = s.kQ_ds = 0.0;
   } else {

@@ -6,10 +6,19 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "sewer/dense_solver.h"
 #include "sewer/sparse_solver.h"
+
+// Normal and critical depth of a superlink's end pipe at the end discharge q
+// they were worked out for; each is worked out only when asked for.
+struct control_memo {
+  double q = std::numeric_limits<double>::quiet_NaN();
+  double yn = 0.0, yc = 0.0;
+  bool yn_known = false, yc_known = false;
+};
 
 // One superlink of n pipes: pipe values at k = 1..n, node values at
 // k = 1..n + 1; index 0 and n + 1 of the pipe values stay 0.
@@ -31,6 +40,7 @@ struct superlink_state {
   double dt = 0.0;                // step of the last reduction (s)
   // End relations: y1 = kH_us H_us + kQ_us Q_us + k0_us, and the same downstream.
   double kH_us = 0.0, kQ_us = 0.0, k0_us = 0.0, kH_ds = 0.0, kQ_ds = 0.0, k0_ds = 0.0;
+  control_memo us_control, ds_control;  // control depths of the two end pipes
   // End-discharge relations: Q_us = au H_us + bu H_ds + gu, Q_ds = ad H_us + bd H_ds + gd.
   double det = 0.0, alpha_u = 0.0, beta_u = 0.0, gamma_u = 0.0, alpha_d = 0.0, beta_d = 0.0, gamma_d = 0.0;
   // The last back-substitution replaced an inner depth it could not use
