@@ -13,6 +13,10 @@ constexpr double g = 9.81;
 // water's edge at depth y, with y held inside the circle.
 double circle_angle(double r, double y) { return std::acos(std::clamp((r - y) / r, -1.0, 1.0)); }
 
+// Half the width of the water surface at depth y in a circle of radius r,
+// r sin(angle), 0 outside the circle.
+double half_chord(double r, double y) { return std::sqrt(std::max(y * (2.0 * r - y), 0.0)); }
+
 // Manning discharge of a box section at depth y and its derivative in y
 // (k = sqrt(S) / n).
 void box_manning(double y, double w, double k, double& q, double& dq) {
@@ -24,13 +28,13 @@ void box_manning(double y, double w, double k, double& q, double& dq) {
 
 // The same for a circular section of diameter dia, 0 < y < dia.
 void circle_manning(double y, double dia, double k, double& q, double& dq) {
-  const double r = 0.5 * dia, t = r - y, theta = circle_angle(r, y);
-  const double a = r * r * theta - t * r * std::sin(theta);
-  const double pw = theta * dia, b = std::sin(theta) * dia, hyd_r = a / pw;
+  const double r = 0.5 * dia, t = r - y, theta = circle_angle(r, y), half = half_chord(r, y);
+  const double a = r * r * theta - t * half;
+  const double pw = theta * dia, b = 2.0 * half, hyd_r = a / pw;
   const double sigma = std::sqrt(1.0 - 4.0 * t * t / (dia * dia));
-  q = k * a * std::pow(hyd_r, 2.0 / 3.0);
-  dq = k * ((b / pw - (2.0 / sigma) * a / (pw * pw)) * (2.0 / 3.0) * std::pow(hyd_r, -1.0 / 3.0) * a +
-            std::pow(hyd_r, 2.0 / 3.0) * b);
+  const double r13 = std::cbrt(hyd_r), r23 = r13 * r13;
+  q = k * a * r23;
+  dq = k * ((b / pw - (2.0 / sigma) * a / (pw * pw)) * (2.0 / 3.0) / r13 * a + r23 * b);
 }
 
 // Newton's method with the exact derivative for the depth at which the
@@ -81,10 +85,10 @@ void pipe_section(double dia, double y, double w, int type, pipe_geometry& out) 
         out.wet_per = 3.1415926 * dia;
         out.area = out.wet_per * dia * 0.25;
       } else {
-        const double r = 0.5 * dia, theta = circle_angle(r, y);
-        out.top_width = std::sin(theta) * dia;
+        const double r = 0.5 * dia, theta = circle_angle(r, y), half = half_chord(r, y);
+        out.top_width = 2.0 * half;
         out.wet_per = theta * dia;
-        out.area = r * r * theta - (r - y) * r * std::sin(theta);
+        out.area = r * r * theta - (r - y) * half;
       }
       return;
     case pipe_arch: {
@@ -117,24 +121,27 @@ void pipe_section(double dia, double y, double w, int type, pipe_geometry& out) 
 double pipe_flow_area(int type, double dia, double w, double y) {
   if (type == pipe_box) return w * y;
   if (type != pipe_circular) return 0.0;
-  const double r = 0.5 * dia, theta = circle_angle(r, y);
-  return r * r * theta - std::sin(theta) * (r - y) * r;
+  const double r = 0.5 * dia;
+  return r * r * circle_angle(r, y) - half_chord(r, y) * (r - y);
 }
 
 bool superlink_crit_calc(int type, double dia, double w, double Q, double& yc) {
   switch (type) {
     case pipe_circular: {
       // Newton's method on t, the height of the pipe's centre above the
-      // water surface (y = r - t), kept 1 mm inside the pipe.
+      // water surface (y = r - t), kept 1 mm inside the pipe, from the
+      // usual fit yc = 1.01 dia^-0.26 (Q / sqrt(g))^0.5.
       const double r = 0.5 * dia, q = Q / std::sqrt(g);
-      double t = 0.001, y = r - 0.001;
+      double y = std::max(0.001, std::min(1.01 * std::pow(dia, -0.26) * std::sqrt(q), dia - 0.001));
+      double t = r - y;
       for (int i = 0; i < 10000; ++i) {
         const double a = pipe_flow_area(pipe_circular, dia, w, y);
-        const double b = std::sin(std::acos(std::clamp((2.0 * y - dia) / dia, -1.0, 1.0))) * dia;
+        const double b = 2.0 * half_chord(r, y);
         const double h = std::sqrt(r * r - t * t);
         const double f = a * std::sqrt(a / b) - q;
-        const double df = 1.5 * std::pow(b, -0.5) * std::sqrt(a) * (-r * r - (r * r - 2.0 * t * t)) / h -
-                          0.5 * std::pow(a, 1.5) * std::pow(b, -1.5) * (-2.0 * t) / h;
+        const double root_a = std::sqrt(a), root_b = std::sqrt(b);
+        const double df = 1.5 / root_b * root_a * (-r * r - (r * r - 2.0 * t * t)) / h -
+                          0.5 * a * root_a / (b * root_b) * (-2.0 * t) / h;
         double next = t - f / df;
         if (next < -r) next = 0.001 - r;
         if (next > r) next = r - 0.001;

@@ -86,6 +86,16 @@ TEST(CriticalDepth, BoxClosedFormAndCircleCriticalRelation) {
     pipe_section(1.0, yc, 0.0, pipe_circular, g);
     EXPECT_NEAR(q * q / 9.81, g.area * g.area * g.area / g.top_width, 1e-6 * (1 + q * q)) << q;
   }
+  // Critical depth back from the discharge it belongs to, from a film to
+  // near the crown, in small and large pipes.
+  for (const double dia : {0.3, 1.0, 2.4})
+    for (const double share : {0.005, 0.05, 0.3, 0.5, 0.7, 0.9}) {
+      pipe_geometry g;
+      pipe_section(dia, share * dia, 0.0, pipe_circular, g);
+      const double q = std::sqrt(9.81 * g.area * g.area * g.area / g.top_width);
+      ASSERT_TRUE(superlink_crit_calc(pipe_circular, dia, 0.0, q, yc)) << dia << " " << share;
+      EXPECT_NEAR(yc, share * dia, 1e-7 * dia) << dia << " " << share;
+    }
   // No flow comes down to the invert; a flow no part-full section carries
   // critically stops 1 mm below the crown.
   ASSERT_TRUE(superlink_crit_calc(pipe_circular, 1.0, 0.0, 0.0, yc));

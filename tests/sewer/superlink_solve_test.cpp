@@ -11,6 +11,7 @@
 
 #include "run/error_record.h"
 #include "sewer/pipe_hydraulics.h"
+#include "sewer/pipe_slot.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_solve.h"
 #include "sewer/superlink_substeps.h"
@@ -406,6 +407,33 @@ TEST(SuperlinkSolve, TwoSuperlinksBetweenTheSameJunctionsShareTheFlow) {
   EXPECT_NEAR(w.link[1].Q_ds, w.link[2].Q_ds, 1e-9);
   // One-pipe superlinks: the pipe carries the downstream end discharge.
   EXPECT_DOUBLE_EQ(w.link[1].Q[1], w.link[1].Q_ds);
+}
+
+}  // namespace
+
+namespace {
+
+// The sections a superlink keeps per pipe end are the sections themselves:
+// asked again at a depth, after other depths, or at more depths than it keeps,
+// each answer is the one the section routine gives.
+TEST(SuperlinkSolve, KeptPipeSectionsAreTheSectionsAtEveryDepth) {
+  net_builder b(2, 1, 2);
+  b.junction(1, 100.0, 1.0, 0);
+  b.junction(2, 99.0, 1.0, 0);
+  b.superlink(1, 1, 2, 100.0, {pipe_spec{}, pipe_spec{pipe_box, 0.6, 1.2}});
+  superlink_state s;
+  s.resize(2);
+  const double depths[] = {0.1, 0.25, 0.1, 0.7, 0.0, -0.2, 0.25, 0.55, 0.9, 0.1, 0.7, 0.7};
+  for (std::size_t pipe = 1; pipe <= 2; ++pipe)
+    for (std::size_t node : {pipe, pipe + 1})
+      for (const double y : depths) {
+        const slot_geometry& kept = pipe_end_section(b.net, 1, s, pipe, node, y);
+        const slot_geometry direct = slot_section(b.net.diameter[pipe][1], y, b.net.width[pipe][1], b.net.sec_type[pipe][1]);
+        EXPECT_EQ(kept.area, direct.area) << pipe << " " << node << " " << y;
+        EXPECT_EQ(kept.flow_area, direct.flow_area) << pipe << " " << node << " " << y;
+        EXPECT_EQ(kept.wet_per, direct.wet_per) << pipe << " " << node << " " << y;
+        EXPECT_EQ(kept.top_width, direct.top_width) << pipe << " " << node << " " << y;
+      }
 }
 
 }  // namespace
