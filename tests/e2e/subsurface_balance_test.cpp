@@ -166,5 +166,33 @@ TEST(SubsurfaceBalance, PumpedWellUnderRedistributionFollowsTheisWithTheStatedYi
   }
 }
 
+// A table 2 to 5 m above the ground of five 1 ha cells (18 m in all): its
+// water above the ground starts on the surface, once, and the saturated
+// cells take no rain in, whatever the soil method; without one the summary
+// says what the table feeds.
+TEST(SubsurfaceBalance, ATableAboveTheGroundPondsOnceAndSaturatesItsCells) {
+  const struct {
+    const char* project;
+    bool says_no_method;
+  } runs[] = {{"wt_redist_above", false}, {"wt_ga_above", false}, {"wt_alone_above", true}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.project);
+    temp_dir dir;
+    const std::string project = std::string("subsurface/water_table/") + run.project + ".prj";
+    const fs::path run_dir = run_project(dir, project);
+    const std::string summary = summary_of(run_dir, project);
+    EXPECT_NE(summary.find("The water table stands above the ground in 5 cells: the 180000.00 m3"), std::string::npos)
+        << summary;
+    const std::string b = run_block(summary);
+    EXPECT_NEAR(line_value(b, "Initial volume on surface="), 180000.0, 0.005) << b;
+    EXPECT_EQ(line_value(b, "Total amount of infiltration="), 0.0) << b;
+    EXPECT_EQ(line_value(b, "Total amount of exfiltration="), 0.0) << b;
+    EXPECT_EQ(summary.find("Without an infiltration method and without STREAM_LOSS the water table only ponds") !=
+                  std::string::npos,
+              run.says_no_method)
+        << summary;
+  }
+}
+
 }  // namespace
 }  // namespace torva_test
