@@ -74,12 +74,24 @@ storage_profile aquifer_profile_of(const soil_record& soil, const groundwater_re
   p.bottom = gw.bottom_elev[cell];
   const double n = gw.gw_porosity[cell];
   p.aquifer = n;
+  const auto positive = [n](double value) { return value > 0.0 ? value : n; };
+  if (soil.infil_richards && soil.soiltype && cell < soil.soiltype.size() && soil.soiltype[cell] >= 0 &&
+      static_cast<std::size_t>(soil.soiltype[cell]) < soil.soil_param_table.size()) {
+    // The columns' nodes: a table sees the saturated content of the layer it
+    // stands in, the top layer's above the ground, the last layer's below.
+    const auto& val = soil.soil_param_table[static_cast<std::size_t>(soil.soiltype[cell])].values;
+    p.upper_depth = std::max(val[22], 0.0) / 100.0;
+    p.zone_depth = p.upper_depth + std::max(val[23], 0.0) / 100.0;
+    p.above = p.upper = positive(val[7]);
+    p.lower = positive(val[8]);
+    p.aquifer = positive(val[9]);
+    return p;
+  }
   if (!(soil.infil_redist || soil.infil_layered)) {
     p.above = p.upper = p.lower = n;
     return p;
   }
   const soil_zone_layers s = soil_zone_layers_of(soil, cell);
-  const auto positive = [n](double value) { return value > 0.0 ? value : n; };
   p.upper_depth = std::max(s.C, 0.0) / 100.0;
   p.zone_depth = std::max(s.D, 0.0) / 100.0;
   p.upper_depth = std::min(p.upper_depth, p.zone_depth);

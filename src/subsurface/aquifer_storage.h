@@ -30,8 +30,10 @@ double water_held(const storage_profile& p, double head);
 double head_holding(const storage_profile& p, double water);
 
 // The profile of `cell`: with the soil zone of methods 2 and 3 its bands and
-// porosities (a porosity that is not positive gives the aquifer's); with any
-// other method the aquifer's porosity from the bottom up, above the ground too.
+// porosities; with the Richards columns the saturated contents of the soil
+// type's layers (layer 1 above the ground, layer 3 below the second); a
+// content that is not positive gives the aquifer's porosity. With any other
+// method the aquifer's porosity from the bottom up, above the ground too.
 storage_profile aquifer_profile_of(const soil_record& soil, const groundwater_record& gw, double ground,
                                    std::size_t cell);
 

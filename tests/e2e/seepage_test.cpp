@@ -81,6 +81,9 @@ TEST(StreamSeepage, WaterTableWithoutInfiltrationFeedsAGainingStream) {
   EXPECT_NEAR(inputs, value(s, "Final volume in channels=") + value(s, "Total amount of discharge="), 0.001 * inputs)
       << s;
   EXPECT_NEAR(value(s, "Overall mass balance error ="), 0.0, 0.1) << s;
+  EXPECT_NE(s.find("Without an infiltration method the water table feeds only the streams' exchange with the aquifer"),
+            std::string::npos)
+      << s;
 }
 
 // lake.prj: a lake over two 1 ha cells of ground 98 m, at 101 m, drains
