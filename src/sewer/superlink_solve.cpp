@@ -21,7 +21,6 @@ namespace {
 constexpr double g = sl_gravity;
 constexpr double min_depth = 0.0001;
 
-
 struct control_depths {
   double yn = 0.0, yc = 0.0;
 };
