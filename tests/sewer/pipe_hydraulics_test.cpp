@@ -169,7 +169,10 @@ TEST(NormalDepth, APartFullCircleCarriesUpToItsManningMaximum) {
   // The lower root of Manning's discharge, by bisection below the maximum.
   const auto lower_depth = [&](double q) {
     double lo = 0.0, hi = y_max;
-    for (int i = 0; i < 200; ++i) (manning_q(pipe_circular, d, 0.0, n, S, 0.5 * (lo + hi)) < q ? lo : hi) = 0.5 * (lo + hi);
+    for (int i = 0; i < 200; ++i) {
+      const double y = 0.5 * (lo + hi);
+      (manning_q(pipe_circular, d, 0.0, n, S, y) < q ? lo : hi) = y;
+    }
     return 0.5 * (lo + hi);
   };
   for (double share : {0.9, 1.0, 1.04, 1.07}) {
