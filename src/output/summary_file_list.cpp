@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "output/linknode_files.h"
 #include "output/map_datasets.h"
+#include "output/map_writer.h"
 #include "output/summary_view.h"
 
 namespace {
@@ -53,6 +55,24 @@ class output_list {
       const std::string name = grids ? grid_map_files(card, q) : card;
       add(true, name, std::string(map_holds(q)) + form, output_times::map);
     }
+  }
+
+  // A contaminant or nutrient map writer: its data set, or its grid files.
+  void add(const map_writer& w) {
+    if (w.dataset_name.empty()) return;
+    std::string name = w.folder + w.file_part;
+    if (w.format == map_format_grids) {
+      name = map_grid_file_name(w.folder, w.dataset_name + w.file_part, 0, w.extension);
+      name.replace(name.size() - w.extension.size() - 4, 4, "NNNN");
+    } else if (!w.dataset.is_open()) {
+      return;
+    }
+    add(true, name, w.dataset_name + " map", output_times::map);
+  }
+  // A contaminant or nutrient link/node writer.
+  void add(const linknode_writer& w, output_times when) {
+    add(w.file.is_open(), w.name, std::string(linknode_kind_name(w.kind)) + " of every channel node (link/node)",
+        when);
   }
 
   std::vector<listed_output> files;
@@ -106,6 +126,21 @@ std::vector<listed_output> listed_outputs(const summary_view& v) {
   l.add(p.q5_input_on && v.general.map_type != 4, p.q5_input, "day and outlet discharge for Q5", hyd);
 
   l.add_maps();
+  const output_record& o = v.output;
+  for (std::size_t c = 1; c < o.contam_map_writers.size(); ++c)
+    for (int k = 1; k <= 2; ++k) l.add(o.contam_map_writers[c][static_cast<std::size_t>(k)]);
+  for (std::size_t c = 1; c < o.contam_chan_writers.size(); ++c)
+    for (int k = 1; k <= 2; ++k) l.add(o.contam_chan_writers[c][static_cast<std::size_t>(k)], hyd);
+  if (o.vok_writers) {
+    const vok_output_writers& n = *o.vok_writers;
+    for (std::size_t s = 0; s < n.maps.size(); ++s)
+      for (int k = 1; k <= 2; ++k) l.add(n.maps[s][static_cast<std::size_t>(k)]);
+    l.add(n.total_n_map);
+    l.add(n.total_p_map);
+    for (std::size_t s = 0; s < n.chan.size(); ++s)
+      for (int k = 1; k <= 2; ++k) l.add(n.chan[s][static_cast<std::size_t>(k)], output_times::map);
+    for (const linknode_writer* w : {&n.total_n, &n.total_kn, &n.total_p}) l.add(*w, output_times::map);
+  }
 
   l.add(p.flood_grid_on, map_card_value(v, map_q_flood_grid), map_holds(map_q_flood_grid), end);
   l.add(p.flood_stream_on, p.flood_stream, "highest water-surface elevation of every channel node (link/node)", end);
