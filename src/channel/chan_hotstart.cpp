@@ -106,3 +106,43 @@ bool load_chan_hotstart(channel_record& ms, file_handle& file) {
   if (channel_holds_water(net, st)) ms.chan_has_water = 1;
   return true;
 }
+
+std::string hotstart_discharge_name(const std::string& depth_file) {
+  const std::string ending = ".dht";
+  if (depth_file.size() <= ending.size() || !depth_file.ends_with(ending)) return {};
+  return depth_file.substr(0, depth_file.size() - ending.size()) + ".qht";
+}
+
+bool fill_chan_hotstart_discharge(const std::vector<std::string>& lines, const std::string& file_name,
+                                  const channel_network& net, channel_state& st) {
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    std::string rest = lines[k];
+    int node = 0, link = 0;
+    double q = 0.0;
+    if (rest.find_first_not_of(" \t\r") == std::string::npos) continue;  // an empty line
+    const bool read = next_int(rest, node) == 1 && next_int(rest, link) == 1 && next_double(rest, q) == 1;
+    const bool inside = read && link >= 1 && link <= net.num_links && has_section(net.ltype[link]) && node >= 1 &&
+                        node <= net.nx[link] && static_cast<std::size_t>(node) < st.qp.rows() &&
+                        static_cast<std::size_t>(link) < st.qp.cols();
+    if (!inside) {
+      char text[1400];
+      std::snprintf(text, sizeof text,
+                    "\nError in the channel hot-start discharge file %s, line %zu: \"%s\" %s.  TORVA terminating.\n\n",
+                    file_name.c_str(), k + 1, lines[k].c_str(),
+                    read ? "names a node outside the channel network" : "is not a node, a link and a discharge");
+      return refuse(text);
+    }
+    st.qp[static_cast<std::size_t>(node)][link] = q;
+  }
+  return true;
+}
+
+bool load_chan_hotstart_discharge(channel_record& ms, file_handle& file) {
+  if (!ms.read_chan_hotstart || !file.is_open()) return true;
+  std::vector<std::string> lines;
+  std::string line;
+  while (read_line(line, file) == 1) lines.push_back(line);
+  channel_network& net = ms;
+  channel_state& st = ms;
+  return fill_chan_hotstart_discharge(lines, opened_name(file, ms.hotstart_in_q), net, st);
+}

@@ -31,6 +31,20 @@ hotstart_fill fill_chan_hotstart(const std::vector<std::string>& lines, const st
 // True when some node of a link with a section holds more than 1e-16 m.
 bool channel_holds_water(const channel_network& net, const channel_state& st);
 
+// The discharge file written beside a hot start's depth file: "x.dht" gives
+// "x.qht"; a name without the ".dht" ending has none (empty).
+std::string hotstart_discharge_name(const std::string& depth_file);
+
+// Fills st.qp from the lines "node link discharge" of a hot start's discharge
+// file (a node outside the network, or a line without the three numbers, is
+// refused naming the file and line). False after a refusal.
+bool fill_chan_hotstart_discharge(const std::vector<std::string>& lines, const std::string& file_name,
+                                  const channel_network& net, channel_state& st);
+
+// Reads the discharge file of the hot start from its opened `file`, when
+// open: the channels start with the discharge they had when it was written.
+bool load_chan_hotstart_discharge(channel_record& ch, file_handle& file);
+
 // Reads the channel hot start named by the cards read_chan_hotstart or
 // explic_hotstart, when given, from its opened `file`; sets chan_has_water
 // when it holds water and warns when the file is shorter than the network.

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "output/event_summary_parts.h"
-#include "output/map_datasets.h"
+#include "output/summary_file_list.h"
 #include "output/summary_view.h"
 
 void write_richards_section(std::FILE* f, const summary_view& v) {
@@ -81,9 +81,10 @@ void write_event_warnings(std::FILE* f, const summary_view& v) {
   // An event with no water to balance has no mass error.
   const bool water_off = v.event.mass_balanced && off_balance(e * 100.0);
   const bool large_error = v.event.mass_balanced && std::fabs(e * 100.0) > 2.0;
-  // Measured against the event's rain: without rain there is nothing to compare.
-  const bool left_on_surface =
-      v.rainfall.rain_volume > 0.0 && v.overland.vol_remaining_surface > 0.05 * v.rainfall.rain_volume;
+  // Measured against the event's rain: without rain there is nothing to
+  // compare, and a volume the line would print as 0.0 m3 is no warning.
+  const bool left_on_surface = v.rainfall.rain_volume > 0.0 && v.overland.vol_remaining_surface >= 0.05 &&
+                               v.overland.vol_remaining_surface > 0.05 * v.rainfall.rain_volume;
   int warnings = 0;
   std::fprintf(f, "THE FOLLOWING WARNINGS ARE GIVEN:\n");
   if (water_off) {
@@ -152,65 +153,7 @@ void write_inputs_and_processes(std::FILE* f, const summary_view& v) {
   put(v.soil.sacramento, "Base flow using the Sacramento Soil Moisture Accounting Model.\n");
 }
 
-// True when the run writes any of the maps (or channel files) the map list names.
-bool writes_listed_maps(const summary_view& v) {
-  const project_cards& p = v.project;
-  for (int q = 0; q < map_quantity_count; ++q)
-    if (map_requested(v, static_cast<map_quantity>(q))) return true;
-  if (v.output.contam_map_writers.size() > 1) return true;
-  if (v.output.vok_writers) {
-    for (bool on : v.output.vok_writers->ov_on)
-      if (on) return true;
-    if (p.total_ov_n_on || p.total_ov_p_on) return true;
-  }
-  return p.chan_depth_on || p.chan_discharge_on || p.chan_sed_flux_on;
-}
-
-void write_map_list(std::FILE* f, const summary_view& v) {
-  const project_cards& p = v.project;
-  const int map_type = v.general.map_type;
-  const auto put = [f](bool when, const char* text) {
-    if (when) std::fputs(text, f);
-  };
-  std::fprintf(f, "\n THE FOLLOWING OUTPUT MAPS WERE WRITTEN EVERY %d TIMESTEP(S):\n", v.clock.map_steps);
-  put(map_type == 0, "Floating point GRASS output maps were written.\n");
-  put(v.soil.infil_redist && map_requested(v, map_q_surf_moist), "Soil surface moisture maps were output.\n");
-  put(v.soil.infil_redist && map_requested(v, map_q_inf_rate), "Infiltration rate maps were output.\n");
-  put(map_type == 1 || map_type == 2 || map_type == 4, "ASCII KEP maps of:\n");
-  put(map_type == 2, "BINARY KEP maps of:\n");
-  put(p.depth_on, "     overland flow depth.\n");
-  put(p.discharge_on, "     discharge.\n");
-  put(p.chan_discharge_on, "     discharge in channels.\n");
-  put(p.dis_rain_on, "     distributed rainfall rate.\n");
-  put(p.inf_depth_on, "     distributed infiltration depth.\n");
-  put(p.rate_of_infil_on && v.general.infil_method != 0, "     distributed infiltration rate.\n");
-  put(p.surf_moist_on, "     distributed surface moisture.\n");
-  put(p.gw_recharge_cum_on, "     groundwater recharge cumulative.\n");
-  put(p.gw_recharge_inc_on, "     groundwater recharge incremental.\n");
-  put(p.chan_depth_on, "     channel depth.\n");
-  put(p.chan_discharge_on, "     channel discharge.\n");
-  put(p.net_sed_volume_on, "     net volume of erosion/deposition.\n");
-  put(p.vol_sed_susp_on, "     suspended sediment volume.\n");
-  put(p.max_sed_flux_on, "     sediment flux.\n");
-  put(p.chan_sed_flux_on, "      channel sediment flux.\n");
-}
-
-void write_outputs(std::FILE* f, const summary_view& v) {
-  const project_cards& p = v.project;
-  const auto put = [f](bool when, const char* text) {
-    if (when) std::fputs(text, f);
-  };
-  // A run without maps lists none.
-  if (writes_listed_maps(v)) write_map_list(f, v);
-  std::fprintf(f, "\n THE FOLLOWING ASCII OUTPUT FILES WERE WRITTEN TO EVERY %d TIMESTEP(S):\n", v.clock.hyd_steps);
-  put(true, "     hydrograph at the catchment outlet.\n");
-  put(p.in_hyd_location_on, "     hydrographs at selected locations.\n");
-  put(v.sediment.sed_options.erosion_on, "     sediment outflow at the catchment outlet.\n");
-  put(p.in_sed_loc_on, "     sediment hydrographs at selected locations.\n");
-  put(p.superlink_junc_flow_on, "Flows to/from selected superjunctions.\n");
-  put(p.superlink_node_flow_on, "Flows to/from selected superlink nodes.\n");
-  put(p.in_gwflux_location_on, "Stream/groundwater exchange fluxes.\n");
-}
+void write_outputs(std::FILE* f, const summary_view& v) { write_output_file_list(f, v); }
 
 }  // namespace
 

@@ -193,6 +193,7 @@ void bind_linknode_rows(linknode_writer& w, int kind, const array2d<double>* sou
 void open_linknode_writer(linknode_writer& w, const std::string& name, const std::string& part,
                           const std::string& extension, double factor) {
   const std::string full = name + part + extension;
+  w.name = full;
   w.factor = factor;
   if (!open_file_handle(w.file, full, "w")) {
     print_message(summary_log, "Error: unable to open file " + full + "\n");

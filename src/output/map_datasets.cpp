@@ -97,7 +97,12 @@ bool map_requested(const View& v, map_quantity q) {
 template bool map_requested(const output_view&, map_quantity);
 template bool map_requested(const summary_view&, map_quantity);
 
-const std::string& map_card_value(const output_view& v, map_quantity q) { return v.project.*quantity_rows[q].card; }
+template <class View>
+const std::string& map_card_value(const View& v, map_quantity q) {
+  return v.project.*quantity_rows[q].card;
+}
+template const std::string& map_card_value(const output_view&, map_quantity);
+template const std::string& map_card_value(const summary_view&, map_quantity);
 
 std::string map_card_name(map_quantity q) { return file_card_name(quantity_rows[q].card); }
 

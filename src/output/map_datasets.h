@@ -46,7 +46,11 @@ template <class View>
 bool map_requested(const View& v, map_quantity q);
 // The value of the quantity's card: the folder of its grid files in
 // separate-grid mode, its data-set file otherwise.
-const std::string& map_card_value(const output_view& v, map_quantity q);
+template <class View>
+const std::string& map_card_value(const View& v, map_quantity q);
+// The name of a quantity's separate grid files in `folder`, "NNNN" standing
+// for the number of the map time; empty for a quantity that has none.
+std::string grid_map_files(std::string_view folder, map_quantity q);
 // The keyword of the quantity's card, in upper case.
 std::string map_card_name(map_quantity q);
 // In separate-grid mode, makes and checks the folder of every requested

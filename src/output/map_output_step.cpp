@@ -164,6 +164,11 @@ constexpr map_quantity dataset_outputs[] = {
     map_q_sed_flux,  map_q_sed_volume, map_q_susp_conc, map_q_contam_conc,
 };
 
+// The base name of a quantity's grid files in `folder`.
+const char* grid_base(const grid_output& g, std::string_view folder) {
+  return g.base != nullptr ? g.base : (ends_in_separator(folder) ? "surf" : "smoist");
+}
+
 // False when a grid file could not be opened (reported, the run stops).
 bool write_grid_files(const output_view& v) {
   ++v.output.map_step_counter;
@@ -171,7 +176,7 @@ bool write_grid_files(const output_view& v) {
   for (const grid_output& g : grid_outputs) {
     if (!map_requested(v, g.q)) continue;
     const std::string& folder = map_card_value(v, g.q);
-    const char* base = g.base != nullptr ? g.base : (ends_in_separator(folder) ? "surf" : "smoist");
+    const char* base = grid_base(g, folder);
     const std::span<const double> values = map_values(v, g.q, scratch);
     const std::string name = map_grid_file_name(folder, base, v.output.map_step_counter, ".asc");
     std::printf("opening file %s\n", name.c_str());
@@ -197,6 +202,15 @@ void write_dataset_steps(const output_view& v) {
 }
 
 }  // namespace
+
+std::string grid_map_files(std::string_view folder, map_quantity q) {
+  for (const grid_output& g : grid_outputs) {
+    if (g.q != q) continue;
+    std::string name = map_grid_file_name(folder, grid_base(g, folder), 0, ".asc");
+    return name.replace(name.size() - 8, 4, "NNNN");  // ".0000.asc"
+  }
+  return {};
+}
 
 void check_grid_map_folders(const output_view& v) {
   if (!v.output.grid_maps) return;

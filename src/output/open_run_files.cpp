@@ -4,6 +4,7 @@
 #include "output/open_run_files.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "input/card_catalogue.h"
 #include "input/mapping_table_special.h"
@@ -129,6 +130,16 @@ bool write_chan_hotstart(const output_view& v) {
   return v.channel.chan_explicit && v.channel.write_chan_hotstart && !chan_hotstart_overwrites_input(v.channel);
 }
 bool read_chan_hotstart(const output_view& v) { return v.channel.chan_explicit && v.channel.read_chan_hotstart; }
+
+// The discharge file beside a hot start's depth file is read when it is
+// there; a depth file alone is a whole hot start.
+bool read_chan_hotstart_discharge(const output_view& v) {
+  const std::string& name = v.channel.hotstart_in_q;
+  if (!read_chan_hotstart(v) || name.empty()) return false;
+  std::error_code ec;
+  const std::string bare = native_path(name);
+  return std::filesystem::is_regular_file(bare, ec) || std::filesystem::is_regular_file(input_prefix() + bare, ec);
+}
 
 bool storm_sewer(const output_view& v) { return cards(v).storm_sewer_on != 0; }
 
@@ -341,7 +352,7 @@ const run_file_row rows[] = {
     {"channel depth", run_name<&channel_record::hotstart_in_depth>, &run_files::chan_hotstart_in_file, "r",
      read_chan_hotstart},
     {"channel discharge", run_name<&channel_record::hotstart_in_q>, &run_files::explic_hotstart_file, "r",
-     read_chan_hotstart},
+     read_chan_hotstart_discharge},
 
     // Output locations.
     {"hydrograph location", card<&P::in_hyd_location>, &run_files::in_hyd_location_file, "r",

@@ -70,6 +70,7 @@ struct linknode_writer {
   const double* flat_source = nullptr;
   const array2d<double>* rows_source = nullptr;
   file_handle file;
+  std::string name;                       // the file's name as its set-up gave it
   int kind = 0;
   int links = 0, node_stride = 0;
   int time_step = 0;                      // the interval its header states, minutes

@@ -6,6 +6,7 @@
 #include "run/channel_verbs.h"
 
 #include "channel/chan_diagnostics.h"
+#include "channel/chan_hotstart.h"
 #include "channel/channel_events.h"
 #include "channel/channel_setup.h"
 #include "channel/channel_steps.h"
@@ -61,6 +62,7 @@ void init_channel(model_state& ms) {
   init_channel_sediment(view_of_sediment(ms));
   if (error_record.stop) return;
   if (!prepare_channel_network(v, ms.chan_hotstart_in_file)) return;
+  if (!load_chan_hotstart_discharge(ms, ms.explic_hotstart_file)) return;
   if (!attach_xy_stream_points(view_of_output(ms))) return;
   if (!read_location_lists(ms)) return;
   console_notice(ms, "Setting up the grid-stream data... ");

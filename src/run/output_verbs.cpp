@@ -83,9 +83,15 @@ const setup_step output_setup[] = {
 };
 
 // Once the run's clock is set its start is known: the link/node headers,
-// which state it, are written then.
+// which state it, are written then. The outlet discharge of the run's start,
+// which its first hydrograph line gives before any routing, is what the
+// channels start with (a hot start's discharge at the outlet node).
 void output_clock_setup(model_state& ms, const clock_setup_context& c) {
   write_linknode_headers(view_of_output(ms), c.now);
+  const int last = ms.num_links;
+  if (ms.chan_explicit && last >= 1 && ms.qp && static_cast<std::size_t>(last) < ms.qp.cols() &&
+      static_cast<std::size_t>(ms.nx[last]) < ms.qp.rows())
+    ms.outlet_discharge = ms.qp[static_cast<std::size_t>(ms.nx[last])][last];
 }
 
 void output_end_event(model_state& ms) {

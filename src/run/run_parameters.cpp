@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "channel/chan_hotstart.h"
 #include "input/card_dates.h"
 #include "input/mapping_table_file.h"
 #include "input/project_file.h"
@@ -161,7 +162,7 @@ void set_outputs(model_state& ms) {
     default: break;
   }
   ms.hotstart_in_depth = p.read_chan_hotstart;
-  ms.hotstart_in_q = p.read_chan_hotstart;
+  ms.hotstart_in_q = hotstart_discharge_name(p.read_chan_hotstart);
   ms.hotstart_out_q = p.write_chan_hotstart + ".qht";
   ms.hotstart_out_depth = p.write_chan_hotstart + ".dht";
   ms.units = ms.general.units;

@@ -298,8 +298,11 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
   if (end == run_end::normal) {
     stop_noting_written_files();
     end = run_time_loop(*ms);
-  } else {
+  } else if (end == run_end::error || error_record.failed) {
+    // A set-up that stops without a failure (the RUX event list) keeps what it wrote.
     discard_setup_outputs(*ms);
+  } else {
+    stop_noting_written_files();
   }
 
   close_model_files(*ms);

@@ -219,7 +219,9 @@ void overland_step(const overland_view& v) {
   ov.ov_water_present = scan.water;
   ov.ov_flow_present = scan.flow;
 
-  ov.outlet_discharge = 0.0;
+  // With channels the outlet discharge is the channel step's (from the run's
+  // start, a hot start's), not the overland flow's.
+  if (!v.channel.chan_explicit) ov.outlet_discharge = 0.0;
   if (ov.ov_water_present) {
     const double volume = route_overland(v, dt);
     if (v.project.flood_grid_on && ov.max_depth) update_max_depth(ov.ov_depth.data(), ov.max_depth.data(), n);

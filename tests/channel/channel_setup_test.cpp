@@ -116,6 +116,41 @@ TEST_F(ChannelSetup, ShortHotStartRepeatsItsLastLineAndBadOnesAreRefused) {
   }
 }
 
+// The discharge file beside the depth file: each line's discharge goes to
+// its node; a line that is not three numbers, or names a node outside the
+// network, is refused naming the file and the line.
+TEST_F(ChannelSetup, HotStartDischargeFileFillsTheNodesItNames) {
+  EXPECT_EQ(hotstart_discharge_name("steady.dht"), "steady.qht");
+  EXPECT_EQ(hotstart_discharge_name("runs/steady.dht"), "runs/steady.qht");
+  EXPECT_EQ(hotstart_discharge_name("steady.txt"), "");
+  EXPECT_EQ(hotstart_discharge_name(".dht"), "");
+  const auto read = [&](const std::vector<std::string>& lines) {
+    stdout_capture out;
+    const bool ok = fill_chan_hotstart_discharge(lines, "warm.qht", net, st);
+    console = out.finish();
+    return ok;
+  };
+  ASSERT_TRUE(read({"1 1 0.5", "2 1 0.75", "", "1 2 1.0", "2 2 1.25", "3 2 1.5"})) << console;
+  const double q[] = {0.5, 0.75, 1.0, 1.25, 1.5};
+  for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(st.qp[nodes[k].node][nodes[k].link], q[k]) << k;
+  const struct {
+    std::vector<std::string> lines;
+    const char* message;
+  } rows[] = {
+      {{"1 1 0.5", "2 1"}, "Error in the channel hot-start discharge file warm.qht, line 2: \"2 1\" is not a node, a "
+                           "link and a discharge."},
+      {{"4 2 0.5"}, "Error in the channel hot-start discharge file warm.qht, line 1: \"4 2 0.5\" names a node "
+                    "outside the channel network."},
+      {{"1 3 0.5"}, "line 1: \"1 3 0.5\" names a node outside the channel network."},
+  };
+  for (const auto& r : rows) {
+    error_record.clear();
+    EXPECT_FALSE(read(r.lines));
+    EXPECT_NE(console.find(r.message), std::string::npos) << console;
+    EXPECT_EQ(error_record.stop, 1);
+  }
+}
+
 TEST_F(ChannelSetup, GridStreamRowsAndColumnsFollowTheMask) {
   // A 2 x 3 grid with a hole at row 1 column 2: cells 1 2 / 3 4 5.
   array2d<int> mask;

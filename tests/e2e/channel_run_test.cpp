@@ -282,8 +282,12 @@ TEST(ChannelE2E, HotStartWrittenAtSteadyStateRestartsThere) {
   EXPECT_NEAR(e.min_q, 1.0, 1e-5);
   EXPECT_NEAR(e.max_q, 1.0, 1e-5);
   EXPECT_NE(warm.out.find("00:00:30 Qout=    1.00 cms"), std::string::npos) << warm.out;
+  // Its hydrograph starts at the discharge of the hot start, not at 0.
+  EXPECT_EQ(read_file(dir / "warm.hyd").substr(0, 19), "    0.00     1.000\n");
   EXPECT_EQ(read_file(dir / "steady.dht"),
             "1 1 10.577329 \n2 1 10.477329 \n1 2 10.377329 \n2 2 10.277329 \n3 2 10.177329 \n");
+  EXPECT_EQ(read_file(dir / "steady.qht"),
+            "1 1 1.000000\n2 1 1.000000\n1 2 1.000000\n2 2 1.000000\n3 2 1.000000\n");
 }
 
 // A dry event started from a hot start: the channels drain what the hot
@@ -324,6 +328,15 @@ TEST(ChannelE2E, DryEventFromAHotStartBalancesTheWaterItStartedWith) {
   EXPECT_NE(s.find("Note: no rainfall was input.\n"), std::string::npos);
   EXPECT_EQ(s.find("-100.0"), std::string::npos);
   EXPECT_NE(s.find("THE FOLLOWING WARNINGS ARE GIVEN:\nNo Warnings.\n"), std::string::npos) << s;
+  // The hydrograph starts from the discharge the hot start's discharge file
+  // gives at the outlet node (its last line), then falls as the channels drain.
+  const std::vector<std::vector<double>> qht = number_rows(read_file(dir / "steady.qht"));
+  const std::vector<std::vector<double>> hyd = number_rows(read_file(dir / "outlet.hyd"));
+  ASSERT_EQ(hyd.size(), 3u);
+  EXPECT_EQ(hyd[0][0], 0.0);
+  EXPECT_NEAR(hyd[0][1], qht.back()[2], 5e-4);
+  EXPECT_LT(hyd[1][1], hyd[0][1]);
+  EXPECT_NEAR(value("Event peak discharge (cubic meters per second):"), qht.back()[2], 1e-4);
 }
 
 TEST(ChannelE2E, TimedPointSourcesSwitchAtTheirDates) {

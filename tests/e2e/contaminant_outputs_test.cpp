@@ -85,7 +85,20 @@ TEST(ContaminantOutputsE2E, DataSetsCarryEachContaminantsObjectIdAndName) {
     EXPECT_EQ(int_at(bytes, 56), 190);
     EXPECT_EQ(std::string(bytes.c_str() + 60), r.name);
     EXPECT_EQ(int_at(bytes, static_cast<std::size_t>(bytes.size()) - 4), 210);
+    // The summary names the data set with what it holds and its interval
+    // (the map interval: 6 hours by default, 720 passes of 30 s).
+    EXPECT_NE(read_file(ascii / "summary.txt")
+                  .find(std::string("\n     ") + r.file + ": " + r.name + " map, every 360 minutes (720 time steps).\n"),
+              std::string::npos);
   }
+  // The channel files at every hydrograph time (30 minutes).
+  const std::string summary = read_file(ascii / "summary.txt");
+  for (const char* file : {"tracer.out.chan.conc", "salt.out.chan.mass"}) {
+    EXPECT_TRUE(fs::exists(ascii / file)) << file;
+    EXPECT_NE(summary.find(std::string("\n     ") + file + ": "), std::string::npos) << file;
+  }
+  EXPECT_NE(summary.find("tracer.out.chan.conc: CONCENTRATION of every channel node (link/node), every 30 minutes"),
+            std::string::npos);
   // The salt's rain sets its cells at 2 g/m3, written as it stands.
   const std::string salt = read_file(ascii / "salt.out.conc");
   EXPECT_NE(salt.find("TS 1 0.500000\n1\n1\n1\n1\n1\n2.000000\n2.000000\n2.000000\n2.000000\n2.000000\n"),

@@ -96,7 +96,7 @@ TEST(ErosionE2E, TiltedPlaneCarriesItsCapacityAndTheBalanceCloses) {
     EXPECT_NEAR(eroded, deposited + suspended + outlet, 1e-7) << k;
     EXPECT_NEAR(value_of(s, "Mass balance error for sediment " + n), 0.0, 1e-4) << k;
   }
-  EXPECT_NE(s.find("     sediment outflow at the catchment outlet.\n"), std::string::npos);
+  EXPECT_NE(s.find("     outlet.sed: sediment discharge at the catchment outlet, every "), std::string::npos);
 }
 
 TEST(ErosionE2E, GroundFollowsTheNetErosionAndTheMapsShowIt) {

@@ -31,7 +31,7 @@ TEST(MappingE2E, RoughnessTableWithOneIdMatchesTheUniformCard) {
   // roughness map (and the moisture the table brings) from the card.
   const auto volumes = [](const std::string& s) {
     const std::size_t from = s.find("volume of rainfall"), list = s.find(" THE FOLLOWING PROCESSES");
-    return s.substr(from, list - from) + s.substr(s.find(" THE FOLLOWING ASCII OUTPUT FILES"));
+    return s.substr(from, list - from) + s.substr(s.find(" THE FOLLOWING OUTPUT FILES"));
   };
   EXPECT_EQ(volumes(su), volumes(st));
   EXPECT_NE(su.find("PROCESSES WERE SIMULATED:\nUniform overland roughness.\n\n"), std::string::npos) << su;

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e_harness.h"
 #include "test_support.h"
@@ -70,9 +74,9 @@ TEST(SummaryE2E, EventSummaryLinesStandInTheirOrder) {
                       " m3, more than 5 percent of the event's rain (50.0 m3).\n\n THE FOLLOWING INPUTS WERE READ:\n",
                       "A KEP Project File was used.\nFloating point GRASS maps were read.\n",
                       "\n THE FOLLOWING PROCESSES WERE SIMULATED:\nUniform overland roughness.\n",
-                      // No map card: no map list.
-                      "\n THE FOLLOWING ASCII OUTPUT FILES WERE WRITTEN TO EVERY 20 TIMESTEP(S):\n"
-                      "     hydrograph at the catchment outlet.\n",
+                      // The outlet hydrograph alone.
+                      "\n THE FOLLOWING OUTPUT FILES WERE WRITTEN:\n"
+                      "     outlet.hyd: discharge at the catchment outlet, every 10 minutes (20 time steps).\n",
                       "\n \nSIMULATION TOTALS\n"});
   EXPECT_EQ(s.find("No Warnings."), std::string::npos);
   EXPECT_EQ(s.find("OUTPUT MAPS"), std::string::npos);
@@ -80,6 +84,56 @@ TEST(SummaryE2E, EventSummaryLinesStandInTheirOrder) {
   const double left = value_of(s, "volume remaining on surface:");
   EXPECT_GT(left, 2.5);
   EXPECT_NEAR(value_of(s, "-Water left on the surface at the event end:"), left, 0.05);
+}
+
+// The summary names every output file with the interval it is written at:
+// each name is a file the run wrote, the hydrograph files' times step by
+// their listed minutes, the link/node file's header states them, the data
+// set's blocks are that far apart, and the flood file written at the end
+// holds one block. Hydrograph files every 30 minutes, maps every 120.
+TEST(SummaryE2E, OutputFileListNamesEachFileWithItsInterval) {
+  temp_dir dir;
+  const e2e_result r = run_in(dir, "channel_runs", "trap.prj",
+                              "CHAN_DEPTH depth.lnk\nFLOOD_STREAM flood.lnk\nSIG_OUTLET_HYDRO sig.hyd\nMAP_TYPE 1\n"
+                              "MAP_FREQ 120\nDEPTH depth.dat\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string s = read_file(dir / "summary.txt");
+  const std::string head = "\n THE FOLLOWING OUTPUT FILES WERE WRITTEN:\n";
+  const std::size_t from = s.find(head);
+  ASSERT_NE(from, std::string::npos) << s;
+  std::istringstream list(s.substr(from + head.size(), s.find("\n\n", from + head.size()) - from - head.size()));
+  std::map<std::string, double> every;  // file: minutes; -1 at the end of the run
+  std::string line;
+  while (std::getline(list, line)) {
+    SCOPED_TRACE(line);
+    ASSERT_EQ(line.substr(0, 5), "     ");
+    const std::string file = line.substr(5, line.find(':') - 5);
+    EXPECT_TRUE(fs::exists(dir / file));
+    double minutes = -1.0;
+    int steps = 0;
+    const std::size_t at = line.find(", every ");
+    if (at != std::string::npos) {
+      ASSERT_EQ(std::sscanf(line.c_str() + at, ", every %lf minutes (%d time steps).", &minutes, &steps), 2);
+      EXPECT_DOUBLE_EQ(minutes, steps * 30.0 / 60.0);  // time steps of 30 s
+    } else {
+      EXPECT_EQ(line.substr(line.size() - 24), ", at the end of the run.");
+    }
+    every[file] = minutes;
+  }
+  const std::map<std::string, double> expected = {{"outlet.hyd", 30.0}, {"sig.hyd", 30.0}, {"depth.lnk", 30.0},
+                                                  {"depth.dat", 120.0}, {"flood.lnk", -1.0}};
+  EXPECT_EQ(every, expected);
+  for (const char* file : {"outlet.hyd", "sig.hyd"}) {
+    const std::vector<std::vector<double>> rows = number_rows(read_file(dir / file));
+    ASSERT_GT(rows.size(), 2u) << file;
+    for (std::size_t k = 1; k < rows.size(); ++k) EXPECT_NEAR(rows[k][0] - rows[k - 1][0], 30.0, 1e-9) << file;
+  }
+  const linknode_blocks depth(read_file(dir / "depth.lnk"));
+  EXPECT_EQ(depth.header[2], "TIME_STEP     30");
+  EXPECT_EQ(linknode_blocks(read_file(dir / "flood.lnk")).blocks.size(), 1u);
+  const dataset_blocks maps(read_file(dir / "depth.dat"));
+  ASSERT_GT(maps.times.size(), 1u);
+  for (std::size_t k = 1; k < maps.times.size(); ++k) EXPECT_NEAR(maps.times[k] - maps.times[k - 1], 120.0, 1e-6);
 }
 
 TEST(SummaryE2E, DrainedEventHasNoWarnings) {

@@ -146,7 +146,7 @@ TEST(ReadRunParameters, ChannelCardsCountOnlyWithExplicitRouting) {
   EXPECT_EQ(ms.hotstart_out_q, "hot.qht");
   EXPECT_EQ(ms.hotstart_out_depth, "hot.dht");
   EXPECT_EQ(ms.hotstart_in_depth, "old");
-  EXPECT_EQ(ms.hotstart_in_q, "old");
+  EXPECT_EQ(ms.hotstart_in_q, "");  // a depth file not named .dht has no discharge file beside it
 }
 
 TEST(ReadRunParameters, GroundwaterNeedsTheWaterTable) {
