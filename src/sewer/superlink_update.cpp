@@ -258,7 +258,7 @@ double stream_node_water(const sewer_view& v, std::size_t J) {
 // pipes): what its superlinks' downstream ends passed into it less what
 // their upstream ends drew from it.
 void fixed_head_volumes(const superlink_network& net, const superlink_work& w, std::vector<double>& passed) {
-  passed.assign(static_cast<std::size_t>(net.n_sjunc) + 1, 0.0);
+  std::fill(passed.begin(), passed.end(), 0.0);
   for (int l = 1; l <= net.n_slink; ++l) {
     const auto L = static_cast<std::size_t>(l);
     const auto us = static_cast<std::size_t>(net.us_sjunc[L]), ds = static_cast<std::size_t>(net.ds_sjunc[L]);
@@ -271,13 +271,13 @@ void fixed_head_volumes(const superlink_network& net, const superlink_work& w, s
 // onto its cell (888), into its stream node (999) or, at any other fixed
 // head, out of the model; water flowing back comes from the cell or stream
 // as far as they hold it, the rest from the fixed head, booked as an inflow.
-void outlets(const sewer_view& v, superlink_network& net, const superlink_work& w, double dt, exchange& x) {
+void outlets(const sewer_view& v, superlink_network& net, superlink_work& w, double dt, exchange& x) {
   sewer_record& s = v.sewer;
   std::vector<double>& depth = s.sl_cell_depth;
   const double area = v.clock.gridsize * v.clock.gridsize;
   s.sl_to_grid_flag = 0;
   s.sl_to_stream_flag = 0;
-  std::vector<double> passed;
+  std::vector<double>& passed = w.passed;
   fixed_head_volumes(net, w, passed);
   bool stream_outlets = false;
   for (int j = 1; j <= net.n_sjunc; ++j) {
@@ -386,7 +386,8 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, bool comput
     w.link.assign(static_cast<std::size_t>(L) + 1, superlink_state{});
     w.fixed_head.assign(static_cast<std::size_t>(J) + 1, 0.0);
     w.rhs.assign(static_cast<std::size_t>(J) + 1, 0.0);
-    for (std::vector<double>* v : {&w.Sd, &w.Gd, &w.Su, &w.Gu, &w.head_saved, &w.pond_area, &w.pond_joined, &w.head_guess})
+    for (std::vector<double>* v : {&w.Sd, &w.Gd, &w.Su, &w.Gu, &w.head_saved, &w.pond_area, &w.pond_joined, &w.head_guess,
+                                   &w.passed})
       v->assign(static_cast<std::size_t>(J) + 1, 0.0);
   } catch (const std::bad_alloc&) {
     error_record.set(own_message_code);

@@ -102,6 +102,9 @@ struct superlink_work {
   // once head_secant is set (sewer/manhole_pond.h).
   std::vector<double> pond_area, pond_joined, head_guess;
   bool head_secant = false;
+  // Water each superjunction of fixed head took from the network in the
+  // update (m3, 1..J; negative: it gave water).
+  std::vector<double> passed;
   // Where the last solve failed: the superjunction whose row of the system
   // was empty, or the superlink and node whose depth came out not a number.
   int failed_junction = 0, failed_link = 0, failed_node = 0;
