@@ -177,6 +177,9 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
         return r;
       }
       ++r.solves;
+      // A head drained below its junction's bottom is not the storage
+      // widths' doing: the sub-step is halved without further passes.
+      if (w.heads_raised > 0 && halvings < superlink_max_halvings) break;
       end_volumes(net, w, h);
       check = network_residual(net, w, h, before);
       if (pass + 1 >= superlink_storage_passes || std::fabs(check.made) <= storage_tolerance * check.moved + 1e-9) break;
