@@ -335,7 +335,11 @@ def main(argv):
                 targets.setdefault(target, []).append(source)
     sc = Scanner(roots)
     lines = []
-    for target, sources in targets.items():
+    # A source of a folder library is also a source of that folder's data check, and its group is a property
+    # of the source, not of the target: the check's groups are written first so that the library's, written
+    # after them, are the ones both targets build (and name their objects after).
+    ordered = sorted(targets.items(), key=lambda item: not item[0].startswith("data_check_"))
+    for target, sources in ordered:
         groups, solo = group_target(sc, target, sorted(sources), batch)
         alone = f"; alone for a using-directive of a namespace no project header opens: {' '.join(solo)}"
         lines.append(f"# {target}: {len(sources)} sources in {len(groups)} unity files" + (alone if solo else ""))

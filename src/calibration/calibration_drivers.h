@@ -84,6 +84,3 @@ class montecarlo {
   mc_random random_;
 };
 
-// Values gathered from every process group: k x group count values; with one
-// group, a copy of values[0..k-1].
-std::vector<double> gather_doubles(const run_record_t& record, int k, const double* values);

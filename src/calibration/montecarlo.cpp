@@ -29,11 +29,6 @@ bool only_comment_left(const std::string& rest) {
 
 }  // namespace
 
-std::vector<double> gather_doubles(const run_record_t&, int k, const double* values) {
-  // One process group holds every value.
-  return std::vector<double>(values, values + k);
-}
-
 montecarlo::montecarlo(int runs, const std::string& input_file, run_record_t& record)
     : run_info_(&record), runs_(runs) {
   montecarlo::read_mc_input(input_file);

@@ -33,11 +33,6 @@ void add_result(result_lists& lists, double cost, double hmle, double rmse, doub
   insert_ranked(lists.by_max_volume, max_volume, added);
 }
 
-void add_result_from_array(result_lists& lists, const double* flat, int n) {
-  // flat[6..] are the parameters; add_result reads p[1..n].
-  add_result(lists, flat[0], flat[1], flat[2], flat[3], flat[4], flat[5], flat + 5, n);
-}
-
 void print_result(const calib_result& r, std::FILE* file, int layout) {
   if (layout != 6 || file == nullptr) return;
   std::fprintf(file, "%-8.2lf\t%-12.4lf\t%-12.2lf\t%-12.6lf\t%-12.2lf\t%-12.2lf\t: ", r.cost, r.hmle, r.rmse,

@@ -33,9 +33,6 @@ struct result_lists {
 // Makes a result of the six measures and p[1..n], and ranks it in all six lists.
 void add_result(result_lists& lists, double cost, double hmle, double rmse, double log_error, double max_peak,
                 double max_volume, const double* p, int n);
-// The same from one flat result: cost, HMLE, RMSE, log error, largest peak,
-// largest volume, then the n parameters.
-void add_result_from_array(result_lists& lists, const double* flat, int n);
 // Inserts before the first node whose key is strictly smaller (at the end
 // when there is none).
 void insert_ranked(rank_list& list, double key, const calib_result* result);

@@ -13,8 +13,8 @@ struct sce_search {
   sce_shared_random& shared;      // shuffle table and cached normal value of the caller
   int counter = 1;                // evaluations + 1; the "Sim No." of the log
   double minimum = 99999999.0;    // smallest criterion value seen
-  std::vector<double> range;      // upper - lower, entries 1..npar
-  std::vector<double> spread;     // normalized spread of the population
+  std::vector<double> range{};    // upper - lower, entries 1..npar
+  std::vector<double> spread{};   // normalized spread of the population
   double range_measure = 0.0;     // geometric mean of the parameter ranges / box ranges
   int converged = 0;
 };

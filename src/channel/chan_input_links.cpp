@@ -50,7 +50,7 @@ bool series_code(int code) {
   return false;
 }
 
-bool structure_type(chan_reader& r, std::size_t i, std::string& line, int link, int element) {
+bool structure_type(chan_reader& r, std::string& line, int element) {
   struct_elem_t& e = r.net.struct_elem[static_cast<std::size_t>(element)];
   std::string word, name;
   next_token(line, word);
@@ -194,7 +194,7 @@ bool chan_link_pass(chan_reader& r) {
         link_struct& ls = net.link_structs[static_cast<std::size_t>(link)];
         ls.first_elem = std::min(ls.first_elem, element);
         ls.last_elem = std::max(ls.last_elem, element);
-        if (!structure_type(r, i, line, link, element)) return false;
+        if (!structure_type(r, line, element)) return false;
         break;
       }
       case card_pointsource:

@@ -40,7 +40,7 @@ using overland::kinematic_celerity;
 // The face between node (j1, l1) upstream and node (j2, l2) downstream,
 // `length` apart; `up_first` is set when the water runs from the first
 // node to the second.
-face_flow node_face(const channel_network& net, const channel_state& st, int j1, int l1, int j2, int l2,
+face_flow node_face(const channel_state& st, int j1, int l1, int j2, int l2,
                     double length, bool& up_first) {
   const double dH = st.yp[j1][l1] - st.yp[j2][l2];
   up_first = dH >= 0.0;
@@ -77,7 +77,7 @@ double network_rate(const channel_network& net, const channel_state& st, bool he
       const int m = net.uslinks[link][u];
       if (!net.holds_link(m) || !is_routed_link(net.ltype[m]) || net.nx[m] < 1) continue;
       bool down = true;
-      const face_flow f = node_face(net, st, net.nx[m], m, 1, link, 0.5 * (net.chan_dx[m] + dx), down);
+      const face_flow f = node_face(st, net.nx[m], m, 1, link, 0.5 * (net.chan_dx[m] + dx), down);
       k_above += f.k;
       if (!down) c_next = std::max(c_next, celerity_from(st, f.q, 1, link));
     }
@@ -88,7 +88,7 @@ double network_rate(const channel_network& net, const channel_state& st, bool he
       if (outlet && head_bound) break;  // the boundary holds the outlet node
       if (j < n) {
         bool down = true;
-        const face_flow f = node_face(net, st, j, link, j + 1, link, dx, down);
+        const face_flow f = node_face(st, j, link, j + 1, link, dx, down);
         k_below = f.k;
         if (down)
           c = std::max(c, celerity_from(st, f.q, j, link));
@@ -103,7 +103,7 @@ double network_rate(const channel_network& net, const channel_state& st, bool he
         double level = 0.0;
         if (net.holds_link(d) && is_routed_link(net.ltype[d]) && net.nx[d] >= 1) {
           bool down = true;
-          const face_flow f = node_face(net, st, n, link, 1, d, 0.5 * (net.chan_dx[d] + dx), down);
+          const face_flow f = node_face(st, n, link, 1, d, 0.5 * (net.chan_dx[d] + dx), down);
           k_below = f.k;
           if (down) c = std::max(c, celerity_from(st, f.q, n, link));
         } else if (net.holds_link(d) && (net.ltype[d] & (ltype_lake | ltype_overtaken)) != 0 &&

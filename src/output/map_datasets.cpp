@@ -49,6 +49,7 @@ constexpr map_quantity setup_order[] = {
     map_q_inf_depth, map_q_inf_rate,   map_q_surf_moist, map_q_gw_head,        map_q_sed_flux,
     map_q_sed_volume, map_q_susp_conc, map_q_contam_conc, map_q_flood_grid,    map_q_swe,
 };
+static_assert(names_quantities_once(setup_order, true), "set-up opens every map quantity's data set once");
 
 // The order of the end records: the order of the map output cards.
 constexpr map_quantity end_order[] = {
@@ -57,6 +58,7 @@ constexpr map_quantity end_order[] = {
     map_q_sed_volume, map_q_sed_flux, map_q_susp_conc, map_q_contam_conc,
     map_q_flood_grid,  // already ended and closed by its final step, unless that was skipped
 };
+static_assert(names_quantities_once(end_order, true), "the run's end closes every map quantity's data set once");
 
 // The flood grid of a separate-grid run: one ASCII grid in the card's file.
 void write_flood_grid_file(const output_view& v) {

@@ -8,28 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "output/map_quantity.h"
+
 struct output_view;
 struct file_handle;
-
-// The map quantities, numbered as their data sets are.
-enum map_quantity : int {
-  map_q_depth = 0,
-  map_q_discharge,
-  map_q_rain,
-  map_q_inf_depth,
-  map_q_inf_rate,
-  map_q_surf_moist,
-  map_q_gw_head,
-  map_q_sed_flux,
-  map_q_sed_volume,
-  map_q_susp_conc,
-  map_q_contam_conc,
-  map_q_flood_grid,
-  map_q_gw_recharge_cum,
-  map_q_gw_recharge_inc,
-  map_q_swe,
-  map_quantity_count
-};
 
 // Map times are the passes whose step counter minus 1 is a multiple of the
 // map interval (taken as 1 below 1): the first pass, counter 0, only with an

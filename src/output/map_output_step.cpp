@@ -3,6 +3,7 @@
 // mode) or as one block of its data set, then the contaminant maps.
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <span>
 #include <vector>
 
@@ -163,6 +164,10 @@ constexpr map_quantity dataset_outputs[] = {
     map_q_gw_recharge_cum, map_q_gw_recharge_inc, map_q_inf_depth, map_q_inf_rate, map_q_surf_moist,
     map_q_sed_flux,  map_q_sed_volume, map_q_susp_conc, map_q_contam_conc,
 };
+// Every quantity but the flood grid, which writes one map at the run's end.
+static_assert(names_quantities_once(dataset_outputs, false) &&
+                  std::size(dataset_outputs) + 1 == static_cast<std::size_t>(map_quantity_count),
+              "every map quantity but the flood grid writes its data set at each map time");
 
 // The base name of a quantity's grid files in `folder`.
 const char* grid_base(const grid_output& g, std::string_view folder) {

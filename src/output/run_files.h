@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "output/map_quantity.h"
 #include "run/file_handle.h"
 
 struct run_files {
@@ -21,7 +22,7 @@ struct run_files {
       out_gwflux_location_file, out_dep_location_file, out_con_location_file, out_mass_location_file,
       in_theta_location_file, out_theta_location_file, soil_layer_input_file_file, sed_location_out_file,
       optimize_file, out_well_location_file, chan_output_file, sig_outlet_hydro_file, lake_output_file;
-  std::array<file_handle, 15> dataset_files;  // gridded data-set outputs, by map quantity
+  std::array<file_handle, map_quantity_count> dataset_files;  // gridded data-set outputs, by map quantity
   // Link/node output files.
   file_handle chan_depth_file, chan_discharge_file, chan_velocity_file, chan_stage_file,
       chan_sed_flux_file;

@@ -135,15 +135,15 @@ void alloc_3d_double(int a, int b, int c, array3d<double>& dest, const char* nam
   store_or_report(new_3d_double(a, b, c), dest, name);
 }
 
-void alloc_lake_search(int lakes, int unused, int n, array3d<int>& dest, const char* name) {
+void alloc_lake_search(int lakes, int /*unused*/, int n, array3d<int>& dest, const char* /*name*/) {
   store_or_report(new_3d_int4(lakes, n), dest, "lake_search");
 }
 
-void alloc_stream_pointsource(array2d<double>& dest, int a, int n, const char* name) {
+void alloc_stream_pointsource(array2d<double>& dest, int a, int n, const char* /*name*/) {
   alloc_stream_2d(dest, a, a + 1, n, "stream_pointsource");
 }
 
-void alloc_stream_pumps(array2d<double>& dest, int a, int n, const char* name) {
+void alloc_stream_pumps(array2d<double>& dest, int a, int n, const char* /*name*/) {
   alloc_stream_2d(dest, a, a, n, "stream_pumps");
 }
 

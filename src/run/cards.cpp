@@ -37,5 +37,3 @@ void init_sediment_options(sediment_options& s) {
 void close_sediment_files(sediment_options& s) {
   for (auto it = s.output_files.rbegin(); it != s.output_files.rend(); ++it) free_file_handle(*it);
 }
-
-void init_ov_sed(ov_sed& s) { s = ov_sed{}; }

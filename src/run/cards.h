@@ -537,5 +537,3 @@ struct ov_sed {
   array1d<double> ov_net_sed;  // with net_sed_volume
   array1d<int> sed_class;
 };
-
-void init_ov_sed(ov_sed& s);

@@ -12,8 +12,6 @@
 #include "run/run_simulation.h"
 #include "run/written_files.h"
 
-void clear_soil_params(soil_params& p) { p.values.fill(0.0); }
-
 model_state::model_state() {
   processes = process_table();
   install_exchange_slots(*this);

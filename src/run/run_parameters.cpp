@@ -21,7 +21,7 @@ constexpr int map_type_zern = 4;
 
 bool table(const model_state& ms, mapping_presence_entry entry) { return ms.mapping_table_presence[entry] != 0; }
 
-bool prints_notices(const model_state& ms) { return run_record.msg_process == 0; }
+bool prints_notices(const model_state& /*ms*/) { return run_record.msg_process == 0; }
 
 void open_q5_inflow(const model_state& ms) {
   if (!open_file_handle(q5_inflow_file, ms.project.q5_input, "w")) return;

@@ -657,14 +657,6 @@ bool grow_fill_safe_array_3d(safe_array_3d<T>& array, int n, const T& value, int
   return array.grow_fill(n, value, rows, columns);
 }
 template <class T>
-void refresh_safe_array_3d(safe_array_3d<T>& array) {
-  array.refresh();
-}
-template <class T>
 bool check_safe_array_3d(const safe_array_3d<T>& array, bool owned_only) {
   return array.check(owned_only);
-}
-template <class T>
-void free_safe_array_3d(safe_array_3d<T>& array) {
-  array.release();
 }

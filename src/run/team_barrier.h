@@ -44,9 +44,6 @@ class team_barrier {
   static constexpr int spin_us = 50;
   static constexpr int shortest_spin_ns = 500;
 
-  // The spin the next wait takes, in nanoseconds.
-  int spin_ns() const { return spin_ns_.load(std::memory_order_relaxed); }
-
  private:
   // Counts the caller in; true for the last thread, which has released the
   // others.

@@ -50,7 +50,7 @@ struct table_cursor {
   file_handle& file;
   const std::string& name;
   int line_number = 0;
-  std::string line;
+  std::string line{};
 
   bool refuse(const std::string& what) const {
     char head[64];

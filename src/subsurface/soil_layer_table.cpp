@@ -21,7 +21,7 @@ struct table_reader {
   file_handle& file;
   const std::string& name;
   int line_number = 0;
-  std::string line;
+  std::string line{};
 
   bool refuse(const std::string& what) {
     char head[64];

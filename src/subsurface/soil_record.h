@@ -17,7 +17,6 @@
 struct soil_params {
   std::array<double, 50> values{};
 };
-void clear_soil_params(soil_params& p);
 
 inline constexpr int max_soil_types = 10000;
 

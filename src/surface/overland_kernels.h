@@ -161,20 +161,6 @@ inline double normal_depth_drain_volume(double h, double slope, double dx, doubl
   return want > held ? held : want;
 }
 
-// Drains a cell of depth h and area `area` at discharge q (m3/s) for t
-// seconds, never below empty; returns the volume (m3) it gave.
-inline double drain_cell(double& h, double q, double t, double area) {
-  if (!(h > 0.0) || !(q > 0.0) || !(t > 0.0)) return 0.0;
-  const double held = h * area;
-  const double want = q * t;
-  if (want >= held) {
-    h = 0.0;
-    return held;
-  }
-  h -= want / area;
-  return want;
-}
-
 // The flow over a dike low spot during one interval.
 struct weir_flow {
   double depth = 0.0;   // depth moved from the higher to the lower side, m (>= 0)

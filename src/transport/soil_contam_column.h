@@ -6,7 +6,5 @@
 #include "run/safe_array.h"
 #include "transport/constituent_work.h"
 
-// Clears every field; the column is sized again at the next soil step.
-void init_soil_contam_column(soil_contam_column& column);
 // Frees the three arrays.
 void free_soil_contam_column(soil_contam_column& column);

@@ -29,8 +29,6 @@ double vok_ammonia_ka(double water_temp) { return std::pow(10.0, -(0.09018 + 272
 
 double vok_h_ion(double ph) { return std::pow(10.0, -ph); }
 
-const char* vok_stream_prefix(int k) { return k >= 0 && k < vok_species_count ? stream_prefixes[k] : ""; }
-
 void size_vok_constituent(vok_constituent& c, int n) {
   for (safe_array<double>* a : {&c.conc, &c.mass, &c.dmdt, &c.fracdiss, &c.fracbnd, &c.Km, &c.fsum, &c.maxconc})
     size_over(*a, n);

@@ -23,9 +23,6 @@ void name_vok_constituent(vok_constituent& c, const std::string& prefix);
 // Names the stream part's arrays ("nutr_st-..."), so a range fault is reported by name.
 void name_vok_stream_arrays(vok_streams& s);
 
-// The stream array prefix of species k ("nutr_st-NO2" .. "nutr_st-DO").
-const char* vok_stream_prefix(int k);
-
 void alloc_vok_overland(vok_overland& o, int cells, const array1d<double>* depth, double grid_size, double water_temp,
                         const std::array<double, 12>& sorption);
 void init_vok_overland(vok_overland& o, int first_vok_constituent, double grid_size, vok_container* container,

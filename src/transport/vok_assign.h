@@ -29,9 +29,9 @@ void assign_vok_grid_params(vok_overland& o, const vok_container& c, const const
 // 80 are stored and the caller goes on with the next slot.
 struct vok_stream_slot {
   int mode = 0;
-  std::string name;
+  std::string name{};
   double value = 0.0;
-  std::string map_name;
+  std::string map_name{};
   bool table_present = false;
   bool conc_only = false;
 };

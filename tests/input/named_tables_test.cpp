@@ -97,7 +97,7 @@ TEST_F(SpecialTables, WetlandsAreNumberedByFirstAppearance) {
   EXPECT_TRUE(read_wetland_table(view_of_input(*ms), name, count, records, numbers));
   const std::string out = cap.finish();
   EXPECT_EQ(count, 2);
-  EXPECT_EQ(records.size(), 8u);  // records 0..7, the largest id of the map
+  ASSERT_EQ(records.size(), 8u);  // records 0..7, the largest id of the map
   // Id 7 comes first: wetland 1; id 3 is wetland 2.
   EXPECT_DOUBLE_EQ(records[1].depth_1, 0.01);
   EXPECT_DOUBLE_EQ(records[1].kw, 0.01);
@@ -165,7 +165,7 @@ TEST_F(SpecialTables, WetlandRowOfAnUnusedIdIsSkippedWithAWarning) {
   EXPECT_TRUE(read_wetland_table(view_of_input(*ms), name, count, records, numbers));
   const std::string out = cap.finish();
   EXPECT_EQ(count, 3);
-  EXPECT_EQ(records.size(), 4u);
+  ASSERT_EQ(records.size(), 4u);
   EXPECT_DOUBLE_EQ(records[1].nw, 2.0);  // the later row of id 1
   EXPECT_DOUBLE_EQ(records[2].nw, 0.0);
   EXPECT_DOUBLE_EQ(records[3].nw, 0.0);

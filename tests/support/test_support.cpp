@@ -1,10 +1,14 @@
 #include "test_support.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -166,6 +170,26 @@ void apply_file_edits(const std::filesystem::path& dir, const std::vector<file_e
 double skew_shares(team_shares& shares, int workers) {
   for (int call = 0; call < 12; ++call) shares.rebalance(workers, [](int t) { return t == 0 ? 10.0 : 1.0; });
   return shares.cuts().size() > 1 ? shares.cuts()[1] - shares.cuts()[0] : 1.0;
+}
+
+void finish_within(double seconds, const char* what, const std::function<void()>& body) {
+  std::mutex m;
+  std::condition_variable done_cv;
+  bool done = false;
+  std::thread worker([&] {
+    body();
+    const std::lock_guard<std::mutex> lock(m);
+    done = true;
+    done_cv.notify_one();
+  });
+  std::unique_lock<std::mutex> lock(m);
+  if (!done_cv.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return done; })) {
+    std::fprintf(stderr, "FAILED: %s did not finish within %.0f s\n", what, seconds);
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  lock.unlock();
+  worker.join();
 }
 
 }  // namespace torva_test

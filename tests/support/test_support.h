@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,11 @@ std::string read_file(const std::filesystem::path& file);
 // thread had been ten times slower than the others in call after call: its
 // share falls to the least a share keeps. Returns that share's width.
 double skew_shares(team_shares& shares, int workers);
+// Runs `body` on a thread of its own and waits for it at most `seconds`: a body
+// that has not finished by then (a team that waits for a thread that never
+// comes, a sub-step loop that never ends) ends the test program at once with
+// a message naming `what`, rather than holding the suite until its timeout.
+void finish_within(double seconds, const char* what, const std::function<void()>& body);
 // The numbers of every line of a text, line by line (a line stops at its
 // first item that is not a number).
 std::vector<std::vector<double>> number_rows(const std::string& text);

@@ -333,12 +333,19 @@ TEST(ExplicitSubsteps, EveryTeamLeavesTheSameBits) {
     omp_set_num_threads(before);
     return r;
   };
-  const team_result one = route_with(1);
+  // A team whose threads wait for one that never comes, or sub-steps that never
+  // end, fail here rather than hold the suite.
+  const auto bounded = [&](int threads, bool skewed) {
+    team_result r;
+    torva_test::finish_within(120.0, "the explicit routing of the team test", [&] { r = route_with(threads, skewed); });
+    return r;
+  };
+  const team_result one = bounded(1, false);
   EXPECT_GT(one.outlet, 0.0);
   EXPECT_GT(one.substeps, 6);
   EXPECT_EQ(one.stop_cell, 3000);
   for (const auto& [threads, skewed] : std::vector<std::pair<int, bool>>{{2, false}, {3, false}, {8, false}, {3, true}, {8, true}}) {
-    const team_result many = route_with(threads, skewed);
+    const team_result many = bounded(threads, skewed);
     EXPECT_EQ(many.depth, one.depth) << threads << " threads, skewed " << skewed;
     EXPECT_EQ(many.qx, one.qx) << threads << " threads, skewed " << skewed;
     EXPECT_EQ(many.qy, one.qy) << threads << " threads, skewed " << skewed;
