@@ -14,32 +14,32 @@
 namespace torva_test {
 
 struct e2e_case {
-  std::string name;
-  std::string fixture;                 // folder under tests/data; empty for none
-  std::vector<std::string> args;       // arguments after the program name
+  std::string name{};
+  std::string fixture{};                 // folder under tests/data; empty for none
+  std::vector<std::string> args{};       // arguments after the program name
   int exit_status = 0;
-  std::vector<std::string> stdout_has;        // texts standard output must contain
-  std::vector<std::string> stdout_lacks;      // texts it must not contain
-  std::vector<std::string> files_exist;       // files the run must leave
-  std::vector<std::string> files_absent;      // files it must not leave
-  std::vector<std::pair<std::string, std::string>> file_has;  // file, text it contains
-  std::vector<std::pair<std::string, std::string>> env;       // variables set for the run
+  std::vector<std::string> stdout_has{};        // texts standard output must contain
+  std::vector<std::string> stdout_lacks{};      // texts it must not contain
+  std::vector<std::string> files_exist{};       // files the run must leave
+  std::vector<std::string> files_absent{};      // files it must not leave
+  std::vector<std::pair<std::string, std::string>> file_has{};  // file, text it contains
+  std::vector<std::pair<std::string, std::string>> env{};       // variables set for the run
   // Edits of the copied fixture's files before the run; a file the fixture
   // lacks starts empty (an edit with an empty first text writes it).
-  std::vector<std::pair<std::string, text_edits>> edits;
-  std::vector<std::string> env_unset;                         // variables removed for the run
-  std::string stdin_text;
-  std::string program_path;  // run through a link at this relative path (for web mode)
-  std::string stdout_is;     // when set, standard output must be exactly this
+  std::vector<std::pair<std::string, text_edits>> edits{};
+  std::vector<std::string> env_unset{};                         // variables removed for the run
+  std::string stdin_text{};
+  std::string program_path{};  // run through a link at this relative path (for web mode)
+  std::string stdout_is{};     // when set, standard output must be exactly this
   bool check_stdout_is = false;
   // Shell commands run before the binary in its own subshell (`ulimit -f 1`,
   // `mkdir sub`); standard output then reaches .stdout through a pipe, so
   // that a limit on file sizes does not cut it.
-  std::string limits;
+  std::string limits{};
   // When set, this signal (TERM, INT) is sent to the run once its standard
   // output holds `signal_when` (the run should flush its console).
-  std::string signal;
-  std::string signal_when;
+  std::string signal{};
+  std::string signal_when{};
 };
 
 // What a run left behind.
