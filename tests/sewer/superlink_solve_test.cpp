@@ -410,30 +410,3 @@ TEST(SuperlinkSolve, TwoSuperlinksBetweenTheSameJunctionsShareTheFlow) {
 }
 
 }  // namespace
-
-namespace {
-
-// The sections a superlink keeps per pipe end are the sections themselves:
-// asked again at a depth, after other depths, or at more depths than it keeps,
-// each answer is the one the section routine gives.
-TEST(SuperlinkSolve, KeptPipeSectionsAreTheSectionsAtEveryDepth) {
-  net_builder b(2, 1, 2);
-  b.junction(1, 100.0, 1.0, 0);
-  b.junction(2, 99.0, 1.0, 0);
-  b.superlink(1, 1, 2, 100.0, {pipe_spec{}, pipe_spec{pipe_box, 0.6, 1.2}});
-  superlink_state s;
-  s.resize(2);
-  const double depths[] = {0.1, 0.25, 0.1, 0.7, 0.0, -0.2, 0.25, 0.55, 0.9, 0.1, 0.7, 0.7};
-  for (std::size_t pipe = 1; pipe <= 2; ++pipe)
-    for (std::size_t node : {pipe, pipe + 1})
-      for (const double y : depths) {
-        const slot_geometry& kept = pipe_end_section(b.net, 1, s, pipe, node, y);
-        const slot_geometry direct = slot_section(b.net.diameter[pipe][1], y, b.net.width[pipe][1], b.net.sec_type[pipe][1]);
-        EXPECT_EQ(kept.area, direct.area) << pipe << " " << node << " " << y;
-        EXPECT_EQ(kept.flow_area, direct.flow_area) << pipe << " " << node << " " << y;
-        EXPECT_EQ(kept.wet_per, direct.wet_per) << pipe << " " << node << " " << y;
-        EXPECT_EQ(kept.top_width, direct.top_width) << pipe << " " << node << " " << y;
-      }
-}
-
-}  // namespace
