@@ -64,11 +64,11 @@ int flag_with_count_line(mapping_file& file, int card, int count_card) {
   if (!loc.card_found) return 0;
   std::string line;
   if (next_mapping_line(file, line) && mapping_card_id(line) == count_card) {
-    std::string word;
+    // The count itself is read, and a malformed one refused, with its table.
+    std::string word, token;
     next_token(line, word);
     int count = 0;
-    next_int(line, count);
-    return count > 0 ? 1 : 0;
+    return next_whole(line, count, token) == 1 && count > 0 ? 1 : 0;
   }
   // Another line follows: a contaminant block counts as present, a sediment
   // card only when it names a declared index map.

@@ -3,7 +3,6 @@
 #include "input/stream_tables.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <iterator>
 
@@ -145,18 +144,6 @@ struct word_reader {
   }
 };
 
-bool whole_int(const std::string& word, int& value) {
-  const char* begin = word.data() + (word.size() > 1 && word[0] == '+' ? 1 : 0);
-  const char* end = word.data() + word.size();
-  const auto [stop, ec] = std::from_chars(begin, end, value);
-  return ec == std::errc() && stop == end;
-}
-
-bool whole_real(const std::string& word, double& value) {
-  std::size_t pos = 0;
-  return parse_real_at(word, pos, value) && pos == word.size();
-}
-
 void print_line(const std::string& text) {
   if (run_record.msg_process == 0) output_printf("%s", text.c_str());
 }
@@ -231,10 +218,17 @@ bool find_stream_table_index_map(mapping_file& file, int kind, std::string& map_
 int read_stream_num_ids(mapping_file& file) {
   std::string line;
   if (!next_mapping_line(file, line) || stream_table_kind(line) != stream_kind_num_ids) return 0;
-  std::string word;
+  std::string word, token;
   next_token(line, word);
   int count = 0;
-  next_int(line, count);
+  const int got = next_whole(line, count, token);
+  if (got < 0 || !nothing_after(line, false)) {
+    const std::string value = got < 0 ? token : line;
+    refuse(format_text("Error: stream mapping table file %s, line %d: %s %s %s.\n", file.name.c_str(),
+                       file.line_number, word.c_str(), quoted_value(value).c_str(),
+                       got < 0 ? number_fault(token, true).c_str() : "follows the count"));
+    return count_refused;
+  }
   return count;
 }
 
@@ -253,7 +247,10 @@ int read_stream_index_map(const std::string& file_name, const stream_network& ne
   } else {
     std::string label;
     int count = 0;
-    const bool have_count = read_line(line, map) != 0 && next_token(line, label) == 1 && next_int(line, count) == 1;
+    std::string token;
+    // The values may follow the count on its line.
+    const bool have_count =
+        read_line(line, map) != 0 && next_token(line, label) == 1 && next_whole(line, count, token) == 1;
     got.links_read = have_count ? count : 0;
     if (!have_count || count != net.links) {
       result = stream_map_bad_count;
@@ -270,7 +267,7 @@ int read_stream_index_map(const std::string& file_name, const stream_network& ne
         int id = 0;
         double value = 0.0;
         const bool read = words.next(word) &&
-                          (value_type == stream_map_ids ? whole_int(word, id) : whole_real(word, value));
+                          (value_type == stream_map_ids ? whole_of(word, id) : real_of(word, value));
         if (!read) {
           got.link = i;
           result = stream_map_bad_value;
@@ -370,6 +367,10 @@ bool read_stream_mapping_table(const std::string& file_name, int kind, const str
   const stream_location loc = locate_stream_table(file, kind);
   const bool found = loc.card_found && loc.map_declared;
   const int count = found ? read_stream_num_ids(file) : 0;
+  if (count == count_refused) {
+    close_mapping_file(file);
+    return false;
+  }
   if (count <= 0) {
     report_missing_stream_table(file, loc, table);
     close_mapping_file(file);

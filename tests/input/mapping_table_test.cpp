@@ -164,15 +164,16 @@ TEST_F(MappingTable, TimeSeriesIndexAndContaminantCardsAreFoundOrNotByTheirReade
 // ---- Row reader ----
 
 TEST_F(MappingTable, RowReaderTakesTheIdFromSixColumnsAndValuesFromColumn87) {
-  const std::string name = file("rows.txt", "    12" + std::string(80, 'x') + "  1.5,2.0\t3 4e1 5 6 7\n" +
-                                                row(3, "1 2 3") + "  ab  " + std::string(80, ' ') + "1\n");
+  const std::string name = file("rows.txt", "    12" + std::string(80, 'x') + "  1.5\t3 4e1 5 6 7\n" +
+                                                row(3, "1 2 3") + "  ab  " + std::string(80, ' ') + "1\n" +
+                                                row(4, "1.5,2.0 3") + row(5, "1 0.5x 3") + "  6x  " +
+                                                std::string(80, ' ') + "1\n");
   mapping_file f;
   ASSERT_TRUE(open_mapping_file(f, name));
   std::array<double, 7> v{};
   int id = 0;
   EXPECT_TRUE(read_table_row(f, id, 6, v));
   EXPECT_EQ(id, 12);
-  // A comma does not separate values: "1.5,2.0" is one word.
   EXPECT_EQ(v, (std::array<double, 7>{1.5, 3, 40, 5, 6, 7, 0}));
 
   // The fourth of seven values is missing: result 0, values 4 to 7 stay 0.
@@ -183,6 +184,19 @@ TEST_F(MappingTable, RowReaderTakesTheIdFromSixColumnsAndValuesFromColumn87) {
   EXPECT_EQ(got.values_read, 3);
   EXPECT_EQ(v, (std::array<double, 7>{1, 2, 3, 0, 0, 0, 0}));
 
+  EXPECT_FALSE(read_table_row(f, id, 1, v, &got));
+  EXPECT_TRUE(got.line_read);
+  EXPECT_FALSE(got.id_read);
+
+  // A value is a whole word: a comma does not separate values, so "1.5,2.0"
+  // is one word and no number; text after a number is refused too.
+  EXPECT_FALSE(read_table_row(f, id, 2, v, &got));
+  EXPECT_EQ(got.values_read, 0);
+  EXPECT_EQ(got.refused, "1.5,2.0");
+  EXPECT_FALSE(read_table_row(f, id, 3, v, &got));
+  EXPECT_EQ(got.values_read, 1);
+  EXPECT_EQ(got.refused, "0.5x");
+  // So is an id with text after it inside its six columns.
   EXPECT_FALSE(read_table_row(f, id, 1, v, &got));
   EXPECT_TRUE(got.line_read);
   EXPECT_FALSE(got.id_read);

@@ -6,6 +6,7 @@
 
 #include "input/replace_values.h"
 #include "input/text_reader.h"
+#include "run/error_record.h"
 #include "run/file_handle.h"
 #include "run/run_record.h"
 #include "test_support.h"
@@ -190,8 +191,12 @@ TEST_F(Replace, ParamFile) {
   EXPECT_EQ(carryover().replace_list[0].token, "[x]");
 
   stdout_capture out3;
-  EXPECT_FALSE(read_replace_params(file("nonum.txt", "[x] \"%d\"\n")));
-  EXPECT_EQ(out3.finish(), "Error: unable to read the number of parameters in the parameter list file\n");
+  const std::string nonum = file("nonum.txt", "[x] \"%d\"\n");
+  EXPECT_FALSE(read_replace_params(nonum));
+  EXPECT_EQ(out3.finish(), "Error: parameter list file " + nonum +
+                               ", line 1: the number of parameters \"[x]\" is not a whole number.\n");
+  EXPECT_EQ(error_record.stop, 1);
+  error_record.clear();
   EXPECT_TRUE(carryover().replace_list.empty());
 
   stdout_capture out4;
