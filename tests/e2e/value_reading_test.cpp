@@ -89,6 +89,17 @@ const e2e_case card_cases[] = {
      .stdout_lacks = nothing_run,
      .files_absent = {"summary", "summary.txt", "outlet.hyd"},
      .edits = {{"minimal.prj", {{"SUMMARY             summary.txt", "SUMMARY             summary\0.txt"s}}}}},
+    // A file a card reads at once: its values are read as strictly.
+    {.name = "series_value_with_its_unit",
+     .fixture = "minimal_project",
+     .args = {"minimal.prj"},
+     .exit_status = 1,
+     .stdout_has = {"Error: point line 2 of time series [inflow] in file ts.txt holds \"0.5x\", which is not a "
+                    "number: \"2000 6 1 1 0 0.5x\"\n"},
+     .stdout_lacks = nothing_run,
+     .files_absent = {"outlet.hyd"},
+     .edits = {{"minimal.prj", {{"", "TIME_SERIES_FILE    ts.txt\n"}}},
+               {"ts.txt", {{"", "TORVA_TS\ninflow\nABSOLUTE\n2000 6 1 0 0 0.5\n2000 6 1 1 0 0.5x\nEND_TS\n"}}}}},
     // The same values written plainly run; a comment may follow a value.
     {.name = "run_length_of_ten_minutes",
      .fixture = "minimal_project",

@@ -406,6 +406,19 @@ TEST_F(MappingTable, RefusedTablesAndIndexMaps) {
        good_map, {", line 6, columns 1 to 6: row 1 of table ROUGHNESS"}},
       {"table ends early", "ROUGHNESS Land\nNUM_IDS 3\n" + column_header + row(1, "0.1") + row(2, "0.2"), good_map,
        {"ends after 2 of the 3 rows of table ROUGHNESS.\n"}},
+      // Values read whole: the count, the ids and the row values.
+      {"count with a letter", "ROUGHNESS Land\nNUM_IDS 2x\n" + column_header + row(1, "0.1") + row(2, "0.2"),
+       good_map, {", line 4: NUM_IDS \"2x\" is not a whole number.\n"}},
+      {"count not whole", "ROUGHNESS Land\nNUM_IDS 2.0\n" + column_header + row(1, "0.1") + row(2, "0.2"),
+       good_map, {", line 4: NUM_IDS \"2.0\" is not a whole number.\n"}},
+      {"count and more", "ROUGHNESS Land\nNUM_IDS 2 3\n" + column_header + row(1, "0.1") + row(2, "0.2"),
+       good_map, {", line 4: NUM_IDS \"3\" follows the count.\n"}},
+      {"value with a letter", "ROUGHNESS Land\nNUM_IDS 2\n" + column_header + row(1, "0.1") + row(2, "0.2x"),
+       good_map, {", line 7: value 1 of the row of id 2 in table ROUGHNESS, \"0.2x\", is not a number.\n"}},
+      {"value with a decimal comma", "ROUGHNESS Land\nNUM_IDS 2\n" + column_header + row(1, "0,1") + row(2, "0.2"),
+       good_map, {", line 6: value 1 of the row of id 1 in table ROUGHNESS, \"0,1\", is not a number.\n"}},
+      {"value not finite", "ROUGHNESS Land\nNUM_IDS 2\n" + column_header + row(1, "inf") + row(2, "0.2"),
+       good_map, {"\"inf\", is not a number.\n"}},
   };
   for (const refusal& c : cases) {
     std::filesystem::remove(dir / "ids.map");

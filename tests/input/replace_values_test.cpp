@@ -256,6 +256,35 @@ TEST_F(Replace, ValueFileLines) {
   }
 }
 
+// A value of the value file is read whole as its format's kind: a whole
+// number for "%d", a number for "%f"; anything else stops the set-up naming
+// the file, the line, the parameter and the text.
+TEST_F(Replace, ValueFileRefusesWhatIsNotItsKind) {
+  add_pair("[r] \"%.2f\"");
+  add_pair("[n] \"%d\"");
+  struct row {
+    std::string line;
+    std::string said;
+  };
+  const row rows[] = {
+      {"1.5 2.5", "the value \"2.5\" of [n] (format \"%d\") is not a whole number.\n"},
+      {"1.5 2x", "the value \"2x\" of [n] (format \"%d\") is not a whole number.\n"},
+      {"1.5mm 2", "the value \"1.5mm\" of [r] (format \"%.2f\") is not a number.\n"},
+      {"nan 2", "the value \"nan\" of [r] (format \"%.2f\") is not a number.\n"},
+  };
+  for (const row& r : rows) {
+    const std::string path = file("bad.txt", "0 0\n" + r.line + "\n");
+    carryover().replace_line_index = 1;
+    error_record.clear();
+    stdout_capture out;
+    EXPECT_FALSE(read_replace_values(path)) << r.line;
+    EXPECT_EQ(out.finish(), "Error: value file " + path + ", line 2: " + r.said) << r.line;
+    EXPECT_EQ(error_record.stop, 1) << r.line;
+    EXPECT_FALSE(carryover().replace_active) << r.line;
+  }
+  error_record.clear();
+}
+
 TEST_F(Replace, MissingValueFileLeavesTheSwitch) {
   stdout_capture out;
   const std::string path = (dir / "none.txt").string();
