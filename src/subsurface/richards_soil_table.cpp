@@ -132,7 +132,6 @@ void size_table(const subsurface_setup_view& v) { v.soil.soil_param_table.assign
 bool read_layer_line(table_cursor& r, soil_params& p, int curve, int layer, int id, bool from_values_column) {
   std::string text = r.line;
   std::string probe = text, token;
-  double first = 0.0;
   const bool starts_with_number = next_token(probe, token) && reads_as_number(token);
   if (from_values_column || !starts_with_number)
     text = text.size() > table_values_column ? text.substr(table_values_column) : std::string();
@@ -233,8 +232,10 @@ int read_richards_soil_file(const subsurface_setup_view& v, file_handle& file, c
   if (!r.next_line("the number of soil types")) return -1;
   int count = 0;
   std::string token;
+  const std::string written = value_text(r.line);
   if (next_whole(r.line, count, token) != 1 || !nothing_after(r.line, false) || count < 1)
-    return r.refuse("the number of soil types must be a whole number of 1 or more."), -1;
+    return r.refuse("the number of soil types must be a whole number of 1 or more, alone on its line; the line "
+                    "holds " + quoted_value(written) + "."), -1;
   if (!r.next_line("the second line")) return -1;
   r.line.clear();
   const std::vector<layer_value> order = layer_order(soil_curve);
@@ -280,7 +281,8 @@ int read_richards_soil_table(const subsurface_setup_view& v, file_handle& mappin
   int count = 0;
   std::string token;
   if (!next_token(rest, word) || next_whole(rest, count, token) != 1 || !nothing_after(rest, false) || count < 1)
-    return r.refuse("the Richards soil table must begin with NUM_IDS and a count of 1 or more."), -1;
+    return r.refuse("the Richards soil table must begin with NUM_IDS and a count of 1 or more, alone on its line; "
+                    "the line holds " + quoted_value(value_text(r.line)) + "."), -1;
   if (!r.next_line("the line after NUM_IDS")) return -1;
   // The column header: the lines before the first row.
   int id = 0;

@@ -24,15 +24,16 @@ struct radar_header {
 };
 
 // Takes the value of one header line (keyword, then value, alone). Empty, or
-// what is wrong with the line.
-std::string header_value(file_handle& file, double& value) {
+// what is wrong with the line of the value `name`s.
+std::string header_value(file_handle& file, double& value, const std::string& name) {
   std::string line, keyword;
-  if (read_line(line, file) == 0 || next_token(line, keyword) == 0) return "line";
+  if (read_line(line, file) == 0 || next_token(line, keyword) == 0) return "its header has no " + name + " line";
   std::string token;
   const int got = next_real(line, value, token);
-  if (got == 0) return "value";
-  if (got < 0) return "value: " + quoted_value(token) + " " + number_fault(token, false);
-  if (!nothing_after(line, false)) return "value alone: " + quoted_value(value_text(line)) + " follows it";
+  if (got == 0) return "its " + name + " line has no value";
+  if (got < 0) return "its " + name + " " + quoted_value(token) + " " + number_fault(token, false);
+  if (!nothing_after(line, false))
+    return "its " + name + " line holds more than its value: " + quoted_value(value_text(line));
   return {};
 }
 
@@ -45,8 +46,7 @@ std::string read_header_lines(file_handle& file, radar_header& h) {
                                            "y of the lower-left corner", "cell size", "no-data value"};
   double v[6] = {};
   for (int i = 0; i < 6; ++i)
-    if (const std::string why = header_value(file, v[i]); !why.empty())
-      return std::string("its header has no ") + names[i] + " " + why;
+    if (const std::string why = header_value(file, v[i], names[i]); !why.empty()) return why;
   for (int i = 0; i < 2; ++i)
     if (!(v[i] >= 1.0 && v[i] <= max_radar_values) || v[i] != std::floor(v[i]))
       return std::string("its ") + names[i] + " is not a whole number of 1 or more";
