@@ -154,10 +154,10 @@ bool overtype(card_records& r, const card_row& row, std::string& rest) {
   if (!next_token(rest, token)) return true;
   // The schemes by number and by word; anything else would leave the
   // overland water unrouted or silently take the default scheme.
-  int scheme = 0;
   if (reads_as_integer(token)) {
-    if (!whole_of(token, scheme)) return refuse_word(row, token, "explicit, ade, ade-pc (or 1, 2, 3)");
-    if (scheme < 1 || scheme > 3) return refuse_word(row, token, "explicit, ade, ade-pc (or 1, 2, 3)");
+    int scheme = 0;
+    if (!whole_of(token, scheme) || scheme < 1 || scheme > 3)
+      return refuse_word(row, token, "explicit, ade, ade-pc (or 1, 2, 3)");
     r.project.overtype = scheme;
     return true;
   }

@@ -333,7 +333,7 @@ TEST_F(CardCatalogue, ValueCardsRefuseWhatIsNotTheirNumber) {
 // A scheme that is not one of OVERTYPE's words or numbers is refused, naming
 // the card, the value and the words; the scheme stays as it was.
 TEST_F(CardCatalogue, OvertypeOutsideItsWordsIsRefused) {
-  for (const char* value : {"explict", "upwind", "ade-pcx", "0", "4", "-1"}) {
+  for (const char* value : {"explict", "upwind", "ade-pcx", "0", "4", "-1", "2x", "2.0"}) {
     records_fixture f;
     stdout_capture out;
     EXPECT_EQ(f.card(std::string("overtype ") + value), own_message_code) << value;

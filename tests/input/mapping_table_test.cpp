@@ -268,6 +268,8 @@ TEST_F(MappingTable, ChecklistCountsOfSedimentsAndContaminants) {
       {"SEDIMENTS\nNUM_SED 0\nCONTAMINANT_TRANSPORT\nNUM_CONTAM 0\n", 0, 0},
       {"SEDIMENTS\nNUM_SED 3\nCONTAMINANT_TRANSPORT\nNUM_CONTAM 2\n", 1, 1},
       {"SEDIMENTS\nnot a count line\nCONTAMINANT_TRANSPORT\nnot a count line\n", 0, 1},
+      // A count that is no whole number leaves the table to its reader, which refuses it.
+      {"SEDIMENTS\nNUM_SED 2x\nCONTAMINANT_TRANSPORT\nNUM_CONTAM 1.5\n", 1, 1},
       {"ROUGHNESS Land\n", 0, 0},
   };
   for (const count_case& c : cases) {
