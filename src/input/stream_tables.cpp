@@ -252,6 +252,7 @@ int read_stream_index_map(const std::string& file_name, const stream_network& ne
     const bool have_count =
         read_line(line, map) != 0 && next_token(line, label) == 1 && next_whole(line, count, token) == 1;
     got.links_read = have_count ? count : 0;
+    if (!have_count) got.count_text = token;
     if (!have_count || count != net.links) {
       result = stream_map_bad_count;
     } else {
@@ -270,6 +271,8 @@ int read_stream_index_map(const std::string& file_name, const stream_network& ne
                           (value_type == stream_map_ids ? whole_of(word, id) : real_of(word, value));
         if (!read) {
           got.link = i;
+          got.value_text = word;
+          got.ids = value_type == stream_map_ids;
           result = stream_map_bad_value;
         } else if (value_type == stream_map_ids) {
           if (largest_id > 0 && (id < 1 || id > largest_id)) {
@@ -321,13 +324,23 @@ void report_stream_map(int result, const std::string& map_file, const stream_map
       return;
     case stream_map_bad_count:
       report_code(err_stream_map_size, {}, map_file);
-      print_message(summary_log, format_text("  The stream map gives %d links; the channel network has %d.\n",
-                                                detail.links_read, net.links));
+      if (!detail.count_text.empty())
+        print_message(summary_log, format_text("  The link count of the stream map, %s, %s.\n",
+                                                  quoted_value(detail.count_text).c_str(),
+                                                  number_fault(detail.count_text, true).c_str()));
+      else
+        print_message(summary_log, format_text("  The stream map gives %d links; the channel network has %d.\n",
+                                                  detail.links_read, net.links));
       return;
     case stream_map_bad_value:
       report_code(err_stream_map_data, {}, map_file);
-      print_message(summary_log, format_text("  No value could be read for link %d of %d.\n", detail.link,
-                                                net.links));
+      if (!detail.value_text.empty())
+        print_message(summary_log, format_text("  The value of link %d of %d, %s, %s.\n", detail.link, net.links,
+                                                  quoted_value(detail.value_text).c_str(),
+                                                  number_fault(detail.value_text, detail.ids).c_str()));
+      else
+        print_message(summary_log, format_text("  No value could be read for link %d of %d.\n", detail.link,
+                                                  net.links));
       return;
     case stream_map_id_range:
       report_code(err_stream_map_data, {}, map_file);
