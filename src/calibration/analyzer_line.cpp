@@ -9,25 +9,6 @@
 
 namespace {
 
-// True when the whole token is one number.
-bool whole_number(const std::string& token, double& value) {
-  if (token.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtod(token.c_str(), &end);
-  return end == token.c_str() + token.size() && errno != ERANGE;
-}
-
-bool whole_int(const std::string& token, int& value) {
-  if (token.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(token.c_str(), &end, 10);
-  if (end != token.c_str() + token.size() || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
-  value = static_cast<int>(v);
-  return true;
-}
-
 }  // namespace
 
 int parse_analyzer_kind(std::string& line, std::string& token) {
@@ -91,7 +72,7 @@ bool parse_analyzer_fields(std::string rest, analyzer_fields& f, std::string& wh
     return false;
   }
   if (!take("threshold")) return false;
-  if (!whole_number(token, f.threshold)) {
+  if (!real_of(token, f.threshold)) {
     why = "the threshold \"" + token + "\" is not a number";
     return false;
   }
@@ -100,7 +81,7 @@ bool parse_analyzer_fields(std::string rest, analyzer_fields& f, std::string& wh
   f.interval_seconds = 0;
   if (f.when & analyzer_step) {
     if (!take("interval (seconds)")) return false;
-    if (!whole_int(token, f.interval_seconds) || f.interval_seconds < 0) {
+    if (!whole_of(token, f.interval_seconds) || f.interval_seconds < 0) {
       why = "the interval \"" + token + "\" is not a whole number of seconds at least 0";
       return false;
     }

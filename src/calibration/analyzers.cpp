@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <sstream>
 
 #include "calibration/analyzer_tables.h"
 #include "calibration/analyzer_view.h"
@@ -140,13 +139,12 @@ bool stanalyzer_1dst::make_operator(const analyzer_view& v, const std::string& t
 
 bool stanalyzer_1dst::select_array(const std::string& token, const analyzer_view& v, st1d_logical_OP& op,
                                    std::string& why) {
-  std::string words = token;
-  std::replace(words.begin(), words.end(), '_', ' ');
-  std::istringstream in(words);
-  std::string keyword;
+  // The array's keyword, then its index after an underscore; an index that is
+  // no whole number reads 0 and is refused as out of range.
+  const std::size_t cut = token.find('_');
+  const std::string keyword = token.substr(0, cut);
   int index = 0;
-  in >> keyword;
-  if (!(in >> index)) index = 0;
+  if (cut == std::string::npos || !whole_of(std::string_view(token).substr(cut + 1), index)) index = 0;
   const int count = channel_constituent_count(v.constituents);
   if (count < 1) {
     print_message(summary_log, "Error: Setting up 1DS analyzer when no constituents are being modeled.\n");

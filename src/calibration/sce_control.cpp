@@ -2,46 +2,77 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "input/number_scanner.h"
 #include "input/project_folder.h"
 #include "input/text_reader.h"
 #include "run/run_record.h"
+#include "run/text_format.h"
 
 namespace {
 
-std::string rest_of_file(file_handle& control) {
-  std::string text, line;
-  while (read_line(line, control) == 1) {
-    text += line;
-    text += '\n';
-  }
-  return text;
-}
-
-// The free-form numbers after the three name lines: the rest of the control
-// file, read value after value across line ends, with the line of each value
+// The free-form numbers after the three name lines, read value after value
+// across line ends (white space separates them), with the line of each value
 // for the messages.
 class control_numbers {
  public:
-  control_numbers(file_handle& control, int first_line)
-      : text_(rest_of_file(control)), scan_(text_), first_line_(first_line) {}
-  bool next_int(int& value) { return scan_.next_int(value); }
-  bool next_double(double& value) { return scan_.next_double(value); }
+  control_numbers(file_handle& control, int first_line) : first_line_(first_line) {
+    std::string line;
+    while (read_line(line, control) == 1) lines_.emplace_back(line);
+  }
+  // 1 when the value was read, 0 when none is left, -1 when the next value
+  // is no such number (fault() says why).
+  int next_int(int& value) {
+    return next([&](number_scanner& s) { return s.next_int(value); });
+  }
+  int next_double(double& value) {
+    return next([&](number_scanner& s) { return s.next_double(value); });
+  }
+  const std::string& fault() const { return fault_; }
   // Line of the file where the next value is looked for.
-  int line() const {
-    const char* p = scan_.position();
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
-    return first_line_ + static_cast<int>(std::count(text_.c_str(), p, '\n'));
+  int line() {
+    skip_ended_lines();
+    return first_line_ + static_cast<int>(at_);
+  }
+  // Line of the value read last.
+  int last_line() const { return last_line_; }
+  // True when the line of the value read last holds nothing more.
+  bool line_done() const {
+    const auto at = static_cast<std::size_t>(last_line_ - first_line_);
+    return at >= lines_.size() || lines_[at].at_end();
   }
 
  private:
-  std::string text_;
-  number_scanner scan_;
+  template <class Read>
+  int next(Read read) {
+    skip_ended_lines();
+    if (at_ >= lines_.size()) return 0;
+    last_line_ = first_line_ + static_cast<int>(at_);
+    if (read(lines_[at_])) return 1;
+    fault_ = lines_[at_].fault();
+    return -1;
+  }
+  void skip_ended_lines() {
+    while (at_ < lines_.size() && lines_[at_].at_end()) ++at_;
+  }
+
+  std::vector<number_scanner> lines_;
+  std::size_t at_ = 0;
   int first_line_;
+  int last_line_ = 0;
+  std::string fault_;
 };
 
 void name_place(const std::string& file, int line) { output_printf("  (File: %s, line %d)\n", file.c_str(), line); }
+
+// A value of the control file that is no number of its kind (`what` names
+// it): the text, the file and its line. False.
+bool refuse_number(const control_numbers& in, const std::string& file, const char* what) {
+  output_printf("Error: the %s %s.\n", what, in.fault().c_str());
+  name_place(file, in.last_line());
+  return false;
+}
 
 // First token of the next line of the control file; empty at its end.
 std::string name_line(file_handle& control) {
@@ -62,8 +93,14 @@ bool SCEIN(sce_data& sce, file_handle& control, const std::string& name) {
   control_numbers in(control, 4);
   sce.user_sizes = 0;
   const int first_values_line = in.line();
-  if (!(in.next_int(sce.max_trials) && in.next_int(sce.kstop) && in.next_double(sce.pchange) &&
-        in.next_int(sce.ngs) && in.next_int(sce.seed) && in.next_int(sce.user_sizes) && in.next_int(sce.npar))) {
+  // Two whole numbers, the change criterion, four whole numbers.
+  int got = 1;
+  for (int* v : {&sce.max_trials, &sce.kstop, &sce.ngs, &sce.seed, &sce.user_sizes, &sce.npar}) {
+    if (got == 1 && v == &sce.ngs) got = in.next_double(sce.pchange);
+    if (got == 1) got = in.next_int(*v);
+  }
+  if (got < 0) return refuse_number(in, name, "settings line");
+  if (got == 0) {
     output_printf("Error in your input file. The first line must have 7 parameters.\n");
     name_place(name, first_values_line);
     return false;
@@ -86,15 +123,25 @@ bool SCEIN(sce_data& sce, file_handle& control, const std::string& name) {
   sce.lower.assign(n, 0.0);
   sce.upper.assign(n, 0.0);
 
+  // With user sizes on, the six stand together on their own line.
   int sizes[6] = {};
   const int sizes_line = in.line();
-  for (int& s : sizes) {
-    if (!in.next_int(s)) {
+  for (int& size : sizes) {
+    const bool on_its_line = sce.user_sizes == 0 || in.line() == sizes_line;
+    const int read = on_its_line ? in.next_int(size) : 0;
+    if (read < 0) return refuse_number(in, name, "size line");
+    if (read == 0) {
       output_printf("Error: the line after the seven settings must hold six integers: npg, nps, nspl, min_ngs, "
                     "use_initial and print_population.\n");
       name_place(name, sizes_line);
       return false;
     }
+  }
+  if (sce.user_sizes == 1 && !in.line_done()) {
+    output_printf("Error: the line after the seven settings holds more than its six integers: npg, nps, nspl, "
+                  "min_ngs, use_initial and print_population.\n");
+    name_place(name, sizes_line);
+    return false;
   }
   if (sce.user_sizes == 1) {
     sce.npg = sizes[0];
@@ -108,7 +155,11 @@ bool SCEIN(sce_data& sce, file_handle& control, const std::string& name) {
   for (int i = 1; i <= sce.npar; ++i) {
     const auto k = static_cast<std::size_t>(i);
     const int line = in.line();
-    (void)(in.next_double(sce.initial[k]) && in.next_double(sce.lower[k]) && in.next_double(sce.upper[k]));
+    // A missing value keeps its 0 (the bound check below names the line).
+    int read = 1;
+    for (double* v : {&sce.initial[k], &sce.lower[k], &sce.upper[k]})
+      if (read == 1) read = in.next_double(*v);
+    if (read < 0) return refuse_number(in, name, format_text("line of parameter %d", i).c_str());
     if (sce.lower[k] >= sce.upper[k]) {
       output_printf("ERROR:  Lower bound is greater than upper bound for varialbe %d\n", i);
       name_place(name, line);

@@ -52,8 +52,10 @@ bool breakpoint_mark_nodes(chan_reader& r) {
   for (const std::string& text : r.lines) {
     std::string line = text;
     const int id = chan_card_id(line);
-    if (id == card_link) next_int(line, link);
-    if (id == card_node) next_int(line, node);
+    // The passes that read these cards refuse a value that is no whole number.
+    std::string token;
+    if (id == card_link) next_whole(line, link, token);
+    if (id == card_node) next_whole(line, node, token);
     if (id == card_npairs && net.holds_link(link) && r.sections[link] > 1)
       marked[static_cast<std::size_t>(link)].push_back(node);
   }
@@ -106,13 +108,13 @@ bool breakpoint_pass(chan_reader& r) {
         return r.refuse(i, format_text("NPAIRS of link %d stands before the link's BREAKPOINT card.", link));
       bp_section s;
       s.node = node;
-      next_int(line, s.npairs);
+      if (!r.take_whole(i, line, id, s.npairs)) return false;
       sections.push_back(s);
       return true;
     }
     if (id == card_num_interp) {
       if (sections.empty()) return r.refuse(i, format_text("NUM_INTERP of link %d comes before its NPAIRS card.", link));
-      next_int(line, sections.back().ninterp);
+      if (!r.take_whole(i, line, id, sections.back().ninterp)) return false;
       return true;
     }
     if (sections.empty() || sections.back().complete())

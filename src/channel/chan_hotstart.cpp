@@ -57,13 +57,19 @@ hotstart_fill fill_chan_hotstart(const std::vector<std::string>& lines, const st
       double surface = 0.0;
       next_token(rest, skipped);
       next_token(rest, skipped);
-      if (next_double(rest, surface) != 1) {
+      std::string token;
+      if (next_real(rest, surface, token) != 1) {
         fill.ok = refuse(line_fault(file_name, fill.lines_read, i, j));
         return fill;
       }
       st.yp[i][j] = surface;
       double a = 0.0;
-      if (next_double(rest, a) == 1) st.area[i][j] = a;
+      const int area = next_real(rest, a, token);
+      if (area < 0 || !nothing_after(rest, false)) {
+        fill.ok = refuse(line_fault(file_name, fill.lines_read, i, j));
+        return fill;
+      }
+      if (area == 1) st.area[i][j] = a;
       double depth = surface - net.bel[i][j];
       if (depth < 0.0) {
         depth = 0.0;

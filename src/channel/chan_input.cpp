@@ -403,7 +403,8 @@ bool chan_count_pass(chan_reader& r) {
       case card_node: {
         // Numbers outside 1..MAXNODES are refused by the link pass.
         int n = 0;
-        if (next_int(line, n) == 1 && n <= net.max_link_nodes) r.largest_node_card = std::max(r.largest_node_card, n);
+        if (!r.take_whole(i, line, id, n)) return false;
+        if (n <= net.max_link_nodes) r.largest_node_card = std::max(r.largest_node_card, n);
         break;
       }
       case card_pointsource: ++r.pointsource_cards; break;

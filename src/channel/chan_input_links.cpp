@@ -115,9 +115,9 @@ bool chan_connect_pass(chan_reader& r) {
     std::string line = r.lines[i];
     if (chan_card_id(line) != card_connect) continue;
     int link = 0, ds = 0, n = 0;
-    next_int(line, link);
-    next_int(line, ds);
-    next_int(line, n);
+    if (!r.take_whole(i, line, card_connect, link) || !r.take_whole(i, line, card_connect, ds) ||
+        !r.take_whole(i, line, card_connect, n))
+      return false;
     if (!net.holds_link(link))
       return r.refuse(i, format_text("CONNECT names link %d, outside links 1 to %d.", link, net.num_links));
     if (seen[static_cast<std::size_t>(link)])
@@ -132,7 +132,7 @@ bool chan_connect_pass(chan_reader& r) {
     net.ndep[link] = n;
     for (int k = 1; k <= n; ++k) {
       int up = 0;
-      next_int(line, up);
+      if (!r.take_whole(i, line, card_connect, up)) return false;
       if (!net.holds_link(up) || up == link)
         return r.refuse(i, format_text("CONNECT of link %d gives the upstream link %d, outside 1 to %d or itself.",
                                           link, up, net.num_links));

@@ -46,8 +46,11 @@ bool lake_cells(chan_reader& r, std::size_t& i, int lake, int n) {
       line = r.lines[i];
     }
     int row = 0, col = 0;
-    next_int(line, row);
-    next_int(line, col);
+    std::string token;
+    for (int* v : {&row, &col})
+      if (next_whole(line, *v, token) < 0)
+        return r.refuse(i, format_text("cell %d of lake %d: %s %s.", k, lake, quoted_value(token).c_str(),
+                                       number_fault(token, true).c_str()));
     const int cell = r.grid.cell_at(row, col);
     if (cell < 1)
       return r.refuse(i, format_text("cell %d of lake %d (row %d, column %d) lies outside the grid or the watershed.",
@@ -79,15 +82,15 @@ bool read_lake_cards(chan_reader& r) {
     const std::size_t j = static_cast<std::size_t>(lake);
     switch (id) {
       case card_mlake:
-        next_double(line, lp.Mlake[j]);
+        if (!r.take_real(i, line, id, lp.Mlake[j])) return false;
         lp.calc_loss[j] = 1;
         break;
-      case card_minwse: next_double(line, lp.minwse[j]); break;
-      case card_initwse: next_double(line, lp.initwse[j]); break;
-      case card_maxwse: next_double(line, lp.maxwse[j]); break;
+      case card_minwse: return r.take_real(i, line, id, lp.minwse[j]);
+      case card_initwse: return r.take_real(i, line, id, lp.initwse[j]);
+      case card_maxwse: return r.take_real(i, line, id, lp.maxwse[j]);
       default: {
         int n = 0;
-        next_int(line, n);
+        if (!r.take_whole(i, line, id, n)) return false;
         if (n < 0 || n > lp.max_numpts)
           return r.refuse(i, format_text("NUMPTS %d of lake %d was not counted (it stands before the parameter cards).",
                                             n, lake));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "input/text_reader.h"
+#include "run/error_record.h"
 #include "run/run_record.h"
 
 namespace {
@@ -115,7 +116,49 @@ void store_card_defaults(card_records& records) {
   }
 }
 
+bool refuse_card_value(const card_row& row, std::string_view value, const std::string& why) {
+  print_message(summary_log, "Error: the value " + quoted_value(value) + " of card " + upper_keyword(row.keyword) +
+                                 " " + why + ".\n");
+  error_record.set(own_message_code);
+  error_record.stop = 1;
+  return false;
+}
+
+namespace {
+
+template <class T, class Read>
+bool read_card_number(const card_row& row, std::string& rest, T& v, bool* given, Read read, bool whole) {
+  std::string token;
+  T read_value = v;
+  const int got = read(rest, read_value, token);
+  if (given != nullptr) *given = got == 1;
+  if (got < 0) return refuse_card_value(row, token, number_fault(token, whole));
+  if (got == 1) v = read_value;
+  return true;
+}
+
+}  // namespace
+
+bool read_card_real(const card_row& row, std::string& rest, double& v, bool* given) {
+  return read_card_number(row, rest, v, given, next_real, false);
+}
+
+bool read_card_whole(const card_row& row, std::string& rest, int& v, bool* given) {
+  return read_card_number(row, rest, v, given, next_whole, true);
+}
+
+bool card_real_of(const card_row& row, const std::string& token, double& v) {
+  return real_of(token, v) || refuse_card_value(row, token, number_fault(token, false));
+}
+
+bool card_line_ends(const card_row& row, std::string_view value, std::string_view rest) {
+  if (nothing_after(rest, true)) return true;
+  return refuse_card_value(row, value, "holds more than the card takes: \"" + value_text(rest) +
+                                           "\" follows its value");
+}
+
 bool apply_card(const card_row& row, card_records& records, std::string& rest) {
+  const std::string value = value_text(rest);
   switch (row.kind) {
     case card_kind::none:
       break;
@@ -124,7 +167,7 @@ bool apply_card(const card_row& row, card_records& records, std::string& rest) {
       break;
     case card_kind::int_value: {
       int v = 0;
-      next_int(rest, v);
+      if (!read_card_whole(row, rest, v) || !card_line_ends(row, value, rest)) return false;
       store(row.value, records, v);
       store(row.flag, records, 1);
       if (row.message != nullptr && run_record.msg_process == 0) output_printf(row.message, v);
@@ -132,7 +175,7 @@ bool apply_card(const card_row& row, card_records& records, std::string& rest) {
     }
     case card_kind::number: {
       double v = 0.0;
-      next_double(rest, v);
+      if (!read_card_real(row, rest, v) || !card_line_ends(row, value, rest)) return false;
       store(row.number, records, v);
       store(row.flag, records, 1);
       if (row.message != nullptr && run_record.msg_process == 0) output_printf(row.message, v);
@@ -148,9 +191,9 @@ bool apply_card(const card_row& row, card_records& records, std::string& rest) {
       break;
     }
     case card_kind::flag_int: {
-      store(row.flag, records, row.flag_value);
       int v = 0;
-      next_int(rest, v);
+      if (!read_card_whole(row, rest, v) || !card_line_ends(row, value, rest)) return false;
+      store(row.flag, records, row.flag_value);
       store(row.value, records, v);
       break;
     }

@@ -30,11 +30,11 @@ using card_field = std::variant<std::monostate, T project_cards::*, T general_ca
 enum class card_kind {
   none,       // recognised; reads and stores nothing
   flag,       // stores flag_value in `flag`
-  int_value,  // next_int into `value` (and 1 into `flag` when given)
-  number,     // next_double into `number` (and 1 into `flag` when given)
+  int_value,  // next_whole into `value` (and 1 into `flag` when given)
+  number,     // next_real into `number` (and 1 into `flag` when given)
   file,       // next_token into `text`
   file_flag,  // next_token into `text`, flag_value into `flag` (even when the name is empty)
-  flag_int,   // flag_value into `flag`, next_int into `value`
+  flag_int,   // flag_value into `flag`, next_whole into `value`
   setter,     // the row's setter reads and stores
 };
 
@@ -137,3 +137,22 @@ void store_card_defaults(card_records& records);
 // Reads the card's values from `rest` and stores them as the row says.
 // True, or false with the code stored in error_record.
 bool apply_card(const card_row& row, card_records& records, std::string& rest);
+
+// Refuses a value of the card: prints "Error: the value "<value>" of card
+// <KEYWORD> <why>." and stores own_message_code with the stop flag, so the
+// reader stops and names the file and line. False.
+bool refuse_card_value(const card_row& row, std::string_view value, const std::string& why);
+
+// Takes the card's next value off `rest` as a number (next_real) or a whole
+// number (next_whole). A card without the value leaves v as it is (given, when
+// asked, tells which). A value that is no such number is refused (false).
+bool read_card_real(const card_row& row, std::string& rest, double& v, bool* given = nullptr);
+bool read_card_whole(const card_row& row, std::string& rest, int& v, bool* given = nullptr);
+
+// Reads a token already taken off the line as the card's number: the same
+// rules and refusal as read_card_real.
+bool card_real_of(const card_row& row, const std::string& token, double& v);
+
+// Refuses what is left on the card's line after its values, a comment aside;
+// `value` is the card's value text (value_text) for the message.
+bool card_line_ends(const card_row& row, std::string_view value, std::string_view rest);

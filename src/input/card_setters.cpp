@@ -11,29 +11,7 @@
 #include "run/thread_count.h"
 #include "run/vok_cards.h"
 
-bool reads_as_number(std::string_view text) {
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  if (i < text.size() && text[i] == '.') ++i;
-  return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
-}
-
 namespace {
-
-// The leading number of a token (0 when it has none).
-double token_double(const std::string& token) {
-  std::string copy = token;
-  double v = 0.0;
-  next_double(copy, v);
-  return v;
-}
-
-int token_int(const std::string& token) {
-  std::string copy = token;
-  int v = 0;
-  next_int(copy, v);
-  return v;
-}
 
 bool reads_as_integer(std::string_view text) {
   std::size_t i = 0;
@@ -48,9 +26,14 @@ std::string word_head(const std::string& word) {
   return head;
 }
 
+// The n whole numbers of a card; those left out stay 0, anything after them
+// is refused.
 template <std::size_t N>
-void read_ints(std::array<int, N>& values, std::string& rest) {
-  for (int& v : values) next_int(rest, v);
+bool read_ints(const card_row& row, std::array<int, N>& values, std::string& rest) {
+  const std::string value = value_text(rest);
+  for (int& v : values)
+    if (!read_card_whole(row, rest, v)) return false;
+  return card_line_ends(row, value, rest);
 }
 
 // A nutrient card needs the container; without it the card fails with code 79
@@ -64,18 +47,20 @@ vok_container* container_or_fail(card_records& r, const char* family) {
 }
 
 // An input slot: a number gives mode 3 with the value, another value mode 1
-// with the value as a map name, no value mode 2.
-void read_input_slot(vok_input_slot& slot, std::string& rest) {
+// with the value as a map name, no value mode 2. A value that begins as a
+// number must be one.
+bool read_input_slot(const card_row& row, vok_input_slot& slot, std::string& rest) {
   std::string token;
   if (!next_token(rest, token)) {
     slot.mode = 2;
   } else if (reads_as_number(token)) {
+    if (!card_real_of(row, token, slot.value)) return false;
     slot.mode = 3;
-    slot.value = token_double(token);
   } else {
     slot.mode = 1;
     slot.map_name = token;
   }
+  return true;
 }
 
 // An output card: the species' flag and its file name.
@@ -85,38 +70,25 @@ void read_output_slot(vok_output_slot& slot, std::string& rest) {
 }
 
 
-// A card value the card cannot take: the message names the card, the value
-// and why; the reader stops on the code. False.
-bool refuse_value(const card_row& row, const std::string& value, const std::string& why) {
-  print_message(summary_log, "Error: the value \"" + value + "\" of card " + upper_keyword(row.keyword) + " " + why +
-                                 ".\n");
-  error_record.set(own_message_code);
-  error_record.stop = 1;
-  return false;
-}
-
 // A value that is not among the card's words.
 bool refuse_word(const card_row& row, const std::string& value, const char* allowed) {
-  return refuse_value(row, value, std::string("is not one of the words it takes: ") + allowed);
+  return refuse_card_value(row, value, std::string("is not one of the words it takes: ") + allowed);
 }
 
 }  // namespace
 
 namespace card_setters {
 
-bool start_date(card_records& r, const card_row&, std::string& rest) {
-  read_ints(r.general.start_date, rest);
-  return true;
+bool start_date(card_records& r, const card_row& row, std::string& rest) {
+  return read_ints(row, r.general.start_date, rest);
 }
 
-bool start_time(card_records& r, const card_row&, std::string& rest) {
-  read_ints(r.general.start_time, rest);
-  return true;
+bool start_time(card_records& r, const card_row& row, std::string& rest) {
+  return read_ints(row, r.general.start_time, rest);
 }
 
-bool end_time(card_records& r, const card_row&, std::string& rest) {
-  read_ints(r.general.end_time, rest);
-  return true;
+bool end_time(card_records& r, const card_row& row, std::string& rest) {
+  return read_ints(row, r.general.end_time, rest);
 }
 
 bool chan_explicit(card_records& r, const card_row&, std::string&) {
@@ -131,11 +103,12 @@ bool interception(card_records& r, const card_row&, std::string&) {
   return true;
 }
 
-bool reten_depth(card_records& r, const card_row&, std::string& rest) {
+bool reten_depth(card_records& r, const card_row& row, std::string& rest) {
   std::string token;
   next_token(rest, token);
   if (reads_as_number(token)) {
-    const double depth = token_double(token);
+    double depth = 0.0;
+    if (!card_real_of(row, token, depth)) return false;
     if (run_record.msg_process == 0)
       std::printf(
           "Warning: Incorrect use of RETEN_DEPTH card\n  Usage: RETEN_DEPTH <filename>-or-\nRETENTION <value>  "
@@ -171,7 +144,7 @@ bool num_threads(card_records& r, const card_row& row, std::string& rest) {
   std::string token;
   next_token(rest, token);
   const int n = parse_thread_count(token);
-  if (n == 0) return refuse_value(row, token, "is not a whole number of threads, 1 or more");
+  if (n == 0) return refuse_card_value(row, token, "is not a whole number of threads, 1 or more");
   r.project.num_threads = n;
   return true;
 }
@@ -182,8 +155,9 @@ bool overtype(card_records& r, const card_row& row, std::string& rest) {
   // The schemes by number and by word; anything else would leave the
   // overland water unrouted or silently take the default scheme.
   if (reads_as_integer(token)) {
-    const int scheme = token_int(token);
-    if (scheme < 1 || scheme > 3) return refuse_word(row, token, "explicit, ade, ade-pc (or 1, 2, 3)");
+    int scheme = 0;
+    if (!whole_of(token, scheme) || scheme < 1 || scheme > 3)
+      return refuse_word(row, token, "explicit, ade, ade-pc (or 1, 2, 3)");
     r.project.overtype = scheme;
     return true;
   }
@@ -239,12 +213,12 @@ bool richards_upper_option(card_records& r, const card_row&, std::string& rest) 
   return true;
 }
 
-bool init_swe_depth(card_records& r, const card_row&, std::string& rest) {
+bool init_swe_depth(card_records& r, const card_row& row, std::string& rest) {
   std::string token;
   next_token(rest, token);
   if (reads_as_number(token)) {
+    if (!card_real_of(row, token, r.project.init_swe_depth_value)) return false;
     r.project.init_swe_depth = 3;
-    r.project.init_swe_depth_value = token_double(token);
   } else {
     r.project.init_swe_depth = 1;
     r.project.init_swe_depth_map = token;
@@ -252,9 +226,11 @@ bool init_swe_depth(card_records& r, const card_row&, std::string& rest) {
   return true;
 }
 
-bool rux_event_num(card_records& r, const card_row&, std::string& rest) {
-  int v = 0;
-  r.project.rux_event_num = next_int(rest, v) ? v : -1;
+bool rux_event_num(card_records& r, const card_row& row, std::string& rest) {
+  int v = -1;
+  const std::string value = value_text(rest);
+  if (!read_card_whole(row, rest, v) || !card_line_ends(row, value, rest)) return false;
+  r.project.rux_event_num = v;
   r.project.rux_event_num_on = 1;
   return true;
 }
@@ -309,15 +285,13 @@ bool aq_env(card_records& r, const card_row&, std::string& rest) {
 bool ov_init(card_records& r, const card_row& row, std::string& rest) {
   vok_container* v = container_or_fail(r, "OV_INIT_XXX");
   if (v == nullptr) return false;
-  read_input_slot(v->ov_inputs.at(static_cast<std::size_t>(row.id - 284)), rest);
-  return true;
+  return read_input_slot(row, v->ov_inputs.at(static_cast<std::size_t>(row.id - 284)), rest);
 }
 
 bool st_init(card_records& r, const card_row& row, std::string& rest) {
   vok_container* v = container_or_fail(r, "ST_INIT_XXX");
   if (v == nullptr) return false;
-  read_input_slot(v->st_inputs.at(static_cast<std::size_t>(row.id - 296)), rest);
-  return true;
+  return read_input_slot(row, v->st_inputs.at(static_cast<std::size_t>(row.id - 296)), rest);
 }
 
 bool out_ov(card_records& r, const card_row& row, std::string& rest) {
@@ -346,7 +320,8 @@ bool sorption(card_records& r, const card_row& row, std::string& rest) {
   const int slot = row.id >= 372 ? row.id - 372 : row.id - 366 + 6;
   if (!r.project.vok_sorption_coefs) r.project.vok_sorption_coefs = std::make_unique<std::array<double, 12>>();
   double v = 0.0;
-  next_double(rest, v);
+  const std::string value = value_text(rest);
+  if (!read_card_real(row, rest, v) || !card_line_ends(row, value, rest)) return false;
   r.project.vok_sorption_coefs->at(static_cast<std::size_t>(slot)) = v;
   return true;
 }

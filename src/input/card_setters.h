@@ -9,10 +9,6 @@
 
 #include "input/card_catalogue.h"
 
-// True when the text begins with a number: an optional sign, an optional
-// decimal point and a digit.
-bool reads_as_number(std::string_view text);
-
 namespace card_setters {
 
 bool start_date(card_records& r, const card_row& row, std::string& rest);

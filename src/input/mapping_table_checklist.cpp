@@ -64,11 +64,13 @@ int flag_with_count_line(mapping_file& file, int card, int count_card) {
   if (!loc.card_found) return 0;
   std::string line;
   if (next_mapping_line(file, line) && mapping_card_id(line) == count_card) {
-    std::string word;
+    // A count that is no whole number marks the table present, so that its
+    // reader refuses it, naming the line.
+    std::string word, token;
     next_token(line, word);
     int count = 0;
-    next_int(line, count);
-    return count > 0 ? 1 : 0;
+    const int got = next_whole(line, count, token);
+    return got < 0 || (got == 1 && count > 0) ? 1 : 0;
   }
   // Another line follows: a contaminant block counts as present, a sediment
   // card only when it names a declared index map.

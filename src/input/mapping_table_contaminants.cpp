@@ -43,9 +43,7 @@ keyword_read read_keyword_value(mapping_file& file, int card, double& value, std
   value = 0.0;
   std::string token;
   if (!next_token(line, token)) return keyword_read_ok;  // no value: 0
-  char* end = nullptr;
-  value = std::strtod(token.c_str(), &end);
-  if (end != token.c_str() && std::isfinite(value)) return keyword_read_ok;
+  if (real_of(token, value)) return keyword_read_ok;
   value = 0.0;
   bad = token;
   return keyword_bad;
@@ -72,6 +70,7 @@ bool outputs_given(const contaminant_outputs& out) {
 bool read_constituent_table(const input_view& v, mapping_file& file, const std::string& map_file,
                             const std::array<int, 8>& row, const contaminant_outputs& out) {
   const int count = read_num_ids(file);
+  if (count == count_refused) return false;
   if (count <= 0) {
     if (!map_file.empty()) print_console("no entries found (NUM_IDS is 0)\n");
     return true;
@@ -137,6 +136,7 @@ bool read_contaminant_table(const input_view& v, const std::string& file_name, c
     return false;
   }
   const int n = read_num_contam(file);
+  if (n == count_refused) return false;
   *out.constituent_count = n;
   print_console(format_text("%d contaminants found\n", n));
   if (n < 0) {

@@ -82,10 +82,17 @@ index_map_entry parse_declaration(const std::string& line) {
 int read_count_line(mapping_file& file, int card) {
   std::string line;
   if (!next_mapping_line(file, line) || mapping_card_id(line) != card) return 0;
-  std::string word;
+  std::string word, token;
   next_token(line, word);
   int count = 0;
-  next_int(line, count);
+  const int got = next_whole(line, count, token);
+  if (got < 0 || !nothing_after(line, false)) {
+    const std::string value = got < 0 ? token : line;
+    refuse(format_text("Error: mapping table file %s, line %d: %s %s %s.\n", file.name.c_str(), file.line_number,
+                       word.c_str(), quoted_value(value).c_str(),
+                       got < 0 ? number_fault(token, true).c_str() : "follows the count"));
+    return count_refused;
+  }
   return count;
 }
 
@@ -199,18 +206,25 @@ void skip_table_header(mapping_file& file) {
     if (mapping_card_id(line) == mapping_card_none) return;
 }
 
-void read_precip_conc(mapping_file& file, int m, std::span<double> conc) {
+bool read_precip_conc(mapping_file& file, int m, std::span<double> conc) {
   std::string line;
-  if (!next_mapping_line(file, line)) return;
-  if (mapping_card_id(line) != mapping_card_precip_conc) return;  // it was the column header
+  if (!next_mapping_line(file, line)) return true;
+  if (mapping_card_id(line) != mapping_card_precip_conc) return true;  // it was the column header
   std::string keyword;
   next_token(line, keyword);
   for (int i = 1; i <= m; ++i) {
     double value = 0.0;
-    next_double(line, value);
+    std::string token;
+    if (next_real(line, value, token) < 0) {
+      refuse(format_text("Error: mapping table file %s, line %d: concentration %d of %s, %s, %s.\n",
+                         file.name.c_str(), file.line_number, i, keyword.c_str(), quoted_value(token).c_str(),
+                         number_fault(token, false).c_str()));
+      return false;
+    }
     if (static_cast<std::size_t>(i) < conc.size()) conc[static_cast<std::size_t>(i)] = value;
   }
   next_mapping_line(file, line);  // the column header
+  return true;
 }
 
 // ---- Messages ----
@@ -243,6 +257,7 @@ bool open_table(const std::string& file_name, int card, mapping_file& file, tabl
 
 bool table_has_rows(const mapping_file& file, const table_location& loc, const std::string& table, int count) {
   if (count > 0) return true;
+  if (count == count_refused) return false;
   report_missing_table(file, loc, table);
   return false;
 }

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -94,7 +95,10 @@ bool find_table_index_map(mapping_file& file, int card, std::string& map_file);
 // True when the SEDIMENTS card is found.
 bool find_sediment_table(mapping_file& file);
 // The count of a NUM_IDS (NUM_SED, NUM_CONTAM) line read as the next line;
-// 0 when the next line is not one or no integer follows its keyword.
+// 0 when the next line is not one or no value follows its keyword. A value
+// that is not a whole number, or text after it, is refused naming the file
+// and line (`own_message_code`, reported), and the count is count_refused.
+inline constexpr int count_refused = INT_MIN;
 int read_num_ids(mapping_file& file);
 int read_num_sed(mapping_file& file);
 int read_num_contam(mapping_file& file);
@@ -103,18 +107,16 @@ int read_num_contam(mapping_file& file);
 void skip_table_header(mapping_file& file);
 // The optional PRECIP_CONC line (its values to conc[1..m]; a missing value
 // reads 0) and the column header after it; without the line, the line read
-// is the column header.
-void read_precip_conc(mapping_file& file, int m, std::span<double> conc);
+// is the column header. A value that is no number is refused (false, the
+// refusal reported).
+bool read_precip_conc(mapping_file& file, int m, std::span<double> conc);
 
 // The id of a row: blanks, an optional sign and at least one digit at the
 // start of the first six columns; what follows the digits is not read.
 bool parse_row_id(const std::string& line, int& id);
 
-// The real number at text[pos] (an optional sign, digits with a decimal
-// point and exponent); pos moves past it. False when none stands there.
-bool parse_real_at(const std::string& text, std::size_t& pos, double& value);
-// Takes the next value off text as next_double does, but only when the token
-// begins with a number; false (text unchanged) otherwise.
+// Takes the next value off text as next_real does; false when it is missing
+// or no finite number.
 bool take_number(std::string& text, double& value);
 
 // What the row reader found on one row.
@@ -122,7 +124,7 @@ struct table_row_read {
   bool line_read = false;  // a line was there
   bool id_read = false;    // columns 1 to 6 hold an integer
   int values_read = 0;     // values read before the first missing one
-  bool not_finite = false; // the value after them reads as nan or infinity
+  std::string refused;     // the word after them when it is no finite number (empty when none was)
 };
 // Reads one row: the id from columns 1 to 6 and n values from column 87 on
 // into values[0..n-1]. A value that is missing or not a number ends the read;

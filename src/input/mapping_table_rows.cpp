@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <climits>
 
@@ -28,21 +27,10 @@ bool parse_row_id(const std::string& line, int& id) {
   long long value = 0;
   while (pos < field.size() && std::isdigit(static_cast<unsigned char>(field[pos])))
     value = value * 10 + (field[pos++] - '0');  // at most six digits
+  // Nothing but white space may follow the id inside its columns.
+  while (pos < field.size() && is_white(field[pos])) ++pos;
+  if (pos < field.size()) return false;
   id = static_cast<int>(negative ? -value : value);
-  return true;
-}
-
-// The real number at the start of text[pos..]; pos moves past it.
-bool parse_real_at(const std::string& text, std::size_t& pos, double& value) {
-  const char* begin = text.data() + pos;
-  const char* end = text.data() + text.size();
-  if (begin != end && *begin == '+') {
-    ++begin;
-    if (begin != end && (*begin == '-' || *begin == '+')) return false;
-  }
-  const auto [stop, ec] = std::from_chars(begin, end, value, std::chars_format::general);
-  if (ec != std::errc()) return false;
-  pos = static_cast<std::size_t>(stop - text.data());
   return true;
 }
 
@@ -58,16 +46,18 @@ bool read_table_row(mapping_file& file, int& id, int n, std::span<double> values
   std::size_t pos = table_values_column;
   for (int i = 0; i < n; ++i) {
     while (pos < line.size() && is_white(line[pos])) ++pos;
+    if (pos >= line.size()) return false;
+    // A value is a word (commas do not separate values) that is a finite number.
+    std::size_t end = pos;
+    while (end < line.size() && !is_white(line[end])) ++end;
     double value = 0.0;
-    if (pos >= line.size() || !parse_real_at(line, pos, value)) return false;
-    if (!std::isfinite(value)) {
-      got.not_finite = true;
+    if (!real_of(std::string_view(line).substr(pos, end - pos), value)) {
+      got.refused = line.substr(pos, end - pos);
       return false;
     }
     if (static_cast<std::size_t>(i) < values.size()) values[static_cast<std::size_t>(i)] = value;
     ++got.values_read;
-    // On to the next word: commas do not separate values.
-    while (pos < line.size() && !is_blank(line[pos])) ++pos;
+    pos = end;
   }
   return true;
 }
@@ -89,10 +79,11 @@ bool read_table_rows(mapping_file& file, int card, int count, int k, table_rows&
       return refuse(format_text("Error: mapping table file %s, line %d, columns 1 to 6: row %d of table %s needs "
                                    "an id from 1 to %d there.\n",
                                    file.name.c_str(), file.line_number, r, table.c_str(), max_table_id));
-    if (got.not_finite)
-      return refuse(format_text("Error: mapping table file %s, line %d: value %d of the row of id %d in table %s is "
-                                   "not a finite number.\n",
-                                   file.name.c_str(), file.line_number, got.values_read + 1, id, table.c_str()));
+    if (!got.refused.empty())
+      return refuse(format_text("Error: mapping table file %s, line %d: value %d of the row of id %d in table %s, "
+                                   "%s, %s.\n",
+                                   file.name.c_str(), file.line_number, got.values_read + 1, id, table.c_str(),
+                                   quoted_value(got.refused).c_str(), number_fault(got.refused, false).c_str()));
     if (got.values_read < k && every_value)
       return refuse(format_text("Error: mapping table file %s, line %d: the row of id %d in table %s holds %d "
                                    "of its %d values (from column 87 on); each of them is needed.\n",
@@ -110,10 +101,6 @@ bool read_table_rows(mapping_file& file, int card, int count, int k, table_rows&
 }
 
 bool take_number(std::string& text, double& value) {
-  std::size_t pos = 0;
-  while (pos < text.size() && is_token_delimiter(text[pos])) ++pos;
-  double probe = 0.0;
-  std::size_t at = pos;
-  if (pos >= text.size() || !parse_real_at(text, at, probe)) return false;
-  return next_double(text, value) == 1;
+  std::string token;
+  return next_real(text, value, token) == 1;
 }

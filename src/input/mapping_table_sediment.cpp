@@ -69,6 +69,7 @@ bool read_soil_erosion_table(const input_view& v, const std::string& file_name, 
   int count = 0;
   if (!open_table(file_name, mapping_card_soil_erosion, file, loc, count) || !table_has_rows(file, loc, table, count)) return false;
   const int classes = read_num_sed(file);
+  if (classes == count_refused) return false;
   if (classes != class_count) {
     report_code(err_sediment_class_count, {}, {}, class_count, classes);
     return false;

@@ -16,6 +16,7 @@ bool read_time_series_index(const input_view& v, const std::string& file_name) {
   if (!open_table_file(file, file_name)) return false;
   const table_location loc = locate_table(file, mapping_card_time_series_index);
   const int count = loc.card_found ? read_num_ids(file) : 0;
+  if (count == count_refused) return false;
   if (count <= 0) return true;
   skip_table_header(file);
   for (int r = 1; r <= count; ++r) {

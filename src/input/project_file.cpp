@@ -218,6 +218,14 @@ void read_project_file(std::string_view path, project_cards& project, general_ca
   int line_number = 1;
   while (read_line(line, file)) {
     ++line_number;
+    if (line.find('\0') != std::string::npos) {
+      // A NUL byte would end a file name, or a value, early.
+      std::printf("Error: project file %s, line %d: %s holds a NUL byte; the cards after it are not read.\n",
+                  opened_name(file, std::string(path)).c_str(), line_number, quoted_value(line).c_str());
+      error_record.set(own_message_code);
+      error_record.stop = 1;
+      break;
+    }
     const std::string as_written = line;
     const std::string keyword = card_keyword(line);
     const int id = project_card_id(line);
@@ -233,8 +241,8 @@ void read_project_file(std::string_view path, project_cards& project, general_ca
       // The code is in error_record and its message follows the reading;
       // here the card that stopped it, where the user can find it.
       const std::string shown = opened_name(file, std::string(path));
-      std::printf("Error: project file %s, line %d: \"%s\"; the cards after it are not read.\n", shown.c_str(),
-                  line_number, as_written.c_str());
+      std::printf("Error: project file %s, line %d: %s; the cards after it are not read.\n", shown.c_str(),
+                  line_number, quoted_value(as_written).c_str());
       break;
     }
     act_at_once(id, records);

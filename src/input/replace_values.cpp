@@ -4,6 +4,7 @@
 
 #include "input/run_carryover.h"
 #include "input/text_reader.h"
+#include "run/error_record.h"
 #include "run/file_handle.h"
 #include "run/run_record.h"
 
@@ -109,15 +110,26 @@ bool parse_conversion(std::string_view f, std::size_t& pos, replace_pair& pair) 
   return true;
 }
 
-void load_pair_value(replace_pair& pair, std::string& line) {
+// Takes the pair's value off the line: a whole number for "%d", a number for
+// "%f", "%e" and "%g", a word for "%s"; a missing value is 0 (or empty). The
+// token of a value that is no such number is left in `refused`; false.
+bool load_pair_value(replace_pair& pair, std::string& line, std::string& refused) {
   pair.int_value = 0;
   pair.double_value = 0.0;
   pair.text_value.clear();
+  int got = 1;
   switch (pair.value_type) {
-    case replace_pair::int_value_type: next_int(line, pair.int_value); break;
-    case replace_pair::double_value_type: next_double(line, pair.double_value); break;
+    case replace_pair::int_value_type: got = next_whole(line, pair.int_value, refused); break;
+    case replace_pair::double_value_type: got = next_real(line, pair.double_value, refused); break;
     default: next_token(line, pair.text_value); break;
   }
+  return got >= 0;
+}
+
+// Stops the set-up: the message has been printed.
+void stop_setup() {
+  error_record.set(own_message_code);
+  error_record.stop = 1;
 }
 
 }  // namespace
@@ -199,14 +211,28 @@ bool read_replace_params(std::string_view path) {
     say("Error: unable to open the replace parameter file.\n");
     return false;
   }
+  // The number of parameters: the first line that is not blank, holding it alone.
   int count = 0;
-  if (std::fscanf(file.stream, "%d", &count) != 1) {
-    say("Error: unable to read the number of parameters in the parameter list file\n");
+  std::string line, token;
+  int line_number = 0;
+  while (read_line_raw(line, file) == 1 && (++line_number, nothing_after(line, false))) {
+  }
+  const int got = next_whole(line, count, token);
+  if (got != 1 || !nothing_after(line, false)) {
+    if (got == 0)
+      say("Error: unable to read the number of parameters in the parameter list file\n");
+    else
+      say("Error: parameter list file " + std::string(path) + ", line " + std::to_string(line_number) +
+          ": the number of parameters " + quoted_value(got < 0 ? token : line) + " " +
+          (got < 0 ? number_fault(token, true) : "is followed by more") + ".\n");
     close_file_handle(file);
+    stop_setup();
     return false;
   }
-  std::fscanf(file.stream, " ");  // white space after the number, blank lines included
-  std::string line;
+  // Blank lines before the first parameter are passed over.
+  long first = std::ftell(file.stream);
+  while (read_line_raw(line, file) == 1 && nothing_after(line, false)) first = std::ftell(file.stream);
+  if (first >= 0) std::fseek(file.stream, first, SEEK_SET);
   for (int i = 0; i < count; ++i) {
     if (read_line_raw(line, file) == 0) {
       say("Error: unexpected end of parameter list file after " + std::to_string(i) +
@@ -243,7 +269,15 @@ bool read_replace_values(std::string_view path) {
         " lines; the replacement values read as 0\n");
   }
   for (replace_pair& pair : carryover().replace_list) {
-    load_pair_value(pair, line);
+    std::string refused;
+    if (!load_pair_value(pair, line, refused)) {
+      say("Error: value file " + std::string(path) + ", line " + std::to_string(carryover().replace_line_index + 1) +
+          ": the value " + quoted_value(refused) + " of " + pair.token + " (format \"" + pair.format + "\") " +
+          number_fault(refused, pair.value_type == replace_pair::int_value_type) + ".\n");
+      close_file_handle(file);
+      stop_setup();
+      return false;
+    }
     pair.used = false;
   }
   carryover().replace_count = 0;

@@ -3,7 +3,6 @@
 #include "input/stream_tables.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <iterator>
 
@@ -145,18 +144,6 @@ struct word_reader {
   }
 };
 
-bool whole_int(const std::string& word, int& value) {
-  const char* begin = word.data() + (word.size() > 1 && word[0] == '+' ? 1 : 0);
-  const char* end = word.data() + word.size();
-  const auto [stop, ec] = std::from_chars(begin, end, value);
-  return ec == std::errc() && stop == end;
-}
-
-bool whole_real(const std::string& word, double& value) {
-  std::size_t pos = 0;
-  return parse_real_at(word, pos, value) && pos == word.size();
-}
-
 void print_line(const std::string& text) {
   if (run_record.msg_process == 0) output_printf("%s", text.c_str());
 }
@@ -231,10 +218,17 @@ bool find_stream_table_index_map(mapping_file& file, int kind, std::string& map_
 int read_stream_num_ids(mapping_file& file) {
   std::string line;
   if (!next_mapping_line(file, line) || stream_table_kind(line) != stream_kind_num_ids) return 0;
-  std::string word;
+  std::string word, token;
   next_token(line, word);
   int count = 0;
-  next_int(line, count);
+  const int got = next_whole(line, count, token);
+  if (got < 0 || !nothing_after(line, false)) {
+    const std::string value = got < 0 ? token : line;
+    refuse(format_text("Error: stream mapping table file %s, line %d: %s %s %s.\n", file.name.c_str(),
+                       file.line_number, word.c_str(), quoted_value(value).c_str(),
+                       got < 0 ? number_fault(token, true).c_str() : "follows the count"));
+    return count_refused;
+  }
   return count;
 }
 
@@ -253,8 +247,12 @@ int read_stream_index_map(const std::string& file_name, const stream_network& ne
   } else {
     std::string label;
     int count = 0;
-    const bool have_count = read_line(line, map) != 0 && next_token(line, label) == 1 && next_int(line, count) == 1;
+    std::string token;
+    // The values may follow the count on its line.
+    const bool have_count =
+        read_line(line, map) != 0 && next_token(line, label) == 1 && next_whole(line, count, token) == 1;
     got.links_read = have_count ? count : 0;
+    if (!have_count) got.count_text = token;
     if (!have_count || count != net.links) {
       result = stream_map_bad_count;
     } else {
@@ -270,9 +268,11 @@ int read_stream_index_map(const std::string& file_name, const stream_network& ne
         int id = 0;
         double value = 0.0;
         const bool read = words.next(word) &&
-                          (value_type == stream_map_ids ? whole_int(word, id) : whole_real(word, value));
+                          (value_type == stream_map_ids ? whole_of(word, id) : real_of(word, value));
         if (!read) {
           got.link = i;
+          got.value_text = word;
+          got.ids = value_type == stream_map_ids;
           result = stream_map_bad_value;
         } else if (value_type == stream_map_ids) {
           if (largest_id > 0 && (id < 1 || id > largest_id)) {
@@ -324,13 +324,23 @@ void report_stream_map(int result, const std::string& map_file, const stream_map
       return;
     case stream_map_bad_count:
       report_code(err_stream_map_size, {}, map_file);
-      print_message(summary_log, format_text("  The stream map gives %d links; the channel network has %d.\n",
-                                                detail.links_read, net.links));
+      if (!detail.count_text.empty())
+        print_message(summary_log, format_text("  The link count of the stream map, %s, %s.\n",
+                                                  quoted_value(detail.count_text).c_str(),
+                                                  number_fault(detail.count_text, true).c_str()));
+      else
+        print_message(summary_log, format_text("  The stream map gives %d links; the channel network has %d.\n",
+                                                  detail.links_read, net.links));
       return;
     case stream_map_bad_value:
       report_code(err_stream_map_data, {}, map_file);
-      print_message(summary_log, format_text("  No value could be read for link %d of %d.\n", detail.link,
-                                                net.links));
+      if (!detail.value_text.empty())
+        print_message(summary_log, format_text("  The value of link %d of %d, %s, %s.\n", detail.link, net.links,
+                                                  quoted_value(detail.value_text).c_str(),
+                                                  number_fault(detail.value_text, detail.ids).c_str()));
+      else
+        print_message(summary_log, format_text("  No value could be read for link %d of %d.\n", detail.link,
+                                                  net.links));
       return;
     case stream_map_id_range:
       report_code(err_stream_map_data, {}, map_file);
@@ -370,6 +380,10 @@ bool read_stream_mapping_table(const std::string& file_name, int kind, const str
   const stream_location loc = locate_stream_table(file, kind);
   const bool found = loc.card_found && loc.map_declared;
   const int count = found ? read_stream_num_ids(file) : 0;
+  if (count == count_refused) {
+    close_mapping_file(file);
+    return false;
+  }
   if (count <= 0) {
     report_missing_stream_table(file, loc, table);
     close_mapping_file(file);

@@ -100,6 +100,9 @@ inline constexpr int stream_map_reals = 2;
 // What read_stream_index_map found, for messages.
 struct stream_map_detail {
   int links_read = 0;  // the link count of line 2
+  std::string count_text;  // what stands there when it is no whole number
+  std::string value_text;  // the value of `link` that is no number of its kind
+  bool ids = false;        // the map holds ids (whole numbers)
   int link = 0;        // the link whose value failed
   int id = 0;          // the id out of range
 };

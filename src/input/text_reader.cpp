@@ -1,6 +1,7 @@
 #include "input/text_reader.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -11,10 +12,6 @@
 #include "input/run_carryover.h"
 
 namespace {
-
-// Characters the number conversion skips before a number; blank, tab and
-// newline never reach it because they are delimiters.
-bool is_conversion_space(char c) { return c == '\r' || c == '\v' || c == '\f'; }
 
 std::size_t skip_delimiters(const std::string& text, std::size_t pos) {
   while (pos < text.size() && is_token_delimiter(text[pos])) ++pos;
@@ -57,37 +54,13 @@ std::size_t integer_length(std::string_view s) {
   return end > pos ? end : 0;
 }
 
-double convert_double(std::string_view number) {
-  const std::string copy(number);
-  return std::strtod(copy.c_str(), nullptr);
+// True when the whole token is a decimal number (next_real's notation).
+bool is_decimal_number(std::string_view token) {
+  return !token.empty() && decimal_number_length(token) == token.size();
 }
 
-int convert_int(std::string_view number) {
-  const std::string copy(number);
-  const long long v = std::strtoll(copy.c_str(), nullptr, 10);  // saturates on overflow
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
-}
-
-// Shared walk of next_double and next_int. `parse` converts the number at the
-// front of a token and returns false when the token holds only characters the
-// conversion skips as white space.
-template <typename T, typename Parse>
-int next_number(std::string& text, T& value, Parse parse) {
-  value = T{};
-  const std::size_t start = skip_delimiters(text, 0);
-  if (start >= text.size()) return 0;
-  std::size_t end = start;
-  while (end < text.size() && !is_token_delimiter(text[end])) ++end;
-  std::string_view token(text.data() + start, end - start);
-  std::size_t lead = 0;
-  while (lead < token.size() && is_conversion_space(token[lead])) ++lead;
-  if (lead == token.size()) return 0;
-  value = parse(token.substr(lead));
-  text.erase(0, skip_delimiters(text, end));
-  return 1;
-}
+// True when the whole token is an integer (next_whole's notation).
+bool is_integer(std::string_view token) { return !token.empty() && integer_length(token) == token.size(); }
 
 // Called after a carriage return was read: true when it ends the line, that is
 // when a newline (taken with it) or the end of the file follows. Otherwise
@@ -187,38 +160,80 @@ int next_token(std::string& text, std::string& token) {
   return 1;
 }
 
-int next_double(std::string& text, double& value) {
-  return next_number(text, value, [](std::string_view token) {
-    const std::size_t n = decimal_number_length(token);
-    return n == 0 ? 0.0 : convert_double(token.substr(0, n));
-  });
+bool real_of(std::string_view token, double& value) {
+  if (!is_decimal_number(token)) return false;
+  const double v = std::strtod(std::string(token).c_str(), nullptr);
+  if (!std::isfinite(v)) return false;
+  value = v;
+  return true;
 }
 
-int next_int(std::string& text, int& value) {
-  return next_number(text, value, [](std::string_view token) {
-    const std::size_t n = integer_length(token);
-    return n == 0 ? 0 : convert_int(token.substr(0, n));
-  });
+bool whole_of(std::string_view token, int& value) {
+  if (!is_integer(token)) return false;
+  errno = 0;
+  const long long v = std::strtoll(std::string(token).c_str(), nullptr, 10);
+  if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  value = static_cast<int>(v);
+  return true;
 }
 
 int next_real(std::string& text, double& value, std::string& token) {
   token.clear();
   if (next_token(text, token) != 1) return 0;
-  const std::size_t n = decimal_number_length(token);
-  if (n == 0 || n != token.size()) return -1;
-  const double v = convert_double(token);
-  if (!std::isfinite(v)) return -1;
-  value = v;
-  return 1;
+  return real_of(token, value) ? 1 : -1;
 }
 
 int next_whole(std::string& text, int& value, std::string& token) {
-  double v = 0.0;
-  const int got = next_real(text, v, token);
-  if (got != 1) return got;
-  if (v != std::floor(v) || v < INT_MIN || v > INT_MAX) return -1;
-  value = static_cast<int>(v);
-  return 1;
+  token.clear();
+  if (next_token(text, token) != 1) return 0;
+  return whole_of(token, value) ? 1 : -1;
+}
+
+bool reads_as_number(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i < text.size() && text[i] == '.') ++i;
+  return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
+}
+
+std::string number_fault(std::string_view token, bool whole) {
+  if (whole) {
+    if (is_integer(token)) return "is outside the range of a whole number (" + std::to_string(INT_MIN) + " to " +
+                                  std::to_string(INT_MAX) + ")";
+    return "is not a whole number";
+  }
+  if (is_decimal_number(token)) return "is outside the range of a number";
+  return "is not a number";
+}
+
+std::string quoted_value(std::string_view text) {
+  std::string shown = "\"";
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", u);
+      shown += code;
+    } else {
+      shown += c;
+    }
+  }
+  return shown + "\"";
+}
+
+std::string value_text(std::string_view text) {
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && is_token_delimiter(text[begin])) ++begin;
+  while (end > begin && is_token_delimiter(text[end - 1])) --end;
+  return std::string(text.substr(begin, end - begin));
+}
+
+bool nothing_after(std::string_view text, bool comments) {
+  for (const char c : text) {
+    if (is_token_delimiter(c)) continue;
+    return comments && c == '#';
+  }
+  return true;
 }
 
 std::size_t second_word(const std::string& line) {

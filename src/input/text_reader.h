@@ -57,26 +57,44 @@ void strip_quotes(std::string& text);
 // quotes become blanks, so the next call finds the value after them).
 int next_token(std::string& text, std::string& token);
 
-// Takes the next value off the front of text and converts its leading number
-// (sign, digits, decimal point, exponent); the rest of the token is ignored
-// and a token without a leading number reads as 0 but still counts as taken.
-// Returns 1 when a value was taken, 0 when none is left (value 0, text
-// unchanged).
-int next_double(std::string& text, double& value);
-
-// As next_double for an integer (optional sign and decimal digits): "12.7"
-// reads as 12. Values beyond the range of int are clamped to it.
-int next_int(std::string& text, int& value);
-
-// Strict forms of next_double and next_int, for values a typing error must
-// not turn into another value: the next token (taken as next_token does,
-// into `token`) must read whole as a finite number, and for next_whole also
-// as a whole number within the range of int ("12", "12.0" and "1e3" are
-// whole; "1.9", "12abc" and "1e10" are not). Return 1 when the value was
-// taken, 0 when no token is left (value unchanged), -1 when the token was
-// taken but is no such number (value unchanged).
+// The number readers. A value is the next token (taken as next_token does,
+// into `token`) and must read whole as a number of the kind asked for:
+// next_real a finite decimal number (sign, digits, a decimal point, an
+// exponent: "12", "-.25", "4E-2"), next_whole a whole number written as one
+// (sign and digits) within the range of int. Text after the number ("3x",
+// "10mm", "1day"), another kind of number ("3.9" or "2e9" for a whole value),
+// "nan", "inf", a value beyond the type's range and a NUL byte inside the
+// token are refused. Return 1 when the value was taken, 0 when no token is
+// left (value unchanged), -1 when the token was taken but is no such number
+// (value unchanged).
 int next_real(std::string& text, double& value, std::string& token);
 int next_whole(std::string& text, int& value, std::string& token);
+// The same rules for one token already taken: true when all of it is the
+// number (value set), false otherwise (value unchanged).
+bool real_of(std::string_view token, double& value);
+bool whole_of(std::string_view token, int& value);
+
+// True when the text begins as a number does: an optional sign, an optional
+// decimal point and a digit. Values that may be a number or a name use it to
+// tell which was meant; a number must then read whole.
+bool reads_as_number(std::string_view text);
+
+// Why next_real (whole false) or next_whole (whole true) refused `token`, as
+// the end of a sentence that begins with the token: "is not a number", "is not
+// a whole number", or the range it lies outside.
+std::string number_fault(std::string_view token, bool whole);
+
+// The value a reader refused, as a message shows it: in double quotes, with
+// control characters (a NUL byte among them) written as \xNN.
+std::string quoted_value(std::string_view text);
+
+// Values as written: the text without the delimiters around it. Messages
+// about a value show it.
+std::string value_text(std::string_view text);
+
+// True when text holds nothing but delimiters and, when comments is set,
+// a comment: from a '#' to the end of the line.
+bool nothing_after(std::string_view text, bool comments);
 
 // Position of the first character of the line's second word, words being
 // separated by blanks, tabs and newlines (commas do not separate here). A line

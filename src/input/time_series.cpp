@@ -41,17 +41,24 @@ bool scan_date(number_scanner& scan, double& julian) {
   return true;
 }
 
-void skipped_point(std::string_view what, const std::string& name, int point, const file_handle& file,
-                   const std::string& line) {
-  say("Warning: point line " + std::to_string(point) + " of " + std::string(what) + " [" + name +
-      "] in file " + file.name + " cannot be read and is skipped: " + line + "\n");
+// A point line that does not hold its numbers, each a whole token, and
+// nothing after them: the set-up stops, naming the block, the line and the
+// value found.
+void refused_point(std::string_view what, const std::string& name, int point, const file_handle& file,
+                   const std::string& line, const number_scanner& scan) {
+  const std::string why = scan.fault().empty() ? "holds more than its values" : scan.fault();
+  say("Error: point line " + std::to_string(point) + " of " + std::string(what) + " [" + name + "] in file " +
+      file.name + " " + why + ": " + quoted_value(line) + "\n");
+  error_record.set(own_message_code);
+  error_record.stop = 1;
 }
 
 // Reads the point lines of a block up to the line that starts with
-// `end_mark`: blank lines are passed over, and a line `point` cannot read
-// (false) is skipped with a warning naming the block and the line.
+// `end_mark`: blank lines are passed over; a line `point` cannot read (false)
+// or that holds more stops the set-up with a message naming the block and the
+// line (false).
 template <class Point>
-void read_points(file_handle& file, std::string_view end_mark, std::string_view what, const std::string& name,
+bool read_points(file_handle& file, std::string_view end_mark, std::string_view what, const std::string& name,
                  Point point) {
   std::string line;
   int count = 0;
@@ -59,8 +66,12 @@ void read_points(file_handle& file, std::string_view end_mark, std::string_view 
     ++count;
     if (is_blank_line(line)) continue;
     number_scanner scan(line);
-    if (!point(scan)) skipped_point(what, name, count, file, line);
+    if (!point(scan) || !scan.at_end()) {
+      refused_point(what, name, count, file, line, scan);
+      return false;
+    }
   }
+  return true;
 }
 
 // Reads every block of a series file with `read_block` (1 while a block was
@@ -188,7 +199,7 @@ int read_time_series_block(file_handle& file) {
   time_series* ts = new_time_series();
   if (read_line(line, file) == 1) ts->name = series_name(line);
   if (read_line(line, file) == 1) ts->relative = time_series_line_kind(line) == ts_line_relative ? 1 : 0;
-  read_points(file, "END_TS", "time series", ts->name, [ts](number_scanner& scan) {
+  const bool read = read_points(file, "END_TS", "time series", ts->name, [ts](number_scanner& scan) {
     double time = 0.0, value = 0.0;
     if (!scan_date(scan, time) || !scan.next_double(value)) return false;
     if (ts->relative) time -= relative_time_origin;
@@ -196,6 +207,7 @@ int read_time_series_block(file_handle& file) {
     ts->values.push_back(value);
     return true;
   });
+  if (!read) return 0;
   if (!increasing(ts->times)) unordered_warning("time series", ts->name, file);
   std::printf("Read time series %s\n", ts->name.c_str());
   return 1;
@@ -259,9 +271,9 @@ std::vector<time_series*> read_time_series_columns(file_handle& file, int n, std
     double time = 0.0;
     bool ok = scan_date(scan, time);
     for (int c = 0; c < n && ok; ++c) ok = scan.next_double(row[c]);
-    if (!ok) {
-      skipped_point("time series", columns.front()->name, point, file, line);
-      continue;
+    if (!ok || !scan.at_end()) {
+      refused_point("time series", columns.front()->name, point, file, line, scan);
+      break;
     }
     for (int c = 0; c < n; ++c) {
       columns[c]->times.push_back(time);
@@ -296,13 +308,14 @@ int read_elev_series_block(file_handle& file) {
     next_token(line, name);
     es->name = series_name(name);
   }
-  read_points(file, "END_ES", "elevation series", es->name, [es](number_scanner& scan) {
+  const bool read = read_points(file, "END_ES", "elevation series", es->name, [es](number_scanner& scan) {
     double x = 0.0, y = 0.0;
     if (!scan.next_double(x) || !scan.next_double(y)) return false;
     es->x.push_back(x);
     es->y.push_back(y);
     return true;
   });
+  if (!read) return 0;
   if (!increasing(es->x)) unordered_warning("elevation series", es->name, file);
   return 1;
 }
@@ -341,8 +354,15 @@ double elev_series_step_value(double x, const elev_series* s) {
 
 std::unique_ptr<pump> read_link_pump(std::string rest, int link_number, int link_type) {
   auto p = std::make_unique<pump>();
-  next_int(rest, p->link);
-  next_int(rest, p->node);
+  number_scanner scan(rest, number_scanner::delimiters);
+  if (!scan.next_int(p->link) || !scan.next_int(p->node)) {
+    say("\n\nError in the channel input file: the PUMPTO card of link " + std::to_string(link_number) + " " +
+        scan.fault() + " where its link and node stand.\n");
+    error_record.set(own_message_code);
+    report_error(error_record);
+    return nullptr;
+  }
+  rest = scan.rest();
   if (link_type == 4) p->node = 1;
   std::string flow_word, name;
   next_token(rest, flow_word);

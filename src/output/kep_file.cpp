@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "input/number_scanner.h"
 #include "input/text_reader.h"
 #include "output/output_view.h"
 #include "run/alloc.h"
@@ -36,10 +37,11 @@ int read_location_rows(file_handle& file, array2d<double>& table, int count, int
   std::string line;
   int rows = 0;
   while (rows < count && read_line(line, file) == 1) {
+    number_scanner scan(line, number_scanner::delimiters);
     double time = 0.0;
-    if (next_double(line, time) == 0) break;
+    if (!scan.next_double(time)) break;
     bool whole = true;
-    for (int j = 1; j <= width && whole; ++j) whole = next_double(line, table[static_cast<std::size_t>(rows) + 1][j]) == 1;
+    for (int j = 1; j <= width && whole; ++j) whole = scan.next_double(table[static_cast<std::size_t>(rows) + 1][j]);
     if (!whole) break;
     ++rows;
   }
@@ -73,9 +75,10 @@ void write_kep_hydrograph_file(file_handle& outlet_file, file_handle& kep_file, 
   std::string line;
   value_lines outlet(kep);
   for (int i = 1; i <= header.count && read_line(line, outlet_file) == 1; ++i) {
+    // The run's own hydrograph: a value it could not write reads 0.
+    number_scanner scan(line, number_scanner::delimiters);
     double time = 0.0, q = 0.0;
-    next_double(line, time);
-    next_double(line, q);
+    if (scan.next_double(time)) scan.next_double(q);
     outlet.put(q);
   }
 

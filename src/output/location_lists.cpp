@@ -35,11 +35,9 @@ class number_list {
   bool take(int& value) {
     if (next_ >= items_.size()) return refuse(format_text("End of file reached in file %s, exiting\n", path_.c_str()));
     const std::string& item = items_[next_++];
-    char* end = nullptr;
-    const long v = std::strtol(item.c_str(), &end, 10);
-    if (end == item.c_str() || *end != '\0' || v < -2147483647L || v > 2147483647L)
-      return refuse("Error in the output location list " + path_ + ": the item \"" + item + "\" is not a whole number.\n");
-    value = static_cast<int>(v);
+    if (!whole_of(item, value))
+      return refuse("Error in the output location list " + path_ + ": the item " + quoted_value(item) + " " +
+                    number_fault(item, true) + ".\n");
     return true;
   }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "input/raster_map.h"
+#include "input/number_scanner.h"
 #include "input/text_reader.h"
 #include "output/output_setup.h"
 #include "output/output_view.h"
@@ -93,17 +94,23 @@ bool read_pair_file(const output_view& v, q5_data& q, const std::string& name) {
   }
   std::string line;
   int count = 0;
-  if (read_line(line, file) != 1 || next_int(line, count) != 1 || count <= 0) return true;
+  if (read_line(line, file) != 1) return true;
+  number_scanner head(line, number_scanner::delimiters);
+  if (!head.next_int(count) || !head.at_end())
+    return refuse(format_text("Error: The Q5 link/node to segment file %s, line 1: the number of pairs %s.\n",
+                              name.c_str(), head.fault().empty() ? "holds more than one value" : head.fault().c_str()));
+  if (count <= 0) return true;
   std::vector<q5_pair> pairs;
   for (int k = 1; k <= count; ++k) {
     q5_pair p;
     if (read_line(line, file) != 1)
       return refuse(format_text("Error: The Q5 link/node to segment file %s ends after %d of its %d pairs.\n", name.c_str(),
                                 k - 1, count));
-    if (next_int(line, p.link) != 1 || next_int(line, p.node) != 1 || next_int(line, p.segment) != 1)
+    number_scanner scan(line, number_scanner::delimiters);
+    if (!scan.next_int(p.link) || !scan.next_int(p.node) || !scan.next_int(p.segment) || !scan.at_end())
       return refuse(format_text("Error: In the Q5 link/node to segment file %s, line %d does not hold a link, a node "
-                                "and a segment.\n",
-                                name.c_str(), k + 1));
+                                "and a segment: it %s.\n",
+                                name.c_str(), k + 1, scan.fault().empty() ? "holds more" : scan.fault().c_str()));
     if (!check_pair(v, q, name, k, p)) return false;
     pairs.push_back(p);
   }

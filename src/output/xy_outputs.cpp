@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "input/raster_map.h"
+#include "input/number_scanner.h"
 #include "input/text_reader.h"
+#include "run/error_record.h"
 #include "output/output_steps.h"
 #include "output/output_view.h"
 #include "output/xy_geometry.h"
@@ -29,8 +31,7 @@ bool read_map_header(file_handle& f, xy_inset_mask& m) {
   if (tokens.size() < 12) return false;
   double v[6];
   for (int i = 0; i < 6; ++i) {
-    std::string text = tokens[static_cast<std::size_t>(2 * i + 1)];
-    if (!next_double(text, v[i])) return false;
+    if (!real_of(tokens[static_cast<std::size_t>(2 * i + 1)], v[i])) return false;
   }
   m.north = v[0];
   m.south = v[1];
@@ -62,9 +63,20 @@ void read_xy_output_points(xy_output& x) {
     std::printf("Error: unable to open the xy output file %s.\n", x.source_file.c_str());
     return;
   }
+  // A value that is no number of its kind stops the set-up, naming the line.
+  auto refuse = [&](int line_number, const std::string& what, const number_scanner& scan) {
+    std::printf("Error: xy output file %s, line %d: %s %s.\n", f.name.c_str(), line_number, what.c_str(),
+                scan.fault().empty() ? "holds more than its values" : scan.fault().c_str());
+    error_record.set(own_message_code);
+    error_record.stop = 1;
+    close_file_handle(f);
+  };
   std::string line;
   int n = 0;
-  if (read_line(line, f)) next_int(line, n);
+  if (read_line(line, f)) {
+    number_scanner head(line, number_scanner::delimiters);
+    if (!head.next_int(n) || !head.at_end()) return refuse(1, "the number of points", head);
+  }
   for (int i = 0; i < n; ++i) {
     if (!read_line(line, f)) {
       std::printf("Warning!!! The number of points specified in the xy output file is more than the actual points "
@@ -73,9 +85,9 @@ void read_xy_output_points(xy_output& x) {
     }
     double px = 0.0, py = 0.0;
     int id = 0;
-    next_double(line, px);
-    next_double(line, py);
-    next_int(line, id);
+    number_scanner scan(line, number_scanner::delimiters);
+    if (!scan.next_double(px) || !scan.next_double(py) || !scan.next_int(id) || !scan.at_end())
+      return refuse(i + 2, "the point (x, y and a whole-number id)", scan);
     add_xy_output_point(x, px, py, id);
   }
   close_file_handle(f);
@@ -183,17 +195,15 @@ void find_stream_boundary_crossings(xy_output& x, const std::string& channel_inp
   double px = 0.0, py = 0.0;
   while (read_line(line, f)) {
     if (line.starts_with("LINK ")) {
-      std::string rest = line.substr(5);
-      next_int(rest, link);
+      // The channel reader has checked the values of this file.
+      number_scanner(line.substr(5), number_scanner::delimiters).next_int(link);
       first = true;
     } else if (line.starts_with("NODE ")) {
-      std::string rest = line.substr(5);
-      next_int(rest, node);
+      number_scanner(line.substr(5), number_scanner::delimiters).next_int(node);
     } else if (line.starts_with("X_Y ")) {
-      std::string rest = line.substr(4);
+      number_scanner scan(line.substr(4), number_scanner::delimiters);
       double qx = 0.0, qy = 0.0;
-      next_double(rest, qx);
-      next_double(rest, qy);
+      if (scan.next_double(qx)) scan.next_double(qy);
       if (!first) {
         const boundary_edge seg = init_boundary_edge(px, py, qx, qy);
         for (const boundary_edge& e : x.smaller_mask.edges) {

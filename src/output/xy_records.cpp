@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <type_traits>
 #include <vector>
 
 #include "input/mapping_table_file.h"
+#include "input/number_scanner.h"
 #include "input/text_reader.h"
 #include "input/time_series.h"
 #include "run/error_record.h"
@@ -36,18 +38,22 @@ void refuse(const std::string& message, const std::string& file_name) {
   report_error(error_record);
 }
 
-// Drops the first `words` words of a line, then reads n numbers; false when
-// fewer are there.
+// Drops the first `words` words of a line, then reads n numbers (whole ones
+// for int); false when fewer are there or one is no number of its kind.
 template <class T>
 bool numbers_after_words(std::string line, int words, int n, std::vector<T>& out) {
   std::string word;
   for (int w = 0; w < words; ++w)
     if (!next_token(line, word)) return false;
   out.assign(static_cast<std::size_t>(n) + 1, T{});
+  number_scanner scan(line, number_scanner::delimiters);
   for (int i = 1; i <= n; ++i) {
-    double v = 0.0;
-    if (!next_double(line, v)) return false;
-    out[static_cast<std::size_t>(i)] = static_cast<T>(v);
+    T& v = out[static_cast<std::size_t>(i)];
+    if constexpr (std::is_same_v<T, int>) {
+      if (!scan.next_int(v)) return false;
+    } else {
+      if (!scan.next_double(v)) return false;
+    }
   }
   return true;
 }
@@ -65,13 +71,14 @@ bool read_series(file_handle& file, int n, const char* base, std::vector<const t
   return true;
 }
 
-// The point count of the second line; false when there is no number.
+// The point count of the second line, alone; false when it is no whole number.
 bool read_count(file_handle& file, int& n) {
   std::string line;
   if (!read_line(line, file)) return false;
-  double v = 0.0;
-  if (!next_double(line, v)) return false;
-  n = v > 1e7 ? 10000000 : static_cast<int>(v);
+  number_scanner scan(line, number_scanner::delimiters);
+  int v = 0;
+  if (!scan.next_int(v) || !scan.at_end()) return false;
+  n = std::min(v, 10000000);
   return true;
 }
 
@@ -104,7 +111,9 @@ void read_xy_boundary_input(xy_input& x, const std::string& file_name, const cha
   int n = 0;
   if (!read_count(file, n)) {
     close_file_handle(file);
-    refuse(format_text("Error: the second line of the %s xy boundary input file holds no point count.\n", kind_word),
+    refuse(format_text("Error: the second line of the %s xy boundary input file holds no point count (a whole "
+                       "number, alone).\n",
+                       kind_word),
            file_name);
     return;
   }
@@ -116,8 +125,8 @@ void read_xy_boundary_input(xy_input& x, const std::string& file_name, const cha
   std::vector<int> cells;
   if (!read_line(line, file) || !numbers_after_words(line, 2, n, cells)) {
     close_file_handle(file);
-    refuse(format_text("Error: the third line of the %s xy boundary input file holds fewer than %d cell numbers "
-                          "after its two words.\n",
+    refuse(format_text("Error: the third line of the %s xy boundary input file does not hold %d cell numbers "
+                          "(whole numbers) after its two words.\n",
                           kind_word, n),
            file_name);
     return;
@@ -170,8 +179,8 @@ void read_xy_stream_boundary(xy_input& x, const std::string& file_name) {
   const bool have_y = have_x && read_line(line, file) && numbers_after_words(line, 1, n, ys);
   if (!have_y) {
     close_file_handle(file);
-    refuse(format_text("Error: the %s line of the stream xy boundary input file holds fewer than %d coordinates "
-                          "after its first word.\n",
+    refuse(format_text("Error: the %s line of the stream xy boundary input file does not hold %d coordinates "
+                          "(numbers) after its first word.\n",
                           have_x ? "fourth" : "third", n),
            file_name);
     return;
@@ -232,7 +241,9 @@ void read_xy_stream_ts_boundary(xy_input& x, const std::string& file_name) {
   x.stpts.resize(first + static_cast<std::size_t>(entries));
   std::size_t at = first;
   std::string missing;
+  int line_number = 1;
   for (std::string text : lines) {
+    ++line_number;
     if (at >= x.stpts.size()) break;
     xy_stream_point& p = x.stpts[at];
     const int kind = xy_ts_line_kind(text);
@@ -240,13 +251,18 @@ void read_xy_stream_ts_boundary(xy_input& x, const std::string& file_name) {
     next_token(text, word);
     if (kind == 5) {
       ++at;
-    } else if (kind == 3) {
-      next_double(text, p.x);
-      next_double(text, p.y);
-    } else if (kind == 4) {
-      next_int(text, p.link);
-      next_int(text, p.node);
-      p.has_link = 1;
+    } else if (kind == 3 || kind == 4) {
+      number_scanner scan(text, number_scanner::delimiters);
+      const bool read = kind == 3 ? scan.next_double(p.x) && scan.next_double(p.y)
+                                  : scan.next_int(p.link) && scan.next_int(p.node);
+      if (!read || !scan.at_end()) {
+        refuse(format_text("Error: line %d of the stream xy time series boundary input file, %s, %s.\n",
+                           line_number, kind == 3 ? "XY x y" : "LINKNODE link node",
+                           scan.fault().empty() ? "holds more than its two values" : scan.fault().c_str()),
+               file_name);
+        return;
+      }
+      p.has_link = kind == 4 ? 1 : p.has_link;
     } else if (kind == 6) {
       std::string name;
       next_token(text, name);

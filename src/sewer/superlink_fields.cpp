@@ -33,14 +33,10 @@ bool superlink_fields::take_int(const char* name, int& value) {
     return false;
   }
   const std::string& w = words_[next_++];
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(w.c_str(), &end, 10);
-  if (end == w.c_str() || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) {
-    why_ = std::string("the ") + name + " \"" + w + "\" is not a whole number";
+  if (!whole_of(w, value)) {
+    why_ = std::string("the ") + name + " " + quoted_value(w) + " " + number_fault(w, true);
     return false;
   }
-  value = static_cast<int>(v);
   return true;
 }
 
@@ -50,12 +46,9 @@ bool superlink_fields::take_double(const char* name, double& value) {
     return false;
   }
   const std::string& w = words_[next_++];
-  char* end = nullptr;
-  const double v = std::strtod(w.c_str(), &end);
-  if (end == w.c_str() || *end != '\0' || !std::isfinite(v)) {
-    why_ = std::string("the ") + name + " \"" + w + "\" is not a number";
+  if (!real_of(w, value)) {
+    why_ = std::string("the ") + name + " " + quoted_value(w) + " " + number_fault(w, false);
     return false;
   }
-  value = v;
   return true;
 }

@@ -14,6 +14,7 @@
 #include "input/mapping_tables.h"
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
+#include "input/number_scanner.h"
 #include "input/text_reader.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
@@ -109,11 +110,13 @@ bool read_static_fluxes(const subsurface_setup_view& v) {
   std::string line;
   int line_number = 1;
   int count = 0;
-  if (read_line(line, file) == 0 || next_int(line, count) == 0 || count < 0) {
+  if (read_line(line, file) == 0) line.clear();
+  number_scanner head(line, number_scanner::delimiters);
+  if (!head.next_int(count) || !head.at_end() || count < 0) {
     close_file_handle(file);
     stop_with(format_text("Error in the static flux table file %s, line 1: the number of entries is missing or "
-                          "below 0.\n",
-                          name.c_str()));
+                          "below 0 (the line %s).\n",
+                          name.c_str(), head.fault().empty() ? "holds more" : head.fault().c_str()));
     return false;
   }
   v.groundwater.static_flux_count = count;
@@ -122,12 +125,14 @@ bool read_static_fluxes(const subsurface_setup_view& v) {
     ++line_number;
     int row = 0, col = 0;
     double value = 0.0;
-    if (read_line(line, file) == 0 || next_int(line, row) == 0 || next_int(line, col) == 0 ||
-        next_double(line, value) == 0 || !std::isfinite(value)) {
+    if (read_line(line, file) == 0) line.clear();
+    number_scanner scan(line, number_scanner::delimiters);
+    if (!scan.next_int(row) || !scan.next_int(col) || !scan.next_double(value) || !scan.at_end()) {
       close_file_handle(file);
       stop_with(format_text("Error in the static flux table file %s, line %d: expected a row, a column and a flux "
-                            "(entry %d of %d).\n",
-                            name.c_str(), line_number, e, count));
+                            "(entry %d of %d); the line %s.\n",
+                            name.c_str(), line_number, e, count,
+                            scan.fault().empty() ? "holds more" : scan.fault().c_str()));
       return false;
     }
     if (row < 1 || row > v.grid.rows || col < 1 || col > v.grid.cols) {
@@ -273,11 +278,13 @@ bool read_well_locations(const subsurface_setup_view& v) {
   }
   std::string line;
   int count = 0;
-  if (read_line(line, file) == 0 || next_int(line, count) == 0 || count < 0 ||
-      count > v.grid.rows * v.grid.cols) {
+  if (read_line(line, file) == 0) line.clear();
+  number_scanner head(line, number_scanner::delimiters);
+  if (!head.next_int(count) || !head.at_end() || count < 0 || count > v.grid.rows * v.grid.cols) {
     stop_with(format_text("Error in the well location file %s, line 1: the number of well cells is missing or "
-                          "outside 0..%d.\n",
-                          name.c_str(), v.grid.rows * v.grid.cols));
+                          "outside 0..%d%s%s.\n",
+                          name.c_str(), v.grid.rows * v.grid.cols, head.fault().empty() ? "" : "; the line ",
+                          head.fault().c_str()));
     return false;
   }
   v.groundwater.num_well_cells = count;
@@ -290,10 +297,12 @@ bool read_well_locations(const subsurface_setup_view& v) {
   }
   for (int i = 1; i <= count; ++i) {
     int row = 0, col = 0;
-    if (read_line(line, file) == 0 || next_int(line, row) == 0 || next_int(line, col) == 0) {
+    if (read_line(line, file) == 0) line.clear();
+    number_scanner scan(line, number_scanner::delimiters);
+    if (!scan.next_int(row) || !scan.next_int(col) || !scan.at_end()) {
       stop_with(format_text("Error in the well location file %s, line %d: expected a row and a column (cell %d of "
-                            "%d).\n",
-                            name.c_str(), i + 1, i, count));
+                            "%d); the line %s.\n",
+                            name.c_str(), i + 1, i, count, scan.fault().empty() ? "holds more" : scan.fault().c_str()));
       return false;
     }
     if (row < 1 || row > v.grid.rows || col < 1 || col > v.grid.cols) {

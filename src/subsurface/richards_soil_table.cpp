@@ -69,7 +69,8 @@ struct table_cursor {
       std::string probe = line;
       std::string token;
       if (next_token(probe, token)) {
-        if (!next_double(line, val)) return refuse("the " + what + " is missing or not a number.");
+        if (next_real(line, val, token) != 1)
+          return refuse("the " + what + ", " + quoted_value(token) + ", " + number_fault(token, false) + ".");
         return true;
       }
       if (!next_line("the " + what)) return false;
@@ -131,16 +132,18 @@ void size_table(const subsurface_setup_view& v) { v.soil.soil_param_table.assign
 bool read_layer_line(table_cursor& r, soil_params& p, int curve, int layer, int id, bool from_values_column) {
   std::string text = r.line;
   std::string probe = text, token;
-  double first = 0.0;
-  const bool starts_with_number = next_token(probe, token) && std::sscanf(token.c_str(), "%lf", &first) == 1;
+  const bool starts_with_number = next_token(probe, token) && reads_as_number(token);
   if (from_values_column || !starts_with_number)
     text = text.size() > table_values_column ? text.substr(table_values_column) : std::string();
   for (const layer_value& lv : layer_order(curve)) {
     double val = 0.0;
-    if (!next_double(text, val)) {
+    std::string value;
+    const int got = next_real(text, val, value);
+    if (got != 1) {
       char what[96];
-      std::snprintf(what, sizeof what, "the %s of layer %d of soil type %d is missing.", lv.name, layer, id);
-      return r.refuse(what);
+      std::snprintf(what, sizeof what, "the %s of layer %d of soil type %d ", lv.name, layer, id);
+      return r.refuse(what + (got == 0 ? std::string("is missing.")
+                                       : quoted_value(value) + " " + number_fault(value, false) + "."));
     }
     if (!store_value(r, p, lv, layer, id, val)) return false;
   }
@@ -228,8 +231,11 @@ int read_richards_soil_file(const subsurface_setup_view& v, file_handle& file, c
   table_cursor r{file, name};
   if (!r.next_line("the number of soil types")) return -1;
   int count = 0;
-  if (!next_int(r.line, count) || count < 1)
-    return r.refuse("the number of soil types must be a whole number of 1 or more."), -1;
+  std::string token;
+  const std::string written = value_text(r.line);
+  if (next_whole(r.line, count, token) != 1 || !nothing_after(r.line, false) || count < 1)
+    return r.refuse("the number of soil types must be a whole number of 1 or more, alone on its line; the line "
+                    "holds " + quoted_value(written) + "."), -1;
   if (!r.next_line("the second line")) return -1;
   r.line.clear();
   const std::vector<layer_value> order = layer_order(soil_curve);
@@ -273,8 +279,10 @@ int read_richards_soil_table(const subsurface_setup_view& v, file_handle& mappin
   if (!r.next_line("the NUM_IDS line")) return -1;
   std::string rest = r.line, word;
   int count = 0;
-  if (!next_token(rest, word) || !next_int(rest, count) || count < 1)
-    return r.refuse("the Richards soil table must begin with NUM_IDS and a count of 1 or more."), -1;
+  std::string token;
+  if (!next_token(rest, word) || next_whole(rest, count, token) != 1 || !nothing_after(rest, false) || count < 1)
+    return r.refuse("the Richards soil table must begin with NUM_IDS and a count of 1 or more, alone on its line; "
+                    "the line holds " + quoted_value(value_text(r.line)) + "."), -1;
   if (!r.next_line("the line after NUM_IDS")) return -1;
   // The column header: the lines before the first row.
   int id = 0;

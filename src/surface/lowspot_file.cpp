@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "input/number_scanner.h"
 #include "input/text_reader.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
@@ -76,15 +77,23 @@ bool read_lowspot_file(file_handle& file, const std::string& file_name, int& cou
   std::rewind(file.stream);
   read_line(line, file);  // the header
   int k = 0;
+  int line_number = 1;
   // The second pass stops at the counted number, in case the file changed.
   while (k < cards && read_line(line, file) == 1) {
+    ++line_number;
     if (cmp_spot_card(line) != 0) continue;
     low_spot& spot = spots[static_cast<std::size_t>(++k)];
-    next_int(line, spot.spot_row);
-    next_int(line, spot.spot_col);
-    next_int(line, spot.side);
-    next_double(line, spot.width_fraction);
-    next_double(line, spot.crest_elev);
+    number_scanner scan(line, number_scanner::delimiters);
+    // Values left out at the end of the card read 0.
+    if (!scan.next_int_or_none(spot.spot_row) || !scan.next_int_or_none(spot.spot_col) ||
+        !scan.next_int_or_none(spot.side) || !scan.next_double_or_none(spot.width_fraction) ||
+        !scan.next_double_or_none(spot.crest_elev) || !scan.at_end()) {
+      stop_with("Error in the lowspot input file " + file_name + ", line " + std::to_string(line_number) +
+                    ": SPOT takes a row, a column and a side (whole numbers), a width fraction and a crest "
+                    "elevation; it " + (scan.fault().empty() ? std::string("holds more") : scan.fault()) + ".\n",
+                file_name);
+      return false;
+    }
   }
   count = k;
   return true;

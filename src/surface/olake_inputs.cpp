@@ -7,6 +7,7 @@
 
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
+#include "input/number_scanner.h"
 #include "input/text_reader.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
@@ -47,13 +48,23 @@ bool read_lake_file(file_handle& file, int lake_count, std::vector<olake_data>& 
     lakes.resize(static_cast<std::size_t>(std::max(lake_count, 0)) + 1);
   std::vector<char> seen(lakes.size(), 0);
   int cards = 0;
+  int line_number = 1;
   while (read_line(line, file) == 1) {
+    ++line_number;
     if (cmp_lake_card(line) != 0) continue;
     int number = 0;
     double level = 0.0, volume = 0.0;
-    next_int(line, number);
-    next_double(line, level);
-    next_double(line, volume);
+    number_scanner scan(line, number_scanner::delimiters);
+    // The volume, only echoed, may be left out.
+    const bool read = scan.next_int(number) && scan.next_double(level) && scan.next_double_or_none(volume);
+    if (!read || !scan.at_end()) {
+      stop_on_stderr(format_text("Error in the overland lake input data file %s, line %d: LAKE takes a lake number "
+                                 "(a whole number), a water-surface elevation and a volume; it %s.\n",
+                                 name.c_str(), line_number,
+                                 scan.fault().empty() ? "holds more" : scan.fault().c_str()),
+                     name);
+      return false;
+    }
     if (number < 1 || number > lake_count) {
       stop_on_stderr(format_text("LAKE card for lake %d in the overland lake input data file, but the lake map\n"
                                  "has lakes 1 to %d only.\nProgram terminated.\n",

@@ -101,27 +101,6 @@ std::string lower(std::string_view w) {
 // True when the word's first four letters are the keyword key (lower case).
 bool is_key(const std::string& w, const char* key) { return w.size() >= 4 && lower(w.substr(0, 4)) == key; }
 
-// The whole word as an integer (optional sign, digits).
-bool parse_int(const std::string& w, int& value) {
-  if (w.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long v = std::strtol(w.c_str(), &end, 10);
-  if (end != w.c_str() + w.size() || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
-  value = static_cast<int>(v);
-  return true;
-}
-
-// The whole word as a finite real number.
-bool parse_real(const std::string& w, double& value) {
-  if (w.empty()) return false;
-  char* end = nullptr;
-  const double v = std::strtod(w.c_str(), &end);
-  if (end != w.c_str() + w.size() || !std::isfinite(v)) return false;
-  value = v;
-  return true;
-}
-
 std::string trimmed(const std::string& s) {
   const auto first = s.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return {};
@@ -214,7 +193,7 @@ int read_counts(event_scanner& in, file_handle& file, precip_input& pin, event_c
         return limit_error(file, format_text("the NRGAG word of event %d is longer than %d characters.",
                                                pin.event_cards, max_precip_word_length));
       int n = 0;
-      if (parse_int(w, n)) {
+      if (whole_of(w, n)) {
         counts.gauges = n;
         counts.files = false;
       } else if (lower(w).find("files") != std::string::npos) {
@@ -228,7 +207,7 @@ int read_counts(event_scanner& in, file_handle& file, precip_input& pin, event_c
     } else if (is_key(w, "nrpd")) {
       if (!in.word(w)) return precip_file_cut_short;
       int m = 0;
-      if (in.too_long || !parse_int(w, m) || m < 1)
+      if (in.too_long || !whole_of(w, m) || m < 1)
         return format_error(file, pin, "NRPDS must be followed by the number of records (1 or more), not: " +
                                            w.substr(0, max_precip_word_length) + "\n");
       counts.records = m;
@@ -294,7 +273,7 @@ int read_coordinates(event_scanner& in, file_handle& file, precip_input& pin, in
     for (double* target : targets) {
       if (!in.word(w)) return precip_file_cut_short;
       // Coordinates are in the map units of the grid, bounded as map values are.
-      if (in.too_long || !parse_real(w, *target) || std::fabs(*target) > max_map_value)
+      if (in.too_long || !real_of(w, *target) || std::fabs(*target) > max_map_value)
         return format_error(file, pin,
                             format_text("The COORD card of gauge %d holds '%s' where a coordinate belongs.\n", g,
                                           w.substr(0, 40).c_str()));
@@ -320,7 +299,7 @@ int read_record_head(event_scanner& in, file_handle& file, precip_input& pin, in
       say_last_values(last);
       return precip_file_cut_short;
     }
-    if (in.too_long || !parse_int(w, fields[k]))
+    if (in.too_long || !whole_of(w, fields[k]))
       return format_error(file, pin,
                           format_text("Record %d: the date and time field '%s' is not a whole number.\n", r,
                                         w.substr(0, 40).c_str()));
@@ -394,7 +373,7 @@ int read_gauge_values(event_scanner& in, file_handle& file, precip_input& pin, c
       r > 1 && same_time(dates[static_cast<std::size_t>(r - 1)], dates[static_cast<std::size_t>(r)]);
   for (int g = 1; g <= pin.gauge_count; ++g) {
     double v = 0.0;
-    if (!in.word(w) || in.too_long || !parse_real(w, v)) {
+    if (!in.word(w) || in.too_long || !real_of(w, v)) {
       say(format_text("\n ERROR: \n\n check out gage input for precip record %d\n look at gage %d \n", r, g));
       return precip_file_cut_short;
     }

@@ -23,13 +23,18 @@ struct radar_header {
   double xll = 0.0, yll = 0.0, cellsize = 0.0, nodata = 0.0;
 };
 
-// Takes the value of one header line (keyword, then value). False when the
-// line or its value is missing.
-bool header_value(file_handle& file, double& value) {
+// Takes the value of one header line (keyword, then value, alone). Empty, or
+// what is wrong with the line of the value `name`s.
+std::string header_value(file_handle& file, double& value, const std::string& name) {
   std::string line, keyword;
-  if (read_line(line, file) == 0) return false;
-  if (next_token(line, keyword) == 0) return false;
-  return next_double(line, value) == 1;
+  if (read_line(line, file) == 0 || next_token(line, keyword) == 0) return "its header has no " + name + " line";
+  std::string token;
+  const int got = next_real(line, value, token);
+  if (got == 0) return "its " + name + " line has no value";
+  if (got < 0) return "its " + name + " " + quoted_value(token) + " " + number_fault(token, false);
+  if (!nothing_after(line, false))
+    return "its " + name + " line holds more than its value: " + quoted_value(value_text(line));
+  return {};
 }
 
 // Reads the six header lines. Returns why the header cannot be used, or an
@@ -41,11 +46,10 @@ std::string read_header_lines(file_handle& file, radar_header& h) {
                                            "y of the lower-left corner", "cell size", "no-data value"};
   double v[6] = {};
   for (int i = 0; i < 6; ++i)
-    if (!header_value(file, v[i])) return std::string("its header has no ") + names[i] + " line";
-  for (int i = 0; i < 6; ++i)
-    if (!std::isfinite(v[i])) return std::string("its ") + names[i] + " is not a finite number";
+    if (const std::string why = header_value(file, v[i], names[i]); !why.empty()) return why;
   for (int i = 0; i < 2; ++i)
-    if (!(v[i] >= 1.0 && v[i] <= max_radar_values)) return std::string("its ") + names[i] + " is not 1 or more";
+    if (!(v[i] >= 1.0 && v[i] <= max_radar_values) || v[i] != std::floor(v[i]))
+      return std::string("its ") + names[i] + " is not a whole number of 1 or more";
   h.ncols = static_cast<int>(v[0]);
   h.nrows = static_cast<int>(v[1]);
   h.xll = v[2];
@@ -76,9 +80,7 @@ bool next_radar_value(std::FILE* in, double& value) {
     token.push_back(static_cast<char>(c));
     c = std::getc(in);
   }
-  char* end = nullptr;
-  value = std::strtod(token.c_str(), &end);
-  return end == token.c_str() + token.size() && std::isfinite(value);
+  return real_of(token, value);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "input/text_reader.h"
 #include "input/mapping_table_file.h"
 #include "run/error_record.h"
 #include "run/file_handle.h"
@@ -151,22 +152,11 @@ std::string column_text(const std::string& line, int first, int last) {
 }  // namespace
 
 bool column_int(const std::string& line, int first, int last, int& value) {
-  const std::string text = column_text(line, first, last);
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (end == text.c_str() || errno == ERANGE || v > 2147483647L || v < -2147483647L) return false;
-  value = static_cast<int>(v);
-  return true;
+  return whole_of(value_text(column_text(line, first, last)), value);
 }
 
 bool column_double(const std::string& line, int first, int last, double& value) {
-  const std::string text = column_text(line, first, last);
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || v != v) return false;
-  value = v;
-  return true;
+  return real_of(value_text(column_text(line, first, last)), value);
 }
 
 void refuse_weather_file(std::string_view text, bool report) {

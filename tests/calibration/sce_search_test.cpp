@@ -173,6 +173,15 @@ TEST_F(SceControl, ReadsTheFileAndRefusesWhatCannotRun) {
       {"101 parameters", "p.prj\nl\no\n100 5 0.01 2 7 0 101\n", false, "gives 101 parameters; a calibration takes 1 to 100"},
       {"user_sizes 2", "p.prj\nl\no\n100 5 0.01 2 7 2 1\n", false, "user_sizes is 2"},
       {"a short size line", "p.prj\nl\no\n100 5 0.01 2 7 1 1\n7 4 7\n", false, "must hold six integers"},
+      // With user sizes on, the sizes are not taken from the line below.
+      {"five sizes, then a parameter line", "p.prj\nl\no\n100 5 0.01 2 7 1 1\n7 4 7 2 0\n1 2 3\n", false,
+       "must hold six integers: npg, nps, nspl, min_ngs, use_initial and print_population.\n  (File: sce.in, line 5)"},
+      {"a size line of seven", "p.prj\nl\no\n100 5 0.01 2 7 1 1\n7 4 7 2 0 0 1\n0.5 0 1\n", false,
+       "holds more than its six integers"},
+      {"a setting with a letter", "p.prj\nl\no\n100 5x 0.01 2 7 0 1\n", false,
+       "Error: the settings line holds \"5x\", which is not a whole number.\n  (File: sce.in, line 4)"},
+      {"a bound that is no number", "p.prj\nl\no\n100 5 0.01 2 7 0 1\n0 0 0 0 0 0\n0.5 0 1,5\n", false,
+       "Error: the line of parameter 1 holds \"1,5\", which is not a number.\n  (File: sce.in, line 6)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -373,7 +373,8 @@ TEST_F(ChannelInput, BadInputsAreRefusedWithTheirMessages) {
        "CREST_LENGTH comes before any STRUCTTYPE card."},
       {"lake.chan", "2 4\n", "2 5\n", "cell 11 of lake 1 (row 2, column 5) lies outside the grid or the watershed."},
       {"lake.chan", "2 4\n", "1 1\n", "lake 1 lists the cell at row 1, column 1 twice."},
-      {"lake.chan", "2 4\nMAXWSE 103\n", "", "cell 11 of lake 1 (row 0, column 3) lies outside"},  // a card for a pair
+      {"lake.chan", "2 4\nMAXWSE 103\n", "", "line 23: cell 11 of lake 1: \"LINK\" is not a whole number."},  // a card for a pair
+      {"lake.chan", "2 4\n", "2 4x\n", "line 23: cell 11 of lake 1: \"4x\" is not a whole number."},
       {"breakpoint.chan", "X1 4 2\n", "X1 4 2\nX1 5 3\n", "\n\nError: There are more X1 cards than the NPAIRS card specifies \nfor table 2 in link 1.\n"},
       {"breakpoint.chan", "NODE 1\nNPAIRS 3\nNUM_INTERP 2", "NODE 1\nNPAIRS 3\nNUM_INTERP 30001",
        "Error: The number of interpolation points [30001] for table 1 in link 2 is invalid. (Range is 1-30000.) \n"},

@@ -39,7 +39,9 @@ e2e_case refused(std::string name, std::string project, std::vector<std::string>
 const e2e_case bad_input_cases[] = {
     // Dates and times of the cards.
     refused("start_year_beyond_an_int", "start_year_overflow.prj",
-            {"\nError: card START_DATE gives 2147483647 6 1: year 2147483647 is not 1 to 9999.\n" + terminating},
+            {"Error: the value \"2147483648\" of card START_DATE is outside the range of a whole number "
+             "(-2147483648 to 2147483647).\nError: project file start_year_overflow.prj, line 20: "
+             "\"START_DATE          2147483648 6 1\"; the cards after it are not read.\n"},
             no_outputs),
     refused("start_date_outside_the_calendar", "start_date_outside_calendar.prj",
             {"\nError: card START_DATE gives 2000 13 45: month 13 is not 1 to 12.\n" + terminating}, no_outputs),

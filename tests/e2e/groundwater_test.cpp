@@ -231,6 +231,15 @@ const refusal_case refusals[] = {
     {"well_cell_outside_the_grid",
      {{"wells.txt", "wells_outside.txt"}},
      "Error in the well location file wells_outside.txt, line 3: row 3, column 9 lies outside the grid"},
+    // Values read whole.
+    {"static_flux_with_its_unit",
+     {{"flux.txt", "flux_with_a_unit.txt"}},
+     "Error in the static flux table file flux_with_a_unit.txt, line 2: expected a row, a column and a flux (entry 1 "
+     "of 1); the line holds \"864.0m3\", which is not a number.\n"},
+    {"well_column_not_whole",
+     {{"wells.txt", "wells_not_whole.txt"}},
+     "Error in the well location file wells_not_whole.txt, line 3: expected a row and a column (cell 2 of 2); the "
+     "line holds \"2.5\", which is not a whole number.\n"},
 };
 
 class GroundwaterRefusal : public ::testing::TestWithParam<refusal_case> {};

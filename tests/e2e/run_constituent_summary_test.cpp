@@ -245,7 +245,8 @@ TEST(RunConstituentSummaryE2E, SedimentBoundTracerThroughALakeStaysInTheWatershe
   const std::string props = "0 0 0 60 2e-5 1 0 0.001 0.7 0.3\n";
   const std::string tracer =
       "CONTAMINANT_TRANSPORT\nNUM_CONTAM 1\n\"Tracer\" \"Land use\" \"tracer\"\nPRECIP_CONC 2.0\n"
-      "PARTITION 1000000\nNUM_IDS 1\nID DESCRIPTION VALUES\n1 Grass 0 0 0 0 0 0 0 0\n";
+      "PARTITION 1000000\nNUM_IDS 1\nID DESCRIPTION VALUES\n1     Grass" + std::string(75, ' ') +
+      "0 0 0 0 0 0 0 0\n";
   const std::string summary = run_summary_of(dir, data / "chan_sediment", "lake.prj",
                                              "OV_CON_TRANS\nCHAN_CON_TRANS\nSEDIMENT_CONTAM\n",
                                              {{"lake_sediment.cmt", props, props + tracer}});

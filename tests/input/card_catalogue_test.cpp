@@ -187,11 +187,15 @@ TEST_F(CardCatalogue, EachKindStoresItsValue) {
       {"inf_richards", [](F f) { return f.general.infil_method == 4; }},
       {"chan_backwater", [](F f) { return f.general.chan_method == 5; }},
       {"diffusive_wave", [](F f) { return f.general.chan_method == 3 && f.project.non_ortho_channels == 1; }},
-      // int and number; a non-numeric value reads as 0; extra values are ignored
+      // int and number, each alone on its line but for a comment; a card
+      // without its value stores 0
       {"rows 12 # twelve", [](F f) { return f.general.rows == 12; }},
-      {"cols 7.9", [](F f) { return f.general.cols == 7; }},
-      {"gw_lsor_dir abc", [](F f) { return f.project.gw_lsor_dir == 0; }},
+      {"cols +7", [](F f) { return f.general.cols == 7; }},
+      {"gw_lsor_dir", [](F f) { return f.project.gw_lsor_dir == 0; }},
       {"gridsize 30.5", [](F f) { return f.general.gridsize == 30.5; }},
+      {"timestep 10.0", [](F f) { return f.general.timestep == 10.0; }},
+      {"manning_n 5e-2", [](F f) { return f.project.manning_n == 0.05; }},
+      {"tot_time 10", [](F f) { return f.general.tot_time == 10; }},
       {"event_min_q", [](F f) { return f.project.event_min_q == 0.0; }},  // not the default
       {"gmt -5", [](F f) { return f.general.gmt == -5.0 && f.general.gmt_given == 1; }},
       {"manning_n 0.035", [](F f) { return f.project.manning_n == 0.035 && f.project.manning_n_on == 1; }},
@@ -265,10 +269,71 @@ TEST_F(CardCatalogue, EachKindStoresItsValue) {
   }
 }
 
+// A value that is not the number its card takes is refused: the message
+// names the card, the value as written and why, the reading stops, and the
+// field keeps what it held.
+TEST_F(CardCatalogue, ValueCardsRefuseWhatIsNotTheirNumber) {
+  using namespace std::string_literals;
+  struct row {
+    std::string line;
+    std::string said;  // after "Error: the value "
+    std::function<bool(const records_fixture&)> unchanged;
+  };
+  using F = const records_fixture&;
+  const auto tot_time = [](F f) { return f.general.tot_time == 0; };
+  const auto manning = [](F f) { return f.project.manning_n == 0.0 && f.project.manning_n_on == 0; };
+  const row rows[] = {
+      {"tot_time 1day", "\"1day\" of card TOT_TIME is not a whole number.\n", tot_time},
+      {"tot_time 24h", "\"24h\" of card TOT_TIME is not a whole number.\n", tot_time},
+      {"tot_time 2e9", "\"2e9\" of card TOT_TIME is not a whole number.\n", tot_time},
+      {"tot_time abc", "\"abc\" of card TOT_TIME is not a whole number.\n", tot_time},
+      {"tot_time 9999999999",
+       "\"9999999999\" of card TOT_TIME is outside the range of a whole number (-2147483648 to 2147483647).\n",
+       tot_time},
+      {"rain_duration 3e1", "\"3e1\" of card RAIN_DURATION is not a whole number.\n",
+       [](F f) { return f.precip.rain_duration == 0; }},
+      {"rows 3.9", "\"3.9\" of card ROWS is not a whole number.\n", [](F f) { return f.general.rows == 0; }},
+      {"outrow 3x", "\"3x\" of card OUTROW is not a whole number.\n", [](F f) { return f.general.outrow == 0; }},
+      {"gridsize 100,5", "\"100,5\" of card GRIDSIZE holds more than the card takes: \"5\" follows its value.\n",
+       [](F f) { return f.general.gridsize == 0.0; }},
+      {"tot_time 10 20", "\"10 20\" of card TOT_TIME holds more than the card takes: \"20\" follows its value.\n",
+       tot_time},
+      {"rain_intensity 10mm", "\"10mm\" of card RAIN_INTENSITY is not a number.\n",
+       [](F f) { return f.precip.rain_intensity == 0.0; }},
+      {"manning_n 0.05x", "\"0.05x\" of card MANNING_N is not a number.\n", manning},
+      {"manning_n abc", "\"abc\" of card MANNING_N is not a number.\n", manning},
+      {"manning_n nan", "\"nan\" of card MANNING_N is not a number.\n", manning},
+      {"manning_n 1e999", "\"1e999\" of card MANNING_N is outside the range of a number.\n", manning},
+      {"manning_n 0.05\0x"s, "\"0.05\\x00x\" of card MANNING_N is not a number.\n", manning},
+      {"timestep thirty", "\"thirty\" of card TIMESTEP is not a number.\n",
+       [](F f) { return f.general.timestep == 0.0; }},
+      {"soil_erosion 2.5", "\"2.5\" of card SOIL_EROSION is not a whole number.\n",
+       [](F f) { return f.project.soil_erosion == 0 && f.project.soil_erosion_value == 1; }},
+      {"start_date 2001 7 15x", "\"15x\" of card START_DATE is not a whole number.\n", [](F) { return true; }},
+      {"start_time 6 30 0", "\"6 30 0\" of card START_TIME holds more than the card takes: \"0\" follows its value.\n",
+       [](F) { return true; }},
+      {"rux_event_num 2.5", "\"2.5\" of card RUX_EVENT_NUM is not a whole number.\n",
+       [](F f) { return f.project.rux_event_num == -1 && f.project.rux_event_num_on == 0; }},
+      {"init_swe_depth 0.25m", "\"0.25m\" of card INIT_SWE_DEPTH is not a number.\n",
+       [](F f) { return f.project.init_swe_depth == 0; }},
+      {"reten_depth 2mm", "\"2mm\" of card RETEN_DEPTH is not a number.\n",
+       [](F f) { return f.project.retention_on == 0 && f.project.reten_depth_on == 0; }},
+  };
+  for (const row& r : rows) {
+    records_fixture f;
+    stdout_capture out;
+    EXPECT_EQ(f.card(r.line), own_message_code) << r.line;
+    EXPECT_EQ(out.finish(), "Error: the value " + r.said) << r.line;
+    EXPECT_EQ(error_record.stop, 1) << r.line;
+    EXPECT_TRUE(r.unchanged(f)) << r.line;
+    error_record.clear();
+  }
+}
+
 // A scheme that is not one of OVERTYPE's words or numbers is refused, naming
 // the card, the value and the words; the scheme stays as it was.
 TEST_F(CardCatalogue, OvertypeOutsideItsWordsIsRefused) {
-  for (const char* value : {"explict", "upwind", "ade-pcx", "0", "4", "-1"}) {
+  for (const char* value : {"explict", "upwind", "ade-pcx", "0", "4", "-1", "2x", "2.0"}) {
     records_fixture f;
     stdout_capture out;
     EXPECT_EQ(f.card(std::string("overtype ") + value), own_message_code) << value;

@@ -164,15 +164,16 @@ TEST_F(MappingTable, TimeSeriesIndexAndContaminantCardsAreFoundOrNotByTheirReade
 // ---- Row reader ----
 
 TEST_F(MappingTable, RowReaderTakesTheIdFromSixColumnsAndValuesFromColumn87) {
-  const std::string name = file("rows.txt", "    12" + std::string(80, 'x') + "  1.5,2.0\t3 4e1 5 6 7\n" +
-                                                row(3, "1 2 3") + "  ab  " + std::string(80, ' ') + "1\n");
+  const std::string name = file("rows.txt", "    12" + std::string(80, 'x') + "  1.5\t3 4e1 5 6 7\n" +
+                                                row(3, "1 2 3") + "  ab  " + std::string(80, ' ') + "1\n" +
+                                                row(4, "1.5,2.0 3") + row(5, "1 0.5x 3") + "  6x  " +
+                                                std::string(80, ' ') + "1\n");
   mapping_file f;
   ASSERT_TRUE(open_mapping_file(f, name));
   std::array<double, 7> v{};
   int id = 0;
   EXPECT_TRUE(read_table_row(f, id, 6, v));
   EXPECT_EQ(id, 12);
-  // A comma does not separate values: "1.5,2.0" is one word.
   EXPECT_EQ(v, (std::array<double, 7>{1.5, 3, 40, 5, 6, 7, 0}));
 
   // The fourth of seven values is missing: result 0, values 4 to 7 stay 0.
@@ -183,6 +184,19 @@ TEST_F(MappingTable, RowReaderTakesTheIdFromSixColumnsAndValuesFromColumn87) {
   EXPECT_EQ(got.values_read, 3);
   EXPECT_EQ(v, (std::array<double, 7>{1, 2, 3, 0, 0, 0, 0}));
 
+  EXPECT_FALSE(read_table_row(f, id, 1, v, &got));
+  EXPECT_TRUE(got.line_read);
+  EXPECT_FALSE(got.id_read);
+
+  // A value is a whole word: a comma does not separate values, so "1.5,2.0"
+  // is one word and no number; text after a number is refused too.
+  EXPECT_FALSE(read_table_row(f, id, 2, v, &got));
+  EXPECT_EQ(got.values_read, 0);
+  EXPECT_EQ(got.refused, "1.5,2.0");
+  EXPECT_FALSE(read_table_row(f, id, 3, v, &got));
+  EXPECT_EQ(got.values_read, 1);
+  EXPECT_EQ(got.refused, "0.5x");
+  // So is an id with text after it inside its six columns.
   EXPECT_FALSE(read_table_row(f, id, 1, v, &got));
   EXPECT_TRUE(got.line_read);
   EXPECT_FALSE(got.id_read);
@@ -254,6 +268,8 @@ TEST_F(MappingTable, ChecklistCountsOfSedimentsAndContaminants) {
       {"SEDIMENTS\nNUM_SED 0\nCONTAMINANT_TRANSPORT\nNUM_CONTAM 0\n", 0, 0},
       {"SEDIMENTS\nNUM_SED 3\nCONTAMINANT_TRANSPORT\nNUM_CONTAM 2\n", 1, 1},
       {"SEDIMENTS\nnot a count line\nCONTAMINANT_TRANSPORT\nnot a count line\n", 0, 1},
+      // A count that is no whole number leaves the table to its reader, which refuses it.
+      {"SEDIMENTS\nNUM_SED 2x\nCONTAMINANT_TRANSPORT\nNUM_CONTAM 1.5\n", 1, 1},
       {"ROUGHNESS Land\n", 0, 0},
   };
   for (const count_case& c : cases) {
@@ -392,6 +408,19 @@ TEST_F(MappingTable, RefusedTablesAndIndexMaps) {
        good_map, {", line 6, columns 1 to 6: row 1 of table ROUGHNESS"}},
       {"table ends early", "ROUGHNESS Land\nNUM_IDS 3\n" + column_header + row(1, "0.1") + row(2, "0.2"), good_map,
        {"ends after 2 of the 3 rows of table ROUGHNESS.\n"}},
+      // Values read whole: the count, the ids and the row values.
+      {"count with a letter", "ROUGHNESS Land\nNUM_IDS 2x\n" + column_header + row(1, "0.1") + row(2, "0.2"),
+       good_map, {", line 4: NUM_IDS \"2x\" is not a whole number.\n"}},
+      {"count not whole", "ROUGHNESS Land\nNUM_IDS 2.0\n" + column_header + row(1, "0.1") + row(2, "0.2"),
+       good_map, {", line 4: NUM_IDS \"2.0\" is not a whole number.\n"}},
+      {"count and more", "ROUGHNESS Land\nNUM_IDS 2 3\n" + column_header + row(1, "0.1") + row(2, "0.2"),
+       good_map, {", line 4: NUM_IDS \"3\" follows the count.\n"}},
+      {"value with a letter", "ROUGHNESS Land\nNUM_IDS 2\n" + column_header + row(1, "0.1") + row(2, "0.2x"),
+       good_map, {", line 7: value 1 of the row of id 2 in table ROUGHNESS, \"0.2x\", is not a number.\n"}},
+      {"value with a decimal comma", "ROUGHNESS Land\nNUM_IDS 2\n" + column_header + row(1, "0,1") + row(2, "0.2"),
+       good_map, {", line 6: value 1 of the row of id 1 in table ROUGHNESS, \"0,1\", is not a number.\n"}},
+      {"value not finite", "ROUGHNESS Land\nNUM_IDS 2\n" + column_header + row(1, "inf") + row(2, "0.2"),
+       good_map, {"\"inf\", is not a number.\n"}},
   };
   for (const refusal& c : cases) {
     std::filesystem::remove(dir / "ids.map");

@@ -6,6 +6,7 @@
 
 #include "input/replace_values.h"
 #include "input/text_reader.h"
+#include "run/error_record.h"
 #include "run/file_handle.h"
 #include "run/run_record.h"
 #include "test_support.h"
@@ -190,8 +191,12 @@ TEST_F(Replace, ParamFile) {
   EXPECT_EQ(carryover().replace_list[0].token, "[x]");
 
   stdout_capture out3;
-  EXPECT_FALSE(read_replace_params(file("nonum.txt", "[x] \"%d\"\n")));
-  EXPECT_EQ(out3.finish(), "Error: unable to read the number of parameters in the parameter list file\n");
+  const std::string nonum = file("nonum.txt", "[x] \"%d\"\n");
+  EXPECT_FALSE(read_replace_params(nonum));
+  EXPECT_EQ(out3.finish(), "Error: parameter list file " + nonum +
+                               ", line 1: the number of parameters \"[x]\" is not a whole number.\n");
+  EXPECT_EQ(error_record.stop, 1);
+  error_record.clear();
   EXPECT_TRUE(carryover().replace_list.empty());
 
   stdout_capture out4;
@@ -249,6 +254,35 @@ TEST_F(Replace, ValueFileLines) {
     EXPECT_EQ(carryover().replace_count, 0);
     EXPECT_TRUE(carryover().replace_active);
   }
+}
+
+// A value of the value file is read whole as its format's kind: a whole
+// number for "%d", a number for "%f"; anything else stops the set-up naming
+// the file, the line, the parameter and the text.
+TEST_F(Replace, ValueFileRefusesWhatIsNotItsKind) {
+  add_pair("[r] \"%.2f\"");
+  add_pair("[n] \"%d\"");
+  struct row {
+    std::string line;
+    std::string said;
+  };
+  const row rows[] = {
+      {"1.5 2.5", "the value \"2.5\" of [n] (format \"%d\") is not a whole number.\n"},
+      {"1.5 2x", "the value \"2x\" of [n] (format \"%d\") is not a whole number.\n"},
+      {"1.5mm 2", "the value \"1.5mm\" of [r] (format \"%.2f\") is not a number.\n"},
+      {"nan 2", "the value \"nan\" of [r] (format \"%.2f\") is not a number.\n"},
+  };
+  for (const row& r : rows) {
+    const std::string path = file("bad.txt", "0 0\n" + r.line + "\n");
+    carryover().replace_line_index = 1;
+    error_record.clear();
+    stdout_capture out;
+    EXPECT_FALSE(read_replace_values(path)) << r.line;
+    EXPECT_EQ(out.finish(), "Error: value file " + path + ", line 2: " + r.said) << r.line;
+    EXPECT_EQ(error_record.stop, 1) << r.line;
+    EXPECT_FALSE(carryover().replace_active) << r.line;
+  }
+  error_record.clear();
 }
 
 TEST_F(Replace, MissingValueFileLeavesTheSwitch) {

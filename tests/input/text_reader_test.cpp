@@ -84,67 +84,11 @@ TEST(AppendWords, WhiteSpaceAloneSeparates) {
   EXPECT_EQ(words.size(), 5u);
 }
 
-TEST(NextNumber, Doubles) {
-  struct row {
-    std::string text;
-    int result;
-    double value;
-    std::string rest;
-  };
-  const row rows[] = {
-      {"1.5e3,7", 1, 1500.0, "7"},
-      {"abc 7", 1, 0.0, "7"},
-      {"", 0, 0.0, ""},
-      {" , \t", 0, 0.0, " , \t"},
-      {"-.25", 1, -0.25, ""},
-      {"+3.", 1, 3.0, ""},
-      {"2e", 1, 2.0, ""},
-      {"2e+x", 1, 2.0, ""},
-      {"4E-2 x", 1, 0.04, "x"},
-      {".", 1, 0.0, ""},
-      {"\"5\" 6", 1, 0.0, "6"},
-      {"inf 1", 1, 0.0, "1"},
-      {"0x10", 1, 0.0, ""},
-      {"\r", 0, 0.0, "\r"},
-      {"\r9 1", 1, 9.0, "1"},
-  };
-  for (const row& r : rows) {
-    std::string text = r.text;
-    double v = 99.0;
-    EXPECT_EQ(next_double(text, v), r.result) << r.text;
-    EXPECT_DOUBLE_EQ(v, r.value) << r.text;
-    EXPECT_EQ(text, r.rest) << r.text;
-  }
-}
-
-TEST(NextNumber, Integers) {
-  struct row {
-    std::string text;
-    int result;
-    int value;
-    std::string rest;
-  };
-  const row rows[] = {
-      {"-4.9", 1, -4, ""},
-      {"12.7 3", 1, 12, "3"},
-      {"3abc,4", 1, 3, "4"},
-      {"x", 1, 0, ""},
-      {"", 0, 0, ""},
-      {"99999999999", 1, 2147483647, ""},
-      {"-99999999999", 1, -2147483647 - 1, ""},
-  };
-  for (const row& r : rows) {
-    std::string text = r.text;
-    int v = 99;
-    EXPECT_EQ(next_int(text, v), r.result) << r.text;
-    EXPECT_EQ(v, r.value) << r.text;
-    EXPECT_EQ(text, r.rest) << r.text;
-  }
-}
-
-// The strict forms take a token only when all of it is the number: a typing
-// error is reported rather than read as another value.
-TEST(NextNumber, StrictFormsTakeOnlyWholeTokens) {
+// A value is read whole: the token must be the number and nothing else, of
+// the kind the field takes and within its type's range. Both readers see the
+// same tokens; the columns give what each makes of them.
+TEST(NextNumber, ATokenIsReadWholeOrRefused) {
+  using namespace std::string_literals;
   struct row {
     std::string text;
     int real_result;  // next_real
@@ -152,18 +96,47 @@ TEST(NextNumber, StrictFormsTakeOnlyWholeTokens) {
     int whole_result;  // next_whole
     int whole;
     std::string token;
+    std::string rest;  // what is left of the text after either reader
   };
   const row rows[] = {
-      {"12 7", 1, 12.0, 1, 12, "12"},
-      {"-2.5e1,x", 1, -25.0, 1, -25, "-2.5e1"},
-      {"1.9", 1, 1.9, -1, 99, "1.9"},
-      {"1e10", 1, 1e10, -1, 99, "1e10"},
-      {"12abc", -1, 99.0, -1, 99, "12abc"},
-      {"abc", -1, 99.0, -1, 99, "abc"},
-      {"nan", -1, 99.0, -1, 99, "nan"},
-      {"inf", -1, 99.0, -1, 99, "inf"},
-      {"1e999", -1, 99.0, -1, 99, "1e999"},
-      {" , ", 0, 99.0, 0, 99, ""},
+      {"12 7", 1, 12.0, 1, 12, "12", "7"},
+      {"  ,\t-4 x", 1, -4.0, 1, -4, "-4", "x"},  // delimiters before and after
+      {"+3", 1, 3.0, 1, 3, "+3", ""},
+      {"1.5e3,7", 1, 1500.0, -1, 99, "1.5e3", "7"},
+      {"-.25", 1, -0.25, -1, 99, "-.25", ""},
+      {"4E-2", 1, 0.04, -1, 99, "4E-2", ""},
+      {"\"5\" 6", 1, 5.0, 1, 5, "5", "6"},  // a quoted token is one value
+      // A whole field takes a whole number as written: a decimal point or an
+      // exponent is another kind of number, whatever its value.
+      {"3.9", 1, 3.9, -1, 99, "3.9", ""},
+      {"12.0", 1, 12.0, -1, 99, "12.0", ""},
+      {"2e9", 1, 2e9, -1, 99, "2e9", ""},
+      // Text after the number, or in place of one.
+      {"1day", -1, 99.0, -1, 99, "1day", ""},
+      {"24h", -1, 99.0, -1, 99, "24h", ""},
+      {"10mm 5", -1, 99.0, -1, 99, "10mm", "5"},
+      {"0.05x", -1, 99.0, -1, 99, "0.05x", ""},
+      {"abc", -1, 99.0, -1, 99, "abc", ""},
+      {"thirty", -1, 99.0, -1, 99, "thirty", ""},
+      {"2e", -1, 99.0, -1, 99, "2e", ""},
+      {".", -1, 99.0, -1, 99, ".", ""},
+      {"0x10", -1, 99.0, -1, 99, "0x10", ""},
+      {"1-2", -1, 99.0, -1, 99, "1-2", ""},
+      {"\r9", -1, 99.0, -1, 99, "\r9", ""},
+      {"9\r", -1, 99.0, -1, 99, "9\r", ""},
+      {"5\0abc"s, -1, 99.0, -1, 99, "5\0abc"s, ""},  // a NUL byte inside the value
+      // Not finite, or beyond the type's range.
+      {"nan", -1, 99.0, -1, 99, "nan", ""},
+      {"inf", -1, 99.0, -1, 99, "inf", ""},
+      {"-infinity", -1, 99.0, -1, 99, "-infinity", ""},
+      {"1e999", -1, 99.0, -1, 99, "1e999", ""},
+      {"2147483647", 1, 2147483647.0, 1, 2147483647, "2147483647", ""},
+      {"-2147483648", 1, -2147483648.0, 1, -2147483647 - 1, "-2147483648", ""},
+      {"2147483648", 1, 2147483648.0, -1, 99, "2147483648", ""},
+      {"99999999999999999999", 1, 1e20, -1, 99, "99999999999999999999", ""},
+      // Nothing left: 0, value unchanged.
+      {"", 0, 99.0, 0, 99, "", ""},
+      {" , \t", 0, 99.0, 0, 99, "", " , \t"},
   };
   for (const row& r : rows) {
     std::string text = r.text, token;
@@ -171,11 +144,56 @@ TEST(NextNumber, StrictFormsTakeOnlyWholeTokens) {
     EXPECT_EQ(next_real(text, real, token), r.real_result) << r.text;
     EXPECT_EQ(real, r.real) << r.text;
     EXPECT_EQ(token, r.token) << r.text;
+    EXPECT_EQ(text, r.rest) << r.text;
     text = r.text;
     int whole = 99;
     EXPECT_EQ(next_whole(text, whole, token), r.whole_result) << r.text;
     EXPECT_EQ(whole, r.whole) << r.text;
+    EXPECT_EQ(token, r.token) << r.text;
+    // The token readers agree with their one-token forms.
+    double one_real = 99.0;
+    int one_whole = 99;
+    if (!r.token.empty()) {
+      EXPECT_EQ(real_of(r.token, one_real), r.real_result == 1) << r.text;
+      EXPECT_EQ(whole_of(r.token, one_whole), r.whole_result == 1) << r.text;
+    }
   }
+}
+
+// The refusal says why, and shows the value so that a NUL or a control
+// character can be seen.
+TEST(NextNumber, RefusalsSayWhyAndShowTheValue) {
+  using namespace std::string_literals;
+  const std::pair<std::string, bool> faults[] = {{"1day", true}, {"3.9", true}, {"2147483648", true},
+                                                 {"abc", false}, {"nan", false}, {"1e999", false}};
+  const std::string why[] = {"is not a whole number",
+                             "is not a whole number",
+                             "is outside the range of a whole number (-2147483648 to 2147483647)",
+                             "is not a number",
+                             "is not a number",
+                             "is outside the range of a number"};
+  for (std::size_t i = 0; i < std::size(faults); ++i)
+    EXPECT_EQ(number_fault(faults[i].first, faults[i].second), why[i]) << faults[i].first;
+  EXPECT_EQ(quoted_value("10mm"), "\"10mm\"");
+  EXPECT_EQ(quoted_value("5\0x\t"s), "\"5\\x00x\\x09\"");
+}
+
+// What may follow a value: delimiters, and a comment where the format has them.
+TEST(NextNumber, NothingAfterTheValueButDelimitersOrAComment) {
+  struct row {
+    std::string rest;
+    bool plain;          // comments off
+    bool with_comments;  // comments on
+  };
+  const row rows[] = {
+      {"", true, true},          {" ,\t", true, true},      {"# ten minutes", false, true},
+      {"  #", false, true},      {"5", false, false},       {" x # y", false, false},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(nothing_after(r.rest, false), r.plain) << r.rest;
+    EXPECT_EQ(nothing_after(r.rest, true), r.with_comments) << r.rest;
+  }
+  EXPECT_EQ(value_text(" , 100,5 \t"), "100,5");
 }
 
 TEST(StringHelpers, DropChars) {

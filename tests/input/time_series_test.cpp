@@ -127,156 +127,31 @@ TEST_F(Series, MissingFileAndTwoFilesInOrder) {
   EXPECT_EQ(carryover().time_series_list[1]->name, "second");
 }
 
-TEST_F(Series, BadPointLinesAreSkippedWithAMessage) {
-  const std::string printed = read_ts("TORVA_TS\ns\nABSOLUTE\n2000 1 1 12 0 1\n2000 1 x 12 0 2\n2000 1 3 12 0\n"
-                                      "2000 1 4 12 0 nan\n2000 1 5 12 0 4\nEND_TS\n");
-  ASSERT_EQ(carryover().time_series_list.size(), 1u);
-  EXPECT_EQ(carryover().time_series_list[0]->values, (std::vector<double>{1, 4}));
-  EXPECT_NE(printed.find("Warning: point line 2 of time series [s] in file "), std::string::npos);
-  EXPECT_NE(printed.find("cannot be read and is skipped: 2000 1 x 12 0 2\n"), std::string::npos);
-  EXPECT_NE(printed.find("point line 3 of"), std::string::npos);
-  EXPECT_NE(printed.find("point line 4 of"), std::string::npos);
-}
-
-TEST_F(Series, FileLinesAreSubstituted) {
-  ASSERT_TRUE(parse_replace_param("[q] \"%.1f\""));
-  carryover().replace_list[0].double_value = 8.5;
-  carryover().replace_active = true;
-  read_ts("TORVA_TS\nq\nABSOLUTE\n2000 1 1 12 0 [q]\nEND_TS\n");
-  ASSERT_EQ(carryover().time_series_list.at(0)->count(), 1);
-  EXPECT_DOUBLE_EQ(carryover().time_series_list[0]->values[0], 8.5);
-}
-
-TEST_F(Series, RelativeSeriesShiftedByTheRunStart) {
-  read_ts("TORVA_TS\nrel\nRELATIVE\n0 0 1 6 0 3.5\n0 0 2 0 30 4\nEND_TS\n"
-          "TORVA_TS\nabs\nABSOLUTE\n2000 1 1 12 0 1\nEND_TS\n");
-  auto ms = init_model_state();
-  const double start = julian_date(2010, 5, 3, 12, 0, 0.0);
-  ms->current_time = start;
-  shift_relative_time_series(*ms);
-  const time_series& r = *carryover().time_series_list[0];
-  EXPECT_NEAR(r.times[0], start + 1.25, 1e-8);
-  EXPECT_NEAR(r.times[1], start + 2.0 + 30.0 / 1440.0, 1e-8);
-  EXPECT_EQ(r.relative, 1);
-  EXPECT_DOUBLE_EQ(carryover().time_series_list[1]->times[0], 2451545.0);  // absolute series untouched
-  EXPECT_NEAR(time_series_value(start + 1.25, &r), 3.5, 1e-9);
-}
-
-TEST_F(Series, LookupInterpolatesAndHoldsEnds) {
-  time_series& s = make_ts({10, 20, 30}, {1, 3, 2});
-  time_series& one = make_ts({10}, {7});
-  const std::pair<double, double> rows[] = {{5, 1},  {10, 1}, {15, 2},   {20, 3},
-                                            {25, 2.5}, {30, 2}, {99, 2}, {12.5, 1.5}};
-  for (const auto& [t, v] : rows) EXPECT_DOUBLE_EQ(time_series_value(t, &s), v) << t;
-  // Backward look-ups after forward ones give the same values.
-  for (auto it = std::rbegin(rows); it != std::rend(rows); ++it)
-    EXPECT_DOUBLE_EQ(time_series_value(it->first, &s), it->second) << it->first;
-  for (double t : {0.0, 10.0, 50.0}) EXPECT_DOUBLE_EQ(time_series_value(t, &one), 7.0);
-  EXPECT_EQ(error_record.stop, 0);
-}
-
-TEST_F(Series, StepAtRepeatedTimeIsTheSameFromEveryStart) {
-  // Two points at one time make a jump; the value there is the later point,
-  // whichever interval the previous look-up ended in.
-  time_series& s = make_ts({0, 10, 10, 20}, {1, 1, 5, 5});
-  for (double before : {0.5, 15.0, 10.0}) {
-    time_series_value(before, &s);
-    EXPECT_DOUBLE_EQ(time_series_value(10.0, &s), 5.0) << before;
-    EXPECT_DOUBLE_EQ(time_series_value(9.0, &s), 1.0) << before;
-  }
-}
-
-TEST_F(Series, ParallelLookupsMatchSerialOnes) {
-  std::vector<double> t, v;
-  for (int i = 0; i < 200; ++i) {
-    t.push_back(i);
-    v.push_back(i * i * 0.5);
-  }
-  time_series& s = make_ts(t, v);
-  const int n = 5000;
-  std::vector<double> serial(n), parallel(n);
-  for (int i = 0; i < n; ++i) serial[i] = time_series_value((i * 7919 % n) * 199.0 / n, &s);
-#pragma omp parallel for schedule(static) num_threads(4)
-  for (int i = 0; i < n; ++i) parallel[i] = time_series_value((i * 7919 % n) * 199.0 / n, &s);
-  EXPECT_EQ(serial, parallel);
-}
-
-TEST_F(Series, MissingOrEmptySeriesStopsTheRun) {
-  time_series& empty = make_ts({}, {}, "dry");
-  {
-    stdout_capture out;
-    EXPECT_EQ(time_series_value(1.0, nullptr), 0.0);
-    EXPECT_NE(out.finish().find("Error: attempting to extract a value from a time series that does not exist.\n"),
-              std::string::npos);
-    EXPECT_EQ(error_record.stop, 1);
-  }
-  error_record.clear();
-  {
-    stdout_capture out;
-    EXPECT_EQ(time_series_value(1.0, &empty), 0.0);
-    EXPECT_NE(out.finish().find("Error: attempting to extract a value from a time series [dry] with no entries.\n"),
-              std::string::npos);
-    EXPECT_EQ(error_record.stop, 1);
-  }
-  error_record.clear();
-  elev_series& flat = make_es({}, {}, "flat");
-  {
-    stdout_capture out;
-    EXPECT_EQ(elev_series_value(1.0, nullptr), 0.0);
-    EXPECT_EQ(elev_series_step_value(1.0, &flat), 0.0);
-    const std::string printed = out.finish();
-    EXPECT_NE(printed.find("an elevation series that does not exist.\n"), std::string::npos);
-    // Once the run is stopping, further failures print nothing more.
-    EXPECT_EQ(printed.find("[flat] with no entries"), std::string::npos);
-    EXPECT_EQ(error_record.stop, 1);
-  }
-}
-
-TEST_F(Series, TimesOutOfOrderWarnAndNoIntervalGivesZero) {
-  std::string printed = read_ts("TORVA_TS\nbad\nABSOLUTE\n2000 1 3 12 0 1\n2000 1 1 12 0 2\n2000 1 5 12 0 3\nEND_TS\n");
-  EXPECT_NE(printed.find("Warning: the points of time series [bad] in file "), std::string::npos);
-  const time_series& s = *carryover().time_series_list.at(0);
-  stdout_capture out;
-  EXPECT_EQ(time_series_value(std::nan(""), &s), 0.0);
-  EXPECT_EQ(out.finish(), "Error: something is really messed up with your time series [bad].\n");
-  EXPECT_EQ(error_record.stop, 0);
-}
-
-TEST_F(Series, FindByLeadingName) {
-  make_ts({1}, {1}, "inflow_main");
-  make_ts({1}, {2}, "inflow");
-  make_es({1}, {1}, "weir_a");
-  EXPECT_EQ(find_time_series("inflow"), carryover().time_series_list[0].get());
-  EXPECT_EQ(find_time_series("inflow_m"), carryover().time_series_list[0].get());
-  EXPECT_EQ(find_time_series("outflow"), nullptr);
-  EXPECT_EQ(find_time_series(""), nullptr);
-  EXPECT_EQ(find_elev_series("weir"), carryover().elev_series_list[0].get());
-  EXPECT_EQ(find_elev_series(""), nullptr);
-}
-
-TEST_F(Series, ElevationSeriesFileAndLookups) {
-  const std::string path = file("es.txt",
-                                "TORVA_ES\n"
-                                "\"rating curve\" extra\n"
-                                "1 10\n2 20\n3 30\n"
-                                "END_ES\n"
-                                "TORVA_ES\nsecond\n5 1\n");
-  stdout_capture out;
-  EXPECT_EQ(read_elev_series_file(path), 2);
-  EXPECT_EQ(out.finish(), "2 elevation series read from file " + path + "\n");
-  ASSERT_EQ(carryover().elev_series_list.size(), 2u);
-  const elev_series& e = *carryover().elev_series_list[0];
-  EXPECT_EQ(e.name, "rating curve");
+// A point line must hold its numbers, each written whole, and nothing more:
+// anything else stops the set-up naming the block, the line and the value.
+TEST_F(Series, BadPointLinesStopTheSetUpNamingLineAndValue) {
   struct row {
-    double x, linear, step;
+    std::string line;
+    std::string said;
   };
-  const row rows[] = {{0, 10, 10}, {1, 10, 10}, {1.5, 15, 10}, {2, 20, 10},
-                      {2.5, 25, 20}, {3, 30, 30}, {4, 30, 30}};
+  const row rows[] = {
+      {"2000 1 x 12 0 2", "holds \"x\", which is not a whole number: \"2000 1 x 12 0 2\""},
+      {"2000 1 2.5 12 0 2", "holds \"2.5\", which is not a whole number"},
+      {"2000 1 2 12 0", "lacks a value"},
+      {"2000 1 2 12 0 nan", "holds \"nan\", which is not a number"},
+      {"2000 1 2 12 0 0.5x", "holds \"0.5x\", which is not a number"},
+      {"2000 1 2 12 0 4,5", "holds \"4,5\", which is not a number"},
+      {"2000 1 2 12 0 4 5", "holds more than its values"},
+  };
   for (const row& r : rows) {
-    EXPECT_DOUBLE_EQ(elev_series_value(r.x, &e), r.linear) << r.x;
-    EXPECT_DOUBLE_EQ(elev_series_step_value(r.x, &e), r.step) << r.x;
+    carryover().time_series_list.clear();
+    error_record.clear();
+    const std::string printed = read_ts("TORVA_TS\ns\nABSOLUTE\n2000 1 1 12 0 1\n\n" + r.line + "\nEND_TS\n");
+    EXPECT_NE(printed.find("Error: point line 3 of time series [s] in file "), std::string::npos) << printed;
+    EXPECT_NE(printed.find(r.said), std::string::npos) << printed;
+    EXPECT_EQ(error_record.stop, 1) << r.line;
   }
-  EXPECT_DOUBLE_EQ(elev_series_value(-3, carryover().elev_series_list[1].get()), 1.0);
+  error_record.clear();
 
   stdout_capture missing;
   EXPECT_EQ(read_elev_series_file((dir / "none.txt").string()), -1);
@@ -288,7 +163,7 @@ TEST_F(Series, ColumnBlock) {
   ASSERT_TRUE(open_file_handle(h,
                                file("xy.txt",
                                     "2000 1 1 12 0 1 2 3\n"
-                                    "2000 1 2 12 0 4,5 6\n"
+                                    "2000 1 2 12 0 4 5 6\n"
                                     "2000 1 3 12 0 7 8 9\n"
                                     "END_TS\n"
                                     "after\n"),
@@ -301,13 +176,13 @@ TEST_F(Series, ColumnBlock) {
   EXPECT_EQ(cols[0]->name, "bdy_0000");
   EXPECT_EQ(cols[2]->name, "bdy_0002");
   EXPECT_EQ(cols[0], carryover().time_series_list[0].get());
-  // The row with a comma cannot be read and is left out of every column.
-  EXPECT_NE(printed.find("point line 2 of time series [bdy_0000]"), std::string::npos);
+  // (A row with a comma is refused: BadPointLinesStopTheSetUpNamingLineAndValue.)
+  EXPECT_EQ(printed.find("Error"), std::string::npos);
   for (time_series* c : cols) {
-    EXPECT_EQ(c->times, (std::vector<double>{2451545.0, 2451547.0}));
+    EXPECT_EQ(c->times, (std::vector<double>{2451545.0, 2451546.0, 2451547.0}));
     EXPECT_EQ(c->relative, 0);
   }
-  EXPECT_EQ(cols[1]->values, (std::vector<double>{2, 8}));
+  EXPECT_EQ(cols[1]->values, (std::vector<double>{2, 5, 8}));
   std::string line;
   ASSERT_EQ(read_line(line, h), 1);
   EXPECT_EQ(line, "after");

@@ -174,6 +174,31 @@ TEST_F(XyFiles, PointFileShortOfItsCountKeepsWhatItHolds) {
                   "the file.\n");
 }
 
+// A point holds two numbers and a whole-number id, each written whole; the
+// set-up stops at anything else, naming the line.
+TEST_F(XyFiles, PointValuesAreReadWhole) {
+  struct row {
+    std::string text;
+    std::string said;
+  };
+  const row rows[] = {
+      {"2x\n1 2 11\n", "line 1: the number of points holds \"2x\", which is not a whole number.\n"},
+      {"2\n1 2 11\n3 4m 12\n", "line 3: the point (x, y and a whole-number id) holds \"4m\", which is not a number.\n"},
+      {"1\n1 2 11.5\n", "line 2: the point (x, y and a whole-number id) holds \"11.5\", which is not a whole number.\n"},
+      {"1\n1 2 11 12\n", "line 2: the point (x, y and a whole-number id) holds more than its values.\n"},
+  };
+  for (const row& r : rows) {
+    xy_output x;
+    x.source_file = path("pts.txt", r.text);
+    error_record.clear();
+    stdout_capture out;
+    read_xy_output_points(x);
+    EXPECT_EQ(out.finish(), "Error: xy output file " + x.source_file + ", " + r.said) << r.text;
+    EXPECT_EQ(error_record.stop, 1) << r.text;
+  }
+  error_record.clear();
+}
+
 const char* depth_file(const char* header) {
   static std::string text;
   text = std::string(header) +
@@ -237,7 +262,9 @@ TEST_F(XyFiles, UnreadableInputIsRefusedNamingTheFile) {
   const row rows[] = {
       {"missing.txt", "", "Error: unable to open overland xy boundary input file."},
       {"lower.txt", depth_file("xy_ov_depth"), "File header does not match XY_OV_DEPTH."},
-      {"short.txt", "XY_OV_DEPTH\n3\nDATE TIME 1 2\n", "fewer than 3 cell numbers"},
+      {"short.txt", "XY_OV_DEPTH\n3\nDATE TIME 1 2\n", "does not hold 3 cell numbers (whole numbers)"},
+      {"cell_not_whole.txt", "XY_OV_DEPTH\n2\nDATE TIME 1 2.5\n", "does not hold 2 cell numbers (whole numbers)"},
+      {"count_not_whole.txt", "XY_OV_DEPTH\n2x\nDATE TIME 1 2\n", "holds no point count (a whole number, alone)"},
       {"empty.txt", "XY_OV_DEPTH\n1\nDATE TIME 1\nEND_TS\n", "has no values before END_TS"},
   };
   for (const row& r : rows) {

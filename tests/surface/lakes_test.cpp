@@ -148,6 +148,14 @@ TEST(LakesLowspotFile, BadFilesStopWithTheirMessages) {
       {"only_comments", "lowspot\n# nothing here\nSPOTS 1 1 2 0.5 3\n",
        "Premature end-of-file in the lowspot input file.\nNo SPOT cards encountered before end of file.\n"
        "Program terminated.\n"},
+      // A value is read whole: text after a number, or another kind of number.
+      {"side_not_whole", "LOWSPOT\nSPOT 1 1 2 0.5 3\nSPOT 1 2 2.0 0.5 3\n",
+       "Error in the lowspot input file spots.txt, line 3: SPOT takes a row, a column and a side (whole numbers), a "
+       "width fraction and a crest elevation; it holds \"2.0\", which is not a whole number.\n"},
+      {"crest_with_a_unit", "LOWSPOT\nSPOT 1 1 2 0.5 3m\n", "line 2: SPOT takes a row, a column and a side (whole "
+       "numbers), a width fraction and a crest elevation; it holds \"3m\", which is not a number.\n"},
+      {"a_sixth_value", "LOWSPOT\nSPOT 1 1 2 0.5 3 4\n", "line 2: SPOT takes a row, a column and a side (whole "
+       "numbers), a width fraction and a crest elevation; it holds more.\n"},
   };
   for (const row& c : rows) {
     const lowspot_read r = read_spots(c.text);
@@ -248,6 +256,10 @@ TEST(LakesLakeFile, BadFilesStopWithTheirMessages) {
       {"number_zero", "TORVA_OVERLAND_LAKE_FILE\nLAKE 0 1 1\n", 2, "LAKE card for lake 0 in"},
       {"repeated_number", "TORVA_OVERLAND_LAKE_FILE\nLAKE 1 1 1\nLAKE 1 2 2\n", 2,
        "LAKE card for lake 1 given twice in the overland lake input data file\n(lakes 1 to 2 need one card each).\n"},
+      {"number_not_whole", "TORVA_OVERLAND_LAKE_FILE\nLAKE 1.5 100 1\n", 2,
+       "line 2: LAKE takes a lake number (a whole number), a water-surface elevation and a volume; it holds \"1.5\", "
+       "which is not a whole number.\n"},
+      {"level_with_a_unit", "TORVA_OVERLAND_LAKE_FILE\nLAKE 1 100m\n", 1, "it holds \"100m\", which is not a number.\n"},
   };
   for (const row& c : rows) {
     const lake_read r = read_lakes(c.text, c.lakes);

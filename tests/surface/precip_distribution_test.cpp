@@ -513,3 +513,37 @@ TEST(ReadRadarGrid, UnusableFilesStopTheRunWithTheirName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The radar header's values are read whole: the counts as whole numbers, every
+// value alone on its line; the fault names the line's value and the text.
+TEST(RadarHeader, ValuesAreReadWhole) {
+  struct row {
+    std::string header;
+    std::string fault;  // empty: accepted
+  };
+  const std::string rest = "xllcorner 0\nyllcorner 0\ncellsize 100\nNODATA_value -9999\n";
+  const row rows[] = {
+      {"ncols 2\nnrows 2\n" + rest, ""},
+      {"ncols 2x\nnrows 2\n" + rest, "its column count \"2x\" is not a number"},
+      {"ncols 2.5\nnrows 2\n" + rest, "its column count is not a whole number of 1 or more"},
+      {"ncols 2\nnrows 2 3\n" + rest, "its row count line holds more than its value: \"3\""},
+      {"ncols 2\nnrows\n" + rest, "its row count line has no value"},
+      {"ncols 2\nnrows 2\nxllcorner 1e999\nyllcorner 0\ncellsize 100\nNODATA_value -9999\n",
+       "its x of the lower-left corner \"1e999\" is outside the range of a number"},
+      // The two rows of values below stand in for the corner lines.
+      {"ncols 2\nnrows 2\n", "its header has no cell size line"},
+  };
+  torva_test::temp_dir dir;
+  for (const row& r : rows) {
+    const std::string name = (dir / "radar.asc").string();
+    torva_test::write_file(name, r.header + "0.1 0.2\n0.3 0.4\n");
+    radar_grid_record radar;
+    std::string fault;
+    EXPECT_EQ(read_radar_header(radar, name, &fault), r.fault.empty()) << r.header;
+    EXPECT_EQ(fault, r.fault) << r.header;
+  }
+}
+
+}  // namespace

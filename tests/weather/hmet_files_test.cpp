@@ -96,7 +96,8 @@ struct zub_fault {
 TEST(HmetZub, CountPassRefusesABadRecordNamingLineAndParameter) {
   const zub_fault faults[] = {
       {"96 1 1 1 29.92 80 5 10 50 100.0\n", 1, 11},                              // ten values
-      {"96 1 1 1 29.92 80 5 10 50 1 2\n96 1 1 2 29.92 80.5 5 10 50 1 2\n", 2, 7},  // a float in an int column
+      {"96 1 1 1 29.92 80 5 10 50 1 2\n96 1 1 2 29.92 80.5 5 10 50 1 2\n", 2, 6},  // a float in an int column
+      {"96 1 1 1 29.92 80 5 10 50 1 2x\n", 1, 11},                              // text after a number
       {"96 1 1 25 29.92 80 5 10 50 1 2\n", 1, 4},                                // hour beyond 24
       {"96 13 1 1 29.92 80 5 10 50 1 2\n", 1, 2},
   };
