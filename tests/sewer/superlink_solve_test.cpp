@@ -11,7 +11,6 @@
 
 #include "run/error_record.h"
 #include "sewer/pipe_hydraulics.h"
-#include "sewer/pipe_slot.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_solve.h"
 #include "sewer/superlink_substeps.h"
