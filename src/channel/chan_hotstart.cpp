@@ -126,7 +126,9 @@ bool fill_chan_hotstart_discharge(const std::vector<std::string>& lines, const s
     int node = 0, link = 0;
     double q = 0.0;
     if (rest.find_first_not_of(" \t\r") == std::string::npos) continue;  // an empty line
-    const bool read = next_int(rest, node) == 1 && next_int(rest, link) == 1 && next_double(rest, q) == 1;
+    std::string token;
+    const bool read = next_whole(rest, node, token) == 1 && next_whole(rest, link, token) == 1 &&
+                      next_real(rest, q, token) == 1 && nothing_after(rest, false);
     const bool inside = read && link >= 1 && link <= net.num_links && has_section(net.ltype[link]) && node >= 1 &&
                         node <= net.nx[link] && static_cast<std::size_t>(node) < st.qp.rows() &&
                         static_cast<std::size_t>(link) < st.qp.cols();
