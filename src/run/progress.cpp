@@ -2,6 +2,7 @@
 #include "run/progress.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -180,21 +181,82 @@ void track_peak_flow(model_state& ms) {
   }
 }
 
+double run_share_done(const model_state& ms) {
+  double end = -1.0;
+  if (ms.end_time_set)
+    end = ms.end_time;
+  else if (!ms.long_term && !ms.project.rux)
+    end = ms.event_end_time;
+  else if (ms.long_term && ms.run_end > 0.0)
+    end = ms.run_end;
+  if (end < 0.0 || !(end - ms.base_time > ms.time_tolerance)) return -1.0;
+  // Both spans in seconds to the clock's 0.01 s, free of the rounding of Julian dates.
+  const auto seconds = [&ms](double t) { return std::round((t - ms.base_time) * 8640000.0) / 100.0; };
+  return std::clamp(seconds(ms.current_time) / seconds(end), 0.0, 1.0);
+}
+
+std::string progress_note(double share, double wall_s) {
+  if (!(share >= 0.0)) return {};
+  char text[80];
+  // Whole per cents, rounded down (less the rounding of Julian times): 100 only at the end.
+  const int percent = static_cast<int>(std::floor(std::min(share, 1.0) * 100.0 + 1e-6));
+  if (!(share > 0.0) || !(wall_s > 0.0)) {
+    std::snprintf(text, sizeof text, "  (%d%% done)", percent);
+    return text;
+  }
+  const double left = wall_s * (1.0 - share) / share;
+  if (left < 99.5)
+    std::snprintf(text, sizeof text, "  (%d%% done, about %.0f s left)", percent, left);
+  else if (left < 5970.0)
+    std::snprintf(text, sizeof text, "  (%d%% done, about %.1f min left)", percent, left / 60.0);
+  else
+    std::snprintf(text, sizeof text, "  (%d%% done, about %.1f h left)", percent, left / 3600.0);
+  return text;
+}
+
+double steady_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+
+// Seconds of time steps so far; 0 before they began.
+double steps_wall_seconds(const model_state& ms) {
+  return ms.steps_started_s < 0.0 ? 0.0 : steady_seconds() - ms.steps_started_s;
+}
+
+// A quiet run: one line each time another share of the run is done.
+void print_quiet_progress(model_state& ms) {
+  const double share = run_share_done(ms);
+  if (share < 0.0) return;
+  const int reached = static_cast<int>(std::floor(share / progress_share_step + 1e-6));
+  if (reached <= ms.quiet_progress_shown) return;
+  ms.quiet_progress_shown = reached;
+  std::printf("event %2d%s\n", ms.event_number, progress_note(share, steps_wall_seconds(ms)).c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
 void print_progress(model_state& ms) {
   const bool routed = ms.chan_explicit || ms.chan_mesh;
   const process_clock& clock = routed ? ms.channel_clock : ms.overland_clock;
   if (!same_time(ms, ms.current_time, clock.last)) return;
-  if (ms.quiet) return;
+  if (ms.quiet) {
+    if (!ms.super_quiet) print_quiet_progress(ms);
+    return;
+  }
   if (!ms.super_quiet) {
     const calendar_fields& d = ms.current_date;
+    const std::string note = progress_note(run_share_done(ms), steps_wall_seconds(ms));
     if (ms.qout_cfs)
-      std::printf("event %2d elapsed time %8.2lf  %2d/%2.2d/%2.2d %2.2d:%2.2d:%2.2d Qout=%10.1lf cfs\n",
+      std::printf("event %2d elapsed time %8.2lf  %2d/%2.2d/%2.2d %2.2d:%2.2d:%2.2d Qout=%10.1lf cfs%s\n",
                   ms.event_number, ms.elapsed_minutes, d.month, d.day, d.year, d.hour, d.minute,
-                  ms.current_whole_second, ms.outlet_discharge * ms.cfs_factor);
+                  ms.current_whole_second, ms.outlet_discharge * ms.cfs_factor, note.c_str());
     else
-      std::printf("event %2d elapsed time %8.2lf  %2d/%2.2d/%2.2d %2.2d:%2.2d:%2.2d Qout=%8.2lf cms\n",
+      std::printf("event %2d elapsed time %8.2lf  %2d/%2.2d/%2.2d %2.2d:%2.2d:%2.2d Qout=%8.2lf cms%s\n",
                   ms.event_number, ms.elapsed_minutes, d.month, d.day, d.year, d.hour, d.minute,
-                  ms.current_whole_second, ms.outlet_discharge);
+                  ms.current_whole_second, ms.outlet_discharge, note.c_str());
   }
   if (ms.project.flush_buffer && ms.project.flush_buffer_value > 0) {
     if (++ms.progress_lines >= ms.project.flush_buffer_value) {

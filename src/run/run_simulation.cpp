@@ -17,11 +17,13 @@
 #include "run/file_handle.h"
 #include "run/grid_steps.h"
 #include "run/interrupt.h"
+#include "run/mask_load.h"
 #include "run/model_state.h"
 #include "run/not_built.h"
 #include "run/output_verbs.h"
 #include "run/overland_verbs.h"
 #include "run/process_verbs.h"
+#include "run/progress.h"
 #include "run/rainfall_verbs.h"
 #include "run/run_parameters.h"
 #include "run/run_record.h"
@@ -237,16 +239,18 @@ struct thread_count_scope {
 // The time steps. Without a thread count from the user, each step runs on
 // the whole team or on one thread, as the governor finds faster on the
 // machine as loaded now (run/team_governor.h).
-run_end run_time_loop(model_state& ms) {
+run_end run_time_loop(model_state& ms, mask_load_meter& mask_load) {
   const int team = run_record.processors;
-  team_governor governor(run_record.threads_asked ? 1 : team, [team] { return team_crowded(team); });
+  team_governor governor(run_record.threads_asked ? 1 : team, [&mask_load] { return mask_load.crowded(); });
   const bool governed = !run_record.threads_asked && run_record.processors > 1;
   const thread_count_scope restore_team(run_record.processors);
   team_placement placement(run_record.processors);
   if (!governed) placement.master_on_team(true);
+  ms.steps_started_s = steady_seconds();
   for (;;) {
     const auto step_start = std::chrono::steady_clock::now();
     if (governed) {
+      mask_load.step();
       const int threads = governor.threads_for_next_step();
       omp_set_num_threads(threads);
       placement.master_on_team(threads > 1);
@@ -293,11 +297,14 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
     ms->calib = calibration;
   }
   ms->project_file_path = project_file;
+  // The load of the run's processors is watched from the start: the set-up
+  // gives the first judgement its interval.
+  mask_load_meter mask_load(run_record.processors);
 
   run_end end = run_setup(*ms, start);
   if (end == run_end::normal) {
     stop_noting_written_files();
-    end = run_time_loop(*ms);
+    end = run_time_loop(*ms, mask_load);
   } else if (end == run_end::error || error_record.failed) {
     // A set-up that stops without a failure (the RUX event list) keeps what it wrote.
     discard_setup_outputs(*ms);

@@ -18,9 +18,10 @@
 // one-step try would keep a team that pays off the machine. A try step that
 // costs several times the choice in use (a loaded machine) ends the try at
 // once. Even one step on a team whose cores other programs hold costs a
-// hundred steps on one thread, so a try of the team is not made while the
-// machine already runs more threads than the team leaves room for (`crowded`,
-// asked just before such a step): it counts as a try lost. The results do not
+// hundred steps on one thread, so a try of the team is not made while other
+// programs keep busy the processors the team would run on (`crowded`, asked
+// just before such a step; run/mask_load.h judges the run's own affinity
+// mask): it counts as a try lost. The results do not
 // depend on the number of threads, so the choice changes nothing but the
 // time.
 //

@@ -1,7 +1,6 @@
 #include "run/thread_count.h"
 
 #include <cctype>
-#include <cstdio>
 #include <omp.h>
 #include <sched.h>
 
@@ -49,22 +48,6 @@ int startup_threads(const char* omp_num_threads, int processors, std::string& er
     from = comma + 1;
   }
   return first;
-}
-
-int other_runnable_threads() {
-  std::FILE* f = std::fopen("/proc/stat", "r");
-  if (f == nullptr) return -1;
-  char line[256];
-  int running = -1;
-  while (std::fgets(line, sizeof line, f) != nullptr)
-    if (std::sscanf(line, "procs_running %d", &running) == 1) break;
-  std::fclose(f);
-  return running >= 1 ? running - 1 : -1;
-}
-
-bool team_crowded(int team) {
-  const int others = other_runnable_threads();
-  return others >= 2 && 8 * others >= team;
 }
 
 int loop_threads(int cells) { return loop_threads_of(cells, omp_get_max_threads()); }

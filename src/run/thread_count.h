@@ -26,16 +26,6 @@ int affinity_processors();
 // that is not gives 0 and the message that refuses it in `error`.
 int startup_threads(const char* omp_num_threads, int processors, std::string& error);
 
-// Threads of the whole machine running or ready to run besides the caller
-// (the kernel's count, less one), or -1 where the system does not say.
-int other_runnable_threads();
-
-// Whether a team of `team` threads would share its cores with other
-// programs now: at least two other threads, and one for every eight of the
-// team, ready to run (an idle machine shows two for an instant now and
-// then: 1.6 % of 3,000 looks on the 8-processor development machine).
-bool team_crowded(int team);
-
 // Cells a thread of a cell loop must have before it pays for itself (see
 // bench/README.md, "Threads").
 inline constexpr int cells_per_thread = 1024;

@@ -136,9 +136,13 @@ TEST_P(StoppedCalibration, StartsNoTrialAfterTheSignalAndBooksNoneCutShort) {
   const e2e_result r = run_torva(run, dir.path().string());
   SCOPED_TRACE(r.out);
   EXPECT_EQ(r.status, c.exit_status);
-  // The results file: its header, then one row per booked trial.
-  const std::string results = read_file(dir / "0000_results_all.out");
-  const int booked = results.empty() ? 0 : count_of(results, "\n") - 1;
+  // The results file and the log: a header, then one row per booked trial
+  // (neither is made before the first).
+  const auto rows = [&dir](const char* file) {
+    const std::string text = read_file(dir / file);
+    return text.empty() ? 0 : count_of(text, "\n") - 1;
+  };
+  const int booked = rows("0000_results_all.out");
   const int started = count_of(r.out, "total time to init(s):");
   const int cut_short = count_of(r.out, "\nrun interrupted at ");
   EXPECT_GE(started, 1);
@@ -148,7 +152,7 @@ TEST_P(StoppedCalibration, StartsNoTrialAfterTheSignalAndBooksNoneCutShort) {
   EXPECT_LE(booked, started);
   EXPECT_LE(started, booked + 1);
   EXPECT_LE(cut_short, started - booked);
-  EXPECT_EQ(count_of(read_file(dir / c.log), "\n") - 1, booked);
+  EXPECT_EQ(rows(c.log), booked);
   EXPECT_NE(r.out.find(" after " + std::to_string(booked) + " booked trial"), std::string::npos);
   EXPECT_NE(r.out.find("no best file is written.\n"), std::string::npos);
   EXPECT_EQ(r.out.find("Best objective function value"), std::string::npos);

@@ -85,8 +85,13 @@ e2e_result run_torva(const e2e_case& c, const std::string& dir) {
 std::string progress_lines(const std::string& out) {
   std::istringstream in(out);
   std::string line, lines;
-  while (std::getline(in, line))
-    if (line.find("elapsed time") != std::string::npos) lines += line + "\n";
+  while (std::getline(in, line)) {
+    if (line.find("elapsed time") == std::string::npos) continue;
+    // The estimate of the time left depends on the machine, not the run.
+    const std::size_t about = line.find(", about ");
+    if (about != std::string::npos) line.erase(about, line.find(" left)", about) + 5 - about);
+    lines += line + "\n";
+  }
   return lines;
 }
 

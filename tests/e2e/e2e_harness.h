@@ -61,7 +61,8 @@ void check_case(const e2e_case& c);
 // Runs the case in `dir` (already holding the fixture and any edited inputs)
 // and checks every expectation with gtest.
 void check_case_in(const e2e_case& c, const std::string& dir);
-// The progress lines ("event  1 elapsed time ... Qout=") of a run's output.
+// The progress lines ("event  1 elapsed time ... Qout=") of a run's output,
+// without their estimate of the time left.
 std::string progress_lines(const std::string& out);
 // The number at the end of the first line holding `label` after the first
 // `from` in a summary text ("Label ......   12.34"), or NaN.

@@ -391,7 +391,8 @@ std::string progress_of(model_state& ms) {
   return out.finish();
 }
 
-TEST(PrintProgress, LineAtEveryOverlandStep) {
+// A run at 90 minutes, with an overland step on this pass and 1.5 m3/s at the outlet.
+std::unique_ptr<model_state> run_at_90_minutes() {
   std::unique_ptr<model_state> ms = one_cell_run();
   ms->super_quiet = 0;
   ms->event_number = 1;
@@ -401,6 +402,11 @@ TEST(PrintProgress, LineAtEveryOverlandStep) {
   ms->current_whole_second = 0;
   ms->outlet_discharge = 1.5;
   ms->overland_clock.last = ms->current_time;
+  return ms;
+}
+
+TEST(PrintProgress, LineAtEveryOverlandStep) {
+  std::unique_ptr<model_state> ms = run_at_90_minutes();
   EXPECT_EQ(progress_of(*ms), "event  1 elapsed time    90.00   6/01/2000 01:30:00 Qout=    1.50 cms\n");
   ms->qout_cfs = 1;
   EXPECT_EQ(progress_of(*ms), "event  1 elapsed time    90.00   6/01/2000 01:30:00 Qout=      53.0 cfs\n");
@@ -419,6 +425,74 @@ TEST(PrintProgress, QuietPrintsNothingAndSuperQuietOnlyTheExtremes) {
   EXPECT_EQ(progress_of(*ms),
             "    ==> Max Yp (N -1, L -1) = -5000.000000\n    ==> Min Yp (N -1, L -1) = 5000.000000\n"
             "    ==> Max Qp (N -1, L -1) = -5000.000000\n    ==> Min Qp (N -1, L -1) = 5000.000000\n");
+}
+
+// The share done and the time left, as the progress line adds them.
+TEST(ProgressNote, ShareDoneAndTimeLeft) {
+  struct note_case {
+    double share, wall_s;
+    const char* note;
+  };
+  const note_case cases[] = {
+      {-1.0, 5.0, ""},                                   // no end known
+      {0.0, 0.0, "  (0% done)"},                         // nothing to estimate from yet
+      {0.5, 0.0, "  (50% done)"},
+      {0.25, 10.0, "  (25% done, about 30 s left)"},
+      {0.5, 120.0, "  (50% done, about 2.0 min left)"},
+      {0.1, 3600.0, "  (10% done, about 9.0 h left)"},
+      {0.999, 10.0, "  (99% done, about 0 s left)"},     // 100 only at the end
+      {1.0, 10.0, "  (100% done, about 0 s left)"},
+  };
+  for (const note_case& c : cases) EXPECT_EQ(progress_note(c.share, c.wall_s), c.note) << c.share << " " << c.wall_s;
+}
+
+// The share runs from the end of set-up to the end the cards give.
+TEST(ProgressNote, ShareOfTheRunByItsEnd) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  ms->current_time = t0 + 90 * minute;
+  EXPECT_EQ(run_share_done(*ms), -1.0);  // no end set yet
+  ms->event_end_time = t0 + 120 * minute;
+  EXPECT_NEAR(run_share_done(*ms), 0.75, 1e-6);
+  ms->end_time_set = 1;
+  ms->end_time = t0 + 360 * minute;  // END_TIME comes first
+  EXPECT_NEAR(run_share_done(*ms), 0.25, 1e-6);
+  ms->end_time_set = 0;
+  ms->long_term = 1;
+  EXPECT_EQ(run_share_done(*ms), -1.0);  // the weather data's end not known
+  ms->run_end = t0 + 180 * minute;
+  EXPECT_NEAR(run_share_done(*ms), 0.5, 1e-6);
+  ms->project.rux = 1;
+  ms->long_term = 0;
+  EXPECT_EQ(run_share_done(*ms), -1.0);  // a RUX run ends with its event
+}
+
+TEST(PrintProgress, LineSaysTheShareDone) {
+  std::unique_ptr<model_state> ms = run_at_90_minutes();
+  ms->event_end_time = t0 + 120 * minute;
+  EXPECT_EQ(progress_of(*ms),
+            "event  1 elapsed time    90.00   6/01/2000 01:30:00 Qout=    1.50 cms  (75% done)\n");
+  ms->steps_started_s = steady_seconds() - 30.0;  // 30 s for three quarters: about 10 s left
+  EXPECT_NE(progress_of(*ms).find("Qout=    1.50 cms  (75% done, about 10 s left)\n"), std::string::npos);
+}
+
+// Under QUIET a run says how far it is every 5 per cent, and nothing else.
+TEST(PrintProgress, QuietRunReportsEveryFivePerCent) {
+  std::unique_ptr<model_state> ms = one_cell_run();
+  ms->super_quiet = 0;
+  ms->quiet = 1;
+  ms->event_number = 1;
+  ms->event_end_time = t0 + 100 * minute;
+  std::string printed;
+  for (int m = 0; m <= 100; ++m) {
+    ms->current_time = t0 + m * minute;
+    ms->overland_clock.last = ms->current_time;
+    printed += progress_of(*ms);
+  }
+  std::string expected;
+  for (int p = 0; p <= 100; p += 5) {
+    expected += "event  1  (" + std::to_string(p) + "% done)\n";
+  }
+  EXPECT_EQ(printed, expected);
 }
 
 TEST(PrintProgress, FlushBufferCountsLines) {
