@@ -41,13 +41,14 @@ struct event_balance {
   bool totals_set = false;  // in and out below are the event's totals
   double in = 0.0;          // inputs plus initial stores
   double out = 0.0;         // outputs plus final stores
-  double error = 0.0;       // (in - out) / in; -1 when the event had no input to measure against
+  double moved = 0.0;       // the water the event moved: inputs and outputs without the stores
+  double error = 0.0;       // (in - out) / moved; -1 when the event had no input to measure against
 };
 
 // The event's mass conservation error. Without channel routing the balance
 // counts the overland stores; with channel routing also the channels, lakes
-// and their exchanges; with Sacramento accounting the error is taken
-// against the inputs and initial stores without changing the totals.
+// and their exchanges; with Sacramento accounting also its zones. The error
+// is taken against the water the event moved, positive when water was lost.
 event_balance event_mass_balance(const event_budget& b, balance_kind kind);
 
 // Final relative water content of a layered-soil cell: (top-layer water

@@ -39,5 +39,6 @@ struct event_record {
   double event_discharge_vol = 0.0;  // event_outlet_vol at the event's end
   // The event balance.
   double mass_in_total = 0.0, mass_out_total = 0.0;
-  double mass_con_error = 0.0;       // (in - out) / in; -1 when no rain fell
+  double mass_moved_total = 0.0;  // inputs + outputs of the event, the stores left out
+  double mass_con_error = 0.0;       // (in - out) / moved; -1 when no rain fell
 };

@@ -313,7 +313,10 @@ TEST(GroundwaterStep, LateStepBooksTheTimeThatPassed) {
   ms->current_time = start + 30.0 / seconds_per_day;
   groundwater_step(view_of_groundwater(*ms));
   EXPECT_NEAR(ms->gw_pumping_total, 1e-5 * 100.0 * 30.0, 1e-7);  // Julian days hold about 0.1 ms
-  EXPECT_DOUBLE_EQ(ms->elevgw[2], 5.0);  // Green-Ampt: the heads stay
+  // Green-Ampt over the aquifer: the heads are solved, and the pumped cell
+  // falls while the aquifer loses what was pumped.
+  EXPECT_LT(ms->elevgw[2], 5.0);
+  EXPECT_NEAR(ms->gw_net_input_total, -ms->gw_pumping_total, 1e-9);
 }
 
 }  // namespace
