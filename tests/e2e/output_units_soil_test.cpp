@@ -141,6 +141,27 @@ TEST(OutputUnitsSoilE2E, GreenAmptMapsAndHotStartsHoldTheRunsVolumes) {
   EXPECT_NEAR(held, infiltrated, 1e-6 * infiltrated + 0.05);
 }
 
+// Green-Ampt with redistribution, 3.6 mm of rain on the five cells: the
+// zone takes what infiltrated into its upper layer (the whole 0.4 m zone
+// here), so WRITE_SM_HOTSTART's content less the initial 0.15, over that
+// layer, gives the infiltrated volume again (all but the last step's, which
+// the zone takes at its next step).
+TEST(OutputUnitsSoilE2E, RedistributionHotStartHoldsTheInfiltratedWater) {
+  temp_dir dir;
+  const e2e_result r =
+      run_fixture_project(dir.path(), "infiltration", "redist.prj", {{"", "WRITE_SM_HOTSTART sm.hot\n"}});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const double infiltrated = summary_value(read_file(dir / "summary.txt"), "Total amount of infiltration=");
+  ASSERT_GT(infiltrated, 100.0);
+  const std::vector<double> sm = raster_values(read_file(dir / "sm.hot"));
+  double held = 0.0;
+  for (std::size_t p : cell_positions) {
+    EXPECT_GT(sm.at(p), 0.15) << p;
+    held += (sm.at(p) - 0.15) * 0.4 * cell_area;
+  }
+  EXPECT_NEAR(held, infiltrated, 0.01 * infiltrated);
+}
+
 // The aquifer (porosity 0.3, bottom at -20 m) under a soil zone that drains
 // into it: GW_WELL_LEVEL at every cell, GW_OUTPUT and the hot start
 // `hotstart_file` are water-table elevations (m), whose saturated thickness x
