@@ -12,6 +12,7 @@
 #include "channel/route_stability.h"
 #include "channel/substep_clock.h"
 #include "input/mapping_table_file.h"
+#include "run/convergence.h"
 #include "run/error_record.h"
 
 namespace {
@@ -145,7 +146,7 @@ void router::restore_start() {
 router::pass_result router::predictor_corrector(double dt, double step, double& sewer) {
   int pass = 0;
   double change = 1.0;
-  while (change > 0.01 && pass < 2) {
+  while (!within_tolerance(change, 0.01) && pass < 2) {
     if (pass > 0 && !ex_section(net_, st_, section_from_area, st_.area)) return pass_failed;
     if (!flows_(net_, st_, fin_, st_.area, dt, w_.qp_last) || error_record.stop) return pass_failed;
     ++pass;
@@ -176,9 +177,11 @@ router::pass_result router::predictor_corrector(double dt, double step, double& 
       if (!is_routed_link(net_.ltype[link])) continue;
       for (int j = 1; j <= net_.nx[link]; ++j) {
         if (st_.area[j][link] < -1e-8) return pass_halve;
-        change = std::max(change, std::fabs(st_.area[j][link] - w_.area_iter[j][link]));
+        change = worst_of(change, std::fabs(st_.area[j][link] - w_.area_iter[j][link]));
       }
     }
+    // Areas that are not numbers: the sub-step is taken again at half the length.
+    if (!std::isfinite(change)) return pass_halve;
   }
   return pass_ok;
 }

@@ -30,7 +30,7 @@ bool mask_ready(const grid_record& grid, const std::string& what, int& largest_c
 }
 
 bool read_index_map(const input_view& v, file_handle& map, const std::string& file_name, int largest_id, bool zero_ids,
-                    array2d<int>& index_data) {
+                    array2d<int>& index_data, bool keep_outside) {
   index_data.reset();
   int largest_cell = 0;
   if (!mask_ready(v.grid, "index map " + file_name, largest_cell)) return false;
@@ -50,7 +50,7 @@ bool read_index_map(const input_view& v, file_handle& map, const std::string& fi
     int* ids = index_data[static_cast<std::size_t>(r)];
     for (int c = 1; c <= v.grid.cols; ++c) {
       if (v.grid.mask[static_cast<std::size_t>(r)][c] == 0) {
-        ids[c] = 0;
+        if (!keep_outside) ids[c] = 0;
         continue;
       }
       const int id = ids[c];
@@ -75,13 +75,13 @@ bool read_index_map(const input_view& v, file_handle& map, const std::string& fi
 }
 
 bool load_index_map(const input_view& v, const std::string& file_name, int largest_id, bool zero_ids,
-                    array2d<int>& index_data) {
+                    array2d<int>& index_data, bool keep_outside) {
   file_handle map;
   if (!open_file_handle(map, file_name, "r")) {
     report_code(err_index_map_open, {}, file_name);
     return false;
   }
-  const bool ok = read_index_map(v, map, file_name, largest_id, zero_ids, index_data);
+  const bool ok = read_index_map(v, map, file_name, largest_id, zero_ids, index_data, keep_outside);
   close_file_handle(map);
   return ok;
 }

@@ -32,11 +32,13 @@ bool mask_ready(const grid_record& grid, const std::string& what, int& largest_c
 // its row and column; one whose id is negative, or 0 when zero_ids is false,
 // is refused naming the map, row and column. Prints the cell count of every
 // id used. Returns true on success; failures are stored and reported.
+// With keep_outside the ids outside the mask stay as read (for a caller
+// that refuses them), unchecked and uncounted.
 bool read_index_map(const input_view& v, file_handle& map, const std::string& file_name, int largest_id, bool zero_ids,
-                    array2d<int>& index_data);
+                    array2d<int>& index_data, bool keep_outside = false);
 // Opens the index map (code 65 when it does not open), reads and closes it.
 bool load_index_map(const input_view& v, const std::string& file_name, int largest_id, bool zero_ids,
-                    array2d<int>& index_data);
+                    array2d<int>& index_data, bool keep_outside = false);
 
 // The look-up of one value column (from 1): entry i holds the value of id i,
 // 0 for an id without a row; of two rows with one id the later wins.

@@ -9,6 +9,7 @@
 
 #include "output/event_summary_parts.h"
 #include "output/summary_view.h"
+#include "run/balance_error.h"
 #include "run/event_start.h"
 
 namespace {
@@ -161,8 +162,10 @@ void write_balance(std::FILE* f, const summary_view& v) {
     std::fprintf(f, "mass conservation error:             none: the event held and received no water to balance\n");
   std::fprintf(f, "Note: a positive mass conservation error means water was lost, a negative one that water was "
                   "created.\n");
+  std::fprintf(f, "%s", balance_basis_note);
   std::fprintf(f, "Mass input + original mass:           %9.6lf m3\n", v.event.mass_in_total);
   std::fprintf(f, "Mass output + final mass:             %9.6lf m3\n", v.event.mass_out_total);
+  std::fprintf(f, "Water moved (inputs + outputs):       %9.6lf m3\n", v.event.mass_moved_total);
   std::fprintf(f, "mass cleanup error from overland:     %9.6lf m3\n", v.overland.event_cleanup_vol);
   std::fprintf(f, "\n");
   if (v.control.long_term)

@@ -90,9 +90,9 @@ void write_event_warnings(std::FILE* f, const summary_view& v) {
   if (water_off) {
     ++warnings;
     std::fprintf(f,
-                 "-Event water balance: mass conservation error %.4lf percent, %.1lf m3 of the %.1lf m3 of input "
-                 "and original mass not accounted for.\n",
-                 e * 100.0, v.event.mass_in_total - v.event.mass_out_total, v.event.mass_in_total);
+                 "-Event water balance: mass conservation error %.4lf percent, %.1lf m3 of the %.1lf m3 the event "
+                 "moved not accounted for.\n",
+                 e * 100.0, v.event.mass_in_total - v.event.mass_out_total, v.event.mass_moved_total);
   }
   if (large_error) {
     std::fprintf(f, "-Mass conservation error (absolute) is larger than typical values (<2 percent).\n");

@@ -1,8 +1,10 @@
 // The run's final stores and the general form of its water balances.
+#include <cmath>
 #include <cstddef>
 
 #include "output/run_summary.h"
 #include "output/summary_view.h"
+#include "run/balance_error.h"
 #include "subsurface/aquifer_storage.h"
 #include "subsurface/groundwater_soil_zone.h"
 
@@ -130,6 +132,18 @@ double snow_volume(const summary_view& v) {
   return cell_sum(v, [&](int j) { return inside(v.soil.snow_swe.size(), j) ? v.soil.snow_swe[j] * a : 0.0; });
 }
 
+// Every volume the aquifer exchanged, each side once: the soil's recharge
+// and the water between the soil zone and the table, exfiltration, the
+// fixed heads, leakage, pumping, the streams, lakes and tile drains and the
+// inset model's boundaries.
+double aquifer_water_moved(const summary_view& v) {
+  const groundwater_record& g = v.groundwater;
+  return std::fabs(g.gw_trickery_total) + v.soil.exfil_total + std::fabs(v.soil.run_recharge_vol) +
+         std::fabs(g.gw_head_bound_total) + g.gw_leakage_total + std::fabs(g.gw_pumping_total) +
+         v.sewer.gw_to_tile_total + g.gw_xy_gain_total + g.gw_xy_loss_total + g.gw_to_river_total +
+         g.river_to_gw_total + g.gw_to_lakes_total + g.lakes_to_gw_total;
+}
+
 }  // namespace
 
 run_balance compute_run_balance(const summary_view& v) {
@@ -140,9 +154,8 @@ run_balance compute_run_balance(const summary_view& v) {
     const double change = b.gw_end - v.groundwater.gw_init_volume;
     const double net_in = v.groundwater.gw_net_input_total + v.groundwater.gw_head_bound_total +
                           v.groundwater.gw_xy_gain_total - v.groundwater.gw_xy_loss_total;
-    // Measured against the aquifer's water at the start; an empty aquifer
-    // has nothing to measure against.
-    b.gw_error = v.groundwater.gw_init_volume > 0.0 ? (change - net_in) / v.groundwater.gw_init_volume * 100.0 : 0.0;
+    b.gw_moved = aquifer_water_moved(v);
+    b.gw_error = balance_percent(net_in - change, b.gw_moved);
   }
   b.final_surface = surface_volume(v);
   b.final_olakes = overland_lake_volume(v);
@@ -155,9 +168,11 @@ run_balance compute_run_balance(const summary_view& v) {
   const double init_soils = v.soil.init_soil_volume;
   b.initial_total = v.overland.initial_surface_volume + v.olake.olake_init_volume + v.channel.init_chan_volume +
                     init_soils + v.groundwater.gw_init_volume + v.channel.init_lake_volume + v.soil.init_snow_volume;
-  const bool aquifer_moves =
+  // A soil zone over a solved aquifer may hold water one side has moved and
+  // the other not yet taken.
+  const bool soil_zone_on_aquifer =
       v.groundwater.gw_simulation && (v.soil.infil_richards || v.soil.infil_redist || v.soil.infil_layered);
-  if (aquifer_moves) b.gw_in_transit = aquifer_in_transit(v);
+  if (soil_zone_on_aquifer) b.gw_in_transit = aquifer_in_transit(v);
   b.final_storage = b.final_channels + b.final_surface + b.final_olakes + b.final_soil + b.gw_end + b.final_snow +
                     b.final_lakes + v.sewer.vol_final_drains + b.gw_in_transit;
   double in = v.rainfall.run_rain_volume + v.groundwater.gw_head_bound_total + v.overland.point_source_total +
@@ -166,23 +181,25 @@ run_balance compute_run_balance(const summary_view& v) {
   // The storm-sewer outfalls' fixed heads give and take water at the model's edge.
   in += v.sewer.bound_to_drains_total;
   out += v.sewer.drains_to_bound_total;
-  // The aquifer is a store of the balance when the solver moves its heads;
-  // otherwise (no groundwater, or a table that stays under plain Green-Ampt)
-  // it lies outside, and what the soil passes down and the streams, lakes
-  // and drains exchange with it comes in or leaves.
-  if (!aquifer_moves) {
-    out += (v.soil.infil_green_ampt ? v.soil.run_infil_vol : v.soil.downward_flux_total) +
-           v.groundwater.river_to_gw_total + v.groundwater.lakes_to_gw_total;
+  // The aquifer is a store of the balance when it is simulated (the solver
+  // moves its heads under every soil method); otherwise it lies outside, and
+  // what the soil passes down and the streams, lakes and drains exchange
+  // with it comes in or leaves. The plain Green-Ampt soil is no store: its
+  // infiltration leaves the balance, and what of it passed the wetting
+  // fronts comes back as the aquifer's recharge.
+  const double soil_out = v.soil.infil_green_ampt ? v.soil.run_infil_vol : v.soil.downward_flux_total;
+  if (!v.groundwater.gw_simulation) {
+    out += soil_out + v.groundwater.river_to_gw_total + v.groundwater.lakes_to_gw_total;
     in += v.groundwater.gw_to_river_total + v.groundwater.gw_to_lakes_total + v.sewer.gw_to_tile_total;
   } else {
-    out += v.soil.downward_flux_total - v.soil.run_recharge_vol + v.groundwater.gw_leakage_total +
-           v.groundwater.gw_pumping_total + v.groundwater.gw_xy_loss_total;
+    out += soil_out - v.soil.run_recharge_vol + v.groundwater.gw_leakage_total + v.groundwater.gw_pumping_total +
+           v.groundwater.gw_xy_loss_total;
     in += v.groundwater.gw_xy_gain_total;
   }
   b.inputs = in;
   b.outputs = out;
-  const double ip = b.initial_total + in;
-  b.overall_error = ip <= 0.0 ? 0.0 : (ip - (b.final_storage + out)) * 100.0 / ip;
+  b.overall_moved = in + out;
+  b.overall_error = balance_percent(b.initial_total + in - (b.final_storage + out), b.overall_moved);
 
   const double s = v.rainfall.run_rain_volume + v.soil.init_snow_volume + v.groundwater.gw_to_river_total +
                    v.groundwater.gw_to_lakes_total + v.soil.exfil_total + v.overland.point_source_total +
@@ -191,18 +208,18 @@ run_balance compute_run_balance(const summary_view& v) {
   const double s0 = v.channel.init_lake_volume + v.channel.init_chan_volume + v.overland.initial_surface_volume +
                     v.olake.olake_init_volume;
   const double fs = b.final_channels + b.final_snow + b.final_surface + b.final_olakes + b.final_lakes;
-  b.surface_base = s0 + s;
-  b.surface_error =
-      s + s0 <= 0.0 ? 0.0
-                    : ((s0 + s) - (v.groundwater.lakes_to_gw_total + v.groundwater.river_to_gw_total +
-                                   v.soil.run_direct_evap_vol + v.overland.tot_outlet_vol + v.soil.run_infil_vol +
-                                   b.net_boundary_loss + v.channel.lake_evap_total + v.sewer.ov_to_drains_total + fs)) *
-                          100.0 / (s0 + s);
-  b.simple_soil_base = v.soil.run_infil_vol + init_soils;
-  if ((v.soil.infil_redist || v.soil.infil_layered) && init_soils > 0.0)
+  const double surface_out = v.groundwater.lakes_to_gw_total + v.groundwater.river_to_gw_total +
+                             v.soil.run_direct_evap_vol + v.overland.tot_outlet_vol + v.soil.run_infil_vol +
+                             b.net_boundary_loss + v.channel.lake_evap_total + v.sewer.ov_to_drains_total;
+  b.surface_moved = s - v.soil.init_snow_volume + surface_out;  // the snow at the start is a store
+  b.surface_error = balance_percent((s0 + s) - (surface_out + fs), b.surface_moved);
+  if (v.soil.infil_redist || v.soil.infil_layered) {
+    const double soil_out =
+        (v.soil.run_evap_vol - v.soil.run_direct_evap_vol - v.soil.layered_et_total) + v.soil.downward_flux_total;
+    b.simple_soil_moved = v.soil.run_infil_vol + std::fabs(soil_out);
     b.simple_soil_error =
-        ((v.soil.run_infil_vol + v.soil.init_simple_soil_volume - b.final_simple_soil) -
-         (v.soil.run_evap_vol - v.soil.run_direct_evap_vol - v.soil.layered_et_total) - v.soil.downward_flux_total) *
-        100.0 / (v.soil.run_infil_vol + init_soils);
+        balance_percent(v.soil.run_infil_vol + v.soil.init_simple_soil_volume - b.final_simple_soil - soil_out,
+                        b.simple_soil_moved);
+  }
   return b;
 }

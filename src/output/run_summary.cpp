@@ -8,6 +8,7 @@
 #include "output/output_steps.h"
 #include "output/run_summary_transport.h"
 #include "output/summary_view.h"
+#include "run/balance_error.h"
 #include "run/run_record.h"
 
 namespace {
@@ -57,6 +58,7 @@ void write_groundwater_block(std::FILE* f, const summary_view& v, const run_bala
   std::fprintf(f, "Loss to XY boundaries            %14.2lf \n", v.groundwater.gw_xy_loss_total);
   if (v.soil.infil_redist || v.soil.infil_layered) write_drained_column_lines(f, v, b);
   std::fprintf(f, "Mass Balance error =             %14.2lf %%  \n", b.gw_error);
+  std::fprintf(f, "Water moved by the aquifer =     %14.2lf \n", b.gw_moved);
   std::fprintf(f, "\nIf you have any head boundaries \n");
   std::fprintf(f, "Mass balance errors are likely due to flux across boundary \n");
   std::fprintf(f, "Which is not exactly calculated \n");
@@ -127,8 +129,8 @@ void write_sacramento_block(std::FILE* f, const summary_view& v, run_balance& b)
              v.sewer.bound_to_drains_total;
   b.outputs = v.overland.tot_outlet_vol + v.soil.run_evap_vol + v.soil.run_direct_evap_vol + s.deep_recharge +
               b.net_boundary_loss + v.channel.lake_evap_total + v.sewer.drains_to_bound_total;
-  const double ip = b.initial_total + b.inputs;
-  b.overall_error = ip > 0.0 ? (ip - b.outputs - b.final_storage) * 100.0 / ip : 0.0;
+  b.overall_moved = b.inputs + b.outputs;
+  b.overall_error = balance_percent(b.initial_total + b.inputs - b.outputs - b.final_storage, b.overall_moved);
   // The surface takes the rain and the Sacramento outflow that reached the
   // channels, and gives the infiltration to the zones.
   const double s0 = v.overland.initial_surface_volume + v.olake.olake_init_volume + v.channel.init_chan_volume +
@@ -138,8 +140,8 @@ void write_sacramento_block(std::FILE* f, const summary_view& v, run_balance& b)
   const double sout = v.overland.tot_outlet_vol + v.soil.run_direct_evap_vol + v.soil.run_infil_vol +
                       b.net_boundary_loss + v.channel.lake_evap_total;
   const double sf = b.final_channels + b.final_snow + b.final_surface + b.final_olakes + b.final_lakes;
-  b.surface_base = s0 + sin;
-  b.surface_error = s0 + sin > 0.0 ? (s0 + sin - sout - sf) * 100.0 / (s0 + sin) : 0.0;
+  b.surface_moved = sin + sout;
+  b.surface_error = balance_percent(s0 + sin - sout - sf, b.surface_moved);
 }
 
 void write_global_block(std::FILE* f, const summary_view& v, const run_balance& b) {
@@ -237,6 +239,7 @@ void write_global_block(std::FILE* f, const summary_view& v, const run_balance& 
   std::fprintf(f, "\n");
   line("Mass balance error of surface components =              %10.6lf percent\n\n", b.surface_error);
   line("Overall mass balance error =                        %14.6lf percent\n \n", b.overall_error);
+  std::fprintf(f, "%s\n", balance_basis_note);
   if (v.soil.infil_redist || v.soil.infil_layered)
     line("Simple soil moisture mass balance =             %19.6lf percent \n\n", b.simple_soil_error);
 }
@@ -276,23 +279,23 @@ void write_run_warnings(std::FILE* f, const summary_view& v, const run_balance& 
     bool printed;
     const char* name;
     double error;  // percent
-    double base;   // the volume the error is measured against, m3
+    double moved;  // the water the balance moved, which the error is taken against, m3
   };
   const bool simple = v.soil.infil_redist || v.soil.infil_layered;
   const block blocks[] = {
-      {v.groundwater.gw_simulation != 0, "Groundwater balance", b.gw_error, v.groundwater.gw_init_volume},
-      {true, "Surface water balance", b.surface_error, b.surface_base},
-      {true, "Overall water balance", b.overall_error, b.initial_total + b.inputs},
-      {simple, "Soil moisture balance", b.simple_soil_error, b.simple_soil_base},
+      {v.groundwater.gw_simulation != 0, "Groundwater balance", b.gw_error, b.gw_moved},
+      {true, "Surface water balance", b.surface_error, b.surface_moved},
+      {true, "Overall water balance", b.overall_error, b.overall_moved},
+      {simple, "Soil moisture balance", b.simple_soil_error, b.simple_soil_moved},
   };
   bool header = false;
   for (const block& k : blocks) {
     if (!k.printed || std::fabs(k.error) <= warned_run_error_percent) continue;
     if (!header) std::fprintf(f, "THE FOLLOWING WARNINGS ARE GIVEN FOR THE RUN:\n");
     header = true;
-    const double volume = k.error / 100.0 * k.base;
-    std::fprintf(f, "-%s: error %.4lf percent, %.2lf m3 %s.\n", k.name, k.error, std::fabs(volume),
-                 volume > 0.0 ? "lost" : "created");
+    const double volume = k.error / 100.0 * k.moved;
+    std::fprintf(f, "-%s: error %.4lf percent of the %.2lf m3 it moved, %.2lf m3 %s.\n", k.name, k.error, k.moved,
+                 std::fabs(volume), volume > 0.0 ? "lost" : "created");
   }
   if (header) std::fprintf(f, "\n");
 }

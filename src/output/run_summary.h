@@ -24,7 +24,9 @@ struct run_balance {
   double initial_total = 0.0, final_storage = 0.0;
   double inputs = 0.0, outputs = 0.0;  // of the overall balance
   double overall_error = 0.0, surface_error = 0.0, simple_soil_error = 0.0;
-  double surface_base = 0.0, simple_soil_base = 0.0;  // what those two errors are measured against, m3
+  // The water each balance moved (its inputs and outputs, the stores left
+  // out), which its error is taken against, m3.
+  double gw_moved = 0.0, overall_moved = 0.0, surface_moved = 0.0, simple_soil_moved = 0.0;
 };
 
 // Steps 1 to 9 of the balance: the final stores and the general form of the

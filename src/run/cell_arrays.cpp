@@ -43,6 +43,9 @@ bool pore_index(const M& m) { return m.pore_index_map != 0; }
 bool residual_sat(const M& m) { return m.residual_sat_map != 0; }
 bool area_reduction(const M& m) { return m.project.area_reduction_on != 0; }
 bool infiltration(const M& m) { return m.infil_green_ampt || m.infil_redist || m.infil_layered || m.infil_richards; }
+// What the soil hands the aquifer: the solver reads it with or without a soil method.
+bool soil_or_aquifer(const M& m) { return infiltration(m) || m.gw_simulation; }
+bool green_ampt(const M& m) { return m.infil_green_ampt != 0; }
 bool redistribution(const M& m) { return m.infil_redist != 0; }
 bool accounting_zone(const M& m) { return m.infil_redist || m.infil_layered; }
 bool accounting_groundwater(const M& m) { return accounting_zone(m) && m.gw_simulation; }
@@ -103,9 +106,10 @@ const cell_array_row cell_array_table[] = {
     real(infiltration, &M::inf_rate, "inf_rate"),
     real(infiltration, &M::surf_theta, "surf_theta"),
     real(infiltration, &M::ga_deficit_head, "ga_deficit_head"),
-    real(infiltration, &M::gw_recharge, "gw_recharge"),
-    real(infiltration, &M::cum_gw_recharge, "cum_gw_recharge"),
-    real(infiltration, &M::gw_surface_out, "gw_surface_out"),
+    real(soil_or_aquifer, &M::gw_recharge, "gw_recharge"),
+    real(soil_or_aquifer, &M::cum_gw_recharge, "cum_gw_recharge"),
+    real(soil_or_aquifer, &M::gw_surface_out, "gw_surface_out"),
+    real(green_ampt, &M::ga_passed, "ga_passed"),
     whole(redistribution, &M::iter_pond_1, "iter_pond_1"),
     whole(redistribution, &M::iter_n, "iter_n"),
     whole(redistribution, &M::no_wat_prof, "no_wat_prof"),

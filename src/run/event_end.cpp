@@ -30,6 +30,7 @@ void event_control_end(model_state& ms) {
   // An event with nothing to balance prints no totals of an earlier event.
   ms.mass_in_total = r.in;
   ms.mass_out_total = r.out;
+  ms.mass_moved_total = r.moved;
 }
 
 void event_control_budget(const model_state& ms, event_budget& b) { b.discharge = ms.event_discharge_vol; }
@@ -38,6 +39,18 @@ void event_control_budget(const model_state& ms, event_budget& b) { b.discharge 
 
 const process_verbs event_verbs = {"event control", {}, nullptr, nullptr, nullptr, event_control_end,
                                    event_control_budget};
+
+namespace {
+
+// The error of totals r.in and r.out that hold the stores `initial` and
+// `final`: what they leave unaccounted for over the water the event moved
+// (its inputs and outputs, the stores left out); positive when water was lost.
+void take_error(event_balance& r, double initial, double final) {
+  r.moved = (r.in - initial) + (r.out - final);
+  r.error = r.moved > 0.0 ? (r.in - r.out) / r.moved : 0.0;
+}
+
+}  // namespace
 
 event_balance event_mass_balance(const event_budget& b, balance_kind kind) {
   event_balance r;
@@ -51,7 +64,7 @@ event_balance event_mass_balance(const event_budget& b, balance_kind kind) {
     r.in = in;
     r.out = b.infiltrated + b.remaining_surface + b.discharge + b.direct_evap + b.final_snow + b.head_bound_out +
             b.slope_bound_out + b.final_drains + b.drains_bound_out;
-    r.error = (r.in - r.out) / r.in;
+    take_error(r, b.init_ov + b.init_snow + b.init_drains, b.remaining_surface + b.final_snow + b.final_drains);
     return r;
   }
   // Without rain the event still balances the water it started with (a
@@ -70,7 +83,8 @@ event_balance event_mass_balance(const event_budget& b, balance_kind kind) {
     r.out = b.remaining_surface + b.chan_storage + b.discharge + b.sac_end + b.direct_evap + b.final_snow +
             b.remaining_lakes + b.chan_to_gw + b.lakes_to_gw + b.slope_bound_out + b.head_bound_out + b.final_drains +
             b.drains_bound_out;
-    r.error = (r.in - r.out) / r.in;
+    take_error(r, b.sac_start + b.init_chan + b.init_ov + b.init_lakes + b.init_snow + b.init_drains,
+               b.remaining_surface + b.chan_storage + b.sac_end + b.final_snow + b.remaining_lakes + b.final_drains);
     return r;
   }
   const double in = rain + b.exfiltrated + b.init_chan + b.init_ov + b.gw_to_chan + b.gw_to_lakes + b.init_lakes +
@@ -82,7 +96,8 @@ event_balance event_mass_balance(const event_budget& b, balance_kind kind) {
   r.out = b.infiltrated + b.remaining_surface + b.chan_storage + b.discharge + b.direct_evap + b.final_snow +
           b.remaining_lakes + b.chan_to_gw + b.lakes_to_gw + b.head_bound_out + b.slope_bound_out + b.lake_sinks +
           b.stream_sinks + b.lake_evap + b.final_drains + b.drains_bound_out;
-  r.error = (r.in - r.out) / r.in;
+  take_error(r, b.init_chan + b.init_ov + b.init_lakes + b.init_snow + b.init_drains,
+             b.remaining_surface + b.chan_storage + b.final_snow + b.remaining_lakes + b.final_drains);
   return r;
 }
 

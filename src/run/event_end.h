@@ -44,13 +44,14 @@ struct event_balance {
   bool totals_set = false;  // the event had water to balance; in and out below are its totals
   double in = 0.0;          // inputs plus initial stores
   double out = 0.0;         // outputs plus final stores
-  double error = 0.0;       // (in - out) / in; 0 when the event had nothing to balance
+  double moved = 0.0;       // the water the event moved: inputs and outputs without the stores
+  double error = 0.0;       // (in - out) / moved; 0 when the event had nothing to balance
 };
 
 // The event's mass conservation error. Without channel routing the balance
 // counts the overland stores; with channel routing also the channels, lakes
-// and their exchanges; with Sacramento accounting the error is taken
-// against the inputs and initial stores without changing the totals.
+// and their exchanges; with Sacramento accounting also its zones. The error
+// is taken against the water the event moved, positive when water was lost.
 event_balance event_mass_balance(const event_budget& b, balance_kind kind);
 
 // Final relative water content of a layered-soil cell: (top-layer water

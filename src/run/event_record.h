@@ -39,6 +39,7 @@ struct event_record {
   double event_discharge_vol = 0.0;  // event_outlet_vol at the event's end
   // The event balance.
   double mass_in_total = 0.0, mass_out_total = 0.0;
-  double mass_con_error = 0.0;       // (in - out) / in
+  double mass_moved_total = 0.0;  // inputs + outputs of the event, the stores left out
+  double mass_con_error = 0.0;       // (in - out) / moved
   int mass_balanced = 0;             // the event had water to balance (else the totals and error are 0)
 };

@@ -85,7 +85,7 @@ bool drain_still_channels(model_state& ms, double dt) {
       const double rate = pieces ? g.gst_qriv[i][k] : ms.qriv[node][link];
       if (ms.chan_lakes_on && ms.lake_mask && ms.lake_mask[c] > 0)
         ms.gw_river_vol[c] = 0.0;
-      else if (ms.gwbound[c] == 4)
+      else
         ms.gw_river_vol[c] += dt * rate * ms.chan_dx[link] * g.gst_pct[i][k];
     }
   return true;

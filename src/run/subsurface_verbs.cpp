@@ -146,7 +146,7 @@ void soil_end_event(model_state& ms) {
   const soil_view v = view_of_soil(ms);
   ms.vol_infiltrated = any_infiltration(ms) ? soil_infiltrated_volume(v) : 0.0;
   ms.final_soil_water = 0.0;
-  if (ms.infil_redist || ms.infil_layered || ms.infil_richards) end_soil_event(v);
+  if (any_infiltration(ms)) end_soil_event(v);
   ms.vol_exfiltrated = ms.exfil_total - ms.exfil_at_event_start;
   if (ms.long_term) ms.vol_final_snow += snow_water_volume(ms);
   // With channel routing the Sacramento stores close the balance.

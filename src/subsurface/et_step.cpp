@@ -4,6 +4,7 @@
 
 #include "run/cell_data.h"
 #include "subsurface/et_zone.h"
+#include "subsurface/soil_content.h"
 #include "subsurface/soil_view.h"
 #include "subsurface/subsurface_steps.h"
 
@@ -80,6 +81,7 @@ void et_step(const soil_view& v) {
 
   const et_zone_totals t =
       v.soil.infil_layered ? draw_et_zone(n, dt, s, a, layered_soil, &v) : draw_et_zone(n, dt, s, a, redist_soil, &v);
+  follow_surface_contents(v.soil, n, a.lakes);
   v.soil.et_step_depth = t.et_depth;
   v.soil.exfil_et_total += t.exfil_et;
   v.soil.tot_inf_depth += t.inf_depth;

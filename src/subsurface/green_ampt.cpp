@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "run/convergence.h"
+
 namespace green_ampt {
 
 namespace {
@@ -24,13 +26,16 @@ newton_result solve_cumulative(double F0, double G, double K_dt, double first_st
   }
   double F = F0 + first_step;
   double R = residual(F, F0, G, K_dt);
-  if (test == stop_test::after_update && !(std::fabs(R) > tolerance)) {
+  if (test == stop_test::after_update && within_tolerance(R, tolerance)) {
     out.F = F;
     return out;
   }
+  // The last iterate whose residual is a number: what a failed solve keeps.
+  double kept = std::isfinite(R) ? F : F0;
   while (true) {
-    if (out.iterations >= max_iterations) {
+    if (out.iterations >= max_iterations || !std::isfinite(R)) {
       out.converged = false;
+      F = kept;
       break;
     }
     const double D = G / (G + F) - 1.0;
@@ -38,8 +43,9 @@ newton_result solve_cumulative(double F0, double G, double K_dt, double first_st
     out.iterations += 1;
     const double before = R;
     R = residual(F, F0, G, K_dt);
+    if (std::isfinite(R)) kept = F;
     const double judged = test == stop_test::before_update ? before : R;
-    if (!(std::fabs(judged) > tolerance)) break;
+    if (within_tolerance(judged, tolerance) && std::isfinite(R)) break;
   }
   out.F = F;
   return out;
@@ -68,6 +74,16 @@ cell_update plain_cell(double depth, double K, double G, double F0, double dt, d
   out.cum_inf = F0 + f * dt;
   out.rate_cm_h = f * cm_h_per_m_s;
   return out;
+}
+
+double passed_front(double F, double deficit, double to_table) {
+  if (!(to_table > 0.0) || !(deficit > 0.0)) return std::fmax(F, 0.0);
+  return std::fmax(F - deficit * to_table, 0.0);
+}
+
+double wetted_content(double theta_i, double phi, double held, double layer) {
+  if (!(layer > 0.0)) return theta_i;
+  return std::fmin(phi, theta_i + held / layer);
 }
 
 cell_update layered_cell(double depth, const layered_soil& soil, const double theta[3], double cum_inf,

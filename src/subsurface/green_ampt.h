@@ -13,7 +13,7 @@ inline constexpr int max_newton_iterations = 100;
 struct newton_result {
   double F = 0.0;        // cumulative infiltration at the end of the interval
   int iterations = 0;    // updates made
-  bool converged = true; // false when the iteration limit stopped it
+  bool converged = true; // false when the iteration limit or a residual that is not a number stopped it
 };
 
 // How a solve decides it is done.
@@ -26,7 +26,8 @@ enum class stop_test {
 // F0 + first_step. G is the deficit head (moisture deficit x capillary head),
 // K dt the depth the saturated conductivity carries in the interval. G <= 0
 // (no deficit) has the closed form F = F0 + K dt. A residual that is not a
-// number ends the iteration.
+// number ends the iteration unconverged with the last iterate whose
+// residual was one (F0 when there was none).
 newton_result solve_cumulative(double F0, double G, double K_dt, double first_step, double tolerance, stop_test test,
                                int max_iterations = max_newton_iterations);
 
@@ -52,6 +53,21 @@ struct cell_update {
 // A depth below 1e-16 infiltrates nothing and is set to 0. The depth taken
 // is the capacity at the Newton solution times dt, at most the depth.
 cell_update plain_cell(double depth, double K, double G, double F0, double dt, double area_factor);
+
+// ---- The plain method over a water table (metres) ----
+
+// What of a cumulative infiltration F has passed the wetting front into the
+// aquifer: the front fills the moisture deficit (porosity - initial content)
+// down to the table `to_table` below the ground, and the rest passes:
+// F - deficit x to_table, at least 0. All of F passes with the table at or
+// above the ground or no deficit to fill.
+double passed_front(double F, double deficit, double to_table);
+
+// The water content over a layer `layer` deep of a soil at the initial
+// content theta_i and porosity phi that holds `held` of infiltrated water
+// behind its wetting front: theta_i + held / layer, at most phi (theta_i
+// without a layer).
+double wetted_content(double theta_i, double phi, double held, double layer);
 
 // ---- The three-layer method (centimetres, hours) ----
 

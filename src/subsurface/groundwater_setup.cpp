@@ -143,6 +143,14 @@ bool read_static_fluxes(const subsurface_setup_view& v) {
       return false;
     }
     const int cell = v.grid.mask[row][col];
+    // A well outside the watershed would pump from no aquifer cell.
+    if (cell <= 0 && value != 0.0) {
+      close_file_handle(file);
+      stop_with(format_text("Error in the static flux table file %s, line %d: row %d, column %d lies outside the "
+                            "watershed mask; a flux must lie in an active cell of the mask.\n",
+                            name.c_str(), line_number, row, col));
+      return false;
+    }
     if (cell > 0) v.groundwater.gw_static_flux[static_cast<size_t>(cell)] = value / 86400.0 / area;
   }
   close_file_handle(file);

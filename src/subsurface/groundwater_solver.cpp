@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "run/convergence.h"
 #include "run/error_record.h"
 #include "subsurface/groundwater_sweeps.h"
 #include "subsurface/groundwater_view.h"
@@ -69,12 +70,18 @@ double net_sinks(const groundwater_view& v, double dt) {
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<size_t>(i);
     if (fixed_head(v.groundwater.gwbound[k])) {
-      // A fixed head feeds the drains under it from outside the aquifer.
+      // A fixed head feeds the drains and the streams over it from outside
+      // the aquifer, and takes what the streams lose.
       if (tiles && v.groundwater.gw_tile_volume[k] != 0.0) {
         v.groundwater.gw_tile_total += v.groundwater.gw_tile_volume[k];
         v.groundwater.gw_head_bound_total += v.groundwater.gw_tile_volume[k];
         total -= v.groundwater.gw_tile_volume[k];
         v.groundwater.gw_tile_volume[k] = 0.0;
+      }
+      if (river && v.groundwater.gw_river_vol[k] != 0.0) {
+        v.groundwater.gw_head_bound_total += v.groundwater.gw_river_vol[k];
+        total -= v.groundwater.gw_river_vol[k];
+        v.groundwater.gw_river_vol[k] = 0.0;
       }
       continue;
     }
@@ -222,18 +229,28 @@ bool picard(const groundwater_view& v, double tau) {
       return false;
     }
     double change = 0.0;
+    int first_bad = 0;
     for (int i = 1; i <= n; ++i) {
       const auto k = static_cast<size_t>(i);
-      change = std::max(change, std::fabs(v.groundwater.elevgw[k] - v.groundwater.iterate_new[k]));
+      change = worst_of(change, std::fabs(v.groundwater.elevgw[k] - v.groundwater.iterate_new[k]));
+      if (first_bad == 0 && !std::isfinite(change)) first_bad = i;
       v.groundwater.iterate_old[k] = v.groundwater.iterate_new[k];
       v.groundwater.iterate_new[k] = v.groundwater.elevgw[k];
+    }
+    if (first_bad > 0) {
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "Error: the groundwater head of grid cell %d is not a number after Picard iteration %d.\n",
+                    first_bad, it);
+      stop_solver(text);
+      return false;
     }
     if (v.soil.infil_richards && change > picard_tolerance)
       for (int i = 1; i <= n; ++i)
         if (!fixed_head(v.groundwater.gwbound[static_cast<size_t>(i)]))
           value_at_water_table(v, i, v.groundwater.elevgw[static_cast<size_t>(i)],
                                v.groundwater.substep_head[static_cast<size_t>(i)]);
-    if (!(change > picard_tolerance)) return true;
+    if (within_tolerance(change, picard_tolerance)) return true;
   }
 }
 
@@ -332,15 +349,6 @@ bool alloc_groundwater_solver(groundwater_record& gw, const grid_record& grid) {
       return false;
     }
   return true;
-}
-
-void set_groundwater_rates(const groundwater_view& v, double dt) {
-  if (v.groundwater.wells_from_table)
-    apply_well_rates(v.groundwater, v.input, cells(v.groundwater.gw_well_rate), v.clock.current_time, v.clock.gridsize);
-  const double leak_rate = leakage_rate(v);
-  for (int i = 1; i <= v.grid.num_cells; ++i)
-    if (!fixed_head(v.groundwater.gwbound[static_cast<size_t>(i)]))
-      cell_rates(v, static_cast<size_t>(i), dt, leak_rate);
 }
 
 double solve_groundwater(const groundwater_view& v, double dt) {

@@ -14,10 +14,6 @@ struct groundwater_view;
 // store and report `own_message_code` and return 0 with the heads of the last iterate.
 double solve_groundwater(const groundwater_view& v, double dt);
 
-// The pumping (wells or static fluxes) and leakage rates of the free cells
-// for a step of dt seconds, without moving the heads.
-void set_groundwater_rates(const groundwater_view& v, double dt);
-
 // Sizes the solver's per-cell arrays (N + 1 entries) that are still empty;
 // false after an allocation failed (`own_message_code` stored and reported).
 bool alloc_groundwater_solver(groundwater_record& gw, const grid_record& grid);

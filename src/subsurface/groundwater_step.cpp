@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "run/error_record.h"
+#include "subsurface/green_ampt_aquifer.h"
 #include "subsurface/groundwater_soil_zone.h"
 #include "subsurface/groundwater_solver.h"
 #include "subsurface/groundwater_view.h"
@@ -21,35 +22,41 @@ using std::size_t;
 
 bool fixed_head(int type) { return type == 2 || type == 5; }
 
+// A volume exchanged with the aquifer into the totals of its direction:
+// positive from the aquifer, negative into it.
+void book_by_sign(double val, double& out_run, double& out_event, double& in_run, double& in_event) {
+  if (val > 0.0) {
+    out_run += val;
+    out_event += val;
+  } else {
+    in_run -= val;
+    in_event -= val;
+  }
+}
+
 // The exchange volumes of the streams and channel lakes into the run and
-// event totals; the volumes stay for the solver.
+// event totals; the volumes stay for the solver. Every stream cell
+// exchanges, whatever its boundary type.
 void book_exchanges(const groundwater_view& v) {
   if (!v.channel.stream_loss || !v.groundwater.gw_river_vol) return;
-  const bool lakes =
-      v.channel.chan_lakes_on && v.channel.lake_loss_on && v.channel.lake_mask && v.groundwater.lake_source;
+  groundwater_record& g = v.groundwater;
+  const bool lakes = v.channel.chan_lakes_on && v.channel.lake_loss_on && v.channel.lake_mask && g.lake_source;
   for (int i = 1; i <= v.grid.num_cells; ++i) {
     const auto k = static_cast<size_t>(i);
-    if (v.groundwater.gwbound[k] == 4) {
-      const double val = v.groundwater.gw_river_vol[k];
-      if (val > 0.0) {
-        v.groundwater.gw_to_river_total += val;
-        v.groundwater.vol_gw_to_chan += val;
-      } else {
-        v.groundwater.river_to_gw_total -= val;
-        v.groundwater.vol_chan_to_gw -= val;
-      }
-    }
-    if (lakes && v.channel.lake_mask[k] > 0) {
-      const double val = v.groundwater.lake_source[k];
-      if (val > 0.0) {
-        v.groundwater.gw_to_lakes_total += val;
-        v.groundwater.vol_gw_to_lakes += val;
-      } else {
-        v.groundwater.lakes_to_gw_total -= val;
-        v.groundwater.vol_lakes_to_gw -= val;
-      }
-    }
+    book_by_sign(g.gw_river_vol[k], g.gw_to_river_total, g.vol_gw_to_chan, g.river_to_gw_total, g.vol_chan_to_gw);
+    if (lakes && v.channel.lake_mask[k] > 0)
+      book_by_sign(g.lake_source[k], g.gw_to_lakes_total, g.vol_gw_to_lakes, g.lakes_to_gw_total, g.vol_lakes_to_gw);
   }
+}
+
+// The recharge the solver took from cell k into the run totals: all of it
+// left the soil; a fixed head takes it out of the model, a free cell into
+// the aquifer.
+void book_recharge(const groundwater_view& v, size_t k, double area) {
+  const double val = v.soil.gw_recharge[k] / 100.0 * area;
+  v.soil.downward_flux_total += val;
+  if (!fixed_head(v.groundwater.gwbound[k])) v.soil.run_recharge_vol += val;
+  v.soil.gw_recharge[k] = 0.0;
 }
 
 void richards_step(const groundwater_view& v, double dt) {
@@ -63,10 +70,7 @@ void richards_step(const groundwater_view& v, double dt) {
       brooks_props(v.soil, i);
     else
       havercamp_props(v.soil, i);
-    const double val = v.soil.gw_recharge[k] / 100.0 * area;
-    v.soil.downward_flux_total += val;
-    if (!fixed_head(v.groundwater.gwbound[k])) v.soil.run_recharge_vol += val;
-    v.soil.gw_recharge[k] = 0.0;
+    book_recharge(v, k, area);
     if (v.groundwater.gw_trickery_step[k] != 0.0) {
       v.groundwater.gw_trickery_total += v.groundwater.gw_trickery_step[k] / 100.0 * area;
       v.groundwater.vol_gw_to_unsat -= v.groundwater.gw_trickery_step[k] / 100.0 * area;
@@ -115,6 +119,17 @@ void soil_zone_step(const groundwater_view& v, double dt) {
   }
 }
 
+// No soil zone over the aquifer (the plain Green-Ampt method, or no soil
+// method): what passed the wetting fronts recharges it, and the heads are
+// solved with the aquifer's own storage coefficient.
+void front_step(const groundwater_view& v, double dt) {
+  const double area = v.clock.gridsize * v.clock.gridsize;
+  pass_wetting_fronts(v);
+  v.groundwater.gw_net_input_total += solve_groundwater(v, dt);
+  if (error_record.stop) return;
+  for (int i = 1; i <= v.grid.num_cells; ++i) book_recharge(v, static_cast<size_t>(i), area);
+}
+
 void book_totals(const groundwater_view& v, double dt) {
   const double area = v.clock.gridsize * v.clock.gridsize;
   for (int i = 1; i <= v.grid.num_cells; ++i) {
@@ -152,8 +167,8 @@ void groundwater_step(const groundwater_view& v) {
     soil_zone_step(v, dt);
     if (error_record.stop) return;
   } else {
-    // The heads stay; the wells and the leakage still run.
-    set_groundwater_rates(v, dt);
+    front_step(v, dt);
+    if (error_record.stop) return;
   }
   book_totals(v, dt);
   if (v.groundwater.gw_exfil_any) v.groundwater.gw_at_surface = 1;

@@ -6,6 +6,7 @@
 
 #include "subsurface/exfiltration.h"
 #include "subsurface/infiltration_methods.h"
+#include "subsurface/soil_content.h"
 #include "subsurface/soil_view.h"
 #include "subsurface/subsurface_steps.h"
 
@@ -112,6 +113,8 @@ void infiltration_step(const soil_view& v) {
     if (v.soil.exfil_on) exfiltrate(v, dt, exfil_form::a);
   } else if (v.soil.infil_green_ampt) {
     warn_unconverged(green_ampt_all(v, dt), "Green-Ampt");
+    // The plain method infiltrates on the lake cells too.
+    follow_surface_contents(v.soil, v.grid.num_cells, lake_cells{});
   } else if (v.soil.infil_layered) {
     warn_unconverged(green_ampt_multilayer_all(v, dt), "multi-layer Green-Ampt");
     if (v.soil.exfil_on) exfiltrate(v, dt, exfil_form::b);

@@ -1,8 +1,10 @@
 #include "subsurface/richards_events.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+#include "run/balance_error.h"
 #include "subsurface/soil_view.h"
 
 double richards_column_water(const soil_record& soil, int cell) {
@@ -64,9 +66,14 @@ void end_richards_event(const soil_view& v) {
     v.soil.rich_final_soil_vol += richards_column_water(v.soil, i) / 100.0 * area;
   }
   if (v.soil.rich_init_soil_vol > 0.0) {
-    v.soil.rich_mb_error = (v.soil.rich_final_soil_vol - v.soil.rich_init_soil_vol - v.soil.rich_net_infil +
-                            v.soil.event_recharge_vol - v.groundwater.vol_gw_to_unsat) /
-                           v.soil.rich_init_soil_vol * 100.0;
+    // The columns take the net infiltration and the water the table leaves
+    // behind, and give the recharge.
+    const double moved = std::fabs(v.soil.rich_net_infil) + std::fabs(v.soil.event_recharge_vol) +
+                         std::fabs(v.groundwater.vol_gw_to_unsat);
+    v.soil.rich_mb_error = balance_percent(v.soil.rich_init_soil_vol + v.soil.rich_net_infil +
+                                               v.groundwater.vol_gw_to_unsat - v.soil.event_recharge_vol -
+                                               v.soil.rich_final_soil_vol,
+                                           moved);
   } else {
     v.soil.rich_mb_error = 0.0;
     if (v.files.summary_file.stream)

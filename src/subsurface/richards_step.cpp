@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "run/convergence.h"
+#include "run/error_record.h"
+#include "run/text_format.h"
 #include "subsurface/soil_view.h"
 #include "subsurface/solve_tridiag.h"
 #include "subsurface/subsurface_steps.h"
@@ -172,7 +175,7 @@ double richards_cell_step(richards_column& col, richards_cell& cell, const richa
     double measure = 1.0;
     bool surface_limited = false;
     double m = 1e-4;
-    for (int it = 0; measure > 0.1 && it < (head ? 5 : s.iter_max); ++it) {
+    for (int it = 0; (measure > 0.1 || std::isnan(measure)) && it < (head ? 5 : s.iter_max); ++it) {
       solver.face_conductivities(head);
       if (!head) col.SOURCE[1] = supplied;
       bool solved = solver.solve_heads(p, !head);
@@ -229,9 +232,13 @@ double richards_cell_step(richards_column& col, richards_cell& cell, const richa
       bool first = true;
       for (int l = 1; l <= nc - 1; ++l) {
         const double change = col.PHEAD[l] != 0.0 ? 100.0 * (col.PHEAD[l] - w.phead_iter[l]) / col.PHEAD[l] : 0.0;
-        measure = first ? change : std::max(measure, change);
+        measure = first ? change : worst_of(measure, change);
         first = false;
         w.phead_iter[l] = col.PHEAD[l];
+      }
+      if (std::isnan(measure)) {
+        cell.failed = true;
+        return evaporated;
       }
       if (measure > 0.1 && it + 1 < (head ? 5 : s.iter_max)) {
         for (int l = 1; l <= nc - 1; ++l) {
@@ -338,6 +345,14 @@ double richards_column_step(const soil_view& v, double seconds) {
     c.cum_inf = v.soil.cum_inf[k];
     c.inf_rich = v.soil.inf_rich[k];
     evaporated += richards_cell_step(col, c, s, v.soil.richards_scratch, dt_h);
+    if (c.failed) {
+      print_message(summary_log, format_text("Error: the Richards column of grid cell %d holds pressure heads that are "
+                                             "not numbers.\n",
+                                             i));
+      error_record.set(own_message_code);
+      report_error(error_record);
+      return evaporated;
+    }
     v.soil.bound_type[k] = c.bound_type;
     v.soil.dtr[k] = c.dtr;
     depth = c.depth;

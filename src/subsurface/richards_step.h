@@ -39,9 +39,11 @@ struct richards_cell {
   double recharge = 0.0;    // drained at the bottom, cm
   double surf_et = 0.0;     // evaporated from the surface water, cm
   long long substeps = 0;
+  bool failed = false;      // the iteration met pressure heads that are not numbers
 };
 
 // Advances one column over dt_h hours; returns the evaporated depth (m).
+// Pressure heads that are not numbers stop it at once with cell.failed set.
 double richards_cell_step(richards_column& col, richards_cell& cell, const richards_settings& s, richards_work& w,
                           double dt_h);
 

@@ -3,6 +3,7 @@
 // capillary head in cm, kept in m/s and m), the multi-layer soil table with
 // the soil type of every cell, the evapotranspiration maps with the initial
 // moisture, and the water table with the aquifer bottom.
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -289,6 +290,28 @@ bool init_et_params(const subsurface_setup_view& v) {
   return true;
 }
 
+namespace {
+
+// The aquifer solved between its bottom and the table: a bottom above the
+// table leaves no aquifer to solve. The first such cell is named.
+bool bottom_below_table(const subsurface_setup_view& v, const std::string& bottom_name) {
+  for (int i = 1; i <= v.grid.num_cells; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const double bottom = v.groundwater.bottom_elev[k], table = v.groundwater.elevgw[k];
+    if (std::isfinite(bottom) && bottom <= table) continue;
+    stop_cell_input(format_text("\nThe aquifer bottom %g of %s lies above the water table %g of the map %s (card "
+                                "WATER_TABLE).\nIt was read from %s; the aquifer bottom must lie at or below the "
+                                "water table.  TORVA terminating.\n",
+                                bottom, cell_label(v.grid, i).c_str(), table, v.project.water_table.c_str(),
+                                map_source("AQUIFER_BOTTOM", bottom_name).c_str()),
+                    bottom_name);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool init_water_table(const subsurface_setup_view& v) {
   if (!v.groundwater.water_table || !v.groundwater.elevgw) return true;
   file_handle& file = v.files.water_table_file;
@@ -315,6 +338,7 @@ bool init_water_table(const subsurface_setup_view& v) {
     }
     setup_notice(notices_of(v), "reading aquifer bottom map from file: %s\n", bottom_name.c_str());
     if (!read_soil_map_second(v.grid, bottom, bottom_name, cells(v.groundwater.bottom_elev))) return false;
+    if (!bottom_below_table(v, bottom_name)) return false;
   } else if (v.soil.infil_richards) {
     v.project.aquifer_delta_z = 0.1;
     for (int i = 1; i <= n; ++i) v.groundwater.bottom_elev[static_cast<std::size_t>(i)] = v.groundwater.elevgw[static_cast<std::size_t>(i)] - 0.1;

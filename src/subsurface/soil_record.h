@@ -89,6 +89,9 @@ struct soil_record {
   // Any infiltration method.
   array1d<double> theta_init, theta_top, cum_inf, inf_depth_acc, cum_inf_old, inf_rate, surf_theta,
       ga_deficit_head, gw_recharge, cum_gw_recharge, gw_surface_out;
+  // Method 1: what of the event's infiltration has passed the wetting front
+  // into the aquifer (m); the rest is held behind the front.
+  array1d<double> ga_passed;
   // Method 2 (redistribution).
   array1d<int> iter_pond_1, iter_n, no_wat_prof, iter_i_less_k;
   array1d<double> theta_wet, pulse_inf, ga_col6_theta, wilt_point;

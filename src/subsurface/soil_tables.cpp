@@ -40,7 +40,8 @@ bool read_well_table(groundwater_record& groundwater, const input_view& v, const
   close_mapping_file(file);
 
   array2d<int> index_data;
-  if (!load_index_map(v, loc.map_file, rows.largest_id, true, index_data)) return false;
+  if (!load_index_map(v, loc.map_file, rows.largest_id, true, index_data, true)) return false;
+  if (!wells_inside_mask(index_data, v.grid.mask, v.grid.rows, v.grid.cols, loc.map_file)) return false;
   std::vector<well_entry> well_table = well_table_entries(rows);
   build_well_list(groundwater, well_table, index_data, v.grid.mask, v.grid.rows, v.grid.cols);
   return true;

@@ -97,7 +97,6 @@ bool any_exchange(const channel_network& net, const channel_state& st, const see
         continue;
       }
       if (!in_cells(c, cell) || !c.elevgw) continue;
-      if (sw.gw_simulation && (!c.gwbound || c.gwbound[cell] != 4)) continue;
       const double e = net.bel[node][link], h = c.elevgw[cell];
       if (h > e) return true;  // gains above the surface, loses below it
       if (y > wet_bed) return true;
@@ -176,8 +175,8 @@ int calc_qriv(channel_network& net, channel_state& st, const seepage_cells& c, c
       const int link = g.gst_link[i][k], node = g.gst_node[i][k], cell = g.gst_gnum[i][k];
       if (!piece_qualifies(net, link, node, sw.chan_lakes)) continue;
       if (sw.water_table) {
+        // Every stream cell over the aquifer exchanges, whatever its boundary type.
         if (!in_cells(c, cell) || !c.elevgw) continue;
-        if (sw.gw_simulation && (!c.gwbound || c.gwbound[cell] != 4)) continue;
       }
       bool table_ok = true;
       const double q = piece_rate(net, st, c, sw, link, node, cell, table_ok);

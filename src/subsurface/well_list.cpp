@@ -25,6 +25,23 @@ void stop_now(const char* text) {
 
 }  // namespace
 
+bool wells_inside_mask(const array2d<int>& well_ids, int_grid_ref mask, int rows, int cols,
+                       const std::string& map_name) {
+  const int id_rows = static_cast<int>(well_ids.rows()) - 1, id_cols = static_cast<int>(well_ids.cols()) - 1;
+  for (int r = 1; r <= rows && r <= id_rows && r < mask.nrows; ++r)
+    for (int c = 1; c <= cols && c <= id_cols && c < mask.ncols; ++c) {
+      if (well_ids[r][c] == 0 || mask.at(r, c) != 0) continue;
+      char text[400];
+      std::snprintf(text, sizeof text,
+                    "Error: the well index map %s puts well %d at row %d, column %d, outside the watershed mask; "
+                    "a well must lie in an active cell of the mask (0 elsewhere).\n",
+                    map_name.c_str(), well_ids[r][c], r, c);
+      stop_now(text);
+      return false;
+    }
+  return true;
+}
+
 void build_well_list(groundwater_record& gw, std::vector<well_entry>& well_table, const array2d<int>& well_ids,
                      int_grid_ref mask, int rows, int cols) {
   gw.well_list.clear();

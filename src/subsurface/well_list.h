@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <vector>
 
 #include "input/raster_map.h"
@@ -12,6 +13,12 @@
 
 struct groundwater_record;
 struct input_record;
+
+// False, naming the map, the row and column of the first well and the
+// cells allowed, when the well index map (`map_name`) puts a well outside
+// the watershed mask; `own_message_code` stored and reported.
+bool wells_inside_mask(const array2d<int>& well_ids, int_grid_ref mask, int rows, int cols,
+                       const std::string& map_name);
 
 // Makes one well per active cell whose well id (well_ids, [0..rows+1][0..cols+1],
 // 0 at inactive cells and cells without a well) is not 0, from the table row of

@@ -27,6 +27,8 @@ struct wq_rows {
   std::vector<double> lake_in, lake_out;
   int substeps = 0;    // sub-steps of the last call
   int iterations = 0;  // corrector passes of the last call
+  // The last call stopped on concentrations that are not numbers.
+  bool failed = false;
 };
 
 // Run and event totals of one constituent (kg), one slot per booked amount.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "run/error_record.h"
+#include "run/text_format.h"
 #include "transport/chan_contam_steps.h"
 #include "transport/chan_sed_steps.h"
 #include "transport/chan_wq_route.h"
@@ -105,6 +107,7 @@ class transport_step {
       const int type = chan_constituent_type(v_, c);
       if (type == 3 || type == 0) continue;
       constituent(c, type);
+      if (error_record.stop) return;
     }
   }
 
@@ -168,6 +171,14 @@ class transport_step {
     }
     if (lakes_) take_lake_sources(c, t, step);
     chan_wq_route(v_.channel, v_.channel, dt_, w_);
+    if (w_.failed) {
+      print_message(summary_log, format_text("Error: the channel concentrations of constituent %d are not numbers after "
+                                             "%d corrector passes of the channel transport.\n",
+                                             c, w_.iterations));
+      error_record.set(own_message_code);
+      report_error(error_record);
+      return;
+    }
     // What left by the outlet face in the routing is the outlet's mass; the
     // outlet clock's estimate (the last concentration times the outflow,
     // which may exceed what the node holds) is dropped.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "channel/channel_network.h"
+#include "run/convergence.h"
 #include "transport/chan_sed_steps.h"
 
 namespace {
@@ -76,15 +77,20 @@ class wq_router {
         change = 0.0;
         for_routed([&](int i, int k) {
           const std::size_t e = p(i, k);
-          change = std::max(change, std::fabs(w_.conc[e] - w_.conc_iter[e]));
+          change = worst_of(change, std::fabs(w_.conc[e] - w_.conc_iter[e]));
         });
         std::swap(w_.conc, w_.conc_iter);
         std::swap(w_.mass, w_.mass_iter);
         std::swap(w_.adv_flux, w_.adv_flux2);
         std::swap(w_.disp_flux, w_.disp_flux2);
         ++w_.iterations;
-      } while (change > settle_tolerance && w_.iterations <= iteration_budget);
+      } while (!within_tolerance(change, settle_tolerance) && w_.iterations <= iteration_budget &&
+               std::isfinite(change));
       ++w_.substeps;
+      if (!std::isfinite(change)) {
+        w_.failed = true;
+        return;
+      }
 
       for (int i = 1; i <= net_.num_links; ++i)
         if (is_routed_link(net_.ltype[i]) && r > tiny && w_.iterations > iteration_budget && h > min_substep)
@@ -313,6 +319,7 @@ void size_wq_rows(wq_rows& w, const channel_network& net) {
 void chan_wq_route(const channel_network& net, const channel_state& st, double dt, wq_rows& w) {
   w.substeps = 0;
   w.iterations = 0;
+  w.failed = false;
   if (dt <= tiny || net.num_links < 1) return;
   size_wq_rows(w, net);
   wq_router(net, st, dt, w).run();

@@ -30,5 +30,6 @@ void size_wq_rows(wq_rows& w, const channel_network& net);
 // w.disp m2/s. Afterwards w.adv_flux_sum holds the mass that crossed every
 // face (g, + downstream), w.lake_in/w.lake_out what each lake took from the
 // channels and gave back. Nodes of lake and structure links keep what the
-// caller put in them. dt <= 1e-16 changes nothing.
+// caller put in them. dt <= 1e-16 changes nothing. Concentrations that
+// are not numbers stop the call with w.failed set.
 void chan_wq_route(const channel_network& net, const channel_state& st, double dt, wq_rows& w);

@@ -7,12 +7,13 @@
 #include "input/mapping_table_file.h"
 #include "run/cell_data.h"
 #include "run/error_record.h"
+#include "subsurface/soil_content.h"
 #include "weather/snowmelt.h"
 #include "weather/weather_view.h"
 
 namespace {
 
-constexpr std::size_t porosity_slot = 7, thickness_slot = 22;
+constexpr std::size_t thickness_slot = 22;
 
 }  // namespace
 
@@ -39,12 +40,7 @@ basin_hour basin_averages(const weather_view& v) {
         s.infil_layered ? &s.soil_param_table[static_cast<std::size_t>(s.soiltype[k])].values : nullptr;
     const double top = params != nullptr ? (*params)[thickness_slot] : s.top_layer_depth;
     // Richards columns keep surf_theta at the content of their first node.
-    if (zone) {
-      if (s.sm_depth[k] < 1e-16)
-        s.surf_theta[k] = params != nullptr ? (*params)[porosity_slot] : s.soil_porosity[k];
-      else
-        s.surf_theta[k] = s.sm_top_store[k] / top;
-    }
+    if (zone) s.surf_theta[k] = surface_content(s, k);
     if (std::isnan(s.surf_theta[k]))
       print_message(summary_log, format_text("Theta_all for cell %d is not a number \n", i));
     theta += s.surf_theta[k];

@@ -340,8 +340,10 @@ TEST(InfiltrationE2E, OneAndFourThreadsGiveTheSameRun) {
 
 
 // The soil-moisture hot start written at the end of a run and read by the
-// next gives that run the same soil: the map it writes again is the same
-// byte for byte, and it infiltrates the same volume.
+// next gives that run the soil the first one left: the first map holds the
+// initial content with the infiltrated water spread over the soil-moisture
+// depth (0.4 m), and the second run, starting from it, adds its own
+// infiltration on top in the map it writes.
 TEST(InfiltrationE2E, SoilMoistureHotStartRoundTrips) {
   const std::string base =
       "TORVAPROJECT\nWATERSHED_MASK plane_mask.map\nELEVATION plane_elev.map\nSUMMARY summary.txt\n"
@@ -354,6 +356,7 @@ TEST(InfiltrationE2E, SoilMoistureHotStartRoundTrips) {
   write_plane(dir.path());
   e2e_case c;
   c.args = {"plane.prj"};
+  constexpr double layer = 0.4, cell_area = 100.0 * 100.0;
 
   write_file(dir / "plane.prj", base + "MOISTURE plane_moist.map\nWRITE_SM_HOTSTART sm.hot\n");
   const e2e_result first = run_torva(c, dir.path().string());
@@ -364,12 +367,23 @@ TEST(InfiltrationE2E, SoilMoistureHotStartRoundTrips) {
   write_file(dir / "plane.prj", base + "READ_SM_HOTSTART sm.hot\nWRITE_SM_HOTSTART sm2.hot\n");
   const e2e_result second = run_torva(c, dir.path().string());
   ASSERT_EQ(second.status, 0) << second.out;
+  const double second_volume = summary_value(read_file(dir / "summary.txt"), "volume of infiltrated water:");
   const std::string hot = read_file(dir / "sm.hot");
   EXPECT_EQ(hot.rfind("north: ", 0), 0u) << hot.substr(0, 200);
-  EXPECT_NE(hot.find("0.100000 "), std::string::npos);
-  EXPECT_EQ(read_file(dir / "sm2.hot"), hot);
+  const std::vector<double> moist = raster_values(read_file(dir / "plane_moist.map"));
+  const std::vector<double> sm = raster_values(hot), sm2 = raster_values(read_file(dir / "sm2.hot"));
+  ASSERT_EQ(sm.size(), moist.size());
+  ASSERT_EQ(sm2.size(), sm.size());
+  double taken_first = 0.0, taken_second = 0.0;
+  for (std::size_t p = 0; p < sm.size(); ++p) {
+    taken_first += (sm[p] - moist[p]) * layer * cell_area;
+    taken_second += (sm2[p] - sm[p]) * layer * cell_area;
+  }
   EXPECT_GT(first_volume, 0.0);
-  EXPECT_EQ(summary_value(read_file(dir / "summary.txt"), "volume of infiltrated water:"), first_volume);
+  EXPECT_NEAR(taken_first, first_volume, 1e-5 * first_volume);
+  // The wetter soil takes less the second time.
+  EXPECT_LT(second_volume, first_volume);
+  EXPECT_NEAR(taken_second, second_volume, 1e-5 * second_volume);
 }
 
 // The soil-moisture location output writes the water content of each listed

@@ -113,7 +113,8 @@ const e2e_case olake_cases[] = {
      // Lake 2 sits on the high corner at its ground level: its rain runs
      // down to the side cells it takes in, and its level falls below the
      // starting one without the lake being lifted back (which made water).
-     .file_has = {{"summary.txt", "mass conservation error:              0.000401 percent\n"}}},
+     // The 0.044 m3 unaccounted for are taken against the 1500 m3 the event moved.
+     .file_has = {{"summary.txt", "mass conservation error:              0.002943 percent\n"}}},
     {.name = "lake_file_header_may_be_a_leading_part",
      .fixture = "lakes",
      .args = {"lake_short_header.prj"},

@@ -142,6 +142,30 @@ TEST(LongTerm, MultiLayerSoilMeetsHalfTheDemandAtHalfItsFieldCapacity) {
             std::string::npos);
 }
 
+// The basin-averaged soil water content of every event is the mean content
+// the soil holds at its surface, as evap_out's avg_theta gives it each hour:
+// between the residual content and the porosity (0.45), the storm of the
+// first event wetting the soil it started with, for the redistribution and
+// the multi-layer methods alike.
+TEST(LongTerm, BasinAveragedSoilWaterFollowsTheSoil) {
+  for (const char* project : {"long_term.prj", "layered.prj"}) {
+    temp_dir dir;
+    const e2e_result r = run_long_term(dir, {project});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string s = read_file(dir / "summary.txt");
+    const std::regex line(R"(basin-averaged soil water content: +([0-9.]+) percent)");
+    std::vector<double> values;
+    for (auto m = std::sregex_iterator(s.begin(), s.end(), line); m != std::sregex_iterator(); ++m)
+      values.push_back(std::stod((*m)[1].str()));
+    ASSERT_EQ(values.size(), 4u) << project << "\n" << s;  // initial and final of two events
+    for (double v : values) {
+      EXPECT_GT(v, 5.0) << project;
+      EXPECT_LE(v, 45.0) << project;
+    }
+    EXPECT_GT(values[1], values[0] + 5.0) << project;
+  }
+}
+
 TEST(LongTerm, AGivenStartDatePassesOverTheEarlierWeatherHours) {
   // Starting at 10:00 the first weather hour used is 10:00 (71 F).
   temp_dir dir;

@@ -95,7 +95,10 @@ TEST(OutputUnitsSoilE2E, RichardsWaterContentsHoldTheSoilVolume) {
 // (cm/h) every minute gives it again; the rain still falls at the end, so
 // FLOOD_GRID, each cell's largest depth (m), is the final depth that
 // WRITE_OV_HOTSTART holds, and both give the final surface volume;
-// SURF_MOIST and WRITE_SM_HOTSTART keep the initial content of 0.15.
+// SURF_MOIST and WRITE_SM_HOTSTART give the content the wetted profile
+// holds over the soil-moisture depth (0.4 m): what each cell took in on top
+// of its initial content of 0.15, so that over the cells they give the
+// infiltrated volume again.
 TEST(OutputUnitsSoilE2E, GreenAmptMapsAndHotStartsHoldTheRunsVolumes) {
   temp_dir dir;
   const e2e_result r = run_fixture_project(dir.path(), "infiltration", "ga.prj",
@@ -127,10 +130,36 @@ TEST(OutputUnitsSoilE2E, GreenAmptMapsAndHotStartsHoldTheRunsVolumes) {
 
   const std::vector<double> sm = raster_values(read_file(dir / "sm.hot"));
   const dataset_blocks moist(read_file(dir / "moist.dat"));
+  constexpr double layer = 0.4, initial = 0.15;
+  double held = 0.0;
   for (std::size_t p : cell_positions) {
-    EXPECT_NEAR(sm.at(p), 0.15, 1e-9) << p;
-    EXPECT_NEAR(moist.values.back()[p], 0.15, 1e-9) << p;
+    EXPECT_GT(sm.at(p), initial) << p;
+    held += (sm.at(p) - initial) * layer * cell_area;
+    // The last map, a pass before the end, against that pass's infiltrated depth.
+    EXPECT_NEAR((moist.values.back()[p] - initial) * layer, inf.values.back()[p], 1e-6) << p;
   }
+  EXPECT_NEAR(held, infiltrated, 1e-6 * infiltrated + 0.05);
+}
+
+// Green-Ampt with redistribution, 3.6 mm of rain on the five cells: the
+// zone takes what infiltrated into its upper layer (the whole 0.4 m zone
+// here), so WRITE_SM_HOTSTART's content less the initial 0.15, over that
+// layer, gives the infiltrated volume again (all but the last step's, which
+// the zone takes at its next step).
+TEST(OutputUnitsSoilE2E, RedistributionHotStartHoldsTheInfiltratedWater) {
+  temp_dir dir;
+  const e2e_result r =
+      run_fixture_project(dir.path(), "infiltration", "redist.prj", {{"", "WRITE_SM_HOTSTART sm.hot\n"}});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const double infiltrated = summary_value(read_file(dir / "summary.txt"), "Total amount of infiltration=");
+  ASSERT_GT(infiltrated, 100.0);
+  const std::vector<double> sm = raster_values(read_file(dir / "sm.hot"));
+  double held = 0.0;
+  for (std::size_t p : cell_positions) {
+    EXPECT_GT(sm.at(p), 0.15) << p;
+    held += (sm.at(p) - 0.15) * 0.4 * cell_area;
+  }
+  EXPECT_NEAR(held, infiltrated, 0.01 * infiltrated);
 }
 
 // The aquifer (porosity 0.3, bottom at -20 m) under a soil zone that drains

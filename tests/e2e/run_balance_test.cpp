@@ -58,9 +58,10 @@ struct balance_case {
 const balance_case cases[] = {
     {"overland_lakes", "lakes", "lake_rain.prj", false, false, false},
     {"two_overland_lakes", "lakes", "lake_two_lakes_rain.prj", false, false, false},
-    // Plain Green-Ampt leaves the table where it is: the aquifer feeds the
-    // drains from outside the balance.
-    {"tile_drains_on_a_still_table", "sewer", "tile.prj", false, false, true},
+    // Plain Green-Ampt over a solved aquifer that feeds the drains: the
+    // infiltration leaves the balance and what passed the wetting fronts
+    // comes back as the aquifer's recharge.
+    {"tile_drains_under_green_ampt", "sewer", "tile.prj", true, false, true},
     {"sacramento_feeding_a_stream", "sacramento_run", "dry.prj", false, true, false},
 };
 
@@ -91,7 +92,8 @@ TEST_P(RunBalanceByHand, PrintedVolumesGiveThePrintedErrorAndItCloses) {
   if (c.sacramento) {
     out += v["Total direct evaporation"] + v["Total recharge to deep g.w."];
   } else if (c.aquifer) {
-    out += v["Total downward flux from unsaturated zone"] - v["Total recharge inputs to groundwater"] +
+    out += v[c.green_ampt ? "Total amount of infiltration" : "Total downward flux from unsaturated zone"] -
+           v["Total recharge inputs to groundwater"] +
            summary_value(summary, "Leakage to deep aquifer+") + v["Total pumping from groundwater"] +
            v["Volume lost to XY boundaries"];
   } else {
@@ -100,11 +102,12 @@ TEST_P(RunBalanceByHand, PrintedVolumesGiveThePrintedErrorAndItCloses) {
     out += v[c.green_ampt ? "Total amount of infiltration" : "Total downward flux from unsaturated zone"] +
            v["Total flux from river to gw"] + v["Total flux from lakes to gw"];
   }
-  const double base = initial + in;
-  ASSERT_GT(base, 0.0) << summary;
-  const double error = (base - out - final_stores) / base * 100.0;
+  // Taken against the water the run moved, its stores left out.
+  const double moved = in + out;
+  ASSERT_GT(moved, 0.0) << summary;
+  const double error = (initial + in - out - final_stores) / moved * 100.0;
   // Each printed volume is rounded to 0.005 m3.
-  const double rounding = 100.0 * 0.005 * static_cast<double>(v.size()) / base;
+  const double rounding = 100.0 * 0.005 * static_cast<double>(v.size()) / moved;
   EXPECT_NEAR(error, v["Overall mass balance error"], std::max(rounding, 1e-6)) << summary;
   EXPECT_LE(std::fabs(error), 0.1) << summary;
   EXPECT_LE(std::fabs(v["Mass balance error of surface components"]), 0.1) << summary;

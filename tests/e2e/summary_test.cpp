@@ -194,7 +194,9 @@ TEST(SummaryE2E, PlainRunEndsWithExactlyTheTotalsBlock) {
             "Total amount of discharge=                                0.86\n"
             "\n"
             "Mass balance error of surface components =               -0.000000 percent\n\n"
-            "Overall mass balance error =                             -0.000000 percent\n \n");
+            "Overall mass balance error =                             -0.000000 percent\n \n"
+            "Note: every water balance error is taken against the water that balance moved (its inputs + outputs, "
+            "the stores left out); positive means water was lost, negative that water was created.\n\n");
 }
 
 // Inputs = infiltration + outflow + what is still stored, for the event and

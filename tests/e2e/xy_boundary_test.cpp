@@ -133,10 +133,12 @@ TEST(XyBoundaries, StreamFlowIsWrittenWhereLinksCrossTheInsetBoundary) {
   for (double q : numbers_after(last, 17)) EXPECT_NEAR(q, 1.0, 0.01) << last;
 }
 
-// The pumped aquifer of tests/data/groundwater (Green-Ampt: the solver does
-// not move the heads) with an outer head of 3.5 m at its middle cell, whose
-// table stands at 3 m over a porosity of 0.3: the first groundwater step
-// lifts it by 0.5 m, 0.5 x 1e4 x 0.3 = 1500 m3 gained, and it stays there.
+// The pumped aquifer of tests/data/groundwater (Green-Ampt over a solved
+// aquifer) with an outer head of 3.5 m at its middle cell, whose table
+// stands at 3 m over a porosity of 0.3: the first groundwater step lifts it
+// by 0.5 m, 0.5 x 1e4 x 0.3 = 1500 m3 gained, and the outer model keeps it
+// there while the aquifer spreads that water and the well pumps: the
+// aquifer's change is the gain less the loss and the pumping.
 TEST(XyBoundaries, GroundwaterHeadsComeFromTheOuterModel) {
   temp_dir dir;
   fs::copy(std::string(TORVA_TEST_DATA) + "/groundwater", dir.path(), fs::copy_options::recursive);
@@ -151,14 +153,15 @@ TEST(XyBoundaries, GroundwaterHeadsComeFromTheOuterModel) {
     const std::size_t at = s.find(label);
     return at == std::string::npos ? -1.0 : std::strtod(s.c_str() + at + label.size(), nullptr);
   };
-  EXPECT_NEAR(value("Gain from XY boundaries"), 1500.0, 1e-6) << s;
-  EXPECT_NEAR(value("Volume gained from XY boundaries"), 1500.0, 1e-6) << s;
-  EXPECT_EQ(value("Loss to XY boundaries"), 0.0) << s;
-  EXPECT_NEAR(value("GW volume end =") - value("GW volume start ="), 1500.0, 1e-6) << s;
+  const double gain = value("Gain from XY boundaries"), loss = value("Loss to XY boundaries");
+  EXPECT_GE(gain, 1500.0 - 1e-6) << s;
+  EXPECT_EQ(value("Volume gained from XY boundaries"), gain) << s;
+  EXPECT_NEAR(value("GW volume end =") - value("GW volume start ="), gain - loss - value("Pumping  "), 0.01) << s;
   const std::string wells = read_file(dir / "wells.out");
-  EXPECT_NE(wells.find("    0.00000000     3.000000     2.000000 \n   10.00000000     3.500000     2.000000 \n"),
-            std::string::npos)
-      << wells;
+  const std::vector<std::vector<double>> rows = number_rows(wells);
+  ASSERT_GE(rows.size(), 2u) << wells;
+  EXPECT_EQ(rows[0][1], 3.0);
+  for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_NEAR(rows[i][1], 3.5, 0.001) << wells;
 }
 
 TEST(XyBoundaries, UnreadableBoundaryInputStopsTheRunNamingTheFile) {

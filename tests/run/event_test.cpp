@@ -661,7 +661,7 @@ TEST(EventBalance, Table) {
   event_budget sac_evaporated = evaporated;
   sac_evaporated.sac_start = sac_evaporated.sac_end = 100.0;
   // Sacramento gives 30 of its 100 to the channels and 11 of the 1100 are
-  // lost: lost water is positive.
+  // lost: lost water is positive, taken against the 600 in and 519 out.
   event_budget sac_lost = thousand_in;
   sac_lost.sac_start = 100.0;
   sac_lost.sac_end = 70.0;
@@ -679,16 +679,18 @@ TEST(EventBalance, Table) {
       {"direct_evaporation_without_channels", balance_kind::overland_only, evaporated, 0.0},
       {"direct_evaporation_with_channels", balance_kind::channel, evaporated, 0.0},
       {"direct_evaporation_with_sacramento", balance_kind::channel_sacramento, sac_evaporated, 0.0},
-      {"thousand_in_990_out", balance_kind::overland_only, thousand_in, 0.01},
-      {"thousand_in_990_out_with_channels", balance_kind::channel, thousand_in, 0.01},
+      // 10 unaccounted for of the 1090 moved (600 of rain in, 490 discharged; the stores left out).
+      {"thousand_in_990_out", balance_kind::overland_only, thousand_in, 10.0 / 1090.0},
+      {"thousand_in_990_out_with_channels", balance_kind::channel, thousand_in, 10.0 / 1090.0},
       {"initial_water_without_rain_with_channels", balance_kind::channel, no_rain, 0.0},
       {"hot_started_channels_without_rain", balance_kind::channel, hot_channels, 0.0},
-      {"hot_started_channels_lose_one_percent", balance_kind::channel, hot_channels_lost, 0.01},
+      // 8.24 of the 790 the channels moved (discharged) lost.
+      {"hot_started_channels_lose_some", balance_kind::channel, hot_channels_lost, 8.24 / 790.0},
       {"no_input_without_channels", balance_kind::overland_only, event_budget{}, 0.0, false},
       {"no_input_with_channels", balance_kind::channel, event_budget{}, 0.0, false},
       {"initial_water_without_rain_without_channels", balance_kind::overland_only, no_rain, 0.0},
       {"sacramento_rain_only_on_lakes", balance_kind::channel_sacramento, lake_rain_only, 0.0, false},
-      {"sacramento_eleven_lost", balance_kind::channel_sacramento, sac_lost, 0.01},
+      {"sacramento_eleven_lost", balance_kind::channel_sacramento, sac_lost, 11.0 / (600.0 + 519.0)},
       {"tile_drains_without_channels", balance_kind::overland_only, tile, 0.0},
       {"tile_drains_with_channels", balance_kind::channel, tile, 0.0},
   };
@@ -701,6 +703,7 @@ TEST(EventBalance, Table) {
   const event_balance e = event_mass_balance(thousand_in, balance_kind::overland_only);
   EXPECT_DOUBLE_EQ(e.in, 1000.0);
   EXPECT_DOUBLE_EQ(e.out, 990.0);
+  EXPECT_DOUBLE_EQ(e.moved, 1090.0);
 }
 
 // Rain of an event falls on two cells, part of it on the canopy: the
@@ -753,7 +756,8 @@ TEST(EndEvent, ADepthBelowZeroShowsAsWaterMade) {
   out.finish();
   EXPECT_NEAR(ms->vol_remaining_surface, 1.0, 1e-12);
   EXPECT_NEAR(ms->event_cleanup_vol, 0.2, 1e-12);
-  EXPECT_NEAR(ms->mass_con_error, -0.2, 1e-12);
+  // 0.2 made over the 1.2 moved (1 of rain in, 0.2 out of the outlet).
+  EXPECT_NEAR(ms->mass_con_error, -0.2 / 1.2, 1e-12);
   EXPECT_NEAR(ms->mass_out_total - ms->mass_in_total, 0.2, 1e-12);
 }
 

@@ -50,10 +50,34 @@ TEST(GreenAmptNewton, StopsAtTheIterationLimitWithItsLastIterate) {
   EXPECT_EQ(n.iterations, 2);
   EXPECT_GT(n.F, 0.001);
   EXPECT_NE(n.F, 0.05);
-  // A residual that is not a number ends the iteration at once.
-  const newton_result nan = solve_cumulative(0.0, G, std::nan(""), 0.001, 1e-6, stop_test::after_update);
-  EXPECT_TRUE(nan.converged);
-  EXPECT_EQ(nan.iterations, 0);
+  // A residual that is not a number ends the iteration at once, as a
+  // failure, and keeps the start's cumulative infiltration.
+  for (stop_test test : {stop_test::before_update, stop_test::after_update}) {
+    const newton_result nan = solve_cumulative(0.01, G, std::nan(""), 0.001, 1e-6, test);
+    EXPECT_FALSE(nan.converged);
+    EXPECT_EQ(nan.iterations, 0);
+    EXPECT_EQ(nan.F, 0.01);
+  }
+}
+
+// The front fills the deficit down to the table; the rest passes into the
+// aquifer, and the layer's content carries what is held.
+TEST(GreenAmptOverTable, PassedWaterAndHeldContentByHand) {
+  struct row {
+    double F, deficit, to_table, passed;
+  } rows[] = {
+      {0.05, 0.25, 1.0, 0.0},     // the front 0.2 m down, the table 1 m
+      {0.30, 0.25, 1.0, 0.05},    // the front would stand 1.2 m down
+      {0.30, 0.25, 0.0, 0.30},    // the table at the ground: all passes
+      {0.30, 0.25, -0.5, 0.30},   // above the ground
+      {0.30, 0.0, 1.0, 0.30},     // a saturated soil holds nothing more
+      {0.0, 0.25, 1.0, 0.0},
+  };
+  for (const row& r : rows)
+    EXPECT_NEAR(passed_front(r.F, r.deficit, r.to_table), r.passed, 1e-15) << r.F << " " << r.to_table;
+  EXPECT_NEAR(wetted_content(0.15, 0.4, 0.04, 0.4), 0.25, 1e-15);  // 4 cm over 40 cm
+  EXPECT_NEAR(wetted_content(0.15, 0.4, 0.20, 0.4), 0.4, 1e-15);   // at most the porosity
+  EXPECT_EQ(wetted_content(0.15, 0.4, 0.04, 0.0), 0.15);          // no layer
 }
 
 TEST(GreenAmptPonding, MeinLarsonTimeByHand) {

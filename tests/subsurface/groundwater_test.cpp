@@ -224,6 +224,28 @@ TEST(GroundwaterSolver, LeakageDrainsItsRateForTheStep) {
   EXPECT_NEAR(ms->elevgw[1], 5.0 - 0.018, 1e-12);
 }
 
+// A stream over two cells of a row: 5 m3 from the aquifer of the free cell
+// into the stream lowers its table by 5 / (100 x 0.2) = 0.25 m less what its
+// fixed-head neighbour sends it; the 3 m3 the stream loses into the
+// fixed-head cell cross the head boundary: the fixed head keeps its level
+// and the boundary total books them, once.
+TEST(GroundwaterSolver, StreamExchangeOnAFixedHeadCellCrossesTheBoundary) {
+  auto ms = aquifer(1, 2, 10.0, 5.0, 0.0, 0.2);
+  ms->chan_explicit = 1;
+  alloc_1d_double(ms->gw_river_vol, 2, "gw_river_vol");
+  ms->gwbound[1] = 2;
+  ms->gw_river_vol[1] = -3.0;  // the stream loses into the fixed head
+  ms->gw_river_vol[2] = 5.0;   // the aquifer feeds the stream
+  const double added = solve_groundwater(view_of_groundwater(*ms), 60.0);
+  ASSERT_FALSE(error_record.stop);
+  EXPECT_EQ(ms->gw_river_vol[1], 0.0);
+  EXPECT_EQ(ms->gw_river_vol[2], 0.0);
+  EXPECT_DOUBLE_EQ(ms->elevgw[1], 5.0);
+  EXPECT_NEAR(ms->gw_head_bound_total, -3.0, 1e-12);
+  EXPECT_NEAR(added, 3.0 - 5.0, 1e-12);
+  EXPECT_NEAR(ms->elevgw[2], 5.0 - 0.25, 1e-9);  // no conductivity: nothing flows between them
+}
+
 // ---- The soil zone of the redistribution method around the table ----
 
 // One cell, ground at 10 m, upper part C = 30 cm, zone D = 100 cm, retained
@@ -316,7 +338,10 @@ TEST(GroundwaterStep, LateStepBooksTheTimeThatPassed) {
   ms->current_time = start + 30.0 / seconds_per_day;
   groundwater_step(view_of_groundwater(*ms));
   EXPECT_NEAR(ms->gw_pumping_total, 1e-5 * 100.0 * 30.0, 1e-7);  // Julian days hold about 0.1 ms
-  EXPECT_DOUBLE_EQ(ms->elevgw[2], 5.0);  // Green-Ampt: the heads stay
+  // Green-Ampt over the aquifer: the heads are solved, and the pumped cell
+  // falls while the aquifer loses what was pumped.
+  EXPECT_LT(ms->elevgw[2], 5.0);
+  EXPECT_NEAR(ms->gw_net_input_total, -ms->gw_pumping_total, 1e-9);
 }
 
 }  // namespace

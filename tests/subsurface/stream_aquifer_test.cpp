@@ -151,16 +151,20 @@ TEST(StreamAquifer, GainThenLargerLossStillReportsAGain) {
   EXPECT_NEAR(f.net.gst.gst_qriv[2][1], -0.0015, 1e-15);
 }
 
-// With the groundwater model only the stream cells (type 4) exchange.
-TEST(StreamAquifer, GroundwaterModelSkipsCellsThatAreNotStreamCells) {
-  stream_fixture f({1.0, 0.0});
-  f.gwbound[1] = 1;
-  f.st.chan_depth[1][1] = 0.5;
-  f.elevgw[1] = 10.0;
-  seepage_switches sw = streams(true);
-  sw.gw_simulation = true;
-  EXPECT_EQ(calc_qriv(f.net, f.st, f.cells(), sw), seepage_none);
-  EXPECT_EQ(f.st.qriv[1][1], 0.0);
+// With the groundwater model every stream cell exchanges, whatever its
+// boundary type: the head 0.5 m above the water surface feeds the stream
+// the same on an ordinary, a river and a fixed-head cell.
+TEST(StreamAquifer, GroundwaterModelExchangesOnEveryBoundaryType) {
+  for (const int type : {0, 1, 2, 4, 5, 6}) {
+    stream_fixture f({1.0, 0.0});
+    f.gwbound[1] = type;
+    f.st.chan_depth[1][1] = 0.5;
+    f.elevgw[1] = 10.0;
+    seepage_switches sw = streams(true);
+    sw.gw_simulation = true;
+    EXPECT_EQ(calc_qriv(f.net, f.st, f.cells(), sw), seepage_gaining) << "type " << type;
+    EXPECT_NEAR(f.st.qriv[1][1], 0.002, 1e-15) << "type " << type;
+  }
 }
 
 // Break-point widths from a table of top widths 10, 14, 16 m at steps of
