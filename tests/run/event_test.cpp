@@ -698,7 +698,9 @@ TEST(EventBalance, Table) {
     const event_balance e = event_mass_balance(r.b, r.kind);
     EXPECT_NEAR(e.error, r.error, 1e-12) << r.name;
     EXPECT_EQ(e.totals_set, r.balanced) << r.name;
-    if (!r.balanced) EXPECT_EQ(e.in + e.out, 0.0) << r.name;
+    if (!r.balanced) {
+      EXPECT_EQ(e.in + e.out, 0.0) << r.name;
+    }
   }
   const event_balance e = event_mass_balance(thousand_in, balance_kind::overland_only);
   EXPECT_DOUBLE_EQ(e.in, 1000.0);

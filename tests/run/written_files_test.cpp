@@ -40,7 +40,9 @@ TEST(WrittenFiles, RemovesWhatTheRunMadeOrEmptiedOnly) {
   EXPECT_EQ(remove_written_files("summary.txt"), 3);
   for (const auto& row : rows) {
     EXPECT_EQ(fs::exists(dir.path() / row.name), !row.removed) << row.name;
-    if (row.existed && !row.removed) EXPECT_EQ(read_file(dir.path() / row.name), "the user's\n") << row.name;
+    if (row.existed && !row.removed) {
+      EXPECT_EQ(read_file(dir.path() / row.name), "the user's\n") << row.name;
+    }
   }
   // The list is emptied: a second call takes nothing.
   EXPECT_EQ(remove_written_files(""), 0);
