@@ -189,7 +189,9 @@ TEST(OutputUnitsNetworkE2E, Q5InflowDaysKeepEveryRowsTime) {
     ASSERT_GT(q5.size(), 20u);
     for (std::size_t k = 0; k < q5.size(); ++k) {
       EXPECT_NEAR((q5[k][0] - 1.0) * 86400.0, hyd[k][0] * 60.0, 0.1) << k;
-      if (k > 0) EXPECT_GT(q5[k][0], q5[k - 1][0]) << k;
+      if (k > 0) {
+        EXPECT_GT(q5[k][0], q5[k - 1][0]) << k;
+      }
     }
   }
 }

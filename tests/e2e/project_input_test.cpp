@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 // error stream and the exact start of a file.
 struct input_case {
   e2e_case run;
-  std::vector<std::string> stderr_has;
-  std::vector<std::pair<std::string, std::string>> file_begins;  // file, its first characters
+  std::vector<std::string> stderr_has{};
+  std::vector<std::pair<std::string, std::string>> file_begins{};  // file, its first characters
 };
 
 void PrintTo(const input_case& c, std::ostream* os) { *os << c.run.name; }
