@@ -6,6 +6,7 @@
 #include <vector>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "run/error_record.h"
 #include "sewer/dense_solver.h"
@@ -67,18 +68,25 @@ class end_control {
 // node's depth, or with a guess of the depth at the step's end the water the
 // section takes up between the two depths, per metre of depth.
 double storage_width(const superlink_network& net, int l, const superlink_state& s, std::size_t p, std::size_t k) {
-  const double dia = net.diameter[p][l], w = net.width[p][l];
-  const int type = net.sec_type[p][l];
   const double y0 = net.slink_node_depth[k][l];
   if (s.secant) {
     const double y1 = std::max(s.y_guess[k], 0.0);
     if (std::fabs(y1 - y0) > 1e-7)
-      return (slot_section(dia, y1, w, type).area - slot_section(dia, y0, w, type).area) / (y1 - y0);
+      return (pipe_end_section(net, l, s, p, k, y1).area - pipe_end_section(net, l, s, p, k, y0).area) / (y1 - y0);
   }
-  return slot_section(dia, y0, w, type).top_width;
+  return pipe_end_section(net, l, s, p, k, y0).top_width;
 }
 
 }  // namespace
+
+const slot_geometry& keep_pipe_end_section(const superlink_network& net, int l, std::size_t p, section_memo& m,
+                                           double y) {
+  const int i = m.next;
+  m.next = (i + 1) % section_memo::size;
+  m.y[i] = y;
+  m.at[i] = slot_section(net.diameter[p][l], y, net.width[p][l], net.sec_type[p][l]);
+  return m.at[i];
+}
 
 double end_storage_width(const superlink_state& s, bool upstream) {
   const std::size_t k = upstream ? 1 : static_cast<std::size_t>(s.n) + 1;
@@ -115,15 +123,23 @@ void superlink_state::resize(int pipes) {
   for (std::vector<double>* v : {&Q, &A, &top_width, &wet_per, &hyd_R, &ldepth, &l_veloc, &a, &b, &c, &P, &T, &U, &V,
                                  &W, &O, &X, &Y, &Z, &dx, &n_veloc, &D, &E, &gA})
     v->assign(m, 0.0);
+  sections.assign(2 * m, section_memo{});
+  R_kept.assign(m, std::numeric_limits<double>::quiet_NaN());
+  R43.assign(m, 0.0);
   y_saved.assign(m, 0.0);
   y_guess.assign(m, 0.0);
   secant = false;
+  momentum_kept = false;
   Q_saved.assign(m, 0.0);
 }
 
-void superlink_coefficients(superlink_network& net, int l, superlink_state& s, double dt) {
+namespace {
+
+// Pipe geometry, node velocities and the momentum coefficients of superlink
+// l (s.n pipes) over a step of dt seconds, from the node depths and the
+// discharges s.Q.
+void pipe_momentum(const superlink_network& net, int l, superlink_state& s, double dt) {
   const int n = s.n;
-  s.dt = dt;
   // The sections of a dry pipe are taken at a film of min_depth, so that no
   // area or radius is 0; the water the nodes hold stays their own depth, and
   // nothing is added to it.
@@ -170,11 +186,25 @@ void superlink_coefficients(superlink_network& net, int l, superlink_state& s, d
     double loss = 0.0;
     if (area > 0.0 && s.hyd_R[k] > 0.0) {
       const double mn = net.M_n[k][l];
-      loss = g * mn * mn * std::fabs(q) * len / (std::pow(s.hyd_R[k], 4.0 / 3.0) * area);
+      if (!(s.R_kept[k] == s.hyd_R[k])) {
+        s.R_kept[k] = s.hyd_R[k];
+        s.R43[k] = std::pow(s.hyd_R[k], 4.0 / 3.0);
+      }
+      loss = g * mn * mn * std::fabs(q) * len / (s.R43[k] * area);
     }
     s.b[k] = loss + len / dt - s.a[k] - s.c[k];
     s.P[k] = g * area * net.S0[k][l] * len + len * q / dt;
   }
+}
+
+}  // namespace
+
+void superlink_coefficients(superlink_network& net, int l, superlink_state& s, double dt) {
+  // A step solved again from the same start with other storage widths keeps
+  // its pipes' geometry and momentum.
+  if (!s.momentum_kept || s.dt != dt) pipe_momentum(net, l, s, dt);
+  s.dt = dt;
+  const auto N = static_cast<std::size_t>(s.n);
 
   // Continuity of node k: Q(k-1) - Q(k) = E y(k)new - D, E holding the
   // storage width of the node: its plan area and its two half pipes, each at

@@ -6,11 +6,28 @@
 // discharges inside every superlink follow from the new heads.
 #pragma once
 
+#include <cstddef>
+
+#include "sewer/superlink_work.h"
+
 struct superlink_network;
-struct superlink_state;
-struct superlink_work;
 
 inline constexpr double sl_gravity = 9.81;
+
+// Works out the section of pipe p of superlink l at depth y and keeps it in
+// m in place of the oldest one kept.
+const slot_geometry& keep_pipe_end_section(const superlink_network& net, int l, std::size_t p, section_memo& m,
+                                           double y);
+
+// Section (slot included) of pipe p of superlink l at depth y of its node k,
+// p or p + 1; kept in s.sections for the next solves at the same depth.
+inline const slot_geometry& pipe_end_section(const superlink_network& net, int l, const superlink_state& s,
+                                             std::size_t p, std::size_t k, double y) {
+  section_memo& m = s.sections[2 * p + (k == p ? 0 : 1)];
+  for (int i = 0; i < section_memo::size; ++i)
+    if (m.y[i] == y) return m.at[i];
+  return keep_pipe_end_section(net, l, p, m, y);
+}
 
 // Pipe geometry, momentum and continuity coefficients and both recurrences of
 // superlink l (s.n pipes) over a step of dt seconds, from the node depths and

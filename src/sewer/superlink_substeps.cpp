@@ -117,12 +117,17 @@ void guess_depths(const superlink_network& net, superlink_work& w) {
     superlink_state& s = w.link[static_cast<std::size_t>(l)];
     for (int k = 1; k <= s.n + 1; ++k) s.y_guess[static_cast<std::size_t>(k)] = net.slink_node_depth[k][l];
     s.secant = true;
+    s.momentum_kept = true;
   }
 }
 
 void clear_guesses(const superlink_network& net, superlink_work& w) {
   w.head_secant = false;
-  for (int l = 1; l <= net.n_slink; ++l) w.link[static_cast<std::size_t>(l)].secant = false;
+  for (int l = 1; l <= net.n_slink; ++l) {
+    superlink_state& s = w.link[static_cast<std::size_t>(l)];
+    s.secant = false;
+    s.momentum_kept = false;
+  }
 }
 
 // Share of the water a pass moves that it may still make before the storage

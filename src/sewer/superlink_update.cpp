@@ -345,9 +345,11 @@ void name_failure(const sewer_view& v, const superlink_work& w) {
 
 namespace {
 
-// Water per metre held by pipe k of superlink l at depth y (slot included).
-double held_area(const superlink_network& net, std::size_t k, std::size_t l, double y) {
-  return slot_section(net.diameter[k][l], std::max(y, 0.0), net.width[k][l], net.sec_type[k][l]).area;
+// Water per metre held by pipe k of superlink l at depth y of its node
+// (k or k + 1), slot included.
+double held_area(const superlink_network& net, const superlink_work& w, std::size_t k, std::size_t node, std::size_t l,
+                 double y) {
+  return pipe_end_section(net, static_cast<int>(l), w.link[l], k, node, std::max(y, 0.0)).area;
 }
 
 }  // namespace
@@ -357,7 +359,7 @@ double superlink_end_storage(const superlink_network& net, const superlink_work&
   const auto N = static_cast<std::size_t>(w.link[L].n);
   const std::size_t node = upstream ? 1 : N + 1, pipe = upstream ? 1 : N;
   const double y = std::max(net.slink_node_depth[node][L], 0.0);
-  return net.dxc[pipe][L] * 0.5 * held_area(net, pipe, L, y) + net.As[node][L] * y;
+  return net.dxc[pipe][L] * 0.5 * held_area(net, w, pipe, node, L, y) + net.As[node][L] * y;
 }
 
 double superlink_storage(const superlink_network& net, const superlink_work& w) {
@@ -368,7 +370,8 @@ double superlink_storage(const superlink_network& net, const superlink_work& w) 
     // Each pipe holds half its length at the water of either node.
     for (std::size_t k = 1; k <= N; ++k)
       total += net.dxc[k][L] * 0.5 *
-               (held_area(net, k, L, net.slink_node_depth[k][L]) + held_area(net, k, L, net.slink_node_depth[k + 1][L]));
+               (held_area(net, w, k, k, L, net.slink_node_depth[k][L]) +
+                held_area(net, w, k, k + 1, L, net.slink_node_depth[k + 1][L]));
     for (std::size_t k = 1; k <= N + 1; ++k) total += net.As[k][L] * std::max(net.slink_node_depth[k][L], 0.0);
     total -= w.link[L].owed_ds;
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sewer/dense_solver.h"
+#include "sewer/pipe_slot.h"
 #include "sewer/sparse_solver.h"
 
 // Normal and critical depth of a superlink's end pipe at the end discharge q
@@ -18,6 +19,17 @@ struct control_memo {
   double q = std::numeric_limits<double>::quiet_NaN();
   double yn = 0.0, yc = 0.0;
   bool yn_known = false, yc_known = false;
+};
+
+// The sections of a pipe at the depths of one of its two nodes, for the last
+// three depths asked: the solves of a sub-step take them again at the same
+// depths (those at the sub-step's start and those the last solve found).
+struct section_memo {
+  static constexpr int size = 3;
+  double y[size] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
+                    std::numeric_limits<double>::quiet_NaN()};
+  slot_geometry at[size];
+  int next = 0;
 };
 
 // One superlink of n pipes: pipe values at k = 1..n, node values at
@@ -34,6 +46,11 @@ struct superlink_state {
   std::vector<double> dx;                    // pipe lengths, 0 at 0 and n + 1
   // Node values.
   std::vector<double> n_veloc, D, E;
+  // Sections of pipe k at its upstream node [2k] and downstream node [2k + 1].
+  mutable std::vector<section_memo> sections;
+  // Each pipe's hydraulic radius to the power 4/3 in its friction, for the
+  // radius it was worked out at.
+  std::vector<double> R_kept, R43;
   // Discharge entering node 1 from the upstream superjunction and leaving
   // node n + 1 into the downstream one (m3/s), kept between updates.
   double Q_us = 0.0, Q_ds = 0.0;
@@ -67,6 +84,10 @@ struct superlink_state {
   // is the storage it books.
   std::vector<double> y_guess;
   bool secant = false;
+  // The node depths and discharges are those the last reduction started
+  // from, over a step as long: its pipe geometry and momentum coefficients
+  // stand.
+  bool momentum_kept = false;
   double Q_us_saved = 0.0, Q_ds_saved = 0.0, owed_saved = 0.0;
 
   void resize(int pipes);

@@ -354,6 +354,79 @@ TEST(SuperlinkSolve, DryNodesAreNotFilledToTheFloor) {
   EXPECT_DOUBLE_EQ(w.link[1].D[2], w.link[1].E[2] * 0.00004);
 }
 
+// A pass solved again from the start of its step, with the storage widths
+// taken towards the depths the first pass found, keeps the pipes' geometry
+// and momentum of that start: its reduction is the one a superlink working
+// everything out anew from the same start gives, to the last bit.
+TEST(SuperlinkSolve, APassSolvedAgainReducesAsOneWorkedOutAnew) {
+  const auto start = [](net_builder& b) {
+    for (int k = 1; k <= 4; ++k) b.net.slink_node_depth[k][1] = 0.05 + 0.04 * k;
+    b.net.sjunc_head[1] = 10.1;
+    b.net.sjunc_head[2] = 10.0 - 0.01 * 75.0 - 0.6;
+    b.net.Q_junc[1] = 0.05;
+  };
+  const auto make = [&](net_builder& b, superlink_work& w) {
+    b.junction(1, 10.0, 1.0, 0);
+    b.junction(2, 10.0 - 0.01 * 75.0 - 1.0, 1.0, 0);
+    pipe_spec p;
+    p.length = 25.0;
+    b.superlink(1, 1, 2, 10.0, {p, p, p}, 0.5);
+    ASSERT_TRUE(start_superlink_work(b.net, w, 0));
+    start(b);
+    for (int k = 1; k <= 3; ++k) w.link[1].Q[static_cast<std::size_t>(k)] = 0.02 * k;
+  };
+  net_builder again(2, 1, 3), anew(2, 1, 3);
+  superlink_work wa, wn;
+  make(again, wa);
+  make(anew, wn);
+  superlink_state& sa = wa.link[1];
+  const std::vector<double> Q0 = sa.Q;
+  ASSERT_TRUE(superlink_hydraulics(again.net, wa, 10.0));
+  std::vector<double> found(5, 0.0);
+  for (int k = 1; k <= 4; ++k) found[static_cast<std::size_t>(k)] = again.net.slink_node_depth[k][1];
+  ASSERT_NE(found[2], 0.05 + 0.08);
+  for (net_builder* b : {&again, &anew}) start(*b);
+  sa.Q = Q0;
+  for (superlink_state* s : {&sa, &wn.link[1]}) {
+    s->y_guess = found;
+    s->secant = true;
+  }
+  sa.momentum_kept = true;
+  superlink_coefficients(again.net, 1, sa, 10.0);
+  superlink_coefficients(anew.net, 1, wn.link[1], 10.0);
+  const superlink_state& sn = wn.link[1];
+  for (std::size_t k = 1; k <= 4; ++k) {
+    for (const auto member : {&superlink_state::a, &superlink_state::b, &superlink_state::c, &superlink_state::P,
+                              &superlink_state::gA, &superlink_state::E, &superlink_state::D, &superlink_state::U,
+                              &superlink_state::V, &superlink_state::W, &superlink_state::X, &superlink_state::Y,
+                              &superlink_state::Z})
+      EXPECT_EQ((sa.*member)[k], (sn.*member)[k]) << k;
+  }
+}
+
+// The sections a superlink keeps per pipe end are the sections themselves:
+// asked again at a depth, after other depths, or at more depths than it keeps,
+// each answer is the one the section routine gives.
+TEST(SuperlinkSolve, KeptPipeSectionsAreTheSectionsAtEveryDepth) {
+  net_builder b(2, 1, 2);
+  b.junction(1, 100.0, 1.0, 0);
+  b.junction(2, 99.0, 1.0, 0);
+  b.superlink(1, 1, 2, 100.0, {pipe_spec{}, pipe_spec{pipe_box, 0.6, 1.2}});
+  superlink_state s;
+  s.resize(2);
+  const double depths[] = {0.1, 0.25, 0.1, 0.7, 0.0, -0.2, 0.25, 0.55, 0.9, 0.1, 0.7, 0.7};
+  for (std::size_t pipe = 1; pipe <= 2; ++pipe)
+    for (std::size_t node : {pipe, pipe + 1})
+      for (const double y : depths) {
+        const slot_geometry& kept = pipe_end_section(b.net, 1, s, pipe, node, y);
+        const slot_geometry direct = slot_section(b.net.diameter[pipe][1], y, b.net.width[pipe][1], b.net.sec_type[pipe][1]);
+        EXPECT_EQ(kept.area, direct.area) << pipe << " " << node << " " << y;
+        EXPECT_EQ(kept.flow_area, direct.flow_area) << pipe << " " << node << " " << y;
+        EXPECT_EQ(kept.wet_per, direct.wet_per) << pipe << " " << node << " " << y;
+        EXPECT_EQ(kept.top_width, direct.top_width) << pipe << " " << node << " " << y;
+      }
+}
+
 TEST(SuperlinkSolve, JunctionsWithoutSuperlinksFillByTheirInflow) {
   net_builder b(3, 0, 1);
   b.junction(1, 10.0, 2.0, 0);
