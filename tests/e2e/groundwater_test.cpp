@@ -123,10 +123,9 @@ TEST(Groundwater, RichardsColumnsOnTheAquiferMoveTheTable) {
 }
 
 // The aquifer's balance under the Richards columns, against the water it
-// moved. Disabled until the aquifer's volume is taken with the storage the
-// solver drains: the columns' saturated content (0.40) against the aquifer
-// porosity (0.30) leaves a quarter of the recharge unaccounted for.
-TEST(Groundwater, DISABLED_RichardsColumnsOnTheAquiferKeepItsBalance) {
+// moved: its volume is taken at the saturated contents its table meets, as
+// the solver stores the water.
+TEST(Groundwater, RichardsColumnsOnTheAquiferKeepItsBalance) {
   temp_dir dir;
   const e2e_result r = run_project(dir, "richards.prj", {});
   ASSERT_EQ(r.status, 0) << r.out;

@@ -25,11 +25,14 @@ namespace fs = std::filesystem;
 
 const fs::path data = fs::path(TORVA_TEST_DATA);
 
-// Left out until their own parts hold: projects whose aquifer a Green-Ampt
-// soil feeds (their recharge is solved elsewhere), and the Richards columns
-// on a table, whose own solution loses 0.11 % of the rain (2 m3 of 1,800;
-// the column's sub-balance in the event summary shows it) while what crosses
-// between column and aquifer closes.
+// Left out until their own parts hold: the Richards columns on a table, whose
+// own solution loses 0.11 % of the rain (2 m3 of 1,800; the column's
+// sub-balance in the event summary shows it) while what crosses between
+// column and aquifer closes (the aquifer's block balances); and the runs
+// whose aquifer a plain Green-Ampt soil feeds: their printed balance closes
+// with the water held above the wetting fronts booked as leaving the run
+// (infiltration less recharge), which the block lists as no store, so this
+// reading of the stores alone misses exactly that water.
 const char* const left_out[] = {"groundwater/pumped.prj", "groundwater/wells.prj", "sewer/tile.prj",
                                 "groundwater/richards.prj"};
 
