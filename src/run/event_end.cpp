@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "run/balance_error.h"
 #include "run/event_verbs.h"
 #include "run/model_state.h"
 #include "run/process_verbs.h"
@@ -47,7 +48,7 @@ namespace {
 // (its inputs and outputs, the stores left out); positive when water was lost.
 void take_error(event_balance& r, double initial, double final) {
   r.moved = (r.in - initial) + (r.out - final);
-  r.error = r.moved > 0.0 ? (r.in - r.out) / r.moved : 0.0;
+  r.error = balance_percent(r.in - r.out, r.moved) / 100.0;
 }
 
 }  // namespace
