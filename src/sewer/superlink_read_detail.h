@@ -33,6 +33,9 @@ inline constexpr double superlink_longest_pipe = 100000.0;
 // from its diameter up to superlink_longest_pipe, a slope of at most 1 either
 // way, a Manning roughness of at most 1.
 std::string pipe_shape_problem(double dia, double slope, double roughness, double length);
+// How far a pipe end's invert may stand below the bottom of the junction it
+// joins (m): a millimetre of the file's rounding.
+inline constexpr double superlink_end_below_bottom = 0.001;
 
 // Reads the grid-pipe file of a network with leaky pipes (one step of
 // read_superlink_file); returns its result.

@@ -28,6 +28,8 @@ struct network_reader {
   // Line index of the CONNECT, SJUNC and SLINK line of every superlink or
   // superjunction, -1 while none has been read.
   std::vector<long> connect_at, sjunc_at, slink_at;
+  // Line index of the NODE line of each superlink's first and last node.
+  std::vector<long> first_node_at, last_node_at;
 
   int refuse(std::size_t i, const std::string& text) const {
     print_message(summary_log, format_text("Error in the superlink network file %s, line %zu: ", path.c_str(), i + 1) +
@@ -46,6 +48,7 @@ struct network_reader {
   bool make_tables();
   int second_pass();
   int shape();
+  int ends();
   int connect(std::size_t i, superlink_fields& f);
   int sjunc(std::size_t i, superlink_fields& f);
   int slink_block(std::size_t& i, superlink_fields& f);
@@ -142,6 +145,8 @@ int network_reader::second_pass() {
   connect_at.assign(static_cast<std::size_t>(net.n_slink) + 1, -1);
   sjunc_at.assign(static_cast<std::size_t>(net.n_sjunc) + 1, -1);
   slink_at.assign(static_cast<std::size_t>(net.n_slink) + 1, -1);
+  first_node_at.assign(static_cast<std::size_t>(net.n_slink) + 1, -1);
+  last_node_at.assign(static_cast<std::size_t>(net.n_slink) + 1, -1);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     superlink_fields f = superlink_fields::words_of(lines[i]);
     if (f.empty()) continue;
@@ -163,7 +168,8 @@ int network_reader::second_pass() {
     if (slink_at[static_cast<std::size_t>(l)] < 0)
       return refuse(static_cast<std::size_t>(connect_at[static_cast<std::size_t>(l)]),
                     format_text("superlink %d has no SLINK line with its nodes and pipes", l));
-  return shape();
+  if (const int rc = shape(); rc != superlink_read_done) return rc;
+  return ends();
 }
 
 // A list of numbers for a message, the first `most` of them.
@@ -210,6 +216,30 @@ int network_reader::shape() {
                                                                       " and the superlinks between them have no "
                                                                       "outfall: ") +
                       outfall_kinds);
+  return superlink_read_done;
+}
+
+// A pipe end below the bottom of the junction it joins: the junction's water
+// cannot stand lower than its bottom, so the pipe below it would hold water
+// the junction never sees. An end above the bottom enters as a drop and is
+// sound; an outfall's level may stand anywhere against its pipes' ends.
+int network_reader::ends() {
+  for (int l = 1; l <= net.n_slink; ++l) {
+    const auto u = static_cast<std::size_t>(l);
+    const int n = net.nnodes[u];
+    for (const bool upstream : {true, false}) {
+      const auto j = static_cast<std::size_t>(upstream ? net.us_sjunc[u] : net.ds_sjunc[u]);
+      const int k = upstream ? 1 : n + 1;
+      const double invert = net.slink_node_Zinv[static_cast<std::size_t>(k)][u], bottom = net.junc_bottom[j];
+      if (net.bound[j] || invert >= bottom - superlink_end_below_bottom) continue;
+      return refuse(static_cast<std::size_t>(upstream ? first_node_at[u] : last_node_at[u]),
+                    format_text("node %d of superlink %d, its %s end, has its invert %g m, %g m below the bottom %g m "
+                                "of superjunction %d (SJUNC on line %ld); a pipe end stands at or above the bottom of "
+                                "a superjunction that is not an outfall (above it, it enters as a drop)",
+                                k, l, upstream ? "upstream" : "downstream", invert, bottom - invert, bottom,
+                                static_cast<int>(j), sjunc_at[j] + 1));
+    }
+  }
   return superlink_read_done;
 }
 
@@ -319,6 +349,8 @@ int network_reader::node(std::size_t i, superlink_fields& f, int l, int n, std::
   if (!why.empty()) return refuse(i, format_text("node %d of superlink %d: ", k, l) + why);
   once = 1;
   const auto r = static_cast<std::size_t>(k), c = static_cast<std::size_t>(l);
+  if (k == 1) first_node_at[c] = static_cast<long>(i);
+  if (k == n + 1) last_node_at[c] = static_cast<long>(i);
   net.node_ground_elev[r][c] = v.ground;
   net.slink_node_Zinv[r][c] = v.low;
   net.As[r][c] = v.area;
@@ -376,7 +408,7 @@ int read_superlink_file(file_handle& network, file_handle& grid_pipe, superlink_
   std::string line;
   while (read_line_raw(line, network) == 1) lines.push_back(line);
   const std::string path = network.name;
-  network_reader r{path, lines, net, grid, {}, {}, {}};
+  network_reader r{path, lines, net, grid, {}, {}, {}, {}, {}};
   if (const int rc = r.first_pass(); rc != superlink_read_done) return rc;
   if (std::max({net.n_sjunc, net.n_slink, net.max_nnodes}) > superlink_max_count) {
     print_message(summary_log, "MAX dimension of superlink arrays too big.  Problem with read routine.\n");

@@ -232,6 +232,10 @@ TEST(SewerOutfalls, NetworksThatCannotHoldWaterAreRefusedWithFileAndLine) {
        {"Error: pipe roughness value not valid: node 1 link 1 (network file tw.net, line 9).\n"}},
       {"a diameter of 0", {{pipe1, "PIPE 1 1 0.0 0.0 0.00400 0.0130 50.00 0.0 0.0"}},
        {file + "9: pipe 1 of superlink 1: the diameter 0 m is not above 0.002 m"}},
+      {"a pipe end below its junction's bottom", {{"SJUNC 1 100.000 96.000", "SJUNC 1 100.000 96.500"}},
+       {file + "6: node 1 of superlink 1, its upstream end, has its invert 96 m, 0.5 m below the bottom 96.5 m of "
+               "superjunction 1 (SJUNC on line 3); a pipe end stands at or above the bottom of a superjunction that "
+               "is not an outfall"}},
       {"a negative plan area", {{"NODE 2 100.800 95.8000 1.00", "NODE 2 100.800 95.8000 -1.00"}},
        {file + "7: node 2 of superlink 1: the plan area -1 is negative"}},
       {"a length that is not a number", pipe_with("0.00400", "0.0130", "50.0m"),

@@ -201,9 +201,11 @@ TEST(SewerRun, SetUpRefusalsStopBeforeTheTimeLoop) {
   }
 }
 
-// steady.prj's network with its first junction and pipes changed.
-std::string steady_network(const std::string& junction_bottom, const std::string& pipe) {
-  return "CONNECT 1 1 2\nSJUNC 1 100.0 " + junction_bottom +
+// steady.prj's network with its first junction and pipes changed (its first
+// pipe starts at 97.0 m).
+std::string steady_network(const std::string& junction_bottom, const std::string& pipe,
+                           const std::string& junction_rim = "100.0") {
+  return "CONNECT 1 1 2\nSJUNC 1 " + junction_rim + " " + junction_bottom +
          " 1.0 3 1 1 1.0 0.5\nSJUNC 2 99.0 96.0 1.0 888 1 6 0.0 0.0\nSLINK 1 2\n"
          "NODE 1 100.0 97.0 0.5 0 1 1 0.0 0.0\nNODE 2 100.3 96.8 0.5 0 1 2 0.0 0.0\n"
          "NODE 3 99.0 96.6 0.5 0 1 6 0.0 0.0\n" +
@@ -217,13 +219,16 @@ struct network_run_case {
 };
 
 // Networks that run to the end: the bottom warning of a junction less than
-// 2.0 m below its rim (none at exactly 2.0 m), box pipes and flat pipes
-// without any message of a depth routine that found no root.
+// 2.0 m below its rim (none at exactly 2.0 m), a pipe entering its junction
+// half a metre above the bottom (a drop), box pipes and flat pipes without
+// any message of a depth routine that found no root; each keeps its water
+// within 0.1 % of its inflow in about one solve an update.
 TEST(SewerRun, NetworksThatRunWithTheirWarnings) {
   const std::string circle = "PIPE 1 1 0.3 0.0 0.01 0.013 20.0 0.0 0.0";
   const network_run_case cases[] = {
-      {"bottom 1.5 m below the rim", steady_network("98.5", circle), true},
-      {"bottom exactly 2.0 m below the rim", steady_network("98.0", circle), false},
+      {"bottom 1.5 m below the rim", steady_network("97.0", circle, "98.5"), true},
+      {"bottom exactly 2.0 m below the rim", steady_network("97.0", circle, "99.0"), false},
+      {"a pipe 0.5 m above the junction's bottom", steady_network("96.5", circle), false},
       {"box pipes", steady_network("97.0", "PIPE 1 3 0.3 0.4 0.01 0.013 20.0 0.0 0.0"), false},
       {"flat pipes", steady_network("97.0", "PIPE 1 1 0.3 0.0 0.0 0.013 20.0 0.0 0.0"), false},
       {"flat box pipes", steady_network("97.0", "PIPE 1 3 0.3 0.4 0.0 0.013 20.0 0.0 0.0"), false},
@@ -238,6 +243,16 @@ TEST(SewerRun, NetworksThatRunWithTheirWarnings) {
     for (const char* none : {"no convergence", "NO CONVERGENCE", "program terminated", "crashed"})
       EXPECT_EQ(r.out.find(none), std::string::npos) << none;
     EXPECT_GT(flow_lines(read_file(dir / "superlink_flows.out")).size(), 100u);
+    const std::string summary = read_file(dir / "summary.txt");
+    const double taken = value_after(summary, "overland inputs to superlink:");
+    EXPECT_GT(taken, 100.0);
+    EXPECT_LE(std::fabs(value_after(summary, "superlink continuity error:")), 0.001 * taken);
+    const std::string counts = "Superlink updates, hydraulic sub-steps, solves=";
+    std::istringstream count_line(summary.substr(summary.find(counts) + counts.size()));
+    double updates = 0.0, substeps = 0.0, solves = 0.0;
+    count_line >> updates >> substeps >> solves;
+    EXPECT_GT(updates, 100.0);
+    EXPECT_LT(solves, 3.0 * updates) << substeps << " sub-steps";
   }
 }
 
