@@ -1,15 +1,19 @@
-// The pond of a surcharged inlet junction. With HIGH_HEAD_RELEASE the water
-// that rises above an inlet junction's rim spreads over its cell: above the
-// rim the junction stores over its plan area and the cell's together, and
-// the water above the rim stands on the cell between updates. An update
-// takes the cell's water of a junction that stands at its rim into the
-// junction (one level for shaft and pond), solves the network with the
-// pond's area, and puts the pond back on the cell; only the difference
-// crosses the balance, as a capture or a release, so the pond returns to
-// the pipes as the head falls without being taken in and given out again.
+// The pond of a surcharged manhole. With HIGH_HEAD_RELEASE the water that
+// rises above the rim of an inlet junction, or above the ground of a
+// superlink's inner node, spreads over its cell: above the rim the manhole
+// stores over its plan area and the cell's together, and the water above
+// the rim stands on the cell between updates. An update takes the cell's
+// water of a manhole that stands at its rim into the manhole (one level for
+// shaft and pond), solves the network with the pond's area, and puts the
+// pond back on the cell; only the difference crosses the balance, as a
+// capture or a release, so the pond returns to the pipes as the head falls
+// without being taken in and given out again.
 #pragma once
 
+#include <cstddef>
+
 struct superlink_network;
+struct superlink_state;
 struct superlink_work;
 
 // Water standing above the rim at a head (m3).
@@ -29,3 +33,11 @@ double pond_store_width(double plan, double pond_area, double rim, double h0, do
 // The storage width of superjunction j in the system (m2): its plan area,
 // with a pond its width between its head and the guess of its next head.
 double junction_store_width(const superlink_network& net, const superlink_work& w, int j);
+
+// The plan storage width of inner node k of superlink l in its continuity
+// (m2): its plan area, with a pond its width between its depth and the
+// guess of its next depth (the pipes' half widths are added apart).
+double node_store_width(const superlink_network& net, int l, const superlink_state& s, std::size_t k);
+
+// Ground of inner node k of superlink l as a depth above its invert (m).
+double node_rim_depth(const superlink_network& net, int l, std::size_t k);

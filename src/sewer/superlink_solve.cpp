@@ -121,7 +121,7 @@ void superlink_state::resize(int pipes) {
   n = pipes;
   const std::size_t m = static_cast<std::size_t>(pipes) + 2;
   for (std::vector<double>* v : {&Q, &A, &top_width, &wet_per, &hyd_R, &ldepth, &l_veloc, &a, &b, &c, &P, &T, &U, &V,
-                                 &W, &O, &X, &Y, &Z, &dx, &n_veloc, &D, &E, &gA})
+                                 &W, &O, &X, &Y, &Z, &dx, &n_veloc, &D, &E, &gA, &pond_area, &pond_joined})
     v->assign(m, 0.0);
   sections.assign(2 * m, section_memo{});
   R_kept.assign(m, std::numeric_limits<double>::quiet_NaN());
@@ -210,7 +210,7 @@ void superlink_coefficients(superlink_network& net, int l, superlink_state& s, d
   // storage width of the node: its plan area and its two half pipes, each at
   // the node's own depth, as the network's storage counts them.
   for (std::size_t k = 1; k <= N + 1; ++k) {
-    double width = net.As[k][l];
+    double width = node_store_width(net, l, s, k);
     if (k <= N) width += s.dx[k] * 0.5 * storage_width(net, l, s, k, k);
     if (k >= 2) width += s.dx[k - 1] * 0.5 * storage_width(net, l, s, k - 1, k);
     s.E[k] = width / dt;

@@ -107,10 +107,50 @@ struct exchange {
   bool touched = false; // an inlet or outlet exchanged water with a cell
 };
 
+// Inner nodes that take or release water through a cell: inlet counts 0 to 9.
+bool is_node_inlet(int type) { return type >= 0 && type <= 9; }
+
+// Storage width of inner node k of superlink l above its ground, the pond
+// left out: its plan area and its pipes' half widths at depth y (the slot
+// above a full pipe's crown).
+double node_width_at(const superlink_network& net, const superlink_state& s, int l, std::size_t k, double y) {
+  const auto L = static_cast<std::size_t>(l);
+  return net.As[k][L] + s.dx[k - 1] * 0.5 * pipe_end_section(net, l, s, k - 1, k, y).top_width +
+         s.dx[k] * 0.5 * pipe_end_section(net, l, s, k, k, y).top_width;
+}
+
+// The inner nodes of every superlink pond over their cells as the inlet
+// junctions do.
+void join_node_ponds(const sewer_view& v, superlink_network& net, superlink_work& w) {
+  std::vector<double>& depth = v.sewer.sl_cell_depth;
+  const double area = v.clock.gridsize * v.clock.gridsize;
+  for (int l = 1; l <= net.n_slink; ++l) {
+    const auto L = static_cast<std::size_t>(l);
+    superlink_state& st = w.link[L];
+    std::fill(st.pond_area.begin(), st.pond_area.end(), 0.0);
+    std::fill(st.pond_joined.begin(), st.pond_joined.end(), -1.0);
+    if (!v.project.high_head_release) continue;
+    for (int k = 2; k <= st.n; ++k) {
+      const auto K = static_cast<std::size_t>(k);
+      const int i = cell_or_none(v.sewer.superlink_node_gnum[K][L], depth.size());
+      if (!is_node_inlet(net.inlet_type[K][L]) || i == 0) continue;
+      st.pond_area[K] = area;
+      const double rim = node_rim_depth(net, l, K), y = net.slink_node_depth[K][L];
+      if (y < rim) continue;
+      double& d = depth[static_cast<std::size_t>(i)];
+      const double water = std::max(d, 0.0) * area;
+      d = 0.0;
+      st.pond_joined[K] = water;
+      net.slink_node_depth[K][L] = pooled_level(node_width_at(net, st, l, K, y), area, rim, y, water);
+    }
+  }
+}
+
 // With HIGH_HEAD_RELEASE every inlet junction on a cell may pond over that
 // cell; one that stands at or above its rim takes the cell's water in, at
 // one level with its own (sewer/manhole_pond.h).
 void join_ponds(const sewer_view& v, superlink_network& net, superlink_work& w) {
+  join_node_ponds(v, net, w);
   std::fill(w.pond_area.begin(), w.pond_area.end(), 0.0);
   std::fill(w.pond_joined.begin(), w.pond_joined.end(), -1.0);
   if (!v.project.high_head_release) return;
@@ -131,8 +171,28 @@ void join_ponds(const sewer_view& v, superlink_network& net, superlink_work& w) 
   }
 }
 
+// A pond of `pond` m2 back on its cell, which holds `cell_depth`, after the
+// solve: the water standing above the rim goes onto the cell and the
+// difference from the water it took in (`joined`, below 0 none) is the
+// manhole's capture (negative) or release of the update, booked to `exchange`
+// and returned (m3).
+double spill_pond(double pond, double standing, double joined, double& cell_depth, exchange& x) {
+  if (standing <= 0.0 && joined < 0.0) return 0.0;
+  cell_depth += standing / pond;
+  const double released = standing - std::max(joined, 0.0);
+  if (released > 0.0) {
+    x.out += released;
+  } else {
+    x.inlet -= released;
+    x.into -= released;
+  }
+  x.touched = x.touched || released != 0.0;
+  return released;
+}
+
 // The ponds back on their cells after the solve; the difference from the
-// water they took in is the junction's capture or release of the update.
+// water they took in is the manhole's capture or release of the update (a
+// node's release is booked to its superlink's downstream superjunction).
 void spill_ponds(const sewer_view& v, superlink_network& net, superlink_work& w, double dt, exchange& x) {
   sewer_record& s = v.sewer;
   std::vector<double>& depth = s.sl_cell_depth;
@@ -142,19 +202,25 @@ void spill_ponds(const sewer_view& v, superlink_network& net, superlink_work& w,
     if (!(pond > 0.0)) continue;
     w.pond_area[J] = 0.0;
     const double standing = pond_volume(pond, net.ground_elev[J], net.sjunc_head[J]);
-    const double joined = std::max(w.pond_joined[J], 0.0);
-    if (standing <= 0.0 && w.pond_joined[J] < 0.0) continue;
-    depth[static_cast<std::size_t>(cell_or_none(s.superlink_junc_gnum[J], depth.size()))] += standing / pond;
-    const double released = standing - joined;
+    double& d = depth[static_cast<std::size_t>(cell_or_none(s.superlink_junc_gnum[J], depth.size()))];
+    const double released = spill_pond(pond, standing, w.pond_joined[J], d, x);
     net.Q_junc[J] -= released / dt;
-    if (released > 0.0) {
-      s.superlink_grid_return_vol[J] += released;
-      x.out += released;
-    } else {
-      x.inlet -= released;
-      x.into -= released;
+    if (released > 0.0) s.superlink_grid_return_vol[J] += released;
+  }
+  for (int l = 1; l <= net.n_slink; ++l) {
+    const auto L = static_cast<std::size_t>(l);
+    superlink_state& st = w.link[L];
+    for (int k = 2; k <= st.n; ++k) {
+      const auto K = static_cast<std::size_t>(k);
+      const double pond = st.pond_area[K];
+      if (!(pond > 0.0)) continue;
+      st.pond_area[K] = 0.0;
+      const double standing = pond_volume(pond, node_rim_depth(net, l, K), net.slink_node_depth[K][L]);
+      double& d = depth[static_cast<std::size_t>(cell_or_none(s.superlink_node_gnum[K][L], depth.size()))];
+      const double released = spill_pond(pond, standing, st.pond_joined[K], d, x);
+      net.Q_node[K][L] -= released / dt;
+      if (released > 0.0) s.superlink_grid_return_vol[static_cast<std::size_t>(net.ds_sjunc[L])] += released;
     }
-    x.touched = x.touched || released != 0.0;
   }
 }
 
@@ -204,25 +270,16 @@ void node_inlets(const sewer_view& v, superlink_network& net, const superlink_wo
   sewer_record& s = v.sewer;
   std::vector<double>& depth = s.sl_cell_depth;
   const double area = v.clock.gridsize * v.clock.gridsize;
-  const bool release_on = v.project.high_head_release != 0;
   for (int l = 1; l <= net.n_slink; ++l) {
     const auto L = static_cast<std::size_t>(l);
-    const int n = w.link[L].n;
-    for (int k = 2; k <= n; ++k) {
+    const superlink_state& st = w.link[L];
+    for (int k = 2; k <= st.n; ++k) {
       const auto K = static_cast<std::size_t>(k);
       const int type = net.inlet_type[K][L];
-      if (type < 0 || type > 9) continue;
+      if (!is_node_inlet(type)) continue;
       const int i = cell_or_none(s.superlink_node_gnum[K][L], depth.size());
-      const double y = net.slink_node_depth[K][L];
-      const double level = net.slink_node_Zinv[K][L] + y;
-      if (release_on && i > 0 && level > net.node_ground_elev[K][L]) {
-        const double vol = (level - net.node_ground_elev[K][L]) * net.As[K][L];
-        net.Q_node[K][L] = -vol / dt;
-        depth[static_cast<std::size_t>(i)] += vol / area;
-        s.superlink_grid_return_vol[static_cast<std::size_t>(net.ds_sjunc[L])] += vol;
-        x.out += vol;
-        x.touched = x.touched || vol > 0.0;
-      } else if (i > 0 && s.flow_to_superlink[K][L] != 0.0 && type >= 1) {
+      // A node that took its pond in captures nothing through its grates.
+      if (i > 0 && st.pond_joined[K] < 0.0 && s.flow_to_superlink[K][L] != 0.0 && type >= 1) {
         double& d = depth[static_cast<std::size_t>(i)];
         const double held = std::max(d, 0.0);
         double q = type * inlet_capture_rate(held, net.grate_sidelength_node[K][L], net.grate_dia_node[K][L]);
@@ -373,7 +430,10 @@ double superlink_storage(const superlink_network& net, const superlink_work& w) 
                (held_area(net, w, k, k, L, net.slink_node_depth[k][L]) +
                 held_area(net, w, k, k + 1, L, net.slink_node_depth[k + 1][L]));
     for (std::size_t k = 1; k <= N + 1; ++k) total += net.As[k][L] * std::max(net.slink_node_depth[k][L], 0.0);
-    total -= w.link[L].owed_ds;
+    const superlink_state& st = w.link[L];
+    for (std::size_t k = 2; k <= N && k < st.pond_area.size(); ++k)
+      total += pond_volume(st.pond_area[k], node_rim_depth(net, l, k), net.slink_node_depth[k][L]);
+    total -= st.owed_ds;
   }
   for (int j = 1; j <= net.n_sjunc; ++j) {
     const auto J = static_cast<std::size_t>(j);

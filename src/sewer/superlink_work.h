@@ -84,6 +84,10 @@ struct superlink_state {
   // is the storage it books.
   std::vector<double> y_guess;
   bool secant = false;
+  // Per inner node (2..n) during an update, as per superjunction below: the
+  // area of the pond above its ground (its cell's; 0 none) and the cell
+  // water that joined it at the update's start (m3; -1 none).
+  std::vector<double> pond_area, pond_joined;
   // The node depths and discharges are those the last reduction started
   // from, over a step as long: its pipe geometry and momentum coefficients
   // stand.

@@ -43,10 +43,12 @@ struct outfall_run {
 // project file.
 outfall_run run_case(const std::string& folder, const std::string& prj, const std::string& net,
                      const text_edits& net_edits = {}, const std::string& prj_extra = "", temp_dir* keep = nullptr,
-                     const std::string& net_text = "") {
+                     const std::string& net_text = "",
+                     const std::vector<std::pair<std::string, text_edits>>& file_edits = {}) {
   temp_dir own;
   temp_dir& dir = keep ? *keep : own;
   fs::copy(fs::path(fixture) / folder, dir.path(), fs::copy_options::recursive);
+  for (const auto& [name, edits] : file_edits) write_file(dir / name, edited_text(read_file(dir / name), edits));
   if (!net_text.empty()) write_file(dir / net, net_text);
   if (!net_edits.empty()) write_file(dir / net, edited_text(read_file(dir / net), net_edits));
   if (!prj_extra.empty()) write_file(dir / prj, read_file(dir / prj) + prj_extra);
@@ -151,13 +153,33 @@ std::vector<double> outfall_flows(const std::string& dir) {
   return q;
 }
 
+// The manhole's head at each minute: the last entry of a head line of the
+// first superlink.
+std::vector<double> manhole_heads(const std::string& dir) {
+  const linknode_blocks heads(read_file(fs::path(dir) / "head.lnd"));
+  std::vector<double> h;
+  for (const auto& block : heads.blocks) h.push_back(!block.empty() && !block[0].empty() ? block[0].back() : NAN);
+  return h;
+}
+
 // With HIGH_HEAD_RELEASE the water above the manhole's rim ponds on its cell
 // and flows back as the head falls: the network's inflow is never negative
 // (water released is not taken back and given out again every update), the
 // trunk carries the ponded manhole's flow of the reference figures (0.359 and
-// 0.362 m3/s at 50 and 59 minutes) within 5 %, the ponds drain within an hour
-// of the storm's end, and the network keeps its water. Without the card the
-// manhole's head rises instead and the trunk carries 0.625 m3/s.
+// 0.362 m3/s at 50 and 59 minutes) within 5 %, the pond stands at most
+// 0.311 m above the rim (the reference's 0.325 m within 5 %), and the
+// network keeps its water. The reference put the storm's 0.625 m3/s straight
+// into its two manholes from the first second and stopped it dead at 60
+// minutes; here the rain reaches the inlets over 250 m of slope and through
+// their grates (the inlet's cell stands 0.1 m deep to pass 0.5 m3/s), so
+// about 500 m3 is still on the surface at 60 minutes, the pond peaks at 76
+// minutes and is gone at 118 minutes against the reference's 110 (a lumped
+// ponded manhole with the trunk's full-pipe relation, driven by the
+// reference's inflow, drains at 107 minutes, driven by this run's pipe
+// inflow at 113); after it the trunk carries only the surface's recession
+// through the grates, 0.013 m3/s at 120 minutes, below 0.006 from 149.
+// Without the card the manhole's head rises instead and the trunk carries
+// 0.625 m3/s.
 TEST(SewerOutfalls, ASurchargedManholePondsOnItsCellAndDrainsBack) {
   temp_dir released_dir;
   const outfall_run released = run_case("sewer_outfalls/surcharge", "sur.prj", "sur.net", {}, "HIGH_HEAD_RELEASE\n", &released_dir);
@@ -170,9 +192,19 @@ TEST(SewerOutfalls, ASurchargedManholePondsOnItsCellAndDrainsBack) {
   ASSERT_GT(q.size(), 180u);
   EXPECT_NEAR(q[50], 0.359, 0.05 * 0.359);
   EXPECT_NEAR(q[59], 0.362, 0.05 * 0.362);
-  // Drained: the trunk below 0.006 m3/s from 125 minutes on, not before 100.
-  EXPECT_GT(q[100], 0.3);
-  for (std::size_t m = 125; m < q.size(); ++m) EXPECT_LT(q[m], 0.02) << m << " min";
+  const std::vector<double> h = manhole_heads(released_dir.path().string());
+  ASSERT_GT(h.size(), 180u);
+  EXPECT_NEAR(*std::max_element(h.begin(), h.end()) - 99.5, 0.325, 0.05 * 0.325);
+  // The pond drains at the trunk's surcharged flow, then the trunk falls
+  // within two minutes to the recession of the surface.
+  for (std::size_t m = 20; m <= 115; ++m) EXPECT_GT(q[m], 0.33) << m << " min";
+  std::size_t drained = 0;
+  for (std::size_t m = 61; m < q.size() && drained == 0; ++m)
+    if (q[m] < 0.05) drained = m;
+  EXPECT_GE(drained, 115u);
+  EXPECT_LE(drained, 120u);
+  for (std::size_t m = 120; m < q.size(); ++m) EXPECT_LT(q[m], 0.015) << m << " min";
+  EXPECT_LT(h[120] - 96.5, 0.1);
 
   temp_dir held_dir;
   const outfall_run held = run_case("sewer_outfalls/surcharge", "sur.prj", "sur.net", {}, "", &held_dir);
@@ -181,6 +213,40 @@ TEST(SewerOutfalls, ASurchargedManholePondsOnItsCellAndDrainsBack) {
   const std::vector<double> qh = outfall_flows(held_dir.path().string());
   ASSERT_GT(qh.size(), 60u);
   EXPECT_NEAR(qh[59], 0.625, 0.02 * 0.625);
+}
+
+// An inner node of the trunk whose ground (97.9 m) stands below the head
+// the surcharged trunk needs there ponds over its own cell, between the
+// manhole's cell and the outfall's (lowered to 97.0 m so that the outfall's
+// water runs off), and takes the pond back as the head falls: the network's
+// inflow is never negative, the node stands on its pond above the ground
+// while the trunk is surcharged and below it once the manhole has drained,
+// and the network and the run keep their water.
+TEST(SewerOutfalls, ASurchargedInnerNodePondsOnItsCellAndDrainsBack) {
+  temp_dir dir;
+  const outfall_run r = run_case(
+      "sewer_outfalls/surcharge", "sur.prj", "sur.net",
+      {{"NODE 2 102.000 96.3000 1.00 0 1 7", "NODE 2 97.900 96.3000 1.00 0 1 8"}}, "HIGH_HEAD_RELEASE\n", &dir, "",
+      {{"mask.map", {{"1 1 1 1 1 0 1 0 1", "1 1 1 1 1 0 1 1 1"}}},
+       {"elev.map", {{"100.0 100.25 100.5 100.75 101.0 0 99.5 0 99.0", "100.0 100.25 100.5 100.75 101.0 0 99.5 97.9 97.0"}}}});
+  ASSERT_EQ(r.result.status, 0) << r.result.out;
+  EXPECT_LE(std::fabs(r.made), 1e-3 * r.in);
+  EXPECT_LT(std::fabs(overall_error(r.summary)), balance_bound);
+  ASSERT_GT(r.flows.size(), 1000u);
+  for (const std::vector<double>& f : r.flows) EXPECT_GE(f[1], 0.0) << "update " << f[0];
+  // The node's level (the trunk's middle node) stood above its ground and
+  // is below it at the end.
+  const linknode_blocks heads(read_file(dir / "head.lnd"));
+  double highest = 0.0;
+  for (const auto& block : heads.blocks)
+    if (block.size() >= 2 && block[1].size() >= 3) highest = std::max(highest, block[1][1]);
+  // The pond's 2,500 m2 hold the node within a few centimetres of its
+  // ground, where the trunk alone stands at 98.1 m.
+  EXPECT_GT(highest, 97.91);
+  EXPECT_LT(highest, 98.0);
+  ASSERT_GE(heads.blocks.back().size(), 2u);
+  ASSERT_GE(heads.blocks.back()[1].size(), 3u);
+  EXPECT_LT(heads.blocks.back()[1][1], 97.9);
 }
 
 struct bad_network {

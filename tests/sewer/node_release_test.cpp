@@ -1,11 +1,12 @@
-// Release of surcharged inner nodes onto their cells (card
-// high_head_release) in one superlink update on a model state built by
-// hand: a node with a cell gives back its water above the rim; the inner
-// nodes made by cutting pipes into computational pieces have inlet type 0
-// and no cell, and release nothing, so no water leaves for a cell that is
-// not there.
+// Ponds of surcharged inner nodes over their cells (card high_head_release)
+// in superlink updates on a model state built by hand: a node with a cell
+// spreads its water above the rim over the cell and takes it back as its
+// head falls; the inner nodes made by cutting pipes into computational
+// pieces have inlet type 0 and no cell, and pond nothing, so no water leaves
+// for a cell that is not there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "run/error_record.h"
@@ -70,15 +71,21 @@ std::unique_ptr<model_state> two_pipe_state(int node_cell) {
   return ms;
 }
 
-TEST(NodeRelease, OnlyANodeWithACellGivesBackItsWaterAboveTheRim) {
+// Node 2 stands 0.5 m above its rim: its 1 m3 above the rim spreads over the
+// 100 m2 cell, the pond standing at the node's level, booked once as its
+// release to the superlink's downstream junction. The updates after it take
+// the pond back as the head falls, never releasing and recapturing it: the
+// cell's water only falls, stands at the node's level above the rim, and
+// what the node released less what it took back is what stands on the cell.
+TEST(NodeRelease, OnlyANodeWithACellPondsItsWaterAboveTheRimAndTakesItBack) {
   struct release_case {
     const char* name;
     int cell;
-    double released;  // m3: (level - rim) x plan area
+    bool ponds;
   };
   const release_case cases[] = {
-      {"input node on cell 2", 2, (1.5 - 1.0) * 2.0},
-      {"computational node without a cell", 0, 0.0},
+      {"input node on cell 2", 2, true},
+      {"computational node without a cell", 0, false},
   };
   for (const release_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,11 +100,32 @@ TEST(NodeRelease, OnlyANodeWithACellGivesBackItsWaterAboveTheRim) {
     for (int i = 0; i <= 3; ++i) ms->ov_depth[i] = 0.0;
     ASSERT_TRUE(superlink_update(1, 10.0, view_of_sewer(*ms), inlet));
     pass_sewer_cell_water(*ms);
-    EXPECT_NEAR(ms->superlink_grid_return_vol[2], c.released, 1e-12);
-    EXPECT_NEAR(ms->ov_depth[2], c.released / 100.0, 1e-12);
-    EXPECT_EQ(ms->ov_depth[0], 0.0);
-    EXPECT_NEAR(ms->Q_node[2][1], -c.released / 10.0, 1e-12);
+    const double released = ms->superlink_grid_return_vol[2];
     EXPECT_EQ(inlet, 0.0);
+    EXPECT_EQ(ms->ov_depth[0], 0.0);
+    if (!c.ponds) {
+      EXPECT_EQ(released, 0.0);
+      EXPECT_EQ(ms->ov_depth[2], 0.0);
+      continue;
+    }
+    // Less than the 1 m3 above the rim (and its slot's 0.03 m3): some left by the pipe.
+    EXPECT_GT(released, 0.9);
+    EXPECT_LT(released, 1.0);
+    EXPECT_NEAR(ms->ov_depth[2] * 100.0, released, 1e-12);
+    EXPECT_NEAR(ms->ov_depth[2], ms->slink_node_depth[2][1] - 1.0, 1e-9);
+    EXPECT_NEAR(ms->Q_node[2][1], -released / 10.0, 1e-12);
+    double taken_back = 0.0;
+    for (int call = 2; call < 40; ++call) {
+      const double cell_before = ms->ov_depth[2];
+      ASSERT_TRUE(superlink_update(call, 10.0, view_of_sewer(*ms), inlet));
+      pass_sewer_cell_water(*ms);
+      taken_back += inlet;
+      EXPECT_NEAR(ms->superlink_grid_return_vol[2], released, 1e-12) << "update " << call;
+      EXPECT_LE(ms->ov_depth[2], cell_before) << "update " << call;
+      EXPECT_NEAR(ms->ov_depth[2], std::max(ms->slink_node_depth[2][1] - 1.0, 0.0), 1e-9) << "update " << call;
+    }
+    EXPECT_GT(taken_back, 0.9 * released);
+    EXPECT_NEAR(released - taken_back, ms->ov_depth[2] * 100.0, 1e-9);
   }
 }
 
@@ -113,9 +141,10 @@ TEST(NodeRelease, ReleasedWaterReachesTheCellThroughTheExchangeOnce) {
   ms->slink_node_depth[2][1] = 1.5;
   ASSERT_TRUE(superlink_update(1, 10.0, view_of_sewer(*ms), inlet));
   EXPECT_EQ(ms->ov_depth[2], 0.0);
-  EXPECT_NEAR(ms->sl_cell_depth[2], 0.01, 1e-12);
+  const double pond = ms->sl_cell_depth[2];
+  EXPECT_GT(pond, 0.009);
   pass_sewer_cell_water(*ms);
-  EXPECT_NEAR(ms->ov_depth[2], 0.01, 1e-12);
+  EXPECT_EQ(ms->ov_depth[2], pond);
   ms->ov_depth[2] = 0.5;  // the overland moves on; nothing is passed twice
   pass_sewer_cell_water(*ms);
   EXPECT_EQ(ms->ov_depth[2], 0.5);
