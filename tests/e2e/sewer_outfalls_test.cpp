@@ -173,10 +173,10 @@ std::vector<double> manhole_heads(const std::string& dir) {
 // minutes; here the rain reaches the inlets over 250 m of slope and through
 // their grates (the inlet's cell stands 0.1 m deep to pass 0.5 m3/s), so
 // about 500 m3 is still on the surface at 60 minutes, the pond peaks at 76
-// minutes and is gone at 118 minutes against the reference's 110 (a lumped
-// ponded manhole with the trunk's full-pipe relation, driven by the
-// reference's inflow, drains at 107 minutes, driven by this run's pipe
-// inflow at 113); after it the trunk carries only the surface's recession
+// minutes and the trunk leaves its surcharged flow at 119 against the
+// reference's 110 (a lumped ponded manhole with the trunk's full-pipe
+// relation, driven by the reference's inflow, drains at 107 minutes, driven
+// by this run's pipe inflow at 113); after it the trunk carries only the surface's recession
 // through the grates, 0.013 m3/s at 120 minutes, below 0.006 from 149.
 // Without the card the manhole's head rises instead and the trunk carries
 // 0.625 m3/s.
