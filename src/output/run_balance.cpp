@@ -8,6 +8,7 @@
 #include "subsurface/aquifer_storage.h"
 #include "subsurface/green_ampt_aquifer.h"
 #include "subsurface/groundwater_soil_zone.h"
+#include "subsurface/subsurface_steps.h"
 
 namespace {
 
@@ -175,11 +176,9 @@ run_balance compute_run_balance(const summary_view& v) {
   const double init_soils = v.soil.init_soil_volume;
   b.initial_total = v.overland.initial_surface_volume + v.olake.olake_init_volume + v.channel.init_chan_volume +
                     init_soils + v.groundwater.gw_init_volume + v.channel.init_lake_volume + v.soil.init_snow_volume;
-  // A soil zone over a solved aquifer may hold water one side has moved and
-  // the other not yet taken.
-  const bool soil_zone_on_aquifer = v.groundwater.gw_simulation && (v.soil.infil_richards || v.soil.infil_redist ||
-                                                                    v.soil.infil_layered || v.soil.infil_green_ampt);
-  if (soil_zone_on_aquifer) b.gw_in_transit = aquifer_in_transit(v);
+  // A soil over a solved aquifer may hold water one side has moved and the
+  // other not yet taken.
+  if (v.groundwater.gw_simulation && any_infiltration(v.soil)) b.gw_in_transit = aquifer_in_transit(v);
   b.final_storage = b.final_channels + b.final_surface + b.final_olakes + b.final_soil + b.gw_end + b.final_snow +
                     b.final_lakes + v.sewer.vol_final_drains + b.gw_in_transit;
   double in = v.rainfall.run_rain_volume + v.groundwater.gw_head_bound_total + v.overland.point_source_total +
