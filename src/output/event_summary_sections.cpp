@@ -30,6 +30,8 @@ void write_groundwater_section(std::FILE* f, const summary_view& v) {
   line("total vol of water exfiltrated this run (cu. m):              ", v.soil.exfil_total);
   line("vol from gw to unsat this event, w/o recharge (cu. m):        ", v.groundwater.vol_gw_to_unsat);
   line("vol groundwater recharge (cu. m):                             ", v.soil.event_recharge_vol);
+  if (v.soil.infil_green_ampt)
+    line("vol held above the wetting fronts (cu. m):                    ", v.soil.ga_held_vol);
   if (v.channel.chan_explicit) {
     line("vol from gw to chan  this event (cu. m):                      ", v.groundwater.vol_gw_to_chan);
     line("vol from chan to gw  this event (cu. m):                      ", v.groundwater.vol_chan_to_gw);

@@ -6,7 +6,9 @@
 #include "output/summary_view.h"
 #include "run/balance_error.h"
 #include "subsurface/aquifer_storage.h"
+#include "subsurface/green_ampt_aquifer.h"
 #include "subsurface/groundwater_soil_zone.h"
+#include "subsurface/subsurface_steps.h"
 
 namespace {
 
@@ -93,6 +95,12 @@ void soil_volumes(const summary_view& v, run_balance& b) {
         b.final_soil += v.soil.THETA[j][k] * v.soil.DZ[j][k] / 100.0 * a;
     return;
   }
+  if (v.soil.infil_green_ampt && v.groundwater.gw_simulation) {
+    // The plain method over a solved aquifer: the water the wetted profiles
+    // hold above the fronts, infiltrated and not yet passed to the table.
+    b.final_soil += cell_sum(v, [&](int j) { return held_above_front(v.soil, static_cast<std::size_t>(j)) * a; });
+    return;
+  }
   if (!v.soil.infil_redist && !v.soil.infil_layered) return;
   for (int j = 1; j <= v.grid.num_cells; ++j) {
     // The zone's stores, and what infiltrated since the evapotranspiration
@@ -168,11 +176,9 @@ run_balance compute_run_balance(const summary_view& v) {
   const double init_soils = v.soil.init_soil_volume;
   b.initial_total = v.overland.initial_surface_volume + v.olake.olake_init_volume + v.channel.init_chan_volume +
                     init_soils + v.groundwater.gw_init_volume + v.channel.init_lake_volume + v.soil.init_snow_volume;
-  // A soil zone over a solved aquifer may hold water one side has moved and
-  // the other not yet taken.
-  const bool soil_zone_on_aquifer =
-      v.groundwater.gw_simulation && (v.soil.infil_richards || v.soil.infil_redist || v.soil.infil_layered);
-  if (soil_zone_on_aquifer) b.gw_in_transit = aquifer_in_transit(v);
+  // A soil over a solved aquifer may hold water one side has moved and the
+  // other not yet taken.
+  if (v.groundwater.gw_simulation && any_infiltration(v.soil)) b.gw_in_transit = aquifer_in_transit(v);
   b.final_storage = b.final_channels + b.final_surface + b.final_olakes + b.final_soil + b.gw_end + b.final_snow +
                     b.final_lakes + v.sewer.vol_final_drains + b.gw_in_transit;
   double in = v.rainfall.run_rain_volume + v.groundwater.gw_head_bound_total + v.overland.point_source_total +
@@ -184,10 +190,10 @@ run_balance compute_run_balance(const summary_view& v) {
   // The aquifer is a store of the balance when it is simulated (the solver
   // moves its heads under every soil method); otherwise it lies outside, and
   // what the soil passes down and the streams, lakes and drains exchange
-  // with it comes in or leaves. The plain Green-Ampt soil is no store: its
-  // infiltration leaves the balance, and what of it passed the wetting
-  // fronts comes back as the aquifer's recharge.
-  const double soil_out = v.soil.infil_green_ampt ? v.soil.run_infil_vol : v.soil.downward_flux_total;
+  // with it comes in or leaves. Without the aquifer the plain Green-Ampt
+  // soil is no store: its infiltration leaves the balance.
+  const double soil_out = v.soil.infil_green_ampt && !v.groundwater.gw_simulation ? v.soil.run_infil_vol
+                                                                                   : v.soil.downward_flux_total;
   if (!v.groundwater.gw_simulation) {
     out += soil_out + v.groundwater.river_to_gw_total + v.groundwater.lakes_to_gw_total;
     in += v.groundwater.gw_to_river_total + v.groundwater.gw_to_lakes_total + v.sewer.gw_to_tile_total;

@@ -5,6 +5,7 @@
 #include "subsurface/green_ampt.h"
 #include "subsurface/groundwater_view.h"
 #include "subsurface/soil_content.h"
+#include "subsurface/soil_record.h"
 
 void pass_wetting_fronts(const groundwater_view& v) {
   soil_record& s = v.soil;
@@ -21,5 +22,21 @@ void pass_wetting_fronts(const groundwater_view& v) {
     s.gw_recharge[k] += cm;
     s.cum_gw_recharge[k] += cm;
     s.surf_theta[k] = surface_content(s, k);
+  }
+}
+
+double held_above_front(const soil_record& s, std::size_t k) {
+  if (k >= s.cum_inf.size() || k >= s.ga_passed.size()) return 0.0;
+  return s.cum_inf[k] - s.ga_passed[k];
+}
+
+void drain_held_water(soil_record& s, int cells) {
+  if (!s.gw_recharge || !s.cum_gw_recharge) return;
+  for (int i = 1; i <= cells; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const double cm = held_above_front(s, k) * 100.0;
+    if (!(cm > 0.0) || k >= s.gw_recharge.size() || k >= s.cum_gw_recharge.size()) continue;
+    s.gw_recharge[k] += cm;
+    s.cum_gw_recharge[k] += cm;
   }
 }

@@ -250,6 +250,15 @@ double richards_cell_step(richards_column& col, richards_cell& cell, const richa
       }
     }
 
+    // Next to the table the last unsaturated node takes its content from the
+    // head its saturated neighbour fixes, not from its fluxes: the face to the
+    // table carries the difference (the flux that node's balance leaves), so
+    // the column keeps exactly the water its faces move.
+    if (s.water_table) {
+      const int l = nc - 1;
+      col.WATFLUX[nc] = col.WATFLUX[l] + col.SOURCE[l] * col.DZ[l] - (col.THETA[l] - w.theta_substep[l]) * col.DZ[l] / p;
+    }
+
     // Results of the sub-step.
     cell.inf_rate = col.WATFLUX[1];
     if (sw <= 0.0) {

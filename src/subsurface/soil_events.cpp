@@ -3,6 +3,7 @@
 // Richards balance; and the run totals the clock set-up clears.
 #include <cstddef>
 
+#include "subsurface/green_ampt_aquifer.h"
 #include "subsurface/redistribution_restart.h"
 #include "subsurface/richards_events.h"
 #include "subsurface/soil_content.h"
@@ -13,6 +14,14 @@ namespace {
 
 lake_cells soil_lake_cells(const soil_view& v) { return run_lake_cells(v.project, v.grid, v.olake, v.channel); }
 
+// What the soil has handed the aquifer so far: the downward flux the
+// aquifer took and the recharge it has not yet taken, m3.
+double handed_down(const soil_view& v) {
+  double cm = 0.0;
+  for (int i = 1; i <= v.grid.num_cells; ++i) cm += v.soil.gw_recharge[static_cast<std::size_t>(i)];
+  return v.soil.downward_flux_total + cm / 100.0 * v.clock.gridsize * v.clock.gridsize;
+}
+
 }  // namespace
 
 bool any_infiltration(const soil_record& soil) {
@@ -22,6 +31,10 @@ bool any_infiltration(const soil_record& soil) {
 void start_soil_event(const soil_view& v) {
   const int n = v.grid.num_cells;
   if (v.soil.infil_redist) v.soil.redist_restart = 1;
+  if (v.groundwater.gw_simulation) v.soil.recharge_at_event_start = handed_down(v);
+  // The plain method's profile starts afresh below: over a solved aquifer
+  // what it held above the initial content drains to the table first.
+  if (v.soil.infil_green_ampt && v.groundwater.gw_simulation) drain_held_water(v.soil, n);
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i);
     v.soil.cum_inf[k] = v.soil.cum_inf_old[k] = 0.0;
@@ -80,6 +93,14 @@ void end_soil_event(const soil_view& v) {
   v.soil.vol_direct_evap = v.soil.rich_net_infil = v.soil.rich_final_soil_vol = 0.0;
   v.soil.rich_cells_end = 0;
   v.soil.event_recharge_vol = v.soil.recharge_depth_sum / 100.0 * area;
+  // The aquifer takes the recharge at its own steps: the event's is all the
+  // soil handed down since the event started.
+  if (v.groundwater.gw_simulation) v.soil.event_recharge_vol = handed_down(v) - v.soil.recharge_at_event_start;
+  if (v.soil.infil_green_ampt && v.groundwater.gw_simulation) {
+    double held = 0.0;
+    for (int i = 1; i <= n; ++i) held += held_above_front(v.soil, static_cast<std::size_t>(i));
+    v.soil.ga_held_vol = held * area;
+  }
   if (v.soil.infil_richards)
     end_richards_event(v);
   else

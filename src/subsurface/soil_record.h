@@ -147,6 +147,10 @@ struct soil_record {
   double rich_mb_error = 0.0;        // percent
   double recharge_depth_sum = 0.0;   // cm, summed over the cells
   double event_recharge_vol = 0.0;
+  // Over a solved aquifer: what the soil had handed down (downward flux and
+  // recharge not yet taken) at the event's start, m3; and what the plain
+  // Green-Ampt profiles hold above their wetting fronts at its end, m3.
+  double recharge_at_event_start = 0.0, ga_held_vol = 0.0;
   double vol_init_snow = 0.0, vol_final_snow = 0.0;
   double init_soil_water = 0.0, final_soil_water = 0.0;
   double exfil_at_event_start = 0.0;

@@ -313,6 +313,7 @@ TEST(Groundwater, GreenAmptWaterPastTheFrontsRechargesTheAquifer) {
   const double recharge = value_after(s, "Total recharge inputs to groundwater=");
   EXPECT_GT(recharge, 1.0) << s;
   EXPECT_LT(recharge, infiltrated - 100.0) << s;  // the fronts hold about 150 m3 over the 5 cells
+  EXPECT_NEAR(value_after(s, "Final volume in soils="), infiltrated - recharge, 0.02) << s;
   EXPECT_NEAR(value_after(s, "GW volume end =") - value_after(s, "GW volume start ="),
               recharge - value_after(s, "Pumping                          "), 0.02)
       << s;

@@ -52,17 +52,16 @@ struct balance_case {
   const char* project;
   bool aquifer;     // the solver moves the heads: the aquifer is one of the stores
   bool sacramento;  // the Sacramento zones are the soil and groundwater stores
-  bool green_ampt;  // plain Green-Ampt: the infiltration reaches no store
 };
 
 const balance_case cases[] = {
-    {"overland_lakes", "lakes", "lake_rain.prj", false, false, false},
-    {"two_overland_lakes", "lakes", "lake_two_lakes_rain.prj", false, false, false},
-    // Plain Green-Ampt over a solved aquifer that feeds the drains: the
-    // infiltration leaves the balance and what passed the wetting fronts
-    // comes back as the aquifer's recharge.
-    {"tile_drains_under_green_ampt", "sewer", "tile.prj", true, false, true},
-    {"sacramento_feeding_a_stream", "sacramento_run", "dry.prj", false, true, false},
+    {"overland_lakes", "lakes", "lake_rain.prj", false, false},
+    {"two_overland_lakes", "lakes", "lake_two_lakes_rain.prj", false, false},
+    // Plain Green-Ampt over a solved aquifer that feeds the drains: the water
+    // the wetted profiles hold above their fronts is the soil's store, what
+    // passed them the aquifer's recharge.
+    {"tile_drains_under_green_ampt", "sewer", "tile.prj", true, false},
+    {"sacramento_feeding_a_stream", "sacramento_run", "dry.prj", false, true},
 };
 
 class RunBalanceByHand : public ::testing::TestWithParam<balance_case> {};
@@ -92,15 +91,13 @@ TEST_P(RunBalanceByHand, PrintedVolumesGiveThePrintedErrorAndItCloses) {
   if (c.sacramento) {
     out += v["Total direct evaporation"] + v["Total recharge to deep g.w."];
   } else if (c.aquifer) {
-    out += v[c.green_ampt ? "Total amount of infiltration" : "Total downward flux from unsaturated zone"] -
-           v["Total recharge inputs to groundwater"] +
+    out += v["Total downward flux from unsaturated zone"] - v["Total recharge inputs to groundwater"] +
            summary_value(summary, "Leakage to deep aquifer+") + v["Total pumping from groundwater"] +
            v["Volume lost to XY boundaries"];
   } else {
     in += v["Total flux from gw to river"] + v["Total flux from gw to lakes"] +
           v["Volume of groundwater to tile drains"];
-    out += v[c.green_ampt ? "Total amount of infiltration" : "Total downward flux from unsaturated zone"] +
-           v["Total flux from river to gw"] + v["Total flux from lakes to gw"];
+    out += v["Total downward flux from unsaturated zone"] + v["Total flux from river to gw"] + v["Total flux from lakes to gw"];
   }
   // Taken against the water the run moved, its stores left out.
   const double moved = in + out;

@@ -25,24 +25,14 @@ namespace fs = std::filesystem;
 
 const fs::path data = fs::path(TORVA_TEST_DATA);
 
-// Left out until their own parts hold: the Richards columns on a table, whose
-// own solution loses 0.11 % of the rain (2 m3 of 1,800; the column's
-// sub-balance in the event summary shows it) while what crosses between
-// column and aquifer closes (the aquifer's block balances); and the runs
-// whose aquifer a plain Green-Ampt soil feeds: their printed balance closes
-// with the water held above the wetting fronts booked as leaving the run
-// (infiltration less recharge), which the block lists as no store, so this
-// reading of the stores alone misses exactly that water.
-const char* const left_out[] = {"groundwater/pumped.prj", "groundwater/wells.prj", "sewer/tile.prj",
-                                "groundwater/richards.prj"};
-
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
-// Besides those, the soil zone's short runs: what infiltrated since the zone
-// last took it in is still the soil's at the end.
+// Besides the projects with a water table or the aquifer, the soil zone's
+// short runs: what infiltrated since the zone last took it in is still the
+// soil's at the end.
 const char* const soil_zone_runs[] = {"infiltration/redist.prj", "infiltration/layered.prj"};
 
 std::vector<std::string> subsurface_projects() {
@@ -52,7 +42,6 @@ std::vector<std::string> subsurface_projects() {
     const std::string name = fs::relative(e.path(), data).generic_string();
     const std::string text = lower(read_file(e.path()));
     if (!std::regex_search(text, std::regex(R"((^|\n)\s*(water_table|gw_simulation)\b)"))) continue;
-    if (std::find(std::begin(left_out), std::end(left_out), name) != std::end(left_out)) continue;
     projects.push_back(name);
   }
   std::sort(projects.begin(), projects.end());
@@ -86,20 +75,23 @@ struct run_water {
 
 // initial stores + rain - discharge - pumping - evaporation - final stores,
 // judged against rain + discharge + pumping + evaporation. Without the
-// aquifer model the flux out of the soil's bottom leaves the run too.
+// aquifer model the flux out of the soil's bottom leaves the run too; with
+// it, what the aquifer's fixed heads give (or take) comes in, and the
+// soil's flux onto fixed-head cells (downward flux less recharge) leaves.
 run_water water_of(const std::string& summary) {
   const std::string b = run_block(summary);
+  const bool aquifer = summary.find("GROUNDWATER CALCULATIONS") != std::string::npos;
   const double rain = line_value(b, "Total amount of precip=");
   const double discharge = line_value(b, "Total amount of discharge=");
   const double pumping = line_value(b, "Total pumping from groundwater=");
   const double evaporation = line_value(b, "Total amount of evaporation=");
-  const double below = summary.find("GROUNDWATER CALCULATIONS") == std::string::npos
-                           ? line_value(b, "Total downward flux from unsaturated zone=")
-                           : 0.0;
+  const double down = line_value(b, "Total downward flux from unsaturated zone=");
+  const double below = aquifer ? down - line_value(b, "Total recharge inputs to groundwater=") : down;
+  const double bounds = aquifer ? line_value(b, "Total flux of gw across bounds=") : 0.0;
   const double out = discharge + pumping + evaporation + below;
   run_water w;
-  w.made = sum_of_lines(b, "Final volume") + out - sum_of_lines(b, "Initial volume") - rain;
-  w.moved = rain + out;
+  w.made = sum_of_lines(b, "Final volume") + out - sum_of_lines(b, "Initial volume") - rain - bounds;
+  w.moved = rain + out + std::fabs(bounds);
   return w;
 }
 
@@ -142,6 +134,20 @@ INSTANTIATE_TEST_SUITE_P(Torva, SubsurfaceBalance, ::testing::ValuesIn(subsurfac
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;
                          });
+
+// The plain Green-Ampt soil over the aquifer: 180 m3 infiltrate and none
+// reaches the table 5 m down, so the wetted profiles hold all of it, a store
+// of the soil in the event's block and in the run's.
+TEST(SubsurfaceBalance, PlainGreenAmptHoldsWhatHasNotPassedItsFronts) {
+  temp_dir dir;
+  const fs::path run_dir = run_project(dir, "groundwater/pumped.prj");
+  const std::string summary = summary_of(run_dir, "groundwater/pumped.prj");
+  const std::string b = run_block(summary);
+  EXPECT_NEAR(line_value(b, "Total amount of infiltration="), 180.0, 0.005) << b;
+  EXPECT_EQ(line_value(b, "Total recharge inputs to groundwater="), 0.0) << b;
+  EXPECT_NEAR(line_value(b, "Final volume in soils="), 180.0, 0.005) << b;
+  EXPECT_NEAR(line_value(summary, "vol held above the wetting fronts (cu. m):"), 180.0, 0.05) << summary;
+}
 
 // Below the soil zone a falling table leaves the drained column at its
 // retained content, 0.75 of the aquifer's porosity 0.2: the aquifer yields

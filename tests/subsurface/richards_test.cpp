@@ -295,4 +295,41 @@ TEST(RichardsColumn, RootUptakeTakesTheDemandAboveFieldCapacityOnly) {
   }
 }
 
+// A column standing on a water table 40 cm down: the table's saturated node
+// fixes the heads below, the nodes above start at equilibrium with it. The
+// column's water changes by exactly what enters at the top less what leaves
+// through the table face, whether the rain runs down to the table or the
+// table draws water up into a drying column.
+TEST(RichardsColumn, OnATableKeepsExactlyTheWaterItsFacesMove) {
+  for (const double q : {1.8, 0.0}) {
+    sand_column sand;
+    constexpr int nc = 40;
+    sand.cell.numcells = nc;
+    sand.s.water_table = true;
+    for (int j = 1; j < nc; ++j) {
+      // Drier than equilibrium without rain, so the table feeds the column.
+      sand.col.PHEAD[j] = -(nc - j - 0.5) - (q > 0.0 ? 0.0 : 30.0);
+      theta_from_head(sand.col, j, curve_brooks_corey);
+    }
+    sand.col.PHEAD[nc] = 0.5;
+    sand.col.THETA[nc] = sand_column::ts;
+    brooks_props(sand.col, nc);
+    double water0 = 0.0;
+    for (int j = 1; j < nc; ++j) water0 += sand.col.THETA[j] * sand.col.DZ[j];
+    const double step_h = 1.0 / 60.0;
+    for (int i = 0; i < 240; ++i) {
+      sand.cell.depth += q * step_h / 100.0;
+      richards_cell_step(sand.col, sand.cell, sand.s, sand.w, step_h);
+    }
+    double water = 0.0;
+    for (int j = 1; j < nc; ++j) water += sand.col.THETA[j] * sand.col.DZ[j];
+    SCOPED_TRACE(q);
+    EXPECT_NEAR(water - water0, sand.cell.inf_rich * 100.0 - sand.cell.recharge, 1e-9 * (1.0 + std::fabs(water)));
+    if (q > 0.0)
+      EXPECT_GT(sand.cell.recharge, 0.0);
+    else
+      EXPECT_LT(sand.cell.recharge, 0.0);
+  }
+}
+
 }  // namespace

@@ -348,6 +348,40 @@ TEST(InfiltrationStep, NotDueDoesNothing) {
   EXPECT_EQ(m.infiltration_clock.last, t0);
 }
 
+// The plain method over a solved aquifer starts every event's profile afresh:
+// what a profile held above its wetting front drains to the table first, as
+// recharge of the new event; at the event's end the summary lists what the
+// profiles hold.
+TEST(SoilEvents, PlainGreenAmptOverAnAquiferDrainsTheHeldWaterAtTheNextEventStart) {
+  soil_run r(1);
+  model_state& m = *r.ms;
+  r.loam();
+  m.gw_simulation = 1;
+  // Cell 1 held 3 of its 5 cm, cell 2 passed all 4 to the table, cell 3 took nothing.
+  m.cum_inf[1] = 0.05;
+  m.ga_passed[1] = 0.02;
+  m.cum_inf[2] = m.ga_passed[2] = 0.04;
+  m.downward_flux_total = 7.0;
+  soil_verbs.start_event(m);
+  const double drained[] = {0.0, 3.0, 0.0, 0.0};  // cm
+  for (int i = 1; i <= 3; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    EXPECT_NEAR(m.gw_recharge[k], drained[k], 1e-12) << i;
+    EXPECT_NEAR(m.cum_gw_recharge[k], drained[k], 1e-12) << i;
+    EXPECT_EQ(m.cum_inf[k], 0.0) << i;
+    EXPECT_EQ(m.ga_passed[k], 0.0) << i;
+    EXPECT_DOUBLE_EQ(m.surf_theta[k], m.theta_init[k]) << i;
+  }
+  // The groundwater step takes the 3 cm of cell 1 (100 m2: 3 m3); cell 2
+  // takes 1 cm in and holds it.
+  m.downward_flux_total += 3.0;
+  m.gw_recharge[1] = 0.0;
+  m.cum_inf[2] = 0.01;
+  soil_verbs.end_event(m);
+  EXPECT_NEAR(m.event_recharge_vol, 3.0, 1e-12);
+  EXPECT_NEAR(m.ga_held_vol, 1.0, 1e-12);
+}
+
 TEST(InfiltrationWarning, OneLineNamesTheFirstCell) {
   stdout_capture cap;
   warn_unconverged({250, 3, 17}, "Green-Ampt");
