@@ -24,7 +24,8 @@ std::unique_ptr<model_state> square_aquifer(int side) {
   m.rows = m.cols = side;
   m.num_cells = side * side;
   m.gridsize = 30.0;
-  m.water_table = m.gw_simulation = m.infil_green_ampt = 1;
+  m.water_table = m.gw_simulation = 1;
+  m.infil = &infil_method_of(infil_type::green_ampt);
   alloc_cell_arrays(m);
   alloc_2d_int(m.mask, side + 1, side + 1, "mask");
   int cell = 0;

@@ -67,9 +67,7 @@ std::unique_ptr<model_state> soil_run(int method, const std::vector<double>& ele
   const int n = static_cast<int>(elev.size()) - 1;
   m.num_cells = n;
   m.gridsize = 90.0;
-  m.infil_green_ampt = method == 1;
-  m.infil_redist = method == 2;
-  m.infil_layered = method == 3;
+  m.infil = &infil_method_of(method);
   m.conductivity_map = m.capillary_map = m.porosity_map = m.pore_index_map = m.residual_sat_map = method != 3;
   alloc_cell_arrays(m);
   m.soil_param_table.assign(max_soil_types, soil_params{});

@@ -60,8 +60,7 @@ void channel_start_event(const channel_view& v) {
   // Soils that feed the streams between events keep the channel's water:
   // the Sacramento outflow enters every channel step, rain or not.
   const soil_record& soil = v.soil;
-  const bool soil_keeps_channel = soil.infil_richards || v.groundwater.gw_simulation || soil.infil_redist ||
-                                  soil.infil_layered || soil.sacramento;
+  const bool soil_keeps_channel = soil.infil->keeps_soil_water || v.groundwater.gw_simulation || soil.sacramento;
   if ((!soil_keeps_channel || v.clock.pass_started == 1) && !ms.read_chan_hotstart && !reset_channel_flow(ms)) return;
   if (ms.chan_lakes_on) ms.vol_init_lakes = chan_lake_volume_total(ms);
   ms.vol_init_chan = chan_storage_volume(ms);

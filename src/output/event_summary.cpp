@@ -102,7 +102,7 @@ void write_volumes(std::FILE* f, const summary_view& v) {
   line("volume of infiltrated water:         %9.1lf\n", v.soil.vol_infiltrated);
   line("volume of water exfiltrated:         %9.1lf\n", v.soil.vol_exfiltrated);
   line("volume of discharge:                 %9.1lf\n", v.event.event_discharge_vol);
-  if (v.soil.infil_redist || v.soil.infil_layered)
+  if (v.soil.infil->soil_zone)
     line("volume of groundwater recharge:      %9.1lf\n", v.soil.event_recharge_vol);
   if (chan)
     line("volume of lateral inflow:            %9.1lf\n",
@@ -127,7 +127,7 @@ void write_volumes(std::FILE* f, const summary_view& v) {
     line("volume of lake point sinks:          %9.1lf\n", v.channel.event_lake_sinks);
     line("volume of lake evaporation:          %9.1lf\n", v.channel.event_lake_evap);
   }
-  if (v.control.long_term && v.soil.infil_richards)
+  if (v.control.long_term && v.soil.infil->type == infil_type::richards)
     line("volume of total evaporation:         %9.1lf\n", v.soil.event_evap_vol);
   line("volume from overland point sources:  %9.1lf\n", v.overland.point_source_volume);
   if (sewer) {

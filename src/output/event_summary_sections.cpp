@@ -8,7 +8,7 @@
 #include "output/summary_view.h"
 
 void write_richards_section(std::FILE* f, const summary_view& v) {
-  if (!v.soil.infil_richards) return;
+  if (v.soil.infil->type != infil_type::richards) return;
   std::fprintf(f, "\n \n Richard's EQ. Computations \n \n");
   std::fprintf(f, "volume lost due to dir. evap (cu. m):  %9.1lf\n", v.soil.vol_direct_evap);
   std::fprintf(f, "net vol infiltrated to soil (cu. m.):  %9.1lf\n", v.soil.rich_net_infil);
@@ -30,7 +30,7 @@ void write_groundwater_section(std::FILE* f, const summary_view& v) {
   line("total vol of water exfiltrated this run (cu. m):              ", v.soil.exfil_total);
   line("vol from gw to unsat this event, w/o recharge (cu. m):        ", v.groundwater.vol_gw_to_unsat);
   line("vol groundwater recharge (cu. m):                             ", v.soil.event_recharge_vol);
-  if (v.soil.infil_green_ampt)
+  if (v.soil.infil->type == infil_type::green_ampt)
     line("vol held above the wetting fronts (cu. m):                    ", v.soil.ga_held_vol);
   if (v.channel.chan_explicit) {
     line("vol from gw to chan  this event (cu. m):                      ", v.groundwater.vol_gw_to_chan);
@@ -104,7 +104,7 @@ void write_event_warnings(std::FILE* f, const summary_view& v) {
     std::fprintf(f, " channel inputs, including cross-sectional data.  A decrease in the model\n");
     std::fprintf(f, " time step may also help alleviate this problem.\n\n");
   }
-  if (v.soil.infil_richards && off_balance(v.soil.rich_mb_error)) {
+  if (v.soil.infil->type == infil_type::richards && off_balance(v.soil.rich_mb_error)) {
     ++warnings;
     std::fprintf(f, "-Richards soil columns: mass balance error %.4lf percent.\n", v.soil.rich_mb_error);
   }
@@ -142,14 +142,11 @@ void write_inputs_and_processes(std::FILE* f, const summary_view& v) {
   put(v.overland.roughness_map, "Distributed overland roughness.\n");
   put(p.manning_n_on, "Uniform overland roughness.\n");
   // The moisture map starts the Green-Ampt soils; without them it is not read.
-  put(v.soil.moisture_map && (v.soil.infil_green_ampt || v.soil.infil_redist), "Distributed initial soil moisture.\n");
+  put(v.soil.moisture_map && v.soil.infil->green_ampt_maps, "Distributed initial soil moisture.\n");
   put(v.channel.chan_lakes_on, "Lakes were simulated.\n");
   put(p.reten_depth_on, "Spatially varied retention.\n");
   put(p.retention_on, "Uniform retention depth.\n");
-  put(v.soil.infil_redist, "Infiltration with redistribution.\n");
-  put(v.soil.infil_green_ampt, "Green & Ampt infiltration.\n");
-  put(v.soil.infil_richards, "Infiltration by Richards Eq.\n");
-  put(v.soil.infil_layered, "G&A Infiltration through layered soils.\n");
+  put(true, v.soil.infil->summary_line);
   put(v.sediment.sed_options.erosion_on, "Overland soil erosion.\n");
   put(v.sediment.chan_sediment, "Sediment transport in channels using Yang's eqn. for sand.\n");
   put(v.soil.sacramento, "Base flow using the Sacramento Soil Moisture Accounting Model.\n");

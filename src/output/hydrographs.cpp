@@ -83,9 +83,9 @@ void write_channel_locations(const output_view& v) {
 void write_theta_locations(const output_view& v, bool rank0) {
   std::FILE* f = v.files.out_theta_location_file.stream;
   if (f == nullptr) return;
-  const int method = v.general.infil_method;
+  const infil_method& method = *v.soil.infil;
   if (rank0) write_location_time(f, v);
-  if (method == 4) {
+  if (method.profile) {
     // The water content at the listed nodes of each location's column; a
     // node outside the column arrays is left out.
     for (int i = 1; v.soil.THETA && i <= v.output.ntheta; ++i) {
@@ -102,7 +102,7 @@ void write_theta_locations(const output_view& v, bool rank0) {
     return;
   }
   if (!rank0) return;
-  const bool accounting = v.control.long_term && (method == 2 || method == 3);
+  const bool accounting = v.control.long_term && method.soil_zone;
   for (int i = 1; i <= v.output.ntheta; ++i) {
     const int* cell = entry(v.output.cell_loc, i);
     if (cell == nullptr) continue;
@@ -113,7 +113,7 @@ void write_theta_locations(const output_view& v, bool rank0) {
     }
     double w = v.soil.top_layer_depth;
     const int* type = entry(v.soil.soiltype, *cell);
-    if (method == 3 && type != nullptr && *type >= 0 &&
+    if (method.type == infil_type::layered && type != nullptr && *type >= 0 &&
         static_cast<std::size_t>(*type) < v.soil.soil_param_table.size())
       w = v.soil.soil_param_table[static_cast<std::size_t>(*type)].values[22];
     const double* x = entry(v.soil.sm_depth, *cell);

@@ -82,10 +82,10 @@ bool on(const output_view& v) {
   return member_of(v, S) != 0;
 }
 
-bool richards(const output_view& v) { return v.soil.infil_richards != 0; }
+bool richards(const output_view& v) { return v.soil.infil->type == infil_type::richards; }
 bool not_richards(const output_view& v) { return !richards(v); }
-bool green_ampt_block(const output_view& v) { return v.soil.infil_green_ampt || v.soil.infil_redist; }
-bool soil_block(const output_view& v) { return v.soil.infil_redist || v.soil.infil_layered || v.soil.infil_richards; }
+bool green_ampt_block(const output_view& v) { return v.soil.infil->green_ampt_maps; }
+bool soil_block(const output_view& v) { return v.soil.infil->keeps_soil_water; }
 bool penman(const output_view& v) { return v.control.long_term && cards(v).et_calc_penman; }
 
 // The groundwater switch is on only when water_table is given with gw_simulation.
@@ -111,7 +111,7 @@ bool ga_map(const output_view& v) {
 }
 template <auto S>
 bool redist_map(const output_view& v) {
-  return v.soil.infil_redist && member_of(v, S);
+  return v.soil.infil->type == infil_type::redist && member_of(v, S);
 }
 
 // An evapotranspiration parameter map of a long-term run.
@@ -158,7 +158,7 @@ std::string run_name(const output_view& v) {
 void point_summary_log(const output_view& v) { summary_log = &v.files.summary_file; }
 
 void write_evap_out_header(const output_view& v) {
-  std::string header = evap_out_header(v.general.infil_method);
+  std::string header = evap_out_header(*v.soil.infil);
   std::fputs(header.c_str(), v.files.evap_out_file.stream);
 }
 
@@ -512,10 +512,10 @@ bool open_file_rows(const output_view& v, std::span<const run_file_row> table) {
 
 void open_run_files(const output_view& v) { open_file_rows(v, rows); }
 
-std::string evap_out_header(int infil_method) {
+std::string evap_out_header(const infil_method& method) {
   std::string header =
       "yr/mo/day  hour     avg_theta    avg_pot      avgetrate    avgfav      avgbottomfav  CFGI         "
       "temp(C)  ";
-  if (infil_method == 2 || infil_method == 3) header += " avg_theta_L1  avg_theta_L2";
+  if (method.soil_zone) header += " avg_theta_L1  avg_theta_L2";
   return header + "\n";
 }

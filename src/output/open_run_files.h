@@ -10,6 +10,7 @@
 #include "run/error_codes.h"
 #include "run/file_handle.h"
 
+struct infil_method;
 struct output_view;
 struct project_cards;
 struct run_files;
@@ -62,4 +63,4 @@ bool open_file_rows(const output_view& v, std::span<const run_file_row> rows);
 void open_nutrient_hydrograph_files(const output_view& v);
 
 // The header line of "evap_out" for an infiltration method.
-std::string evap_out_header(int infil_method);
+std::string evap_out_header(const infil_method& method);

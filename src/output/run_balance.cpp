@@ -42,7 +42,7 @@ double aquifer_volume(const summary_view& v) {
 double aquifer_in_transit(const summary_view& v) {
   const groundwater_record& gw = v.groundwater;
   const double a = cell_area(v);
-  const bool zone = v.soil.infil_redist || v.soil.infil_layered;
+  const bool zone = v.soil.infil->soil_zone;
   const auto at = [](const array1d<double>& x, int j) { return inside(x.size(), j) ? x[j] : 0.0; };
   return cell_sum(v, [&](int j) {
     double w = (at(v.soil.gw_recharge, j) / 100.0 - at(v.soil.gw_surface_out, j)) * a;
@@ -88,20 +88,20 @@ double overland_lake_volume(const summary_view& v) {
 // table the water between the soil-moisture depth and the table.
 void soil_volumes(const summary_view& v, run_balance& b) {
   const double a = cell_area(v);
-  if (v.soil.infil_richards && v.soil.THETA) {
+  if (v.soil.infil->type == infil_type::richards && v.soil.THETA) {
     // The Richards columns: the water of their unsaturated nodes.
     for (int j = 1; j <= v.grid.num_cells; ++j)
       for (int k = 1; k <= v.soil.numcells[j] - 1; ++k)
         b.final_soil += v.soil.THETA[j][k] * v.soil.DZ[j][k] / 100.0 * a;
     return;
   }
-  if (v.soil.infil_green_ampt && v.groundwater.gw_simulation) {
+  if (v.soil.infil->type == infil_type::green_ampt && v.groundwater.gw_simulation) {
     // The plain method over a solved aquifer: the water the wetted profiles
     // hold above the fronts, infiltrated and not yet passed to the table.
     b.final_soil += cell_sum(v, [&](int j) { return held_above_front(v.soil, static_cast<std::size_t>(j)) * a; });
     return;
   }
-  if (!v.soil.infil_redist && !v.soil.infil_layered) return;
+  if (!v.soil.infil->soil_zone) return;
   for (int j = 1; j <= v.grid.num_cells; ++j) {
     // The zone's stores, and what infiltrated since the evapotranspiration
     // step last took the infiltration into them.
@@ -192,7 +192,7 @@ run_balance compute_run_balance(const summary_view& v) {
   // what the soil passes down and the streams, lakes and drains exchange
   // with it comes in or leaves. Without the aquifer the plain Green-Ampt
   // soil is no store: its infiltration leaves the balance.
-  const double soil_out = v.soil.infil_green_ampt && !v.groundwater.gw_simulation ? v.soil.run_infil_vol
+  const double soil_out = v.soil.infil->type == infil_type::green_ampt && !v.groundwater.gw_simulation ? v.soil.run_infil_vol
                                                                                    : v.soil.downward_flux_total;
   if (!v.groundwater.gw_simulation) {
     out += soil_out + v.groundwater.river_to_gw_total + v.groundwater.lakes_to_gw_total;
@@ -219,7 +219,7 @@ run_balance compute_run_balance(const summary_view& v) {
                              b.net_boundary_loss + v.channel.lake_evap_total + v.sewer.ov_to_drains_total;
   b.surface_moved = s - v.soil.init_snow_volume + surface_out;  // the snow at the start is a store
   b.surface_error = balance_percent((s0 + s) - (surface_out + fs), b.surface_moved);
-  if (v.soil.infil_redist || v.soil.infil_layered) {
+  if (v.soil.infil->soil_zone) {
     const double soil_out =
         (v.soil.run_evap_vol - v.soil.run_direct_evap_vol - v.soil.layered_et_total) + v.soil.downward_flux_total;
     b.simple_soil_moved = v.soil.run_infil_vol + std::fabs(soil_out);

@@ -18,7 +18,7 @@ constexpr double warned_run_error_percent = 0.1;
 
 // Long-term runs of methods 2 and 3 keep the direct evaporation per cell.
 void add_long_term_direct_evap(const summary_view& v) {
-  if (!v.control.long_term || !(v.soil.infil_redist || v.soil.infil_layered)) return;
+  if (!v.control.long_term || !v.soil.infil->soil_zone) return;
   const double a = v.clock.gridsize * v.clock.gridsize;
   for (int j = 1; j <= v.grid.num_cells && static_cast<std::size_t>(j) < v.soil.direct_evap_depth.size(); ++j)
     v.soil.run_direct_evap_vol += v.soil.direct_evap_depth[j] / 100.0 * a;
@@ -56,7 +56,7 @@ void write_groundwater_block(std::FILE* f, const summary_view& v, const run_bala
   std::fprintf(f, "To tile drains                   %14.2lf \n", v.sewer.gw_to_tile_total);
   std::fprintf(f, "Gain from XY boundaries          %14.2lf \n", v.groundwater.gw_xy_gain_total);
   std::fprintf(f, "Loss to XY boundaries            %14.2lf \n", v.groundwater.gw_xy_loss_total);
-  if (v.soil.infil_redist || v.soil.infil_layered) write_drained_column_lines(f, v, b);
+  if (v.soil.infil->soil_zone) write_drained_column_lines(f, v, b);
   std::fprintf(f, "Mass Balance error =             %14.2lf %%  \n", b.gw_error);
   std::fprintf(f, "Water moved by the aquifer =     %14.2lf \n", b.gw_moved);
   std::fprintf(f, "\nIf you have any head boundaries \n");
@@ -145,7 +145,7 @@ void write_sacramento_block(std::FILE* f, const summary_view& v, run_balance& b)
 }
 
 void write_global_block(std::FILE* f, const summary_view& v, const run_balance& b) {
-  const bool simple_soil = (v.soil.infil_redist || v.soil.infil_layered) && !v.groundwater.gw_simulation;
+  const bool simple_soil = v.soil.infil->soil_zone && !v.groundwater.gw_simulation;
   const bool lakes = v.channel.chan_lakes_on != 0;
   const bool sewer = v.project.storm_sewer_on != 0;
   const bool olakes = v.project.overland_lake_map_on != 0;
@@ -240,7 +240,7 @@ void write_global_block(std::FILE* f, const summary_view& v, const run_balance& 
   line("Mass balance error of surface components =              %10.6lf percent\n\n", b.surface_error);
   line("Overall mass balance error =                        %14.6lf percent\n \n", b.overall_error);
   std::fprintf(f, "%s\n", balance_basis_note);
-  if (v.soil.infil_redist || v.soil.infil_layered)
+  if (v.soil.infil->soil_zone)
     line("Simple soil moisture mass balance =             %19.6lf percent \n\n", b.simple_soil_error);
 }
 
@@ -281,7 +281,7 @@ void write_run_warnings(std::FILE* f, const summary_view& v, const run_balance& 
     double error;  // percent
     double moved;  // the water the balance moved, which the error is taken against, m3
   };
-  const bool simple = v.soil.infil_redist || v.soil.infil_layered;
+  const bool simple = v.soil.infil->soil_zone;
   const block blocks[] = {
       {v.groundwater.gw_simulation != 0, "Groundwater balance", b.gw_error, b.gw_moved},
       {true, "Surface water balance", b.surface_error, b.surface_moved},

@@ -34,7 +34,7 @@ struct general_cards {
   int map_freq = 0;
   int map_type = 0;
   int project_not_opened = 0;  // the project file could not be opened
-  int infil_method = 0;        // 1 to 4
+  int infil_method = 0;        // the infil_type of the chosen method (subsurface/infil_method.h), 0 none
   int chan_method = 0;         // 1 to 5
   std::array<int, 5> end_time{};  // year, month, day, hour, minute
   double st_time_step = 0.0;

@@ -42,23 +42,25 @@ bool porosity(const M& m) { return m.porosity_map != 0; }
 bool pore_index(const M& m) { return m.pore_index_map != 0; }
 bool residual_sat(const M& m) { return m.residual_sat_map != 0; }
 bool area_reduction(const M& m) { return m.project.area_reduction_on != 0; }
-bool infiltration(const M& m) { return m.infil_green_ampt || m.infil_redist || m.infil_layered || m.infil_richards; }
+bool infiltration(const M& m) { return m.infil->type != infil_type::none; }
 // What the soil hands the aquifer: the solver reads it with or without a soil method.
 bool soil_or_aquifer(const M& m) { return infiltration(m) || m.gw_simulation; }
-bool green_ampt(const M& m) { return m.infil_green_ampt != 0; }
-bool redistribution(const M& m) { return m.infil_redist != 0; }
-bool accounting_zone(const M& m) { return m.infil_redist || m.infil_layered; }
+bool green_ampt(const M& m) { return m.infil->type == infil_type::green_ampt; }
+bool redistribution(const M& m) { return m.infil->type == infil_type::redist; }
+bool accounting_zone(const M& m) { return m.infil->soil_zone; }
 bool accounting_groundwater(const M& m) { return accounting_zone(m) && m.gw_simulation; }
 bool topographic_index(const M& m) { return infiltration(m) && m.sacramento && m.project.topo_index; }
-bool soil_types(const M& m) { return m.infil_layered || m.infil_richards; }
-bool layered(const M& m) { return m.infil_layered != 0; }
-bool richards(const M& m) { return m.infil_richards != 0; }
+bool soil_types(const M& m) { return m.infil->soil_types; }
+bool layered(const M& m) { return m.infil->type == infil_type::layered; }
+bool richards(const M& m) { return m.infil->type == infil_type::richards; }
 bool water_table(const M& m) { return m.water_table || m.stream_loss || m.chan_con_trans || m.chan_sediment; }
 bool water_table_channel(const M& m) { return water_table(m) && m.chan_explicit; }
-bool water_table_not_richards(const M& m) { return water_table(m) && !m.infil_richards; }
-bool exchange(const M& m) { return m.gw_simulation || m.ov_con_trans || m.nutrients || m.infil_richards; }
+bool water_table_not_richards(const M& m) { return water_table(m) && m.infil->type != infil_type::richards; }
+bool exchange(const M& m) {
+  return m.gw_simulation || m.ov_con_trans || m.nutrients || m.infil->type == infil_type::richards;
+}
 bool groundwater(const M& m) { return m.gw_simulation != 0; }
-bool groundwater_not_richards(const M& m) { return m.gw_simulation && !m.infil_richards; }
+bool groundwater_not_richards(const M& m) { return m.gw_simulation && m.infil->type != infil_type::richards; }
 bool long_term(const M& m) { return m.long_term != 0; }
 bool penman(const M& m) { return m.long_term && m.project.et_calc_penman; }
 bool interception(const M& m) { return m.interception != 0; }
@@ -230,6 +232,6 @@ void alloc_cell_arrays(model_state& ms) {
     report_error(error_record);
     return;
   }
-  if (ms.infil_richards && ms.bound_type)
+  if (ms.infil->type == infil_type::richards && ms.bound_type)
     for (int i = 1; i <= ms.num_cells; ++i) ms.bound_type[static_cast<std::size_t>(i)] = 1;
 }

@@ -90,9 +90,9 @@ void skip_dry_spell(model_state& ms, bool water) {
   ms.outlet_discharge = 0.0;
 
   // A clock whose process is off stays never due.
-  const bool infiltration = ms.infil_green_ampt || ms.infil_redist || ms.infil_layered || ms.infil_richards;
-  const bool soil_keeps_running =
-      water && (ms.infil_richards || ms.gw_simulation || (ms.infil_redist && ms.redist_restart));
+  const bool infiltration = ms.infil->type != infil_type::none;
+  const bool soil_keeps_running = water && (ms.infil->type == infil_type::richards || ms.gw_simulation ||
+                                            (ms.infil->type == infil_type::redist && ms.redist_restart));
   if (soil_keeps_running) {
     if (infiltration) {
       clock_set_interval(inf, hmet.interval_s);
@@ -162,7 +162,7 @@ void wake_infiltration_for_point_sources(model_state& ms) {
   ms.point_source_wake_time = -1.0;
   if (t < 0.0) return;
   if (!pull_clock_back(ms.infiltration_clock, t, ms.current_time)) return;
-  if (ms.infil_redist && ms.redist_restart == 0) {
+  if (ms.infil->type == infil_type::redist && ms.redist_restart == 0) {
     ms.redist_restart = 1;
     restart_redistribution_moisture(ms, ms.num_cells);
   }

@@ -55,8 +55,8 @@ bool surface_still_draining(model_state& ms, double volume) {
 // The dry time between events is skipped only when nothing runs in it: the
 // Sacramento outflow enters the streams every channel step, rain or not.
 bool dry_skip_allowed(const model_state& ms) {
-  return !(ms.infil_richards || ms.gw_simulation || ms.project.ov_point_source_on || ms.infil_redist ||
-           ms.chan_lake_start || ms.sacramento);
+  return !(ms.infil->type == infil_type::richards || ms.gw_simulation || ms.project.ov_point_source_on ||
+           ms.infil->type == infil_type::redist || ms.chan_lake_start || ms.sacramento);
 }
 
 // The event cutoff of long-term and RUX-driven runs (outlet discharge below

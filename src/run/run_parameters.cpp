@@ -96,14 +96,7 @@ void set_channel(model_state& ms) {
 
 void set_soil(model_state& ms) {
   const project_cards& p = ms.project;
-  ms.infil_green_ampt = ms.infil_redist = ms.infil_layered = ms.infil_richards = ms.layered_redist = 0;
-  switch (ms.general.infil_method) {
-    case 1: ms.infil_green_ampt = 1; break;
-    case 2: ms.infil_redist = ms.layered_redist = 1; break;
-    case 3: ms.infil_layered = ms.layered_redist = 1; break;
-    case 4: ms.infil_richards = 1; break;
-    default: break;
-  }
+  ms.infil = &infil_method_of(ms.general.infil_method);
   ms.moisture_map = p.moisture_on || p.mapping_table_on;
 
   ms.water_table = p.water_table_on;
@@ -119,14 +112,14 @@ void set_soil(model_state& ms) {
 
   // Green-Ampt parameters may come from the mapping table.
   const bool ga_table =
-      (ms.infil_green_ampt || ms.infil_redist || ms.long_term) && table(ms, presence_ga_infiltration);
+      (ms.infil->green_ampt_maps || ms.long_term) && table(ms, presence_ga_infiltration);
   ms.conductivity_map = p.conductivity_on || ga_table;
   ms.capillary_map = p.capillary_on || ga_table;
   ms.porosity_map = p.porosity_on || ga_table;
   ms.pore_index_map = p.pore_index_on || ga_table;
   ms.residual_sat_map = p.residual_sat_on || ga_table;
 
-  const bool any_method = ms.infil_green_ampt || ms.infil_redist || ms.infil_layered || ms.infil_richards;
+  const bool any_method = ms.infil->type != infil_type::none;
   ms.rate_of_infil = any_method && p.rate_of_infil_on;
 }
 
@@ -256,7 +249,7 @@ int hmet_formats(const project_cards& p) {
 // Long-term Penman-Monteith without the Richards method and without an
 // evapotranspiration table: every vegetation map must be given.
 bool penman_needs_maps(const model_state& ms) {
-  return ms.long_term && ms.project.et_calc_penman && !ms.infil_richards &&
+  return ms.long_term && ms.project.et_calc_penman && ms.infil->type != infil_type::richards &&
          !table(ms, presence_evapotranspiration);
 }
 
@@ -274,11 +267,12 @@ const option_check checks_before_rux[] = {
      [](const model_state& m) { return m.uniform_rain && (!(m.rain_intensity > 0.0) || !(m.rain_duration > 0.0)); },
      false},
     {err_long_term_no_redistribution,
-     [](const model_state& m) { return m.long_term && !m.infil_redist && !m.infil_layered && !m.infil_richards; },
+     [](const model_state& m) { return m.long_term && !m.infil->keeps_soil_water; },
      false},
     {err_no_albedo,
      [](const model_state& m) {
-       return m.long_term && !m.albedo_map && !m.infil_richards && !table(m, presence_evapotranspiration);
+       return m.long_term && !m.albedo_map && m.infil->type != infil_type::richards &&
+              !table(m, presence_evapotranspiration);
      },
      false},
     {err_no_vegetation_height, [](const model_state& m) { return penman_needs_maps(m) && !m.vheight_map; }, false},
@@ -286,7 +280,9 @@ const option_check checks_before_rux[] = {
     {err_no_canopy_resistance, [](const model_state& m) { return penman_needs_maps(m) && !m.canopy_map; }, false},
     {err_no_wilting_point, [](const model_state& m) { return penman_needs_maps(m) && !m.wilting_point_map; }, false},
     {err_no_aquifer_delta_z,
-     [](const model_state& m) { return m.infil_richards && m.gw_simulation && m.project.aquifer_delta_z < 0.0; },
+     [](const model_state& m) {
+       return m.infil->type == infil_type::richards && m.gw_simulation && m.project.aquifer_delta_z < 0.0;
+     },
      false},
     {err_implicit_channel, [](const model_state& m) { return m.chan_implicit != 0; }, false},
     {err_gw_porosity_twice,
@@ -353,7 +349,7 @@ void check_project_options(model_state& ms) {
   if (run_checks(ms, rux_checks)) return;
 
   // Layered soil and Richards take these properties from their soil tables.
-  if (ms.infil_layered || ms.infil_richards)
+  if (ms.infil->soil_types)
     ms.moisture_map = ms.conductivity_map = ms.capillary_map = ms.porosity_map = ms.pore_index_map =
         ms.residual_sat_map = 0;
   if (ms.chan_explicit && ms.sed_options.erosion_on) ms.chan_sediment = 1;

@@ -20,7 +20,7 @@ void wake_surface(model_state& ms) {
     ov.last = now;
     ms.ov_active = 1;
     ov.next = now + ov.interval_days;
-    if (ms.infil_redist && !ms.redist_restart) ms.redist_restart = 1;
+    if (ms.infil->type == infil_type::redist && !ms.redist_restart) ms.redist_restart = 1;
     if (ms.ov_con_trans) {
       for (int slot : {static_cast<int>(ov_contam_overland), static_cast<int>(ov_contam_soil),
                        ms.chan_explicit ? static_cast<int>(ov_contam_channel) : static_cast<int>(ov_contam_overland)})

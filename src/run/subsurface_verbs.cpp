@@ -26,7 +26,7 @@ constexpr double one_hour_s = 3600.0;
 // The pressure heads of the last step, for the soil columns, the aquifer and
 // the channel's exchange with them; sized once the soil parameters are read.
 void alloc_pressure_heads(model_state& ms) {
-  if (!(ms.infil_richards || ms.gw_simulation || ms.chan_explicit)) return;
+  if (!(ms.infil->type == infil_type::richards || ms.gw_simulation || ms.chan_explicit)) return;
   const int size = std::max(ms.num_cells, ms.richards_max_nodes);
   alloc_1d_double(ms.PHEADOLD, size, "PHEADOLD");
   // The allocation helper has named the array it could not give.
@@ -64,17 +64,17 @@ void soil_clock_setup(model_state& ms, const clock_setup_context& c) {
   process_clock& inf = ms.infiltration_clock;
   if (any_infiltration(ms)) {
     double interval = ms.overland_clock.interval_s;
-    if (ms.infil_richards && c.dry_start) {
+    if (ms.infil->type == infil_type::richards && c.dry_start) {
       interval = hmet.interval_s;
       if (ms.gw_simulation) interval = std::min(interval, ms.gw_timestep);  // the groundwater interval
     }
     clock_set_interval(inf, interval);
-    if (c.dry_start && !ms.infil_richards) {
+    if (c.dry_start && ms.infil->type != infil_type::richards) {
       const double start = c.dated ? c.dated_start : c.first_start;
       clock_set_times(inf, start, start + inf.interval_days);
     } else {
       clock_set_times(inf, t, t + inf.interval_days);
-      if (ms.infil_redist) ms.redist_restart = 1;
+      if (ms.infil->type == infil_type::redist) ms.redist_restart = 1;
     }
     if (c.rux_event) clock_set_times(inf, t, t + ms.time_step_days);
   }
@@ -82,7 +82,7 @@ void soil_clock_setup(model_state& ms, const clock_setup_context& c) {
   // The root zone of the redistribution and layered methods drains on this
   // clock whether or not evapotranspiration is computed.
   process_clock& et = ms.et_clock;
-  if (ms.evapotranspiration || ms.infil_redist || ms.infil_layered) {
+  if (ms.evapotranspiration || ms.infil->soil_zone) {
     if (c.dry_start) {
       clock_set_interval(et, hmet.interval_s);
       clock_set_times(et, hmet.next, hmet.next + 1.0 / 24.0);
@@ -111,12 +111,12 @@ void run_dry_gap(model_state& ms, const event_clock_context& c) {
 }
 
 void soil_event_clocks(model_state& ms, const event_clock_context& c) {
-  if (ms.long_term && ms.pass_started != 1 && ms.infil_richards) run_dry_gap(ms, c);
+  if (ms.long_term && ms.pass_started != 1 && ms.infil->type == infil_type::richards) run_dry_gap(ms, c);
   // Infiltration starts the event at the fine overland step.
   process_clock& inf = ms.infiltration_clock;
   clock_set_interval(inf, ms.overland_clock.interval_s);
   if (inf.next > c.now + 2.0 * c.ov_days) inf.next = c.now + 2.0 * c.ov_days;
-  if (ms.infil_redist || ms.infil_layered) {
+  if (ms.infil->soil_zone) {
     clock_set_interval(ms.et_clock, inf.interval_s);
     ms.et_clock.next = inf.next;
   }
@@ -124,7 +124,7 @@ void soil_event_clocks(model_state& ms, const event_clock_context& c) {
 
 void soil_start_event(model_state& ms) {
   const soil_view v = view_of_soil(ms);
-  if (ms.infil_richards) {
+  if (ms.infil->type == infil_type::richards) {
     ms.init_soil_water = ms.rich_init_soil_vol = 0.0;
     ms.rich_cells_start = 0;
   }

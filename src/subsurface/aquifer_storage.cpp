@@ -75,8 +75,8 @@ storage_profile aquifer_profile_of(const soil_record& soil, const groundwater_re
   const double n = gw.gw_porosity[cell];
   p.aquifer = n;
   const auto positive = [n](double value) { return value > 0.0 ? value : n; };
-  if (soil.infil_richards && soil.soiltype && cell < soil.soiltype.size() && soil.soiltype[cell] >= 0 &&
-      static_cast<std::size_t>(soil.soiltype[cell]) < soil.soil_param_table.size()) {
+  if (soil.infil->type == infil_type::richards && soil.soiltype && cell < soil.soiltype.size() &&
+      soil.soiltype[cell] >= 0 && static_cast<std::size_t>(soil.soiltype[cell]) < soil.soil_param_table.size()) {
     // The columns' nodes: a table sees the saturated content of the layer it
     // stands in, the top layer's above the ground, the last layer's below.
     const auto& val = soil.soil_param_table[static_cast<std::size_t>(soil.soiltype[cell])].values;
@@ -87,7 +87,7 @@ storage_profile aquifer_profile_of(const soil_record& soil, const groundwater_re
     p.aquifer = positive(val[9]);
     return p;
   }
-  if (!(soil.infil_redist || soil.infil_layered)) {
+  if (!soil.infil->soil_zone) {
     p.above = p.upper = p.lower = n;
     return p;
   }

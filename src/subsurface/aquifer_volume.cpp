@@ -11,7 +11,7 @@ void take_initial_aquifer_volume(const groundwater_view& v) {
   v.groundwater.gw_init_volume =
       aquifer_water_volume(v.soil, v.groundwater, v.overland.elevation.data(), v.grid.num_cells, area);
   v.groundwater.gw_drained_init_volume = 0.0;
-  if (!(v.soil.infil_redist || v.soil.infil_layered)) return;
+  if (!v.soil.infil->soil_zone) return;
   for (int i = 1; i <= v.grid.num_cells; ++i) {
     const auto k = static_cast<std::size_t>(i);
     const double depth_cm = (v.overland.elevation[k] - v.groundwater.elevgw[k]) * 100.0;

@@ -50,9 +50,9 @@ zone_soil layered_soil(const void* context, int i) {
 }  // namespace
 
 void et_step(const soil_view& v) {
-  const bool et_soil_on = v.soil.infil_redist || v.soil.infil_layered;
+  const bool et_soil_on = v.soil.infil->soil_zone;
   if (!et_soil_on || !clock_due(v.soil.et_clock, v.clock.current_time, clock_tolerance_days)) return;
-  if (v.soil.infil_layered && v.soil.soil_param_table.empty()) return;
+  if (v.soil.infil->type == infil_type::layered && v.soil.soil_param_table.empty()) return;
   const int n = v.grid.num_cells;
   const double dt = clock_elapsed_s(v.soil.et_clock, v.clock.current_time);
 
@@ -79,8 +79,8 @@ void et_step(const soil_view& v) {
     return;
   const et_zone_switches s{v.control.long_term != 0, v.project.et_calc_penman != 0};
 
-  const et_zone_totals t =
-      v.soil.infil_layered ? draw_et_zone(n, dt, s, a, layered_soil, &v) : draw_et_zone(n, dt, s, a, redist_soil, &v);
+  const et_zone_totals t = v.soil.infil->type == infil_type::layered ? draw_et_zone(n, dt, s, a, layered_soil, &v)
+                                                                     : draw_et_zone(n, dt, s, a, redist_soil, &v);
   follow_surface_contents(v.soil, n, a.lakes);
   v.soil.et_step_depth = t.et_depth;
   v.soil.exfil_et_total += t.exfil_et;

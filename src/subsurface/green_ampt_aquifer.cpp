@@ -9,7 +9,7 @@
 
 void pass_wetting_fronts(const groundwater_view& v) {
   soil_record& s = v.soil;
-  if (!s.infil_green_ampt || !s.ga_passed || !s.soil_porosity || !s.theta_init) return;
+  if (s.infil->type != infil_type::green_ampt || !s.ga_passed || !s.soil_porosity || !s.theta_init) return;
   for (int i = 1; i <= v.grid.num_cells; ++i) {
     const auto k = static_cast<std::size_t>(i);
     const double to_table = v.overland.elevation[k] - v.groundwater.elevgw[k];

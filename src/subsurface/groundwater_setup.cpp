@@ -200,7 +200,7 @@ bool read_groundwater_table(const subsurface_setup_view& v, array1d<double>* con
 // Every cell takes the value of its Richards column's bottom node; false
 // without the columns.
 bool richards_bottom_nodes(const subsurface_setup_view& v, const array2d<double>& node_values, array1d<double>& cells_out) {
-  if (!v.soil.infil_richards || !node_values || !v.soil.numcells) return false;
+  if (v.soil.infil->type != infil_type::richards || !node_values || !v.soil.numcells) return false;
   for (int i = 1; i <= v.grid.num_cells; ++i) {
     const auto k = static_cast<size_t>(i);
     const int node = v.soil.numcells[k];

@@ -41,7 +41,7 @@ void fill_from_aquifer(const groundwater_view& v, std::size_t k, const soil_zone
 
 soil_zone_layers soil_zone_layers_of(const soil_record& soil, std::size_t k) {
   soil_zone_layers s;
-  if (soil.infil_layered) {
+  if (soil.infil->type == infil_type::layered) {
     const auto type = static_cast<std::size_t>(soil.soiltype[k]);
     if (soil.soiltype[k] < 0 || type >= soil.soil_param_table.size()) return s;
     const auto& val = soil.soil_param_table[type].values;
@@ -129,7 +129,7 @@ void bound_soil_zone(const groundwater_view& v, std::size_t k) {
   const soil_zone_layers s = soil_zone_layers_of(v.soil, k);
   const double theta = v.soil.sm_store[k] / Z;
   double f = s.phi1, e = s.rho1;
-  if (v.soil.infil_layered) {
+  if (v.soil.infil->type == infil_type::layered) {
     if (Z >= s.D) {
       f = (s.phi1 * s.C + s.phi2 * (s.D - s.C)) / s.D;
       e = (s.rho1 * s.C + s.rho2 * (s.D - s.C)) / s.D;

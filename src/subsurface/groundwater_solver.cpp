@@ -60,7 +60,7 @@ double leakage_rate(const groundwater_view& v) { return v.project.gw_leakage_rat
 // exchange volumes; returns the volume added to the aquifer.
 double net_sinks(const groundwater_view& v, double dt) {
   const int n = v.grid.num_cells;
-  const bool richards = v.soil.infil_richards != 0;
+  const bool richards = v.soil.infil->type == infil_type::richards;
   const bool lakes = v.channel.chan_lakes_on && v.channel.lake_loss_on && v.groundwater.lake_source;
   const bool river = v.channel.chan_explicit && v.groundwater.gw_river_vol;
   // Tile drains of the storm-sewer network leave their volumes per cell.
@@ -245,7 +245,7 @@ bool picard(const groundwater_view& v, double tau) {
       stop_solver(text);
       return false;
     }
-    if (v.soil.infil_richards && change > picard_tolerance)
+    if (v.soil.infil->type == infil_type::richards && change > picard_tolerance)
       for (int i = 1; i <= n; ++i)
         if (!fixed_head(v.groundwater.gwbound[static_cast<size_t>(i)]))
           value_at_water_table(v, i, v.groundwater.elevgw[static_cast<size_t>(i)],
@@ -373,7 +373,7 @@ double solve_groundwater(const groundwater_view& v, double dt) {
         return 0.0;
       }
     }
-    if (v.soil.infil_richards)
+    if (v.soil.infil->type == infil_type::richards)
       while (richards_crossings(v, tau) > 2) {
         tau *= 0.5;
         if (tau <= 1.0) break;
@@ -388,7 +388,7 @@ double solve_groundwater(const groundwater_view& v, double dt) {
       }
     }
     remaining -= tau;
-    if (v.soil.infil_richards)
+    if (v.soil.infil->type == infil_type::richards)
       for (int i = 1; i <= n; ++i) {
         const auto k = static_cast<size_t>(i);
         if (fixed_head(v.groundwater.gwbound[k])) continue;

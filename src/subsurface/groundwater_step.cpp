@@ -161,9 +161,9 @@ void groundwater_step(const groundwater_view& v) {
                         : clock.interval_s;
   v.groundwater.gw_exfil_any = 0;
   book_exchanges(v);
-  if (v.soil.infil_richards) {
+  if (v.soil.infil->type == infil_type::richards) {
     richards_step(v, dt);
-  } else if (v.soil.infil_redist || v.soil.infil_layered) {
+  } else if (v.soil.infil->soil_zone) {
     soil_zone_step(v, dt);
     if (error_record.stop) return;
   } else {

@@ -4,7 +4,10 @@
 // the benchmarks.
 #pragma once
 
+#include <cstddef>
+
 struct soil_view;
+struct subsurface_setup_view;
 
 struct infiltration_sweep {
   long long iterations = 0;  // Newton updates over all cells
@@ -27,3 +30,18 @@ void warn_unconverged(const infiltration_sweep& sweep, const char* method);
 
 // Cells from which the loops run on more than one thread.
 inline constexpr int parallel_min_soil_cells = 2048;
+
+// The methods' hooks of the method table (infil_methods.cpp).
+// One infiltration step over the cells, dt seconds: the sweep, then the
+// exfiltration where the water table reaches the ground.
+void green_ampt_step(const soil_view& v, double dt);
+void redistribution_step(const soil_view& v, double dt);
+void layered_step(const soil_view& v, double dt);
+// The Richards columns, their surface evaporation booked, the surface water
+// content taken from each column's top node.
+void richards_step(const soil_view& v, double dt);
+// The hot-start water content of a cell's surface into the method's moisture.
+void green_ampt_hot_start(const subsurface_setup_view& v, std::size_t cell, double theta);
+void redistribution_hot_start(const subsurface_setup_view& v, std::size_t cell, double theta);
+void layered_hot_start(const subsurface_setup_view& v, std::size_t cell, double theta);
+void richards_hot_start(const subsurface_setup_view& v, std::size_t cell, double theta);

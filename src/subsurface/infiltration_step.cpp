@@ -69,7 +69,7 @@ void exfiltrate(const soil_view& v, double dt, exfil_form form) {
 void book_totals(const soil_view& v) {
   const int n = v.grid.num_cells;
   const double area = v.clock.gridsize * v.clock.gridsize;
-  const bool since_et = (v.soil.infil_redist || v.soil.infil_layered) && v.soil.inf_since_et;
+  const bool since_et = v.soil.infil->soil_zone && v.soil.inf_since_et;
   const bool exchange = v.constituents.ov_con_trans && v.groundwater.ov_infil_volume;
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i);
@@ -87,9 +87,9 @@ void book_totals(const soil_view& v) {
 // exfiltration move the next run to the next event's start plus one
 // overland interval. With no event left the clock keeps its pace.
 void skip_dry_period(const soil_view& v) {
-  if (!(v.soil.infil_redist || v.soil.infil_layered)) return;
+  if (!v.soil.infil->soil_zone) return;
   if (v.overland.ov_active || v.overland.ov_water_present || v.soil.exfil_on || v.event.rain_falling) return;
-  if (v.soil.infil_redist) v.soil.redist_restart = 0;
+  if (v.soil.infil->type == infil_type::redist) v.soil.redist_restart = 0;
   const int index = v.event.event_number;
   if (index < 0 || index >= v.event.num_events || index >= max_events) return;
   const double next =
@@ -101,36 +101,44 @@ void skip_dry_period(const soil_view& v) {
 
 }  // namespace
 
+void redistribution_step(const soil_view& v, double dt) {
+  green_ampt_redist_all(v, dt);
+  v.soil.event_infil_steps += 1;
+  if (v.soil.exfil_on) exfiltrate(v, dt, exfil_form::a);
+}
+
+void green_ampt_step(const soil_view& v, double dt) {
+  warn_unconverged(green_ampt_all(v, dt), "Green-Ampt");
+  // The plain method infiltrates on the lake cells too.
+  follow_surface_contents(v.soil, v.grid.num_cells, lake_cells{});
+}
+
+void layered_step(const soil_view& v, double dt) {
+  warn_unconverged(green_ampt_multilayer_all(v, dt), "multi-layer Green-Ampt");
+  if (v.soil.exfil_on) exfiltrate(v, dt, exfil_form::b);
+}
+
+void richards_step(const soil_view& v, double dt) {
+  if (v.soil.exfil_on) exfiltrate(v, dt, exfil_form::c);
+  const double evaporated = richards_column_step(v, dt);
+  const double area = v.clock.gridsize * v.clock.gridsize;
+  v.soil.run_evap_vol += evaporated * area;
+  v.soil.event_evap_vol += evaporated * area;
+  const bool olakes = v.project.overland_lake_map_on && v.olake.oland_lake_new;
+  for (int i = 1; v.soil.THETA && i <= v.grid.num_cells; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (olakes && v.olake.oland_lake_new[k] > 0) continue;
+    v.soil.surf_theta[k] = v.soil.THETA[k][1];
+  }
+}
+
 void infiltration_step(const soil_view& v) {
   process_clock& clock = v.soil.infiltration_clock;
   const double now = v.clock.current_time;
   if (!clock_due(clock, now, clock_tolerance_days)) return;
   const double dt = clock_elapsed_s(clock, now);
 
-  if (v.soil.infil_redist) {
-    green_ampt_redist_all(v, dt);
-    v.soil.event_infil_steps += 1;
-    if (v.soil.exfil_on) exfiltrate(v, dt, exfil_form::a);
-  } else if (v.soil.infil_green_ampt) {
-    warn_unconverged(green_ampt_all(v, dt), "Green-Ampt");
-    // The plain method infiltrates on the lake cells too.
-    follow_surface_contents(v.soil, v.grid.num_cells, lake_cells{});
-  } else if (v.soil.infil_layered) {
-    warn_unconverged(green_ampt_multilayer_all(v, dt), "multi-layer Green-Ampt");
-    if (v.soil.exfil_on) exfiltrate(v, dt, exfil_form::b);
-  } else if (v.soil.infil_richards) {
-    if (v.soil.exfil_on) exfiltrate(v, dt, exfil_form::c);
-    const double evaporated = richards_column_step(v, dt);
-    const double area = v.clock.gridsize * v.clock.gridsize;
-    v.soil.run_evap_vol += evaporated * area;
-    v.soil.event_evap_vol += evaporated * area;
-    const bool olakes = v.project.overland_lake_map_on && v.olake.oland_lake_new;
-    for (int i = 1; v.soil.THETA && i <= v.grid.num_cells; ++i) {
-      const auto k = static_cast<std::size_t>(i);
-      if (olakes && v.olake.oland_lake_new[k] > 0) continue;
-      v.soil.surf_theta[k] = v.soil.THETA[k][1];
-    }
-  }
+  if (v.soil.infil->step) v.soil.infil->step(v, dt);
 
   book_totals(v);
   clock_mark_run(clock, now);

@@ -204,7 +204,7 @@ void richards_init(const subsurface_setup_view& v) {
 }
 
 void init_richards(const subsurface_setup_view& v) {
-  if (!v.soil.infil_richards) return;
+  if (v.soil.infil->type != infil_type::richards) return;
   if (v.project.richards_iter_max < 1) {
     char text[256];
     std::snprintf(text, sizeof text,

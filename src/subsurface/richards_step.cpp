@@ -319,7 +319,7 @@ richards_settings richards_settings_of(const soil_view& v) {
 }
 
 double richards_column_step(const soil_view& v, double seconds) {
-  if (!v.soil.infil_richards || !v.soil.THETA) return 0.0;
+  if (v.soil.infil->type != infil_type::richards || !v.soil.THETA) return 0.0;
   const richards_settings s = richards_settings_of(v);
   const double dt_h = seconds / 3600.0;
   double evaporated = 0.0;

@@ -14,14 +14,15 @@ bool holds(const array1d<double>& a, std::size_t k) { return a && k < a.size(); 
 
 double surface_content(const soil_record& s, std::size_t k) {
   if (!holds(s.surf_theta, k)) return 0.0;
-  if (s.infil_green_ampt && holds(s.cum_inf, k) && holds(s.theta_init, k) && holds(s.soil_porosity, k)) {
+  if (s.infil->type == infil_type::green_ampt && holds(s.cum_inf, k) && holds(s.theta_init, k) &&
+      holds(s.soil_porosity, k)) {
     const double passed = holds(s.ga_passed, k) ? s.ga_passed[k] : 0.0;
     return green_ampt::wetted_content(s.theta_init[k], s.soil_porosity[k], s.cum_inf[k] - passed,
                                       s.soil_moist_depth / 100.0);
   }
-  if ((s.infil_redist || s.infil_layered) && holds(s.sm_depth, k) && holds(s.sm_top_store, k)) {
+  if (s.infil->soil_zone && holds(s.sm_depth, k) && holds(s.sm_top_store, k)) {
     double top = s.top_layer_depth, phi = holds(s.soil_porosity, k) ? s.soil_porosity[k] : s.surf_theta[k];
-    if (s.infil_layered) {
+    if (s.infil->type == infil_type::layered) {
       if (!s.soiltype || k >= s.soiltype.size()) return s.surf_theta[k];
       const auto type = static_cast<std::size_t>(s.soiltype[k]);
       if (s.soiltype[k] < 0 || type >= s.soil_param_table.size()) return s.surf_theta[k];

@@ -4,6 +4,7 @@
 #include "input/mapping_tables.h"
 #include "input/setup_notice.h"
 #include "run/file_handle.h"
+#include "subsurface/infiltration_methods.h"
 #include "subsurface/subsurface_setup_view.h"
 #include "subsurface/richards_curves.h"
 #include "subsurface/soil_setup.h"
@@ -20,18 +21,27 @@ void load_sm_hotstart(const subsurface_setup_view& v) {
                          map_source("READ_SM_HOTSTART", name), 0.0, 1.0))
     return;
   const int n = v.grid.num_cells;
+  if (!v.soil.infil->hot_start) return;
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    const double theta = v.soil.surf_theta[k];
-    if (v.soil.infil_green_ampt) {
-      v.soil.theta_init[k] = theta;
-    } else if (v.soil.infil_redist) {
-      v.soil.theta_init[k] = v.soil.theta_wet[k] = v.soil.theta_top[k] = theta;
-    } else if (v.soil.infil_layered) {
-      v.soil.THETA_ML[k][1] = theta;
-    } else if (v.soil.infil_richards && v.soil.THETA) {
-      v.soil.THETA[k][1] = theta;
-      head_from_theta(v.soil, i, 1, v.project.richards_c_option);
-    }
+    v.soil.infil->hot_start(v, k, v.soil.surf_theta[k]);
   }
+}
+
+void green_ampt_hot_start(const subsurface_setup_view& v, std::size_t cell, double theta) {
+  v.soil.theta_init[cell] = theta;
+}
+
+void redistribution_hot_start(const subsurface_setup_view& v, std::size_t cell, double theta) {
+  v.soil.theta_init[cell] = v.soil.theta_wet[cell] = v.soil.theta_top[cell] = theta;
+}
+
+void layered_hot_start(const subsurface_setup_view& v, std::size_t cell, double theta) {
+  v.soil.THETA_ML[cell][1] = theta;
+}
+
+void richards_hot_start(const subsurface_setup_view& v, std::size_t cell, double theta) {
+  if (!v.soil.THETA) return;
+  v.soil.THETA[cell][1] = theta;
+  head_from_theta(v.soil, static_cast<int>(cell), 1, v.project.richards_c_option);
 }

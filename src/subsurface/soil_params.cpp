@@ -72,23 +72,22 @@ const ga_parameter ga_parameters[] = {
 };
 
 bool refuse_missing(const subsurface_setup_view& v, const ga_parameter& p) {
-  const char* method = v.soil.infil_redist ? "Green-Ampt infiltration with redistribution (card INF_REDIST)"
-                                       : "Green-Ampt infiltration (card GREEN_AMPT)";
+  const infil_method& method = *v.soil.infil;
   char text[512];
   std::snprintf(text, sizeof text,
-                "\nError: %s needs the %s of every cell: give the card %s with its map, or the "
+                "\nError: %s (card %s) needs the %s of every cell: give the card %s with its map, or the "
                 "GREEN_AMPT_INFILTRATION table in the mapping table file.\nProgram stopped.\n",
-                method, p.quantity, p.card);
+                method.name, method.card, p.quantity, p.card);
   stop_soil_setup(text);
   return false;
 }
 
 bool read_ga_parameter(const subsurface_setup_view& v, const ga_parameter& p) {
   if (!(v.soil.*p.switch_on) || !(v.soil.*p.values)) {
-    if (v.soil.infil_redist && p.values == &soil_record::pore_dist_index) {
+    if (v.soil.infil->pore_maps && p.values == &soil_record::pore_dist_index) {
       std::fputs("For infiltration redistribution, pore index map must be specified\n", stderr);
       std::fputs("Program stopped.\n", stderr);
-    } else if (v.soil.infil_redist && p.values == &soil_record::resid_sat) {
+    } else if (v.soil.infil->pore_maps && p.values == &soil_record::resid_sat) {
       std::fputs("For infiltration redistribution, the residual saturation map must be specified\n", stderr);
       std::fputs("Program stopped.\n", stderr);
     }
@@ -120,10 +119,10 @@ bool read_green_ampt_parameters(const subsurface_setup_view& v) {
                                 cells(v.soil.wilt_point)};
     if (!read_mapping_table(tables_of(v), v.project.mapping_table, mapping_card_green_ampt, outputs)) return false;
   }
-  const int count = v.soil.infil_redist ? 5 : 3;
+  const int count = v.soil.infil->pore_maps ? 5 : 3;
   for (int k = 0; k < count; ++k)
     if (!read_ga_parameter(v, ga_parameters[k])) return false;
-  if (!v.soil.infil_redist) return true;
+  if (!v.soil.infil->pore_maps) return true;
   // The effective saturation divides by porosity - residual content.
   for (int i = 1; i <= v.grid.num_cells; ++i) {
     const auto k = static_cast<std::size_t>(i);
@@ -339,7 +338,7 @@ bool init_water_table(const subsurface_setup_view& v) {
     setup_notice(notices_of(v), "reading aquifer bottom map from file: %s\n", bottom_name.c_str());
     if (!read_soil_map_second(v.grid, bottom, bottom_name, cells(v.groundwater.bottom_elev))) return false;
     if (!bottom_below_table(v, bottom_name)) return false;
-  } else if (v.soil.infil_richards) {
+  } else if (v.soil.infil->type == infil_type::richards) {
     v.project.aquifer_delta_z = 0.1;
     for (int i = 1; i <= n; ++i) v.groundwater.bottom_elev[static_cast<std::size_t>(i)] = v.groundwater.elevgw[static_cast<std::size_t>(i)] - 0.1;
   }
@@ -371,11 +370,11 @@ void init_soil_params(const subsurface_setup_view& v) {
     return;
   }
   if (!init_area_reduction(v)) return;
-  if ((v.soil.infil_green_ampt || v.soil.infil_redist) && !read_green_ampt_parameters(v)) return;
-  if (v.soil.infil_layered && !read_layered_soils(v)) return;
+  if (v.soil.infil->green_ampt_maps && !read_green_ampt_parameters(v)) return;
+  if (v.soil.infil->type == infil_type::layered && !read_layered_soils(v)) return;
   if (!init_et_params(v)) return;
   if (!init_water_table(v)) return;
-  if (v.soil.infil_richards) {
+  if (v.soil.infil->type == infil_type::richards) {
     // The file form of the Richards soil table takes its soil types from the soil type map.
     if (v.files.soil_layer_input_file_file.is_open() && !read_soil_types(v)) return;
     init_richards(v);

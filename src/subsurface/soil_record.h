@@ -10,6 +10,7 @@
 
 #include "run/alloc.h"
 #include "run/clock.h"
+#include "subsurface/infil_method.h"
 #include "subsurface/sac_record.h"
 #include "subsurface/richards_work.h"
 
@@ -52,9 +53,8 @@ struct soil_record {
   // surface (m) and the infiltration handed to the zone (m).
   double tot_et_vol = 0.0, tot_et_vol_prev = 0.0, et_step_depth = 0.0, exfil_et_total = 0.0, tot_inf_depth = 0.0;
   double init_snow_volume = 0.0;  // snow water at set-up (m3)
-  // Infiltration method switches (methods 1 to 4) and the layered-redistribution switch.
-  int infil_green_ampt = 0, infil_redist = 0, infil_layered = 0, infil_richards = 0;
-  int layered_redist = 0;
+  // The infiltration method's row (the set-up sets it from the card).
+  const infil_method* infil = &no_infiltration;
   int evapotranspiration = 0;  // Penman-Monteith or Deardorff chosen
   int sacramento = 0;
   // Soil and evapotranspiration inputs given by map or mapping table.

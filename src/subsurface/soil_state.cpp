@@ -54,12 +54,12 @@ void settle_initial_moisture(const soil_view& v) {
   const int n = v.grid.num_cells;
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    if (v.soil.infil_green_ampt || v.soil.infil_redist) {
+    if (v.soil.infil->green_ampt_maps) {
       double& theta = v.soil.theta_init[k];
-      if (v.soil.infil_redist && theta < v.soil.resid_sat[k]) mover.move(i, theta, v.soil.resid_sat[k], false);
+      if (v.soil.infil->pore_maps && theta < v.soil.resid_sat[k]) mover.move(i, theta, v.soil.resid_sat[k], false);
       if (theta > v.soil.soil_porosity[k]) mover.move(i, theta, v.soil.soil_porosity[k], true);
       v.soil.surf_theta[k] = theta;
-    } else if (v.soil.infil_layered) {
+    } else if (v.soil.infil->type == infil_type::layered) {
       const auto& val = v.soil.soil_param_table[static_cast<std::size_t>(v.soil.soiltype[k])].values;
       for (int j = 1; j <= 3; ++j)
         if (v.soil.THETA_ML[k][j] > val[static_cast<std::size_t>(6 + j)])
@@ -76,7 +76,7 @@ bool channel_lake_cell(const soil_view& v, std::size_t k) {
 
 // The accounting zone of methods 2 and 3 for one cell.
 void init_accounting_zone(const soil_view& v, std::size_t k, double area) {
-  const bool layered = v.soil.infil_layered != 0;
+  const bool layered = v.soil.infil->type == infil_type::layered;
   const auto* val = layered ? &v.soil.soil_param_table[static_cast<std::size_t>(v.soil.soiltype[k])].values : nullptr;
   const double zone = layered ? (*val)[22] + (*val)[23] : v.soil.soil_moist_depth;
   v.soil.yes_exfil[k] = 0;
@@ -132,7 +132,7 @@ void init_accounting_zone(const soil_view& v, std::size_t k, double area) {
 // The starting volumes of the balances; false after a lake level below its ground stopped the run.
 bool take_initial_volumes(const soil_view& v, double area) {
   v.soil.init_gw_vol = v.soil.unsat_water_total = v.soil.gw_water_total = v.soil.water_total = 0.0;
-  const bool et_soil = v.soil.infil_redist || v.soil.infil_layered;
+  const bool et_soil = v.soil.infil->soil_zone;
   const int n = v.grid.num_cells;
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i);
@@ -167,13 +167,13 @@ bool take_initial_volumes(const soil_view& v, double area) {
         v.soil.unsat_water_total += v.soil.sm_store[k] / 100.0 * area;
     }
   }
-  if (v.soil.infil_richards && v.soil.THETA)
+  if (v.soil.infil->type == infil_type::richards && v.soil.THETA)
     for (int i = 1; i <= n; ++i) {
       const double water = richards_column_water(v.soil, i);
       v.soil.unsat_water_total += water;
       v.soil.init_unsat_vol += water / 100.0 * area;
     }
-  if (v.soil.infil_richards) v.soil.init_soil_volume = v.soil.init_unsat_vol;
+  if (v.soil.infil->type == infil_type::richards) v.soil.init_soil_volume = v.soil.init_unsat_vol;
   if (et_soil) {
     v.soil.init_unsat_vol = v.soil.unsat_water_total;
     // The run's balance starts from the zone's water.
@@ -190,13 +190,13 @@ void init_soil_state(const soil_view& v) {
   const double area = v.clock.gridsize * v.clock.gridsize;
   const int n = v.grid.num_cells;
   const bool any = any_infiltration(v.soil);
-  const bool et_soil = v.soil.infil_redist || v.soil.infil_layered;
+  const bool et_soil = v.soil.infil->soil_zone;
   v.soil.init_simple_soil_vol = v.soil.init_olake_vol = v.soil.init_unsat_vol = 0.0;
   v.soil.exfil_on = 0;
   v.soil.ga_deficit_ready = 0;
   pond_table_above_ground(v);
   if (any) settle_initial_moisture(v);
-  if (v.soil.infil_green_ampt || v.soil.infil_redist) {
+  if (v.soil.infil->green_ampt_maps) {
     if (v.soil.top_layer_depth < 1e-16) v.soil.top_layer_depth = v.soil.soil_moist_depth;
     if (v.constituents.mixing_layer_depth < 1e-16) v.constituents.mixing_layer_depth = v.soil.top_layer_depth;
   }
@@ -207,18 +207,18 @@ void init_soil_state(const soil_view& v) {
       v.soil.inf_rate[k] = v.soil.cum_inf[k] = v.soil.cum_inf_old[k] = v.soil.inf_depth_acc[k] = 0.0;
       v.soil.gw_recharge[k] = v.soil.cum_gw_recharge[k] = 0.0;
     }
-    if (v.soil.infil_richards) {
+    if (v.soil.infil->type == infil_type::richards) {
       v.soil.bound_type[k] = 1;
       v.soil.inf_rich[k] = 0.0;
     }
-    if (v.soil.infil_redist) restart_redistribution_cell(v.soil, k);
+    if (v.soil.infil->type == infil_type::redist) restart_redistribution_cell(v.soil, k);
     if (et_soil) init_accounting_zone(v, k, area);
-    if (v.soil.infil_layered) v.soil.wetdep[k] = 0.0;
+    if (v.soil.infil->type == infil_type::layered) v.soil.wetdep[k] = 0.0;
     if (v.control.long_term && v.soil.cfgi_cell) v.soil.cfgi_cell[k] = 0.0;
   }
   take_initial_volumes(v, area);
   // The columns that stand in the water table exfiltrate.
-  if (v.soil.infil_richards && v.groundwater.water_table)
+  if (v.soil.infil->type == infil_type::richards && v.groundwater.water_table)
     for (int i = 1; i <= n; ++i)
       if (v.soil.yes_exfil[static_cast<std::size_t>(i)] == 1) v.soil.exfil_on = 1;
 }

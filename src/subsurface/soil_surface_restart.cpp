@@ -72,16 +72,16 @@ void restart_layers(soil_record& soil, size_t k) {
 }  // namespace
 
 void restart_soil_at_surface(const soil_view& v) {
-  if (!(v.soil.infil_redist || v.soil.infil_layered)) return;
+  if (!v.soil.infil->soil_zone) return;
   clock_set_interval(v.soil.et_clock, v.soil.infiltration_clock.interval_s);
   v.soil.et_clock.next = v.soil.infiltration_clock.next;
-  const bool restart = v.soil.infil_layered || v.soil.redist_restart == 0;
-  if (v.soil.infil_redist && v.soil.redist_restart == 0) v.soil.redist_restart = 1;
+  const bool restart = v.soil.infil->type == infil_type::layered || v.soil.redist_restart == 0;
+  if (v.soil.infil->type == infil_type::redist && v.soil.redist_restart == 0) v.soil.redist_restart = 1;
   if (!restart) return;
   const double area = v.clock.gridsize * v.clock.gridsize;
   for (int i = 1; i <= v.grid.num_cells; ++i) {
     const auto k = static_cast<size_t>(i);
-    if (v.soil.infil_redist)
+    if (v.soil.infil->type == infil_type::redist)
       restart_redistribution(v.soil, k, i);
     else
       restart_layers(v.soil, k);

@@ -30,7 +30,7 @@ double pond_table_above_ground(const soil_view& v) {
     if (v.overland.ov_depth_old) v.overland.ov_depth_old[k] += above;
     v.groundwater.elevgw[k] = ground;
     // A Richards column standing in the table is one saturated node.
-    if (v.soil.infil_richards && v.soil.numcells && v.soil.numcells[k] == 1)
+    if (v.soil.infil->type == infil_type::richards && v.soil.numcells && v.soil.numcells[k] == 1)
       v.soil.PHEAD[k][1] = v.soil.DZ[k][1] / 2.0;
     volume += above * area;
     cells += 1;

@@ -38,7 +38,8 @@ namespace {
 // offset once in a run, not again at every event.
 void reset_surface_cells(const overland_view& v) {
   const int n = v.grid.num_cells;
-  const bool untouched = v.soil.infil_richards || v.groundwater.gw_simulation || v.project.ov_point_source_on || v.soil.infil_redist;
+  const bool untouched = v.soil.infil->type == infil_type::richards || v.groundwater.gw_simulation ||
+                         v.project.ov_point_source_on || v.soil.infil->type == infil_type::redist;
   const bool hot = v.project.read_ov_hotstart_on || v.project.init_elev_head_on;
   const bool wet = v.overland.wetlands && v.overland.wetland_mask && v.overland.wetland_props;
   if (untouched || n <= 0) return;
@@ -62,7 +63,7 @@ void reset_surface_cells(const overland_view& v) {
 
 // Water on the surface at the event's start, overland lakes at their level.
 bool take_initial_surface_volume(const overland_view& v) {
-  const bool counted = v.soil.infil_richards || v.groundwater.gw_simulation || v.soil.infil_redist || v.soil.infil_layered ||
+  const bool counted = v.soil.infil->keeps_soil_water || v.groundwater.gw_simulation ||
                        v.project.overland_lake_map_on || v.overland.wetlands || v.project.read_ov_hotstart_on ||
                        v.project.init_elev_head_on;
   v.overland.vol_init_ov = 0.0;

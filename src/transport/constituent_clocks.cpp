@@ -71,7 +71,7 @@ void constituents_event_clocks(const constituents_view& v, const event_clock_con
         clock_set_times(slots[k], t, t + dto);
     if (v.channel.chan_explicit) clock_set_times(slots[ov_contam_channel], t, t + dto);
   }
-  if ((v.soil.infil_redist || v.soil.infil_layered) && v.project.soil_con_trans)
+  if (v.soil.infil->soil_zone && v.project.soil_con_trans)
     v.constituents.soil_contam_clock.next = inf.next;
   if (v.channel.chan_explicit && v.constituents.chan_con_trans) {
     const bool gw = v.channel.stream_loss || v.channel.lake_loss_on;

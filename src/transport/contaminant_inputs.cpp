@@ -27,7 +27,7 @@ bool stop_with(const std::string& text) {
 
 // The Richards columns own THETA; the soil column would write over them.
 bool soil_transport_allowed(const constituents_setup_view& v) {
-  if (!v.project.soil_con_trans || !v.soil.infil_richards) return true;
+  if (!v.project.soil_con_trans || v.soil.infil->type != infil_type::richards) return true;
   return stop_with(
       "Error: card SOIL_CON_TRANS (or SOIL_CONTAM) asks for soil constituent transport, which the Richards "
       "infiltration method (card INF_RICHARDS) cannot carry: its columns are not the constituent soil layers. "
@@ -39,12 +39,12 @@ void settle_soil_layers(const constituents_setup_view& v) {
   constituents_record& con = v.constituents;
   soil_record& soil = v.soil;
   soil_depths d{soil.soil_moist_depth, soil.top_layer_depth, con.mixing_layer_depth};
-  const int method = infiltration_method(soil);
+  const infil_type method = soil.infil->type;
   d = settle_depths(d, method);
   soil.top_layer_depth = d.top;
   con.mixing_layer_depth = d.mixing;
   con.num_soil_layers = soil_layer_count(d, method, con.num_soil_layers);
-  if (soil.infil_richards) return;
+  if (soil.infil->type == infil_type::richards) return;
   // Without an infiltration method there are no soil layers and nothing to hold.
   if (con.num_soil_layers >= 1)
     alloc_2d_double(v.grid.num_cells, con.num_soil_layers, soil.THETA, "THETA");

@@ -87,13 +87,13 @@ void infiltration_carry(const constituents_view& v) {
 // Water of the soil mixing layer of cell i (m).
 double mixing_water(const constituents_view& v, int i) {
   const std::size_t k = static_cast<std::size_t>(i);
-  const int method = v.general.infil_method;
+  const infil_type method = v.soil.infil->type;
   const bool theta = v.soil.THETA.rows() > k && v.soil.THETA.cols() > 1;
-  if (method == 2)
+  if (method == infil_type::redist)
     return theta && v.constituents.soil_layer_thickness.size >= 1
                ? v.soil.THETA[k][1] * v.constituents.soil_layer_thickness[1]
                : 0.0;
-  if (method == 3) {
+  if (method == infil_type::layered) {
     double t = 0.0;
     if (v.soil.soiltype.size() > k) {
       const int type = v.soil.soiltype[k];

@@ -15,16 +15,16 @@ namespace {
 constexpr double tiny = 1e-16;
 constexpr double seconds_per_day_rate = 86400.0;
 
-// The uniform layers of methods 1 and 2 into soil_layer_thickness and
-// soil_layer_bottom (entries 1..3); method 3 layers come per cell.
+// The uniform layers of the Green-Ampt methods into soil_layer_thickness and
+// soil_layer_bottom (entries 1..3); the layered soils' layers come per cell.
 void set_layer_geometry(const constituents_view& v) {
-  const int method = infiltration_method(v.soil);
-  if (method < 1 || method > 3) return;
+  const infil_type method = v.soil.infil->type;
+  if (method == infil_type::none || method == infil_type::richards) return;
   for (safe_array<double>* a : {&v.constituents.soil_layer_thickness, &v.constituents.soil_layer_bottom})
     if (a->size < 3) a->grow(3 - a->size);
   const soil_depths d{v.soil.soil_moist_depth, v.soil.top_layer_depth, v.constituents.mixing_layer_depth};
   const soil_layer_set set = uniform_soil_layers(d, method, v.constituents.num_soil_layers);
-  if (method == 3) return;
+  if (method == infil_type::layered) return;
   for (int k = 1; k <= 3; ++k) {
     v.constituents.soil_layer_thickness[k] = set.thickness[static_cast<std::size_t>(k)];
     v.constituents.soil_layer_bottom[k] = set.bottom[static_cast<std::size_t>(k)];

@@ -69,11 +69,11 @@ std::array<double, 4> drainage_of(const constituents_view& v, int i, int layers)
   const double top = cell_value(v.soil.sm_top_drain_acc, i) / 100.0;
   const double deep = cell_value(v.soil.sm_drain_acc, i) / 100.0;
   std::array<double, 4> d{};
-  if (v.soil.infil_redist && layers == 1) {
+  if (v.soil.infil->type == infil_type::redist && layers == 1) {
     d[1] = deep;
     return d;
   }
-  if (v.soil.infil_redist)
+  if (v.soil.infil->type == infil_type::redist)
     d[1] = v.soil.soil_moist_depth - v.constituents.mixing_layer_depth <= tiny ? 0.0 : top;
   else
     d[1] = top;
@@ -204,7 +204,7 @@ void size_column(const constituents_view& v) {
   if (col.cell_count == -1) {
     col.cell_count = v.grid.num_cells;
     col.layer_count = std::max(v.constituents.num_soil_layers, 0);
-    col.redist = v.soil.infil_redist ? 1 : 0;
+    col.redist = v.soil.infil->type == infil_type::redist ? 1 : 0;
     col.theta.grow(col.cell_count, col.layer_count);
     col.water_depth.grow(col.layer_count);
     col.interface_flux.grow(col.layer_count);
@@ -226,7 +226,7 @@ int map_vok_species(int first, int c, bool to_soil) {
 }
 
 void soil_cell_geometry(const constituents_view& v, int j, soil_cell_layers& cell) {
-  if (v.soil.infil_layered) {
+  if (v.soil.infil->type == infil_type::layered) {
     const soil_params* soil = soil_type_of(v, j);
     if (soil == nullptr) {
       cell.layers = 0;
@@ -254,10 +254,10 @@ void soil_layer_theta(const constituents_view& v) {
     double* theta = v.soil.THETA[static_cast<std::size_t>(i)];
     soil_cell_layers cell;
     soil_cell_geometry(v, i, cell);
-    if (v.soil.infil_redist) {
+    if (v.soil.infil->type == infil_type::redist) {
       const layer_stores s = stores_of(v, i);
       for (int k = 1; k <= cell.layers; ++k) theta[k] = layer_moisture(k, cell.layers, s, cell.thickness);
-    } else if (v.soil.infil_layered) {
+    } else if (v.soil.infil->type == infil_type::layered) {
       const soil_params* soil = soil_type_of(v, i);
       if (soil == nullptr || cell.layers < 2) continue;
       std::array<double, 4> out{};
@@ -279,7 +279,7 @@ void soil_contam_step(const constituents_view& v) {
   s.dx = v.clock.gridsize;
   s.static_conc = v.project.soil_static_conc != 0;
   s.sediment = v.project.sediment_contam != 0;
-  s.mobile = v.soil.infil_redist || v.soil.infil_layered;
+  s.mobile = v.soil.infil->soil_zone;
 
   if (v.soil.THETA && v.constituents.num_soil_layers >= 1) {
     soil_layer_theta(v);

@@ -16,46 +16,38 @@ void stack_bottoms(soil_layer_set& s) {
 
 }  // namespace
 
-int infiltration_method(const soil_record& soil) {
-  if (soil.infil_green_ampt) return 1;
-  if (soil.infil_redist) return 2;
-  if (soil.infil_layered) return 3;
-  if (soil.infil_richards) return 4;
-  return 0;
-}
-
-soil_depths settle_depths(soil_depths d, int method) {
-  if (method == 1 || method == 2) {
+soil_depths settle_depths(soil_depths d, infil_type method) {
+  if (method == infil_type::green_ampt || method == infil_type::redist) {
     if (d.top < tiny) d.top = d.moist;
     if (d.mixing < tiny) d.mixing = d.top;
   }
   return d;
 }
 
-int soil_layer_count(const soil_depths& d, int method, int unchanged) {
+int soil_layer_count(const soil_depths& d, infil_type method, int unchanged) {
   switch (method) {
-    case 1: return 1;
-    case 2: return 1 + (d.moist - d.top > tiny ? 1 : 0) + (d.top - d.mixing > tiny ? 1 : 0);
-    case 3: return d.mixing > tiny ? 3 : 2;
+    case infil_type::green_ampt: return 1;
+    case infil_type::redist: return 1 + (d.moist - d.top > tiny ? 1 : 0) + (d.top - d.mixing > tiny ? 1 : 0);
+    case infil_type::layered: return d.mixing > tiny ? 3 : 2;
     default: return unchanged;
   }
 }
 
-soil_layer_set uniform_soil_layers(const soil_depths& d, int method, int count) {
+soil_layer_set uniform_soil_layers(const soil_depths& d, infil_type method, int count) {
   soil_layer_set s;
-  if (method != 1 && method != 2) return s;
-  s.count = method == 1 ? 1 : count;
+  if (method != infil_type::green_ampt && method != infil_type::redist) return s;
+  s.count = method == infil_type::green_ampt ? 1 : count;
   s.thickness[1] = d.mixing / 100.0;
-  if (method == 2 && count == 2) s.thickness[2] = (d.moist - d.mixing) / 100.0;
-  if (method == 2 && count == 3) {
+  if (method == infil_type::redist && count == 2) s.thickness[2] = (d.moist - d.mixing) / 100.0;
+  if (method == infil_type::redist && count == 3) {
     s.thickness[2] = (d.top - d.mixing) / 100.0;
     s.thickness[3] = (d.moist - d.top) / 100.0;
   }
-  // Method 2 stacks the second bottom whatever the count (on the first
+  // With redistribution the second bottom stacks whatever the count (on the first
   // when there is one layer).
   s.bottom[1] = s.thickness[1];
-  if (method == 2) s.bottom[2] = s.bottom[1] + s.thickness[2];
-  if (method == 2 && count == 3) s.bottom[3] = s.bottom[2] + s.thickness[3];
+  if (method == infil_type::redist) s.bottom[2] = s.bottom[1] + s.thickness[2];
+  if (method == infil_type::redist && count == 3) s.bottom[3] = s.bottom[2] + s.thickness[3];
   return s;
 }
 

@@ -5,7 +5,8 @@
 
 #include <array>
 
-struct soil_record;
+#include "subsurface/infil_method.h"
+
 struct soil_params;
 
 // Soil moisture depth D, top layer depth T and mixing layer depth M (cm).
@@ -19,22 +20,19 @@ struct soil_layer_set {
   std::array<double, 4> thickness{}, bottom{};
 };
 
-// The infiltration method in force: 1 Green-Ampt, 2 with redistribution,
-// 3 multi-layer, 4 Richards, 0 none.
-int infiltration_method(const soil_record& soil);
+// The Green-Ampt methods (plain and with redistribution) fill what the
+// cards leave out: T = D when T is 0, then M = T when M is 0. Other methods
+// keep the depths.
+soil_depths settle_depths(soil_depths d, infil_type method);
 
-// Methods 1 and 2 fill what the cards leave out: T = D when T is 0, then
-// M = T when M is 0. Other methods keep the depths.
-soil_depths settle_depths(soil_depths d, int method);
+// The layers of the column: with redistribution one, one more when D > T,
+// one more when T > M; plain Green-Ampt one; layered soils two, three with a
+// mixing depth; Richards (and none) keeps `unchanged`.
+int soil_layer_count(const soil_depths& d, infil_type method, int unchanged);
 
-// The layers of the column: method 2 one, one more when D > T, one more
-// when T > M; method 1 one; method 3 two, three with a mixing depth;
-// method 4 (and none) keeps `unchanged`.
-int soil_layer_count(const soil_depths& d, int method, int unchanged);
-
-// The uniform layers of methods 1 and 2 (count from soil_layer_count):
+// The uniform layers of the Green-Ampt methods (count from soil_layer_count):
 // layer 1 the mixing layer, then down to T and to D.
-soil_layer_set uniform_soil_layers(const soil_depths& d, int method, int count);
+soil_layer_set uniform_soil_layers(const soil_depths& d, infil_type method, int count);
 
 // The layers of a method-3 cell from its soil type: the mixing layer, the
 // rest of soil layer 1 and soil layer 2 when 0 < M < the first-layer depth,

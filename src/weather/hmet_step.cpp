@@ -46,7 +46,7 @@ void write_averages(const weather_view& v) {
                 d.day, d.hour, b.pet, s.aet_hour, s.avg_inf_rate, s.theta_avg);
   if (std::FILE* f = v.files.evap_out_file.stream) {
     const std::string line = evap_out_line(d.year, d.month, d.day, d.hour, b, s.aet_hour,
-                                           v.weather.hmet_values.air_temp, s.infil_redist || s.infil_layered);
+                                           v.weather.hmet_values.air_temp, s.infil->soil_zone);
     std::fputs(line.c_str(), f);
   }
 }
@@ -138,7 +138,7 @@ void hmet_step(const weather_view& v) {
     }
     return;
   }
-  if (v.soil.infil_richards || v.soil.infil_redist || v.soil.infil_layered)
+  if (v.soil.infil->keeps_soil_water)
     write_averages(v);
   else
     write_plain_line(v);

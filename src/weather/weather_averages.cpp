@@ -23,7 +23,7 @@ basin_hour basin_averages(const weather_view& v) {
   const int cells = v.grid.num_cells;
   if (!cell_data(s.inf_rate, cells) || !cell_data(s.gw_recharge, cells) || !cell_data(s.surf_theta, cells))
     return b;
-  const bool zone = (s.infil_redist || s.infil_layered) && cell_data(s.sm_depth, cells) &&
+  const bool zone = s.infil->soil_zone && cell_data(s.sm_depth, cells) &&
                     cell_data(s.sm_top_store, cells) && cell_data(s.sm_low_store, cells);
   const double* pet_rate = cell_data(s.pet_rate, cells);
   const double* cfgi_cell = cell_data(s.cfgi_cell, cells);
@@ -36,8 +36,9 @@ basin_hour basin_averages(const weather_view& v) {
     ++b.cells;
     inf += s.inf_rate[k];
     drain += s.gw_recharge[k];
-    const auto* params =
-        s.infil_layered ? &s.soil_param_table[static_cast<std::size_t>(s.soiltype[k])].values : nullptr;
+    const auto* params = s.infil->type == infil_type::layered
+                             ? &s.soil_param_table[static_cast<std::size_t>(s.soiltype[k])].values
+                             : nullptr;
     const double top = params != nullptr ? (*params)[thickness_slot] : s.top_layer_depth;
     // Richards columns keep surf_theta at the content of their first node.
     if (zone) s.surf_theta[k] = surface_content(s, k);

@@ -25,10 +25,7 @@ using torva_test::write_file;
 // The infiltration method and the switches the run parameters derive from it.
 void set_infil_method(model_state& m, int method) {
   m.general.infil_method = method;
-  m.infil_green_ampt = method == 1;
-  m.infil_redist = method == 2;
-  m.infil_layered = method == 3;
-  m.infil_richards = method == 4;
+  m.infil = &infil_method_of(method);
 }
 
 // Each test runs in a fresh working folder holding the mask and elevation
@@ -448,10 +445,11 @@ TEST_F(RunFiles, EvapOutGetsItsHeaderAndLayerColumnsOnlyForMethodsTwoAndThree) {
   EXPECT_EQ(read_file("evap_out"),
             "yr/mo/day  hour     avg_theta    avg_pot      avgetrate    avgfav      avgbottomfav  CFGI         "
             "temp(C)   avg_theta_L1  avg_theta_L2\n");
-  EXPECT_EQ(evap_out_header(4),
+  EXPECT_EQ(evap_out_header(infil_method_of(infil_type::richards)),
             "yr/mo/day  hour     avg_theta    avg_pot      avgetrate    avgfav      avgbottomfav  CFGI         "
             "temp(C)  \n");
-  EXPECT_EQ(evap_out_header(3), evap_out_header(2));
+  EXPECT_EQ(evap_out_header(infil_method_of(infil_type::layered)),
+            evap_out_header(infil_method_of(infil_type::redist)));
 }
 
 TEST_F(RunFiles, SoilFilesOfARedistributionRunMayBeMissing) {

@@ -284,7 +284,7 @@ void expect_clock(const process_clock& c, double interval_s, double last, double
 
 TEST(InitRunClocks, EventRunStartsAtFirstEvent) {
   auto ms = clock_state();
-  ms->infil_green_ampt = 1;
+  ms->infil = &infil_method_of(infil_type::green_ampt);
   ms->chan_explicit = 1;
   ms->outlet_discharge = 3.0;
   ms->event_in_progress = 1;
@@ -339,7 +339,7 @@ TEST(InitRunClocks, LongTermDryStartWaitsForFirstEvent) {
   ms->num_events = 2;
   ms->hmet_first_date = {2001, 6, 1, 0};
   ms->hmet_last_date = {2001, 6, 30, 23};
-  ms->infil_redist = 1;
+  ms->infil = &infil_method_of(infil_type::redist);
   ms->evapotranspiration = 1;
   ms->chan_explicit = 1;
   ms->general.timestep = 60.0;
@@ -381,7 +381,7 @@ TEST(InitRunClocks, LongTermWithStartDateSkipsEarlierEvents) {
   ms->hmet_last_date = {2001, 7, 1, 0};
   ms->general.start_date = {2001, 6, 2};
   ms->general.start_time = {6, 30};
-  ms->infil_green_ampt = 1;
+  ms->infil = &infil_method_of(infil_type::green_ampt);
   ms->evapotranspiration = 1;
   ms->chan_explicit = 1;
   init_run_clocks(*ms);
@@ -407,7 +407,7 @@ TEST(InitRunClocks, StartDateAfterLastEventLeavesRainNeverDue) {
   ms->hmet_first_date = {2001, 5, 1, 0};
   ms->hmet_last_date = {2001, 7, 1, 0};
   ms->general.start_date = {2001, 6, 20};
-  ms->infil_green_ampt = 1;
+  ms->infil = &infil_method_of(infil_type::green_ampt);
   init_run_clocks(*ms);
   const double t = julian_date(2001, 6, 20, 0, 0, 0.0);
   EXPECT_EQ(ms->first_event, 2);
@@ -459,7 +459,7 @@ TEST(InitRunClocks, GroundwaterSacramentoAndSewerClocks) {
   ms->gw_simulation = 1;
   ms->gw_timestep = 900.0;
   ms->sacramento = 1;
-  ms->infil_richards = 1;
+  ms->infil = &infil_method_of(infil_type::richards);
   ms->project.storm_sewer_on = 1;
   init_run_clocks(*ms);
   const double t = event1;
@@ -474,7 +474,7 @@ TEST(InitRunClocks, GroundwaterSacramentoAndSewerClocks) {
   auto et = clock_state();
   et->gw_simulation = 1;
   et->gw_timestep = 900.0;
-  et->infil_richards = 1;
+  et->infil = &infil_method_of(infil_type::richards);
   et->evapotranspiration = 1;
   init_run_clocks(*et);
   expect_clock(et->groundwater_clock, 900.0, t, t + 900.0 * one_second);
@@ -483,7 +483,7 @@ TEST(InitRunClocks, GroundwaterSacramentoAndSewerClocks) {
 
 TEST(InitRunClocks, ConstituentClocksFollowTheirProcesses) {
   auto ms = clock_state();
-  ms->infil_green_ampt = 1;
+  ms->infil = &infil_method_of(infil_type::green_ampt);
   ms->chan_explicit = 1;
   ms->ov_con_trans = 1;
   ms->chan_con_trans = 1;
@@ -515,7 +515,7 @@ TEST(InitRunClocks, RuxEventStartsAtItsEvent) {
   ms->project.rux = 1;
   ms->project.rux_event_num = 2;
   ms->project.rux_event_num_on = 1;
-  ms->infil_green_ampt = 1;
+  ms->infil = &infil_method_of(infil_type::green_ampt);
   ms->chan_explicit = 1;
   init_run_clocks(*ms);
   const double dt = 30.0 * one_second;
@@ -590,16 +590,18 @@ TEST_P(FirstInterval, NoClockStepsOverTimeThatHasNotPassed) {
 INSTANTIATE_TEST_SUITE_P(
     Processes, FirstInterval,
     ::testing::Values(
-        first_interval_case{"redistribution_without_et", [](model_state& m) { m.infil_redist = 1; }},
-        first_interval_case{"layered_without_et", [](model_state& m) { m.infil_layered = 1; }},
+        first_interval_case{"redistribution_without_et",
+                            [](model_state& m) { m.infil = &infil_method_of(infil_type::redist); }},
+        first_interval_case{"layered_without_et",
+                            [](model_state& m) { m.infil = &infil_method_of(infil_type::layered); }},
         first_interval_case{"redistribution_with_et",
                             [](model_state& m) {
-                              m.infil_redist = 1;
+                              m.infil = &infil_method_of(infil_type::redist);
                               m.evapotranspiration = 1;
                             }},
         first_interval_case{"richards_groundwater_sacramento_sewer",
                             [](model_state& m) {
-                              m.infil_richards = 1;
+                              m.infil = &infil_method_of(infil_type::richards);
                               m.gw_simulation = 1;
                               m.gw_timestep = 900.0;
                               m.sacramento = 1;
@@ -607,7 +609,7 @@ INSTANTIATE_TEST_SUITE_P(
                             }},
         first_interval_case{"soil_and_channel_constituents",
                             [](model_state& m) {
-                              m.infil_redist = 1;
+                              m.infil = &infil_method_of(infil_type::redist);
                               m.ov_con_trans = 1;
                               m.chan_con_trans = 1;
                               m.contam_table_read = 1;
@@ -621,7 +623,7 @@ INSTANTIATE_TEST_SUITE_P(
                               m.num_events = 2;
                               m.hmet_first_date = {2001, 6, 1, 0};
                               m.hmet_last_date = {2001, 6, 30, 23};
-                              m.infil_redist = 1;
+                              m.infil = &infil_method_of(infil_type::redist);
                             }}),
     [](const ::testing::TestParamInfo<first_interval_case>& i) { return std::string(i.param.name); });
 

@@ -332,7 +332,7 @@ TEST(CheckEnd, RichardsRunsKeepTheirClocksOverDryTime) {
   long_term_after_rain(*ms);
   ms->event_number = 1;
   ms->event_start_times[1] = t0 + 3.0;
-  ms->infil_richards = 1;
+  ms->infil = &infil_method_of(infil_type::richards);
   ms->overland_clock.next = t0 + minute;
   check_end(*ms);
   EXPECT_EQ(ms->event_ended, 1);

@@ -191,7 +191,7 @@ TEST(ExchangeSteps, SurfaceRestartsOnlyAfterTheTableReachedTheGround) {
     ms->gw_exfil_any = c.table_at_ground;
     ms->rain_falling = c.rain_falling;
     ms->exfil_on = c.exfil_on;
-    ms->infil_redist = 1;
+    ms->infil = &infil_method_of(infil_type::redist);
     ms->top_layer_depth = 10.0;
     for (array1d<double>* a : {&ms->sm_depth, &ms->sm_top_store, &ms->soil_porosity, &ms->resid_sat, &ms->theta_init,
                                &ms->pulse_inf, &ms->cum_inf, &ms->cum_inf_old, &ms->theta_wet, &ms->theta_top})
@@ -268,7 +268,7 @@ TEST(ExchangeSteps, InfiltrationWakesOnceForPointSourceWater) {
     std::unique_ptr<model_state> ms = init_model_state();
     ms->num_cells = 2;
     ms->current_time = now;
-    ms->infil_redist = 1;
+    ms->infil = &infil_method_of(infil_type::redist);
     ms->point_source_wake_time = c.wake_time;
     clock_set_times(ms->infiltration_clock, now + 0.5, c.infiltration_next);
     wake_infiltration_for_point_sources(*ms);

@@ -59,7 +59,7 @@ TEST_F(CellArrays, CardsAndMethodsAddTheirArrays) {
   ms().interception = 1;
   ms().project.overland_lake_map_on = 1;
   ms().conductivity_map = 1;
-  ms().infil_redist = 1;
+  ms().infil = &infil_method_of(infil_type::redist);
   ms().long_term = 1;
   alloc_cell_arrays(ms());
   EXPECT_EQ(error_record.stop, 0);
@@ -76,7 +76,7 @@ TEST_F(CellArrays, CardsAndMethodsAddTheirArrays) {
 }
 
 TEST_F(CellArrays, RichardsSetsBoundaryTypeAndFixedCounters) {
-  ms().infil_richards = 1;
+  ms().infil = &infil_method_of(infil_type::richards);
   ms().water_table = 1;
   alloc_cell_arrays(ms());
   ASSERT_EQ(ms().bound_type.size(), 4u);
@@ -92,7 +92,7 @@ TEST_F(CellArrays, RichardsSetsBoundaryTypeAndFixedCounters) {
 }
 
 TEST_F(CellArrays, LayeredSoilHasTheLayerTable) {
-  ms().infil_layered = 1;
+  ms().infil = &infil_method_of(infil_type::layered);
   alloc_cell_arrays(ms());
   ASSERT_TRUE(ms().THETA_ML);
   EXPECT_EQ(ms().THETA_ML.rows(), 4u);
@@ -114,7 +114,7 @@ TEST_F(CellArrays, GroundwaterWithoutRichardsHasAquiferAndWorkArrays) {
 
 TEST_F(CellArrays, NoCellsGiveNoArraysAndNoError) {
   ms().num_cells = 0;
-  ms().infil_layered = 1;
+  ms().infil = &infil_method_of(infil_type::layered);
   stdout_capture cap;
   alloc_cell_arrays(ms());
   EXPECT_EQ(cap.finish(), "");

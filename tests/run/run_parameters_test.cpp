@@ -112,10 +112,11 @@ TEST(ReadRunParameters, ChannelAndInfiltrationMethodsSetTheirSwitches) {
       {"CHAN_EXPLIC", [](const model_state& m) { return m.chan_explicit && m.grid_stream && !m.chan_implicit; }},
       {"CHAN_MESH", [](const model_state& m) { return m.chan_mesh && !m.chan_explicit; }},
       {"CHAN_BACKWATER", [](const model_state& m) { return m.chan_implicit && !m.chan_implicit_drain; }},
-      {"GREEN_AMPT", [](const model_state& m) { return m.infil_green_ampt && !m.layered_redist; }},
-      {"INF_REDIST", [](const model_state& m) { return m.infil_redist && m.layered_redist; }},
-      {"INF_LAYERED_SOIL", [](const model_state& m) { return m.infil_layered && m.layered_redist; }},
-      {"INF_RICHARDS", [](const model_state& m) { return m.infil_richards && !m.infil_green_ampt; }},
+      {"GREEN_AMPT", [](const model_state& m) { return m.infil->type == infil_type::green_ampt; }},
+      {"INF_REDIST", [](const model_state& m) { return m.infil->type == infil_type::redist && m.infil->soil_zone; }},
+      {"INF_LAYERED_SOIL",
+       [](const model_state& m) { return m.infil->type == infil_type::layered && m.infil->soil_zone; }},
+      {"INF_RICHARDS", [](const model_state& m) { return m.infil->type == infil_type::richards && m.infil->profile; }},
   };
   for (const method_case& c : cases) {
     project_run r(std::string(c.card) + "\n");
@@ -229,7 +230,7 @@ std::unique_ptr<model_state> passing_state() {
 void long_term_base(model_state& m) {
   m.long_term = 1;
   m.project.et_calc_deardorff = 1;
-  m.infil_redist = 1;
+  m.infil = &infil_method_of(infil_type::redist);
   m.albedo_map = 1;
 }
 
@@ -284,10 +285,10 @@ INSTANTIATE_TEST_SUITE_P(
         option_case{"event_file_needs_no_intensity",
                     [](model_state& m) { m.uniform_rain = 0; m.rain_intensity = 0.0; }, 0},
         option_case{"long_term_green_ampt",
-                    [](model_state& m) { long_term_base(m); m.infil_redist = 0; m.infil_green_ampt = 1; }, 20},
+                    [](model_state& m) { long_term_base(m); m.infil = &infil_method_of(infil_type::green_ampt); }, 20},
         option_case{"long_term_no_albedo", [](model_state& m) { long_term_base(m); m.albedo_map = 0; }, 21},
         option_case{"long_term_richards_needs_no_albedo",
-                    [](model_state& m) { long_term_base(m); m.albedo_map = 0; m.infil_redist = 0; m.infil_richards = 1; }, 0},
+                    [](model_state& m) { long_term_base(m); m.albedo_map = 0; m.infil = &infil_method_of(infil_type::richards); }, 0},
         option_case{"penman_complete", [](model_state& m) { penman_base(m); }, 0},
         option_case{"penman_no_vheight", [](model_state& m) { penman_base(m); m.vheight_map = 0; }, 22},
         option_case{"penman_no_tcoeff_or_canopy",
@@ -301,9 +302,9 @@ INSTANTIATE_TEST_SUITE_P(
                       m.mapping_table_presence[presence_evapotranspiration] = 1;
                     }, 0},
         option_case{"richards_gw_without_delta_z",
-                    [](model_state& m) { groundwater_base(m); m.infil_richards = 1; }, 32},
+                    [](model_state& m) { groundwater_base(m); m.infil = &infil_method_of(infil_type::richards); }, 32},
         option_case{"richards_gw_with_delta_z",
-                    [](model_state& m) { groundwater_base(m); m.infil_richards = 1; m.project.aquifer_delta_z = 0.5; }, 0},
+                    [](model_state& m) { groundwater_base(m); m.infil = &infil_method_of(infil_type::richards); m.project.aquifer_delta_z = 0.5; }, 0},
         option_case{"implicit_channel", [](model_state& m) { m.chan_implicit = 1; }, 35},
         option_case{"both_porosities",
                     [](model_state& m) { groundwater_base(m); m.project.gw_porosity_map_on = 1; }, 38},
@@ -370,7 +371,7 @@ TEST(ProjectOptions, RuxEventCallPrintsItsLinesAndPasses) {
 
 TEST(ProjectOptions, SoilTablesReplaceMapsAndChannelSwitchesFollowRouting) {
   auto layered = passing_state();
-  layered->infil_layered = 1;
+  layered->infil = &infil_method_of(infil_type::layered);
   layered->moisture_map = layered->conductivity_map = layered->porosity_map = 1;
   layered->sed_options.erosion_on = 1;
   layered->project.chan_discharge_on = 1;
@@ -381,7 +382,7 @@ TEST(ProjectOptions, SoilTablesReplaceMapsAndChannelSwitchesFollowRouting) {
   EXPECT_EQ(layered->project.chan_discharge_on, 0);  // no explicit routing
 
   auto explicit_run = passing_state();
-  explicit_run->infil_green_ampt = 1;
+  explicit_run->infil = &infil_method_of(infil_type::green_ampt);
   explicit_run->conductivity_map = 1;
   explicit_run->chan_explicit = 1;
   explicit_run->sed_options.erosion_on = 1;

@@ -276,7 +276,7 @@ class SoilZone : public ::testing::TestWithParam<zone_case> {};
 TEST_P(SoilZone, FollowsTheTable) {
   const zone_case& c = GetParam();
   auto ms = aquifer(1, 1, 10.0, 0.0, 1e-4, 0.3);
-  ms->infil_redist = 1;
+  ms->infil = &infil_method_of(infil_type::redist);
   ms->top_layer_depth = 30.0;
   ms->soil_moist_depth = 100.0;
   for (auto* a : {&ms->sm_depth, &ms->sm_store, &ms->sm_top_store, &ms->sm_low_store, &ms->cum_gw_recharge,
@@ -329,7 +329,8 @@ TEST(Wells, ConstantRatesPerCellAreaAndUnknownSeriesGiveZero) {
 TEST(GroundwaterStep, LateStepBooksTheTimeThatPassed) {
   auto ms = aquifer(1, 3, 10.0, 5.0, 1e-4, 0.2);
   alloc_1d_int(ms->yes_exfil, 3, "yes_exfil");
-  ms->gw_simulation = ms->infil_green_ampt = 1;
+  ms->gw_simulation = 1;
+  ms->infil = &infil_method_of(infil_type::green_ampt);
   ms->gw_static_flux[2] = 1e-5;
   const double start = 2451000.0;
   clock_set_interval(ms->groundwater_clock, 25.0);

@@ -36,7 +36,7 @@ struct table_column {
     m.mask[1][1] = 1;
     m.num_cells = 1;
     m.general.infil_method = 4;
-    m.infil_richards = 1;
+    m.infil = &infil_method_of(infil_type::richards);
     m.water_table = 1;
     m.time_step = 10.0;
     m.project.richards_c_option = 1;

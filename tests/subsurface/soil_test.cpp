@@ -50,9 +50,7 @@ struct soil_run {
     for (int c = 1; c <= 3; ++c) m.mask[1][c] = c;
     m.num_cells = 3;
     m.general.infil_method = method;
-    m.infil_green_ampt = method == 1;
-    m.infil_redist = method == 2;
-    m.infil_layered = method == 3;
+    m.infil = &infil_method_of(method);
     if (method == 1 || method == 2)
       m.conductivity_map = m.capillary_map = m.porosity_map = m.pore_index_map = m.residual_sat_map = 1;
     error_record.clear();
@@ -82,7 +80,7 @@ struct soil_run {
       ms->cap_head[k] = 0.1;
       ms->soil_porosity[k] = 0.45;
       ms->theta_init[k] = 0.15;
-      if (ms->infil_redist) ms->pore_dist_index[k] = 0.3, ms->resid_sat[k] = 0.05;
+      if (ms->infil->type == infil_type::redist) ms->pore_dist_index[k] = 0.3, ms->resid_sat[k] = 0.05;
     }
   }
 };

@@ -770,7 +770,7 @@ TEST(OverlandStep, ALongTermDrySpellWaitsForTheNextEvent) {
   m.num_events = 3;
   m.event_number = 1;
   m.event_start_times[1] = start_day + 2.0;
-  m.infil_green_ampt = 1;
+  m.infil = &infil_method_of(infil_type::green_ampt);
   clock_set_interval(m.infiltration_clock, 10.0);
   overland_pass(m);
   EXPECT_EQ(m.ov_active, 0);

@@ -643,7 +643,7 @@ struct point_source_run : run_fixture {
 TEST(OverlandInputsPointSources, InflowClocksAndRestart) {
   point_source_run f;
   model_state& m = *f.ms;
-  m.infil_redist = 1;
+  m.infil = &infil_method_of(infil_type::redist);
   f.step();
   // 60 s x 0.01 m3/s = 0.6 m3 over 100 m2; 60 s x 0.02 = 1.2 m3.
   EXPECT_NEAR(m.ov_depth[2], 0.006, 1e-12);
@@ -677,7 +677,7 @@ TEST(OverlandInputsPointSources, NothingWhenNotDueOrSwitchedOff) {
 TEST(OverlandInputsPointSources, InfiltrationClockNotLaterEndsTheStep) {
   point_source_run f;
   model_state& m = *f.ms;
-  m.infil_redist = 1;
+  m.infil = &infil_method_of(infil_type::redist);
   m.infiltration_clock.next = 100.0;
   f.step();
   EXPECT_EQ(m.infiltration_clock.next, 100.0);

@@ -173,7 +173,7 @@ class ContaminantInputs : public ::testing::Test {
 TEST_F(ContaminantInputs, BlockFillsTheRowsAndSettlesTheLayers) {
   tables("CONTAMINANT_TRANSPORT\nNUM_CONTAM 2\n" + contaminant("Tracer", "Soils") + contaminant("Salt", "Soils"));
   ms->project.soil_con_trans = 1;
-  ms->infil_redist = 1;
+  ms->infil = &infil_method_of(infil_type::redist);
   ms->soil_moist_depth = 60.0;
   ms->top_layer_depth = 30.0;
   stdout_capture cap;
@@ -206,7 +206,7 @@ TEST_F(ContaminantInputs, LoadMapReplacesTheFirstContaminantsLandMass) {
   write_file(dir / "load.map", index_map("0.25 9"));
   ms->project.contam_map_on = 1;
   ms->project.contam_map = path("load.map");
-  ms->infil_green_ampt = 1;
+  ms->infil = &infil_method_of(infil_type::green_ampt);
   stdout_capture cap;
   read_contaminant_inputs(view_of_constituents_setup(*ms));
   const std::string out = cap.finish();
@@ -284,7 +284,7 @@ TEST_F(ContaminantInputs, RefusalsAddNoConstituent) {
     SetUp();
     tables("CONTAMINANT_TRANSPORT\nNUM_CONTAM 1\n" + contaminant("Tracer", "Soils"));
     ms->project.mapping_table_on = r.mapping_table;
-    ms->infil_richards = r.richards;
+    ms->infil = &infil_method_of(r.richards ? infil_type::richards : infil_type::none);
     ms->project.soil_con_trans = r.richards;
     stdout_capture cap;
     read_contaminant_inputs(view_of_constituents_setup(*ms));

@@ -15,22 +15,22 @@ namespace {
 
 TEST(SoilColumn, LayersFromTheDepthCards) {
   struct row {
-    int method;
+    infil_type method;
     soil_depths cards;  // D, T, M in cm as given
     int count;
     std::array<double, 4> thickness, bottom;
   };
   const row rows[] = {
       // Three layers: the mixing layer, down to T, down to D.
-      {2, {100, 30, 10}, 3, {0, 0.1, 0.2, 0.7}, {0, 0.1, 0.3, 1.0}},
+      {infil_type::redist, {100, 30, 10}, 3, {0, 0.1, 0.2, 0.7}, {0, 0.1, 0.3, 1.0}},
       // No mixing depth: M = T, two layers.
-      {2, {60, 30, 0}, 2, {0, 0.3, 0.3, 0}, {0, 0.3, 0.6, 0}},
+      {infil_type::redist, {60, 30, 0}, 2, {0, 0.3, 0.3, 0}, {0, 0.3, 0.6, 0}},
       // Neither T nor M: both become D; one layer, the second bottom on the first.
-      {2, {40, 0, 0}, 1, {0, 0.4, 0, 0}, {0, 0.4, 0.4, 0}},
+      {infil_type::redist, {40, 0, 0}, 1, {0, 0.4, 0, 0}, {0, 0.4, 0.4, 0}},
       // T = D but a thinner mixing layer: two layers, the second down to D.
-      {2, {50, 50, 20}, 2, {0, 0.2, 0.3, 0}, {0, 0.2, 0.5, 0}},
+      {infil_type::redist, {50, 50, 20}, 2, {0, 0.2, 0.3, 0}, {0, 0.2, 0.5, 0}},
       // Green-Ampt: one layer, the mixing layer.
-      {1, {40, 30, 5}, 1, {0, 0.05, 0, 0}, {0, 0.05, 0, 0}},
+      {infil_type::green_ampt, {40, 30, 5}, 1, {0, 0.05, 0, 0}, {0, 0.05, 0, 0}},
   };
   for (const row& r : rows) {
     const soil_depths d = settle_depths(r.cards, r.method);
@@ -42,10 +42,10 @@ TEST(SoilColumn, LayersFromTheDepthCards) {
       EXPECT_NEAR(s.bottom[k], r.bottom[k], 1e-12) << k;
     }
   }
-  // Method 3 counts a mixing layer; Richards keeps what it has.
-  EXPECT_EQ(soil_layer_count({40, 0, 0}, 3, 0), 2);
-  EXPECT_EQ(soil_layer_count({40, 0, 5}, 3, 0), 3);
-  EXPECT_EQ(soil_layer_count({40, 0, 5}, 4, 0), 0);
+  // Layered soils count a mixing layer; Richards keeps what it has.
+  EXPECT_EQ(soil_layer_count({40, 0, 0}, infil_type::layered, 0), 2);
+  EXPECT_EQ(soil_layer_count({40, 0, 5}, infil_type::layered, 0), 3);
+  EXPECT_EQ(soil_layer_count({40, 0, 5}, infil_type::richards, 0), 0);
 }
 
 TEST(SoilColumn, LayeredSoilTypeGivesTwoOrThreeLayers) {

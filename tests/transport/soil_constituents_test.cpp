@@ -20,7 +20,7 @@ std::unique_ptr<model_state> one_cell(bool soil_transport) {
   ms->gridsize = 10.0;
   ms->ov_con_trans = ms->project.ov_con_trans = 1;
   ms->project.soil_con_trans = soil_transport ? 1 : 0;
-  ms->infil_green_ampt = 1;
+  ms->infil = &infil_method_of(infil_type::green_ampt);
   ms->soil_moist_depth = 40.0;
   ms->mixing_layer_depth = 10.0;
   ms->num_soil_layers = 1;

@@ -89,7 +89,7 @@ TEST(BasinAverages, CellsOutsideTheLakesOnly) {
   auto ms = init_model_state();
   model_state& m = *ms;
   m.num_cells = 3;
-  m.infil_redist = 1;
+  m.infil = &infil_method_of(infil_type::redist);
   m.top_layer_depth = 10.0;
   for (auto* a : {&m.inf_rate, &m.gw_recharge, &m.surf_theta, &m.sm_depth, &m.sm_top_store, &m.sm_low_store,
                   &m.soil_porosity, &m.pet_rate, &m.cfgi_cell})
