@@ -485,7 +485,8 @@ const card_row rows[] = {
     file("zern_base_stream", 277, &P::zern_base_stream).about(nobody, "-", "stored only"),
     integer("zern_compression", 278, &P::zern_compression).about(nobody, "-", "stored only"),
     file("zern_datasetgroup", 279, &P::zern_datasetgroup).about(nobody, "-", "stored only"),
-    flag("stream_info", 280, &P::stream_info).about(run, "-", "stream information on the progress line"),
+    flag("stream_info", 280, &P::stream_info)
+        .about(run, "-", "channel depth and discharge extremes after each progress line"),
     file_flag("q5_input", 281, &P::q5_input, &P::q5_input_on).about(output, "m3/s", "Q5 inflow file"),
     // Nutrients
     flag("nutrients", 282, &P::nutrients).about(transport, "-", "nutrient module; starts its container"),
