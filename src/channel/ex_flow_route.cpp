@@ -11,6 +11,7 @@
 #include "channel/link_flows.h"
 #include "channel/route_stability.h"
 #include "channel/substep_clock.h"
+#include "input/card_catalogue.h"
 #include "input/mapping_table_file.h"
 #include "run/convergence.h"
 #include "run/error_record.h"
@@ -333,7 +334,7 @@ bool router::run(double step, route_result& res) {
 }  // namespace
 
 bool check_max_courant_number(double value, const std::string& project_file) {
-  if (value > 0.0) return true;
+  if (card_value_allowed("max_courant_number", value)) return true;
   const std::string where = project_file.empty() ? "the project file" : "the project file " + project_file;
   return route_fail(format_text("Error in %s: the card max_courant_number is %g; it must be above 0.\n",
                                    where.c_str(), value));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -30,6 +31,56 @@ void lower_case(std::string& s) {
 }
 
 }  // namespace
+
+bool card_range::holds(double v) const {
+  if (bounded() && !std::isfinite(v)) return false;
+  if (low_end == end::closed && !(v >= low)) return false;
+  if (low_end == end::open && !(v > low)) return false;
+  if (high_end == end::closed && !(v <= high)) return false;
+  if (high_end == end::open && !(v < high)) return false;
+  return true;
+}
+
+std::string range_text(const card_range& r) {
+  const auto number = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return std::string(text);
+  };
+  using end = card_range::end;
+  if (r.low_end == end::closed && r.high_end == end::closed) return number(r.low) + " to " + number(r.high);
+  const std::string low = r.low_end == end::none ? "" : (r.low_end == end::open ? "> " : ">= ") + number(r.low);
+  const std::string high = r.high_end == end::none ? "" : (r.high_end == end::open ? "< " : "<= ") + number(r.high);
+  return low.empty() || high.empty() ? low + high : low + " and " + high;
+}
+
+std::string_view owner_name(card_owner owner) {
+  switch (owner) {
+    case card_owner::nobody: return "-";
+    case card_owner::run: return "run/";
+    case card_owner::input: return "input/";
+    case card_owner::surface: return "surface/";
+    case card_owner::channel: return "channel/";
+    case card_owner::subsurface: return "subsurface/";
+    case card_owner::weather: return "weather/";
+    case card_owner::output: return "output/";
+    case card_owner::transport: return "transport/";
+    case card_owner::sewer: return "sewer/";
+    case card_owner::calibration: return "calibration/";
+  }
+  return "-";
+}
+
+const card_row* find_card_keyword(std::string_view keyword) {
+  for (const card_row& row : card_table())
+    if (row.keyword == keyword) return &row;
+  return nullptr;
+}
+
+bool card_value_allowed(std::string_view keyword, double value) {
+  const card_row* row = find_card_keyword(keyword);
+  return row != nullptr && row->range.holds(value);
+}
 
 const card_row* find_card_row(int id) {
   for (const card_row& row : card_table())

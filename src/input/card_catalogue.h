@@ -38,6 +38,39 @@ enum class card_kind {
   setter,     // the row's setter reads and stores
 };
 
+// The values a card's number may take. An end is absent, closed (the value
+// itself allowed) or open; a value that is not a finite number never lies in
+// a range with an end.
+struct card_range {
+  enum class end { none, closed, open };
+  end low_end = end::none;
+  double low = 0.0;
+  end high_end = end::none;
+  double high = 0.0;
+
+  constexpr bool bounded() const { return low_end != end::none || high_end != end::none; }
+  bool holds(double v) const;
+};
+
+constexpr card_range above(double v) { return {card_range::end::open, v}; }
+constexpr card_range at_least(double v) { return {card_range::end::closed, v}; }
+constexpr card_range below(double v) { return {card_range::end::none, 0.0, card_range::end::open, v}; }
+constexpr card_range between(double low, double high) {
+  return {card_range::end::closed, low, card_range::end::closed, high};
+}
+
+// The range as the card reference writes it: "> 0", ">= 1", "< 10", "1 to 3";
+// empty when the range has no end.
+std::string range_text(const card_range& r);
+
+// The process that reads a card's value: the folder of its code. `nobody`
+// for the cards that are accepted and kept, or ignored, and read by no
+// process.
+enum class card_owner { nobody, run, input, surface, channel, subsurface, weather, output, transport, sewer, calibration };
+
+// The folder as the card reference names it ("subsurface/"), or "-".
+std::string_view owner_name(card_owner owner);
+
 struct card_row;
 
 // Reads the card's values from `rest` and stores them. True, or false with
@@ -60,6 +93,13 @@ struct card_row {
   std::optional<double> default_value{};
   // Put in front of the file name a file card stores.
   std::string_view prefix{};
+  // What the card's value means, for the card reference: its unit ("-" for
+  // none), the values a check of the card allows (where one checks), what it
+  // gives, in a few words, and the process that reads it.
+  std::string_view unit = "-";
+  card_range range{};
+  std::string_view description{};
+  card_owner owner = card_owner::nobody;
 
   constexpr card_row with_default(double v) const {
     card_row r = *this;
@@ -74,6 +114,18 @@ struct card_row {
   constexpr card_row with_message(const char* m) const {
     card_row r = *this;
     r.message = m;
+    return r;
+  }
+  constexpr card_row about(card_owner o, std::string_view u, std::string_view d) const {
+    card_row r = *this;
+    r.owner = o;
+    r.unit = u;
+    r.description = d;
+    return r;
+  }
+  constexpr card_row within(card_range allowed) const {
+    card_row r = *this;
+    r.range = allowed;
     return r;
   }
 };
@@ -105,6 +157,14 @@ std::span<const card_row> card_table();
 
 // The first row with this id, or null (an id without a row, 169 among them).
 const card_row* find_card_row(int id);
+
+// The row of a keyword (lower case); null when the table has none.
+const card_row* find_card_keyword(std::string_view keyword);
+
+// True when `value` lies in the range of the keyword's row. The checks of a
+// card's value ask here, so the table's range is the one the run enforces
+// and the card reference prints; a keyword without a row allows nothing.
+bool card_value_allowed(std::string_view keyword, double value);
 
 // The first token of `line` in lower case (the keyword as written); the line is left as it is.
 std::string card_keyword(const std::string& line);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "input/card_catalogue.h"
 #include "run/cards.h"
 #include "run/clock.h"
 
@@ -58,13 +59,13 @@ std::string card_date_fault(const general_cards& g) {
 
 std::string card_duration_fault(const general_cards& g, const precip_cards& r, bool timestep_given) {
   char value[64];
-  if (timestep_given && !(g.timestep > 0.0)) {
+  if (timestep_given && !card_value_allowed("timestep", g.timestep)) {
     std::snprintf(value, sizeof value, "%g", g.timestep);
     return std::string("card TIMESTEP gives ") + value + ": the time step must be above 0 seconds";
   }
-  if (g.tot_time < 0)
+  if (!card_value_allowed("tot_time", g.tot_time))
     return "card TOT_TIME gives " + std::to_string(g.tot_time) + ": the run length must not be negative";
-  if (r.rain_duration < 0)
+  if (!card_value_allowed("rain_duration", r.rain_duration))
     return "card RAIN_DURATION gives " + std::to_string(r.rain_duration) +
            ": the rain duration must not be negative";
   return {};

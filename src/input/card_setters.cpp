@@ -144,7 +144,7 @@ bool num_threads(card_records& r, const card_row& row, std::string& rest) {
   std::string token;
   next_token(rest, token);
   const int n = parse_thread_count(token);
-  if (n == 0) return refuse_card_value(row, token, "is not a whole number of threads, 1 or more");
+  if (!row.range.holds(n)) return refuse_card_value(row, token, "is not a whole number of threads, 1 or more");
   r.project.num_threads = n;
   return true;
 }
@@ -156,7 +156,7 @@ bool overtype(card_records& r, const card_row& row, std::string& rest) {
   // overland water unrouted or silently take the default scheme.
   if (reads_as_integer(token)) {
     int scheme = 0;
-    if (!whole_of(token, scheme) || scheme < 1 || scheme > 3)
+    if (!whole_of(token, scheme) || !row.range.holds(scheme))
       return refuse_word(row, token, "explicit, ade, ade-pc (or 1, 2, 3)");
     r.project.overtype = scheme;
     return true;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <span>
 
+#include "input/card_catalogue.h"
 #include "input/domain_partition.h"
 #include "input/input_view.h"
 #include "input/raster_map.h"
@@ -24,7 +25,7 @@ void stop_run(const std::string& file_name = {}) {
 }
 
 bool grid_is_usable(const grid_record& grid, const std::string& mask_name) {
-  if (grid.rows >= 1 && grid.cols >= 1) return true;
+  if (card_value_allowed("rows", grid.rows) && card_value_allowed("cols", grid.cols)) return true;
   std::printf("\nThe project file gives a grid of %d rows and %d columns (cards ROWS and COLS);\n"
               "the watershed mask %s needs at least one of each.  TORVA terminating.\n\n",
               grid.rows, grid.cols, mask_name.c_str());
@@ -34,8 +35,8 @@ bool grid_is_usable(const grid_record& grid, const std::string& mask_name) {
 
 // The grid-size check of the mask header against the card gridsize.
 bool cell_size_agrees(const input_view& v, const std::string& mask_name, double dx) {
-  if (!(dx > 0.0)) {
-    std::printf("\nThe grid size specified in the project file: %7.4f m is not a cell size.\n"
+  if (!card_value_allowed("gridsize", dx)) {
+    std::printf("\nThe grid size specified in the project file: %7.4f m is not a cell size (above 0 m).\n"
                 "Give the GRIDSIZE card the cell size of the WATERSHED_MASK map %s.\nTORVA terminating.\n\n",
                 dx, mask_name.c_str());
     stop_run(mask_name);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "input/card_catalogue.h"
 #include "input/mapping_table_special.h"
 #include "subsurface/soil_tables.h"
 #include "input/grid_setup.h"
@@ -42,7 +43,7 @@ bool table_present(const subsurface_setup_view& v, int entry) { return soil_tabl
 // The solver needs a relaxation factor above 0 and the boundary types.
 bool check_settings(const subsurface_setup_view& v) {
   const project_cards& p = v.project;
-  if (!(p.gw_relax_coeff > 0.0)) {
+  if (!card_value_allowed("gw_relax_coeff", p.gw_relax_coeff)) {
     stop_with(format_text("Error in the project file %s: GW_RELAX_COEFF must be given and above 0 for the "
                           "groundwater solver (found %g).\n",
                           v.control.project_file_path.c_str(), p.gw_relax_coeff));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <span>
 
+#include "input/card_catalogue.h"
 #include "input/mapping_table_file.h"
 #include "input/mapping_table_special.h"
 #include "input/setup_notice.h"
@@ -205,7 +206,7 @@ void richards_init(const subsurface_setup_view& v) {
 
 void init_richards(const subsurface_setup_view& v) {
   if (v.soil.infil->type != infil_type::richards) return;
-  if (v.project.richards_iter_max < 1) {
+  if (!card_value_allowed("richards_iter_max", v.project.richards_iter_max)) {
     char text[256];
     std::snprintf(text, sizeof text,
                   "\nError: RICHARDS_ITER_MAX is %d in the project file; the Richards columns need 1 or more.\n"
@@ -216,7 +217,7 @@ void init_richards(const subsurface_setup_view& v) {
   }
   // The sub-step is this share of the largest content change: without one
   // the step would never end.
-  if (!(v.project.richards_dtheta_max > 0.0)) {
+  if (!card_value_allowed("richards_dtheta_max", v.project.richards_dtheta_max)) {
     char text[256];
     std::snprintf(text, sizeof text,
                   "\nError: RICHARDS_DTHETA_MAX is %g in the project file; the Richards columns need a value above "

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "input/card_catalogue.h"
 #include "input/mapping_table_file.h"
 #include "input/text_reader.h"
 #include "run/file_handle.h"
@@ -203,7 +204,7 @@ int richards_node_counts(const subsurface_setup_view& v, std::span<const int> so
     if (water_table) {
       const double aquifer = v.overland.elevation[k] - v.groundwater.bottom_elev[k] - (val[22] + val[23] + val[24]) / 100.0;
       double delta_z = v.project.aquifer_delta_z;
-      if (!(delta_z > 0.0)) {
+      if (!card_value_allowed("aquifer_delta_z", delta_z)) {
         stop_soil_setup("\nError: the Richards columns with a water table need AQUIFER_DELTA_Z above 0 in the "
                         "project file; it is " + number_text(delta_z) + ".\nProgram stopped.\n");
         return -1;

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "input/card_catalogue.h"
 #include "input/raster_map.h"
 #include "input/grid_setup.h"
 #include "run/text_format.h"
@@ -32,7 +33,7 @@ std::string scheme_name(int overtype) {
 }
 
 const unbuilt_option unbuilt_options[] = {
-    {[](const project_cards& p) { return p.overtype < 1 || p.overtype > 3; },
+    {[](const project_cards& p) { return !card_value_allowed("overtype", p.overtype); },
      [](const project_cards& p) {
        return "\nThe overland flow scheme " + scheme_name(p.overtype) +
               " (card OVERTYPE) is not known.\n"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "input/card_catalogue.h"
 #include "input/mapping_tables.h"
 #include "input/grid_setup.h"
 #include "input/setup_notice.h"
@@ -92,10 +93,11 @@ void read_retention(const overland_setup_view& v) {
     if (!check_cell_values(v.grid, cell_output(depth), "retention depth (mm)", source, 0.0, no_limit)) return;
     for (int i = 1; i <= n; ++i) depth[static_cast<std::size_t>(i)] /= mm_per_m;
   } else if (p.retention_on) {
-    if (!(std::isfinite(p.retention) && p.retention >= 0.0)) {
+    if (!card_value_allowed("retention", p.retention)) {
       char text[256];
       std::snprintf(text, sizeof text,
-                    "\nInvalid spatially uniform retention depth value=%lf mm (card RETENTION).\n"
+                    "\nInvalid spatially uniform retention depth value=%lf mm (card RETENTION): it must not be "
+                    "negative.\n"
                     "TORVA exiting.\n",
                     p.retention);
       stop_overland_input(text);

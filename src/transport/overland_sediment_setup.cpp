@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "input/card_catalogue.h"
 #include "input/mapping_table_file.h"
 #include "input/mapping_table_special.h"
 #include "input/mapping_tables.h"
@@ -152,7 +153,7 @@ bool open_overland_sediment(const sediment_view& v) {
   o.erosion_on = 1;
   o.erosion_method = value >= 10 ? value - 10 : value;
   v.sediment.sed_mode = value >= 10 ? 2 : 1;
-  if (v.sediment.sed_mode == 2) {
+  if (!card_value_allowed("soil_erosion", value)) {
     // Classes carried as overland constituents move no sediment and have no
     // constituent arrays to travel in.
     char text[400];

@@ -56,7 +56,7 @@ const e2e_case grid_cases[] = {
      .fixture = "grid",
      .args = {"no_cell_size.prj"},
      .exit_status = 1,
-     .stdout_has = {"\nThe grid size specified in the project file:  0.0000 m is not a cell size.\n"
+     .stdout_has = {"\nThe grid size specified in the project file:  0.0000 m is not a cell size (above 0 m).\n"
                     "Give the GRIDSIZE card the cell size of the WATERSHED_MASK map mask.map.\nTORVA terminating.\n"},
      .stdout_lacks = {"reading elevation map"},
      .files_absent = {"maskmap"}},

@@ -155,7 +155,8 @@ const retention_case retention_cases[] = {
     {"neither_gives_zero", nullptr, 0, 0.0, false, {0, 0, 0, 0, 0}, nullptr},
     {"negative_map_value_names_cell_and_file", "retention_negative.map", 0, 0.0, true, {},
      "retention depth (mm) of grid cell 5 (row 2, column 3) is -2"},
-    {"negative_uniform_card_stops", nullptr, 1, -1.0, true, {}, "retention depth value=-1.000000 mm"},
+    {"negative_uniform_card_stops", nullptr, 1, -1.0, true, {},
+     "retention depth value=-1.000000 mm (card RETENTION): it must not be negative"},
 };
 
 class OverlandInputsRetention : public ::testing::TestWithParam<retention_case> {};
