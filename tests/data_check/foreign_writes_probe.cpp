@@ -7,7 +7,9 @@
 // run/model_state.h and the view builders) and expects the compiler's word.
 #include "channel/channel_view.h"
 #include "output/output_view.h"
+#include "subsurface/soil_view.h"
 #include "surface/overland_setup_view.h"
+#include "surface/overland_view.h"
 #include "surface/rainfall_view.h"
 #include "transport/constituents_view.h"
 #include "transport/sediment_view.h"
@@ -47,6 +49,14 @@ void output_probe(const output_view& v) {
   v.ksat[1] = 1e-6;
   v.cum_gw_recharge_prev[1] = 0.0;
 }
+void overland_probe(const overland_view& v) {
+  v.overland.ov_depth[1] = 0.0;
+  v.lake_in_dv[1] += 1.0;
+}
+void infiltration_probe(const soil_view& v) {
+  v.soil.inf_rate[1] = 0.0;
+  v.ov_depth[1] = 0.0;
+}
 #elif defined(PROBE_CHANNEL_WRITES_SOIL)
 void channel_step_probe(const channel_view& v) { v.soil.ksat[1] = 0.0; }
 #elif defined(PROBE_CHANNEL_WRITES_GROUNDWATER)
@@ -65,4 +75,8 @@ void weather_probe(const weather_view& v) { v.soil.inf_rate[1] = 0.0; }
 void output_probe(const output_view& v) { v.soil.cum_gw_recharge[1] = 0.0; }
 #elif defined(PROBE_OUTPUT_WRITES_CARDS)
 void output_probe(const output_view& v) { v.project.flush_buffer = 0; }
+#elif defined(PROBE_OVERLAND_WRITES_CHANNEL)
+void overland_probe(const overland_view& v) { v.channel.lake_elev[1] = 0.0; }
+#elif defined(PROBE_INFILTRATION_WRITES_OVERLAND)
+void infiltration_probe(const soil_view& v) { v.overland.roughness[1] = 0.0; }
 #endif
