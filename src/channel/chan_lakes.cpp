@@ -67,7 +67,7 @@ struct lake_edge {
 // Releases the last flooded cells while the level falls below them.
 void fall(const channel_view& v, int lake, lake_edge& e, double cell_area) {
   channel_record& ms = v.channel;
-  overland_record& ov = v.overland;
+  const overland_record& ov = v.overland;
   while (e.flooded > 0) {
     const int c = listed_cell(v, lake, e.flooded);
     const double drop = std::fabs(e.change / e.area);
@@ -79,7 +79,7 @@ void fall(const channel_view& v, int lake, lake_edge& e, double cell_area) {
     ms.lake_mask[c] = 0;
     ms.new_flooded_grid[c] = -1;
     std::printf("Removing cell %d from lake\n", c);
-    ov.ov_depth[c] = 0.0;
+    v.ov_depth[c] = 0.0;
     // With groundwater, the cell takes back its own boundary type here once
     // the groundwater set-up keeps the types it replaces.
     e.change += depth * e.area;
@@ -94,7 +94,7 @@ void fall(const channel_view& v, int lake, lake_edge& e, double cell_area) {
 // the merge refusal.
 bool rise(const channel_view& v, int lake, lake_edge& e, double cell_area, array1d<double>& inflow_acc) {
   channel_record& ms = v.channel;
-  overland_record& ov = v.overland;
+  const overland_record& ov = v.overland;
   const int n = ms.lakes.numpts[lake];
   if (n < 1) {
     // A lake without cells has no surface to spread the water over: the
@@ -132,7 +132,7 @@ bool rise(const channel_view& v, int lake, lake_edge& e, double cell_area, array
     // The cell's sediment joins the lake when the driver passes it on.
     ms.lake_cells_taken.emplace_back(lake, c);
     std::printf("Lake %d is taking cell %d with depth %lf\n", lake, c, depth);
-    ov.ov_depth[c] = 0.0;
+    v.ov_depth[c] = 0.0;
     ++e.flooded;
     e.area = e.flooded * cell_area;
     e.level += rise_to_cell;

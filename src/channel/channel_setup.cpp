@@ -53,8 +53,7 @@ chan_grid_view grid_view(const channel_view& v) {
   g.elevation = &v.overland.elevation;
   g.grid_size = v.clock.gridsize;
   g.num_cells = v.grid.num_cells;
-  groundwater_record& gw = v.groundwater;
-  g.gwbound = gw.gw_simulation && gw.gwbound ? &gw.gwbound : nullptr;
+  g.gwbound = v.groundwater.gw_simulation && v.gwbound ? &v.gwbound : nullptr;
   return g;
 }
 

@@ -60,13 +60,13 @@ double point_volume(const channel_record& ms, double now, double dt) {
 // The constituent mass the point-source file brought over a routed step of
 // dt seconds (g = m3/s x g/m3 x s), left pending at its node for the
 // channel transport step, which takes it whole.
-void add_point_mass(const channel_record& ms, chan_contam_record& contam, double dt) {
+void add_point_mass(const channel_record& ms, bool contam_ready, array2d<double>& mass_flux, double dt) {
   const chan_point_sources& ps = ms.chan_points;
-  if (!ps.chan_points_on || !ps.chan_point_conc || !contam.chan_contam_ready || !contam.chan_point_mass_flux) return;
+  if (!ps.chan_points_on || !ps.chan_point_conc || !contam_ready || !mass_flux) return;
   const int rows = std::min({ps.num_constituents, static_cast<int>(ps.chan_point_conc.rows()) - 1,
-                             static_cast<int>(contam.chan_point_mass_flux.rows()) - 1});
+                             static_cast<int>(mass_flux.rows()) - 1});
   const std::size_t extent =
-      std::min({ps.chan_point_flow.size(), ps.chan_point_conc.cols(), contam.chan_point_mass_flux.cols()});
+      std::min({ps.chan_point_flow.size(), ps.chan_point_conc.cols(), mass_flux.cols()});
   // Node by node, as the routing takes the flow: two points at one node
   // share its slot.
   for (int j = 1; j <= ms.num_links; ++j) {
@@ -74,7 +74,7 @@ void add_point_mass(const channel_record& ms, chan_contam_record& contam, double
     for (int i = 1; i <= ms.nx[j]; ++i) {
       const std::size_t e = static_cast<std::size_t>(j) * ms.node_extent + i;
       if (e >= extent || ps.chan_point_flow[e] == 0.0) continue;
-      for (int c = 1; c <= rows; ++c) contam.chan_point_mass_flux[c][e] += ps.chan_point_flow[e] * ps.chan_point_conc[c][e] * dt;
+      for (int c = 1; c <= rows; ++c) mass_flux[c][e] += ps.chan_point_flow[e] * ps.chan_point_conc[c][e] * dt;
     }
   }
 }
@@ -131,7 +131,7 @@ void dry_period_control(const channel_view& v) {
 
 void channel_step(const channel_view& v) {
   channel_record& ms = v.channel;
-  overland_record& ov = v.overland;
+  const overland_record& ov = v.overland;
   process_clock& clock = ms.channel_clock;
   if (!ms.chan_explicit || ms.num_links < 1) return;
   const double now = v.clock.current_time;
@@ -156,7 +156,7 @@ void channel_step(const channel_view& v) {
     ms.qriv_state = r.qriv_state;
     if (r.qriv_state < 0 || error_record.stop) return;
     const int last = ms.num_links;
-    ov.outlet_discharge = ms.qp[ms.nx[last]][last];
+    v.outlet_discharge = ms.qp[ms.nx[last]][last];
     ms.sewer_inflow_total += r.sewer_inflow_vol;
     // The storm sewer's outflow volumes are taken; the driver clears them.
     if (v.project.storm_sewer_on) ms.sewer_outflows_taken = 1;
@@ -168,7 +168,7 @@ void channel_step(const channel_view& v) {
   // whose routing moved them.
   if (routed) {
     ms.chan_point_total += point_volume(ms, now, dt);
-    add_point_mass(ms, v.constituents, dt);
+    add_point_mass(ms, v.constituents.chan_contam_ready, v.chan_point_mass_flux, dt);
   }
   if (ms.chan_lakes_on) book_chan_lake_exchange(ms);
   // The channel sediment follows this step over its seconds (a row of the
@@ -176,9 +176,9 @@ void channel_step(const channel_view& v) {
   if (v.sediment.chan_sediment) ms.sediment_step_s = dt;
   if (v.project.flood_stream_on) keep_flood_maxima(ms);
   if (routed) {
-    ov.event_outlet_vol += ms.outlet_step_vol;
-    ov.tot_outlet_vol += ms.outlet_step_vol;
-    if (v.constituents.chan_con_trans) v.constituents.chan_outlet_volume += ms.outlet_step_vol;
+    v.event_outlet_vol += ms.outlet_step_vol;
+    v.tot_outlet_vol += ms.outlet_step_vol;
+    if (v.constituents.chan_con_trans) v.chan_outlet_volume += ms.outlet_step_vol;
   }
   clear_lateral_inflow(ms);
   clock_mark_run(clock, now);

@@ -4,9 +4,9 @@
 //
 // The channel record is the network's own, writable. The channel step is
 // where the network meets the overland, the soil, the aquifer, the
-// constituents and the calibration inside its own sub-steps, so a few other
-// records are writable too, each for the exchange named beside it; the rest
-// is read only.
+// constituents and the calibration inside its own sub-steps, so a few
+// members of those records are writable too, each alone, for the exchange
+// named beside it; the records themselves are read only.
 #pragma once
 
 #include "calibration/calibration_record.h"
@@ -28,23 +28,35 @@
 struct channel_view {
   channel_record& channel;
   // The lateral exchange and the lake edges move water between the cells
-  // and the network (ov_depth); the step keeps the outlet's discharge and
-  // volumes (outlet_discharge, event_outlet_vol, tot_outlet_vol).
-  overland_record& overland;
+  // and the network.
+  array1d<double>& ov_depth;
+  // The step keeps the outlet's discharge and volumes of the overland.
+  double& outlet_discharge;
+  double& event_outlet_vol;
+  double& tot_outlet_vol;
   // The lateral exchange routes the Sacramento outflow into the streams
-  // and books it (sac_run.routed_volume).
-  soil_record& soil;
+  // and books it (the soil's sac_run.routed_volume).
+  double& sac_routed_volume;
   // Every routing sub-step books the seepage volumes it moved for the
-  // aquifer (gw_river_vol, lake_source).
-  groundwater_record& groundwater;
-  // The routing keeps, per sub-step, the lake-bed seepage the lake
-  // constituents carry (lake_cell_gw_volume); the step leaves the point
-  // sources' mass (chan_point_mass_flux) and the outlet volume
-  // (chan_outlet_volume) for the channel constituents.
-  constituents_record& constituents;
-  // Every routing sub-step adds the flow past the calibration's locations
-  // (optim_location_volume).
-  calibration_record& calibration;
+  // aquifer.
+  array1d<double>& gw_river_vol;
+  array1d<double>& lake_source;
+  // The set-up makes the cells a loss lake floods lake boundaries of the
+  // aquifer.
+  array1d<int>& gwbound;
+  // The step leaves the point sources' mass and the outlet volume for the
+  // channel constituents; the routing keeps, per sub-step, the lake-bed
+  // seepage the lake constituents carry.
+  array2d<double>& chan_point_mass_flux;
+  double& chan_outlet_volume;
+  std::vector<double>& lake_cell_gw_volume;
+  // Every routing sub-step adds the flow past the calibration's locations.
+  std::vector<double>& optim_location_volume;
+  const overland_record& overland;
+  const soil_record& soil;
+  const groundwater_record& groundwater;
+  const constituents_record& constituents;
+  const calibration_record& calibration;
   const run_control& control;
   const run_clock& clock;
   const grid_record& grid;

@@ -267,7 +267,7 @@ void router::book_seepage(double dt) {
       else
         rate *= (*seep_)[node][link] / before;
       const double v = net_.chan_dx[link] * rate * dt * g.gst_pct[i][k];
-      array1d<double>& river = v_.groundwater.gw_river_vol;
+      array1d<double>& river = v_.gw_river_vol;
       if (river && cell >= 1 && static_cast<std::size_t>(cell) < river.size()) river[cell] += v;
       if (v_.constituents.chan_con_trans && links_.gst_qriv_vol) (*links_.gst_qriv_vol)[i][k] += v;
     }
@@ -285,13 +285,13 @@ void router::book_volumes(double dt, double& outlet) {
     }
   const int last = net_.num_links;
   outlet += dt * st_.qp[net_.nx[last]][last];
-  calibration_record& cal = v_.calibration;
+  const calibration_record& cal = v_.calibration;
   const output_record& out = v_.output;
   if (cal.optimize && !cal.optimize_sed && out.hlink && out.hnode) {
-    const int locations = std::min<int>(out.nhyd, static_cast<int>(cal.optim_location_volume.size()) - 1);
+    const int locations = std::min<int>(out.nhyd, static_cast<int>(v_.optim_location_volume.size()) - 1);
     for (int k = 1; k <= locations; ++k) {
       const int link = out.hlink[k], node = out.hnode[k];
-      if (net_.holds_link(link) && net_.holds_node(node)) cal.optim_location_volume[k] += dt * st_.qp[node][link];
+      if (net_.holds_link(link) && net_.holds_node(node)) v_.optim_location_volume[k] += dt * st_.qp[node][link];
     }
   }
 }
@@ -384,9 +384,9 @@ route_result ex_flow_route(const channel_view& v, double dt) {
   if (ms.gst.gst_qriv) links.gst_qriv = &ms.gst.gst_qriv;
   if (constituents && ms.gst.gst_qriv_vol) links.gst_qriv_vol = &ms.gst.gst_qriv_vol;
   if (ms.gw_lake_seep) links.gw_lake_seep = &ms.gw_lake_seep;
-  if (v.groundwater.lake_source) links.lake_source = &v.groundwater.lake_source;
+  if (v.lake_source) links.lake_source = &v.lake_source;
   if (constituents && !v.constituents.lake_cell_gw_volume.empty())
-    links.lake_cell_gw_volume = &v.constituents.lake_cell_gw_volume;
+    links.lake_cell_gw_volume = &v.lake_cell_gw_volume;
   const sewer_record& sw = v.sewer;
   if (v.project.storm_sewer_on && sw.superlink_outlet_vol && sw.superlink_chan_con_node && sw.superlink_chan_con_link) {
     links.sewer.count = static_cast<int>(sw.superlink_outlet_vol.size()) - 1;

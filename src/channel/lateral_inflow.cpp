@@ -108,8 +108,8 @@ double exchange_flow(const exchange& e, double dx, double share, double roughnes
 
 double chan_lateral_inflow(const channel_view& v, double dt) {
   channel_record& ms = v.channel;
-  overland_record& ov = v.overland;
-  soil_record& soil = v.soil;
+  const overland_record& ov = v.overland;
+  const soil_record& soil = v.soil;
   const grid_stream_tables& g = ms.gst;
   const double grid_size = v.clock.gridsize;
   const double g2 = grid_size * grid_size;
@@ -134,7 +134,7 @@ double chan_lateral_inflow(const channel_view& v, double dt) {
         const double vs = soil.sac_outflow_rate * g.gst_sac_weight[s][k];
         ms.qlat[I][J] += vs / ms.chan_dx[J];
         total += vs * dt;
-        soil.sac_run.routed_volume += vs * dt;
+        v.sac_routed_volume += vs * dt;
       }
 
       const double dx = ms.chan_dx[J];
@@ -151,10 +151,10 @@ double chan_lateral_inflow(const channel_view& v, double dt) {
       if (e.form != exchange_form::weir_out && e.form != exchange_form::manning_out) {
         // Into the channel: the cell gives at most the water it holds.
         if (h * g2 - q * dt < 1e-16) {
-          ov.ov_depth[c] = 0.0;
+          v.ov_depth[c] = 0.0;
           q = h * g2 / dt;
         } else {
-          ov.ov_depth[c] = h - q * dt / g2;
+          v.ov_depth[c] = h - q * dt / g2;
         }
       } else {
         // Out of the channel: at most 1 % per step of the piece's water
@@ -167,13 +167,13 @@ double chan_lateral_inflow(const channel_view& v, double dt) {
         } else if ((va - q * dt) / va < 0.99) {
           q = 0.01 * va / dt;
         }
-        ov.ov_depth[c] = h + q * dt / g2;
+        v.ov_depth[c] = h + q * dt / g2;
         // The cell's water surface may not end above the node's: the excess
         // stays in the channel, so the outflow shrinks by it (the node's
         // area is left as it is, the water is counted once).
         const double excess = (ov.ov_depth[c] + zg - ys) * g2;
         if (excess > 0.0) {
-          ov.ov_depth[c] -= excess / g2;
+          v.ov_depth[c] -= excess / g2;
           q -= excess / dt;
         }
         q = -q;

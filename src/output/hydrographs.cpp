@@ -164,7 +164,7 @@ void write_q5_inflow(const output_view& v) {
 // discharge at the outlet.
 void write_outlet_sediment(const output_view& v, double t) {
   if (!v.sediment.sed_options.erosion_on || !v.sediment.ov_sediment) return;
-  file_handle& flux = v.sediment.sed_options.output_files[3];  // card outlet_sed_flux
+  const file_handle& flux = v.sediment.sed_options.output_files[3];  // card outlet_sed_flux
   if (!flux.is_open()) return;
   if (!v.sediment.chan_sediment) {
     const double dt = v.general.timestep;

@@ -89,7 +89,7 @@ void recharge_increment(const output_view& v, std::vector<double>& out) {
 void keep_recharge(const output_view& v) {
   const std::size_t n = static_cast<std::size_t>(v.grid.num_cells);
   if (v.soil.cum_gw_recharge.size() <= n || v.groundwater.cum_gw_recharge_prev.size() <= n) return;
-  for (std::size_t i = 1; i <= n; ++i) v.groundwater.cum_gw_recharge_prev[i] = v.soil.cum_gw_recharge[i];
+  for (std::size_t i = 1; i <= n; ++i) v.cum_gw_recharge_prev[i] = v.soil.cum_gw_recharge[i];
 }
 
 // Prepares a quantity's values and returns them (cells 1..N); `scratch`

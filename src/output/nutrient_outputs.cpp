@@ -34,7 +34,7 @@ bool open_species_map(map_writer& w, const safe_array<double>& values, double sc
 // The lake part's species hold the channel lakes' own masses and
 // concentrations, refreshed before they are totalled or written.
 void refresh_lake_species(const output_view& v) {
-  vok_parts& parts = v.constituents.vok_state;
+  vok_parts& parts = v.vok_state;
   if (!parts.lakes_sized || !v.constituents.chan_contam_ready || !v.constituents.lake_mass || !v.constituents.lake_conc)
     return;
   vok_lakes& l = parts.lakes;
@@ -124,7 +124,7 @@ void setup_vok_outputs(const output_view& v) {
   if (!v.constituents.nutrients || v.constituents.vok == nullptr) return;
   v.output.vok_writers = std::make_unique<vok_output_writers>();
   vok_output_writers& w = *v.output.vok_writers;
-  vok_parts& parts = v.constituents.vok_state;
+  vok_parts& parts = v.vok_state;
   const project_cards& P = v.project;
   if (parts.overland_sized) {
     vok_overland& o = parts.overland;
@@ -209,7 +209,7 @@ void setup_vok_outputs(const output_view& v) {
 void write_nutrient_output(const output_view& v) {
   if (!v.constituents.nutrients || !v.output.vok_writers) return;
   vok_output_writers& w = *v.output.vok_writers;
-  vok_parts& parts = v.constituents.vok_state;
+  vok_parts& parts = v.vok_state;
   const project_cards& P = v.project;
   const double minutes = map_time_minutes(v);
   if (parts.lakes_sized) {
@@ -275,9 +275,9 @@ void write_kinetics_series(const output_view& v) {
     const std::size_t k = static_cast<std::size_t>(s);
     if (!v.constituents.vok->hyd_outputs[k].on) continue;
     const outlet_value val = species_at_outlet(v, v.constituents.first_vok_constituent + s);
-    if (v.constituents.out_hyd_conc_files[k].is_open())
-      std::fprintf(v.constituents.out_hyd_conc_files[k].stream, "%16.8lf %11.4lf\n", t, val.conc);
-    if (v.constituents.out_hyd_mass_files[k].is_open())
-      std::fprintf(v.constituents.out_hyd_mass_files[k].stream, "%16.8lf %11.4lf\n", t, val.mass);
+    if (v.out_hyd_conc_files[k].is_open())
+      std::fprintf(v.out_hyd_conc_files[k].stream, "%16.8lf %11.4lf\n", t, val.conc);
+    if (v.out_hyd_mass_files[k].is_open())
+      std::fprintf(v.out_hyd_mass_files[k].stream, "%16.8lf %11.4lf\n", t, val.mass);
   }
 }

@@ -31,7 +31,7 @@ void open_nutrient_hydrograph_files(const output_view& v) {
   for (int s = 0; s < vok_output_species; ++s) {
     const vok_output_slot& out = vok->hyd_outputs[s];
     if (!out.on) continue;
-    if (!open_species_file(v.constituents.out_hyd_conc_files[s], s, out.file_name + ".conc", "concentration")) return;
-    if (!open_species_file(v.constituents.out_hyd_mass_files[s], s, out.file_name + ".mass", "mass")) return;
+    if (!open_species_file(v.out_hyd_conc_files[s], s, out.file_name + ".conc", "concentration")) return;
+    if (!open_species_file(v.out_hyd_mass_files[s], s, out.file_name + ".mass", "mass")) return;
   }
 }

@@ -165,11 +165,11 @@ void write_evap_out_header(const output_view& v) {
 // A soil_type_map card left out is filled with the soil index map that the
 // mapping table file names for its Richards soil table.
 void fill_soil_type_map(const output_view& v) {
-  project_cards& p = v.project;
+  const project_cards& p = v.project;
   if (!p.soil_type_map.empty()) return;
   std::string found;
   find_richards_index_map(p.mapping_table, p.richards_c_option, found);
-  p.soil_type_map = found;
+  v.soil_type_map = found;
 }
 
 void nutrient_files(const output_view& v) { open_nutrient_hydrograph_files(v); }

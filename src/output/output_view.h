@@ -5,8 +5,8 @@
 // alone.
 //
 // The writers report on every process, so they read nearly every record.
-// They write the output record and the run's file handles; the few other
-// records they write are named beside each, with what and why.
+// They write the output record and the run's file handles; the few members
+// of other records they write are named alone, each with what and why.
 #pragma once
 
 #include "channel/channel_record.h"
@@ -30,27 +30,36 @@ struct output_view {
   output_record& output;
   run_files& files;
   // The coupling maps are read on the grid, whose map header fields
-  // (north .. header_cols) take each map's header (input/raster_map.h).
+  // (north .. header_cols) take each map's header (input/raster_map.h, which
+  // takes the grid record whole).
   grid_record& grid;
   // The coupling exchange reads the outer model's roughness map into the
-  // overland (roughness).
-  overland_record& overland;
-  // The coupling exchange reads the outer model's moisture and conductivity
-  // maps into the soil (theta_init, ksat).
-  soil_record& soil;
+  // overland, and its moisture and conductivity maps into the soil.
+  array1d<double>& roughness;
+  array1d<double>& theta_init;
+  array1d<double>& ksat;
   // The recharge maps keep the recharge at the last map, from which the
-  // next one is measured (cum_gw_recharge_prev).
-  groundwater_record& groundwater;
-  // The sediment series are written through the files the sediment options
-  // hold (sed_options.output_files).
-  sediment_record& sediment;
-  // The nutrient files are held by the constituents (out_hyd_conc_files,
-  // out_hyd_mass_files), and the nutrient outputs take their totals from
-  // the nutrient state's own sums (vok_state).
-  constituents_record& constituents;
-  // The XY set-up completes the XY records the cards hold (xy_input,
-  // xy_output) and opens their files.
-  project_cards& project;
+  // next one is measured (groundwater record).
+  array1d<double>& cum_gw_recharge_prev;
+  // The nutrient files are held by the constituents, and the nutrient
+  // outputs take their totals from the nutrient state's own sums.
+  std::array<file_handle, vok_output_species>& out_hyd_conc_files;
+  std::array<file_handle, vok_output_species>& out_hyd_mass_files;
+  vok_parts& vok_state;
+  // The channel sediment flux map sums each written step's flux into the
+  // sediment's running total (chan_sed.qsmax_total).
+  array2d<double>& qsmax_total;
+  // The XY set-up completes the XY records the cards hold and opens their
+  // files; a soil type map card left out is filled from the mapping table.
+  ::xy_input& xy_input_card;
+  ::xy_output& xy_output_card;
+  std::string& soil_type_map;
+  const overland_record& overland;
+  const soil_record& soil;
+  const groundwater_record& groundwater;
+  const sediment_record& sediment;  // the sediment series files its options hold
+  const constituents_record& constituents;
+  const project_cards& project;
   const run_control& control;
   const run_clock& clock;
   const channel_record& channel;

@@ -38,7 +38,7 @@ void write_channel_sediment_series(const output_view& v, double t) {
   const channel_sediment_state& cs = v.sediment.chan_sed;
   if (!v.sediment.chan_sediment || !cs.allocated) return;
   const chan_sed_classes& c = cs.classes;
-  if (file_handle& flux = v.sediment.sed_options.output_files[3]; flux.is_open()) {
+  if (const file_handle& flux = v.sediment.sed_options.output_files[3]; flux.is_open()) {
     outlet_time(flux.stream, v, t);
     for (int m = 1; m <= c.nfine; ++m) std::fprintf(flux.stream, " %16.10lf", converted(v, cs.wash_out_rate[m]));
     for (int s = 1; s <= c.nsand + 1; ++s)
@@ -47,7 +47,7 @@ void write_channel_sediment_series(const output_view& v, double t) {
   }
   const int L = v.channel.num_links;
   const std::size_t outlet = static_cast<std::size_t>(L) * v.channel.node_extent + v.channel.nx[L];
-  if (file_handle& tss = v.sediment.sed_options.output_files[4]; tss.is_open())
+  if (const file_handle& tss = v.sediment.sed_options.output_files[4]; tss.is_open())
     std::fprintf(tss.stream, "%16.4lf %16.4lf \n", t, cs.chan_sed_conc[outlet][0]);
   if (!v.project.in_sed_loc_on || !v.output.slink || !v.output.snode) return;
   if (v.files.sed_location_out_file.is_open()) {
@@ -58,7 +58,7 @@ void write_channel_sediment_series(const output_view& v, double t) {
       if (location_node(v, i, p)) node_rates(f, v, p);
     std::fprintf(f, "\n");
   }
-  if (file_handle& tss = v.sediment.sed_options.output_files[5]; tss.is_open()) {
+  if (const file_handle& tss = v.sediment.sed_options.output_files[5]; tss.is_open()) {
     write_location_time(tss.stream, v);
     std::size_t p = 0;
     for (int i = 1; i <= v.output.nsedloc; ++i)
@@ -68,7 +68,7 @@ void write_channel_sediment_series(const output_view& v, double t) {
 }
 
 array2d<double>* channel_sediment_flux_table(const output_view& v) {
-  channel_sediment_state& cs = v.sediment.chan_sed;
+  const channel_sediment_state& cs = v.sediment.chan_sed;
   if (!v.sediment.chan_sediment || !cs.allocated || !cs.qsmax_total) return nullptr;
   const int last = cs.classes.nfine + cs.classes.nsand + 1;
   for (int j = 1; j <= v.channel.num_links; ++j)
@@ -76,7 +76,7 @@ array2d<double>* channel_sediment_flux_table(const output_view& v) {
       const double* q = cs.qsmax[static_cast<std::size_t>(j) * v.channel.node_extent + k];
       double sum = 0.0;
       for (int e = 1; e <= last; ++e) sum += q[e];
-      cs.qsmax_total[k][j] += sum * 1000000.0;
+      v.qsmax_total[k][j] += sum * 1000000.0;
     }
-  return &cs.qsmax_total;
+  return &v.qsmax_total;
 }

@@ -73,17 +73,17 @@ bool read_maps_from_virn(const output_view& v, const char* tag) {
                          [&](int i, double val) {
                            const double por = holds(v.soil.soil_porosity, n) ? v.soil.soil_porosity[i] : 1.0;
                            const double res = holds(v.soil.resid_sat, n) ? v.soil.resid_sat[i] : 0.0;
-                           v.soil.theta_init[i] = bound_virn_moisture(val, por, res, long_term);
+                           v.theta_init[i] = bound_virn_moisture(val, por, res, long_term);
                          }))
     return false;
   if (p.rough_from_virn_on &&
       !read_exchange_map(
           v, p.rough_from_virn, (t + " Can't open roughness exchange file %s for reading\n").c_str(),
-          [&](int i, double val) { v.overland.roughness[i] = val > 0.0 ? val : virn_default_roughness; }))
+          [&](int i, double val) { v.roughness[i] = val > 0.0 ? val : virn_default_roughness; }))
     return false;
   if (p.ksat_from_virn_on &&
       !read_exchange_map(v, p.ksat_from_virn, (t + " Can't open Ksat exchange file %s for reading\n").c_str(),
-                         [&](int i, double val) { v.soil.ksat[i] = val / virn_ksat_factor; }))
+                         [&](int i, double val) { v.ksat[i] = val / virn_ksat_factor; }))
     return false;
   return true;
 }

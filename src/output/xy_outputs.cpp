@@ -269,7 +269,7 @@ void write_xy_outputs(const output_view& v, double time) {
 }
 
 void setup_xy_outputs(const output_view& v) {
-  xy_output& x = v.project.xy_output;
+  xy_output& x = v.xy_output_card;
   if (!x.output_on) return;
   xy_outer_grid& g = x.outer_grid;
   g.north = v.grid.north;

@@ -26,7 +26,7 @@ bool refuse_point(const std::string& text) {
 void check_xy_input_points(const output_view& v) { check_xy_input_cells(v.project.xy_input, v.grid.num_cells); }
 
 bool attach_xy_stream_points(const output_view& v) {
-  xy_input& x = v.project.xy_input;
+  xy_input& x = v.xy_input_card;
   if (x.st_count <= 0) return true;
   const channel_network& net = v.channel;
   for (int i = 1; i <= x.st_count && i < static_cast<int>(x.stpts.size()); ++i) {

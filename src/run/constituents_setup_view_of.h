@@ -6,5 +6,5 @@
 #include "transport/constituents_setup_view.h"
 
 inline constituents_setup_view view_of_constituents_setup(model_state& ms) {
-  return {ms, ms, ms, ms, ms, ms, ms, ms, ms, ms.project, ms.general};
+  return {ms, ms.top_layer_depth, ms.THETA, ms, ms, ms, ms, ms, ms, ms, ms, ms.project, ms.general};
 }

@@ -6,5 +6,29 @@
 #include "surface/overland_setup_view.h"
 
 inline overland_setup_view view_of_overland_setup(model_state& ms) {
-  return {ms, ms, ms, ms, ms, ms, ms, ms, ms, ms.project};
+  return {ms,
+          ms,
+          ms.intercept_capacity,
+          ms.intercept_coeff,
+          ms.snow_present,
+          ms.snow_swe,
+          ms.init_snow_volume,
+          ms.dike_map_file,
+          ms.lowspot_file_file,
+          ms.storage_capacity_file,
+          ms.interception_coeff_file,
+          ms.reten_depth_file,
+          ms.roughness_file,
+          ms.init_snow_file,
+          ms.ov_init_depth_file,
+          ms.overland_lake_map_file,
+          ms.overland_lake_file_file,
+          ms,
+          ms,
+          ms,
+          ms,
+          ms,
+          ms,
+          ms,
+          ms.project};
 }

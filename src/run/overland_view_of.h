@@ -5,5 +5,5 @@
 #include "surface/overland_view.h"
 
 inline overland_view view_of_overland(model_state& ms) {
-  return {ms, ms, ms, ms, ms, ms, ms, ms, ms, ms, ms, ms.project, ms.general};
+  return {ms, ms, ms.lake_volume, ms.lake_in_dv, ms.lake_out_dv, ms, ms, ms, ms, ms, ms, ms, ms, ms, ms.project, ms.general};
 }

@@ -6,5 +6,5 @@
 #include "subsurface/subsurface_setup_view.h"
 
 inline subsurface_setup_view view_of_subsurface_setup(model_state& ms) {
-  return {ms, ms, ms, ms, ms, ms, ms, ms, ms.project, ms.general};
+  return {ms, ms, ms, ms, ms, ms.project.aquifer_delta_z, ms, ms, ms, ms.project, ms.general};
 }

@@ -67,7 +67,7 @@ void et_step(const soil_view& v) {
   a.sm_drain_acc = cell_data(v.soil.sm_drain_acc, n);
   a.sm_top_drain_acc = cell_data(v.soil.sm_top_drain_acc, n);
   a.surf_et_acc = cell_data(v.soil.surf_et_acc, n);
-  a.ov_depth = cell_data(v.overland.ov_depth, n);
+  a.ov_depth = cell_data(v.ov_depth, n);
   a.yes_exfil = cell_data(v.soil.yes_exfil, n);
   a.pet_rate = cell_data(v.soil.pet_rate, n);
   a.et_demand_rate = cell_data(v.soil.et_demand_rate, n);

@@ -23,7 +23,7 @@ infiltration_sweep sweep_of(long long iterations, int unconverged, int first) {
 
 infiltration_sweep green_ampt_all(const soil_view& v, double dt) {
   const int n = v.grid.num_cells;
-  double* depth = v.overland.ov_depth.data();
+  double* depth = v.ov_depth.data();
   const double* ksat = v.soil.ksat.data();
   const double* cap = v.soil.cap_head.data();
   const double* phi = v.soil.soil_porosity.data();
@@ -84,7 +84,7 @@ infiltration_sweep green_ampt_redist_all(const soil_view& v, double dt) {
                                 v.soil.iter_i_less_k[k], v.soil.no_wat_prof[k], v.soil.inf_rate[k]};
     const green_ampt::redist_soil soil{v.soil.ksat[k], v.soil.cap_head[k], v.soil.soil_porosity[k], v.soil.resid_sat[k],
                                        v.soil.pore_dist_index[k]};
-    green_ampt::redist_cell(st, soil, v.soil.theta_init[k], v.overland.ov_depth[k], dt, step, v.soil.yes_exfil[k] == 1,
+    green_ampt::redist_cell(st, soil, v.soil.theta_init[k], v.ov_depth[k], dt, step, v.soil.yes_exfil[k] == 1,
                             area ? v.soil.area_red_factor[k] : 1.0);
     v.soil.theta_wet[k] = st.theta_wet;
     v.soil.theta_top[k] = st.theta_top;
@@ -124,9 +124,9 @@ infiltration_sweep green_ampt_multilayer_all(const soil_view& v, double dt) {
     soil.D2 = val[23];
     const double theta[3] = {v.soil.THETA_ML[k][1], v.soil.THETA_ML[k][2], v.soil.THETA_ML[k][3]};
     const green_ampt::cell_update u =
-        green_ampt::layered_cell(v.overland.ov_depth[k], soil, theta, v.soil.cum_inf[k], v.soil.wetdep[k], dt, area,
+        green_ampt::layered_cell(v.ov_depth[k], soil, theta, v.soil.cum_inf[k], v.soil.wetdep[k], dt, area,
                                  area ? v.soil.area_red_factor[k] : 1.0);
-    v.overland.ov_depth[k] = u.depth;
+    v.ov_depth[k] = u.depth;
     v.soil.cum_inf[k] = u.cum_inf;
     v.soil.wetdep[k] = u.wetdep;
     v.soil.inf_rate[k] = u.rate_cm_h;

@@ -24,12 +24,12 @@ bool in_a_lake(const soil_view& v, std::size_t k) {
 // groundwater's concentration straight into the cell's water.
 void carry_exfiltration(const soil_view& v, int i, double volume) {
   if (v.project.soil_con_trans) {
-    if (i <= v.constituents.soil_cell_work.size) v.constituents.soil_cell_work[i] += volume;
+    if (i <= v.constituents.soil_cell_work.size) v.soil_cell_work[i] += volume;
     return;
   }
   if (!v.constituents.ov_con_trans) return;
   for (int c = 1; c <= v.constituents.num_constituents; ++c)
-    v.constituents.cell_subsurface_mass.at(c, i) += volume * v.constituents.gw_conc.at(c, i);
+    v.cell_subsurface_mass.at(c, i) += volume * v.gw_conc.at(c, i);
 }
 
 // Exfiltration over the cells in cell order, on the calling thread.
@@ -45,7 +45,7 @@ void exfiltrate(const soil_view& v, double dt, exfil_form form) {
     if (form == exfil_form::c ? marked != 1 : marked < 1) continue;
     if (in_a_lake(v, k)) continue;
     const double h =
-        exfiltration::head_above_surface(v.groundwater.elevgw[k], v.overland.elevation[k], v.overland.ov_depth[k]);
+        exfiltration::head_above_surface(v.groundwater.elevgw[k], v.overland.elevation[k], v.ov_depth[k]);
     double e = 0.0;
     if (form == exfil_form::a) {
       e = exfiltration::form_a(h, v.soil.ksat[k], v.soil.soil_moist_depth / 100.0, dt, gw, leak);
@@ -57,7 +57,7 @@ void exfiltrate(const soil_view& v, double dt, exfil_form form) {
       e = exfiltration::form_c(h, dt, gw, v.groundwater.groundwater_clock.interval_s, storage, v.soil.avgks[k],
                                v.soil.totaldz[k], leak);
     }
-    e = exfiltration::apply(e, v.overland.ov_depth[k]);
+    e = exfiltration::apply(e, v.ov_depth[k]);
     v.soil.gw_surface_out[k] += e;
     v.soil.exfil_total += e * area;
     if (exchange) v.groundwater.ov_exfil_volume[k] += e * area;
@@ -96,7 +96,7 @@ void skip_dry_period(const soil_view& v) {
       v.event.event_start_times[static_cast<std::size_t>(index)] + v.overland.overland_clock.interval_days;
   v.soil.infiltration_clock.next = next;
   if (v.constituents.ov_con_trans)
-    for (process_clock& c : v.constituents.ov_contam_clocks) c.next = next;
+    for (process_clock& c : v.ov_contam_clocks) c.next = next;
 }
 
 }  // namespace

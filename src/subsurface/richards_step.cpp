@@ -330,7 +330,7 @@ double richards_column_step(const soil_view& v, double seconds) {
     if (v.channel.chan_lakes_on && k < v.channel.lake_mask.size() && v.channel.lake_mask[k] >= 1) continue;
     const double demand =
         s.long_term && cell_value(v.rainfall.rain_rate, k) <= 0.0 ? cell_value(v.soil.pet_rate, k) * 3600.0 : 0.0;
-    double& depth = v.overland.ov_depth[k];
+    double& depth = v.ov_depth[k];
     if (v.soil.yes_exfil[k] == 1) {
       // The table holds the column saturated: only the surface water evaporates.
       const double e = demand * dt_h;

@@ -339,7 +339,7 @@ bool init_water_table(const subsurface_setup_view& v) {
     if (!read_soil_map_second(v.grid, bottom, bottom_name, cells(v.groundwater.bottom_elev))) return false;
     if (!bottom_below_table(v, bottom_name)) return false;
   } else if (v.soil.infil->type == infil_type::richards) {
-    v.project.aquifer_delta_z = 0.1;
+    v.aquifer_delta_z = 0.1;
     for (int i = 1; i <= n; ++i) v.groundwater.bottom_elev[static_cast<std::size_t>(i)] = v.groundwater.elevgw[static_cast<std::size_t>(i)] - 0.1;
   }
   for (int i = 1; i <= n; ++i) {

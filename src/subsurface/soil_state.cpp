@@ -198,7 +198,7 @@ void init_soil_state(const soil_view& v) {
   if (any) settle_initial_moisture(v);
   if (v.soil.infil->green_ampt_maps) {
     if (v.soil.top_layer_depth < 1e-16) v.soil.top_layer_depth = v.soil.soil_moist_depth;
-    if (v.constituents.mixing_layer_depth < 1e-16) v.constituents.mixing_layer_depth = v.soil.top_layer_depth;
+    if (v.constituents.mixing_layer_depth < 1e-16) v.mixing_layer_depth = v.soil.top_layer_depth;
   }
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i);

@@ -24,18 +24,26 @@ struct soil_view {
   // infiltrated and exfiltrated volumes of every cell) and read the water
   // table their columns stand on.
   groundwater_record& groundwater;
-  // Writes ov_depth: infiltration takes its water from the surface water and
-  // exfiltration returns it, cell by cell inside the method's own update, as
-  // the surface evaporation of the soil zone and the Richards columns take it;
-  // at set-up a water table read above the ground leaves there what it holds
-  // above the ground (and stands at the ground: elevgw).
-  overland_record& overland;
-  // Writes the water that exfiltration carries up (soil_cell_work,
-  // cell_subsurface_mass) in the same cell loop, moves the overland
-  // constituent clocks with the infiltration clock over a dry period, and at
-  // set-up gives the mixing layer the top soil layer's depth when no card
-  // set it (mixing_layer_depth).
-  constituents_record& constituents;
+  // Infiltration takes its water from the surface water and exfiltration
+  // returns it, cell by cell inside the method's own update, as the surface
+  // evaporation of the soil zone and the Richards columns take it; at set-up
+  // a water table read above the ground leaves there what it holds above the
+  // ground (and stands at the ground: elevgw) (overland record).
+  array1d<double>& ov_depth;
+  array1d<double>& ov_depth_old;
+  int& ov_active;  // the ponded table wakes the surface
+  // The water that exfiltration carries up is booked in the same cell loop,
+  // the overland constituent clocks move with the infiltration clock over a
+  // dry period, and at set-up the mixing layer takes the top soil layer's
+  // depth when no card set it (constituents record).
+  safe_array<double>& soil_cell_work;
+  safe_array_2d<double>& cell_subsurface_mass;
+  // Read only, through the checked accessor, which marks an index outside.
+  safe_array_2d<double>& gw_conc;
+  std::array<process_clock, 11>& ov_contam_clocks;
+  double& mixing_layer_depth;
+  const overland_record& overland;
+  const constituents_record& constituents;
   const run_files& files;
   const run_control& control;
   const run_clock& clock;

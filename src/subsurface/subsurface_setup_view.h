@@ -26,15 +26,16 @@ struct subsurface_setup_view {
   // (the wells' pumping series among them).
   input_record& input;
   // Closes the set-up maps once they are read (soil types, moisture, water
-  // table, aquifer bottom and the aquifer's own maps).
+  // table, aquifer bottom and the aquifer's own maps); whole, as the soil
+  // parameters' table names each map's handle as a member of it.
   run_files& files;
+  // A water table without the groundwater model puts the aquifer bottom
+  // 0.1 m below it, and the Richards columns take that depth from the card.
+  double& aquifer_delta_z;
   const run_control& control;
   const run_clock& clock;
   const overland_record& overland;  // the ground elevation
-  // Writes aquifer_delta_z: a water table without the groundwater model puts
-  // the aquifer bottom 0.1 m below it, and the Richards columns take that
-  // depth from the card.
-  project_cards& project;
+  const project_cards& project;
   const general_cards& general;
 };
 

@@ -26,8 +26,8 @@ double pond_table_above_ground(const soil_view& v) {
     const double ground = v.overland.elevation[k];
     const double above = v.groundwater.elevgw[k] - ground;
     if (!(above > 0.0) || lake_cell(v, k)) continue;
-    v.overland.ov_depth[k] += above;
-    if (v.overland.ov_depth_old) v.overland.ov_depth_old[k] += above;
+    v.ov_depth[k] += above;
+    if (v.overland.ov_depth_old) v.ov_depth_old[k] += above;
     v.groundwater.elevgw[k] = ground;
     // A Richards column standing in the table is one saturated node.
     if (v.soil.infil->type == infil_type::richards && v.soil.numcells && v.soil.numcells[k] == 1)
@@ -36,7 +36,7 @@ double pond_table_above_ground(const soil_view& v) {
     cells += 1;
   }
   if (cells == 0) return 0.0;
-  v.overland.ov_active = 1;
+  v.ov_active = 1;
   char text[256];
   std::snprintf(text, sizeof text,
                 "The water table stands above the ground in %d cells: the %.2lf m3 it holds above the ground "

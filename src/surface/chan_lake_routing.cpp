@@ -35,9 +35,9 @@ bool chan_lake_view_of(const overland_view& v, chan_lake_view& out) {
   out.count = count;
   out.lake_of_cell = v.channel.lake_mask.data();
   out.elev = v.channel.lake_elev.data();
-  out.volume = v.channel.lake_volume.data();
-  out.in_dv = v.channel.lake_in_dv.data();
-  out.out_dv = v.channel.lake_out_dv.data();
+  out.volume = v.lake_volume.data();
+  out.in_dv = v.lake_in_dv.data();
+  out.out_dv = v.lake_out_dv.data();
   return true;
 }
 

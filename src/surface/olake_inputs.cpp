@@ -111,9 +111,9 @@ void read_olake_map(const overland_setup_view& v) {
   if (n < 1 || !ol.oland_lake_mask || !ol.oland_lake_new || !v.overland.elevation) return;
   setup_notice(notices_of(v), "reading overland lake map from file: %s\n", p.overland_lake_map.c_str());
   const bool read =
-      read_grid_map(v.grid, v.files.overland_lake_map_file, p.overland_lake_map, map_kind_category,
+      read_grid_map(v.grid, v.overland_lake_map_file, p.overland_lake_map, map_kind_category,
                     int_grid_ref(v.grid.mask), {}, {}, {ol.oland_lake_mask.data(), ol.oland_lake_mask.size()});
-  close_file_handle(v.files.overland_lake_map_file);
+  close_file_handle(v.overland_lake_map_file);
   if (!read) return;
 
   int lake_count = 0;
@@ -131,8 +131,8 @@ void read_olake_map(const overland_setup_view& v) {
   }
   ol.olakes.assign(static_cast<std::size_t>(lake_count) + 1, olake_data{});
 
-  const bool lakes_read = read_lake_file(v.files.overland_lake_file_file, lake_count, ol.olakes);
-  close_file_handle(v.files.overland_lake_file_file);
+  const bool lakes_read = read_lake_file(v.overland_lake_file_file, lake_count, ol.olakes);
+  close_file_handle(v.overland_lake_file_file);
   if (!lakes_read) return;
 
   for (int i = 1; i <= n; ++i) {

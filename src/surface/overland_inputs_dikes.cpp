@@ -46,7 +46,7 @@ void read_dike_map(const overland_setup_view& v) {
   if (!check_overland_options(p)) return;
   if (!p.dike_map_on) return;
 
-  if (!open_file_handle(v.files.dike_map_file, p.dike_map, "r")) {
+  if (!open_file_handle(v.dike_map_file, p.dike_map, "r")) {
     stop_overland_input("Can't open input dike mask file named: " + p.dike_map + "\n", p.dike_map);
     return;
   }
@@ -54,19 +54,19 @@ void read_dike_map(const overland_setup_view& v) {
   if (!allocated(static_cast<bool>(v.overland.dike_mask), v.grid.num_cells)) return;
   setup_notice(notices_of(v), "reading overland flow dike map from file: %s\n", p.dike_map.c_str());
   const bool read =
-      read_grid_map(v.grid, v.files.dike_map_file, p.dike_map, map_kind_category, int_grid_ref(v.grid.mask), {}, {},
+      read_grid_map(v.grid, v.dike_map_file, p.dike_map, map_kind_category, int_grid_ref(v.grid.mask), {}, {},
                     {v.overland.dike_mask.data(), v.overland.dike_mask.size()});
-  close_file_handle(v.files.dike_map_file);
+  close_file_handle(v.dike_map_file);
   if (!read) return;
   if (!dike_codes_valid(v, p.dike_map)) return;
   // Low spots: stretches of dike over which water may cross.
   if (!p.lowspot_file_on) return;
-  if (!open_file_handle(v.files.lowspot_file_file, p.lowspot_file, "r")) {
+  if (!open_file_handle(v.lowspot_file_file, p.lowspot_file, "r")) {
     stop_overland_input("Can't open input dike mask file named: " + p.lowspot_file + "\n", p.lowspot_file);
     return;
   }
-  read_lowspot_file(v.files.lowspot_file_file, p.lowspot_file, v.overland.low_spot_count, v.overland.low_spots);
-  close_file_handle(v.files.lowspot_file_file);
+  read_lowspot_file(v.lowspot_file_file, p.lowspot_file, v.overland.low_spot_count, v.overland.low_spots);
+  close_file_handle(v.lowspot_file_file);
 }
 
 void read_wetlands(const overland_setup_view& v) {

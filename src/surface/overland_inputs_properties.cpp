@@ -49,28 +49,28 @@ void read_interception(const overland_setup_view& v) {
   std::string capacity_source = table_source("INTERCEPTION", p.mapping_table);
   std::string coeff_source = capacity_source;
   if (table_present(v, checklist_interception) &&
-      !read_table(v, mapping_card_interception, v.rainfall.intercept_capacity, &v.rainfall.intercept_coeff))
+      !read_table(v, mapping_card_interception, v.intercept_capacity, &v.intercept_coeff))
     return;
 
-  if (v.files.storage_capacity_file.is_open()) capacity_source = map_source("STORAGE_CAPACITY", p.storage_capacity);
-  if (!read_interception_map(v, v.files.storage_capacity_file, p.storage_capacity,
+  if (v.storage_capacity_file.is_open()) capacity_source = map_source("STORAGE_CAPACITY", p.storage_capacity);
+  if (!read_interception_map(v, v.storage_capacity_file, p.storage_capacity,
                              "reading interception storage from file: %s\n",
                              "reading interception storage table and map from master table file\n",
-                             v.rainfall.intercept_capacity))
+                             v.intercept_capacity))
     return;
-  if (v.files.interception_coeff_file.is_open()) coeff_source = map_source("INTERCEPTION_COEFF", p.interception_coeff);
-  if (!read_interception_map(v, v.files.interception_coeff_file, p.interception_coeff,
+  if (v.interception_coeff_file.is_open()) coeff_source = map_source("INTERCEPTION_COEFF", p.interception_coeff);
+  if (!read_interception_map(v, v.interception_coeff_file, p.interception_coeff,
                              "reading interception coeff. from file: %s\n",
                              "reading interception coeff. table and map from the master table file\n",
-                             v.rainfall.intercept_coeff))
+                             v.intercept_coeff))
     return;
 
   // A negative capacity or a coefficient outside 0..1 would make the canopy
   // give back or take more rain than falls.
-  if (!check_cell_values(v.grid, cell_output(v.rainfall.intercept_capacity), "interception storage capacity (mm)",
+  if (!check_cell_values(v.grid, cell_output(v.intercept_capacity), "interception storage capacity (mm)",
                          capacity_source, 0.0, no_limit))
     return;
-  check_cell_values(v.grid, cell_output(v.rainfall.intercept_coeff), "interception coefficient", coeff_source, 0.0,
+  check_cell_values(v.grid, cell_output(v.intercept_coeff), "interception coefficient", coeff_source, 0.0,
                     1.0);
 }
 
@@ -82,9 +82,9 @@ void read_retention(const overland_setup_view& v) {
 
   if (p.reten_depth_on) {
     std::string source = table_source("RETENTION", p.mapping_table);
-    if (v.files.reten_depth_file.is_open()) {
+    if (v.reten_depth_file.is_open()) {
       setup_notice(notices_of(v), "reading retention storage map from file: %s\n", p.reten_depth.c_str());
-      if (!read_cell_map(v.grid, v.files.reten_depth_file, p.reten_depth, cell_output(depth))) return;
+      if (!read_cell_map(v.grid, v.reten_depth_file, p.reten_depth, cell_output(depth))) return;
       source = map_source("RETEN_DEPTH", p.reten_depth);
     } else {
       setup_notice(notices_of(v), "reading retention storage table and map from master table file\n");
@@ -117,9 +117,9 @@ void read_roughness(const overland_setup_view& v) {
 
   if (v.overland.roughness_map) {
     std::string source = table_source("ROUGHNESS", p.mapping_table);
-    if (v.files.roughness_file.is_open()) {
+    if (v.roughness_file.is_open()) {
       setup_notice(notices_of(v), "reading roughness map from file: %s\n", p.roughness.c_str());
-      if (!read_cell_map(v.grid, v.files.roughness_file, p.roughness, cell_output(rough))) return;
+      if (!read_cell_map(v.grid, v.roughness_file, p.roughness, cell_output(rough))) return;
       source = map_source("ROUGHNESS", p.roughness);
     } else {
       setup_notice(notices_of(v), "reading roughness table and map from master table file\n");

@@ -21,34 +21,33 @@ constexpr int swe_uniform = 3;
 // Snow water equivalent at the start of a long-term run.
 bool read_starting_snow(const overland_setup_view& v) {
   const project_cards& p = v.project;
-  soil_record& soil = v.soil;
-  if (!v.control.long_term || !soil.snow_swe) return true;
+  if (!v.control.long_term || !v.snow_swe) return true;
   std::string source;
   if (p.init_swe_depth == swe_from_map) {
     setup_notice(notices_of(v), "reading initial snow swe map from file: %s\n", p.init_swe_depth_map.c_str());
-    if (!open_file_handle(v.files.init_snow_file, p.init_swe_depth_map, "r")) {
+    if (!open_file_handle(v.init_snow_file, p.init_swe_depth_map, "r")) {
       stop_overland_input("Can't open initial snow swe map file named: " + p.init_swe_depth_map + "\n",
                           p.init_swe_depth_map);
       return false;
     }
-    if (!read_cell_map(v.grid, v.files.init_snow_file, p.init_swe_depth_map, cell_output(soil.snow_swe))) return false;
+    if (!read_cell_map(v.grid, v.init_snow_file, p.init_swe_depth_map, cell_output(v.snow_swe))) return false;
     source = map_source("INIT_SWE_DEPTH", p.init_swe_depth_map);
   } else if (p.init_swe_depth == swe_uniform) {
-    for (int i = 1; i <= v.grid.num_cells; ++i) soil.snow_swe[static_cast<std::size_t>(i)] = p.init_swe_depth_value;
+    for (int i = 1; i <= v.grid.num_cells; ++i) v.snow_swe[static_cast<std::size_t>(i)] = p.init_swe_depth_value;
     source = "the uniform value of card INIT_SWE_DEPTH";
   } else {
     return true;
   }
-  if (!check_cell_values(v.grid, cell_output(soil.snow_swe), "initial snow water equivalent (m)", source, 0.0,
+  if (!check_cell_values(v.grid, cell_output(v.snow_swe), "initial snow water equivalent (m)", source, 0.0,
                          no_limit))
     return false;
   // Snow lying at the start melts like snow that fell; the run's balance
   // starts from it.
-  soil.init_snow_volume = 0.0;
+  v.init_snow_volume = 0.0;
   for (int i = 1; i <= v.grid.num_cells; ++i) {
-    const double swe = soil.snow_swe[static_cast<std::size_t>(i)];
-    if (swe > 0.0) v.rainfall.snow_present = 1;
-    soil.init_snow_volume += swe * v.clock.gridsize * v.clock.gridsize;
+    const double swe = v.snow_swe[static_cast<std::size_t>(i)];
+    if (swe > 0.0) v.snow_present = 1;
+    v.init_snow_volume += swe * v.clock.gridsize * v.clock.gridsize;
   }
   return true;
 }
@@ -65,7 +64,7 @@ void init_surface_water(const overland_setup_view& v) {
   if (p.read_ov_hotstart_on) {
     setup_notice(notices_of(v), "reading overland hotstart map from file: %s\n", p.read_ov_hotstart.c_str());
     // The file stays open; the end-of-run summary closes it.
-    if (!read_cell_map(v.grid, v.files.ov_init_depth_file, p.read_ov_hotstart, cell_output(ov.ov_depth), true)) return;
+    if (!read_cell_map(v.grid, v.ov_init_depth_file, p.read_ov_hotstart, cell_output(ov.ov_depth), true)) return;
     if (!check_cell_values(v.grid, cell_output(ov.ov_depth), "overland hot-start depth (m)",
                            map_source("READ_OV_HOTSTART", p.read_ov_hotstart), 0.0, no_limit))
       return;

@@ -20,23 +20,37 @@
 struct overland_setup_view {
   overland_record& overland;
   olake_record& olake;
-  // Writes intercept_capacity and intercept_coeff, the canopy's per-cell
-  // properties, read with the surface's; and snow_present when snow lies on
-  // the ground at the start of a long-term run.
-  precip_record& rainfall;
-  // Writes snow_swe and init_snow_volume: the starting snow of a long-term
-  // run is read with the surface's starting water.
-  soil_record& soil;
-  // Writes the header of the last map read (north .. header_cols): the maps
-  // are read by the shared raster and mapping-table readers, which leave it
-  // there.
+  // The canopy's per-cell properties are read with the surface's, and
+  // snow_present is set when snow lies on the ground at the start of a
+  // long-term run (precipitation record).
+  array1d<double>& intercept_capacity;
+  array1d<double>& intercept_coeff;
+  int& snow_present;
+  // The starting snow of a long-term run is read with the surface's
+  // starting water (soil record).
+  array1d<double>& snow_swe;
+  double& init_snow_volume;
+  // The set-up maps and files are opened, read and closed here; the
+  // overland hot-start map stays open for the end-of-run summary to close.
+  file_handle& dike_map_file;
+  file_handle& lowspot_file_file;
+  file_handle& storage_capacity_file;
+  file_handle& interception_coeff_file;
+  file_handle& reten_depth_file;
+  file_handle& roughness_file;
+  file_handle& init_snow_file;
+  file_handle& ov_init_depth_file;
+  file_handle& overland_lake_map_file;
+  file_handle& overland_lake_file_file;
+  // The records of input/'s shared readers, which the set-up calls through
+  // their view (tables_of): each map read leaves its header in the grid
+  // (north .. header_cols), the first mapping table read loads the
+  // time-series index (input).
   grid_record& grid;
-  // Writes the time-series index, which the first mapping table read loads.
   input_record& input;
-  // Opens and closes the set-up maps and files (dike map, low spots, lake
-  // map and lake file, the property maps, the starting snow); the overland
-  // hot-start map stays open for the end-of-run summary to close.
-  run_files& files;
+  const precip_record& rainfall;
+  const soil_record& soil;
+  const run_files& files;
   const run_control& control;  // long_term; where the notices go
   const run_clock& clock;      // the cell size
   const project_cards& project;

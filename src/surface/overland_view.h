@@ -5,8 +5,8 @@
 //
 // The overland and overland-lake records are the surface's own, writable.
 // The routing beside the channel network's lakes moves water across their
-// borders inside its own sub-steps, so the channel record is writable too,
-// for that alone; the rest is read only. What the overland step leaves for
+// borders inside its own sub-steps, so three members of the channel record
+// are writable too, each alone; the rest is read only. What the overland step leaves for
 // other processes (the erosion step's seconds, the end of a dry surface) the
 // driver's rows after it pass on (run/overland_exchange.cpp).
 #pragma once
@@ -31,7 +31,10 @@ struct overland_view {
   // (lake_volume, which is also the most a lake may give) and the call's
   // inflow and outflow (lake_in_dv, lake_out_dv) sub-step by sub-step; the
   // driver books the two after the step (book_lake_border_volumes).
-  channel_record& channel;
+  array1d<double>& lake_volume;
+  array1d<double>& lake_in_dv;
+  array1d<double>& lake_out_dv;
+  const channel_record& channel;
   const run_control& control;
   const run_clock& clock;
   const grid_record& grid;

@@ -380,13 +380,13 @@ void update_file_precip(const rainfall_view& v) {
       ok = gauge_interval(v, record);
     }
     if (!ok) return;
-    ++v.event.record_index;
-    v.event.next_record_time = record_time(v, v.event.record_index);
+    ++v.record_index;
+    v.next_record_time = record_time(v, v.event.record_index);
   }
   // The rain up to the last record has been applied: the rain of the event ends.
   if (v.event.record_index == m && time_due(span_start, v.event.next_record_time, v.clock.time_tolerance)) {
-    v.event.rain_falling = 0;
-    v.event.event_state = v.event.event_state == 1 ? 0 : 3;
+    v.rain_falling = 0;
+    v.event_state = v.event.event_state == 1 ? 0 : 3;
     clear_rain(v);
     return;
   }
@@ -408,9 +408,9 @@ void update_uniform_precip(const rainfall_view& v) {
   if (!rain_array_ready(v)) return;
   if (v.clock.step_counter == 0) {
     // The storm starts with the first overland interval.
-    v.event.uniform_rain_start = std::min(v.overland.overland_clock.last, v.clock.current_time);
-    v.event.rain_falling = 1;
-    v.event.event_in_progress = 1;
+    v.uniform_rain_start = std::min(v.overland.overland_clock.last, v.clock.current_time);
+    v.rain_falling = 1;
+    v.event_in_progress = 1;
   }
   // Each application rains the part of the storm its span covers.
   const double storm_end = v.event.uniform_rain_start + v.rainfall.rain_duration * 60.0 / seconds_per_day;
@@ -423,9 +423,9 @@ void update_uniform_precip(const rainfall_view& v) {
   // The storm over, the rain ends.
   if (time_due(span_start, storm_end, v.clock.time_tolerance)) {
     clear_rain(v);
-    v.event.rain_falling = 0;
-    v.event.event_in_progress = 0;
-    v.event.event_state = 3;
+    v.rain_falling = 0;
+    v.event_in_progress = 0;
+    v.event_state = 3;
   }
 }
 

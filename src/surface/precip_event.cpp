@@ -614,7 +614,7 @@ void announce_event_read(const rainfall_view& v) {
   if (p.rux_event_num_on) {
     if (!v.control.super_quiet)
       output_printf("Searching through precip input file for RUX event %d\n", p.rux_event_num);
-    v.event.event_number = p.rux_event_num;
+    v.event_number = p.rux_event_num;
     return;
   }
   if (v.control.long_term) {
@@ -634,7 +634,7 @@ void announce_event_read(const rainfall_view& v) {
 // The file held no further event (or a reported format error ended the read).
 void no_further_event(const rainfall_view& v) {
   precip_input& pin = v.rainfall.precip_in;
-  v.event.event_state = 2;
+  v.event_state = 2;
   pin.first_record_date[0] = 1000;
   if (pin.events_read == 0)
     std::printf("\n**********************************\n"
@@ -697,8 +697,8 @@ bool event_left_open(const rainfall_view& v) {
 void load_precip_event(const rainfall_view& v) {
   precip_input& pin = v.rainfall.precip_in;
   const bool rux_event = v.project.rux_event_num_on != 0;
-  v.event.rain_falling = 1;
-  v.event.event_in_progress = 1;
+  v.rain_falling = 1;
+  v.event_in_progress = 1;
   if (!v.rainfall.precip_from_file) return;
 
   announce_event_read(v);
@@ -709,7 +709,7 @@ void load_precip_event(const rainfall_view& v) {
     blocks = v.event.event_number + 1;
   int result = precip_no_event;
   for (int k = 0; k < blocks; ++k) {
-    result = parse_precip_event(v.files.precip_file_file, pin, v.rainfall.precip_dates, v.event.record_count);
+    result = parse_precip_event(v.precip_file_file, pin, v.rainfall.precip_dates, v.record_count);
     if (result != precip_event_read) break;
   }
 
@@ -726,15 +726,15 @@ void load_precip_event(const rainfall_view& v) {
   const precip_stamp& first = v.rainfall.precip_dates[1];
   pin.first_record_date = {first.year, first.month, first.day, first.hour, first.minute};
   pin.event_read_time = v.clock.current_time;
-  v.rainfall.first_record_time = v.event.next_record_time =
+  v.rainfall.first_record_time = v.next_record_time =
       julian_date(first.year, first.month, first.day, first.hour, first.minute, 0.0);
-  ++v.event.event_number;
+  ++v.event_number;
   ++pin.events_read;
-  v.event.event_state = 1;
-  v.event.record_index = 1;
+  v.event_state = 1;
+  v.record_index = 1;
   pin.nearest.clear();  // every event brings its own gauges
   if (pin.radar_kind == radar_files) read_radar_grid(pin, rain_grid(v.grid, v.clock.gridsize), 1);
-  if (rux_event) v.event.event_number = v.project.rux_event_num;
+  if (rux_event) v.event_number = v.project.rux_event_num;
 
   if (v.control.long_term && !event_within_weather(v)) {
     say(format_text("Error: TORVA failed on date check for precip event %d\n", v.event.event_number));

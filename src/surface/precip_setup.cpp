@@ -36,13 +36,13 @@ bool rux_list_requested(const project_cards& p) { return p.rux && p.rux_event_nu
 // Opens the optimisation output of a calibration run; false after a reported failure.
 bool open_optimisation_output(const rainfall_view& v) {
   const std::string name = v.project.optimize.empty() ? default_optim_name : v.project.optimize;
-  if (!open_file_handle(v.files.optimize_file, name, "w")) {
+  if (!open_file_handle(v.optimize_file, name, "w")) {
     std::fprintf(stderr, "Problem opening optimization output file named:%s for writing\n", name.c_str());
     stop_with_own_message();
     return false;
   }
-  v.calibration.optim_location_peak.assign(optim_location_slots, 0.0);
-  v.calibration.optim_location_volume.assign(optim_location_slots, 0.0);
+  v.optim_location_peak.assign(optim_location_slots, 0.0);
+  v.optim_location_volume.assign(optim_location_slots, 0.0);
   if (!v.control.super_quiet) std::fprintf(stderr, "writing output for optimization to file %s\n", name.c_str());
   if (v.files.summary_file.stream)
     std::fprintf(v.files.summary_file.stream, "writing output for optimization to file %s\n", name.c_str());
@@ -66,7 +66,7 @@ int scan_events(const rainfall_view& v, int& count, bool& radar_seen) {
   precip_input& pin = v.rainfall.precip_in;
   count = 0;
   for (;;) {
-    const int result = parse_precip_event(v.files.precip_file_file, pin, v.rainfall.precip_dates, v.event.record_count);
+    const int result = parse_precip_event(v.precip_file_file, pin, v.rainfall.precip_dates, v.record_count);
     if (result != precip_event_read) return result;
     if (count == max_events) {
       print_message(summary_log, format_text("\nError: precipitation input file %s: it holds more than %d events.\n",
@@ -76,7 +76,7 @@ int scan_events(const rainfall_view& v, int& count, bool& radar_seen) {
     }
     const precip_stamp& d = v.rainfall.precip_dates[1];
     pin.first_record_date = {d.year, d.month, d.day, d.hour, d.minute};
-    v.event.event_start_times[static_cast<std::size_t>(count)] =
+    v.event_start_times[static_cast<std::size_t>(count)] =
         julian_date(d.year, d.month, d.day, d.hour, d.minute, 0.0);
     ++count;
     if (pin.radar_kind == radar_files) {
@@ -130,7 +130,7 @@ void set_radar_model_grid(const rainfall_view& v) {
 void write_rux_list(const rainfall_view& v) {
   const std::string text = rux_summary_text(v.event.event_start_times.data(), v.event.num_events);
   std::fputs(text.c_str(), v.files.rux_summary_file.stream);
-  close_file_handle(v.files.rux_summary_file);
+  close_file_handle(v.rux_summary_file);
   std::printf("TORVA wrote precipitation data event summary to file: %s\n", rux_summary_name);
   std::printf("No simulations performed.  TORVA terminated.\n\n");
   error_record.stop = 1;
@@ -141,18 +141,18 @@ void write_rux_list(const rainfall_view& v) {
 void init_precip_events(const rainfall_view& v) {
   const project_cards& p = v.project;
   precip_input& pin = v.rainfall.precip_in;
-  v.event.event_number = 0;
-  v.event.events_ended = 0;
+  v.event_number = 0;
+  v.events_ended = 0;
   pin.events_read = 0;
   pin.event_cards = 0;
   if (v.calibration.optimize && !open_optimisation_output(v)) return;
   if (v.control.quiet) quiet_notices(v);
   if (v.rainfall.uniform_rain || !v.rainfall.precip_from_file) {
-    if (p.rux) v.control.long_term = 0;
+    if (p.rux) v.long_term = 0;
     return;
   }
   const bool rux_list = rux_list_requested(p);
-  if (rux_list && !open_file_handle(v.files.rux_summary_file, rux_summary_name, "w")) {
+  if (rux_list && !open_file_handle(v.rux_summary_file, rux_summary_name, "w")) {
     std::printf("Unable to open file RUX_PRECIP.SUM for writing. Program terminated\n");
     stop_with_own_message();
     return;
@@ -175,8 +175,8 @@ void init_precip_events(const rainfall_view& v) {
     return;
   }
   report_event_count(v, count);
-  v.event.num_events = count;
-  if (!v.control.long_term && !p.rux) v.event.num_events = 1;  // an event run simulates the first event only
+  v.num_events = count;
+  if (!v.control.long_term && !p.rux) v.num_events = 1;  // an event run simulates the first event only
   if (radar_seen) set_radar_model_grid(v);
 
   if (v.files.precip_file_file.is_open()) std::rewind(v.files.precip_file_file.stream);
@@ -193,5 +193,5 @@ void init_precip_events(const rainfall_view& v) {
     stop_with_own_message();
     return;
   }
-  if (p.rux) v.control.long_term = 0;
+  if (p.rux) v.long_term = 0;
 }

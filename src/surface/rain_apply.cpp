@@ -203,7 +203,7 @@ void apply_precip(const rainfall_view& v) {
   if (!clock_due(v.overland.overland_clock, v.clock.current_time, v.clock.time_tolerance) || v.event.event_state != 1)
     return;
   const double dt = clock_elapsed_s(v.overland.overland_clock, v.clock.current_time);
-  if (v.rainfall.uniform_rain) ++v.event.uniform_rain_steps;
+  if (v.rainfall.uniform_rain) ++v.uniform_rain_steps;
   const int n = v.grid.num_cells;
   if (n <= 0) return;
 
@@ -211,21 +211,21 @@ void apply_precip(const rainfall_view& v) {
   cells.cell_count = n;
   cells.dx = v.clock.gridsize;
   cells.rain_rate = cell_data(v.rainfall.rain_rate, n);
-  cells.ov_depth = cell_data(v.overland.ov_depth, n);
-  cells.ov_dh = cell_data(v.overland.ov_dh, n);
-  cells.swe = cell_data(v.soil.snow_swe, n);
+  cells.ov_depth = cell_data(v.ov_depth, n);
+  cells.ov_dh = cell_data(v.ov_dh, n);
+  cells.swe = cell_data(v.snow_swe, n);
   // Rain on a channel lake goes straight into its volume.
   if ((cells.chan_lake_mask = chan_lake_cells(v)) != nullptr) {
-    cells.chan_lake_rain = v.channel.lake_volume.data();
+    cells.chan_lake_rain = v.lake_volume.data();
     cells.chan_lake_count = v.channel.lakes.num_lakes;
     // The lake constituents book the rain's mass from this volume.
     if (v.constituents.lake_rain_volume.size() > static_cast<std::size_t>(v.channel.lakes.num_lakes))
-      cells.chan_lake_rain_kept = v.constituents.lake_rain_volume.data();
+      cells.chan_lake_rain_kept = v.lake_rain_volume.data();
   }
   // Rain on an overland lake is gathered for the lake step.
   std::vector<double> olake_rain;
   if ((cells.olake_mask = olake_cells(v)) != nullptr) {
-    for (olake_data& lake : v.olake.olakes) lake.pending_change = 0.0;
+    for (olake_data& lake : v.olakes) lake.pending_change = 0.0;
     olake_rain.assign(v.olake.olakes.size(), 0.0);
     cells.olake_rain = olake_rain.data();
     cells.olake_count = static_cast<int>(v.olake.olakes.size()) - 1;
@@ -250,8 +250,8 @@ void apply_precip(const rainfall_view& v) {
   v.rainfall.chan_lake_rain_event += t.chan_lake_volume;
   v.rainfall.chan_lake_rain_run += t.chan_lake_volume;
   v.rainfall.step_rain_sum = t.rate_sum;
-  for (std::size_t lake = 1; lake < olake_rain.size(); ++lake) v.olake.olakes[lake].pending_change += olake_rain[lake];
-  if (t.olake_cells > 0) v.olake.olake_step_needed = 1;
+  for (std::size_t lake = 1; lake < olake_rain.size(); ++lake) v.olakes[lake].pending_change += olake_rain[lake];
+  if (t.olake_cells > 0) v.olake_step_needed = 1;
   if (t.bad_cell != 0) {
     char text[160];
     std::snprintf(text, sizeof text,

@@ -1,7 +1,8 @@
 // rainfall_view: what the precipitation works on: the event file's set-up
 // scan, the loading of an event, the spreading of its rates over the cells
-// and the rain application. Its own record first, writable; then what it
-// writes of others, each with its reason; then what it reads, const. The
+// and the rain application. Its own record first, writable; then each
+// member of another record it writes, alone, with its reason; then the
+// records it reads, const. The
 // driver builds it (run/rainfall_view_of.h).
 #pragma once
 
@@ -22,35 +23,55 @@
 
 struct rainfall_view {
   precip_record& rainfall;
-  // Writes the event's state: the set-up scan lists the events and their
-  // starts (num_events, event_start_times, event_number, events_ended); the
-  // loading of an event and the spreading of its records move the event on
-  // (event_state, event_number, record_index, record_count,
-  // next_record_time, rain_falling, event_in_progress, the uniform storm's
-  // start and applications).
-  event_record& event;
-  // Writes ov_depth: the rain of a step lands on the cells as depth (ov_dh,
-  // the routing's work array, cleared with it).
-  overland_record& overland;
-  // Writes the rain of an overland lake into its pending change and asks for
-  // the lake step (olake_step_needed).
-  olake_record& olake;
-  // Writes lake_volume: rain on a channel lake goes straight into its volume.
-  channel_record& channel;
-  // Writes lake_rain_volume: the lake constituents book the rain's mass from
-  // the volume that fell on each channel lake since their last booking.
-  constituents_record& constituents;
-  // Writes snow_swe: rain on frozen ground of a long-term run is kept as snow.
-  soil_record& soil;
-  // Writes: the event file's handle advances as events are read; the set-up
-  // opens the optimisation output of a calibration trial and the RUX event
-  // list.
-  run_files& files;
-  // Writes long_term, cleared for a RUX run, which simulates one event.
-  run_control& control;
-  // Writes optim_location_peak and optim_location_volume, sized when the
-  // set-up opens the optimisation output.
-  calibration_record& calibration;
+  // The event's state (event control's record): the set-up scan lists the
+  // events and their starts; the loading of an event and the spreading of
+  // its records move the event on.
+  std::array<double, max_events>& event_start_times;
+  int& num_events;
+  int& events_ended;
+  int& event_state;
+  int& event_number;
+  int& record_index;
+  int& record_count;
+  double& next_record_time;
+  int& uniform_rain_steps;
+  double& uniform_rain_start;
+  int& rain_falling;
+  int& event_in_progress;
+  // The rain of a step lands on the cells as depth (ov_dh, the routing's
+  // work array, cleared with it).
+  array1d<double>& ov_depth;
+  array1d<double>& ov_dh;
+  // The rain of an overland lake goes into its pending change, and the lake
+  // step is asked for.
+  std::vector<olake_data>& olakes;
+  int& olake_step_needed;
+  // Rain on a channel lake goes straight into its volume.
+  array1d<double>& lake_volume;
+  // The lake constituents book the rain's mass from the volume that fell on
+  // each channel lake since their last booking.
+  std::vector<double>& lake_rain_volume;
+  // Rain on frozen ground of a long-term run is kept as snow.
+  array1d<double>& snow_swe;
+  // The event file's handle advances as events are read; the set-up opens
+  // the optimisation output of a calibration trial and the RUX event list.
+  file_handle& precip_file_file;
+  file_handle& optimize_file;
+  file_handle& rux_summary_file;
+  // Cleared for a RUX run, which simulates one event.
+  int& long_term;
+  // Sized when the set-up opens the optimisation output.
+  std::vector<double>& optim_location_peak;
+  std::vector<double>& optim_location_volume;
+  const event_record& event;
+  const overland_record& overland;
+  const olake_record& olake;
+  const channel_record& channel;
+  const constituents_record& constituents;
+  const soil_record& soil;
+  const run_files& files;
+  const run_control& control;
+  const calibration_record& calibration;
   const run_clock& clock;
   const grid_record& grid;
   const weather_record& weather;  // the period of the weather data, the hour's air temperature

@@ -371,9 +371,9 @@ void chan_contam_transport_step(const constituents_view& v) {
   clock.last = now;
   clock.next = v.channel.channel_clock.next;
   for (int i = 1; i <= v.channel.num_links; ++i)
-    for (int k = 1; k <= v.channel.nx[i]; ++k) v.channel.qp_vol[k][i] = 0.0;
-  grid_stream_tables& g = v.channel.gst;
+    for (int k = 1; k <= v.channel.nx[i]; ++k) v.qp_vol[k][i] = 0.0;
+  const grid_stream_tables& g = v.channel.gst;
   if (v.channel.stream_loss && g.gst_qriv_vol)
     for (int r = 1; r <= g.num_stream_cells; ++r)
-      for (int k = 1; k <= g.gst_ncellsingrid[r]; ++k) g.gst_qriv_vol[r][k] = 0.0;
+      for (int k = 1; k <= g.gst_ncellsingrid[r]; ++k) v.gst_qriv_vol[r][k] = 0.0;
 }

@@ -47,7 +47,7 @@ class attached_step {
 
  private:
   const constituents_view v_;
-  channel_sediment_state& cs_;
+  const channel_sediment_state& cs_;
   double dt_;
   std::size_t S_;
   bool lakes_;
@@ -202,7 +202,7 @@ class attached_step {
         const std::size_t e = p(i, k);
         const double V = v_.channel.area[k][i] * v_.channel.chan_dx[i];
         if (V > tiny && cs_.allocated) {
-          double* sed = cs_.chan_sed_conc[e];
+          double* sed = v_.chan_sed_conc[e];
           sed[0] = 0.0;
           double S = 0.0;
           for (int m = 1; m <= fine(); ++m) {

@@ -18,17 +18,20 @@
 
 struct constituents_setup_view {
   constituents_record& constituents;
-  // Writes the soil column's top layer depth (settled from the depth cards)
-  // and its moisture profile THETA, made empty for the constituent layers
-  // when the infiltration method keeps none; the nutrient soil part links
-  // to THETA's rows.
-  soil_record& soil;
+  // The soil column's top layer depth is settled from the depth cards, and
+  // its moisture profile THETA made for the constituent layers (empty when
+  // the infiltration method keeps none); the nutrient soil part links to
+  // THETA's rows (soil record).
+  double& top_layer_depth;
+  array2d<double>& THETA;
   // Writes the header of the last map read (north .. header_cols): the load
   // map, the aquatic environment's index map and the nutrient maps are read
-  // by the shared raster and mapping-table readers, which leave it there.
+  // by the shared raster and mapping-table readers, which take the grid
+  // record whole and leave it there.
   grid_record& grid;
   // Writes the time-series index, which the first mapping table read loads.
   input_record& input;
+  const soil_record& soil;
   const run_files& files;  // the summary file the set-up notices go to
   const run_control& control;
   const overland_record& overland;  // the surface depths the nutrient masses start from

@@ -37,19 +37,19 @@ bool soil_transport_allowed(const constituents_setup_view& v) {
 // The layer count from the depth cards, and THETA [cell][layer] for it.
 void settle_soil_layers(const constituents_setup_view& v) {
   constituents_record& con = v.constituents;
-  soil_record& soil = v.soil;
+  const soil_record& soil = v.soil;
   soil_depths d{soil.soil_moist_depth, soil.top_layer_depth, con.mixing_layer_depth};
   const infil_type method = soil.infil->type;
   d = settle_depths(d, method);
-  soil.top_layer_depth = d.top;
+  v.top_layer_depth = d.top;
   con.mixing_layer_depth = d.mixing;
   con.num_soil_layers = soil_layer_count(d, method, con.num_soil_layers);
   if (soil.infil->type == infil_type::richards) return;
   // Without an infiltration method there are no soil layers and nothing to hold.
   if (con.num_soil_layers >= 1)
-    alloc_2d_double(v.grid.num_cells, con.num_soil_layers, soil.THETA, "THETA");
+    alloc_2d_double(v.grid.num_cells, con.num_soil_layers, v.THETA, "THETA");
   else
-    soil.THETA = {};
+    v.THETA = {};
 }
 
 // The mapping table file holds the contaminant block: the checklist's flag,

@@ -222,8 +222,8 @@ void book_outlet(step_view& s) {
     at[c][4] += o;
     at[0][4] += o;
     if (s.v.constituents.outlet_sed_volume.size() > static_cast<std::size_t>(c)) {
-      s.v.constituents.outlet_sed_volume[static_cast<std::size_t>(c)] += o;
-      s.v.constituents.outlet_sed_volume[0] += o;
+      s.v.outlet_sed_volume[static_cast<std::size_t>(c)] += o;
+      s.v.outlet_sed_volume[0] += o;
     }
     s.sed.step_totals[0] += o;
     out[c][2] = out[c][3] = 0.0;
@@ -243,7 +243,7 @@ void transport_face(step_view& s, int m, axis a) {
   const std::size_t d = static_cast<std::size_t>(donor);
   s.face_vol = nullptr;
   if (s.record_faces && neighbour != 0) {
-    s.face_vol = (a == x_axis ? v.constituents.ov_sed_vol_qsx : v.constituents.ov_sed_vol_qsy)[i];
+    s.face_vol = (a == x_axis ? v.ov_sed_vol_qsx : v.ov_sed_vol_qsy)[i];
     s.face_sign = donor == m ? -1.0 : 1.0;
   }
   if (s.lake(donor) == 0) {

@@ -42,7 +42,7 @@ chan_rows chan_rows_of(const constituents_view& v, int c) {
 }  // namespace
 
 void ov_chan_mass_exchange(const constituents_view& v) {
-  grid_stream_tables& g = v.channel.gst;
+  const grid_stream_tables& g = v.channel.gst;
   if (!g.gst_exchange_volume || g.num_stream_cells < 1) return;
   const unsigned char* lake = lake_cells_covered(v);
   const int n = v.grid.num_cells;
@@ -66,7 +66,7 @@ void ov_chan_mass_exchange(const constituents_view& v) {
       }
   }
   for (int s = 1; s <= g.num_stream_cells; ++s)
-    for (int k = 1; k <= g.gst_ncellsingrid[static_cast<std::size_t>(s)]; ++k) g.gst_exchange_volume[s][k] = 0.0;
+    for (int k = 1; k <= g.gst_ncellsingrid[static_cast<std::size_t>(s)]; ++k) v.gst_exchange_volume[s][k] = 0.0;
 }
 
 int soil_pool_of(const constituents_view& v, int c) {

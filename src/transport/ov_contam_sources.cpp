@@ -78,10 +78,10 @@ void infiltration_carry(const constituents_view& v) {
     if (mass == nullptr || conc == nullptr || infil == nullptr || c > v.constituents.ov_infil_dmt.size) continue;
     // Without a soil row of its own the carried mass still leaves the water
     // (booked as infiltrated).
-    infil_constituent_mass(n, skip, v.overland.ov_depth.data(), v.groundwater.ov_infil_volume.data(), mass, conc, infil,
+    infil_constituent_mass(n, skip, v.overland.ov_depth.data(), v.ov_infil_volume.data(), mass, conc, infil,
                            soil, nullptr, v.constituents.ov_infil_dmt[c]);
   }
-  for (int i = 1; i <= n; ++i) v.groundwater.ov_infil_volume[static_cast<std::size_t>(i)] = 0.0;
+  for (int i = 1; i <= n; ++i) v.ov_infil_volume[static_cast<std::size_t>(i)] = 0.0;
 }
 
 // Water of the soil mixing layer of cell i (m).
@@ -168,7 +168,7 @@ void outlet_exit(const constituents_view& v) {
     if (conc != nullptr && c <= v.constituents.ov_exit_mass.size)
       v.constituents.ov_exit_mass[c] += conc[o] * v.overland.contam_out_vol;
   }
-  v.overland.contam_out_vol = 0.0;
+  v.contam_out_vol = 0.0;
 }
 
 }  // namespace

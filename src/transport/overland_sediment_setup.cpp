@@ -137,8 +137,8 @@ void open_sediment_outputs(const sediment_view& v) {
   if (!open_output(o.output_files[3], p.outlet_sed_flux, "w", "outlet sediment hydrograph")) return;
   if (p.outlet_sed_tss_on && !open_output(o.output_files[4], p.outlet_sed_tss, "w", "outlet sediment tss file")) return;
   if (!(p.in_sed_loc_on && v.sediment.chan_sediment)) return;
-  if (!open_output(v.files.in_sed_loc_file, p.in_sed_loc, "r", "input sed. hydrograph locations")) return;
-  if (!open_output(v.files.sed_location_out_file, p.out_sed_loc, "w", "output sed. hydrograph locations")) return;
+  if (!open_output(v.in_sed_loc_file, p.in_sed_loc, "r", "input sed. hydrograph locations")) return;
+  if (!open_output(v.sed_location_out_file, p.out_sed_loc, "w", "output sed. hydrograph locations")) return;
   if (p.out_tss_loc_on)
     open_output(o.output_files[5], p.out_tss_loc, "w", "output sediment tss hydrograph locations");
 }

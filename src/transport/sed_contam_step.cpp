@@ -81,13 +81,13 @@ void sed_contam_step(const constituents_view& v) {
   kv.particle_density = v.sediment.particle_density.data();
   kv.lake = lake;
   kv.lake_of = lake == nullptr ? nullptr : v.channel.lake_mask.data();
-  kv.eroded = v.sediment.ov_sed_vol_eroded.data();
-  kv.deposited = v.sediment.ov_sed_vol_deposited.data();
+  kv.eroded = v.ov_sed_vol_eroded.data();
+  kv.deposited = v.ov_sed_vol_deposited.data();
   kv.qsx = v.constituents.ov_sed_vol_qsx.data();
   kv.qsy = v.constituents.ov_sed_vol_qsy.data();
   kv.susp = v.constituents.ov_vol_sed_susp.data();
   kv.fine_fraction = fine_fraction.data();
-  kv.ov_sed_conc = v.sediment.ov_sed_conc.data();
+  kv.ov_sed_conc = v.ov_sed_conc.data();
   kv.outlet = channels ? 0 : v.grid.outlet_cell;
   kv.outlet_volume = v.constituents.outlet_sed_volume.size() > static_cast<std::size_t>(classes)
                          ? v.constituents.outlet_sed_volume.data()
@@ -169,8 +169,8 @@ void sed_contam_step(const constituents_view& v) {
     }
   }
 
-  clear_table(v.sediment.ov_sed_vol_eroded, n, classes);
-  clear_table(v.sediment.ov_sed_vol_deposited, n, classes);
+  clear_table(v.ov_sed_vol_eroded, n, classes);
+  clear_table(v.ov_sed_vol_deposited, n, classes);
   clear_table(v.constituents.ov_sed_vol_qsx, n, classes);
   clear_table(v.constituents.ov_sed_vol_qsy, n, classes);
   clear_table(v.constituents.ov_sed_net_booked, n, classes);

@@ -2,10 +2,10 @@
 // The driver builds it from the run (run/sediment_view_of.h); the sediment
 // steps see the run through it alone.
 //
-// The sediment record is writable. The erosion step also keeps two things of
-// the constituents record for the sediment-bound constituents, and the
-// set-up opens the sediment files of the run's file handles; the rest is
-// read only. What the channel sediment step leaves in other records (the
+// The sediment record is writable. The erosion step also keeps three
+// members of the constituents record for the sediment-bound constituents,
+// and the set-up opens two sediment files of the run's file handles, each
+// member alone; the rest is read only. What the channel sediment step leaves in other records (the
 // channel's lateral sediment volumes cleared, the calibration's running
 // wash load at the sediment locations) the driver's row after it does
 // (run/channel_sediment_exchange.cpp).
@@ -26,13 +26,16 @@
 struct sediment_view {
   sediment_record& sediment;
   // The erosion step books, per class, the volume that leaves through the
-  // outlet (outlet_sed_volume) and the volumes that cross each cell's faces
-  // (ov_sed_vol_qsx, ov_sed_vol_qsy), which the sediment-bound constituents
-  // travel with.
-  constituents_record& constituents;
-  // The set-up opens the sediment output files and the sediment location
-  // files (in_sed_loc_file, sed_location_out_file).
-  run_files& files;
+  // outlet and the volumes that cross each cell's faces, which the
+  // sediment-bound constituents travel with (constituents record).
+  array1d<double>& outlet_sed_volume;
+  array2d<double>& ov_sed_vol_qsx;
+  array2d<double>& ov_sed_vol_qsy;
+  // The set-up opens the sediment location files (run files).
+  file_handle& in_sed_loc_file;
+  file_handle& sed_location_out_file;
+  const constituents_record& constituents;
+  const run_files& files;
   const run_clock& clock;
   const grid_record& grid;
   const overland_record& overland;

@@ -251,7 +251,7 @@ void soil_layer_theta(const constituents_view& v) {
   if (!v.soil.THETA || v.constituents.num_soil_layers < 1) return;
   const int n = v.grid.num_cells;
   for (int i = 1; i <= n; ++i) {
-    double* theta = v.soil.THETA[static_cast<std::size_t>(i)];
+    double* theta = v.THETA[static_cast<std::size_t>(i)];
     soil_cell_layers cell;
     soil_cell_geometry(v, i, cell);
     if (v.soil.infil->type == infil_type::redist) {
@@ -296,8 +296,8 @@ void soil_contam_step(const constituents_view& v) {
     for (int j = 1; j <= n; ++j) {
       if (!moved[static_cast<std::size_t>(j)]) continue;
       const auto k = static_cast<std::size_t>(j);
-      if (v.soil.sm_top_drain_acc && k < v.soil.sm_top_drain_acc.size()) v.soil.sm_top_drain_acc[k] = 0.0;
-      if (v.soil.sm_drain_acc && k < v.soil.sm_drain_acc.size()) v.soil.sm_drain_acc[k] = 0.0;
+      if (v.sm_top_drain_acc && k < v.sm_top_drain_acc.size()) v.sm_top_drain_acc[k] = 0.0;
+      if (v.sm_drain_acc && k < v.sm_drain_acc.size()) v.sm_drain_acc[k] = 0.0;
       v.constituents.soil_cell_work[j] = 0.0;
     }
   }

@@ -115,7 +115,7 @@ void alloc_vok_soils(const constituents_setup_view& v) {
   constituents_record& con = v.constituents;
   console_notice(notices_of(v), "Allocating memory for VOK Soils...");
   // The constituent soil arrays hold layer columns 0..num_soil_layers + 1.
-  alloc_vok_soils(con.vok_state.soils, v.grid.num_cells, con.num_soil_layers, con.vok, v.soil.THETA.data(),
+  alloc_vok_soils(con.vok_state.soils, v.grid.num_cells, con.num_soil_layers, con.vok, v.THETA.data(),
                   con.num_soil_layers + 1);
   con.vok_state.soils_sized = true;
   console_notice(notices_of(v), "Done\n");

@@ -32,14 +32,14 @@ int read_due_hour(const weather_view& v) {
 }
 
 void write_averages(const weather_view& v) {
-  soil_record& s = v.soil;
+  const soil_record& s = v.soil;
   const basin_hour b = basin_averages(v);
   const double area = v.clock.gridsize * v.clock.gridsize;
-  s.avg_inf_rate = b.inf_rate;
-  s.avg_bottom_drain = b.bottom_drain;
-  s.theta_avg = b.theta;
-  s.aet_hour = b.cells > 0 ? (s.tot_et_vol - s.tot_et_vol_prev) / (area * b.cells) * 100.0 : 0.0;
-  s.tot_et_vol_prev = s.tot_et_vol;
+  v.avg_inf_rate = b.inf_rate;
+  v.avg_bottom_drain = b.bottom_drain;
+  v.theta_avg = b.theta;
+  v.aet_hour = b.cells > 0 ? (s.tot_et_vol - s.tot_et_vol_prev) / (area * b.cells) * 100.0 : 0.0;
+  v.tot_et_vol_prev = s.tot_et_vol;
   const calendar_fields& d = v.clock.current_date;
   if (!v.control.super_quiet)
     std::printf("%d/%d/%d %2d:00 PET cm/h %6.4lf AET cm/h %6.4lf Infil cm/h %6.4lf Theta %5.2lf \n", d.year, d.month,
@@ -64,7 +64,7 @@ void write_plain_line(const weather_view& v) {
 }
 
 void potential_et(const weather_view& v) {
-  soil_record& s = v.soil;
+  const soil_record& s = v.soil;
   const int n = v.grid.num_cells;
   const hmet_weather& w = v.weather.hmet_values;
   const calendar_fields& d = v.clock.current_date;
@@ -88,16 +88,16 @@ void potential_et(const weather_view& v) {
   c.slope_x = cell_data(v.overland.slope_x, n);
   c.slope_y = cell_data(v.overland.slope_y, n);
   c.et_albedo = cell_data(s.et_albedo, n);
-  c.et_veg_height = cell_data(s.et_veg_height, n);
+  c.et_veg_height = cell_data(v.et_veg_height, n);
   c.et_trans_coef = cell_data(s.et_trans_coef, n);
   c.et_canopy_res = cell_data(s.et_canopy_res, n);
   c.ov_depth = cell_data(v.overland.ov_depth, n);
   c.snow_swe = cell_data(s.snow_swe, n);
   c.area_red_factor = in.area_red_on ? cell_data(s.area_red_factor, n) : nullptr;
-  c.surf_temp = cell_data(s.surf_temp, n);
-  c.energy_resid = cell_data(s.energy_resid, n);
-  c.pet_rate = cell_data(s.pet_rate, n);
-  c.et_demand_rate = cell_data(s.et_demand_rate, n);
+  c.surf_temp = cell_data(v.surf_temp, n);
+  c.energy_resid = cell_data(v.energy_resid, n);
+  c.pet_rate = cell_data(v.pet_rate, n);
+  c.et_demand_rate = cell_data(v.et_demand_rate, n);
   if (!c.slope_x || !c.slope_y || !c.surf_temp || !c.energy_resid || !c.pet_rate || !c.et_demand_rate) return;
   evapo_trans(n, in, c);
 }
@@ -112,13 +112,13 @@ int read_hmet(const weather_view& v, int first_call) {
   if (first_call == 1) {
     w = hmet_weather{};
     w.hmet_counter = 1;
-    const int result = read_hmet(v.files.hmet_file, 1, format, w, wr.hmet_store, quiet);
+    const int result = read_hmet(v.hmet_file, 1, format, w, wr.hmet_store, quiet);
     w.hmet_counter = 2;
     wr.hmet_first_step = 1;
     wr.hmet_flush_lines = 0;
     return result;
   }
-  const int result = read_hmet(v.files.hmet_file, first_call, format, w, wr.hmet_store, quiet);
+  const int result = read_hmet(v.hmet_file, first_call, format, w, wr.hmet_store, quiet);
   return result == -1 ? -1 : 0;
 }
 
@@ -133,7 +133,7 @@ void hmet_step(const weather_view& v) {
     if (v.event.event_in_progress && v.event.event_number == v.event.num_events) {
       wr.hmet_clock.next = clock_stopped;
     } else {
-      v.control.running = 0;
+      v.running = 0;
       std::printf("End of meteorology data reached.  TORVA terminated\n");
     }
     return;

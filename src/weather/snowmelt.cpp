@@ -65,7 +65,7 @@ bool melt_hour_snow(const weather_record& weather, int n, double dt, const doubl
 
 void update_cfgi(const weather_view& v) {
   const int n = v.grid.num_cells;
-  double* cfgi = cell_data(v.soil.cfgi_cell, n);
+  double* cfgi = cell_data(v.cfgi_cell, n);
   if (cfgi == nullptr) return;
   update_cfgi(n, v.weather.hmet_values.air_temp, cell_data(v.soil.snow_swe, n),
               run_lake_cells(v.project, v.grid, v.olake, v.channel), cfgi);

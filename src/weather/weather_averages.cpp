@@ -18,7 +18,7 @@ constexpr std::size_t thickness_slot = 22;
 }  // namespace
 
 basin_hour basin_averages(const weather_view& v) {
-  soil_record& s = v.soil;
+  const soil_record& s = v.soil;
   basin_hour b;
   const int cells = v.grid.num_cells;
   if (!cell_data(s.inf_rate, cells) || !cell_data(s.gw_recharge, cells) || !cell_data(s.surf_theta, cells))
@@ -41,7 +41,7 @@ basin_hour basin_averages(const weather_view& v) {
                              : nullptr;
     const double top = params != nullptr ? (*params)[thickness_slot] : s.top_layer_depth;
     // Richards columns keep surf_theta at the content of their first node.
-    if (zone) s.surf_theta[k] = surface_content(s, k);
+    if (zone) v.surf_theta[k] = surface_content(s, k);
     if (std::isnan(s.surf_theta[k]))
       print_message(summary_log, format_text("Theta_all for cell %d is not a number \n", i));
     theta += s.surf_theta[k];

@@ -1,6 +1,6 @@
 // weather_view: what the hourly weather step works on. Its own record first,
-// writable; then what it writes of others, each with its reason; then what
-// it reads, const. The driver builds it (run/weather_view_of.h).
+// writable; then each member of another record it writes, alone, with its
+// reason; then the records it reads, const. The driver builds it (run/weather_view_of.h).
 #pragma once
 
 #include "channel/channel_record.h"
@@ -18,19 +18,30 @@
 
 struct weather_view {
   weather_record& weather;
-  // Writes: the soil record keeps the per-cell arrays of the long-term hour
-  // that the soil steps read, and the weather hour fills them: the potential
-  // evapotranspiration (pet_rate, et_demand_rate, surf_temp, energy_resid,
-  // et_veg_height raised to its floor), the frozen ground index (cfgi_cell),
-  // the surface water content of the accounting zone (surf_theta) and the
-  // hour's basin averages (theta_avg, aet_hour, avg_inf_rate,
-  // avg_bottom_drain, tot_et_vol_prev).
-  soil_record& soil;
-  // Writes: the weather file's handle advances as it is read; the hour's
-  // line goes to evap_out.
-  run_files& files;
-  // Writes: running, cleared when the weather data end before the run.
-  run_control& control;
+  // The soil record keeps the per-cell arrays of the long-term hour that the
+  // soil steps read, and the weather hour fills them: the potential
+  // evapotranspiration (et_veg_height raised to its floor), the frozen
+  // ground index, the surface water content of the accounting zone and the
+  // hour's basin averages.
+  array1d<double>& pet_rate;
+  array1d<double>& et_demand_rate;
+  array1d<double>& surf_temp;
+  array1d<double>& energy_resid;
+  array1d<double>& et_veg_height;
+  array1d<double>& cfgi_cell;
+  array1d<double>& surf_theta;
+  double& theta_avg;
+  double& aet_hour;
+  double& avg_inf_rate;
+  double& avg_bottom_drain;
+  double& tot_et_vol_prev;
+  // The weather file's handle advances as it is read (run files).
+  file_handle& hmet_file;
+  // Cleared when the weather data end before the run (run control).
+  int& running;
+  const soil_record& soil;
+  const run_files& files;    // the hour's line goes to evap_out
+  const run_control& control;
   const run_clock& clock;
   const grid_record& grid;
   const overland_record& overland;  // the surface slopes and water of the evapotranspiration

@@ -1,0 +1,82 @@
+// Probes of the data check: each case is a step of a process folder writing
+// one member through its view. The "refused" cases write a member of another
+// process that the view does not name and must not compile; the "declared"
+// cases write the members the views name and must compile, so that a refusal
+// is seen to come from the view, not from the probe. tests/CMakeLists.txt
+// compiles each case against the data check's include root (src/ without
+// run/model_state.h and the view builders) and expects the compiler's word.
+#include "channel/channel_view.h"
+#include "output/output_view.h"
+#include "subsurface/soil_view.h"
+#include "surface/overland_setup_view.h"
+#include "surface/overland_view.h"
+#include "surface/rainfall_view.h"
+#include "transport/constituents_view.h"
+#include "transport/sediment_view.h"
+#include "weather/weather_view.h"
+
+#if defined(PROBE_DECLARED)
+void channel_step_probe(const channel_view& v) {
+  v.channel.qp[1][1] = 0.0;
+  v.ov_depth[1] = 0.0;
+  v.gw_river_vol[1] += 1.0;
+  v.sac_routed_volume += 1.0;
+}
+void rain_probe(const rainfall_view& v) {
+  v.rainfall.rain_rate[1] = 0.0;
+  v.ov_depth[1] += 0.001;
+  ++v.record_index;
+}
+void overland_setup_probe(const overland_setup_view& v) {
+  v.overland.roughness[1] = 0.05;
+  v.snow_swe[1] = 0.0;
+}
+void constituents_probe(const constituents_view& v) {
+  v.contam_out_vol = 0.0;
+  v.THETA[1][1] = 0.3;
+}
+void erosion_probe(const sediment_view& v) {
+  v.sediment.ov_sed_vol_eroded[1][1] = 0.0;
+  v.ov_sed_vol_qsx[1][1] += 1.0;
+}
+void weather_probe(const weather_view& v) {
+  v.weather.hmet_first_step = 0;
+  v.pet_rate[1] = 0.0;
+  v.running = 0;
+}
+void output_probe(const output_view& v) {
+  v.output.nhyd = 0;
+  v.ksat[1] = 1e-6;
+  v.cum_gw_recharge_prev[1] = 0.0;
+}
+void overland_probe(const overland_view& v) {
+  v.overland.ov_depth[1] = 0.0;
+  v.lake_in_dv[1] += 1.0;
+}
+void infiltration_probe(const soil_view& v) {
+  v.soil.inf_rate[1] = 0.0;
+  v.ov_depth[1] = 0.0;
+}
+#elif defined(PROBE_CHANNEL_WRITES_SOIL)
+void channel_step_probe(const channel_view& v) { v.soil.ksat[1] = 0.0; }
+#elif defined(PROBE_CHANNEL_WRITES_GROUNDWATER)
+void channel_step_probe(const channel_view& v) { v.groundwater.elevgw[1] = 0.0; }
+#elif defined(PROBE_RAIN_WRITES_EVENT)
+void rain_probe(const rainfall_view& v) { v.event.peak_q = 0.0; }
+#elif defined(PROBE_OVERLAND_SETUP_WRITES_SOIL)
+void overland_setup_probe(const overland_setup_view& v) { v.soil.ksat[1] = 0.0; }
+#elif defined(PROBE_CONSTITUENTS_WRITES_OVERLAND)
+void constituents_probe(const constituents_view& v) { v.overland.ov_depth[1] = 0.0; }
+#elif defined(PROBE_EROSION_WRITES_CONSTITUENTS)
+void erosion_probe(const sediment_view& v) { v.constituents.ov_sed_vol_susp[1][1] = 0.0; }
+#elif defined(PROBE_WEATHER_WRITES_SOIL)
+void weather_probe(const weather_view& v) { v.soil.inf_rate[1] = 0.0; }
+#elif defined(PROBE_OUTPUT_WRITES_SOIL)
+void output_probe(const output_view& v) { v.soil.cum_gw_recharge[1] = 0.0; }
+#elif defined(PROBE_OUTPUT_WRITES_CARDS)
+void output_probe(const output_view& v) { v.project.flush_buffer = 0; }
+#elif defined(PROBE_OVERLAND_WRITES_CHANNEL)
+void overland_probe(const overland_view& v) { v.channel.lake_elev[1] = 0.0; }
+#elif defined(PROBE_INFILTRATION_WRITES_OVERLAND)
+void infiltration_probe(const soil_view& v) { v.overland.roughness[1] = 0.0; }
+#endif
