@@ -6,7 +6,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "output/map_quantity.h"
 
@@ -48,11 +47,6 @@ bool start_map_dataset(int object_id, std::string_view file_name, std::string_vi
                        const output_view& v);
 // start_map_dataset for one quantity, with its card's value as the file.
 void setup_map_output(map_quantity q, const output_view& v);
-
-// The values of the overland contaminant data set (card ov_con_map): per
-// cell 1..N the dissolved concentrations of the contaminants summed (g/m3),
-// into `out` (entry 0 unused); zeros in a run without contaminants.
-void contaminant_map_values(const output_view& v, std::vector<double>& out);
 
 // The flood grid's one step (maximum flood depths, at the elapsed minutes)
 // and its end record. In separate-grid mode, where no data set is open, the

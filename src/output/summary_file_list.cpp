@@ -11,28 +11,6 @@ namespace {
 
 using P = project_cards;
 
-// What each map quantity holds, in the list's words.
-const char* map_holds(map_quantity q) {
-  switch (q) {
-    case map_q_depth: return "overland flow depth";
-    case map_q_discharge: return "overland discharge of each cell";
-    case map_q_rain: return "rainfall rate";
-    case map_q_inf_depth: return "infiltrated depth";
-    case map_q_inf_rate: return "infiltration rate";
-    case map_q_surf_moist: return "surface soil water content";
-    case map_q_gw_head: return "water-table elevation";
-    case map_q_sed_flux: return "sediment flux of each cell";
-    case map_q_sed_volume: return "net sediment deposition depth";
-    case map_q_susp_conc: return "suspended sediment volume";
-    case map_q_contam_conc: return "dissolved contaminant concentration";
-    case map_q_flood_grid: return "largest overland depth of each cell";
-    case map_q_gw_recharge_cum: return "groundwater recharge since the start";
-    case map_q_gw_recharge_inc: return "groundwater recharge since the last map";
-    case map_q_swe: return "snow water equivalent";
-    default: return "";
-  }
-}
-
 class output_list {
  public:
   explicit output_list(const summary_view& v) : v_(v) {}
@@ -53,7 +31,7 @@ class output_list {
       if (q == map_q_flood_grid || !map_requested(v_, q)) continue;
       const std::string& card = map_card_value(v_, q);
       const std::string name = grids ? grid_map_files(card, q) : card;
-      add(true, name, std::string(map_holds(q)) + form, output_times::map);
+      add(true, name, std::string(map_row(q).holds) + form, output_times::map);
     }
   }
 
@@ -142,7 +120,7 @@ std::vector<listed_output> listed_outputs(const summary_view& v) {
     for (const linknode_writer* w : {&n.total_n, &n.total_kn, &n.total_p}) l.add(*w, output_times::map);
   }
 
-  l.add(p.flood_grid_on, map_card_value(v, map_q_flood_grid), map_holds(map_q_flood_grid), end);
+  l.add(p.flood_grid_on, map_card_value(v, map_q_flood_grid), map_row(map_q_flood_grid).holds, end);
   l.add(p.flood_stream_on, p.flood_stream, "highest water-surface elevation of every channel node (link/node)", end);
   const bool chan_hot = chan && v.channel.write_chan_hotstart;
   l.add(chan_hot, v.channel.hotstart_out_depth, "channel hot start: water-surface elevation of every node", end);

@@ -92,4 +92,5 @@ enum error_code : int {
   err_observed_data_format = 135,
   err_linknode_interval = 160,
   warn_q5_fluxes_without_input = 161,
+  err_file_not_written = 170,
 };

@@ -155,6 +155,7 @@ const std::vector<error_message_row>& error_message_table() {
       {err_observed_data_format, false, {S("Error: observed data file improperly formatted.\n")}},
       {err_linknode_interval, false, {S("Error: "), T1, S(" gives an output interval of "), T2, S(" minutes, which the TIME_STEP line of the\nlink/node files (whole minutes) cannot state.  Give "), T1, S(" as whole minutes that are a whole\nnumber of time steps, or leave out the link/node outputs.\n")}},
       {warn_q5_fluxes_without_input, true, {S("Warning: Q5_FLUXES writes the Q5 segment fluxes only together with Q5_INPUT, which is not given:\nno segment fluxes are written.\n")}},
+      {err_file_not_written, false, {S("Error: could not write the file "), T2, S(": "), T1, S(".\n  The run stops here; what was written before stays in the file.\n")}},
   };
   return table;
 }

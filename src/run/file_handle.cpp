@@ -76,12 +76,12 @@ std::string refused_write_reason(std::FILE* f) {
 void report_write_failure(file_handle& h, const std::string& reason) {
   if (h.write_failed) return;
   h.write_failed = true;
-  // Built by appending only: "literal" + string trips a false -Wrestrict in g++ 12.
-  std::string text = "\nError: could not write the file ";
-  text += h.name;
-  text += ": ";
-  text += reason;
-  text += ".\n  The run stops here; what was written before stays in the file.\n";
+  // Said at once, since it may come while another code is pending (or after
+  // the last report); the run then stops and ends non-zero.
+  error_record_t lost;
+  lost.set(err_file_not_written, reason, h.name);
+  std::string text = "\n";
+  text += error_message(lost);
   print_message(summary_log, text);
   if (error_record.code == 0 || is_warning_code(error_record.code)) error_record.set(own_message_code);
 }
@@ -195,11 +195,9 @@ bool close_file_handle(file_handle& handle) {
   bool ok = true;
   if (handle.stream != nullptr) {
     if (open_for_writing(handle)) ok = check_written(handle);
-    errno = 0;
-    if (ok && std::fflush(handle.stream) != 0) {
-      report_write_failure(handle, errno != 0 ? std::strerror(errno) : refused_write_reason(handle.stream));
-      ok = false;
-    }
+    // fclose hands the last writes to the system before it closes: its
+    // result is the one check of them (a second check beside it would hide
+    // either one's loss).
     errno = 0;
     if (std::fclose(handle.stream) != 0 && ok) {
       report_write_failure(handle, errno != 0 ? std::strerror(errno) : "the system refused to close it");

@@ -29,6 +29,9 @@ class FailureNamedE2E : public ::testing::TestWithParam<failure_case> {};
 
 TEST_P(FailureNamedE2E, Case) {
   const failure_case& c = GetParam();
+  for (const auto& edit : c.edits)
+    if (edit.second.find("/dev/full") != std::string::npos && !fs::exists("/dev/full"))
+      GTEST_SKIP() << "no /dev/full on this system";
   temp_dir dir;
   fs::copy(fs::path(TORVA_TEST_DATA) / "loud", dir.path(), fs::copy_options::recursive);
   write_file(dir / "run.prj", edited_text(read_file(dir / "base.prj"), c.edits));
@@ -68,6 +71,13 @@ const failure_case failure_cases[] = {
       .stdout_has = {"finished event", "Error: could not write the file /dev/full: No space left on device.\n"},
       .file_has = {{"summary.txt", "Error: could not write the file /dev/full"}}},
      {{"", "ADJUST_ELEV /dev/full\n"}}},
+    // Written and closed at the run's end: only the close finds the write
+    // refused, and the map is lost.
+    {{.name = "flood_grid_map_on_a_full_disk",
+      .exit_status = 1,
+      .stdout_has = {"finished event", "Error: could not write the file /dev/full: No space left on device.\n"},
+      .file_has = {{"summary.txt", "Error: could not write the file /dev/full"}}},
+     {{"", "MAP_TYPE 0\nFLOOD_GRID /dev/full\n"}}},
     // Under a file-size limit of 512 bytes the summary is cut; the run says
     // so instead of finishing (the limit's signal does not kill it), and
     // keeps what it wrote.

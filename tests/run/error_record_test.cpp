@@ -50,13 +50,16 @@ INSTANTIATE_TEST_SUITE_P(
                     " the current version. \n The aquatic environment file specified is: env.txt\n"
                     " The header should be : AQUATIC_ENV_VOK10", 1},
         report_case{59, "", "100%d%s.out", 0, 0, "\nError: Can't open output file: 100%d%s.out\n", 1},
+        report_case{170, "No space left on device", "/dev/full", 0, 0,
+                    "\nError: could not write the file /dev/full: No space left on device.\n"
+                    "  The run stops here; what was written before stays in the file.\n", 1},
         report_case{129, "", "", 0, 0, "\n", 1},
         report_case{4000, "", "", 0, 0, "\n", 1},
         report_case{136, "", "", 0, 0, "\n", 1}));
 
 TEST(ReportError, EveryWarningCodeClearsStopAndEveryOtherCodeStops) {
   const std::set<int> warnings = {14, 16, 17, 39, 41, 55, 95, 96, 161};
-  for (int code = 1; code <= 161; ++code) {
+  for (int code = 1; code <= 170; ++code) {
     std::string out = report(code, "kind", "file");
     EXPECT_EQ(error_record.stop, warnings.count(code) ? 0 : 1) << code;
     EXPECT_EQ(out.substr(0, 1), "\n") << code;
@@ -71,7 +74,7 @@ TEST(ReportError, EveryNumberedCodeButOneHasItsMessage) {
     EXPECT_FALSE(row.pieces.empty()) << row.code;
     EXPECT_NE(row.code, 129);
   }
-  EXPECT_EQ(rows, 136);
+  EXPECT_EQ(rows, 137);
 }
 
 TEST(ReportError, CodeZeroPrintsNothingAndKeepsStop) {
