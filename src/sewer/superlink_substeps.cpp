@@ -95,8 +95,8 @@ void end_storage(const superlink_network& net, superlink_work& w) {
 void end_volumes(const superlink_network& net, superlink_work& w, double h) {
   for (int l = 1; l <= net.n_slink; ++l) {
     superlink_state& s = w.link[static_cast<std::size_t>(l)];
-    s.step_us = h * s.Q_us;
-    s.step_ds = h * s.Q_ds;
+    s.step_us = h * s.Q[1];
+    s.step_ds = h * s.Q[static_cast<std::size_t>(s.n)];
     if (net.bound[net.us_sjunc[l]]) s.step_us += superlink_end_storage(net, w, l, true) - s.end_us_before;
     if (net.bound[net.ds_sjunc[l]]) {
       s.step_ds -= superlink_end_storage(net, w, l, false) - s.end_ds_before + s.owed_ds;

@@ -58,6 +58,13 @@ struct superlink_state {
   // End relations: y1 = kH_us H_us + kQ_us Q_us + k0_us, and the same downstream.
   double kH_us = 0.0, kQ_us = 0.0, k0_us = 0.0, kH_ds = 0.0, kQ_ds = 0.0, k0_ds = 0.0;
   control_memo us_control, ds_control;  // control depths of the two end pipes
+  // An end node at its control depth (kH 0, kQ not 0) does not meet its
+  // superjunction's water: its continuity stays with the superlink, so the
+  // end discharge is the end pipe's less what the node stores. Its storage
+  // width over the step (E, m2/s; 0 for an end that joins its junction's
+  // water, whose storage the junction's row holds) and its depth at the
+  // step's start (m).
+  double free_us = 0.0, free_ds = 0.0, y_us_start = 0.0, y_ds_start = 0.0;
   // End-discharge relations: Q_us = au H_us + bu H_ds + gu, Q_ds = ad H_us + bd H_ds + gd.
   double det = 0.0, alpha_u = 0.0, beta_u = 0.0, gamma_u = 0.0, alpha_d = 0.0, beta_d = 0.0, gamma_d = 0.0;
   // The last back-substitution replaced an inner depth it could not use
