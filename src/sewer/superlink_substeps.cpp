@@ -1,5 +1,6 @@
 #include "sewer/superlink_substeps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -121,6 +122,22 @@ void guess_depths(const superlink_network& net, superlink_work& w) {
   }
 }
 
+// A sub-step as long as the update before it, which it took whole, starts
+// with each node's storage width taken between its depth now and the depth
+// the last update's change carried on gives: a flow changing at an even
+// pace then keeps its water in the first solve, and the storage passes
+// mend only what a change of pace leaves.
+void predict_depths(const superlink_network& net, superlink_work& w) {
+  for (int l = 1; l <= net.n_slink; ++l) {
+    superlink_state& s = w.link[static_cast<std::size_t>(l)];
+    for (int k = 1; k <= s.n + 1; ++k) {
+      const auto K = static_cast<std::size_t>(k);
+      s.y_guess[K] = std::max(2.0 * net.slink_node_depth[K][l] - s.y_saved[K], 0.0);
+    }
+    s.secant = true;
+  }
+}
+
 void clear_guesses(const superlink_network& net, superlink_work& w) {
   w.head_secant = false;
   for (int l = 1; l <= net.n_slink; ++l) {
@@ -163,7 +180,8 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
     superlink_state& s = w.link[static_cast<std::size_t>(l)];
     s.vol_us = s.vol_ds = 0.0;
   }
-  const double floor = floor_water(net, w);
+  if (!(w.floor_volume >= 0.0)) w.floor_volume = floor_water(net, w);
+  const double floor = w.floor_volume;
   // Position and length of the sub-step in units of the smallest sub-step.
   constexpr long units = 1L << superlink_max_halvings;
   long at = 0;
@@ -171,6 +189,7 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
   while (at < units) {
     const long size = units >> halvings;
     const double h = halvings == 0 ? dt : dt * static_cast<double>(size) / static_cast<double>(units);
+    if (at == 0 && halvings == 0 && w.last_substeps == 1 && w.last_step == h) predict_depths(net, w);
     save_state(net, w);
     const double before = superlink_storage(net, w);
     end_storage(net, w);
@@ -206,6 +225,7 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
       s.vol_ds += s.step_ds;
     }
     ++r.taken;
+    w.last_step = h;
     at += size;
     // Grow back once the sub-step ends on a boundary of the one twice as long.
     if (halvings > 0 && at % (size * 2) == 0) --halvings;

@@ -137,5 +137,9 @@ struct superlink_work {
   // was empty, or the superlink and node whose depth came out not a number.
   int failed_junction = 0, failed_link = 0, failed_node = 0;
   int last_substeps = 1;  // sub-steps the last update took
+  double last_step = 0.0;  // length of the last sub-step taken (s)
+  // The water the depth floor stands for in the network's nodes and pipes
+  // (m3), worked out at the first update; below 0 not yet.
+  double floor_volume = -1.0;
   bool flow_file = false;  // the flow file could be created at the first update
 };
