@@ -290,11 +290,15 @@ bool superlink_end_relations(const superlink_network& net, int l, superlink_stat
   // velocity head carried away with it; any other end meets the
   // superjunction's water at its level, a submerged end as much as one that
   // carries its water on.
-  end_control d(net, s.n, l, s.Q_ds, s.ds_control, fail);
+  // A pass solved again takes the control depth at the end discharge the
+  // last pass found, so the end depth's line runs through the discharge the
+  // step ends with.
+  const double q_ds = s.Q_ds_found > 0.0 && s.Q_ds > 0.0 ? s.Q_ds_found : s.Q_ds;
+  end_control d(net, s.n, l, q_ds, s.ds_control, fail);
   if (s.Q_ds > 0.0 && d.yc() > H_ds - z_ds && d.yn() > H_ds - z_ds) {
     s.kH_ds = 0.0;
     s.k0_ds = 0.0;
-    s.kQ_ds = (s.Q_ds > -1e-11 && s.Q_ds < 1e-11) ? 0.0 : std::min(d.yc(), d.yn()) / s.Q_ds;
+    s.kQ_ds = (q_ds > -1e-11 && q_ds < 1e-11) ? 0.0 : std::min(d.yc(), d.yn()) / q_ds;
   } else if (H_ds < z_ds && s.Q_ds <= 0.0) {
     s.kH_ds = s.k0_ds = s.kQ_ds = 0.0;
   } else {

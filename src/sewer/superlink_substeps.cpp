@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "sewer/pipe_hydraulics.h"
 #include "sewer/superlink_network.h"
@@ -64,8 +65,15 @@ double floor_water(const superlink_network& net, const superlink_work& w) {
 // taken at the discharge of the sub-step's start; one that moved far from
 // it left that line, and the depth it gave is not one the outfall can have.
 bool outfall_moved_far(const superlink_state& s) {
-  return s.kH_ds == 0.0 && s.kQ_ds > 0.0 && s.Q_ds_saved > superlink_outfall_trace &&
-         std::fabs(s.Q_ds - s.Q_ds_saved) > superlink_outfall_change * s.Q_ds_saved;
+  const double q = s.ds_control.q;
+  return s.kH_ds == 0.0 && s.kQ_ds > 0.0 && q > superlink_outfall_trace &&
+         std::fabs(s.Q_ds - q) > superlink_outfall_change * q;
+}
+
+bool any_outfall_moved_far(const superlink_network& net, const superlink_work& w) {
+  for (int l = 1; l <= net.n_slink; ++l)
+    if (outfall_moved_far(w.link[static_cast<std::size_t>(l)])) return true;
+  return false;
 }
 
 // A sub-step passes when no head and no inner depth had to be raised to its
@@ -119,6 +127,7 @@ void guess_depths(const superlink_network& net, superlink_work& w) {
     for (int k = 1; k <= s.n + 1; ++k) s.y_guess[static_cast<std::size_t>(k)] = net.slink_node_depth[k][l];
     s.secant = true;
     s.momentum_kept = true;
+    s.Q_ds_found = s.Q_ds;
   }
 }
 
@@ -144,6 +153,7 @@ void clear_guesses(const superlink_network& net, superlink_work& w) {
     superlink_state& s = w.link[static_cast<std::size_t>(l)];
     s.secant = false;
     s.momentum_kept = false;
+    s.Q_ds_found = std::numeric_limits<double>::quiet_NaN();
   }
 }
 
@@ -206,9 +216,12 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
       if (w.heads_raised > 0 && halvings < superlink_max_halvings) break;
       end_volumes(net, w, h);
       check = network_residual(net, w, h, before);
-      if (pass + 1 >= superlink_storage_passes || std::fabs(check.made) <= storage_tolerance * check.moved + 1e-9) break;
+      if (pass + 1 >= superlink_storage_passes ||
+          (std::fabs(check.made) <= storage_tolerance * check.moved + 1e-9 && !any_outfall_moved_far(net, w)))
+        break;
       // Solve again with every node's storage width taken between its depth
-      // at the start and the depth just found.
+      // at the start and the depth just found, and every free outfall's
+      // control depth at the discharge just found.
       guess_depths(net, w);
       restore_state(net, w);
     }

@@ -96,6 +96,10 @@ struct superlink_state {
   // stand.
   bool momentum_kept = false;
   double Q_us_saved = 0.0, Q_ds_saved = 0.0, owed_saved = 0.0;
+  // The end discharge a pass found, at which the next pass takes the
+  // downstream control depth (its line through that discharge); not a
+  // number: the discharge at the step's start.
+  double Q_ds_found = std::numeric_limits<double>::quiet_NaN();
 
   void resize(int pipes);
 };
