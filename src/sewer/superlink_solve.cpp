@@ -102,13 +102,13 @@ void add_end_storage(const superlink_network& net, superlink_work& w, int l, dou
   // y1 = kH_us H_us + kQ_us (au H_us + bu H_ds + gu) + k0_us, and the same
   // downstream; each end node stores what its continuity coefficient says:
   // its half pipe's top width times the half length, and its plan area.
-  if (!net.bound[static_cast<std::size_t>(us)]) {
+  if (!net.bound[static_cast<std::size_t>(us)] && s.free_us == 0.0) {
     const double e = end_storage_width(s, true) / dt;
     F[static_cast<std::size_t>(at[0])] += e * (s.kH_us + s.kQ_us * s.alpha_u);
     F[static_cast<std::size_t>(at[1])] += e * s.kQ_us * s.beta_u;
     w.rhs[static_cast<std::size_t>(us)] += e * (net.slink_node_depth[1][L] - s.kQ_us * s.gamma_u - s.k0_us);
   }
-  if (!net.bound[static_cast<std::size_t>(ds)]) {
+  if (!net.bound[static_cast<std::size_t>(ds)] && s.free_ds == 0.0) {
     const double e = end_storage_width(s, false) / dt;
     F[static_cast<std::size_t>(at[2])] += e * (s.kH_ds + s.kQ_ds * s.beta_d);
     F[static_cast<std::size_t>(at[3])] += e * s.kQ_ds * s.alpha_d;
@@ -262,10 +262,16 @@ bool superlink_end_relations(const superlink_network& net, int l, superlink_stat
   const double z_us = net.us_Zinv[L], z_ds = net.ds_Zinv[L];
   int fail = 0;
 
-  // Upstream end: water leaving into a superjunction that stands below
-  // critical depth above the invert fixes y(1) at the control depth.
+  // The control depth of an end is the smaller of critical and normal depth;
+  // an end stands at it only where its superjunction's water stands lower,
+  // and meets that water at its level otherwise. The end depth then moves
+  // with the junction's water without a jump (a steep pipe's end would jump
+  // from normal to critical depth as the water passed critical depth, and
+  // flip between the two from update to update).
+  // Upstream end: water leaving into a superjunction that stands below the
+  // control depth above the invert fixes y(1) at the control depth.
   end_control c(net, 1, l, s.Q_us, s.us_control, fail);
-  if (s.Q_us < 0.0 && c.yc() > H_us - z_us) {
+  if (s.Q_us < 0.0 && c.yc() > H_us - z_us && c.yn() > H_us - z_us) {
     s.kH_us = 0.0;
     s.k0_us = 0.0;
     s.kQ_us = (s.Q_us > -1e-11 && s.Q_us < 1e-11) ? 0.0 : std::min(c.yc(), c.yn()) / s.Q_us;
@@ -280,15 +286,19 @@ bool superlink_end_relations(const superlink_network& net, int l, superlink_stat
   }
 
   // Downstream end: water falling freely into a superjunction that stands
-  // below critical depth above the invert leaves at the control depth, its
+  // below the control depth above the invert leaves at that depth, its
   // velocity head carried away with it; any other end meets the
   // superjunction's water at its level, a submerged end as much as one that
   // carries its water on.
-  end_control d(net, s.n, l, s.Q_ds, s.ds_control, fail);
-  if (s.Q_ds > 0.0 && d.yc() > H_ds - z_ds) {
+  // A pass solved again takes the control depth at the end discharge the
+  // last pass found, so the end depth's line runs through the discharge the
+  // step ends with.
+  const double q_ds = s.Q_ds_found > 0.0 && s.Q_ds > 0.0 ? s.Q_ds_found : s.Q_ds;
+  end_control d(net, s.n, l, q_ds, s.ds_control, fail);
+  if (s.Q_ds > 0.0 && d.yc() > H_ds - z_ds && d.yn() > H_ds - z_ds) {
     s.kH_ds = 0.0;
     s.k0_ds = 0.0;
-    s.kQ_ds = (s.Q_ds > -1e-11 && s.Q_ds < 1e-11) ? 0.0 : std::min(d.yc(), d.yn()) / s.Q_ds;
+    s.kQ_ds = (q_ds > -1e-11 && q_ds < 1e-11) ? 0.0 : std::min(d.yc(), d.yn()) / q_ds;
   } else if (H_ds < z_ds && s.Q_ds <= 0.0) {
     s.kH_ds = s.k0_ds = s.kQ_ds = 0.0;
   } else {
@@ -301,8 +311,14 @@ bool superlink_end_relations(const superlink_network& net, int l, superlink_stat
     return false;
   }
 
-  const double U = s.U[N], V = s.V[N], W = s.W[N];
-  const double X = s.X[1], Y = s.Y[1], Z = s.Z[1];
+  // An end at its control depth keeps its node's continuity in the
+  // superlink: Q_ds = Q(n) - E (y(n+1) - y start), Q_us = Q(1) + E (y(1) - y start).
+  s.free_us = s.kH_us == 0.0 && s.kQ_us != 0.0 ? s.E[1] : 0.0;
+  s.free_ds = s.kH_ds == 0.0 && s.kQ_ds != 0.0 ? s.E[N + 1] : 0.0;
+  s.y_us_start = net.slink_node_depth[1][L];
+  s.y_ds_start = net.slink_node_depth[N + 1][L];
+  const double U = s.U[N] - s.free_ds, V = s.V[N] + s.free_ds * s.y_ds_start, W = s.W[N];
+  const double X = s.X[1] + s.free_us, Y = s.Y[1] - s.free_us * s.y_us_start, Z = s.Z[1];
   const double up = 1.0 - s.kQ_ds * U;    // (1 - kQ_ds U_n)
   const double down = 1.0 - s.kQ_us * X;  // (1 - kQ_us X_1)
   const double us_part = s.k0_us * X + Y + s.k0_ds * Z;
@@ -439,8 +455,8 @@ void superlink_back_substitute(superlink_network& net, int l, superlink_state& s
   auto y = [&](std::size_t k) -> double& { return net.slink_node_depth[k][l]; };
   y(1) = s.kH_us * H_us + s.kQ_us * s.Q_us + s.k0_us;
   y(N + 1) = s.kH_ds * H_ds + s.kQ_ds * s.Q_ds + s.k0_ds;
-  s.Q[1] = s.Q_us;
-  s.Q[N] = s.Q_ds;
+  s.Q[1] = s.Q_us - s.free_us * (y(1) - s.y_us_start);
+  s.Q[N] = s.Q_ds + s.free_ds * (y(N + 1) - s.y_ds_start);
   s.clamped = false;
   s.bad_node = 0;
   if (!std::isfinite(y(1))) s.bad_node = 1;

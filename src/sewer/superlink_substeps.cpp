@@ -1,7 +1,9 @@
 #include "sewer/superlink_substeps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "sewer/pipe_hydraulics.h"
 #include "sewer/superlink_network.h"
@@ -63,8 +65,15 @@ double floor_water(const superlink_network& net, const superlink_work& w) {
 // taken at the discharge of the sub-step's start; one that moved far from
 // it left that line, and the depth it gave is not one the outfall can have.
 bool outfall_moved_far(const superlink_state& s) {
-  return s.kH_ds == 0.0 && s.kQ_ds > 0.0 && s.Q_ds_saved > superlink_outfall_trace &&
-         std::fabs(s.Q_ds - s.Q_ds_saved) > superlink_outfall_change * s.Q_ds_saved;
+  const double q = s.ds_control.q;
+  return s.kH_ds == 0.0 && s.kQ_ds > 0.0 && q > superlink_outfall_trace &&
+         std::fabs(s.Q_ds - q) > superlink_outfall_change * q;
+}
+
+bool any_outfall_moved_far(const superlink_network& net, const superlink_work& w) {
+  for (int l = 1; l <= net.n_slink; ++l)
+    if (outfall_moved_far(w.link[static_cast<std::size_t>(l)])) return true;
+  return false;
 }
 
 // A sub-step passes when no head and no inner depth had to be raised to its
@@ -95,8 +104,8 @@ void end_storage(const superlink_network& net, superlink_work& w) {
 void end_volumes(const superlink_network& net, superlink_work& w, double h) {
   for (int l = 1; l <= net.n_slink; ++l) {
     superlink_state& s = w.link[static_cast<std::size_t>(l)];
-    s.step_us = h * s.Q_us;
-    s.step_ds = h * s.Q_ds;
+    s.step_us = h * s.Q[1];
+    s.step_ds = h * s.Q[static_cast<std::size_t>(s.n)];
     if (net.bound[net.us_sjunc[l]]) s.step_us += superlink_end_storage(net, w, l, true) - s.end_us_before;
     if (net.bound[net.ds_sjunc[l]]) {
       s.step_ds -= superlink_end_storage(net, w, l, false) - s.end_ds_before + s.owed_ds;
@@ -118,6 +127,23 @@ void guess_depths(const superlink_network& net, superlink_work& w) {
     for (int k = 1; k <= s.n + 1; ++k) s.y_guess[static_cast<std::size_t>(k)] = net.slink_node_depth[k][l];
     s.secant = true;
     s.momentum_kept = true;
+    s.Q_ds_found = s.Q_ds;
+  }
+}
+
+// A sub-step as long as the update before it, which it took whole, starts
+// with each node's storage width taken between its depth now and the depth
+// the last update's change carried on gives: a flow changing at an even
+// pace then keeps its water in the first solve, and the storage passes
+// mend only what a change of pace leaves.
+void predict_depths(const superlink_network& net, superlink_work& w) {
+  for (int l = 1; l <= net.n_slink; ++l) {
+    superlink_state& s = w.link[static_cast<std::size_t>(l)];
+    for (int k = 1; k <= s.n + 1; ++k) {
+      const auto K = static_cast<std::size_t>(k);
+      s.y_guess[K] = std::max(2.0 * net.slink_node_depth[K][l] - s.y_saved[K], 0.0);
+    }
+    s.secant = true;
   }
 }
 
@@ -127,6 +153,7 @@ void clear_guesses(const superlink_network& net, superlink_work& w) {
     superlink_state& s = w.link[static_cast<std::size_t>(l)];
     s.secant = false;
     s.momentum_kept = false;
+    s.Q_ds_found = std::numeric_limits<double>::quiet_NaN();
   }
 }
 
@@ -163,7 +190,8 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
     superlink_state& s = w.link[static_cast<std::size_t>(l)];
     s.vol_us = s.vol_ds = 0.0;
   }
-  const double floor = floor_water(net, w);
+  if (!(w.floor_volume >= 0.0)) w.floor_volume = floor_water(net, w);
+  const double floor = w.floor_volume;
   // Position and length of the sub-step in units of the smallest sub-step.
   constexpr long units = 1L << superlink_max_halvings;
   long at = 0;
@@ -171,6 +199,7 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
   while (at < units) {
     const long size = units >> halvings;
     const double h = halvings == 0 ? dt : dt * static_cast<double>(size) / static_cast<double>(units);
+    if (at == 0 && halvings == 0 && w.last_substeps == 1 && w.last_step == h) predict_depths(net, w);
     save_state(net, w);
     const double before = superlink_storage(net, w);
     end_storage(net, w);
@@ -187,9 +216,12 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
       if (w.heads_raised > 0 && halvings < superlink_max_halvings) break;
       end_volumes(net, w, h);
       check = network_residual(net, w, h, before);
-      if (pass + 1 >= superlink_storage_passes || std::fabs(check.made) <= storage_tolerance * check.moved + 1e-9) break;
+      if (pass + 1 >= superlink_storage_passes ||
+          (std::fabs(check.made) <= storage_tolerance * check.moved + 1e-9 && !any_outfall_moved_far(net, w)))
+        break;
       // Solve again with every node's storage width taken between its depth
-      // at the start and the depth just found.
+      // at the start and the depth just found, and every free outfall's
+      // control depth at the discharge just found.
       guess_depths(net, w);
       restore_state(net, w);
     }
@@ -206,6 +238,7 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
       s.vol_ds += s.step_ds;
     }
     ++r.taken;
+    w.last_step = h;
     at += size;
     // Grow back once the sub-step ends on a boundary of the one twice as long.
     if (halvings > 0 && at % (size * 2) == 0) --halvings;

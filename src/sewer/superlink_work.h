@@ -58,6 +58,13 @@ struct superlink_state {
   // End relations: y1 = kH_us H_us + kQ_us Q_us + k0_us, and the same downstream.
   double kH_us = 0.0, kQ_us = 0.0, k0_us = 0.0, kH_ds = 0.0, kQ_ds = 0.0, k0_ds = 0.0;
   control_memo us_control, ds_control;  // control depths of the two end pipes
+  // An end node at its control depth (kH 0, kQ not 0) does not meet its
+  // superjunction's water: its continuity stays with the superlink, so the
+  // end discharge is the end pipe's less what the node stores. Its storage
+  // width over the step (E, m2/s; 0 for an end that joins its junction's
+  // water, whose storage the junction's row holds) and its depth at the
+  // step's start (m).
+  double free_us = 0.0, free_ds = 0.0, y_us_start = 0.0, y_ds_start = 0.0;
   // End-discharge relations: Q_us = au H_us + bu H_ds + gu, Q_ds = ad H_us + bd H_ds + gd.
   double det = 0.0, alpha_u = 0.0, beta_u = 0.0, gamma_u = 0.0, alpha_d = 0.0, beta_d = 0.0, gamma_d = 0.0;
   // The last back-substitution replaced an inner depth it could not use
@@ -93,6 +100,10 @@ struct superlink_state {
   // stand.
   bool momentum_kept = false;
   double Q_us_saved = 0.0, Q_ds_saved = 0.0, owed_saved = 0.0;
+  // The end discharge a pass found, at which the next pass takes the
+  // downstream control depth (its line through that discharge); not a
+  // number: the discharge at the step's start.
+  double Q_ds_found = std::numeric_limits<double>::quiet_NaN();
 
   void resize(int pipes);
 };
@@ -134,5 +145,9 @@ struct superlink_work {
   // was empty, or the superlink and node whose depth came out not a number.
   int failed_junction = 0, failed_link = 0, failed_node = 0;
   int last_substeps = 1;  // sub-steps the last update took
+  double last_step = 0.0;  // length of the last sub-step taken (s)
+  // The water the depth floor stands for in the network's nodes and pipes
+  // (m3), worked out at the first update; below 0 not yet.
+  double floor_volume = -1.0;
   bool flow_file = false;  // the flow file could be created at the first update
 };

@@ -302,7 +302,10 @@ TEST(SuperlinkSolve, SurchargedHeadsComeFromFrictionWhateverTheCut) {
 // back-substitution takes each inner depth from the backward relations and
 // the discharge above it from the forward ones: the two describe one system,
 // so every inner node's continuity, Q(k-1) - Q(k) = E y(k) - D, holds to
-// round-off, and the end pipes carry the end discharges.
+// round-off. The end pipes carry the end discharges, except where an end
+// stands at its control depth (the free fall into the outfall): that end node
+// keeps its own continuity, its pipe bringing the end discharge and what the
+// node takes up, so the water it stores is not taken from the outfall's.
 TEST(SuperlinkSolve, EveryInnerNodeKeepsItsWaterWhileTheEndsFill) {
   for (int n : {2, 3, 6}) {
     SCOPED_TRACE(n);
@@ -315,13 +318,22 @@ TEST(SuperlinkSolve, EveryInnerNodeKeepsItsWaterWhileTheEndsFill) {
     superlink_work w;
     ASSERT_TRUE(start_superlink_work(b.net, w, 0));
     const superlink_state& s = w.link[1];
-    int checked = 0;
+    int checked = 0, free_ends = 0;
     for (int step = 0; step < 60; ++step) {
       for (int j = 1; j <= 2; ++j) b.net.Q_junc[j] = 0.0;
       b.net.Q_junc[1] = step < 30 ? 0.08 : 0.0;
+      const double end_start = b.net.slink_node_depth[static_cast<std::size_t>(n) + 1][1];
       ASSERT_TRUE(superlink_hydraulics(b.net, w, 10.0));
       EXPECT_DOUBLE_EQ(s.Q[1], s.Q_us);
-      EXPECT_DOUBLE_EQ(s.Q[static_cast<std::size_t>(n)], s.Q_ds);
+      const double end_now = b.net.slink_node_depth[static_cast<std::size_t>(n) + 1][1];
+      if (s.kH_ds == 0.0 && s.kQ_ds != 0.0) {
+        ++free_ends;
+        EXPECT_EQ(s.free_ds, s.E[static_cast<std::size_t>(n) + 1]);
+        EXPECT_NEAR(s.Q[static_cast<std::size_t>(n)] - s.Q_ds, s.free_ds * (end_now - end_start), 1e-12);
+      } else {
+        EXPECT_EQ(s.free_ds, 0.0);
+        EXPECT_DOUBLE_EQ(s.Q[static_cast<std::size_t>(n)], s.Q_ds);
+      }
       if (s.clamped) continue;  // a dry node raised to 0 makes water by design
       ++checked;
       for (int k = 2; k <= n; ++k) {
@@ -331,6 +343,7 @@ TEST(SuperlinkSolve, EveryInnerNodeKeepsItsWaterWhileTheEndsFill) {
       }
     }
     EXPECT_GT(checked, 50);
+    EXPECT_GT(free_ends, 50);
   }
 }
 
