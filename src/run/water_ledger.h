@@ -12,6 +12,11 @@ enum class ledger_side {
   inflow,         // water that came in
   outflow,        // water that went out
   final_store,    // water held at the end
+  // What came in net of what went out, for a balance that books the parts
+  // as gross rows: counts in the totals, not in the water moved.
+  net_inflow,
+  // One part of a net row: counts in the water moved alone, by its size.
+  gross,
 };
 
 // The balances a row belongs to, a bit each; a row may belong to several.
@@ -43,7 +48,7 @@ struct ledger_row {
 struct ledger_balance {
   double in = 0.0;     // initial stores + inflows
   double out = 0.0;    // outflows + final stores
-  double moved = 0.0;  // inflows + outflows: the water the balance moved, the stores left out
+  double moved = 0.0;  // inflows + outflows + the gross rows' sizes: the water moved, the stores left out
   double error = 0.0;  // balance_percent(in - out, moved): positive when water was lost
 };
 
