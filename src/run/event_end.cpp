@@ -42,6 +42,8 @@ void event_control_budget(const model_state& ms, water_ledger& ledger) {
 const process_verbs event_verbs = {"event control", {}, nullptr, nullptr, nullptr, event_control_end,
                                    event_control_budget};
 
+namespace {
+
 unsigned event_block(balance_kind kind) {
   switch (kind) {
     case balance_kind::overland_only: return event_overland;
@@ -50,6 +52,8 @@ unsigned event_block(balance_kind kind) {
   }
   return event_overland;
 }
+
+}  // namespace
 
 event_balance event_mass_balance(const water_ledger& ledger, balance_kind kind) {
   const unsigned block = event_block(kind);

@@ -24,15 +24,12 @@ struct event_balance {
   double error = 0.0;       // (in - out) / moved; 0 when the event had nothing to balance
 };
 
-// The ledger's block of the event balance of each kind: without channel
-// routing the overland stores; with channel routing also the channels, lakes
-// and their exchanges; with Sacramento accounting also its zones, which take
-// the infiltration.
-unsigned event_block(balance_kind kind);
-
 // The event's mass conservation error over the rows of the ledger that
-// belong to the kind's block, taken against the water the event moved,
-// positive when water was lost.
+// belong to the kind's block (event_overland, event_channel or
+// event_sacramento), taken against the water the event moved, positive when
+// water was lost. Without channel routing the balance counts the overland
+// stores; with channel routing also the channels, lakes and their exchanges;
+// with Sacramento accounting also its zones, which take the infiltration.
 event_balance event_mass_balance(const water_ledger& ledger, balance_kind kind);
 
 // One line of the optimisation output file, with its line end: the event's
