@@ -8,7 +8,7 @@
 #include "channel/chan_lakes.h"
 #include "channel/channel_steps.h"
 #include "channel/channel_view.h"
-#include "run/event_end.h"
+#include "run/water_ledger.h"
 
 void channel_clock_setup(const channel_view& v, const clock_setup_context& c) {
   channel_record& ms = v.channel;
@@ -86,14 +86,16 @@ bool channel_end_event(const channel_view& v) {
   return true;
 }
 
-void channel_budget(const channel_record& ms, event_budget& b) {
-  b.init_chan = ms.vol_init_chan;
-  b.init_lakes = ms.vol_init_lakes;
-  b.lake_sources = ms.event_lake_sources;
-  b.stream_sources = ms.event_stream_sources;
-  b.chan_storage = ms.chan_storage;
-  b.remaining_lakes = ms.vol_remaining_lakes;
-  b.lake_sinks = ms.event_lake_sinks;
-  b.stream_sinks = ms.event_stream_sinks;
-  b.lake_evap = ms.event_lake_evap;
+// The channels' and lakes' rows count where the channels are routed.
+void channel_budget(const channel_record& ms, water_ledger& ledger) {
+  constexpr unsigned c = channel_event_forms;
+  ledger.add("channel water at the start", ledger_side::initial_store, ms.vol_init_chan, c);
+  ledger.add("lake water at the start", ledger_side::initial_store, ms.vol_init_lakes, c);
+  ledger.add("lake point sources", ledger_side::inflow, ms.event_lake_sources, c);
+  ledger.add("stream point sources", ledger_side::inflow, ms.event_stream_sources, c);
+  ledger.add("channel water at the end", ledger_side::final_store, ms.chan_storage, c);
+  ledger.add("lake water at the end", ledger_side::final_store, ms.vol_remaining_lakes, c);
+  ledger.add("lake point sinks", ledger_side::outflow, ms.event_lake_sinks, c);
+  ledger.add("stream point sinks", ledger_side::outflow, ms.event_stream_sinks, c);
+  ledger.add("lake evaporation", ledger_side::outflow, ms.event_lake_evap, c);
 }

@@ -20,4 +20,4 @@ void channel_start_event(const channel_view& v);
 // in), the final stores and the event's share of the run totals. False
 // after a refused lake extent (the rest is left as it was).
 bool channel_end_event(const channel_view& v);
-void channel_budget(const channel_record& ch, event_budget& b);
+void channel_budget(const channel_record& ch, water_ledger& ledger);

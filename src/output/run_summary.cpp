@@ -44,8 +44,9 @@ void write_drained_column_lines(std::FILE* f, const summary_view& v, const run_b
 void write_groundwater_block(std::FILE* f, const summary_view& v, const run_balance& b) {
   std::fprintf(f, "\n \n");
   std::fprintf(f, "GROUNDWATER CALCULATIONS \n\n");
-  std::fprintf(f, "GW volume start =                %14.2lf \n", v.groundwater.gw_init_volume);
-  std::fprintf(f, "GW volume end =                  %14.2lf \n", b.gw_end);
+  const ledger_balance aquifer = b.ledger.close(run_aquifer);
+  std::fprintf(f, "GW volume start =                %14.2lf \n", b.ledger.value(run_row::groundwater_start, run_aquifer));
+  std::fprintf(f, "GW volume end =                  %14.2lf \n", b.ledger.value(run_row::groundwater_end, run_aquifer));
   std::fprintf(f, "Sat/unsat. trickery (into gw) =  %14.2lf \n", v.groundwater.gw_trickery_total);
   std::fprintf(f, "Exfiltration back on overland =  %14.2lf \n", v.soil.exfil_total);
   std::fprintf(f, "Recharge to groundwater =        %14.2lf \n", v.soil.run_recharge_vol);
@@ -57,8 +58,8 @@ void write_groundwater_block(std::FILE* f, const summary_view& v, const run_bala
   std::fprintf(f, "Gain from XY boundaries          %14.2lf \n", v.groundwater.gw_xy_gain_total);
   std::fprintf(f, "Loss to XY boundaries            %14.2lf \n", v.groundwater.gw_xy_loss_total);
   if (v.soil.infil->soil_zone) write_drained_column_lines(f, v, b);
-  std::fprintf(f, "Mass Balance error =             %14.2lf %%  \n", b.gw_error);
-  std::fprintf(f, "Water moved by the aquifer =     %14.2lf \n", b.gw_moved);
+  std::fprintf(f, "Mass Balance error =             %14.2lf %%  \n", aquifer.error);
+  std::fprintf(f, "Water moved by the aquifer =     %14.2lf \n", aquifer.moved);
   std::fprintf(f, "\nIf you have any head boundaries \n");
   std::fprintf(f, "Mass balance errors are likely due to flux across boundary \n");
   std::fprintf(f, "Which is not exactly calculated \n");
@@ -66,7 +67,8 @@ void write_groundwater_block(std::FILE* f, const summary_view& v, const run_bala
 
 double percent(double content, double capacity) { return content / capacity * 100.0; }
 
-// The Sacramento section; then the balance terms take its zone contents.
+// The Sacramento section; then the balance terms take its zone contents and
+// its form's rows join the ledger.
 void write_sacramento_block(std::FILE* f, const summary_view& v, run_balance& b) {
   sac_totals& s = v.soil.sac_run;
   double final_content = 0.0;
@@ -115,33 +117,31 @@ void write_sacramento_block(std::FILE* f, const summary_view& v, run_balance& b)
   const auto& c = s.current;
   v.soil.init_soil_volume = (i0[0] + i0[2]) * k;
   v.groundwater.gw_init_volume = (i0[1] + i0[3] + i0[4]) * k;
-  b.final_soil = (c[0] + c[2]) * k;
-  b.gw_end = (c[1] + c[4] + c[3]) * k + (s.outflow_volume - s.routed_volume);
   v.soil.run_evap_vol = s.aet * k;
   s.deep_recharge *= k;
-  b.final_storage = b.final_channels + b.final_surface + b.final_olakes + b.final_soil + b.gw_end + b.final_snow +
-                    b.final_lakes + v.sewer.vol_final_drains;
-  b.initial_total = v.overland.initial_surface_volume + v.olake.olake_init_volume + v.channel.init_chan_volume +
-                    v.soil.init_soil_volume + v.groundwater.gw_init_volume + v.channel.init_lake_volume +
-                    v.soil.init_snow_volume;
-  const double p = v.rainfall.run_rain_volume;
-  b.inputs = p + v.overland.point_source_total + v.channel.chan_point_total + v.overland.vol_flow_bound_in +
-             v.sewer.bound_to_drains_total;
-  b.outputs = v.overland.tot_outlet_vol + v.soil.run_evap_vol + v.soil.run_direct_evap_vol + s.deep_recharge +
-              b.net_boundary_loss + v.channel.lake_evap_total + v.sewer.drains_to_bound_total;
-  b.overall_moved = b.inputs + b.outputs;
-  b.overall_error = balance_percent(b.initial_total + b.inputs - b.outputs - b.final_storage, b.overall_moved);
+  water_ledger& l = b.ledger;
+  constexpr unsigned O = run_overall, S = run_surface, OS = run_overall | run_surface;
+  constexpr ledger_side in = ledger_side::inflow, out = ledger_side::outflow;
+  l.add(run_row::soil_start, ledger_side::initial_store, v.soil.init_soil_volume, O);
+  l.add(run_row::groundwater_start, ledger_side::initial_store, v.groundwater.gw_init_volume, O);
+  l.add(run_row::soil_end, ledger_side::final_store, (c[0] + c[2]) * k, O);
+  l.add(run_row::groundwater_end, ledger_side::final_store,
+        (c[1] + c[4] + c[3]) * k + (s.outflow_volume - s.routed_volume), O);
+  l.add("precipitation", in, v.rainfall.run_rain_volume, OS);
+  l.add("overland point sources", in, v.overland.point_source_total, OS);
+  l.add("channel point sources", in, v.channel.chan_point_total, OS);
+  l.add("overland discharge boundaries in", in, v.overland.vol_flow_bound_in, OS);
+  l.add("outfall fixed heads to drains", in, v.sewer.bound_to_drains_total, O);
+  l.add("discharge", out, v.overland.tot_outlet_vol, OS);
+  l.add("evaporation", out, v.soil.run_evap_vol, O);
+  l.add("direct evaporation", out, v.soil.run_direct_evap_vol, OS);
+  l.add("recharge to deep groundwater", out, s.deep_recharge, O);
+  l.add("lake evaporation", out, v.channel.lake_evap_total, OS);
+  l.add("drains to outfall fixed heads", out, v.sewer.drains_to_bound_total, O);
   // The surface takes the rain and the Sacramento outflow that reached the
   // channels, and gives the infiltration to the zones.
-  const double s0 = v.overland.initial_surface_volume + v.olake.olake_init_volume + v.channel.init_chan_volume +
-                    v.channel.init_lake_volume + v.soil.init_snow_volume;
-  const double sin =
-      p + s.routed_volume + v.overland.point_source_total + v.channel.chan_point_total + v.overland.vol_flow_bound_in;
-  const double sout = v.overland.tot_outlet_vol + v.soil.run_direct_evap_vol + v.soil.run_infil_vol +
-                      b.net_boundary_loss + v.channel.lake_evap_total;
-  const double sf = b.final_channels + b.final_snow + b.final_surface + b.final_olakes + b.final_lakes;
-  b.surface_moved = sin + sout;
-  b.surface_error = balance_percent(s0 + sin - sout - sf, b.surface_moved);
+  l.add("Sacramento outflow taken by the channels", in, s.routed_volume, S);
+  l.add("infiltration", out, v.soil.run_infil_vol, S);
 }
 
 void write_global_block(std::FILE* f, const summary_view& v, const run_balance& b) {
@@ -155,29 +155,29 @@ void write_global_block(std::FILE* f, const summary_view& v, const run_balance& 
   std::fprintf(f, "\n");
   std::fprintf(f, "GLOBAL MASS BALANCE CALCULATIONS \n");
   std::fprintf(f, "All volumes are in cubic meters \n \n");
-  line("Initial volume on surface=                      %14.2lf \n", v.overland.initial_surface_volume);
-  line("Initial volume in channels=                     %14.2lf \n", v.channel.init_chan_volume);
+  line("Initial volume on surface=                      %14.2lf \n", b.row(run_row::surface_start));
+  line("Initial volume in channels=                     %14.2lf \n", b.row(run_row::channels_start));
   line(simple_soil ? "Initial volume in soil over simple soil depth   %14.2lf \n"
                    : "Initial volume in soils=                        %14.2lf \n",
-       v.soil.init_soil_volume);
-  line("Initial volume in groundwater=                  %14.2lf \n", v.groundwater.gw_init_volume);
-  if (lakes) line("Initial volume in perennial lakes               %14.2lf \n", v.channel.init_lake_volume);
-  if (olakes) line("Initial volume in overland lakes=               %14.2lf \n", v.olake.olake_init_volume);
-  if (v.soil.init_snow_volume != 0.0)
-    line("Initial volume of snow=                         %14.2lf \n", v.soil.init_snow_volume);
+       b.row(run_row::soil_start));
+  line("Initial volume in groundwater=                  %14.2lf \n", b.row(run_row::groundwater_start));
+  if (lakes) line("Initial volume in perennial lakes               %14.2lf \n", b.row(run_row::lakes_start));
+  if (olakes) line("Initial volume in overland lakes=               %14.2lf \n", b.row(run_row::olakes_start));
+  if (b.row(run_row::snow_start) != 0.0)
+    line("Initial volume of snow=                         %14.2lf \n", b.row(run_row::snow_start));
   std::fprintf(f, "\n");
-  line("Final volume on surface=                        %14.2lf\n", b.final_surface);
-  if (olakes) line("Final volume in overland lakes=                 %14.2lf\n", b.final_olakes);
-  line("Final volume in channels=                       %14.2lf\n", b.final_channels);
-  if (sewer) line("Final volume in drains=                         %14.2lf\n", v.sewer.vol_final_drains);
+  line("Final volume on surface=                        %14.2lf\n", b.row(run_row::surface_end));
+  if (olakes) line("Final volume in overland lakes=                 %14.2lf\n", b.row(run_row::olakes_end));
+  line("Final volume in channels=                       %14.2lf\n", b.row(run_row::channels_end));
+  if (sewer) line("Final volume in drains=                         %14.2lf\n", b.row(run_row::drains_end));
   line(simple_soil ? "Final volume in soil over simple soil depth     %14.2lf\n"
                    : "Final volume in soils=                          %14.2lf\n",
-       b.final_soil);
-  line("Final volume in groundwater=                    %14.2lf\n", b.gw_end);
+       b.row(run_row::soil_end));
+  line("Final volume in groundwater=                    %14.2lf\n", b.row(run_row::groundwater_end));
   if (v.groundwater.gw_simulation && !v.soil.sacramento)
-    line("Final volume in transit to groundwater=         %14.2lf\n", b.gw_in_transit);
-  line("Final volume of snow=                           %14.2lf\n", b.final_snow);
-  if (lakes) line("Final volume in perennial lakes                 %14.2lf\n", b.final_lakes);
+    line("Final volume in transit to groundwater=         %14.2lf\n", b.row(run_row::in_transit));
+  line("Final volume of snow=                           %14.2lf\n", b.row(run_row::snow_end));
+  if (lakes) line("Final volume in perennial lakes                 %14.2lf\n", b.row(run_row::lakes_end));
   std::fprintf(f, "\n");
   line("Total amount of precip=                         %14.2lf\n", v.rainfall.run_rain_volume);
   line("Total amount of interception=                   %14.2lf\n", v.rainfall.intercept_volume);
@@ -237,11 +237,13 @@ void write_global_block(std::FILE* f, const summary_view& v, const run_balance& 
     line("Volume lost to XY boundaries                    %14.2lf\n", v.groundwater.gw_xy_loss_total);
   }
   std::fprintf(f, "\n");
-  line("Mass balance error of surface components =              %10.6lf percent\n\n", b.surface_error);
-  line("Overall mass balance error =                        %14.6lf percent\n \n", b.overall_error);
+  line("Mass balance error of surface components =              %10.6lf percent\n\n",
+       b.ledger.close(run_surface).error);
+  line("Overall mass balance error =                        %14.6lf percent\n \n", b.ledger.close(run_overall).error);
   std::fprintf(f, "%s\n", balance_basis_note);
   if (v.soil.infil->soil_zone)
-    line("Simple soil moisture mass balance =             %19.6lf percent \n\n", b.simple_soil_error);
+    line("Simple soil moisture mass balance =             %19.6lf percent \n\n",
+         b.ledger.close(run_simple_soil).error);
 }
 
 void write_lake_and_drain_balances(std::FILE* f, const summary_view& v, const run_balance& b) {
@@ -257,7 +259,7 @@ void write_lake_and_drain_balances(std::FILE* f, const summary_view& v, const ru
   if (v.channel.chan_lakes_on)
     std::fprintf(f, "Perennial lake mass bal error m^3=              %14.2lf\n\n",
                  v.channel.ov_to_lakes_total + v.rainfall.chan_lake_rain_run - v.channel.lakes_to_ov_total -
-                     b.final_lakes + v.channel.init_lake_volume - v.channel.lake_evap_total);
+                     b.row(run_row::lakes_end) + v.channel.init_lake_volume - v.channel.lake_evap_total);
   if (v.project.storm_sewer_on)
     std::fprintf(f, "Subsurface drain mass bal error m^3=            %14.2lf\n\n",
                  v.sewer.ov_to_drains_total + v.sewer.gw_to_tile_total + v.sewer.bound_to_drains_total -
@@ -278,23 +280,23 @@ void write_run_warnings(std::FILE* f, const summary_view& v, const run_balance& 
   struct block {
     bool printed;
     const char* name;
-    double error;  // percent
-    double moved;  // the water the balance moved, which the error is taken against, m3
+    unsigned rows;  // the ledger block
   };
   const bool simple = v.soil.infil->soil_zone;
   const block blocks[] = {
-      {v.groundwater.gw_simulation != 0, "Groundwater balance", b.gw_error, b.gw_moved},
-      {true, "Surface water balance", b.surface_error, b.surface_moved},
-      {true, "Overall water balance", b.overall_error, b.overall_moved},
-      {simple, "Soil moisture balance", b.simple_soil_error, b.simple_soil_moved},
+      {v.groundwater.gw_simulation != 0, "Groundwater balance", run_aquifer},
+      {true, "Surface water balance", run_surface},
+      {true, "Overall water balance", run_overall},
+      {simple, "Soil moisture balance", run_simple_soil},
   };
   bool header = false;
   for (const block& k : blocks) {
-    if (!k.printed || std::fabs(k.error) <= warned_run_error_percent) continue;
+    const ledger_balance r = b.ledger.close(k.rows);
+    if (!k.printed || std::fabs(r.error) <= warned_run_error_percent) continue;
     if (!header) std::fprintf(f, "THE FOLLOWING WARNINGS ARE GIVEN FOR THE RUN:\n");
     header = true;
-    const double volume = k.error / 100.0 * k.moved;
-    std::fprintf(f, "-%s: error %.4lf percent of the %.2lf m3 it moved, %.2lf m3 %s.\n", k.name, k.error, k.moved,
+    const double volume = r.error / 100.0 * r.moved;
+    std::fprintf(f, "-%s: error %.4lf percent of the %.2lf m3 it moved, %.2lf m3 %s.\n", k.name, r.error, r.moved,
                  std::fabs(volume), volume > 0.0 ? "lost" : "created");
   }
   if (header) std::fprintf(f, "\n");
@@ -324,7 +326,7 @@ void write_water_balance(std::FILE* f, const summary_view& v, run_balance& b) {
 void write_summary(const summary_view& v, const output_view& w, const transport_stores& stores) {
   add_long_term_direct_evap(v);
   run_balance b = compute_run_balance(v);
-  v.olake.olake_final_volume = b.final_olakes;
+  v.olake.olake_final_volume = b.row(run_row::olakes_end);
   write_water_balance(v.files.summary_file.stream, v, b);
   write_run_sediment_summary(v.files.summary_file.stream, v, stores);
   write_run_constituent_summary(v.files.summary_file.stream, v, stores);

@@ -4,39 +4,55 @@
 
 #include <cstdio>
 
+#include "run/water_ledger.h"
+
 struct output_view;
 struct summary_view;
 struct transport_stores;
 
-// What the end of a run computes from the run totals (m3; errors in percent).
+// The rows of the run's ledger that the summary prints by name.
+namespace run_row {
+inline constexpr const char* surface_start = "surface water at the start";
+inline constexpr const char* olakes_start = "overland lakes at the start";
+inline constexpr const char* channels_start = "channel water at the start";
+inline constexpr const char* soil_start = "soil water at the start";
+inline constexpr const char* groundwater_start = "groundwater at the start";
+inline constexpr const char* lakes_start = "perennial lakes at the start";
+inline constexpr const char* snow_start = "snow at the start";
+inline constexpr const char* channels_end = "channel water at the end";
+inline constexpr const char* surface_end = "surface water at the end";
+inline constexpr const char* olakes_end = "overland lakes at the end";
+inline constexpr const char* soil_end = "soil water at the end";
+inline constexpr const char* groundwater_end = "groundwater at the end";
+inline constexpr const char* snow_end = "snow at the end";
+inline constexpr const char* lakes_end = "perennial lakes at the end";
+inline constexpr const char* drains_end = "drain water at the end";
+inline constexpr const char* in_transit = "in transit to groundwater";
+inline constexpr const char* boundary_loss = "overland boundaries, out less in";
+}  // namespace run_row
+
+// What the end of a run computes from the run totals: the rows of its
+// balances (m3) in one ledger, blocks run_overall, run_surface,
+// run_simple_soil and run_aquifer.
 struct run_balance {
-  double final_lakes = 0.0;       // channel-network (perennial) lakes
-  double gw_end = 0.0;            // aquifer water
-  double gw_in_transit = 0.0;     // handed to or taken from the aquifer, not yet solved
-  double gw_error = 0.0;
-  double final_surface = 0.0;     // overland water outside the channel and overland lakes
-  double final_olakes = 0.0;      // overland lakes
-  double final_soil = 0.0, final_simple_soil = 0.0;
-  double final_drained = 0.0;     // of final_soil: the drained column between the soil zone and the table
-  double final_channels = 0.0;
-  double final_snow = 0.0;
-  double net_boundary_loss = 0.0; // overland boundaries, out minus in
-  double initial_total = 0.0, final_storage = 0.0;
-  double inputs = 0.0, outputs = 0.0;  // of the overall balance
-  double overall_error = 0.0, surface_error = 0.0, simple_soil_error = 0.0;
-  // The water each balance moved (its inputs and outputs, the stores left
-  // out), which its error is taken against, m3.
-  double gw_moved = 0.0, overall_moved = 0.0, surface_moved = 0.0, simple_soil_moved = 0.0;
+  water_ledger ledger;
+  // Of the soil water at the end: the drained column between the soil zone
+  // and the table, which the simple-soil balance leaves out.
+  double final_drained = 0.0;
+  // The value of row `name` of the overall balance.
+  double row(const char* name) const { return ledger.value(name, run_overall); }
 };
 
-// Steps 1 to 9 of the balance: the final stores and the general form of the
-// overall, surface and simple-soil errors. Reads the run only.
+// The final stores and the rows of the overall, surface, simple-soil and
+// aquifer balances; with the Sacramento zones, their stores and the overall
+// and surface flows come with the Sacramento block. Reads the run only.
 run_balance compute_run_balance(const summary_view& v);
 
-// The groundwater, Sacramento and global blocks and the lake and drain
-// balances; the Sacramento form replaces the balance terms in the records and in b.
 // The run's block of the summary file, then the end-of-run files, which
 // close the writers' files (w).
 void write_summary(const summary_view& v, const output_view& w, const transport_stores& stores);
 
+// The groundwater, Sacramento and global blocks and the lake and drain
+// balances; the Sacramento block sets the balance terms of its form in the
+// records and adds their rows to b.
 void write_water_balance(std::FILE* f, const summary_view& v, run_balance& b);

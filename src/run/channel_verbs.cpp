@@ -93,7 +93,7 @@ void end_event(model_state& ms) {
   lake_cells_to_sediment(ms);
 }
 
-void budget_lines(const model_state& ms, event_budget& b) { channel_budget(ms, b); }
+void budget_lines(const model_state& ms, water_ledger& ledger) { channel_budget(ms, ledger); }
 
 }  // namespace
 

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "run/balance_error.h"
 #include "run/event_verbs.h"
 #include "run/model_state.h"
 #include "run/process_verbs.h"
@@ -15,17 +14,17 @@
 
 namespace {
 
-// The event's outlet totals and its water balance over the budget lines of
+// The event's outlet totals and its water balance over the ledger rows of
 // every process, once every process has closed its stores.
 void event_control_end(model_state& ms) {
   ms.event_discharge_vol = ms.event_outlet_vol;
   ms.event_peak_q = ms.peak_q;
-  event_budget budget;
+  water_ledger ledger;
   for (const process_verbs* p : ms.processes)
-    if (p->budget_lines != nullptr) p->budget_lines(ms, budget);
+    if (p->budget_lines != nullptr) p->budget_lines(ms, ledger);
   balance_kind kind = balance_kind::overland_only;
   if (ms.chan_explicit || ms.chan_mesh) kind = ms.sacramento ? balance_kind::channel_sacramento : balance_kind::channel;
-  const event_balance r = event_mass_balance(budget, kind);
+  const event_balance r = event_mass_balance(ledger, kind);
   ms.mass_con_error = r.error;
   ms.mass_balanced = r.totals_set ? 1 : 0;
   // An event with nothing to balance prints no totals of an earlier event.
@@ -34,7 +33,9 @@ void event_control_end(model_state& ms) {
   ms.mass_moved_total = r.moved;
 }
 
-void event_control_budget(const model_state& ms, event_budget& b) { b.discharge = ms.event_discharge_vol; }
+void event_control_budget(const model_state& ms, water_ledger& ledger) {
+  ledger.add("discharge", ledger_side::outflow, ms.event_discharge_vol, every_event_form);
+}
 
 }  // namespace
 
@@ -43,70 +44,33 @@ const process_verbs event_verbs = {"event control", {}, nullptr, nullptr, nullpt
 
 namespace {
 
-// The error of totals r.in and r.out that hold the stores `initial` and
-// `final`: what they leave unaccounted for over the water the event moved
-// (its inputs and outputs, the stores left out); positive when water was lost.
-void take_error(event_balance& r, double initial, double final) {
-  r.moved = (r.in - initial) + (r.out - final);
-  r.error = balance_percent(r.in - r.out, r.moved) / 100.0;
+unsigned event_block(balance_kind kind) {
+  switch (kind) {
+    case balance_kind::overland_only: return event_overland;
+    case balance_kind::channel: return event_channel;
+    case balance_kind::channel_sacramento: return event_sacramento;
+  }
+  return event_overland;
 }
 
 }  // namespace
 
-event_balance event_mass_balance(const event_budget& b, balance_kind kind) {
+event_balance event_mass_balance(const water_ledger& ledger, balance_kind kind) {
+  const unsigned block = event_block(kind);
+  const ledger_balance b = ledger.close(block);
   event_balance r;
-  if (kind == balance_kind::overland_only) {
-    // Groundwater entering the tile drains comes into the surface and drain
-    // stores, as it does with channels.
-    const double in = b.init_ov + b.rain + b.exfiltrated + b.init_snow + b.ov_point_sources + b.head_bound_in +
-                      b.init_drains + b.gw_to_tile + b.flow_bound_in + b.drains_bound_in;
-    if (!(in > 0.0)) return r;
-    r.totals_set = true;
-    r.in = in;
-    r.out = b.infiltrated + b.remaining_surface + b.discharge + b.direct_evap + b.final_snow + b.head_bound_out +
-            b.slope_bound_out + b.final_drains + b.drains_bound_out;
-    take_error(r, b.init_ov + b.init_snow + b.init_drains, b.remaining_surface + b.final_snow + b.final_drains);
-    return r;
-  }
-  // Without rain the event still balances the water it started with (a
-  // hot start's channels) and what entered it.
-  const double rain = b.rain + b.lake_rain;
-  if (kind == balance_kind::channel_sacramento) {
-    // The Sacramento zones are stores of the balance: their outflow reaches
-    // the channels through the lateral inflow.
-    const double in = rain + b.sac_start + b.exfiltrated + b.init_chan + b.init_ov + b.gw_to_chan + b.gw_to_lakes +
-                      b.init_lakes + b.init_snow + b.ov_point_sources + b.head_bound_in + b.flow_bound_in +
-                      b.init_drains + b.drains_bound_in;
-    // All the rain on the lakes and nothing else: nothing to measure against.
-    if (!(in - b.lake_rain > 0.0)) return r;
-    r.totals_set = true;
-    r.in = in;
-    r.out = b.remaining_surface + b.chan_storage + b.discharge + b.sac_end + b.direct_evap + b.final_snow +
-            b.remaining_lakes + b.chan_to_gw + b.lakes_to_gw + b.slope_bound_out + b.head_bound_out + b.final_drains +
-            b.drains_bound_out;
-    take_error(r, b.sac_start + b.init_chan + b.init_ov + b.init_lakes + b.init_snow + b.init_drains,
-               b.remaining_surface + b.chan_storage + b.sac_end + b.final_snow + b.remaining_lakes + b.final_drains);
-    return r;
-  }
-  const double in = rain + b.exfiltrated + b.init_chan + b.init_ov + b.gw_to_chan + b.gw_to_lakes + b.init_lakes +
-                    b.init_snow + b.ov_point_sources + b.head_bound_in + b.lake_sources + b.stream_sources +
-                    b.gw_to_tile + b.flow_bound_in + b.init_drains + b.drains_bound_in;
-  if (!(in > 0.0)) return r;
+  // Without rain the event still balances the water it started with (a hot
+  // start's channels) and what entered it. With the Sacramento zones, all the
+  // rain on the lakes and nothing else leaves nothing to measure against.
+  const double measured =
+      kind == balance_kind::channel_sacramento ? b.in - ledger.value(lake_rain_row, block) : b.in;
+  if (!(measured > 0.0)) return r;
   r.totals_set = true;
-  r.in = in;
-  r.out = b.infiltrated + b.remaining_surface + b.chan_storage + b.discharge + b.direct_evap + b.final_snow +
-          b.remaining_lakes + b.chan_to_gw + b.lakes_to_gw + b.head_bound_out + b.slope_bound_out + b.lake_sinks +
-          b.stream_sinks + b.lake_evap + b.final_drains + b.drains_bound_out;
-  take_error(r, b.init_chan + b.init_ov + b.init_lakes + b.init_snow + b.init_drains,
-             b.remaining_surface + b.chan_storage + b.final_snow + b.remaining_lakes + b.final_drains);
+  r.in = b.in;
+  r.out = b.out;
+  r.moved = b.moved;
+  r.error = b.error / 100.0;
   return r;
-}
-
-double layered_final_ratio(double d, double l1, double top_water, double theta_s1) {
-  if (d <= 1e-16) return 1.0;
-  const double layer = d > l1 ? l1 : d;
-  if (!(layer > 0.0) || !(theta_s1 > 0.0)) return 1.0;
-  return top_water / layer / theta_s1;
 }
 
 std::string optimization_line(int event, double peak, double volume, const double* location_peaks,

@@ -6,37 +6,13 @@
 
 #include <string>
 
+#include "run/water_ledger.h"
+
 struct model_state;
 
 // Cubic feet per cubic metre on the optimisation lines and in the
 // calibration record (the console and hydrographs use cfs_factor).
 inline constexpr double optim_cfs_factor = 35.32;
-
-// Every volume (m3) the event balance counts.
-struct event_budget {
-  // Inputs and initial stores:
-  double rain = 0.0;            // rain reaching the cells, net of the canopy
-  double lake_rain = 0.0;       // rain on the channel lakes
-  double exfiltrated = 0.0;
-  double init_ov = 0.0, init_chan = 0.0, init_lakes = 0.0, init_snow = 0.0;
-  double ov_point_sources = 0.0;
-  double head_bound_in = 0.0, flow_bound_in = 0.0;
-  double gw_to_chan = 0.0, gw_to_lakes = 0.0, gw_to_tile = 0.0;
-  double lake_sources = 0.0, stream_sources = 0.0;
-  // Outputs and final stores:
-  double infiltrated = 0.0, remaining_surface = 0.0, chan_storage = 0.0, discharge = 0.0;
-  double direct_evap = 0.0, final_snow = 0.0, remaining_lakes = 0.0;
-  double chan_to_gw = 0.0, lakes_to_gw = 0.0;
-  double head_bound_out = 0.0, slope_bound_out = 0.0;
-  double lake_sinks = 0.0, stream_sinks = 0.0, lake_evap = 0.0;
-  // Sacramento stores at the event's start and end.
-  double sac_start = 0.0, sac_end = 0.0;
-  // Water in the storm-sewer network at the event's start and end.
-  double init_drains = 0.0, final_drains = 0.0;
-  // Water the network's outfalls drew from their fixed heads, and passed to
-  // fixed heads that lead out of the model.
-  double drains_bound_in = 0.0, drains_bound_out = 0.0;
-};
 
 enum class balance_kind { overland_only, channel, channel_sacramento };
 
@@ -48,16 +24,13 @@ struct event_balance {
   double error = 0.0;       // (in - out) / moved; 0 when the event had nothing to balance
 };
 
-// The event's mass conservation error. Without channel routing the balance
-// counts the overland stores; with channel routing also the channels, lakes
-// and their exchanges; with Sacramento accounting also its zones. The error
-// is taken against the water the event moved, positive when water was lost.
-event_balance event_mass_balance(const event_budget& b, balance_kind kind);
-
-// Final relative water content of a layered-soil cell: (top-layer water
-// depth / L) / saturated content, L the first layer's thickness when the
-// soil-moisture depth d exceeds it, else d; 1 when d <= 1e-16.
-double layered_final_ratio(double d, double l1, double top_water, double theta_s1);
+// The event's mass conservation error over the rows of the ledger that
+// belong to the kind's block (event_overland, event_channel or
+// event_sacramento), taken against the water the event moved, positive when
+// water was lost. Without channel routing the balance counts the overland
+// stores; with channel routing also the channels, lakes and their exchanges;
+// with Sacramento accounting also its zones, which take the infiltration.
+event_balance event_mass_balance(const water_ledger& ledger, balance_kind kind);
 
 // One line of the optimisation output file, with its line end: the event's
 // number, outlet peak and volume, then each location's running peak and

@@ -28,56 +28,6 @@ double event_start_time(const precip_record& rainfall, const run_clock& clock) {
   return rainfall.uniform_rain ? clock.base_time : rainfall.first_record_time;
 }
 
-double root_zone_saturation(const double* theta, const double* porosity, const double* thickness, int nodes,
-                            double depth_setting) {
-  if (nodes < 1) return 0.0;
-  double sum = 0.0, depth = 0.0;
-  int k = 1;
-  do {
-    if (porosity[k] > 0.0) sum += theta[k] / porosity[k] * thickness[k];
-    if (k + 1 <= nodes) depth += thickness[k + 1];
-    ++k;
-  } while (depth < depth_setting && k < nodes);
-  return depth > 0.0 ? sum / depth : 0.0;
-}
-
-redist_theta redist_initial_theta(double top_water, double sm_depth, double top_layer, double theta_r, double phi) {
-  redist_theta r;
-  const double depth = std::min(sm_depth, top_layer);
-  r.raw = sm_depth > 1e-16 && depth > 0.0 ? top_water / depth : phi;
-  r.theta = r.raw;
-  r.out_of_range = r.raw < theta_r || r.raw > phi;
-  if (theta_r > r.theta) {
-    r.theta = theta_r + 0.01;
-    r.raised = true;
-  }
-  if (phi < r.theta) {
-    r.theta = phi - 0.01;
-    r.lowered = true;
-  }
-  return r;
-}
-
-std::array<double, 3> layered_initial_thetas(double d, double l1, double l2, double a1, double a2,
-                                             const std::array<double, 3>& saturated,
-                                             const std::array<double, 3>& residual) {
-  std::array<double, 3> th = saturated;
-  if (d <= 1e-16) {
-    // all layers saturated
-  } else if (d < l1) {
-    th[0] = a1 / d;
-  } else if (d < l1 + l2) {
-    th[0] = a1 / l1;
-    th[1] = a2 / (d - l1);
-  } else {
-    th[0] = a1 / l1;
-    th[1] = a2 / l2;
-    th[2] = th[1];
-  }
-  for (std::size_t i = 0; i < 3; ++i) th[i] = std::min(std::max(th[i], residual[i]), saturated[i]);
-  return th;
-}
-
 void start_event(model_state& ms) {
   // The event starts on the first pass at or after its start time; a start
   // that falls between two passes is not skipped.

@@ -51,7 +51,7 @@ void start_surface_event(model_state& ms) {
 
 void end_surface_event(model_state& ms) { overland_end_event(view_of_overland(ms)); }
 
-void surface_budget_lines(const model_state& ms, event_budget& b) { overland_budget(ms, b); }
+void surface_budget_lines(const model_state& ms, water_ledger& ledger) { overland_budget(ms, ledger); }
 
 void start_lake_event(model_state& ms) { olake_start_event(ms); }
 

@@ -7,7 +7,7 @@
 #include <span>
 
 struct model_state;
-struct event_budget;
+class water_ledger;
 
 // The moments of set-up at which the processes do their own set-up, in the
 // order the driver's set-up sequence reaches them. At each, the driver walks
@@ -61,8 +61,8 @@ struct process_verbs {
   void (*start_event)(model_state&);
   // At the end of an event: final stores and the event's share of the run totals.
   void (*end_event)(model_state&);
-  // The process's lines of the event water budget.
-  void (*budget_lines)(const model_state&, event_budget&);
+  // The process's rows of the event's water ledger.
+  void (*budget_lines)(const model_state&, water_ledger&);
 };
 
 // The processes in the order their verbs run. A process that must see what

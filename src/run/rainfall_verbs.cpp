@@ -31,7 +31,7 @@ bool weather_period(model_state& ms) {
 
 void precip_start_row(model_state& ms) { precip_start_event(ms, ms.num_cells); }
 void precip_end_row(model_state& ms) { precip_end_event(ms); }
-void precip_budget_row(const model_state& ms, event_budget& b) { precip_budget_lines(ms, b); }
+void precip_budget_row(const model_state& ms, water_ledger& ledger) { precip_budget_lines(ms, ledger); }
 
 }  // namespace
 

@@ -29,7 +29,7 @@ const setup_step sewer_setup[] = {{setup_phase::networks, read_sewer_network},
 void sewer_clock_row(model_state& ms, const clock_setup_context& c) { sewer_clock_setup(view_of_sewer(ms), c); }
 void sewer_start_row(model_state& ms) { sewer_start_event(view_of_sewer(ms)); }
 void sewer_end_row(model_state& ms) { sewer_end_event(view_of_sewer(ms)); }
-void sewer_budget_row(const model_state& ms, event_budget& b) { sewer_budget_lines(ms, ms.project, b); }
+void sewer_budget_row(const model_state& ms, water_ledger& ledger) { sewer_budget_lines(ms, ms.project, ledger); }
 
 }  // namespace
 

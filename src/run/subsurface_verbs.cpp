@@ -7,12 +7,12 @@
 
 #include "input/mapping_table_file.h"
 #include "run/error_record.h"
-#include "run/event_end.h"
 #include "run/event_start.h"
 #include "run/groundwater_view_of.h"
 #include "run/model_state.h"
 #include "run/soil_view_of.h"
 #include "run/subsurface_setup_view_of.h"
+#include "run/water_ledger.h"
 #include "subsurface/groundwater_setup.h"
 #include "subsurface/soil_setup.h"
 #include "subsurface/subsurface_steps.h"
@@ -156,14 +156,17 @@ void soil_end_event(model_state& ms) {
   }
 }
 
-void soil_budget(const model_state& ms, event_budget& b) {
-  b.exfiltrated = ms.vol_exfiltrated;
-  b.init_snow = ms.vol_init_snow;
-  b.infiltrated = ms.vol_infiltrated;
-  b.direct_evap = ms.vol_direct_evap;
-  b.final_snow = ms.vol_final_snow;
-  b.sac_start = ms.sac_storage_start;
-  b.sac_end = ms.sac_storage_end;
+// With the Sacramento zones as stores the infiltration stays inside the
+// balance: the zones' outflow reaches the channels through the lateral inflow.
+void soil_budget(const model_state& ms, water_ledger& ledger) {
+  constexpr unsigned e = every_event_form;
+  ledger.add("exfiltration", ledger_side::inflow, ms.vol_exfiltrated, e);
+  ledger.add("snow at the start", ledger_side::initial_store, ms.vol_init_snow, e);
+  ledger.add("infiltration", ledger_side::outflow, ms.vol_infiltrated, event_overland | event_channel);
+  ledger.add("direct evaporation", ledger_side::outflow, ms.vol_direct_evap, e);
+  ledger.add("snow at the end", ledger_side::final_store, ms.vol_final_snow, e);
+  ledger.add("Sacramento zones at the start", ledger_side::initial_store, ms.sac_storage_start, event_sacramento);
+  ledger.add("Sacramento zones at the end", ledger_side::final_store, ms.sac_storage_end, event_sacramento);
 }
 
 // ---- Groundwater ----
@@ -211,11 +214,14 @@ void groundwater_start_event(model_state& ms) {
   ms.gw_xy_gain = ms.gw_xy_loss = 0.0;
 }
 
-void groundwater_budget(const model_state& ms, event_budget& b) {
-  b.gw_to_chan = ms.vol_gw_to_chan;
-  b.gw_to_lakes = ms.vol_gw_to_lakes;
-  b.chan_to_gw = ms.vol_chan_to_gw;
-  b.lakes_to_gw = ms.vol_lakes_to_gw;
+// The aquifer's exchanges with the streams and lakes count where the
+// channels are routed.
+void groundwater_budget(const model_state& ms, water_ledger& ledger) {
+  constexpr unsigned c = channel_event_forms;
+  ledger.add("groundwater to channels", ledger_side::inflow, ms.vol_gw_to_chan, c);
+  ledger.add("groundwater to lakes", ledger_side::inflow, ms.vol_gw_to_lakes, c);
+  ledger.add("channels to groundwater", ledger_side::outflow, ms.vol_chan_to_gw, c);
+  ledger.add("lakes to groundwater", ledger_side::outflow, ms.vol_lakes_to_gw, c);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "sewer/sewer_events.h"
 
 #include "run/error_record.h"
-#include "run/event_end.h"
 #include "run/process_verbs.h"
+#include "run/water_ledger.h"
 #include "sewer/sewer_view.h"
 
 void sewer_clock_setup(const sewer_view& v, const clock_setup_context& c) {
@@ -49,11 +49,14 @@ void sewer_end_event(const sewer_view& v) {
 
 // The network's storage enters the balance at the event's start and end, so
 // water held in the pipes is neither lost nor, when it later drains, made.
-void sewer_budget_lines(const sewer_record& s, const project_cards& project, event_budget& b) {
-  b.gw_to_tile = s.vol_gw_to_tile;
+// The groundwater entering the tile drains comes into the surface and drain
+// stores, with channels or without; the outfalls' fixed heads give and take
+// water at the model's edge.
+void sewer_budget_lines(const sewer_record& s, const project_cards& project, water_ledger& ledger) {
+  ledger.add("groundwater to tile drains", ledger_side::inflow, s.vol_gw_to_tile, every_event_form);
   if (!project.storm_sewer_on) return;
-  b.init_drains = s.vol_init_drains;
-  b.final_drains = s.vol_final_drains;
-  b.drains_bound_in = s.vol_bound_to_sewer;
-  b.drains_bound_out = s.vol_sewer_to_bound;
+  ledger.add("drain water at the start", ledger_side::initial_store, s.vol_init_drains, every_event_form);
+  ledger.add("drain water at the end", ledger_side::final_store, s.vol_final_drains, every_event_form);
+  ledger.add("outfall fixed heads to drains", ledger_side::inflow, s.vol_bound_to_sewer, every_event_form);
+  ledger.add("drains to outfall fixed heads", ledger_side::outflow, s.vol_sewer_to_bound, every_event_form);
 }

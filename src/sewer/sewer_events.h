@@ -5,7 +5,7 @@
 #pragma once
 
 struct clock_setup_context;
-struct event_budget;
+class water_ledger;
 struct project_cards;
 struct sewer_record;
 struct sewer_view;
@@ -21,4 +21,4 @@ void sewer_start_event(const sewer_view& v);
 // warning.
 void sewer_end_event(const sewer_view& v);
 // The network's lines of the event balance.
-void sewer_budget_lines(const sewer_record& s, const project_cards& project, event_budget& b);
+void sewer_budget_lines(const sewer_record& s, const project_cards& project, water_ledger& ledger);

@@ -1,9 +1,11 @@
 // The soil state of methods 2 and 3 restarted from the soil zone when the
 // water table reaches the ground.
+#include <array>
 #include <cstdio>
 
 #include "run/error_record.h"
 #include "subsurface/redistribution_restart.h"
+#include "subsurface/soil_restart_contents.h"
 #include "subsurface/soil_view.h"
 #include "subsurface/subsurface_steps.h"
 
@@ -11,34 +13,31 @@ namespace {
 
 using std::size_t;
 
+// Slots of a soil type's values: the first layer's porosity, residual
+// content and thickness; the next layers' follow.
+constexpr size_t porosity_slot = 7, residual_slot = 19, thickness_slot = 22;
+
 // Method 2: the initial content from the upper part of the soil zone, kept
 // inside [residual + 0.01, porosity - 0.01] when it falls outside the soil's range.
 void restart_redistribution(soil_record& soil, size_t k, int cell) {
-  const double C = soil.top_layer_depth, Z = soil.sm_depth[k];
-  double th = soil.soil_porosity[k];
-  if (Z > C)
-    th = soil.sm_top_store[k] / C;
-  else if (Z > 1e-16)
-    th = soil.sm_top_store[k] / Z;
   const double thr = soil.resid_sat[k], phi = soil.soil_porosity[k];
-  if (th < thr || th > phi) {
+  const redistribution_content c =
+      redistribution_restart_content(soil.sm_top_store[k], soil.sm_depth[k], soil.top_layer_depth, thr, phi);
+  if (c.raised || c.lowered) {
     char text[400];
-    std::snprintf(text, sizeof text, "cell: %d  thi: %lf  thr: %lf   phi: %lf\n", cell, th, thr, phi);
+    std::snprintf(text, sizeof text, "cell: %d  thi: %lf  thr: %lf   phi: %lf\n", cell, c.raw, thr, phi);
     print_message(summary_log, text);
-    if (th < thr) {
-      th = thr + 0.01;
+    if (c.raised)
       std::snprintf(text, sizeof text,
                     "Problem initializing inf_redist in main loop, thi<thr at grid cell %d, increasing it to %lf\n",
-                    cell, th);
-    } else {
-      th = phi - 0.01;
+                    cell, c.theta);
+    else
       std::snprintf(text, sizeof text,
                     "Problem initializing inf_redist in main loop, thi>phi at grid cell %d, decreasing it to %lf\n",
-                    cell, th);
-    }
+                    cell, c.theta);
     print_message(summary_log, text);
   }
-  soil.theta_init[k] = th;
+  soil.theta_init[k] = c.theta;
   restart_redistribution_cell(soil, k);  // the step markers and totals at 0, wet and top contents at th
 }
 
@@ -47,26 +46,11 @@ void restart_layers(soil_record& soil, size_t k) {
   const auto type = static_cast<size_t>(soil.soiltype[k]);
   if (soil.soiltype[k] < 0 || type >= soil.soil_param_table.size()) return;
   const auto& val = soil.soil_param_table[type].values;
-  const double C = val[22], D = val[22] + val[23], Z = soil.sm_depth[k];
-  double* layer = soil.THETA_ML[k];
-  if (Z > C) {
-    layer[1] = soil.sm_top_store[k] / C;
-    if (Z >= D) {
-      layer[2] = soil.sm_low_store[k] / (D - C);
-      layer[3] = layer[2];
-    } else {
-      layer[2] = soil.sm_low_store[k] / (Z - C);
-      layer[3] = val[9];
-    }
-  } else if (Z > 1e-16) {
-    layer[1] = soil.sm_top_store[k] / Z;
-    layer[2] = val[8];
-    layer[3] = val[9];
-  } else {
-    layer[1] = val[7];
-    layer[2] = val[8];
-    layer[3] = val[9];
-  }
+  const std::array<double, 3> th =
+      layered_restart_contents(soil.sm_depth[k], val[thickness_slot], val[thickness_slot + 1], soil.sm_top_store[k],
+                               soil.sm_low_store[k], {val[porosity_slot], val[porosity_slot + 1], val[porosity_slot + 2]},
+                               {val[residual_slot], val[residual_slot + 1], val[residual_slot + 2]});
+  for (int j = 1; j <= 3; ++j) soil.THETA_ML[k][j] = th[static_cast<size_t>(j - 1)];
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "run/event_end.h"
 #include "run/event_start.h"
 #include "run/process_verbs.h"
+#include "run/water_ledger.h"
 #include "surface/overland_kernels.h"
 #include "surface/overland_view.h"
 
@@ -147,14 +147,15 @@ void overland_end_event(const overland_view& v) {
   for (std::size_t k = 0; k < 4; ++k) v.overland.event_bound_vol[k] = now[k] - v.overland.bound_at_event_start[k];
 }
 
-void overland_budget(const overland_record& ov, event_budget& b) {
-  b.init_ov = ov.vol_init_ov;
-  b.ov_point_sources = ov.point_source_volume;
-  b.slope_bound_out = ov.event_bound_vol[0];
-  b.head_bound_out = ov.event_bound_vol[1];
-  b.head_bound_in = ov.event_bound_vol[2];
-  b.flow_bound_in = ov.event_bound_vol[3];
-  b.remaining_surface = ov.vol_remaining_surface;
+void overland_budget(const overland_record& ov, water_ledger& ledger) {
+  constexpr unsigned e = every_event_form;
+  ledger.add("surface water at the start", ledger_side::initial_store, ov.vol_init_ov, e);
+  ledger.add("overland point sources", ledger_side::inflow, ov.point_source_volume, e);
+  ledger.add("slope boundaries out", ledger_side::outflow, ov.event_bound_vol[0], e);
+  ledger.add("head boundaries out", ledger_side::outflow, ov.event_bound_vol[1], e);
+  ledger.add("head boundaries in", ledger_side::inflow, ov.event_bound_vol[2], e);
+  ledger.add("discharge boundaries in", ledger_side::inflow, ov.event_bound_vol[3], e);
+  ledger.add("surface water at the end", ledger_side::final_store, ov.vol_remaining_surface, e);
 }
 
 void olake_start_event(olake_record& olake) { olake.olake_step_needed = 0; }

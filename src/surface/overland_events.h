@@ -4,7 +4,7 @@
 #pragma once
 
 struct clock_setup_context;
-struct event_budget;
+class water_ledger;
 struct event_clock_context;
 struct olake_record;
 struct overland_record;
@@ -26,6 +26,6 @@ bool overland_start_event(const overland_view& v);
 // boundary totals.
 void overland_end_event(const overland_view& v);
 // The overland lines of the event balance.
-void overland_budget(const overland_record& ov, event_budget& b);
+void overland_budget(const overland_record& ov, water_ledger& ledger);
 // At an event's start no lake step is pending.
 void olake_start_event(olake_record& olake);

@@ -1,6 +1,6 @@
 #include "surface/precip_events.h"
 
-#include "run/event_end.h"
+#include "run/water_ledger.h"
 #include "surface/precip_record.h"
 
 void precip_start_event(precip_record& r, int cell_count) {
@@ -18,7 +18,8 @@ void precip_start_event(precip_record& r, int cell_count) {
 
 void precip_end_event(precip_record& r) { r.event_intercept_vol = r.intercept_volume - r.intercept_at_event_start; }
 
-void precip_budget_lines(const precip_record& r, event_budget& b) {
-  b.rain = r.rain_volume;
-  b.lake_rain = r.chan_lake_rain_event;
+// The rain on the channel lakes counts where the channels are routed.
+void precip_budget_lines(const precip_record& r, water_ledger& ledger) {
+  ledger.add("rain on the cells", ledger_side::inflow, r.rain_volume, every_event_form);
+  ledger.add(lake_rain_row, ledger_side::inflow, r.chan_lake_rain_event, channel_event_forms);
 }

@@ -3,7 +3,7 @@
 // balance. The driver's verbs row (run/rainfall_verbs.cpp) calls them.
 #pragma once
 
-struct event_budget;
+class water_ledger;
 struct precip_record;
 
 // The event's rain totals cleared, the first rain awaited, the canopy's
@@ -12,4 +12,4 @@ void precip_start_event(precip_record& r, int cell_count);
 // The canopy's interception of the event.
 void precip_end_event(precip_record& r);
 // The rain on the cells and on the channel lakes.
-void precip_budget_lines(const precip_record& r, event_budget& b);
+void precip_budget_lines(const precip_record& r, water_ledger& ledger);

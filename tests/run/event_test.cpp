@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -621,81 +622,101 @@ TEST(StartEvent, WetlandSurfaceIsLoweredOnceInARun) {
 
 // ------------------------------------------------- event end and the balance
 
+// A row of a hand-made event ledger; the blocks as the processes give them.
+struct line {
+  const char* name;
+  ledger_side side;
+  double value;
+  unsigned blocks = every_event_form;
+};
+
+water_ledger ledger_of(std::initializer_list<line> lines) {
+  water_ledger l;
+  for (const line& x : lines) l.add(x.name, x.side, x.value, x.blocks);
+  return l;
+}
+
 TEST(EventBalance, Table) {
+  using S = ledger_side;
+  constexpr unsigned chan = channel_event_forms;
+  const line rain{"rain", S::inflow, 600.0}, init_ov{"surface start", S::initial_store, 400.0};
+  const line surface_end{"surface end", S::final_store, 500.0}, discharge{"discharge", S::outflow, 490.0};
   struct row {
     const char* name;
     balance_kind kind;
-    event_budget b;
+    water_ledger ledger;
     double error;
     bool balanced = true;  // false: nothing to balance (error and totals 0)
   };
-  event_budget thousand_in;
-  thousand_in.rain = 600.0;
-  thousand_in.init_ov = 400.0;
-  thousand_in.remaining_surface = 500.0;
-  thousand_in.discharge = 490.0;
-  event_budget no_rain;
-  no_rain.init_ov = 50.0;
-  no_rain.remaining_surface = 50.0;
-  event_budget lake_rain_only;
-  lake_rain_only.lake_rain = 20.0;
+  const water_ledger thousand_in = ledger_of({rain, init_ov, surface_end, discharge});
+  const water_ledger no_rain =
+      ledger_of({{"surface start", S::initial_store, 50.0}, {"surface end", S::final_store, 50.0}});
+  const water_ledger lake_rain_only =
+      ledger_of({{lake_rain_row, S::inflow, 20.0, chan}, {"lakes end", S::final_store, 20.0, chan}});
   // A dry event after a channel hot start: the channels drain what they held.
-  event_budget hot_channels;
-  hot_channels.init_chan = 824.0;
-  hot_channels.discharge = 790.0;
-  hot_channels.chan_storage = 34.0;
-  event_budget hot_channels_lost = hot_channels;
-  hot_channels_lost.chan_storage = 25.76;
+  const auto hot_channels = [&](double left) {
+    return ledger_of({{"channels start", S::initial_store, 824.0, chan},
+                      {"discharge", S::outflow, 790.0},
+                      {"channels end", S::final_store, left, chan}});
+  };
   // 100 of the 1000 in went into a storm-sewer network that already held 40
   // and ends holding 140: the balance closes on the network's storage.
-  event_budget into_drains = thousand_in;
-  into_drains.remaining_surface = 400.0;
-  into_drains.init_drains = 40.0;
-  into_drains.final_drains = 140.0;
-  into_drains.discharge = 500.0;
-  event_budget sac_drains = into_drains;
-  sac_drains.sac_start = sac_drains.sac_end = 100.0;
+  const auto into_drains = [&](double sac) {
+    return ledger_of({rain, init_ov, {"surface end", S::final_store, 400.0}, {"discharge", S::outflow, 500.0},
+                      {"drains start", S::initial_store, 40.0}, {"drains end", S::final_store, 140.0},
+                      {"sac start", S::initial_store, sac, event_sacramento},
+                      {"sac end", S::final_store, sac, event_sacramento}});
+  };
   // 10 of the 1000 in evaporated straight from the soil surface.
-  event_budget evaporated = thousand_in;
-  evaporated.direct_evap = 10.0;
-  event_budget sac_evaporated = evaporated;
-  sac_evaporated.sac_start = sac_evaporated.sac_end = 100.0;
+  const auto evaporated = [&](double sac) {
+    return ledger_of({rain, init_ov, surface_end, discharge, {"direct evaporation", S::outflow, 10.0},
+                      {"sac start", S::initial_store, sac, event_sacramento},
+                      {"sac end", S::final_store, sac, event_sacramento}});
+  };
   // Sacramento gives 30 of its 100 to the channels and 11 of the 1100 are
   // lost: lost water is positive, taken against the 600 in and 519 out.
-  event_budget sac_lost = thousand_in;
-  sac_lost.sac_start = 100.0;
-  sac_lost.sac_end = 70.0;
-  sac_lost.discharge = 519.0;
+  const water_ledger sac_lost = ledger_of({rain, init_ov, surface_end, {"discharge", S::outflow, 519.0},
+                                           {"sac start", S::initial_store, 100.0, event_sacramento},
+                                           {"sac end", S::final_store, 70.0, event_sacramento}});
   // Groundwater entering tile drains comes in, with channels or without.
-  event_budget tile;
-  tile.rain = 100.0;
-  tile.gw_to_tile = 50.0;
-  tile.remaining_surface = 120.0;
-  tile.final_drains = 30.0;
+  const water_ledger tile = ledger_of({{"rain", S::inflow, 100.0},
+                                       {"tile", S::inflow, 50.0},
+                                       {"surface end", S::final_store, 120.0},
+                                       {"drains end", S::final_store, 30.0}});
+  // The 10 missing of the thousand evaporated from the lakes: the lakes'
+  // rows close the balance wherever the channels are routed, Sacramento too.
+  const water_ledger lake_evaporation =
+      ledger_of({rain, init_ov, surface_end, discharge, {"lake evaporation", S::outflow, 10.0, chan}});
   const row rows[] = {
-      {"sewer_storage_without_channels", balance_kind::overland_only, into_drains, 0.0},
-      {"sewer_storage_with_channels", balance_kind::channel, into_drains, 0.0},
-      {"sewer_storage_with_sacramento", balance_kind::channel_sacramento, sac_drains, 0.0},
-      {"direct_evaporation_without_channels", balance_kind::overland_only, evaporated, 0.0},
-      {"direct_evaporation_with_channels", balance_kind::channel, evaporated, 0.0},
-      {"direct_evaporation_with_sacramento", balance_kind::channel_sacramento, sac_evaporated, 0.0},
+      {"sewer_storage_without_channels", balance_kind::overland_only, into_drains(0.0), 0.0},
+      {"sewer_storage_with_channels", balance_kind::channel, into_drains(0.0), 0.0},
+      {"sewer_storage_with_sacramento", balance_kind::channel_sacramento, into_drains(100.0), 0.0},
+      {"direct_evaporation_without_channels", balance_kind::overland_only, evaporated(0.0), 0.0},
+      {"direct_evaporation_with_channels", balance_kind::channel, evaporated(0.0), 0.0},
+      {"direct_evaporation_with_sacramento", balance_kind::channel_sacramento, evaporated(100.0), 0.0},
       // 10 unaccounted for of the 1090 moved (600 of rain in, 490 discharged; the stores left out).
       {"thousand_in_990_out", balance_kind::overland_only, thousand_in, 10.0 / 1090.0},
       {"thousand_in_990_out_with_channels", balance_kind::channel, thousand_in, 10.0 / 1090.0},
       {"initial_water_without_rain_with_channels", balance_kind::channel, no_rain, 0.0},
-      {"hot_started_channels_without_rain", balance_kind::channel, hot_channels, 0.0},
+      {"hot_started_channels_without_rain", balance_kind::channel, hot_channels(34.0), 0.0},
       // 8.24 of the 790 the channels moved (discharged) lost.
-      {"hot_started_channels_lose_some", balance_kind::channel, hot_channels_lost, 8.24 / 790.0},
-      {"no_input_without_channels", balance_kind::overland_only, event_budget{}, 0.0, false},
-      {"no_input_with_channels", balance_kind::channel, event_budget{}, 0.0, false},
+      {"hot_started_channels_lose_some", balance_kind::channel, hot_channels(25.76), 8.24 / 790.0},
+      // Without channels their rows are left out: the discharge alone has nothing to balance.
+      {"channel_rows_left_out_without_channels", balance_kind::overland_only, hot_channels(34.0), 0.0, false},
+      {"no_input_without_channels", balance_kind::overland_only, water_ledger{}, 0.0, false},
+      {"no_input_with_channels", balance_kind::channel, water_ledger{}, 0.0, false},
       {"initial_water_without_rain_without_channels", balance_kind::overland_only, no_rain, 0.0},
       {"sacramento_rain_only_on_lakes", balance_kind::channel_sacramento, lake_rain_only, 0.0, false},
+      {"channels_rain_only_on_lakes", balance_kind::channel, lake_rain_only, 0.0, true},
       {"sacramento_eleven_lost", balance_kind::channel_sacramento, sac_lost, 11.0 / (600.0 + 519.0)},
       {"tile_drains_without_channels", balance_kind::overland_only, tile, 0.0},
       {"tile_drains_with_channels", balance_kind::channel, tile, 0.0},
+      {"tile_drains_with_sacramento", balance_kind::channel_sacramento, tile, 0.0},
+      {"lake_evaporation_with_channels", balance_kind::channel, lake_evaporation, 0.0},
+      {"lake_evaporation_with_sacramento", balance_kind::channel_sacramento, lake_evaporation, 0.0},
   };
   for (const row& r : rows) {
-    const event_balance e = event_mass_balance(r.b, r.kind);
+    const event_balance e = event_mass_balance(r.ledger, r.kind);
     EXPECT_NEAR(e.error, r.error, 1e-12) << r.name;
     EXPECT_EQ(e.totals_set, r.balanced) << r.name;
     if (!r.balanced) {
@@ -885,38 +906,6 @@ TEST(EndEvent, TrialStoresTheEventInTheRecordAndTheOptimisationFile) {
   EXPECT_DOUBLE_EQ(record.running_peaks[1], 1.0);
   EXPECT_EQ(torva_test::read_file(path),
             "3    70.64        3532.0   35.32           0.0    0.00         353.2\n");
-}
-
-// ---------------------------------------------------------------- soil kernels
-
-TEST(SoilKernels, RedistributionInitialContentStaysInsideItsRange) {
-  const redist_theta low = redist_initial_theta(0.5, 10.0, 10.0, 0.1, 0.4);  // 0.05 < theta_r
-  EXPECT_TRUE(low.raised);
-  EXPECT_DOUBLE_EQ(low.theta, 0.11);
-  const redist_theta high = redist_initial_theta(5.0, 10.0, 10.0, 0.1, 0.4);  // 0.5 > phi
-  EXPECT_TRUE(high.lowered);
-  EXPECT_DOUBLE_EQ(high.theta, 0.39);
-  const redist_theta dry = redist_initial_theta(0.0, 0.0, 10.0, 0.1, 0.4);  // no moisture depth: phi
-  EXPECT_DOUBLE_EQ(dry.raw, 0.4);
-}
-
-TEST(SoilKernels, LayeredSoil) {
-  EXPECT_DOUBLE_EQ(layered_final_ratio(1e-16, 10.0, 3.0, 0.5), 1.0);
-  EXPECT_DOUBLE_EQ(layered_final_ratio(20.0, 10.0, 3.0, 0.5), 0.6);
-  EXPECT_DOUBLE_EQ(layered_final_ratio(5.0, 10.0, 1.0, 0.5), 0.4);
-  const auto th = layered_initial_thetas(15.0, 10.0, 10.0, 3.0, 1.0, {0.4, 0.4, 0.4}, {0.05, 0.05, 0.05});
-  EXPECT_DOUBLE_EQ(th[0], 0.3);
-  EXPECT_DOUBLE_EQ(th[1], 0.2);
-  EXPECT_DOUBLE_EQ(th[2], 0.4);
-}
-
-TEST(SoilKernels, RootZoneWalkStopsAtTheLastNode) {
-  const double theta[] = {0.0, 0.2, 0.3, 0.4};
-  const double phi[] = {0.0, 0.4, 0.4, 0.4};
-  const double dz[] = {0.0, 10.0, 10.0, 10.0};
-  EXPECT_DOUBLE_EQ(root_zone_saturation(theta, phi, dz, 3, 10.0), 0.5);           // one node
-  EXPECT_DOUBLE_EQ(root_zone_saturation(theta, phi, dz, 3, 1000.0), 12.5 / 20.0);  // whole column
-  EXPECT_DOUBLE_EQ(root_zone_saturation(theta, phi, dz, 1, 10.0), 0.0);           // no depth below node 1
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
-// The process table: the order its verbs run in, and the event budget that
-// its budget lines build.
+// The process table: the order its verbs run in, and the rows of the event
+// ledger that its budget lines add.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 
-#include "run/event_end.h"
 #include "run/model_state.h"
 #include "run/process_verbs.h"
+#include "run/water_ledger.h"
 
 namespace {
 
@@ -51,9 +52,10 @@ TEST(ProcessTable, EveryRowHasANameAndAVerb) {
   }
 }
 
-// Every line of the event budget is filled by some process: with every
-// event volume of the record non-zero, no line of the budget stays zero.
-TEST(ProcessTable, BudgetLinesFillEveryLineOfTheEventBudget) {
+// Every event volume of the record reaches the ledger as a row of its own:
+// with every volume non-zero and distinct, each row holds one of them, no
+// row is left zero and no volume is booked twice.
+TEST(ProcessTable, BudgetLinesBookEveryEventVolumeOnce) {
   auto ms = std::make_unique<model_state>();
   double v = 1.0;
   for (double* m : {&ms->rain_volume, &ms->chan_lake_rain_event, &ms->vol_exfiltrated, &ms->vol_init_ov,
@@ -67,30 +69,48 @@ TEST(ProcessTable, BudgetLinesFillEveryLineOfTheEventBudget) {
     *m = v++;
   ms->project.storm_sewer_on = 1;
   ms->event_bound_vol = {v, v + 1, v + 2, v + 3};
+  const int volumes = static_cast<int>(v) + 3;
 
-  event_budget b;
+  water_ledger ledger;
   for (const process_verbs* p : process_table())
-    if (p->budget_lines != nullptr) p->budget_lines(*ms, b);
+    if (p->budget_lines != nullptr) p->budget_lines(*ms, ledger);
 
-  const double event_budget::*lines[] = {
-      &event_budget::rain,           &event_budget::lake_rain,       &event_budget::exfiltrated,
-      &event_budget::init_ov,        &event_budget::init_chan,       &event_budget::init_lakes,
-      &event_budget::init_snow,      &event_budget::ov_point_sources, &event_budget::head_bound_in,
-      &event_budget::flow_bound_in,  &event_budget::gw_to_chan,      &event_budget::gw_to_lakes,
-      &event_budget::gw_to_tile,     &event_budget::lake_sources,    &event_budget::stream_sources,
-      &event_budget::infiltrated,    &event_budget::remaining_surface, &event_budget::chan_storage,
-      &event_budget::discharge,      &event_budget::direct_evap,     &event_budget::final_snow,
-      &event_budget::remaining_lakes, &event_budget::chan_to_gw,     &event_budget::lakes_to_gw,
-      &event_budget::head_bound_out, &event_budget::slope_bound_out, &event_budget::lake_sinks,
-      &event_budget::stream_sinks,   &event_budget::lake_evap,       &event_budget::sac_start,
-      &event_budget::sac_end,        &event_budget::init_drains,     &event_budget::final_drains,
-      &event_budget::drains_bound_in, &event_budget::drains_bound_out,
-  };
-  static_assert(sizeof(event_budget) == sizeof(lines) / sizeof(lines[0]) * sizeof(double),
-                "every line of event_budget is listed here");
-  for (std::size_t i = 0; i < std::size(lines); ++i) EXPECT_NE(b.*lines[i], 0.0) << "line " << i;
-  EXPECT_EQ(b.slope_bound_out, v);
-  EXPECT_EQ(b.flow_bound_in, v + 3);
+  ASSERT_EQ(static_cast<int>(ledger.rows().size()), volumes);
+  std::set<double> values;
+  std::set<std::string> names;
+  for (const ledger_row& r : ledger.rows()) {
+    EXPECT_NE(r.value, 0.0) << r.name;
+    values.insert(r.value);
+    names.insert(r.name);
+    EXPECT_NE(r.blocks & every_event_form, 0u) << r.name << " belongs to no event balance";
+  }
+  EXPECT_EQ(static_cast<int>(values.size()), volumes);
+  EXPECT_EQ(static_cast<int>(names.size()), volumes);
+}
+
+// Which rows each form of the event balance leaves out, with the reason:
+// every row counts where the channels are routed; without channels their
+// rows and the aquifer's exchanges with them do not; with the Sacramento
+// zones as stores the infiltration stays inside the balance.
+TEST(ProcessTable, EventFormsLeaveOutOnlyWhatTheyMust) {
+  auto ms = std::make_unique<model_state>();
+  ms->project.storm_sewer_on = 1;
+  water_ledger ledger;
+  for (const process_verbs* p : process_table())
+    if (p->budget_lines != nullptr) p->budget_lines(*ms, ledger);
+  const std::set<std::string> channel_rows = {
+      "rain on the channel lakes", "channel water at the start", "lake water at the start", "lake point sources",
+      "stream point sources",      "channel water at the end",   "lake water at the end",   "lake point sinks",
+      "stream point sinks",        "lake evaporation",           "groundwater to channels", "groundwater to lakes",
+      "channels to groundwater",   "lakes to groundwater"};
+  const std::set<std::string> sacramento_stores = {"Sacramento zones at the start", "Sacramento zones at the end"};
+  for (const ledger_row& r : ledger.rows()) {
+    const std::string name = r.name;
+    EXPECT_EQ((r.blocks & event_channel) != 0, sacramento_stores.count(name) == 0) << name;
+    EXPECT_EQ((r.blocks & event_overland) != 0, channel_rows.count(name) == 0 && sacramento_stores.count(name) == 0)
+        << name;
+    EXPECT_EQ((r.blocks & event_sacramento) != 0, name != "infiltration") << name;
+  }
 }
 
 }  // namespace
