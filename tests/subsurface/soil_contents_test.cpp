@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "run/alloc.h"
+#include "subsurface/infil_method.h"
 #include "subsurface/richards_events.h"
 #include "subsurface/soil_content.h"
 #include "subsurface/soil_record.h"
@@ -69,7 +70,7 @@ TEST(LayeredRestart, LayersFromTheZoneKeptWithinResidualAndSaturated) {
 
 TEST(LayeredSurfaceContent, TopStoreOverTheFirstLayerOrPorosityWithoutDepth) {
   auto s = std::make_unique<soil_record>();
-  s->infil_layered = 1;
+  s->infil = &infil_method_of(infil_type::layered);
   alloc_1d_double(s->surf_theta, 1, "surf_theta");
   alloc_1d_double(s->sm_depth, 1, "sm_depth");
   alloc_1d_double(s->sm_top_store, 1, "sm_top_store");
