@@ -8,7 +8,7 @@
 #include "channel/chan_lakes.h"
 #include "channel/channel_steps.h"
 #include "channel/channel_view.h"
-#include "run/event_end.h"
+#include "base/event_end.h"
 
 void channel_clock_setup(const channel_view& v, const clock_setup_context& c) {
   channel_record& ms = v.channel;

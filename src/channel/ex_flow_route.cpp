@@ -12,8 +12,8 @@
 #include "channel/route_stability.h"
 #include "channel/substep_clock.h"
 #include "input/mapping_table_file.h"
-#include "run/convergence.h"
-#include "run/error_record.h"
+#include "base/convergence.h"
+#include "base/error_record.h"
 
 namespace {
 

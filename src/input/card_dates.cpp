@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "run/cards.h"
-#include "run/clock.h"
+#include "base/cards.h"
+#include "base/clock.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // end_event: closes the books of the event that ended on this pass: every
 // process's end of event in the order of the process table (stores, then the
 // balance, the summary and the calibration output).
-#include "run/event_end.h"
+#include "base/event_end.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "run/balance_error.h"
+#include "base/balance_error.h"
 #include "run/event_verbs.h"
 #include "run/model_state.h"
-#include "run/process_verbs.h"
+#include "base/process_verbs.h"
 #include "run/run_steps.h"
 
 namespace {
@@ -107,24 +107,6 @@ double layered_final_ratio(double d, double l1, double top_water, double theta_s
   const double layer = d > l1 ? l1 : d;
   if (!(layer > 0.0) || !(theta_s1 > 0.0)) return 1.0;
   return top_water / layer / theta_s1;
-}
-
-std::string optimization_line(int event, double peak, double volume, const double* location_peaks,
-                              const double* location_volumes, int locations, bool cfs, bool sediment) {
-  char buf[128];
-  std::string line;
-  const char* head = sediment ? "%d %9.6lf %13.3lf" : cfs ? "%d %8.2lf %13.1lf" : "%d %9.3lf %13.1lf";
-  const char* each = sediment ? "%9.6lf %13.3lf" : cfs ? "%8.2lf %13.1lf" : "%9.3lf %13.1lf";
-  const double f = cfs && !sediment ? optim_cfs_factor : 1.0;
-  std::snprintf(buf, sizeof buf, head, event, peak * f, volume * f);
-  line += buf;
-  if (location_peaks != nullptr && location_volumes != nullptr)
-    for (int i = 1; i <= locations; ++i) {
-      std::snprintf(buf, sizeof buf, each, location_peaks[i] * f, location_volumes[i] * f);
-      line += buf;
-    }
-  line += "\n";
-  return line;
 }
 
 void end_event(model_state& ms) {

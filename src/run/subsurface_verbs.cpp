@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "input/mapping_table_file.h"
-#include "run/error_record.h"
-#include "run/event_end.h"
-#include "run/event_start.h"
+#include "base/error_record.h"
+#include "base/event_end.h"
+#include "base/event_start.h"
 #include "run/groundwater_view_of.h"
 #include "run/model_state.h"
 #include "run/soil_view_of.h"

@@ -1,8 +1,8 @@
 #include "sewer/sewer_events.h"
 
-#include "run/error_record.h"
-#include "run/event_end.h"
-#include "run/process_verbs.h"
+#include "base/error_record.h"
+#include "base/event_end.h"
+#include "base/process_verbs.h"
 #include "sewer/sewer_view.h"
 
 void sewer_clock_setup(const sewer_view& v, const clock_setup_context& c) {

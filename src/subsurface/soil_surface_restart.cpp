@@ -2,7 +2,7 @@
 // water table reaches the ground.
 #include <cstdio>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "subsurface/redistribution_restart.h"
 #include "subsurface/soil_view.h"
 #include "subsurface/subsurface_steps.h"

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "run/event_end.h"
-#include "run/event_start.h"
-#include "run/process_verbs.h"
+#include "base/event_end.h"
+#include "base/event_start.h"
+#include "base/process_verbs.h"
 #include "surface/overland_kernels.h"
 #include "surface/overland_view.h"
 

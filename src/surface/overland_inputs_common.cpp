@@ -8,10 +8,10 @@
 
 #include "input/raster_map.h"
 #include "input/grid_setup.h"
-#include "run/text_format.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
-#include "run/cards.h"
+#include "base/text_format.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
+#include "base/cards.h"
 #include "surface/overland_inputs.h"
 #include "surface/routing_state.h"
 

@@ -1,6 +1,6 @@
 #include "surface/precip_events.h"
 
-#include "run/event_end.h"
+#include "base/event_end.h"
 #include "surface/precip_record.h"
 
 void precip_start_event(precip_record& r, int cell_count) {

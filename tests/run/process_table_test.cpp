@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "run/event_end.h"
+#include "base/event_end.h"
 #include "run/model_state.h"
-#include "run/process_verbs.h"
+#include "base/process_verbs.h"
 
 namespace {
 
