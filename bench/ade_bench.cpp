@@ -52,10 +52,11 @@ void run_calls(benchmark::State& state, bool pc) {
   for (auto _ : state) {
     state.PauseTiming();
     g.depth = w.depth;
-    overland_routing_state st = w.state;
     state.ResumeTiming();
     const double c0 = cpu_seconds();
-    const routing_report r = ade_route(view, 30.0, pc, nullptr, 1, st);
+    // The routing state goes on from the warmed one (it holds the team and
+    // the sub-step history, which a call keeps, not a copy).
+    const routing_report r = ade_route(view, 30.0, pc, nullptr, 1, w.state);
     cpu += cpu_seconds() - c0;
     updates += static_cast<std::int64_t>(g.n) * r.substeps;
   }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "input/raster_map.h"
-#include "run/file_handle.h"
+#include "base/file_handle.h"
 #include "surface/explicit_routing.h"
 
 namespace bench {

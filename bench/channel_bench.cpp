@@ -24,7 +24,7 @@
 #include "channel/channel_network.h"
 #include "channel/ex_flow_route.h"
 #include "channel/ex_section.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/channel_view_of.h"
 #include "run/model_state.h"
 

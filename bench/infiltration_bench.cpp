@@ -13,7 +13,7 @@
 
 #include "run/cell_arrays.h"
 #include "input/raster_map.h"
-#include "run/file_handle.h"
+#include "base/file_handle.h"
 #include "run/model_state.h"
 #include "run/soil_view_of.h"
 #include "subsurface/infiltration_methods.h"

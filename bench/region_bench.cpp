@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "run/team_barrier.h"
+#include "base/team_barrier.h"
 
 namespace {
 

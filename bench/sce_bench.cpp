@@ -17,8 +17,8 @@
 #include "calibration/sce_control.h"
 #include "calibration/sce_random.h"
 #include "calibration/sce_search.h"
-#include "run/file_handle.h"
-#include "run/run_record.h"
+#include "base/file_handle.h"
+#include "base/run_record.h"
 
 namespace fs = std::filesystem;
 

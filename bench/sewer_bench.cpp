@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_solve.h"
 #include "sewer/superlink_update.h"

@@ -1,12 +1,10 @@
-# Layer check: every header of the ground floor (run/) and every process
+# Layer check: every header of the ground floor (base/) and every process
 # record header is compiled on its own against an include path that holds
 # only what that header may see, so that an include in the wrong direction
 # fails the build:
-#   - a run/ header sees run/ only (run/model_state.h, the roof that composes
-#     the records, and the view builders run/*_view_of.h, which bind a view
-#     to it, are the exceptions);
-#   - a record header (<folder>/*_record.h, output/run_files.h) sees run/, its
-#     own folder and the mapping-table row types, never an input reader.
+#   - a base/ header sees base/ only;
+#   - a record header (<folder>/*_record.h, output/run_files.h) sees base/,
+#     its own folder and the mapping-table row types, never an input reader.
 set(TORVA_LAYER_DIR ${CMAKE_BINARY_DIR}/layer_check)
 add_custom_target(layer_check ALL)
 
@@ -27,24 +25,23 @@ function(torva_layer name header)
   add_dependencies(layer_check ${name})
 endfunction()
 
-file(GLOB TORVA_RUN_HEADERS CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/run/*.h)
-list(FILTER TORVA_RUN_HEADERS EXCLUDE REGEX "^run/(model_state|.*_view_of)\\.h$")
-foreach(h ${TORVA_RUN_HEADERS})
+file(GLOB TORVA_BASE_HEADERS CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/base/*.h)
+foreach(h ${TORVA_BASE_HEADERS})
   string(MAKE_C_IDENTIFIER "layer_${h}" name)
-  torva_layer(${name} ${h} run)
+  torva_layer(${name} ${h} base)
 endforeach()
 
 file(GLOB TORVA_RECORD_HEADERS CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src
      ${CMAKE_SOURCE_DIR}/src/*/*_record.h ${CMAKE_SOURCE_DIR}/src/output/run_files.h)
-list(FILTER TORVA_RECORD_HEADERS EXCLUDE REGEX "^run/")  # checked above, against run/ alone
+list(FILTER TORVA_RECORD_HEADERS EXCLUDE REGEX "^(run|base)/")
 foreach(h ${TORVA_RECORD_HEADERS})
   get_filename_component(folder ${h} DIRECTORY)
   get_filename_component(h_name ${h} NAME)
   string(MAKE_C_IDENTIFIER "layer_${h}" name)
   if(folder STREQUAL "input")
-    torva_layer(${name} ${h} run input/table_records.h input/${h_name})
+    torva_layer(${name} ${h} base input/table_records.h input/${h_name})
   else()
-    torva_layer(${name} ${h} run ${folder} input/table_records.h)
+    torva_layer(${name} ${h} base ${folder} input/table_records.h)
   endif()
 endforeach()
 
@@ -52,9 +49,9 @@ endforeach()
 # takes its own record and a view of what it reads of others
 # (<folder>/<process>_view.h), built by the driver (run/<process>_view_of.h);
 # it never sees model_state. Every source of a listed folder is compiled once
-# more against an include root that holds src/ without run/model_state.h and
-# the view builders, so a source that includes model_state or reaches a
-# record its view does not hold fails the build:
+# more against an include root that holds src/ without the driver (run/:
+# model_state, the view builders, the steps), so a source that includes the
+# driver or reaches a record its view does not hold fails the build:
 #   "run/model_state.h: No such file or directory", or
 #   "'const struct weather_view' has no member named 'sewer'", or, for a
 #   record the view holds const, "assignment of read-only location".
@@ -76,17 +73,12 @@ set(TORVA_VIEW_FOLDERS
 
 set(view_root ${TORVA_LAYER_DIR}/views/include)
 file(REMOVE_RECURSE ${view_root})
-file(MAKE_DIRECTORY ${view_root}/run)
+file(MAKE_DIRECTORY ${view_root})
 file(GLOB src_folders LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/*)
 foreach(item ${src_folders})
   if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/src/${item} AND NOT item STREQUAL "run")
     file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${item} ${view_root}/${item} SYMBOLIC)
   endif()
-endforeach()
-file(GLOB run_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/run/*.h)
-list(FILTER run_files EXCLUDE REGEX "^run/(model_state|.*_view_of)\\.h$")
-foreach(h ${run_files})
-  file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${h} ${view_root}/${h} SYMBOLIC)
 endforeach()
 
 foreach(folder ${TORVA_VIEW_FOLDERS})
@@ -104,6 +96,12 @@ foreach(folder ${TORVA_VIEW_FOLDERS})
     endif()
   endforeach()
   file(GLOB folder_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
+  # A source placed in the driver (TORVA_PLACED_SOURCES) is the driver's.
+  set(placed ${TORVA_PLACED_SOURCES})
+  while(placed)
+    list(POP_FRONT placed file lib)
+    list(REMOVE_ITEM folder_sources ${CMAKE_SOURCE_DIR}/src/${file})
+  endwhile()
   # Compiled without optimisation: the check needs the front end only.
   add_library(data_check_${folder} OBJECT ${folder_sources})
   target_include_directories(data_check_${folder} PRIVATE ${view_root})

@@ -1,14 +1,16 @@
 # The libraries of TORVA: one static library per folder of src/, linked in
 # four layers so that every call between folders is a declared dependency:
 #
-#   torva_driver     the driver, which names the process folders: run/ loop,
-#                    process table, run modes, model_state; input/ card
-#                    dispatch
+#   torva_driver     the roof: the driver, which names the process folders
+#                    (run/: the set-up and time-loop sequences, the event
+#                    control, process table, run modes, model_state, views,
+#                    verbs and exchanges); input/ card dispatch
 #   process layer    torva_surface, torva_channel, torva_subsurface,
 #                    torva_output, torva_transport, torva_sewer,
 #                    torva_calibration: each names the others it calls
 #   torva_input      the readers (lines, tokens, cards, maps, tables, series)
-#   torva_run        the ground floor (clock, events, errors, files, arrays)
+#   torva_base       the ground floor (base/: clock, errors, files, arrays,
+#                    threads, the run's records and the verbs' types)
 #
 # A library calls the layers below it and, in the process layer, the
 # processes it names; processes may call each other both ways (the overland
@@ -25,66 +27,23 @@
 # the folder's sources and calls what TORVA_DEPS_<folder> names, nothing by
 # default).
 set(TORVA_PROCESSES surface channel subsurface weather output transport sewer calibration)
-set(TORVA_FOLDERS run input ${TORVA_PROCESSES})
+set(TORVA_FOLDERS base input ${TORVA_PROCESSES})
 
 # <file under src/> <library>: files placed in another library than their
 # folder's.
 set(TORVA_PLACED_SOURCES
-  # The driver: the time loop, the process table, the run modes and the
-  # creation of model_state name every process folder.
-  run/run_simulation.cpp    torva_driver
-  run/process_table.cpp     torva_driver
-  run/command_line.cpp      torva_driver
-  run/progress.cpp          torva_driver
-  run/model_state.cpp       torva_driver
-  # The card records start and end the XY records (output/) and the
-  # nutrient container (transport/) they hold.
-  run/cards.cpp             torva_driver
   # The project file reader calls the readers of the cards that take effect
   # at once (XY boundary files, nutrient container).
   input/project_file.cpp    torva_driver
-  # The run parameters, the grid's set-up steps and the per-cell arrays
-  # fill the records of every process.
-  run/run_parameters.cpp    torva_driver
-  run/grid_steps.cpp        torva_driver
-  run/cell_arrays.cpp       torva_driver
-  # The exchange steps pass what one process leaves for another, so they
-  # name both.
-  run/exchange_steps.cpp    torva_driver
-  run/still_channel_exchange.cpp torva_driver
-  run/sewer_exchange.cpp    torva_driver
-  run/weather_exchange.cpp  torva_driver
-  run/event_exchange.cpp    torva_driver
-  run/overland_exchange.cpp torva_driver
-  # The rows and verbs of the processes that work on views build the view
-  # from model_state, which names every process.
-  run/sewer_verbs.cpp       torva_driver
-  run/weather_rows.cpp      torva_driver
-  run/calibration_verbs.cpp torva_driver
-  run/constituents_verbs.cpp torva_driver
-  run/channel_sediment_exchange.cpp torva_driver
-  # The channel network's verbs and steps build its view of the run and set
-  # up, beside the channel, what the other processes join to the network.
-  run/channel_verbs.cpp     torva_driver
-  # The outputs' verbs and steps build the writers' and the summaries' views
-  # of the run.
-  run/output_verbs.cpp      torva_driver
-  run/surface_restart_exchange.cpp torva_driver
-  # The driver's adapters of a converted process: its verbs and loop steps
-  # build the process's view from model_state.
-  run/overland_verbs.cpp    torva_driver
-  run/subsurface_verbs.cpp  torva_driver
-  run/sediment_verbs.cpp    torva_driver
-  run/rainfall_verbs.cpp    torva_driver
   # A calibration trial runs the whole project.
   calibration/calib_trial.cpp torva_driver
 )
 
 # The layer of each library, and which libraries each may call besides
-# torva_run, which every library may call. A new call between folders adds
+# torva_base, which every library may call. A new call between folders adds
 # its edge here; an edge may point down the layers, or across within the
 # process layer (checked below).
-set(TORVA_LAYER_run    0)
+set(TORVA_LAYER_base   0)
 set(TORVA_LAYER_input  1)
 foreach(p ${TORVA_PROCESSES})
   set(TORVA_LAYER_${p} 2)
@@ -110,8 +69,9 @@ endforeach()
 foreach(folder ${TORVA_FOLDERS})
   file(GLOB TORVA_SOURCES_torva_${folder} CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
 endforeach()
-list(REMOVE_ITEM TORVA_SOURCES_torva_run ${CMAKE_SOURCE_DIR}/src/run/main.cpp)
-set(TORVA_SOURCES_torva_driver "")
+# The driver is run/ (the program's main() apart).
+file(GLOB TORVA_SOURCES_torva_driver CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/run/*.cpp)
+list(REMOVE_ITEM TORVA_SOURCES_torva_driver ${CMAKE_SOURCE_DIR}/src/run/main.cpp)
 set(placed ${TORVA_PLACED_SOURCES})
 while(placed)
   list(POP_FRONT placed file lib)
@@ -129,9 +89,9 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/src/surface/explicit_face_blocks
                             ${CMAKE_SOURCE_DIR}/src/surface/ade_face_blocks.cpp
                             PROPERTIES COMPILE_OPTIONS "-fno-trapping-math;-fno-math-errno;-ffp-contract=off")
 
-set(TORVA_LIBRARIES torva_run)
+set(TORVA_LIBRARIES torva_base)
 foreach(name ${TORVA_FOLDERS} driver)
-  if(NOT name STREQUAL "run")
+  if(NOT name STREQUAL "base")
     list(APPEND TORVA_LIBRARIES torva_${name})
   endif()
 endforeach()
@@ -141,10 +101,10 @@ foreach(lib ${TORVA_LIBRARIES})
   torva_unity(${lib})
   target_include_directories(${lib} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   string(REPLACE "torva_" "" name ${lib})
-  if(lib STREQUAL "torva_run")
+  if(lib STREQUAL "torva_base")
     target_link_libraries(${lib} PUBLIC OpenMP::OpenMP_CXX)
   else()
-    target_link_libraries(${lib} PUBLIC ${TORVA_DEPS_${name}} torva_run)
+    target_link_libraries(${lib} PUBLIC ${TORVA_DEPS_${name}} torva_base)
   endif()
 endforeach()
 
@@ -175,10 +135,10 @@ foreach(lib ${TORVA_LIBRARIES})
   string(REPLACE "torva_" "" name ${lib})
   add_executable(link_check_${lib} EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/cmake/link_check_main.cpp
                  $<TARGET_OBJECTS:${lib}>)
-  if(lib STREQUAL "torva_run")
+  if(lib STREQUAL "torva_base")
     target_link_libraries(link_check_${lib} PRIVATE OpenMP::OpenMP_CXX)
   else()
-    target_link_libraries(link_check_${lib} PRIVATE ${TORVA_DEPS_${name}} torva_run)
+    target_link_libraries(link_check_${lib} PRIVATE ${TORVA_DEPS_${name}} torva_base)
   endif()
   add_dependencies(link_check link_check_${lib})
 endforeach()

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "run/clock.h"
-#include "run/file_handle.h"
+#include "base/clock.h"
+#include "base/file_handle.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct file_handle;
 

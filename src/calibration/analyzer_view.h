@@ -8,8 +8,8 @@
 
 #include "calibration/calibration_record.h"
 #include "channel/channel_record.h"
-#include "run/run_clock.h"
-#include "run/run_control.h"
+#include "base/run_clock.h"
+#include "base/run_control.h"
 #include "transport/constituents_record.h"
 
 struct analyzer_view {

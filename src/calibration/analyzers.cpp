@@ -7,7 +7,7 @@
 #include "calibration/analyzer_tables.h"
 #include "calibration/analyzer_view.h"
 #include "input/text_reader.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "calibration/analyzer_line.h"
 #include "calibration/analyzer_ops.h"
-#include "run/file_handle.h"
+#include "base/file_handle.h"
 
 struct analyzer_view;
 struct calibration_record;

@@ -5,8 +5,8 @@
 #include "calibration/obs_data.h"
 #include "input/replace_values.h"
 #include "input/run_carryover.h"
-#include "run/interrupt.h"
-#include "run/run_record.h"
+#include "base/interrupt.h"
+#include "base/run_record.h"
 #include "run/run_simulation.h"
 
 double calib_run_objective(const std::string& list_file, const std::string& project_file, const double* p,

@@ -8,7 +8,7 @@
 
 #include "calibration/calib_output.h"
 #include "calibration/sce_data.h"
-#include "run/file_handle.h"
+#include "base/file_handle.h"
 
 struct obs_data;
 struct run_record_t;

@@ -9,6 +9,9 @@
 struct calib_output;  // calibration/calib_output.h
 struct analyzer_list;  // calibration/analyzers.h
 
+// Locations 1..max_calib_locations have running peaks and volumes.
+inline constexpr int max_calib_locations = 100;
+
 struct calibration_record {
   int optimize = 0;               // a calibration trial
   int optimize_sed = 0;           // the trial scores wash load instead of discharge

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "calibration/calib_output.h"
+#include "calibration/calibration_record.h"
 #include "calibration/calibration_view.h"
-#include "run/error_record.h"
-#include "run/event_end.h"
-#include "run/progress.h"
+#include "base/error_record.h"
+#include "base/event_end.h"
 
 namespace {
 
@@ -106,4 +106,22 @@ void calibration_end_event(const calibration_view& v) {
   if (!v.calibration.optimize) return;
   write_optimization_output(v);
   if (v.calibration.calib != nullptr) fill_calib_record(v);
+}
+
+std::string optimization_line(int event, double peak, double volume, const double* location_peaks,
+                              const double* location_volumes, int locations, bool cfs, bool sediment) {
+  char buf[128];
+  std::string line;
+  const char* head = sediment ? "%d %9.6lf %13.3lf" : cfs ? "%d %8.2lf %13.1lf" : "%d %9.3lf %13.1lf";
+  const char* each = sediment ? "%9.6lf %13.3lf" : cfs ? "%8.2lf %13.1lf" : "%9.3lf %13.1lf";
+  const double f = cfs && !sediment ? optim_cfs_factor : 1.0;
+  std::snprintf(buf, sizeof buf, head, event, peak * f, volume * f);
+  line += buf;
+  if (location_peaks != nullptr && location_volumes != nullptr)
+    for (int i = 1; i <= locations; ++i) {
+      std::snprintf(buf, sizeof buf, each, location_peaks[i] * f, location_volumes[i] * f);
+      line += buf;
+    }
+  line += "\n";
+  return line;
 }

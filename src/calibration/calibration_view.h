@@ -8,9 +8,9 @@
 #include "calibration/calibration_record.h"
 #include "output/output_record.h"
 #include "output/run_files.h"
-#include "run/cards.h"
-#include "run/event_record.h"
-#include "run/run_control.h"
+#include "base/cards.h"
+#include "base/event_record.h"
+#include "base/run_control.h"
 #include "transport/sediment_record.h"
 
 struct calibration_view {

@@ -6,8 +6,8 @@
 #include "calibration/obs_data.h"
 #include "calibration/ranked_results.h"
 #include "input/text_reader.h"
-#include "run/interrupt.h"
-#include "run/run_record.h"
+#include "base/interrupt.h"
+#include "base/run_record.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "input/text_reader.h"
-#include "run/error_codes.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
-#include "run/interrupt.h"
-#include "run/run_record.h"
+#include "base/error_codes.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
+#include "base/interrupt.h"
+#include "base/run_record.h"
 
 namespace {
 

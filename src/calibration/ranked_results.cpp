@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "calibration/obs_data.h"
-#include "run/file_handle.h"
+#include "base/file_handle.h"
 
 void insert_ranked(rank_list& list, double key, const calib_result* result) {
   auto at = list.begin();

@@ -7,8 +7,8 @@
 #include "input/number_scanner.h"
 #include "input/project_folder.h"
 #include "input/text_reader.h"
-#include "run/run_record.h"
-#include "run/text_format.h"
+#include "base/run_record.h"
+#include "base/text_format.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/file_handle.h"
+#include "base/file_handle.h"
 
 struct obs_data;  // observed data of the calibration (calibration/obs_data.h)
 

@@ -5,7 +5,7 @@
 #include "calibration/sce_control.h"
 #include "calibration/sce_random.h"
 #include "calibration/sce_search.h"
-#include "run/run_record.h"
+#include "base/run_record.h"
 
 namespace {
 

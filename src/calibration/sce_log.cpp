@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "run/run_record.h"
+#include "base/run_record.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "calibration/ranked_results.h"
 #include "calibration/sce_log.h"
 #include "calibration/sce_sort.h"
-#include "run/interrupt.h"
-#include "run/run_record.h"
+#include "base/interrupt.h"
+#include "base/run_record.h"
 
 namespace {
 

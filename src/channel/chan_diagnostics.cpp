@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "channel/channel_network.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 
 namespace {
 

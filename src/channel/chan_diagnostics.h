@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct channel_network;
 

@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct channel_network;
 struct channel_state;

@@ -10,7 +10,7 @@
 #include "input/mapping_table_file.h"
 #include "input/text_reader.h"
 #include "input/time_series.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 namespace {
 

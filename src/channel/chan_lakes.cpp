@@ -10,7 +10,7 @@
 
 #include "channel/channel_view.h"
 #include "input/mapping_table_file.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 namespace {
 

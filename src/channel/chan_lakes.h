@@ -4,7 +4,7 @@
 // and the depth array of the depth maps.
 #pragma once
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct channel_record;
 struct channel_view;

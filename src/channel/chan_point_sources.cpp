@@ -10,8 +10,8 @@
 #include "input/card_dates.h"
 #include "input/mapping_table_file.h"
 #include "input/text_reader.h"
-#include "run/clock.h"
-#include "run/error_record.h"
+#include "base/clock.h"
+#include "base/error_record.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct channel_network;
 

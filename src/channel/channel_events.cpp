@@ -8,7 +8,7 @@
 #include "channel/chan_lakes.h"
 #include "channel/channel_steps.h"
 #include "channel/channel_view.h"
-#include "run/water_ledger.h"
+#include "base/water_ledger.h"
 
 void channel_clock_setup(const channel_view& v, const clock_setup_context& c) {
   channel_record& ms = v.channel;

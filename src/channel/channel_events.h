@@ -2,7 +2,7 @@
 // end, and its lines of the event budget (the driver's verbs call these).
 #pragma once
 
-#include "run/process_verbs.h"
+#include "base/process_verbs.h"
 
 struct channel_record;
 struct channel_view;

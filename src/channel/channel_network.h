@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct time_series;
 struct elev_series;

@@ -11,8 +11,8 @@
 #include "channel/chan_point_sources.h"
 #include "channel/channel_network.h"
 #include "channel/route_work.h"
-#include "run/alloc.h"
-#include "run/clock.h"
+#include "base/alloc.h"
+#include "base/clock.h"
 
 struct time_series;
 

@@ -13,9 +13,9 @@
 #include "channel/structure_flows.h"
 #include "input/mapping_table_file.h"
 #include "input/time_series.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
-#include "run/run_record.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
+#include "base/run_record.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "channel/channel_view.h"
 #include "channel/lateral_inflow.h"
 #include "input/time_series.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "channel/substep_clock.h"
 #include "input/card_catalogue.h"
 #include "input/mapping_table_file.h"
-#include "run/convergence.h"
-#include "run/error_record.h"
+#include "base/convergence.h"
+#include "base/error_record.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "channel/link_area_update.h"
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct channel_view;
 struct channel_network;

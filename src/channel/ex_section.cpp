@@ -8,7 +8,7 @@
 #include "channel/channel_network.h"
 #include "channel/section_powers.h"
 #include "input/mapping_table_file.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 double trapezoid_depth(double b, double z, double a) {
   if (a <= 0.0) return 0.0;

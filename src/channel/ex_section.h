@@ -6,7 +6,7 @@
 // links their depth tables; lake and structure links have no section.
 #pragma once
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct channel_network;
 struct channel_state;

@@ -6,7 +6,7 @@
 
 #include "channel/channel_network.h"
 #include "channel/channel_view.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 bool node_spacing_usable(const channel_network& net) {
   for (int j = 1; j <= net.num_links; ++j) {

@@ -2,7 +2,7 @@
 // with a section and the grid row and column of every piece's cell.
 #pragma once
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct channel_view;
 struct channel_network;

@@ -17,7 +17,7 @@
 #include "channel/ex_section.h"
 #include "channel/section_powers.h"
 #include "input/mapping_table_file.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 double weir_submergence_factor(double x) {
   static constexpr std::array<double, 11> xs = {0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.76, 0.8, 0.95, 1.0};

@@ -3,7 +3,7 @@
 // point inflows, the storm-sewer outlets and the stream seepage.
 #pragma once
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct channel_network;
 

@@ -9,7 +9,7 @@
 #include "channel/structure_flows.h"
 #include "input/mapping_table_file.h"
 #include "input/time_series.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 namespace {
 

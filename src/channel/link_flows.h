@@ -3,7 +3,7 @@
 // and overtaken links, structure links from their elements, and the outlet.
 #pragma once
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct channel_network;
 struct channel_state;

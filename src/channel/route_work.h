@@ -4,7 +4,7 @@
 // contents are rebuilt at every sub-step.
 #pragma once
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct route_work {
   array2d<double> area_start;  // flow area at the start of the sub-step, m2

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct section_tables;
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "input/mapping_table_file.h"
-#include "run/error_codes.h"
+#include "base/error_codes.h"
 
 namespace {
 

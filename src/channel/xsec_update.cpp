@@ -10,7 +10,7 @@
 #include "channel/chan_input_detail.h"
 #include "channel/ex_section.h"
 #include "channel/section_table.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 namespace {
 

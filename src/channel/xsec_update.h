@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "run/cards.h"
+#include "base/cards.h"
 #include "transport/chan_sediment_record.h"
 
 struct channel_record;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "input/text_reader.h"
-#include "run/error_record.h"
-#include "run/run_record.h"
+#include "base/error_record.h"
+#include "base/run_record.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <variant>
 
-#include "run/cards.h"
+#include "base/cards.h"
 
 // The three records a card may write.
 struct card_records {

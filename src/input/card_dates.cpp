@@ -4,8 +4,8 @@
 #include <string>
 
 #include "input/card_catalogue.h"
-#include "run/cards.h"
-#include "run/clock.h"
+#include "base/cards.h"
+#include "base/clock.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "input/text_reader.h"
-#include "run/error_record.h"
-#include "run/run_record.h"
-#include "run/thread_count.h"
-#include "run/vok_cards.h"
+#include "base/error_record.h"
+#include "base/run_record.h"
+#include "base/thread_count.h"
+#include "base/vok_cards.h"
 
 namespace {
 

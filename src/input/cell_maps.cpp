@@ -6,9 +6,9 @@
 #include "input/grid_record.h"
 #include "input/grid_setup.h"
 #include "input/raster_map.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
-#include "run/text_format.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
+#include "base/text_format.h"
 
 void stop_cell_input(const std::string& explanation, const std::string& file_name) {
   print_message(summary_log, explanation);

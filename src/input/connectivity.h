@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 // Fills the tables [0..N] of the cells numbered in mask[0..rows+1][0..cols+1]:
 // cell k's entry is the cell across that side, 0 at the grid edge or outside

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 // What the split leaves for this process (process-wide, like run_record).
 struct domain_partition {

@@ -3,7 +3,7 @@
 // tables.
 #pragma once
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct grid_record {
   int rows = 0;  // grid size, from the cards rows and cols

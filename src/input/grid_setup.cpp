@@ -11,10 +11,10 @@
 #include "input/input_view.h"
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
-#include "run/run_record.h"
-#include "run/text_format.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
+#include "base/run_record.h"
+#include "base/text_format.h"
 
 namespace {
 

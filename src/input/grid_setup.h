@@ -16,7 +16,7 @@
 #include <string>
 
 #include "input/grid_neighbours.h"
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct file_handle;
 struct grid_record;

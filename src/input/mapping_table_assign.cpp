@@ -5,8 +5,8 @@
 
 #include "input/mapping_table_file.h"
 #include "input/setup_notice.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "input/input_view.h"
 
 bool mask_ready(const grid_record& grid, const std::string& what, int& largest_cell) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "input/raster_map.h"
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct file_handle;
 struct grid_record;

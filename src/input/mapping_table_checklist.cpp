@@ -6,7 +6,7 @@
 #include "input/text_reader.h"
 #include "input/mapping_table_file.h"
 #include "input/mapping_tables.h"
-#include "run/run_record.h"
+#include "base/run_record.h"
 
 namespace {
 

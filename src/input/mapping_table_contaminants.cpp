@@ -15,9 +15,9 @@
 #include "input/mapping_table_file.h"
 #include "input/mapping_table_special.h"
 #include "input/text_reader.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "input/input_view.h"
-#include "run/run_record.h"
+#include "base/run_record.h"
 
 namespace {
 

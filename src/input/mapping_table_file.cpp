@@ -9,7 +9,7 @@
 #include "input/mapping_tables.h"
 #include "input/mapping_table_special.h"
 #include "input/text_reader.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include <string_view>
 #include <vector>
 
-#include "run/error_codes.h"
-#include "run/file_handle.h"
-#include "run/text_format.h"
+#include "base/error_codes.h"
+#include "base/file_handle.h"
+#include "base/text_format.h"
 
 // The first characters of the file.
 inline constexpr std::string_view mapping_table_header = "TORVA_INDEX_MAP_TABLES";

@@ -8,7 +8,7 @@
 #include <climits>
 
 #include "input/text_reader.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 namespace {
 

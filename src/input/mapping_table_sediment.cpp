@@ -4,8 +4,8 @@
 #include "input/mapping_table_file.h"
 #include "input/mapping_table_special.h"
 #include "input/text_reader.h"
-#include "run/cards.h"
-#include "run/error_record.h"
+#include "base/cards.h"
+#include "base/error_record.h"
 #include "input/input_view.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "input/setup_notice.h"
 #include "input/text_reader.h"
 #include "input/time_series.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "input/input_view.h"
 
 bool read_time_series_index(const input_view& v, const std::string& file_name) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "input/mapping_tables.h"
-#include "run/safe_array.h"
+#include "base/safe_array.h"
 
 struct input_record;
 struct input_view;

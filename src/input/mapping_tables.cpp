@@ -7,7 +7,7 @@
 #include "input/mapping_table_assign.h"
 #include "input/mapping_table_file.h"
 #include "input/mapping_table_special.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "input/input_view.h"
 
 namespace {

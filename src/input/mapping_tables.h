@@ -13,7 +13,7 @@
 #include <string>
 
 #include "input/table_records.h"
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct input_view;
 struct time_series;

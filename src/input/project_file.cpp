@@ -12,9 +12,9 @@
 #include "input/text_reader.h"
 #include "input/time_series.h"
 #include "output/xy_records.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
-#include "run/run_record.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
+#include "base/run_record.h"
 #include "transport/vok_container.h"
 #include "input/run_carryover.h"
 

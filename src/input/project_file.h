@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "input/project_folder.h"
-#include "run/cards.h"
+#include "base/cards.h"
 
 // Reads the project file into the three records. When the file cannot be
 // opened, sets general.project_not_opened and leaves the records untouched;

@@ -4,7 +4,7 @@
 
 #include "input/card_catalogue.h"
 #include "input/text_reader.h"
-#include "run/file_handle.h"
+#include "base/file_handle.h"
 
 bool ends_with_separator(const std::string& folder) {
   return !folder.empty() && (folder.back() == '\\' || folder.back() == '/');

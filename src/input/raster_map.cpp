@@ -1,5 +1,5 @@
 #include "input/raster_map.h"
-#include "run/text_format.h"
+#include "base/text_format.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,8 +13,8 @@
 #include "input/grid_record.h"
 #include "input/replace_values.h"
 #include "input/text_reader.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "input/run_carryover.h"
 
 std::array<int, max_map_category + 1> map_category_count{};

@@ -31,7 +31,7 @@
 #include <span>
 #include <string>
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct file_handle;
 struct grid_record;

@@ -3,9 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "run/file_handle.h"
-#include "run/run_control.h"
-#include "run/run_record.h"
+#include "base/file_handle.h"
+#include "base/run_control.h"
+#include "base/run_record.h"
 
 namespace {
 

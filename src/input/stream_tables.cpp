@@ -10,9 +10,9 @@
 #include "input/mapping_table_file.h"
 #include "input/mapping_tables.h"
 #include "input/text_reader.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
-#include "run/run_record.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
+#include "base/run_record.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct mapping_file;
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "input/replace_values.h"
-#include "run/file_handle.h"
+#include "base/file_handle.h"
 #include "input/run_carryover.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include "input/number_scanner.h"
 #include "input/run_carryover.h"
 #include "input/text_reader.h"
-#include "run/clock.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/clock.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "input/input_record.h"
-#include "run/run_clock.h"
+#include "base/run_clock.h"
 
 
 namespace {

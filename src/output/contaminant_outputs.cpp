@@ -9,7 +9,7 @@
 #include "output/map_writer.h"
 #include "output/output_steps.h"
 #include "output/output_view.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "output/grid_writers.h"
-#include "run/file_handle.h"
+#include "base/file_handle.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "output/output_view.h"
 #include "output/sediment_end_files.h"
 #include "output/summary_view.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "output/event_summary_parts.h"
 #include "output/summary_view.h"
-#include "run/balance_error.h"
-#include "run/event_start.h"
+#include "base/balance_error.h"
+#include "base/event_start.h"
 
 namespace {
 

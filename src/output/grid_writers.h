@@ -7,8 +7,8 @@
 #include <span>
 
 #include "output/output_parts.h"
-#include "run/alloc.h"
-#include "run/file_handle.h"
+#include "base/alloc.h"
+#include "base/file_handle.h"
 
 // True for a non-zero mask entry at row r, column c; positions past the
 // mask's extent are outside.

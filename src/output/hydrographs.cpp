@@ -9,8 +9,8 @@
 #include "output/q5_segments.h"
 #include "output/sewer_outputs.h"
 #include "output/xy_outputs.h"
-#include "run/clock.h"
-#include "run/run_record.h"
+#include "base/clock.h"
+#include "base/run_record.h"
 
 namespace {
 

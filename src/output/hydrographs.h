@@ -16,7 +16,7 @@
 
 #include <cstdio>
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct output_view;
 

@@ -7,10 +7,10 @@
 #include "input/number_scanner.h"
 #include "input/text_reader.h"
 #include "output/output_view.h"
-#include "run/alloc.h"
-#include "run/clock.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/alloc.h"
+#include "base/clock.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 
 namespace {
 

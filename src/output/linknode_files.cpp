@@ -6,7 +6,7 @@
 
 #include "channel/channel_network.h"
 #include "output/output_view.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <string>
 
 #include "output/output_parts.h"
-#include "run/alloc.h"
-#include "run/file_handle.h"
-#include "run/safe_array.h"
+#include "base/alloc.h"
+#include "base/file_handle.h"
+#include "base/safe_array.h"
 
 struct output_view;
 struct channel_record;

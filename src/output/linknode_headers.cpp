@@ -8,10 +8,10 @@
 
 #include "output/linknode_files.h"
 #include "output/output_view.h"
-#include "run/clock.h"
-#include "run/error_codes.h"
-#include "run/error_record.h"
-#include "run/run_record.h"
+#include "base/clock.h"
+#include "base/error_codes.h"
+#include "base/error_record.h"
+#include "base/run_record.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "channel/channel_network.h"
 #include "input/mapping_table_file.h"
 #include "input/text_reader.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "output/output_parts.h"
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct channel_network;
 

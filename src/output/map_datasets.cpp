@@ -9,7 +9,7 @@
 #include "output/output_steps.h"
 #include "output/output_view.h"
 #include "output/summary_view.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 namespace {
 

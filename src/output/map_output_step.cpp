@@ -12,8 +12,8 @@
 #include "output/nutrient_outputs.h"
 #include "output/output_steps.h"
 #include "output/output_view.h"
-#include "run/error_record.h"
-#include "run/run_record.h"
+#include "base/error_record.h"
+#include "base/run_record.h"
 
 namespace {
 

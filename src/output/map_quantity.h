@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "run/cards.h"
+#include "base/cards.h"
 
 struct output_view;
 

@@ -6,7 +6,7 @@
 #include "output/grid_writers.h"
 #include "output/map_datasets.h"
 #include "output/output_view.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 map_writer::~map_writer() { close_map_writer(*this); }
 

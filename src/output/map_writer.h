@@ -9,8 +9,8 @@
 
 #include "output/grid_writers.h"
 #include "output/output_parts.h"
-#include "run/alloc.h"
-#include "run/file_handle.h"
+#include "base/alloc.h"
+#include "base/file_handle.h"
 
 struct output_view;
 

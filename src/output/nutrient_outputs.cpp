@@ -10,7 +10,7 @@
 #include "output/map_datasets.h"
 #include "output/map_writer.h"
 #include "output/output_view.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "transport/vok_totals.h"
 
 namespace {

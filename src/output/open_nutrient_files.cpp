@@ -5,7 +5,7 @@
 
 #include "output/open_run_files.h"
 #include "output/output_view.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "transport/vok_names.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "output/end_run_files.h"
 #include "output/output_steps.h"
 #include "output/output_view.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 namespace {
 

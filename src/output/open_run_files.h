@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "run/error_codes.h"
-#include "run/file_handle.h"
+#include "base/error_codes.h"
+#include "base/file_handle.h"
 
 struct infil_method;
 struct output_view;

@@ -8,9 +8,9 @@
 #include <span>
 #include <string>
 
-#include "run/alloc.h"
-#include "run/file_handle.h"
-#include "run/safe_array.h"
+#include "base/alloc.h"
+#include "base/file_handle.h"
+#include "base/safe_array.h"
 
 // The output locations: channel nodes, superlink junctions and nodes, and
 // grid cells whose values the location outputs write.

@@ -9,7 +9,7 @@
 
 #include "output/output_parts.h"
 #include "output/q5_record.h"
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 // The output location lists (hydrograph nhyd/hlink/hnode, groundwater flux,
 // sediment, superlink junctions and nodes, soil-moisture cells) are the base.

@@ -1,7 +1,7 @@
 #include "output/output_services.h"
 
-#include "run/file_handle.h"
-#include "run/run_record.h"
+#include "base/file_handle.h"
+#include "base/run_record.h"
 
 void update_max_depth(const double* src, double* dst, int n) {
   if (src == nullptr || dst == nullptr) return;

@@ -2,8 +2,8 @@
 // (card q5_fluxes), created by its set-up and owned by the output record.
 #pragma once
 
-#include "run/alloc.h"
-#include "run/file_handle.h"
+#include "base/alloc.h"
+#include "base/file_handle.h"
 
 struct q5_data {
   int highest = -1;            // largest segment number of the map; -1 or 0 for none

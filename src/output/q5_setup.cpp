@@ -12,8 +12,8 @@
 #include "output/output_setup.h"
 #include "output/output_view.h"
 #include "output/q5_segments.h"
-#include "run/error_record.h"
-#include "run/text_format.h"
+#include "base/error_record.h"
+#include "base/text_format.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "output/run_summary.h"
 #include "output/summary_view.h"
-#include "run/balance_error.h"
+#include "base/balance_error.h"
 #include "subsurface/aquifer_storage.h"
 #include "subsurface/green_ampt_aquifer.h"
 #include "subsurface/groundwater_soil_zone.h"

@@ -7,7 +7,7 @@
 #include <array>
 
 #include "output/map_quantity.h"
-#include "run/file_handle.h"
+#include "base/file_handle.h"
 
 struct run_files {
   file_handle elevation_file, watershed_mask_file, soil_type_map_file, precip_file_file, moisture_file,

@@ -8,8 +8,8 @@
 #include "output/output_steps.h"
 #include "output/run_summary_transport.h"
 #include "output/summary_view.h"
-#include "run/balance_error.h"
-#include "run/run_record.h"
+#include "base/balance_error.h"
+#include "base/run_record.h"
 
 namespace {
 

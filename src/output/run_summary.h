@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "run/water_ledger.h"
+#include "base/water_ledger.h"
 
 struct output_view;
 struct summary_view;

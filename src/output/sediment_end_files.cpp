@@ -4,7 +4,7 @@
 #include <string>
 
 #include "output/summary_view.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 void write_bed_elevation_table(std::FILE* f, const summary_view& v) {
   const channel_sediment_state& cs = v.sediment.chan_sed;

@@ -3,9 +3,9 @@
 #include "output/hydrographs.h"
 #include "output/location_lists.h"
 #include "output/output_view.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
-#include "run/run_record.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
+#include "base/run_record.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_work.h"
 

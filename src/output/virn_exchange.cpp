@@ -10,8 +10,8 @@
 #include "output/grid_writers.h"
 #include "output/map_writer.h"
 #include "output/output_view.h"
-#include "run/clock.h"
-#include "run/error_record.h"
+#include "base/clock.h"
+#include "base/error_record.h"
 
 namespace {
 

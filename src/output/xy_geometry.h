@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/xy_cards.h"
+#include "base/xy_cards.h"
 
 // Quarter of its cell a point lies in: bit 1 the east half, bit 2 the south
 // half (a cell centre counts as both).

@@ -6,13 +6,13 @@
 #include "input/raster_map.h"
 #include "input/number_scanner.h"
 #include "input/text_reader.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "output/output_steps.h"
 #include "output/output_view.h"
 #include "output/xy_geometry.h"
-#include "run/alloc.h"
-#include "run/clock.h"
-#include "run/file_handle.h"
+#include "base/alloc.h"
+#include "base/clock.h"
+#include "base/file_handle.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "run/xy_cards.h"
+#include "base/xy_cards.h"
 
 struct output_view;
 

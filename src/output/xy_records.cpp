@@ -9,8 +9,8 @@
 #include "input/number_scanner.h"
 #include "input/text_reader.h"
 #include "input/time_series.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 
 void init_xy_input(xy_input& x) { x = xy_input{}; }
 

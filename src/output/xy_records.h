@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/xy_cards.h"
+#include "base/xy_cards.h"
 
 void init_xy_input(xy_input& x);
 void free_xy_input(xy_input& x);

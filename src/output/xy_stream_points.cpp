@@ -7,7 +7,7 @@
 #include "input/mapping_table_file.h"
 #include "output/output_view.h"
 #include "output/xy_records.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "run/cell_arrays.h"
 
-#include "run/alloc.h"
-#include "run/error_record.h"
+#include "base/alloc.h"
+#include "base/error_record.h"
 #include "run/model_state.h"
 
 namespace {

@@ -1,10 +1,10 @@
-// The channel network's verbs (run/process_verbs.h) and its time-loop steps,
+// The channel network's verbs (base/process_verbs.h) and its time-loop steps,
 // run by the driver: each builds the network's view of the run
 // (run/channel_view_of.h) and runs the other processes' parts of the
 // network's set-up and step beside the channel's own.
 #pragma once
 
-#include "run/process_verbs.h"
+#include "base/process_verbs.h"
 
 extern const process_verbs channel_verbs;
 

@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "calibration/calibration_drivers.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "run/not_built.h"
-#include "run/run_record.h"
-#include "run/interrupt.h"
+#include "base/run_record.h"
+#include "base/interrupt.h"
 #include "run/run_simulation.h"
 #include "input/run_carryover.h"
 

@@ -9,7 +9,7 @@
 #include "input/setup_notice.h"
 #include "run/constituents_setup_view_of.h"
 #include "run/constituents_view_of.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "transport/chan_contam_steps.h"
 #include "transport/constituent_clocks.h"
 #include "transport/transport_setup.h"

@@ -1,9 +1,9 @@
-// The verbs of contaminant and nutrient transport (run/process_verbs.h) and
+// The verbs of contaminant and nutrient transport (base/process_verbs.h) and
 // their time-loop steps, run by the driver: each builds the constituent
 // steps' view of the run (run/constituents_view_of.h).
 #pragma once
 
-#include "run/process_verbs.h"
+#include "base/process_verbs.h"
 
 extern const process_verbs constituents_verbs;
 

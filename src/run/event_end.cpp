@@ -1,7 +1,7 @@
 // end_event: closes the books of the event that ended on this pass: every
 // process's end of event in the order of the process table (stores, then the
 // balance, the summary and the calibration output).
-#include "run/event_end.h"
+#include "base/event_end.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include "run/event_verbs.h"
 #include "run/model_state.h"
-#include "run/process_verbs.h"
+#include "base/process_verbs.h"
 #include "run/run_steps.h"
 
 namespace {
@@ -71,24 +71,6 @@ event_balance event_mass_balance(const water_ledger& ledger, balance_kind kind) 
   r.moved = b.moved;
   r.error = b.error / 100.0;
   return r;
-}
-
-std::string optimization_line(int event, double peak, double volume, const double* location_peaks,
-                              const double* location_volumes, int locations, bool cfs, bool sediment) {
-  char buf[128];
-  std::string line;
-  const char* head = sediment ? "%d %9.6lf %13.3lf" : cfs ? "%d %8.2lf %13.1lf" : "%d %9.3lf %13.1lf";
-  const char* each = sediment ? "%9.6lf %13.3lf" : cfs ? "%8.2lf %13.1lf" : "%9.3lf %13.1lf";
-  const double f = cfs && !sediment ? optim_cfs_factor : 1.0;
-  std::snprintf(buf, sizeof buf, head, event, peak * f, volume * f);
-  line += buf;
-  if (location_peaks != nullptr && location_volumes != nullptr)
-    for (int i = 1; i <= locations; ++i) {
-      std::snprintf(buf, sizeof buf, each, location_peaks[i] * f, location_volumes[i] * f);
-      line += buf;
-    }
-  line += "\n";
-  return line;
 }
 
 void end_event(model_state& ms) {

@@ -1,14 +1,14 @@
 // start_event: prepares the model for the event that starts on this pass:
 // every process's clocks, then event control, then every process's start of
 // event, in the order of the process table.
-#include "run/event_start.h"
+#include "base/event_start.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "run/model_state.h"
-#include "run/process_verbs.h"
+#include "base/process_verbs.h"
 #include "run/run_steps.h"
 
 double snow_water_volume(const model_state& ms) {
@@ -22,10 +22,6 @@ double snow_water_volume(const model_state& ms) {
     sum += ms.snow_swe[j] * w2;
   }
   return sum;
-}
-
-double event_start_time(const precip_record& rainfall, const run_clock& clock) {
-  return rainfall.uniform_rain ? clock.base_time : rainfall.first_record_time;
 }
 
 void start_event(model_state& ms) {

@@ -8,11 +8,11 @@
 #include "input/grid_setup.h"
 #include "input/setup_notice.h"
 #include "run/cell_arrays.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "run/input_view_of.h"
 #include "run/model_state.h"
-#include "run/process_verbs.h"
+#include "base/process_verbs.h"
 #include "surface/low_spot_checks.h"
 
 namespace {

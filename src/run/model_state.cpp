@@ -5,12 +5,12 @@
 #include "calibration/analyzers.h"
 #include "input/replace_values.h"
 #include "input/time_series.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/exchange_steps.h"
-#include "run/process_verbs.h"
-#include "run/run_record.h"
+#include "base/process_verbs.h"
+#include "base/run_record.h"
 #include "run/run_simulation.h"
-#include "run/written_files.h"
+#include "base/written_files.h"
 
 model_state::model_state() {
   processes = process_table();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/model_state.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "output/xy_stream_points.h"
 #include "run/model_state.h"
 #include "run/output_view_of.h"
-#include "run/run_record.h"
+#include "base/run_record.h"
 #include "transport/chan_contam_steps.h"
 #include "transport/chan_sed_steps.h"
 

@@ -1,9 +1,9 @@
-// The verbs of the outputs (run/process_verbs.h) and the outputs' time-loop
+// The verbs of the outputs (base/process_verbs.h) and the outputs' time-loop
 // and end-of-run steps, run by the driver: each builds the writers' or the
 // summaries' view of the run (run/output_view_of.h).
 #pragma once
 
-#include "run/process_verbs.h"
+#include "base/process_verbs.h"
 
 extern const process_verbs output_verbs;
 

@@ -9,11 +9,11 @@
 #include <cstdio>
 
 #include "channel/channel_steps.h"
-#include "run/clock.h"
+#include "base/clock.h"
 #include "run/exchange_steps.h"
 #include "run/model_state.h"
 #include "run/overland_view_of.h"
-#include "run/run_record.h"
+#include "base/run_record.h"
 #include "run/sediment_view_of.h"
 #include "subsurface/redistribution_restart.h"
 #include "surface/overland_step.h"

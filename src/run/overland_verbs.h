@@ -1,10 +1,10 @@
-// The verbs of the overland flow and the overland lakes (run/process_verbs.h)
+// The verbs of the overland flow and the overland lakes (base/process_verbs.h)
 // and their steps of the time loop, run by the driver: each builds the
 // overland view of the run (run/overland_view_of.h) and calls the surface's
 // step on it.
 #pragma once
 
-#include "run/process_verbs.h"
+#include "base/process_verbs.h"
 
 extern const process_verbs overland_verbs;
 extern const process_verbs olake_verbs;

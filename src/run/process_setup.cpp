@@ -1,7 +1,7 @@
 // The set-up walk: every process's steps of one phase, in table order.
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/model_state.h"
-#include "run/process_verbs.h"
+#include "base/process_verbs.h"
 
 bool setup_processes(model_state& ms, setup_phase phase) {
   for (const process_verbs* p : ms.processes)

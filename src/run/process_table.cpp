@@ -1,4 +1,4 @@
-#include "run/process_verbs.h"
+#include "base/process_verbs.h"
 
 #include "run/calibration_verbs.h"
 #include "run/channel_verbs.h"

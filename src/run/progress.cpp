@@ -8,8 +8,9 @@
 #include <string>
 
 #include "calibration/analyzers.h"
+#include "calibration/calibration_record.h"
 #include "channel/channel_steps.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/model_state.h"
 #include "run/run_steps.h"
 

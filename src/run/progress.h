@@ -8,9 +8,6 @@
 
 struct model_state;
 
-// Locations 1..max_calib_locations have running peaks and volumes.
-inline constexpr int max_calib_locations = 100;
-
 // Share of the event's rain that, still on the surface above the initial
 // volume at the last event, keeps that event going.
 inline constexpr double surface_hold_fraction = 0.05;

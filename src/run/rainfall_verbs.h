@@ -1,9 +1,9 @@
-// The verbs of the precipitation (run/process_verbs.h) and its steps of the
+// The verbs of the precipitation (base/process_verbs.h) and its steps of the
 // time loop: the driver builds the precipitation's view
 // (surface/rainfall_view.h) and runs the step on it.
 #pragma once
 
-#include "run/process_verbs.h"
+#include "base/process_verbs.h"
 
 struct model_state;
 

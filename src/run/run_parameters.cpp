@@ -8,10 +8,10 @@
 #include "input/mapping_table_file.h"
 #include "input/project_file.h"
 #include "input/stream_tables.h"
-#include "run/clock.h"
-#include "run/error_record.h"
+#include "base/clock.h"
+#include "base/error_record.h"
 #include "run/model_state.h"
-#include "run/run_record.h"
+#include "base/run_record.h"
 
 int pause_on_error = 0;
 

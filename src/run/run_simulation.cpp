@@ -12,29 +12,29 @@
 #include "run/calibration_view_of.h"
 #include "run/channel_verbs.h"
 #include "run/constituents_verbs.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/exchange_steps.h"
-#include "run/file_handle.h"
+#include "base/file_handle.h"
 #include "run/grid_steps.h"
-#include "run/interrupt.h"
-#include "run/mask_load.h"
+#include "base/interrupt.h"
+#include "base/mask_load.h"
 #include "run/model_state.h"
 #include "run/not_built.h"
 #include "run/output_verbs.h"
 #include "run/overland_verbs.h"
-#include "run/process_verbs.h"
+#include "base/process_verbs.h"
 #include "run/progress.h"
 #include "run/rainfall_verbs.h"
 #include "run/run_parameters.h"
-#include "run/run_record.h"
+#include "base/run_record.h"
 #include "run/run_steps.h"
 #include "run/sewer_verbs.h"
 #include "run/subsurface_verbs.h"
-#include "run/team_governor.h"
-#include "run/team_placement.h"
-#include "run/thread_count.h"
+#include "base/team_governor.h"
+#include "base/team_placement.h"
+#include "base/thread_count.h"
 #include "run/weather_rows.h"
-#include "run/written_files.h"
+#include "base/written_files.h"
 #include "subsurface/subsurface_steps.h"
 #include "transport/transport_steps.h"
 #include "input/run_carryover.h"
@@ -238,7 +238,7 @@ struct thread_count_scope {
 
 // The time steps. Without a thread count from the user, each step runs on
 // the whole team or on one thread, as the governor finds faster on the
-// machine as loaded now (run/team_governor.h).
+// machine as loaded now (base/team_governor.h).
 run_end run_time_loop(model_state& ms, mask_load_meter& mask_load) {
   const int team = run_record.processors;
   team_governor governor(run_record.threads_asked ? 1 : team, [&mask_load] { return mask_load.crowded(); });

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "run/clock.h"
-#include "run/error_record.h"
+#include "base/clock.h"
+#include "base/error_record.h"
 #include "run/model_state.h"
-#include "run/process_verbs.h"
-#include "run/run_record.h"
+#include "base/process_verbs.h"
+#include "base/run_record.h"
 #include "run/run_steps.h"
 
 namespace {

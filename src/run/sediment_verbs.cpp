@@ -5,7 +5,7 @@
 
 #include "input/mapping_table_special.h"
 #include "input/setup_notice.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/input_view_of.h"
 #include "run/sediment_view_of.h"
 #include "transport/chan_sed_steps.h"

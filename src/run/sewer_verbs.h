@@ -1,9 +1,9 @@
-// The storm-sewer network's verbs (run/process_verbs.h) and its time-loop
+// The storm-sewer network's verbs (base/process_verbs.h) and its time-loop
 // step, each of which builds the network's view of the run and calls the
 // sewer's own function.
 #pragma once
 
-#include "run/process_verbs.h"
+#include "base/process_verbs.h"
 
 struct model_state;
 

@@ -9,7 +9,7 @@
 
 #include "channel/ex_section.h"
 #include "channel/chan_lakes.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/exchange_steps.h"
 #include "run/model_state.h"
 #include "run/stream_aquifer_view_of.h"

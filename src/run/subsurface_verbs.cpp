@@ -6,13 +6,13 @@
 #include <cstdio>
 
 #include "input/mapping_table_file.h"
-#include "run/error_record.h"
-#include "run/event_start.h"
+#include "base/error_record.h"
+#include "base/event_start.h"
 #include "run/groundwater_view_of.h"
 #include "run/model_state.h"
 #include "run/soil_view_of.h"
 #include "run/subsurface_setup_view_of.h"
-#include "run/water_ledger.h"
+#include "base/water_ledger.h"
 #include "subsurface/groundwater_setup.h"
 #include "subsurface/soil_setup.h"
 #include "subsurface/subsurface_steps.h"

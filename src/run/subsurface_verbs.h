@@ -1,10 +1,10 @@
 // The verbs of soil water (infiltration, evapotranspiration, Sacramento) and
-// of groundwater (run/process_verbs.h), and their steps of the time loop:
+// of groundwater (base/process_verbs.h), and their steps of the time loop:
 // the driver builds each step's view (subsurface/soil_view.h,
 // subsurface/groundwater_view.h) and runs the step on it.
 #pragma once
 
-#include "run/process_verbs.h"
+#include "base/process_verbs.h"
 
 struct model_state;
 

@@ -2,7 +2,7 @@
 // evaporation, and the snowmelt into the surface water during the rain and
 // between events.
 #include "channel/chan_lakes.h"
-#include "run/cell_data.h"
+#include "base/cell_data.h"
 #include "run/exchange_steps.h"
 #include "run/channel_view_of.h"
 #include "run/model_state.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numeric>
 
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_read_detail.h"
 #include "sewer/superlink_setup.h"

@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "sewer/sewer_events.h"
 
-#include "run/error_record.h"
-#include "run/process_verbs.h"
-#include "run/water_ledger.h"
+#include "base/error_record.h"
+#include "base/process_verbs.h"
+#include "base/water_ledger.h"
 #include "sewer/sewer_view.h"
 
 void sewer_clock_setup(const sewer_view& v, const clock_setup_context& c) {

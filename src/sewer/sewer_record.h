@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "run/alloc.h"
-#include "run/clock.h"
+#include "base/alloc.h"
+#include "base/clock.h"
 #include "sewer/network_account.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_work.h"

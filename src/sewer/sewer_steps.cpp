@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "sewer/sewer_view.h"
 #include "sewer/superlink_update.h"
 #include "sewer/tile_drain.h"

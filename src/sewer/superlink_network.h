@@ -9,7 +9,7 @@
 // depths in m, areas in m2.
 #pragma once
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 // Inlet types of the outlets: onto their own cell, into a stream node.
 inline constexpr int outlet_to_cell = 888, outlet_to_stream = 999;

@@ -8,9 +8,9 @@
 
 #include "input/mapping_table_file.h"
 #include "input/text_reader.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
-#include "run/run_record.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
+#include "base/run_record.h"
 #include "sewer/comp_pipes.h"
 #include "sewer/network_shape.h"
 #include "sewer/superlink_fields.h"

@@ -19,7 +19,7 @@
 
 #include <string>
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 struct file_handle;
 struct superlink_network;

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstddef>
 
-#include "run/error_record.h"
-#include "run/file_handle.h"
-#include "run/run_record.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
+#include "base/run_record.h"
 #include "sewer/superlink_reader.h"
 #include "sewer/sewer_view.h"
 

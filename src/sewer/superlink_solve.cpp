@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <limits>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "sewer/dense_solver.h"
 #include "sewer/manhole_pond.h"
 #include "sewer/sparse_solver.h"

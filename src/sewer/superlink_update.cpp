@@ -8,9 +8,9 @@
 #include <new>
 #include <vector>
 
-#include "run/error_record.h"
-#include "run/file_handle.h"
-#include "run/run_record.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
+#include "base/run_record.h"
 #include "sewer/manhole_pond.h"
 #include "sewer/outfall_exchange.h"
 #include "sewer/sewer_exchange_rates.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "run/error_record.h"
-#include "run/run_record.h"
+#include "base/error_record.h"
+#include "base/run_record.h"
 #include "sewer/sewer_exchange_rates.h"
 #include "sewer/sewer_view.h"
 

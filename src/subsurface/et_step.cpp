@@ -2,7 +2,7 @@
 // each cell as the accounting zone sees it, and the step at its clock.
 #include <cstddef>
 
-#include "run/cell_data.h"
+#include "base/cell_data.h"
 #include "subsurface/et_zone.h"
 #include "subsurface/soil_content.h"
 #include "subsurface/soil_view.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "input/mapping_table_file.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "run/convergence.h"
+#include "base/convergence.h"
 
 namespace green_ampt {
 

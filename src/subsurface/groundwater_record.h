@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "run/alloc.h"
-#include "run/clock.h"
+#include "base/alloc.h"
+#include "base/clock.h"
 #include "subsurface/well_entry.h"
 
 struct groundwater_record {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "subsurface/aquifer_storage.h"
 #include "subsurface/groundwater_view.h"
 

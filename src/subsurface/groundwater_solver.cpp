@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "run/convergence.h"
-#include "run/error_record.h"
+#include "base/convergence.h"
+#include "base/error_record.h"
 #include "subsurface/groundwater_sweeps.h"
 #include "subsurface/groundwater_view.h"
 #include "subsurface/richards_water_table.h"

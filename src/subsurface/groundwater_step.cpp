@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "subsurface/green_ampt_aquifer.h"
 #include "subsurface/groundwater_soil_zone.h"
 #include "subsurface/groundwater_solver.h"

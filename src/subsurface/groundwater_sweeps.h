@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 // The five-point equations of the cells 1..N: for cell c,
 // above*h(previous row) + left*h(previous column) + diag*h(c)

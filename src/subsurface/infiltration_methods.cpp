@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "subsurface/green_ampt.h"
 #include "subsurface/green_ampt_redist.h"
 #include "subsurface/soil_view.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "run/clock.h"
+#include "base/clock.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "run/balance_error.h"
+#include "base/balance_error.h"
 #include "subsurface/soil_view.h"
 
 double richards_column_water(const soil_record& soil, int cell) {

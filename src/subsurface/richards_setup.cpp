@@ -9,7 +9,7 @@
 #include "input/mapping_table_file.h"
 #include "input/mapping_table_special.h"
 #include "input/setup_notice.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "subsurface/subsurface_setup_view.h"
 #include "subsurface/soil_tables.h"
 #include "subsurface/richards_curves.h"

@@ -9,7 +9,7 @@
 #include "input/card_catalogue.h"
 #include "input/mapping_table_file.h"
 #include "input/text_reader.h"
-#include "run/file_handle.h"
+#include "base/file_handle.h"
 #include "subsurface/subsurface_setup_view.h"
 #include "subsurface/richards_curves.h"
 #include "subsurface/soil_checks.h"

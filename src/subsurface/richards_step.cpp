@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "run/convergence.h"
-#include "run/error_record.h"
-#include "run/text_format.h"
+#include "base/convergence.h"
+#include "base/error_record.h"
+#include "base/text_format.h"
 #include "subsurface/soil_view.h"
 #include "subsurface/solve_tridiag.h"
 #include "subsurface/subsurface_steps.h"

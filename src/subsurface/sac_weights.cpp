@@ -6,10 +6,10 @@
 
 #include "input/mapping_table_file.h"
 #include "input/setup_notice.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "channel/channel_record.h"
 #include "input/grid_record.h"
-#include "run/cards.h"
+#include "base/cards.h"
 #include "subsurface/soil_record.h"
 
 namespace {

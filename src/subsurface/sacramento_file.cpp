@@ -10,8 +10,8 @@
 
 #include "input/mapping_table_file.h"
 #include "input/text_reader.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // contents the summary reports, and with the card topo_index the
 // topographic index of every cell.
 #include "input/mapping_table_file.h"
-#include "run/alloc.h"
-#include "run/error_record.h"
+#include "base/alloc.h"
+#include "base/error_record.h"
 #include "subsurface/soil_view.h"
 #include "subsurface/sacramento_file.h"
 #include "subsurface/soil_setup.h"

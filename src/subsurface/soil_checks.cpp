@@ -8,10 +8,10 @@
 #include "input/grid_setup.h"
 #include "input/input_record.h"
 #include "input/raster_map.h"
-#include "run/cards.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
-#include "run/text_format.h"
+#include "base/cards.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
+#include "base/text_format.h"
 
 void stop_soil_setup(const std::string& explanation) {
   print_message(summary_log, explanation);

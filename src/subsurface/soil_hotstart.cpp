@@ -3,7 +3,7 @@
 // infiltration method.
 #include "input/mapping_tables.h"
 #include "input/setup_notice.h"
-#include "run/file_handle.h"
+#include "base/file_handle.h"
 #include "subsurface/infiltration_methods.h"
 #include "subsurface/subsurface_setup_view.h"
 #include "subsurface/richards_curves.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "input/text_reader.h"
-#include "run/file_handle.h"
+#include "base/file_handle.h"
 #include "subsurface/soil_checks.h"
 
 namespace {

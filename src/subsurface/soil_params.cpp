@@ -8,12 +8,12 @@
 #include <string>
 
 #include "input/mapping_tables.h"
-#include "run/text_format.h"
+#include "base/text_format.h"
 #include "input/grid_setup.h"
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "subsurface/subsurface_setup_view.h"
 #include "subsurface/richards_setup.h"
 #include "subsurface/soil_checks.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "run/alloc.h"
-#include "run/clock.h"
+#include "base/alloc.h"
+#include "base/clock.h"
 #include "subsurface/infil_method.h"
 #include "subsurface/sac_record.h"
 #include "subsurface/richards_work.h"

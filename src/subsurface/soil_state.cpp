@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "input/grid_setup.h"
-#include "run/error_record.h"
-#include "run/text_format.h"
+#include "base/error_record.h"
+#include "base/text_format.h"
 #include "subsurface/redistribution_restart.h"
 #include "subsurface/richards_events.h"
 #include "subsurface/soil_checks.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "subsurface/redistribution_restart.h"
 #include "subsurface/soil_restart_contents.h"
 #include "subsurface/soil_view.h"

@@ -6,7 +6,7 @@
 #include "input/mapping_table_assign.h"
 #include "input/mapping_table_file.h"
 #include "input/mapping_table_special.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "subsurface/soil_tables.h"
 #include "subsurface/subsurface_setup_view.h"
 #include "subsurface/richards_soil_table.h"

@@ -8,7 +8,7 @@
 
 #include "channel/channel_network.h"
 #include "input/mapping_table_file.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "channel/channel_record.h"
 #include "subsurface/groundwater_record.h"
 #include "subsurface/soil_record.h"

@@ -3,7 +3,7 @@
 // at the ground. The surface's initial volume, taken after, counts it.
 #include <cstdio>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "subsurface/soil_setup.h"
 #include "subsurface/soil_view.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "input/mapping_table_file.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 
 namespace {
 

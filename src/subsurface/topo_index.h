@@ -4,7 +4,7 @@
 // length, cells taken from the highest down.
 #pragma once
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 // elevation: per cell [0..N] (entry 0 is used for positions outside the
 // watershed); mask: cell numbers over [0..rows+1][0..cols+1], 0 outside;

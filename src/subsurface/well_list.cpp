@@ -5,7 +5,7 @@
 #include "input/input_record.h"
 #include "input/mapping_table_special.h"
 #include "input/time_series.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "subsurface/groundwater_record.h"
 
 namespace {

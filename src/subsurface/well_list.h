@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "input/raster_map.h"
-#include "run/alloc.h"
+#include "base/alloc.h"
 #include "subsurface/well_entry.h"
 
 struct groundwater_record;

@@ -14,7 +14,7 @@
 #include <omp.h>
 
 #include "input/mapping_tables.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "surface/overland_view.h"
 #include "surface/explicit_routing.h"
 #include "surface/overland_dispatch.h"

@@ -11,7 +11,7 @@
 
 #include "input/mapping_tables.h"
 #include "surface/overland_view.h"
-#include "run/run_record.h"
+#include "base/run_record.h"
 #include "surface/chan_lake_routing.h"
 #include "surface/wetland_laws.h"
 

@@ -9,7 +9,7 @@
 
 #include "input/mapping_tables.h"
 #include "surface/overland_view.h"
-#include "run/run_record.h"
+#include "base/run_record.h"
 
 using overland::wetland_law;
 

@@ -29,9 +29,9 @@
 #include <omp.h>
 
 #include "input/mapping_tables.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "surface/overland_view.h"
-#include "run/run_record.h"
+#include "base/run_record.h"
 #include "surface/explicit_face_blocks.h"
 #include "surface/explicit_faces.h"
 #include "surface/local_steps.h"
@@ -323,7 +323,7 @@ double take_routing_report(overland_record& ov, const routing_report& r) {
 // One parallel region for the whole call: the team runs every sub-step's
 // passes over the same fixed blocks of cells (and the fine region's over
 // the fine cells), each followed by one wait of the team's own barrier
-// (run/team_barrier.h), which spins a short while before it sleeps.
+// (base/team_barrier.h), which spins a short while before it sleeps.
 routing_report route_explicit_faces(const explicit_grid& g, double dt, overland_routing_state& st) {
   const int n = g.cells;
   routing_report report;

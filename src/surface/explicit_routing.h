@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "run/alloc.h"
-#include "run/thread_count.h"
+#include "base/alloc.h"
+#include "base/thread_count.h"
 #include "surface/routing_state.h"
 #include "surface/substep_loop.h"
 #include "surface/overland_kernels.h"

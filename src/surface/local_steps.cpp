@@ -207,7 +207,7 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
     // before any thread updates them (after the next wait, a thread works
     // out the drain times of its share's neighbours in other shares itself).
     const double left = S - t;
-    for (int k = k0; k < k1; ++k) held[k] = std::max(0.0, depth[cell[k]] * area - reserve[k] * (left / S));
+    for (int k = k0; k < k1; ++k) held[k] = fine_held(depth[cell[k]], area, reserve[k], left / S);
     const overland::outlet_flow of = overland::outlet_flow_at(outlet, o != 0 ? depth[o] : 0.0, dx);
     tp.mine().c = c_own;
     tp.mine().c_flat = c_flat;

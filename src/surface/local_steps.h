@@ -30,7 +30,7 @@
 // only its own cells' entries and the fine cells are listed in cell order,
 // so the results do not depend on the threads. A thread's share is the same
 // in every pass of a region; after each region the shares are sized again
-// from the threads' times in its passes (run/team_shares.h).
+// from the threads' times in its passes (base/team_shares.h).
 #pragma once
 
 #include <algorithm>
@@ -103,6 +103,15 @@ inline constexpr double worth_share = 0.7;
 // sub-step of the scheme alone; 0 when no level costs at most worth_share of
 // the scheme alone (a span of one sub-step or less never does).
 int cheapest_level(int n, const int* fine_at, int levels, double span_steps);
+
+// What a fine cell holds for its fine faces (m3) with `left_share` of the
+// span still to route: its water less the share of `reserve` (what its faces
+// with coarse cells take over the whole span) those faces have still to
+// take; never below zero.
+inline double fine_held(double depth, double area, double reserve, double left_share) {
+  const double held = depth * area - reserve * left_share;
+  return held > 0.0 ? held : 0.0;
+}
 
 // Sizes the fine region's arrays for a grid of n cells; called before the
 // routing call's parallel region.

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "run/alloc.h"
-#include "run/team_governor.h"
-#include "run/team_shares.h"
+#include "base/alloc.h"
+#include "base/team_governor.h"
+#include "base/team_shares.h"
 
 namespace local_steps {
 
@@ -20,11 +20,11 @@ inline constexpr int max_level = 12;
 // core (other processes, or another thread of the team woken onto the same
 // core) makes every wait last a scheduler's time slice. So the master times
 // the fine region (its wall time, waits included, per fine cell update) and
-// a governor of its own (run/team_governor.h) keeps to the faster choice,
+// a governor of its own (base/team_governor.h) keeps to the faster choice,
 // trying the other now and then; each look for a fine region ends one of its
 // steps. Only calls on a team are timed. On the team, each thread takes the
 // share of the fine cells `shares` gives it, sized by the threads' times in
-// the last region's passes (run/team_shares.h). The results depend on
+// the last region's passes (base/team_shares.h). The results depend on
 // neither.
 struct fine_team_choice {
   team_governor governor{2};  // 2: the team; 1: one thread
@@ -46,7 +46,7 @@ struct call_control {
   bool stop = false;      // a fine sub-step below the shortest accepted
 };
 
-// The arrays that start at zero are array1d (run/alloc.h): the pages of a
+// The arrays that start at zero are array1d (base/alloc.h): the pages of a
 // fine region's few hundred cells are all a run ever writes of those sized
 // by the fine cells, so the rest is never touched.
 struct local_work {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "input/grid_record.h"
-#include "run/text_format.h"
+#include "base/text_format.h"
 #include "surface/overland_record.h"
 
 namespace {

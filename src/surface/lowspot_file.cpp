@@ -9,8 +9,8 @@
 
 #include "input/number_scanner.h"
 #include "input/text_reader.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "surface/overland_record.h"
 
 namespace {

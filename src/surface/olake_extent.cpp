@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <numeric>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "surface/overland_view.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The overland lake map and the lake file.
 #include "surface/olake_inputs.h"
-#include "run/text_format.h"
+#include "base/text_format.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include "input/setup_notice.h"
 #include "input/number_scanner.h"
 #include "input/text_reader.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "surface/lowspot_file.h"
 #include "surface/overland_setup_view.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 // One overland lake.
 struct olake_data {

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "run/event_start.h"
-#include "run/process_verbs.h"
-#include "run/water_ledger.h"
+#include "base/event_start.h"
+#include "base/process_verbs.h"
+#include "base/water_ledger.h"
 #include "surface/overland_kernels.h"
 #include "surface/overland_view.h"
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "input/mapping_tables.h"
-#include "run/text_format.h"
+#include "base/text_format.h"
 #include "input/grid_setup.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "surface/overland_inputs.h"
 #include "surface/overland_setup_view.h"
 

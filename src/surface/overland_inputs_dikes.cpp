@@ -2,11 +2,11 @@
 #include <cstdio>
 
 #include "input/mapping_tables.h"
-#include "run/text_format.h"
+#include "base/text_format.h"
 #include "input/grid_setup.h"
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "surface/lowspot_file.h"
 #include "surface/overland_inputs.h"
 #include "surface/overland_setup_view.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "input/table_records.h"
-#include "run/alloc.h"
-#include "run/clock.h"
+#include "base/alloc.h"
+#include "base/clock.h"
 #include "surface/routing_state.h"
 
 // One dike low spot: a stretch of dike between two cells over which water

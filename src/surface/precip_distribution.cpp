@@ -1,5 +1,5 @@
 #include "surface/precip_distribution.h"
-#include "run/text_format.h"
+#include "base/text_format.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "run/cell_data.h"
-#include "run/error_record.h"
-#include "run/run_record.h"
+#include "base/cell_data.h"
+#include "base/error_record.h"
+#include "base/run_record.h"
 #include "surface/precip_input.h"
 #include "surface/precip_steps.h"
 #include "surface/radar.h"

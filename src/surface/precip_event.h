@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "run/text_format.h"
+#include "base/text_format.h"
 #include "surface/precip_record.h"
 
 struct file_handle;

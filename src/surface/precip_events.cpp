@@ -1,6 +1,6 @@
 #include "surface/precip_events.h"
 
-#include "run/water_ledger.h"
+#include "base/water_ledger.h"
 #include "surface/precip_record.h"
 
 void precip_start_event(precip_record& r, int cell_count) {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "run/safe_array.h"
+#include "base/safe_array.h"
 
 // Limits of one event and of the file.
 inline constexpr int max_radar_records = 2001;     // records of an event with radar grid files

@@ -6,8 +6,8 @@
 #include <array>
 #include <vector>
 
-#include "run/alloc.h"
-#include "run/clock.h"
+#include "base/alloc.h"
+#include "base/clock.h"
 #include "surface/precip_input.h"
 
 // Date of one precipitation record.

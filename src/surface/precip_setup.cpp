@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "run/clock.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
-#include "run/run_record.h"
+#include "base/clock.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
+#include "base/run_record.h"
 #include "surface/precip_distribution.h"
 #include "surface/precip_event.h"
 #include "surface/precip_steps.h"

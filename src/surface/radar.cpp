@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "input/text_reader.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
-#include "run/run_record.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
+#include "base/run_record.h"
 #include "surface/precip_distribution.h"
 #include "surface/precip_input.h"
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "run/cell_data.h"
-#include "run/error_record.h"
-#include "run/thread_count.h"
+#include "base/cell_data.h"
+#include "base/error_record.h"
+#include "base/thread_count.h"
 #include "surface/precip_steps.h"
 #include "surface/rainfall_view.h"
 #include "weather/snowmelt.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "run/team_shares.h"
+#include "base/team_shares.h"
 #include "surface/ade_local_work.h"
 #include "surface/local_work.h"
 #include "surface/substep_control.h"

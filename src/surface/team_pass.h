@@ -10,8 +10,8 @@
 #include <chrono>
 #include <vector>
 
-#include "run/team_barrier.h"
-#include "run/team_shares.h"
+#include "base/team_barrier.h"
+#include "base/team_shares.h"
 #include "surface/local_work.h"
 
 namespace explicit_team {

@@ -6,8 +6,8 @@
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
 #include "input/text_reader.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "run/alloc.h"
-#include "run/safe_array.h"
+#include "base/alloc.h"
+#include "base/safe_array.h"
 
 // The work rows of the channel routing of one constituent (flat node index;
 // lakes 1..count), reused for every constituent.

@@ -2,7 +2,7 @@
 // the event's channel and lake amounts.
 #include <algorithm>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "transport/chan_contam_steps.h"
 #include "transport/chan_sed_steps.h"
 #include "transport/chan_wq_route.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "run/error_record.h"
-#include "run/text_format.h"
+#include "base/error_record.h"
+#include "base/text_format.h"
 #include "transport/chan_contam_steps.h"
 #include "transport/chan_sed_steps.h"
 #include "transport/chan_wq_route.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "transport/sediment_view.h"
 
 namespace {

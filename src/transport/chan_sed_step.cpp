@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "transport/chan_sed_steps.h"
 #include "transport/sediment_view.h"
 

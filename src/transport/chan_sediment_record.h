@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 #include "transport/sediment_event.h"
 
 // What the channel sediment reads of the size classes, copied from the

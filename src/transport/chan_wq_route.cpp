@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "channel/channel_network.h"
-#include "run/convergence.h"
+#include "base/convergence.h"
 #include "transport/chan_sed_steps.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "run/cards.h"
+#include "base/cards.h"
 #include "transport/constituents_record.h"
 #include "transport/sediment_record.h"
 

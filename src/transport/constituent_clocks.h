@@ -1,7 +1,7 @@
-// The constituent clocks as the process verbs set them (run/process_verbs.h).
+// The constituent clocks as the process verbs set them (base/process_verbs.h).
 #pragma once
 
-#include "run/process_verbs.h"
+#include "base/process_verbs.h"
 
 struct constituents_view;
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "run/safe_array.h"
+#include "base/safe_array.h"
 
 // Work storage of the overland and soil constituent steps, sized for the
 // cells at set-up (a later call with another cell count sizes it again) and

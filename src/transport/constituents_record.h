@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "run/alloc.h"
-#include "run/clock.h"
-#include "run/file_handle.h"
-#include "run/safe_array.h"
+#include "base/alloc.h"
+#include "base/clock.h"
+#include "base/file_handle.h"
+#include "base/safe_array.h"
 #include "transport/chan_contam_record.h"
 #include "transport/constituent_event.h"
 #include "transport/constituent_work.h"

@@ -10,7 +10,7 @@
 #include "input/mapping_tables.h"
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "transport/constituent_arrays.h"
 #include "transport/constituents_setup_view.h"
 #include "transport/soil_layer_geometry.h"

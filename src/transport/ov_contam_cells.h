@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "run/clock.h"
-#include "run/safe_array.h"
+#include "base/clock.h"
+#include "base/safe_array.h"
 #include "transport/constituent_work.h"
 
 struct constituents_view;

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "run/alloc.h"
-#include "run/cards.h"
+#include "base/alloc.h"
+#include "base/cards.h"
 #include "transport/chan_sediment_record.h"
 #include "transport/sediment_event.h"
 

@@ -3,7 +3,7 @@
 // switch) and reuses its per-layer arrays for every cell.
 #pragma once
 
-#include "run/safe_array.h"
+#include "base/safe_array.h"
 #include "transport/constituent_work.h"
 
 // Frees the three arrays.

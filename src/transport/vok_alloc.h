@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 #include "transport/vok_parts.h"
 
 // Ammonia dissociation constant at water temperature t (deg C):

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 #include "transport/vok_parts.h"
 
 struct constituents_setup_view;

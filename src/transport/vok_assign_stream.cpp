@@ -2,8 +2,8 @@
 
 #include "input/setup_notice.h"
 #include "input/stream_tables.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "transport/constituents_setup_view.h"
 #include "transport/vok_assign.h"
 #include "transport/vok_totals.h"

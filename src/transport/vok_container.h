@@ -2,7 +2,7 @@
 // filled by the nutrient cards of the project file.
 #pragma once
 
-#include "run/vok_cards.h"
+#include "base/vok_cards.h"
 
 void init_vok_container(vok_container& v);
 void free_vok_container(vok_container& v);

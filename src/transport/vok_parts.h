@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "run/alloc.h"
-#include "run/safe_array.h"
-#include "run/vok_cards.h"
+#include "base/alloc.h"
+#include "base/safe_array.h"
+#include "base/vok_cards.h"
 
 struct vok_soils;
 

@@ -3,7 +3,7 @@
 #include "transport/vok_setup.h"
 
 #include "input/setup_notice.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "transport/aquatic_env.h"
 #include "transport/chan_contam_steps.h"
 #include "transport/constituents_setup_view.h"

@@ -8,8 +8,8 @@
 
 #include "input/text_reader.h"
 #include "input/mapping_table_file.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "weather/hmet_formats.h"
 
 namespace {

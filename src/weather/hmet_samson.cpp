@@ -6,7 +6,7 @@
 
 #include "input/mapping_table_file.h"
 #include "input/text_reader.h"
-#include "run/file_handle.h"
+#include "base/file_handle.h"
 #include "weather/hmet_files.h"
 #include "weather/hmet_formats.h"
 

@@ -3,7 +3,7 @@
 // index of the hour.
 #include <cstdio>
 
-#include "run/cell_data.h"
+#include "base/cell_data.h"
 #include "subsurface/evapo_trans.h"
 #include "weather/hmet_files.h"
 #include "weather/snowmelt.h"

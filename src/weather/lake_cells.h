@@ -4,8 +4,8 @@
 
 #include "channel/channel_record.h"
 #include "input/grid_record.h"
-#include "run/cards.h"
-#include "run/cell_data.h"
+#include "base/cards.h"
+#include "base/cell_data.h"
 #include "surface/olake_record.h"
 
 // Either mask may be null.

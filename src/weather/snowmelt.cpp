@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "run/cell_data.h"
+#include "base/cell_data.h"
 #include "weather/weather_view.h"
 
 double next_cfgi(double cfgi, double t, double snow_cm) {

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "input/mapping_table_file.h"
-#include "run/cell_data.h"
-#include "run/error_record.h"
+#include "base/cell_data.h"
+#include "base/error_record.h"
 #include "subsurface/soil_content.h"
 #include "weather/snowmelt.h"
 #include "weather/weather_view.h"

@@ -11,7 +11,7 @@
 #include <array>
 #include <string>
 
-#include "run/clock.h"
+#include "base/clock.h"
 
 // The three weather file formats (cards hmet_zub, hmet_samson, hmet_surfaways).
 enum class hmet_format { zub, samson, ncdc };

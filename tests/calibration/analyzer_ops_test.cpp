@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "run/clock.h"
-#include "run/file_handle.h"
+#include "base/clock.h"
+#include "base/file_handle.h"
 #include "test_support.h"
 
 namespace {

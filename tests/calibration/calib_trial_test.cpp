@@ -11,9 +11,9 @@
 #include "calibration/calibration_drivers.h"
 #include "calibration/obs_data.h"
 #include "input/run_carryover.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
-#include "run/run_record.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
+#include "base/run_record.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

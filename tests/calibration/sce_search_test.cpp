@@ -10,7 +10,7 @@
 #include "calibration/sce_control.h"
 #include "calibration/sce_search.h"
 #include "calibration/sce_sort.h"
-#include "run/file_handle.h"
+#include "base/file_handle.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

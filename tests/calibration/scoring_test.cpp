@@ -8,8 +8,8 @@
 
 #include "calibration/obs_data.h"
 #include "calibration/ranked_results.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 
 #include "channel/chan_lakes.h"
 #include "run/channel_view_of.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/exchange_steps.h"
 #include "run/model_state.h"
 #include "small_watershed.h"

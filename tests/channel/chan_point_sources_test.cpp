@@ -8,9 +8,9 @@
 #include "channel/chan_input.h"
 #include "channel/chan_point_sources.h"
 #include "channel/channel_network.h"
-#include "run/clock.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/clock.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "channel_fixture.h"
 #include "test_support.h"
 

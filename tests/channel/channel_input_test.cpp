@@ -11,8 +11,8 @@
 #include "channel/channel_network.h"
 #include "channel/ex_section.h"
 #include "input/time_series.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "test_support.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "channel/route_stability.h"
 #include "channel/substep_clock.h"
 #include "input/time_series.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/channel_view_of.h"
 #include "run/model_state.h"
 #include "test_support.h"

@@ -13,8 +13,8 @@
 
 #include "channel/chan_input.h"
 #include "channel/channel_network.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "test_support.h"
 
 namespace {

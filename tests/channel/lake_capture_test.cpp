@@ -12,7 +12,7 @@
 #include "channel/ex_section.h"
 #include "channel/lake_capture.h"
 #include "channel/link_flows.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/channel_view_of.h"
 #include "run/model_state.h"
 #include "test_support.h"

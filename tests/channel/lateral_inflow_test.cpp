@@ -14,7 +14,7 @@
 
 #include "channel/ex_section.h"
 #include "channel/lateral_inflow.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/channel_view_of.h"
 #include "run/model_state.h"
 #include "small_watershed.h"

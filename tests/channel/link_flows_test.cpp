@@ -13,8 +13,8 @@
 #include "channel/link_flows.h"
 #include "channel/structure_flows.h"
 #include "input/time_series.h"
-#include "run/alloc.h"
-#include "run/error_record.h"
+#include "base/alloc.h"
+#include "base/error_record.h"
 #include "test_support.h"
 
 namespace {

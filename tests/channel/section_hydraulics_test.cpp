@@ -9,7 +9,7 @@
 #include "channel/channel_network.h"
 #include "channel/ex_section.h"
 #include "channel/section_table.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "test_support.h"
 
 namespace {

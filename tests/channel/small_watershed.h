@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "channel/chan_input.h"
-#include "run/alloc.h"
+#include "base/alloc.h"
 #include "run/model_state.h"
 #include "test_support.h"
 

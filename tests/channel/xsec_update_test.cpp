@@ -9,7 +9,7 @@
 
 #include "channel/chan_input.h"
 #include "channel/xsec_update.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/sediment_view_of.h"
 #include "test_support.h"
 #include "transport/chan_sed_setup.h"

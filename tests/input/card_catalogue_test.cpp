@@ -7,7 +7,7 @@
 #include <string>
 
 #include "input/card_catalogue.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "input/card_dates.h"
-#include "run/cards.h"
+#include "base/cards.h"
 
 namespace {
 

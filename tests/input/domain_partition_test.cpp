@@ -6,7 +6,7 @@
 
 #include "input/domain_partition.h"
 #include "input/grid_setup.h"
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 namespace {
 

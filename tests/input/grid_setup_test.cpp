@@ -5,8 +5,8 @@
 #include <string>
 
 #include "input/grid_setup.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "run/model_state.h"
 #include "test_support.h"
 

@@ -10,9 +10,9 @@
 #include "input/project_file.h"
 #include "input/replace_values.h"
 #include "input/time_series.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
-#include "run/run_record.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
+#include "base/run_record.h"
 #include "test_support.h"
 #include "input/run_carryover.h"
 

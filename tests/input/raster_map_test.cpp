@@ -8,9 +8,9 @@
 
 #include "input/raster_map.h"
 #include "input/replace_values.h"
-#include "run/alloc.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/alloc.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "run/model_state.h"
 #include "test_support.h"
 #include "input/run_carryover.h"

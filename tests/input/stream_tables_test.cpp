@@ -8,9 +8,9 @@
 
 #include "input/mapping_table_file.h"
 #include "input/stream_tables.h"
-#include "run/alloc.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/alloc.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "run/input_view_of.h"
 #include "run/model_state.h"
 #include "test_support.h"

@@ -6,7 +6,7 @@
 
 #include "input/replace_values.h"
 #include "input/text_reader.h"
-#include "run/file_handle.h"
+#include "base/file_handle.h"
 #include "test_support.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "output/dataset_format.h"
-#include "run/alloc.h"
-#include "run/file_handle.h"
+#include "base/alloc.h"
+#include "base/file_handle.h"
 #include "written_text.h"
 
 namespace {

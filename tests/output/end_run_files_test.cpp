@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "output/end_run_files.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/model_state.h"
 #include "run/output_view_of.h"
 #include "test_support.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "run/clock.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/clock.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "run/model_state.h"
 #include "run/output_view_of.h"
 #include "test_support.h"

@@ -6,7 +6,7 @@
 
 #include "output/linknode_files.h"
 #include "output/linknode_headers.h"
-#include "run/clock.h"
+#include "base/clock.h"
 #include "run/model_state.h"
 #include "run/output_view_of.h"
 #include "test_support.h"

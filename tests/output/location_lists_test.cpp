@@ -8,8 +8,8 @@
 
 #include "channel/channel_network.h"
 #include "output/location_lists.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "channel_fixture.h"
 #include "test_support.h"
 

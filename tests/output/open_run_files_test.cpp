@@ -6,11 +6,11 @@
 
 #include "output/open_run_files.h"
 #include "output/output_steps.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/model_state.h"
 #include "run/output_verbs.h"
 #include "run/output_view_of.h"
-#include "run/run_record.h"
+#include "base/run_record.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "run/clock.h"
-#include "run/error_record.h"
+#include "base/clock.h"
+#include "base/error_record.h"
 #include "run/model_state.h"
 #include "run/output_view_of.h"
 #include "test_support.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "run/file_handle.h"
+#include "base/file_handle.h"
 
 namespace torva_test {
 

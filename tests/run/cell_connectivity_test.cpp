@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "input/connectivity.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/grid_steps.h"
 #include "run/model_state.h"
 #include "surface/low_spot_checks.h"

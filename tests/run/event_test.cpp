@@ -10,11 +10,11 @@
 #include "calibration/calib_output.h"
 #include "calibration/calibration_steps.h"
 #include "output/output_steps.h"
-#include "run/alloc.h"
+#include "base/alloc.h"
 #include "run/calibration_view_of.h"
-#include "run/error_record.h"
-#include "run/event_end.h"
-#include "run/event_start.h"
+#include "base/error_record.h"
+#include "base/event_end.h"
+#include "base/event_start.h"
 #include "run/exchange_steps.h"
 #include "run/model_state.h"
 #include "run/progress.h"
@@ -864,15 +864,6 @@ TEST(CalibOutput, AllocatedOnlyInATrial) {
   EXPECT_EQ(record.values_per_event, 3);
   EXPECT_EQ(record.peaks.size(), 13u);
   EXPECT_DOUBLE_EQ(record.running_peaks[2], -999.99);
-}
-
-TEST(OptimizationLine, Formats) {
-  const double peaks[] = {0.0, 1.0, 0.5};
-  const double volumes[] = {0.0, 10.0, 20.0};
-  EXPECT_EQ(optimization_line(1, 2.0, 100.0, nullptr, nullptr, 0, true, false), "1    70.64        3532.0\n");
-  EXPECT_EQ(optimization_line(2, 2.0, 100.0, peaks, volumes, 2, false, false),
-            "2     2.000         100.0    1.000          10.0    0.500          20.0\n");
-  EXPECT_EQ(optimization_line(3, 0.25, 1.5, nullptr, nullptr, 0, true, true), "3  0.250000         1.500\n");
 }
 
 // Event 3 of a trial in cubic feet with two hydrograph locations (K = 3).

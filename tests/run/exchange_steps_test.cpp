@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 #include "run/exchange_steps.h"
 #include "run/model_state.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "run/cell_arrays.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "run/grid_steps.h"
 #include "run/model_state.h"
 #include "test_support.h"

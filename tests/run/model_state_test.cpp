@@ -1,7 +1,7 @@
 // Construction and destruction of the run's state record.
 #include <gtest/gtest.h>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/model_state.h"
 #include "run/run_simulation.h"
 #include "test_support.h"

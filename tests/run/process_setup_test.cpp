@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "run/error_codes.h"
-#include "run/error_record.h"
+#include "base/error_codes.h"
+#include "base/error_record.h"
 #include "run/model_state.h"
-#include "run/process_verbs.h"
+#include "base/process_verbs.h"
 #include "test_support.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "run/model_state.h"
-#include "run/process_verbs.h"
-#include "run/water_ledger.h"
+#include "base/process_verbs.h"
+#include "base/water_ledger.h"
 
 namespace {
 

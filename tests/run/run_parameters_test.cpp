@@ -5,10 +5,10 @@
 #include <string>
 
 #include "run/run_parameters.h"
-#include "run/clock.h"
-#include "run/error_record.h"
+#include "base/clock.h"
+#include "base/error_record.h"
 #include "run/model_state.h"
-#include "run/run_record.h"
+#include "base/run_record.h"
 #include "test_support.h"
 
 namespace {

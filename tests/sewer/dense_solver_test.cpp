@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/exchange_steps.h"
 #include "run/model_state.h"
 #include "run/sewer_view_of.h"

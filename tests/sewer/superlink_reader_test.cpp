@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "sewer/superlink_network.h"
 #include "test_support.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "sewer/pipe_hydraulics.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_solve.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 #include "sewer/comp_pipes.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_solve.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/model_state.h"
 #include "run/sewer_view_of.h"
 #include "sewer/tile_drain.h"

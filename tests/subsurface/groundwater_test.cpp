@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "input/connectivity.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/groundwater_view_of.h"
 #include "run/model_state.h"
 #include "subsurface/groundwater_soil_zone.h"

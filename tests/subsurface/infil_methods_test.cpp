@@ -9,7 +9,7 @@
 #include <string>
 
 #include "input/card_catalogue.h"
-#include "run/cards.h"
+#include "base/cards.h"
 #include "subsurface/infil_method.h"
 
 namespace {

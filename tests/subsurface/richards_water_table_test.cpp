@@ -7,8 +7,8 @@
 #include <string>
 
 #include "run/cell_arrays.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "run/groundwater_view_of.h"
 #include "run/model_state.h"
 #include "run/subsurface_setup_view_of.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "../channel/small_watershed.h"
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/model_state.h"
 #include "subsurface/sac_weights.h"
 #include "test_support.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "subsurface/sacramento_file.h"
 #include "test_support.h"
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "run/alloc.h"
+#include "base/alloc.h"
 #include "subsurface/infil_method.h"
 #include "subsurface/richards_events.h"
 #include "subsurface/soil_content.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "channel/channel_network.h"
-#include "run/alloc.h"
-#include "run/error_record.h"
+#include "base/alloc.h"
+#include "base/error_record.h"
 #include "subsurface/stream_aquifer.h"
 #include "test_support.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "run/alloc.h"
-#include "run/error_record.h"
+#include "base/alloc.h"
+#include "base/error_record.h"
 #include "subsurface/topo_index.h"
 
 namespace {

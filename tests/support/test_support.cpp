@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "run/file_handle.h"
-#include "run/team_shares.h"
+#include "base/file_handle.h"
+#include "base/team_shares.h"
 
 namespace torva_test {
 

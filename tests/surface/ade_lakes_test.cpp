@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "run/alloc.h"
-#include "run/error_record.h"
+#include "base/alloc.h"
+#include "base/error_record.h"
 #include "run/model_state.h"
 #include "run/overland_verbs.h"
 #include "run/overland_view_of.h"

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "input/mapping_tables.h"
-#include "run/alloc.h"
-#include "run/clock.h"
-#include "run/error_record.h"
+#include "base/alloc.h"
+#include "base/clock.h"
+#include "base/error_record.h"
 #include "run/model_state.h"
 #include "run/overland_verbs.h"
 #include "run/overland_view_of.h"
-#include "run/thread_count.h"
+#include "base/thread_count.h"
 #include "surface/ade_fluxes.h"
 #include "surface/ade_routing.h"
 #include "test_support.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "channel/chan_lakes.h"
-#include "run/alloc.h"
-#include "run/clock.h"
-#include "run/error_record.h"
+#include "base/alloc.h"
+#include "base/clock.h"
+#include "base/error_record.h"
 #include "run/exchange_steps.h"
 #include "run/model_state.h"
 #include "run/overland_verbs.h"

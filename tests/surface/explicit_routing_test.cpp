@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "input/mapping_tables.h"
-#include "run/alloc.h"
-#include "run/clock.h"
-#include "run/error_record.h"
+#include "base/alloc.h"
+#include "base/clock.h"
+#include "base/error_record.h"
 #include "run/exchange_steps.h"
 #include "run/model_state.h"
 #include "run/overland_verbs.h"
 #include "run/overland_view_of.h"
-#include "run/thread_count.h"
+#include "base/thread_count.h"
 #include "surface/explicit_routing.h"
 #include "surface/overland_step.h"
 #include "test_support.h"

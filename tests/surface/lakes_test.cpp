@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "run/model_state.h"
 #include "surface/explicit_lakes.h"
 #include "surface/explicit_routing.h"

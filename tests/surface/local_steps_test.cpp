@@ -95,6 +95,20 @@ TEST(LocalSteps, TheLevelIsWhereCellsTimesSubStepsAreLeast) {
   }
 }
 
+// A fine cell of 4 m (16 m2) at 0.125 m holds 2 m3; its faces with coarse
+// cells take 1.5 m3 over the span. With all of the span left it holds 0.5 m3
+// for its fine faces, with half of it 1.25 m3, at the end all 2 m3; a
+// reserve larger than the water leaves nothing, never less.
+TEST(LocalSteps, AFineCellHoldsItsWaterLessWhatItsCoarseFacesStillTake) {
+  struct held_case {
+    double depth, reserve, left_share, held;
+  } cases[] = {{0.125, 1.5, 1.0, 0.5}, {0.125, 1.5, 0.5, 1.25}, {0.125, 1.5, 0.0, 2.0}, {0.125, 3.0, 1.0, 0.0},
+               {0.0, 0.0, 1.0, 0.0}};
+  for (const held_case& c : cases)
+    EXPECT_DOUBLE_EQ(local_steps::fine_held(c.depth, 16.0, c.reserve, c.left_share), c.held)
+        << c.depth << " m, reserve " << c.reserve << ", share left " << c.left_share;
+}
+
 using torva_test::vrun;
 
 // The explicit scheme with local sub-steps up to `levels` (0: the grid's

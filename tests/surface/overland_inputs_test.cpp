@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "run/exchange_steps.h"
-#include "run/file_handle.h"
+#include "base/file_handle.h"
 #include "run/model_state.h"
 #include "run/overland_setup_view_of.h"
 #include "run/overland_verbs.h"

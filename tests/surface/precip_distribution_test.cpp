@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "run/alloc.h"
-#include "run/clock.h"
-#include "run/error_record.h"
+#include "base/alloc.h"
+#include "base/clock.h"
+#include "base/error_record.h"
 #include "run/model_state.h"
 #include "run/rainfall_verbs.h"
 #include "surface/precip_distribution.h"

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <memory>
 
-#include "run/clock.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/clock.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "run/model_state.h"
-#include "run/process_verbs.h"
+#include "base/process_verbs.h"
 #include "run/rainfall_verbs.h"
 #include "surface/precip_event.h"
 #include "surface/surface_steps.h"

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "run/clock.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/clock.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "run/model_state.h"
 #include "run/rainfall_verbs.h"
 #include "surface/precip_event.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "transport/aquatic_env.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the masses it gives and the slots that are refused.
 #include <gtest/gtest.h>
 
-#include "run/error_record.h"
+#include "base/error_record.h"
 #include "transport/vok_alloc.h"
 #include "transport/vok_assign.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 #include "weather/hmet_files.h"
 #include "test_support.h"
 

@@ -7,7 +7,7 @@
 #include "calibration/calibration_drivers.h"
 #include "calibration/obs_data.h"
 #include "fuzz_support.h"
-#include "run/run_record.h"
+#include "base/run_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -5,7 +5,7 @@
 
 #include "fuzz_support.h"
 #include "input/raster_map.h"
-#include "run/alloc.h"
+#include "base/alloc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "channel/chan_input.h"
-#include "run/alloc.h"
-#include "run/error_record.h"
-#include "run/file_handle.h"
+#include "base/alloc.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
 
 namespace torva_fuzz {
 

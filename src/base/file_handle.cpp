@@ -1,0 +1,381 @@
+#include "base/file_handle.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include "base/error_record.h"
+#include "base/run_record.h"
+#include "base/written_files.h"
+
+namespace {
+
+std::string g_input_prefix;  // project folder, ends with '/'; empty when unknown
+std::string g_output_dir;    // output folder, ends with '/'; empty until set
+
+void corruption_check(const file_handle& h) {
+  if (h.check != h.stream)
+    std::printf("\n\n\nError with the file %s. The file pointer is corrupt.\n\n\n\n", h.name.c_str());
+}
+
+void clear_handle(file_handle& h) {
+  h.stream = nullptr;
+  h.check = nullptr;
+  h.name.clear();
+  h.mode.clear();
+  h.write_failed = false;
+}
+
+std::string with_separator(std::string_view text) {
+  std::string s = native_path(text);
+  if (!s.empty() && s.back() != '/') s += '/';
+  return s;
+}
+
+std::string strip_quotes_copy(std::string_view name) {
+  if (!name.empty() && name.front() == '"') name.remove_prefix(1);
+  if (!name.empty() && name.back() == '"') name.remove_suffix(1);
+  return std::string(name);
+}
+
+bool is_writing(const char* mode) { return mode[0] == 'w' || mode[0] == 'a'; }
+
+bool open_for_writing(const file_handle& h) {
+  return h.stream != nullptr && !h.mode.empty() && (is_writing(h.mode.c_str()) || h.mode.find('+') != std::string::npos);
+}
+
+// The system's reason for a write refused earlier (the stream keeps only the
+// mark of it): a full file system, a file at the size limit of the process,
+// or a device that refuses every write, as /dev/full does.
+std::string refused_write_reason(std::FILE* f) {
+  const int fd = fileno(f);
+  struct stat st {};
+  if (fd >= 0 && fstat(fd, &st) == 0) {
+    if (S_ISCHR(st.st_mode)) {
+      errno = 0;
+      if (write(fd, "", 1) < 0 && errno != 0) return std::strerror(errno);
+    }
+    struct rlimit limit {};
+    if (S_ISREG(st.st_mode) && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(st.st_size) >= limit.rlim_cur)
+      return std::strerror(EFBIG);
+    struct statvfs fs {};
+    if (fstatvfs(fd, &fs) == 0 && fs.f_bavail == 0) return std::strerror(ENOSPC);
+  }
+  return "the system refused a write";
+}
+
+// The first failed write of a handle stops the run with the file's name and
+// the reason; what the file already holds stays.
+void report_write_failure(file_handle& h, const std::string& reason) {
+  if (h.write_failed) return;
+  h.write_failed = true;
+  // Said at once, since it may come while another code is pending (or after
+  // the last report); the run then stops and ends non-zero.
+  error_record_t lost;
+  lost.set(err_file_not_written, reason, h.name);
+  std::string text = "\n";
+  text += error_message(lost);
+  print_message(summary_log, text);
+  if (error_record.code == 0 || is_warning_code(error_record.code)) error_record.set(own_message_code);
+}
+
+// A candidate opens when opening it in the mode succeeds; it is closed at
+// once. A file opened for writing is noted with whether it was there before.
+bool try_open(const std::string& candidate, const char* mode) {
+  if (candidate.size() > max_file_name) return false;
+  std::error_code ec;
+  const bool existed = is_writing(mode) && std::filesystem::exists(candidate, ec);
+  std::FILE* f = std::fopen(candidate.c_str(), mode);
+  if (f == nullptr) return false;
+  std::fclose(f);
+  if (is_writing(mode)) note_written_file(candidate, mode, existed);
+  return true;
+}
+
+}  // namespace
+
+file_handle::~file_handle() { free_file_handle(*this); }
+
+file_handle::file_handle(file_handle&& other) noexcept
+    : stream(other.stream), check(other.check), name(std::move(other.name)), mode(std::move(other.mode)) {
+  clear_handle(other);
+}
+
+file_handle& file_handle::operator=(file_handle&& other) noexcept {
+  if (this != &other) {
+    free_file_handle(*this);
+    stream = other.stream;
+    check = other.check;
+    name = std::move(other.name);
+    mode = std::move(other.mode);
+    clear_handle(other);
+  }
+  return *this;
+}
+
+std::string native_path(std::string_view name) {
+  std::string s(name);
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+void init_file_handle(file_handle& handle) { clear_handle(handle); }
+
+bool open_file_handle(file_handle& handle, std::string_view name, const char* mode) {
+  corruption_check(handle);
+  std::string bare = strip_quotes_copy(name);
+  if (bare.empty() || mode == nullptr) return false;
+  if (mode[0] != 'a' && mode[0] != 'r' && mode[0] != 'w') return false;
+  if (handle.stream != nullptr) {
+    std::printf("\n\nError!!!!!!! opening a file when the previous file was not closed.\n"
+                "Original file: %s\nNew file: %s\n\n\n",
+                handle.name.c_str(), bare.c_str());
+    // The old stream is closed so that it does not leak.
+    std::fclose(handle.stream);
+    clear_handle(handle);
+  }
+  std::string resolved;
+  rewrite_file_name(bare, mode, resolved);
+  if (resolved.size() > max_file_name) {
+    std::printf("Error.... name too long!!!\n\n\n");
+    return false;
+  }
+  if (resolved.empty()) return false;
+  std::FILE* f = std::fopen(resolved.c_str(), mode);
+  if (f == nullptr) return false;
+  handle.stream = handle.check = f;
+  handle.name = resolved;
+  handle.mode = std::string(mode).substr(0, 4);
+  return true;
+}
+
+bool check_written(file_handle& handle, bool flush) {
+  if (!open_for_writing(handle) || handle.write_failed) return !handle.write_failed;
+  const bool failed_before = std::ferror(handle.stream) != 0;
+  errno = 0;
+  if (!failed_before && flush && std::fflush(handle.stream) != 0) {
+    report_write_failure(handle, errno != 0 ? std::strerror(errno) : refused_write_reason(handle.stream));
+    return false;
+  }
+  if (!std::ferror(handle.stream)) return true;
+  report_write_failure(handle, refused_write_reason(handle.stream));
+  return false;
+}
+
+bool check_console(file_handle* summary) {
+  if (!std::ferror(stdout)) return true;
+  errno = 0;
+  std::string reason;
+  if (std::fflush(stdout) != 0 && errno != 0) reason = std::strerror(errno);
+  if (reason.empty()) {
+    // The stream keeps only the mark of the failure: a pipe whose reader is
+    // gone shows it as an error on its end.
+    struct pollfd end {fileno(stdout), POLLOUT, 0};
+    reason = poll(&end, 1, 0) == 1 && (end.revents & POLLERR) != 0 ? std::strerror(EPIPE) : refused_write_reason(stdout);
+  }
+  std::string text = "\nError: could not write the console (standard output): ";
+  text += reason;
+  text += ".\n  The run stops here; its files keep what was written.\n";
+  std::fputs(text.c_str(), stderr);
+  if (summary != nullptr && summary->stream != nullptr) std::fputs(text.c_str(), summary->stream);
+  if (error_record.code == 0 || is_warning_code(error_record.code)) error_record.set(own_message_code);
+  return false;
+}
+
+bool close_file_handle(file_handle& handle) {
+  corruption_check(handle);
+  bool ok = true;
+  if (handle.stream != nullptr) {
+    if (open_for_writing(handle)) ok = check_written(handle);
+    // fclose hands the last writes to the system before it closes: its
+    // result is the one check of them (a second check beside it would hide
+    // either one's loss).
+    errno = 0;
+    if (std::fclose(handle.stream) != 0 && ok) {
+      report_write_failure(handle, errno != 0 ? std::strerror(errno) : "the system refused to close it");
+      ok = false;
+    }
+  }
+  clear_handle(handle);
+  return ok;
+}
+
+void free_file_handle(file_handle& handle) {
+  if (handle.stream == nullptr) return;
+  close_file_handle(handle);
+}
+
+namespace {
+
+// The run-number prefix of written files, on the file's own name: the
+// folder it is written in (relative or absolute) stays as it is.
+std::string with_run_prefix(std::string name) {
+  if (!prefix_files) return name;
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%04d_", prefix_number);
+  const std::size_t slash = name.find_last_of('/');
+  name.insert(slash == std::string::npos ? 0 : slash + 1, prefix);
+  return name;
+}
+
+}  // namespace
+
+bool rewrite_file_name(std::string_view name, const char* mode, std::string& resolved) {
+  resolved.clear();
+  std::string bare = native_path(strip_quotes_copy(name));
+  if (bare.empty()) return false;
+  bool writing = is_writing(mode);
+  if (writing) bare = with_run_prefix(bare);
+  if (!resolve_file_name(g_output_dir, bare, mode, writing, resolved)) {
+    if (writing) {
+      // The console and the summary both say which file and why.
+      print_message(summary_log, "Error: unable to write the file " + resolved + ": " + written_file_problem(resolved) +
+                                     "\n");
+      return false;
+    }
+    std::printf("Error getting new filename from %s\n", bare.c_str());
+    std::printf("  looked for it in: %s\n", searched_folders(bare).c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string searched_folders(const std::string& name) {
+  if (!name.empty() && name.front() == '/') {
+    const std::size_t slash = name.find_last_of('/');
+    return name.substr(0, slash + 1);
+  }
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  std::string cwd = ec ? std::string(".") : here.string();
+  if (cwd.empty() || cwd.back() != '/') cwd += '/';
+  std::string text = cwd + " (the working directory)";
+  if (!g_input_prefix.empty() && g_input_prefix != cwd)
+    text += " and " + g_input_prefix + " (the project folder)";
+  else if (g_input_prefix.empty())
+    text += "; relative names are read from the working directory, or from the folder of card PROJECT_PATH";
+  return text;
+}
+
+bool resolve_file_name(const std::string& output_folder, const std::string& name, const char* mode,
+                       bool writing, std::string& resolved) {
+  std::string sub;
+  make_output_subdir(output_folder, sub);
+  // With an output folder every written file goes there and nowhere else:
+  // falling back to the working directory could overwrite another run's files.
+  if (writing && !sub.empty()) {
+    resolved = output_path(sub) + name;
+    return try_open(resolved, mode);
+  }
+  const std::string candidates_w[] = {g_input_prefix + sub + name, name, g_input_prefix + name};
+  // Inputs are also looked for in the project folder itself, which stays
+  // reachable after an output folder became the working directory.
+  const std::string candidates_r[] = {name, g_input_prefix + sub + name, g_input_prefix + name};
+  auto try_all = [&](const auto& list) {
+    for (const std::string& c : list) {
+      resolved = c;
+      if (try_open(c, mode)) return true;
+    }
+    return false;
+  };
+  return writing ? try_all(candidates_w) : try_all(candidates_r);
+}
+
+void make_output_subdir(const std::string& output_folder, std::string& sub) {
+  sub = output_folder;
+  if (g_input_prefix.empty() || !output_folder.starts_with(g_input_prefix)) return;
+  sub = output_folder.substr(g_input_prefix.size());
+  std::string folder = g_input_prefix + sub;
+  if (chdir(folder.c_str()) != 0) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    // A folder that cannot be made is kept, so that every write names it.
+    if (!ec) (void)chdir(folder.c_str());
+  }
+  set_output_dir(sub);
+}
+
+std::string output_path(const std::string& sub) {
+  if (sub.empty() || sub.front() == '/') return sub;
+  return g_input_prefix + sub;
+}
+
+std::string make_parent_folder(const std::string& file) {
+  const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+  if (parent.empty()) return {};
+  std::error_code ec;
+  if (std::filesystem::is_directory(parent, ec)) return {};
+  std::filesystem::create_directories(parent, ec);
+  std::string text = "the folder ";
+  text += parent.string();
+  if (ec) return text + " cannot be made (" + ec.message() + ")";
+  if (!std::filesystem::is_directory(parent, ec)) return text + " is not a folder";
+  return {};
+}
+
+std::string written_file_problem(const std::string& file) {
+  const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+  std::error_code ec;
+  if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
+    std::string text = "the folder ";
+    text += parent.string();
+    return text + " does not exist";
+  }
+  errno = 0;
+  std::FILE* f = std::fopen(file.c_str(), "a");
+  if (f == nullptr) return errno != 0 ? std::strerror(errno) : "the system refused to open it";
+  std::fclose(f);
+  return "the system refused to open it";
+}
+
+std::string output_folder_problem(std::string_view folder, std::string& where) {
+  std::string probe = native_path(folder);
+  if (!probe.empty() && probe.back() != '/') probe += '/';
+  probe += ".torva_write_check";
+  probe = with_run_prefix(probe);
+  std::string sub;
+  make_output_subdir(g_output_dir, sub);
+  std::string base = sub.empty() ? g_input_prefix : output_path(sub);
+  base += probe;
+  probe = std::move(base);
+  where = std::filesystem::path(probe).parent_path().string();
+  if (where.empty()) where.assign(1, '.');
+  if (const std::string problem = make_parent_folder(probe); !problem.empty()) return problem;
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(probe, ec);
+  if (try_open(probe, "a")) {
+    if (!existed) std::remove(probe.c_str());
+    return {};
+  }
+  return written_file_problem(probe);
+}
+
+void set_output_dir(std::string_view text) { g_output_dir = with_separator(text); }
+
+// The project folder is kept as an absolute path, so that names built on it
+// stay valid when the output folder becomes the working directory.
+void set_input_prefix(std::string_view text) {
+  g_input_prefix = with_separator(text);
+  if (!g_input_prefix.empty() && g_input_prefix.front() != '/') {
+    std::error_code ec;
+    std::filesystem::path abs = std::filesystem::absolute(g_input_prefix, ec);
+    if (!ec) g_input_prefix = abs.lexically_normal().string();
+    if (!g_input_prefix.empty() && g_input_prefix.back() != '/') g_input_prefix += '/';
+  }
+}
+
+const std::string& output_dir() { return g_output_dir; }
+const std::string& input_prefix() { return g_input_prefix; }
+
+void reset_file_naming() {
+  g_input_prefix.clear();
+  g_output_dir.clear();
+}

@@ -1,0 +1,33 @@
+#include "base/water_ledger.h"
+
+#include <cmath>
+
+#include "base/balance_error.h"
+
+double water_ledger::value(std::string_view name, unsigned block) const {
+  double v = 0.0;
+  for (const ledger_row& r : rows_)
+    if ((r.blocks & block) != 0 && name == r.name) v += r.value;
+  return v;
+}
+
+ledger_balance water_ledger::close(unsigned block) const {
+  double initial = 0.0, inflow = 0.0, outflow = 0.0, final = 0.0, net = 0.0, gross = 0.0;
+  for (const ledger_row& r : rows_) {
+    if ((r.blocks & block) == 0) continue;
+    switch (r.side) {
+      case ledger_side::initial_store: initial += r.value; break;
+      case ledger_side::inflow: inflow += r.value; break;
+      case ledger_side::outflow: outflow += r.value; break;
+      case ledger_side::final_store: final += r.value; break;
+      case ledger_side::net_inflow: net += r.value; break;
+      case ledger_side::gross: gross += std::fabs(r.value); break;
+    }
+  }
+  ledger_balance b;
+  b.in = initial + inflow + net;
+  b.out = outflow + final;
+  b.moved = inflow + outflow + gross;
+  b.error = balance_percent(b.in - b.out, b.moved);
+  return b;
+}

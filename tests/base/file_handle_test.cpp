@@ -1,0 +1,195 @@
+// File handles and the naming step.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <utility>
+#include <unistd.h>
+
+#include "base/file_handle.h"
+#include "base/run_record.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using torva_test::read_file;
+using torva_test::stdout_capture;
+using torva_test::temp_dir;
+using torva_test::write_file;
+
+// Runs each test in a fresh working folder with clean naming state.
+class FileNaming : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = fs::current_path();
+    fs::current_path(dir_.path());
+    reset_file_naming();
+    prefix_files = false;
+    prefix_number = 0;
+  }
+  void TearDown() override {
+    fs::current_path(saved_);
+    reset_file_naming();
+    prefix_files = false;
+    prefix_number = 0;
+  }
+  temp_dir dir_;
+  fs::path saved_;
+};
+
+TEST_F(FileNaming, QuotesAreRemoved) {
+  write_file("in.txt", "x");
+  file_handle h;
+  ASSERT_TRUE(open_file_handle(h, "\"in.txt\"", "r"));
+  EXPECT_EQ(h.name, "in.txt");
+  EXPECT_EQ(h.mode, "r");
+}
+
+TEST_F(FileNaming, EmptyNameOrBadModeFailsSilently) {
+  file_handle h;
+  stdout_capture cap;
+  EXPECT_FALSE(open_file_handle(h, "", "w"));
+  EXPECT_FALSE(open_file_handle(h, "\"\"", "w"));
+  EXPECT_FALSE(open_file_handle(h, "x.txt", "x"));
+  EXPECT_EQ(cap.finish(), "");
+  EXPECT_FALSE(fs::exists("x.txt"));
+}
+
+TEST_F(FileNaming, BatchPrefixOnlyForWrittenFiles) {
+  write_file("input.dat", "x");
+  fs::create_directories("out/deeper");
+  const std::string here = fs::current_path().string();
+  prefix_files = true;
+  prefix_number = 3;
+  file_handle in;
+  ASSERT_TRUE(open_file_handle(in, "input.dat", "r"));
+  EXPECT_EQ(in.name, "input.dat");
+  // The prefix goes on the file's own name; its folder stays as written.
+  const std::pair<std::string, std::string> written[] = {
+      {"hyd.out", "0003_hyd.out"},
+      {"out\\hyd.out", "out/0003_hyd.out"},
+      {"out/deeper/hyd.out", "out/deeper/0003_hyd.out"},
+      {here + "/out/abs.out", here + "/out/0003_abs.out"},
+  };
+  for (const auto& [name, opened] : written) {
+    file_handle out;
+    ASSERT_TRUE(open_file_handle(out, name, "w")) << name;
+    EXPECT_EQ(out.name, opened);
+    EXPECT_TRUE(fs::exists(opened)) << opened;
+  }
+  EXPECT_FALSE(fs::exists("0003_out"));
+}
+
+TEST_F(FileNaming, OutputFolderInsideProjectIsCreatedAndUsed) {
+  fs::create_directory("proj");
+  set_input_prefix("proj");
+  const std::string prefix = input_prefix();
+  EXPECT_EQ(prefix.back(), '/');
+  set_output_dir(prefix + "results");
+  file_handle h;
+  ASSERT_TRUE(open_file_handle(h, "hyd.out", "w"));
+  EXPECT_EQ(h.name, prefix + "results/hyd.out");
+  EXPECT_EQ(output_dir(), "results/");
+  close_file_handle(h);
+  EXPECT_TRUE(fs::exists(dir_.path() / "proj" / "results" / "hyd.out"));
+}
+
+TEST_F(FileNaming, OutputFolderEqualToProjectFolder) {
+  fs::create_directory("proj");
+  set_input_prefix("proj/");
+  set_output_dir(input_prefix());
+  file_handle h;
+  ASSERT_TRUE(open_file_handle(h, "a.out", "w"));
+  EXPECT_EQ(h.name, input_prefix() + "a.out");
+}
+
+TEST_F(FileNaming, ReadingTriesBareNameThenOutputThenProjectFolder) {
+  fs::create_directories("proj/res");
+  write_file("proj/res/only_in_output.txt", "o");
+  write_file("proj/only_in_project.txt", "p");
+  write_file("here.txt", "h");
+  set_input_prefix("proj");
+  set_output_dir("res");
+  file_handle a, b, c;
+  ASSERT_TRUE(open_file_handle(a, "here.txt", "r"));
+  EXPECT_EQ(a.name, "here.txt");
+  ASSERT_TRUE(open_file_handle(b, "only_in_output.txt", "r"));
+  EXPECT_EQ(b.name, input_prefix() + "res/only_in_output.txt");
+  ASSERT_TRUE(open_file_handle(c, "only_in_project.txt", "r"));
+  EXPECT_EQ(c.name, input_prefix() + "only_in_project.txt");
+}
+
+TEST_F(FileNaming, MissingInputReportsTheName) {
+  file_handle h;
+  stdout_capture cap;
+  EXPECT_FALSE(open_file_handle(h, "missing.txt", "r"));
+  // The message names the folders searched as well as the name.
+  EXPECT_EQ(cap.finish(), "Error getting new filename from missing.txt\n  looked for it in: " +
+                              fs::current_path().string() +
+                              "/ (the working directory); relative names are read from the working directory, "
+                              "or from the folder of card PROJECT_PATH\n");
+  EXPECT_FALSE(h.is_open());
+}
+
+TEST_F(FileNaming, MissingInputNamesTheProjectFolderToo) {
+  set_input_prefix("proj");
+  file_handle h;
+  stdout_capture cap;
+  EXPECT_FALSE(open_file_handle(h, "missing.txt", "r"));
+  EXPECT_EQ(cap.finish(), "Error getting new filename from missing.txt\n  looked for it in: " +
+                              fs::current_path().string() + "/ (the working directory) and " + input_prefix() +
+                              " (the project folder)\n");
+  EXPECT_FALSE(h.is_open());
+}
+
+TEST_F(FileNaming, OverlongNameIsRefused) {
+  file_handle h;
+  stdout_capture cap;
+  EXPECT_FALSE(open_file_handle(h, std::string(1100, 'a'), "w"));
+  cap.finish();
+  EXPECT_FALSE(h.is_open());
+}
+
+TEST_F(FileNaming, ReopeningAnOpenHandleWarnsAndClosesTheOldStream) {
+  file_handle h;
+  ASSERT_TRUE(open_file_handle(h, "a.txt", "w"));
+  stdout_capture cap;
+  ASSERT_TRUE(open_file_handle(h, "b.txt", "w"));
+  EXPECT_EQ(cap.finish(),
+            "\n\nError!!!!!!! opening a file when the previous file was not closed.\n"
+            "Original file: a.txt\nNew file: b.txt\n\n\n");
+  EXPECT_EQ(h.name, "b.txt");
+}
+
+TEST_F(FileNaming, ClosingTwiceIsQuietAndCorruptionIsReported) {
+  file_handle h;
+  ASSERT_TRUE(open_file_handle(h, "a.txt", "w"));
+  {
+    stdout_capture cap;
+    close_file_handle(h);
+    close_file_handle(h);
+    EXPECT_EQ(cap.finish(), "");
+  }
+  EXPECT_TRUE(h.name.empty());
+  ASSERT_TRUE(open_file_handle(h, "a.txt", "w"));
+  std::FILE* real = h.stream;
+  h.check = nullptr;  // overwritten from outside
+  stdout_capture cap;
+  close_file_handle(h);
+  EXPECT_EQ(cap.finish(), "\n\n\nError with the file a.txt. The file pointer is corrupt.\n\n\n\n");
+  (void)real;
+}
+
+TEST_F(FileNaming, MovingAHandleHandsOverTheStream) {
+  file_handle a;
+  ASSERT_TRUE(open_file_handle(a, "a.txt", "w"));
+  file_handle b(std::move(a));
+  EXPECT_FALSE(a.is_open());
+  ASSERT_TRUE(b.is_open());
+  std::fputs("moved", b.stream);
+  close_file_handle(b);
+  EXPECT_EQ(read_file("a.txt"), "moved");
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// The water ledger: each balance closes on the rows of its block alone; the
+// stores count in the totals, not in the water moved; net rows count in the
+// totals and their gross parts, by size, in the water moved.
+#include <gtest/gtest.h>
+
+#include "base/water_ledger.h"
+
+namespace {
+
+TEST(WaterLedger, EachBlockClosesOnItsOwnRows) {
+  water_ledger l;
+  constexpr unsigned A = run_overall, B = run_surface;
+  l.add("start", ledger_side::initial_store, 400.0, A | B);
+  l.add("rain", ledger_side::inflow, 600.0, A | B);
+  l.add("outlet", ledger_side::outflow, 490.0, A);
+  l.add("end", ledger_side::final_store, 500.0, A | B);
+  l.add("to the soil", ledger_side::outflow, 500.0, B);
+  const ledger_balance a = l.close(A);
+  EXPECT_DOUBLE_EQ(a.in, 1000.0);
+  EXPECT_DOUBLE_EQ(a.out, 990.0);
+  EXPECT_DOUBLE_EQ(a.moved, 1090.0);
+  EXPECT_DOUBLE_EQ(a.error, 10.0 / 1090.0 * 100.0);  // lost: positive
+  const ledger_balance b = l.close(B);
+  EXPECT_DOUBLE_EQ(b.out, 1000.0);
+  EXPECT_DOUBLE_EQ(b.error, 0.0);
+  const ledger_balance none = l.close(run_aquifer);  // no rows: nothing moved, no error
+  EXPECT_EQ(none.in + none.out + none.moved + none.error, 0.0);
+  EXPECT_DOUBLE_EQ(l.value("outlet", A), 490.0);
+  EXPECT_DOUBLE_EQ(l.value("outlet", B), 0.0);  // not a row of B
+  EXPECT_DOUBLE_EQ(l.value("nothing", A), 0.0);
+}
+
+TEST(WaterLedger, NetRowsCountInTheTotalsTheirGrossPartsInTheWaterMoved) {
+  // An aquifer that took 30 net: 50 of recharge in, 20 pumped out; its
+  // store rose by 25, so 5 are unaccounted for of the 70 it moved.
+  water_ledger l;
+  constexpr unsigned A = run_aquifer;
+  l.add("start", ledger_side::initial_store, 1000.0, A);
+  l.add("end", ledger_side::final_store, 1025.0, A);
+  l.add("net input", ledger_side::net_inflow, 30.0, A);
+  l.add("recharge", ledger_side::gross, 50.0, A);
+  l.add("pumping", ledger_side::gross, -20.0, A);
+  const ledger_balance r = l.close(A);
+  EXPECT_DOUBLE_EQ(r.in, 1030.0);
+  EXPECT_DOUBLE_EQ(r.out, 1025.0);
+  EXPECT_DOUBLE_EQ(r.moved, 70.0);
+  EXPECT_DOUBLE_EQ(r.error, 5.0 / 70.0 * 100.0);
+}
+
+}  // namespace
