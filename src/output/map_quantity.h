@@ -172,11 +172,12 @@ constexpr bool rows_follow_the_enum() {
   return true;
 }
 
-// Every row that writes at map times has values, a grid mode needs a base name.
+// Every row has its words, a grid mode needs a base name. (That a row written
+// at map times has its values function is a test's: a function's address is
+// not a constant in every build, the sanitizers' among them.)
 constexpr bool rows_are_whole() {
   for (const map_quantity_row& r : map_quantity_rows) {
     if (r.card == nullptr || r.given == nullptr || r.dataset_name == nullptr || r.holds == nullptr) return false;
-    if ((r.places.write != no_place || r.places.grid != no_place) && r.values == nullptr) return false;
     if (r.places.grid != no_place && (r.grid_base == nullptr || r.grid_failure == nullptr)) return false;
     if (r.places.setup == no_place || r.places.end == no_place) return false;
   }
@@ -198,7 +199,7 @@ static_assert(map_quantity_count == map_q_end, "one row per map quantity");
 static_assert(map_table_detail::rows_follow_the_enum(), "the rows follow the enum: row k is quantity k");
 static_assert(map_table_detail::rows_are_whole(),
               "each row has its card, data set and words; set-up and the end take every quantity; a quantity "
-              "written at map times has its values, and its grid files their name and message");
+              "written as grids has their name and message");
 static_assert(map_table_detail::places_form_an_order<&map_places::setup>() &&
                   map_table_detail::places_form_an_order<&map_places::write>() &&
                   map_table_detail::places_form_an_order<&map_places::grid>() &&

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "output/map_datasets.h"
+#include "output/map_quantity.h"
 #include "output/map_writer.h"
 #include "output/output_steps.h"
 #include "base/error_record.h"
@@ -66,6 +67,13 @@ class MapStep : public ::testing::Test {
   std::unique_ptr<model_state> ms_;
   temp_dir dir_;
 };
+
+// A quantity written at map times, as a data set or as grids, has the
+// function that gives its values.
+TEST(MapQuantityRows, EveryQuantityWrittenAtMapTimesHasItsValues) {
+  for (const map_quantity_row& r : map_quantity_rows)
+    if (r.places.write != no_place || r.places.grid != no_place) EXPECT_NE(r.values, nullptr) << r.card;
+}
 
 TEST_F(MapStep, MapTimesFollowTheStepCounterOneAfterEachInterval) {
   struct row { int interval; int counter; bool writes; };
