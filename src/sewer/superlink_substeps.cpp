@@ -157,6 +157,51 @@ void clear_guesses(const superlink_network& net, superlink_work& w) {
   }
 }
 
+// Water node k of superlink l holds at depth y: its plan area and its half of
+// each pipe it joins, as superlink_storage counts them.
+double node_storage(const superlink_network& net, const superlink_work& w, int l, std::size_t k, double y) {
+  const auto L = static_cast<std::size_t>(l);
+  const superlink_state& s = w.link[L];
+  y = std::max(y, 0.0);
+  double v = net.As[k][L] * y;
+  if (k > 1) v += 0.5 * net.dxc[k - 1][L] * pipe_end_section(net, l, s, k - 1, k, y).area;
+  if (k <= static_cast<std::size_t>(s.n)) v += 0.5 * net.dxc[k][L] * pipe_end_section(net, l, s, k, k, y).area;
+  return v;
+}
+
+// The depth at which node k of superlink l holds `water` (m3), never below
+// empty: the node's storage rises with its depth, so halving the bracket
+// finds it to round-off.
+double depth_holding(const superlink_network& net, const superlink_work& w, int l, std::size_t k, double water,
+                     double guess) {
+  if (water <= 0.0) return 0.0;
+  double lo = 0.0, hi = std::max(guess, 1e-3);
+  for (int i = 0; i < 64 && node_storage(net, w, l, k, hi) < water; ++i) lo = hi, hi *= 2.0;
+  for (int i = 0; i < 100 && hi - lo > 1e-12 * hi; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (node_storage(net, w, l, k, mid) < water ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+// A sub-step at the smallest length that still makes water closes each inner
+// node's own continuity: the node takes the depth at which it holds its water
+// at the start plus what its pipes and inlet brought in the sub-step. The
+// solver kept that continuity with storage widths that a depth moving far
+// within the sub-step no longer matches; the discharges it found stand.
+void close_node_continuity(superlink_network& net, superlink_work& w, double h) {
+  for (int l = 1; l <= net.n_slink; ++l) {
+    const auto L = static_cast<std::size_t>(l);
+    const superlink_state& s = w.link[L];
+    for (std::size_t k = 2; k <= static_cast<std::size_t>(s.n); ++k) {
+      if (k < s.pond_area.size() && s.pond_area[k] > 0.0) continue;
+      const double water =
+          node_storage(net, w, l, k, s.y_saved[k]) + h * (s.Q[k - 1] - s.Q[k] + net.Q_node[k][L]);
+      net.slink_node_depth[k][L] = depth_holding(net, w, l, k, water, net.slink_node_depth[k][L]);
+    }
+  }
+}
+
 // Share of the water a pass moves that it may still make before the storage
 // widths are taken again.
 constexpr double storage_tolerance = 1e-5;
@@ -226,10 +271,14 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
       restore_state(net, w);
     }
     clear_guesses(net, w);
-    if (!sound(net, w, check, floor) && halvings < superlink_max_halvings) {
-      restore_state(net, w);
-      ++halvings;
-      continue;
+    if (!sound(net, w, check, floor)) {
+      if (halvings < superlink_max_halvings) {
+        restore_state(net, w);
+        ++halvings;
+        continue;
+      }
+      close_node_continuity(net, w, h);
+      check = network_residual(net, w, h, before);
     }
     r.created += check.made;
     for (int l = 1; l <= net.n_slink; ++l) {
