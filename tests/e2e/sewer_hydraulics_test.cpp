@@ -122,15 +122,28 @@ TEST(SewerHydraulics, ADendriticNetworkUnderAStormPeaksAsTheReferenceDoes) {
   EXPECT_NEAR(ia, 0.3832, 0.05 * 0.3832);
 }
 
-// At a step of 300 s the first update hands five minutes of the cells' water
-// to the 1 m2 inlets at once: heads jump by metres within a fraction of a
-// second, and the sub-steps at the smallest length close each node's own
-// continuity, so the network still keeps its water.
-TEST(SewerHydraulics, ADendriticNetworkUnderAStormKeepsItsWaterAtALongStep) {
-  const sewer_run r =
-      run_sewer("sewer_dendritic", "storm.prj", 5, {}, {{"TIMESTEP            10", "TIMESTEP            300"}});
-  expect_conserved(r);
-  EXPECT_NEAR(r.in, 1201.1, 0.5);
+// At a long step the first update hands minutes of the cells' water to the
+// 1 m2 inlets at once: heads jump by metres within a fraction of a second.
+// Every sub-step that still makes water closes each node's and junction's
+// own continuity, so the network keeps its water at the step a user picks.
+TEST(SewerHydraulics, NetworksUnderAStormKeepTheirWaterAtLongSteps) {
+  const struct {
+    const char* fixture;
+    const char* project;
+    std::size_t superlinks;
+    const char* step;
+    double inflow;  // m3
+  } cases[] = {
+      {"sewer_dendritic", "storm.prj", 5, "300", 1201.1},
+      {"sewer_adverse", "fa.prj", 3, "3600", 525.8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " at " + c.step + " s");
+    const sewer_run r = run_sewer(c.fixture, c.project, c.superlinks, {},
+                                  {{"TIMESTEP            10", std::string("TIMESTEP            ") + c.step}});
+    expect_conserved(r);
+    EXPECT_NEAR(r.in, c.inflow, 0.5);
+  }
 }
 
 // At 1.04 times branch A's full-pipe flow (0.209 m3/s into each inlet),
