@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <vector>
 
 #include "sewer/pipe_hydraulics.h"
 #include "sewer/superlink_network.h"
@@ -157,6 +158,92 @@ void clear_guesses(const superlink_network& net, superlink_work& w) {
   }
 }
 
+// Water node k of superlink l holds at depth y: its plan area and its half of
+// each pipe it joins, as superlink_storage counts them.
+double node_storage(const superlink_network& net, const superlink_work& w, int l, std::size_t k, double y) {
+  const auto L = static_cast<std::size_t>(l);
+  const superlink_state& s = w.link[L];
+  y = std::max(y, 0.0);
+  double v = net.As[k][L] * y;
+  if (k > 1) v += 0.5 * net.dxc[k - 1][L] * pipe_end_section(net, l, s, k - 1, k, y).area;
+  if (k <= static_cast<std::size_t>(s.n)) v += 0.5 * net.dxc[k][L] * pipe_end_section(net, l, s, k, k, y).area;
+  return v;
+}
+
+// The depth at which node k of superlink l holds `water` (m3), never below
+// empty: the node's storage rises with its depth, so halving the bracket
+// finds it to round-off.
+double depth_holding(const superlink_network& net, const superlink_work& w, int l, std::size_t k, double water,
+                     double guess) {
+  if (water <= 0.0) return 0.0;
+  double lo = 0.0, hi = std::max(guess, 1e-3);
+  for (int i = 0; i < 64 && node_storage(net, w, l, k, hi) < water; ++i) lo = hi, hi *= 2.0;
+  for (int i = 0; i < 100 && hi - lo > 1e-12 * hi; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (node_storage(net, w, l, k, mid) < water ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+// A free junction keeps its continuity together with the end nodes its row
+// holds (those that do not fall freely into it): what its plan area and
+// those nodes gained against what its inflow and superlink ends brought. The
+// solver kept it with linear widths; the rest is booked on the junction's
+// own storage, its head moved by it, never below its bottom.
+void close_junction_continuity(superlink_network& net, superlink_work& w, double h) {
+  std::vector<double> gap(static_cast<std::size_t>(net.n_sjunc) + 1, 0.0);
+  for (int l = 1; l <= net.n_slink; ++l) {
+    const superlink_state& s = w.link[static_cast<std::size_t>(l)];
+    const auto us = static_cast<std::size_t>(net.us_sjunc[l]), ds = static_cast<std::size_t>(net.ds_sjunc[l]);
+    const auto end = static_cast<std::size_t>(s.n) + 1;
+    gap[us] += h * s.Q_us;
+    gap[ds] -= h * s.Q_ds;
+    if (s.free_us == 0.0)
+      gap[us] += node_storage(net, w, l, 1, net.slink_node_depth[1][l]) - node_storage(net, w, l, 1, s.y_saved[1]);
+    if (s.free_ds == 0.0)
+      gap[ds] += node_storage(net, w, l, end, net.slink_node_depth[end][l]) -
+                 node_storage(net, w, l, end, s.y_saved[end]);
+  }
+  for (int j = 1; j <= net.n_sjunc; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    if (net.bound[J] || !(net.As_sjunc[J] > 0.0) || (J < w.pond_area.size() && w.pond_area[J] > 0.0)) continue;
+    const double start = std::max(w.head_saved[J] - net.junc_bottom[J], 0.0);
+    const double water = net.As_sjunc[J] * start + h * net.Q_junc[J] - gap[J];
+    net.sjunc_head[J] = net.junc_bottom[J] + std::max(water, 0.0) / net.As_sjunc[J];
+  }
+}
+
+// A sub-step whose passes still leave more than a trace of water made or lost
+// closes each node's own continuity: a node takes the depth at which it holds
+// its water at the start plus what its pipes and inlet brought in the
+// sub-step (an end node only where its pipe falls freely into the junction;
+// otherwise the junction's row holds it), and each free junction books the
+// rest of its row on its own storage. The solver kept that continuity with
+// storage widths that a depth moving far within the sub-step no longer
+// matches; the discharges it found stand, so what crossed every node, end
+// and outfall is what the solver found, and depths stay at or above empty.
+void close_node_continuity(superlink_network& net, superlink_work& w, double h) {
+  for (int l = 1; l <= net.n_slink; ++l) {
+    const auto L = static_cast<std::size_t>(l);
+    const superlink_state& s = w.link[L];
+    const auto N = static_cast<std::size_t>(s.n);
+    for (std::size_t k = 1; k <= N + 1; ++k) {
+      if (k < s.pond_area.size() && s.pond_area[k] > 0.0) continue;
+      // An end node keeps its own continuity only where the pipe falls
+      // freely into the junction; otherwise the junction's row holds it.
+      if ((k == 1 && (s.free_us == 0.0 || net.bound[net.us_sjunc[l]])) ||
+          (k == N + 1 && (s.free_ds == 0.0 || net.bound[net.ds_sjunc[l]])))
+        continue;
+      const double in = k == 1 ? s.Q_us : s.Q[k - 1];
+      const double out = k == N + 1 ? s.Q_ds : s.Q[k];
+      const double node_in = k == 1 || k == N + 1 ? 0.0 : net.Q_node[k][L];
+      const double water = node_storage(net, w, l, k, s.y_saved[k]) + h * (in - out + node_in);
+      net.slink_node_depth[k][L] = depth_holding(net, w, l, k, water, net.slink_node_depth[k][L]);
+    }
+  }
+  close_junction_continuity(net, w, h);
+}
+
 // Share of the water a pass moves that it may still make before the storage
 // widths are taken again.
 constexpr double storage_tolerance = 1e-5;
@@ -226,10 +313,16 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
       restore_state(net, w);
     }
     clear_guesses(net, w);
-    if (!sound(net, w, check, floor) && halvings < superlink_max_halvings) {
-      restore_state(net, w);
-      ++halvings;
-      continue;
+    if (!sound(net, w, check, floor)) {
+      if (halvings < superlink_max_halvings) {
+        restore_state(net, w);
+        ++halvings;
+        continue;
+      }
+    }
+    if (std::fabs(check.made) > storage_tolerance * check.moved + 1e-9) {
+      close_node_continuity(net, w, h);
+      check = network_residual(net, w, h, before);
     }
     r.created += check.made;
     for (int l = 1; l <= net.n_slink; ++l) {

@@ -4,8 +4,11 @@
 // state can draw more water out of a junction or node than it holds, which
 // the solver could only answer by raising a head or a depth back to its
 // floor, making water. Such a step is not taken: it is halved, down to a
-// smallest sub-step, and the sub-steps grow back once they pass. Whatever
-// water the smallest sub-step still makes is counted, never hidden.
+// smallest sub-step, and the sub-steps grow back once they pass. A sub-step
+// taken whose storage passes left more than a trace of water made closes
+// every node's and junction's own continuity on its storage, with the
+// discharges found; what a depth at empty still cannot give is counted,
+// never hidden.
 #pragma once
 
 struct superlink_network;

@@ -30,12 +30,14 @@ struct sewer_run {
 };
 
 // Runs `project` of the fixture folder, its network file replaced by `network`
-// (name, text) when given; `superlinks` rows make a block of head.lnd.
+// (name, text) when given and the project edited by `edits`; `superlinks` rows
+// make a block of head.lnd.
 sewer_run run_sewer(const std::string& fixture, const std::string& project, std::size_t superlinks,
-                    const std::vector<std::pair<std::string, std::string>>& network = {}) {
+                    const std::vector<std::pair<std::string, std::string>>& network = {},
+                    const text_edits& edits = {}) {
   temp_dir dir;
   sewer_run r;
-  r.result = run_fixture_project(dir.path(), fixture, project, {}, network);
+  r.result = run_fixture_project(dir.path(), fixture, project, edits, network);
   if (r.result.status != 0) return r;
   std::vector<std::vector<double>> block;
   for (const std::vector<double>& row : number_rows(read_file(dir / "head.lnd"))) {
@@ -118,6 +120,30 @@ TEST(SewerHydraulics, ADendriticNetworkUnderAStormPeaksAsTheReferenceDoes) {
   EXPECT_NEAR(q, 0.6192, 0.05 * 0.6192);
   EXPECT_NEAR(minutes, 24.58, 1.0);
   EXPECT_NEAR(ia, 0.3832, 0.05 * 0.3832);
+}
+
+// At a long step the first update hands minutes of the cells' water to the
+// 1 m2 inlets at once: heads jump by metres within a fraction of a second.
+// Every sub-step that still makes water closes each node's and junction's
+// own continuity, so the network keeps its water at the step a user picks.
+TEST(SewerHydraulics, NetworksUnderAStormKeepTheirWaterAtLongSteps) {
+  const struct {
+    const char* fixture;
+    const char* project;
+    std::size_t superlinks;
+    const char* step;
+    double inflow;  // m3
+  } cases[] = {
+      {"sewer_dendritic", "storm.prj", 5, "300", 1201.1},
+      {"sewer_adverse", "fa.prj", 3, "3600", 525.8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " at " + c.step + " s");
+    const sewer_run r = run_sewer(c.fixture, c.project, c.superlinks, {},
+                                  {{"TIMESTEP            10", std::string("TIMESTEP            ") + c.step}});
+    expect_conserved(r);
+    EXPECT_NEAR(r.in, c.inflow, 0.5);
+  }
 }
 
 // At 1.04 times branch A's full-pipe flow (0.209 m3/s into each inlet),
