@@ -246,12 +246,15 @@ class safe_array_2d {
 
   // Element j of row i.
   T& at(int i, int j) {
-    if (!in_rows(i) || j < 0 || rows_[i].ptr == nullptr || j >= rows_[i].length) {
-      range_flag = true;
-      spare_ = T();
-      return spare_;
-    }
-    return rows_[i].ptr[j];
+    if (T* e = element(i, j)) return *e;
+    range_flag = true;
+    spare_ = T();
+    return spare_;
+  }
+  // The same element read through a const array: T() outside the storage.
+  T at(int i, int j) const {
+    const T* e = element(i, j);
+    return e ? *e : T();
   }
 
   // True when the view matches the shadow; prints the 2-D message otherwise.
@@ -392,6 +395,11 @@ class safe_array_2d {
 
   int real_rows() const { return rows_.empty() ? 0 : static_cast<int>(rows_.size()) - 1; }
   bool in_rows(int i) const { return i >= 1 && i <= real_rows() && i <= rows; }
+  // Element j of row i, or null outside the storage.
+  T* element(int i, int j) const {
+    if (!in_rows(i) || j < 0 || rows_[i].ptr == nullptr || j >= rows_[i].length) return nullptr;
+    return rows_[i].ptr + j;
+  }
 
   // A zeroed owned row of elements 0..cols; throws std::bad_alloc.
   static row_record new_row(int cols) {
@@ -498,14 +506,15 @@ class safe_array_3d {
 
   // Element k of row j of slice i; each slice keeps the sizes it was added with.
   T& at(int i, int j, int k) {
-    if (in_slices(i)) {
-      const slice_record& s = slices_[i];
-      if (j >= 0 && j <= s.rows && k >= 0 && k <= s.columns && s.row_ptrs[j] != nullptr)
-        return s.row_ptrs[j][k];
-    }
+    if (T* e = element(i, j, k)) return *e;
     range_flag = true;
     spare_ = T();
     return spare_;
+  }
+  // The same element read through a const array: T() outside the storage.
+  T at(int i, int j, int k) const {
+    const T* e = element(i, j, k);
+    return e ? *e : T();
   }
 
   // True when the view matches the shadow, the row tables of the slices
@@ -628,6 +637,13 @@ class safe_array_3d {
 
   int real_slices() const { return slices_.empty() ? 0 : static_cast<int>(slices_.size()) - 1; }
   bool in_slices(int i) const { return i >= 1 && i <= real_slices() && i <= slices; }
+  // Element k of row j of slice i, or null outside the storage.
+  T* element(int i, int j, int k) const {
+    if (!in_slices(i)) return nullptr;
+    const slice_record& s = slices_[i];
+    if (j < 0 || j > s.rows || k < 0 || k > s.columns || s.row_ptrs[j] == nullptr) return nullptr;
+    return s.row_ptrs[j] + k;
+  }
 
   bool commit(std::vector<slice_record>&& fresh, int r, int c) {
     const std::size_t wanted = (slices_.empty() ? 1 : slices_.size()) + fresh.size();

@@ -294,11 +294,11 @@ void channel_section(std::FILE* f, const summary_view& v, const constituent_even
 }  // namespace
 
 void write_constituent_sections(std::FILE* f, const summary_view& v) {
-  constituent_events& e = v.constituents.con_events;
+  const constituent_events& e = v.constituents.con_events;
   const int n = e.count();
   if (n <= 0 || static_cast<int>(e.type.size()) <= n || static_cast<int>(e.name.size()) <= n) return;
-  e.errors.assign(static_cast<std::size_t>(n) + 1, constituent_errors{});
-  for (int c = 1; c <= n; ++c) e.errors[c] = compute_errors(v, e, c);
+  v.con_event_errors.assign(static_cast<std::size_t>(n) + 1, constituent_errors{});
+  for (int c = 1; c <= n; ++c) v.con_event_errors[c] = compute_errors(v, e, c);
   if (v.project.soil_con_trans)
     for (int c = 1; c <= n; ++c) soil_section(f, v, e, c);
   if (v.constituents.ov_con_trans) {

@@ -21,7 +21,7 @@ void add_long_term_direct_evap(const summary_view& v) {
   if (!v.control.long_term || !v.soil.infil->soil_zone) return;
   const double a = v.clock.gridsize * v.clock.gridsize;
   for (int j = 1; j <= v.grid.num_cells && static_cast<std::size_t>(j) < v.soil.direct_evap_depth.size(); ++j)
-    v.soil.run_direct_evap_vol += v.soil.direct_evap_depth[j] / 100.0 * a;
+    v.run_direct_evap_vol += v.soil.direct_evap_depth[j] / 100.0 * a;
 }
 
 // The soil zone's methods: a falling table leaves the drained column at
@@ -70,7 +70,7 @@ double percent(double content, double capacity) { return content / capacity * 10
 // The Sacramento section; then the balance terms take its zone contents and
 // its form's rows join the ledger.
 void write_sacramento_block(std::FILE* f, const summary_view& v, run_balance& b) {
-  sac_totals& s = v.soil.sac_run;
+  const sac_totals& s = v.soil.sac_run;
   double final_content = 0.0;
   for (double c : s.current) final_content += c;
   // Zone order of the lines: uztwc, uzfwc, lztwc, lzfpc, lzfsc.
@@ -115,10 +115,10 @@ void write_sacramento_block(std::FILE* f, const summary_view& v, run_balance& b)
   // taken by the channels is still the groundwater's.
   const auto& i0 = s.initial;
   const auto& c = s.current;
-  v.soil.init_soil_volume = (i0[0] + i0[2]) * k;
-  v.groundwater.gw_init_volume = (i0[1] + i0[3] + i0[4]) * k;
-  v.soil.run_evap_vol = s.aet * k;
-  s.deep_recharge *= k;
+  v.init_soil_volume = (i0[0] + i0[2]) * k;
+  v.gw_init_volume = (i0[1] + i0[3] + i0[4]) * k;
+  v.run_evap_vol = s.aet * k;
+  v.sac_deep_recharge *= k;
   water_ledger& l = b.ledger;
   constexpr unsigned O = run_overall, S = run_surface, OS = run_overall | run_surface;
   constexpr ledger_side in = ledger_side::inflow, out = ledger_side::outflow;
@@ -326,7 +326,7 @@ void write_water_balance(std::FILE* f, const summary_view& v, run_balance& b) {
 void write_summary(const summary_view& v, const output_view& w, const transport_stores& stores) {
   add_long_term_direct_evap(v);
   run_balance b = compute_run_balance(v);
-  v.olake.olake_final_volume = b.row(run_row::olakes_end);
+  v.olake_final_volume = b.row(run_row::olakes_end);
   write_water_balance(v.files.summary_file.stream, v, b);
   write_run_sediment_summary(v.files.summary_file.stream, v, stores);
   write_run_constituent_summary(v.files.summary_file.stream, v, stores);

@@ -47,19 +47,19 @@ constituent_final_masses gather_channel_masses(const summary_view& v, const cons
   for (int c = 1; c <= n; ++c) {
     const std::size_t k = static_cast<std::size_t>(c);
     if (s.channel) {
-      put(v.constituents.GLOBAL_MASS_FINAL, c, 0.0);
+      put(v.GLOBAL_MASS_FINAL, c, 0.0);
       m.lakes[k] = s.lakes ? stores.lakes_dissolved(c) / 1000.0 : 0.0;
       m.channel[k] = stores.channel_dissolved(c) / 1000.0;
       if (s.sediment) m.attached[k] = stores.channel_bound(c) / 1000.0;
       // Mass the lakes' sediment holds is still the watershed's.
       if (s.sediment && s.lakes) m.lake_attached[k] = stores.lakes_bound(c) / 1000.0;
-      add(v.constituents.GLOBAL_MASS_FINAL, c, m.lakes[k] + m.channel[k] + m.attached[k] + m.lake_attached[k]);
+      add(v.GLOBAL_MASS_FINAL, c, m.lakes[k] + m.channel[k] + m.attached[k] + m.lake_attached[k]);
     }
     if (s.any) {
-      put(v.constituents.OV_MASS_FINAL, c, 0.0);
-      if (!s.channel) put(v.constituents.GLOBAL_MASS_FINAL, c, 0.0);
-      put(v.constituents.OV_LAND_MASS_FINAL, c, 0.0);
-      if (s.soil) put(v.constituents.soil_mass_final, c, 0.0);
+      put(v.OV_MASS_FINAL, c, 0.0);
+      if (!s.channel) put(v.GLOBAL_MASS_FINAL, c, 0.0);
+      put(v.OV_LAND_MASS_FINAL, c, 0.0);
+      if (s.soil) put(v.soil_mass_final, c, 0.0);
     }
   }
   return m;
@@ -79,8 +79,8 @@ void soil_block(std::FILE* f, const summary_view& v, constituent_summary_switche
   const int type = summary_type(v, c);
   if ((type == 2 || type == 3) && s.first_nutrient < 0) s.first_nutrient = c;
   const double final_mass = soil_column_mass(v, c) / 1000.0;
-  put(v.constituents.soil_mass_final, c, final_mass);
-  add(v.constituents.GLOBAL_MASS_FINAL, c, final_mass);
+  put(v.soil_mass_final, c, final_mass);
+  add(v.GLOBAL_MASS_FINAL, c, final_mass);
   const bool contaminant = type == 1 && s.contaminants;
   const bool nutrient = (type == 2 || type == 3) && s.nutrients;
   mass_balance b;
@@ -92,7 +92,7 @@ void soil_block(std::FILE* f, const summary_view& v, constituent_summary_switche
   if (nutrient) b.out += at(v.constituents.soil_surface_exchange_mass, c) + at(v.constituents.soil_decay_mass, c);
   if (s.sediment) b.add_signed(at(v.constituents.soil_sed_mass, c));
   const double error = b.error(1e-6);
-  put(v.constituents.soil_mass_error, c, error);
+  put(v.soil_mass_error, c, error);
 
   const std::string name = summary_name(v, s, c, 1);
   std::fprintf(f, "\n \n");
@@ -135,22 +135,22 @@ double gather_overland(const summary_view& v, const constituent_summary_switches
   for (int j = 1; rows && j <= v.grid.num_cells; ++j) {
     if (!in_channel_lake(v, j)) {
       const double dissolved = v.constituents.ov_mass.at(c, j) / 1000.0;
-      add(v.constituents.OV_MASS_FINAL, c, dissolved);
-      add(v.constituents.GLOBAL_MASS_FINAL, c, dissolved);
+      add(v.OV_MASS_FINAL, c, dissolved);
+      add(v.GLOBAL_MASS_FINAL, c, dissolved);
       if (suspended) {
         double g = 0.0;
         for (int k = 1; k <= classes; ++k)
           g += v.constituents.ov_sed_vol_susp[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] * sorbed[j][k];
         attached += g / 1000.0;
-        add(v.constituents.GLOBAL_MASS_FINAL, c, g / 1000.0);
+        add(v.GLOBAL_MASS_FINAL, c, g / 1000.0);
       }
     }
     const double land = v.constituents.land_mass.at(c, j) / 1000.0;
-    if (!s.soil) add(v.constituents.GLOBAL_MASS_FINAL, c, land);
-    add(v.constituents.OV_LAND_MASS_FINAL, c, land);
+    if (!s.soil) add(v.GLOBAL_MASS_FINAL, c, land);
+    add(v.OV_LAND_MASS_FINAL, c, land);
   }
-  if (s.sediment) put(v.constituents.sed_attached_susp, c, attached);
-  if (s.sediment && !s.explicit_routing) add(v.constituents.GLOBAL_MASS_OUT, c, at(v.constituents.sed_attached_out, c));
+  if (s.sediment) put(v.sed_attached_susp, c, attached);
+  if (s.sediment && !s.explicit_routing) add(v.GLOBAL_MASS_OUT, c, at(v.constituents.sed_attached_out, c));
   return attached;
 }
 
@@ -175,7 +175,7 @@ void overland_block(std::FILE* f, const summary_view& v, const constituent_summa
   }
   if (s.sediment) b.add_signed(at(v.constituents.ov_sed_source_mass, c));
   const double error = b.error(1e-16);
-  put(v.constituents.OV_MASS_ERROR, c, error);
+  put(v.OV_MASS_ERROR, c, error);
 
   std::fprintf(f, "\n\n");
   if (type == 1)
@@ -243,18 +243,18 @@ void global_block(std::FILE* f, const summary_view& v, const constituent_summary
     if (gw > 0.0)
       b.in += gw;
     else
-      add(v.constituents.GLOBAL_MASS_OUT, c, -gw);
+      add(v.GLOBAL_MASS_OUT, c, -gw);
   }
   if (!s.soil) {
     if (s.water_table) b.in += at(v.constituents.OV_EXFIL_MASS, c);
-    add(v.constituents.GLOBAL_MASS_OUT, c, at(v.constituents.OV_INFIL_MASS, c));
+    add(v.GLOBAL_MASS_OUT, c, at(v.constituents.OV_INFIL_MASS, c));
   } else {
     b.in += at(v.constituents.soil_gw_up_mass, c);
   }
   b.out = at(v.constituents.GLOBAL_MASS_OUT, c) + at(v.constituents.GLOBAL_MASS_FINAL, c) + extra_out;
   if (contaminant) b.out += at(v.constituents.GLOBAL_MASS_DECAY, c);
   const double error = b.error(0.0);
-  put(v.constituents.GLOBAL_MASS_CON_ERROR, c, error);
+  put(v.GLOBAL_MASS_CON_ERROR, c, error);
 
   std::fprintf(f, "\n \n");
   if (type == 1)

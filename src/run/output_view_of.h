@@ -25,5 +25,23 @@ inline output_view view_of_output(model_state& ms) {
 }
 
 inline summary_view view_of_summary(model_state& ms) {
-  return {ms, ms, ms, ms, ms, ms, ms, ms, ms, ms, ms, ms, ms, ms, ms, ms, ms, ms.project, ms.general};
+  return {ms,
+          ms,
+          ms.olake_final_volume,
+          ms.GLOBAL_MASS_FINAL,
+          ms.OV_MASS_FINAL,
+          ms.OV_LAND_MASS_FINAL,
+          ms.soil_mass_final,
+          ms.soil_mass_error,
+          ms.OV_MASS_ERROR,
+          ms.GLOBAL_MASS_CON_ERROR,
+          ms.sed_attached_susp,
+          ms.GLOBAL_MASS_OUT,
+          ms.con_events.errors,
+          ms.run_direct_evap_vol,
+          ms.init_soil_volume,
+          ms.run_evap_vol,
+          ms.sac_run.deep_recharge,
+          ms.gw_init_volume,
+          ms, ms, ms, ms, ms, ms, ms, ms, ms, ms, ms, ms, ms, ms, ms, ms.project, ms.general};
 }

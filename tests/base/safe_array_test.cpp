@@ -251,6 +251,11 @@ TEST(SafeArray2d, RowAccessAndElementAccessStayInside) {
     EXPECT_TRUE(a.range_flag) << i << "," << j;
   }
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(a.at(i, 2), 1);
+  // Read through a const array: the element, or zero outside (never the
+  // spare the writes above left 5 in).
+  const safe_array_2d<int>& c = a;
+  EXPECT_EQ(c.at(2, 2), 1);
+  for (auto [i, j] : {std::pair{0, 1}, {4, 1}, {1, 3}, {1, -1}}) EXPECT_EQ(c.at(i, j), 0) << i << "," << j;
 }
 
 TEST(SafeArray2d, ResizeNeverShrinksAndFillsNewColumnsAndRows) {
@@ -348,6 +353,10 @@ TEST(SafeArray3d, OwnedSlicesAreFilledAndAccessIsChecked) {
     a.at(i, j, k) = 1.0;
     EXPECT_TRUE(a.range_flag);
   }
+  const safe_array_3d<double>& c = a;
+  EXPECT_EQ(c.at(2, 2, 4), 3.0);
+  for (auto [i, j, k] : {std::tuple{0, 1, 1}, {3, 1, 1}, {1, 0, 1}, {1, 3, 1}, {1, 1, 5}})
+    EXPECT_EQ(c.at(i, j, k), 0.0) << i << "," << j << "," << k;
   // A later growth with more rows keeps each slice at its own size.
   ASSERT_TRUE(grow_fill_safe_array_3d(a, 1, 1.0, 5, -1));
   EXPECT_EQ(a.rows, 5);

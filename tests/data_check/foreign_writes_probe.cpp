@@ -7,6 +7,7 @@
 // run/model_state.h and the view builders) and expects the compiler's word.
 #include "channel/channel_view.h"
 #include "output/output_view.h"
+#include "output/summary_view.h"
 #include "subsurface/soil_view.h"
 #include "surface/overland_setup_view.h"
 #include "surface/overland_view.h"
@@ -49,6 +50,13 @@ void output_probe(const output_view& v) {
   v.ksat[1] = 1e-6;
   v.cum_gw_recharge_prev[1] = 0.0;
 }
+void summary_probe(const summary_view& v) {
+  v.output.nhyd = 0;
+  v.gw_init_volume = 0.0;
+  v.olake_final_volume = 0.0;
+  v.GLOBAL_MASS_FINAL[1] = 0.0;
+  v.con_event_errors.clear();
+}
 void overland_probe(const overland_view& v) {
   v.overland.ov_depth[1] = 0.0;
   v.lake_in_dv[1] += 1.0;
@@ -75,6 +83,10 @@ void weather_probe(const weather_view& v) { v.soil.inf_rate[1] = 0.0; }
 void output_probe(const output_view& v) { v.soil.cum_gw_recharge[1] = 0.0; }
 #elif defined(PROBE_OUTPUT_WRITES_CARDS)
 void output_probe(const output_view& v) { v.project.flush_buffer = 0; }
+#elif defined(PROBE_SUMMARY_WRITES_SOIL)
+void summary_probe(const summary_view& v) { v.soil.run_recharge_vol = 0.0; }
+#elif defined(PROBE_SUMMARY_WRITES_CONSTITUENTS)
+void summary_probe(const summary_view& v) { v.constituents.OV_INFIL_MASS[1] = 0.0; }
 #elif defined(PROBE_OVERLAND_WRITES_CHANNEL)
 void overland_probe(const overland_view& v) { v.channel.lake_elev[1] = 0.0; }
 #elif defined(PROBE_INFILTRATION_WRITES_OVERLAND)
