@@ -125,33 +125,48 @@ double pipe_flow_area(int type, double dia, double w, double y) {
   return r * r * circle_angle(r, y) - half_chord(r, y) * (r - y);
 }
 
-bool superlink_crit_calc(int type, double dia, double w, double Q, double& yc) {
+namespace {
+
+// Critical depth in a circular pipe: Newton's method on t, the height of the
+// pipe's centre above the water surface (y = r - t), kept 1 mm inside the
+// pipe, from depth y. False when it has not settled after max_pass steps.
+bool circle_critical(double dia, double q, double y, int max_pass, double& yc) {
+  const double r = 0.5 * dia;
+  double t = r - y;
+  for (int i = 0; i < max_pass; ++i) {
+    const double a = pipe_flow_area(pipe_circular, dia, 0.0, y);
+    const double b = 2.0 * half_chord(r, y);
+    const double h = std::sqrt(r * r - t * t);
+    const double f = a * std::sqrt(a / b) - q;
+    const double root_a = std::sqrt(a), root_b = std::sqrt(b);
+    const double df = 1.5 / root_b * root_a * (-r * r - (r * r - 2.0 * t * t)) / h -
+                      0.5 * a * root_a / (b * root_b) * (-2.0 * t) / h;
+    double next = t - f / df;
+    if (next < -r) next = 0.001 - r;
+    if (next > r) next = r - 0.001;
+    y = r - next;
+    if (std::fabs(t - next) <= 1e-8) {
+      yc = y;
+      return true;
+    }
+    t = next;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool superlink_crit_calc(int type, double dia, double w, double Q, double& yc, double start) {
   switch (type) {
     case pipe_circular: {
-      // Newton's method on t, the height of the pipe's centre above the
-      // water surface (y = r - t), kept 1 mm inside the pipe, from the
-      // usual fit yc = 1.01 dia^-0.26 (Q / sqrt(g))^0.5.
-      const double r = 0.5 * dia, q = Q / std::sqrt(g);
-      double y = std::max(0.001, std::min(1.01 * std::pow(dia, -0.26) * std::sqrt(q), dia - 0.001));
-      double t = r - y;
-      for (int i = 0; i < 10000; ++i) {
-        const double a = pipe_flow_area(pipe_circular, dia, w, y);
-        const double b = 2.0 * half_chord(r, y);
-        const double h = std::sqrt(r * r - t * t);
-        const double f = a * std::sqrt(a / b) - q;
-        const double root_a = std::sqrt(a), root_b = std::sqrt(b);
-        const double df = 1.5 / root_b * root_a * (-r * r - (r * r - 2.0 * t * t)) / h -
-                          0.5 * a * root_a / (b * root_b) * (-2.0 * t) / h;
-        double next = t - f / df;
-        if (next < -r) next = 0.001 - r;
-        if (next > r) next = r - 0.001;
-        y = r - next;
-        if (std::fabs(t - next) <= 1e-8) {
-          yc = y;
-          return true;
-        }
-        t = next;
-      }
+      // From the depth given, or else from the usual fit
+      // yc = 1.01 dia^-0.26 (Q / sqrt(g))^0.5.
+      const double q = Q / std::sqrt(g);
+      const double inside = dia - 0.001;
+      // A start near the depth settles in a few steps, or not at all.
+      if (start > 0.001 && start < inside && circle_critical(dia, q, start, 50, yc)) return true;
+      const double fit = std::max(0.001, std::min(1.01 * std::pow(dia, -0.26) * std::sqrt(q), inside));
+      if (circle_critical(dia, q, fit, 10000, yc)) return true;
       std::fputs("no convergence in culvert critical depth routine\n", stdout);
       std::fputs("program terminated.\n", stdout);
       return false;
@@ -168,7 +183,7 @@ bool superlink_crit_calc(int type, double dia, double w, double Q, double& yc) {
   }
 }
 
-bool superlink_norm_calc(int type, double dia, double w, double n, double Q, double S, double& yn) {
+bool superlink_norm_calc(int type, double dia, double w, double n, double Q, double S, double& yn, double start) {
   if (type == pipe_arch) {
     std::fputs("arch culverts not yet supported in subroutine superlink_norm_calc() \n", stdout);
     std::fputs("program terminated\n", stdout);
@@ -200,7 +215,8 @@ bool superlink_norm_calc(int type, double dia, double w, double n, double Q, dou
     box_manning(hi, w, k, q, dq);
     for (int i = 0; i < 200 && q < Q; ++i) box_manning(hi *= 2.0, w, k, q, dq);
     const auto manning = [&](double y, double& qy, double& dqy) { box_manning(y, w, k, qy, dqy); };
-    if (q >= Q && bracketed_newton(manning, 0.0, hi, std::min(0.5 * dia, hi), Q, 251, yn)) return true;
+    const double from = start > 0.0 && start < hi ? start : std::min(0.5 * dia, hi);
+    if (q >= Q && bracketed_newton(manning, 0.0, hi, from, Q, 251, yn)) return true;
     print_no_convergence_box();
     return false;
   }
@@ -214,7 +230,8 @@ bool superlink_norm_calc(int type, double dia, double w, double n, double Q, dou
     return true;
   }
   const auto manning = [&](double y, double& qy, double& dqy) { circle_manning(y, dia, k, qy, dqy); };
-  if (bracketed_newton(manning, 0.0, peak, 0.25 * dia, Q, 1000, yn)) return true;
+  const double from = start > 0.0 && start < peak ? start : 0.25 * dia;
+  if (bracketed_newton(manning, 0.0, peak, from, Q, 1000, yn)) return true;
   std::fputs("no convergence in culvert normal depth routine\n", stdout);
   std::fputs("program terminated.\n", stdout);
   return false;

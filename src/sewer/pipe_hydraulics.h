@@ -23,12 +23,15 @@ double pipe_flow_area(int type, double dia, double w, double y);
 // Critical depth of discharge Q (Q^2 / g = A^3 / B). True with yc set,
 // false after its failure lines (always for arch); another type gives true and
 // leaves yc unchanged. A circular yc lies within 0.001 m of neither the
-// invert nor the crown.
-bool superlink_crit_calc(int type, double dia, double w, double Q, double& yc);
+// invert nor the crown. Newton's method starts from `start` when it lies
+// inside the pipe (the depth at a nearby discharge), else from a fit.
+bool superlink_crit_calc(int type, double dia, double w, double Q, double& yc, double start = 0.0);
 
 // Normal depth by Manning's equation for discharge Q >= 0, roughness n and
 // slope S >= 0. True with yn set, false after its failure lines (always
 // for arch); another type gives true and leaves yn unchanged. A discharge of
 // 1e-10 or less gives 0; a slope of 1e-12 or less with flow gives the full
-// depth dia; a circular pipe that cannot carry Q gives dia.
-bool superlink_norm_calc(int type, double dia, double w, double n, double Q, double S, double& yn);
+// depth dia; a circular pipe that cannot carry Q gives dia. The search starts
+// from `start` when it lies inside its bracket, else from a fixed share of dia.
+bool superlink_norm_calc(int type, double dia, double w, double n, double Q, double S, double& yn,
+                         double start = 0.0);

@@ -26,13 +26,18 @@ constexpr double min_depth = 0.0001;
 // Normal and critical depth of end pipe k of superlink l at the discharge q
 // of its end, each worked out when first asked for and kept in `memo` for as
 // long as q stays the same: the solves of a sub-step all start from the same
-// end discharges. The depth routines do not take arch sections, which fail
-// at once whether asked or not. A failing routine sets `fail`.
+// end discharges. At another q each routine starts from the depth it last
+// found, which the discharge of the step before seldom leaves far behind.
+// The depth routines do not take arch sections, which fail at once whether
+// asked or not. A failing routine sets `fail`.
 class end_control {
  public:
   end_control(const superlink_network& net, int k, int l, double q, control_memo& memo, int& fail)
       : net_(net), k_(static_cast<std::size_t>(k)), l_(l), q_(q), memo_(memo), fail_(fail) {
-    if (!(memo_.q == q)) memo_ = control_memo{q};
+    if (!(memo_.q == q)) {
+      memo_.q = q;
+      memo_.yn_known = memo_.yc_known = false;
+    }
     if (net_.sec_type[k_][l_] == pipe_arch) {
       yn();
       yc();
@@ -41,7 +46,7 @@ class end_control {
   double yn() {
     if (!memo_.yn_known) {
       fail_ |= !superlink_norm_calc(net_.sec_type[k_][l_], net_.diameter[k_][l_], net_.width[k_][l_], net_.M_n[k_][l_],
-                                    std::fabs(q_), std::fabs(net_.S0[k_][l_]), memo_.yn);
+                                    std::fabs(q_), std::fabs(net_.S0[k_][l_]), memo_.yn, memo_.yn);
       memo_.yn_known = true;
     }
     return memo_.yn;
@@ -49,7 +54,7 @@ class end_control {
   double yc() {
     if (!memo_.yc_known) {
       fail_ |= !superlink_crit_calc(net_.sec_type[k_][l_], net_.diameter[k_][l_], net_.width[k_][l_], std::fabs(q_),
-                                    memo_.yc);
+                                    memo_.yc, memo_.yc);
       memo_.yc_known = true;
     }
     return memo_.yc;
@@ -123,7 +128,8 @@ void superlink_state::resize(int pipes) {
   for (std::vector<double>* v : {&Q, &A, &top_width, &wet_per, &hyd_R, &ldepth, &l_veloc, &a, &b, &c, &P, &T, &U, &V,
                                  &W, &O, &X, &Y, &Z, &dx, &n_veloc, &D, &E, &gA, &pond_area, &pond_joined})
     v->assign(m, 0.0);
-  sections.assign(2 * m, section_memo{});
+  own_sections.assign(2 * static_cast<std::size_t>(pipes), section_memo{});
+  sections = own_sections.data();
   R_kept.assign(m, std::numeric_limits<double>::quiet_NaN());
   R43.assign(m, 0.0);
   y_saved.assign(m, 0.0);

@@ -23,7 +23,7 @@ const slot_geometry& keep_pipe_end_section(const superlink_network& net, int l, 
 // p or p + 1; kept in s.sections for the next solves at the same depth.
 inline const slot_geometry& pipe_end_section(const superlink_network& net, int l, const superlink_state& s,
                                              std::size_t p, std::size_t k, double y) {
-  section_memo& m = s.sections[2 * p + (k == p ? 0 : 1)];
+  section_memo& m = s.sections[2 * (p - 1) + (k == p ? 0 : 1)];
   for (int i = 0; i < section_memo::size; ++i)
     if (m.y[i] == y) return m.at[i];
   return keep_pipe_end_section(net, l, p, m, y);

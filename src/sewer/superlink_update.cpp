@@ -443,6 +443,28 @@ double superlink_storage(const superlink_network& net, const superlink_work& w) 
   return total;
 }
 
+namespace {
+
+// Moves the kept sections of every superlink (`count` in all) into the
+// network's one array, superlink after superlink.
+bool place_sections(superlink_work& w, std::size_t count) {
+  try {
+    w.sections.assign(count, section_memo{});
+  } catch (const std::bad_alloc&) {
+    error_record.set(own_message_code);
+    return false;
+  }
+  std::size_t at = 0;
+  for (superlink_state& s : w.link) {
+    s.sections = w.sections.data() + at;
+    at += s.own_sections.size();
+    s.own_sections = {};
+  }
+  return true;
+}
+
+}  // namespace
+
 bool start_superlink_work(superlink_network& net, superlink_work& w, bool computational) {
   const int J = net.n_sjunc, L = net.n_slink;
   try {
@@ -462,6 +484,7 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, bool comput
     net.Q_junc[Jx] = 0.0;
     net.sjunc_head[Jx] = net.junc_bottom[Jx];
   }
+  std::size_t sections = 0;
   for (int l = 1; l <= L; ++l) {
     const auto Lx = static_cast<std::size_t>(l);
     const int n = pipes_of(net, l, computational);
@@ -472,6 +495,7 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, bool comput
       error_record.set(own_message_code);
       return false;
     }
+    sections += s.own_sections.size();
     net.us_Zinv[Lx] = net.slink_node_Zinv[1][Lx];
     net.ds_Zinv[Lx] = net.slink_node_Zinv[static_cast<std::size_t>(n) + 1][Lx];
     for (int k = 1; k <= n + 1; ++k) {
@@ -481,6 +505,7 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, bool comput
       if (!computational && k <= n) net.dxc[K][Lx] = net.dx[K][Lx];
     }
   }
+  if (!place_sections(w, sections)) return false;
   if (J > 0) {
     try {
       if (!prepare_superjunction_system(net, w)) {

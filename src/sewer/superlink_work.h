@@ -14,7 +14,8 @@
 #include "sewer/sparse_solver.h"
 
 // Normal and critical depth of a superlink's end pipe at the end discharge q
-// they were worked out for; each is worked out only when asked for.
+// they were worked out for; each is worked out only when asked for, and at
+// another discharge from the depth last found.
 struct control_memo {
   double q = std::numeric_limits<double>::quiet_NaN();
   double yn = 0.0, yc = 0.0;
@@ -46,8 +47,13 @@ struct superlink_state {
   std::vector<double> dx;                    // pipe lengths, 0 at 0 and n + 1
   // Node values.
   std::vector<double> n_veloc, D, E;
-  // Sections of pipe k at its upstream node [2k] and downstream node [2k + 1].
-  mutable std::vector<section_memo> sections;
+  // Sections of pipe k at its upstream node [2(k - 1)] and downstream node
+  // [2(k - 1) + 1]: in own_sections after resize, and once the network's
+  // work is started in its one array of every superlink's (superlink_work::
+  // sections), walked in order by the storage sums. A copy of a resized
+  // state points at the original's.
+  section_memo* sections = nullptr;
+  std::vector<section_memo> own_sections;
   // Each pipe's hydraulic radius to the power 4/3 in its friction, for the
   // radius it was worked out at.
   std::vector<double> R_kept, R43;
@@ -110,6 +116,7 @@ struct superlink_state {
 
 struct superlink_work {
   std::vector<superlink_state> link;  // 1..L
+  std::vector<section_memo> sections;  // the kept pipe sections of superlinks 1..L in turn
   std::vector<double> fixed_head;     // 1..J, the head of a boundary superjunction
   // Superjunction system F H = rhs over rows 1..J, sparse: its pattern is
   // analysed at the first update; per superlink the entries of F it adds to,

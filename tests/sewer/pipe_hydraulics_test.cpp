@@ -202,4 +202,33 @@ TEST(ControlDepths, ArchFailsAndUnknownTypesKeepTheResult) {
   EXPECT_EQ(y, 0.25);
 }
 
+// A start depth (the depth last found, at another discharge) changes where
+// the search begins, not where it ends: from starts near and far, at the
+// film and the crown and outside the pipe, both depths are those found
+// without one.
+TEST(ControlDepths, AStartDepthFindsTheSameDepths) {
+  const double n = 0.013, S = 0.01;
+  for (const double dia : {0.45, 1.2})
+    for (const double q : {1e-4, 0.02, 0.15, 0.4}) {
+      double yc0 = -1.0, yn0 = -1.0;
+      ASSERT_TRUE(superlink_crit_calc(pipe_circular, dia, 0.0, q, yc0));
+      ASSERT_TRUE(superlink_norm_calc(pipe_circular, dia, 0.0, n, q, S, yn0));
+      for (const double start : {-1.0, 0.0005, 0.01 * dia, 0.5 * yc0, yc0 * 1.001, 0.5 * dia, 0.95 * dia, dia, 3.0 * dia}) {
+        double yc = -1.0, yn = -1.0;
+        ASSERT_TRUE(superlink_crit_calc(pipe_circular, dia, 0.0, q, yc, start)) << dia << " " << q << " " << start;
+        ASSERT_TRUE(superlink_norm_calc(pipe_circular, dia, 0.0, n, q, S, yn, start)) << dia << " " << q << " " << start;
+        EXPECT_NEAR(yc, yc0, 1e-9 * dia) << dia << " " << q << " " << start;
+        EXPECT_NEAR(yn, yn0, 1e-9 * dia) << dia << " " << q << " " << start;
+      }
+    }
+  // A box's normal depth, from a start inside the bracket and beyond it.
+  double yb0 = -1.0;
+  ASSERT_TRUE(superlink_norm_calc(pipe_box, 0.8, 1.0, n, 0.5, S, yb0));
+  for (const double start : {0.01, 0.3, 0.79, 5.0}) {
+    double yb = -1.0;
+    ASSERT_TRUE(superlink_norm_calc(pipe_box, 0.8, 1.0, n, 0.5, S, yb, start)) << start;
+    EXPECT_NEAR(yb, yb0, 1e-9) << start;
+  }
+}
+
 }  // namespace

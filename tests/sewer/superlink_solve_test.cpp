@@ -490,8 +490,10 @@ TEST(SuperlinkSolve, TwoSuperlinksBetweenTheSameJunctionsShareTheFlow) {
   ASSERT_TRUE(run_steady(b.net, w, 0.08, 3000, 5.0));
   EXPECT_NEAR(w.link[1].Q_ds + w.link[2].Q_ds, 0.08, 1e-5);
   EXPECT_NEAR(w.link[1].Q_ds, w.link[2].Q_ds, 1e-9);
-  // One-pipe superlinks: the pipe carries the downstream end discharge.
-  EXPECT_DOUBLE_EQ(w.link[1].Q[1], w.link[1].Q_ds);
+  // One-pipe superlinks: the pipe carries the downstream end discharge, less
+  // what its free end node takes up, which in the steady state is the
+  // round-off of its control depth's last Newton step.
+  EXPECT_NEAR(w.link[1].Q[1], w.link[1].Q_ds, 1e-12);
 }
 
 }  // namespace
