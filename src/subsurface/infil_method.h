@@ -35,6 +35,23 @@ struct infil_method {
   void (*step)(const soil_view&, double dt) = nullptr;
   // The hot-start water content of the cell's surface (card read_sm_hotstart).
   void (*hot_start)(const subsurface_setup_view&, std::size_t cell, double theta) = nullptr;
+  // The run's starting state of the method: after the initial moisture is
+  // settled, before the infiltration totals are cleared and the soil zone is
+  // set up.
+  void (*init_state)(const soil_view&) = nullptr;
+  // The method's water at the run's start, in the starting volumes (area: a
+  // cell's, m2).
+  void (*init_volume)(const soil_view&, double area) = nullptr;
+  // An event's start: the method's state afresh and the basin-average soil
+  // water at the start (init_soil_water). It sees the last event's state: the
+  // event's infiltration (cum_inf, cum_inf_old) is cleared after it.
+  void (*start_event)(const soil_view&) = nullptr;
+  // An event's end: the method's part of the event balance and the
+  // basin-average soil water at the end (final_soil_water).
+  void (*end_event)(const soil_view&) = nullptr;
+  // The water table has reached the ground: the method's state restarted from
+  // the soil zone; true when it was.
+  bool (*surface_restart)(const soil_view&) = nullptr;
 };
 
 inline constexpr infil_method no_infiltration{};

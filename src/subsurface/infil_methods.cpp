@@ -3,7 +3,9 @@
 // card in the card table and its own code.
 #include "subsurface/infil_method.h"
 
+#include "subsurface/infil_event_hooks.h"
 #include "subsurface/infiltration_methods.h"
+#include "subsurface/richards_events.h"
 
 namespace {
 
@@ -14,7 +16,9 @@ const infil_method rows[] = {
      .summary_line = "Green & Ampt infiltration.\n",
      .green_ampt_maps = true,
      .step = green_ampt_step,
-     .hot_start = green_ampt_hot_start},
+     .hot_start = green_ampt_hot_start,
+     .start_event = green_ampt_start_event,
+     .end_event = green_ampt_end_event},
     {.type = infil_type::redist,
      .card = "INF_REDIST",
      .name = "Green-Ampt infiltration with redistribution",
@@ -24,7 +28,11 @@ const infil_method rows[] = {
      .soil_zone = true,
      .keeps_soil_water = true,
      .step = redistribution_step,
-     .hot_start = redistribution_hot_start},
+     .hot_start = redistribution_hot_start,
+     .init_state = redistribution_init_state,
+     .start_event = redistribution_start_event,
+     .end_event = end_event_at_surface,
+     .surface_restart = redistribution_surface_restart},
     {.type = infil_type::layered,
      .card = "INF_LAYERED_SOIL",
      .name = "Green-Ampt infiltration through layered soils",
@@ -33,7 +41,11 @@ const infil_method rows[] = {
      .soil_zone = true,
      .keeps_soil_water = true,
      .step = layered_step,
-     .hot_start = layered_hot_start},
+     .hot_start = layered_hot_start,
+     .init_state = layered_init_state,
+     .start_event = layered_start_event,
+     .end_event = end_event_at_surface,
+     .surface_restart = layered_surface_restart},
     {.type = infil_type::richards,
      .card = "INF_RICHARDS",
      .name = "Richards infiltration",
@@ -42,7 +54,11 @@ const infil_method rows[] = {
      .profile = true,
      .keeps_soil_water = true,
      .step = richards_step,
-     .hot_start = richards_hot_start},
+     .hot_start = richards_hot_start,
+     .init_state = richards_init_state,
+     .init_volume = richards_init_volume,
+     .start_event = start_richards_event,
+     .end_event = end_richards_event},
 };
 
 }  // namespace

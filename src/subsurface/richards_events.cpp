@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/balance_error.h"
+#include "subsurface/infil_event_hooks.h"
 #include "subsurface/soil_view.h"
 
 double richards_column_water(const soil_record& soil, int cell) {
@@ -27,10 +28,39 @@ double richards_root_saturation(const soil_record& soil, int cell) {
   return depth > 0.0 ? sum / depth : 0.0;
 }
 
+void richards_init_state(const soil_view& v) {
+  const int n = v.grid.num_cells;
+  for (int i = 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    v.soil.bound_type[k] = 1;
+    v.soil.inf_rich[k] = 0.0;
+  }
+  // The columns that stand in the water table exfiltrate.
+  if (v.groundwater.water_table)
+    for (int i = 1; i <= n; ++i)
+      if (v.soil.yes_exfil[static_cast<std::size_t>(i)] == 1) v.soil.exfil_on = 1;
+}
+
+void richards_init_volume(const soil_view& v, double area) {
+  if (v.soil.THETA)
+    for (int i = 1; i <= v.grid.num_cells; ++i) {
+      const double water = richards_column_water(v.soil, i);
+      v.soil.unsat_water_total += water;
+      v.soil.init_unsat_vol += water / 100.0 * area;
+    }
+  v.soil.init_soil_volume = v.soil.init_unsat_vol;
+}
+
 void start_richards_event(const soil_view& v) {
+  const int n = v.grid.num_cells;
+  for (int i = 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    v.soil.inf_rate[k] = 0.0;
+    v.soil.inf_rich[k] = 0.0;
+    v.soil.bound_type[k] = 1;
+  }
   if (!v.soil.THETA) return;
   const double area = v.clock.gridsize * v.clock.gridsize;
-  const int n = v.grid.num_cells;
   v.groundwater.vol_gw_to_unsat = 0.0;
   const double interval_h = v.soil.infiltration_clock.interval_s / 3600.0;
   for (int i = 1; i <= n; ++i) {

@@ -1,11 +1,9 @@
-// The soil at an event's start and end: the infiltration state of the
-// chosen method restarted, the infiltrated volumes, the recharge and the
-// Richards balance; and the run totals the clock set-up clears.
+// The soil at an event's start and end: the chosen method's hooks restart its
+// state and close its part of the balance; here the infiltrated volumes, the
+// recharge and the run totals the clock set-up clears.
 #include <cstddef>
 
-#include "subsurface/green_ampt_aquifer.h"
-#include "subsurface/redistribution_restart.h"
-#include "subsurface/richards_events.h"
+#include "subsurface/infil_event_hooks.h"
 #include "subsurface/soil_content.h"
 #include "subsurface/soil_view.h"
 #include "subsurface/subsurface_steps.h"
@@ -28,35 +26,19 @@ bool any_infiltration(const soil_record& soil) {
   return soil.infil->type != infil_type::none;
 }
 
+double basin_soil_water(const soil_view& v) {
+  return basin_surface_content(v.soil, v.grid.num_cells, soil_lake_cells(v));
+}
+
+void end_event_at_surface(const soil_view& v) { v.soil.final_soil_water = basin_soil_water(v); }
+
 void start_soil_event(const soil_view& v) {
-  const int n = v.grid.num_cells;
-  if (v.soil.infil->type == infil_type::redist) v.soil.redist_restart = 1;
   if (v.groundwater.gw_simulation) v.soil.recharge_at_event_start = handed_down(v);
-  // The plain method's profile starts afresh below: over a solved aquifer
-  // what it held above the initial content drains to the table first.
-  if (v.soil.infil->type == infil_type::green_ampt && v.groundwater.gw_simulation) drain_held_water(v.soil, n);
-  for (int i = 1; i <= n; ++i) {
+  if (v.soil.infil->start_event) v.soil.infil->start_event(v);
+  for (int i = 1; i <= v.grid.num_cells; ++i) {
     const auto k = static_cast<std::size_t>(i);
     v.soil.cum_inf[k] = v.soil.cum_inf_old[k] = 0.0;
-    if (v.soil.ga_passed) v.soil.ga_passed[k] = 0.0;
-    if (v.soil.infil->type == infil_type::layered) {
-      v.soil.wetdep[k] = 0.0;
-      v.soil.inf_rate[k] = 0.0;
-    }
-    if (v.soil.infil->type == infil_type::redist) restart_redistribution_cell(v.soil, k);
-    if (v.soil.infil->type == infil_type::richards) {
-      v.soil.inf_rate[k] = 0.0;
-      v.soil.inf_rich[k] = 0.0;
-      v.soil.bound_type[k] = 1;
-    }
   }
-  if (v.soil.infil->type == infil_type::richards) {
-    start_richards_event(v);
-    return;
-  }
-  // The plain method's wetted profile starts the event afresh.
-  if (v.soil.infil->type == infil_type::green_ampt) follow_surface_contents(v.soil, n, lake_cells{});
-  v.soil.init_soil_water = basin_surface_content(v.soil, n, soil_lake_cells(v));
 }
 
 namespace {
@@ -96,15 +78,7 @@ void end_soil_event(const soil_view& v) {
   // The aquifer takes the recharge at its own steps: the event's is all the
   // soil handed down since the event started.
   if (v.groundwater.gw_simulation) v.soil.event_recharge_vol = handed_down(v) - v.soil.recharge_at_event_start;
-  if (v.soil.infil->type == infil_type::green_ampt && v.groundwater.gw_simulation) {
-    double held = 0.0;
-    for (int i = 1; i <= n; ++i) held += held_above_front(v.soil, static_cast<std::size_t>(i));
-    v.soil.ga_held_vol = held * area;
-  }
-  if (v.soil.infil->type == infil_type::richards)
-    end_richards_event(v);
-  else
-    v.soil.final_soil_water = basin_surface_content(v.soil, n, soil_lake_cells(v));
+  if (v.soil.infil->end_event) v.soil.infil->end_event(v);
   v.soil.run_direct_evap_vol += v.soil.vol_direct_evap;
 }
 

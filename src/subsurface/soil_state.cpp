@@ -8,8 +8,6 @@
 #include "input/grid_setup.h"
 #include "base/error_record.h"
 #include "base/text_format.h"
-#include "subsurface/redistribution_restart.h"
-#include "subsurface/richards_events.h"
 #include "subsurface/soil_checks.h"
 #include "subsurface/soil_setup.h"
 #include "subsurface/soil_view.h"
@@ -167,13 +165,7 @@ bool take_initial_volumes(const soil_view& v, double area) {
         v.soil.unsat_water_total += v.soil.sm_store[k] / 100.0 * area;
     }
   }
-  if (v.soil.infil->type == infil_type::richards && v.soil.THETA)
-    for (int i = 1; i <= n; ++i) {
-      const double water = richards_column_water(v.soil, i);
-      v.soil.unsat_water_total += water;
-      v.soil.init_unsat_vol += water / 100.0 * area;
-    }
-  if (v.soil.infil->type == infil_type::richards) v.soil.init_soil_volume = v.soil.init_unsat_vol;
+  if (v.soil.infil->init_volume) v.soil.infil->init_volume(v, area);
   if (et_soil) {
     v.soil.init_unsat_vol = v.soil.unsat_water_total;
     // The run's balance starts from the zone's water.
@@ -200,6 +192,7 @@ void init_soil_state(const soil_view& v) {
     if (v.soil.top_layer_depth < 1e-16) v.soil.top_layer_depth = v.soil.soil_moist_depth;
     if (v.constituents.mixing_layer_depth < 1e-16) v.mixing_layer_depth = v.soil.top_layer_depth;
   }
+  if (v.soil.infil->init_state) v.soil.infil->init_state(v);
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i);
     if (v.groundwater.gw_simulation && v.groundwater.gw_leakage) v.groundwater.gw_leakage[k] = 0.0;
@@ -207,18 +200,8 @@ void init_soil_state(const soil_view& v) {
       v.soil.inf_rate[k] = v.soil.cum_inf[k] = v.soil.cum_inf_old[k] = v.soil.inf_depth_acc[k] = 0.0;
       v.soil.gw_recharge[k] = v.soil.cum_gw_recharge[k] = 0.0;
     }
-    if (v.soil.infil->type == infil_type::richards) {
-      v.soil.bound_type[k] = 1;
-      v.soil.inf_rich[k] = 0.0;
-    }
-    if (v.soil.infil->type == infil_type::redist) restart_redistribution_cell(v.soil, k);
     if (et_soil) init_accounting_zone(v, k, area);
-    if (v.soil.infil->type == infil_type::layered) v.soil.wetdep[k] = 0.0;
     if (v.control.long_term && v.soil.cfgi_cell) v.soil.cfgi_cell[k] = 0.0;
   }
   take_initial_volumes(v, area);
-  // The columns that stand in the water table exfiltrate.
-  if (v.soil.infil->type == infil_type::richards && v.groundwater.water_table)
-    for (int i = 1; i <= n; ++i)
-      if (v.soil.yes_exfil[static_cast<std::size_t>(i)] == 1) v.soil.exfil_on = 1;
 }

@@ -26,8 +26,8 @@ bool groundwater_due(const groundwater_view& v);
 void groundwater_step(const groundwater_view& v);
 // When the water table has reached the ground (the surface processes start
 // again, from the driver): the evapotranspiration clock follows the
-// infiltration clock and the soil state of methods 2 and 3 starts afresh
-// from the soil zone.
+// infiltration clock and the soil state of a method that keeps a soil zone
+// starts afresh from the zone (its row's surface_restart hook).
 void restart_soil_at_surface(const soil_view& v);
 // Clears the run's exfiltration totals and the infiltration step's running total.
 void clear_soil_run_totals(const soil_view& v);

@@ -69,11 +69,21 @@ TEST(InfilMethods, TheRowsAnswersAgree) {
     // The water a zone or a column holds carries over; nothing else does.
     EXPECT_EQ(m.keeps_soil_water, m.soil_zone || m.profile);
     EXPECT_FALSE(m.soil_zone && m.profile);
+    // Events run only with a method, and its hooks set the basin's soil water
+    // at their start and end.
+    EXPECT_NE(m.start_event, nullptr);
+    EXPECT_NE(m.end_event, nullptr);
+    // The surface restart runs for a soil zone alone, and every zone restarts.
+    EXPECT_EQ(m.surface_restart != nullptr, m.soil_zone);
+    // The starting volumes take a zone's water themselves; a column's from its hook.
+    EXPECT_EQ(m.init_volume != nullptr, m.profile);
   }
   // Without a method nothing is read, kept or run, and the summary says nothing.
   EXPECT_FALSE(no_infiltration.green_ampt_maps || no_infiltration.soil_types || no_infiltration.keeps_soil_water);
   EXPECT_EQ(no_infiltration.step, nullptr);
   EXPECT_EQ(no_infiltration.hot_start, nullptr);
+  EXPECT_TRUE(!no_infiltration.init_state && !no_infiltration.init_volume && !no_infiltration.start_event &&
+              !no_infiltration.end_event && !no_infiltration.surface_restart);
   EXPECT_EQ(std::string(no_infiltration.summary_line), "");
 }
 
