@@ -452,7 +452,7 @@ const card_row rows[] = {
     file("grid_pipe", 255, &P::grid_pipe).about(sewer, "-", "grid-pipe file of the leaky pipes"),
     flag("superlink_c_opt", 256, &P::superlink_c_opt).about(sewer, "-", "pipes cut into graded computational pipes"),
     flag("high_head_release", 257, &P::high_head_release)
-        .about(sewer, "-", "water above an inlet's rim ponds on its cell"),
+        .about(sewer, "-", "water above a junction's or node's rim ponds on its cell"),
     flag("superlink_drainmod", 258, &P::superlink_drainmod)
         .about(sewer, "-", "tile drains by the field-drainage formula"),
     file_flag("pipe_flow", 259, &P::pipe_flow, &P::pipe_flow_on)
