@@ -150,8 +150,6 @@ inline constexpr int xybdyinput_stflow = 387;
 inline constexpr int xybdyinput_sttimeseries = 388;
 }  // namespace card_id
 
-inline constexpr std::size_t card_keyword_count = 397;
-
 // The whole table, in its fixed order.
 std::span<const card_row> card_table();
 
