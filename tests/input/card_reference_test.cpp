@@ -66,7 +66,9 @@ TEST(CardReference, CheckedCardsCarryTheRangesTheirMessagesName) {
     named.insert(keyword);
   }
   for (const card_row& row : card_table()) {
-    if (row.range.bounded()) EXPECT_TRUE(named.count(row.keyword)) << row.keyword << " has a range no check names";
+    if (row.range.bounded()) {
+      EXPECT_TRUE(named.count(row.keyword)) << row.keyword << " has a range no check names";
+    }
   }
   EXPECT_FALSE(card_value_allowed("no_such_card", 1.0));
   EXPECT_TRUE(card_value_allowed("timestep", 30.0));

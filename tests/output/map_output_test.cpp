@@ -72,7 +72,9 @@ class MapStep : public ::testing::Test {
 // function that gives its values.
 TEST(MapQuantityRows, EveryQuantityWrittenAtMapTimesHasItsValues) {
   for (const map_quantity_row& r : map_quantity_rows)
-    if (r.places.write != no_place || r.places.grid != no_place) EXPECT_NE(r.values, nullptr) << r.card;
+    if (r.places.write != no_place || r.places.grid != no_place) {
+      EXPECT_NE(r.values, nullptr) << r.card;
+    }
 }
 
 TEST_F(MapStep, MapTimesFollowTheStepCounterOneAfterEachInterval) {
