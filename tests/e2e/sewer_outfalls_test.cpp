@@ -225,8 +225,10 @@ TEST(SewerOutfalls, ASurchargedManholePondsOnItsCellAndDrainsBack) {
 // grates as wide as their cells, so the water enters the two junctions in
 // the update it falls and stops at 60 minutes, as the reference's inflow
 // does. The trunk then carries 0.359 and 0.362 m3/s at 50 and 59 minutes,
-// and falls below 0.006 m3/s at 111 minutes (the reference 110), without
-// an update of negative network inflow. The
+// and falls below 0.006 m3/s at 111 minutes (the reference 110), at steps
+// of 10 and 60 s alike, without an update of negative network inflow, the
+// network keeping its water (the junctions' own balance, closed when a
+// long step's storage widths miss it, counts their ponds). The
 // pond holds what came in less what left: with the inlet's rim at its cell
 // (100 m) the inlet ponds too (its head passes 100.05 m) and the manhole's
 // pond stands 0.333 m (the reference 0.325); with the inlet as deep as the
@@ -242,6 +244,7 @@ TEST(SewerOutfalls, ASurchargedManholeFedAsTheReferenceDrainsOnTime) {
     bool inlet_ponds;
   } cases[] = {
       {"the reference's network", {}, "10", true},
+      {"at steps of 60 s", {}, "60", true},
       {"the inlet as deep as the reference's", {{"SJUNC 1 100.000", "SJUNC 1 127.000"}}, "10", false},
   };
   for (const fed_case& c : cases) {
