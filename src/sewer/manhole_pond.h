@@ -21,6 +21,26 @@ inline double pond_volume(double pond_area, double rim, double head) {
   return head > rim ? pond_area * (head - rim) : 0.0;
 }
 
+// Water a junction of plan area `plan` holds at head `head` above its
+// bottom, with the pond above its rim (m3).
+inline double shaft_and_pond_water(double plan, double pond_area, double bottom, double rim, double head) {
+  return plan * (head > bottom ? head - bottom : 0.0) + pond_volume(pond_area, rim, head);
+}
+
+// The head at which that junction holds `water` m3: the inverse of
+// shaft_and_pond_water, never below its bottom (its bottom when it has no
+// area to hold water in).
+double level_holding(double plan, double pond_area, double bottom, double rim, double water);
+
+// Water superjunction j holds at head `head`, its pond (if it has one this
+// update) included, and the head at which it holds `water` (m3).
+double junction_water(const superlink_network& net, const superlink_work& w, int j, double head);
+double junction_level_holding(const superlink_network& net, const superlink_work& w, int j, double water);
+
+// Water the pond of inner node k of superlink l holds at depth y (m3; 0
+// without a pond this update).
+double node_pond_water(const superlink_network& net, int l, const superlink_state& s, std::size_t k, double y);
+
 // The level at which a junction of plan area `plan` and head `head` (at or
 // above its rim) stands once `water` m3 of its cell's water has joined it.
 double pooled_level(double plan, double pond_area, double rim, double head, double water);

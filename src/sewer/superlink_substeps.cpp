@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "sewer/manhole_pond.h"
 #include "sewer/pipe_hydraulics.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_solve.h"
@@ -158,8 +159,8 @@ void clear_guesses(const superlink_network& net, superlink_work& w) {
   }
 }
 
-// Water node k of superlink l holds at depth y: its plan area and its half of
-// each pipe it joins, as superlink_storage counts them.
+// Water node k of superlink l holds at depth y: its plan area, its half of
+// each pipe it joins and its pond, as superlink_storage counts them.
 double node_storage(const superlink_network& net, const superlink_work& w, int l, std::size_t k, double y) {
   const auto L = static_cast<std::size_t>(l);
   const superlink_state& s = w.link[L];
@@ -167,7 +168,7 @@ double node_storage(const superlink_network& net, const superlink_work& w, int l
   double v = net.As[k][L] * y;
   if (k > 1) v += 0.5 * net.dxc[k - 1][L] * pipe_end_section(net, l, s, k - 1, k, y).area;
   if (k <= static_cast<std::size_t>(s.n)) v += 0.5 * net.dxc[k][L] * pipe_end_section(net, l, s, k, k, y).area;
-  return v;
+  return v + node_pond_water(net, l, s, k, y);
 }
 
 // The depth at which node k of superlink l holds `water` (m3), never below
@@ -189,7 +190,8 @@ double depth_holding(const superlink_network& net, const superlink_work& w, int 
 // holds (those that do not fall freely into it): what its plan area and
 // those nodes gained against what its inflow and superlink ends brought. The
 // solver kept it with linear widths; the rest is booked on the junction's
-// own storage, its head moved by it, never below its bottom.
+// own storage (its shaft and, above the rim, its pond), its head moved by
+// it, never below its bottom.
 void close_junction_continuity(superlink_network& net, superlink_work& w, double h) {
   std::vector<double> gap(static_cast<std::size_t>(net.n_sjunc) + 1, 0.0);
   for (int l = 1; l <= net.n_slink; ++l) {
@@ -206,10 +208,9 @@ void close_junction_continuity(superlink_network& net, superlink_work& w, double
   }
   for (int j = 1; j <= net.n_sjunc; ++j) {
     const auto J = static_cast<std::size_t>(j);
-    if (net.bound[J] || !(net.As_sjunc[J] > 0.0) || (J < w.pond_area.size() && w.pond_area[J] > 0.0)) continue;
-    const double start = std::max(w.head_saved[J] - net.junc_bottom[J], 0.0);
-    const double water = net.As_sjunc[J] * start + h * net.Q_junc[J] - gap[J];
-    net.sjunc_head[J] = net.junc_bottom[J] + std::max(water, 0.0) / net.As_sjunc[J];
+    if (net.bound[J] || !(net.As_sjunc[J] > 0.0)) continue;
+    const double water = junction_water(net, w, j, w.head_saved[J]) + h * net.Q_junc[J] - gap[J];
+    net.sjunc_head[J] = junction_level_holding(net, w, j, water);
   }
 }
 
@@ -228,7 +229,6 @@ void close_node_continuity(superlink_network& net, superlink_work& w, double h) 
     const superlink_state& s = w.link[L];
     const auto N = static_cast<std::size_t>(s.n);
     for (std::size_t k = 1; k <= N + 1; ++k) {
-      if (k < s.pond_area.size() && s.pond_area[k] > 0.0) continue;
       // An end node keeps its own continuity only where the pipe falls
       // freely into the junction; otherwise the junction's row holds it.
       if ((k == 1 && (s.free_us == 0.0 || net.bound[net.us_sjunc[l]])) ||

@@ -7,6 +7,9 @@
 //   surcharge/: an inlet, 50 m of D 0.6 m to a manhole on its own cell
 //     (rim 99.5 m), then 2 x 40 m of D 0.375 m to a free outfall: 0.52 m3/s
 //     into a trunk of 0.124 m3/s capacity for an hour.
+//   surcharge_fed/: the same trunk fed as the reference figures feed it:
+//     rain on the inlet's and the manhole's cells alone, through grates as
+//     wide as their cells, 0.625 m3/s from the first update to 60 minutes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -177,7 +180,8 @@ std::vector<double> manhole_heads(const std::string& dir) {
 // reference's 110 (a lumped ponded manhole with the trunk's full-pipe
 // relation, driven by the reference's inflow, drains at 107 minutes, driven
 // by this run's pipe inflow at 113); after it the trunk carries only the surface's recession
-// through the grates, 0.013 m3/s at 120 minutes, below 0.006 from 149.
+// through the grates, 0.013 m3/s at 120 minutes, below 0.006 from 149 (fed
+// as the reference is, the same manhole drains at 111 minutes: below).
 // Without the card the manhole's head rises instead and the trunk carries
 // 0.625 m3/s.
 TEST(SewerOutfalls, ASurchargedManholePondsOnItsCellAndDrainsBack) {
@@ -213,6 +217,70 @@ TEST(SewerOutfalls, ASurchargedManholePondsOnItsCellAndDrainsBack) {
   const std::vector<double> qh = outfall_flows(held_dir.path().string());
   ASSERT_GT(qh.size(), 60u);
   EXPECT_NEAR(qh[59], 0.625, 0.02 * 0.625);
+}
+
+// The surcharged manhole fed as the reference figures feed it (fixture
+// surcharge_fed/): rain falls only on the inlet's cell (750 mm/h, 0.5208
+// m3/s) and the manhole's (150 mm/h, 0.1042 m3/s) for 60 minutes, through
+// grates as wide as their cells, so the water enters the two junctions in
+// the update it falls and stops at 60 minutes, as the reference's inflow
+// does. The trunk then carries 0.359 and 0.362 m3/s at 50 and 59 minutes,
+// and falls below 0.006 m3/s at 111 minutes (the reference 110), at steps
+// of 10 and 60 s alike, without an update of negative network inflow, the
+// network keeping its water (the junctions' own balance, closed when a
+// long step's storage widths miss it, counts their ponds). The
+// pond holds what came in less what left: with the inlet's rim at its cell
+// (100 m) the inlet ponds too (its head passes 100.05 m) and the manhole's
+// pond stands 0.333 m (the reference 0.325); with the inlet as deep as the
+// reference's (30 m) it holds the whole store, 0.386 m over 2,500 m2. The
+// reference's own figures store about 1,000 m3 at 60 minutes (2,250 m3 in,
+// about 0.35 m3/s out) and drain it at about 0.35 m3/s until 110 minutes,
+// more than a 0.325 m pond over 2,500 m2 holds (812 m3).
+TEST(SewerOutfalls, ASurchargedManholeFedAsTheReferenceDrainsOnTime) {
+  struct fed_case {
+    const char* name;
+    text_edits net_edits;
+    const char* step;
+    bool inlet_ponds;
+  } cases[] = {
+      {"the reference's network", {}, "10", true},
+      {"at steps of 60 s", {}, "60", true},
+      {"the inlet as deep as the reference's", {{"SJUNC 1 100.000", "SJUNC 1 127.000"}}, "10", false},
+  };
+  for (const fed_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_dir dir;
+    const outfall_run r = run_case("sewer_outfalls/surcharge_fed", "sur.prj", "sur.net", c.net_edits, "", &dir, "",
+                                   {{"sur.prj", {{"TIMESTEP            10", std::string("TIMESTEP            ") + c.step}}}});
+    ASSERT_EQ(r.result.status, 0) << r.result.out;
+    EXPECT_EQ(r.result.out.find("Warning: the storm-sewer network"), std::string::npos) << r.result.out;
+    EXPECT_LE(std::fabs(r.made), 1e-3 * r.in);
+    EXPECT_LT(std::fabs(overall_error(r.summary)), balance_bound);
+    ASSERT_FALSE(r.flows.empty());
+    for (const std::vector<double>& f : r.flows) EXPECT_GE(f[1], 0.0) << "update " << f[0];
+    const std::vector<double> q = outfall_flows(r.dir);
+    ASSERT_GT(q.size(), 180u);
+    EXPECT_NEAR(q[50], 0.359, 0.05 * 0.359);
+    EXPECT_NEAR(q[59], 0.362, 0.05 * 0.362);
+    for (std::size_t m = 20; m <= 104; ++m) EXPECT_GT(q[m], 0.33) << m << " min";
+    std::size_t drained = 0;
+    for (std::size_t m = 61; m < q.size() && drained == 0; ++m)
+      if (q[m] < 0.006) drained = m;
+    EXPECT_NEAR(static_cast<double>(drained), 110.0, 0.05 * 110.0);
+    for (std::size_t m = drained; m < q.size(); ++m) EXPECT_LT(q[m], 0.006) << m << " min";
+    const std::vector<double> h = manhole_heads(r.dir);
+    ASSERT_GT(h.size(), 180u);
+    const double pond = *std::max_element(h.begin(), h.end()) - 99.5;
+    if (c.inlet_ponds) {
+      EXPECT_NEAR(pond, 0.325, 0.05 * 0.325);
+    } else {
+      // 2,250 m3 came in; what the outfall passed by 60 minutes (minute
+      // values, trapezoids) left; the pipes hold about 25 m3.
+      double out = 0.0;
+      for (std::size_t m = 0; m < 60; ++m) out += 30.0 * (q[m] + q[m + 1]);
+      EXPECT_NEAR(2500.0 * (h[60] - 99.5), 2250.0 - out - 25.0, 0.02 * 1000.0);
+    }
+  }
 }
 
 // An inner node of the trunk whose ground (97.9 m) stands below the head

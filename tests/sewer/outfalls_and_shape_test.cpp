@@ -69,6 +69,37 @@ TEST(ManholePond, StorageWidthBetweenTwoHeads) {
   }
 }
 
+// The head at which a shaft of 2 m2 (bottom 7 m) with a pond of 100 m2
+// above its rim (10 m) holds a volume gives that volume back.
+TEST(ManholePond, TheLevelHoldingAVolumeInvertsTheStorage) {
+  const double plan = 2.0, pond = 100.0, bottom = 7.0, rim = 10.0;
+  struct row {
+    const char* name;
+    double water, level;
+  } rows[] = {
+      {"nothing", 0.0, 7.0},
+      {"less than nothing", -3.0, 7.0},
+      {"in the shaft", 4.0, 9.0},
+      {"the shaft full", 6.0, 10.0},
+      // 6 m3 fill the shaft, 51 more rise 0.5 m over 102 m2.
+      {"above the rim", 57.0, 10.5},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const double level = level_holding(plan, pond, bottom, rim, r.water);
+    EXPECT_NEAR(level, r.level, 1e-12);
+    if (r.water >= 0.0) {
+      EXPECT_NEAR(shaft_and_pond_water(plan, pond, bottom, rim, level), r.water, 1e-9);
+    }
+  }
+  // Without a pond the shaft rises past its rim. A ground below the bottom
+  // (a set-up warning) ponds from the ground: 100 m3 up to the bottom, then
+  // over both areas.
+  EXPECT_NEAR(level_holding(plan, 0.0, bottom, rim, 10.0), 12.0, 1e-12);
+  EXPECT_NEAR(level_holding(plan, pond, bottom, 6.0, 51.0), 6.51, 1e-12);
+  EXPECT_NEAR(level_holding(plan, pond, bottom, 6.0, 151.0), 7.5, 1e-12);
+}
+
 TEST(NetworkShape, CyclesWithoutAWayOutAndGroupsWithoutOutfalls) {
   struct row {
     const char* name;
