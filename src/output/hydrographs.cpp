@@ -11,6 +11,7 @@
 #include "output/xy_outputs.h"
 #include "base/clock.h"
 #include "base/run_record.h"
+#include "subsurface/soil_zone_layout.h"
 
 namespace {
 
@@ -111,15 +112,12 @@ void write_theta_locations(const output_view& v, bool rank0) {
       if (theta != nullptr) std::fprintf(f, "%12.6lf ", *theta);
       continue;
     }
-    double w = v.soil.top_layer_depth;
-    const int* type = entry(v.soil.soiltype, *cell);
-    if (method.type == infil_type::layered && type != nullptr && *type >= 0 &&
-        static_cast<std::size_t>(*type) < v.soil.soil_param_table.size())
-      w = v.soil.soil_param_table[static_cast<std::size_t>(*type)].values[22];
     const double* x = entry(v.soil.sm_depth, *cell);
     const double* top = entry(v.soil.sm_top_store, *cell);
     const double* low = entry(v.soil.sm_low_store, *cell);
     if (x == nullptr || top == nullptr || low == nullptr) continue;
+    // The zone's upper part holds its water over its depth w, the lower part below.
+    const double w = soil_zone_layers_of(v.soil, static_cast<std::size_t>(*cell)).C;
     // A zone of no depth holds no water content (0, never a division by zero).
     const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
     if (w <= *x)

@@ -131,13 +131,13 @@ bool read_superlink_node_locations(const std::string& path, int superlinks, cons
   return true;
 }
 
-bool read_theta_locations(const std::string& path, const array2d<int>& mask, int rows, int cols, bool richards,
+bool read_theta_locations(const std::string& path, const array2d<int>& mask, int rows, int cols, bool columns,
                           output_locations& out) {
   out.ntheta = 0;
   number_list list(path);
   int n = 0, entries = 0;
   if (!list.open() || !list.count(n, {{&out.cell_loc, "cell_loc"}, {&out.cell_num, "cell_num"}})) return false;
-  if (richards) {
+  if (columns) {
     if (!list.take(entries)) return false;
     if (entries < 0) return list.refuse_location(0, format_text("the largest entry count %d is negative.", entries));
     if (static_cast<std::size_t>(entries) > list.left())
@@ -157,7 +157,7 @@ bool read_theta_locations(const std::string& path, const array2d<int>& mask, int
     if (cell < 1)
       return list.refuse_location(i, format_text("row %d column %d lies outside the grid or the watershed.", row, col));
     out.cell_loc[static_cast<std::size_t>(i)] = cell;
-    if (!richards) continue;
+    if (!columns) continue;
     int count = 0;
     if (!list.take(count)) return false;
     if (count < 0 || count > entries)
@@ -174,7 +174,7 @@ bool read_theta_locations(const std::string& path, const array2d<int>& mask, int
       mine.push_back(index);
     }
   }
-  if (richards && n > 0 && largest > 0) {
+  if (columns && n > 0 && largest > 0) {
     alloc_2d_int(out.theta_nodes, n, largest, "cell_num");
     if (!out.theta_nodes) return list.refuse_location(0, "not enough memory.");
     for (int i = 1; i <= n; ++i)

@@ -33,10 +33,10 @@ bool read_superlink_junc_locations(const std::string& path, int junctions, int& 
 bool read_superlink_node_locations(const std::string& path, int superlinks, const array1d<int>& pipes, int& count,
                                    array1d<int>& sl_link, array1d<int>& sl_node);
 // Soil-moisture cells: the row and column become the cell number of the
-// mask ([0..rows + 1][0..cols + 1], 0 outside the watershed). In Richards
-// runs every location also takes its n node indexes (0 <= n <= the largest
-// entry count, every index at least 1).
-bool read_theta_locations(const std::string& path, const array2d<int>& mask, int rows, int cols, bool richards,
+// mask ([0..rows + 1][0..cols + 1], 0 outside the watershed). With `columns`
+// (a method that keeps a column of nodes per cell) every location also takes
+// its n node indexes (0 <= n <= the largest entry count, every index at least 1).
+bool read_theta_locations(const std::string& path, const array2d<int>& mask, int rows, int cols, bool columns,
                           output_locations& out);
 
 // The header of the sediment location output: the count, then "%4d %4d"

@@ -110,8 +110,8 @@ bool ga_map(const output_view& v) {
   return green_ampt_block(v) && member_of(v, S);
 }
 template <auto S>
-bool redist_map(const output_view& v) {
-  return v.soil.infil->type == infil_type::redist && member_of(v, S);
+bool pore_map(const output_view& v) {
+  return v.soil.infil->pore_maps && member_of(v, S);
 }
 
 // An evapotranspiration parameter map of a long-term run.
@@ -256,13 +256,13 @@ const run_file_row rows[] = {
      .name = card<&P::pore_index>,
      .handle = &run_files::pore_index_file,
      .mode = "r",
-     .when = redist_map<&soil_record::pore_index_map>,
+     .when = pore_map<&soil_record::pore_index_map>,
      .excused = table<table_ga_infiltration>},
     {.role = "residual saturation",
      .name = card<&P::residual_sat>,
      .handle = &run_files::residual_sat_file,
      .mode = "r",
-     .when = redist_map<&soil_record::residual_sat_map>,
+     .when = pore_map<&soil_record::residual_sat_map>,
      .excused = table<table_ga_infiltration>},
 
     // Long-term weather and evapotranspiration.

@@ -9,5 +9,5 @@ void read_theta_locations(const output_view& v) {
   const project_cards& p = v.project;
   if (!p.in_theta_location_on) return;
   read_theta_locations(opened_name(v.files.in_theta_location_file, p.in_theta_location), v.grid.mask, v.grid.rows,
-                       v.grid.cols, v.soil.infil->type == infil_type::richards, v.output);
+                       v.grid.cols, v.soil.infil->profile, v.output);
 }

@@ -53,11 +53,13 @@ bool surface_still_draining(model_state& ms, double volume) {
   return t - ms.surface_hold_time < window - ms.time_tolerance;
 }
 
-// The dry time between events is skipped only when nothing runs in it: the
+// The dry time between events is skipped only when nothing runs in it: a
+// soil that keeps its water between events (a zone or a column) goes on
+// draining, evaporating and returning water to the surface, and the
 // Sacramento outflow enters the streams every channel step, rain or not.
 bool dry_skip_allowed(const model_state& ms) {
-  return !(ms.infil->type == infil_type::richards || ms.gw_simulation || ms.project.ov_point_source_on ||
-           ms.infil->type == infil_type::redist || ms.chan_lake_start || ms.sacramento);
+  return !(ms.infil->keeps_soil_water || ms.gw_simulation || ms.project.ov_point_source_on || ms.chan_lake_start ||
+           ms.sacramento);
 }
 
 // The event cutoff of long-term and RUX-driven runs (outlet discharge below

@@ -1,50 +1,20 @@
-// The evapotranspiration step of infiltration methods 2 and 3: the soil of
-// each cell as the accounting zone sees it, and the step at its clock.
+// The evapotranspiration step of the infiltration methods that keep a soil
+// zone, at its clock: each cell's soil as the method's zone layout gives it.
 #include <cstddef>
 
 #include "base/cell_data.h"
 #include "subsurface/et_zone.h"
 #include "subsurface/soil_content.h"
 #include "subsurface/soil_view.h"
+#include "subsurface/soil_zone_layout.h"
 #include "subsurface/subsurface_steps.h"
 
 namespace {
 
-// Redistribution method: the cell's own soil values, one conductivity.
-zone_soil redist_soil(const void* context, int i) {
-  const soil_view& v = *static_cast<const soil_view*>(context);
-  const auto k = static_cast<std::size_t>(i);
-  zone_soil s;
-  s.top = v.soil.top_layer_depth;
-  s.upper = {v.soil.soil_porosity[k], v.soil.resid_sat[k], v.soil.ga_col6_theta[k], v.soil.wilt_point[k]};
-  s.lower = s.upper;
-  s.ks_m_s = v.soil.ksat[k];
-  s.pore_index = v.soil.pore_dist_index[k];
-  return s;
-}
-
-// Slots of a soil type's values (layer 1; layers 2 and 3 follow).
-constexpr std::size_t ks_slot = 4, lambda_slot = 25, porosity_slot = 7, field_slot = 16, wilt_slot = 13,
-                      residual_slot = 19, thickness_slot = 22;
-
-// Multi-layer method: layer 1 for the upper accounting layer, layer 2 for the lower.
-zone_soil layered_soil(const void* context, int i) {
-  const soil_view& v = *static_cast<const soil_view*>(context);
-  const auto k = static_cast<std::size_t>(i);
-  const auto& val = v.soil.soil_param_table[static_cast<std::size_t>(v.soil.soiltype[k])].values;
-  zone_soil s;
-  s.layered = true;
-  s.top = val[thickness_slot];
-  for (std::size_t j = 0; j < 2; ++j) {
-    zone_layer& l = j == 0 ? s.upper : s.lower;
-    l = {val[porosity_slot + j], val[residual_slot + j], val[field_slot + j], val[wilt_slot + j]};
-  }
-  for (std::size_t j = 1; j <= 3; ++j) {
-    s.ks_cm_h[j] = val[ks_slot + j - 1];
-    s.lambda[j] = val[lambda_slot + j - 1];
-  }
-  s.third = v.soil.sm_depth[k] >= val[thickness_slot] + val[thickness_slot + 1];
-  return s;
+// The soil of cell i as the method's zone lays it out (context: the soil record).
+zone_soil zone_soil_of_cell(const void* context, int i) {
+  const soil_record& soil = *static_cast<const soil_record*>(context);
+  return soil.infil->zone->et_soil(soil, static_cast<std::size_t>(i));
 }
 
 }  // namespace
@@ -52,7 +22,8 @@ zone_soil layered_soil(const void* context, int i) {
 void et_step(const soil_view& v) {
   const bool et_soil_on = v.soil.infil->soil_zone;
   if (!et_soil_on || !clock_due(v.soil.et_clock, v.clock.current_time, clock_tolerance_days)) return;
-  if (v.soil.infil->type == infil_type::layered && v.soil.soil_param_table.empty()) return;
+  // A method of soil types has nothing to draw on without its table.
+  if (v.soil.infil->soil_types && v.soil.soil_param_table.empty()) return;
   const int n = v.grid.num_cells;
   const double dt = clock_elapsed_s(v.soil.et_clock, v.clock.current_time);
 
@@ -79,8 +50,7 @@ void et_step(const soil_view& v) {
     return;
   const et_zone_switches s{v.control.long_term != 0, v.project.et_calc_penman != 0};
 
-  const et_zone_totals t = v.soil.infil->type == infil_type::layered ? draw_et_zone(n, dt, s, a, layered_soil, &v)
-                                                                     : draw_et_zone(n, dt, s, a, redist_soil, &v);
+  const et_zone_totals t = draw_et_zone(n, dt, s, a, zone_soil_of_cell, &v.soil);
   follow_surface_contents(v.soil, n, a.lakes);
   v.soil.et_step_depth = t.et_depth;
   v.soil.exfil_et_total += t.exfil_et;

@@ -39,31 +39,6 @@ void fill_from_aquifer(const groundwater_view& v, std::size_t k, const soil_zone
 
 }  // namespace
 
-soil_zone_layers soil_zone_layers_of(const soil_record& soil, std::size_t k) {
-  soil_zone_layers s;
-  if (soil.infil->type == infil_type::layered) {
-    const auto type = static_cast<std::size_t>(soil.soiltype[k]);
-    if (soil.soiltype[k] < 0 || type >= soil.soil_param_table.size()) return s;
-    const auto& val = soil.soil_param_table[type].values;
-    s.C = val[22];
-    s.D = val[22] + val[23];
-    s.phi1 = val[7];
-    s.phi2 = val[8];
-    s.phi3 = val[9];
-    s.rho1 = val[19];
-    s.rho2 = val[20];
-    s.r1 = val[16];
-    s.r2 = val[17];
-  } else {
-    s.C = soil.top_layer_depth;
-    s.D = soil.soil_moist_depth;
-    s.phi1 = s.phi2 = s.phi3 = soil.soil_porosity[k];
-    s.rho1 = s.rho2 = soil.resid_sat[k];
-    s.r1 = s.r2 = soil.ga_col6_theta ? soil.ga_col6_theta[k] : 0.0;
-  }
-  return s;
-}
-
 double drained_column_water(const soil_record& soil, std::size_t k, double depth_cm) {
   const double theta = soil.gw_inf_redist_theta ? soil.gw_inf_redist_theta[k] : 0.0;
   return std::max(depth_cm - soil_zone_layers_of(soil, k).D, 0.0) * theta;
@@ -129,7 +104,7 @@ void bound_soil_zone(const groundwater_view& v, std::size_t k) {
   const soil_zone_layers s = soil_zone_layers_of(v.soil, k);
   const double theta = v.soil.sm_store[k] / Z;
   double f = s.phi1, e = s.rho1;
-  if (v.soil.infil->type == infil_type::layered) {
+  if (s.two_soils) {
     if (Z >= s.D) {
       f = (s.phi1 * s.C + s.phi2 * (s.D - s.C)) / s.D;
       e = (s.rho1 * s.C + s.rho2 * (s.D - s.C)) / s.D;

@@ -1,24 +1,15 @@
-// The soil-moisture zone of the two-layer infiltration methods (2 and 3)
-// around a moving water table: the storage coefficient the table sees, the
+// The soil-moisture zone of the infiltration methods that keep one around a
+// moving water table: the storage coefficient the table sees, the
 // zone fitted to the new table, and its water held within the contents the
 // soil allows. Depths in cm; water handed to the aquifer goes to gw_recharge.
 #pragma once
 
 #include <cstddef>
 
+#include "subsurface/soil_zone_layout.h"
+
 struct groundwater_view;
 struct soil_record;
-
-// Upper-part depth C and zone depth D (cm) of a cell, and its layer
-// properties: porosities, residual contents and the contents a falling
-// table leaves behind.
-struct soil_zone_layers {
-  double C = 0.0, D = 0.0;
-  double phi1 = 0.0, phi2 = 0.0, phi3 = 0.0;
-  double rho1 = 0.0, rho2 = 0.0;
-  double r1 = 0.0, r2 = 0.0;
-};
-soil_zone_layers soil_zone_layers_of(const soil_record& soil, std::size_t cell);
 
 // Water (cm) the drained column between the zone's base and a table
 // `depth_cm` below the ground holds at its retained content.

@@ -10,6 +10,7 @@
 #include <span>
 
 struct soil_view;
+struct soil_zone_layout;
 struct subsurface_setup_view;
 
 // The value the method's card stores in general_cards::infil_method (the card
@@ -30,6 +31,11 @@ struct infil_method {
                            // to the water table, its layers' water contents are the moisture outputs
   bool profile = false;    // a column of nodes per cell: the moisture outputs and the soil balance read it
   bool keeps_soil_water = false;  // the soil water carries over from event to event (zone or column)
+  // How its soil zone lies in a cell (subsurface/soil_zone_layout.h): the
+  // zone's parts and soils, the method's contents, the stores; null without a
+  // zone. The zone's set-up, the aquifer's soil zone and evapotranspiration
+  // read it.
+  const soil_zone_layout* zone = nullptr;
   // Hooks; null for none.
   // One infiltration step over the cells, dt seconds.
   void (*step)(const soil_view&, double dt) = nullptr;

@@ -2,11 +2,9 @@
 
 #include "subsurface/green_ampt.h"
 #include "subsurface/soil_record.h"
+#include "subsurface/soil_zone_layout.h"
 
 namespace {
-
-// Slots of a soil type's values: layer 1's porosity and thickness.
-constexpr std::size_t porosity_slot = 7, thickness_slot = 22;
 
 bool holds(const array1d<double>& a, std::size_t k) { return a && k < a.size(); }
 
@@ -20,17 +18,10 @@ double surface_content(const soil_record& s, std::size_t k) {
     return green_ampt::wetted_content(s.theta_init[k], s.soil_porosity[k], s.cum_inf[k] - passed,
                                       s.soil_moist_depth / 100.0);
   }
-  if (s.infil->soil_zone && holds(s.sm_depth, k) && holds(s.sm_top_store, k)) {
-    double top = s.top_layer_depth, phi = holds(s.soil_porosity, k) ? s.soil_porosity[k] : s.surf_theta[k];
-    if (s.infil->type == infil_type::layered) {
-      if (!s.soiltype || k >= s.soiltype.size()) return s.surf_theta[k];
-      const auto type = static_cast<std::size_t>(s.soiltype[k]);
-      if (s.soiltype[k] < 0 || type >= s.soil_param_table.size()) return s.surf_theta[k];
-      top = s.soil_param_table[type].values[thickness_slot];
-      phi = s.soil_param_table[type].values[porosity_slot];
-    }
-    if (s.sm_depth[k] < 1e-16) return phi;
-    return top > 0.0 ? s.sm_top_store[k] / top : s.surf_theta[k];
+  if (s.infil->zone && holds(s.sm_depth, k) && holds(s.sm_top_store, k)) {
+    const soil_zone_layers zone = soil_zone_layers_of(s, k);
+    if (s.sm_depth[k] < 1e-16) return zone.phi1;
+    return zone.C > 0.0 ? s.sm_top_store[k] / zone.C : s.surf_theta[k];
   }
   return s.surf_theta[k];
 }

@@ -12,10 +12,10 @@ struct soil_record;
 
 // Green-Ampt: the initial content with the water held behind the wetting
 // front (the event's infiltration less what passed into the aquifer) spread
-// over the soil-moisture depth, at most the porosity. The accounting zone of
-// the redistribution and multi-layer methods: its upper layer's water over
-// that layer's thickness, the porosity when the zone has no depth (the table
-// at the ground). Any other method: the cell's surf_theta as it stands.
+// over the soil-moisture depth, at most the porosity. A method with a soil
+// zone: the upper part's water over that part's depth (soil_zone_layout.h),
+// the upper soil's porosity when the zone has no depth (the table at the
+// ground). Any other method: the cell's surf_theta as it stands.
 double surface_content(const soil_record& s, std::size_t cell);
 
 // surf_theta of every cell outside the lakes set to surface_content.

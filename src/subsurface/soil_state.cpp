@@ -4,6 +4,7 @@
 // what the event start and end do to the state in soil_events.cpp.
 #include <algorithm>
 #include <cstdio>
+#include <span>
 
 #include "input/grid_setup.h"
 #include "base/error_record.h"
@@ -11,6 +12,7 @@
 #include "subsurface/soil_checks.h"
 #include "subsurface/soil_setup.h"
 #include "subsurface/soil_view.h"
+#include "subsurface/soil_zone_layout.h"
 #include "subsurface/subsurface_steps.h"
 
 namespace {
@@ -45,11 +47,13 @@ struct moisture_mover {
   }
 };
 
-// A content above porosity (methods 1, 2 and the layers of 3) or below the
-// residual content (method 2) is moved 0.01 inside the bound.
+// A content above porosity (the cell maps' content, or each of the zone's
+// contents of a method without the maps) or below the residual content (with
+// the pore maps) is moved 0.01 inside the bound.
 void settle_initial_moisture(const soil_view& v) {
   moisture_mover mover{v.grid};
   const int n = v.grid.num_cells;
+  const soil_zone_layout* zone = v.soil.infil->zone;
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i);
     if (v.soil.infil->green_ampt_maps) {
@@ -57,12 +61,12 @@ void settle_initial_moisture(const soil_view& v) {
       if (v.soil.infil->pore_maps && theta < v.soil.resid_sat[k]) mover.move(i, theta, v.soil.resid_sat[k], false);
       if (theta > v.soil.soil_porosity[k]) mover.move(i, theta, v.soil.soil_porosity[k], true);
       v.soil.surf_theta[k] = theta;
-    } else if (v.soil.infil->type == infil_type::layered) {
-      const auto& val = v.soil.soil_param_table[static_cast<std::size_t>(v.soil.soiltype[k])].values;
-      for (int j = 1; j <= 3; ++j)
-        if (v.soil.THETA_ML[k][j] > val[static_cast<std::size_t>(6 + j)])
-          mover.move(i, v.soil.THETA_ML[k][j], val[static_cast<std::size_t>(6 + j)], true);
-      v.soil.surf_theta[k] = v.soil.THETA_ML[k][1];
+    } else if (zone) {
+      const soil_zone_layers layers = zone->layers(v.soil, k);
+      const std::span<double> theta = zone->contents(v.soil, k);
+      for (std::size_t j = 0; j < theta.size(); ++j)
+        if (theta[j] > layers.porosity(j)) mover.move(i, theta[j], layers.porosity(j), true);
+      v.soil.surf_theta[k] = theta[0];
     }
   }
   mover.finish();
@@ -72,21 +76,20 @@ bool channel_lake_cell(const soil_view& v, std::size_t k) {
   return v.channel.chan_lakes_on && v.channel.lake_mask && v.channel.lake_mask[k] != 0;
 }
 
-// The accounting zone of methods 2 and 3 for one cell.
+// The soil zone of one cell, laid out by the method: down to its depth, or
+// to the table above it; saturated and of no depth with the table at the ground.
 void init_accounting_zone(const soil_view& v, std::size_t k, double area) {
-  const bool layered = v.soil.infil->type == infil_type::layered;
-  const auto* val = layered ? &v.soil.soil_param_table[static_cast<std::size_t>(v.soil.soiltype[k])].values : nullptr;
-  const double zone = layered ? (*val)[22] + (*val)[23] : v.soil.soil_moist_depth;
+  const soil_zone_layout& layout = *v.soil.infil->zone;
+  const soil_zone_layers layers = layout.layers(v.soil, k);
+  const double zone = layers.D;
   v.soil.yes_exfil[k] = 0;
   v.soil.sm_drain_acc[k] = 0.0;
   v.soil.sm_depth[k] = zone;
   if (v.groundwater.water_table && v.groundwater.elevgw) {
     v.soil.gw_surface_out[k] = 0.0;
     if (v.groundwater.elevgw[k] >= v.overland.elevation[k]) {
-      if (layered)
-        for (int j = 1; j <= 3; ++j) v.soil.THETA_ML[k][j] = (*val)[static_cast<std::size_t>(6 + j)];
-      else
-        v.soil.theta_init[k] = v.soil.soil_porosity[k];
+      const std::span<double> theta = layout.contents(v.soil, k);
+      for (std::size_t j = 0; j < theta.size(); ++j) theta[j] = layers.porosity(j);
       v.soil.sm_depth[k] = 0.0;
       if (!channel_lake_cell(v, k)) v.soil.yes_exfil[k] = v.soil.exfil_on = 1;
     } else {
@@ -96,34 +99,7 @@ void init_accounting_zone(const soil_view& v, std::size_t k, double area) {
   }
   if (v.groundwater.gw_simulation && v.soil.gw_inf_redist_theta && v.groundwater.gw_porosity)
     v.soil.gw_inf_redist_theta[k] = v.groundwater.gw_porosity[k] * v.project.single_unsat_sat;
-
-  const double d = v.soil.sm_depth[k];
-  if (layered) {
-    const double D1 = (*val)[22], D2 = (*val)[23];
-    const double t1 = v.soil.THETA_ML[k][1], t2 = v.soil.THETA_ML[k][2];
-    if (D1 >= d) {
-      v.soil.sm_top_store[k] = d * t1;
-      v.soil.sm_low_store[k] = 0.0;
-    } else if (D1 + D2 > d) {
-      v.soil.sm_top_store[k] = D1 * t1;
-      v.soil.sm_low_store[k] = (d - D1) * t2;
-    } else {
-      v.soil.sm_top_store[k] = D1 * t1;
-      v.soil.sm_low_store[k] = D2 * t2;
-    }
-    v.soil.sm_store[k] = v.soil.sm_top_store[k] + v.soil.sm_low_store[k];
-  } else {
-    const double theta = v.soil.theta_init[k];
-    const double top = v.soil.top_layer_depth;
-    v.soil.sm_store[k] = theta * d;
-    if (d > top) {
-      v.soil.sm_top_store[k] = top * theta;
-      v.soil.sm_low_store[k] = (d - top) * theta;
-    } else {
-      v.soil.sm_top_store[k] = d * theta;
-      v.soil.sm_low_store[k] = 0.0;
-    }
-  }
+  layout.fill_stores(v.soil, k);
   v.soil.init_simple_soil_vol += v.soil.sm_store[k] / 100.0 * area;
 }
 

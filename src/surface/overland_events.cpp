@@ -35,11 +35,13 @@ namespace {
 
 // Surface water of the cells at an event start. A wetland cell starts from
 // its wetland's initial depth; its surface is lowered by the wetland's depth
-// offset once in a run, not again at every event.
+// offset once in a run, not again at every event. The surface is left as the
+// last event left it where the water carries over between events: a soil
+// that keeps its water (a zone or a column), the aquifer, point sources.
 void reset_surface_cells(const overland_view& v) {
   const int n = v.grid.num_cells;
-  const bool untouched = v.soil.infil->type == infil_type::richards || v.groundwater.gw_simulation ||
-                         v.project.ov_point_source_on || v.soil.infil->type == infil_type::redist;
+  const bool untouched =
+      v.soil.infil->keeps_soil_water || v.groundwater.gw_simulation || v.project.ov_point_source_on;
   const bool hot = v.project.read_ov_hotstart_on || v.project.init_elev_head_on;
   const bool wet = v.overland.wetlands && v.overland.wetland_mask && v.overland.wetland_props;
   if (untouched || n <= 0) return;

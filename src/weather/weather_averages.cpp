@@ -8,14 +8,9 @@
 #include "base/cell_data.h"
 #include "base/error_record.h"
 #include "subsurface/soil_content.h"
+#include "subsurface/soil_zone_layout.h"
 #include "weather/snowmelt.h"
 #include "weather/weather_view.h"
-
-namespace {
-
-constexpr std::size_t thickness_slot = 22;
-
-}  // namespace
 
 basin_hour basin_averages(const weather_view& v) {
   const soil_record& s = v.soil;
@@ -36,10 +31,7 @@ basin_hour basin_averages(const weather_view& v) {
     ++b.cells;
     inf += s.inf_rate[k];
     drain += s.gw_recharge[k];
-    const auto* params = s.infil->type == infil_type::layered
-                             ? &s.soil_param_table[static_cast<std::size_t>(s.soiltype[k])].values
-                             : nullptr;
-    const double top = params != nullptr ? (*params)[thickness_slot] : s.top_layer_depth;
+    const double top = zone ? soil_zone_layers_of(s, k).C : s.top_layer_depth;
     // Richards columns keep surf_theta at the content of their first node.
     if (zone) v.surf_theta[k] = surface_content(s, k);
     if (std::isnan(s.surf_theta[k]))

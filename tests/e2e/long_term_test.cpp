@@ -6,9 +6,12 @@
 // when the drizzle's event has ended.
 // samson_leap.prj drives the same watershed with SAMSON weather whose first
 // line is hour 24 of 28 February 1996; layered.prj gives it the multi-layer
-// soil of layers.txt, penman.prj Penman-Monteith evapotranspiration.
+// soil of layers.txt, penman.prj Penman-Monteith evapotranspiration;
+// layered_wetland.prj adds a wetland (wetland.cmt: 1 mm initial depth) on
+// the western cell of the middle row.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -140,6 +143,25 @@ TEST(LongTerm, MultiLayerSoilMeetsHalfTheDemandAtHalfItsFieldCapacity) {
             std::string::npos);
   EXPECT_NE(summary.find("Simple soil moisture mass balance =                        0.000000 percent"),
             std::string::npos);
+}
+
+// A soil that keeps its water between events keeps the surface's too: the
+// event start does not put the wetland back to its initial depth (nor empty
+// the other cells), which made water no process booked (10 m3 per event).
+TEST(LongTerm, MultiLayerSoilKeepsTheSurfaceWaterOfTheLastEventAndTheBalancesClose) {
+  temp_dir dir;
+  const e2e_result r = run_long_term(dir, {"layered_wetland.prj"});
+  SCOPED_TRACE(r.out);
+  ASSERT_EQ(r.status, 0);
+  const std::string summary = read_file(dir / "summary.txt");
+  for (const char* name : {"Mass balance error of surface components =", "Overall mass balance error ="}) {
+    const std::size_t at = summary.find(name);
+    ASSERT_NE(at, std::string::npos) << name << "\n" << summary;
+    const double error = std::stod(summary.substr(at + std::string(name).size()));
+    EXPECT_LT(std::fabs(error), 1e-4) << name << "\n" << summary;
+  }
+  EXPECT_EQ(summary.find("m3 created"), std::string::npos) << summary;
+  EXPECT_EQ(summary.find("initial volume of overland flow:           10.0"), std::string::npos) << summary;
 }
 
 // The basin-averaged soil water content of every event is the mean content

@@ -11,6 +11,7 @@
 #include "input/card_catalogue.h"
 #include "base/cards.h"
 #include "subsurface/infil_method.h"
+#include "subsurface/soil_zone_layout.h"
 
 namespace {
 
@@ -75,6 +76,12 @@ TEST(InfilMethods, TheRowsAnswersAgree) {
     EXPECT_NE(m.end_event, nullptr);
     // The surface restart runs for a soil zone alone, and every zone restarts.
     EXPECT_EQ(m.surface_restart != nullptr, m.soil_zone);
+    // A zone is laid out by its method: the zone's set-up, the aquifer and
+    // evapotranspiration call every part of the layout.
+    ASSERT_EQ(m.zone != nullptr, m.soil_zone);
+    if (m.zone) {
+      EXPECT_TRUE(m.zone->layers && m.zone->contents && m.zone->fill_stores && m.zone->et_soil);
+    }
     // The starting volumes take a zone's water themselves; a column's from its hook.
     EXPECT_EQ(m.init_volume != nullptr, m.profile);
   }
@@ -83,7 +90,7 @@ TEST(InfilMethods, TheRowsAnswersAgree) {
   EXPECT_EQ(no_infiltration.step, nullptr);
   EXPECT_EQ(no_infiltration.hot_start, nullptr);
   EXPECT_TRUE(!no_infiltration.init_state && !no_infiltration.init_volume && !no_infiltration.start_event &&
-              !no_infiltration.end_event && !no_infiltration.surface_restart);
+              !no_infiltration.end_event && !no_infiltration.surface_restart && !no_infiltration.zone);
   EXPECT_EQ(std::string(no_infiltration.summary_line), "");
 }
 

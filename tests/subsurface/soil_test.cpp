@@ -214,6 +214,69 @@ TEST(SoilState, ContentsOutsideTheirBoundsAreMovedInsideNamingTheCell) {
       << r.out;
 }
 
+// The layered soils' zone, by hand: the first two layers of the soil type
+// (10 and 30 cm) under their own contents. A table at the ground saturates
+// each layer to its own porosity; a table inside the second layer splits the
+// zone there; one inside the first layer leaves the second empty; without a
+// table the zone holds both layers whole. A content above its layer's
+// porosity is moved below it first.
+TEST(SoilState, LayeredZoneSplitsItsStoresAtTheLayersOfTheSoilType) {
+  const auto set_up = [](soil_run& r) {
+    model_state& m = *r.ms;
+    m.soil_param_table.resize(1);
+    auto& val = m.soil_param_table[0].values;
+    val[7] = 0.40, val[8] = 0.35, val[9] = 0.30;  // porosities
+    val[22] = 10.0, val[23] = 30.0;              // thicknesses, cm
+    for (int i = 1; i <= 3; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      m.soiltype[k] = 0;
+      m.THETA_ML[k][1] = 0.3, m.THETA_ML[k][2] = 0.2, m.THETA_ML[k][3] = 0.25;
+    }
+    m.THETA_ML[2][1] = 0.5;  // above the first layer's porosity
+  };
+  {
+    soil_run r(3);
+    model_state& m = *r.ms;
+    set_up(r);
+    m.water_table = 1;
+    alloc_1d_double(m.elevgw, 3, "elevgw");
+    const double tables[] = {0.0, 100.0, 99.75, 99.9375};  // at the ground, 25 cm and 6.25 cm below
+    for (int i = 1; i <= 3; ++i) m.elevgw[static_cast<std::size_t>(i)] = tables[i];
+    r.run([](model_state& m) { init_soil_state(view_of_soil(m)); });
+    ASSERT_EQ(error_record.stop, 0) << r.out;
+    EXPECT_EQ(m.THETA_ML[1][1], 0.40);
+    EXPECT_EQ(m.THETA_ML[1][2], 0.35);
+    EXPECT_EQ(m.THETA_ML[1][3], 0.30);
+    EXPECT_EQ(m.sm_depth[1], 0.0);
+    EXPECT_EQ(m.sm_store[1], 0.0);
+    EXPECT_EQ(m.yes_exfil[1], 1);
+    EXPECT_DOUBLE_EQ(m.THETA_ML[2][1], 0.39);
+    EXPECT_NE(r.out.find("grid cell 2 (row 1, column 2) is above the porosity 0.4; it is set to 0.39"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(m.sm_depth[2], 25.0);
+    EXPECT_DOUBLE_EQ(m.sm_top_store[2], 10.0 * 0.39);
+    EXPECT_DOUBLE_EQ(m.sm_low_store[2], 15.0 * 0.2);
+    EXPECT_DOUBLE_EQ(m.sm_store[2], 10.0 * 0.39 + 15.0 * 0.2);
+    EXPECT_EQ(m.sm_depth[3], 6.25);
+    EXPECT_DOUBLE_EQ(m.sm_top_store[3], 6.25 * 0.3);
+    EXPECT_EQ(m.sm_low_store[3], 0.0);
+    EXPECT_DOUBLE_EQ(m.init_simple_soil_vol, (10.0 * 0.39 + 15.0 * 0.2 + 6.25 * 0.3) / 100.0 * 100.0);
+    EXPECT_EQ(m.surf_theta[3], 0.3);
+  }
+  {
+    soil_run r(3);
+    model_state& m = *r.ms;
+    set_up(r);
+    r.run([](model_state& m) { init_soil_state(view_of_soil(m)); });
+    ASSERT_EQ(error_record.stop, 0) << r.out;
+    EXPECT_EQ(m.sm_depth[3], 40.0);
+    EXPECT_DOUBLE_EQ(m.sm_top_store[3], 10.0 * 0.3);
+    EXPECT_DOUBLE_EQ(m.sm_low_store[3], 30.0 * 0.2);
+    EXPECT_DOUBLE_EQ(m.sm_store[3], 10.0 * 0.3 + 30.0 * 0.2);
+  }
+}
+
 // ---- Exfiltration ----
 
 struct exfil_row {
