@@ -486,12 +486,19 @@ TEST(RasterMap, FixtureMapsOfAWatershed) {
 
   // The grid's form reads onto the grid's own mask and never writes it: a
   // mask read there is refused, and the mask stays as numbered.
+  const auto entries = [&] {
+    std::vector<int> all;
+    for (int i = 0; i <= 6; ++i)
+      for (int j = 0; j <= 5; ++j) all.push_back(mask[static_cast<std::size_t>(i)][j]);
+    return all;
+  };
+  const std::vector<int> numbered = entries();
   ASSERT_TRUE(open_file_handle(h, raster_data + "mask.map", "r"));
   stdout_capture cap_mask;
   EXPECT_FALSE(read_grid_map(*ms, ms->map_header, h, "mask.map", map_kind_mask, {}, {}, {}));
   close_file_handle(h);
   EXPECT_NE(cap_mask.finish().find("a mask is not read onto the grid's own mask"), std::string::npos);
-  EXPECT_EQ(mask[5][4], 10);
+  EXPECT_EQ(entries(), numbered);
   error_record.clear();
 
   // A map of another grid size stops the run.
