@@ -24,9 +24,9 @@ std::string table_source(const std::string& table, const std::string& mapping_ta
   return "the " + table + " table of the mapping table file " + mapping_table;
 }
 
-bool read_cell_map(grid_record& grid, file_handle& file, const std::string& file_name, std::span<double> values,
-                   bool keep_open) {
-  const bool ok = read_grid_map(grid, file, file_name, map_kind_real, int_grid_ref(grid.mask), values, {}, {});
+bool read_cell_map(const grid_record& grid, raster_header& header, file_handle& file, const std::string& file_name,
+                   std::span<double> values, bool keep_open) {
+  const bool ok = read_grid_map(grid, header, file, file_name, map_kind_real, values, {}, {});
   if (!keep_open) close_file_handle(file);
   return ok;
 }

@@ -5,16 +5,22 @@
 
 #include "base/alloc.h"
 
-struct grid_record {
-  int rows = 0;  // grid size, from the cards rows and cols
-  int cols = 0;
-  // Header of the raster map read last; every map read overwrites them.
+// The header of a raster map: its bounds and its size.
+struct raster_header {
   double north = 0.0;
   double south = 0.0;
   double east = 0.0;
   double west = 0.0;
-  int header_rows = 0;
-  int header_cols = 0;
+  int rows = 0;
+  int cols = 0;
+};
+
+struct grid_record {
+  int rows = 0;  // grid size, from the cards rows and cols
+  int cols = 0;
+  // Header of the raster map read last; every map read overwrites it (a
+  // reader of another folder is handed this member alone).
+  raster_header map_header;
   // Cell numbers over [0..rows+1][0..cols+1]: 1..N at the active positions,
   // row 1 (north) first and west to east, 0 outside the watershed and on the
   // border rows and columns.

@@ -8,7 +8,7 @@
 
 #include "input/card_catalogue.h"
 #include "input/domain_partition.h"
-#include "input/input_view.h"
+#include "input/grid_record.h"
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
 #include "base/error_record.h"
@@ -34,7 +34,7 @@ bool grid_is_usable(const grid_record& grid, const std::string& mask_name) {
 }
 
 // The grid-size check of the mask header against the card gridsize.
-bool cell_size_agrees(const input_view& v, const std::string& mask_name, double dx) {
+bool cell_size_agrees(const grid_record& grid, notice_target notices, const std::string& mask_name, double dx) {
   if (!card_value_allowed("gridsize", dx)) {
     std::printf("\nThe grid size specified in the project file: %7.4f m is not a cell size (above 0 m).\n"
                 "Give the GRIDSIZE card the cell size of the WATERSHED_MASK map %s.\nTORVA terminating.\n\n",
@@ -42,22 +42,22 @@ bool cell_size_agrees(const input_view& v, const std::string& mask_name, double 
     stop_run(mask_name);
     return false;
   }
-  const grid_record& grid = v.grid;
+  const raster_header& header = grid.map_header;
   const double key = cell_size_key(dx);
-  const double ns_size = (grid.north - grid.south) / grid.header_rows;
-  const double ew_size = (grid.east - grid.west) / grid.header_cols;
+  const double ns_size = (header.north - header.south) / header.rows;
+  const double ew_size = (header.east - header.west) / header.cols;
   const char* first_line = "\nThe grid size specified in the project file: %7.4f m differs from\n";
   if (cell_size_key(ns_size) != key) {
-    console_notice(v.notices, first_line, dx);
-    console_notice(v.notices, "the north-south dimension of the raster grid cells %7.4f m as calculated\n", ns_size);
+    console_notice(notices, first_line, dx);
+    console_notice(notices, "the north-south dimension of the raster grid cells %7.4f m as calculated\n", ns_size);
   } else if (cell_size_key(ew_size) != key) {
-    console_notice(v.notices, first_line, dx);
-    console_notice(v.notices, "the east-west dimension of the raster grid cells %7.4f m as calculated\n", ew_size);
+    console_notice(notices, first_line, dx);
+    console_notice(notices, "the east-west dimension of the raster grid cells %7.4f m as calculated\n", ew_size);
   } else {
     return true;
   }
-  console_notice(v.notices, "from the WATERSHED_MASK header.  Check your data to make sure they agree.\n");
-  console_notice(v.notices, "TORVA terminating.\n\n");
+  console_notice(notices, "from the WATERSHED_MASK header.  Check your data to make sure they agree.\n");
+  console_notice(notices, "TORVA terminating.\n\n");
   stop_run(mask_name);
   return false;
 }
@@ -110,12 +110,12 @@ std::string mask_map_text(const grid_record& grid) {
   std::string text;
   char line[96];
   auto add = [&](int n) { text.append(line, static_cast<std::size_t>(std::clamp(n, 0, int(sizeof line) - 1))); };
-  add(std::snprintf(line, sizeof line, "north: %9.2lf\n", grid.north));
-  add(std::snprintf(line, sizeof line, "south: %9.2lf\n", grid.south));
-  add(std::snprintf(line, sizeof line, "east: %9.2lf\n", grid.east));
-  add(std::snprintf(line, sizeof line, "west: %9.2lf\n", grid.west));
-  add(std::snprintf(line, sizeof line, "rows: %5d\n", grid.header_rows));
-  add(std::snprintf(line, sizeof line, "cols: %5d\n", grid.header_cols));
+  add(std::snprintf(line, sizeof line, "north: %9.2lf\n", grid.map_header.north));
+  add(std::snprintf(line, sizeof line, "south: %9.2lf\n", grid.map_header.south));
+  add(std::snprintf(line, sizeof line, "east: %9.2lf\n", grid.map_header.east));
+  add(std::snprintf(line, sizeof line, "west: %9.2lf\n", grid.map_header.west));
+  add(std::snprintf(line, sizeof line, "rows: %5d\n", grid.map_header.rows));
+  add(std::snprintf(line, sizeof line, "cols: %5d\n", grid.map_header.cols));
   text.reserve(text.size() + static_cast<std::size_t>(grid.rows) * (static_cast<std::size_t>(grid.cols) * 3 + 1));
   for (int i = 1; i <= grid.rows; ++i) {
     const int* row = grid.mask[static_cast<std::size_t>(i)];
@@ -146,12 +146,12 @@ bool reserve_grid(grid_record& grid, int rows, int cols, file_handle& mask_file,
   return false;
 }
 
-void read_watershed_mask(const input_view& v, file_handle& mask_file, const std::string& mask_name, double gridsize) {
-  grid_record& grid = v.grid;
-  setup_notice(v.notices, "reading watershed mask from file: %s\n", mask_name.c_str());
-  const bool read = read_grid_map(grid, mask_file, mask_name, map_kind_mask, grid.mask, {}, {}, {});
+void read_watershed_mask(grid_record& grid, notice_target notices, file_handle& mask_file, const std::string& mask_name,
+                         double gridsize) {
+  setup_notice(notices, "reading watershed mask from file: %s\n", mask_name.c_str());
+  const bool read = read_grid_mask(grid, grid.map_header, mask_file, mask_name, grid.mask);
   close_file_handle(mask_file);
-  if (!read || !cell_size_agrees(v, mask_name, gridsize)) return;
+  if (!read || !cell_size_agrees(grid, notices, mask_name, gridsize)) return;
 
   grid.num_cells = number_mask_cells(grid.mask, grid.rows, grid.cols);
   if (grid.num_cells == 0) {
@@ -161,29 +161,28 @@ void read_watershed_mask(const input_view& v, file_handle& mask_file, const std:
     stop_run(mask_name);
     return;
   }
-  setup_notice(v.notices, "number of grid cells in watershed: %d\n", grid.num_cells);
+  setup_notice(notices, "number of grid cells in watershed: %d\n", grid.num_cells);
   grid.watershed_area = gridsize * gridsize * grid.num_cells;
   // The split of the grid among processes; a run on one process has none.
   setup_domain_partition(partition_record, grid.mask, grid.rows, grid.cols, grid.num_cells, run_record.process_count,
                          run_record.partition_rank);
 }
 
-void read_elevation(const input_view& v, file_handle& elevation_file, const std::string& elevation_name,
-                    std::span<double> elevation, outlet_cards outlet) {
-  grid_record& grid = v.grid;
-  setup_notice(v.notices, "reading elevation map from file: %s\n", elevation_name.c_str());
-  const bool read = read_grid_map(grid, elevation_file, elevation_name, map_kind_real, grid.mask, elevation, {}, {});
+void read_elevation(grid_record& grid, notice_target notices, file_handle& elevation_file,
+                    const std::string& elevation_name, std::span<double> elevation, outlet_cards outlet) {
+  setup_notice(notices, "reading elevation map from file: %s\n", elevation_name.c_str());
+  const bool read = read_grid_map(grid, grid.map_header, elevation_file, elevation_name, map_kind_real, elevation, {}, {});
   close_file_handle(elevation_file);
   if (!read || !elevations_plausible(grid, elevation, elevation_name)) return;
 
   grid.outlet_cell = 0;
-  if (outlet.row >= 1 && outlet.row <= grid.header_rows && outlet.col >= 1 && outlet.col <= grid.header_cols)
+  if (outlet.row >= 1 && outlet.row <= grid.map_header.rows && outlet.col >= 1 && outlet.col <= grid.map_header.cols)
     grid.outlet_cell = grid.mask[static_cast<std::size_t>(outlet.row)][outlet.col];
   if (grid.outlet_cell == 0 && !outlet.may_lie_outside) {
     outlet_outside_mask();
     return;
   }
-  setup_notice(v.notices, "outlet is in grid cell: %d\n", grid.outlet_cell);
+  setup_notice(notices, "outlet is in grid cell: %d\n", grid.outlet_cell);
 }
 
 bool cell_position(const grid_record& grid, int cell, int& row, int& col) {

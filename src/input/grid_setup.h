@@ -16,11 +16,11 @@
 #include <string>
 
 #include "input/grid_neighbours.h"
+#include "input/setup_notice.h"
 #include "base/alloc.h"
 
 struct file_handle;
 struct grid_record;
-struct input_view;
 
 // Sizes the grid by the cards ROWS and COLS (grid.rows, grid.cols), checks the
 // header of the open mask file against it, and reserves the mask and the
@@ -29,10 +29,11 @@ struct input_view;
 // closed) or the grids cannot be had.
 bool reserve_grid(grid_record& grid, int rows, int cols, file_handle& mask_file, const std::string& mask_name);
 
-// Reads the open mask file (closing it) into v.grid.mask, checks the cell size
+// Reads the open mask file (closing it) into grid.mask, checks the cell size
 // `gridsize` (card GRIDSIZE) against its header and numbers the cells; sets
 // the cell count, the watershed area and this process's share of the grid.
-void read_watershed_mask(const input_view& v, file_handle& mask_file, const std::string& mask_name, double gridsize);
+void read_watershed_mask(grid_record& grid, notice_target notices, file_handle& mask_file, const std::string& mask_name,
+                         double gridsize);
 
 // The outlet the cards name: its row and column, and whether it may lie
 // outside the watershed (explicit channel routing has its own outlets).
@@ -44,9 +45,9 @@ struct outlet_cards {
 
 // Reads the open elevation file (closing it) into elevation[1..N], refuses an
 // elevation beyond 1,000,000 m (naming its row and column) and finds the
-// outlet cell (v.grid.outlet_cell).
-void read_elevation(const input_view& v, file_handle& elevation_file, const std::string& elevation_name,
-                    std::span<double> elevation, outlet_cards outlet);
+// outlet cell (grid.outlet_cell).
+void read_elevation(grid_record& grid, notice_target notices, file_handle& elevation_file,
+                    const std::string& elevation_name, std::span<double> elevation, outlet_cards outlet);
 
 // Replaces every non-zero entry of mask[0..rows+1][0..cols+1] (negative ones
 // too) by its rank in row order, 1, 2, ...; returns the count.

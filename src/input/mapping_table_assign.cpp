@@ -37,7 +37,7 @@ bool read_index_map(const input_view& v, file_handle& map, const std::string& fi
   alloc_2d_int(index_data, v.grid.rows + 1, v.grid.cols + 1, "Index File Data");
   if (!index_data) return refuse(format_text("Error: index map %s cannot be read: out of memory.\n", file_name.c_str()));
   // The whole map lands in index_data as read; only active cells keep their id.
-  if (!read_grid_map(v.grid, map, file_name, map_kind_mask, index_data, {}, {}, {})) return false;
+  if (!read_grid_mask(v.grid, v.map_header, map, file_name, index_data)) return false;
 
   std::vector<int> counts;
   try {
@@ -98,7 +98,7 @@ std::vector<double> table_column_by_id(const table_rows& rows, int column) {
 }
 
 void index_map_to_cells(std::span<double> output, const std::vector<double>& lookup, const array2d<int>& index_data,
-                        int_grid_ref mask, int rows, int cols) {
+                        int_grid_cref mask, int rows, int cols) {
   for (int r = 1; r <= rows; ++r) {
     const int* ids = index_data[static_cast<std::size_t>(r)];
     for (int c = 1; c <= cols; ++c) {

@@ -26,7 +26,7 @@ struct table_rows;
 bool mask_ready(const grid_record& grid, const std::string& what, int& largest_cell);
 
 // Reads an open index map into index_data ([0..rows+1][0..cols+1], made
-// here): the header lands in v.grid.north .. v.grid.header_cols and must give the
+// here): the header lands in v.map_header and must give the
 // grid's size (codes 72 to 74); the id of every active cell is kept, 0
 // elsewhere. An active cell whose id is above largest_id stores code 71 with
 // its row and column; one whose id is negative, or 0 when zero_ids is false,
@@ -48,7 +48,7 @@ std::vector<double> table_column_by_id(const table_rows& rows, int column);
 // Cells outside the output and ids outside the look-up are left alone; the
 // readers check both before they call it.
 void index_map_to_cells(std::span<double> output, const std::vector<double>& lookup, const array2d<int>& index_data,
-                        int_grid_ref mask, int rows, int cols);
+                        int_grid_cref mask, int rows, int cols);
 
 // True when every given output holds the cells 1..largest_cell; otherwise
 // refuses naming the table and the value column.

@@ -10,8 +10,8 @@
 #include "input/input_view.h"
 
 bool read_time_series_index(const input_view& v, const std::string& file_name) {
-  v.input.time_series_index_loaded = 1;
-  v.input.time_series_index.clear();
+  v.time_series_index_loaded = 1;
+  v.time_series_index.clear();
   mapping_file file;
   if (!open_table_file(file, file_name)) return false;
   const table_location loc = locate_table(file, mapping_card_time_series_index);
@@ -36,7 +36,7 @@ bool read_time_series_index(const input_view& v, const std::string& file_name) {
     setup_notice(v.notices, "Adding table to list: %s... ", name.c_str());
     time_series* series = find_time_series(name);
     setup_notice(v.notices, series != nullptr ? "Success!\n" : "Failure, table not found.\n");
-    v.input.time_series_index.push_back(time_series_index_entry{id, series});
+    v.time_series_index.push_back(time_series_index_entry{id, series});
   }
   return true;
 }

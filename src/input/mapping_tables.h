@@ -113,7 +113,7 @@ inline std::span<double> cell_output(array1d<double>& cells) { return {cells.dat
 // GREEN_AMPT_*, EVAPOTRANSPIRATION, OVERLAND_BOUNDARY, GROUNDWATER*,
 // AREA_REDUCTION, VOK_*, DISPERSION) from the mapping table file and its
 // index map, over the grid of v (grid.mask, grid.rows, grid.cols). The map header
-// lands in grid.north .. grid.header_cols. For VOK_N, VOK_P and VOK_OTH the
+// lands in v.map_header. For VOK_N, VOK_P and VOK_OTH the
 // caller may pass the species count and an array that receives the values
 // of the table's PRECIP_CONC line at positions 1..constituents.
 // Returns true when read; false after the error has been stored and reported.

@@ -265,7 +265,7 @@ struct value_marks {
 };
 
 // Kinds 1 and 3: one line per row.
-bool read_real_rows(const map_read& m, std::size_t pos, int_grid_ref mask, std::span<double> out, value_marks& marks) {
+bool read_real_rows(const map_read& m, std::size_t pos, int_grid_cref mask, std::span<double> out, value_marks& marks) {
   const std::string_view text = m.text;
   // Blank lines after the header are skipped.
   while (pos < text.size() && is_space(text[pos])) ++pos;
@@ -319,9 +319,10 @@ bool read_real_rows(const map_read& m, std::size_t pos, int_grid_ref mask, std::
   return true;
 }
 
-// Kinds 2 and 4: rows x cols white-space separated integers.
-bool read_int_values(const map_read& m, std::size_t pos, int kind, int_grid_ref mask, std::span<int> ids,
-                     value_marks& marks) {
+// Kinds 2 and 4: rows x cols white-space separated integers, into `target`
+// (kind 2) or, for the cells `mask` marks, into `ids` (kind 4).
+bool read_int_values(const map_read& m, std::size_t pos, int kind, int_grid_cref mask, int_grid_ref target,
+                     std::span<int> ids, value_marks& marks) {
   const std::string_view text = m.text;
   std::size_t next_cell = 1;
   for (int r = 1; r <= m.rows; ++r) {
@@ -332,7 +333,7 @@ bool read_int_values(const map_read& m, std::size_t pos, int kind, int_grid_ref 
       if (!parse_int(tok, v)) return m.fail_bad_value(r, c, tok, "an integer");
       if (v != 0) marks.non_zero = true;
       if (kind == map_kind_mask) {
-        mask.at(r, c) = v;
+        target.at(r, c) = v;
       } else if (mask.at(r, c) != 0) {
         if (v < 0 || v > max_map_category)
           return m.fail(format_text("Error: map %s, row %d, column %d (line %d): category %d is outside 0 to %d.\n",
@@ -383,6 +384,57 @@ bool map_text(file_handle& map, const map_read& setup, std::string& content) {
   return true;
 }
 
+// The read behind the public forms: kind 2 writes `target`, the other kinds
+// look the active cells up in `mask`.
+bool read_map(file_handle& map, const std::string& file_name, int kind, double& north, double& south, double& east,
+              double& west, int& rows, int& cols, int_grid_cref mask, int_grid_ref target, std::span<double> first,
+              std::span<double> second, std::span<int> ids, int expected_rows, int expected_cols) {
+  const map_read setup{{}, file_name};
+  if (kind < map_kind_real || kind > map_kind_category)
+    return setup.fail(format_text("Error: map %s cannot be read: unknown map kind %d.\n", file_name.c_str(), kind));
+  std::string content;
+  if (!map_text(map, setup, content)) return false;
+
+  map_read m{content, file_name};
+  std::size_t pos = 0;
+  double* bounds[4] = {&north, &south, &east, &west};
+  if (!read_header(m, pos, bounds, rows, cols)) return false;
+  if (!size_matches(file_name, rows, cols, expected_rows, expected_cols)) return false;
+  m.rows = rows;
+  m.cols = cols;
+
+  // Every cell addressed below must lie inside the mask.
+  const int_grid_cref addressed = kind == map_kind_mask ? int_grid_cref(target) : mask;
+  if (addressed.row == nullptr || addressed.nrows < rows + 1 || addressed.ncols < cols + 1)
+    return m.fail(format_text("Error: map %s cannot be read: no watershed mask of %d rows and %d columns was given.\n",
+                              file_name.c_str(), rows, cols));
+
+  value_marks marks;
+  bool ok = false;
+  switch (kind) {
+    case map_kind_real: ok = read_real_rows(m, pos, mask, first, marks); break;
+    case map_kind_real_second: ok = read_real_rows(m, pos, mask, second, marks); break;
+    case map_kind_mask: ok = read_int_values(m, pos, kind, mask, target, ids, marks); break;
+    case map_kind_category:
+      map_category_count.fill(0);
+      ok = read_int_values(m, pos, kind, mask, target, ids, marks);
+      break;
+  }
+  if (!ok) return false;
+
+  if (kind == map_kind_category) {
+    for (int id = 1; id <= max_map_category; ++id) {
+      const int count = map_category_count[static_cast<std::size_t>(id)];
+      if (count > 0) print_console(format_text("In map %s category %d has %d values\n", file_name.c_str(), id, count));
+    }
+  }
+  if (!marks.non_zero) print_console(format_text("Warning: Map contains only zero values. Map: %s\n", file_name.c_str()));
+  if (marks.zero_cells > 0)
+    print_console(format_text("Warning: Map contains %d cells with zero values. Map: %s\n", marks.zero_cells,
+                              file_name.c_str()));
+  return true;
+}
+
 }  // namespace
 
 bool check_grid_map_size(file_handle& map, const std::string& file_name, int expected_rows, int expected_cols) {
@@ -406,53 +458,21 @@ bool check_grid_map_size(file_handle& map, const std::string& file_name, int exp
 bool read_grid_map(file_handle& map, const std::string& file_name, int kind, double& north, double& south,
                    double& east, double& west, int& rows, int& cols, int_grid_ref mask, std::span<double> first,
                    std::span<double> second, std::span<int> ids, int expected_rows, int expected_cols) {
-  const map_read setup{{}, file_name};
-  if (kind < map_kind_real || kind > map_kind_category)
-    return setup.fail(format_text("Error: map %s cannot be read: unknown map kind %d.\n", file_name.c_str(), kind));
-  std::string content;
-  if (!map_text(map, setup, content)) return false;
-
-  map_read m{content, file_name};
-  std::size_t pos = 0;
-  double* bounds[4] = {&north, &south, &east, &west};
-  if (!read_header(m, pos, bounds, rows, cols)) return false;
-  if (!size_matches(file_name, rows, cols, expected_rows, expected_cols)) return false;
-  m.rows = rows;
-  m.cols = cols;
-
-  // Every cell addressed below must lie inside the mask.
-  if (mask.row == nullptr || mask.nrows < rows + 1 || mask.ncols < cols + 1)
-    return m.fail(format_text("Error: map %s cannot be read: no watershed mask of %d rows and %d columns was given.\n",
-                              file_name.c_str(), rows, cols));
-
-  value_marks marks;
-  bool ok = false;
-  switch (kind) {
-    case map_kind_real: ok = read_real_rows(m, pos, mask, first, marks); break;
-    case map_kind_real_second: ok = read_real_rows(m, pos, mask, second, marks); break;
-    case map_kind_mask: ok = read_int_values(m, pos, kind, mask, ids, marks); break;
-    case map_kind_category:
-      map_category_count.fill(0);
-      ok = read_int_values(m, pos, kind, mask, ids, marks);
-      break;
-  }
-  if (!ok) return false;
-
-  if (kind == map_kind_category) {
-    for (int id = 1; id <= max_map_category; ++id) {
-      const int count = map_category_count[static_cast<std::size_t>(id)];
-      if (count > 0) print_console(format_text("In map %s category %d has %d values\n", file_name.c_str(), id, count));
-    }
-  }
-  if (!marks.non_zero) print_console(format_text("Warning: Map contains only zero values. Map: %s\n", file_name.c_str()));
-  if (marks.zero_cells > 0)
-    print_console(format_text("Warning: Map contains %d cells with zero values. Map: %s\n", marks.zero_cells,
-                              file_name.c_str()));
-  return true;
+  return read_map(map, file_name, kind, north, south, east, west, rows, cols, mask, mask, first, second, ids,
+                  expected_rows, expected_cols);
 }
 
-bool read_grid_map(grid_record& grid, file_handle& map, const std::string& file_name, int kind, int_grid_ref mask,
-                   std::span<double> first, std::span<double> second, std::span<int> ids) {
-  return read_grid_map(map, file_name, kind, grid.north, grid.south, grid.east, grid.west, grid.header_rows,
-                       grid.header_cols, mask, first, second, ids, grid.rows, grid.cols);
+bool read_grid_map(const grid_record& grid, raster_header& header, file_handle& map, const std::string& file_name,
+                   int kind, std::span<double> first, std::span<double> second, std::span<int> ids) {
+  if (kind == map_kind_mask)
+    return map_read{{}, file_name}.fail(
+        format_text("Error: map %s cannot be read: a mask is not read onto the grid's own mask.\n", file_name.c_str()));
+  return read_map(map, file_name, kind, header.north, header.south, header.east, header.west, header.rows,
+                  header.cols, grid.mask, {}, first, second, ids, grid.rows, grid.cols);
+}
+
+bool read_grid_mask(const grid_record& grid, raster_header& header, file_handle& map, const std::string& file_name,
+                    int_grid_ref target) {
+  return read_map(map, file_name, map_kind_mask, header.north, header.south, header.east, header.west, header.rows,
+                  header.cols, {}, target, {}, {}, {}, grid.rows, grid.cols);
 }

@@ -35,6 +35,7 @@
 
 struct file_handle;
 struct grid_record;
+struct raster_header;
 
 // The four kinds of read.
 inline constexpr int map_kind_real = 1;         // reals of the active cells, packed into the first array
@@ -69,6 +70,21 @@ struct int_grid_ref {
   int& at(int r, int c) const { return row[r][c]; }
 };
 
+// The same grid, read only: the mask a read of kinds 1, 3 and 4 looks up.
+struct int_grid_cref {
+  const int* const* row = nullptr;
+  int nrows = 0;
+  int ncols = 0;
+
+  int_grid_cref() = default;
+  int_grid_cref(int_grid_ref grid)  // NOLINT: a writable grid reads as well
+      : row(grid.row), nrows(grid.nrows), ncols(grid.ncols) {}
+  int_grid_cref(const array2d<int>& grid)  // NOLINT: a grid converts implicitly
+      : row(grid.data()), nrows(static_cast<int>(grid.rows())), ncols(static_cast<int>(grid.cols())) {}
+
+  int at(int r, int c) const { return row[r][c]; }
+};
+
 // Reads one raster map from the open `map` (positioned at its start; the
 // caller opens and closes it). `file_name` is used in messages only.
 // The header values land in north .. cols as they are read. The mask marks
@@ -89,8 +105,15 @@ bool read_grid_map(file_handle& map, const std::string& file_name, int kind, dou
 // read_grid_map and false is returned.
 bool check_grid_map_size(file_handle& map, const std::string& file_name, int expected_rows, int expected_cols);
 
-// The same read with the grid's map header fields (grid.north ..
-// grid.header_cols) receiving the header and its size (grid.rows, grid.cols)
-// expected.
-bool read_grid_map(grid_record& grid, file_handle& map, const std::string& file_name, int kind, int_grid_ref mask,
-                   std::span<double> first, std::span<double> second, std::span<int> ids);
+// The same read of a map of the grid's size (grid.rows, grid.cols) onto the
+// grid's mask, kinds 1, 3 and 4, the header landing in `header` (the grid's
+// map_header; a set-up of another folder holds that member alone). Kind 2 is
+// refused here: a mask is read by read_grid_mask.
+bool read_grid_map(const grid_record& grid, raster_header& header, file_handle& map, const std::string& file_name,
+                   int kind, std::span<double> first, std::span<double> second, std::span<int> ids);
+
+// A mask read (kind 2) of a map of the grid's size: its integers into
+// `target` (the grid's mask, its scratch grid or an index map), the header
+// into `header`.
+bool read_grid_mask(const grid_record& grid, raster_header& header, file_handle& map, const std::string& file_name,
+                    int_grid_ref target);

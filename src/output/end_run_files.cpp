@@ -84,10 +84,10 @@ void write_saturated_sources(const summary_view& v) {
     return;
   }
   std::FILE* f = file.stream;
-  std::fprintf(f, "north: %9.2lf\n", v.grid.north);
-  std::fprintf(f, "south: %9.2lf\n", v.grid.south);
-  std::fprintf(f, "east: %9.2lf\n", v.grid.east);
-  std::fprintf(f, "west: %9.2lf\n", v.grid.west);
+  std::fprintf(f, "north: %9.2lf\n", v.grid.map_header.north);
+  std::fprintf(f, "south: %9.2lf\n", v.grid.map_header.south);
+  std::fprintf(f, "east: %9.2lf\n", v.grid.map_header.east);
+  std::fprintf(f, "west: %9.2lf\n", v.grid.map_header.west);
   std::fprintf(f, "rows: %5d\n", v.grid.rows);
   std::fprintf(f, "cols: %5d\n", v.grid.cols);
   int cell = 0;

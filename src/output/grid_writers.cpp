@@ -66,5 +66,6 @@ void write_grid_map(file_handle& file, const grid_geometry& grid, std::span<cons
 }
 
 grid_geometry run_grid_geometry(const grid_record& grid) {
-  return grid_geometry{&grid.mask, grid.north, grid.south, grid.east, grid.west, grid.rows, grid.cols};
+  const raster_header& h = grid.map_header;
+  return grid_geometry{&grid.mask, h.north, h.south, h.east, h.west, grid.rows, grid.cols};
 }

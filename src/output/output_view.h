@@ -29,10 +29,9 @@
 struct output_view {
   output_record& output;
   run_files& files;
-  // The coupling maps are read on the grid, whose map header fields
-  // (north .. header_cols) take each map's header (input/raster_map.h, which
-  // takes the grid record whole).
-  grid_record& grid;
+  // The coupling and Q5 segment maps are read onto the grid by input/'s
+  // reader, which leaves each map's header in the grid's map_header.
+  raster_header& map_header;
   // The coupling exchange reads the outer model's roughness map into the
   // overland, and its moisture and conductivity maps into the soil.
   array1d<double>& roughness;
@@ -54,6 +53,7 @@ struct output_view {
   ::xy_input& xy_input_card;
   ::xy_output& xy_output_card;
   std::string& soil_type_map;
+  const grid_record& grid;
   const overland_record& overland;
   const soil_record& soil;
   const groundwater_record& groundwater;

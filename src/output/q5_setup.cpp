@@ -39,7 +39,7 @@ bool read_segment_map(const output_view& v, q5_data& q, const std::string& name)
   const int n = v.grid.num_cells;
   alloc_1d_int(q.seg_map, n, "q5_data->seg_map");
   if (!q.seg_map) return false;
-  const bool read = read_grid_map(v.grid, map, name, map_kind_category, v.grid.mask, {}, {},
+  const bool read = read_grid_map(v.grid, v.map_header, map, name, map_kind_category, {}, {},
                                   std::span<int>(q.seg_map.data(), q.seg_map.size()));
   close_file_handle(map);
   if (!read) return false;

@@ -52,7 +52,7 @@ bool read_exchange_map(const output_view& v, const std::string& name, const char
   if (!open_file_handle(f, name, "r")) return fail(with_name(open_failure, name));
   array1d<double>& buf = v.output.exchange_map_buffer;
   const std::span<double> cells(buf.data(), buf.size());
-  const bool read = read_grid_map(v.grid, f, name, map_kind_real, v.grid.mask, cells, {}, {});
+  const bool read = read_grid_map(v.grid, v.map_header, f, name, map_kind_real, cells, {}, {});
   close_file_handle(f);
   if (!read) return false;  // the reader named the file and the cell, and reported it
   for (int i = 1; i <= v.grid.num_cells; ++i) take(i, buf[static_cast<std::size_t>(i)]);

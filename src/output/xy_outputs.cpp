@@ -272,8 +272,8 @@ void setup_xy_outputs(const output_view& v) {
   xy_output& x = v.xy_output_card;
   if (!x.output_on) return;
   xy_outer_grid& g = x.outer_grid;
-  g.north = v.grid.north;
-  g.west = v.grid.west;
+  g.north = v.grid.map_header.north;
+  g.west = v.grid.map_header.west;
   g.cell_size = v.clock.gridsize;
   g.rows = v.grid.rows;
   g.cols = v.grid.cols;

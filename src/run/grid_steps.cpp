@@ -10,7 +10,6 @@
 #include "run/cell_arrays.h"
 #include "base/error_record.h"
 #include "base/file_handle.h"
-#include "run/input_view_of.h"
 #include "run/model_state.h"
 #include "base/process_verbs.h"
 #include "surface/low_spot_checks.h"
@@ -42,8 +41,7 @@ void write_mask_map(model_state& ms) {
 
 void build_grid(model_state& ms) {
   if (!reserve_grid(ms, ms.general.rows, ms.general.cols, ms.watershed_mask_file, ms.project.watershed_mask)) return;
-  const input_view v = view_of_input(ms);
-  read_watershed_mask(v, ms.watershed_mask_file, ms.project.watershed_mask, ms.gridsize);
+  read_watershed_mask(ms, ms, ms.watershed_mask_file, ms.project.watershed_mask, ms.gridsize);
   if (stopped()) return;
 
   const int n = ms.num_cells;
@@ -54,7 +52,7 @@ void build_grid(model_state& ms) {
     return;
   }
 
-  read_elevation(v, ms.elevation_file, ms.project.elevation, {ms.elevation.data(), ms.elevation.size()},
+  read_elevation(ms, ms, ms.elevation_file, ms.project.elevation, {ms.elevation.data(), ms.elevation.size()},
                  {ms.outlet_row, ms.outlet_col, ms.chan_explicit != 0});
   if (stopped()) return;
   // "maskmap" is written once both maps of the grid have been accepted.

@@ -9,7 +9,9 @@
 #include "input/stream_tables.h"
 #include "run/model_state.h"
 
-inline input_view view_of_input(model_state& ms) { return {ms, ms, ms}; }
+inline input_view view_of_input(model_state& ms) {
+  return {ms.map_header, ms.time_series_index, ms.time_series_index_loaded, ms, ms, ms};
+}
 
 // The channel network's links, their node counts and the largest count.
 inline stream_network stream_network_of(const model_state& ms) {

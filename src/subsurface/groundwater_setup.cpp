@@ -78,13 +78,13 @@ bool read_boundary_types(const subsurface_setup_view& v) {
     console_notice(notices_of(v), "reading the groundwater boundary file: %s\n", p.gw_boundfile.c_str());
     if (v.files.summary_file.stream)
       std::fprintf(v.files.summary_file.stream, "reading groundwater boundary file: %s\n", p.gw_boundfile.c_str());
-    file_handle& file = v.files.gw_boundfile_file;
+    file_handle& file = v.gw_boundfile_file;
     if (!file.is_open() && !open_file_handle(file, p.gw_boundfile, "r")) {
       error_record.set(err_file_open, "groundwater boundary", p.gw_boundfile);
       report_error(error_record);
       return false;
     }
-    const bool ok = read_grid_map(v.grid, file, p.gw_boundfile, map_kind_category, int_grid_ref(v.grid.mask), {}, {},
+    const bool ok = read_grid_map(v.grid, v.map_header, file, p.gw_boundfile, map_kind_category, {}, {},
                                   {v.groundwater.gwbound.data(), v.groundwater.gwbound.size()});
     close_file_handle(file);
     if (!ok) return false;
@@ -187,7 +187,7 @@ bool read_real_map(const subsurface_setup_view& v, file_handle& file, const std:
     report_error(error_record);
     return false;
   }
-  return read_cell_map(v.grid, file, name, cells(values));
+  return read_cell_map(v.grid, v.map_header, file, name, cells(values));
 }
 
 // GROUNDWATER table: value 1 conductivity (cm/h), value 2 porosity.
@@ -219,7 +219,7 @@ bool read_conductivity(const subsurface_setup_view& v, bool& porosity_read) {
     console_notice(notices_of(v), "reading ground water hydraulic conductivity map from file: %s\n", p.gw_hycond_map.c_str());
     if (v.files.summary_file.stream)
       std::fprintf(v.files.summary_file.stream, "reading hyd. cond. map from file: %s\n", p.gw_hycond_map.c_str());
-    return read_real_map(v, v.files.gw_hycond_map_file, p.gw_hycond_map, v.groundwater.gw_kx, "groundwater hycond");
+    return read_real_map(v, v.gw_hycond_map_file, p.gw_hycond_map, v.groundwater.gw_kx, "groundwater hycond");
   }
   if (table_present(v, checklist_groundwater)) {
     console_notice(notices_of(v), "reading ground water hydraulic conductivity map from the master table file\n");
@@ -245,7 +245,7 @@ bool read_porosity(const subsurface_setup_view& v, bool porosity_read) {
   const project_cards& p = v.project;
   if (p.gw_porosity_map_on) {
     setup_notice(notices_of(v), "reading ground water porosity map from file: %s\n", p.gw_porosity_map.c_str());
-    return read_real_map(v, v.files.gw_porosity_map_file, p.gw_porosity_map, v.groundwater.gw_porosity, "groundwater porosity");
+    return read_real_map(v, v.gw_porosity_map_file, p.gw_porosity_map, v.groundwater.gw_porosity, "groundwater porosity");
   }
   if (table_present(v, checklist_groundwater)) {
     console_notice(notices_of(v), "reading ground water porosity map from the master table file\n");
@@ -278,7 +278,7 @@ bool check_aquifer(const subsurface_setup_view& v) {
 
 // The cells of the well-level output: a count, then one row and column per cell.
 bool read_well_locations(const subsurface_setup_view& v) {
-  file_handle& file = v.files.out_well_location_file;
+  file_handle& file = v.out_well_location_file;
   const std::string& name = v.project.out_well_location;
   if (!file.is_open() && !open_file_handle(file, name, "r")) {
     error_record.set(err_file_open, "well location", name);

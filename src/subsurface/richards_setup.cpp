@@ -235,10 +235,10 @@ void init_richards(const subsurface_setup_view& v) {
   }
   console_notice(notices_of(v), "Reading Soil Table");
   int nodes = -1;
-  if (v.files.soil_layer_input_file_file.is_open()) {
-    nodes = read_richards_soil_file(v, v.files.soil_layer_input_file_file, v.project.soil_layer_input_file,
+  if (v.soil_layer_input_file_file.is_open()) {
+    nodes = read_richards_soil_file(v, v.soil_layer_input_file_file, v.project.soil_layer_input_file,
                                     curve, soil_types(v));
-    close_file_handle(v.files.soil_layer_input_file_file);
+    close_file_handle(v.soil_layer_input_file_file);
   } else {
     nodes = read_richards_soil_maps(v, v.project.mapping_table, curve, {v.soil.soiltype.data(), v.soil.soiltype.size()});
   }

@@ -19,8 +19,9 @@ void stop_soil_setup(const std::string& explanation) {
   report_error(error_record);
 }
 
-bool read_soil_map_second(grid_record& grid, file_handle& file, const std::string& name, std::span<double> values) {
-  const bool ok = read_grid_map(grid, file, name, map_kind_real_second, int_grid_ref(grid.mask), {}, values, {});
+bool read_soil_map_second(const grid_record& grid, raster_header& header, file_handle& file, const std::string& name,
+                          std::span<double> values) {
+  const bool ok = read_grid_map(grid, header, file, name, map_kind_real_second, {}, values, {});
   close_file_handle(file);
   return ok;
 }

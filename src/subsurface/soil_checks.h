@@ -9,6 +9,7 @@
 
 struct file_handle;
 struct grid_record;
+struct raster_header;
 struct input_record;
 struct project_cards;
 
@@ -19,7 +20,8 @@ void stop_soil_setup(const std::string& explanation);
 // Reads the open real map into the cells 1..N of `values` through the map
 // reader's second array (kind 3) and closes it. False after the map reader
 // has reported a failure.
-bool read_soil_map_second(grid_record& grid, file_handle& file, const std::string& name, std::span<double> values);
+bool read_soil_map_second(const grid_record& grid, raster_header& header, file_handle& file, const std::string& name,
+                          std::span<double> values);
 
 // True when the mapping table file is given and holds the table of the checklist entry.
 bool soil_table_present(const project_cards& project, const input_record& input, int checklist_entry);

@@ -12,11 +12,11 @@
 
 void load_sm_hotstart(const subsurface_setup_view& v) {
   if (!v.project.read_sm_hotstart_on || !v.soil.surf_theta) return;
-  file_handle& file = v.files.read_sm_hotstart_file;
+  file_handle& file = v.read_sm_hotstart_file;
   if (!file.is_open()) return;  // the opening has stored its failure
   const std::string& name = v.project.read_sm_hotstart;
   setup_notice(notices_of(v), "reading soil moisture hotstart map from file: %s\n", name.c_str());
-  if (!read_cell_map(v.grid, file, name, cell_output(v.soil.surf_theta))) return;
+  if (!read_cell_map(v.grid, v.map_header, file, name, cell_output(v.soil.surf_theta))) return;
   if (!check_cell_values(v.grid, cell_output(v.soil.surf_theta), "hot-start water content",
                          map_source("READ_SM_HOTSTART", name), 0.0, 1.0))
     return;

@@ -3,6 +3,7 @@
 // capillary head in cm, kept in m/s and m), the multi-layer soil table with
 // the soil type of every cell, the evapotranspiration maps with the initial
 // moisture, and the water table with the aquifer bottom.
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -39,7 +40,7 @@ std::span<double> cells(array1d<double>& a) { return cell_output(a); }
 // table put in place, and the range its values must lie in once converted.
 struct ga_parameter {
   int soil_record::*switch_on;
-  file_handle run_files::*file;
+  file_handle& file;
   std::string project_cards::*card_file;
   array1d<double> soil_record::*values;
   const char* card;
@@ -50,26 +51,29 @@ struct ga_parameter {
   double low, high;
 };
 
-const ga_parameter ga_parameters[] = {
-    {&soil_record::conductivity_map, &run_files::conductivity_file, &project_cards::conductivity,
+// The rows, each with the view's handle of its map.
+std::array<ga_parameter, 5> ga_parameters(const subsurface_setup_view& v) {
+  return {{
+    {&soil_record::conductivity_map, v.conductivity_file, &project_cards::conductivity,
      &soil_record::ksat, "CONDUCTIVITY", "saturated hydraulic conductivity",
      "reading saturated hydraulic conductivity map from file: %s\n",
      "reading saturated hydraulic conductivity table and map from the master table file\n", cm_h_per_m_s, 0.0,
      huge_value},
-    {&soil_record::capillary_map, &run_files::capillary_file, &project_cards::capillary, &soil_record::cap_head,
+    {&soil_record::capillary_map, v.capillary_file, &project_cards::capillary, &soil_record::cap_head,
      "CAPILLARY", "capillary head", "reading capillary drive map from file: %s\n",
      "reading capillary drive map from the master table file\n", cm_per_m, 0.0, huge_value},
-    {&soil_record::porosity_map, &run_files::porosity_file, &project_cards::porosity, &soil_record::soil_porosity,
+    {&soil_record::porosity_map, v.porosity_file, &project_cards::porosity, &soil_record::soil_porosity,
      "POROSITY", "porosity", "reading porosity map from file: %s\n",
      "reading porosity table and map from the master table file\n", 1.0, 1e-6, 1.0},
-    {&soil_record::pore_index_map, &run_files::pore_index_file, &project_cards::pore_index,
+    {&soil_record::pore_index_map, v.pore_index_file, &project_cards::pore_index,
      &soil_record::pore_dist_index, "PORE_INDEX", "pore distribution index",
      "reading pore distribution index map from file: %s\n",
      "reading pore distribution index map from master table file\n", 1.0, 1e-6, huge_value},
-    {&soil_record::residual_sat_map, &run_files::residual_sat_file, &project_cards::residual_sat,
+    {&soil_record::residual_sat_map, v.residual_sat_file, &project_cards::residual_sat,
      &soil_record::resid_sat, "RESIDUAL_SAT", "residual water content", "reading residual saturation map from file: %s\n",
      "reading residual saturation map from the master table file\n", 1.0, 0.0, 1.0},
-};
+  }};
+}
 
 bool refuse_missing(const subsurface_setup_view& v, const ga_parameter& p) {
   const infil_method& method = *v.soil.infil;
@@ -93,13 +97,13 @@ bool read_ga_parameter(const subsurface_setup_view& v, const ga_parameter& p) {
     }
     return refuse_missing(v, p);
   }
-  file_handle& file = v.files.*p.file;
+  file_handle& file = p.file;
   const std::string& name = v.project.*p.card_file;
   array1d<double>& values = v.soil.*p.values;
   std::string source = table_source("GREEN_AMPT_INFILTRATION", v.project.mapping_table);
   if (file.is_open()) {
     setup_notice(notices_of(v), p.map_notice, name.c_str());
-    if (!read_cell_map(v.grid, file, name, cells(values))) return false;
+    if (!read_cell_map(v.grid, v.map_header, file, name, cells(values))) return false;
     source = map_source(p.card, name);
   } else {
     setup_notice(notices_of(v), "%s", p.table_notice);
@@ -120,8 +124,9 @@ bool read_green_ampt_parameters(const subsurface_setup_view& v) {
     if (!read_mapping_table(tables_of(v), v.project.mapping_table, mapping_card_green_ampt, outputs)) return false;
   }
   const int count = v.soil.infil->pore_maps ? 5 : 3;
+  const std::array<ga_parameter, 5> parameters = ga_parameters(v);
   for (int k = 0; k < count; ++k)
-    if (!read_ga_parameter(v, ga_parameters[k])) return false;
+    if (!read_ga_parameter(v, parameters[static_cast<std::size_t>(k)])) return false;
   if (!v.soil.infil->pore_maps) return true;
   // The effective saturation divides by porosity - residual content.
   for (int i = 1; i <= v.grid.num_cells; ++i) {
@@ -138,19 +143,19 @@ bool read_green_ampt_parameters(const subsurface_setup_view& v) {
 // ---- The multi-layer soils ----
 
 bool read_soil_types(const subsurface_setup_view& v) {
-  file_handle& map = v.files.soil_type_map_file;
+  file_handle& map = v.soil_type_map_file;
   const std::string& map_name = v.project.soil_type_map;
   if (!map.is_open()) return true;
   setup_notice(notices_of(v), "reading soil map from file: %s\n", map_name.c_str());
-  for (std::size_t r = 0; r < v.grid.data.rows(); ++r)
-    for (std::size_t c = 0; c < v.grid.data.cols(); ++c) v.grid.data[r][c] = 0;
-  const bool ok = read_grid_map(v.grid, map, map_name, map_kind_mask, int_grid_ref(v.grid.data), {}, {}, {});
+  for (std::size_t r = 0; r < v.data.rows(); ++r)
+    for (std::size_t c = 0; c < v.data.cols(); ++c) v.data[r][c] = 0;
+  const bool ok = read_grid_mask(v.grid, v.map_header, map, map_name, v.data);
   close_file_handle(map);
   if (!ok) return false;
   for (int r = 1; r <= v.grid.rows; ++r)
     for (int c = 1; c <= v.grid.cols; ++c) {
       const int cell = v.grid.mask[static_cast<std::size_t>(r)][c];
-      if (cell > 0) v.soil.soiltype[static_cast<std::size_t>(cell)] = v.grid.data[static_cast<std::size_t>(r)][c];
+      if (cell > 0) v.soil.soiltype[static_cast<std::size_t>(cell)] = v.data[static_cast<std::size_t>(r)][c];
     }
   return true;
 }
@@ -172,7 +177,7 @@ bool check_soil_types(const subsurface_setup_view& v, const std::vector<char>& d
 
 bool read_layered_soils(const subsurface_setup_view& v) {
   if (!read_soil_types(v)) return false;
-  file_handle& file = v.files.soil_layer_input_file_file;
+  file_handle& file = v.soil_layer_input_file_file;
   if (!file.is_open()) {
     error_record.set(err_file_open, "multi-layer soil table", v.project.soil_layer_input_file);
     report_error(error_record);
@@ -199,13 +204,13 @@ bool init_area_reduction(const subsurface_setup_view& v) {
   const std::string& name = v.project.area_reduction;
   std::string source;
   if (!name.empty()) {
-    file_handle& file = v.files.area_reduction_file;
+    file_handle& file = v.area_reduction_file;
     if (!open_file_handle(file, name, "r")) {
       stop_soil_setup("Can't open area reduction file named: " + name + "\n");
       return false;
     }
     setup_notice(notices_of(v), "reading area reduction map from file: %s\n", name.c_str());
-    if (!read_soil_map_second(v.grid, file, name, cells(v.soil.area_red_factor))) return false;
+    if (!read_soil_map_second(v.grid, v.map_header, file, name, cells(v.soil.area_red_factor))) return false;
     source = map_source("AREA_REDUCTION", name);
   } else if (soil_table_present(v.project, v.input, checklist_area_reduction)) {
     setup_notice(notices_of(v), "reading area reduction map from the mapping table file.\n");
@@ -234,34 +239,34 @@ bool init_et_params(const subsurface_setup_view& v) {
     struct et_map {
       int soil_record::*switch_on;
       bool penman_only;
-      file_handle run_files::*file;
+      file_handle& file;
       std::string project_cards::*name;
       array1d<double> soil_record::*values;
       const char* map_notice;
       const char* table_notice;
     };
     const et_map maps[] = {
-        {&soil_record::albedo_map, false, &run_files::albedo_file, &project_cards::albedo, &soil_record::et_albedo,
+        {&soil_record::albedo_map, false, v.albedo_file, &project_cards::albedo, &soil_record::et_albedo,
          "reading albedo map from file: %s\n", "reading albedo table and map from the master table file\n"},
-        {&soil_record::vheight_map, true, &run_files::vheight_file, &project_cards::vheight,
+        {&soil_record::vheight_map, true, v.vheight_file, &project_cards::vheight,
          &soil_record::et_veg_height, "reading vegetation-height map from file: %s\n",
          "reading vegetation-height table and map from the master table file\n"},
-        {&soil_record::tcoeff_map, true, &run_files::tcoeff_file, &project_cards::tcoeff,
+        {&soil_record::tcoeff_map, true, v.tcoeff_file, &project_cards::tcoeff,
          &soil_record::et_trans_coef, "reading transmission-coefficient map from file: %s\n",
          "reading transmission-coefficient table and map from the master table file\n"},
-        {&soil_record::canopy_map, true, &run_files::canopy_file, &project_cards::canopy,
+        {&soil_record::canopy_map, true, v.canopy_file, &project_cards::canopy,
          &soil_record::et_canopy_res, "reading canopy resistance map from file: %s\n",
          "reading canopy resistance table and map from the master table file\n"},
-        {&soil_record::wilting_point_map, true, &run_files::wilting_point_file, &project_cards::wilting_point,
+        {&soil_record::wilting_point_map, true, v.wilting_point_file, &project_cards::wilting_point,
          &soil_record::wilt_point, "reading wilting point map from file: %s\n",
          "reading wilting point table and map from the master table file\n"},
     };
     for (const et_map& m : maps) {
       if (!(v.soil.*m.switch_on) || (m.penman_only && !v.project.et_calc_penman) || !(v.soil.*m.values)) continue;
-      file_handle& file = v.files.*m.file;
+      file_handle& file = m.file;
       if (file.is_open()) {
         setup_notice(notices_of(v), m.map_notice, (v.project.*m.name).c_str());
-        if (!read_cell_map(v.grid, file, v.project.*m.name, cells(v.soil.*m.values))) return false;
+        if (!read_cell_map(v.grid, v.map_header, file, v.project.*m.name, cells(v.soil.*m.values))) return false;
       } else {
         setup_notice(notices_of(v), "%s", m.table_notice);
       }
@@ -269,9 +274,9 @@ bool init_et_params(const subsurface_setup_view& v) {
   }
   if (v.soil.moisture_map && v.soil.theta_init) {
     std::string source;
-    if (v.files.moisture_file.is_open()) {
+    if (v.moisture_file.is_open()) {
       setup_notice(notices_of(v), "reading soil moisture map from file: %s\n", v.project.moisture.c_str());
-      if (!read_cell_map(v.grid, v.files.moisture_file, v.project.moisture, cells(v.soil.theta_init))) return false;
+      if (!read_cell_map(v.grid, v.map_header, v.moisture_file, v.project.moisture, cells(v.soil.theta_init))) return false;
       source = map_source("MOISTURE", v.project.moisture);
     } else {
       setup_notice(notices_of(v), "reading soil moisture table and map from the master table file\n");
@@ -313,7 +318,7 @@ bool bottom_below_table(const subsurface_setup_view& v, const std::string& botto
 
 bool init_water_table(const subsurface_setup_view& v) {
   if (!v.groundwater.water_table || !v.groundwater.elevgw) return true;
-  file_handle& file = v.files.water_table_file;
+  file_handle& file = v.water_table_file;
   const std::string& name = v.project.water_table;
   if (!file.is_open() && !open_file_handle(file, name, "r")) {
     error_record.set(err_file_open, "water table", name);
@@ -321,14 +326,14 @@ bool init_water_table(const subsurface_setup_view& v) {
     return false;
   }
   setup_notice(notices_of(v), "reading water table map from file: %s\n", name.c_str());
-  if (!read_soil_map_second(v.grid, file, name, cells(v.groundwater.elevgw))) return false;
+  if (!read_soil_map_second(v.grid, v.map_header, file, name, cells(v.groundwater.elevgw))) return false;
   if (!check_cell_values(v.grid, cells(v.groundwater.elevgw), "water-table elevation", map_source("WATER_TABLE", name),
                          -huge_value, huge_value))
     return false;
   if (!v.groundwater.bottom_elev) return true;
   const int n = v.grid.num_cells;
   if (v.groundwater.gw_simulation) {
-    file_handle& bottom = v.files.aquifer_bottom_file;
+    file_handle& bottom = v.aquifer_bottom_file;
     const std::string& bottom_name = v.project.aquifer_bottom;
     if (!bottom.is_open() && !open_file_handle(bottom, bottom_name, "r")) {
       error_record.set(err_file_open, "aquifer bottom", bottom_name);
@@ -336,7 +341,7 @@ bool init_water_table(const subsurface_setup_view& v) {
       return false;
     }
     setup_notice(notices_of(v), "reading aquifer bottom map from file: %s\n", bottom_name.c_str());
-    if (!read_soil_map_second(v.grid, bottom, bottom_name, cells(v.groundwater.bottom_elev))) return false;
+    if (!read_soil_map_second(v.grid, v.map_header, bottom, bottom_name, cells(v.groundwater.bottom_elev))) return false;
     if (!bottom_below_table(v, bottom_name)) return false;
   } else if (v.soil.infil->type == infil_type::richards) {
     v.aquifer_delta_z = 0.1;
@@ -376,7 +381,7 @@ void init_soil_params(const subsurface_setup_view& v) {
   if (!init_water_table(v)) return;
   if (v.soil.infil->type == infil_type::richards) {
     // The file form of the Richards soil table takes its soil types from the soil type map.
-    if (v.files.soil_layer_input_file_file.is_open() && !read_soil_types(v)) return;
+    if (v.soil_layer_input_file_file.is_open() && !read_soil_types(v)) return;
     init_richards(v);
   }
 }

@@ -72,7 +72,7 @@ int read_richards_soil_maps(const subsurface_setup_view& v, const std::string& f
     report_code(err_richards_soil_map, {}, map_file);
     return -1;
   }
-  const bool read = read_grid_map(v.grid, map, map_file, map_kind_category, v.grid.mask, {}, {}, soil_type);
+  const bool read = read_grid_map(v.grid, v.map_header, map, map_file, map_kind_category, {}, {}, soil_type);
   close_file_handle(map);
   if (!read) return -1;
   // The file stands after the table's card line.

@@ -4,6 +4,8 @@
 // (run/subsurface_setup_view_of.h).
 #pragma once
 
+#include <vector>
+
 #include "input/grid_record.h"
 #include "input/input_record.h"
 #include "input/input_view.h"
@@ -18,20 +20,48 @@
 struct subsurface_setup_view {
   soil_record& soil;
   groundwater_record& groundwater;
-  // Writes the header of the last map read (north .. header_cols) and the
-  // scratch grid `data`: the soil and aquifer maps are read by the shared
-  // raster and mapping-table readers, which leave them there.
-  grid_record& grid;
-  // Writes the time-series index, which the first mapping table read loads
-  // (the wells' pumping series among them).
-  input_record& input;
-  // Closes the set-up maps once they are read (soil types, moisture, water
-  // table, aquifer bottom and the aquifer's own maps); whole, as the soil
-  // parameters' table names each map's handle as a member of it.
-  run_files& files;
+  // The soil and aquifer maps are read by input/'s shared raster and
+  // mapping-table readers (tables_of), which leave each map's header in the
+  // grid's map_header; the first mapping table read loads the time-series
+  // index (the wells' pumping series among them).
+  raster_header& map_header;
+  std::vector<time_series_index_entry>& time_series_index;
+  int& time_series_index_loaded;
+  // The soil type map is read into the grid's zeroed scratch grid, then
+  // copied onto the cells.
+  array2d<int>& data;
+  // The set-up maps and files are opened where no card opened them, read
+  // and closed (run files): the soil parameters' and evapotranspiration
+  // maps, the moisture, soil type and layer files, the area reduction, the
+  // water table and aquifer bottom, the soil hot start, the aquifer's
+  // boundary, conductivity and porosity maps, the well locations.
+  file_handle& conductivity_file;
+  file_handle& capillary_file;
+  file_handle& porosity_file;
+  file_handle& pore_index_file;
+  file_handle& residual_sat_file;
+  file_handle& albedo_file;
+  file_handle& vheight_file;
+  file_handle& tcoeff_file;
+  file_handle& canopy_file;
+  file_handle& wilting_point_file;
+  file_handle& moisture_file;
+  file_handle& soil_type_map_file;
+  file_handle& soil_layer_input_file_file;
+  file_handle& area_reduction_file;
+  file_handle& water_table_file;
+  file_handle& aquifer_bottom_file;
+  file_handle& read_sm_hotstart_file;
+  file_handle& gw_boundfile_file;
+  file_handle& gw_hycond_map_file;
+  file_handle& gw_porosity_map_file;
+  file_handle& out_well_location_file;
   // A water table without the groundwater model puts the aquifer bottom
   // 0.1 m below it, and the Richards columns take that depth from the card.
   double& aquifer_delta_z;
+  const grid_record& grid;    // the mask and the cell count the maps are read onto
+  const input_record& input;  // the mapping table's checklist
+  const run_files& files;     // the summary file the set-up notices go to
   const run_control& control;
   const run_clock& clock;
   const overland_record& overland;  // the ground elevation
@@ -42,4 +72,6 @@ struct subsurface_setup_view {
 // Where the set-up notices go.
 inline notice_target notices_of(const subsurface_setup_view& v) { return {v.control, v.files.summary_file}; }
 // The shared table and map readers' view, bound from the set-up's.
-inline input_view tables_of(const subsurface_setup_view& v) { return {v.grid, v.input, notices_of(v)}; }
+inline input_view tables_of(const subsurface_setup_view& v) {
+  return {v.map_header, v.time_series_index, v.time_series_index_loaded, v.grid, v.input, notices_of(v)};
+}

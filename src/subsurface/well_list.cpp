@@ -25,7 +25,7 @@ void stop_now(const char* text) {
 
 }  // namespace
 
-bool wells_inside_mask(const array2d<int>& well_ids, int_grid_ref mask, int rows, int cols,
+bool wells_inside_mask(const array2d<int>& well_ids, int_grid_cref mask, int rows, int cols,
                        const std::string& map_name) {
   const int id_rows = static_cast<int>(well_ids.rows()) - 1, id_cols = static_cast<int>(well_ids.cols()) - 1;
   for (int r = 1; r <= rows && r <= id_rows && r < mask.nrows; ++r)
@@ -43,7 +43,7 @@ bool wells_inside_mask(const array2d<int>& well_ids, int_grid_ref mask, int rows
 }
 
 void build_well_list(groundwater_record& gw, std::vector<well_entry>& well_table, const array2d<int>& well_ids,
-                     int_grid_ref mask, int rows, int cols) {
+                     int_grid_cref mask, int rows, int cols) {
   gw.well_list.clear();
   const int id_rows = static_cast<int>(well_ids.rows()) - 1, id_cols = static_cast<int>(well_ids.cols()) - 1;
   for (int r = 1; r <= rows && r <= id_rows && r < mask.nrows; ++r)

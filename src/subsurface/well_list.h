@@ -17,7 +17,7 @@ struct input_record;
 // False, naming the map, the row and column of the first well and the
 // cells allowed, when the well index map (`map_name`) puts a well outside
 // the watershed mask; `own_message_code` stored and reported.
-bool wells_inside_mask(const array2d<int>& well_ids, int_grid_ref mask, int rows, int cols,
+bool wells_inside_mask(const array2d<int>& well_ids, int_grid_cref mask, int rows, int cols,
                        const std::string& map_name);
 
 // Makes one well per active cell whose well id (well_ids, [0..rows+1][0..cols+1],
@@ -28,7 +28,7 @@ bool wells_inside_mask(const array2d<int>& well_ids, int_grid_ref mask, int rows
 // message naming the row and column, stores and reports `own_message_code`, and the
 // other cells are still made.
 void build_well_list(groundwater_record& gw, std::vector<well_entry>& well_table, const array2d<int>& well_ids,
-                     int_grid_ref mask, int rows, int cols);
+                     int_grid_cref mask, int rows, int cols);
 
 // Sets rate[cell] of every well of gw.well_list to its pumping rate at time
 // t (Julian days) divided by the cell area, m/s. Cells without a well keep

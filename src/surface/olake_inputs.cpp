@@ -111,8 +111,8 @@ void read_olake_map(const overland_setup_view& v) {
   if (n < 1 || !ol.oland_lake_mask || !ol.oland_lake_new || !v.overland.elevation) return;
   setup_notice(notices_of(v), "reading overland lake map from file: %s\n", p.overland_lake_map.c_str());
   const bool read =
-      read_grid_map(v.grid, v.overland_lake_map_file, p.overland_lake_map, map_kind_category,
-                    int_grid_ref(v.grid.mask), {}, {}, {ol.oland_lake_mask.data(), ol.oland_lake_mask.size()});
+      read_grid_map(v.grid, v.map_header, v.overland_lake_map_file, p.overland_lake_map, map_kind_category, {}, {},
+                    {ol.oland_lake_mask.data(), ol.oland_lake_mask.size()});
   close_file_handle(v.overland_lake_map_file);
   if (!read) return;
 

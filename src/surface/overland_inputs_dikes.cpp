@@ -54,7 +54,7 @@ void read_dike_map(const overland_setup_view& v) {
   if (!allocated(static_cast<bool>(v.overland.dike_mask), v.grid.num_cells)) return;
   setup_notice(notices_of(v), "reading overland flow dike map from file: %s\n", p.dike_map.c_str());
   const bool read =
-      read_grid_map(v.grid, v.dike_map_file, p.dike_map, map_kind_category, int_grid_ref(v.grid.mask), {}, {},
+      read_grid_map(v.grid, v.map_header, v.dike_map_file, p.dike_map, map_kind_category, {}, {},
                     {v.overland.dike_mask.data(), v.overland.dike_mask.size()});
   close_file_handle(v.dike_map_file);
   if (!read) return;

@@ -38,7 +38,7 @@ bool read_interception_map(const overland_setup_view& v, file_handle& file, cons
     return true;
   }
   setup_notice(notices_of(v), map_notice, name.c_str());
-  return read_cell_map(v.grid, file, name, cell_output(values));
+  return read_cell_map(v.grid, v.map_header, file, name, cell_output(values));
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ void read_retention(const overland_setup_view& v) {
     std::string source = table_source("RETENTION", p.mapping_table);
     if (v.reten_depth_file.is_open()) {
       setup_notice(notices_of(v), "reading retention storage map from file: %s\n", p.reten_depth.c_str());
-      if (!read_cell_map(v.grid, v.reten_depth_file, p.reten_depth, cell_output(depth))) return;
+      if (!read_cell_map(v.grid, v.map_header, v.reten_depth_file, p.reten_depth, cell_output(depth))) return;
       source = map_source("RETEN_DEPTH", p.reten_depth);
     } else {
       setup_notice(notices_of(v), "reading retention storage table and map from master table file\n");
@@ -119,7 +119,7 @@ void read_roughness(const overland_setup_view& v) {
     std::string source = table_source("ROUGHNESS", p.mapping_table);
     if (v.roughness_file.is_open()) {
       setup_notice(notices_of(v), "reading roughness map from file: %s\n", p.roughness.c_str());
-      if (!read_cell_map(v.grid, v.roughness_file, p.roughness, cell_output(rough))) return;
+      if (!read_cell_map(v.grid, v.map_header, v.roughness_file, p.roughness, cell_output(rough))) return;
       source = map_source("ROUGHNESS", p.roughness);
     } else {
       setup_notice(notices_of(v), "reading roughness table and map from master table file\n");

@@ -30,7 +30,7 @@ bool read_starting_snow(const overland_setup_view& v) {
                           p.init_swe_depth_map);
       return false;
     }
-    if (!read_cell_map(v.grid, v.init_snow_file, p.init_swe_depth_map, cell_output(v.snow_swe))) return false;
+    if (!read_cell_map(v.grid, v.map_header, v.init_snow_file, p.init_swe_depth_map, cell_output(v.snow_swe))) return false;
     source = map_source("INIT_SWE_DEPTH", p.init_swe_depth_map);
   } else if (p.init_swe_depth == swe_uniform) {
     for (int i = 1; i <= v.grid.num_cells; ++i) v.snow_swe[static_cast<std::size_t>(i)] = p.init_swe_depth_value;
@@ -64,7 +64,7 @@ void init_surface_water(const overland_setup_view& v) {
   if (p.read_ov_hotstart_on) {
     setup_notice(notices_of(v), "reading overland hotstart map from file: %s\n", p.read_ov_hotstart.c_str());
     // The file stays open; the end-of-run summary closes it.
-    if (!read_cell_map(v.grid, v.ov_init_depth_file, p.read_ov_hotstart, cell_output(ov.ov_depth), true)) return;
+    if (!read_cell_map(v.grid, v.map_header, v.ov_init_depth_file, p.read_ov_hotstart, cell_output(ov.ov_depth), true)) return;
     if (!check_cell_values(v.grid, cell_output(ov.ov_depth), "overland hot-start depth (m)",
                            map_source("READ_OV_HOTSTART", p.read_ov_hotstart), 0.0, no_limit))
       return;

@@ -5,6 +5,8 @@
 // builds it (run/overland_setup_view_of.h).
 #pragma once
 
+#include <vector>
+
 #include "input/grid_record.h"
 #include "input/input_record.h"
 #include "input/input_view.h"
@@ -42,12 +44,14 @@ struct overland_setup_view {
   file_handle& ov_init_depth_file;
   file_handle& overland_lake_map_file;
   file_handle& overland_lake_file_file;
-  // The records of input/'s shared readers, which the set-up calls through
-  // their view (tables_of): each map read leaves its header in the grid
-  // (north .. header_cols), the first mapping table read loads the
-  // time-series index (input).
-  grid_record& grid;
-  input_record& input;
+  // input/'s shared readers, which the set-up calls through their view
+  // (tables_of): each map read leaves its header in the grid's map_header,
+  // the first mapping table read loads the time-series index (input).
+  raster_header& map_header;
+  std::vector<time_series_index_entry>& time_series_index;
+  int& time_series_index_loaded;
+  const grid_record& grid;  // the mask and the cell count the maps are read onto
+  const input_record& input;  // the mapping table's checklist
   const precip_record& rainfall;
   const soil_record& soil;
   const run_files& files;
@@ -59,4 +63,6 @@ struct overland_setup_view {
 // Where the set-up notices go.
 inline notice_target notices_of(const overland_setup_view& v) { return {v.control, v.files.summary_file}; }
 // The shared table and map readers' view, bound from the set-up's.
-inline input_view tables_of(const overland_setup_view& v) { return {v.grid, v.input, notices_of(v)}; }
+inline input_view tables_of(const overland_setup_view& v) {
+  return {v.map_header, v.time_series_index, v.time_series_index_loaded, v.grid, v.input, notices_of(v)};
+}

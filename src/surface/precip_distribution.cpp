@@ -169,8 +169,8 @@ double copy_radar_rates(const radar_grid_record& radar, int cell_count, double* 
 
 rain_grid_view rain_grid(const grid_record& g, double gridsize) {
   rain_grid_view grid;
-  grid.north = g.north;
-  grid.west = g.west;
+  grid.north = g.map_header.north;
+  grid.west = g.map_header.west;
   grid.gridsize = gridsize;
   const bool covered = g.mask && g.rows >= 0 && g.cols >= 0 && g.mask.rows() >= static_cast<std::size_t>(g.rows) + 2 &&
                        g.mask.cols() >= static_cast<std::size_t>(g.cols) + 2;

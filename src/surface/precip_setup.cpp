@@ -121,8 +121,8 @@ void set_radar_model_grid(const rainfall_view& v) {
   radar_grid_record& rg = v.rainfall.precip_in.radar_grid;
   rg.model_cols = v.grid.cols;
   rg.model_rows = v.grid.rows;
-  rg.west = v.grid.west;
-  rg.north = v.grid.north;
+  rg.west = v.grid.map_header.west;
+  rg.north = v.grid.map_header.north;
   rg.gridsize = v.clock.gridsize;
 }
 

@@ -185,7 +185,7 @@ void read_aquatic_env(aquatic_env& env, const input_view& t) {
   error_record.code = 0;
   grow_safe_array(env.cell_ids, t.grid.num_cells);
   std::span<int> ids(env.cell_ids.data, static_cast<std::size_t>(env.cell_ids.size) + 1);
-  read_grid_map(t.grid, map, env.ov_map_name, map_kind_category, int_grid_ref(t.grid.mask), {}, {}, ids);
+  read_grid_map(t.grid, t.map_header, map, env.ov_map_name, map_kind_category, {}, {}, ids);
   close_file_handle(map);
   if (held.code != 0) error_record.set(held.code, held.text1, held.text2, held.int1, held.int2);
 }

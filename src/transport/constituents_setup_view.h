@@ -4,6 +4,8 @@
 // driver builds it (run/constituents_setup_view_of.h).
 #pragma once
 
+#include <vector>
+
 #include "channel/channel_record.h"
 #include "input/grid_record.h"
 #include "input/input_record.h"
@@ -24,13 +26,15 @@ struct constituents_setup_view {
   // THETA's rows (soil record).
   double& top_layer_depth;
   array2d<double>& THETA;
-  // Writes the header of the last map read (north .. header_cols): the load
-  // map, the aquatic environment's index map and the nutrient maps are read
-  // by the shared raster and mapping-table readers, which take the grid
-  // record whole and leave it there.
-  grid_record& grid;
-  // Writes the time-series index, which the first mapping table read loads.
-  input_record& input;
+  // The load map, the aquatic environment's index map and the nutrient maps
+  // are read by input/'s shared raster and mapping-table readers, which
+  // leave each map's header in the grid's map_header; the first mapping
+  // table read loads the time-series index (input).
+  raster_header& map_header;
+  std::vector<time_series_index_entry>& time_series_index;
+  int& time_series_index_loaded;
+  const grid_record& grid;  // the mask and the cell count the maps are read onto
+  const input_record& input;  // the mapping and stream tables' checklists
   const soil_record& soil;
   const run_files& files;  // the summary file the set-up notices go to
   const run_control& control;
@@ -44,4 +48,6 @@ struct constituents_setup_view {
 // Where the set-up notices go.
 inline notice_target notices_of(const constituents_setup_view& v) { return {v.control, v.files.summary_file}; }
 // The shared table and map readers' view, bound from the set-up's.
-inline input_view tables_of(const constituents_setup_view& v) { return {v.grid, v.input, notices_of(v)}; }
+inline input_view tables_of(const constituents_setup_view& v) {
+  return {v.map_header, v.time_series_index, v.time_series_index_loaded, v.grid, v.input, notices_of(v)};
+}

@@ -161,7 +161,7 @@ void read_load_map(const constituents_setup_view& v) {
     error_record.stop = 1;
     return;
   }
-  const bool read = read_grid_map(v.grid, map, name, 1, v.grid.mask,
+  const bool read = read_grid_map(v.grid, v.map_header, map, name, map_kind_real,
                                   std::span<double>(con.contam_map.data(), static_cast<std::size_t>(n) + 1), {}, {});
   close_file_handle(map);
   if (!read) return;

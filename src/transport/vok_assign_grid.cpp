@@ -103,7 +103,7 @@ bool assign_slot(vok_overland& o, const vok_container& container, int slot, bool
       }
       setup_notice(notices_of(v), m.from_map, name.c_str());
       std::vector<double> values(static_cast<std::size_t>(o.cell_count) + 1, 0.0);
-      const bool ok = read_grid_map(v.grid, map, in.map_name, map_kind_real, int_grid_ref(v.grid.mask), values, {}, {});
+      const bool ok = read_grid_map(v.grid, v.map_header, map, in.map_name, map_kind_real, values, {}, {});
       close_file_handle(map);
       if (!ok) return false;
       for (int j = 1; j <= o.cell_count; ++j) target.at(j) = values[static_cast<std::size_t>(j)];

@@ -9,9 +9,11 @@
 #include "output/output_view.h"
 #include "output/summary_view.h"
 #include "subsurface/soil_view.h"
+#include "subsurface/subsurface_setup_view.h"
 #include "surface/overland_setup_view.h"
 #include "surface/overland_view.h"
 #include "surface/rainfall_view.h"
+#include "transport/constituents_setup_view.h"
 #include "transport/constituents_view.h"
 #include "transport/sediment_view.h"
 #include "weather/weather_view.h"
@@ -31,6 +33,21 @@ void rain_probe(const rainfall_view& v) {
 void overland_setup_probe(const overland_setup_view& v) {
   v.overland.roughness[1] = 0.05;
   v.snow_swe[1] = 0.0;
+  v.map_header.north = 0.0;
+  v.time_series_index_loaded = 1;
+  tables_of(v).map_header.rows = 0;
+}
+void subsurface_setup_probe(const subsurface_setup_view& v) {
+  v.soil.ksat[1] = 1e-6;
+  v.map_header.cols = 0;
+  v.data[1][1] = 0;
+  v.time_series_index.clear();
+  v.conductivity_file.stream = nullptr;
+}
+void constituents_setup_probe(const constituents_setup_view& v) {
+  v.top_layer_depth = 0.1;
+  v.map_header.west = 0.0;
+  v.time_series_index_loaded = 0;
 }
 void constituents_probe(const constituents_view& v) {
   v.contam_out_vol = 0.0;
@@ -47,6 +64,7 @@ void weather_probe(const weather_view& v) {
 }
 void output_probe(const output_view& v) {
   v.output.nhyd = 0;
+  v.map_header.south = 0.0;
   v.ksat[1] = 1e-6;
   v.cum_gw_recharge_prev[1] = 0.0;
 }
@@ -73,6 +91,22 @@ void channel_step_probe(const channel_view& v) { v.groundwater.elevgw[1] = 0.0; 
 void rain_probe(const rainfall_view& v) { v.event.peak_q = 0.0; }
 #elif defined(PROBE_OVERLAND_SETUP_WRITES_SOIL)
 void overland_setup_probe(const overland_setup_view& v) { v.soil.ksat[1] = 0.0; }
+#elif defined(PROBE_OVERLAND_SETUP_WRITES_GRID)
+void overland_setup_probe(const overland_setup_view& v) { v.grid.num_cells = 0; }
+#elif defined(PROBE_OVERLAND_SETUP_WRITES_INPUT)
+void overland_setup_probe(const overland_setup_view& v) { v.input.mapping_table_presence[1] = 0; }
+#elif defined(PROBE_SETUP_TABLES_WRITE_GRID)
+void overland_setup_probe(const overland_setup_view& v) { tables_of(v).grid.outlet_cell = 0; }
+#elif defined(PROBE_SUBSURFACE_SETUP_WRITES_GRID)
+void subsurface_setup_probe(const subsurface_setup_view& v) { v.grid.mask[1][1] = 0; }
+#elif defined(PROBE_SUBSURFACE_SETUP_WRITES_INPUT)
+void subsurface_setup_probe(const subsurface_setup_view& v) { v.input.stream_table_presence[1] = 0; }
+#elif defined(PROBE_SUBSURFACE_SETUP_WRITES_FILES)
+void subsurface_setup_probe(const subsurface_setup_view& v) { v.files.hmet_file.stream = nullptr; }
+#elif defined(PROBE_CONSTITUENTS_SETUP_WRITES_GRID)
+void constituents_setup_probe(const constituents_setup_view& v) { v.grid.rows = 0; }
+#elif defined(PROBE_CONSTITUENTS_SETUP_WRITES_INPUT)
+void constituents_setup_probe(const constituents_setup_view& v) { v.input.mapping_table_presence[1] = 0; }
 #elif defined(PROBE_CONSTITUENTS_WRITES_OVERLAND)
 void constituents_probe(const constituents_view& v) { v.overland.ov_depth[1] = 0.0; }
 #elif defined(PROBE_EROSION_WRITES_CONSTITUENTS)
@@ -81,6 +115,8 @@ void erosion_probe(const sediment_view& v) { v.constituents.ov_sed_vol_susp[1][1
 void weather_probe(const weather_view& v) { v.soil.inf_rate[1] = 0.0; }
 #elif defined(PROBE_OUTPUT_WRITES_SOIL)
 void output_probe(const output_view& v) { v.soil.cum_gw_recharge[1] = 0.0; }
+#elif defined(PROBE_OUTPUT_WRITES_GRID)
+void output_probe(const output_view& v) { v.grid.watershed_area = 0.0; }
 #elif defined(PROBE_OUTPUT_WRITES_CARDS)
 void output_probe(const output_view& v) { v.project.flush_buffer = 0; }
 #elif defined(PROBE_SUMMARY_WRITES_SOIL)

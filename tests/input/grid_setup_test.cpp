@@ -53,12 +53,12 @@ TEST(MaskMapText, HeaderAndOneLinePerRowWithATrailingBlank) {
   auto ms = init_model_state();
   ms->rows = 2;
   ms->cols = 3;
-  ms->north = 300.0;
-  ms->south = 100.0;
-  ms->east = 1234.567;
-  ms->west = -5.0;
-  ms->header_rows = 2;
-  ms->header_cols = 3;
+  ms->map_header.north = 300.0;
+  ms->map_header.south = 100.0;
+  ms->map_header.east = 1234.567;
+  ms->map_header.west = -5.0;
+  ms->map_header.rows = 2;
+  ms->map_header.cols = 3;
   ms->mask = grid_of({{0, 1, 2}, {3, 0, 0}});
   EXPECT_EQ(mask_map_text(*ms),
             "north:    300.00\nsouth:    100.00\neast:   1234.57\nwest:     -5.00\nrows:     2\ncols:     3\n"

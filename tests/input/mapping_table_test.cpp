@@ -329,8 +329,8 @@ TEST_F(MappingTable, LaterRowOfAnIdWinsAndAnAbsentOutputIsLeftAlone) {
   EXPECT_EQ(capacity, (std::vector<double>{-1.0, 3.0, 3.0, 2.0, 3.0}));
   EXPECT_EQ(coeff, (std::vector<double>{-1.0, 0.3, 0.3, 0.2, 0.3}));
   // The map header of the index map read last is the run's.
-  EXPECT_EQ(g.ms->header_rows, 2);
-  EXPECT_EQ(g.ms->north, 100.0);
+  EXPECT_EQ(g.ms->map_header.rows, 2);
+  EXPECT_EQ(g.ms->map_header.north, 100.0);
 }
 
 TEST_F(MappingTable, PrecipConcLineGoesToTheConcentrationOutput) {

@@ -444,20 +444,21 @@ TEST(RasterMap, FixtureMapsOfAWatershed) {
   auto ms = init_model_state();
   ms->rows = 5;
   ms->cols = 4;
-  array2d<int> mask = array2d<int>::make_contiguous(7, 6);
+  ms->mask = array2d<int>::make_contiguous(7, 6);
+  array2d<int>& mask = ms->mask;
 
   file_handle h;
   ASSERT_TRUE(open_file_handle(h, raster_data + "mask.map", "r"));
   error_record.clear();
   stdout_capture cap;
-  ASSERT_TRUE(read_grid_map(*ms, h, "mask.map", map_kind_mask, mask, {}, {}, {}));
+  ASSERT_TRUE(read_grid_mask(*ms, ms->map_header, h, "mask.map", mask));
   close_file_handle(h);
-  EXPECT_EQ(ms->north, 1150.0);
-  EXPECT_EQ(ms->south, 1000.0);
-  EXPECT_EQ(ms->east, 2120.0);
-  EXPECT_EQ(ms->west, 2000.0);
-  EXPECT_EQ(ms->header_rows, 5);
-  EXPECT_EQ(ms->header_cols, 4);
+  EXPECT_EQ(ms->map_header.north, 1150.0);
+  EXPECT_EQ(ms->map_header.south, 1000.0);
+  EXPECT_EQ(ms->map_header.east, 2120.0);
+  EXPECT_EQ(ms->map_header.west, 2000.0);
+  EXPECT_EQ(ms->map_header.rows, 5);
+  EXPECT_EQ(ms->map_header.cols, 4);
   int n = 0;
   for (int i = 0; i <= 6; ++i)
     for (int j = 0; j <= 5; ++j)
@@ -466,14 +467,15 @@ TEST(RasterMap, FixtureMapsOfAWatershed) {
 
   std::vector<double> elevation(11, -7.0);
   ASSERT_TRUE(open_file_handle(h, raster_data + "elevation.map", "r"));
-  ASSERT_TRUE(read_grid_map(*ms, h, "elevation.map", map_kind_real, mask, {elevation.data(), elevation.size()}, {}, {}));
+  ASSERT_TRUE(read_grid_map(*ms, ms->map_header, h, "elevation.map", map_kind_real, {elevation.data(), elevation.size()},
+                            {}, {}));
   close_file_handle(h);
   EXPECT_EQ(elevation,
             (std::vector<double>{-7, 101.5, 102.5, 110, 111, 112, 113, 121, 122, 123, 130.25}));
 
   std::vector<int> soil(11, -7);
   ASSERT_TRUE(open_file_handle(h, raster_data + "soil.map", "r"));
-  ASSERT_TRUE(read_grid_map(*ms, h, "soil.map", map_kind_category, mask, {}, {}, {soil.data(), soil.size()}));
+  ASSERT_TRUE(read_grid_map(*ms, ms->map_header, h, "soil.map", map_kind_category, {}, {}, {soil.data(), soil.size()}));
   close_file_handle(h);
   EXPECT_EQ(soil, (std::vector<int>{-7, 3, 3, 2, 2, 2, 5, 5, 5, 5, 3}));
   EXPECT_EQ(cap.finish(),
@@ -482,11 +484,29 @@ TEST(RasterMap, FixtureMapsOfAWatershed) {
             "In map soil.map category 5 has 4 values\n");
   EXPECT_EQ(error_record.stop, 0);
 
+  // The grid's form reads onto the grid's own mask and never writes it: a
+  // mask read there is refused, and the mask stays as numbered.
+  const auto entries = [&] {
+    std::vector<int> all;
+    for (int i = 0; i <= 6; ++i)
+      for (int j = 0; j <= 5; ++j) all.push_back(mask[static_cast<std::size_t>(i)][j]);
+    return all;
+  };
+  const std::vector<int> numbered = entries();
+  ASSERT_TRUE(open_file_handle(h, raster_data + "mask.map", "r"));
+  stdout_capture cap_mask;
+  EXPECT_FALSE(read_grid_map(*ms, ms->map_header, h, "mask.map", map_kind_mask, {}, {}, {}));
+  close_file_handle(h);
+  EXPECT_NE(cap_mask.finish().find("a mask is not read onto the grid's own mask"), std::string::npos);
+  EXPECT_EQ(entries(), numbered);
+  error_record.clear();
+
   // A map of another grid size stops the run.
   ms->rows = 6;
   ASSERT_TRUE(open_file_handle(h, raster_data + "elevation.map", "r"));
   stdout_capture cap2;
-  EXPECT_FALSE(read_grid_map(*ms, h, "elevation.map", map_kind_real, mask, {elevation.data(), elevation.size()}, {}, {}));
+  EXPECT_FALSE(read_grid_map(*ms, ms->map_header, h, "elevation.map", map_kind_real, {elevation.data(), elevation.size()},
+                             {}, {}));
   close_file_handle(h);
   EXPECT_EQ(cap2.finish().find("\nIncorrect number of rows in map: elevation.map\n"), 0u);
   EXPECT_EQ(error_record.stop, 1);

@@ -37,8 +37,8 @@ std::unique_ptr<model_state> small_run() {
   std::unique_ptr<model_state> ms = init_model_state();
   ms->rows = 2;
   ms->cols = 2;
-  ms->north = 200.0;
-  ms->east = 200.0;
+  ms->map_header.north = 200.0;
+  ms->map_header.east = 200.0;
   alloc_2d_int(ms->mask, 3, 3, "mask");
   ms->mask[1][1] = 1;
   ms->mask[2][1] = 2;

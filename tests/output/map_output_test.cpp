@@ -34,7 +34,7 @@ class MapStep : public ::testing::Test {
     ms_ = init_model_state();
     model_state& ms = *ms_;
     ms.rows = ms.cols = 2;
-    ms.north = ms.east = 20.0;
+    ms.map_header.north = ms.map_header.east = 20.0;
     ms.gridsize = 10.0;
     alloc_2d_int(ms.mask, 3, 3, "mask");
     ms.mask[1][1] = 1;

@@ -51,10 +51,10 @@ TEST(VirnExchange, MoistureFromTheCoupledModelStaysInsideTheSoilBounds) {
 std::unique_ptr<model_state> coupled_pair(const temp_dir& dir) {
   auto ms = init_model_state();
   ms->num_cells = 2;
-  ms->rows = ms->header_rows = 1;
-  ms->cols = ms->header_cols = 2;
-  ms->north = 100.0;
-  ms->east = 200.0;
+  ms->rows = ms->map_header.rows = 1;
+  ms->cols = ms->map_header.cols = 2;
+  ms->map_header.north = 100.0;
+  ms->map_header.east = 200.0;
   ms->mask = new_2d_int(3, 4);
   ms->mask[1][1] = 1;
   ms->mask[1][2] = 2;

@@ -245,8 +245,8 @@ std::unique_ptr<model_state> grid_state(int rows, int cols, double dx, double no
   ms->rows = rows;
   ms->cols = cols;
   ms->gridsize = dx;
-  ms->north = north;
-  ms->west = west;
+  ms->map_header.north = north;
+  ms->map_header.west = west;
   ms->mask = new_2d_int(rows + 1, cols + 1);
   int k = 0;
   for (int r = 1; r <= rows; ++r)
