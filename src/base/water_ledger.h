@@ -37,10 +37,17 @@ enum ledger_block : unsigned {
   // the run's start and end, which the aquifer's block prints; no balance
   // closes on it alone.
   run_drained_column = 1u << 12,
+  // The balances of one constituent's mass (kg), each in its own ledger.
+  mass_soil = 1u << 13,        // in the soil column
+  mass_overland = 1u << 14,    // dissolved on the cells
+  mass_channel = 1u << 15,     // dissolved in the channels
+  mass_lakes = 1u << 16,       // dissolved in the lakes of the channel network
+  mass_watershed = 1u << 17,   // in the whole watershed
 };
 
-// What a ledger's rows are kept in: volumes, or depths over the basin.
-enum class ledger_unit { m3, mm };
+// What a ledger's rows are kept in: volumes, depths over the basin, or a
+// constituent's mass.
+enum class ledger_unit { m3, mm, kg };
 // The row of the rain on the channel lakes, which the Sacramento form of the
 // event balance reads by name.
 inline constexpr const char* lake_rain_row = "rain on the channel lakes";
@@ -93,6 +100,10 @@ struct ledger_balance {
   // when water was lost.
   double residual = 0.0;
 };
+
+class water_ledger;
+// A constituent's mass is booked in the same rows, in kg.
+using mass_ledger = water_ledger;
 
 class water_ledger {
  public:
