@@ -43,10 +43,14 @@ enum ledger_block : unsigned {
   mass_channel = 1u << 15,     // dissolved in the channels
   mass_lakes = 1u << 16,       // dissolved in the lakes of the channel network
   mass_watershed = 1u << 17,   // in the whole watershed
+  // The sediment balances (m3 of sediment), each in its own ledger.
+  sediment_class = 1u << 18,   // one class eroded from the surface
+  sediment_wash = 1u << 19,    // the channels' wash load
+  sediment_sand = 1u << 20,    // the channels' sand
 };
 
-// What a ledger's rows are kept in: volumes, depths over the basin, or a
-// constituent's mass.
+// What a ledger's rows are kept in: volumes (of water, or of sediment),
+// depths over the basin, or a constituent's mass.
 enum class ledger_unit { m3, mm, kg };
 // The row of the rain on the channel lakes, which the Sacramento form of the
 // event balance reads by name.

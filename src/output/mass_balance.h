@@ -1,4 +1,6 @@
-// A constituent's mass balances close on the rows of a mass ledger (kg).
+// A constituent's mass balances close on the rows of a mass ledger (kg), the
+// sediment balances on a ledger of sediment volumes (m3); both take their
+// error against what came in.
 #pragma once
 
 #include "base/water_ledger.h"
