@@ -47,6 +47,7 @@ enum ledger_block : unsigned {
   sediment_class = 1u << 18,   // one class eroded from the surface
   sediment_wash = 1u << 19,    // the channels' wash load
   sediment_sand = 1u << 20,    // the channels' sand
+  event_richards = 1u << 21,   // the event's Richards soil columns
 };
 
 // What a ledger's rows are kept in: volumes (of water, or of sediment),
