@@ -1,5 +1,6 @@
 // The run's water balances, closed on the rows every process adds to the
 // run's ledger at the run's end (their run_budget_lines verb).
+#include <cstddef>
 #include <utility>
 
 #include "output/run_summary.h"
