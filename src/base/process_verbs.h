@@ -63,6 +63,9 @@ struct process_verbs {
   void (*end_event)(model_state&);
   // The process's rows of the event's water ledger.
   void (*budget_lines)(const model_state&, water_ledger&);
+  // At the run's end: the process's rows of the run's water ledger, its
+  // stores at the run's start and end and its run totals.
+  void (*run_budget_lines)(const model_state&, water_ledger&);
 };
 
 // The processes in the order their verbs run. A process that must see what

@@ -13,18 +13,18 @@ double water_ledger::value(std::string_view name, unsigned block) const {
 
 ledger_balance water_ledger::close(unsigned block) const {
   double initial = 0.0, inflow = 0.0, outflow = 0.0, final = 0.0, net = 0.0, gross = 0.0;
+  ledger_balance b;
   for (const ledger_row& r : rows_) {
     if ((r.blocks & block) == 0) continue;
     switch (r.side) {
-      case ledger_side::initial_store: initial += r.value; break;
-      case ledger_side::inflow: inflow += r.value; break;
-      case ledger_side::outflow: outflow += r.value; break;
-      case ledger_side::final_store: final += r.value; break;
-      case ledger_side::net_inflow: net += r.value; break;
+      case ledger_side::initial_store: initial += r.value; b.residual += r.value; break;
+      case ledger_side::inflow: inflow += r.value; b.residual += r.value; break;
+      case ledger_side::outflow: outflow += r.value; b.residual -= r.value; break;
+      case ledger_side::final_store: final += r.value; b.residual -= r.value; break;
+      case ledger_side::net_inflow: net += r.value; b.residual += r.value; break;
       case ledger_side::gross: gross += std::fabs(r.value); break;
     }
   }
-  ledger_balance b;
   b.in = initial + inflow + net;
   b.out = outflow + final;
   b.moved = inflow + outflow + gross;

@@ -9,6 +9,7 @@
 #include "channel/channel_steps.h"
 #include "channel/channel_view.h"
 #include "base/water_ledger.h"
+#include "channel/channel_network.h"
 
 void channel_clock_setup(const channel_view& v, const clock_setup_context& c) {
   channel_record& ms = v.channel;
@@ -98,4 +99,51 @@ void channel_budget(const channel_record& ms, water_ledger& ledger) {
   ledger.add("lake point sinks", ledger_side::outflow, ms.event_lake_sinks, c);
   ledger.add("stream point sinks", ledger_side::outflow, ms.event_stream_sinks, c);
   ledger.add("lake evaporation", ledger_side::outflow, ms.event_lake_evap, c);
+}
+
+namespace {
+
+bool inside(std::size_t size, int j) { return j >= 0 && static_cast<std::size_t>(j) < size; }
+
+// Explicit routing: the water of every link that is neither a structure nor
+// a lake nor taken over by a lake.
+double channel_volume(const channel_record& ch) {
+  if (!ch.chan_explicit) return 0.0;
+  double val = 0.0;
+  for (int j = 1; j <= ch.num_links; ++j) {
+    const int t = ch.ltype[j];
+    if (t & (ltype_structure | ltype_lake)) continue;
+    if ((t & (ltype_trapezoid | ltype_breakpoint | 16)) && (t & ltype_overtaken)) continue;
+    const int last = ch.chan_lakes_on ? std::min(ch.nx[j], ch.og_nx1[j]) : ch.nx[j];
+    for (int i = 1; i <= last; ++i) val += ch.area[i][j] * ch.chan_dx[j];
+  }
+  return val;
+}
+
+double final_lake_volume(const channel_record& ch) {
+  if (!ch.chan_lakes_on) return 0.0;
+  double val = 0.0;
+  for (int l = 1; l <= ch.lakes.num_lakes && inside(ch.lake_volume.size(), l); ++l) val += ch.lake_volume[l];
+  return val;
+}
+
+}  // namespace
+
+void channel_run_budget(const channel_record& ch, double lake_rain, water_ledger& l) {
+  constexpr unsigned OS = run_overall | run_surface, L = run_chan_lakes;
+  constexpr ledger_side initial = ledger_side::initial_store, final = ledger_side::final_store;
+  constexpr ledger_side in = ledger_side::inflow, out = ledger_side::outflow;
+  const double lakes_end = final_lake_volume(ch);
+  l.add(run_row::channels_start, initial, ch.init_chan_volume, OS);
+  l.add(run_row::lakes_start, initial, ch.init_lake_volume, OS);
+  l.add(run_row::channels_end, final, channel_volume(ch), OS);
+  l.add(run_row::lakes_end, final, lakes_end, OS);
+  l.add("channel point sources", in, ch.chan_point_total, OS);
+  l.add("lake evaporation", out, ch.lake_evap_total, OS);
+  l.add("overland flow into the lakes", in, ch.ov_to_lakes_total, L);
+  l.add(lake_rain_row, in, lake_rain, L);
+  l.add("flow from the lakes onto the overland", out, ch.lakes_to_ov_total, L);
+  l.add(run_row::lakes_end, final, lakes_end, L);
+  l.add(run_row::lakes_start, initial, ch.init_lake_volume, L);
+  l.add("lake evaporation", out, ch.lake_evap_total, L);
 }

@@ -21,3 +21,8 @@ void channel_start_event(const channel_view& v);
 // after a refused lake extent (the rest is left as it was).
 bool channel_end_event(const channel_view& v);
 void channel_budget(const channel_record& ch, water_ledger& ledger);
+// The network's rows of the run's ledger: its channels' and lakes' water at
+// the run's start and end, its point sources and the lakes' evaporation, and
+// the perennial lakes' own balance (the rain on them, `lake_rain` m3, is one
+// of their inflows).
+void channel_run_budget(const channel_record& ch, double lake_rain, water_ledger& ledger);

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "base/water_ledger.h"
+
 struct summary_view;
 
 // Richards runs: the soil columns' event balance.
@@ -15,9 +17,13 @@ void write_constituent_sections(std::FILE* f, const summary_view& v);
 // Overland and channel sediment balances (soil erosion on).
 void write_sediment_sections(std::FILE* f, const summary_view& v);
 // The channel sediment balance lines under `heading` (the event's or the
-// run's): wash load, sand and both, each (in - out) / in in percent.
-void write_channel_sediment_errors(std::FILE* f, const char* heading, double wash_in, double wash_out,
-                                   double sand_in, double sand_out);
+// run's), closed on the rows of `sediment` (m3): wash load (sediment_wash),
+// sand (sediment_sand) and both, each (in - out) / in in percent.
+void write_channel_sediment_errors(std::FILE* f, const char* heading, const water_ledger& sediment);
+// The error of one overland class's sediment over the rows of `eroded`
+// (block sediment_class): (eroded - where it went) / eroded in percent; 0
+// for a class with nothing eroded.
+double sediment_class_error(const water_ledger& eroded);
 // The warning count and its lines.
 void write_event_warnings(std::FILE* f, const summary_view& v);
 // The inputs read, the processes simulated and the outputs written.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "output/event_summary_parts.h"
+#include "output/mass_balance.h"
 #include "output/summary_view.h"
 
 namespace {
@@ -23,18 +24,21 @@ void overland_classes(std::FILE* f, const summary_view& v, const sediment_events
     std::fprintf(f, "Total sediment %ld eroded from surface:        %16.8lf m3\n", k, eroded);
     std::fprintf(f, "Total sediment %ld deposited on surface:       %16.8lf m3\n", k, at(s.deposited, i));
     std::fprintf(f, "Total sediment %ld remaining in suspension:    %16.8lf m3\n", k, at(s.suspended, i));
-    double out = at(s.deposited, i) + at(s.suspended, i);
+    water_ledger l;
+    constexpr unsigned B = sediment_class;
+    l.add("eroded from the surface", ledger_side::inflow, eroded, B);
+    l.add("deposited on the surface", ledger_side::outflow, at(s.deposited, i), B);
+    l.add("in suspension at the end", ledger_side::final_store, at(s.suspended, i), B);
     if (!chan) {
       std::fprintf(f, "Total sediment %ld routed through outlet       %16.8lf m3\n", k, at(s.outlet, i));
-      out += at(s.outlet, i);
+      l.add("routed through the outlet", ledger_side::outflow, at(s.outlet, i), B);
     } else {
       std::fprintf(f, "Total sediment %ld transported into channels:  %16.8lf m3\n", k, at(s.into_channels, i));
-      out += at(s.into_channels, i);
+      l.add("transported into the channels", ledger_side::outflow, at(s.into_channels, i), B);
       if (lakes) std::fprintf(f, "Net sediment %ld from overland to lakes:       %16.8lf m3\n", k, at(s.to_lakes, i));
     }
-    if (lake_flag == 0) out += at(s.to_lakes, i);
-    // A class with nothing eroded has no error to speak of: 0.
-    const double error = eroded != 0.0 ? (eroded - out) / eroded * 100.0 : 0.0;
+    if (lake_flag == 0) l.add("carried into the lakes", ledger_side::outflow, at(s.to_lakes, i), B);
+    const double error = sediment_class_error(l);
     std::fprintf(f, "Mass balance error for sediment %ld %10.4lf percent \n", k, error);
     if (lake_flag == 0 && lakes) {
       std::fprintf(f, "NOTE:  Interactions between sediment %ld and lakes in the watershed prevent an exact mass "
@@ -46,7 +50,6 @@ void overland_classes(std::FILE* f, const summary_view& v, const sediment_events
   std::fprintf(f, "\n");
 }
 
-double percent_error(double in, double out) { return in > 1e-16 ? (in - out) / in * 100.0 : 0.0; }
 
 void channel_lakes(std::FILE* f, const sediment_events& s) {
   std::fprintf(f, "\n");
@@ -101,23 +104,37 @@ void channel_sediment(std::FILE* f, const summary_view& v, const sediment_events
   std::fprintf(f, "Final wash-load remaining in suspension:   %16.8lf m3\n", s.wash_final);
   std::fprintf(f, "\n");
   std::fprintf(f, "Maximum rate of wash-load discharge: %16.8lf cms\n", s.wash_max_rate);
-  const double sand_in = s.sand_initial + s.sand_from_overland;
-  const double sand_out = s.sand_outlet + s.sand_final + (lakes ? s.sand_to_lakes : 0.0);
-  const double wash_in = s.wash_initial + s.wash_from_overland + (lakes ? s.wash_from_lakes : 0.0);
-  const double wash_out = s.wash_outlet + s.wash_final + (lakes ? s.wash_to_lakes : 0.0);
-  write_channel_sediment_errors(f, "\n Event channel sediment mass-balance:\n", wash_in, wash_out, sand_in, sand_out);
+  water_ledger l;
+  constexpr unsigned S = sediment_sand, W = sediment_wash;
+  l.add("sand at the start", ledger_side::initial_store, s.sand_initial, S);
+  l.add("sand from the overland", ledger_side::inflow, s.sand_from_overland, S);
+  l.add("sand through the outlet", ledger_side::outflow, s.sand_outlet, S);
+  l.add("sand at the end", ledger_side::final_store, s.sand_final, S);
+  if (lakes) l.add("sand to the lakes", ledger_side::outflow, s.sand_to_lakes, S);
+  l.add("wash load at the start", ledger_side::initial_store, s.wash_initial, W);
+  l.add("wash load from the overland", ledger_side::inflow, s.wash_from_overland, W);
+  if (lakes) l.add("wash load from the lakes", ledger_side::inflow, s.wash_from_lakes, W);
+  l.add("wash load through the outlet", ledger_side::outflow, s.wash_outlet, W);
+  l.add("wash load at the end", ledger_side::final_store, s.wash_final, W);
+  if (lakes) l.add("wash load to the lakes", ledger_side::outflow, s.wash_to_lakes, W);
+  write_channel_sediment_errors(f, "\n Event channel sediment mass-balance:\n", l);
   if (lakes) channel_lakes(f, s);
 }
 
 }  // namespace
 
-void write_channel_sediment_errors(std::FILE* f, const char* heading, double wash_in, double wash_out,
-                                   double sand_in, double sand_out) {
+void write_channel_sediment_errors(std::FILE* f, const char* heading, const water_ledger& sediment) {
+  // (in - out) / in, 0 when nothing came in.
+  const auto error = [&sediment](unsigned block) { return mass_error(sediment, block, 1e-16); };
   std::fputs(heading, f);
-  std::fprintf(f, "Mass conservation error for wash load:     %10.6lf percent\n", percent_error(wash_in, wash_out));
-  std::fprintf(f, "Mass conservation error for sand load:     %10.6lf percent\n", percent_error(sand_in, sand_out));
-  std::fprintf(f, "Overall channel sediment mass cons. error: %10.6lf percent\n",
-               percent_error(sand_in + wash_in, sand_out + wash_out));
+  std::fprintf(f, "Mass conservation error for wash load:     %10.6lf percent\n", error(sediment_wash));
+  std::fprintf(f, "Mass conservation error for sand load:     %10.6lf percent\n", error(sediment_sand));
+  std::fprintf(f, "Overall channel sediment mass cons. error: %10.6lf percent\n", error(sediment_sand | sediment_wash));
+}
+
+double sediment_class_error(const water_ledger& eroded) {
+  const ledger_balance b = eroded.close(sediment_class);
+  return b.in != 0.0 ? (b.in - b.out) / b.in * 100.0 : 0.0;
 }
 
 void write_sediment_sections(std::FILE* f, const summary_view& v) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "output/event_summary_parts.h"
+#include "output/mass_balance.h"
 #include "output/summary_line.h"
 #include "output/summary_view.h"
 
@@ -15,17 +16,6 @@ constexpr const char* f2 = "%14.2lf";
 constexpr const char* f4 = "%14.4lf";
 
 bool is_nutrient(int type) { return type == 2 || type == 3; }
-
-// (in - out) / in x 100, 0 when in is at most `floor`.
-double balance_error(double in, double out, double floor) { return in <= floor ? 0.0 : (in - out) / in * 100.0; }
-
-// A signed sediment exchange counts as an input when positive.
-void add_signed(double s, double& in, double& out) {
-  if (s > 0.0)
-    in += s;
-  else
-    out -= s;
-}
 
 // The exfiltration mass a constituent's soil balance counts: a nutrient
 // takes that of the species standing t(k) places after the first aquatic
@@ -55,69 +45,95 @@ constituent_errors compute_errors(const summary_view& v, const constituent_event
   const bool sed = v.project.sediment_contam != 0;
   const bool lakes = v.channel.chan_lakes_on != 0;
   constituent_errors r;
+  constexpr ledger_side start = ledger_side::initial_store, end = ledger_side::final_store;
+  constexpr ledger_side in = ledger_side::inflow, out = ledger_side::outflow;
+  mass_ledger l(ledger_unit::kg);
   if (v.project.soil_con_trans) {
-    double in = a[soil_initial] + a[soil_infiltration] + a[soil_seep_up];
-    double out = a[soil_final] + a[soil_seep_down];
+    constexpr unsigned B = mass_soil;
+    l.add("mass in the soil at the start", start, a[soil_initial], B);
+    l.add("mass added by infiltration", in, a[soil_infiltration], B);
+    l.add("mass seeping up from groundwater", in, a[soil_seep_up], B);
+    l.add("mass in the soil at the end", end, a[soil_final], B);
+    l.add("mass seeping down to groundwater", out, a[soil_seep_down], B);
     // What the risen water carries up out of the soil surface leaves the
     // column, a contaminant's as much as a nutrient's.
-    if (v.groundwater.water_table) out += exfiltration_amount(e, c);
+    if (v.groundwater.water_table) l.add("mass lost to exfiltration", out, exfiltration_amount(e, c), B);
     if (contaminant) {
-      out += a[soil_decay] + a[soil_exchange_from];
-      in += a[soil_exchange_to];
+      l.add("mass decayed", out, a[soil_decay], B);
+      l.add("mass given to the surface water", out, a[soil_exchange_from], B);
+      l.add("mass taken from the surface water", in, a[soil_exchange_to], B);
     }
     if (v.constituents.nutrients && is_nutrient(type)) {
-      out += a[soil_vok_exchange_from];
-      in += a[soil_vok_exchange_to];
+      l.add("mass given to the nutrient kinetics", out, a[soil_vok_exchange_from], B);
+      l.add("mass taken from the nutrient kinetics", in, a[soil_vok_exchange_to], B);
     }
-    if (sed) add_signed(a[soil_sediment], in, out);
-    r.soil = balance_error(in, out, 1e-16);
+    if (sed) add_signed(l, "mass deposited (in) or eroded (out) with sediment", a[soil_sediment], B);
+    r.soil = mass_error(l, B, 1e-16);
   }
   if (v.constituents.ov_con_trans && type != 3) {
-    double in = a[ov_point_source] + a[ov_initial] + a[ov_precipitation];
-    if (v.groundwater.water_table) in += a[ov_exfiltration];
-    double out = a[ov_infiltration] + a[ov_final];
+    constexpr unsigned B = mass_overland;
+    l.add("point sources", in, a[ov_point_source], B);
+    l.add("dissolved mass at the start", start, a[ov_initial], B);
+    l.add("precipitation", in, a[ov_precipitation], B);
+    if (v.groundwater.water_table) l.add("exfiltration", in, a[ov_exfiltration], B);
+    l.add("lost to infiltration", out, a[ov_infiltration], B);
+    l.add("dissolved mass at the end", end, a[ov_final], B);
     const bool aquatic = v.constituents.nutrients && type == 2;
     if (contaminant || (aquatic && v.project.soil_con_trans)) {
-      out += a[ov_decay];
+      l.add("decayed", out, a[ov_decay], B);
       if (aquatic && v.project.soil_con_trans) {
         // What the water took from the soil pools of the nutrient module.
-        in += a[ov_uptake];
+        l.add("uptake from the soil", in, a[ov_uptake], B);
       } else if (v.project.soil_con_trans) {
-        out += a[soil_exchange_to];
-        in += a[soil_exchange_from];
+        l.add("given to the soil", out, a[soil_exchange_to], B);
+        l.add("taken from the soil", in, a[soil_exchange_from], B);
       } else {
-        in += a[ov_uptake];
+        l.add("uptake from the soil", in, a[ov_uptake], B);
       }
     }
     // The attached mass that leaves was never dissolved: the sediment
     // source is the whole of the exchange between the two.
-    if (!v.channel.chan_explicit) {
-      out += a[ov_outlet];
-    } else {
-      out += a[ov_lateral];
-    }
-    if (lakes) out += a[ov_to_lake];
-    if (sed) add_signed(a[ov_sediment_source], in, out);
+    if (!v.channel.chan_explicit)
+      l.add("outlet", out, a[ov_outlet], B);
+    else
+      l.add("lateral flow to the streams", out, a[ov_lateral], B);
+    if (lakes) l.add("lateral flow to the lakes", out, a[ov_to_lake], B);
+    if (sed) add_signed(l, "sediment source", a[ov_sediment_source], B);
     if (aquatic) {
-      out += a[ov_vok_loss];
-      in += a[ov_vok_gain];
+      l.add("lost to the nutrient kinetics", out, a[ov_vok_loss], B);
+      l.add("gained from the nutrient kinetics", in, a[ov_vok_gain], B);
     }
-    r.overland = balance_error(in, out, 1e-16);
+    r.overland = mass_error(l, B, 1e-16);
   }
   if (v.constituents.chan_con_trans && type != 3) {
-    double in = a[ch_point_source] + a[ch_initial] + a[ch_from_overland] + a[ch_groundwater];
-    double out = a[ch_decay] + a[ch_final] + a[ch_outlet];
+    constexpr unsigned B = mass_channel;
+    l.add("point sources", in, a[ch_point_source], B);
+    l.add("dissolved mass at the start", start, a[ch_initial], B);
+    l.add("overland inflow", in, a[ch_from_overland], B);
+    l.add("groundwater", in, a[ch_groundwater], B);
+    l.add("decayed", out, a[ch_decay], B);
+    l.add("dissolved mass at the end", end, a[ch_final], B);
+    l.add("outlet", out, a[ch_outlet], B);
     if (lakes) {
-      in += a[ch_from_lake];
-      out += a[ch_to_lake] + a[ch_lake_exchange];
+      l.add("flow from the lakes", in, a[ch_from_lake], B);
+      l.add("flow to the lakes", out, a[ch_to_lake], B);
+      l.add("exchange with the lakes", out, a[ch_lake_exchange], B);
     }
-    if (sed) add_signed(a[ch_sediment_exchange], in, out);
-    r.channel = balance_error(in, out, 0.0);
+    if (sed) add_signed(l, "exchange with sediment", a[ch_sediment_exchange], B);
+    r.channel = mass_error(l, B, 0.0);
     if (lakes) {
-      double lin = a[lk_initial] + a[lk_precipitation] + a[lk_inflow] + a[lk_overland] + a[lk_groundwater] +
-                   a[lk_chan_exchange];
-      if (sed) lin += a[lk_attached_exchange];
-      r.lake = balance_error(lin, a[lk_outflow] + a[lk_final] + a[lk_decay], 0.0);
+      constexpr unsigned L = mass_lakes;
+      l.add("dissolved mass at the start", start, a[lk_initial], L);
+      l.add("precipitation", in, a[lk_precipitation], L);
+      l.add("channel inflow", in, a[lk_inflow], L);
+      l.add("overland inflow", in, a[lk_overland], L);
+      l.add("groundwater", in, a[lk_groundwater], L);
+      l.add("exchange with the channels", in, a[lk_chan_exchange], L);
+      if (sed) l.add("exchange with the attached mass", in, a[lk_attached_exchange], L);
+      l.add("outlet flow", out, a[lk_outflow], L);
+      l.add("dissolved mass at the end", end, a[lk_final], L);
+      l.add("decayed", out, a[lk_decay], L);
+      r.lake = mass_error(l, L, 0.0);
     }
   }
   return r;

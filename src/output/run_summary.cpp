@@ -3,6 +3,7 @@
 #include "output/run_summary.h"
 
 #include <cmath>
+#include <utility>
 
 #include "output/end_run_files.h"
 #include "output/output_steps.h"
@@ -10,19 +11,12 @@
 #include "output/summary_view.h"
 #include "base/balance_error.h"
 #include "base/run_record.h"
+#include "subsurface/subsurface_run_budget.h"
 
 namespace {
 
 // A balance whose error exceeds this (percent) is named under the warnings.
 constexpr double warned_run_error_percent = 0.1;
-
-// Long-term runs of methods 2 and 3 keep the direct evaporation per cell.
-void add_long_term_direct_evap(const summary_view& v) {
-  if (!v.control.long_term || !v.soil.infil->soil_zone) return;
-  const double a = v.clock.gridsize * v.clock.gridsize;
-  for (int j = 1; j <= v.grid.num_cells && static_cast<std::size_t>(j) < v.soil.direct_evap_depth.size(); ++j)
-    v.run_direct_evap_vol += v.soil.direct_evap_depth[j] / 100.0 * a;
-}
 
 // The soil zone's methods: a falling table leaves the drained column at
 // its retained content, so below the zone the aquifer yields its porosity
@@ -37,14 +31,16 @@ void write_drained_column_lines(std::FILE* f, const summary_view& v, const run_b
   }
   if (v.grid.num_cells > 0) yield /= v.grid.num_cells;
   std::fprintf(f, "Specific yield below soil zone = %14.4lf \n", yield);
-  std::fprintf(f, "Drained column water start =     %14.2lf \n", v.groundwater.gw_drained_init_volume);
-  std::fprintf(f, "Drained column water end =       %14.2lf \n", b.final_drained);
+  std::fprintf(f, "Drained column water start =     %14.2lf \n",
+               b.ledger.value(run_row::drained_start, run_drained_column));
+  std::fprintf(f, "Drained column water end =       %14.2lf \n",
+               b.ledger.value(run_row::drained_end, run_drained_column));
 }
 
 void write_groundwater_block(std::FILE* f, const summary_view& v, const run_balance& b) {
   std::fprintf(f, "\n \n");
   std::fprintf(f, "GROUNDWATER CALCULATIONS \n\n");
-  const ledger_balance aquifer = b.ledger.close(run_aquifer);
+  const ledger_balance& aquifer = b.aquifer;
   std::fprintf(f, "GW volume start =                %14.2lf \n", b.ledger.value(run_row::groundwater_start, run_aquifer));
   std::fprintf(f, "GW volume end =                  %14.2lf \n", b.ledger.value(run_row::groundwater_end, run_aquifer));
   std::fprintf(f, "Sat/unsat. trickery (into gw) =  %14.2lf \n", v.groundwater.gw_trickery_total);
@@ -67,12 +63,10 @@ void write_groundwater_block(std::FILE* f, const summary_view& v, const run_bala
 
 double percent(double content, double capacity) { return content / capacity * 100.0; }
 
-// The Sacramento section; then the balance terms take its zone contents and
-// its form's rows join the ledger.
-void write_sacramento_block(std::FILE* f, const summary_view& v, run_balance& b) {
+// The Sacramento section; then the balance terms take its zone contents
+// (the soil's rows of the run's ledger took them so already).
+void write_sacramento_block(std::FILE* f, const summary_view& v) {
   const sac_totals& s = v.soil.sac_run;
-  double final_content = 0.0;
-  for (double c : s.current) final_content += c;
   // Zone order of the lines: uztwc, uzfwc, lztwc, lzfpc, lzfsc.
   static constexpr const char* names[5] = {"uztwc", "uzfwc", "lztwc", "lzfpc", "lzfsc"};
   std::fprintf(f, "\n\nSimulation summary for the Sacramento Soil Moisture Accounting Model\n");
@@ -85,63 +79,39 @@ void write_sacramento_block(std::FILE* f, const summary_view& v, run_balance& b)
   for (int k = 0; k < 5; ++k)
     std::fprintf(f, k == 4 ? "%s:  %10.3lf mm, %8.2lf%%\n\n" : "%s:  %10.3lf mm, %8.2lf%%\n", names[k], s.current[k],
                  percent(s.current[k], s.capacity[k]));
+  const water_ledger zones = sacramento_zone_ledger(s);
+  const auto mm = [&zones](const char* name) { return zones.value(name, sac_zones); };
   std::fprintf(f, "\nMass Balance Information:\n\n");
-  std::fprintf(f, "Initial subsurface storage(mm):        %10.3lf\n", s.init_storage);
-  std::fprintf(f, "Input rainfall (mm):                   %10.3lf\n", s.rainfall);
+  std::fprintf(f, "Initial subsurface storage(mm):        %10.3lf\n", mm(sac_row::start));
+  std::fprintf(f, "Input rainfall (mm):                   %10.3lf\n", mm(sac_row::rain));
   std::fprintf(f, "PET calculated by TORVA (mm):          %10.3lf\n", s.pet);
-  std::fprintf(f, "AET calculated by Sacramento (mm):     %10.3lf\n", s.aet);
-  std::fprintf(f, "Subsurface runoff (mm):                %10.3lf\n", s.runoff);
-  std::fprintf(f, "Recharge to deep g.w. (mm):            %10.3lf\n", s.deep_recharge);
-  std::fprintf(f, "Final volume of subsurface water (mm): %10.3lf\n", final_content);
-  std::fprintf(f, "Residual (neg. means mass created (mm):%10.3lf\n",
-               s.init_storage + s.rainfall - s.aet - s.runoff - s.deep_recharge - final_content);
+  std::fprintf(f, "AET calculated by Sacramento (mm):     %10.3lf\n", mm(sac_row::et));
+  std::fprintf(f, "Subsurface runoff (mm):                %10.3lf\n", mm(sac_row::outflow));
+  std::fprintf(f, "Recharge to deep g.w. (mm):            %10.3lf\n", mm(sac_row::deep_recharge));
+  std::fprintf(f, "Final volume of subsurface water (mm): %10.3lf\n", mm(sac_row::end));
+  std::fprintf(f, "Residual (neg. means mass created (mm):%10.3lf\n", zones.close(sac_zones).residual);
   std::fprintf(f, "\n");
   std::fprintf(f, "Sacramento simulation total residual water balance: %18.16f mm\n", s.balance_error);
   const double area = v.clock.gridsize * v.clock.gridsize * v.grid.num_cells;
   const double k = area / 1000.0;
+  const auto m3 = [&zones, k](const char* name) { return zones.value(name, sac_zone_volumes) * k; };
   std::fprintf(f, "\nSacramento storages and fluxes expressed as volumes (m^3):\n");
-  std::fprintf(f, "Initial volume=   %10.1lf\n", s.vol_init_storage * k);
-  std::fprintf(f, "Volume of ET=     %10.1lf\n", s.vol_et * k);
-  std::fprintf(f, "Volume of precip= %10.1lf\n", s.vol_precip * k);
-  std::fprintf(f, "Volume of outflow=%10.1lf\n", s.vol_outflow * k);
-  std::fprintf(f, "Final volume=     %10.1lf\n", final_content * k);
-  std::fprintf(f, "Residual=         %10.1lf\n",
-               (s.vol_init_storage - s.vol_et + s.vol_precip - s.vol_outflow - final_content) * k);
+  std::fprintf(f, "Initial volume=   %10.1lf\n", m3(sac_row::start));
+  std::fprintf(f, "Volume of ET=     %10.1lf\n", m3(sac_row::et));
+  std::fprintf(f, "Volume of precip= %10.1lf\n", m3(sac_row::rain));
+  std::fprintf(f, "Volume of outflow=%10.1lf\n", m3(sac_row::outflow));
+  std::fprintf(f, "Final volume=     %10.1lf\n", m3(sac_row::end));
+  std::fprintf(f, "Residual=         %10.1lf\n", zones.close(sac_zone_volumes).residual * k);
   std::fprintf(f, "Outflow taken by the channels=    %10.1lf\n", s.routed_volume);
   std::fprintf(f, "Outflow not yet in the channels=  %10.1lf\n", s.outflow_volume - s.routed_volume);
 
-  // uztwc, uzfwc, lztwc, lzfpc, lzfsc at set-up and now. The zones are the
-  // soil and the groundwater of the balance; the outflow booked but not yet
-  // taken by the channels is still the groundwater's.
+  // uztwc, uzfwc, lztwc, lzfpc, lzfsc at set-up: the zones are the soil and
+  // the groundwater of the balance.
   const auto& i0 = s.initial;
-  const auto& c = s.current;
   v.init_soil_volume = (i0[0] + i0[2]) * k;
   v.gw_init_volume = (i0[1] + i0[3] + i0[4]) * k;
   v.run_evap_vol = s.aet * k;
   v.sac_deep_recharge *= k;
-  water_ledger& l = b.ledger;
-  constexpr unsigned O = run_overall, S = run_surface, OS = run_overall | run_surface;
-  constexpr ledger_side in = ledger_side::inflow, out = ledger_side::outflow;
-  l.add(run_row::soil_start, ledger_side::initial_store, v.soil.init_soil_volume, O);
-  l.add(run_row::groundwater_start, ledger_side::initial_store, v.groundwater.gw_init_volume, O);
-  l.add(run_row::soil_end, ledger_side::final_store, (c[0] + c[2]) * k, O);
-  l.add(run_row::groundwater_end, ledger_side::final_store,
-        (c[1] + c[4] + c[3]) * k + (s.outflow_volume - s.routed_volume), O);
-  l.add("precipitation", in, v.rainfall.run_rain_volume, OS);
-  l.add("overland point sources", in, v.overland.point_source_total, OS);
-  l.add("channel point sources", in, v.channel.chan_point_total, OS);
-  l.add("overland discharge boundaries in", in, v.overland.vol_flow_bound_in, OS);
-  l.add("outfall fixed heads to drains", in, v.sewer.bound_to_drains_total, O);
-  l.add("discharge", out, v.overland.tot_outlet_vol, OS);
-  l.add("evaporation", out, v.soil.run_evap_vol, O);
-  l.add("direct evaporation", out, v.soil.run_direct_evap_vol, OS);
-  l.add("recharge to deep groundwater", out, s.deep_recharge, O);
-  l.add("lake evaporation", out, v.channel.lake_evap_total, OS);
-  l.add("drains to outfall fixed heads", out, v.sewer.drains_to_bound_total, O);
-  // The surface takes the rain and the Sacramento outflow that reached the
-  // channels, and gives the infiltration to the zones.
-  l.add("Sacramento outflow taken by the channels", in, s.routed_volume, S);
-  l.add("infiltration", out, v.soil.run_infil_vol, S);
 }
 
 void write_global_block(std::FILE* f, const summary_view& v, const run_balance& b) {
@@ -237,34 +207,29 @@ void write_global_block(std::FILE* f, const summary_view& v, const run_balance& 
     line("Volume lost to XY boundaries                    %14.2lf\n", v.groundwater.gw_xy_loss_total);
   }
   std::fprintf(f, "\n");
-  line("Mass balance error of surface components =              %10.6lf percent\n\n",
-       b.ledger.close(run_surface).error);
-  line("Overall mass balance error =                        %14.6lf percent\n \n", b.ledger.close(run_overall).error);
+  line("Mass balance error of surface components =              %10.6lf percent\n\n", b.surface.error);
+  line("Overall mass balance error =                        %14.6lf percent\n \n", b.overall.error);
   std::fprintf(f, "%s\n", balance_basis_note);
   if (v.soil.infil->soil_zone)
-    line("Simple soil moisture mass balance =             %19.6lf percent \n\n",
-         b.ledger.close(run_simple_soil).error);
+    line("Simple soil moisture mass balance =             %19.6lf percent \n\n", b.simple_soil.error);
 }
 
 void write_lake_and_drain_balances(std::FILE* f, const summary_view& v, const run_balance& b) {
   if (v.project.overland_lake_map_on) {
-    std::fprintf(f, "Volume of flow into overland lakes:             %14.2lf\n", v.olake.olake_inflow_total);
-    std::fprintf(f, "Volume of flow from overland lakes:             %14.2lf\n", v.olake.olake_outflow_total);
+    std::fprintf(f, "Volume of flow into overland lakes:             %14.2lf\n",
+                 b.ledger.value(run_row::olakes_in, run_olakes));
+    std::fprintf(f, "Volume of flow from overland lakes:             %14.2lf\n",
+                 b.ledger.value(run_row::olakes_out, run_olakes));
     std::fprintf(f, "Volume of evaporation from lakes:               %14.2lf\n", v.channel.lake_evap_total);
     std::fprintf(f, "Overland lake mass bal error m^3:               %14.2lf\n\n",
-                 v.olake.olake_init_volume + v.olake.olake_inflow_total - v.olake.olake_final_volume -
-                     v.olake.olake_outflow_total);
+                 b.ledger.close(run_olakes).residual);
   }
-  // The rain that fell on the lakes is one of their inflows.
   if (v.channel.chan_lakes_on)
     std::fprintf(f, "Perennial lake mass bal error m^3=              %14.2lf\n\n",
-                 v.channel.ov_to_lakes_total + v.rainfall.chan_lake_rain_run - v.channel.lakes_to_ov_total -
-                     b.row(run_row::lakes_end) + v.channel.init_lake_volume - v.channel.lake_evap_total);
+                 b.ledger.close(run_chan_lakes).residual);
   if (v.project.storm_sewer_on)
     std::fprintf(f, "Subsurface drain mass bal error m^3=            %14.2lf\n\n",
-                 v.sewer.ov_to_drains_total + v.sewer.gw_to_tile_total + v.sewer.bound_to_drains_total -
-                     v.sewer.drains_to_ov_total - v.sewer.drains_to_chan_total - v.sewer.drains_to_bound_total -
-                     v.sewer.vol_final_drains);
+                 b.ledger.close(run_drains).residual);
   // The network's own account: in, out and the change of the water it holds.
   if (v.project.storm_sewer_on) {
     std::fprintf(f, "Subsurface drain continuity error m^3=          %14.3lf (%.4lf percent of its inflow)\n",
@@ -314,18 +279,17 @@ void write_routing_work(const summary_view& v) {
 
 }  // namespace
 
-void write_water_balance(std::FILE* f, const summary_view& v, run_balance& b) {
+void write_water_balance(std::FILE* f, const summary_view& v, const run_balance& b) {
   if (f == nullptr) return;
   if (v.groundwater.gw_simulation) write_groundwater_block(f, v, b);
-  if (v.soil.sacramento) write_sacramento_block(f, v, b);
+  if (v.soil.sacramento) write_sacramento_block(f, v);
   write_global_block(f, v, b);
   write_lake_and_drain_balances(f, v, b);
   write_run_warnings(f, v, b);
 }
 
-void write_summary(const summary_view& v, const output_view& w, const transport_stores& stores) {
-  add_long_term_direct_evap(v);
-  run_balance b = compute_run_balance(v);
+void write_summary(const summary_view& v, const output_view& w, const transport_stores& stores, water_ledger rows) {
+  const run_balance b = compute_run_balance(std::move(rows));
   v.olake_final_volume = b.row(run_row::olakes_end);
   write_water_balance(v.files.summary_file.stream, v, b);
   write_run_sediment_summary(v.files.summary_file.stream, v, stores);

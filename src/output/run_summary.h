@@ -10,49 +10,32 @@ struct output_view;
 struct summary_view;
 struct transport_stores;
 
-// The rows of the run's ledger that the summary prints by name.
-namespace run_row {
-inline constexpr const char* surface_start = "surface water at the start";
-inline constexpr const char* olakes_start = "overland lakes at the start";
-inline constexpr const char* channels_start = "channel water at the start";
-inline constexpr const char* soil_start = "soil water at the start";
-inline constexpr const char* groundwater_start = "groundwater at the start";
-inline constexpr const char* lakes_start = "perennial lakes at the start";
-inline constexpr const char* snow_start = "snow at the start";
-inline constexpr const char* channels_end = "channel water at the end";
-inline constexpr const char* surface_end = "surface water at the end";
-inline constexpr const char* olakes_end = "overland lakes at the end";
-inline constexpr const char* soil_end = "soil water at the end";
-inline constexpr const char* groundwater_end = "groundwater at the end";
-inline constexpr const char* snow_end = "snow at the end";
-inline constexpr const char* lakes_end = "perennial lakes at the end";
-inline constexpr const char* drains_end = "drain water at the end";
-inline constexpr const char* in_transit = "in transit to groundwater";
-inline constexpr const char* boundary_loss = "overland boundaries, out less in";
-}  // namespace run_row
-
-// What the end of a run computes from the run totals: the rows of its
-// balances (m3) in one ledger, blocks run_overall, run_surface,
-// run_simple_soil and run_aquifer.
+// The run's ledger (m3) with its four water balances closed: every process
+// adds its rows at the run's end (blocks run_overall, run_surface,
+// run_simple_soil, run_aquifer, run_olakes, run_chan_lakes, run_drains and
+// run_drained_column); with the Sacramento zones, the soil's rows are the
+// zones' and the overall and surface flows take the accounting's form.
 struct run_balance {
   water_ledger ledger;
-  // Of the soil water at the end: the drained column between the soil zone
-  // and the table, which the simple-soil balance leaves out.
-  double final_drained = 0.0;
+  ledger_balance overall, surface, simple_soil, aquifer;
   // The value of row `name` of the overall balance.
   double row(const char* name) const { return ledger.value(name, run_overall); }
 };
 
-// The final stores and the rows of the overall, surface, simple-soil and
-// aquifer balances; with the Sacramento zones, their stores and the overall
-// and surface flows come with the Sacramento block. Reads the run only.
-run_balance compute_run_balance(const summary_view& v);
+// What the run's end adds to the run totals before the processes give their
+// rows: the long run's direct evaporation of the soil-zone methods, per cell.
+void close_run_totals(const summary_view& v);
+
+// The run's balances closed on the processes' rows.
+run_balance compute_run_balance(water_ledger rows);
 
 // The run's block of the summary file, then the end-of-run files, which
-// close the writers' files (w).
-void write_summary(const summary_view& v, const output_view& w, const transport_stores& stores);
+// close the writers' files (w). `rows`: every process's rows of the run's
+// ledger, taken after close_run_totals.
+void write_summary(const summary_view& v, const output_view& w, const transport_stores& stores, water_ledger rows);
 
 // The groundwater, Sacramento and global blocks and the lake and drain
-// balances; the Sacramento block sets the balance terms of its form in the
-// records and adds their rows to b.
-void write_water_balance(std::FILE* f, const summary_view& v, run_balance& b);
+// balances; the Sacramento block books its form's terms in the records
+// (the soil's initial volume and evaporation, the aquifer's initial volume
+// and the deep recharge in m3).
+void write_water_balance(std::FILE* f, const summary_view& v, const run_balance& b);

@@ -30,19 +30,26 @@ void lake_block(std::FILE* f, const summary_view& v, const constituent_summary_s
   const double ov = total(v, c, lt_ov), inflow = total(v, c, lt_chan_in), outflow = total(v, c, lt_out);
   const double exchange = total(v, c, lt_exchange), point = total(v, c, lt_point), gw = total(v, c, lt_gw);
   const double precip = total(v, c, lt_precip), decay = total(v, c, lt_decay);
-  mass_balance b;
-  b.in = inflow + init + point + ov + precip + exchange;
-  if (s.lake_seepage) b.in += gw;
-  b.out = outflow + final_mass;
-  if (contaminant) b.out += decay;
+  mass_ledger l(ledger_unit::kg);
+  constexpr unsigned B = mass_lakes;
+  l.add("channel inflow", ledger_side::inflow, inflow, B);
+  l.add("dissolved mass at the start", ledger_side::initial_store, init, B);
+  l.add("point sources", ledger_side::inflow, point, B);
+  l.add("overland inflow", ledger_side::inflow, ov, B);
+  l.add("precipitation", ledger_side::inflow, precip, B);
+  l.add("exchange with the channels", ledger_side::inflow, exchange, B);
+  if (s.lake_seepage) l.add("groundwater", ledger_side::inflow, gw, B);
+  l.add("outlet flow", ledger_side::outflow, outflow, B);
+  l.add("dissolved mass at the end", ledger_side::final_store, final_mass, B);
+  if (contaminant) l.add("decayed", ledger_side::outflow, decay, B);
   // What the lakes' own kinetics and their attached mass gave to, or took
   // from, the dissolved mass of the lakes.
   if (nutrient) {
-    b.in += total(v, c, lt_chan_in_term);
-    b.out += total(v, c, lt_chan_out_term);
+    l.add("gained from the kinetics and the attached mass", ledger_side::inflow, total(v, c, lt_chan_in_term), B);
+    l.add("lost to the kinetics and the attached mass", ledger_side::outflow, total(v, c, lt_chan_out_term), B);
   }
-  if (s.sediment) b.add_signed(total(v, c, lt_sed_source));
-  const double error = b.error(0.0);
+  if (s.sediment) add_signed(l, "sediment source", total(v, c, lt_sed_source), B);
+  const double error = mass_error(l, B, 0.0);
 
   std::fprintf(f, "\n \n");
   std::fprintf(f, "Lake Contaminant Transport Summary for Constituent %5ld \n", static_cast<long>(c));
@@ -76,20 +83,26 @@ void channel_block(std::FILE* f, const summary_view& v, const constituent_summar
   const double from_lake = total(v, c, lt_out), to_lake = total(v, c, lt_chan_in);
   const double with_lake = total(v, c, lt_exchange), with_sediment = total(v, c, ct_sed_exchange);
   const double gain = total(v, c, ct_vok_gain), loss = total(v, c, ct_vok_loss);
-  mass_balance b;
-  b.in = point + init + ov + gw;
-  b.out = out + final_mass;
+  mass_ledger l(ledger_unit::kg);
+  constexpr unsigned B = mass_channel;
+  l.add("point sources", ledger_side::inflow, point, B);
+  l.add("dissolved mass at the start", ledger_side::initial_store, init, B);
+  l.add("overland inflow", ledger_side::inflow, ov, B);
+  l.add("groundwater", ledger_side::inflow, gw, B);
+  l.add("outlet", ledger_side::outflow, out, B);
+  l.add("dissolved mass at the end", ledger_side::final_store, final_mass, B);
   if (s.lakes) {
-    b.in += from_lake;
-    b.out += to_lake + with_lake;
+    l.add("flow from the lakes", ledger_side::inflow, from_lake, B);
+    l.add("flow to the lakes", ledger_side::outflow, to_lake, B);
+    l.add("exchange with the lakes", ledger_side::outflow, with_lake, B);
   }
-  if (contaminant) b.out += decay;
+  if (contaminant) l.add("decayed", ledger_side::outflow, decay, B);
   if (nutrient) {
-    b.in += gain;
-    b.out += loss;
+    l.add("gained from the nutrient kinetics", ledger_side::inflow, gain, B);
+    l.add("lost to the nutrient kinetics", ledger_side::outflow, loss, B);
   }
-  if (s.sediment) b.add_signed(with_sediment);
-  const double error = b.error(1e-16);
+  if (s.sediment) add_signed(l, "exchange with sediment", with_sediment, B);
+  const double error = mass_error(l, B, 1e-16);
 
   std::fprintf(f, "\n \n");
   if (type == 1)

@@ -83,15 +83,25 @@ void soil_block(std::FILE* f, const summary_view& v, constituent_summary_switche
   add(v.GLOBAL_MASS_FINAL, c, final_mass);
   const bool contaminant = type == 1 && s.contaminants;
   const bool nutrient = (type == 2 || type == 3) && s.nutrients;
-  mass_balance b;
-  b.in = at(v.constituents.OV_LAND_MASS_INIT, c) + at(v.constituents.soil_infil_mass, c) +
-         at(v.constituents.soil_gw_up_mass, c);
-  b.out = final_mass + at(v.constituents.soil_gw_down_mass, c);
-  if (s.water_table) b.out += at(v.constituents.soil_exfil_mass, c);
-  if (contaminant) b.out += at(v.constituents.soil_decay_mass, c) + at(v.constituents.OV_UPTAKE_MASS, c);
-  if (nutrient) b.out += at(v.constituents.soil_surface_exchange_mass, c) + at(v.constituents.soil_decay_mass, c);
-  if (s.sediment) b.add_signed(at(v.constituents.soil_sed_mass, c));
-  const double error = b.error(1e-6);
+  const constituents_record& k = v.constituents;
+  mass_ledger l(ledger_unit::kg);
+  constexpr unsigned B = mass_soil;
+  l.add("mass in the soil at the start", ledger_side::initial_store, at(k.OV_LAND_MASS_INIT, c), B);
+  l.add("mass added by infiltration", ledger_side::inflow, at(k.soil_infil_mass, c), B);
+  l.add("mass seeping up from groundwater", ledger_side::inflow, at(k.soil_gw_up_mass, c), B);
+  l.add("mass in the soil at the end", ledger_side::final_store, final_mass, B);
+  l.add("mass seeping down to groundwater", ledger_side::outflow, at(k.soil_gw_down_mass, c), B);
+  if (s.water_table) l.add("mass lost to exfiltration", ledger_side::outflow, at(k.soil_exfil_mass, c), B);
+  if (contaminant) {
+    l.add("mass decayed", ledger_side::outflow, at(k.soil_decay_mass, c), B);
+    l.add("mass taken up", ledger_side::outflow, at(k.OV_UPTAKE_MASS, c), B);
+  }
+  if (nutrient) {
+    l.add("mass given to the surface", ledger_side::outflow, at(k.soil_surface_exchange_mass, c), B);
+    l.add("mass decayed", ledger_side::outflow, at(k.soil_decay_mass, c), B);
+  }
+  if (s.sediment) add_signed(l, "mass deposited (in) or eroded (out) with sediment", at(k.soil_sed_mass, c), B);
+  const double error = mass_error(l, B, 1e-6);
   put(v.soil_mass_error, c, error);
 
   const std::string name = summary_name(v, s, c, 1);
@@ -160,21 +170,28 @@ void overland_block(std::FILE* f, const summary_view& v, const constituent_summa
   const bool contaminant = type == 1 && s.contaminants;
   const bool nutrient = type == 2 && s.nutrients;
   const double to_lakes = s.lakes ? run_chan_total(v, c, lt_ov) : 0.0;
-  mass_balance b;
-  b.in =
-      at(v.constituents.OV_POINT_MASS, c) + at(v.constituents.OV_MASS_INIT, c) + at(v.constituents.OV_PRECIP_MASS, c);
-  if (s.water_table) b.in += at(v.constituents.OV_EXFIL_MASS, c);
-  b.out = at(v.constituents.OV_INFIL_MASS, c) + at(v.constituents.OV_MASS_FINAL, c);
-  if (contaminant || nutrient) b.add_signed(at(v.constituents.OV_UPTAKE_MASS, c), 1e-16);
-  b.out += s.explicit_routing ? at(v.constituents.OV_QLAT_MASS, c) : at(v.constituents.OV_MASS_OUT, c);
-  if (contaminant) b.out += at(v.constituents.OV_MASS_DECAY, c);
-  if (s.lakes) b.out += to_lakes;
+  const constituents_record& k = v.constituents;
+  mass_ledger l(ledger_unit::kg);
+  constexpr unsigned B = mass_overland;
+  l.add("point sources", ledger_side::inflow, at(k.OV_POINT_MASS, c), B);
+  l.add("dissolved mass at the start", ledger_side::initial_store, at(k.OV_MASS_INIT, c), B);
+  l.add("precipitation", ledger_side::inflow, at(k.OV_PRECIP_MASS, c), B);
+  if (s.water_table) l.add("exfiltration", ledger_side::inflow, at(k.OV_EXFIL_MASS, c), B);
+  l.add("lost to infiltration", ledger_side::outflow, at(k.OV_INFIL_MASS, c), B);
+  l.add("dissolved mass at the end", ledger_side::final_store, at(k.OV_MASS_FINAL, c), B);
+  if (contaminant || nutrient) add_signed(l, "uptake from the soil", at(k.OV_UPTAKE_MASS, c), B, 1e-16);
+  if (s.explicit_routing)
+    l.add("lateral flow to the streams", ledger_side::outflow, at(k.OV_QLAT_MASS, c), B);
+  else
+    l.add("outlet", ledger_side::outflow, at(k.OV_MASS_OUT, c), B);
+  if (contaminant) l.add("decayed", ledger_side::outflow, at(k.OV_MASS_DECAY, c), B);
+  if (s.lakes) l.add("lateral flow to the lakes", ledger_side::outflow, to_lakes, B);
   if (nutrient) {
-    b.out += at(v.constituents.ov_vok_loss_mass, c);
-    b.in += at(v.constituents.ov_vok_gain_mass, c);
+    l.add("lost to the nutrient kinetics", ledger_side::outflow, at(k.ov_vok_loss_mass, c), B);
+    l.add("gained from the nutrient kinetics", ledger_side::inflow, at(k.ov_vok_gain_mass, c), B);
   }
-  if (s.sediment) b.add_signed(at(v.constituents.ov_sed_source_mass, c));
-  const double error = b.error(1e-16);
+  if (s.sediment) add_signed(l, "sediment source", at(k.ov_sed_source_mass, c), B);
+  const double error = mass_error(l, B, 1e-16);
   put(v.OV_MASS_ERROR, c, error);
 
   std::fprintf(f, "\n\n");
@@ -227,33 +244,40 @@ void global_block(std::FILE* f, const summary_view& v, const constituent_summary
   const int type = summary_type(v, c);
   const bool contaminant = type == 1 && s.contaminants;
   const bool nutrient = type == 2 && s.nutrients;
-  mass_balance b;
-  b.in = at(v.constituents.GLOBAL_POINT_SOURCE, c) + at(v.constituents.GLOBAL_MASS_INIT, c) +
-         at(v.constituents.global_precip_mass, c);
+  const constituents_record& k = v.constituents;
+  mass_ledger l(ledger_unit::kg);
+  constexpr unsigned B = mass_watershed;
+  l.add("point sources", ledger_side::inflow, at(k.GLOBAL_POINT_SOURCE, c), B);
+  l.add("mass at the start", ledger_side::initial_store, at(k.GLOBAL_MASS_INIT, c), B);
+  l.add("precipitation", ledger_side::inflow, at(k.global_precip_mass, c), B);
   double kinetics = 0.0;
   if (nutrient) {
     // Overland, channel and lake kinetics together.
-    const double gain = at(v.constituents.global_vok_gain_mass, c), loss = at(v.constituents.global_vok_loss_mass, c);
-    b.in += gain;
+    const double gain = at(k.global_vok_gain_mass, c), loss = at(k.global_vok_loss_mass, c);
+    l.add("gained from the nutrient kinetics", ledger_side::inflow, gain, B);
     kinetics = gain - loss;
   }
-  double extra_out = nutrient ? at(v.constituents.global_vok_loss_mass, c) : 0.0;
-  const double gw = at(v.constituents.GLOBAL_GW_MASS, c);
+  // What leaves the watershed is booked into its outflow total first: the
+  // streams' loss to the aquifer and, without soil transport, what the
+  // overland lost to infiltration.
+  const double gw = at(k.GLOBAL_GW_MASS, c);
   if (s.explicit_routing && (s.water_table || s.stream_loss)) {
     if (gw > 0.0)
-      b.in += gw;
+      l.add("groundwater to the streams", ledger_side::inflow, gw, B);
     else
       add(v.GLOBAL_MASS_OUT, c, -gw);
   }
   if (!s.soil) {
-    if (s.water_table) b.in += at(v.constituents.OV_EXFIL_MASS, c);
-    add(v.GLOBAL_MASS_OUT, c, at(v.constituents.OV_INFIL_MASS, c));
+    if (s.water_table) l.add("exfiltration", ledger_side::inflow, at(k.OV_EXFIL_MASS, c), B);
+    add(v.GLOBAL_MASS_OUT, c, at(k.OV_INFIL_MASS, c));
   } else {
-    b.in += at(v.constituents.soil_gw_up_mass, c);
+    l.add("soil mass seeping up from groundwater", ledger_side::inflow, at(k.soil_gw_up_mass, c), B);
   }
-  b.out = at(v.constituents.GLOBAL_MASS_OUT, c) + at(v.constituents.GLOBAL_MASS_FINAL, c) + extra_out;
-  if (contaminant) b.out += at(v.constituents.GLOBAL_MASS_DECAY, c);
-  const double error = b.error(0.0);
+  l.add("mass out of the watershed", ledger_side::outflow, at(k.GLOBAL_MASS_OUT, c), B);
+  l.add("mass at the end", ledger_side::final_store, at(k.GLOBAL_MASS_FINAL, c), B);
+  if (nutrient) l.add("lost to the nutrient kinetics", ledger_side::outflow, at(k.global_vok_loss_mass, c), B);
+  if (contaminant) l.add("decayed", ledger_side::outflow, at(k.GLOBAL_MASS_DECAY, c), B);
+  const double error = mass_error(l, B, 0.0);
   put(v.GLOBAL_MASS_CON_ERROR, c, error);
 
   std::fprintf(f, "\n \n");

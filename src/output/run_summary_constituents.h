@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "output/mass_balance.h"
+
 struct summary_view;
 
 // The switches the constituent summaries read, taken once from the run.
@@ -34,19 +36,6 @@ int summary_type(const summary_view& v, int c);
 // (aquatic species) or 1 (soil pools) at c's place among the nutrients.
 std::string summary_name(const summary_view& v, const constituent_summary_switches& s, int c, int set);
 
-// In and out of one balance (kg): error = (in - out) / in x 100, 0 when in
-// is not above the floor.
-struct mass_balance {
-  double in = 0.0, out = 0.0;
-  // A signed term: an input when above `above`, else its magnitude an output.
-  void add_signed(double x, double above = 0.0) {
-    if (x > above)
-      in += x;
-    else
-      out -= x;
-  }
-  double error(double floor) const { return in > floor ? (in - out) / in * 100.0 : 0.0; }
-};
 
 // Per constituent (1..count), the channel's and the lakes' final dissolved
 // masses, the mass attached to the channels' suspended sediment and that

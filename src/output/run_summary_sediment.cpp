@@ -28,25 +28,28 @@ void overland_classes(std::FILE* f, const summary_view& v) {
     std::fprintf(f, "Total sediment %ld eroded from surface:        %16.8lf m3\n", k, eroded);
     std::fprintf(f, "Total sediment %ld deposited on surface:       %16.8lf m3\n", k, at(s.deposited, i));
     std::fprintf(f, "Total sediment %ld remaining in suspension:    %16.8lf m3\n", k, at(s.suspended, i));
-    double kept = at(s.deposited, i) + at(s.suspended, i);
+    water_ledger l;
+    constexpr unsigned B = sediment_class;
+    l.add("eroded from the surface", ledger_side::inflow, eroded, B);
+    l.add("deposited on the surface", ledger_side::outflow, at(s.deposited, i), B);
+    l.add("in suspension at the end", ledger_side::final_store, at(s.suspended, i), B);
     if (routing) {
       const double into = v.sediment.chan_sed.allocated ? at(v.sediment.chan_sed.sed_to_chan_total, i) : 0.0;
       std::fprintf(f, "Total sediment %ld transported into channels:  %16.8lf m3\n", k, into);
-      kept += into;
+      l.add("transported into the channels", ledger_side::outflow, into, B);
       if (lakes) {
         std::fprintf(f, "Net sediment %ld from overland to lakes:       %16.8lf m3\n", k,
                      at(v.sediment.sed_to_lakes_total, i));
         // Sand carried into a lake stays on its cells, so it counts as
         // deposited already.
-        if (fine_class(v, i)) kept += at(v.sediment.sed_to_lakes_total, i);
+        if (fine_class(v, i))
+          l.add("carried into the lakes", ledger_side::outflow, at(v.sediment.sed_to_lakes_total, i), B);
       }
     } else {
       std::fprintf(f, "Total sediment %ld routed through outlet       %16.8lf m3\n", k, at(s.outlet, i));
-      kept += at(s.outlet, i);
+      l.add("routed through the outlet", ledger_side::outflow, at(s.outlet, i), B);
     }
-    // A class with nothing eroded has no error to speak of: 0.
-    std::fprintf(f, "Mass balance error for sediment %ld %10.4lf \n", k,
-                 eroded != 0.0 ? (eroded - kept) / eroded * 100.0 : 0.0);
+    std::fprintf(f, "Mass balance error for sediment %ld %10.4lf \n", k, sediment_class_error(l));
     if (lakes && fine_class(v, i)) {
       std::fprintf(f, "NOTE:  Interactions between sediment %ld and lakes in the watershed prevent an exact mass "
                       "balance calculation \n", k);
@@ -116,9 +119,19 @@ void channel_sediment(std::FILE* f, const summary_view& v, const transport_store
   }
   std::fprintf(f, "Total wash-load outlet discharge:          %16.8lf m3\n", Wo);
   std::fprintf(f, "Final wash-load remaining in suspension:   %16.8lf m3\n", Wf);
-  const double wash_in = Win + (lakes ? Wr : 0.0), wash_out = Wo + Wf + (lakes ? Wl : 0.0);
-  const double sand_in = Sin + Si, sand_out = So + Sf + (lakes ? Sl : 0.0);
-  write_channel_sediment_errors(f, "\n Total channel sediment mass-balance:\n", wash_in, wash_out, sand_in, sand_out);
+  water_ledger l;
+  constexpr unsigned S = sediment_sand, W = sediment_wash;
+  l.add("wash load from the overland", ledger_side::inflow, Win, W);
+  if (lakes) l.add("wash load from the lakes", ledger_side::inflow, Wr, W);
+  l.add("wash load through the outlet", ledger_side::outflow, Wo, W);
+  l.add("wash load at the end", ledger_side::final_store, Wf, W);
+  if (lakes) l.add("wash load to the lakes", ledger_side::outflow, Wl, W);
+  l.add("sand from the overland", ledger_side::inflow, Sin, S);
+  l.add("sand at the start", ledger_side::initial_store, Si, S);
+  l.add("sand through the outlet", ledger_side::outflow, So, S);
+  l.add("sand at the end", ledger_side::final_store, Sf, S);
+  if (lakes) l.add("sand to the lakes", ledger_side::outflow, Sl, S);
+  write_channel_sediment_errors(f, "\n Total channel sediment mass-balance:\n", l);
   if (lakes) channel_lakes(f, v);
 }
 

@@ -15,4 +15,4 @@ const setup_step calibration_setup[] = {{setup_phase::exchange, alloc_calib_outp
 }  // namespace
 
 const process_verbs calibration_verbs = {"calibration", calibration_setup, nullptr, nullptr,
-                                         start_event_row, end_event_row, nullptr};
+                                         start_event_row, end_event_row, nullptr, nullptr};

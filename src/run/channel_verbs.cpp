@@ -95,10 +95,15 @@ void end_event(model_state& ms) {
 
 void budget_lines(const model_state& ms, water_ledger& ledger) { channel_budget(ms, ledger); }
 
+void run_budget_lines(const model_state& ms, water_ledger& ledger) {
+  channel_run_budget(ms, ms.chan_lake_rain_run, ledger);
+}
+
 }  // namespace
 
 const process_verbs channel_verbs = {"channel network", channel_setup, clock_setup, event_clocks,
-                                     start_event,       end_event,     budget_lines};
+                                     start_event,       end_event,     budget_lines,
+                                     run_budget_lines};
 
 void channel_step(model_state& ms) {
   channel_step(view_of_channel(ms));

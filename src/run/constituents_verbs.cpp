@@ -96,7 +96,7 @@ void end_event(model_state& ms) {
 }  // namespace
 
 const process_verbs constituents_verbs = {"constituents", constituents_setup, clock_setup, event_clocks,
-                                          start_event,    end_event,          nullptr};
+                                          start_event,    end_event,          nullptr, nullptr};
 
 void soil_contam_step(model_state& ms) { soil_contam_step(view_of_constituents(ms)); }
 void sed_contam_step(model_state& ms) { sed_contam_step(view_of_constituents(ms)); }

@@ -40,7 +40,7 @@ void event_control_budget(const model_state& ms, water_ledger& ledger) {
 }  // namespace
 
 const process_verbs event_verbs = {"event control", {}, nullptr, nullptr, nullptr, event_control_end,
-                                   event_control_budget};
+                                   event_control_budget, nullptr};
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "run/output_verbs.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "input/setup_notice.h"
 #include "output/event_summary.h"
@@ -121,7 +122,16 @@ transport_stores transport_stores_of(model_state& ms) {
   return t;
 }
 
-void write_summary(model_state& ms) { write_summary(view_of_summary(ms), view_of_output(ms), transport_stores_of(ms)); }
+// The run's summary over every process's rows of the run's ledger, in the
+// order of the process table, once the run's last totals are booked.
+void write_summary(model_state& ms) {
+  const summary_view v = view_of_summary(ms);
+  close_run_totals(v);
+  water_ledger rows;
+  for (const process_verbs* p : ms.processes)
+    if (p->run_budget_lines != nullptr) p->run_budget_lines(ms, rows);
+  write_summary(v, view_of_output(ms), transport_stores_of(ms), std::move(rows));
+}
 
 const process_verbs output_verbs = {"outputs",        output_setup, output_clock_setup, nullptr, nullptr,
-                                    output_end_event, nullptr};
+                                    output_end_event, nullptr, nullptr};

@@ -53,13 +53,27 @@ void end_surface_event(model_state& ms) { overland_end_event(view_of_overland(ms
 
 void surface_budget_lines(const model_state& ms, water_ledger& ledger) { overland_budget(ms, ledger); }
 
+surface_run_context surface_run_of(const model_state& ms) {
+  return {ms, ms.project, ms.num_cells, ms.gridsize * ms.gridsize};
+}
+
+void surface_run_lines(const model_state& ms, water_ledger& ledger) {
+  overland_run_budget(ms, ms, surface_run_of(ms), ledger);
+}
+
+void lake_run_lines(const model_state& ms, water_ledger& ledger) {
+  olake_run_budget(ms, ms, surface_run_of(ms), ledger);
+}
+
 void start_lake_event(model_state& ms) { olake_start_event(ms); }
 
 }  // namespace
 
 const process_verbs overland_verbs = {"overland flow",     overland_setup,      clock_setup,         event_clocks,
-                                      start_surface_event, end_surface_event, surface_budget_lines};
-const process_verbs olake_verbs = {"overland lakes", olake_setup, nullptr, nullptr, start_lake_event, nullptr, nullptr};
+                                      start_surface_event, end_surface_event, surface_budget_lines,
+                                      surface_run_lines};
+const process_verbs olake_verbs = {"overland lakes", olake_setup, nullptr,        nullptr,
+                                   start_lake_event, nullptr,     nullptr,        lake_run_lines};
 
 void overland_step(model_state& ms) { overland_step(view_of_overland(ms)); }
 

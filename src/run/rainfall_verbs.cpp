@@ -32,6 +32,7 @@ bool weather_period(model_state& ms) {
 void precip_start_row(model_state& ms) { precip_start_event(ms, ms.num_cells); }
 void precip_end_row(model_state& ms) { precip_end_event(ms); }
 void precip_budget_row(const model_state& ms, water_ledger& ledger) { precip_budget_lines(ms, ledger); }
+void precip_run_row(const model_state& ms, water_ledger& ledger) { precip_run_budget(ms, ledger); }
 
 }  // namespace
 
@@ -63,4 +64,5 @@ const setup_step precip_setup[] = {{setup_phase::events, init_precip_events}};
 }  // namespace
 
 const process_verbs precip_verbs = {"precipitation",  precip_setup,   nullptr, nullptr,
-                                    precip_start_row, precip_end_row, precip_budget_row};
+                                    precip_start_row, precip_end_row, precip_budget_row,
+                                    precip_run_row};

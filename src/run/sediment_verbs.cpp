@@ -44,4 +44,4 @@ void sediment_end_event(model_state& ms) {
 }  // namespace
 
 const process_verbs sediment_verbs = {"sediment",           sediment_setup,     nullptr, nullptr,
-                                      sediment_start_event, sediment_end_event, nullptr};
+                                      sediment_start_event, sediment_end_event, nullptr, nullptr};

@@ -30,10 +30,14 @@ void sewer_clock_row(model_state& ms, const clock_setup_context& c) { sewer_cloc
 void sewer_start_row(model_state& ms) { sewer_start_event(view_of_sewer(ms)); }
 void sewer_end_row(model_state& ms) { sewer_end_event(view_of_sewer(ms)); }
 void sewer_budget_row(const model_state& ms, water_ledger& ledger) { sewer_budget_lines(ms, ms.project, ledger); }
+void sewer_run_row(const model_state& ms, water_ledger& ledger) {
+  sewer_run_budget(ms, ms.sacramento != 0, !ms.gw_simulation, ledger);
+}
 
 }  // namespace
 
 void storm_sewer_step(model_state& ms) { superlink_step(view_of_sewer(ms)); }
 
 const process_verbs sewer_verbs = {"storm-sewer network", sewer_setup,   sewer_clock_row, nullptr,
-                                   sewer_start_row,       sewer_end_row, sewer_budget_row};
+                                   sewer_start_row,       sewer_end_row, sewer_budget_row,
+                                   sewer_run_row};

@@ -15,6 +15,7 @@
 #include "base/water_ledger.h"
 #include "subsurface/groundwater_setup.h"
 #include "subsurface/soil_setup.h"
+#include "subsurface/subsurface_run_budget.h"
 #include "subsurface/subsurface_steps.h"
 
 namespace {
@@ -169,6 +170,23 @@ void soil_budget(const model_state& ms, water_ledger& ledger) {
   ledger.add("Sacramento zones at the end", ledger_side::final_store, ms.sac_storage_end, event_sacramento);
 }
 
+// What the soil's and the aquifer's run rows read of the other processes.
+subsurface_run_context subsurface_run_of(const model_state& ms) {
+  return {ms.elevation,
+          ms.snow_present != 0,
+          ms.chan_explicit != 0,
+          ms.chan_lakes_on != 0,
+          ms.chan_lakes_on && ms.lake_loss_on,
+          ms.vol_tile_grid,
+          ms.gw_to_tile_total,
+          ms.num_cells,
+          ms.gridsize * ms.gridsize};
+}
+
+void soil_run_lines(const model_state& ms, water_ledger& ledger) {
+  soil_run_budget(ms, ms, subsurface_run_of(ms), ledger);
+}
+
 // ---- Groundwater ----
 
 // The volumes the storm sewer's tile drains take from the aquifer, handed
@@ -214,6 +232,10 @@ void groundwater_start_event(model_state& ms) {
   ms.gw_xy_gain = ms.gw_xy_loss = 0.0;
 }
 
+void groundwater_run_lines(const model_state& ms, water_ledger& ledger) {
+  groundwater_run_budget(ms, ms, subsurface_run_of(ms), ledger);
+}
+
 // The aquifer's exchanges with the streams and lakes count where the
 // channels are routed.
 void groundwater_budget(const model_state& ms, water_ledger& ledger) {
@@ -227,11 +249,11 @@ void groundwater_budget(const model_state& ms, water_ledger& ledger) {
 }  // namespace
 
 const process_verbs soil_verbs = {"soil water",     soil_setup,     soil_clock_setup, soil_event_clocks,
-                                  soil_start_event, soil_end_event, soil_budget};
+                                  soil_start_event, soil_end_event, soil_budget,    soil_run_lines};
 const process_verbs groundwater_verbs = {"groundwater",           groundwater_setup,
                                          groundwater_clock_setup, groundwater_event_clocks,
                                          groundwater_start_event, nullptr,
-                                         groundwater_budget};
+                                         groundwater_budget,      groundwater_run_lines};
 
 void et_step(model_state& ms) { et_step(view_of_soil(ms)); }
 void infiltration_step(model_state& ms) { infiltration_step(view_of_soil(ms)); }

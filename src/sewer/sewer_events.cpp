@@ -60,3 +60,25 @@ void sewer_budget_lines(const sewer_record& s, const project_cards& project, wat
   ledger.add("outfall fixed heads to drains", ledger_side::inflow, s.vol_bound_to_sewer, every_event_form);
   ledger.add("drains to outfall fixed heads", ledger_side::outflow, s.vol_sewer_to_bound, every_event_form);
 }
+
+void sewer_run_budget(const sewer_record& s, bool sacramento, bool aquifer_outside, water_ledger& l) {
+  constexpr unsigned O = run_overall, S = run_surface, D = run_drains;
+  constexpr ledger_side in = ledger_side::inflow, out = ledger_side::outflow;
+  l.add(run_row::drains_end, ledger_side::final_store, s.vol_final_drains, O);
+  // The outfalls' fixed heads give and take water at the model's edge.
+  l.add("outfall fixed heads to drains", in, s.bound_to_drains_total, O);
+  l.add("drains to outfall fixed heads", out, s.drains_to_bound_total, O);
+  if (!sacramento) {
+    if (aquifer_outside) l.add("groundwater to tile drains", in, s.gw_to_tile_total, O);
+    l.add("drains to channels", in, s.drains_to_chan_total, S);
+    l.add("drains to overland", in, s.drains_to_ov_total, S);
+    l.add("overland to drains", out, s.ov_to_drains_total, S);
+  }
+  l.add("overland to drains", in, s.ov_to_drains_total, D);
+  l.add("groundwater to tile drains", in, s.gw_to_tile_total, D);
+  l.add("outfall fixed heads to drains", in, s.bound_to_drains_total, D);
+  l.add("drains to overland", out, s.drains_to_ov_total, D);
+  l.add("drains to channels", out, s.drains_to_chan_total, D);
+  l.add("drains to outfall fixed heads", out, s.drains_to_bound_total, D);
+  l.add(run_row::drains_end, ledger_side::final_store, s.vol_final_drains, D);
+}

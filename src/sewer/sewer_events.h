@@ -22,3 +22,9 @@ void sewer_start_event(const sewer_view& v);
 void sewer_end_event(const sewer_view& v);
 // The network's lines of the event balance.
 void sewer_budget_lines(const sewer_record& s, const project_cards& project, water_ledger& ledger);
+// The drains' rows of the run's ledger: their water at the run's end, the
+// outfall fixed heads, their exchanges with the surface and (without a
+// solved aquifer, `aquifer_outside`) the groundwater they take in, and the
+// drains' own balance. With the Sacramento zones (`sacramento`) the surface
+// exchanges and the tile inflow stay out of the overall and surface balances.
+void sewer_run_budget(const sewer_record& s, bool sacramento, bool aquifer_outside, water_ledger& ledger);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/balance_error.h"
+#include "base/water_ledger.h"
 #include "subsurface/infil_event_hooks.h"
 #include "subsurface/soil_view.h"
 
@@ -97,13 +98,23 @@ void end_richards_event(const soil_view& v) {
   }
   if (v.soil.rich_init_soil_vol > 0.0) {
     // The columns take the net infiltration and the water the table leaves
-    // behind, and give the recharge.
-    const double moved = std::fabs(v.soil.rich_net_infil) + std::fabs(v.soil.event_recharge_vol) +
-                         std::fabs(v.groundwater.vol_gw_to_unsat);
-    v.soil.rich_mb_error = balance_percent(v.soil.rich_init_soil_vol + v.soil.rich_net_infil +
-                                               v.groundwater.vol_gw_to_unsat - v.soil.event_recharge_vol -
-                                               v.soil.rich_final_soil_vol,
-                                           moved);
+    // behind, and give the recharge: each a net row (of either sign) and,
+    // by its size, a gross row of the water moved.
+    water_ledger l;
+    constexpr unsigned R = event_richards;
+    const double net_infil = v.soil.rich_net_infil, recharge = v.soil.event_recharge_vol;
+    const double from_table = v.groundwater.vol_gw_to_unsat;
+    l.add("soil columns at the start", ledger_side::initial_store, v.soil.rich_init_soil_vol, R);
+    l.add("net infiltration", ledger_side::net_inflow, net_infil, R);
+    l.add("water the table leaves behind", ledger_side::net_inflow, from_table, R);
+    l.add("recharge", ledger_side::net_inflow, -recharge, R);
+    l.add("soil columns at the end", ledger_side::final_store, v.soil.rich_final_soil_vol, R);
+    l.add("net infiltration", ledger_side::gross, net_infil, R);
+    l.add("recharge", ledger_side::gross, recharge, R);
+    l.add("water the table leaves behind", ledger_side::gross, from_table, R);
+    const ledger_balance b = l.close(R);
+    // The residual runs over the rows in the order added, as the line printed it.
+    v.soil.rich_mb_error = balance_percent(b.residual, b.moved);
   } else {
     v.soil.rich_mb_error = 0.0;
     if (v.files.summary_file.stream)

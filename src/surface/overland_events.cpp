@@ -160,4 +160,67 @@ void overland_budget(const overland_record& ov, water_ledger& ledger) {
   ledger.add("surface water at the end", ledger_side::final_store, ov.vol_remaining_surface, e);
 }
 
+namespace {
+
+bool inside(std::size_t size, int j) { return j >= 0 && static_cast<std::size_t>(j) < size; }
+
+// The overland lake of cell j now, 0 when none.
+int overland_lake_of(const overland_record& ov, const olake_record& ol, const surface_run_context& c, int j) {
+  if (!c.project.overland_lake_map_on || !inside(ol.oland_lake_new.size(), j)) return 0;
+  const int lake = ol.oland_lake_new[j];
+  return lake > 0 && static_cast<std::size_t>(lake) < ol.olakes.size() && inside(ov.elevation.size(), j) ? lake : 0;
+}
+
+bool under_chan_lake(const surface_run_context& c, int j) {
+  return c.channel.chan_lakes_on && inside(c.channel.lake_mask.size(), j) && c.channel.lake_mask[j] != 0;
+}
+
+// Water on the cells outside the channel and overland lakes.
+double surface_volume(const overland_record& ov, const olake_record& ol, const surface_run_context& c) {
+  double s = 0.0;
+  for (int j = 1; j <= c.num_cells; ++j) {
+    if (!inside(ov.ov_depth.size(), j) || under_chan_lake(c, j) || overland_lake_of(ov, ol, c, j) > 0) continue;
+    s += ov.ov_depth[j] * c.cell_area;
+  }
+  return s;
+}
+
+// The overland lakes' water: every lake cell up to its lake's level.
+double overland_lake_volume(const overland_record& ov, const olake_record& ol, const surface_run_context& c) {
+  double s = 0.0;
+  for (int j = 1; j <= c.num_cells; ++j) {
+    const int lake = under_chan_lake(c, j) ? 0 : overland_lake_of(ov, ol, c, j);
+    s += lake > 0 ? (ol.olakes[static_cast<std::size_t>(lake)].wse - ov.elevation[j]) * c.cell_area : 0.0;
+  }
+  return s;
+}
+
+}  // namespace
+
+void overland_run_budget(const overland_record& ov, const olake_record& olake, const surface_run_context& c,
+                         water_ledger& l) {
+  constexpr unsigned OS = run_overall | run_surface;
+  constexpr ledger_side in = ledger_side::inflow, out = ledger_side::outflow;
+  l.add(run_row::surface_start, ledger_side::initial_store, ov.initial_surface_volume, OS);
+  l.add(run_row::surface_end, ledger_side::final_store, surface_volume(ov, olake, c), OS);
+  const double boundary_loss =
+      c.project.ov_boundary ? ov.vol_slope_bound_out + ov.vol_head_bound_out - ov.vol_head_bound_in : 0.0;
+  l.add(run_row::boundary_loss, out, boundary_loss, OS);
+  l.add("overland point sources", in, ov.point_source_total, OS);
+  l.add("overland discharge boundaries in", in, ov.vol_flow_bound_in, OS);
+  l.add("discharge", out, ov.tot_outlet_vol, OS);
+}
+
+void olake_run_budget(const overland_record& ov, const olake_record& olake, const surface_run_context& c,
+                      water_ledger& l) {
+  constexpr unsigned OS = run_overall | run_surface;
+  const double end = overland_lake_volume(ov, olake, c);
+  l.add(run_row::olakes_start, ledger_side::initial_store, olake.olake_init_volume, OS);
+  l.add(run_row::olakes_end, ledger_side::final_store, end, OS);
+  l.add(run_row::olakes_start, ledger_side::initial_store, olake.olake_init_volume, run_olakes);
+  l.add(run_row::olakes_in, ledger_side::inflow, olake.olake_inflow_total, run_olakes);
+  l.add(run_row::olakes_end, ledger_side::final_store, end, run_olakes);
+  l.add(run_row::olakes_out, ledger_side::outflow, olake.olake_outflow_total, run_olakes);
+}
+
 void olake_start_event(olake_record& olake) { olake.olake_step_needed = 0; }

@@ -3,7 +3,9 @@
 // rows (run/overland_verbs.cpp) call them.
 #pragma once
 
+struct channel_record;
 struct clock_setup_context;
+struct project_cards;
 class water_ledger;
 struct event_clock_context;
 struct olake_record;
@@ -27,5 +29,22 @@ bool overland_start_event(const overland_view& v);
 void overland_end_event(const overland_view& v);
 // The overland lines of the event balance.
 void overland_budget(const overland_record& ov, water_ledger& ledger);
+// What the surface's rows of the run's ledger read besides its own records:
+// the channel lakes that take cells, the cards, the cells and their area.
+struct surface_run_context {
+  const channel_record& channel;
+  const project_cards& project;
+  int num_cells;
+  double cell_area;  // m2
+};
+// The overland's rows of the run's ledger: the water on the cells outside
+// the lakes at the run's start and end, the boundaries, the point sources
+// and the discharge.
+void overland_run_budget(const overland_record& ov, const olake_record& olake, const surface_run_context& c,
+                         water_ledger& ledger);
+// The overland lakes' rows of the run's ledger: their water at the run's
+// start and end, and their own balance.
+void olake_run_budget(const overland_record& ov, const olake_record& olake, const surface_run_context& c,
+                      water_ledger& ledger);
 // At an event's start no lake step is pending.
 void olake_start_event(olake_record& olake);

@@ -23,3 +23,7 @@ void precip_budget_lines(const precip_record& r, water_ledger& ledger) {
   ledger.add("rain on the cells", ledger_side::inflow, r.rain_volume, every_event_form);
   ledger.add(lake_rain_row, ledger_side::inflow, r.chan_lake_rain_event, channel_event_forms);
 }
+
+void precip_run_budget(const precip_record& r, water_ledger& ledger) {
+  ledger.add("precipitation", ledger_side::inflow, r.run_rain_volume, run_overall | run_surface);
+}

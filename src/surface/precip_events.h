@@ -13,3 +13,5 @@ void precip_start_event(precip_record& r, int cell_count);
 void precip_end_event(precip_record& r);
 // The rain on the cells and on the channel lakes.
 void precip_budget_lines(const precip_record& r, water_ledger& ledger);
+// The run's rain, a row of the run's ledger.
+void precip_run_budget(const precip_record& r, water_ledger& ledger);

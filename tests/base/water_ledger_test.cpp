@@ -47,4 +47,22 @@ TEST(WaterLedger, NetRowsCountInTheTotalsTheirGrossPartsInTheWaterMoved) {
   EXPECT_DOUBLE_EQ(r.error, 5.0 / 70.0 * 100.0);
 }
 
+// The residual lines print in - out summed row by row in the order the rows
+// were added, as a signed running sum: a large store that leaves again does
+// not swallow a small inflow added after it.
+TEST(WaterLedger, TheResidualRunsOverTheRowsInTheOrderAdded) {
+  water_ledger l(ledger_unit::mm);
+  EXPECT_EQ(l.unit(), ledger_unit::mm);
+  constexpr unsigned L = run_chan_lakes;
+  l.add("start", ledger_side::initial_store, 1e16, L);
+  l.add("out", ledger_side::outflow, 1e16, L);
+  l.add("in", ledger_side::inflow, 1.0, L);
+  l.add("end", ledger_side::final_store, 0.25, L);
+  l.add("elsewhere", ledger_side::inflow, 7.0, run_drains);
+  const ledger_balance b = l.close(L);
+  EXPECT_EQ(b.residual, 0.75);
+  EXPECT_EQ(l.close(run_drains).residual, 7.0);
+  EXPECT_EQ(l.close(run_olakes).residual, 0.0);
+}
+
 }  // namespace

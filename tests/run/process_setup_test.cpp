@@ -49,10 +49,10 @@ class SetupWalk : public ::testing::Test {
     const setup_step a_steps[] = {{ground, a_ground}, {events, a_events}};
     const setup_step b_steps[] = {{ground, b}};
     const setup_step c_steps[] = {{ground, c_ground}, {events, c_events}};
-    const process_verbs a{"a", a_steps, nullptr, nullptr, nullptr, nullptr, nullptr};
-    const process_verbs b_row{"b", b_steps, nullptr, nullptr, nullptr, nullptr, nullptr};
-    const process_verbs c{"c", c_steps, nullptr, nullptr, nullptr, nullptr, nullptr};
-    const process_verbs empty{"no set-up", {}, nullptr, nullptr, nullptr, nullptr, nullptr};
+    const process_verbs a{"a", a_steps, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    const process_verbs b_row{"b", b_steps, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    const process_verbs c{"c", c_steps, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    const process_verbs empty{"no set-up", {}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     const process_verbs* const rows[] = {&a, &empty, &b_row, &c};
     auto ms = std::make_unique<model_state>();
     ms->processes = rows;

@@ -1,5 +1,5 @@
 // The process table: the order its verbs run in, and the rows of the event
-// ledger that its budget lines add.
+// and run ledgers that its budget lines add.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -110,6 +110,65 @@ TEST(ProcessTable, EventFormsLeaveOutOnlyWhatTheyMust) {
     EXPECT_EQ((r.blocks & event_overland) != 0, channel_rows.count(name) == 0 && sacramento_stores.count(name) == 0)
         << name;
     EXPECT_EQ((r.blocks & event_sacramento) != 0, name != "infiltration") << name;
+  }
+}
+
+// Every run total of the record reaches the run's ledger through its
+// process's run verb, in the balance and on the side it belongs to (a run
+// without aquifer or Sacramento zones): with every total distinct, each is
+// found as its own row, and the overall and surface balances hold no other.
+TEST(ProcessTable, RunBudgetLinesBookEveryRunTotalInItsBalance) {
+  auto ms = std::make_unique<model_state>();
+  constexpr ledger_side I = ledger_side::initial_store, F = ledger_side::final_store;
+  constexpr ledger_side in = ledger_side::inflow, out = ledger_side::outflow;
+  constexpr unsigned O = run_overall, S = run_surface, OS = run_overall | run_surface;
+  struct total_case {
+    double* total;
+    unsigned blocks;  // every balance it is a row of
+    ledger_side side;
+  };
+  const total_case cases[] = {
+      {&ms->initial_surface_volume, OS, I}, {&ms->olake_init_volume, OS | run_olakes, I},
+      {&ms->init_chan_volume, OS, I},       {&ms->init_soil_volume, O, I},
+      {&ms->gw_init_volume, O, I},          {&ms->init_lake_volume, OS | run_chan_lakes, I},
+      {&ms->init_snow_volume, OS, I},       {&ms->vol_final_drains, O | run_drains, F},
+      {&ms->run_rain_volume, OS, in},       {&ms->gw_head_bound_total, O, in},
+      {&ms->point_source_total, OS, in},    {&ms->chan_point_total, OS, in},
+      {&ms->vol_flow_bound_in, OS, in},     {&ms->tot_outlet_vol, OS, out},
+      {&ms->run_evap_vol, O, out},          {&ms->lake_evap_total, OS | run_chan_lakes, out},
+      {&ms->bound_to_drains_total, O | run_drains, in}, {&ms->drains_to_bound_total, O | run_drains, out},
+      {&ms->gw_to_river_total, OS, in},     {&ms->gw_to_lakes_total, OS, in},
+      {&ms->river_to_gw_total, OS, out},    {&ms->lakes_to_gw_total, OS, out},
+      {&ms->downward_flux_total, O, out},   {&ms->gw_to_tile_total, O | run_drains, in},
+      {&ms->exfil_total, S, in},            {&ms->drains_to_chan_total, S | run_drains, in},
+      {&ms->drains_to_ov_total, S | run_drains, in}, {&ms->run_direct_evap_vol, S, out},
+      {&ms->run_infil_vol, S, out},         {&ms->ov_to_drains_total, S, out},
+      {&ms->ov_to_lakes_total, run_chan_lakes, in}, {&ms->chan_lake_rain_run, run_chan_lakes, in},
+      {&ms->lakes_to_ov_total, run_chan_lakes, out}, {&ms->olake_inflow_total, run_olakes, in},
+      {&ms->olake_outflow_total, run_olakes, out},
+  };
+  double v = 1.0;
+  for (const total_case& c : cases) *c.total = v++;
+
+  water_ledger ledger;
+  for (const process_verbs* p : process_table())
+    if (p->run_budget_lines != nullptr) p->run_budget_lines(*ms, ledger);
+
+  for (const total_case& c : cases)
+    for (unsigned block : {O, S, unsigned{run_olakes}, unsigned{run_chan_lakes}}) {
+      if ((c.blocks & block) == 0) continue;
+      int found = 0;
+      for (const ledger_row& r : ledger.rows())
+        if ((r.blocks & block) != 0 && r.value == *c.total && r.side == c.side) ++found;
+      EXPECT_EQ(found, 1) << "total " << *c.total << " in block " << block;
+    }
+  // The overland-to-drains total enters the drains and leaves the surface.
+  EXPECT_EQ(ledger.value("overland to drains", run_drains), ms->ov_to_drains_total);
+  for (unsigned block : {O, S}) {
+    int rows = 0, expected = 0;
+    for (const ledger_row& r : ledger.rows()) rows += (r.blocks & block) != 0 && r.value != 0.0;
+    for (const total_case& c : cases) expected += (c.blocks & block) != 0;
+    EXPECT_EQ(rows, expected) << "block " << block;
   }
 }
 

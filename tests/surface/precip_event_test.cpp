@@ -464,8 +464,14 @@ TEST_F(ReadPrecipEvent, LoadsEachEventWhenItsStartComes) {
 // A long-term run ends the event still open once, through every process's
 // end verb, before it loads the next: the end sees the event it closes.
 TEST_F(ReadPrecipEvent, LongTermRunEndsTheOpenEventOnceBeforeTheNextLoads) {
-  const process_verbs recorder = {"recorder", {}, nullptr, nullptr, nullptr,
-                                  [](model_state& m) { m.event_peak_q += 10.0 * m.event_number + 1.0; }, nullptr};
+  const process_verbs recorder = {"recorder",
+                                  {},
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  [](model_state& m) { m.event_peak_q += 10.0 * m.event_number + 1.0; },
+                                  nullptr,
+                                  nullptr};
   const process_verbs* const rows[] = {&recorder};
   ms->processes = rows;
   step(first_start);
