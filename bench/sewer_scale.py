@@ -10,9 +10,14 @@ Usage:
   bench/sewer_scale.py make N folder           write the project (sewer.prj) for N
   bench/sewer_scale.py run path/to/torva [N ...] [repeat=3] [keep=folder]
                                                run it under /usr/bin/time -v
+  bench/sewer_scale.py compare old/torva new/torva [N ...] [repeat=5]
+                                               the two programs in turn on the same projects
 The run prints per N the CPU seconds of the whole run (median, user + system),
 milliseconds per 10 s update, sub-steps and solves per update, the outfall's
-last discharge and the network's continuity.
+last discharge and the network's continuity. The comparison prints per N
+each program's median CPU seconds with their range, the median of the
+round-by-round ratios new / old, both programs' sub-steps and solves per
+update, and the load average before and after.
 """
 import math, os, re, shutil, subprocess, sys, tempfile
 
@@ -174,12 +179,51 @@ def run(args):
                 shutil.rmtree(folder, ignore_errors=True)
 
 
+def compare(args):
+    old, new = (os.path.abspath(a) for a in args[:2])
+    sizes, repeat = [], 5
+    for a in args[2:]:
+        if a.startswith("repeat="):
+            repeat = int(a.split("=")[1])
+        else:
+            sizes.append(int(a))
+    sizes = sizes or [100, 300, 1000]
+    la = os.getloadavg()
+    print(f"load average before {la[0]:.1f} {la[1]:.1f} {la[2]:.1f}")
+    print(f"{'N':>6}{'old CPU s':>20}{'new CPU s':>20}{'new/old':>9}{'old sub, solv/upd':>19}{'new sub, solv/upd':>19}"
+          f"{'old cont %':>11}{'new cont %':>11}")
+    for n in sizes:
+        folders = [tempfile.mkdtemp(prefix=f"sewer_scale_{n}_{side}_") for side in ("old", "new")]
+        try:
+            for folder in folders:
+                make(n, folder)
+            cpu = ([], [])
+            for _ in range(repeat):
+                for side, binary in enumerate((old, new)):
+                    user, system, _ = timed_run(binary, folders[side])
+                    cpu[side].append(user + system)
+            runs = [figures(folder) for folder in folders]
+            med = [sorted(c)[len(c) // 2] for c in cpu]
+            ratios = sorted(b / a for a, b in zip(*cpu))
+            span = [f"{m:.3f} ({min(c):.3f}-{max(c):.3f})" for m, c in zip(med, cpu)]
+            per = [f"{r[1] / r[0]:.2f}, {r[2] / r[0]:.2f}" for r in runs]
+            print(f"{n:>6}{span[0]:>20}{span[1]:>20}{ratios[len(ratios) // 2]:>9.3f}{per[0]:>19}{per[1]:>19}"
+                  f"{runs[0][3]:>11.4f}{runs[1][3]:>11.4f}")
+        finally:
+            for folder in folders:
+                shutil.rmtree(folder, ignore_errors=True)
+    la = os.getloadavg()
+    print(f"load average after {la[0]:.1f} {la[1]:.1f} {la[2]:.1f}")
+
+
 def main():
     args = sys.argv[1:]
     if len(args) >= 3 and args[0] == "make":
         print(make(int(args[1]), args[2]))
     elif len(args) >= 2 and args[0] == "run":
         run(args[1:])
+    elif len(args) >= 3 and args[0] == "compare":
+        compare(args[1:])
     else:
         raise SystemExit(__doc__)
 

@@ -252,7 +252,8 @@ constexpr double storage_tolerance = 1e-5;
 
 water_check network_residual(const superlink_network& net, const superlink_work& w, double h, double before) {
   water_check c;
-  c.made = superlink_storage(net, w) - before;
+  c.storage = superlink_storage(net, w);
+  c.made = c.storage - before;
   for (int j = 1; j <= net.n_sjunc; ++j) {
     if (net.bound[j]) continue;
     c.made -= h * net.Q_junc[j];
@@ -271,7 +272,8 @@ water_check network_residual(const superlink_network& net, const superlink_work&
   return c;
 }
 
-superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, superlink_work& w, double dt) {
+superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, superlink_work& w, double dt,
+                                                    double storage) {
   superlink_substeps r;
   for (int l = 1; l <= net.n_slink; ++l) {
     superlink_state& s = w.link[static_cast<std::size_t>(l)];
@@ -283,12 +285,14 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
   constexpr long units = 1L << superlink_max_halvings;
   long at = 0;
   int halvings = 0;
+  // The water held at the sub-step's start: a refused sub-step puts the
+  // state back to it, a taken one leaves what its last balance summed.
+  double before = std::isnan(storage) ? superlink_storage(net, w) : storage;
   while (at < units) {
     const long size = units >> halvings;
     const double h = halvings == 0 ? dt : dt * static_cast<double>(size) / static_cast<double>(units);
     if (at == 0 && halvings == 0 && w.last_substeps == 1 && w.last_step == h) predict_depths(net, w);
     save_state(net, w);
-    const double before = superlink_storage(net, w);
     end_storage(net, w);
     water_check check;
     for (int pass = 0;; ++pass) {
@@ -325,6 +329,7 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
       check = network_residual(net, w, h, before);
     }
     r.created += check.made;
+    before = check.storage;
     for (int l = 1; l <= net.n_slink; ++l) {
       superlink_state& s = w.link[static_cast<std::size_t>(l)];
       s.vol_us += s.step_us;
@@ -337,5 +342,6 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
     if (halvings > 0 && at % (size * 2) == 0) --halvings;
   }
   w.last_substeps = r.taken;
+  r.storage = before;
   return r;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <cstdio>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -432,7 +433,8 @@ double superlink_storage(const superlink_network& net, const superlink_work& w) 
     for (std::size_t k = 1; k <= N + 1; ++k) total += net.As[k][L] * std::max(net.slink_node_depth[k][L], 0.0);
     const superlink_state& st = w.link[L];
     for (std::size_t k = 2; k <= N && k < st.pond_area.size(); ++k)
-      total += pond_volume(st.pond_area[k], node_rim_depth(net, l, k), net.slink_node_depth[k][L]);
+      if (st.pond_area[k] > 0.0)
+        total += pond_volume(st.pond_area[k], node_rim_depth(net, l, k), net.slink_node_depth[k][L]);
     total -= st.owed_ds;
   }
   for (int j = 1; j <= net.n_sjunc; ++j) {
@@ -556,7 +558,11 @@ bool superlink_update(int call, double dt, const sewer_view& v, double& inlet_vo
     if (net.leaky_pipes) x.tile = tile_inflow(v, net) * dt;
     for (int j = 1; j <= net.n_sjunc; ++j) x.into += dt * net.Q_junc[static_cast<std::size_t>(j)];
     node_inlets(v, net, w, dt, x);
-    const superlink_substeps steps = superlink_hydraulics_in_substeps(net, w, dt);
+    // Without ponds nothing since the last update's end has moved the water
+    // the network holds (the inlets set rates only): its sum stands.
+    const bool ponds = v.project.high_head_release != 0;
+    const superlink_substeps steps =
+        superlink_hydraulics_in_substeps(net, w, dt, ponds ? std::numeric_limits<double>::quiet_NaN() : before);
     if (!steps.ok) {
       name_failure(v, w);
       return false;
@@ -566,8 +572,12 @@ bool superlink_update(int call, double dt, const sewer_view& v, double& inlet_vo
     s.sl_solves += steps.solves;
     spill_ponds(v, net, w, dt, x);
     outlets(v, net, w, dt, x);
+    // The ponds put back on their cells leave the network's water; the
+    // outlets move none of it.
+    s.sl_storage = ponds ? superlink_storage(net, w) : steps.storage;
+  } else {
+    s.sl_storage = superlink_storage(net, w);
   }
-  s.sl_storage = superlink_storage(net, w);
   // What entered: captures, tile inflow and water drawn from fixed heads;
   // what left: releases, outlets and water passed to fixed heads.
   const double in = x.inlet + x.tile + x.bound_in;
