@@ -149,19 +149,28 @@ def figures(folder):
     return updates, substeps, solves, cont, float(rows[-1][3]), float(rows[-1][4])
 
 
-def run(args):
-    binary = os.path.abspath(args[0])
-    sizes, repeat, keep = [], 3, None
-    for a in args[1:]:
+def options(args, repeat):
+    """Sizes (100, 300 and 1,000 when none), repeat= and keep= of a command line."""
+    sizes, keep = [], None
+    for a in args:
         if a.startswith("repeat="):
             repeat = int(a.split("=")[1])
         elif a.startswith("keep="):
             keep = a.split("=", 1)[1]
         else:
             sizes.append(int(a))
-    sizes = sizes or [100, 300, 1000]
+    return sizes or [100, 300, 1000], repeat, keep
+
+
+def print_load(label):
     la = os.getloadavg()
-    print(f"load average {la[0]:.1f} {la[1]:.1f} {la[2]:.1f}")
+    print(f"{label} {la[0]:.1f} {la[1]:.1f} {la[2]:.1f}")
+
+
+def run(args):
+    binary = os.path.abspath(args[0])
+    sizes, repeat, keep = options(args[1:], 3)
+    print_load("load average")
     print(f"{'N':>6}{'CPU s':>8}{'user':>7}{'sys':>7}{'ms/upd':>8}{'sub/upd':>9}{'solv/upd':>9}"
           f"{'RSS MB':>8}{'Q in':>9}{'Q out':>9}{'cont %':>9}")
     for n in sizes:
@@ -181,15 +190,8 @@ def run(args):
 
 def compare(args):
     old, new = (os.path.abspath(a) for a in args[:2])
-    sizes, repeat = [], 5
-    for a in args[2:]:
-        if a.startswith("repeat="):
-            repeat = int(a.split("=")[1])
-        else:
-            sizes.append(int(a))
-    sizes = sizes or [100, 300, 1000]
-    la = os.getloadavg()
-    print(f"load average before {la[0]:.1f} {la[1]:.1f} {la[2]:.1f}")
+    sizes, repeat, _ = options(args[2:], 5)
+    print_load("load average before")
     print(f"{'N':>6}{'old CPU s':>20}{'new CPU s':>20}{'new/old':>9}{'old sub, solv/upd':>19}{'new sub, solv/upd':>19}"
           f"{'old cont %':>11}{'new cont %':>11}")
     for n in sizes:
@@ -212,8 +214,7 @@ def compare(args):
         finally:
             for folder in folders:
                 shutil.rmtree(folder, ignore_errors=True)
-    la = os.getloadavg()
-    print(f"load average after {la[0]:.1f} {la[1]:.1f} {la[2]:.1f}")
+    print_load("load average after")
 
 
 def main():

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "base/error_record.h"
@@ -447,17 +448,29 @@ double superlink_storage(const superlink_network& net, const superlink_work& w) 
 
 namespace {
 
-// Moves the kept sections of every superlink (`count` in all) into the
-// network's one array, superlink after superlink.
-bool place_sections(superlink_work& w, std::size_t count) {
+// Moves the state rows and kept sections of every superlink into the
+// network's arrays, superlink after superlink: `values` values per row and
+// `count` sections in all.
+bool place_state(superlink_work& w, std::size_t values, std::size_t count) {
   try {
+    w.values.assign(std::size(state_rows) * values, 0.0);
     w.sections.assign(count, section_memo{});
   } catch (const std::bad_alloc&) {
     error_record.set(own_message_code);
     return false;
   }
-  std::size_t at = 0;
+  std::size_t at = 0, value_at = 0;
   for (superlink_state& s : w.link) {
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < std::size(state_rows); ++i) {
+      std::span<double>& row = s.*state_rows[i];
+      double* to = w.values.data() + i * values + value_at;
+      std::copy(row.begin(), row.end(), to);
+      row = {to, row.size()};
+      m = row.size();
+    }
+    value_at += m;
+    s.own_values = {};
     s.sections = w.sections.data() + at;
     at += s.own_sections.size();
     s.own_sections = {};
@@ -486,7 +499,7 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, bool comput
     net.Q_junc[Jx] = 0.0;
     net.sjunc_head[Jx] = net.junc_bottom[Jx];
   }
-  std::size_t sections = 0;
+  std::size_t sections = 0, values = 0;
   for (int l = 1; l <= L; ++l) {
     const auto Lx = static_cast<std::size_t>(l);
     const int n = pipes_of(net, l, computational);
@@ -498,6 +511,7 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, bool comput
       return false;
     }
     sections += s.own_sections.size();
+    values += s.Q.size();
     net.us_Zinv[Lx] = net.slink_node_Zinv[1][Lx];
     net.ds_Zinv[Lx] = net.slink_node_Zinv[static_cast<std::size_t>(n) + 1][Lx];
     for (int k = 1; k <= n + 1; ++k) {
@@ -507,7 +521,7 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, bool comput
       if (!computational && k <= n) net.dxc[K][Lx] = net.dx[K][Lx];
     }
   }
-  if (!place_sections(w, sections)) return false;
+  if (!place_state(w, values, sections)) return false;
   if (J > 0) {
     try {
       if (!prepare_superjunction_system(net, w)) {
