@@ -103,6 +103,10 @@ struct superlink_state {
   // is the storage it books.
   std::span<double> y_guess;
   bool secant = false;
+  // Node depths at the start of the update before the last (1..n + 1),
+  // kept while the updates are taken whole at one step (superlink_work::
+  // predicted).
+  std::span<double> y_older;
   // Per inner node (2..n) during an update, as per superjunction below: the
   // area of the pond above its ground (its cell's; 0 none) and the cell
   // water that joined it at the update's start (m3; -1 none).
@@ -129,7 +133,7 @@ inline constexpr std::span<double> superlink_state::*state_rows[] = {
     &superlink_state::O,      &superlink_state::X,       &superlink_state::Y,         &superlink_state::Z,
     &superlink_state::dx,     &superlink_state::n_veloc, &superlink_state::D,         &superlink_state::E,
     &superlink_state::R_kept, &superlink_state::R43,     &superlink_state::y_saved,   &superlink_state::Q_saved,
-    &superlink_state::y_guess, &superlink_state::pond_area, &superlink_state::pond_joined};
+    &superlink_state::y_guess, &superlink_state::pond_area, &superlink_state::pond_joined, &superlink_state::y_older};
 
 struct superlink_work {
   std::vector<superlink_state> link;  // 1..L
@@ -171,6 +175,10 @@ struct superlink_work {
   int failed_junction = 0, failed_link = 0, failed_node = 0;
   int last_substeps = 1;  // sub-steps the last update took
   double last_step = 0.0;  // length of the last sub-step taken (s)
+  // The last update started from depths carried on from the one before it
+  // (both taken whole at one step): each node's y_older holds its depth at
+  // the start of that one.
+  bool predicted = false;
   // The water the depth floor stands for in the network's nodes and pipes
   // (m3), worked out at the first update; below 0 not yet.
   double floor_volume = -1.0;
