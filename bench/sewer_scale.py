@@ -9,7 +9,7 @@ times the rain of the cells above it, at 0.5 %.
 Usage:
   bench/sewer_scale.py make N folder           write the project (sewer.prj) for N
   bench/sewer_scale.py run path/to/torva [N ...] [repeat=3] [keep=folder]
-                                               run it under /usr/bin/time -v
+                                               run it, timed by the system's account of its CPU
   bench/sewer_scale.py compare old/torva new/torva [N ...] [repeat=5]
                                                the two programs in turn on the same projects
 The run prints per N the CPU seconds of the whole run (median, user + system),
@@ -128,13 +128,14 @@ NUM_THREADS         1
 
 
 def timed_run(binary, folder):
-    r = subprocess.run(["/usr/bin/time", "-v", binary, "sewer.prj"], cwd=folder, capture_output=True, text=True)
-    if r.returncode != 0:
-        raise SystemExit(f"exit {r.returncode}\n{r.stdout[-2000:]}\n{r.stderr[-2000:]}")
-    user = float(re.search(r"User time \(seconds\): ([0-9.]+)", r.stderr).group(1))
-    system = float(re.search(r"System time \(seconds\): ([0-9.]+)", r.stderr).group(1))
-    rss = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", r.stderr).group(1))
-    return user, system, rss
+    """User and system CPU seconds (to the microsecond) and the largest resident set (kB) of one run."""
+    with open(os.path.join(folder, "console.txt"), "w") as out:
+        proc = subprocess.Popen([binary, "sewer.prj"], cwd=folder, stdout=out, stderr=subprocess.STDOUT)
+        _, status, usage = os.wait4(proc.pid, 0)
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0:
+        raise SystemExit(f"exit {code}\n" + open(os.path.join(folder, "console.txt")).read()[-2000:])
+    return usage.ru_utime, usage.ru_stime, usage.ru_maxrss
 
 
 def figures(folder):
