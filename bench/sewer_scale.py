@@ -9,10 +9,15 @@ times the rain of the cells above it, at 0.5 %.
 Usage:
   bench/sewer_scale.py make N folder           write the project (sewer.prj) for N
   bench/sewer_scale.py run path/to/torva [N ...] [repeat=3] [keep=folder]
-                                               run it under /usr/bin/time -v
+                                               run it, timed by the system's account of its CPU
+  bench/sewer_scale.py compare old/torva new/torva [N ...] [repeat=5]
+                                               the two programs in turn on the same projects
 The run prints per N the CPU seconds of the whole run (median, user + system),
 milliseconds per 10 s update, sub-steps and solves per update, the outfall's
-last discharge and the network's continuity.
+last discharge and the network's continuity. The comparison prints per N
+each program's median CPU seconds with their range, the median of the
+round-by-round ratios new / old, both programs' sub-steps and solves per
+update, and the load average before and after.
 """
 import math, os, re, shutil, subprocess, sys, tempfile
 
@@ -123,13 +128,14 @@ NUM_THREADS         1
 
 
 def timed_run(binary, folder):
-    r = subprocess.run(["/usr/bin/time", "-v", binary, "sewer.prj"], cwd=folder, capture_output=True, text=True)
-    if r.returncode != 0:
-        raise SystemExit(f"exit {r.returncode}\n{r.stdout[-2000:]}\n{r.stderr[-2000:]}")
-    user = float(re.search(r"User time \(seconds\): ([0-9.]+)", r.stderr).group(1))
-    system = float(re.search(r"System time \(seconds\): ([0-9.]+)", r.stderr).group(1))
-    rss = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", r.stderr).group(1))
-    return user, system, rss
+    """User and system CPU seconds (to the microsecond) and the largest resident set (kB) of one run."""
+    with open(os.path.join(folder, "console.txt"), "w") as out:
+        proc = subprocess.Popen([binary, "sewer.prj"], cwd=folder, stdout=out, stderr=subprocess.STDOUT)
+        _, status, usage = os.wait4(proc.pid, 0)
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0:
+        raise SystemExit(f"exit {code}\n" + open(os.path.join(folder, "console.txt")).read()[-2000:])
+    return usage.ru_utime, usage.ru_stime, usage.ru_maxrss
 
 
 def figures(folder):
@@ -144,19 +150,28 @@ def figures(folder):
     return updates, substeps, solves, cont, float(rows[-1][3]), float(rows[-1][4])
 
 
-def run(args):
-    binary = os.path.abspath(args[0])
-    sizes, repeat, keep = [], 3, None
-    for a in args[1:]:
+def options(args, repeat):
+    """Sizes (100, 300 and 1,000 when none), repeat= and keep= of a command line."""
+    sizes, keep = [], None
+    for a in args:
         if a.startswith("repeat="):
             repeat = int(a.split("=")[1])
         elif a.startswith("keep="):
             keep = a.split("=", 1)[1]
         else:
             sizes.append(int(a))
-    sizes = sizes or [100, 300, 1000]
+    return sizes or [100, 300, 1000], repeat, keep
+
+
+def print_load(label):
     la = os.getloadavg()
-    print(f"load average {la[0]:.1f} {la[1]:.1f} {la[2]:.1f}")
+    print(f"{label} {la[0]:.1f} {la[1]:.1f} {la[2]:.1f}")
+
+
+def run(args):
+    binary = os.path.abspath(args[0])
+    sizes, repeat, keep = options(args[1:], 3)
+    print_load("load average")
     print(f"{'N':>6}{'CPU s':>8}{'user':>7}{'sys':>7}{'ms/upd':>8}{'sub/upd':>9}{'solv/upd':>9}"
           f"{'RSS MB':>8}{'Q in':>9}{'Q out':>9}{'cont %':>9}")
     for n in sizes:
@@ -174,12 +189,43 @@ def run(args):
                 shutil.rmtree(folder, ignore_errors=True)
 
 
+def compare(args):
+    old, new = (os.path.abspath(a) for a in args[:2])
+    sizes, repeat, _ = options(args[2:], 5)
+    print_load("load average before")
+    print(f"{'N':>6}{'old CPU s':>20}{'new CPU s':>20}{'new/old':>9}{'old sub, solv/upd':>19}{'new sub, solv/upd':>19}"
+          f"{'old cont %':>11}{'new cont %':>11}")
+    for n in sizes:
+        folders = [tempfile.mkdtemp(prefix=f"sewer_scale_{n}_{side}_") for side in ("old", "new")]
+        try:
+            for folder in folders:
+                make(n, folder)
+            cpu = ([], [])
+            for _ in range(repeat):
+                for side, binary in enumerate((old, new)):
+                    user, system, _ = timed_run(binary, folders[side])
+                    cpu[side].append(user + system)
+            runs = [figures(folder) for folder in folders]
+            med = [sorted(c)[len(c) // 2] for c in cpu]
+            ratios = sorted(b / a for a, b in zip(*cpu))
+            span = [f"{m:.3f} ({min(c):.3f}-{max(c):.3f})" for m, c in zip(med, cpu)]
+            per = [f"{r[1] / r[0]:.2f}, {r[2] / r[0]:.2f}" for r in runs]
+            print(f"{n:>6}{span[0]:>20}{span[1]:>20}{ratios[len(ratios) // 2]:>9.3f}{per[0]:>19}{per[1]:>19}"
+                  f"{runs[0][3]:>11.4f}{runs[1][3]:>11.4f}")
+        finally:
+            for folder in folders:
+                shutil.rmtree(folder, ignore_errors=True)
+    print_load("load average after")
+
+
 def main():
     args = sys.argv[1:]
     if len(args) >= 3 and args[0] == "make":
         print(make(int(args[1]), args[2]))
     elif len(args) >= 2 and args[0] == "run":
         run(args[1:])
+    elif len(args) >= 3 and args[0] == "compare":
+        compare(args[1:])
     else:
         raise SystemExit(__doc__)
 

@@ -125,18 +125,13 @@ void add_end_storage(const superlink_network& net, superlink_work& w, int l, dou
 void superlink_state::resize(int pipes) {
   n = pipes;
   const std::size_t m = static_cast<std::size_t>(pipes) + 2;
-  for (std::vector<double>* v : {&Q, &A, &top_width, &wet_per, &hyd_R, &ldepth, &l_veloc, &a, &b, &c, &P, &T, &U, &V,
-                                 &W, &O, &X, &Y, &Z, &dx, &n_veloc, &D, &E, &gA, &pond_area, &pond_joined})
-    v->assign(m, 0.0);
+  own_values.assign(std::size(state_rows) * m, 0.0);
+  for (std::size_t i = 0; i < std::size(state_rows); ++i) this->*state_rows[i] = {own_values.data() + i * m, m};
+  std::fill(R_kept.begin(), R_kept.end(), std::numeric_limits<double>::quiet_NaN());
   own_sections.assign(2 * static_cast<std::size_t>(pipes), section_memo{});
   sections = own_sections.data();
-  R_kept.assign(m, std::numeric_limits<double>::quiet_NaN());
-  R43.assign(m, 0.0);
-  y_saved.assign(m, 0.0);
-  y_guess.assign(m, 0.0);
   secant = false;
   momentum_kept = false;
-  Q_saved.assign(m, 0.0);
 }
 
 namespace {

@@ -135,18 +135,24 @@ void guess_depths(const superlink_network& net, superlink_work& w) {
 
 // A sub-step as long as the update before it, which it took whole, starts
 // with each node's storage width taken between its depth now and the depth
-// the last update's change carried on gives: a flow changing at an even
-// pace then keeps its water in the first solve, and the storage passes
-// mend only what a change of pace leaves.
+// the last updates' course carried on gives: the last change once, or, when
+// the update before the last was also taken whole at this step, the
+// parabola through the three depths. A flow changing at an even or evenly
+// changing pace then keeps its water in the first solve, and the storage
+// passes mend only what a change of pace leaves.
 void predict_depths(const superlink_network& net, superlink_work& w) {
   for (int l = 1; l <= net.n_slink; ++l) {
     superlink_state& s = w.link[static_cast<std::size_t>(l)];
     for (int k = 1; k <= s.n + 1; ++k) {
       const auto K = static_cast<std::size_t>(k);
-      s.y_guess[K] = std::max(2.0 * net.slink_node_depth[K][l] - s.y_saved[K], 0.0);
+      const double y = net.slink_node_depth[K][l];
+      const double next = w.predicted ? 3.0 * (y - s.y_saved[K]) + s.y_older[K] : 2.0 * y - s.y_saved[K];
+      s.y_guess[K] = std::max(next, 0.0);
+      s.y_older[K] = s.y_saved[K];
     }
     s.secant = true;
   }
+  w.predicted = true;
 }
 
 void clear_guesses(const superlink_network& net, superlink_work& w) {
@@ -252,7 +258,8 @@ constexpr double storage_tolerance = 1e-5;
 
 water_check network_residual(const superlink_network& net, const superlink_work& w, double h, double before) {
   water_check c;
-  c.made = superlink_storage(net, w) - before;
+  c.storage = superlink_storage(net, w);
+  c.made = c.storage - before;
   for (int j = 1; j <= net.n_sjunc; ++j) {
     if (net.bound[j]) continue;
     c.made -= h * net.Q_junc[j];
@@ -271,7 +278,8 @@ water_check network_residual(const superlink_network& net, const superlink_work&
   return c;
 }
 
-superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, superlink_work& w, double dt) {
+superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, superlink_work& w, double dt,
+                                                    double storage) {
   superlink_substeps r;
   for (int l = 1; l <= net.n_slink; ++l) {
     superlink_state& s = w.link[static_cast<std::size_t>(l)];
@@ -283,12 +291,19 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
   constexpr long units = 1L << superlink_max_halvings;
   long at = 0;
   int halvings = 0;
+  // The water held at the sub-step's start: a refused sub-step puts the
+  // state back to it, a taken one leaves what its last balance summed.
+  double before = std::isnan(storage) ? superlink_storage(net, w) : storage;
   while (at < units) {
     const long size = units >> halvings;
     const double h = halvings == 0 ? dt : dt * static_cast<double>(size) / static_cast<double>(units);
-    if (at == 0 && halvings == 0 && w.last_substeps == 1 && w.last_step == h) predict_depths(net, w);
+    if (at == 0 && halvings == 0) {
+      if (w.last_substeps == 1 && std::fabs(w.last_step - h) <= 1e-3 * h)
+        predict_depths(net, w);
+      else
+        w.predicted = false;
+    }
     save_state(net, w);
-    const double before = superlink_storage(net, w);
     end_storage(net, w);
     water_check check;
     for (int pass = 0;; ++pass) {
@@ -325,6 +340,7 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
       check = network_residual(net, w, h, before);
     }
     r.created += check.made;
+    before = check.storage;
     for (int l = 1; l <= net.n_slink; ++l) {
       superlink_state& s = w.link[static_cast<std::size_t>(l)];
       s.vol_us += s.step_us;
@@ -337,5 +353,6 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
     if (halvings > 0 && at % (size * 2) == 0) --halvings;
   }
   w.last_substeps = r.taken;
+  r.storage = before;
   return r;
 }

@@ -11,6 +11,8 @@
 // never hidden.
 #pragma once
 
+#include <limits>
+
 struct superlink_network;
 struct superlink_work;
 
@@ -29,13 +31,17 @@ struct superlink_substeps {
   int taken = 0;         // sub-steps taken
   int solves = 0;        // reductions and junction solves made, passes and refused sub-steps included
   double created = 0.0;  // water the floors added to the junctions and nodes (m3; negative: removed)
+  double storage = 0.0;  // water the network holds at the end (superlink_storage, m3)
 };
 
 // Advances the hydraulics over dt seconds with the inflow rates Q_junc and
 // Q_node held over the whole step; each superlink's vol_us and vol_ds hold
 // the water that crossed its two ends. A step that needs no floor is taken
-// whole, exactly as one reduction and solve.
-superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, superlink_work& w, double dt);
+// whole, exactly as one reduction and solve. `storage` is the water the
+// network holds at the start (superlink_storage) when the caller has it; not
+// a number: summed here.
+superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, superlink_work& w, double dt,
+                                                    double storage = std::numeric_limits<double>::quiet_NaN());
 
 // Share of the water a sub-step moves that it may make or lose before it is
 // halved.
@@ -49,8 +55,9 @@ inline constexpr double superlink_outfall_change = 0.5;
 inline constexpr double superlink_outfall_trace = 1e-6;
 
 struct water_check {
-  double made = 0.0;   // water the sub-step made (m3; negative: lost)
-  double moved = 0.0;  // water it moved across the junctions, nodes and superlink ends (m3)
+  double made = 0.0;     // water the sub-step made (m3; negative: lost)
+  double moved = 0.0;    // water it moved across the junctions, nodes and superlink ends (m3)
+  double storage = 0.0;  // water the network holds at the sub-step's end (m3)
 };
 
 // The water balance of the last sub-step of h seconds: the change of the

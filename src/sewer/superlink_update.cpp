@@ -5,7 +5,9 @@
 #include <cmath>
 #include <memory>
 #include <cstdio>
+#include <limits>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "base/error_record.h"
@@ -432,7 +434,8 @@ double superlink_storage(const superlink_network& net, const superlink_work& w) 
     for (std::size_t k = 1; k <= N + 1; ++k) total += net.As[k][L] * std::max(net.slink_node_depth[k][L], 0.0);
     const superlink_state& st = w.link[L];
     for (std::size_t k = 2; k <= N && k < st.pond_area.size(); ++k)
-      total += pond_volume(st.pond_area[k], node_rim_depth(net, l, k), net.slink_node_depth[k][L]);
+      if (st.pond_area[k] > 0.0)
+        total += pond_volume(st.pond_area[k], node_rim_depth(net, l, k), net.slink_node_depth[k][L]);
     total -= st.owed_ds;
   }
   for (int j = 1; j <= net.n_sjunc; ++j) {
@@ -445,17 +448,29 @@ double superlink_storage(const superlink_network& net, const superlink_work& w) 
 
 namespace {
 
-// Moves the kept sections of every superlink (`count` in all) into the
-// network's one array, superlink after superlink.
-bool place_sections(superlink_work& w, std::size_t count) {
+// Moves the state rows and kept sections of every superlink into the
+// network's arrays, superlink after superlink: `values` values per row and
+// `count` sections in all.
+bool place_state(superlink_work& w, std::size_t values, std::size_t count) {
   try {
+    w.values.assign(std::size(state_rows) * values, 0.0);
     w.sections.assign(count, section_memo{});
   } catch (const std::bad_alloc&) {
     error_record.set(own_message_code);
     return false;
   }
-  std::size_t at = 0;
+  std::size_t at = 0, value_at = 0;
   for (superlink_state& s : w.link) {
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < std::size(state_rows); ++i) {
+      std::span<double>& row = s.*state_rows[i];
+      double* to = w.values.data() + i * values + value_at;
+      std::copy(row.begin(), row.end(), to);
+      row = {to, row.size()};
+      m = row.size();
+    }
+    value_at += m;
+    s.own_values = {};
     s.sections = w.sections.data() + at;
     at += s.own_sections.size();
     s.own_sections = {};
@@ -484,7 +499,7 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, bool comput
     net.Q_junc[Jx] = 0.0;
     net.sjunc_head[Jx] = net.junc_bottom[Jx];
   }
-  std::size_t sections = 0;
+  std::size_t sections = 0, values = 0;
   for (int l = 1; l <= L; ++l) {
     const auto Lx = static_cast<std::size_t>(l);
     const int n = pipes_of(net, l, computational);
@@ -496,6 +511,7 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, bool comput
       return false;
     }
     sections += s.own_sections.size();
+    values += s.Q.size();
     net.us_Zinv[Lx] = net.slink_node_Zinv[1][Lx];
     net.ds_Zinv[Lx] = net.slink_node_Zinv[static_cast<std::size_t>(n) + 1][Lx];
     for (int k = 1; k <= n + 1; ++k) {
@@ -505,7 +521,7 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, bool comput
       if (!computational && k <= n) net.dxc[K][Lx] = net.dx[K][Lx];
     }
   }
-  if (!place_sections(w, sections)) return false;
+  if (!place_state(w, values, sections)) return false;
   if (J > 0) {
     try {
       if (!prepare_superjunction_system(net, w)) {
@@ -556,7 +572,11 @@ bool superlink_update(int call, double dt, const sewer_view& v, double& inlet_vo
     if (net.leaky_pipes) x.tile = tile_inflow(v, net) * dt;
     for (int j = 1; j <= net.n_sjunc; ++j) x.into += dt * net.Q_junc[static_cast<std::size_t>(j)];
     node_inlets(v, net, w, dt, x);
-    const superlink_substeps steps = superlink_hydraulics_in_substeps(net, w, dt);
+    // Without ponds nothing since the last update's end has moved the water
+    // the network holds (the inlets set rates only): its sum stands.
+    const bool ponds = v.project.high_head_release != 0;
+    const superlink_substeps steps =
+        superlink_hydraulics_in_substeps(net, w, dt, ponds ? std::numeric_limits<double>::quiet_NaN() : before);
     if (!steps.ok) {
       name_failure(v, w);
       return false;
@@ -566,8 +586,12 @@ bool superlink_update(int call, double dt, const sewer_view& v, double& inlet_vo
     s.sl_solves += steps.solves;
     spill_ponds(v, net, w, dt, x);
     outlets(v, net, w, dt, x);
+    // The ponds put back on their cells leave the network's water; the
+    // outlets move none of it.
+    s.sl_storage = ponds ? superlink_storage(net, w) : steps.storage;
+  } else {
+    s.sl_storage = superlink_storage(net, w);
   }
-  s.sl_storage = superlink_storage(net, w);
   // What entered: captures, tile inflow and water drawn from fixed heads;
   // what left: releases, outlets and water passed to fixed heads.
   const double in = x.inlet + x.tile + x.bound_in;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "sewer/dense_solver.h"
@@ -34,29 +35,34 @@ struct section_memo {
 };
 
 // One superlink of n pipes: pipe values at k = 1..n, node values at
-// k = 1..n + 1; index 0 and n + 1 of the pipe values stay 0.
+// k = 1..n + 1; index 0 and n + 1 of the pipe values stay 0. Each row of
+// values (state_rows below) holds n + 2 of them: in own_values after
+// resize, and once the network's work is started in the network's one array
+// per row, superlink after superlink (superlink_work::values), so a walk
+// over the network reads every row it uses in order. A copy of a resized
+// state points at the original's rows and sections.
 struct superlink_state {
   int n = 0;
   // Pipe values.
-  std::vector<double> Q;                     // discharge (m3/s), kept between updates
-  std::vector<double> A, top_width, wet_per, hyd_R, ldepth, l_veloc;
-  std::vector<double> a, b, c, P;            // momentum coefficients
-  std::vector<double> gA;                    // coefficient of the depth difference: g A (1 - share Fr^2)
-  std::vector<double> T, U, V, W;            // forward recurrence
-  std::vector<double> O, X, Y, Z;            // backward recurrence
-  std::vector<double> dx;                    // pipe lengths, 0 at 0 and n + 1
+  std::span<double> Q;                     // discharge (m3/s), kept between updates
+  std::span<double> A, top_width, wet_per, hyd_R, ldepth, l_veloc;
+  std::span<double> a, b, c, P;            // momentum coefficients
+  std::span<double> gA;                    // coefficient of the depth difference: g A (1 - share Fr^2)
+  std::span<double> T, U, V, W;            // forward recurrence
+  std::span<double> O, X, Y, Z;            // backward recurrence
+  std::span<double> dx;                    // pipe lengths, 0 at 0 and n + 1
   // Node values.
-  std::vector<double> n_veloc, D, E;
+  std::span<double> n_veloc, D, E;
+  std::vector<double> own_values;
   // Sections of pipe k at its upstream node [2(k - 1)] and downstream node
   // [2(k - 1) + 1]: in own_sections after resize, and once the network's
   // work is started in its one array of every superlink's (superlink_work::
-  // sections), walked in order by the storage sums. A copy of a resized
-  // state points at the original's.
+  // sections), walked in order by the storage sums.
   section_memo* sections = nullptr;
   std::vector<section_memo> own_sections;
   // Each pipe's hydraulic radius to the power 4/3 in its friction, for the
-  // radius it was worked out at.
-  std::vector<double> R_kept, R43;
+  // radius it was worked out at (not a number: none yet).
+  std::span<double> R_kept, R43;
   // Discharge entering node 1 from the upstream superjunction and leaving
   // node n + 1 into the downstream one (m3/s), kept between updates.
   double Q_us = 0.0, Q_ds = 0.0;
@@ -90,17 +96,21 @@ struct superlink_state {
   double owed_ds = 0.0;
   // The state at the start of a sub-step, put back when the sub-step is
   // refused: node depths 1..n + 1, pipe discharges, end discharges.
-  std::vector<double> y_saved, Q_saved;
+  std::span<double> y_saved, Q_saved;
   // Depths the step is expected to end at (1..n + 1): with `secant` set, a
   // node's storage width is the water its half pipes take up between its
   // depth now and that depth, per metre, so the continuity the solver keeps
   // is the storage it books.
-  std::vector<double> y_guess;
+  std::span<double> y_guess;
   bool secant = false;
+  // Node depths at the start of the update before the last (1..n + 1),
+  // kept while the updates are taken whole at one step (superlink_work::
+  // predicted).
+  std::span<double> y_older;
   // Per inner node (2..n) during an update, as per superjunction below: the
   // area of the pond above its ground (its cell's; 0 none) and the cell
   // water that joined it at the update's start (m3; -1 none).
-  std::vector<double> pond_area, pond_joined;
+  std::span<double> pond_area, pond_joined;
   // The node depths and discharges are those the last reduction started
   // from, over a step as long: its pipe geometry and momentum coefficients
   // stand.
@@ -114,9 +124,21 @@ struct superlink_state {
   void resize(int pipes);
 };
 
+// The rows of values of a superlink's state.
+inline constexpr std::span<double> superlink_state::*state_rows[] = {
+    &superlink_state::Q,      &superlink_state::A,       &superlink_state::top_width, &superlink_state::wet_per,
+    &superlink_state::hyd_R,  &superlink_state::ldepth,  &superlink_state::l_veloc,   &superlink_state::a,
+    &superlink_state::b,      &superlink_state::c,       &superlink_state::P,         &superlink_state::gA,
+    &superlink_state::T,      &superlink_state::U,       &superlink_state::V,         &superlink_state::W,
+    &superlink_state::O,      &superlink_state::X,       &superlink_state::Y,         &superlink_state::Z,
+    &superlink_state::dx,     &superlink_state::n_veloc, &superlink_state::D,         &superlink_state::E,
+    &superlink_state::R_kept, &superlink_state::R43,     &superlink_state::y_saved,   &superlink_state::Q_saved,
+    &superlink_state::y_guess, &superlink_state::pond_area, &superlink_state::pond_joined, &superlink_state::y_older};
+
 struct superlink_work {
   std::vector<superlink_state> link;  // 1..L
   std::vector<section_memo> sections;  // the kept pipe sections of superlinks 1..L in turn
+  std::vector<double> values;          // the state rows of superlinks 1..L, row by row (state_rows)
   std::vector<double> fixed_head;     // 1..J, the head of a boundary superjunction
   // Superjunction system F H = rhs over rows 1..J, sparse: its pattern is
   // analysed at the first update; per superlink the entries of F it adds to,
@@ -153,6 +175,10 @@ struct superlink_work {
   int failed_junction = 0, failed_link = 0, failed_node = 0;
   int last_substeps = 1;  // sub-steps the last update took
   double last_step = 0.0;  // length of the last sub-step taken (s)
+  // The last update started from depths carried on from the one before it
+  // (both taken whole at one step): each node's y_older holds its depth at
+  // the start of that one.
+  bool predicted = false;
   // The water the depth floor stands for in the network's nodes and pipes
   // (m3), worked out at the first update; below 0 not yet.
   double floor_volume = -1.0;

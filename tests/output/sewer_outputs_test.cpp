@@ -62,8 +62,7 @@ class SewerOutputValues : public ::testing::Test {
     const int pipes[] = {0, pipes1, pipes2};
     for (int l = 1; l <= 2; ++l) {
       superlink_state& s = ms->sl_work->link[static_cast<std::size_t>(l)];
-      s.n = pipes[l];
-      s.Q.assign(static_cast<std::size_t>(s.n) + 2, 0.0);
+      s.resize(pipes[l]);
       for (int k = 1; k <= s.n; ++k) s.Q[static_cast<std::size_t>(k)] = l + k / 10.0;
       s.Q_ds = l + 0.9;
     }

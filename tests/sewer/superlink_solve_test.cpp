@@ -4,6 +4,8 @@
 // a singular system is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -393,15 +395,15 @@ TEST(SuperlinkSolve, APassSolvedAgainReducesAsOneWorkedOutAnew) {
   make(again, wa);
   make(anew, wn);
   superlink_state& sa = wa.link[1];
-  const std::vector<double> Q0 = sa.Q;
+  const std::vector<double> Q0(sa.Q.begin(), sa.Q.end());
   ASSERT_TRUE(superlink_hydraulics(again.net, wa, 10.0));
   std::vector<double> found(5, 0.0);
   for (int k = 1; k <= 4; ++k) found[static_cast<std::size_t>(k)] = again.net.slink_node_depth[k][1];
   ASSERT_NE(found[2], 0.05 + 0.08);
   for (net_builder* b : {&again, &anew}) start(*b);
-  sa.Q = Q0;
+  std::copy(Q0.begin(), Q0.end(), sa.Q.begin());
   for (superlink_state* s : {&sa, &wn.link[1]}) {
-    s->y_guess = found;
+    std::copy(found.begin(), found.end(), s->y_guess.begin());
     s->secant = true;
   }
   sa.momentum_kept = true;

@@ -160,4 +160,29 @@ TEST(SuperlinkSubsteps, WaterAFloorStillMakesIsCounted) {
   EXPECT_GT(s.taken, 1 << (superlink_max_halvings - 1));
 }
 
+// The steps of the sewer's clock, taken from times in days, differ in their
+// sixth digit. Each update's first solve still starts its storage widths
+// toward the depths the last updates carry on to, so a rising inflow is
+// solved as often at such steps as at steps exactly alike (taken as unequal,
+// two updates in three were solved twice).
+TEST(SuperlinkSubsteps, StepsThatDifferInTheirLastDigitsStillCarryTheDepthsOn) {
+  const auto solves = [](bool uneven) {
+    one_pipe p(1.0, 100.0, 4);
+    superlink_work w;
+    EXPECT_TRUE(start_superlink_work(p.net, w, 0));
+    int count = 0;
+    for (int i = 0; i < 120; ++i) {
+      p.net.Q_junc[1] = 0.00025 * i;
+      p.net.Q_junc[2] = 0.0;
+      const double dt = uneven ? 10.0 * (1.0 + 4e-6 * (i % 3 - 1)) : 10.0;
+      const superlink_substeps s = superlink_hydraulics_in_substeps(p.net, w, dt);
+      EXPECT_TRUE(s.ok);
+      count += s.solves;
+    }
+    return count;
+  };
+  const int even = solves(false), uneven = solves(true);
+  EXPECT_LE(uneven, even + 2) << even;
+}
+
 }  // namespace
