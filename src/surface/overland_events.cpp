@@ -33,34 +33,80 @@ void overland_event_clocks(overland_record& ov, const event_clock_context& c) {
 
 namespace {
 
-// Surface water of the cells at an event start. A wetland cell starts from
-// its wetland's initial depth; its surface is lowered by the wetland's depth
-// offset once in a run, not again at every event. The surface is left as the
-// last event left it where the water carries over between events: a soil
-// that keeps its water (a zone or a column), the aquifer, point sources.
+bool inside(std::size_t size, int j) { return j >= 0 && static_cast<std::size_t>(j) < size; }
+
+// The overland lake of cell j now, 0 when none.
+int overland_lake_of(const overland_record& ov, const olake_record& ol, const surface_run_context& c, int j) {
+  if (!c.project.overland_lake_map_on || !inside(ol.oland_lake_new.size(), j)) return 0;
+  const int lake = ol.oland_lake_new[j];
+  return lake > 0 && static_cast<std::size_t>(lake) < ol.olakes.size() && inside(ov.elevation.size(), j) ? lake : 0;
+}
+
+bool under_chan_lake(const surface_run_context& c, int j) {
+  return c.channel.chan_lakes_on && inside(c.channel.lake_mask.size(), j) && c.channel.lake_mask[j] != 0;
+}
+
+// Water on the cells outside the channel and overland lakes.
+double surface_volume(const overland_record& ov, const olake_record& ol, const surface_run_context& c) {
+  double s = 0.0;
+  for (int j = 1; j <= c.num_cells; ++j) {
+    if (!inside(ov.ov_depth.size(), j) || under_chan_lake(c, j) || overland_lake_of(ov, ol, c, j) > 0) continue;
+    s += ov.ov_depth[j] * c.cell_area;
+  }
+  return s;
+}
+
+surface_run_context run_context_of(const overland_view& v) {
+  return {v.channel, v.project, v.grid.num_cells, v.clock.gridsize * v.clock.gridsize};
+}
+
+// Wetland cell j's record number, 0 when the cell is none.
+int wetland_of(const overland_record& ov, int j) {
+  const int wl = inside(ov.wetland_mask.size(), j) ? ov.wetland_mask[j] : 0;
+  return wl > 0 && wl < static_cast<int>(ov.wetland_props.size()) ? wl : 0;
+}
+
+// Surface water of the cells at an event start. A wetland cell starts the
+// run at its wetland's initial depth, whatever the processes, and its
+// surface is lowered by the wetland's depth offset once in a run. Between
+// events the surface is left as the last event left it where the water
+// carries over: a soil that keeps its water (a zone or a column), the
+// aquifer, point sources. Otherwise every event starts afresh: wetland
+// cells at their initial depth, the other cells dry (without a hot start).
 void reset_surface_cells(const overland_view& v) {
-  const int n = v.grid.num_cells;
-  const bool untouched =
+  overland_record& ov = v.overland;
+  const int n = std::min<int>(v.grid.num_cells, static_cast<int>(ov.ov_depth.size()) - 1);
+  const bool carried =
       v.soil.infil->keeps_soil_water || v.groundwater.gw_simulation || v.project.ov_point_source_on;
   const bool hot = v.project.read_ov_hotstart_on || v.project.init_elev_head_on;
-  const bool wet = v.overland.wetlands && v.overland.wetland_mask && v.overland.wetland_props;
-  if (untouched || n <= 0) return;
-  const bool lower = wet && !v.overland.wetland_elevation_lowered;
-  for (int j = 1; j <= n && j < static_cast<int>(v.overland.ov_depth.size()); ++j) {
-    const int wl = wet && j < static_cast<int>(v.overland.wetland_mask.size()) ? v.overland.wetland_mask[j] : 0;
-    const bool wetland_cell = wl > 0 && wl < static_cast<int>(v.overland.wetland_props.size());
-    const bool has_dh = j < static_cast<int>(v.overland.ov_dh.size());
-    if (hot && has_dh) v.overland.ov_dh[j] = 0.0;
-    if (wetland_cell) {
-      v.overland.ov_depth[j] = v.overland.wetland_props[wl].depth_1;
-      if (lower && j < static_cast<int>(v.overland.elevation.size())) v.overland.elevation[j] -= v.overland.wetland_props[wl].depth_7;
-    } else if (!hot && wet) {
-      v.overland.ov_depth[j] = 0.0;
-    } else if (!hot && has_dh) {
-      v.overland.ov_dh[j] = 0.0;
+  const bool wet = v.overland.wetlands && ov.wetland_mask && ov.wetland_props;
+  const bool first = wet && !ov.wetlands_placed;
+  if (n <= 0 || (carried && !first)) return;
+  const surface_run_context c = run_context_of(v);
+  const double before = first ? surface_volume(ov, v.olake, c) : 0.0;
+  for (int j = 1; j <= n; ++j) {
+    const int wl = wet ? wetland_of(ov, j) : 0;
+    if (wl > 0) {
+      ov.ov_depth[j] = ov.wetland_props[wl].depth_1;
+      if (first && inside(ov.elevation.size(), j)) ov.elevation[j] -= ov.wetland_props[wl].depth_7;
+    }
+    if (carried) continue;
+    const bool has_dh = inside(ov.ov_dh.size(), j);
+    if (hot) {
+      if (has_dh) ov.ov_dh[j] = 0.0;
+    } else if (wl == 0 && wet) {
+      ov.ov_depth[j] = 0.0;
+    } else if (wl == 0 && has_dh) {
+      ov.ov_dh[j] = 0.0;
     }
   }
-  if (lower) v.overland.wetland_elevation_lowered = 1;
+  // The water the wetlands start the run with is the run's initial surface
+  // water, measured once it is on the cells. Only the first event start
+  // changes the surface's water: a run of many events keeps its soil water,
+  // and with it the surface's.
+  if (!first) return;
+  ov.wetlands_placed = 1;
+  ov.initial_surface_volume += surface_volume(ov, v.olake, c) - before;
 }
 
 // Water on the surface at the event's start, overland lakes at their level.
@@ -161,29 +207,6 @@ void overland_budget(const overland_record& ov, water_ledger& ledger) {
 }
 
 namespace {
-
-bool inside(std::size_t size, int j) { return j >= 0 && static_cast<std::size_t>(j) < size; }
-
-// The overland lake of cell j now, 0 when none.
-int overland_lake_of(const overland_record& ov, const olake_record& ol, const surface_run_context& c, int j) {
-  if (!c.project.overland_lake_map_on || !inside(ol.oland_lake_new.size(), j)) return 0;
-  const int lake = ol.oland_lake_new[j];
-  return lake > 0 && static_cast<std::size_t>(lake) < ol.olakes.size() && inside(ov.elevation.size(), j) ? lake : 0;
-}
-
-bool under_chan_lake(const surface_run_context& c, int j) {
-  return c.channel.chan_lakes_on && inside(c.channel.lake_mask.size(), j) && c.channel.lake_mask[j] != 0;
-}
-
-// Water on the cells outside the channel and overland lakes.
-double surface_volume(const overland_record& ov, const olake_record& ol, const surface_run_context& c) {
-  double s = 0.0;
-  for (int j = 1; j <= c.num_cells; ++j) {
-    if (!inside(ov.ov_depth.size(), j) || under_chan_lake(c, j) || overland_lake_of(ov, ol, c, j) > 0) continue;
-    s += ov.ov_depth[j] * c.cell_area;
-  }
-  return s;
-}
 
 // The overland lakes' water: every lake cell up to its lake's level.
 double overland_lake_volume(const overland_record& ov, const olake_record& ol, const surface_run_context& c) {

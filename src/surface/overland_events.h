@@ -18,8 +18,9 @@ struct overland_view;
 void overland_clock_setup(const overland_view& v, const clock_setup_context& c);
 // At an event's start the overland clock runs from now.
 void overland_event_clocks(overland_record& ov, const event_clock_context& c);
-// The surface water of the event's start (wetland cells at their initial
-// depth), the event's totals cleared and the run totals' snapshots taken.
+// The surface water of the event's start (at the first, wetland cells at
+// their initial depth, booked as the run's initial surface water), the
+// event's totals cleared and the run totals' snapshots taken.
 // True when the water left on the surface starts the event's rain count
 // (the processes that carry water over the dry time, overland lakes,
 // wetlands, a hot start): the driver hands vol_init_ov to the precipitation.

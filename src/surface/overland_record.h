@@ -57,12 +57,13 @@ struct overland_record {
   array1d<int> wetland_mask;               // wetland number of the cell, 0 none; read_wetlands
   int wetland_count = 0;
   array1d<::wetland_props> wetland_props;  // records 1..wetland_count
-  int wetland_elevation_lowered = 0;       // the wetland cells' surfaces were lowered by their offset
+  int wetlands_placed = 0;                 // the wetland cells hold their initial depth, surfaces lowered
   array1d<int> boundary_type;              // 0 none, 1 to 5 (ov_boundary_kind); read_ov_boundary
   array1d<double> boundary_value;          // the type as read; the overland step's value of the step
   array1d<double> boundary_param;          // slope, water level or time-series index
   array1d<double> point_source_rate;       // m3/s per cell; allocated by the constituent set-up
-  double initial_surface_volume = 0.0;     // m3 on the cells outside the lakes at the start; init_ov_volume
+  double initial_surface_volume = 0.0;     // m3 on the cells outside the lakes at the start; init_ov_volume,
+                                           // the wetlands' initial water added when it is placed
   double point_source_total = 0.0;         // m3 of point-source inflow in the run
   double point_source_volume = 0.0;        // m3 of point-source inflow in the event; cleared at event start
   // Julian time by which the infiltration must run again to take up the

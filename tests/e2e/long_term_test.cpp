@@ -146,8 +146,9 @@ TEST(LongTerm, MultiLayerSoilMeetsHalfTheDemandAtHalfItsFieldCapacity) {
 }
 
 // A soil that keeps its water between events keeps the surface's too: the
-// event start does not put the wetland back to its initial depth (nor empty
-// the other cells), which made water no process booked (10 m3 per event).
+// wetland starts the run at its initial depth (the first event's 10 m3), and
+// no later event start puts it back there (nor empties the other cells),
+// which made water no process booked (10 m3 per event).
 TEST(LongTerm, MultiLayerSoilKeepsTheSurfaceWaterOfTheLastEventAndTheBalancesClose) {
   temp_dir dir;
   const e2e_result r = run_long_term(dir, {"layered_wetland.prj"});
@@ -161,7 +162,10 @@ TEST(LongTerm, MultiLayerSoilKeepsTheSurfaceWaterOfTheLastEventAndTheBalancesClo
     EXPECT_LT(std::fabs(error), 1e-4) << name << "\n" << summary;
   }
   EXPECT_EQ(summary.find("m3 created"), std::string::npos) << summary;
-  EXPECT_EQ(summary.find("initial volume of overland flow:           10.0"), std::string::npos) << summary;
+  const std::string wetland_start = "initial volume of overland flow:           10.0";
+  const std::size_t first = summary.find(wetland_start);
+  ASSERT_NE(first, std::string::npos) << summary;
+  EXPECT_EQ(summary.find(wetland_start, first + 1), std::string::npos) << summary;
 }
 
 // The basin-averaged soil water content of every event is the mean content

@@ -46,6 +46,18 @@ double summary_value(const std::string& summary, const std::string& label) {
   return at == std::string::npos ? 0.0 : std::strtod(summary.c_str() + at + label.size(), nullptr);
 }
 
+// Runs `project` in a copy of fixture `fixture`; its summary file, empty
+// when the run failed (the failure reported).
+std::string run_summary(const char* fixture, const char* project) {
+  temp_dir dir;
+  fs::copy(fs::path(TORVA_TEST_DATA) / fixture, dir.path(), fs::copy_options::recursive);
+  e2e_case run;
+  run.args = {project};
+  const e2e_result r = run_torva(run, dir.path().string());
+  EXPECT_EQ(r.status, 0) << r.out;
+  return r.status == 0 ? read_file(dir / "summary.txt") : std::string();
+}
+
 struct balance_case {
   const char* name;
   const char* fixture;
@@ -68,13 +80,7 @@ class RunBalanceByHand : public ::testing::TestWithParam<balance_case> {};
 
 TEST_P(RunBalanceByHand, PrintedVolumesGiveThePrintedErrorAndItCloses) {
   const balance_case& c = GetParam();
-  temp_dir dir;
-  fs::copy(fs::path(TORVA_TEST_DATA) / c.fixture, dir.path(), fs::copy_options::recursive);
-  e2e_case run;
-  run.args = {c.project};
-  const e2e_result r = run_torva(run, dir.path().string());
-  ASSERT_EQ(r.status, 0) << r.out;
-  const std::string summary = read_file(dir / "summary.txt");
+  const std::string summary = run_summary(c.fixture, c.project);
   std::map<std::string, double> v = global_block(summary);
   ASSERT_FALSE(v.empty()) << summary;
   double initial = 0.0, final_stores = 0.0;
@@ -116,6 +122,38 @@ TEST_P(RunBalanceByHand, PrintedVolumesGiveThePrintedErrorAndItCloses) {
 
 INSTANTIATE_TEST_SUITE_P(Torva, RunBalanceByHand, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A wetland starts the run at its initial depth (wetland.cmt: 1 mm on one
+// 100 m cell, 10 m3) under every infiltration method, and that water is the
+// run's initial surface water: the run's balances close with nothing made.
+// Once the event start put it on the cells unbooked: -0.3362 percent and
+// "10.00 m3 created" for Green-Ampt; the multi-layer soil never placed it.
+TEST(WetlandWater, IsTheInitialSurfaceWaterOfTheRunAndOfItsFirstEvent) {
+  struct wetland_case {
+    const char* fixture;
+    const char* project;
+    bool infiltration_leaves;  // the soil keeps no store: the infiltration is an outflow of the run
+  };
+  for (const wetland_case& c : {wetland_case{"infiltration", "ga_wetland.prj", true},
+                                wetland_case{"long_term", "layered_wetland.prj", false}}) {
+    SCOPED_TRACE(c.project);
+    const std::string summary = run_summary(c.fixture, c.project);
+    std::map<std::string, double> v = global_block(summary);
+    ASSERT_FALSE(v.empty()) << summary;
+    EXPECT_NEAR(v["Initial volume on surface"], 10.0, 0.005) << summary;
+    EXPECT_NEAR(summary_value(summary, "initial volume of overland flow:"), 10.0, 0.05) << summary;
+    EXPECT_NEAR(v["Mass balance error of surface components"], 0.0, 1e-6) << summary;
+    EXPECT_NEAR(v["Overall mass balance error"], 0.0, 1e-6) << summary;
+    EXPECT_EQ(summary.find("m3 created"), std::string::npos) << summary;
+    if (!c.infiltration_leaves) continue;
+    // By hand, from the printed volumes (each rounded to 0.005 m3): 10 m3 of
+    // wetland and 1800 m3 of rain go to the soil, the outlet and the surface.
+    const double left = v["Initial volume on surface"] + v["Total amount of precip"] -
+                        v["Total amount of infiltration"] - v["Total amount of discharge"] -
+                        v["Final volume on surface"];
+    EXPECT_NEAR(left, 0.0, 0.02) << summary;
+  }
+}
 
 }  // namespace
 }  // namespace torva_test
