@@ -145,29 +145,22 @@ std::array<double, 4> boundary_totals(const overland_record& ov) {
 // routing, and goes to the run's clean-up total, which the balance shows.
 double remaining_surface_volume(const overland_view& v) {
   const double w2 = v.clock.gridsize * v.clock.gridsize;
-  const bool olakes = v.project.overland_lake_map_on && v.olake.oland_lake_new;
-  const bool clakes = v.channel.chan_lakes_on && v.channel.lake_mask;
-  if (olakes && clakes && !v.control.super_quiet)
+  if (v.project.overland_lake_map_on && v.olake.oland_lake_new && v.channel.chan_lakes_on && v.channel.lake_mask &&
+      !v.control.super_quiet)
     std::printf("You are simulating overland lakes and perennial lakes, not recommended presently. "
                 "Contact your TORVA developer for further advice\n\n");
   const int n = std::min<int>(v.grid.num_cells, static_cast<int>(v.overland.ov_depth.size()) - 1);
-  const int lake_count = static_cast<int>(v.olake.olakes.size());
-  auto lake_of = [&](int j) {
-    const int lake = olakes && j < static_cast<int>(v.olake.oland_lake_new.size()) ? v.olake.oland_lake_new[j] : 0;
-    return lake > 0 && lake < lake_count && j < static_cast<int>(v.overland.elevation.size()) ? lake : 0;
-  };
-  auto under_chan_lake = [&](int j) {
-    return clakes && j < static_cast<int>(v.channel.lake_mask.size()) && v.channel.lake_mask[j] != 0;
-  };
+  const surface_run_context c = run_context_of(v);
+  auto lake_of = [&](int j) { return under_chan_lake(c, j) ? 0 : overland_lake_of(v.overland, v.olake, c, j); };
   const double lakes = overland::ordered_sum(n, [&](int j) {
-    const int lake = under_chan_lake(j) ? 0 : lake_of(j);
+    const int lake = lake_of(j);
     return lake > 0 ? (v.olake.olakes[static_cast<std::size_t>(lake)].wse - v.overland.elevation[j]) * w2 : 0.0;
   });
   const double cells = overland::ordered_sum(n, [&](int j) {
-    return under_chan_lake(j) || lake_of(j) > 0 ? 0.0 : std::max(v.overland.ov_depth[j], 0.0) * w2;
+    return under_chan_lake(c, j) || lake_of(j) > 0 ? 0.0 : std::max(v.overland.ov_depth[j], 0.0) * w2;
   });
   const double below_zero = overland::ordered_sum(n, [&](int j) {
-    return under_chan_lake(j) || lake_of(j) > 0 ? 0.0 : std::min(v.overland.ov_depth[j], 0.0) * w2;
+    return under_chan_lake(c, j) || lake_of(j) > 0 ? 0.0 : std::min(v.overland.ov_depth[j], 0.0) * w2;
   });
   v.olake.olake_vol_at_event_ends += lakes;
   v.overland.ov_cleanup_total -= below_zero;
