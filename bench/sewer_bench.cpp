@@ -3,12 +3,17 @@
 // superjunctions, the last a fixed-head outfall, with inflow at every
 // junction; and the superjunction solve alone. Both grow linearly with the
 // junction count: the superlink recurrences by their pipes, the sparse
-// superjunction solve because a chain brings no fill.
+// superjunction solve because a chain brings no fill. Besides, the circular
+// sections' arccosine against the C library's, side by side in one run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
 
 #include "base/alloc.h"
+#include "sewer/arc_cosine.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_solve.h"
 #include "sewer/superlink_update.h"
@@ -106,6 +111,40 @@ void BM_SuperjunctionSolve(benchmark::State& state) {
   state.counters["junctions"] = static_cast<double>(net.n_sjunc);
 }
 BENCHMARK(BM_SuperjunctionSolve)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Arg(999)->Unit(benchmark::kMillisecond);
+
+// Arguments spread evenly over [-1, 1], in random order.
+const std::vector<double>& cosines() {
+  static const std::vector<double> x = [] {
+    std::vector<double> v(4096);
+    std::mt19937_64 gen(1);
+    std::uniform_real_distribution<double> any(-1.0, 1.0);
+    for (double& c : v) c = any(gen);
+    return v;
+  }();
+  return x;
+}
+
+// Calls that do not wait for each other (throughput) and a chain in which
+// each argument waits for the last result (latency: 0 times a finite value
+// still orders the calls).
+template <double (*acos_fn)(double)>
+void BM_Acos(benchmark::State& state) {
+  const std::vector<double>& x = cosines();
+  const bool chained = state.range(0) != 0;
+  for (auto _ : state) {
+    double sum = 0.0, last = 0.0;
+    for (const double c : x) {
+      last = acos_fn(chained ? c + 0.0 * last : c);
+      sum += last;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * x.size()));
+}
+double library_acos(double x) { return std::acos(x); }
+double own_acos(double x) { return arc_cosine(x); }
+BENCHMARK(BM_Acos<library_acos>)->Name("BM_AcosLibrary")->ArgName("chained")->Arg(0)->Arg(1);
+BENCHMARK(BM_Acos<own_acos>)->Name("BM_AcosOwn")->ArgName("chained")->Arg(0)->Arg(1);
 
 }  // namespace
 

@@ -5,17 +5,31 @@
 #include <cmath>
 #include <cstdio>
 
+#include "sewer/arc_cosine.h"
+
 namespace {
 
 constexpr double g = 9.81;
 
-// Angle at the centre of a circle of radius r between the vertical and the
-// water's edge at depth y, with y held inside the circle.
-double circle_angle(double r, double y) { return std::acos(std::clamp((r - y) / r, -1.0, 1.0)); }
+// Angle at the centre of a circle of diameter dia between the vertical and
+// the water's edge at depth y, held inside the circle: cos(angle) =
+// 1 - 2 y / dia. Within a quarter of the height of the invert or the crown
+// it comes from sin(angle / 2) = sqrt(y / dia) (or of the height left
+// above), so the depth's last digits are not lost in 1 - 2 y / dia.
+double circle_angle(double dia, double y) {
+  using namespace arc_cosine_detail;
+  y = std::min(std::max(y, 0.0), dia);
+  if (4.0 * y <= dia) return 2.0 * arc_sine_of_root(y / dia);
+  if (4.0 * y >= 3.0 * dia) return pi_less(2.0 * arc_sine_of_root((dia - y) / dia));
+  return arc_cosine_middle((dia - 2.0 * y) / dia);
+}
 
 // Half the width of the water surface at depth y in a circle of radius r,
 // r sin(angle), 0 outside the circle.
 double half_chord(double r, double y) { return std::sqrt(std::max(y * (2.0 * r - y), 0.0)); }
+
+// Flow area of a circle of radius r at depth y from its angle and half chord.
+double circle_area(double r, double y, double theta, double half) { return r * r * theta - (r - y) * half; }
 
 // Manning discharge of a box section at depth y and its derivative in y
 // (k = sqrt(S) / n).
@@ -28,8 +42,8 @@ void box_manning(double y, double w, double k, double& q, double& dq) {
 
 // The same for a circular section of diameter dia, 0 < y < dia.
 void circle_manning(double y, double dia, double k, double& q, double& dq) {
-  const double r = 0.5 * dia, t = r - y, theta = circle_angle(r, y), half = half_chord(r, y);
-  const double a = r * r * theta - t * half;
+  const double r = 0.5 * dia, t = r - y, theta = circle_angle(dia, y), half = half_chord(r, y);
+  const double a = circle_area(r, y, theta, half);
   const double pw = theta * dia, b = 2.0 * half, hyd_r = a / pw;
   const double sigma = std::sqrt(1.0 - 4.0 * t * t / (dia * dia));
   const double r13 = std::cbrt(hyd_r), r23 = r13 * r13;
@@ -85,10 +99,10 @@ void pipe_section(double dia, double y, double w, int type, pipe_geometry& out) 
         out.wet_per = 3.1415926 * dia;
         out.area = out.wet_per * dia * 0.25;
       } else {
-        const double r = 0.5 * dia, theta = circle_angle(r, y), half = half_chord(r, y);
+        const double r = 0.5 * dia, theta = circle_angle(dia, y), half = half_chord(r, y);
         out.top_width = 2.0 * half;
         out.wet_per = theta * dia;
-        out.area = r * r * theta - (r - y) * half;
+        out.area = circle_area(r, y, theta, half);
       }
       return;
     case pipe_arch: {
@@ -122,7 +136,7 @@ double pipe_flow_area(int type, double dia, double w, double y) {
   if (type == pipe_box) return w * y;
   if (type != pipe_circular) return 0.0;
   const double r = 0.5 * dia;
-  return r * r * circle_angle(r, y) - half_chord(r, y) * (r - y);
+  return circle_area(r, y, circle_angle(dia, y), half_chord(r, y));
 }
 
 namespace {

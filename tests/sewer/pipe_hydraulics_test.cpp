@@ -52,6 +52,63 @@ TEST(PipeSection, CircleAndBoxAgainstClosedForms) {
   }
 }
 
+// A circle's section at depth e D from the invert and from the crown. With
+// sin(theta/2) = sqrt(e): top width 2 D sqrt(e (1 - e)), wetted perimeter
+// theta D, area D^2/8 (2 theta - sin 2 theta), the last by its series where
+// theta is small; from the crown, pi - theta and the full area less the
+// film's. Widths and perimeters hold to the last digits at every depth; the
+// area of a thin film is a difference of two near numbers in the section's
+// formula, which keeps 7 digits of it at a film of 1e-9 of the height.
+TEST(PipeSection, CircleAtTheInvertHalfFullAndAtTheCrown) {
+  const double d = 0.9;
+  const auto film_area = [d](double theta) {
+    // 2 theta - sin(2 theta) = sum over k >= 1 of (-1)^(k+1) (2 theta)^(2k+1) / (2k+1)!
+    const double u = 2.0 * theta;
+    double term = u * u * u / 6.0, sum = 0.0;
+    for (int k = 1; k < 12; ++k) {
+      sum += term;
+      term *= -u * u / ((2.0 * k + 2.0) * (2.0 * k + 3.0));
+    }
+    return d * d / 8.0 * sum;
+  };
+  // The film's angle and top width for a film of depth e d.
+  const auto angle = [](double e) { return 2.0 * std::asin(std::sqrt(e)); };
+  const auto top = [d](double e) { return 2.0 * d * std::sqrt(e * (1.0 - e)); };
+  for (const double share : {1e-9, 1e-6, 1e-3}) {
+    SCOPED_TRACE(share);
+    // The depths as passed, and the shares they stand for exactly (near
+    // the crown the angle turns fast with the depth's last bit).
+    const double y_low = share * d, y_high = d - share * d;
+    const double e_low = y_low / d, e_high = (d - y_high) / d;
+    pipe_geometry low, high;
+    pipe_section(d, y_low, 0.0, pipe_circular, low);
+    pipe_section(d, y_high, 0.0, pipe_circular, high);
+    EXPECT_NEAR(low.top_width, top(e_low), 1e-14 * top(e_low));
+    EXPECT_NEAR(low.wet_per, angle(e_low) * d, 1e-14 * angle(e_low) * d);
+    EXPECT_NEAR(low.area, film_area(angle(e_low)), 1e-6 * film_area(angle(e_low)));
+    EXPECT_NEAR(pipe_flow_area(pipe_circular, d, 0.0, y_low), low.area, 1e-6 * low.area);
+    EXPECT_NEAR(high.top_width, top(e_high), 1e-14 * top(e_high));
+    EXPECT_NEAR(high.wet_per, (pi - angle(e_high)) * d, 1e-14);
+    EXPECT_NEAR(high.area, pi * d * d / 4.0 - film_area(angle(e_high)), 1e-14);
+    EXPECT_NEAR(pipe_flow_area(pipe_circular, d, 0.0, y_high), high.area, 1e-15);
+  }
+  pipe_geometry half;
+  pipe_section(d, 0.5 * d, 0.0, pipe_circular, half);
+  EXPECT_NEAR(half.area, pi * d * d / 8.0, 1e-14);
+  EXPECT_NEAR(half.wet_per, pi * d / 2.0, 1e-14);
+  EXPECT_EQ(half.top_width, d);
+  // At the invert nothing; at the crown the full pipe, no top width.
+  pipe_geometry dry, full;
+  pipe_section(d, 0.0, 0.0, pipe_circular, dry);
+  pipe_section(d, d, 0.0, pipe_circular, full);
+  EXPECT_EQ(dry.area, 0.0);
+  EXPECT_EQ(dry.wet_per, 0.0);
+  EXPECT_EQ(dry.top_width, 0.0);
+  EXPECT_NEAR(full.area, pi * d * d / 4.0, 1e-7);
+  EXPECT_NEAR(full.wet_per, pi * d, 1e-6);
+  EXPECT_EQ(full.top_width, 0.0);
+}
+
 TEST(PipeSection, ArchFitsAndOtherTypes) {
   pipe_geometry half, full, above;
   pipe_section(1.0, 0.5, 1.0, pipe_arch, half);
