@@ -40,15 +40,15 @@ void box_manning(double y, double w, double k, double& q, double& dq) {
   dq = k * r23 * (5.0 / 3.0 * w - 4.0 / 3.0 * a / pw);
 }
 
-// The same for a circular section of diameter dia, 0 < y < dia.
+// The same for a circular section of diameter dia, 0 < y < dia. With
+// Q = k A R^(2/3), dQ/dy = k R^(2/3) (5/3 B - 2/3 R dP/dy), where the
+// wetted perimeter grows by dP/dy = dia / half chord.
 void circle_manning(double y, double dia, double k, double& q, double& dq) {
-  const double r = 0.5 * dia, t = r - y, theta = circle_angle(dia, y), half = half_chord(r, y);
-  const double a = circle_area(r, y, theta, half);
-  const double pw = theta * dia, b = 2.0 * half, hyd_r = a / pw;
-  const double sigma = std::sqrt(1.0 - 4.0 * t * t / (dia * dia));
+  const double r = 0.5 * dia, theta = circle_angle(dia, y), half = half_chord(r, y);
+  const double a = circle_area(r, y, theta, half), pw = theta * dia, hyd_r = a / pw;
   const double r13 = std::cbrt(hyd_r), r23 = r13 * r13;
   q = k * a * r23;
-  dq = k * ((b / pw - (2.0 / sigma) * a / (pw * pw)) * (2.0 / 3.0) / r13 * a + r23 * b);
+  dq = k * r23 * (5.0 / 3.0 * 2.0 * half - 2.0 / 3.0 * dia * hyd_r / half);
 }
 
 // Newton's method with the exact derivative for the depth at which the
@@ -148,13 +148,12 @@ bool circle_critical(double dia, double q, double y, int max_pass, double& yc) {
   const double r = 0.5 * dia;
   double t = r - y;
   for (int i = 0; i < max_pass; ++i) {
-    const double a = pipe_flow_area(pipe_circular, dia, 0.0, y);
-    const double b = 2.0 * half_chord(r, y);
-    const double h = std::sqrt(r * r - t * t);
-    const double f = a * std::sqrt(a / b) - q;
-    const double root_a = std::sqrt(a), root_b = std::sqrt(b);
-    const double df = 1.5 / root_b * root_a * (-r * r - (r * r - 2.0 * t * t)) / h -
-                      0.5 * a * root_a / (b * root_b) * (-2.0 * t) / h;
+    // F(t) = A sqrt(A / B) with dA/dt = -B = -2h and dB/dt = -2t / h, h
+    // the half chord: F' = sqrt(A / B) (t (A / B) / h - 3 h).
+    const double h = half_chord(r, y), a = circle_area(r, y, circle_angle(dia, y), h);
+    const double a_b = a / (2.0 * h), root = std::sqrt(a_b);
+    const double f = a * root - q;
+    const double df = root * (t * a_b / h - 3.0 * h);
     double next = t - f / df;
     if (next < -r) next = 0.001 - r;
     if (next > r) next = r - 0.001;
