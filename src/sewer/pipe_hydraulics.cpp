@@ -5,31 +5,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "sewer/arc_cosine.h"
+#include "sewer/circle_section.h"
 
 namespace {
 
 constexpr double g = 9.81;
-
-// Angle at the centre of a circle of diameter dia between the vertical and
-// the water's edge at depth y, held inside the circle: cos(angle) =
-// 1 - 2 y / dia. Within a quarter of the height of the invert or the crown
-// it comes from sin(angle / 2) = sqrt(y / dia) (or of the height left
-// above), so the depth's last digits are not lost in 1 - 2 y / dia.
-double circle_angle(double dia, double y) {
-  using namespace arc_cosine_detail;
-  y = std::min(std::max(y, 0.0), dia);
-  if (4.0 * y <= dia) return 2.0 * arc_sine_of_root(y / dia);
-  if (4.0 * y >= 3.0 * dia) return pi_less(2.0 * arc_sine_of_root((dia - y) / dia));
-  return arc_cosine_middle((dia - 2.0 * y) / dia);
-}
-
-// Half the width of the water surface at depth y in a circle of radius r,
-// r sin(angle), 0 outside the circle.
-double half_chord(double r, double y) { return std::sqrt(std::max(y * (2.0 * r - y), 0.0)); }
-
-// Flow area of a circle of radius r at depth y from its angle and half chord.
-double circle_area(double r, double y, double theta, double half) { return r * r * theta - (r - y) * half; }
 
 // Manning discharge of a box section at depth y and its derivative in y
 // (k = sqrt(S) / n).
@@ -99,10 +79,7 @@ void pipe_section(double dia, double y, double w, int type, pipe_geometry& out) 
         out.wet_per = 3.1415926 * dia;
         out.area = out.wet_per * dia * 0.25;
       } else {
-        const double r = 0.5 * dia, theta = circle_angle(dia, y), half = half_chord(r, y);
-        out.top_width = 2.0 * half;
-        out.wet_per = theta * dia;
-        out.area = circle_area(r, y, theta, half);
+        out = circle_part_full(dia, y);
       }
       return;
     case pipe_arch: {
@@ -149,12 +126,11 @@ bool circle_critical(double dia, double q, double y, int max_pass, double& yc) {
   double t = r - y;
   for (int i = 0; i < max_pass; ++i) {
     // F(t) = A sqrt(A / B) with dA/dt = -B = -2h and dB/dt = -2t / h, h
-    // the half chord: F' = sqrt(A / B) (t (A / B) / h - 3 h).
+    // the half chord: F' = sqrt(A / B) (t A / B - 3 h^2) / h.
     const double h = half_chord(r, y), a = circle_area(r, y, circle_angle(dia, y), h);
     const double a_b = a / (2.0 * h), root = std::sqrt(a_b);
     const double f = a * root - q;
-    const double df = root * (t * a_b / h - 3.0 * h);
-    double next = t - f / df;
+    double next = t - h * f / (root * (t * a_b - 3.0 * h * h));
     if (next < -r) next = 0.001 - r;
     if (next > r) next = r - 0.001;
     y = r - next;
