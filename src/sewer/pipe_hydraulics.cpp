@@ -126,11 +126,12 @@ bool circle_critical(double dia, double q, double y, int max_pass, double& yc) {
   double t = r - y;
   for (int i = 0; i < max_pass; ++i) {
     // F(t) = A sqrt(A / B) with dA/dt = -B = -2h and dB/dt = -2t / h, h
-    // the half chord: F' = sqrt(A / B) (t A / B - 3 h^2) / h.
+    // the half chord; with s = sqrt(2 A h) = B sqrt(A / B),
+    // F - q = (A s - 2 h q) / 2h, F' = s (t A - 6 h^3) / 4h^2, and so
+    // (F - q) / F' = 2 h^2 (A s - 2 h q) / (s (t A - 6 h^3)).
     const double h = half_chord(r, y), a = circle_area(r, y, circle_angle(dia, y), h);
-    const double a_b = a / (2.0 * h), root = std::sqrt(a_b);
-    const double f = a * root - q;
-    double next = t - h * f / (root * (t * a_b - 3.0 * h * h));
+    const double s = std::sqrt(2.0 * a * h);
+    double next = t - 2.0 * h * h * (a * s - 2.0 * h * q) / (s * (t * a - 6.0 * h * h * h));
     if (next < -r) next = 0.001 - r;
     if (next > r) next = r - 0.001;
     y = r - next;

@@ -25,6 +25,8 @@ momentum_section pipe_momentum_section(double dia, double w, int type, double y_
   m.hyd_R = p.wet_per > 0.0 ? p.flow_area / p.wet_per : 0.0;
   m.top_width = m.depth < dia ? p.top_width : 0.0;
   if (m.area > 0.0) m.froude2 = q * q * m.top_width / (gravity * m.area * m.area * m.area);
-  m.depth_coef = gravity * m.area * (1.0 - inertia_share(std::sqrt(m.froude2)) * m.froude2);
+  // No root where the whole inertia is kept (the share is 1 on both sides of the bound).
+  const double share = m.froude2 <= inertia_full_below * inertia_full_below ? 1.0 : inertia_share(std::sqrt(m.froude2));
+  m.depth_coef = gravity * m.area * (1.0 - share * m.froude2);
   return m;
 }
