@@ -114,7 +114,11 @@ bool sparse_row_empty(const sparse_system& s, int r) { return sparse_row_max(s, 
 double sparse_row_max(const sparse_system& s, int r) {
   const auto p = static_cast<std::size_t>(s.place[static_cast<std::size_t>(r)]);
   double big = 0.0;
-  for (int e = s.start[p]; e < s.start[p + 1]; ++e) big = std::fmax(big, std::fabs(s.value[static_cast<std::size_t>(e)]));
+  // A value not a number is passed over, as fmax passes it over.
+  for (int e = s.start[p]; e < s.start[p + 1]; ++e) {
+    const double a = std::fabs(s.value[static_cast<std::size_t>(e)]);
+    if (a > big) big = a;
+  }
   return big;
 }
 

@@ -8,6 +8,7 @@
 
 #include "sewer/manhole_pond.h"
 #include "sewer/pipe_hydraulics.h"
+#include "sewer/pipe_slot.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_solve.h"
 #include "sewer/superlink_update.h"
@@ -166,14 +167,24 @@ void clear_guesses(const superlink_network& net, superlink_work& w) {
 }
 
 // Water node k of superlink l holds at depth y: its plan area, its half of
-// each pipe it joins and its pond, as superlink_storage counts them.
-double node_storage(const superlink_network& net, const superlink_work& w, int l, std::size_t k, double y) {
+// each pipe it joins and its pond, as superlink_storage counts them. The
+// sections are kept for the solves to come, or with `keep` false worked out
+// and let go (a search through depths no solve asks again).
+double node_storage(const superlink_network& net, const superlink_work& w, int l, std::size_t k, double y,
+                    bool keep = true) {
   const auto L = static_cast<std::size_t>(l);
   const superlink_state& s = w.link[L];
   y = std::max(y, 0.0);
-  double v = net.As[k][L] * y;
-  if (k > 1) v += 0.5 * net.dxc[k - 1][L] * pipe_end_section(net, l, s, k - 1, k, y).area;
-  if (k <= static_cast<std::size_t>(s.n)) v += 0.5 * net.dxc[k][L] * pipe_end_section(net, l, s, k, k, y).area;
+  const auto area = [&](std::size_t p) {
+    return keep ? pipe_end_section(net, l, s, p, k, y).area
+                : slot_section(net.diameter[p][L], y, net.width[p][L], net.sec_type[p][L]).area;
+  };
+  double v = net.As[k][L] * y, above = 0.0;
+  if (k > 1) {
+    above = area(k - 1);
+    v += 0.5 * net.dxc[k - 1][L] * above;
+  }
+  if (k <= static_cast<std::size_t>(s.n)) v += 0.5 * net.dxc[k][L] * (k > 1 && node_section_shared(s, k) ? above : area(k));
   return v + node_pond_water(net, l, s, k, y);
 }
 
@@ -184,10 +195,10 @@ double depth_holding(const superlink_network& net, const superlink_work& w, int 
                      double guess) {
   if (water <= 0.0) return 0.0;
   double lo = 0.0, hi = std::max(guess, 1e-3);
-  for (int i = 0; i < 64 && node_storage(net, w, l, k, hi) < water; ++i) lo = hi, hi *= 2.0;
+  for (int i = 0; i < 64 && node_storage(net, w, l, k, hi, false) < water; ++i) lo = hi, hi *= 2.0;
   for (int i = 0; i < 100 && hi - lo > 1e-12 * hi; ++i) {
     const double mid = 0.5 * (lo + hi);
-    (node_storage(net, w, l, k, mid) < water ? lo : hi) = mid;
+    (node_storage(net, w, l, k, mid, false) < water ? lo : hi) = mid;
   }
   return 0.5 * (lo + hi);
 }

@@ -426,13 +426,18 @@ double superlink_storage(const superlink_network& net, const superlink_work& w) 
   for (int l = 1; l <= net.n_slink; ++l) {
     const auto L = static_cast<std::size_t>(l);
     const auto N = static_cast<std::size_t>(w.link[L].n);
-    // Each pipe holds half its length at the water of either node.
-    for (std::size_t k = 1; k <= N; ++k)
-      total += net.dxc[k][L] * 0.5 *
-               (held_area(net, w, k, k, L, net.slink_node_depth[k][L]) +
-                held_area(net, w, k, k + 1, L, net.slink_node_depth[k + 1][L]));
-    for (std::size_t k = 1; k <= N + 1; ++k) total += net.As[k][L] * std::max(net.slink_node_depth[k][L], 0.0);
     const superlink_state& st = w.link[L];
+    // Each pipe holds half its length at the water of either node; a pipe
+    // of the section of the one above it holds the area that one held at
+    // their node.
+    double above = 0.0;
+    for (std::size_t k = 1; k <= N; ++k) {
+      const double at_top =
+          k > 1 && node_section_shared(st, k) ? above : held_area(net, w, k, k, L, net.slink_node_depth[k][L]);
+      above = held_area(net, w, k, k + 1, L, net.slink_node_depth[k + 1][L]);
+      total += net.dxc[k][L] * 0.5 * (at_top + above);
+    }
+    for (std::size_t k = 1; k <= N + 1; ++k) total += net.As[k][L] * std::max(net.slink_node_depth[k][L], 0.0);
     for (std::size_t k = 2; k <= N && k < st.pond_area.size(); ++k)
       if (st.pond_area[k] > 0.0)
         total += pond_volume(st.pond_area[k], node_rim_depth(net, l, k), net.slink_node_depth[k][L]);
@@ -522,6 +527,7 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, bool comput
     }
   }
   if (!place_state(w, values, sections)) return false;
+  for (int l = 1; l <= L; ++l) share_node_sections(net, l, w.link[static_cast<std::size_t>(l)]);
   if (J > 0) {
     try {
       if (!prepare_superjunction_system(net, w)) {

@@ -26,12 +26,16 @@ struct control_memo {
 // The sections of a pipe at the depths of one of its two nodes, for the last
 // three depths asked: the solves of a sub-step take them again at the same
 // depths (those at the sub-step's start and those the last solve found).
+// Two pipes of one section that meet at a node have one section there: the
+// lower pipe's upstream end then keeps its sections in the upper pipe's
+// downstream memo, `share` places before its own (0: its own).
 struct section_memo {
   static constexpr int size = 3;
   double y[size] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
                     std::numeric_limits<double>::quiet_NaN()};
   slot_geometry at[size];
   int next = 0;
+  int share = 0;
 };
 
 // One superlink of n pipes: pipe values at k = 1..n, node values at
