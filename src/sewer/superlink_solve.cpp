@@ -400,7 +400,7 @@ bool solve_superjunctions(superlink_network& net, superlink_work& w, double dt) 
   std::vector<double>& Gd = w.Gd;
   std::vector<double>& Su = w.Su;
   std::vector<double>& Gu = w.Gu;
-  for (std::vector<double>* v : {&Sd, &Gd, &Su, &Gu}) std::fill(v->begin(), v->end(), 0.0);
+  // The sums start at 0: each solve sets them back once read.
   for (int l = 1; l <= net.n_slink; ++l) {
     const auto L = static_cast<std::size_t>(l);
     const superlink_state& s = w.link[L];
@@ -425,6 +425,7 @@ bool solve_superjunctions(superlink_network& net, superlink_work& w, double dt) 
       diag += store - Sd[R] + Su[R];
       w.rhs[R] = store * net.sjunc_head[R] + Gd[R] - Gu[R] + net.Q_junc[R];
     }
+    Sd[R] = Gd[R] = Su[R] = Gu[R] = 0.0;
   }
   for (int l = 1; l <= net.n_slink; ++l) add_end_storage(net, w, l, dt);
 

@@ -129,8 +129,11 @@ void join_node_ponds(const sewer_view& v, superlink_network& net, superlink_work
   for (int l = 1; l <= net.n_slink; ++l) {
     const auto L = static_cast<std::size_t>(l);
     superlink_state& st = w.link[L];
-    std::fill(st.pond_area.begin(), st.pond_area.end(), 0.0);
-    std::fill(st.pond_joined.begin(), st.pond_joined.end(), -1.0);
+    // Only inner nodes pond; the end nodes' rows stay as resize left them.
+    for (int k = 2; k <= st.n; ++k) {
+      st.pond_area[static_cast<std::size_t>(k)] = 0.0;
+      st.pond_joined[static_cast<std::size_t>(k)] = -1.0;
+    }
     if (!v.project.high_head_release) continue;
     for (int k = 2; k <= st.n; ++k) {
       const auto K = static_cast<std::size_t>(k);

@@ -158,7 +158,8 @@ struct superlink_work {
   nr_vector solution;
   nr_ivector indx;
   long dense_solves = 0;
-  // The sums of the superlink coefficients of each superjunction.
+  // The sums of the superlink coefficients of each superjunction; 0 between
+  // solves.
   std::vector<double> Sd, Gd, Su, Gu;
   // Heads at the start of a sub-step (1..J); free heads the last solve
   // raised to their junction's bottom.
