@@ -84,12 +84,13 @@ double storage_width(const superlink_network& net, int l, const superlink_state&
 
 }  // namespace
 
-const slot_geometry& keep_pipe_end_section(const superlink_network& net, int l, std::size_t p, section_memo& m,
+const end_section& keep_pipe_end_section(const superlink_network& net, int l, std::size_t p, section_memo& m,
                                            double y) {
   const int i = m.next;
   m.next = i + 1 < section_memo::size ? i + 1 : 0;
   m.y[i] = y;
-  m.at[i] = slot_section(net.diameter[p][l], y, net.width[p][l], net.sec_type[p][l]);
+  const slot_geometry g = slot_section(net.diameter[p][l], y, net.width[p][l], net.sec_type[p][l]);
+  m.at[i] = {g.area, g.top_width};
   return m.at[i];
 }
 

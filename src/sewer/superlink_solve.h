@@ -16,12 +16,12 @@ inline constexpr double sl_gravity = 9.81;
 
 // Works out the section of pipe p of superlink l at depth y and keeps it in
 // m in place of the oldest one kept.
-const slot_geometry& keep_pipe_end_section(const superlink_network& net, int l, std::size_t p, section_memo& m,
+const end_section& keep_pipe_end_section(const superlink_network& net, int l, std::size_t p, section_memo& m,
                                            double y);
 
 // Section (slot included) of pipe p of superlink l at depth y of its node k,
 // p or p + 1; kept in s.sections for the next solves at the same depth.
-inline const slot_geometry& pipe_end_section(const superlink_network& net, int l, const superlink_state& s,
+inline const end_section& pipe_end_section(const superlink_network& net, int l, const superlink_state& s,
                                              std::size_t p, std::size_t k, double y) {
   section_memo* m = s.sections + (2 * (p - 1) + (k == p ? 0 : 1));
   m -= m->share;

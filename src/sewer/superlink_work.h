@@ -23,6 +23,12 @@ struct control_memo {
   bool yn_known = false, yc_known = false;
 };
 
+// What the storage of a pipe end asks of its section at a depth: the water
+// held per metre (slot included) and the storage width (slot_geometry).
+struct end_section {
+  double area = 0.0, top_width = 0.0;
+};
+
 // The sections of a pipe at the depths of one of its two nodes, for the last
 // three depths asked: the solves of a sub-step take them again at the same
 // depths (those at the sub-step's start and those the last solve found).
@@ -33,7 +39,7 @@ struct section_memo {
   static constexpr int size = 3;
   double y[size] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
                     std::numeric_limits<double>::quiet_NaN()};
-  slot_geometry at[size];
+  end_section at[size];
   int next = 0;
   int share = 0;
 };

@@ -423,11 +423,9 @@ TEST(SuperlinkSolve, APassSolvedAgainReducesAsOneWorkedOutAnew) {
 // is the section routine's answer for that pipe.
 void expect_kept_section(const superlink_network& net, const superlink_state& s, std::size_t pipe, std::size_t node,
                          double y) {
-  const slot_geometry& kept = pipe_end_section(net, 1, s, pipe, node, y);
+  const end_section& kept = pipe_end_section(net, 1, s, pipe, node, y);
   const slot_geometry direct = slot_section(net.diameter[pipe][1], y, net.width[pipe][1], net.sec_type[pipe][1]);
   EXPECT_EQ(kept.area, direct.area) << pipe << " " << node << " " << y;
-  EXPECT_EQ(kept.flow_area, direct.flow_area) << pipe << " " << node << " " << y;
-  EXPECT_EQ(kept.wet_per, direct.wet_per) << pipe << " " << node << " " << y;
   EXPECT_EQ(kept.top_width, direct.top_width) << pipe << " " << node << " " << y;
 }
 
