@@ -497,17 +497,21 @@ TEST(SuperlinkSolve, JunctionsWithoutSuperlinksFillByTheirInflow) {
 }
 
 TEST(SuperlinkSolve, FreeJunctionWithoutAreaOrLinksIsSingular) {
-  net_builder b(2, 0, 1);
-  b.junction(1, 10.0, 0.0, 0);
-  b.junction(2, 5.0, 1.0, 0);
-  superlink_work w;
-  ASSERT_TRUE(start_superlink_work(b.net, w, 0));
-  error_record.clear();
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(solve_superjunctions(b.net, w, 10.0));
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(error_record.code, 134);
-  error_record.clear();
+  // The junction named is the one whose row is empty, first or last.
+  for (const int empty : {1, 2}) {
+    net_builder b(2, 0, 1);
+    b.junction(1, 10.0, empty == 1 ? 0.0 : 1.0, 0);
+    b.junction(2, 5.0, empty == 2 ? 0.0 : 1.0, 0);
+    superlink_work w;
+    ASSERT_TRUE(start_superlink_work(b.net, w, 0));
+    error_record.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(solve_superjunctions(b.net, w, 10.0));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(error_record.code, 134);
+    EXPECT_EQ(w.failed_junction, empty);
+    error_record.clear();
+  }
 }
 
 TEST(SuperlinkSolve, TwoSuperlinksBetweenTheSameJunctionsShareTheFlow) {
