@@ -114,7 +114,11 @@ bool sparse_row_empty(const sparse_system& s, int r) { return sparse_row_max(s, 
 double sparse_row_max(const sparse_system& s, int r) {
   const auto p = static_cast<std::size_t>(s.place[static_cast<std::size_t>(r)]);
   double big = 0.0;
-  for (int e = s.start[p]; e < s.start[p + 1]; ++e) big = std::fmax(big, std::fabs(s.value[static_cast<std::size_t>(e)]));
+  // A value not a number is passed over, as fmax passes it over.
+  for (int e = s.start[p]; e < s.start[p + 1]; ++e) {
+    const double a = std::fabs(s.value[static_cast<std::size_t>(e)]);
+    if (a > big) big = a;
+  }
   return big;
 }
 
@@ -123,6 +127,8 @@ int sparse_factor(sparse_system& s) {
   std::vector<double>& f = s.factor;
   for (std::size_t p = 0; p < static_cast<std::size_t>(s.n); ++p) {
     const int first = s.start[p], last = s.start[p + 1];
+    // Where each column of row p lies; the rows before it reach only these
+    // columns, so no entry left from an earlier row is read.
     for (int e = first; e < last; ++e) s.where[static_cast<std::size_t>(s.column[static_cast<std::size_t>(e)])] = e;
     // Row p less the multiples of the rows before it that its lower part
     // names, in order; every column they reach lies in row p's pattern.
@@ -135,7 +141,6 @@ int sparse_factor(sparse_system& s) {
         f[static_cast<std::size_t>(s.where[static_cast<std::size_t>(s.column[static_cast<std::size_t>(k)])])] -=
             l * f[static_cast<std::size_t>(k)];
     }
-    for (int e = first; e < last; ++e) s.where[static_cast<std::size_t>(s.column[static_cast<std::size_t>(e)])] = -1;
     const int row = s.order[p];
     const double pivot = f[static_cast<std::size_t>(s.diag[p])];
     if (!std::isfinite(pivot) || !(std::fabs(pivot) > sparse_pivot_share * sparse_row_max(s, row))) return row;

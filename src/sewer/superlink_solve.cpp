@@ -84,13 +84,22 @@ double storage_width(const superlink_network& net, int l, const superlink_state&
 
 }  // namespace
 
-const slot_geometry& keep_pipe_end_section(const superlink_network& net, int l, std::size_t p, section_memo& m,
+const end_section& keep_pipe_end_section(const superlink_network& net, int l, std::size_t p, section_memo& m,
                                            double y) {
   const int i = m.next;
-  m.next = (i + 1) % section_memo::size;
+  m.next = i + 1 < section_memo::size ? i + 1 : 0;
   m.y[i] = y;
-  m.at[i] = slot_section(net.diameter[p][l], y, net.width[p][l], net.sec_type[p][l]);
+  const slot_geometry g = slot_section(net.diameter[p][l], y, net.width[p][l], net.sec_type[p][l]);
+  m.at[i] = {g.area, g.top_width};
   return m.at[i];
+}
+
+void share_node_sections(const superlink_network& net, int l, superlink_state& s) {
+  for (std::size_t k = 2; k <= static_cast<std::size_t>(s.n); ++k) {
+    const bool same = net.diameter[k - 1][l] == net.diameter[k][l] && net.width[k - 1][l] == net.width[k][l] &&
+                      net.sec_type[k - 1][l] == net.sec_type[k][l];
+    s.sections[2 * (k - 1)].share = same ? 1 : 0;
+  }
 }
 
 double end_storage_width(const superlink_state& s, bool upstream) {
@@ -211,9 +220,14 @@ void superlink_coefficients(superlink_network& net, int l, superlink_state& s, d
   // storage width of the node: its plan area and its two half pipes, each at
   // the node's own depth, as the network's storage counts them.
   for (std::size_t k = 1; k <= N + 1; ++k) {
-    double width = node_store_width(net, l, s, k);
-    if (k <= N) width += s.dx[k] * 0.5 * storage_width(net, l, s, k, k);
-    if (k >= 2) width += s.dx[k - 1] * 0.5 * storage_width(net, l, s, k - 1, k);
+    // A node without a pond stores its plan area (node_store_width).
+    double width = s.pond_area[k] > 0.0 ? node_store_width(net, l, s, k) : net.As[k][l], below = 0.0;
+    if (k <= N) {
+      below = storage_width(net, l, s, k, k);
+      width += s.dx[k] * 0.5 * below;
+    }
+    if (k >= 2)
+      width += s.dx[k - 1] * 0.5 * (k <= N && node_section_shared(s, k) ? below : storage_width(net, l, s, k - 1, k));
     s.E[k] = width / dt;
     s.D[k] = s.E[k] * std::max(net.slink_node_depth[k][l], 0.0) + net.Q_node[k][l];
   }
@@ -387,7 +401,7 @@ bool solve_superjunctions(superlink_network& net, superlink_work& w, double dt) 
   std::vector<double>& Gd = w.Gd;
   std::vector<double>& Su = w.Su;
   std::vector<double>& Gu = w.Gu;
-  for (std::vector<double>* v : {&Sd, &Gd, &Su, &Gu}) std::fill(v->begin(), v->end(), 0.0);
+  // The sums start at 0: each solve sets them back once read.
   for (int l = 1; l <= net.n_slink; ++l) {
     const auto L = static_cast<std::size_t>(l);
     const superlink_state& s = w.link[L];
@@ -412,14 +426,20 @@ bool solve_superjunctions(superlink_network& net, superlink_work& w, double dt) 
       diag += store - Sd[R] + Su[R];
       w.rhs[R] = store * net.sjunc_head[R] + Gd[R] - Gu[R] + net.Q_junc[R];
     }
+    Sd[R] = Gd[R] = Su[R] = Gu[R] = 0.0;
   }
   for (int l = 1; l <= net.n_slink; ++l) add_end_storage(net, w, l, dt);
 
   // A superjunction that no superlink reaches and that stores nothing has
-  // an empty row: the heads cannot be had.
+  // an empty row: the heads cannot be had. A row whose diagonal holds a
+  // number other than 0 is not empty.
   w.failed_junction = 0;
-  for (int r = 1; r <= J && w.failed_junction == 0; ++r)
-    if (sparse_row_empty(w.F, r) || !std::isfinite(w.rhs[static_cast<std::size_t>(r)])) w.failed_junction = r;
+  for (int r = 1; r <= J && w.failed_junction == 0; ++r) {
+    const auto R = static_cast<std::size_t>(r);
+    if ((!(std::fabs(F[static_cast<std::size_t>(w.diag_slot[R])]) > 0.0) && sparse_row_empty(w.F, r)) ||
+        !std::isfinite(w.rhs[R]))
+      w.failed_junction = r;
+  }
   if (w.failed_junction != 0) {
     error_record.set(err_superlink_update);
     return false;

@@ -16,18 +16,28 @@ inline constexpr double sl_gravity = 9.81;
 
 // Works out the section of pipe p of superlink l at depth y and keeps it in
 // m in place of the oldest one kept.
-const slot_geometry& keep_pipe_end_section(const superlink_network& net, int l, std::size_t p, section_memo& m,
+const end_section& keep_pipe_end_section(const superlink_network& net, int l, std::size_t p, section_memo& m,
                                            double y);
 
 // Section (slot included) of pipe p of superlink l at depth y of its node k,
 // p or p + 1; kept in s.sections for the next solves at the same depth.
-inline const slot_geometry& pipe_end_section(const superlink_network& net, int l, const superlink_state& s,
+inline const end_section& pipe_end_section(const superlink_network& net, int l, const superlink_state& s,
                                              std::size_t p, std::size_t k, double y) {
-  section_memo& m = s.sections[2 * (p - 1) + (k == p ? 0 : 1)];
+  section_memo* m = s.sections + (2 * (p - 1) + (k == p ? 0 : 1));
+  m -= m->share;
   for (int i = 0; i < section_memo::size; ++i)
-    if (m.y[i] == y) return m.at[i];
-  return keep_pipe_end_section(net, l, p, m, y);
+    if (m->y[i] == y) return m->at[i];
+  return keep_pipe_end_section(net, l, p, *m, y);
 }
+
+// Pipes k - 1 and k of a superlink have one section at node k (2..n): the
+// same section routine's answer at every depth, kept once.
+inline bool node_section_shared(const superlink_state& s, std::size_t k) { return s.sections[2 * (k - 1)].share != 0; }
+
+// Lets the pipes of superlink l that meet at a node with one section keep
+// their sections there once (section_memo::share); once per run, after the
+// state's sections are placed.
+void share_node_sections(const superlink_network& net, int l, superlink_state& s);
 
 // Pipe geometry, momentum and continuity coefficients and both recurrences of
 // superlink l (s.n pipes) over a step of dt seconds, from the node depths and

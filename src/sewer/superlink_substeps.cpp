@@ -8,6 +8,7 @@
 
 #include "sewer/manhole_pond.h"
 #include "sewer/pipe_hydraulics.h"
+#include "sewer/pipe_slot.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_solve.h"
 #include "sewer/superlink_update.h"
@@ -15,34 +16,33 @@
 
 namespace {
 
-void save_state(const superlink_network& net, superlink_work& w) {
-  for (int j = 1; j <= net.n_sjunc; ++j) w.head_saved[static_cast<std::size_t>(j)] = net.sjunc_head[j];
-  for (int l = 1; l <= net.n_slink; ++l) {
-    superlink_state& s = w.link[static_cast<std::size_t>(l)];
-    for (int k = 1; k <= s.n + 1; ++k) {
-      const auto K = static_cast<std::size_t>(k);
-      s.y_saved[K] = net.slink_node_depth[K][l];
-      s.Q_saved[K] = s.Q[K];
-    }
-    s.Q_us_saved = s.Q_us;
-    s.Q_ds_saved = s.Q_ds;
-    s.owed_saved = s.owed_ds;
+// Superlink l's node depths, discharges and owed water at the sub-step's
+// start.
+void save_link(const superlink_network& net, int l, superlink_state& s) {
+  for (int k = 1; k <= s.n + 1; ++k) {
+    const auto K = static_cast<std::size_t>(k);
+    s.y_saved[K] = net.slink_node_depth[K][l];
+    s.Q_saved[K] = s.Q[K];
   }
+  s.Q_us_saved = s.Q_us;
+  s.Q_ds_saved = s.Q_ds;
+  s.owed_saved = s.owed_ds;
+}
+
+void restore_link(superlink_network& net, int l, superlink_state& s) {
+  for (int k = 1; k <= s.n + 1; ++k) {
+    const auto K = static_cast<std::size_t>(k);
+    net.slink_node_depth[K][l] = s.y_saved[K];
+    s.Q[K] = s.Q_saved[K];
+  }
+  s.Q_us = s.Q_us_saved;
+  s.Q_ds = s.Q_ds_saved;
+  s.owed_ds = s.owed_saved;
 }
 
 void restore_state(superlink_network& net, superlink_work& w) {
   for (int j = 1; j <= net.n_sjunc; ++j) net.sjunc_head[j] = w.head_saved[static_cast<std::size_t>(j)];
-  for (int l = 1; l <= net.n_slink; ++l) {
-    superlink_state& s = w.link[static_cast<std::size_t>(l)];
-    for (int k = 1; k <= s.n + 1; ++k) {
-      const auto K = static_cast<std::size_t>(k);
-      net.slink_node_depth[K][l] = s.y_saved[K];
-      s.Q[K] = s.Q_saved[K];
-    }
-    s.Q_us = s.Q_us_saved;
-    s.Q_ds = s.Q_ds_saved;
-    s.owed_ds = s.owed_saved;
-  }
+  for (int l = 1; l <= net.n_slink; ++l) restore_link(net, l, w.link[static_cast<std::size_t>(l)]);
 }
 
 // The water the depth floor of 0.0001 m stands for in every node and pipe of
@@ -79,25 +79,11 @@ bool any_outfall_moved_far(const superlink_network& net, const superlink_work& w
 }
 
 // A sub-step passes when no head and no inner depth had to be raised to its
-// floor or thrown out, no free outfall left its control line, and the water
-// it made is a small share of the water it moved, or no more than the depth
-// floor stands for.
-bool sound(const superlink_network& net, const superlink_work& w, const water_check& c, double floor) {
-  if (w.heads_raised > 0) return false;
-  for (int l = 1; l <= net.n_slink; ++l) {
-    const superlink_state& s = w.link[static_cast<std::size_t>(l)];
-    if (s.clamped || outfall_moved_far(s)) return false;
-  }
-  return std::fabs(c.made) <= superlink_water_tolerance * c.moved + floor;
-}
-
-// The end storage of every superlink at a fixed head, at the sub-step's start.
-void end_storage(const superlink_network& net, superlink_work& w) {
-  for (int l = 1; l <= net.n_slink; ++l) {
-    superlink_state& s = w.link[static_cast<std::size_t>(l)];
-    s.end_us_before = net.bound[net.us_sjunc[l]] ? superlink_end_storage(net, w, l, true) : 0.0;
-    s.end_ds_before = net.bound[net.ds_sjunc[l]] ? superlink_end_storage(net, w, l, false) : 0.0;
-  }
+// floor or thrown out, no free outfall left its control line (`links_sound`
+// false for either of the last two), and the water it made is a small share
+// of the water it moved, or no more than the depth floor stands for.
+bool sound(const superlink_work& w, bool links_sound, const water_check& c, double floor) {
+  return w.heads_raised == 0 && links_sound && std::fabs(c.made) <= superlink_water_tolerance * c.moved + floor;
 }
 
 // Volumes that crossed the two ends of every superlink in the sub-step of h
@@ -120,9 +106,14 @@ void end_volumes(const superlink_network& net, superlink_work& w, double h) {
   }
 }
 
-// The depths the last solve found become the guesses of the next pass.
-void guess_depths(const superlink_network& net, superlink_work& w) {
-  for (int j = 1; j <= net.n_sjunc; ++j) w.head_guess[static_cast<std::size_t>(j)] = net.sjunc_head[j];
+// The depths the last solve found become the guesses of the next pass,
+// which starts again from the sub-step's start.
+void guess_depths_and_restore(superlink_network& net, superlink_work& w) {
+  for (int j = 1; j <= net.n_sjunc; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    w.head_guess[J] = net.sjunc_head[J];
+    net.sjunc_head[J] = w.head_saved[J];
+  }
   w.head_secant = true;
   for (int l = 1; l <= net.n_slink; ++l) {
     superlink_state& s = w.link[static_cast<std::size_t>(l)];
@@ -130,6 +121,7 @@ void guess_depths(const superlink_network& net, superlink_work& w) {
     s.secant = true;
     s.momentum_kept = true;
     s.Q_ds_found = s.Q_ds;
+    restore_link(net, l, s);
   }
 }
 
@@ -139,41 +131,72 @@ void guess_depths(const superlink_network& net, superlink_work& w) {
 // the update before the last was also taken whole at this step, the
 // parabola through the three depths. A flow changing at an even or evenly
 // changing pace then keeps its water in the first solve, and the storage
-// passes mend only what a change of pace leaves.
-void predict_depths(const superlink_network& net, superlink_work& w) {
-  for (int l = 1; l <= net.n_slink; ++l) {
-    superlink_state& s = w.link[static_cast<std::size_t>(l)];
-    for (int k = 1; k <= s.n + 1; ++k) {
-      const auto K = static_cast<std::size_t>(k);
-      const double y = net.slink_node_depth[K][l];
-      const double next = w.predicted ? 3.0 * (y - s.y_saved[K]) + s.y_older[K] : 2.0 * y - s.y_saved[K];
-      s.y_guess[K] = std::max(next, 0.0);
-      s.y_older[K] = s.y_saved[K];
-    }
-    s.secant = true;
+// passes mend only what a change of pace leaves. This for superlink l, whose
+// saved depths are still those of the last update's start; `parabola`: the
+// update before the last was taken whole at this step too.
+void predict_link(const superlink_network& net, int l, superlink_state& s, bool parabola) {
+  for (int k = 1; k <= s.n + 1; ++k) {
+    const auto K = static_cast<std::size_t>(k);
+    const double y = net.slink_node_depth[K][l];
+    const double next = parabola ? 3.0 * (y - s.y_saved[K]) + s.y_older[K] : 2.0 * y - s.y_saved[K];
+    s.y_guess[K] = std::max(next, 0.0);
+    s.y_older[K] = s.y_saved[K];
   }
-  w.predicted = true;
+  s.secant = true;
 }
 
-void clear_guesses(const superlink_network& net, superlink_work& w) {
+// The start of a sub-step: each superlink's state saved and its end storage
+// at a fixed head taken; at an update's first sub-step (`first`) its end
+// volumes set to 0 and, with `predict`, its storage widths started toward
+// the depths the last updates carry on to (predict_link).
+void start_substep(const superlink_network& net, superlink_work& w, bool first, bool predict) {
+  for (int j = 1; j <= net.n_sjunc; ++j) w.head_saved[static_cast<std::size_t>(j)] = net.sjunc_head[j];
+  for (int l = 1; l <= net.n_slink; ++l) {
+    superlink_state& s = w.link[static_cast<std::size_t>(l)];
+    if (first) s.vol_us = s.vol_ds = 0.0;
+    if (predict) predict_link(net, l, s, w.predicted);
+    save_link(net, l, s);
+    s.end_us_before = net.bound[net.us_sjunc[l]] ? superlink_end_storage(net, w, l, true) : 0.0;
+    s.end_ds_before = net.bound[net.ds_sjunc[l]] ? superlink_end_storage(net, w, l, false) : 0.0;
+  }
+  if (first) w.predicted = predict;
+}
+
+// Lets go of the guesses of the passes; true when no superlink's inner depth
+// was raised to empty or thrown out and no free outfall left its control
+// line.
+bool clear_guesses(const superlink_network& net, superlink_work& w) {
   w.head_secant = false;
+  bool sound_links = true;
   for (int l = 1; l <= net.n_slink; ++l) {
     superlink_state& s = w.link[static_cast<std::size_t>(l)];
     s.secant = false;
     s.momentum_kept = false;
     s.Q_ds_found = std::numeric_limits<double>::quiet_NaN();
+    if (s.clamped || outfall_moved_far(s)) sound_links = false;
   }
+  return sound_links;
 }
 
 // Water node k of superlink l holds at depth y: its plan area, its half of
-// each pipe it joins and its pond, as superlink_storage counts them.
-double node_storage(const superlink_network& net, const superlink_work& w, int l, std::size_t k, double y) {
+// each pipe it joins and its pond, as superlink_storage counts them. The
+// sections are kept for the solves to come, or with `keep` false worked out
+// and let go (a search through depths no solve asks again).
+double node_storage(const superlink_network& net, const superlink_work& w, int l, std::size_t k, double y,
+                    bool keep = true) {
   const auto L = static_cast<std::size_t>(l);
   const superlink_state& s = w.link[L];
   y = std::max(y, 0.0);
-  double v = net.As[k][L] * y;
-  if (k > 1) v += 0.5 * net.dxc[k - 1][L] * pipe_end_section(net, l, s, k - 1, k, y).area;
-  if (k <= static_cast<std::size_t>(s.n)) v += 0.5 * net.dxc[k][L] * pipe_end_section(net, l, s, k, k, y).area;
+  const auto area = [&](std::size_t p) {
+    return keep ? pipe_end_section(net, l, s, p, k, y).area
+                : slot_section(net.diameter[p][L], y, net.width[p][L], net.sec_type[p][L]).area;
+  };
+  double v = net.As[k][L] * y, above = 0.0;
+  if (k > 1) {
+    above = area(k - 1);
+    v += 0.5 * net.dxc[k - 1][L] * above;
+  }
+  if (k <= static_cast<std::size_t>(s.n)) v += 0.5 * net.dxc[k][L] * (k > 1 && node_section_shared(s, k) ? above : area(k));
   return v + node_pond_water(net, l, s, k, y);
 }
 
@@ -184,10 +207,10 @@ double depth_holding(const superlink_network& net, const superlink_work& w, int 
                      double guess) {
   if (water <= 0.0) return 0.0;
   double lo = 0.0, hi = std::max(guess, 1e-3);
-  for (int i = 0; i < 64 && node_storage(net, w, l, k, hi) < water; ++i) lo = hi, hi *= 2.0;
+  for (int i = 0; i < 64 && node_storage(net, w, l, k, hi, false) < water; ++i) lo = hi, hi *= 2.0;
   for (int i = 0; i < 100 && hi - lo > 1e-12 * hi; ++i) {
     const double mid = 0.5 * (lo + hi);
-    (node_storage(net, w, l, k, mid) < water ? lo : hi) = mid;
+    (node_storage(net, w, l, k, mid, false) < water ? lo : hi) = mid;
   }
   return 0.5 * (lo + hi);
 }
@@ -281,10 +304,6 @@ water_check network_residual(const superlink_network& net, const superlink_work&
 superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, superlink_work& w, double dt,
                                                     double storage) {
   superlink_substeps r;
-  for (int l = 1; l <= net.n_slink; ++l) {
-    superlink_state& s = w.link[static_cast<std::size_t>(l)];
-    s.vol_us = s.vol_ds = 0.0;
-  }
   if (!(w.floor_volume >= 0.0)) w.floor_volume = floor_water(net, w);
   const double floor = w.floor_volume;
   // Position and length of the sub-step in units of the smallest sub-step.
@@ -297,14 +316,8 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
   while (at < units) {
     const long size = units >> halvings;
     const double h = halvings == 0 ? dt : dt * static_cast<double>(size) / static_cast<double>(units);
-    if (at == 0 && halvings == 0) {
-      if (w.last_substeps == 1 && std::fabs(w.last_step - h) <= 1e-3 * h)
-        predict_depths(net, w);
-      else
-        w.predicted = false;
-    }
-    save_state(net, w);
-    end_storage(net, w);
+    const bool first = at == 0 && halvings == 0;
+    start_substep(net, w, first, first && w.last_substeps == 1 && std::fabs(w.last_step - h) <= 1e-3 * h);
     water_check check;
     for (int pass = 0;; ++pass) {
       if (!superlink_hydraulics(net, w, h)) {
@@ -324,11 +337,10 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
       // Solve again with every node's storage width taken between its depth
       // at the start and the depth just found, and every free outfall's
       // control depth at the discharge just found.
-      guess_depths(net, w);
-      restore_state(net, w);
+      guess_depths_and_restore(net, w);
     }
-    clear_guesses(net, w);
-    if (!sound(net, w, check, floor)) {
+    const bool links_sound = clear_guesses(net, w);
+    if (!sound(w, links_sound, check, floor)) {
       if (halvings < superlink_max_halvings) {
         restore_state(net, w);
         ++halvings;

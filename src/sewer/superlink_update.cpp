@@ -129,8 +129,11 @@ void join_node_ponds(const sewer_view& v, superlink_network& net, superlink_work
   for (int l = 1; l <= net.n_slink; ++l) {
     const auto L = static_cast<std::size_t>(l);
     superlink_state& st = w.link[L];
-    std::fill(st.pond_area.begin(), st.pond_area.end(), 0.0);
-    std::fill(st.pond_joined.begin(), st.pond_joined.end(), -1.0);
+    // Only inner nodes pond; the end nodes' rows stay as resize left them.
+    for (int k = 2; k <= st.n; ++k) {
+      st.pond_area[static_cast<std::size_t>(k)] = 0.0;
+      st.pond_joined[static_cast<std::size_t>(k)] = -1.0;
+    }
     if (!v.project.high_head_release) continue;
     for (int k = 2; k <= st.n; ++k) {
       const auto K = static_cast<std::size_t>(k);
@@ -426,13 +429,18 @@ double superlink_storage(const superlink_network& net, const superlink_work& w) 
   for (int l = 1; l <= net.n_slink; ++l) {
     const auto L = static_cast<std::size_t>(l);
     const auto N = static_cast<std::size_t>(w.link[L].n);
-    // Each pipe holds half its length at the water of either node.
-    for (std::size_t k = 1; k <= N; ++k)
-      total += net.dxc[k][L] * 0.5 *
-               (held_area(net, w, k, k, L, net.slink_node_depth[k][L]) +
-                held_area(net, w, k, k + 1, L, net.slink_node_depth[k + 1][L]));
-    for (std::size_t k = 1; k <= N + 1; ++k) total += net.As[k][L] * std::max(net.slink_node_depth[k][L], 0.0);
     const superlink_state& st = w.link[L];
+    // Each pipe holds half its length at the water of either node; a pipe
+    // of the section of the one above it holds the area that one held at
+    // their node.
+    double above = 0.0;
+    for (std::size_t k = 1; k <= N; ++k) {
+      const double at_top =
+          k > 1 && node_section_shared(st, k) ? above : held_area(net, w, k, k, L, net.slink_node_depth[k][L]);
+      above = held_area(net, w, k, k + 1, L, net.slink_node_depth[k + 1][L]);
+      total += net.dxc[k][L] * 0.5 * (at_top + above);
+    }
+    for (std::size_t k = 1; k <= N + 1; ++k) total += net.As[k][L] * std::max(net.slink_node_depth[k][L], 0.0);
     for (std::size_t k = 2; k <= N && k < st.pond_area.size(); ++k)
       if (st.pond_area[k] > 0.0)
         total += pond_volume(st.pond_area[k], node_rim_depth(net, l, k), net.slink_node_depth[k][L]);
@@ -522,6 +530,7 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, bool comput
     }
   }
   if (!place_state(w, values, sections)) return false;
+  for (int l = 1; l <= L; ++l) share_node_sections(net, l, w.link[static_cast<std::size_t>(l)]);
   if (J > 0) {
     try {
       if (!prepare_superjunction_system(net, w)) {

@@ -23,15 +23,25 @@ struct control_memo {
   bool yn_known = false, yc_known = false;
 };
 
+// What the storage of a pipe end asks of its section at a depth: the water
+// held per metre (slot included) and the storage width (slot_geometry).
+struct end_section {
+  double area = 0.0, top_width = 0.0;
+};
+
 // The sections of a pipe at the depths of one of its two nodes, for the last
 // three depths asked: the solves of a sub-step take them again at the same
 // depths (those at the sub-step's start and those the last solve found).
+// Two pipes of one section that meet at a node have one section there: the
+// lower pipe's upstream end then keeps its sections in the upper pipe's
+// downstream memo, `share` places before its own (0: its own).
 struct section_memo {
   static constexpr int size = 3;
   double y[size] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
                     std::numeric_limits<double>::quiet_NaN()};
-  slot_geometry at[size];
+  end_section at[size];
   int next = 0;
+  int share = 0;
 };
 
 // One superlink of n pipes: pipe values at k = 1..n, node values at
@@ -154,7 +164,8 @@ struct superlink_work {
   nr_vector solution;
   nr_ivector indx;
   long dense_solves = 0;
-  // The sums of the superlink coefficients of each superjunction.
+  // The sums of the superlink coefficients of each superjunction; 0 between
+  // solves.
   std::vector<double> Sd, Gd, Su, Gu;
   // Heads at the start of a sub-step (1..J); free heads the last solve
   // raised to their junction's bottom.

@@ -419,6 +419,16 @@ TEST(SuperlinkSolve, APassSolvedAgainReducesAsOneWorkedOutAnew) {
   }
 }
 
+// The section superlink 1 keeps for pipe `pipe` at depth y of node `node`
+// is the section routine's answer for that pipe.
+void expect_kept_section(const superlink_network& net, const superlink_state& s, std::size_t pipe, std::size_t node,
+                         double y) {
+  const end_section& kept = pipe_end_section(net, 1, s, pipe, node, y);
+  const slot_geometry direct = slot_section(net.diameter[pipe][1], y, net.width[pipe][1], net.sec_type[pipe][1]);
+  EXPECT_EQ(kept.area, direct.area) << pipe << " " << node << " " << y;
+  EXPECT_EQ(kept.top_width, direct.top_width) << pipe << " " << node << " " << y;
+}
+
 // The sections a superlink keeps per pipe end are the sections themselves:
 // asked again at a depth, after other depths, or at more depths than it keeps,
 // each answer is the one the section routine gives.
@@ -433,12 +443,31 @@ TEST(SuperlinkSolve, KeptPipeSectionsAreTheSectionsAtEveryDepth) {
   for (std::size_t pipe = 1; pipe <= 2; ++pipe)
     for (std::size_t node : {pipe, pipe + 1})
       for (const double y : depths) {
-        const slot_geometry& kept = pipe_end_section(b.net, 1, s, pipe, node, y);
-        const slot_geometry direct = slot_section(b.net.diameter[pipe][1], y, b.net.width[pipe][1], b.net.sec_type[pipe][1]);
-        EXPECT_EQ(kept.area, direct.area) << pipe << " " << node << " " << y;
-        EXPECT_EQ(kept.flow_area, direct.flow_area) << pipe << " " << node << " " << y;
-        EXPECT_EQ(kept.wet_per, direct.wet_per) << pipe << " " << node << " " << y;
-        EXPECT_EQ(kept.top_width, direct.top_width) << pipe << " " << node << " " << y;
+        expect_kept_section(b.net, s, pipe, node, y);
+      }
+}
+
+// Pipes of one section meeting at a node keep their sections there once;
+// whichever pipe end asks, in whatever order, the answer is the section of
+// the asking pipe, and pipes that differ in type or width keep their own.
+TEST(SuperlinkSolve, PipesOfOneSectionShareTheirNodeSections) {
+  net_builder b(2, 1, 4);
+  b.junction(1, 100.0, 1.0, 0);
+  b.junction(2, 99.0, 1.0, 0);
+  b.superlink(1, 1, 2, 100.0,
+              {pipe_spec{}, pipe_spec{}, pipe_spec{pipe_box, 0.6, 1.2}, pipe_spec{pipe_box, 0.6, 1.0}});
+  superlink_work w;
+  ASSERT_TRUE(start_superlink_work(b.net, w, 0));
+  const superlink_state& s = w.link[1];
+  EXPECT_TRUE(node_section_shared(s, 2));
+  EXPECT_FALSE(node_section_shared(s, 3));
+  EXPECT_FALSE(node_section_shared(s, 4));
+  const double depths[] = {0.1, 0.25, 0.1, 0.7, 0.0, 0.25, 0.55, 0.9, 0.1, 0.7, 0.3, 0.25};
+  for (const double y : depths)
+    for (std::size_t node = 1; node <= 5; ++node)
+      for (std::size_t pipe : {node - 1, node}) {
+        if (pipe < 1 || pipe > 4) continue;
+        expect_kept_section(b.net, s, pipe, node, y);
       }
 }
 
@@ -468,17 +497,21 @@ TEST(SuperlinkSolve, JunctionsWithoutSuperlinksFillByTheirInflow) {
 }
 
 TEST(SuperlinkSolve, FreeJunctionWithoutAreaOrLinksIsSingular) {
-  net_builder b(2, 0, 1);
-  b.junction(1, 10.0, 0.0, 0);
-  b.junction(2, 5.0, 1.0, 0);
-  superlink_work w;
-  ASSERT_TRUE(start_superlink_work(b.net, w, 0));
-  error_record.clear();
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(solve_superjunctions(b.net, w, 10.0));
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(error_record.code, 134);
-  error_record.clear();
+  // The junction named is the one whose row is empty, first or last.
+  for (const int empty : {1, 2}) {
+    net_builder b(2, 0, 1);
+    b.junction(1, 10.0, empty == 1 ? 0.0 : 1.0, 0);
+    b.junction(2, 5.0, empty == 2 ? 0.0 : 1.0, 0);
+    superlink_work w;
+    ASSERT_TRUE(start_superlink_work(b.net, w, 0));
+    error_record.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(solve_superjunctions(b.net, w, 10.0));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(error_record.code, 134);
+    EXPECT_EQ(w.failed_junction, empty);
+    error_record.clear();
+  }
 }
 
 TEST(SuperlinkSolve, TwoSuperlinksBetweenTheSameJunctionsShareTheFlow) {
