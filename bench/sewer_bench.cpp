@@ -14,6 +14,7 @@
 
 #include "base/alloc.h"
 #include "sewer/arc_cosine.h"
+#include "surface/overland_kernels.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_solve.h"
 #include "sewer/superlink_update.h"
@@ -145,6 +146,40 @@ double library_acos(double x) { return std::acos(x); }
 double own_acos(double x) { return arc_cosine(x); }
 BENCHMARK(BM_Acos<library_acos>)->Name("BM_AcosLibrary")->ArgName("chained")->Arg(0)->Arg(1);
 BENCHMARK(BM_Acos<own_acos>)->Name("BM_AcosOwn")->ArgName("chained")->Arg(0)->Arg(1);
+
+// Hydraulic radii of part-full pipes, 0.1 mm to 0.5 m, in random order.
+const std::vector<double>& radii() {
+  static const std::vector<double> x = [] {
+    std::vector<double> v(4096);
+    std::mt19937_64 gen(1);
+    std::uniform_real_distribution<double> any(1e-4, 0.5);
+    for (double& r : v) r = any(gen);
+    return v;
+  }();
+  return x;
+}
+
+// The friction's R^(4/3) three ways, throughput and latency as above.
+template <double (*power_fn)(double)>
+void BM_FourThirds(benchmark::State& state) {
+  const std::vector<double>& x = radii();
+  const bool chained = state.range(0) != 0;
+  for (auto _ : state) {
+    double sum = 0.0, last = 0.0;
+    for (const double r : x) {
+      last = power_fn(chained ? r + 0.0 * last : r);
+      sum += last;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * x.size()));
+}
+double library_pow(double r) { return std::pow(r, 4.0 / 3.0); }
+double library_cbrt(double r) { return r * std::cbrt(r); }
+double own_cube_root(double r) { return r * overland::cube_root(r); }
+BENCHMARK(BM_FourThirds<library_pow>)->Name("BM_CubeRootLibraryPow")->ArgName("chained")->Arg(0)->Arg(1);
+BENCHMARK(BM_FourThirds<library_cbrt>)->Name("BM_CubeRootLibrary")->ArgName("chained")->Arg(0)->Arg(1);
+BENCHMARK(BM_FourThirds<own_cube_root>)->Name("BM_CubeRootOwn")->ArgName("chained")->Arg(0)->Arg(1);
 
 }  // namespace
 
