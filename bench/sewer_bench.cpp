@@ -113,29 +113,35 @@ void BM_SuperjunctionSolve(benchmark::State& state) {
 }
 BENCHMARK(BM_SuperjunctionSolve)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Arg(999)->Unit(benchmark::kMillisecond);
 
-// Arguments spread evenly over [-1, 1], in random order.
+// 4,096 arguments drawn evenly from [lo, hi] in a fixed random order.
+std::vector<double> spread(double lo, double hi) {
+  std::vector<double> v(4096);
+  std::mt19937_64 gen(1);
+  std::uniform_real_distribution<double> any(lo, hi);
+  for (double& x : v) x = any(gen);
+  return v;
+}
 const std::vector<double>& cosines() {
-  static const std::vector<double> x = [] {
-    std::vector<double> v(4096);
-    std::mt19937_64 gen(1);
-    std::uniform_real_distribution<double> any(-1.0, 1.0);
-    for (double& c : v) c = any(gen);
-    return v;
-  }();
+  static const std::vector<double> x = spread(-1.0, 1.0);
+  return x;
+}
+// Hydraulic radii of part-full pipes, 0.1 mm to 0.5 m.
+const std::vector<double>& radii() {
+  static const std::vector<double> x = spread(1e-4, 0.5);
   return x;
 }
 
-// Calls that do not wait for each other (throughput) and a chain in which
-// each argument waits for the last result (latency: 0 times a finite value
-// still orders the calls).
-template <double (*acos_fn)(double)>
-void BM_Acos(benchmark::State& state) {
-  const std::vector<double>& x = cosines();
+// One kernel over its arguments: calls that do not wait for each other
+// (throughput) and a chain in which each argument waits for the last result
+// (latency: 0 times a finite value still orders the calls).
+template <double (*kernel)(double), const std::vector<double>& (*arguments)()>
+void BM_Kernel(benchmark::State& state) {
+  const std::vector<double>& x = arguments();
   const bool chained = state.range(0) != 0;
   for (auto _ : state) {
     double sum = 0.0, last = 0.0;
     for (const double c : x) {
-      last = acos_fn(chained ? c + 0.0 * last : c);
+      last = kernel(chained ? c + 0.0 * last : c);
       sum += last;
     }
     benchmark::DoNotOptimize(sum);
@@ -144,42 +150,16 @@ void BM_Acos(benchmark::State& state) {
 }
 double library_acos(double x) { return std::acos(x); }
 double own_acos(double x) { return arc_cosine(x); }
-BENCHMARK(BM_Acos<library_acos>)->Name("BM_AcosLibrary")->ArgName("chained")->Arg(0)->Arg(1);
-BENCHMARK(BM_Acos<own_acos>)->Name("BM_AcosOwn")->ArgName("chained")->Arg(0)->Arg(1);
+BENCHMARK(BM_Kernel<library_acos, cosines>)->Name("BM_AcosLibrary")->ArgName("chained")->Arg(0)->Arg(1);
+BENCHMARK(BM_Kernel<own_acos, cosines>)->Name("BM_AcosOwn")->ArgName("chained")->Arg(0)->Arg(1);
 
-// Hydraulic radii of part-full pipes, 0.1 mm to 0.5 m, in random order.
-const std::vector<double>& radii() {
-  static const std::vector<double> x = [] {
-    std::vector<double> v(4096);
-    std::mt19937_64 gen(1);
-    std::uniform_real_distribution<double> any(1e-4, 0.5);
-    for (double& r : v) r = any(gen);
-    return v;
-  }();
-  return x;
-}
-
-// The friction's R^(4/3) three ways, throughput and latency as above.
-template <double (*power_fn)(double)>
-void BM_FourThirds(benchmark::State& state) {
-  const std::vector<double>& x = radii();
-  const bool chained = state.range(0) != 0;
-  for (auto _ : state) {
-    double sum = 0.0, last = 0.0;
-    for (const double r : x) {
-      last = power_fn(chained ? r + 0.0 * last : r);
-      sum += last;
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * x.size()));
-}
+// The friction's R^(4/3) three ways.
 double library_pow(double r) { return std::pow(r, 4.0 / 3.0); }
 double library_cbrt(double r) { return r * std::cbrt(r); }
 double own_cube_root(double r) { return r * overland::cube_root(r); }
-BENCHMARK(BM_FourThirds<library_pow>)->Name("BM_CubeRootLibraryPow")->ArgName("chained")->Arg(0)->Arg(1);
-BENCHMARK(BM_FourThirds<library_cbrt>)->Name("BM_CubeRootLibrary")->ArgName("chained")->Arg(0)->Arg(1);
-BENCHMARK(BM_FourThirds<own_cube_root>)->Name("BM_CubeRootOwn")->ArgName("chained")->Arg(0)->Arg(1);
+BENCHMARK(BM_Kernel<library_pow, radii>)->Name("BM_CubeRootLibraryPow")->ArgName("chained")->Arg(0)->Arg(1);
+BENCHMARK(BM_Kernel<library_cbrt, radii>)->Name("BM_CubeRootLibrary")->ArgName("chained")->Arg(0)->Arg(1);
+BENCHMARK(BM_Kernel<own_cube_root, radii>)->Name("BM_CubeRootOwn")->ArgName("chained")->Arg(0)->Arg(1);
 
 }  // namespace
 
