@@ -147,6 +147,12 @@ bool circle_critical(double dia, double q, double y, int max_pass, double& yc) {
 
 }  // namespace
 
+int critical_depth_side(int type, double dia, double Q, double y) {
+  if (type != pipe_circular || !std::isfinite(Q) || !(y > 0.001 && y < dia - 0.001)) return 0;
+  const double r = 0.5 * dia, h = half_chord(r, y), a = circle_area(r, y, circle_angle(dia, y), h);
+  return a * std::sqrt(a / (2.0 * h)) < Q / std::sqrt(g) ? 1 : -1;
+}
+
 bool superlink_crit_calc(int type, double dia, double w, double Q, double& yc, double start) {
   switch (type) {
     case pipe_circular: {

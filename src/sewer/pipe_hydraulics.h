@@ -27,6 +27,15 @@ double pipe_flow_area(int type, double dia, double w, double y);
 // inside the pipe (the depth at a nearby discharge), else from a fit.
 bool superlink_crit_calc(int type, double dia, double w, double Q, double& yc, double start = 0.0);
 
+// Whether the critical depth superlink_crit_calc finds for discharge Q lies
+// above depth y, told from the section at y alone (A^3 / B grows with the
+// depth in a circle, so yc > y exactly when Q^2 / g > A^3 / B at y): +1
+// above, -1 not above, 0 when it cannot be told so (a type other than
+// circular, y within 0.001 m of the invert or the crown or outside the
+// pipe, a discharge that is not a finite number); the routine itself then
+// answers.
+int critical_depth_side(int type, double dia, double Q, double y);
+
 // Normal depth by Manning's equation for discharge Q >= 0, roughness n and
 // slope S >= 0. True with yn set, false after its failure lines (always
 // for arch); another type gives true and leaves yn unchanged. A discharge of

@@ -51,6 +51,16 @@ class end_control {
     }
     return memo_.yn;
   }
+  // Whether the critical depth lies above y: the kept depth where there is
+  // one, else told from the section at y where that can be, so that an end
+  // whose junction's water stands above its critical depth needs no search.
+  bool yc_above(double y) {
+    if (!memo_.yc_known) {
+      const int side = critical_depth_side(net_.sec_type[k_][l_], net_.diameter[k_][l_], std::fabs(q_), y);
+      if (side != 0) return side > 0;
+    }
+    return yc() > y;
+  }
   double yc() {
     if (!memo_.yc_known) {
       fail_ |= !superlink_crit_calc(net_.sec_type[k_][l_], net_.diameter[k_][l_], net_.width[k_][l_], std::fabs(q_),
@@ -286,7 +296,7 @@ bool superlink_end_relations(const superlink_network& net, int l, superlink_stat
   // Upstream end: water leaving into a superjunction that stands below the
   // control depth above the invert fixes y(1) at the control depth.
   end_control c(net, 1, l, s.Q_us, s.us_control, fail);
-  if (s.Q_us < 0.0 && c.yc() > H_us - z_us && c.yn() > H_us - z_us) {
+  if (s.Q_us < 0.0 && c.yc_above(H_us - z_us) && c.yn() > H_us - z_us) {
     s.kH_us = 0.0;
     s.k0_us = 0.0;
     s.kQ_us = (s.Q_us > -1e-11 && s.Q_us < 1e-11) ? 0.0 : std::min(c.yc(), c.yn()) / s.Q_us;
@@ -310,7 +320,7 @@ bool superlink_end_relations(const superlink_network& net, int l, superlink_stat
   // step ends with.
   const double q_ds = s.Q_ds_found > 0.0 && s.Q_ds > 0.0 ? s.Q_ds_found : s.Q_ds;
   end_control d(net, s.n, l, q_ds, s.ds_control, fail);
-  if (s.Q_ds > 0.0 && d.yc() > H_ds - z_ds && d.yn() > H_ds - z_ds) {
+  if (s.Q_ds > 0.0 && d.yc_above(H_ds - z_ds) && d.yn() > H_ds - z_ds) {
     s.kH_ds = 0.0;
     s.k0_ds = 0.0;
     s.kQ_ds = (q_ds > -1e-11 && q_ds < 1e-11) ? 0.0 : std::min(d.yc(), d.yn()) / q_ds;

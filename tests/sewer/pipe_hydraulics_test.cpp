@@ -162,6 +162,38 @@ TEST(CriticalDepth, BoxClosedFormAndCircleCriticalRelation) {
   EXPECT_NEAR(yc, 0.999, 1e-12);
 }
 
+TEST(CriticalDepth, TheSideOfADepthAgreesWithTheSearch) {
+  // Over small and large pipes, films to near-full flows and depths from
+  // just above the invert to just below the crown, the section at a depth
+  // tells what the search finds.
+  int told = 0;
+  for (const double dia : {0.3, 1.0, 2.4})
+    for (const double q : {1e-4, 0.01, 0.1, 0.5, 2.0, 20.0}) {
+      double yc = 0.0;
+      ASSERT_TRUE(superlink_crit_calc(pipe_circular, dia, 0.0, q, yc));
+      for (int i = 1; i < 200; ++i) {
+        const double y = 0.0011 * dia / 0.3 + (dia - 0.0022 * dia / 0.3) * i / 200.0;
+        if (std::fabs(yc - y) < 1e-9) continue;
+        EXPECT_EQ(critical_depth_side(pipe_circular, dia, q, y), yc > y ? 1 : -1) << dia << " " << q << " " << y;
+        ++told;
+      }
+      // The depth found itself, a hair on either side.
+      if (yc > 0.002 && yc < dia - 0.002) {
+        EXPECT_EQ(critical_depth_side(pipe_circular, dia, q, yc - 1e-6), 1);
+        EXPECT_EQ(critical_depth_side(pipe_circular, dia, q, yc + 1e-6), -1);
+      }
+    }
+  EXPECT_GT(told, 3000);
+  // What it leaves to the search: other sections, depths within 1 mm of the
+  // invert or the crown or outside the pipe, a discharge that is no number.
+  EXPECT_EQ(critical_depth_side(pipe_box, 1.0, 0.5, 0.3), 0);
+  EXPECT_EQ(critical_depth_side(pipe_arch, 1.0, 0.5, 0.3), 0);
+  for (const double y : {-0.1, 0.0, 0.001, 0.999, 1.0, 1.5})
+    EXPECT_EQ(critical_depth_side(pipe_circular, 1.0, 0.5, y), 0) << y;
+  EXPECT_EQ(critical_depth_side(pipe_circular, 1.0, std::nan(""), 0.5), 0);
+  EXPECT_EQ(critical_depth_side(pipe_circular, 1.0, HUGE_VAL, 0.5), 0);
+}
+
 TEST(NormalDepth, ManningByHandForCircleAndBox) {
   const double n = 0.013, S = 0.002;
   // Half full circle of 1 m: A = pi/8, R = 1/4, so
