@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "sewer/circle_section.h"
-#include "surface/overland_kernels.h"
 
 namespace {
 
@@ -16,7 +15,7 @@ constexpr double g = 9.81;
 // (k = sqrt(S) / n).
 void box_manning(double y, double w, double k, double& q, double& dq) {
   const double a = y * w, pw = 2.0 * y + w;
-  const double r13 = overland::cube_root(a / pw), r23 = r13 * r13;
+  const double r13 = std::cbrt(a / pw), r23 = r13 * r13;
   q = k * a * r23;
   dq = k * r23 * (5.0 / 3.0 * w - 4.0 / 3.0 * a / pw);
 }
@@ -27,7 +26,7 @@ void box_manning(double y, double w, double k, double& q, double& dq) {
 void circle_manning(double y, double dia, double k, double& q, double& dq) {
   const double r = 0.5 * dia, theta = circle_angle(dia, y), half = half_chord(r, y);
   const double a = circle_area(r, y, theta, half), pw = theta * dia, hyd_r = a / pw;
-  const double r13 = overland::cube_root(hyd_r), r23 = r13 * r13;
+  const double r13 = std::cbrt(hyd_r), r23 = r13 * r13;
   q = k * a * r23;
   dq = k * r23 * (5.0 / 3.0 * 2.0 * half - 2.0 / 3.0 * dia * hyd_r / half);
 }
