@@ -62,10 +62,8 @@ double node_rim_depth(const superlink_network& net, int l, std::size_t k) {
   return net.node_ground_elev[k][L] - net.slink_node_Zinv[k][L];
 }
 
-double node_store_width(const superlink_network& net, int l, const superlink_state& s, std::size_t k) {
+double node_pond_store_width(const superlink_network& net, int l, const superlink_state& s, std::size_t k) {
   const auto L = static_cast<std::size_t>(l);
-  const double plan = net.As[k][L];
-  if (k >= s.pond_area.size() || !(s.pond_area[k] > 0.0)) return plan;
-  return pond_store_width(plan, s.pond_area[k], node_rim_depth(net, l, k), net.slink_node_depth[k][L], s.y_guess[k],
-                          s.secant);
+  return pond_store_width(net.As[k][L], s.pond_area[k], node_rim_depth(net, l, k), net.slink_node_depth[k][L],
+                          s.y_guess[k], s.secant);
 }

@@ -12,9 +12,8 @@
 
 #include <cstddef>
 
-struct superlink_network;
-struct superlink_state;
-struct superlink_work;
+#include "sewer/superlink_network.h"
+#include "sewer/superlink_work.h"
 
 // Water standing above the rim at a head (m3).
 inline double pond_volume(double pond_area, double rim, double head) {
@@ -54,10 +53,18 @@ double pond_store_width(double plan, double pond_area, double rim, double h0, do
 // with a pond its width between its head and the guess of its next head.
 double junction_store_width(const superlink_network& net, const superlink_work& w, int j);
 
-// The plan storage width of inner node k of superlink l in its continuity
-// (m2): its plan area, with a pond its width between its depth and the
-// guess of its next depth (the pipes' half widths are added apart).
-double node_store_width(const superlink_network& net, int l, const superlink_state& s, std::size_t k);
+// The plan storage width of a ponded inner node k of superlink l: its plan
+// area and its pond's width between its depth and the guess of its next
+// depth.
+double node_pond_store_width(const superlink_network& net, int l, const superlink_state& s, std::size_t k);
+
+// The plan storage width of node k of superlink l in its continuity (m2):
+// its plan area, with a pond node_pond_store_width (the pipes' half widths
+// are added apart). Inline: the coefficients ask it of every node each solve.
+inline double node_store_width(const superlink_network& net, int l, const superlink_state& s, std::size_t k) {
+  if (k >= s.pond_area.size() || !(s.pond_area[k] > 0.0)) return net.As[k][static_cast<std::size_t>(l)];
+  return node_pond_store_width(net, l, s, k);
+}
 
 // Ground of inner node k of superlink l as a depth above its invert (m).
 double node_rim_depth(const superlink_network& net, int l, std::size_t k);

@@ -230,8 +230,7 @@ void superlink_coefficients(superlink_network& net, int l, superlink_state& s, d
   // storage width of the node: its plan area and its two half pipes, each at
   // the node's own depth, as the network's storage counts them.
   for (std::size_t k = 1; k <= N + 1; ++k) {
-    // A node without a pond stores its plan area (node_store_width).
-    double width = s.pond_area[k] > 0.0 ? node_store_width(net, l, s, k) : net.As[k][l], below = 0.0;
+    double width = node_store_width(net, l, s, k), below = 0.0;
     if (k <= N) {
       below = storage_width(net, l, s, k, k);
       width += s.dx[k] * 0.5 * below;
