@@ -6,6 +6,7 @@
 
 #include "base/convergence.h"
 #include "base/error_record.h"
+#include "subsurface/aquifer_storage.h"
 #include "subsurface/groundwater_sweeps.h"
 #include "subsurface/groundwater_view.h"
 #include "subsurface/richards_water_table.h"
@@ -17,6 +18,7 @@ constexpr double min_thickness = 0.001;  // m: transmissivity floor, sinks stop,
 constexpr double dry_thickness = 0.01;   // m: no leakage and no pumping below it
 constexpr double picard_tolerance = 0.001;  // m
 constexpr int picard_notice = 49;
+constexpr int storage_rounds = 20;  // Picard rounds that update a Richards cell's coefficient
 constexpr int parallel_cells = 20000;
 
 using std::size_t;
@@ -60,7 +62,6 @@ double leakage_rate(const groundwater_view& v) { return v.project.gw_leakage_rat
 // exchange volumes; returns the volume added to the aquifer.
 double net_sinks(const groundwater_view& v, double dt) {
   const int n = v.grid.num_cells;
-  const bool richards = v.soil.infil->type == infil_type::richards;
   const bool lakes = v.channel.chan_lakes_on && v.channel.lake_loss_on && v.groundwater.lake_source;
   const bool river = v.channel.chan_explicit && v.groundwater.gw_river_vol;
   // Tile drains of the storm-sewer network leave their volumes per cell.
@@ -106,7 +107,7 @@ double net_sinks(const groundwater_view& v, double dt) {
     const double out = v.soil.gw_surface_out[k] / dt;
     v.soil.gw_surface_out[k] = 0.0;
     const double tr = v.groundwater.gw_trickery[k] / -100.0 / dt;
-    if (!richards) v.groundwater.gw_trickery[k] = 0.0;
+    v.groundwater.gw_trickery[k] = 0.0;
     cell_rates(v, k, dt, leak_rate);
     double w = v.groundwater.gw_well_rate[k] - v.soil.gw_recharge[k] / 100.0 / dt + v.groundwater.gw_leakage[k] + tr +
                out + river_term + lake + tile;
@@ -127,7 +128,7 @@ double net_sinks(const groundwater_view& v, double dt) {
     const double off_leakage = std::clamp(cut, 0.0, std::max(v.groundwater.gw_leakage[k], 0.0));
     v.groundwater.gw_leakage[k] -= off_leakage;
     cut -= off_leakage;
-    if (!richards && cut > 0.0) v.groundwater.gw_trickery[k] -= cut * dt * 100.0;
+    if (cut > 0.0) v.groundwater.gw_trickery[k] -= cut * dt * 100.0;
     w = limited;
     v.groundwater.gw_net_sink[k] = w;
     total -= dt * w * area;
@@ -245,7 +246,11 @@ bool picard(const groundwater_view& v, double tau) {
       stop_solver(text);
       return false;
     }
-    if (v.soil.infil->type == infil_type::richards && change > picard_tolerance)
+    // A coefficient that changes with the iterate can keep a table swinging
+    // between two nodes of different contents: after a few rounds it stays,
+    // and the transmissivities alone are iterated (the heads are settled on
+    // the aquifer's water afterwards, whatever coefficient moved them).
+    if (v.soil.infil->type == infil_type::richards && change > picard_tolerance && it < storage_rounds)
       for (int i = 1; i <= n; ++i)
         if (!fixed_head(v.groundwater.gwbound[static_cast<size_t>(i)]))
           value_at_water_table(v, i, v.groundwater.elevgw[static_cast<size_t>(i)],
@@ -315,6 +320,48 @@ int richards_crossings(const groundwater_view& v, double& tau) {
   return most;
 }
 
+// With the Richards columns the aquifer holds the water of its profile
+// (aquifer_storage.h), while the solver moved each table with the
+// coefficient of the nodes it crossed: every free cell's head is placed where
+// the water the solver moved puts it.
+void settle_on_profile(const groundwater_view& v) {
+  for (int i = 1; i <= v.grid.num_cells; ++i) {
+    const auto k = static_cast<size_t>(i);
+    if (fixed_head(v.groundwater.gwbound[k])) continue;
+    const storage_profile p = aquifer_profile_of(v.soil, v.groundwater, v.overland.elevation[k], k);
+    const double h0 = v.groundwater.substep_head[k];
+    const double moved = v.groundwater.gw_storage[k] * (v.groundwater.elevgw[k] - h0);
+    v.groundwater.elevgw[k] = head_holding(p, water_held(p, h0) + moved);
+  }
+}
+
+// A Richards cell whose table fell below the least thickness: the head is
+// held there, and its sink stops for the `rest` of the step (s). The water
+// the floor adds and the sink no longer takes was not taken: it comes off the
+// cell's pumping first, then its leakage (both booked at the step's end from
+// their rates), and what is left stays owed (gw_trickery, taken at the next
+// step); `total` (the volume added to the aquifer) takes it all back.
+void hold_at_floor(const groundwater_view& v, size_t k, double dt, double rest, double& total) {
+  groundwater_record& g = v.groundwater;
+  const double floor = g.bottom_elev[k] + min_thickness;
+  const double area = g.gw_dx[k] * g.gw_dy[k];
+  const storage_profile p = aquifer_profile_of(v.soil, g, v.overland.elevation[k], k);
+  double untaken = (water_held(p, floor) - water_held(p, g.elevgw[k])) * area;
+  g.elevgw[k] = floor;
+  if (g.gw_net_sink[k] > 0.0) {
+    untaken += g.gw_net_sink[k] * rest * area;
+    g.gw_net_sink[k] = 0.0;
+  }
+  if (!(untaken > 0.0)) return;
+  total += untaken;
+  const double rate = untaken / dt / area;  // m/s over the step
+  const double off_wells = std::clamp(rate, 0.0, std::max(g.gw_well_rate[k], 0.0));
+  g.gw_well_rate[k] -= off_wells;
+  const double off_leakage = std::clamp(rate - off_wells, 0.0, std::max(g.gw_leakage[k], 0.0));
+  g.gw_leakage[k] -= off_leakage;
+  g.gw_trickery[k] -= (rate - off_wells - off_leakage) * dt * 100.0;
+}
+
 bool grow(array1d<double>& a, int n, const char* name) {
   if (a && a.size() >= static_cast<size_t>(n) + 1) return true;
   alloc_1d_double(a, n, name);
@@ -380,25 +427,37 @@ double solve_groundwater(const groundwater_view& v, double dt) {
       }
     if (tau > remaining) tau = remaining;
     if (!picard(v, tau)) return 0.0;
+    const bool richards = v.soil.infil->type == infil_type::richards;
+    if (richards) settle_on_profile(v);
+    remaining -= tau;
     for (int i = 1; i <= n; ++i) {
       const auto k = static_cast<size_t>(i);
-      if (v.groundwater.elevgw[k] - v.groundwater.bottom_elev[k] < min_thickness) {
-        v.groundwater.elevgw[k] = v.groundwater.bottom_elev[k] + min_thickness;
-        if (v.groundwater.gw_net_sink[k] > 0.0) v.groundwater.gw_net_sink[k] = 0.0;
+      if (v.groundwater.elevgw[k] - v.groundwater.bottom_elev[k] >= min_thickness) continue;
+      if (richards && !fixed_head(v.groundwater.gwbound[k])) {
+        hold_at_floor(v, k, dt, remaining, total);
+        continue;
       }
+      v.groundwater.elevgw[k] = v.groundwater.bottom_elev[k] + min_thickness;
+      if (v.groundwater.gw_net_sink[k] > 0.0) v.groundwater.gw_net_sink[k] = 0.0;
     }
-    remaining -= tau;
-    if (v.soil.infil->type == infil_type::richards)
+    if (richards)
       for (int i = 1; i <= n; ++i) {
         const auto k = static_cast<size_t>(i);
         if (fixed_head(v.groundwater.gwbound[k])) continue;
+        // gw_trickery holds what the aquifer still owes; the rebuild leaves
+        // in it what the column handed over in this sub-step, which the
+        // aquifer takes over the rest of the step, or at the next step.
+        const double owed = v.groundwater.gw_trickery[k];
         adjust_moisture_profile(v, i);
+        const double handed = v.groundwater.gw_trickery[k];
+        v.groundwater.gw_trickery[k] = owed;
+        v.groundwater.gw_trickery_step[k] += handed;
         if (remaining > 0.0) {
           const double area = v.groundwater.gw_dx[k] * v.groundwater.gw_dy[k];
-          v.groundwater.gw_trickery_step[k] += v.groundwater.gw_trickery[k];
-          v.groundwater.gw_net_sink[k] += -v.groundwater.gw_trickery[k] / 100.0 / remaining;
-          total += v.groundwater.gw_trickery[k] / 100.0 * area;
-          v.groundwater.gw_trickery[k] = 0.0;
+          v.groundwater.gw_net_sink[k] += -handed / 100.0 / remaining;
+          total += handed / 100.0 * area;
+        } else {
+          v.groundwater.gw_trickery[k] += handed;
         }
       }
     book_boundary_flux(v, tau);

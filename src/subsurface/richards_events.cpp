@@ -96,22 +96,26 @@ void end_richards_event(const soil_view& v) {
     v.soil.rich_cells_end += std::max(v.soil.numcells[k] - 1, 0);
     v.soil.rich_final_soil_vol += richards_column_water(v.soil, i) / 100.0 * area;
   }
-  if (v.soil.rich_init_soil_vol > 0.0) {
-    // The columns take the net infiltration and the water the table leaves
-    // behind, and give the recharge: each a net row (of either sign) and,
-    // by its size, a gross row of the water moved.
+  const double net_infil = v.soil.rich_net_infil, recharge = v.soil.event_recharge_vol;
+  const double from_table = v.groundwater.vol_gw_to_unsat;
+  // Columns that start empty (a table at the ground) fill as the table
+  // falls: the balance closes whenever the columns hold or move water.
+  const bool any = v.soil.rich_init_soil_vol > 0.0 || v.soil.rich_final_soil_vol > 0.0 || net_infil != 0.0 ||
+                   recharge != 0.0 || from_table != 0.0;
+  if (any) {
+    // The columns take the net infiltration and the water the moving table
+    // leaves in them or takes from them, and give the recharge: each a net
+    // row (of either sign) and, by its size, a gross row of the water moved.
     water_ledger l;
     constexpr unsigned R = event_richards;
-    const double net_infil = v.soil.rich_net_infil, recharge = v.soil.event_recharge_vol;
-    const double from_table = v.groundwater.vol_gw_to_unsat;
     l.add("soil columns at the start", ledger_side::initial_store, v.soil.rich_init_soil_vol, R);
     l.add("net infiltration", ledger_side::net_inflow, net_infil, R);
-    l.add("water the table leaves behind", ledger_side::net_inflow, from_table, R);
+    l.add("water the moving table leaves in the columns", ledger_side::net_inflow, from_table, R);
     l.add("recharge", ledger_side::net_inflow, -recharge, R);
     l.add("soil columns at the end", ledger_side::final_store, v.soil.rich_final_soil_vol, R);
     l.add("net infiltration", ledger_side::gross, net_infil, R);
     l.add("recharge", ledger_side::gross, recharge, R);
-    l.add("water the table leaves behind", ledger_side::gross, from_table, R);
+    l.add("water the moving table leaves in the columns", ledger_side::gross, from_table, R);
     const ledger_balance b = l.close(R);
     // The residual runs over the rows in the order added, as the line printed it.
     v.soil.rich_mb_error = balance_percent(b.residual, b.moved);

@@ -250,15 +250,6 @@ double richards_cell_step(richards_column& col, richards_cell& cell, const richa
       }
     }
 
-    // Next to the table the last unsaturated node takes its content from the
-    // head its saturated neighbour fixes, not from its fluxes: the face to the
-    // table carries the difference (the flux that node's balance leaves), so
-    // the column keeps exactly the water its faces move.
-    if (s.water_table) {
-      const int l = nc - 1;
-      col.WATFLUX[nc] = col.WATFLUX[l] + col.SOURCE[l] * col.DZ[l] - (col.THETA[l] - w.theta_substep[l]) * col.DZ[l] / p;
-    }
-
     // Results of the sub-step.
     cell.inf_rate = col.WATFLUX[1];
     if (sw <= 0.0) {
@@ -279,6 +270,16 @@ double richards_cell_step(richards_column& col, richards_cell& cell, const richa
           cell.bound_type = 1;
         }
       }
+    }
+    // Over a water table the nodes beside a saturated one take their content
+    // from their heads and the driest keep their residual content, not what
+    // their fluxes bring: the face to the table carries what the column's
+    // balance leaves, so the column holds exactly the infiltration booked at
+    // its top less the recharge booked at its bottom.
+    if (s.water_table) {
+      double gained = 0.0;
+      for (int l = 1; l <= nc - 1; ++l) gained += (col.THETA[l] - w.theta_substep[l]) * col.DZ[l];
+      col.WATFLUX[nc] = cell.inf_rate - gained / p;
     }
     if (cell.inf_rate >= 0.0)
       cell.cum_inf += cell.inf_rate * p / 100.0;

@@ -5,6 +5,7 @@
 
 #include "subsurface/groundwater_view.h"
 #include "subsurface/richards_curves.h"
+#include "subsurface/richards_events.h"
 
 namespace {
 
@@ -78,14 +79,11 @@ void value_at_water_table(const groundwater_view& v, int cell, double new_head, 
   v.groundwater.gw_storage[k] = storage;
 }
 
-int adjust_moisture_profile(const groundwater_view& v, int cell) {
+namespace {
+
+// The column of `cell` rebuilt for the table at elevgw[cell].
+void rebuild_column(const groundwater_view& v, int cell) {
   const auto k = static_cast<std::size_t>(cell);
-  if (!v.soil.DZ || !v.groundwater.gw_trickery || k >= v.groundwater.gw_trickery.size()) return 0;
-  double& trickery = v.groundwater.gw_trickery[k];
-  if (v.groundwater.gwbound && (v.groundwater.gwbound[k] == 2 || v.groundwater.gwbound[k] == 5)) {
-    trickery = 0.0;
-    return 0;
-  }
   const int curve = v.project.richards_c_option;
   richards_column col = column_of(v.soil, cell);
   const soil_layers s = layers_of(v, cell);
@@ -98,7 +96,6 @@ int adjust_moisture_profile(const groundwater_view& v, int cell) {
   int& nc = v.soil.numcells[k];
   richards_work& w = v.soil.richards_scratch;
   w.grow(static_cast<std::size_t>(top_node) + 2);
-  double sum = 0.0;
 
   // 1. The old column.
   double old_depth = 0.0;
@@ -123,8 +120,7 @@ int adjust_moisture_profile(const groundwater_view& v, int cell) {
   // 2. A table at or above the ground.
   if (h >= z) {
     one_node();
-    trickery = 0.0;
-    return 0;
+    return;
   }
 
   // 3. The fixed nodes above the layer that holds the table.
@@ -206,8 +202,6 @@ int adjust_moisture_profile(const groundwater_view& v, int cell) {
     const int j = m - 1;
     if (col.DZ[j] > 0.0) col.THETA[j] = w.old_dz[j] * w.old_theta[j] / col.DZ[j];
     head_of(j);
-  } else if (m < count) {
-    for (int j = m; j <= count - 1; ++j) sum += w.old_theta[j] * w.old_dz[j];
   }
 
   // 7. The table fell.
@@ -215,13 +209,11 @@ int adjust_moisture_profile(const groundwater_view& v, int cell) {
     if (m == 2) {
       if (s.s[0] > col.DZ[1]) {
         one_node();
-        trickery = sum;
-        return 0;
+        return;
       }
       if (count <= 1) {
         col.PHEAD[1] = col.PHEAD[2] - col.DZ[2] / 2.0 - col.DZ[1] / 2.0;
         theta_from_head(col, 1, curve);
-        sum -= col.DZ[1] * col.THETA[1];
       }
     } else if (col.DZ[m - 1] < col.DZ[m - 2] / 2.0) {
       merge_last(m - 1, w.old_dz[m - 2] * w.old_theta[m - 2]);
@@ -235,10 +227,8 @@ int adjust_moisture_profile(const groundwater_view& v, int cell) {
       }
       const int j = m - 1;
       if (col.THETA[j] < 0.75 * col.THETAS[j]) {
-        const double before = col.THETA[j];
         col.PHEAD[j] = std::max(col.PHEAD[j], col.PHEAD[j + 1] - col.DZ[j + 1] / 2.0 - col.DZ[j]);
         theta_from_head(col, j, curve);
-        if (j < v.soil.numtot[k]) sum -= (col.THETA[j] - before) * col.DZ[j];
       }
     }
   }
@@ -249,10 +239,8 @@ int adjust_moisture_profile(const groundwater_view& v, int cell) {
     if (j > 1 && col.DZ[j] < col.DZ[j - 1] / 2.0) {
       merge_last(j, col.THETA[j - 1] * col.DZ[j - 1] + col.THETA[j] * col.DZ[j]);
     } else if (s.s[0] > col.DZ[1]) {
-      sum += w.old_dz[1] * w.old_theta[1];
       one_node();
-      trickery = sum;
-      return 0;
+      return;
     }
   }
 
@@ -260,7 +248,6 @@ int adjust_moisture_profile(const groundwater_view& v, int cell) {
   {
     int q = nc - 1;
     while (q >= 1 && col.THETA[q] >= col.THETAS[q]) {
-      sum += (col.THETA[q] - col.THETAS[q]) * col.DZ[q];
       col.THETA[q] = col.THETAS[q];
       --q;
     }
@@ -278,6 +265,24 @@ int adjust_moisture_profile(const groundwater_view& v, int cell) {
   col.PHEAD[nc] = K;
   col.THETA[nc] = L;
   col.DZ[0] = col.DZ[1];
-  trickery = sum;
+}
+
+}  // namespace
+
+int adjust_moisture_profile(const groundwater_view& v, int cell) {
+  const auto k = static_cast<std::size_t>(cell);
+  if (!v.soil.DZ || !v.groundwater.gw_trickery || k >= v.groundwater.gw_trickery.size()) return 0;
+  double& trickery = v.groundwater.gw_trickery[k];
+  if (v.groundwater.gwbound && (v.groundwater.gwbound[k] == 2 || v.groundwater.gwbound[k] == 5)) {
+    trickery = 0.0;
+    return 0;
+  }
+  // The rebuild moves water between the column and the aquifer in many
+  // ways (swallowed nodes, stretched ones, heads raised near the table,
+  // excess above saturation, the whole column when the table reaches the
+  // ground); the aquifer takes what the column's water changed by, measured.
+  const double before = richards_column_water(v.soil, cell);
+  rebuild_column(v, cell);
+  trickery = before - richards_column_water(v.soil, cell);
   return 0;
 }

@@ -9,5 +9,6 @@ struct groundwater_view;
 void value_at_water_table(const groundwater_view& v, int cell, double new_head, double start_head);
 // Rebuilds the Richards column of `cell` for the table at elevgw[cell]; sets
 // gw_trickery[cell] to the water the column handed to the aquifer (cm,
-// positive into the aquifer). Returns 0.
+// positive into the aquifer): what the column's water changed by, so the
+// column and the aquifer book the same volume. Returns 0.
 int adjust_moisture_profile(const groundwater_view& v, int cell);

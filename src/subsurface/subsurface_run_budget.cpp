@@ -22,11 +22,11 @@ double at(const array1d<double>& x, int j) { return inside(x.size(), j) ? x[j] :
 // side, not yet on the other.
 double aquifer_in_transit(const groundwater_record& gw, const soil_record& soil, const subsurface_run_context& c) {
   const double a = c.cell_area;
-  const bool zone = soil.infil->soil_zone;
   double s = 0.0;
   for (int j = 1; j <= c.num_cells; ++j) {
-    double w = (at(soil.gw_recharge, j) / 100.0 - at(soil.gw_surface_out, j)) * a;
-    if (zone) w += at(gw.gw_trickery, j) / 100.0 * a;
+    // gw_trickery: what the soil zone, a Richards column's rebuild or a
+    // nearly dry cell's claims leave for the aquifer's next step.
+    double w = (at(soil.gw_recharge, j) / 100.0 - at(soil.gw_surface_out, j) + at(gw.gw_trickery, j) / 100.0) * a;
     if (c.explicit_channels) w -= at(gw.gw_river_vol, j);
     if (c.lake_seepage) w -= at(gw.lake_source, j);
     s += w - at(gw.gw_tile_volume, j) - at(c.tile_volumes, j);

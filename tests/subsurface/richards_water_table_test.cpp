@@ -107,13 +107,16 @@ TEST(RichardsOnATable, StorageForTheTablesMove) {
 TEST(RichardsOnATable, TableAtOrAboveTheGroundLeavesOneSaturatedNode) {
   for (double table : {100.0, 100.2}) {
     table_column c(99.5);
+    // The column's water joins the aquifer that drowns it.
+    double held = 0.0;
+    for (int j = 1; j <= c.numcells() - 1; ++j) held += c->THETA[1][j] * c.dz(j);
     c->elevgw[1] = table;
     adjust_moisture_profile(view_of_groundwater(*c), 1);
     EXPECT_EQ(c.numcells(), 1);
     EXPECT_EQ(c->yes_exfil[1], 1);
     EXPECT_DOUBLE_EQ(c.dz(1), 1.0);
     EXPECT_NEAR(c->PHEAD[1][1], (table - 100.0) * 100.0 + 0.5, 1e-9);
-    EXPECT_EQ(c->gw_trickery[1], 0.0);
+    EXPECT_NEAR(c->gw_trickery[1], held, 1e-12);
   }
 }
 
@@ -133,10 +136,10 @@ TEST(RichardsOnATable, RebuildForAMovedTable) {
     EXPECT_NEAR(c->gw_trickery[1], 0.0, 1e-12);
   }
   {
-    // The table rises 8 cm: node 32 drowns and its water joins the
-    // aquifer; node 31 keeps the 2 cm above the table.
+    // The table rises 8 cm: node 32 drowns and node 31 keeps the 2 cm
+    // above the table; the water of both below it joins the aquifer.
     table_column c(99.5);
-    const double drowned = c->THETA[1][32] * c.dz(32);
+    const double drowned = c->THETA[1][32] * c.dz(32) + c->THETA[1][31] * 3.0;
     c->elevgw[1] = 99.58;
     adjust_moisture_profile(view_of_groundwater(*c), 1);
     EXPECT_EQ(c.numcells(), 32);
