@@ -37,6 +37,23 @@ void fill_from_aquifer(const groundwater_view& v, std::size_t k, const soil_zone
   v.soil.cum_gw_recharge[k] -= g;
 }
 
+// The water the zone holds between a table risen to `to` and the old zone
+// depth z0 goes to the aquifer: each part gives the band it loses at its own
+// mean content, and a part the table has wholly taken gives all it holds.
+void return_displaced_water(const groundwater_view& v, std::size_t k, const soil_zone_layers& s, double z0,
+                            double to) {
+  const double top = v.soil.sm_top_store[k], low = v.soil.sm_low_store[k];
+  const double upper = std::min(s.C, z0), lower = z0 - upper;
+  const double kept_low = to <= upper || !(lower > 0.0) ? 0.0 : low * (to - upper) / lower;
+  const double kept_top = to <= 0.0 ? 0.0 : to < upper ? top * to / upper : top;
+  v.soil.sm_top_store[k] = kept_top;
+  v.soil.sm_low_store[k] = kept_low;
+  v.soil.sm_store[k] = kept_top + kept_low;
+  const double g = (top - kept_top) + (low - kept_low);
+  v.soil.gw_recharge[k] += g;
+  v.soil.cum_gw_recharge[k] += g;
+}
+
 }  // namespace
 
 double drained_column_water(const soil_record& soil, std::size_t k, double depth_cm) {
@@ -83,12 +100,12 @@ void fit_soil_zone(const groundwater_view& v, std::size_t k) {
   double& Z = v.soil.sm_depth[k];
   if (L <= tiny) {
     if (!in_a_lake(v, k)) v.soil.yes_exfil[k] = v.groundwater.gw_exfil_any = 1;
-    v.soil.gw_recharge[k] += v.soil.sm_store[k];
-    v.soil.cum_gw_recharge[k] += v.soil.sm_store[k];
-    Z = v.soil.sm_store[k] = v.soil.sm_top_store[k] = v.soil.sm_low_store[k] = 0.0;
+    return_displaced_water(v, k, s, Z, 0.0);
+    Z = 0.0;
     return;
   }
   if (L < Z) {
+    return_displaced_water(v, k, s, Z, L);
     Z = L;
     return;
   }

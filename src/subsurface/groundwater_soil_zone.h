@@ -26,9 +26,11 @@ bool set_soil_zone_storage(const groundwater_view& v);
 void settle_heads_on_water(const groundwater_view& v);
 
 // The soil zone of `cell` after the table moved from gw_head_old to elevgw:
-// a table at the ground takes the zone's water; a falling table fills the
-// new unsaturated part with the retained contents from the aquifer; the
-// drained column below the zone gains or gives its retained water.
+// a table at the ground takes the zone's water, a rising table the water of
+// the band it fills (each part's at its mean content, to the aquifer); a
+// falling table fills the new unsaturated part with the retained contents
+// from the aquifer; the drained column below the zone gains or gives its
+// retained water.
 void fit_soil_zone(const groundwater_view& v, std::size_t cell);
 
 // The zone's mean content held between the residual and the saturated

@@ -168,6 +168,16 @@ void soil_run_budget(const soil_record& soil, const groundwater_record& gw, cons
     l.add("evapotranspiration and downward flux", out, zone_out, Z);
   else
     l.add("upward flux less evapotranspiration", in, -zone_out, Z);
+  // What the zone handed to the aquifer since its last step (drainage, the
+  // water a rising table displaced, less the evaporation a table at the
+  // ground fed) has left the zone; the aquifer takes it at its next step.
+  if (!gw.gw_simulation) return;
+  double handed = 0.0;
+  for (int j = 1; j <= c.num_cells; ++j) handed += at(soil.gw_recharge, j) / 100.0 * c.cell_area;
+  if (handed >= 0.0)
+    l.add("handed to the aquifer, not yet taken", out, handed, Z);
+  else
+    l.add("taken from the aquifer, not yet handed", in, -handed, Z);
 }
 
 void groundwater_run_budget(const groundwater_record& gw, const soil_record& soil, const subsurface_run_context& c,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -261,12 +262,16 @@ struct zone_case {
 const zone_case zone_cases[] = {
     // 0.2 x (80 - 50) cm filled from the aquifer into the lower part.
     {"fall_within_the_zone_fills_the_new_part", 50.0, 80.0, 10.0, 80.0, -6.0, 0.0, 0},
-    {"rise_within_the_zone_moves_no_water", 50.0, 30.0, 10.0, 30.0, 0.0, 0.0, 0},
+    // A rising table gives the aquifer the water of the band it takes, each
+    // part at its own content (upper 6 cm over 30 cm, lower 4 cm over the rest).
+    {"rise_to_the_upper_part_returns_the_lower_part", 50.0, 30.0, 10.0, 30.0, 4.0, 0.0, 0},
+    {"rise_within_the_lower_part_returns_its_band", 80.0, 60.0, 10.0, 60.0, 4.0 * 20.0 / 50.0, 0.0, 0},
+    {"rise_into_the_upper_part_returns_both_bands", 50.0, 15.0, 10.0, 15.0, 4.0 + 6.0 * 15.0 / 30.0, 0.0, 0},
     // To the zone's bottom: 0.2 x 50 cm; the 50 cm below it leave 0.1 x 50 cm.
     {"fall_below_the_zone_leaves_water_behind", 50.0, 150.0, 10.0, 100.0, -10.0, -5.0, 0},
     // Back from 150 cm into the zone: the 50 cm of column below the zone give
-    // their 0.1 x 50 cm to the aquifer.
-    {"rise_from_below_into_the_zone_returns_the_columns_water", 150.0, 50.0, 10.0, 50.0, 0.0, 5.0, 0},
+    // their 0.1 x 50 cm to the aquifer, the zone the 50 cm of its lower part.
+    {"rise_from_below_into_the_zone_returns_the_columns_water", 150.0, 50.0, 10.0, 50.0, 4.0 * 50.0 / 70.0, 5.0, 0},
     // At the ground the zone's water goes to the aquifer and the cell exfiltrates.
     {"table_at_the_ground_takes_the_zone", 50.0, 0.0, 10.0, 0.0, 10.0, 0.0, 1},
 };
@@ -287,7 +292,7 @@ TEST_P(SoilZone, FollowsTheTable) {
   ms->elevation[1] = 10.0;
   ms->gw_head_old[1] = 10.0 - c.old_depth / 100.0;
   ms->elevgw[1] = 10.0 - c.new_depth / 100.0;
-  ms->sm_depth[1] = c.old_depth;
+  ms->sm_depth[1] = std::min(c.old_depth, 100.0);
   ms->sm_store[1] = c.water;
   ms->sm_top_store[1] = c.water * 0.6;
   ms->sm_low_store[1] = c.water * 0.4;
@@ -301,6 +306,8 @@ TEST_P(SoilZone, FollowsTheTable) {
   EXPECT_NEAR(ms->gw_trickery[1], c.trickery, 1e-12);
   EXPECT_NEAR(ms->sm_store[1], c.water - c.recharge, 1e-12);
   EXPECT_NEAR(ms->sm_top_store[1] + ms->sm_low_store[1], ms->sm_store[1], 1e-12);
+  // A zone no deeper than its upper part keeps nothing in the lower one.
+  if (c.zone_after <= 30.0) EXPECT_NEAR(ms->sm_low_store[1], 0.0, 1e-12);
   EXPECT_EQ(ms->yes_exfil[1], c.exfil);
 }
 
