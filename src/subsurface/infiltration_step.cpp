@@ -32,6 +32,18 @@ void carry_exfiltration(const soil_view& v, int i, double volume) {
     v.cell_subsurface_mass.at(c, i) += volume * v.gw_conc.at(c, i);
 }
 
+// Without the aquifer model a Richards column standing in the table is one
+// saturated node: the surface water that seeps into it (depth m) is
+// infiltration, and the column passes it on to the table at once, which
+// takes it out of the soil as its downward flux.
+void seep_through_saturated_column(const soil_view& v, std::size_t k, double depth, double area) {
+  v.soil.cum_inf[k] += depth;
+  v.soil.inf_rich[k] += depth;
+  v.soil.gw_recharge[k] += depth * 100.0;
+  v.soil.cum_gw_recharge[k] += depth * 100.0;
+  v.soil.downward_flux_total += depth * area;
+}
+
 // Exfiltration over the cells in cell order, on the calling thread.
 void exfiltrate(const soil_view& v, double dt, exfil_form form) {
   const int n = v.grid.num_cells;
@@ -58,6 +70,10 @@ void exfiltrate(const soil_view& v, double dt, exfil_form form) {
                                v.soil.totaldz[k], leak);
     }
     e = exfiltration::apply(e, v.ov_depth[k]);
+    if (form == exfil_form::c && !gw && e < 0.0) {
+      seep_through_saturated_column(v, k, -e, area);
+      continue;
+    }
     v.soil.gw_surface_out[k] += e;
     v.soil.exfil_total += e * area;
     if (exchange) v.groundwater.ov_exfil_volume[k] += e * area;

@@ -177,6 +177,22 @@ TEST(SubsurfaceBalance, PumpedWellUnderRedistributionFollowsTheisWithTheStatedYi
   }
 }
 
+// Richards columns standing in a table at the ground, without the aquifer
+// model: the rain that ponds seeps into the saturated columns as
+// infiltration, which they pass on to the table at once (the soil's
+// downward flux); nothing is booked as exfiltration and the run closes.
+TEST(SubsurfaceBalance, RichardsColumnsInATableAtTheGroundPassTheSeepageDown) {
+  temp_dir dir;
+  const std::string project = "richards/table_at_ground.prj";
+  const fs::path run_dir = run_project(dir, project);
+  const std::string b = run_block(summary_of(run_dir, project));
+  const double infiltration = line_value(b, "Total amount of infiltration=");
+  EXPECT_GT(infiltration, 100.0) << b;
+  EXPECT_NEAR(line_value(b, "Total downward flux from unsaturated zone="), infiltration, 0.01) << b;
+  EXPECT_EQ(line_value(b, "Total amount of exfiltration="), 0.0) << b;
+  EXPECT_NEAR(line_value(b, "Final volume in soils="), 0.0, 0.005) << b;
+}
+
 // A table 2 to 5 m above the ground of five 1 ha cells (18 m in all): its
 // water above the ground starts on the surface, once, and the saturated
 // cells take no rain in, whatever the soil method; without one the summary
