@@ -151,29 +151,40 @@ TEST(SubsurfaceBalance, PlainGreenAmptHoldsWhatHasNotPassedItsFronts) {
 
 // Below the soil zone a falling table leaves the drained column at its
 // retained content, 0.75 of the aquifer's porosity 0.2: the aquifer yields
-// 0.05, which the summary states. 0.01 m3/s pumped for 48 h from T = 2e-3
-// m2/s: Theis' drawdown Q / (4 pi T) W(r2 S / (4 T t)) at 20, 40 and 60 m.
-TEST(SubsurfaceBalance, PumpedWellUnderRedistributionFollowsTheisWithTheStatedYield) {
-  temp_dir dir;
-  const fs::path run_dir = run_project(dir, "subsurface/theis/dry_redist.prj");
-  const std::string summary = read_file(run_dir / "summary_dry_redist.txt");
-  const double yield = line_value(summary, "Specific yield below soil zone =");
-  EXPECT_NEAR(yield, 0.05, 1e-9) << summary;
-  // Time (minutes), then the head of each listed cell: r = 0, 20, 40, 60, 100, 140, 200 m.
-  const std::vector<std::vector<double>> rows = number_rows(read_file(run_dir / "wells_dry_redist.out"));
-  ASSERT_FALSE(rows.empty());
-  const std::vector<double>& last = rows.back();
-  ASSERT_GE(last.size(), 5u);
-  const double t = 48.0 * 3600.0, q = 0.01, T = 1e-4 * 20.0;
+// 0.05, which the summary states, under the redistributing soil and under
+// the layered soil (its layers 10 and 30 cm deep, the table 5.8 m down).
+// 0.01 m3/s pumped for 48 h from T = 2e-3 m2/s: Theis' drawdown
+// Q / (4 pi T) W(r2 S / (4 T t)) at 20, 40 and 60 m.
+TEST(SubsurfaceBalance, PumpedWellUnderTheSoilZoneFollowsTheisWithTheStatedYield) {
   const struct {
-    double r;
-    std::size_t column;
-  } points[] = {{20.0, 2}, {40.0, 3}, {60.0, 4}};
-  for (const auto& p : points) {
-    SCOPED_TRACE(p.r);
-    const double theis = q / (4.0 * std::numbers::pi * T) * well_function(p.r * p.r * yield / (4.0 * T * t));
-    const double drawdown = 0.0 - last[p.column];
-    EXPECT_NEAR(drawdown, theis, 0.15 * theis);
+    const char* project;
+    const char* summary;
+    const char* wells;
+  } runs[] = {{"dry_redist.prj", "summary_dry_redist.txt", "wells_dry_redist.out"},
+              {"layered.prj", "summary_layered.txt", "wells_layered.out"}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.project);
+    temp_dir dir;
+    const fs::path run_dir = run_project(dir, std::string("subsurface/theis/") + run.project);
+    const std::string summary = read_file(run_dir / run.summary);
+    const double yield = line_value(summary, "Specific yield below soil zone =");
+    EXPECT_NEAR(yield, 0.05, 1e-9) << summary;
+    // Time (minutes), then the head of each listed cell: r = 0, 20, 40, 60, 100, 140, 200 m.
+    const std::vector<std::vector<double>> rows = number_rows(read_file(run_dir / run.wells));
+    ASSERT_FALSE(rows.empty());
+    const std::vector<double>& last = rows.back();
+    ASSERT_GE(last.size(), 5u);
+    const double t = 48.0 * 3600.0, q = 0.01, T = 1e-4 * 20.0;
+    const struct {
+      double r;
+      std::size_t column;
+    } points[] = {{20.0, 2}, {40.0, 3}, {60.0, 4}};
+    for (const auto& p : points) {
+      SCOPED_TRACE(p.r);
+      const double theis = q / (4.0 * std::numbers::pi * T) * well_function(p.r * p.r * yield / (4.0 * T * t));
+      const double drawdown = 0.0 - last[p.column];
+      EXPECT_NEAR(drawdown, theis, 0.15 * theis);
+    }
   }
 }
 
