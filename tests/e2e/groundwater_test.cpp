@@ -286,6 +286,12 @@ TEST(Groundwater, PumpedWellUnderGreenAmptFollowsTheis) {
 // 3.6 mm of rain behind each wetting front; what passes the fronts is the
 // aquifer's recharge, booked once: the aquifer gains the recharge less the
 // pumping, and the run and the aquifer both close on the water they moved.
+// The surface content (SURF_MOIST) is what the profile holds over the
+// soil-moisture depth of 0.4 m: 0.15 + 0.003 / 0.4 wherever a front passed
+// (the pumped table moves a fraction of a millimetre), not the whole
+// infiltrated depth (0.15 + 0.0036 / 0.4); the outlet cell, the lowest,
+// where the aquifer's water gathers and the table reaches the ground, holds
+// none above its front.
 TEST(Groundwater, GreenAmptWaterPastTheFrontsRechargesTheAquifer) {
   temp_dir dir;
   fs::copy(fixture, dir.path(), fs::copy_options::recursive);
@@ -303,7 +309,8 @@ TEST(Groundwater, GreenAmptWaterPastTheFrontsRechargesTheAquifer) {
     shallow << '\n';
   }
   write_file(dir / "shallow.map", shallow.str());
-  write_file(dir / "pumped.prj", edited_text(read_file(dir / "pumped.prj"), {{"table.map", "shallow.map"}}));
+  write_file(dir / "pumped.prj", edited_text(read_file(dir / "pumped.prj"), {{"table.map", "shallow.map"}}) +
+                                     "MAP_TYPE 1\nMAP_FREQ 10\nSURF_MOIST moist.dat\n");
   e2e_case c;
   c.args = {"pumped.prj"};
   const e2e_result r = run_torva(c, dir.path().string());
@@ -319,6 +326,12 @@ TEST(Groundwater, GreenAmptWaterPastTheFrontsRechargesTheAquifer) {
       << s;
   EXPECT_LE(std::fabs(value_after(s, "Mass Balance error =")), 0.1) << s;
   EXPECT_LE(std::fabs(value_after(s, "Overall mass balance error =")), 0.1) << s;
+  const dataset_blocks moist(read_file(dir / "moist.dat"));
+  ASSERT_FALSE(moist.values.empty());
+  const std::vector<double>& last = moist.values.back();
+  constexpr double initial = 0.15, held = (0.45 - initial) * 0.01, layer = 0.4;
+  for (std::size_t p : {1u, 3u, 4u, 5u}) EXPECT_NEAR(last.at(p), initial + held / layer, 2e-4) << p;
+  EXPECT_NEAR(last.at(7), initial, 1e-6);
 }
 
 struct refusal_case {
