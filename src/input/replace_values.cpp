@@ -1,5 +1,6 @@
 #include "input/replace_values.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "input/run_carryover.h"
@@ -110,20 +111,45 @@ bool parse_conversion(std::string_view f, std::size_t& pos, replace_pair& pair) 
   return true;
 }
 
-// Takes the pair's value off the line: a whole number for "%d", a number for
-// "%f", "%e" and "%g", a word for "%s"; a missing value is 0 (or empty). The
-// token of a value that is no such number is left in `refused`; false.
-bool load_pair_value(replace_pair& pair, std::string& line, std::string& refused) {
-  pair.int_value = 0;
-  pair.double_value = 0.0;
-  pair.text_value.clear();
-  int got = 1;
-  switch (pair.value_type) {
-    case replace_pair::int_value_type: got = next_whole(line, pair.int_value, refused); break;
-    case replace_pair::double_value_type: got = next_real(line, pair.double_value, refused); break;
-    default: next_token(line, pair.text_value); break;
+// Takes the next value off the line: a word that runs to the next white
+// space (a comma is part of it, so "1,5" is one value, not two), or a text in
+// double quotes. False when the line holds no further value.
+bool take_value(std::string& line, std::string& value) {
+  std::size_t at = 0;
+  while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at]))) ++at;
+  if (at >= line.size()) return false;
+  std::size_t end = at;
+  if (line[at] == '"') {
+    end = line.find('"', at + 1);
+    value = line.substr(at + 1, (end == std::string::npos ? line.size() : end) - at - 1);
+    end = end == std::string::npos ? line.size() : end + 1;
+  } else {
+    while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end]))) ++end;
+    value = line.substr(at, end - at);
   }
-  return got >= 0;
+  line.erase(0, end);
+  return true;
+}
+
+// Takes the pair's value off the line, whole: a whole number for "%d", a
+// number for "%f", "%e" and "%g", a word for "%s". Why a value was refused
+// is left in `why` (the value lacking, or its text and what it is not); false.
+bool load_pair_value(replace_pair& pair, std::string& line, std::string& why) {
+  std::string value;
+  if (!take_value(line, value)) {
+    why = "lacks the value of " + pair.token + " (format \"" + pair.format + "\")";
+    return false;
+  }
+  bool read = true;
+  switch (pair.value_type) {
+    case replace_pair::int_value_type: read = whole_of(value, pair.int_value); break;
+    case replace_pair::double_value_type: read = real_of(value, pair.double_value); break;
+    default: pair.text_value = value; break;
+  }
+  if (!read)
+    why = "the value " + quoted_value(value) + " of " + pair.token + " (format \"" + pair.format + "\") " +
+          number_fault(value, pair.value_type == replace_pair::int_value_type);
+  return read;
 }
 
 // Stops the set-up: the message has been printed.
@@ -259,26 +285,39 @@ bool read_replace_values(std::string_view path) {
     while (lines_read <= carryover().replace_line_index && read_line_raw(line, file) == 1) ++lines_read;
     found = lines_read == carryover().replace_line_index + 1;
   }
+  const std::string where = "Error: value file " + std::string(path) + ", line " +
+                            std::to_string(carryover().replace_line_index + 1) + ": ";
   if (!found) {
-    // Count the rest, so the warning can say how many lines there are.
+    // Count the rest, so the message can say how many lines there are.
     std::string spare;
     while (read_line_raw(spare, file) == 1) ++lines_read;
-    line.clear();
-    say("Warning: replacement value line " + std::to_string(carryover().replace_line_index + 1) +
-        " was requested, but the value file " + std::string(path) + " has " + std::to_string(lines_read) +
-        " lines; the replacement values read as 0\n");
+    say("Error: value file " + std::string(path) + " has " + std::to_string(lines_read) + " lines, but line " +
+        std::to_string(carryover().replace_line_index + 1) +
+        " was asked for (the card REPLACE_LINE, or the run's number in a batch); give one line of values for "
+        "every run.\n");
+    close_file_handle(file);
+    stop_setup();
+    return false;
   }
   for (replace_pair& pair : carryover().replace_list) {
-    std::string refused;
-    if (!load_pair_value(pair, line, refused)) {
-      say("Error: value file " + std::string(path) + ", line " + std::to_string(carryover().replace_line_index + 1) +
-          ": the value " + quoted_value(refused) + " of " + pair.token + " (format \"" + pair.format + "\") " +
-          number_fault(refused, pair.value_type == replace_pair::int_value_type) + ".\n");
+    pair.int_value = 0;
+    pair.double_value = 0.0;
+    pair.text_value.clear();
+    std::string why;
+    if (!load_pair_value(pair, line, why)) {
+      say(where + why + ".\n");
       close_file_handle(file);
       stop_setup();
       return false;
     }
     pair.used = false;
+  }
+  if (!value_text(line).empty() && !carryover().replace_list.empty()) {
+    say(where + "holds more values than the " + std::to_string(carryover().replace_list.size()) +
+        " parameters of the parameter file: \"" + value_text(line) + "\" follows them.\n");
+    close_file_handle(file);
+    stop_setup();
+    return false;
   }
   carryover().replace_count = 0;
   close_file_handle(file);

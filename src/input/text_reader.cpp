@@ -72,22 +72,6 @@ bool carriage_return_ends_line(std::FILE* in) {
   return false;
 }
 
-// At a piece of the longest length: takes the line end that follows it, if
-// one does, so that no empty line follows a line of exactly that length.
-void take_line_end_after_full_piece(std::FILE* in) {
-  const int after = std::getc(in);
-  if (after == '\n' || after == EOF) return;
-  if (after == '\r') {
-    const int next = std::getc(in);
-    if (next == '\n' || next == EOF) return;
-    // A lone carriage return starts the next piece: step back over both.
-    if (std::fseek(in, -2, SEEK_CUR) == 0) return;
-    std::ungetc(next, in);  // an unseekable stream keeps the character after it
-    return;
-  }
-  std::ungetc(after, in);
-}
-
 }  // namespace
 
 int read_line(std::string& line, file_handle& file) {
@@ -101,17 +85,14 @@ int read_line_raw(std::string& line, file_handle& file) {
   std::FILE* in = file.stream;
   if (in == nullptr || std::feof(in)) return 0;
   bool got_any = false;
-  bool line_ended = false;
   int c = 0;
-  while (line.size() < max_line_length && (c = std::getc(in)) != EOF) {
+  while ((c = std::getc(in)) != EOF) {
     got_any = true;
     if (c == '\n' || (c == '\r' && carriage_return_ends_line(in))) {
-      line_ended = true;
       break;
     }
     line.push_back(static_cast<char>(c));
   }
-  if (!line_ended && line.size() == max_line_length) take_line_end_after_full_piece(in);
   return got_any ? 1 : 0;
 }
 
@@ -153,9 +134,7 @@ int next_token(std::string& text, std::string& token) {
     while (token_end < text.size() && !is_token_delimiter(text[token_end])) ++token_end;
     consumed = token_end;
   }
-  std::size_t length = token_end - token_start;
-  if (length > max_token_length) length = max_token_length;  // longer tokens are cut
-  token.assign(text, token_start, length);
+  token.assign(text, token_start, token_end - token_start);
   text.erase(0, skip_delimiters(text, consumed));
   return 1;
 }

@@ -18,18 +18,16 @@
 
 struct file_handle;
 
-// Longest line read at once; a longer line comes back in pieces.
+// Longest line a replacement may make (read_line itself reads a line whole,
+// however long it is, so a value far along a long line is never split off).
 inline constexpr std::size_t max_line_length = 19999;
-// Longest token. A longer token is cut to its first 255 characters; the rest
-// of it is dropped from the text together with the part that was kept.
-inline constexpr std::size_t max_token_length = 255;
 
 // True for the characters that separate tokens and numbers.
 constexpr bool is_token_delimiter(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == ',';
 }
 
-// Reads the next line (at most max_line_length characters) and removes its
+// Reads the next line, whole, and removes its
 // line end: a newline, a carriage return and newline, or a carriage return at
 // the end of the file. A carriage return inside the line stays. Applies the
 // replacement pairs when replacement is active. Returns 1 when a line was
@@ -50,7 +48,7 @@ int drop_chars(std::string& text, std::size_t n);
 // Removes a leading double quote, then a trailing one, when present.
 void strip_quotes(std::string& text);
 
-// Takes the next token off the front of text. A token that begins with a
+// Takes the next token, whole, off the front of text. A token that begins with a
 // double quote runs to the next double quote (or the end of the text) and the
 // quotes are not part of it. Returns 1 when a token was taken; 0 when the text
 // holds only delimiters (text unchanged) or an empty quoted token (its two

@@ -14,6 +14,7 @@
 #include "base/interrupt.h"
 #include "run/run_simulation.h"
 #include "input/run_carryover.h"
+#include "input/text_reader.h"
 
 namespace {
 
@@ -24,15 +25,17 @@ const char usage_text[] =
     "      -b = batch mode (input file is the batch control file)\n"
     "      -s = sensitivity mode (input file is the sensitivity control file)\n"
     "      -v = display version information (no project will be run)\n"
-    "  The c, m, b, and v commands are optional and if not present the input file is\n"
-    " treated as the project file\n\n"
+    "      -h = display this text (no project will be run)\n"
+    "  The options are optional and if none is present the input file is\n"
+    " treated as the project file; an option may stand before or after the input file\n\n"
     "  For the -b option, the command line should be:\n      torva -b[num_batch] torva_inputfile\n\n"
     "  For the -c option, the command line should be:\n      torva -c sce_inputfile\n\n"
     "  For the -m option, the command line should be:\n      torva -m[num_batch] mc_inputfile\n\n"
     "  For the -s option, the command line should be:\n      torva -s sen_inputfile\n\n"
-    "  For the -t option (and -tv), the command line should be:\n      torva -t[v]\n\n"
-    "  where [num_batch] is the number of batch runs to make, sce_inputfile is the SCE input file, "
-    "mc_intputfile is\n  the Monte Carlo input file, and sen_inputfile is the sensitivity input file.\n\n";
+    "  where [num_batch] is the number of batch runs (or Monte Carlo trials) to make, a whole number\n"
+    "  of 1 or more written right after the option (-b3) or as the next argument (-b 3); without it\n"
+    "  one run is made. sce_inputfile is the SCE input file, mc_inputfile is\n"
+    "  the Monte Carlo input file, and sen_inputfile is the sensitivity input file.\n\n";
 
 constexpr int max_form_length = 1024;
 
@@ -48,16 +51,23 @@ constexpr option_row option_table[] = {
     {"-m", mode_monte_carlo, true},  {"-h", mode_nothing, false},     {"-v", mode_version, false},
 };
 
-// The decimal integer after the option letter (optional sign, then digits); 1 when none.
-int option_count(const char* arg) {
-  const char* p = arg + 2;
-  const char* digits = p;
-  if (*digits == '+' || *digits == '-') ++digits;
-  if (*digits < '0' || *digits > '9') return 1;
-  errno = 0;
-  long n = std::strtol(p, nullptr, 10);
-  if (errno != 0 || n > 1000000000L || n < -1000000000L) return 1;
-  return static_cast<int>(n);
+// Reads the run count of -b or -m: the whole token, a whole number of 1 or
+// more (text after it, a decimal point, an exponent or a value beyond a
+// whole number are refused). False after saying why.
+bool read_option_count(const char* option, std::string_view text, int& count) {
+  int n = 0;
+  std::string why;
+  if (!whole_of(text, n))
+    why = number_fault(text, true);
+  else if (n < 1)
+    why = "is below 1";
+  if (why.empty()) {
+    count = n;
+    return true;
+  }
+  std::printf("Error: the number of runs after %.2s, %s, %s; write a whole number of 1 or more (%.2s3).\n", option,
+              quoted_value(text).c_str(), why.c_str(), option);
+  return false;
 }
 
 bool copy_input_name(const char* arg, std::string& input_name) {
@@ -140,6 +150,25 @@ int run_sensitivity(const std::string& input_name) {
 
 void print_usage() { std::fputs(usage_text, stdout); }
 
+namespace {
+
+// A usage failure: the reason (when there is one), then the usage text.
+int usage_failure(int& mode, std::string& input_name, const std::string& why) {
+  if (!why.empty()) std::printf("Error: %s\n", why.c_str());
+  print_usage();
+  mode = mode_none;
+  input_name.clear();
+  return -1;
+}
+
+const option_row* find_option(const char* arg) {
+  for (const option_row& row : option_table)
+    if (std::strncmp(arg, row.option, 2) == 0) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
 int parse_command_line(int argc, const char* const* argv, int& mode, std::string& input_name) {
   mode = mode_none;
   input_name.clear();
@@ -156,29 +185,57 @@ int parse_command_line(int argc, const char* const* argv, int& mode, std::string
     mode = mode_version;
     return 1;
   }
-  if (argc == 2) {
-    if (!copy_input_name(argv[1], input_name)) return -1;
-    mode = mode_project;
+  // One option and one input file, in either order.
+  const option_row* chosen = nullptr;
+  const char* option = nullptr;
+  int count = 1;
+  bool have_input = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (arg[0] == '-' && arg[1] != '\0') {
+      const option_row* row = find_option(arg);
+      if (row == nullptr) return usage_failure(mode, input_name, std::string("unknown option ") + quoted_value(arg) + ".");
+      if (chosen != nullptr)
+        return usage_failure(mode, input_name,
+                             "one option is taken; " + quoted_value(arg) + " follows " + quoted_value(option) + ".");
+      chosen = row;
+      option = arg;
+      if (!row->takes_count) continue;
+      if (arg[2] != '\0') {
+        if (!read_option_count(arg, arg + 2, count)) return usage_failure(mode, input_name, "");
+      } else if (i + 1 < argc && reads_as_number(argv[i + 1]) && (i + 2 < argc || have_input)) {
+        // "-m 3 mc.in": the count as the next argument, when the input file is another.
+        if (!read_option_count(arg, argv[i + 1], count)) return usage_failure(mode, input_name, "");
+        ++i;
+      }
+      continue;
+    }
+    if (have_input)
+      return usage_failure(mode, input_name,
+                           "one input file is taken; " + quoted_value(arg) + " follows " + quoted_value(input_name) + ".");
+    if (!copy_input_name(arg, input_name)) {
+      mode = mode_none;
+      input_name.clear();
+      return -1;
+    }
+    have_input = true;
+  }
+  mode = chosen == nullptr ? mode_project : chosen->mode;
+  if (mode == mode_nothing) {
+    print_usage();
+    input_name.clear();
     return 1;
   }
-  const char* option = argv[1];
-  for (const option_row& row : option_table) {
-    if (std::strncmp(option, row.option, 2) != 0) continue;
-    int count = row.takes_count ? option_count(option) : 1;
-    if (count < 0) {
-      std::printf("Error: the number of runs after %.2s cannot be negative (%d).\n", option, count);
-      print_usage();
-      return -1;
-    }
-    mode = row.mode;
-    if (mode != mode_version && !copy_input_name(argv[2], input_name)) {
-      mode = mode_none;
-      return -1;
-    }
-    return count;
+  if (mode == mode_version) {
+    input_name.clear();
+    return 1;
   }
-  print_usage();
-  return -1;
+  if (!have_input) {
+    const std::string what = chosen == nullptr ? std::string("the project file")
+                                               : "the input file of " + std::string(chosen->option);
+    return usage_failure(mode, input_name, what + " is missing.");
+  }
+  return count;
 }
 
 void print_version_banner() {

@@ -33,13 +33,13 @@ const e2e_case replace_value_cases[] = {
      .exit_status = 1,
      .stdout_has = {"Read time series flow_a\n"},
      .stdout_lacks = {"flow_b"}},
-    {.name = "missing_value_line_reads_zeros_with_a_warning",
+    {.name = "missing_value_line_is_refused",
      .fixture = "replace_values",
      .args = {"missing_line.prj"},
      .exit_status = 1,
-     .stdout_has = {"Warning: replacement value line 7 was requested, but the value file values.txt has 2 "
-                    "lines; the replacement values read as 0\n",
-                    "Error: Time series file not found []\n", mask_failure}},
+     .stdout_has = {"Error: value file values.txt has 2 lines, but line 7 was asked for (the card REPLACE_LINE, or "
+                    "the run's number in a batch); give one line of values for every run.\n"},
+     .stdout_lacks = {"Running...."}},
     {.name = "refused_format_and_unmatched_token",
      .fixture = "replace_values",
      .args = {"bad_format.prj"},

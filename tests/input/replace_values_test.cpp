@@ -218,35 +218,24 @@ TEST_F(Replace, ValueFileLines) {
   add_pair("[r] \"%.2f\"");
   add_pair("[n] \"%d\"");
   add_pair("[s] \"%s\"");
-  const std::string path = file("v.txt", "1.5 2 \"first river\"\n2.5,3,second\n3.5\n");
+  const std::string path = file("v.txt", "1.5 2 \"first river\"\n2.5\t3  a,b\n");
   struct row {
     int index;
     double r;
     int n;
     std::string s;
-    std::string warning;  // empty when none
   };
-  const row rows[] = {
-      {0, 1.5, 2, "first river", ""},
-      {1, 2.5, 3, "second", ""},
-      {2, 3.5, 0, "", ""},  // fewer values than pairs: the rest read as zero
-      {5, 0, 0, "", "Warning: replacement value line 6 was requested, but the value file " + path +
-                        " has 3 lines; the replacement values read as 0\n"},
-      {-1, 0, 0, "", "Warning: replacement value line 0 was requested, but the value file " + path +
-                         " has 3 lines; the replacement values read as 0\n"},
-  };
+  const row rows[] = {{0, 1.5, 2, "first river"}, {1, 2.5, 3, "a,b"}};
   for (const row& r : rows) {
     carryover().replace_line_index = r.index;
     for (replace_pair& p : carryover().replace_list) {
       p.used = true;
-      p.double_value = 99;
-      p.int_value = 99;
       p.text_value = "stale";
     }
     carryover().replace_count = 5;
     stdout_capture out;
     EXPECT_TRUE(read_replace_values(path));
-    EXPECT_EQ(out.finish(), r.warning) << r.index;
+    EXPECT_EQ(out.finish(), "") << r.index;
     EXPECT_DOUBLE_EQ(carryover().replace_list[0].double_value, r.r) << r.index;
     EXPECT_EQ(carryover().replace_list[1].int_value, r.n) << r.index;
     EXPECT_EQ(carryover().replace_list[2].text_value, r.s) << r.index;
@@ -254,6 +243,26 @@ TEST_F(Replace, ValueFileLines) {
     EXPECT_EQ(carryover().replace_count, 0);
     EXPECT_TRUE(carryover().replace_active);
   }
+}
+
+// A line the run asks for that the file lacks stops the set-up (a run of a
+// batch would otherwise take 0 for every value).
+TEST_F(Replace, ValueFileWithoutTheRunsLine) {
+  add_pair("[r] \"%.2f\"");
+  const std::string path = file("v.txt", "1.5\n2.5\n3.5\n");
+  for (const int index : {5, -1}) {
+    carryover().replace_line_index = index;
+    error_record.clear();
+    stdout_capture out;
+    EXPECT_FALSE(read_replace_values(path)) << index;
+    EXPECT_EQ(out.finish(), "Error: value file " + path + " has 3 lines, but line " + std::to_string(index + 1) +
+                                " was asked for (the card REPLACE_LINE, or the run's number in a batch); give one "
+                                "line of values for every run.\n")
+        << index;
+    EXPECT_EQ(error_record.stop, 1);
+    EXPECT_FALSE(carryover().replace_active);
+  }
+  error_record.clear();
 }
 
 // A value of the value file is read whole as its format's kind: a whole
@@ -271,6 +280,9 @@ TEST_F(Replace, ValueFileRefusesWhatIsNotItsKind) {
       {"1.5 2x", "the value \"2x\" of [n] (format \"%d\") is not a whole number.\n"},
       {"1.5mm 2", "the value \"1.5mm\" of [r] (format \"%.2f\") is not a number.\n"},
       {"nan 2", "the value \"nan\" of [r] (format \"%.2f\") is not a number.\n"},
+      {"1,5 2", "the value \"1,5\" of [r] (format \"%.2f\") is not a number.\n"},
+      {"1.5", "lacks the value of [n] (format \"%d\").\n"},
+      {"1.5 2 7", "holds more values than the 2 parameters of the parameter file: \"7\" follows them.\n"},
   };
   for (const row& r : rows) {
     const std::string path = file("bad.txt", "0 0\n" + r.line + "\n");

@@ -67,13 +67,19 @@ TEST(NextToken, EmptyQuotesGiveNothingThenTheNextValue) {
   EXPECT_EQ(token, "x");
 }
 
-TEST(NextToken, LongTokenIsCutAndItsRestDropped) {
-  std::string text = std::string(300, 'a') + " b";
+TEST(NextToken, LongTokenIsTakenWhole) {
+  // A 400-digit value is no number of any range, and must not become a 255-digit one.
+  const std::string digits(400, '7');
+  std::string text = digits + " b";
   std::string token;
   ASSERT_EQ(next_token(text, token), 1);
-  EXPECT_EQ(token, std::string(max_token_length, 'a'));
+  EXPECT_EQ(token, digits);
   ASSERT_EQ(next_token(text, token), 1);
   EXPECT_EQ(token, "b");
+  std::string number_text = digits;
+  double value = 1.5;
+  EXPECT_EQ(next_real(number_text, value, token), -1);
+  EXPECT_EQ(value, 1.5);
 }
 
 TEST(AppendWords, WhiteSpaceAloneSeparates) {
@@ -281,32 +287,15 @@ TEST_F(ReadLine, CarriageReturnLineEndsReadLikeNewlines) {
   }
 }
 
-TEST_F(ReadLine, CarriageReturnLineEndAfterAFullPiece) {
-  const std::string exact(max_line_length, 'x');
-  file_handle h = open(exact + "\r\n" + exact + "\rz\r\nend\r\n");
+TEST_F(ReadLine, LongLinesAreReadWhole) {
+  // A value far along a long line stays on its line: nothing is split off.
+  const std::string blanks(max_line_length, ' ');
+  file_handle h = open("GRIDSIZE" + blanks + "100.5\r\n" + std::string(45000, 'y') + "\rz\nend\n");
   std::string line;
   ASSERT_EQ(read_line(line, h), 1);
-  EXPECT_EQ(line, exact);  // the line end after a full piece is taken with it
+  EXPECT_EQ(line, "GRIDSIZE" + blanks + "100.5");
   ASSERT_EQ(read_line(line, h), 1);
-  EXPECT_EQ(line, exact);
-  ASSERT_EQ(read_line(line, h), 1);
-  EXPECT_EQ(line, "\rz");  // a carriage return inside a line starts the next piece
-  ASSERT_EQ(read_line(line, h), 1);
-  EXPECT_EQ(line, "end");
-  EXPECT_EQ(read_line(line, h), 0);
-}
-
-TEST_F(ReadLine, LongLinesComeBackInPieces) {
-  const std::string exact(max_line_length, 'x');
-  const std::string longer(max_line_length + 5, 'y');
-  file_handle h = open(exact + "\n" + longer + "\nend\n");
-  std::string line;
-  ASSERT_EQ(read_line(line, h), 1);
-  EXPECT_EQ(line, exact);  // a line of the longest length is whole, no empty line after it
-  ASSERT_EQ(read_line(line, h), 1);
-  EXPECT_EQ(line, std::string(max_line_length, 'y'));
-  ASSERT_EQ(read_line(line, h), 1);
-  EXPECT_EQ(line, "yyyyy");
+  EXPECT_EQ(line, std::string(45000, 'y') + "\rz");  // a carriage return inside a line stays
   ASSERT_EQ(read_line(line, h), 1);
   EXPECT_EQ(line, "end");
   EXPECT_EQ(read_line(line, h), 0);
