@@ -3,6 +3,10 @@
 // a second pass that stores and checks every value. The grid-pipe file and
 // the computational pipes follow (gridpipe_reader.cpp, comp_pipes.cpp).
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,12 @@ struct network_reader {
     error_record.set(own_message_code, {}, path);
     return superlink_bad_network;
   }
+  // A file that lacks what every network needs: no line to point at.
+  int refuse_file(const std::string& text) const {
+    print_message(summary_log, format_text("Error in the superlink network file %s: ", path.c_str()) + text + ".\n");
+    error_record.set(own_message_code, {}, path);
+    return superlink_bad_network;
+  }
   // A failed pipe check: its own line, then where it stands.
   int refuse_pipe(std::size_t i, const std::string& text) const {
     print_message(summary_log, text + format_text(" (network file %s, line %zu).\n", path.c_str(), i + 1));
@@ -45,6 +55,8 @@ struct network_reader {
   }
 
   int first_pass();
+  int counts() const;
+  int isolated();
   bool make_tables();
   int second_pass();
   int shape();
@@ -57,6 +69,56 @@ struct network_reader {
 };
 
 bool in_range(int value, int first, int last) { return value >= first && value <= last; }
+
+const char* const keywords[] = {"CONNECT", "SJUNC", "SLINK", "NODE", "PIPE"};
+const std::string keyword_list = "CONNECT, SJUNC, SLINK, NODE and PIPE, in capitals";
+
+bool is_keyword(const std::string& word) {
+  return std::any_of(std::begin(keywords), std::end(keywords), [&](const char* k) { return word == k; });
+}
+
+// Whether `a` becomes `b` by one letter changed, added or left out.
+bool one_edit_apart(const std::string& a, const std::string& b) {
+  if (a.size() > b.size()) return one_edit_apart(b, a);
+  if (b.size() - a.size() > 1) return false;
+  std::size_t i = 0;
+  while (i < a.size() && a[i] == b[i]) ++i;
+  if (i == a.size()) return true;
+  if (a.size() == b.size()) return a.compare(i + 1, std::string::npos, b, i + 1, std::string::npos) == 0;
+  return a.compare(i, std::string::npos, b, i + 1, std::string::npos) == 0;
+}
+
+// Whether a word that is not a keyword reads as one mistyped: in capitals it
+// is a keyword, begins with one, or lies one letter from one.
+bool like_keyword(const std::string& word) {
+  std::string up = word;
+  for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return std::any_of(std::begin(keywords), std::end(keywords), [&](const char* k) {
+    const std::string key = k;
+    return up.rfind(key, 0) == 0 || one_edit_apart(up, key);
+  });
+}
+
+bool is_number(const std::string& word) {
+  char* end = nullptr;
+  std::strtod(word.c_str(), &end);
+  return end != word.c_str() && *end == '\0';
+}
+
+// A line that stands where a record would, numbers after its first word,
+// under a word that is no keyword but reads as a mistyped one. Other lines
+// without a keyword (titles, notes) are passed over.
+bool mistyped_record(const std::string& line) {
+  std::istringstream words(line);
+  std::string first, word;
+  if (!(words >> first) || is_keyword(first) || !like_keyword(first)) return false;
+  int numbers = 0;
+  while (words >> word) {
+    if (!is_number(word)) return false;
+    ++numbers;
+  }
+  return numbers > 0;
+}
 
 // The fields that SJUNC and NODE lines share after their number.
 struct point_values {
@@ -85,6 +147,8 @@ int network_reader::first_pass() {
     superlink_fields f = superlink_fields::words_of(lines[i]);
     if (f.empty()) continue;
     const std::string& kw = f.first();
+    if (mistyped_record(lines[i]))
+      return refuse(i, "\"" + kw + "\" is not a keyword of the network file; its records begin with " + keyword_list);
     if (kw == "CONNECT") {
       ++net.n_slink;
     } else if (kw == "SJUNC") {
@@ -102,6 +166,38 @@ int network_reader::first_pass() {
       net.max_nnodes = std::max(net.max_nnodes, n);
     }
   }
+  return superlink_read_done;
+}
+
+// A network needs superjunctions and superlinks between them.
+int network_reader::counts() const {
+  if (lines.empty()) return refuse_file("the file is empty; a network needs SJUNC lines and CONNECT lines");
+  if (net.n_sjunc == 0 && net.n_slink == 0)
+    return refuse_file(format_text("its %zu lines hold no SJUNC line and no CONNECT line: a network needs "
+                                   "superjunctions and the superlinks between them",
+                                   lines.size()));
+  if (net.n_sjunc == 0) return refuse_file("it holds no SJUNC line: the superlinks have no superjunctions to join");
+  if (net.n_slink == 0)
+    return refuse_file(format_text("its %d superjunctions are joined by no superlink (no CONNECT line): water "
+                                   "taken in would have no way out",
+                                   net.n_sjunc));
+  return superlink_read_done;
+}
+
+// A superjunction that no superlink joins holds what its inlet takes in
+// with no way out.
+int network_reader::isolated() {
+  std::vector<char> joined(static_cast<std::size_t>(net.n_sjunc) + 1, 0);
+  for (int l = 1; l <= net.n_slink; ++l) {
+    joined[static_cast<std::size_t>(net.us_sjunc[static_cast<std::size_t>(l)])] = 1;
+    joined[static_cast<std::size_t>(net.ds_sjunc[static_cast<std::size_t>(l)])] = 1;
+  }
+  for (int j = 1; j <= net.n_sjunc; ++j)
+    if (!joined[static_cast<std::size_t>(j)])
+      return refuse(static_cast<std::size_t>(sjunc_at[static_cast<std::size_t>(j)]),
+                    format_text("superjunction %d is joined by no superlink (no CONNECT line names it): its water "
+                                "would have no way out",
+                                j));
   return superlink_read_done;
 }
 
@@ -169,6 +265,7 @@ int network_reader::second_pass() {
       return refuse(static_cast<std::size_t>(connect_at[static_cast<std::size_t>(l)]),
                     format_text("superlink %d has no SLINK line with its nodes and pipes", l));
   if (const int rc = shape(); rc != superlink_read_done) return rc;
+  if (const int rc = isolated(); rc != superlink_read_done) return rc;
   return ends();
 }
 
@@ -325,8 +422,9 @@ int network_reader::slink_block(std::size_t& i, superlink_fields& f) {
         return superlink_read_done;
       }
     } else {
-      rc = refuse(i, format_text("the block of superlink %d (SLINK on line %zu) ends before its PIPE %d line", l,
-                                    head + 1, n));
+      rc = refuse(i, format_text("the block of superlink %d (SLINK on line %zu) ends before its PIPE %d line: this "
+                                 "line begins with \"%s\", and a block holds only NODE and PIPE lines",
+                                 l, head + 1, n, kw.c_str()));
     }
     if (rc != superlink_read_done) return rc;
   }
@@ -410,6 +508,7 @@ int read_superlink_file(file_handle& network, file_handle& grid_pipe, superlink_
   const std::string path = network.name;
   network_reader r{path, lines, net, grid, {}, {}, {}, {}, {}};
   if (const int rc = r.first_pass(); rc != superlink_read_done) return rc;
+  if (const int rc = r.counts(); rc != superlink_read_done) return rc;
   if (std::max({net.n_sjunc, net.n_slink, net.max_nnodes}) > superlink_max_count) {
     print_message(summary_log, "MAX dimension of superlink arrays too big.  Problem with read routine.\n");
     return superlink_too_large;

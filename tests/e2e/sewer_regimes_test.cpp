@@ -240,8 +240,8 @@ struct refusal_case {
 };
 
 // A stream outlet in a project without channel routing, and a free
-// superjunction that nothing reaches and that stores nothing: the run stops
-// naming where, and exits non-zero.
+// superjunction that no superlink reaches: the run stops naming where, and
+// exits non-zero.
 TEST(SewerRegimes, NetworksThatCannotRunStopNamingWhere) {
   const refusal_case cases[] = {
       {"stream outlet without channel routing",
@@ -253,7 +253,7 @@ TEST(SewerRegimes, NetworksThatCannotRunStopNamingWhere) {
         "CHAN_EXPLIC"}},
       {"an isolated junction without plan area",
        {{"CONNECT 2 2 3\n", "CONNECT 2 2 3\nSJUNC 4 100.0 97.0 0.0 0 1 2 0.0 0.0\n"}},
-       {"TORVA crashed during an update of Superlink", "superjunction 4", "minutes into the run"}},
+       {"junction.net, line 7: superjunction 4 is joined by no superlink"}},
   };
   for (const refusal_case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -151,15 +151,21 @@ TEST(SewerRun, EachRunOfABatchStartsItsOwnFlowFile) {
 }
 
 std::string network_with_junctions(int count) {
-  std::string text = "CONNECT 1 1 2\n";
-  // Junction 2 is the outfall onto the outlet cell.
-  for (int j = 1; j <= count; ++j)
-    text += j == 2 ? std::string("SJUNC 2 99.0 96.0 1.0 888 1 6 0.0 0.0\n")
-                   : "SJUNC " + std::to_string(j) + " 100.0 97.0 1.0 0 1 1 0.0 0.0\n";
-  text +=
-      "SLINK 1 1\nNODE 1 100.0 97.0 0.5 0 1 1 0.0 0.0\nNODE 2 100.3 96.8 0.5 0 1 2 0.0 0.0\n"
-      "PIPE 1 1 0.3 0.0 0.01 0.013 20.0 0.0 0.0\n";
-  return text;
+  // Junction 2 is the outfall onto the outlet cell; every other junction
+  // drains into it by a superlink of its own.
+  std::string text, links;
+  for (int j = 1, l = 0; j <= count; ++j) {
+    if (j == 2) {
+      text += "SJUNC 2 99.0 96.0 1.0 888 1 6 0.0 0.0\n";
+      continue;
+    }
+    const std::string L = std::to_string(++l);
+    text += "SJUNC " + std::to_string(j) + " 100.0 97.0 1.0 0 1 1 0.0 0.0\nCONNECT " + L + " " + std::to_string(j) +
+            " 2\n";
+    links += "SLINK " + L + " 1\nNODE 1 100.0 97.0 0.5 0 1 1 0.0 0.0\nNODE 2 100.3 96.8 0.5 0 1 2 0.0 0.0\n"
+             "PIPE 1 1 0.3 0.0 0.01 0.013 20.0 0.0 0.0\n";
+  }
+  return text + links;
 }
 
 struct refusal_case {
@@ -321,7 +327,6 @@ TEST(SewerRun, ExactlyOneThousandSuperjunctionsRun) {
   text.replace(text.find("TOT_TIME            180"), 23, "TOT_TIME            1");
   text.replace(text.find("TIMESTEP            10"), 22, "TIMESTEP            60");
   write_file(dir / "steady.prj", text);
-  // Junctions 3 and up stand alone with a plan area, so the system is not singular.
   write_file(dir / "network.sl", network_with_junctions(1000));
   e2e_case c;
   c.args = {"steady.prj"};

@@ -184,7 +184,14 @@ TEST_F(SuperlinkReader, RefusesBadNumbersNamingTheLine) {
        "line 7: pipe 1 of superlink 1: the wall conductivity -1 is negative"},
       // The block ends with PIPE 2: node 3 after it is missing from the block.
       {node3 + pipe2, pipe2 + node3, "line 8: the block of superlink 1 (SLINK on line 4) ends with PIPE 2 before its NODE 3 line"},
-      {node3, "# node 3 is missing\n", "line 8: the block of superlink 1 (SLINK on line 4) ends before its PIPE 2 line"},
+      {node3, "# node 3 is missing\n", "line 8: the block of superlink 1 (SLINK on line 4) ends before its PIPE 2 line: "
+                                        "this line begins with \"#\", and a block holds only NODE and PIPE lines"},
+      // A keyword mistyped before numbers is named with its line; a title is passed over.
+      {"PIPE 2 1", "PIPES 2 1", "line 9: \"PIPES\" is not a keyword of the network file; its records begin with "
+                                "CONNECT, SJUNC, SLINK, NODE and PIPE"},
+      {"CONNECT 1 1 2", "CONECT 1 1 2", "line 3: \"CONECT\" is not a keyword"},
+      {"SJUNC 2 101.0", "sjunc 2 101.0", "line 2: \"sjunc\" is not a keyword"},
+      {"NODE 3 101.0", "NOD 3 101.0", "line 8: \"NOD\" is not a keyword"},
       {pipe2, "", "line 4: superlink 1 has 2 pipes, more than the 4 lines after it can hold (a NODE and a PIPE line "
                   "for each)"},
       {pipe2, "\n",
@@ -198,6 +205,33 @@ TEST_F(SuperlinkReader, RefusesBadNumbersNamingTheLine) {
     EXPECT_NE(console.find(r.message), std::string::npos) << r.message << "\n---\n" << console;
     EXPECT_EQ(error_record.code, own_message_code) << r.message;
   }
+}
+
+// A file without superjunctions or superlinks, or with a superjunction no
+// superlink joins, is refused naming the file and what is missing; titles
+// and notes between the records are passed over.
+TEST_F(SuperlinkReader, RefusesNetworksWithoutJunctionsOrLinks) {
+  const std::string fixture = read_file(data_dir + "two_pipes.net");
+  const std::string titles = "A network of two pipes\nbetween an inlet and an outfall\n";
+  const std::string junctions = fixture.substr(0, fixture.find("CONNECT"));
+  struct row {
+    std::string text, message;
+  } rows[] = {
+      {"", "case.net: the file is empty; a network needs SJUNC lines and CONNECT lines"},
+      {titles, "case.net: its 2 lines hold no SJUNC line and no CONNECT line"},
+      {titles + "\n\n", "case.net: its 4 lines hold no SJUNC line and no CONNECT line"},
+      {titles + junctions, "case.net: its 2 superjunctions are joined by no superlink (no CONNECT line)"},
+      {titles + fixture.substr(fixture.find("CONNECT")), "case.net: it holds no SJUNC line"},
+      {"SJUNC 3 100.0 98.0 1.0 1 1 2 0.6 0.3\n" + edited("two_pipes.net", "SJUNC 1 ", "SJUNC 1 "),
+       "case.net, line 1: superjunction 3 is joined by no superlink (no CONNECT line names it)"},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(read(r.text), superlink_bad_network) << r.message;
+    EXPECT_NE(console.find("Error in the superlink network file "), std::string::npos) << r.message;
+    EXPECT_NE(console.find(r.message), std::string::npos) << r.message << "\n---\n" << console;
+    EXPECT_EQ(error_record.code, own_message_code) << r.message;
+  }
+  EXPECT_EQ(read(titles + fixture + "Network 2, drawn in 2020\n"), superlink_read_done) << console;
 }
 
 TEST_F(SuperlinkReader, PipeChecksInTheirOrder) {
