@@ -82,7 +82,9 @@ void report_write_failure(file_handle& h, const std::string& reason) {
   lost.set(err_file_not_written, reason, h.name);
   std::string text = "\n";
   text += error_message(lost);
-  print_message(summary_log, text);
+  // The summary takes the report only while it is open and takes writes: a
+  // summary that lost a write, or is being closed, leaves it to the console.
+  print_message(&h == summary_log ? nullptr : summary_log, text);
   if (error_record.code == 0 || is_warning_code(error_record.code)) error_record.set(own_message_code);
 }
 
@@ -197,9 +199,12 @@ bool close_file_handle(file_handle& handle) {
     if (open_for_writing(handle)) ok = check_written(handle);
     // fclose hands the last writes to the system before it closes: its
     // result is the one check of them (a second check beside it would hide
-    // either one's loss).
+    // either one's loss). The handle lets go of the stream first, so that a
+    // report of the failure never writes into the stream just closed.
+    std::FILE* stream = handle.stream;
+    handle.stream = handle.check = nullptr;
     errno = 0;
-    if (std::fclose(handle.stream) != 0 && ok) {
+    if (std::fclose(stream) != 0 && ok) {
       report_write_failure(handle, errno != 0 ? std::strerror(errno) : "the system refused to close it");
       ok = false;
     }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <unistd.h>
 
+#include "base/error_record.h"
 #include "base/file_handle.h"
 #include "base/run_record.h"
 #include "test_support.h"
@@ -190,6 +191,43 @@ TEST_F(FileNaming, MovingAHandleHandsOverTheStream) {
   std::fputs("moved", b.stream);
   close_file_handle(b);
   EXPECT_EQ(read_file("a.txt"), "moved");
+}
+
+// A close that fails (a full disk takes the last writes only at the close)
+// is reported on a stream that is still open: the console, and the summary
+// only while it is open and is not the file that failed. A summary whose own
+// close fails never takes the report into the stream just closed.
+TEST_F(FileNaming, AFailedCloseIsReportedOnStreamsStillOpen) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  const std::string report =
+      "\nError: could not write the file /dev/full: No space left on device.\n"
+      "  The run stops here; what was written before stays in the file.\n";
+  struct close_case {
+    const char* what;
+    bool summary_fails;  // the summary itself is the file on the full disk
+  };
+  for (const close_case c : {close_case{"the summary's own close", true}, close_case{"a map's close", false}}) {
+    SCOPED_TRACE(c.what);
+    error_record.clear();
+    file_handle summary, map;
+    ASSERT_TRUE(open_file_handle(summary, c.summary_fails ? "/dev/full" : "summary.txt", "w"));
+    ASSERT_TRUE(open_file_handle(map, c.summary_fails ? "map.asc" : "/dev/full", "w"));
+    std::fputs("start-up information\n", summary.stream);
+    std::fputs("1 2 3\n", map.stream);
+    summary_log = &summary;
+    stdout_capture cap;
+    EXPECT_FALSE(close_file_handle(c.summary_fails ? summary : map));
+    EXPECT_EQ(cap.finish(), report);
+    EXPECT_EQ(error_record.code, own_message_code);
+    EXPECT_FALSE(summary.is_open() && c.summary_fails);
+    close_file_handle(summary);
+    close_file_handle(map);
+    summary_log = nullptr;
+    if (!c.summary_fails) {
+      EXPECT_EQ(read_file("summary.txt"), "start-up information\n" + report);
+    }
+    error_record.clear();
+  }
 }
 
 }  // namespace
