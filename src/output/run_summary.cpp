@@ -58,6 +58,14 @@ void write_groundwater_block(std::FILE* f, const summary_view& v, const run_bala
   if (v.soil.infil->soil_zone) write_drained_column_lines(f, v, b);
   std::fprintf(f, "Mass Balance error =             %14.2lf %%  \n", aquifer.error);
   std::fprintf(f, "Water moved by the aquifer =     %14.2lf \n", aquifer.moved);
+  // The event processes exchange water with the aquifer at the model step;
+  // each event start puts the aquifer on that step, so the table answers
+  // them (exfiltration, seepage, recharge) at the step they move water.
+  std::fprintf(f,
+               "Groundwater step: the model time step (%g s) during events, so that the table answers the surface, "
+               "soil and streams at the step they exchange water with it; GW_TIMESTEP (%g s) between the events "
+               "of long-term runs.\n",
+               v.clock.time_step, v.project.gw_timestep);
   std::fprintf(f, "\nIf you have any head boundaries \n");
   std::fprintf(f, "Mass balance errors are likely due to flux across boundary \n");
   std::fprintf(f, "Which is not exactly calculated \n");
