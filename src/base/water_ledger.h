@@ -98,7 +98,7 @@ struct ledger_row {
 struct ledger_balance {
   double in = 0.0;     // initial stores + inflows
   double out = 0.0;    // outflows + final stores
-  double moved = 0.0;  // inflows + outflows + the gross rows' sizes: the water moved, the stores left out
+  double moved = 0.0;  // the sizes of the inflows, outflows and gross rows: the water moved, the stores left out
   double error = 0.0;  // balance_percent(in - out, moved): positive when water was lost
   // What the block leaves unaccounted for, in - out, summed row by row in
   // the order the rows were added (the residual lines print it): positive

@@ -311,12 +311,14 @@ const card_row rows[] = {
     flag("gw_simulation", 170, &P::gw_simulation).about(subsurface, "-", "saturated groundwater model"),
     flag("gw_assign_theta", 171, &P::gw_assign_theta).about(subsurface, "-", "the water table sets the soil moisture"),
     integer("gw_lsor_dir", 172, &P::gw_lsor_dir).about(subsurface, "-", "line-SOR sweep direction"),
-    number("gw_timestep", 173, &P::gw_timestep).with_default(1.0).about(subsurface, "s", "groundwater time step"),
+    number("gw_timestep", 173, &P::gw_timestep).with_default(1.0).about(subsurface, "s", "groundwater time step")
+        .within(above(0)),
     number("gw_lsor_con", 174, &P::gw_lsor_con).with_default(0.00001)
         .about(subsurface, "m", "line-SOR convergence on the heads"),
     number("single_unsat_sat", 175, &P::single_unsat_sat).with_default(0.75)
-        .about(subsurface, "-", "retained share of the aquifer porosity in the drained column"),
-    number("gw_leakage_rate", 176, &P::gw_leakage_rate).about(subsurface, "cm/h", "leakage to the deep aquifer"),
+        .about(subsurface, "-", "retained share of the aquifer porosity in the drained column").within(between(0, 1)),
+    number("gw_leakage_rate", 176, &P::gw_leakage_rate).about(subsurface, "cm/h", "leakage to the deep aquifer")
+        .within(at_least(0)),
     number("gw_relax_coeff", 177, &P::gw_relax_coeff)
         .about(subsurface, "-", "relaxation coefficient of the groundwater solver").within(above(0)),
     file_flag("gw_fluxboundtable", 178, &P::gw_fluxboundtable, &G::gw_flux_table_given)

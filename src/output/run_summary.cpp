@@ -48,6 +48,8 @@ void write_groundwater_block(std::FILE* f, const summary_view& v, const run_bala
   std::fprintf(f, "Recharge to groundwater =        %14.2lf \n", v.soil.run_recharge_vol);
   std::fprintf(f, "Total inputs to groundwater=     %14.2lf \n", v.groundwater.gw_net_input_total);
   std::fprintf(f, "Flux across head boundaries=     %14.2lf \n", v.groundwater.gw_head_bound_total);
+  std::fprintf(f, "Gain from head boundaries        %14.2lf \n", v.groundwater.gw_head_bound_in_total);
+  std::fprintf(f, "Loss to head boundaries          %14.2lf \n", v.groundwater.gw_head_bound_out_total);
   std::fprintf(f, "Leakage to deep aquifer+         %14.2lf \n", v.groundwater.gw_leakage_total);
   std::fprintf(f, "Pumping                          %14.2lf \n", v.groundwater.gw_pumping_total);
   std::fprintf(f, "To tile drains                   %14.2lf \n", v.sewer.gw_to_tile_total);
@@ -56,6 +58,14 @@ void write_groundwater_block(std::FILE* f, const summary_view& v, const run_bala
   if (v.soil.infil->soil_zone) write_drained_column_lines(f, v, b);
   std::fprintf(f, "Mass Balance error =             %14.2lf %%  \n", aquifer.error);
   std::fprintf(f, "Water moved by the aquifer =     %14.2lf \n", aquifer.moved);
+  // The event processes exchange water with the aquifer at the model step;
+  // each event start puts the aquifer on that step, so the table answers
+  // them (exfiltration, seepage, recharge) at the step they move water.
+  std::fprintf(f,
+               "Groundwater step: the model time step (%g s) during events, so that the table answers the surface, "
+               "soil and streams at the step they exchange water with it; GW_TIMESTEP (%g s) between the events "
+               "of long-term runs.\n",
+               v.clock.time_step, v.project.gw_timestep);
   std::fprintf(f, "\nIf you have any head boundaries \n");
   std::fprintf(f, "Mass balance errors are likely due to flux across boundary \n");
   std::fprintf(f, "Which is not exactly calculated \n");
@@ -208,8 +218,9 @@ void write_global_block(std::FILE* f, const summary_view& v, const run_balance& 
   }
   std::fprintf(f, "\n");
   line("Mass balance error of surface components =              %10.6lf percent\n\n", b.surface.error);
-  line("Overall mass balance error =                        %14.6lf percent\n \n", b.overall.error);
-  std::fprintf(f, "%s\n", balance_basis_note);
+  line("Overall mass balance error =                        %14.6lf percent\n", b.overall.error);
+  line("Water moved by the run =                         %14.2lf\n \n", b.overall.moved);
+  std::fprintf(f, "%s%s\n", balance_basis_note, negligible_residual_note);
   if (v.soil.infil->soil_zone)
     line("Simple soil moisture mass balance =             %19.6lf percent \n\n", b.simple_soil.error);
 }
@@ -256,7 +267,7 @@ void write_run_warnings(std::FILE* f, const summary_view& v, const run_balance& 
   };
   bool header = false;
   for (const block& k : blocks) {
-    const ledger_balance r = b.ledger.close(k.rows);
+    const ledger_balance r = judge_run_balance(b.ledger, k.rows);
     if (!k.printed || std::fabs(r.error) <= warned_run_error_percent) continue;
     if (!header) std::fprintf(f, "THE FOLLOWING WARNINGS ARE GIVEN FOR THE RUN:\n");
     header = true;

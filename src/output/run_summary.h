@@ -29,6 +29,15 @@ void close_run_totals(const summary_view& v);
 // The run's balances closed on the processes' rows.
 run_balance compute_run_balance(water_ledger rows);
 
+// The run's balance `block` closed on its rows, its error 0 when what it
+// leaves unaccounted for is not worth naming: below 0.01 m3, or below one
+// part in a million of the water its stores held (round-off of the stores).
+ledger_balance judge_run_balance(const water_ledger& l, unsigned block);
+// The line of the summary that says which residuals the run's errors ignore.
+inline constexpr const char* negligible_residual_note =
+    "Note: a run balance that leaves less than 0.01 m3, or less than one part in a million of the water its stores "
+    "held, unaccounted for prints an error of 0 and gives no warning.\n";
+
 // The run's block of the summary file, then the end-of-run files, which
 // close the writers' files (w). `rows`: every process's rows of the run's
 // ledger, taken after close_run_totals.

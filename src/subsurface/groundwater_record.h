@@ -68,6 +68,9 @@ struct groundwater_record {
   // input, the fixed-head boundaries, leakage, pumping, the tile drains, the
   // exchanges with the streams and channel lakes, and the XY boundaries.
   double gw_init_volume = 0.0, gw_trickery_total = 0.0, gw_net_input_total = 0.0, gw_head_bound_total = 0.0;
+  // The head boundaries by direction: what they gave the aquifer and what
+  // they took from it (gw_head_bound_total is the first less the second).
+  double gw_head_bound_in_total = 0.0, gw_head_bound_out_total = 0.0;
   double gw_leakage_total = 0.0, gw_pumping_total = 0.0, gw_tile_total = 0.0;
   double river_to_gw_total = 0.0, gw_to_river_total = 0.0, lakes_to_gw_total = 0.0, gw_to_lakes_total = 0.0;
   double gw_xy_gain_total = 0.0, gw_xy_loss_total = 0.0;

@@ -2,6 +2,7 @@
 // cell, the wells or the static flux table, the aquifer conductivity and
 // porosity, the cells of the well-level output, and the aquifer's starting
 // volume for the balances.
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -47,6 +48,24 @@ bool check_settings(const subsurface_setup_view& v) {
     stop_with(format_text("Error in the project file %s: GW_RELAX_COEFF must be given and above 0 for the "
                           "groundwater solver (found %g).\n",
                           v.control.project_file_path.c_str(), p.gw_relax_coeff));
+    return false;
+  }
+  // The step, the drained column's retained share and the leakage: a value
+  // outside its range makes no sense (a negative yield, water from the
+  // deep aquifer, a step that never ends).
+  const struct {
+    const char* card;
+    double value;
+  } ranged[] = {{"gw_timestep", p.gw_timestep},
+                {"single_unsat_sat", p.single_unsat_sat},
+                {"gw_leakage_rate", p.gw_leakage_rate}};
+  for (const auto& r : ranged) {
+    if (card_value_allowed(r.card, r.value)) continue;
+    std::string upper = r.card;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    stop_with(format_text("Error in the project file %s: %s is %g; it must be %s.\n",
+                          v.control.project_file_path.c_str(), upper.c_str(), r.value,
+                          range_text(find_card_keyword(r.card)->range).c_str()));
     return false;
   }
   if (!p.gw_boundfile_on && !table_present(v, checklist_groundwater_boundary)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "base/convergence.h"
 #include "base/error_record.h"
@@ -10,6 +11,7 @@
 #include "subsurface/groundwater_sweeps.h"
 #include "subsurface/groundwater_view.h"
 #include "subsurface/richards_water_table.h"
+#include "subsurface/subsurface_steps.h"
 #include "subsurface/well_list.h"
 
 namespace {
@@ -56,6 +58,16 @@ void cell_rates(const groundwater_view& v, size_t k, double dt, double leak_rate
   if (b < dry_thickness && v.groundwater.gw_well_rate[k] > 0.0) v.groundwater.gw_well_rate[k] = 0.0;
 }
 
+// A fixed head that supplies (volume > 0) or takes (< 0) what the drains
+// and streams over it exchange: the head boundary's share, by direction.
+void book_fixed_head_supply(groundwater_record& g, double volume) {
+  g.gw_head_bound_total += volume;
+  if (volume > 0.0)
+    g.gw_head_bound_in_total += volume;
+  else
+    g.gw_head_bound_out_total -= volume;
+}
+
 double leakage_rate(const groundwater_view& v) { return v.project.gw_leakage_rate / 100.0 / 3600.0; }
 
 // The net sink of every free cell over the whole step (m/s), consuming the
@@ -75,12 +87,12 @@ double net_sinks(const groundwater_view& v, double dt) {
       // the aquifer, and takes what the streams lose.
       if (tiles && v.groundwater.gw_tile_volume[k] != 0.0) {
         v.groundwater.gw_tile_total += v.groundwater.gw_tile_volume[k];
-        v.groundwater.gw_head_bound_total += v.groundwater.gw_tile_volume[k];
+        book_fixed_head_supply(v.groundwater, v.groundwater.gw_tile_volume[k]);
         total -= v.groundwater.gw_tile_volume[k];
         v.groundwater.gw_tile_volume[k] = 0.0;
       }
       if (river && v.groundwater.gw_river_vol[k] != 0.0) {
-        v.groundwater.gw_head_bound_total += v.groundwater.gw_river_vol[k];
+        book_fixed_head_supply(v.groundwater, v.groundwater.gw_river_vol[k]);
         total -= v.groundwater.gw_river_vol[k];
         v.groundwater.gw_river_vol[k] = 0.0;
       }
@@ -176,23 +188,48 @@ void build_equations(const groundwater_view& v, double tau) {
   }
 }
 
-// Flux out of every type-2 cell into its free neighbours over tau seconds.
-void book_boundary_flux(const groundwater_view& v, double tau) {
+// The water the solver moved across the faces between free cells and fixed
+// heads (types 2 and 5) in one sub-step of tau seconds, per free cell (m3):
+// each face's flux from the coefficient of the free cell's own equation
+// (the harmonic mean of both transmissivities over the two half widths, the
+// one the heads were solved with) times the solved head difference, so the
+// aquifer's water and the boundary totals agree whatever the free cell is
+// (type 0, 1, 3, 4, 6 or 7) and whatever it does. Must run on the solved
+// heads, before they are settled or held at the floor.
+void boundary_flux(const groundwater_view& v, double tau, std::vector<double>& in, std::vector<double>& out) {
+  const groundwater_record& g = v.groundwater;
   const int n = v.grid.num_cells;
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<size_t>(i);
-    if (v.groundwater.gwbound[k] != 2) continue;
-    const double h = v.groundwater.elevgw[k], b = h - v.groundwater.bottom_elev[k];
-    const auto flux_to = [&](int nb, double width, double across, double kk) {
-      if (nb == 0) return;
-      const int t = v.groundwater.gwbound[static_cast<size_t>(nb)];
-      if (t == 0 || t == 2) return;
-      v.groundwater.gw_flux[k] += (h - v.groundwater.elevgw[static_cast<size_t>(nb)]) / width * b * across * kk * tau;
+    in[k] = out[k] = 0.0;
+    if (fixed_head(g.gwbound[k])) continue;
+    const double volume = g.gw_dx[k] * g.gw_dy[k] * tau;
+    const auto face = [&](int nb, double coef) {
+      if (nb == 0 || !fixed_head(g.gwbound[static_cast<size_t>(nb)])) return;
+      const double q = coef * (g.elevgw[static_cast<size_t>(nb)] - g.elevgw[k]) * volume;
+      if (q > 0.0)
+        in[k] += q;
+      else
+        out[k] -= q;
     };
-    flux_to(v.grid.abovecon[k], v.groundwater.gw_dy[k], v.groundwater.gw_dx[k], v.groundwater.gw_ky[k]);
-    flux_to(v.grid.belowcon[k], v.groundwater.gw_dy[k], v.groundwater.gw_dx[k], v.groundwater.gw_ky[k]);
-    flux_to(v.grid.leftcon[k], v.groundwater.gw_dx[k], v.groundwater.gw_dy[k], v.groundwater.gw_kx[k]);
-    flux_to(v.grid.rightcon[k], v.groundwater.gw_dx[k], v.groundwater.gw_dy[k], v.groundwater.gw_kx[k]);
+    face(v.grid.abovecon[k], g.gw_coef_above[k]);
+    face(v.grid.belowcon[k], g.gw_coef_below[k]);
+    face(v.grid.leftcon[k], g.gw_coef_left[k]);
+    face(v.grid.rightcon[k], g.gw_coef_right[k]);
+  }
+}
+
+// The boundary volumes of a sub-step into the run totals and the cells'
+// step totals (gw_flux, m3, positive into the aquifer).
+void book_boundary_flux(const groundwater_view& v, const std::vector<double>& in, const std::vector<double>& out) {
+  groundwater_record& g = v.groundwater;
+  for (int i = 1; i <= v.grid.num_cells; ++i) {
+    const auto k = static_cast<size_t>(i);
+    if (in[k] == 0.0 && out[k] == 0.0) continue;
+    g.gw_head_bound_in_total += in[k];
+    g.gw_head_bound_out_total += out[k];
+    g.gw_head_bound_total += in[k] - out[k];
+    g.gw_flux[k] += in[k] - out[k];
   }
 }
 
@@ -335,31 +372,49 @@ void settle_on_profile(const groundwater_view& v) {
   }
 }
 
-// A Richards cell whose table fell below the least thickness: the head is
-// held there, and its sink stops for the `rest` of the step (s). The water
-// the floor adds and the sink no longer takes was not taken: it comes off the
-// cell's pumping first, then its leakage (both booked at the step's end from
-// their rates), and what is left stays owed (gw_trickery, taken at the next
-// step); `total` (the volume added to the aquifer) takes it all back.
-void hold_at_floor(const groundwater_view& v, size_t k, double dt, double rest, double& total) {
+// A free cell whose solved table fell below the least thickness is held
+// there, and its sink stops for the `rest` of the step (s). The water the
+// floor adds (`lifted`, m3) was not given: it comes off what the cell sent
+// across head boundaries in the sub-step first (`out`, m3). The rest, and
+// what the sink no longer takes, comes off the cell's pumping, then its
+// leakage (both booked at the step's end from their rates); with a soil above
+// (`owes`) what is left stays owed (gw_trickery, taken at the next step).
+// `total` (the volume added to the aquifer) takes back all but the
+// boundary's share.
+void hold_at_floor(const groundwater_view& v, size_t k, double dt, double rest, double lifted, bool owes, double& out,
+                   double& total) {
   groundwater_record& g = v.groundwater;
-  const double floor = g.bottom_elev[k] + min_thickness;
   const double area = g.gw_dx[k] * g.gw_dy[k];
-  const storage_profile p = aquifer_profile_of(v.soil, g, v.overland.elevation[k], k);
-  double untaken = (water_held(p, floor) - water_held(p, g.elevgw[k])) * area;
-  g.elevgw[k] = floor;
+  g.elevgw[k] = g.bottom_elev[k] + min_thickness;
+  double untaken = std::max(lifted, 0.0);
+  const double off_boundary = std::min(untaken, out);
+  out -= off_boundary;
+  untaken -= off_boundary;
   if (g.gw_net_sink[k] > 0.0) {
     untaken += g.gw_net_sink[k] * rest * area;
     g.gw_net_sink[k] = 0.0;
   }
   if (!(untaken > 0.0)) return;
-  total += untaken;
   const double rate = untaken / dt / area;  // m/s over the step
   const double off_wells = std::clamp(rate, 0.0, std::max(g.gw_well_rate[k], 0.0));
   g.gw_well_rate[k] -= off_wells;
   const double off_leakage = std::clamp(rate - off_wells, 0.0, std::max(g.gw_leakage[k], 0.0));
   g.gw_leakage[k] -= off_leakage;
-  g.gw_trickery[k] -= (rate - off_wells - off_leakage) * dt * 100.0;
+  const double owed = owes ? rate - off_wells - off_leakage : 0.0;
+  g.gw_trickery[k] -= owed * dt * 100.0;
+  total += (off_wells + off_leakage + owed) * dt * area;
+}
+
+// The water (m3) that holding cell k's table at the floor adds: with the
+// Richards columns from the profile its settled head stands in, else at the
+// coefficient the solver moved it with.
+double floor_lift(const groundwater_view& v, size_t k, bool profile) {
+  const groundwater_record& g = v.groundwater;
+  const double floor = g.bottom_elev[k] + min_thickness;
+  const double area = g.gw_dx[k] * g.gw_dy[k];
+  if (!profile) return g.gw_storage[k] * (floor - g.elevgw[k]) * area;
+  const storage_profile p = aquifer_profile_of(v.soil, g, v.overland.elevation[k], k);
+  return (water_held(p, floor) - water_held(p, g.elevgw[k])) * area;
 }
 
 bool grow(array1d<double>& a, int n, const char* name) {
@@ -409,6 +464,10 @@ double solve_groundwater(const groundwater_view& v, double dt) {
 
   double remaining = dt;
   double tau = dt;  // carries from one sub-step to the next
+  // What a sub-step moved across head boundaries, per free cell (m3).
+  std::vector<double> bound_in(static_cast<size_t>(n) + 1, 0.0), bound_out(static_cast<size_t>(n) + 1, 0.0);
+  // A soil over the aquifer is owed what a dry cell could not give it.
+  const bool owes = any_infiltration(v.soil);
   while (remaining > 0.0) {
     for (int i = 1; i <= n; ++i) {
       const auto k = static_cast<size_t>(i);
@@ -428,18 +487,19 @@ double solve_groundwater(const groundwater_view& v, double dt) {
     if (tau > remaining) tau = remaining;
     if (!picard(v, tau)) return 0.0;
     const bool richards = v.soil.infil->type == infil_type::richards;
+    boundary_flux(v, tau, bound_in, bound_out);
     if (richards) settle_on_profile(v);
     remaining -= tau;
     for (int i = 1; i <= n; ++i) {
       const auto k = static_cast<size_t>(i);
       if (v.groundwater.elevgw[k] - v.groundwater.bottom_elev[k] >= min_thickness) continue;
-      if (richards && !fixed_head(v.groundwater.gwbound[k])) {
-        hold_at_floor(v, k, dt, remaining, total);
+      if (fixed_head(v.groundwater.gwbound[k])) {
+        v.groundwater.elevgw[k] = v.groundwater.bottom_elev[k] + min_thickness;
         continue;
       }
-      v.groundwater.elevgw[k] = v.groundwater.bottom_elev[k] + min_thickness;
-      if (v.groundwater.gw_net_sink[k] > 0.0) v.groundwater.gw_net_sink[k] = 0.0;
+      hold_at_floor(v, k, dt, remaining, floor_lift(v, k, richards), owes, bound_out[k], total);
     }
+    book_boundary_flux(v, bound_in, bound_out);
     if (richards)
       for (int i = 1; i <= n; ++i) {
         const auto k = static_cast<size_t>(i);
@@ -460,7 +520,6 @@ double solve_groundwater(const groundwater_view& v, double dt) {
           v.groundwater.gw_trickery[k] += handed;
         }
       }
-    book_boundary_flux(v, tau);
   }
   return total;
 }

@@ -136,8 +136,7 @@ void book_totals(const groundwater_view& v, double dt) {
     const auto k = static_cast<size_t>(i);
     v.groundwater.gw_leakage_total += dt * v.groundwater.gw_leakage[k] * area;
     v.groundwater.gw_pumping_total += dt * v.groundwater.gw_well_rate[k] * area;
-    if (v.groundwater.gwbound[k] == 2) v.groundwater.gw_head_bound_total += v.groundwater.gw_flux[k];
-    v.groundwater.gw_flux[k] = 0.0;
+    v.groundwater.gw_flux[k] = 0.0;  // the solver booked the head boundaries per sub-step
     if (v.soil.yes_exfil[k] == 1) v.groundwater.gw_exfil_any = 1;
   }
 }

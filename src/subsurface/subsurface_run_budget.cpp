@@ -1,6 +1,7 @@
 // The soil's and the aquifer's rows of the run's water ledger.
 #include "subsurface/subsurface_run_budget.h"
 
+#include <cmath>
 #include <cstddef>
 
 #include "base/water_ledger.h"
@@ -51,7 +52,8 @@ void aquifer_rows(const groundwater_record& g, const soil_record& soil, const su
   l.add("soil zone and table", ledger_side::gross, g.gw_trickery_total, A);
   l.add("exfiltration", ledger_side::gross, soil.exfil_total, A);
   l.add("recharge", ledger_side::gross, soil.run_recharge_vol, A);
-  l.add("groundwater head boundaries", ledger_side::gross, g.gw_head_bound_total, A);
+  l.add("groundwater from head boundaries", ledger_side::gross, g.gw_head_bound_in_total, A);
+  l.add("groundwater to head boundaries", ledger_side::gross, g.gw_head_bound_out_total, A);
   l.add("leakage", ledger_side::gross, g.gw_leakage_total, A);
   l.add("pumping", ledger_side::gross, g.gw_pumping_total, A);
   l.add("groundwater to tile drains", ledger_side::gross, c.gw_to_tile_total, A);
@@ -194,7 +196,8 @@ void groundwater_run_budget(const groundwater_record& gw, const soil_record& soi
   l.add(run_row::groundwater_start, ledger_side::initial_store, gw.gw_init_volume, O);
   l.add(run_row::groundwater_end, ledger_side::final_store, gw_end, O);
   l.add(run_row::in_transit, ledger_side::final_store, soil_on_aquifer ? aquifer_in_transit(gw, soil, c) : 0.0, O);
-  l.add("groundwater head boundaries", in, gw.gw_head_bound_total, O);
+  l.add("groundwater from head boundaries", in, gw.gw_head_bound_in_total, O);
+  l.add("groundwater to head boundaries", out, gw.gw_head_bound_out_total, O);
   // The aquifer is a store of the balance when it is simulated (the solver
   // moves its heads under every soil method); otherwise it lies outside, and
   // what the streams and lakes exchange with it comes in or leaves.
@@ -204,6 +207,17 @@ void groundwater_run_budget(const groundwater_record& gw, const soil_record& soi
   l.add("streams to groundwater", out, gw.river_to_gw_total, outside);
   l.add("lakes to groundwater", out, gw.lakes_to_gw_total, outside);
   if (!gw.gw_simulation) return;
+  // What the streams and lakes exchanged since the aquifer's last step: the
+  // surface has moved it, the aquifer takes it at its next step (the overall
+  // balance holds it in transit).
+  double to_surface = 0.0, from_surface = 0.0;
+  for (int j = 1; j <= c.num_cells; ++j) {
+    const double river = c.explicit_channels ? at(gw.gw_river_vol, j) : 0.0;
+    const double lake = c.lake_seepage ? at(gw.lake_source, j) : 0.0;
+    for (double x : {river, lake}) (x > 0.0 ? to_surface : from_surface) += std::fabs(x);
+  }
+  l.add("seepage the aquifer has not yet given", in, to_surface, S);
+  l.add("seepage the aquifer has not yet taken", out, from_surface, S);
   l.add("leakage", out, gw.gw_leakage_total, O);
   l.add("pumping", out, gw.gw_pumping_total, O);
   l.add("XY boundaries in", in, gw.gw_xy_gain_total, O);

@@ -47,6 +47,24 @@ TEST(WaterLedger, NetRowsCountInTheTotalsTheirGrossPartsInTheWaterMoved) {
   EXPECT_DOUBLE_EQ(r.error, 5.0 / 70.0 * 100.0);
 }
 
+// A flow row that came out on the other side of its sign (a net outflow
+// across head boundaries booked as an inflow, an injection booked as
+// pumping) still moved water: it counts by its size, never subtracted, so
+// the water moved cannot shrink to nothing and hide the error.
+TEST(WaterLedger, SignedFlowRowsCountInTheWaterMovedByTheirSize) {
+  water_ledger l;
+  constexpr unsigned A = run_overall;
+  l.add("start", ledger_side::initial_store, 20250.0, A);
+  l.add("rain", ledger_side::inflow, 0.03, A);
+  l.add("head boundaries", ledger_side::inflow, -72.68, A);
+  l.add("injection booked as pumping", ledger_side::outflow, -10.0, A);
+  l.add("end", ledger_side::final_store, 20187.0, A);
+  const ledger_balance b = l.close(A);
+  EXPECT_DOUBLE_EQ(b.moved, 0.03 + 72.68 + 10.0);
+  EXPECT_NEAR(b.residual, 20250.0 + 0.03 - 72.68 + 10.0 - 20187.0, 1e-9);
+  EXPECT_NEAR(b.error, b.residual / b.moved * 100.0, 1e-12);
+}
+
 // The residual lines print in - out summed row by row in the order the rows
 // were added, as a signed running sum: a large store that leaves again does
 // not swallow a small inflow added after it.

@@ -40,6 +40,9 @@ std::vector<std::string> subsurface_projects() {
   for (const auto& e : fs::recursive_directory_iterator(data)) {
     if (!e.is_regular_file() || e.path().extension() != ".prj") continue;
     const std::string name = fs::relative(e.path(), data).generic_string();
+    // The seams' cases, with point sources, boundaries and drains, are
+    // counted by subsurface_reference_test.cpp with every row of their block.
+    if (name.rfind("subsurface_seams/", 0) == 0) continue;
     const std::string text = lower(read_file(e.path()));
     if (!std::regex_search(text, std::regex(R"((^|\n)\s*(water_table|gw_simulation)\b)"))) continue;
     projects.push_back(name);

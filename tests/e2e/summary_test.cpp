@@ -193,10 +193,13 @@ TEST(SummaryE2E, PlainRunEndsWithExactlyTheTotalsBlock) {
             "Total lateral inflow into channels=             " + zero + "\n"
             "Total amount of discharge=                                0.86\n"
             "\n"
-            "Mass balance error of surface components =               -0.000000 percent\n\n"
-            "Overall mass balance error =                             -0.000000 percent\n \n"
+            "Mass balance error of surface components =                0.000000 percent\n\n"
+            "Overall mass balance error =                              0.000000 percent\n"
+            "Water moved by the run =                                  50.86\n \n"
             "Note: every water balance error is taken against the water that balance moved (its inputs + outputs, "
-            "the stores left out); positive means water was lost, negative that water was created.\n\n");
+            "the stores left out); positive means water was lost, negative that water was created.\n"
+            "Note: a run balance that leaves less than 0.01 m3, or less than one part in a million of the water its "
+            "stores held, unaccounted for prints an error of 0 and gives no warning.\n\n");
 }
 
 // Inputs = infiltration + outflow + what is still stored, for the event and

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "output/mass_balance.h"
+#include "output/run_summary.h"
 
 namespace {
 
@@ -34,6 +35,34 @@ TEST(MassBalance, ErrorAgainstTheMassInWithSignedExchanges) {
   mass_ledger nan(ledger_unit::kg);
   nan.add("start", ledger_side::initial_store, std::nan(""), mass_soil);
   EXPECT_TRUE(std::isnan(mass_error(nan, mass_soil, 1e-6)));
+}
+
+// A run balance names only a residual worth naming: at least 0.01 m3 and
+// one part in a million of the water its stores held. The same 0.0002 m3
+// over 0.01 m3 moved, or 0.11 m3 beside 3.3 million m3 held, is round-off;
+// 0.05 m3 of 10 m3 moved beside 100 m3 held is not.
+TEST(RunBalance, ErrorsOfAResidualNotWorthNamingAreZero) {
+  const struct {
+    const char* name;
+    double held, moved, residual;
+    bool named;
+  } cases[] = {{"tiny_moved", 12150.0, 0.01, 0.0002, false},
+               {"large_stores", 3303550.0, 11.21, 0.11, false},
+               {"worth_naming", 100.0, 10.0, 0.05, true},
+               {"made_water", 100.0, 10.0, -0.05, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    water_ledger l;
+    l.add("start", ledger_side::initial_store, c.held, run_overall);
+    l.add("rain", ledger_side::inflow, c.moved, run_overall);
+    l.add("end", ledger_side::final_store, c.held + c.moved - c.residual, run_overall);
+    const ledger_balance b = judge_run_balance(l, run_overall);
+    EXPECT_NEAR(b.residual, c.residual, 1e-6);
+    if (c.named)
+      EXPECT_NEAR(b.error, c.residual / c.moved * 100.0, 1e-6);
+    else
+      EXPECT_EQ(b.error, 0.0);
+  }
 }
 
 }  // namespace

@@ -247,6 +247,104 @@ TEST(GroundwaterSolver, StreamExchangeOnAFixedHeadCellCrossesTheBoundary) {
   EXPECT_NEAR(ms->elevgw[2], 5.0 - 0.25, 1e-9);  // no conductivity: nothing flows between them
 }
 
+// ---- Head boundaries: the flux the solver applied, booked once ----
+
+// One row of 50 m cells, K = 1e-4 m/s, storage 0.3, over 300 s steps; the
+// types, heads and bottoms of each cell.
+struct boundary_case {
+  const char* name;
+  std::vector<int> types;
+  std::vector<double> heads, bottoms;
+  int steps;
+};
+
+std::unique_ptr<model_state> strip(const boundary_case& c) {
+  const int n = static_cast<int>(c.types.size());
+  auto ms = aquifer(1, n, 50.0, 5.0, 1e-4, 0.3);
+  for (int i = 1; i <= n; ++i) {
+    const auto k = static_cast<size_t>(i);
+    ms->gwbound[k] = c.types[k - 1];
+    ms->elevgw[k] = c.heads[k - 1];
+    ms->bottom_elev[k] = c.bottoms[k - 1];
+  }
+  return ms;
+}
+
+double free_water(const model_state& ms) {
+  double w = 0.0;
+  for (int i = 1; i <= ms.num_cells; ++i) {
+    const auto k = static_cast<size_t>(i);
+    if (ms.gwbound[k] != 2 && ms.gwbound[k] != 5) w += ms.gw_storage[k] * (ms.elevgw[k] - ms.bottom_elev[k]) * 2500.0;
+  }
+  return w;
+}
+
+class HeadBoundary : public ::testing::TestWithParam<boundary_case> {};
+
+// The free cells' water changes by exactly what the solver added and what
+// the head boundaries gave less what they took, whatever the boundary type
+// (2 or 5), whatever the free cell beside it (type 0 or 1, drying or rising).
+TEST_P(HeadBoundary, TheAquifersWaterAndTheBoundaryTotalsAgree) {
+  const boundary_case& c = GetParam();
+  auto ms = strip(c);
+  const double start = free_water(*ms);
+  double added = 0.0;
+  for (int s = 0; s < c.steps; ++s) {
+    added += solve_groundwater(view_of_groundwater(*ms), 300.0);
+    ASSERT_FALSE(error_record.stop);
+  }
+  const double change = free_water(*ms) - start;
+  EXPECT_GT(ms->gw_head_bound_in_total + ms->gw_head_bound_out_total, 1.0) << "the boundary moved water";
+  EXPECT_NEAR(ms->gw_head_bound_total, ms->gw_head_bound_in_total - ms->gw_head_bound_out_total, 1e-9);
+  EXPECT_NEAR(change, added + ms->gw_head_bound_total, 1e-6 * std::fabs(change) + 1e-9)
+      << "in " << ms->gw_head_bound_in_total << " out " << ms->gw_head_bound_out_total;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GroundwaterSolver, HeadBoundary,
+    ::testing::Values(
+        boundary_case{"drain_into_type2", {1, 1, 1, 1, 1, 2}, {5, 5, 5, 5, 5, 2}, {0, 0, 0, 0, 0, 0}, 288},
+        boundary_case{"type2_feeds", {1, 1, 1, 1, 1, 2}, {5, 5, 5, 5, 5, 7}, {0, 0, 0, 0, 0, 0}, 288},
+        boundary_case{"neighbour_dries", {1, 1, 1, 1, 1, 2}, {5, 5, 5, 5, 5, 2}, {0, 0, 0, 0, 4, 0}, 288},
+        boundary_case{"drain_into_type5", {1, 1, 1, 1, 1, 5}, {5, 5, 5, 5, 5, 2}, {0, 0, 0, 0, 0, 0}, 288},
+        boundary_case{"type0_beside_type2", {1, 1, 1, 1, 0, 2}, {5, 5, 5, 5, 5, 2}, {0, 0, 0, 0, 0, 0}, 288},
+        boundary_case{"fixed_heads_both_ends", {2, 1, 1, 0, 5}, {7, 5, 5, 5, 3}, {0, 0, 0, 0, 0}, 50}),
+    [](const ::testing::TestParamInfo<boundary_case>& info) { return std::string(info.param.name); });
+
+// One free cell beside a fixed head, one step: the solver's face is the
+// harmonic mean of both transmissivities over the two half widths. Solved by
+// hand as the fixed point of h = (S/dt h0 + c hf) / (S/dt + c), with
+// c = 2 T T_f / (T + T_f) / dx^2 and T = K max(h - bottom, 0.001): the
+// boundary books c (hf - h) dx^2 dt, not the fixed cell's own T_f.
+TEST(GroundwaterSolver, HeadBoundaryBooksTheSolversFace) {
+  const struct {
+    const char* name;
+    double h0, hf, bottom;
+  } cases[] = {{"draining", 5.0, 2.0, 0.0}, {"feeding", 5.0, 7.0, 0.0}, {"thin", 0.3, 2.0, 0.0}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    auto ms = strip({t.name, {1, 2}, {t.h0, t.hf}, {t.bottom, 0.0}, 1});
+    ms->project.gw_lsor_con = 1e-12;
+    const double k = 1e-4, dx = 50.0, s = 0.3, dt = 3600.0, tf = k * t.hf;
+    double h = t.h0;
+    for (int it = 0; it < 200; ++it) {
+      const double tc = k * std::max(h - t.bottom, 0.001);
+      const double c = 2.0 * tc * tf / (tc + tf) / (dx * dx);
+      h = (s / dt * t.h0 + c * t.hf) / (s / dt + c);
+    }
+    const double tc = k * std::max(h - t.bottom, 0.001);
+    const double face = 2.0 * tc * tf / (tc + tf) / (dx * dx) * (t.hf - h) * dx * dx * dt;
+    solve_groundwater(view_of_groundwater(*ms), dt);
+    ASSERT_FALSE(error_record.stop);
+    EXPECT_NEAR(ms->elevgw[1], h, 2e-3);
+    EXPECT_NEAR(ms->gw_head_bound_total, s * (ms->elevgw[1] - t.h0) * dx * dx, 1e-9);
+    EXPECT_NEAR(ms->gw_head_bound_total, face, 0.01 * std::fabs(face));
+    // The fixed cell's own transmissivity would book another volume.
+    const double own = (t.hf - h) / dx * t.hf * dx * k * dt;
+    if (t.h0 < 1.0) EXPECT_GT(std::fabs(own - face), 0.5 * std::fabs(face));
+  }
+}
+
 // ---- The soil zone of the redistribution method around the table ----
 
 // One cell, ground at 10 m, upper part C = 30 cm, zone D = 100 cm, retained
