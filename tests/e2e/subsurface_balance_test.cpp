@@ -188,6 +188,23 @@ TEST(SubsurfaceBalance, PumpedWellUnderTheSoilZoneFollowsTheisWithTheStatedYield
   }
 }
 
+// Layered soil over a table 20 cm down, inside the top layer: 30 cm of
+// porosity 0.45 over 50 cm of porosity 0.30, an aquifer of porosity 0.2
+// from 0 m to the zone's base 9.2 m. The aquifer holds, per 100 m2 cell,
+// 0.2 x 9.2 + 0.30 x 0.5 + 0.45 x 0.1 m; the zone above the table holds
+// its initial 0.20 over 20 cm. Nine cells.
+TEST(SubsurfaceBalance, LayeredSoilOverATableHoldsEachLayersPorosity) {
+  temp_dir dir;
+  const std::string project = "subsurface/layered_table/table_in_top_layer.prj";
+  const fs::path run_dir = run_project(dir, project);
+  const std::string summary = summary_of(run_dir, project);
+  const double aquifer = (0.2 * 9.2 + 0.30 * 0.5 + 0.45 * 0.1) * 100.0 * 9.0;
+  EXPECT_NEAR(line_value(summary, "GW volume start ="), aquifer, 0.005) << summary;
+  const std::string b = run_block(summary);
+  EXPECT_NEAR(line_value(b, "Initial volume in groundwater="), aquifer, 0.005) << b;
+  EXPECT_NEAR(line_value(b, "Initial volume in soils="), 0.20 * 0.2 * 100.0 * 9.0, 0.005) << b;
+}
+
 // Richards columns standing in a table at the ground, without the aquifer
 // model: the rain that ponds seeps into the saturated columns as
 // infiltration, which they pass on to the table at once (the soil's
