@@ -188,6 +188,40 @@ TEST(SubsurfaceBalance, PumpedWellUnderTheSoilZoneFollowsTheisWithTheStatedYield
   }
 }
 
+// Under Richards columns (three 20 cm layers, the last of porosity 0.25,
+// and nodes of 0.5 m down to the table 5.8 m below the ground) the aquifer
+// moves a table with the saturated content it crosses, which the summary
+// states, while the columns hold back part of that water as they are rebuilt
+// and drain it later: the drawdowns follow Theis' solution with the net
+// yield the summary states where the tables fell. The aquifer's thickness
+// (the column set-up lowers its bottom) is its start volume over the cells'
+// area and that content.
+TEST(SubsurfaceBalance, PumpedWellUnderRichardsColumnsFollowsTheisWithTheStatedYield) {
+  temp_dir dir;
+  const fs::path run_dir = run_project(dir, "subsurface/theis/richards.prj");
+  const std::string summary = read_file(run_dir / "summary_richards.txt");
+  const double coefficient = line_value(summary, "Storage coefficient under columns =");
+  const double yield = line_value(summary, "Net yield where the tables fell =");
+  EXPECT_NEAR(coefficient, 0.25, 1e-9) << summary;
+  ASSERT_GT(yield, 0.0) << summary;
+  EXPECT_LT(yield, coefficient) << summary;
+  const double thickness = line_value(summary, "GW volume start =") / (41.0 * 41.0 * 400.0 * coefficient);
+  const std::vector<std::vector<double>> rows = number_rows(read_file(run_dir / "wells_richards.out"));
+  ASSERT_FALSE(rows.empty());
+  const std::vector<double>& last = rows.back();
+  ASSERT_GE(last.size(), 5u);
+  const double t = 48.0 * 3600.0, q = 0.01, T = 1e-4 * thickness;
+  const struct {
+    double r;
+    std::size_t column;
+  } points[] = {{20.0, 2}, {40.0, 3}, {60.0, 4}};
+  for (const auto& p : points) {
+    SCOPED_TRACE(p.r);
+    const double theis = q / (4.0 * std::numbers::pi * T) * well_function(p.r * p.r * yield / (4.0 * T * t));
+    EXPECT_NEAR(0.0 - last[p.column], theis, 0.15 * theis);
+  }
+}
+
 // Layered soil over a table 20 cm down, inside the top layer: 30 cm of
 // porosity 0.45 over 50 cm of porosity 0.30, an aquifer of porosity 0.2
 // from 0 m to the zone's base 9.2 m. The aquifer holds, per 100 m2 cell,
