@@ -149,6 +149,27 @@ TEST(SubsurfaceBalance, PlainGreenAmptHoldsWhatHasNotPassedItsFronts) {
   EXPECT_NEAR(line_value(summary, "vol held above the wetting fronts (cu. m):"), 180.0, 0.05) << summary;
 }
 
+// The well-level file of the pumped 41 x 41 grid (time in minutes, then the
+// head of each listed cell: r = 0, 20, 40, 60, 100, 140, 200 m, the table
+// at 0 m): after 0.01 m3/s for 48 h the drawdowns at 20, 40 and 60 m lie
+// within 15 % of Theis' Q / (4 pi T) W(r2 S / (4 T t)).
+void expect_theis_drawdowns(const fs::path& wells, double S, double T) {
+  const std::vector<std::vector<double>> rows = number_rows(read_file(wells));
+  ASSERT_FALSE(rows.empty());
+  const std::vector<double>& last = rows.back();
+  ASSERT_GE(last.size(), 5u);
+  const double t = 48.0 * 3600.0, q = 0.01;
+  const struct {
+    double r;
+    std::size_t column;
+  } points[] = {{20.0, 2}, {40.0, 3}, {60.0, 4}};
+  for (const auto& p : points) {
+    SCOPED_TRACE(p.r);
+    const double theis = q / (4.0 * std::numbers::pi * T) * well_function(p.r * p.r * S / (4.0 * T * t));
+    EXPECT_NEAR(0.0 - last[p.column], theis, 0.15 * theis);
+  }
+}
+
 // Below the soil zone a falling table leaves the drained column at its
 // retained content, 0.75 of the aquifer's porosity 0.2: the aquifer yields
 // 0.05, which the summary states, under the redistributing soil and under
@@ -169,22 +190,7 @@ TEST(SubsurfaceBalance, PumpedWellUnderTheSoilZoneFollowsTheisWithTheStatedYield
     const std::string summary = read_file(run_dir / run.summary);
     const double yield = line_value(summary, "Specific yield below soil zone =");
     EXPECT_NEAR(yield, 0.05, 1e-9) << summary;
-    // Time (minutes), then the head of each listed cell: r = 0, 20, 40, 60, 100, 140, 200 m.
-    const std::vector<std::vector<double>> rows = number_rows(read_file(run_dir / run.wells));
-    ASSERT_FALSE(rows.empty());
-    const std::vector<double>& last = rows.back();
-    ASSERT_GE(last.size(), 5u);
-    const double t = 48.0 * 3600.0, q = 0.01, T = 1e-4 * 20.0;
-    const struct {
-      double r;
-      std::size_t column;
-    } points[] = {{20.0, 2}, {40.0, 3}, {60.0, 4}};
-    for (const auto& p : points) {
-      SCOPED_TRACE(p.r);
-      const double theis = q / (4.0 * std::numbers::pi * T) * well_function(p.r * p.r * yield / (4.0 * T * t));
-      const double drawdown = 0.0 - last[p.column];
-      EXPECT_NEAR(drawdown, theis, 0.15 * theis);
-    }
+    expect_theis_drawdowns(run_dir / run.wells, yield, 1e-4 * 20.0);
   }
 }
 
@@ -206,20 +212,7 @@ TEST(SubsurfaceBalance, PumpedWellUnderRichardsColumnsFollowsTheisWithTheStatedY
   ASSERT_GT(yield, 0.0) << summary;
   EXPECT_LT(yield, coefficient) << summary;
   const double thickness = line_value(summary, "GW volume start =") / (41.0 * 41.0 * 400.0 * coefficient);
-  const std::vector<std::vector<double>> rows = number_rows(read_file(run_dir / "wells_richards.out"));
-  ASSERT_FALSE(rows.empty());
-  const std::vector<double>& last = rows.back();
-  ASSERT_GE(last.size(), 5u);
-  const double t = 48.0 * 3600.0, q = 0.01, T = 1e-4 * thickness;
-  const struct {
-    double r;
-    std::size_t column;
-  } points[] = {{20.0, 2}, {40.0, 3}, {60.0, 4}};
-  for (const auto& p : points) {
-    SCOPED_TRACE(p.r);
-    const double theis = q / (4.0 * std::numbers::pi * T) * well_function(p.r * p.r * yield / (4.0 * T * t));
-    EXPECT_NEAR(0.0 - last[p.column], theis, 0.15 * theis);
-  }
+  expect_theis_drawdowns(run_dir / "wells_richards.out", yield, 1e-4 * thickness);
 }
 
 // Layered soil over a table 20 cm down, inside the top layer: 30 cm of
