@@ -11,6 +11,7 @@
 #include "output/summary_view.h"
 #include "base/balance_error.h"
 #include "base/run_record.h"
+#include "subsurface/richards_water_table.h"
 #include "subsurface/subsurface_run_budget.h"
 
 namespace {
@@ -56,6 +57,15 @@ void write_groundwater_block(std::FILE* f, const summary_view& v, const run_bala
   std::fprintf(f, "Gain from XY boundaries          %14.2lf \n", v.groundwater.gw_xy_gain_total);
   std::fprintf(f, "Loss to XY boundaries            %14.2lf \n", v.groundwater.gw_xy_loss_total);
   if (v.soil.infil->soil_zone) write_drained_column_lines(f, v, b);
+  if (v.soil.infil->type == infil_type::richards) {
+    // The aquifer moves a table under the columns with the saturated content
+    // it crosses; the columns hold back part of that water as they are
+    // rebuilt and drain it later: the yield that drew the tables down.
+    const richards_yield y =
+        richards_yield_of(v.soil, v.groundwater, v.overland.elevation.data(), v.grid.num_cells);
+    std::fprintf(f, "Storage coefficient under columns = %12.4lf \n", y.coefficient);
+    std::fprintf(f, "Net yield where the tables fell =   %12.4lf \n", y.net_yield);
+  }
   std::fprintf(f, "Mass Balance error =             %14.2lf %%  \n", aquifer.error);
   std::fprintf(f, "Water moved by the aquifer =     %14.2lf \n", aquifer.moved);
   // The event processes exchange water with the aquifer at the model step;

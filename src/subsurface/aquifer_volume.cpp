@@ -4,12 +4,14 @@
 #include "subsurface/groundwater_setup.h"
 #include "subsurface/groundwater_soil_zone.h"
 #include "subsurface/groundwater_view.h"
+#include "subsurface/richards_water_table.h"
 
 void take_initial_aquifer_volume(const groundwater_view& v) {
   if (!v.groundwater.gw_simulation) return;
   const double area = v.clock.gridsize * v.clock.gridsize;
   v.groundwater.gw_init_volume =
       aquifer_water_volume(v.soil, v.groundwater, v.overland.elevation.data(), v.grid.num_cells, area);
+  keep_richards_start(v);
   v.groundwater.gw_drained_init_volume = 0.0;
   if (!v.soil.infil->soil_zone) return;
   for (int i = 1; i <= v.grid.num_cells; ++i) {

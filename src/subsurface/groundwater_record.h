@@ -32,6 +32,9 @@ struct groundwater_record {
   array1d<double> gw_kx, gw_ky, gw_porosity, gw_storage, gw_dx, gw_dy, gw_static_flux, gw_well_rate, gw_leakage,
       gw_head_old, gw_trickery, gw_trickery_step, cum_gw_recharge_prev, gw_sink, gw_lateral_flux;
   array1d<int> num_unsat_cells;
+  // With the Richards columns, per cell [0..N] at the run's start: the head
+  // (m) and the water of the aquifer and the column together (m).
+  std::vector<double> richards_start_head, richards_start_water;
   // The volumes the storm sewer's tile drains took from each cell since the
   // last step (m3), handed over by the driver (hand_over_tile_drain_volumes)
   // and taken by the solver; sized when the network has tile drains.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "subsurface/aquifer_storage.h"
 #include "subsurface/groundwater_view.h"
 #include "subsurface/richards_curves.h"
 #include "subsurface/richards_events.h"
@@ -285,4 +286,53 @@ int adjust_moisture_profile(const groundwater_view& v, int cell) {
   rebuild_column(v, cell);
   trickery = before - richards_column_water(v.soil, cell);
   return 0;
+}
+
+namespace {
+
+bool free_cell(const groundwater_record& gw, std::size_t k) {
+  return !(gw.gwbound && k < gw.gwbound.size() && (gw.gwbound[k] == 2 || gw.gwbound[k] == 5));
+}
+
+// Water (m) of the aquifer and the column of cell k together.
+double cell_water(const soil_record& soil, const groundwater_record& gw, double ground, std::size_t k) {
+  return water_held(aquifer_profile_of(soil, gw, ground, k), gw.elevgw[k]) +
+         richards_column_water(soil, static_cast<int>(k)) / 100.0;
+}
+
+}  // namespace
+
+void keep_richards_start(const groundwater_view& v) {
+  groundwater_record& gw = v.groundwater;
+  if (v.soil.infil->type != infil_type::richards || !v.soil.THETA || !gw.gw_simulation) return;
+  const int n = v.grid.num_cells;
+  gw.richards_start_head.assign(static_cast<std::size_t>(n) + 1, 0.0);
+  gw.richards_start_water.assign(static_cast<std::size_t>(n) + 1, 0.0);
+  for (int i = 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    gw.richards_start_head[k] = gw.elevgw[k];
+    gw.richards_start_water[k] = cell_water(v.soil, gw, v.overland.elevation[k], k);
+  }
+}
+
+richards_yield richards_yield_of(const soil_record& soil, const groundwater_record& gw, const double* ground, int n) {
+  richards_yield y;
+  if (soil.infil->type != infil_type::richards || !soil.THETA || !gw.elevgw) return y;
+  const bool started = gw.richards_start_head.size() > static_cast<std::size_t>(n);
+  double coefficients = 0.0, given = 0.0, fall = 0.0;
+  int free_cells = 0;
+  for (int i = 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (!free_cell(gw, k)) continue;
+    coefficients += storage_at(aquifer_profile_of(soil, gw, ground[k], k), gw.elevgw[k]);
+    ++free_cells;
+    if (!started) continue;
+    const double fell = gw.richards_start_head[k] - gw.elevgw[k];
+    if (!(fell > 0.0)) continue;
+    fall += fell;
+    given += gw.richards_start_water[k] - cell_water(soil, gw, ground[k], k);
+  }
+  if (free_cells > 0) y.coefficient = coefficients / free_cells;
+  if (fall > 0.0) y.net_yield = given / fall;
+  return y;
 }

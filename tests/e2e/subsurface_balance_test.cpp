@@ -152,6 +152,27 @@ TEST(SubsurfaceBalance, PlainGreenAmptHoldsWhatHasNotPassedItsFronts) {
   EXPECT_NEAR(line_value(summary, "vol held above the wetting fronts (cu. m):"), 180.0, 0.05) << summary;
 }
 
+// The well-level file of the pumped 41 x 41 grid (time in minutes, then the
+// head of each listed cell: r = 0, 20, 40, 60, 100, 140, 200 m, the table
+// at 0 m): after 0.01 m3/s for 48 h the drawdowns at 20, 40 and 60 m lie
+// within 15 % of Theis' Q / (4 pi T) W(r2 S / (4 T t)).
+void expect_theis_drawdowns(const fs::path& wells, double S, double T) {
+  const std::vector<std::vector<double>> rows = number_rows(read_file(wells));
+  ASSERT_FALSE(rows.empty());
+  const std::vector<double>& last = rows.back();
+  ASSERT_GE(last.size(), 5u);
+  const double t = 48.0 * 3600.0, q = 0.01;
+  const struct {
+    double r;
+    std::size_t column;
+  } points[] = {{20.0, 2}, {40.0, 3}, {60.0, 4}};
+  for (const auto& p : points) {
+    SCOPED_TRACE(p.r);
+    const double theis = q / (4.0 * std::numbers::pi * T) * well_function(p.r * p.r * S / (4.0 * T * t));
+    EXPECT_NEAR(0.0 - last[p.column], theis, 0.15 * theis);
+  }
+}
+
 // Below the soil zone a falling table leaves the drained column at its
 // retained content, 0.75 of the aquifer's porosity 0.2: the aquifer yields
 // 0.05, which the summary states, under the redistributing soil and under
@@ -172,23 +193,46 @@ TEST(SubsurfaceBalance, PumpedWellUnderTheSoilZoneFollowsTheisWithTheStatedYield
     const std::string summary = read_file(run_dir / run.summary);
     const double yield = line_value(summary, "Specific yield below soil zone =");
     EXPECT_NEAR(yield, 0.05, 1e-9) << summary;
-    // Time (minutes), then the head of each listed cell: r = 0, 20, 40, 60, 100, 140, 200 m.
-    const std::vector<std::vector<double>> rows = number_rows(read_file(run_dir / run.wells));
-    ASSERT_FALSE(rows.empty());
-    const std::vector<double>& last = rows.back();
-    ASSERT_GE(last.size(), 5u);
-    const double t = 48.0 * 3600.0, q = 0.01, T = 1e-4 * 20.0;
-    const struct {
-      double r;
-      std::size_t column;
-    } points[] = {{20.0, 2}, {40.0, 3}, {60.0, 4}};
-    for (const auto& p : points) {
-      SCOPED_TRACE(p.r);
-      const double theis = q / (4.0 * std::numbers::pi * T) * well_function(p.r * p.r * yield / (4.0 * T * t));
-      const double drawdown = 0.0 - last[p.column];
-      EXPECT_NEAR(drawdown, theis, 0.15 * theis);
-    }
+    expect_theis_drawdowns(run_dir / run.wells, yield, 1e-4 * 20.0);
   }
+}
+
+// Under Richards columns (three 20 cm layers, the last of porosity 0.25,
+// and nodes of 0.5 m down to the table 5.8 m below the ground) the aquifer
+// moves a table with the saturated content it crosses, which the summary
+// states, while the columns hold back part of that water as they are rebuilt
+// and drain it later: the drawdowns follow Theis' solution with the net
+// yield the summary states where the tables fell. The aquifer's thickness
+// (the column set-up lowers its bottom) is its start volume over the cells'
+// area and that content.
+TEST(SubsurfaceBalance, PumpedWellUnderRichardsColumnsFollowsTheisWithTheStatedYield) {
+  temp_dir dir;
+  const fs::path run_dir = run_project(dir, "subsurface/theis/richards.prj");
+  const std::string summary = read_file(run_dir / "summary_richards.txt");
+  const double coefficient = line_value(summary, "Storage coefficient under columns =");
+  const double yield = line_value(summary, "Net yield where the tables fell =");
+  EXPECT_NEAR(coefficient, 0.25, 1e-9) << summary;
+  ASSERT_GT(yield, 0.0) << summary;
+  EXPECT_LT(yield, coefficient) << summary;
+  const double thickness = line_value(summary, "GW volume start =") / (41.0 * 41.0 * 400.0 * coefficient);
+  expect_theis_drawdowns(run_dir / "wells_richards.out", yield, 1e-4 * thickness);
+}
+
+// Layered soil over a table 20 cm down, inside the top layer: 30 cm of
+// porosity 0.45 over 50 cm of porosity 0.30, an aquifer of porosity 0.2
+// from 0 m to the zone's base 9.2 m. The aquifer holds, per 100 m2 cell,
+// 0.2 x 9.2 + 0.30 x 0.5 + 0.45 x 0.1 m; the zone above the table holds
+// its initial 0.20 over 20 cm. Nine cells.
+TEST(SubsurfaceBalance, LayeredSoilOverATableHoldsEachLayersPorosity) {
+  temp_dir dir;
+  const std::string project = "subsurface/layered_table/table_in_top_layer.prj";
+  const fs::path run_dir = run_project(dir, project);
+  const std::string summary = summary_of(run_dir, project);
+  const double aquifer = (0.2 * 9.2 + 0.30 * 0.5 + 0.45 * 0.1) * 100.0 * 9.0;
+  EXPECT_NEAR(line_value(summary, "GW volume start ="), aquifer, 0.005) << summary;
+  const std::string b = run_block(summary);
+  EXPECT_NEAR(line_value(b, "Initial volume in groundwater="), aquifer, 0.005) << b;
+  EXPECT_NEAR(line_value(b, "Initial volume in soils="), 0.20 * 0.2 * 100.0 * 9.0, 0.005) << b;
 }
 
 // Richards columns standing in a table at the ground, without the aquifer
