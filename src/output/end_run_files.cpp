@@ -13,6 +13,7 @@
 #include "output/sediment_end_files.h"
 #include "output/summary_view.h"
 #include "base/error_record.h"
+#include "subsurface/soil_hot_state.h"
 
 namespace {
 
@@ -133,6 +134,11 @@ void write_surface_hotstarts(const summary_view& v) {
     open_notice("Can't open overland hotstart file for writing: %s\n", p.write_ov_hotstart);
   if (p.write_sm_hotstart_on && !write_map_file(p.write_sm_hotstart, v, v.soil.surf_theta))
     open_notice("Can't open soil moisture hotstart file for writing: %s\n", p.write_sm_hotstart);
+  // Beside the map, what the method keeps that the map cannot describe.
+  else if (p.write_sm_hotstart_on &&
+           !write_soil_hot_state(p.write_sm_hotstart, v.soil, v.groundwater, v.grid, v.clock.gridsize))
+    open_notice("Can't open the soil hot start's state file for writing: %s\n",
+                soil_state_file_name(p.write_sm_hotstart));
 }
 
 }  // namespace

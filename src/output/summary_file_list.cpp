@@ -6,6 +6,7 @@
 #include "output/map_datasets.h"
 #include "output/map_writer.h"
 #include "output/summary_view.h"
+#include "subsurface/soil_hot_state.h"
 
 namespace {
 
@@ -127,6 +128,9 @@ std::vector<listed_output> listed_outputs(const summary_view& v) {
   l.add(chan_hot, v.channel.hotstart_out_q, "channel hot start: discharge of every node", end);
   l.add(p.write_ov_hotstart_on, p.write_ov_hotstart, "overland hot start: depth of every cell", end);
   l.add(p.write_sm_hotstart_on, p.write_sm_hotstart, "soil-moisture hot start: water content of every cell", end);
+  l.add(p.write_sm_hotstart_on && soil_hot_state_written(v.soil, v.groundwater),
+        soil_state_file_name(p.write_sm_hotstart),
+        "soil-moisture hot start's state: what the infiltration method keeps beside the map", end);
   l.add(v.groundwater.gw_simulation != 0, "hotstart_file", "groundwater hot start: water-table elevation", end);
   l.add(p.kep_hydro_on, p.kep_hydro, "outlet and location hydrographs for KEP", end);
   return l.files;

@@ -31,3 +31,12 @@ void green_ampt_end_event(const soil_view& v) {
   }
   end_event_at_surface(v);
 }
+
+void green_ampt_init_volume(const soil_view& v, double area) {
+  // Over a solved aquifer the profiles' held water is a store; a hot start
+  // can begin with some.
+  if (!v.groundwater.gw_simulation) return;
+  double held = 0.0;
+  for (int i = 1; i <= v.grid.num_cells; ++i) held += held_above_front(v.soil, static_cast<std::size_t>(i));
+  v.soil.init_soil_volume = held * area;
+}

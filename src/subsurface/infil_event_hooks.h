@@ -16,6 +16,7 @@ void end_event_at_surface(const soil_view& v);
 // The plain Green-Ampt method (green_ampt_events.cpp).
 void green_ampt_start_event(const soil_view& v);
 void green_ampt_end_event(const soil_view& v);
+void green_ampt_init_volume(const soil_view& v, double area);
 // Green-Ampt with redistribution (redistribution_restart.cpp).
 extern const soil_zone_layout redistribution_zone;
 void redistribution_init_state(const soil_view& v);

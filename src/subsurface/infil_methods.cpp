@@ -17,6 +17,7 @@ const infil_method rows[] = {
      .green_ampt_maps = true,
      .step = green_ampt_step,
      .hot_start = green_ampt_hot_start,
+     .init_volume = green_ampt_init_volume,
      .start_event = green_ampt_start_event,
      .end_event = green_ampt_end_event},
     {.type = infil_type::redist,

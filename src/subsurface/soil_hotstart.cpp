@@ -1,12 +1,14 @@
 // The soil-moisture hot start: the surface water content of every cell read
 // from a map (card read_sm_hotstart) into the moisture of the chosen
-// infiltration method.
+// infiltration method, then the method's state from the state file beside
+// the map (soil_hot_state.h).
 #include "input/mapping_tables.h"
 #include "input/setup_notice.h"
 #include "base/file_handle.h"
 #include "subsurface/infiltration_methods.h"
 #include "subsurface/subsurface_setup_view.h"
 #include "subsurface/richards_curves.h"
+#include "subsurface/soil_hot_state.h"
 #include "subsurface/soil_setup.h"
 #include "input/cell_maps.h"
 
@@ -21,11 +23,14 @@ void load_sm_hotstart(const subsurface_setup_view& v) {
                          map_source("READ_SM_HOTSTART", name), 0.0, 1.0))
     return;
   const int n = v.grid.num_cells;
-  if (!v.soil.infil->hot_start) return;
-  for (int i = 1; i <= n; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    v.soil.infil->hot_start(v, k, v.soil.surf_theta[k]);
-  }
+  if (v.soil.infil->hot_start)
+    for (int i = 1; i <= n; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      v.soil.infil->hot_start(v, k, v.soil.surf_theta[k]);
+    }
+  // What the map cannot describe comes from the state file beside it, over
+  // what the map gave.
+  load_soil_hot_state(v, name);
 }
 
 void green_ampt_hot_start(const subsurface_setup_view& v, std::size_t cell, double theta) {

@@ -13,6 +13,7 @@
 #include "subsurface/infil_method.h"
 #include "subsurface/sac_record.h"
 #include "subsurface/richards_work.h"
+#include "subsurface/soil_hot_state.h"
 
 // One soil type's parameters.
 struct soil_params {
@@ -184,4 +185,7 @@ struct soil_record {
   // evaporation depth of long-term runs (cm, [0..N] when kept).
   double init_soil_volume = 0.0, init_simple_soil_volume = 0.0, downward_flux_total = 0.0, layered_et_total = 0.0;
   array1d<double> direct_evap_depth;
+  // The soil-moisture hot start's state file, read at set-up until the
+  // starting state takes its stores (soil_hot_state.h).
+  soil_hot_state hot_state;
 };

@@ -10,6 +10,7 @@
 #include "base/error_record.h"
 #include "base/text_format.h"
 #include "subsurface/soil_checks.h"
+#include "subsurface/soil_hot_state.h"
 #include "subsurface/soil_setup.h"
 #include "subsurface/soil_view.h"
 #include "subsurface/soil_zone_layout.h"
@@ -139,6 +140,8 @@ bool take_initial_volumes(const soil_view& v, double area) {
             ((z - v.soil.sm_depth[k] / 100.0) * v.soil.gw_inf_redist_theta[k] + v.soil.sm_store[k] / 100.0) * area;
       else
         v.soil.unsat_water_total += v.soil.sm_store[k] / 100.0 * area;
+      // A hot start's infiltration the zone has not yet taken.
+      if (v.soil.inf_since_et) v.soil.unsat_water_total += v.soil.inf_since_et[k] * area;
     }
   }
   if (v.soil.infil->init_volume) v.soil.infil->init_volume(v, area);
@@ -179,5 +182,6 @@ void init_soil_state(const soil_view& v) {
     if (et_soil) init_accounting_zone(v, k, area);
     if (v.control.long_term && v.soil.cfgi_cell) v.soil.cfgi_cell[k] = 0.0;
   }
+  restore_soil_hot_stores(v);
   take_initial_volumes(v, area);
 }

@@ -1,9 +1,11 @@
 // A water table read above the ground: the water it holds above the ground
-// stands on the cell as ponded water from the start, and the table stands
-// at the ground. The surface's initial volume, taken after, counts it.
+// (over a simulated aquifer, what the aquifer's storage holds there) stands
+// on the cell as ponded water from the start, and the table stands at the
+// ground. The surface's initial volume, taken after, counts it.
 #include <cstdio>
 
 #include "base/error_record.h"
+#include "subsurface/aquifer_storage.h"
 #include "subsurface/soil_setup.h"
 #include "subsurface/soil_view.h"
 
@@ -12,6 +14,15 @@ namespace {
 bool lake_cell(const soil_view& v, std::size_t k) {
   if (v.channel.chan_lakes_on && v.channel.lake_mask && v.channel.lake_mask[k] != 0) return true;
   return v.project.overland_lake_map_on && v.olake.oland_lake_mask && v.olake.oland_lake_mask[k] > 0;
+}
+
+// The water a metre of table above the ground holds: over a simulated
+// aquifer the storage its solver gives a table there (aquifer_storage.h), so
+// that a table a run left above the ground (its groundwater hot start) ponds
+// the water that run counted; 1 otherwise.
+double held_above_ground(const soil_view& v, std::size_t k) {
+  if (!v.groundwater.gw_simulation || !v.groundwater.gw_porosity || !v.groundwater.bottom_elev) return 1.0;
+  return aquifer_profile_of(v.soil, v.groundwater, v.overland.elevation[k], k).above;
 }
 
 }  // namespace
@@ -26,13 +37,14 @@ double pond_table_above_ground(const soil_view& v) {
     const double ground = v.overland.elevation[k];
     const double above = v.groundwater.elevgw[k] - ground;
     if (!(above > 0.0) || lake_cell(v, k)) continue;
-    v.ov_depth[k] += above;
-    if (v.overland.ov_depth_old) v.ov_depth_old[k] += above;
+    const double ponded = above * held_above_ground(v, k);
+    v.ov_depth[k] += ponded;
+    if (v.overland.ov_depth_old) v.ov_depth_old[k] += ponded;
     v.groundwater.elevgw[k] = ground;
     // A Richards column standing in the table is one saturated node.
     if (v.soil.infil->type == infil_type::richards && v.soil.numcells && v.soil.numcells[k] == 1)
       v.soil.PHEAD[k][1] = v.soil.DZ[k][1] / 2.0;
-    volume += above * area;
+    volume += ponded * area;
     cells += 1;
   }
   if (cells == 0) return 0.0;

@@ -82,8 +82,10 @@ TEST(InfilMethods, TheRowsAnswersAgree) {
     if (m.zone) {
       EXPECT_TRUE(m.zone->layers && m.zone->contents && m.zone->fill_stores && m.zone->et_soil);
     }
-    // The starting volumes take a zone's water themselves; a column's from its hook.
-    EXPECT_EQ(m.init_volume != nullptr, m.profile);
+    // The starting volumes take a zone's water themselves; a column's, and
+    // what the plain method's profiles hold above their fronts (a hot start's),
+    // from its hook.
+    EXPECT_EQ(m.init_volume != nullptr, !m.soil_zone);
   }
   // Without a method nothing is read, kept or run, and the summary says nothing.
   EXPECT_FALSE(no_infiltration.green_ampt_maps || no_infiltration.soil_types || no_infiltration.keeps_soil_water);

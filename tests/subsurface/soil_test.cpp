@@ -153,8 +153,10 @@ TEST(SoilLayerTable, ALaterBlockOfAnIdReplacesTheEarlierOne) {
   EXPECT_EQ(v[24], 0.0);
 }
 
+// Plain Green-Ampt without the aquifer takes the map alone (its soil is no
+// store); the other methods read their state file beside it (tests/e2e/hot_start_test.cpp).
 TEST(SoilHotStart, ContentsAreReadExactly) {
-  soil_run r(2);
+  soil_run r(1);
   model_state& m = *r.ms;
   const char* values = "0.12345678901234568 0.29999999999999999 0.41000000000000003";
   m.project.read_sm_hotstart_on = 1;
@@ -167,8 +169,6 @@ TEST(SoilHotStart, ContentsAreReadExactly) {
     const double v = std::strtod(p, &end);
     p = end;
     EXPECT_EQ(m.theta_init[static_cast<std::size_t>(i)], v);
-    EXPECT_EQ(m.theta_wet[static_cast<std::size_t>(i)], v);
-    EXPECT_EQ(m.theta_top[static_cast<std::size_t>(i)], v);
   }
 }
 

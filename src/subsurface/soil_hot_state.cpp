@@ -1,0 +1,371 @@
+#include "subsurface/soil_hot_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <span>
+
+#include "base/file_handle.h"
+#include "base/text_format.h"
+#include "input/grid_record.h"
+#include "input/text_reader.h"
+#include "subsurface/groundwater_record.h"
+#include "subsurface/richards_curves.h"
+#include "subsurface/soil_checks.h"
+#include "subsurface/soil_content.h"
+#include "subsurface/soil_record.h"
+#include "subsurface/soil_view.h"
+#include "subsurface/subsurface_setup_view.h"
+
+namespace {
+
+constexpr const char* first_line = "TORVA soil hot start";
+
+// A carried value per cell: a per-cell array, or (layer 1..3) a content of
+// THETA_ML. `contents`: placed when read, before the starting state is built
+// on it; otherwise a store placed by restore_soil_hot_stores. `depth`: the
+// zone's depth, compared with the one this run's water table gives.
+struct field {
+  const char* name;
+  array1d<double> soil_record::*cells = nullptr;
+  int layer = 0;
+  bool contents = false;
+  bool depth = false;
+};
+
+constexpr field theta_init{"theta_init", &soil_record::theta_init, 0, true};
+constexpr field cum_inf{"event_infiltration_m", &soil_record::cum_inf};
+constexpr field ga_passed{"passed_to_aquifer_m", &soil_record::ga_passed};
+constexpr field zone_depth{"zone_depth_cm", &soil_record::sm_depth, 0, false, true};
+constexpr field top_store{"zone_upper_store_cm", &soil_record::sm_top_store};
+constexpr field low_store{"zone_lower_store_cm", &soil_record::sm_low_store};
+constexpr field not_taken{"infiltration_not_in_zone_m", &soil_record::inf_since_et};
+constexpr field layer1{"theta_layer1", nullptr, 1, true};
+constexpr field layer2{"theta_layer2", nullptr, 2, true};
+constexpr field layer3{"theta_layer3", nullptr, 3, true};
+
+// What each method carries; Richards carries its columns instead.
+std::vector<field> fields_of(infil_type type, bool aquifer) {
+  switch (type) {
+    case infil_type::green_ampt:
+      // Without the aquifer the plain method's soil is no store: the map's
+      // content (the wetted profile spread over the soil-moisture depth) is
+      // the next run's initial content, and no state file is written.
+      if (aquifer) return {theta_init, cum_inf, ga_passed};
+      return {};
+    case infil_type::redist:
+      return {theta_init, zone_depth, top_store, low_store, not_taken};
+    case infil_type::layered:
+      return {layer1, layer2, layer3, zone_depth, top_store, low_store, not_taken};
+    default:
+      return {};
+  }
+}
+
+constexpr const char* richards_fields = "nodes_in_column nodes_written then per node: thickness_cm theta head_cm";
+
+const double* value_at(const soil_record& s, const field& f, std::size_t k) {
+  if (f.layer > 0) return s.THETA_ML && k < s.THETA_ML.rows() ? &s.THETA_ML[k][static_cast<std::size_t>(f.layer)] : nullptr;
+  const array1d<double>& a = s.*(f.cells);
+  return a && k < a.size() ? &a[k] : nullptr;
+}
+
+double* value_at(soil_record& s, const field& f, std::size_t k) {
+  return const_cast<double*>(value_at(static_cast<const soil_record&>(s), f, k));
+}
+
+std::string field_line(const soil_record& soil, bool aquifer) {
+  if (soil.infil->type == infil_type::richards) return std::string("fields ") + richards_fields;
+  std::string line = "fields";
+  for (const field& f : fields_of(soil.infil->type, aquifer)) line += std::string(" ") + f.name;
+  return line;
+}
+
+// The columns' nodes a cell's arrays hold (node 0 is the ghost above the ground).
+int column_nodes(const soil_record& s) { return s.THETA ? static_cast<int>(s.THETA.cols()) - 1 : 0; }
+
+void write_richards_row(std::FILE* f, const soil_record& s, std::size_t k) {
+  const int nodes = column_nodes(s);
+  std::fprintf(f, " %d %d", s.numcells[k], nodes);
+  for (int j = 1; j <= nodes; ++j)
+    std::fprintf(f, " %.17g %.17g %.17g", s.DZ[k][j], s.THETA[k][j], s.PHEAD[k][j]);
+}
+
+// ---- Reading ----
+
+struct state_reader {
+  const subsurface_setup_view& v;
+  file_handle& file;
+  std::string name;
+  int line_number = 0;
+  std::string line;
+
+  bool next() {
+    if (read_line(line, file) != 1) return false;
+    ++line_number;
+    return true;
+  }
+
+  bool refuse(const std::string& what) const {
+    stop_soil_setup(format_text("\nError in the soil-moisture hot start's state file %s, line %d: ", name.c_str(),
+                                line_number) +
+                    what + "\nTORVA terminating.\n");
+    return false;
+  }
+
+  // The header line `key ...`: the words after the key.
+  bool header(const char* key, std::vector<std::string>& words) {
+    if (!next()) return refuse(format_text("the file ends before its \"%s\" line.", key));
+    words.clear();
+    append_words(line, words);
+    if (words.empty() || words[0] != key)
+      return refuse(format_text("\"%s\" is not the \"%s\" line the file must hold here.", line.c_str(), key));
+    words.erase(words.begin());
+    return true;
+  }
+};
+
+const char* method_name_of_card(const std::string& card) {
+  for (const infil_method& m : infil_methods())
+    if (card == m.card) return m.name;
+  return nullptr;
+}
+
+bool read_header(state_reader& r, bool aquifer) {
+  const subsurface_setup_view& v = r.v;
+  if (!r.next() || r.line != first_line)
+    return r.refuse(format_text("the file does not begin with \"%s\": it is not the state file a run writes "
+                                "beside its WRITE_SM_HOTSTART map.",
+                                first_line));
+  std::vector<std::string> w;
+  if (!r.header("method", w)) return false;
+  if (w.size() != 1) return r.refuse("the method line names one card.");
+  if (w[0] != v.soil.infil->card) {
+    const char* written = method_name_of_card(w[0]);
+    return r.refuse(format_text("the hot start was written by %s (card %s); this run infiltrates by %s (card "
+                                "%s), whose state it does not describe. Start this run with the method that wrote "
+                                "it, or without READ_SM_HOTSTART.",
+                                written ? written : "an unknown method", w[0].c_str(), v.soil.infil->name,
+                                v.soil.infil->card));
+  }
+  if (!r.header("aquifer", w)) return false;
+  int written_aquifer = -1;
+  if (w.size() != 1 || !whole_of(w[0], written_aquifer) || (written_aquifer != 0 && written_aquifer != 1))
+    return r.refuse("the aquifer line holds 1 (GW_SIMULATION) or 0.");
+  if ((written_aquifer == 1) != aquifer)
+    return r.refuse(format_text("the hot start was written by a run %s GW_SIMULATION; this run %s it, and the "
+                                "soil's water is counted %s. Start both runs alike.",
+                                written_aquifer ? "with" : "without", aquifer ? "has" : "does not have",
+                                "differently over a simulated aquifer"));
+  if (!r.header("grid", w)) return false;
+  int rows = 0, cols = 0, cells = 0;
+  double size = 0.0;
+  if (w.size() != 4 || !whole_of(w[0], rows) || !whole_of(w[1], cols) || !whole_of(w[2], cells) ||
+      !real_of(w[3], size))
+    return r.refuse("the grid line holds the rows, the columns, the cells and the grid size.");
+  if (rows != v.grid.rows || cols != v.grid.cols || cells != v.grid.num_cells ||
+      std::fabs(size - v.clock.gridsize) > 1e-9 * std::max(1.0, std::fabs(size)))
+    return r.refuse(format_text("the hot start was written on a grid of %d rows, %d columns, %d cells of %g m; this "
+                                "run's grid has %d rows, %d columns, %d cells of %g m.",
+                                rows, cols, cells, size, v.grid.rows, v.grid.cols, v.grid.num_cells,
+                                v.clock.gridsize));
+  if (!r.next()) return r.refuse("the file ends before its \"fields\" line.");
+  const std::string expected = field_line(v.soil, aquifer);
+  if (r.line != expected)
+    return r.refuse(format_text("\"%s\" is not the fields line this program writes for the method: \"%s\".",
+                                r.line.c_str(), expected.c_str()));
+  return true;
+}
+
+// One cell's row: its number, then `count` values (count < 0: a Richards
+// row, whose second value says how many nodes follow).
+bool read_row(state_reader& r, int cell, int count, std::vector<double>& values) {
+  if (!r.next()) return r.refuse(format_text("the file ends before the row of cell %d.", cell));
+  std::string rest = r.line, token;
+  int number = 0;
+  if (next_whole(rest, number, token) != 1 || number != cell)
+    return r.refuse(format_text("the row must begin with the cell number %d.", cell));
+  values.clear();
+  double x = 0.0;
+  int got = 0;
+  while ((got = next_real(rest, x, token)) == 1) values.push_back(x);
+  if (got < 0) return r.refuse(format_text("the value %s of cell %d %s.", quoted_value(token).c_str(), cell,
+                                           number_fault(token, false).c_str()));
+  std::size_t want = static_cast<std::size_t>(count);
+  if (count < 0) {
+    const int nodes = column_nodes(r.v.soil);
+    if (values.size() < 2 || values[1] != nodes || values[0] < 1 || values[0] > nodes)
+      return r.refuse(format_text("the Richards row of cell %d must give its node count (1 to %d) and the %d nodes "
+                                  "this run's columns hold.",
+                                  cell, nodes, nodes));
+    want = 2 + 3 * static_cast<std::size_t>(nodes);
+  }
+  if (values.size() != want)
+    return r.refuse(format_text("the row of cell %d holds %zu values; the method's state needs %zu.", cell,
+                                values.size(), want));
+  return true;
+}
+
+void place_contents(const subsurface_setup_view& v, const std::vector<field>& fields) {
+  for (int i = 1; i <= v.grid.num_cells; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const std::vector<double>& row = v.soil.hot_state.cells[k];
+    for (std::size_t f = 0; f < fields.size(); ++f)
+      if (double* x = fields[f].contents ? value_at(v.soil, fields[f], k) : nullptr) *x = row[f];
+  }
+}
+
+void place_columns(const subsurface_setup_view& v) {
+  for (int i = 1; i <= v.grid.num_cells; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const std::vector<double>& row = v.soil.hot_state.cells[k];
+    const int nodes = static_cast<int>(row[1]);
+    v.soil.numcells[k] = static_cast<int>(row[0]);
+    for (int j = 1; j <= nodes; ++j) {
+      const std::size_t at = 2 + 3 * static_cast<std::size_t>(j - 1);
+      v.soil.DZ[k][static_cast<std::size_t>(j)] = row[at];
+      v.soil.THETA[k][static_cast<std::size_t>(j)] = row[at + 1];
+      v.soil.PHEAD[k][static_cast<std::size_t>(j)] = row[at + 2];
+    }
+    v.soil.DZ[k][0] = v.soil.DZ[k][1];
+    richards_column col = column_of(v.soil, i);
+    node_props(col, v.soil.numcells[k], v.project.richards_c_option);
+    v.soil.surf_theta[k] = v.soil.THETA[k][1];
+  }
+}
+
+std::string what_the_method_keeps(infil_type type) {
+  switch (type) {
+    case infil_type::green_ampt:
+      return "the water its wetted profiles hold above the fronts over the aquifer";
+    case infil_type::redist:
+    case infil_type::layered:
+      return "a soil zone of two parts with their own water";
+    case infil_type::richards:
+      return "the water content of every node of its soil columns";
+    default:
+      return "a state of its own";
+  }
+}
+
+}  // namespace
+
+std::string soil_state_file_name(const std::string& map_name) { return map_name + ".state"; }
+
+bool soil_hot_state_written(const soil_record& soil, const groundwater_record& gw) {
+  const infil_type type = soil.infil->type;
+  return type != infil_type::none && (type != infil_type::green_ampt || gw.gw_simulation != 0);
+}
+
+bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, const groundwater_record& gw,
+                          const grid_record& grid, double gridsize) {
+  if (!soil_hot_state_written(soil, gw)) return true;
+  const bool aquifer = gw.gw_simulation != 0;
+  file_handle file;
+  if (!open_file_handle(file, soil_state_file_name(map_name), "w")) return false;
+  std::FILE* f = file.stream;
+  std::fprintf(f, "%s\nmethod %s\naquifer %d\ngrid %d %d %d %.17g\n%s\n", first_line, soil.infil->card,
+               aquifer ? 1 : 0, grid.rows, grid.cols, grid.num_cells, gridsize, field_line(soil, aquifer).c_str());
+  const std::vector<field> fields = fields_of(soil.infil->type, aquifer);
+  for (int i = 1; i <= grid.num_cells; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    std::fprintf(f, "%d", i);
+    if (soil.infil->type == infil_type::richards) {
+      write_richards_row(f, soil, k);
+    } else {
+      for (const field& x : fields) {
+        const double* value = value_at(soil, x, k);
+        std::fprintf(f, " %.17g", value ? *value : 0.0);
+      }
+    }
+    std::fprintf(f, "\n");
+  }
+  close_file_handle(file);
+  return true;
+}
+
+bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_name) {
+  soil_hot_state& state = v.soil.hot_state;
+  state = soil_hot_state{};
+  const infil_type type = v.soil.infil->type;
+  if (type == infil_type::none) return true;
+  const bool aquifer = v.groundwater.gw_simulation != 0;
+  const std::string name = soil_state_file_name(map_name);
+  file_handle file;
+  if (!open_file_handle(file, name, "r")) {
+    // Without the aquifer the plain method's soil is no store: the map's
+    // content serves as the initial content.
+    if (type == infil_type::green_ampt && !aquifer) return true;
+    stop_soil_setup(format_text("\nError: the soil-moisture hot start %s (card READ_SM_HOTSTART) has no state file "
+                                "%s beside it. %s (card %s) keeps %s, which one water content per cell cannot "
+                                "describe; a run writes both with WRITE_SM_HOTSTART. Give the state file, or start "
+                                "without READ_SM_HOTSTART.\nTORVA terminating.\n",
+                                map_name.c_str(), name.c_str(), v.soil.infil->name, v.soil.infil->card,
+                                what_the_method_keeps(type).c_str()));
+    return false;
+  }
+  state_reader r{v, file, opened_name(file, name), 0, {}};
+  bool ok = read_header(r, aquifer);
+  const std::vector<field> fields = fields_of(type, aquifer);
+  const bool columns = type == infil_type::richards;
+  if (ok && columns && (!v.soil.THETA || !v.soil.numcells)) ok = r.refuse("this run has no Richards columns.");
+  state.cells.assign(static_cast<std::size_t>(v.grid.num_cells) + 1, {});
+  for (int i = 1; ok && i <= v.grid.num_cells; ++i)
+    ok = read_row(r, i, columns ? -1 : static_cast<int>(fields.size()), state.cells[static_cast<std::size_t>(i)]);
+  if (ok && r.next() && !nothing_after(r.line, false))
+    ok = r.refuse(format_text("the file holds more than the %d cells of the grid.", v.grid.num_cells));
+  close_file_handle(file);
+  if (!ok) {
+    state = soil_hot_state{};
+    return false;
+  }
+  state.file = r.name;
+  for (const field& f : fields) state.fields.emplace_back(f.name);
+  if (columns)
+    place_columns(v);
+  else
+    place_contents(v, fields);
+  state.pending = !columns;
+  return true;
+}
+
+void restore_soil_hot_stores(const soil_view& v) {
+  soil_hot_state& state = v.soil.hot_state;
+  if (!state.pending) return;
+  state.pending = false;
+  const bool aquifer = v.groundwater.gw_simulation != 0;
+  const std::vector<field> fields = fields_of(v.soil.infil->type, aquifer);
+  const double area = v.clock.gridsize * v.clock.gridsize;
+  const bool zone = v.soil.infil->soil_zone;
+  for (int i = 1; i <= v.grid.num_cells; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const std::vector<double>& row = state.cells[k];
+    if (row.size() != fields.size()) continue;
+    const double zone_before = zone ? v.soil.sm_store[k] : 0.0;
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+      const field& x = fields[f];
+      if (x.contents) continue;
+      double* at = value_at(v.soil, x, k);
+      if (!at) continue;
+      if (x.depth) {
+        // The zone's stores belong to the depth they were written for.
+        if (std::fabs(*at - row[f]) > 0.01) {
+          stop_soil_setup(format_text(
+              "\nError: the soil-moisture hot start's state file %s gives the soil zone of cell %d a depth of %.4f "
+              "cm; on this run's water table it is %.4f cm deep. Start this run on the heads the run that wrote "
+              "it left (hotstart_file, card WATER_TABLE).\nTORVA terminating.\n",
+              state.file.c_str(), i, row[f], *at));
+          return;
+        }
+        continue;
+      }
+      *at = row[f];
+    }
+    if (v.soil.cum_inf_old && v.soil.cum_inf) v.soil.cum_inf_old[k] = v.soil.cum_inf[k];
+    if (zone) {
+      v.soil.sm_store[k] = v.soil.sm_top_store[k] + v.soil.sm_low_store[k];
+      v.soil.init_simple_soil_vol += (v.soil.sm_store[k] - zone_before) / 100.0 * area + v.soil.inf_since_et[k] * area;
+    }
+    v.soil.surf_theta[k] = surface_content(v.soil, k);
+  }
+}

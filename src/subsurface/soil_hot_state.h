@@ -1,0 +1,60 @@
+// The soil's state file of a soil-moisture hot start: what one surface water
+// content per cell cannot describe, written beside the hot-start map (the
+// map's name + ".state") at a run's end and read back with the map by the
+// next run. Per infiltration method it holds the water the soil carries:
+// plain Green-Ampt its initial content and the event's infiltration with
+// what of it passed into the aquifer (the water held above the fronts); the
+// soil-zone methods their contents and the zone's depth and stores, with the
+// infiltration the zone has not yet taken; Richards every node of the
+// columns. The file names the method, whether the aquifer was simulated and
+// the grid, and a run with another of them is refused at set-up.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct grid_record;
+struct groundwater_record;
+struct soil_record;
+struct soil_view;
+struct subsurface_setup_view;
+
+// The state read at set-up, until the run's starting state takes its stores.
+struct soil_hot_state {
+  bool pending = false;  // read, stores not yet placed
+  std::string file;      // the state file's name, for messages
+  std::vector<std::string> fields;
+  // One row per cell [0..N] (row 0 empty): the fields' values in order; the
+  // Richards rows: node count, nodes written, then per node its thickness,
+  // content and head.
+  std::vector<std::vector<double>> cells;
+};
+
+// The state file of a hot-start map: "<map>.state".
+std::string soil_state_file_name(const std::string& map_name);
+
+// True when a run writes the state file with its map: with an infiltration
+// method, the plain Green-Ampt method only over a simulated aquifer (without
+// it the method's soil is no store and the map describes its state).
+bool soil_hot_state_written(const soil_record& soil, const groundwater_record& gw);
+
+// Writes the state file beside the map `map_name` (card write_sm_hotstart)
+// when soil_hot_state_written; false when it could not be opened.
+bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, const groundwater_record& gw,
+                          const grid_record& grid, double gridsize);
+
+// Reads the state file of the map `map_name` (card read_sm_hotstart) and
+// places the method's contents (the initial content, the layers' contents,
+// the Richards columns); the stores wait for restore_soil_hot_stores. A
+// missing file (where the method needs one), another method, aquifer or grid,
+// or a line that does not read whole stops the set-up naming the file. True
+// when the map alone serves (plain Green-Ampt without the aquifer and no
+// state file) or the state was read.
+bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_name);
+
+// The run's starting state takes the stores read (the event's infiltration
+// and what passed the fronts; the zone's stores and the infiltration it has
+// not taken), after the zone was laid out on this run's water table and
+// before the starting volumes are taken. A zone whose depth on this run's
+// table differs from the one written stops the set-up naming the cell.
+void restore_soil_hot_stores(const soil_view& v);
