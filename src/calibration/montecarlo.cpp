@@ -54,10 +54,11 @@ void montecarlo::read_mc_input(const std::string& input_file) {
   std::string line, token;
   int n = 0;
   const bool has_count = read_line(line, file) == 1;
-  if (!has_count || next_whole(line, n, token) != 1 || n < 1) {
-    output_printf("Error: the Monte Carlo input file must give the number of parameters (1 or more) on line 4%s.\n"
-                  "  (File: %s, line 4)\n",
-                  has_count ? (", not \"" + token + "\"").c_str() : "", input_file.c_str());
+  const std::string count_line = line;
+  if (!has_count || next_full_whole(line, n, token) != 1 || n < 1 || !only_comment_left(line)) {
+    output_printf("Error: the Monte Carlo input file must give the number of parameters (1 or more), alone, on line "
+                  "4%s.\n  (File: %s, line 4)\n",
+                  has_count ? (", not " + quoted_value(value_text(count_line))).c_str() : "", input_file.c_str());
     return;
   }
   // Each parameter takes a line of its own: a count beyond what the rest of
@@ -76,19 +77,28 @@ void montecarlo::read_mc_input(const std::string& input_file) {
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i);
     token.clear();
-    if (read_line(line, file) != 1 || next_real(line, min_value_[k], token) != 1) {
+    // The lower bound, then the upper bound or nothing (or a comment), which
+    // fixes the parameter at its lower bound; each read whole.
+    if (read_line(line, file) != 1 || next_full_real(line, min_value_[k], token) != 1) {
       output_printf("Error: the Monte Carlo input file gives %d parameters but no bounds for parameter %d%s.\n"
                     "  (File: %s, line %d)\n",
-                    n, i, token.empty() ? "" : (" (\"" + token + "\" is not a number)").c_str(), input_file.c_str(),
-                    i + 4);
+                    n, i, token.empty() ? "" : (" (" + quoted_value(token) + " " + number_fault(token, false) + ")").c_str(),
+                    input_file.c_str(), i + 4);
       return;
     }
     double& hi = max_value_[k];
     hi = min_value_[k];
-    if (!only_comment_left(line) && next_real(line, hi, token) != 1) {
-      output_printf("Error: the upper bound \"%s\" of parameter %d of the Monte Carlo input file is not a number.\n"
+    if (!only_comment_left(line) && next_full_real(line, hi, token) != 1) {
+      output_printf("Error: the upper bound %s of parameter %d of the Monte Carlo input file %s.\n"
                     "  (File: %s, line %d)\n",
-                    token.c_str(), i, input_file.c_str(), i + 4);
+                    quoted_value(token).c_str(), i, number_fault(token, false).c_str(), input_file.c_str(), i + 4);
+      return;
+    }
+    if (!only_comment_left(line)) {
+      output_printf("Error: the bounds of parameter %d of the Monte Carlo input file are followed by %s; the line "
+                    "holds a lower bound and an upper bound, or one value that fixes the parameter.\n"
+                    "  (File: %s, line %d)\n",
+                    i, quoted_value(value_text(line)).c_str(), input_file.c_str(), i + 4);
       return;
     }
   }

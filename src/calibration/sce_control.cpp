@@ -35,6 +35,12 @@ class control_numbers {
     skip_ended_lines();
     return first_line_ + static_cast<int>(at_);
   }
+  // What is left to read where the next value is looked for; empty when
+  // the file holds nothing more.
+  std::string rest() {
+    skip_ended_lines();
+    return at_ < lines_.size() ? value_text(lines_[at_].rest()) : std::string();
+  }
   // Line of the value read last.
   int last_line() const { return last_line_; }
   // True when the line of the value read last holds nothing more.
@@ -155,16 +161,31 @@ bool SCEIN(sce_data& sce, file_handle& control, const std::string& name) {
   for (int i = 1; i <= sce.npar; ++i) {
     const auto k = static_cast<std::size_t>(i);
     const int line = in.line();
-    // A missing value keeps its 0 (the bound check below names the line).
     int read = 1;
     for (double* v : {&sce.initial[k], &sce.lower[k], &sce.upper[k]})
       if (read == 1) read = in.next_double(*v);
     if (read < 0) return refuse_number(in, name, format_text("line of parameter %d", i).c_str());
+    if (read == 0) {
+      output_printf("Error: the control file ends before the three numbers of parameter %d of %d (initial value, "
+                    "lower and upper bound).\n",
+                    i, sce.npar);
+      name_place(name, line);
+      return false;
+    }
     if (sce.lower[k] >= sce.upper[k]) {
       output_printf("ERROR:  Lower bound is greater than upper bound for varialbe %d\n", i);
       name_place(name, line);
       return false;
     }
+  }
+  // A value split in two ("0 01" for "0.01"), or one too many, shifts the
+  // bounds after it: whatever follows the last parameter is refused.
+  if (const int after = in.line(); !in.rest().empty()) {
+    output_printf("Error: the control file holds %s after the three numbers of its last parameter (%d); each "
+                  "parameter takes an initial value, a lower and an upper bound, and nothing follows them.\n",
+                  quoted_value(in.rest()).c_str(), sce.npar);
+    name_place(name, after);
+    return false;
   }
   close_file_handle(control);
   return true;

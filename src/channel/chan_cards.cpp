@@ -73,6 +73,24 @@ std::string chan_card_name(int id) {
   return "?";
 }
 
+chan_card_fields chan_card_value_count(int id) {
+  switch (id) {
+    case card_connect: case card_other: return {-1, -1};
+    case card_trapezoid: case card_trapezoid_subsurface: case card_trapezoid_erode:
+    case card_trapezoid_subsurface_erode: case card_breakpoint: case card_breakpoint_erode:
+    case card_breakpoint_subsurface: case card_breakpoint_subsurface_erode: case card_erodible:
+    case card_subsurface: case card_lake: case card_structure: case card_xsec:
+      return {0, 0};
+    case card_x1: case card_x_y: case card_cellij: return {2, 2};
+    case card_linknode: return {3, 3};
+    // The type word, and for a rating, release or rule curve its series.
+    case card_structtype: return {1, 2};
+    // Link, node, flow type and series.
+    case card_pumpto: return {4, 4};
+    default: return {1, 1};
+  }
+}
+
 int structure_kind(const std::string& word) {
   constexpr const char* names[] = {"weir", "sag_weir", "round_culvert", "oval_culvert",
                                    "rect_culvert", "rating_curve", "scheduled_release", "rule_curve"};

@@ -32,6 +32,15 @@ enum chan_card {
 // unknown word gives card_other.
 int chan_card_id(std::string& line);
 
+// How many values a card's line holds after its keyword: from `least` to
+// `most`. CONNECT (three, then as many upstream links as its third value
+// says) and the unknown lines answer -1 for both.
+struct chan_card_fields {
+  int least = 0;
+  int most = 0;
+};
+chan_card_fields chan_card_value_count(int id);
+
 // The keyword of a card id as files write it ("MANNINGS_N"), for messages;
 // the first of its spellings.
 std::string chan_card_name(int id);

@@ -33,6 +33,36 @@ bool header_ok(chan_reader& r) {
                                     token.c_str()));
 }
 
+std::string value_count_text(int n) { return n == 1 ? "1 value" : std::to_string(n) + " values"; }
+
+// Every card line holds the values its card takes, no more and no fewer: a
+// width written "1,5" or "2 5" is two values where DX takes one, and is
+// refused here rather than read as its first part by whichever pass takes it.
+bool card_fields_pass(chan_reader& r) {
+  for (std::size_t i = 1; i < r.lines.size(); ++i) {
+    std::string line = r.lines[i];
+    const int id = chan_card_id(line);
+    if (id == card_other) continue;
+    const int found = count_full_tokens(line);
+    chan_card_fields want = chan_card_value_count(id);
+    if (id == card_connect) {
+      // Link, downstream link, the count n, then n upstream links.
+      std::string rest = line;
+      int n = 0;
+      for (int k = 0; k < 3; ++k)
+        if (!r.take_whole(i, rest, id, n)) return false;
+      if (n < 0) continue;  // the counting pass names it
+      want = {3 + n, 3 + n};
+    }
+    if (found >= want.least && found <= want.most) continue;
+    const std::string takes = want.least == want.most ? value_count_text(want.least)
+                                                      : format_text("%d or %d values", want.least, want.most);
+    return r.refuse(i, chan_card_name(id) + " takes " + takes + "; the line holds " + value_count_text(found) +
+                           (found > 0 ? ": " + quoted_value(value_text(line)) : std::string()) + ".");
+  }
+  return true;
+}
+
 bool parameter_cards(chan_reader& r) {
   int found = 0;
   std::size_t i = 1;
@@ -257,16 +287,18 @@ bool chan_reader::refuse(std::size_t line_index, const std::string& text) {
 
 bool chan_reader::take_real(std::size_t i, std::string& line, int id, double& value) {
   std::string token;
-  const int got = next_real(line, value, token);
+  const int got = next_full_real(line, value, token);
   if (got == 1) return true;
-  return refuse(i, chan_card_name(id) + (got == 0 ? " lacks its value." : " \"" + token + "\" is not a number."));
+  return refuse(i, chan_card_name(id) + (got == 0 ? " lacks its value." : " " + quoted_value(token) + " " +
+                                                                              number_fault(token, false) + "."));
 }
 
 bool chan_reader::take_whole(std::size_t i, std::string& line, int id, int& value) {
   std::string token;
-  const int got = next_whole(line, value, token);
+  const int got = next_full_whole(line, value, token);
   if (got == 1) return true;
-  return refuse(i, chan_card_name(id) + (got == 0 ? " lacks its value." : " \"" + token + "\" is not a whole number."));
+  return refuse(i, chan_card_name(id) + (got == 0 ? " lacks its value." : " " + quoted_value(token) + " " +
+                                                                              number_fault(token, true) + "."));
 }
 
 bool chan_reader::take_link(std::size_t i, std::string& line, int& link) {
@@ -422,7 +454,7 @@ bool read_chan_input(const std::string& path, const chan_input_options& options,
   net.file_name = path;
   chan_reader r(path, options, grid, net, state);
   if (!load_card_lines(path, "channel input", r.lines)) return false;
-  if (!header_ok(r) || !parameter_cards(r) || !chan_count_pass(r) || !checks_after_counting(r)) return false;
+  if (!header_ok(r) || !card_fields_pass(r) || !parameter_cards(r) || !chan_count_pass(r) || !checks_after_counting(r)) return false;
   if (!breakpoint_mark_nodes(r) || !allocate_node_arrays(r)) return false;
   if (!chan_connect_pass(r) || !chan_link_pass(r) || !chan_sections_and_beds(r)) return false;
   if (options.read_grid_stream) {

@@ -1,5 +1,6 @@
 // The channel lakes of the channel input file: levels, search lists of
 // cells, and each lake's initial extent and volume.
+#include <algorithm>
 #include <cstdio>
 
 #include "channel/chan_cards.h"
@@ -44,11 +45,18 @@ bool lake_cells(chan_reader& r, std::size_t& i, int lake, int n) {
       if (++i >= r.lines.size())
         return r.refuse(format_text("the file ends after %d of the %d cells of lake %d.", k - 1, n, lake));
       line = r.lines[i];
+      // The line holds its pairs and nothing else.
+      const int pairs = std::min(10, n - k + 1);
+      const int found = count_full_tokens(line);
+      if (found != 2 * pairs)
+        return r.refuse(i, format_text("cells %d to %d of lake %d take %d values (a row and a column each); the "
+                                       "line holds %d: %s.",
+                                       k, k + pairs - 1, lake, 2 * pairs, found, quoted_value(value_text(line)).c_str()));
     }
     int row = 0, col = 0;
     std::string token;
     for (int* v : {&row, &col})
-      if (next_whole(line, *v, token) < 0)
+      if (next_full_whole(line, *v, token) != 1)
         return r.refuse(i, format_text("cell %d of lake %d: %s %s.", k, lake, quoted_value(token).c_str(),
                                        number_fault(token, true).c_str()));
     const int cell = r.grid.cell_at(row, col);

@@ -63,25 +63,40 @@ void refuse_item(const point_item_stream& s, const std::string& why) {
 number_result next_number(point_item_stream& s, double& value, const char* what) {
   std::string word;
   if (!next_word(s, word)) return number_end;
-  double v = 0.0;
-  std::string text = word, token;
-  if (next_real(text, v, token) != 1) {
-    refuse_item(s, std::string("the ") + what + " \"" + word + "\" is not a number.");
+  // The whole word is the number: "1,5" and "10mm" are refused, not read as 1 and 10.
+  if (!real_of(word, value)) {
+    refuse_item(s, std::string("the ") + what + " " + quoted_value(word) + " " + number_fault(word, false) + ".");
     return number_bad;
   }
-  value = v;
   return number_ok;
 }
 
 number_result next_whole(point_item_stream& s, int& value, const char* what) {
   std::string word;
   if (!next_word(s, word)) return number_end;
-  std::string text = word, token;
-  if (::next_whole(text, value, token) != 1) {
-    refuse_item(s, std::string("the ") + what + " \"" + word + "\" is not a whole number.");
+  if (!whole_of(word, value)) {
+    refuse_item(s, std::string("the ") + what + " " + quoted_value(word) + " " + number_fault(word, true) + ".");
     return number_bad;
   }
   return number_ok;
+}
+
+// After the last value of a card (NUMPT, POINT, NRPDS, INPUT), which stands
+// on one line with its card: true when that line holds nothing more, so a
+// value split in two ("0 .01") or one too many is refused, not taken as the
+// start of what follows. `card_line` is the line of the card's keyword.
+bool card_line_ends(const point_item_stream& s, int card_line, const char* card) {
+  const int line = current_line(s);
+  const std::size_t next = s.word + 1;
+  if (line == card_line && (next >= s.words.size() || s.word_lines[next] != line)) return true;
+  if (line != card_line)
+    refuse_item(s, format_text("the %s card of line %d continues on this line; a card's values stand on its own "
+                               "line.",
+                               card, card_line));
+  else
+    refuse_item(s, format_text("the %s card holds more than its values: %s follows them.", card,
+                               quoted_value(s.words[next]).c_str()));
+  return false;
 }
 
 int as_result(number_result r) { return r == number_end ? point_end_of_file : point_no_block; }
@@ -109,6 +124,7 @@ int read_date(chan_point_sources& ps) {
   int date[5] = {ps.next_year, ps.next_month, ps.next_day, ps.next_hour, ps.next_minute};
   static constexpr const char* fields[] = {"year", "month", "day", "hour", "minute"};
   bool complete = next_item(ps.items, word);
+  const int date_line = current_line(ps.items);
   for (int k = 0; k < 5 && complete; ++k) {
     const number_result r = next_whole(ps.items, date[k], fields[k]);
     if (r == number_bad) return point_no_block;
@@ -125,6 +141,7 @@ int read_date(chan_point_sources& ps) {
     refuse_item(ps.items, "the date of the next block begins with \"" + word + "\"; it begins with INPUT.");
     return point_no_block;
   }
+  if (!card_line_ends(ps.items, date_line, "INPUT")) return point_no_block;
   if (date[0] >= 0 && date[0] < 100) date[0] += 1900;
   std::string fault = calendar_fault(date[0], date[1], date[2]);
   if (fault.empty()) fault = clock_fault(date[3], date[4]);
@@ -173,7 +190,9 @@ int read_chan_point_sources(const channel_network& net, chan_point_sources& ps) 
     return found < 0 ? point_end_of_file : point_no_block;
   }
   int n = 0;
+  const int numpt_line = current_line(s);
   if (number_result r = next_whole(s, n, "NUMPT count"); r != number_ok) return as_result(r);
+  if (!card_line_ends(s, numpt_line, "NUMPT")) return point_no_block;
   if (n < 0 || static_cast<std::size_t>(n) > s.words.size()) {
     refuse_item(s, format_text("NUMPT %d does not fit the file.", n));
     return point_no_block;
@@ -195,6 +214,7 @@ int read_chan_point_sources(const channel_network& net, chan_point_sources& ps) 
       return point < 0 ? point_end_of_file : point_no_block;
     }
     int node = 0, link = 0;
+    const int point_line = current_line(s);
     number_result r = next_whole(s, node, "POINT node");
     if (r == number_ok) r = next_whole(s, link, "POINT link");
     if (r != number_ok) return as_result(r);
@@ -206,6 +226,7 @@ int read_chan_point_sources(const channel_network& net, chan_point_sources& ps) 
     }
     ps.chan_point_address[i] = link * net.node_extent + node;
     if (r = read_point_values(ps, i); r != number_ok) return as_result(r);
+    if (!card_line_ends(s, point_line, "POINT")) return point_no_block;
   }
   searched = 0;
   const int periods = find_keyword(s, "nrpds", searched);
@@ -217,7 +238,9 @@ int read_chan_point_sources(const channel_network& net, chan_point_sources& ps) 
     too_many(s.file_name, "find the number of timed changes to your point inputs.");
     return point_end_of_file;
   }
+  const int nrpds_line = current_line(s);
   if (number_result r = next_whole(s, ps.num_point_blocks, "NRPDS count"); r != number_ok) return as_result(r);
+  if (!card_line_ends(s, nrpds_line, "NRPDS")) return point_no_block;
   if (ps.num_point_blocks < 0) {
     refuse_item(s, format_text("NRPDS %d: the number of timed blocks is 0 or more.", ps.num_point_blocks));
     return point_no_block;

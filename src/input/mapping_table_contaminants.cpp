@@ -58,6 +58,27 @@ void refuse_keyword_value(const mapping_file& file, int i, const std::string& de
   report_code(err_contaminant_tables);
 }
 
+// True when the next line is a line of `card`; it is given back either way.
+// Otherwise `found` says what stands there, for the refusal.
+bool card_line_follows(mapping_file& file, int card, std::string& found) {
+  std::string line;
+  if (!next_mapping_line(file, line)) {
+    found = "the end of the file";
+    return false;
+  }
+  const bool is = mapping_card_id(line) == card;
+  if (!is) found = quoted_value(line);
+  unread_mapping_line(file, std::move(line));
+  return is;
+}
+
+// A table cut short (its count line missing) would run with fewer
+// constituents or rows than written: it is refused naming the line.
+bool refuse_missing_count(const mapping_file& file, const std::string& what, const std::string& found) {
+  return refuse(format_text("Error: mapping table file %s, line %d: %s, but %s stands there.\n", file.name.c_str(),
+                            file.line_number + 1, what.c_str(), found.c_str()));
+}
+
 bool outputs_given(const contaminant_outputs& out) {
   for (const safe_array_2d<double>* a : out.cell_arrays)
     if (a == nullptr) return false;
@@ -69,6 +90,9 @@ bool outputs_given(const contaminant_outputs& out) {
 // cell arrays; with no map file the table is only passed over. Returns false after a reported failure.
 bool read_constituent_table(const input_view& v, mapping_file& file, const std::string& map_file,
                             const std::array<int, 8>& row, const contaminant_outputs& out) {
+  if (std::string found; !card_line_follows(file, mapping_card_num_ids, found))
+    return refuse_missing_count(file, "the table of a constituent of CONTAMINANT_TRANSPORT needs its NUM_IDS line here",
+                                found);
   const int count = read_num_ids(file);
   if (count == count_refused) return false;
   if (count <= 0) {
@@ -135,6 +159,9 @@ bool read_contaminant_table(const input_view& v, const std::string& file_name, c
     report_code(err_contaminant_tables);
     return false;
   }
+  if (std::string found; !card_line_follows(file, mapping_card_num_contam, found))
+    return refuse_missing_count(file, "the CONTAMINANT_TRANSPORT table needs its NUM_CONTAM line (the number of "
+                                      "constituents) here", found);
   const int n = read_num_contam(file);
   if (n == count_refused) return false;
   *out.constituent_count = n;

@@ -85,7 +85,13 @@ int read_count_line(mapping_file& file, int card) {
   std::string word, token;
   next_token(line, word);
   int count = 0;
-  const int got = next_whole(line, count, token);
+  const int got = next_full_whole(line, count, token);
+  if (got == 0) {
+    // A count left out is no 0.
+    refuse(format_text("Error: mapping table file %s, line %d: %s lacks its count.\n", file.name.c_str(),
+                       file.line_number, word.c_str()));
+    return count_refused;
+  }
   if (got < 0 || !nothing_after(line, false)) {
     const std::string value = got < 0 ? token : line;
     refuse(format_text("Error: mapping table file %s, line %d: %s %s %s.\n", file.name.c_str(), file.line_number,

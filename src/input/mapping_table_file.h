@@ -125,6 +125,7 @@ struct table_row_read {
   bool id_read = false;    // columns 1 to 6 hold an integer
   int values_read = 0;     // values read before the first missing one
   std::string refused;     // the word after them when it is no finite number (empty when none was)
+  std::string extra;       // what follows the n values on the line (empty when nothing does)
 };
 // Reads one row: the id from columns 1 to 6 and n values from column 87 on
 // into values[0..n-1]. A value that is missing or not a number ends the read;
@@ -146,11 +147,11 @@ struct table_rows {
   }
 };
 // Reads `count` rows of `k` values. A row whose id is missing, below 1 or
-// above max_table_id, or a file that ends before the last row, is refused
-// with a message naming the file and line (`own_message_code`, reported); a row short
-// of values gets a warning and keeps 0 for them, or, with every_value, is
-// refused naming the file and line. Returns true on success.
-bool read_table_rows(mapping_file& file, int card, int count, int k, table_rows& rows, bool every_value = false);
+// above max_table_id, a row short of values or with text after them, or a
+// file that ends before the last row, is refused with a message naming the
+// file and line (`own_message_code`, reported): a value left out is no 0.
+// Returns true on success.
+bool read_table_rows(mapping_file& file, int card, int count, int k, table_rows& rows);
 
 // Prints an explanation (console and summary file), stores and reports code
 // `own_message_code`. Always false, for `return refuse(...)`.

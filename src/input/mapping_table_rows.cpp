@@ -59,10 +59,12 @@ bool read_table_row(mapping_file& file, int& id, int n, std::span<double> values
     ++got.values_read;
     pos = end;
   }
+  while (pos < line.size() && is_white(line[pos])) ++pos;
+  if (pos < line.size()) got.extra = line.substr(pos);
   return true;
 }
 
-bool read_table_rows(mapping_file& file, int card, int count, int k, table_rows& rows, bool every_value) {
+bool read_table_rows(mapping_file& file, int card, int count, int k, table_rows& rows) {
   rows = table_rows{};
   rows.values_per_row = k;
   const std::string table = mapping_card_text(card);
@@ -84,15 +86,16 @@ bool read_table_rows(mapping_file& file, int card, int count, int k, table_rows&
                                    "%s, %s.\n",
                                    file.name.c_str(), file.line_number, got.values_read + 1, id, table.c_str(),
                                    quoted_value(got.refused).c_str(), number_fault(got.refused, false).c_str()));
-    if (got.values_read < k && every_value)
+    // A value left out would be 0, a plausible and wrong run: the row is refused.
+    if (got.values_read < k)
       return refuse(format_text("Error: mapping table file %s, line %d: the row of id %d in table %s holds %d "
                                    "of its %d values (from column 87 on); each of them is needed.\n",
                                    file.name.c_str(), file.line_number, id, table.c_str(), got.values_read, k));
-    if (got.values_read < k)
-      print_message(summary_log,
-                    format_text("Warning: mapping table file %s, line %d: the row of id %d in table %s holds %d "
-                                   "of its %d values (from column 87 on); the missing values are 0.\n",
-                                   file.name.c_str(), file.line_number, id, table.c_str(), got.values_read, k));
+    if (!got.extra.empty())
+      return refuse(format_text("Error: mapping table file %s, line %d: the row of id %d in table %s holds more "
+                                   "than its %d values (from column 87 on): %s follows them.\n",
+                                   file.name.c_str(), file.line_number, id, table.c_str(), k,
+                                   quoted_value(got.extra).c_str()));
     rows.ids.push_back(id);
     rows.values.insert(rows.values.end(), row.begin(), row.end());
     rows.largest_id = std::max(rows.largest_id, id);

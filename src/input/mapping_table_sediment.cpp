@@ -78,7 +78,7 @@ bool read_soil_erosion_table(const input_view& v, const std::string& file_name, 
   table_rows rows;
   // A missing class fraction would silently make the classes' shares of
   // the soil add up to less than the whole: every value is needed.
-  if (!read_table_rows(file, mapping_card_soil_erosion, count, 8 + class_count, rows, true)) return false;
+  if (!read_table_rows(file, mapping_card_soil_erosion, count, 8 + class_count, rows)) return false;
   close_mapping_file(file);
   for (int r = 0; r < rows.count(); ++r)
     for (int j = 1; j <= class_count; ++j) {

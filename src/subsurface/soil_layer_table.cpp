@@ -66,7 +66,7 @@ bool read_layer(table_reader& r, soil_params& p, int layer, int id) {
     double& v = read[k];
     const char* label = k < 8 ? slot_names[k] : "layer thickness";
     std::string token;
-    const int got = next_real(r.line, v, token);
+    const int got = next_full_real(r.line, v, token);
     if (got == 0) return r.refuse(std::string("the ") + label + " of " + what + " is missing.");
     if (got < 0) return r.refuse(std::string("the ") + label + " of " + what + ", \"" + token + "\", is not a number.");
     const std::string fault = bad_value(k, v);
@@ -74,6 +74,9 @@ bool read_layer(table_reader& r, soil_params& p, int layer, int id) {
     const int slot = k < 8 ? layer_slots[k] + layer - 1 : depth_slot + layer - 1;
     p.values[static_cast<std::size_t>(slot)] = v;
   }
+  if (!nothing_after(r.line, false))
+    return r.refuse(std::string("the line of ") + what + " holds more than its " + std::to_string(values) +
+                    " values: " + quoted_value(value_text(r.line)) + " follows them.");
   // The water contents rank: residual below porosity, and the wilting point,
   // field capacity and initial content within the pores, in that order.
   const double porosity = read[3], capacity = read[4], wilting = read[5], residual = read[6], initial = read[7];
@@ -100,15 +103,25 @@ bool read_soil_layer_table(file_handle& file, const std::string& name, std::vect
   if (!r.next_line("the number of soil types")) return false;
   int count = 0;
   std::string token;
-  if (next_whole(r.line, count, token) != 1 || count < 1)
-    return r.refuse("the number of soil types must be a whole number of 1 or more.");
+  const std::string count_line = r.line;
+  if (next_full_whole(r.line, count, token) != 1 || count < 1 || !nothing_after(r.line, false))
+    return r.refuse("the number of soil types must be a whole number of 1 or more, alone on its line, not " +
+                    quoted_value(value_text(count_line)) + ".");
   if (!r.next_line("the second line")) return false;
+  int unused = 0;
+  const std::string second_line = r.line;
+  if (next_full_whole(r.line, unused, token) != 1 || !nothing_after(r.line, false))
+    return r.refuse("the second line holds one whole number (it is not used), not " +
+                    quoted_value(value_text(second_line)) + ".");
   for (int t = 1; t <= count; ++t) {
     char what[64];
     std::snprintf(what, sizeof what, "the id line of soil type %d of %d", t, count);
     if (!r.next_line(what)) return false;
     double id_value = 0.0;
-    if (next_real(r.line, id_value, token) != 1) return r.refuse(std::string(what) + " holds no id.");
+    const std::string id_line = r.line;
+    if (next_full_real(r.line, id_value, token) != 1 || !nothing_after(r.line, false))
+      return r.refuse(std::string(what) + " holds " + quoted_value(value_text(id_line)) +
+                      ", which is not one soil type id.");
     if (!(id_value >= 0.0 && id_value < max_soil_types) || id_value != std::floor(id_value))
       return r.refuse("the soil type id " + number_text(id_value) + " lies outside 0 to 9999.");
     const int id = static_cast<int>(id_value);

@@ -218,6 +218,14 @@ bool init_area_reduction(const subsurface_setup_view& v) {
     outputs[0] = cells(v.soil.area_red_factor);
     if (!read_mapping_table(tables_of(v), v.project.mapping_table, mapping_card_area_reduction, outputs)) return false;
     source = table_source("AREA_REDUCTION", v.project.mapping_table);
+  } else {
+    // The card asks for a reduction: skipping it would run without one.
+    stop_soil_setup("Error: the card AREA_REDUCTION names no map file, and " +
+                    (v.project.mapping_table_on != 0 ? "the mapping table file " + v.project.mapping_table +
+                                                           " has no AREA_REDUCTION table"
+                                                     : std::string("no mapping table file is given")) +
+                    "; give the map file on the card or the table in the mapping table file.\n");
+    return false;
   }
   // A reduction outside 0..1 would take more water than falls, or give it back.
   if (!source.empty() && !check_cell_values(v.grid, cells(v.soil.area_red_factor), "area reduction", source, 0.0, 1.0))

@@ -140,16 +140,11 @@ bool blank_line(const std::string& line) {
   return line.find_first_not_of(" \t\r") == std::string::npos;
 }
 
-namespace {
-
-// The text of columns first..last (1-based), cut at the end of the line.
 std::string column_text(const std::string& line, int first, int last) {
   const std::size_t from = static_cast<std::size_t>(first - 1);
   if (first < 1 || last < first || from >= line.size()) return {};
   return line.substr(from, static_cast<std::size_t>(last - first + 1));
 }
-
-}  // namespace
 
 bool column_int(const std::string& line, int first, int last, int& value) {
   return whole_of(value_text(column_text(line, first, last)), value);

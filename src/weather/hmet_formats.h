@@ -35,6 +35,8 @@ void note_record_date(hmet_weather& w, int records, int year, int month, int day
 
 // True for a line of blanks, tabs and carriage returns only.
 bool blank_line(const std::string& line);
+// The text of columns first..last (1-based), cut at the end of the line.
+std::string column_text(const std::string& line, int first, int last);
 // Columns first..last (1-based) of a fixed-column line read as a number:
 // false when the field lies beyond the line or holds no leading number.
 bool column_int(const std::string& line, int first, int last, int& value);

@@ -42,6 +42,40 @@ bool next_data_line(file_handle& file, std::string& line, int& line_no) {
   return true;
 }
 
+// Air temperature (degrees C) and wind speed (m/s) a record may hold besides
+// the missing marks: beyond them a value is a typing error, and one beyond
+// what a long holds would make the conversion below undefined.
+constexpr double lowest_air_temp = -90.0, highest_air_temp = 60.0;
+constexpr double highest_wind_speed = 120.0;
+
+// The temperature field (columns 56-60): missing (999.9 or blank), or within
+// the physical range. Empty when it is readable, else why not.
+std::string temperature_fault(const std::string& line) {
+  double v = 0.0;
+  if (!column_double(line, 56, 60, v)) {
+    const std::string text = value_text(column_text(line, 56, 60));
+    return text.empty() ? std::string() : "the air temperature " + quoted_value(text) + " in columns 56-60 is not a number";
+  }
+  if ((v >= 999.85 && v < 999.95) || (v >= lowest_air_temp && v <= highest_air_temp)) return {};
+  return format_text("the air temperature %s in columns 56-60 lies outside %g to %g degrees C (999.9 marks a "
+                        "missing value)",
+                        quoted_value(value_text(column_text(line, 56, 60))).c_str(), lowest_air_temp, highest_air_temp);
+}
+
+// The wind field (columns 80-85): missing (a whole part of 99 or 9999, or
+// blank), or within 0 and the physical range.
+std::string wind_fault(const std::string& line) {
+  double v = 0.0;
+  if (!column_double(line, 80, 85, v)) {
+    const std::string text = value_text(column_text(line, 80, 85));
+    return text.empty() ? std::string() : "the wind speed " + quoted_value(text) + " in columns 80-85 is not a number";
+  }
+  if ((v >= 99.0 && v < 100.0) || (v >= 9999.0 && v < 10000.0) || (v >= 0.0 && v <= highest_wind_speed)) return {};
+  return format_text("the wind speed %s in columns 80-85 lies outside 0 to %g m/s (a whole part of 99 or 9999 marks "
+                        "a missing value)",
+                        quoted_value(value_text(column_text(line, 80, 85))).c_str(), highest_wind_speed);
+}
+
 void read_header(const std::string& line, hmet_weather& w) {
   w.station_name = line.size() > 7 ? line.substr(7, 22) : std::string();
   int deg = 0, min = 0;
@@ -67,6 +101,14 @@ bool samson_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r) {
   while (next_data_line(file, line, line_no)) {
     if (!read_date(line, d)) {
       refuse_date(file, line_no, line);
+      return false;
+    }
+    std::string fault = temperature_fault(line);
+    if (fault.empty()) fault = wind_fault(line);
+    if (!fault.empty()) {
+      refuse_weather_file(format_text("Error: the hmet_SAMSON file, line %d (record %d): %s:\n%s\n  (File: %s)\n",
+                                         line_no, records + 1, fault.c_str(), line.c_str(), file.name.c_str()),
+                          false);
       return false;
     }
     roll_hour_24(d.year, d.month, d.day, d.hour);
@@ -114,10 +156,14 @@ int samson_record(file_handle& file, hmet_weather& w, hmet_reader& r) {
   w.air_pressure = field(72, 75, 9999, r.pressure_store);
   // Temperature kept to 0.1 degree (999.9 marks a missing value), wind to
   // 0.01 m/s (a whole part of 99 or 9999 marks a missing value).
+  // The count pass refused the fields outside their ranges; a field that
+  // changed since is taken as missing rather than converted.
   double v = 0.0;
-  bool missing = !column_double(line, 56, 60, v) || std::lround(v * 10.0) == 9999;
-  w.air_temp = repair_or_store(missing, std::lround(v * 10.0), r.temp_store[h], w) / 10.0;
-  missing = !column_double(line, 80, 85, v) || static_cast<long>(v) == 99 || static_cast<long>(v) == 9999;
-  w.wind_speed = repair_or_store(missing, std::lround(v * 100.0), r.wind_store, w) / 100.0;
+  bool missing = !column_double(line, 56, 60, v) || !temperature_fault(line).empty() ||
+                 std::lround(v * 10.0) == 9999;
+  w.air_temp = repair_or_store(missing, missing ? 0L : std::lround(v * 10.0), r.temp_store[h], w) / 10.0;
+  missing = !column_double(line, 80, 85, v) || !wind_fault(line).empty() || static_cast<long>(v) == 99 ||
+            static_cast<long>(v) == 9999;
+  w.wind_speed = repair_or_store(missing, missing ? 0L : std::lround(v * 100.0), r.wind_store, w) / 100.0;
   return 1;
 }

@@ -47,6 +47,10 @@ TEST_F(MonteCarlo, BoundsFixedValuesAndDraws) {
   EXPECT_EQ(r.next(), 16838);  // (1103515245 + 12345) / 65536 % 32768
 }
 
+#define ZEROS_50 "00000000000000000000000000000000000000000000000000"
+#define ZEROS_399 ZEROS_50 ZEROS_50 ZEROS_50 ZEROS_50 ZEROS_50 ZEROS_50 ZEROS_50 \
+  "0000000000000000000000000000000000000000000000000"
+
 TEST_F(MonteCarlo, InputThatCannotRunIsRefused) {
   struct input_case {
     const char* name;
@@ -56,7 +60,17 @@ TEST_F(MonteCarlo, InputThatCannotRunIsRefused) {
   const input_case cases[] = {
       {"fewer bound lines than parameters", "p.prj\nl.txt\nobs.txt\n3\n0.1 0.9\n",
        "gives 3 parameters but no bounds for parameter 2.\n  (File: mc.in, line 6)\n"},
-      {"no parameter count", "p.prj\nl.txt\nobs.txt\n", "number of parameters (1 or more) on line 4"},
+      {"no parameter count", "p.prj\nl.txt\nobs.txt\n", "number of parameters (1 or more), alone, on line 4.\n"},
+      {"two parameter counts", "p.prj\nl.txt\nobs.txt\n2 3\n0 1\n0 1\n",
+       "on line 4, not \"2 3\".\n  (File: mc.in, line 4)\n"},
+      // A bound is read whole, and the line holds the bounds and no more.
+      {"upper bound with a decimal comma", "p.prj\nl.txt\nobs.txt\n1\n0 1,5\n",
+       "the bounds of parameter 1 of the Monte Carlo input file are followed by \"5\"; the line holds a lower bound "
+       "and an upper bound, or one value that fixes the parameter.\n  (File: mc.in, line 5)\n"},
+      {"empty bound line", "p.prj\nl.txt\nobs.txt\n1\n\n", "no bounds for parameter 1.\n  (File: mc.in, line 5)\n"},
+      {"upper bound of 400 digits", "p.prj\nl.txt\nobs.txt\n1\n0 6" ZEROS_399 "\n",
+       "the upper bound \"6" ZEROS_399 "\" of parameter 1 of the Monte Carlo input file is outside the range of a "
+       "number.\n  (File: mc.in, line 5)\n"},
       {"short observations", "p.prj\nl.txt\nshort_obs.txt\n1\n0.1 0.9\n",
        "Error: unable to open the observation file for reading or problem while reading it.\n"
        "Attempted to read file: short_obs.txt\n"},

@@ -169,7 +169,14 @@ TEST_F(SceControl, ReadsTheFileAndRefusesWhatCannotRun) {
       {"bounds in the wrong order", "p.prj\nl\no\n100 5 0.01 2 7 0 2\n0 0 0 0 0 0\n0.5 0 1\n1 2 -2\n", false,
        "ERROR:  Lower bound is greater than upper bound for varialbe 2\n  (File: sce.in, line 7)"},
       {"a missing parameter line", "p.prj\nl\no\n100 5 0.01 2 7 0 2\n0 0 0 0 0 0\n0.5 0 1\n", false,
-       "Lower bound is greater than upper bound for varialbe 2"},
+       "Error: the control file ends before the three numbers of parameter 2 of 2 (initial value, lower and upper "
+       "bound).\n  (File: sce.in, line 7)"},
+      // A bound split in two shifts what follows: the value left over is refused.
+      {"a bound split by a blank", "p.prj\nl\no\n100 5 0.01 2 7 0 1\n0 0 0 0 0 0\n0.03 0 01 0.2\n", false,
+       "Error: the control file holds \"0.2\" after the three numbers of its last parameter (1); each parameter "
+       "takes an initial value, a lower and an upper bound, and nothing follows them.\n  (File: sce.in, line 6)"},
+      {"a line after the last parameter", "p.prj\nl\no\n100 5 0.01 2 7 0 1\n0 0 0 0 0 0\n0.03 0 1\n\n0.5 0 2\n",
+       false, "holds \"0.5 0 2\" after the three numbers of its last parameter (1)"},
       {"101 parameters", "p.prj\nl\no\n100 5 0.01 2 7 0 101\n", false, "gives 101 parameters; a calibration takes 1 to 100"},
       {"user_sizes 2", "p.prj\nl\no\n100 5 0.01 2 7 2 1\n", false, "user_sizes is 2"},
       {"a short size line", "p.prj\nl\no\n100 5 0.01 2 7 1 1\n7 4 7\n", false, "must hold six integers"},

@@ -142,7 +142,14 @@ TEST_F(Scoring, ObservedDataFile) {
     const char* message;  // printed after "Error: observation file obs.txt, "
   };
   const file_case cases[] = {
-      {"two events", "2\n10.5 1 1000 1\n20,0.5,4000,0 extra\n", true, 2, 0, nullptr},
+      {"two events", "2\n10.5 1 1000 1\n20,0.5,4000,0\n", true, 2, 0, nullptr},
+      // Each line holds its four numbers, each read whole, and no more.
+      {"text after the four numbers", "1\n10 1 1000 1 extra\n", false, 1, 135,
+       "line 2: more than four numbers (peak, peak weight, volume, volume weight): \"extra\" follows them.\n"},
+      {"a volume split by a blank", "1\n10 1 1000 0 .5\n", false, 1, 135,
+       "line 2: more than four numbers (peak, peak weight, volume, volume weight): \".5\" follows them.\n"},
+      {"two counts", "1 2\n10 1 1000 1\n", false, 0, 0,
+       "line 1: the count of observations \"1 2\" is not a whole number above 0.\n"},
       {"three numbers on a line", "1\n10 1 1000\n", false, 1, 135,
        "line 2: fewer than four numbers (peak, peak weight, volume, volume weight).\n"},
       {"fewer lines than the count", "3\n10 1 1000 1\n20 1 2000 1\n", false, 3, 0,

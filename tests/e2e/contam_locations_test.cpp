@@ -110,6 +110,8 @@ TEST(ContamLocationsE2E, WithoutChannelConstituentsTheLinesKeepTheTimeAlone) {
     project.erase(at, std::string(card).size());
   }
   write_file(dir / "nodes.txt", two_locations);
+  // The point source's line holds its discharge alone: no constituent value.
+  write_file(dir / "inflow.src", "NUMPT 1\nPOINT 1 1 1.0\nNRPDS 0\n");
   write_file(dir / "decay.prj",
              project + "HYD_FREQ 0.5\nIN_HYD_LOCATION nodes.txt\nOUT_HYD_LOCATION q.out\nOUT_CON_LOCATION conc.out\n"
                        "OUT_MASS_LOCATION mass.out\n");

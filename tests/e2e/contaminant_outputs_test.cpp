@@ -226,6 +226,8 @@ TEST(ContaminantOutputsE2E, NoChannelFilesWithoutOverlandConstituents) {
   std::string project = read_file(dir / "decay.prj");
   project.erase(project.find("OV_CON_TRANS\n"), 13);
   write_file(dir / "decay.prj", project + "ALL_CONTAM_OUTPUT\nMAP_TYPE 1\n");
+  // The point source's line holds its discharge alone: no constituent value.
+  write_file(dir / "inflow.src", "NUMPT 1\nPOINT 1 1 1.0\nNRPDS 0\n");
   e2e_case c;
   c.args = {"decay.prj"};
   ASSERT_EQ(run_torva(c, dir.path().string()).status, 0);

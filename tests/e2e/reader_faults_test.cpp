@@ -313,5 +313,198 @@ const e2e_case stream_table_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(StreamTable, ReaderFaultsE2E, ::testing::ValuesIn(stream_table_cases), name_of);
 
+// ==== Values read whole: a value split by a comma or a blank, one with its
+// unit, an empty field, a number of 400 digits, or a field more than the
+// line's format takes, planted in a fixture, is refused at set-up naming the
+// file and the line. ====
+
+// A number of 400 digits: beyond any double once read whole, 1.2e254 when
+// cut at 255 characters.
+const std::string digits_400 = "12" + std::string(398, '0');
+
+// ---- Channel input file (channel_runs/trap.chan: DX 100 on line 11,
+// ELEV 10.0 on line 21; lake.chan: the two cells of NUMPTS 2 on line 17) ----
+
+e2e_case channel_value(std::string name, const std::string& from, const std::string& to, std::string message) {
+  return refused(std::move(name), "channel_runs", {"trap.prj"}, {{"trap.chan", {{from, to}}}},
+                 {"Error in the channel input file trap.chan, " + std::move(message)});
+}
+
+const e2e_case whole_channel_cases[] = {
+    channel_value("width_with_a_decimal_comma", "DX 100\n", "DX 1,5\n", "line 11: DX takes 1 value; the line holds 2 values: \"1,5\".\n"),
+    channel_value("width_split_by_a_blank", "DX 100\n", "DX 2 5\n", "line 11: DX takes 1 value; the line holds 2 values: \"2 5\".\n"),
+    channel_value("width_of_400_digits", "DX 100\n", "DX " + digits_400 + "\n",
+            "line 11: DX \"" + digits_400 + "\" is outside the range of a number.\n"),
+    channel_value("width_with_its_unit", "DX 100\n", "DX 100m\n", "line 11: DX \"100m\" is not a number.\n"),
+    channel_value("elevation_left_out", "ELEV 10.0\n", "ELEV\n", "line 21: ELEV takes 1 value; the line holds 0 values.\n"),
+    channel_value("card_without_values_given_one", "XSEC\n", "XSEC 1\n", "line 22: XSEC takes 0 values; the line holds 1 value: \"1\".\n"),
+    channel_value("connect_with_an_upstream_link_too_many", "CONNECT 2 0 1 1\n", "CONNECT 2 0 1 1 3\n",
+            "line 8: CONNECT takes 4 values; the line holds 5 values: \"2 0 1 1 3\".\n"),
+    refused("lake_cells_with_a_value_too_many", "channel_runs", {"lake.prj"}, {{"lake.chan", {{"1 1 1 2\n", "1 1 1 2 3\n"}}}},
+            {"Error in the channel input file lake.chan, line 17: cells 1 to 2 of lake 1 take 4 values (a row and a "
+             "column each); the line holds 5: \"1 1 1 2 3\".\n"}),
+};
+INSTANTIATE_TEST_SUITE_P(WholeChannelValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_channel_cases), name_of);
+
+// ---- Channel point-source file (channel_runs/inflow.src: POINT 1 1 1.0 on
+// line 2) ----
+
+e2e_case point_value(std::string name, const std::string& to, std::string message) {
+  return refused(std::move(name), "channel_runs", {"trap.prj"}, {{"inflow.src", {{"POINT 1 1 1.0", to}}}},
+                 {"Error in the channel point-source file inflow.src, line 2: " + std::move(message)});
+}
+
+const e2e_case whole_point_source_cases[] = {
+    point_value("discharge_with_a_decimal_comma", "POINT 1 1 1,5", "the discharge \"1,5\" is not a number.\n"),
+    point_value("discharge_split_by_a_blank", "POINT 1 1 0 .01",
+                 "the POINT card holds more than its values: \".01\" follows them.\n"),
+    point_value("discharge_with_its_unit", "POINT 1 1 10mm", "the discharge \"10mm\" is not a number.\n"),
+    point_value("discharge_of_400_digits", "POINT 1 1 " + digits_400,
+                 "the discharge \"" + digits_400 + "\" is outside the range of a number.\n"),
+    refused("discharge_left_out", "channel_runs", {"trap.prj"}, {{"inflow.src", {{"POINT 1 1 1.0", "POINT 1 1"}}}},
+            {"Error in the channel point-source file inflow.src, line 3: the discharge \"NRPDS\" is not a number.\n"}),
+};
+INSTANTIATE_TEST_SUITE_P(WholePointSourceValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_point_source_cases), name_of);
+
+// ---- Monte Carlo input and observed data (calibration/mc.in: bounds
+// 0.03 0.08 on line 5; twin_obs.txt: one observation on line 2) ----
+
+const e2e_case whole_calibration_cases[] = {
+    monte_carlo("upper_bound_with_a_decimal_comma", {{"mc.in", {{"0.03 0.08", "0.03 1,5"}}}},
+                "Error: the bounds of parameter 1 of the Monte Carlo input file are followed by \"5\"; the line holds a "
+                "lower bound and an upper bound, or one value that fixes the parameter.\n  (File: mc.in, line 5)\n"),
+    monte_carlo("bounds_left_out", {{"mc.in", {{"0.03 0.08", ""}}}},
+                "Error: the Monte Carlo input file gives 2 parameters but no bounds for parameter 1.\n"
+                "  (File: mc.in, line 5)\n"),
+    monte_carlo("upper_bound_of_400_digits", {{"mc.in", {{"0.03 0.08", "0.03 " + digits_400}}}},
+                "Error: the upper bound \"" + digits_400 +
+                    "\" of parameter 1 of the Monte Carlo input file is outside the range of a number.\n"
+                    "  (File: mc.in, line 5)\n"),
+    monte_carlo("observation_split_by_a_blank", {{"twin_obs.txt", {{"0.4275 1 0 0", "0.4275 1 0 0 .01"}}}},
+                "Error: observation file twin_obs.txt, line 2: more than four numbers (peak, peak weight, volume, "
+                "volume weight): \".01\" follows them.\n"),
+    monte_carlo("observation_with_a_decimal_comma", {{"twin_obs.txt", {{"0.4275 1 0 0", "0,4275 1 0 0"}}}},
+                "Error: observation file twin_obs.txt, line 2: more than four numbers (peak, peak weight, volume, "
+                "volume weight): \"0\" follows them.\n"),
+    monte_carlo("observation_with_its_unit", {{"twin_obs.txt", {{"0.4275 1 0 0", "0.4275m3 1 0 0"}}}},
+                "Error: observation file twin_obs.txt, line 2: \"0.4275m3\" is not a number (peak, peak weight, "
+                "volume, volume weight).\n"),
+    // The calibration control file: a bound split in two leaves a value
+    // after the last parameter, and a line after it is refused too.
+    {.name = "control_bound_split_by_a_blank",
+     .fixture = "calibration",
+     .args = {"-c", "ctl.in"},
+     .exit_status = 1,
+     .stdout_has = {"Error: the control file holds \"0.2\" after the three numbers of its last parameter (1); each "
+                    "parameter takes an initial value, a lower and an upper bound, and nothing follows them.\n"
+                    "  (File: ctl.in, line 6)\n"},
+     .stdout_lacks = {"ENTER THE SCEUA SUBROUTINE"},
+     .files_absent = {"sce_best.out"},
+     .edits = {{"ctl.in", {{"", "twin.prj\ntwin_params.txt\ntwin_obs.txt\n60 3 0.001 2 3737 0 1\n0 0 0 0 0 0\n"
+                                "0.03 0 01 0.2\n"}}}}},
+    {.name = "control_line_after_the_last_parameter",
+     .fixture = "calibration",
+     .args = {"-c", "ctl.in"},
+     .exit_status = 1,
+     .stdout_has = {"Error: the control file holds \"0.5 0 1\" after the three numbers of its last parameter (1)",
+                    "  (File: ctl.in, line 7)\n"},
+     .stdout_lacks = {"ENTER THE SCEUA SUBROUTINE"},
+     .files_absent = {"sce_best.out"},
+     .edits = {{"ctl.in", {{"", "twin.prj\ntwin_params.txt\ntwin_obs.txt\n60 3 0.001 2 3737 0 1\n0 0 0 0 0 0\n"
+                                "0.03 0.01 0.2\n0.5 0 1\n"}}}}},
+};
+INSTANTIATE_TEST_SUITE_P(WholeCalibrationValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_calibration_cases), name_of);
+
+// ---- Mapping tables (groundwater/wells.cmt: the well row on line 6;
+// ov_contam/decay.cmt: ROUGHNESS row on line 6, the contaminant block from
+// line 7; infiltration/soils.cmt: AREA_REDUCTION on line 11) ----
+
+const std::string well_row = "1     Pump                                                                            ";
+const std::string grass_row = "1     Grass                                                                           ";
+
+const e2e_case whole_mapping_cases[] = {
+    refused("well_rate_split_by_a_blank", "groundwater", {"wells.prj"},
+            {{"wells.cmt", {{well_row + "0 0.01 0", well_row + "0 0 .01 0"}}}},
+            {"Error: mapping table file wells.cmt, line 6: the row of id 1 in table WELL_TABLE holds more than its 3 "
+             "values (from column 87 on): \"0\" follows them.\n"}),
+    refused("well_rate_left_out", "groundwater", {"wells.prj"}, {{"wells.cmt", {{well_row + "0 0.01 0", well_row + "0  0"}}}},
+            {"Error: mapping table file wells.cmt, line 6: the row of id 1 in table WELL_TABLE holds 2 of its 3 values "
+             "(from column 87 on); each of them is needed.\n"}),
+    refused("well_rate_with_a_decimal_comma", "groundwater", {"wells.prj"},
+            {{"wells.cmt", {{well_row + "0 0.01 0", well_row + "0 0,01 0"}}}},
+            {"Error: mapping table file wells.cmt, line 6: value 2 of the row of id 1 in table WELL_TABLE, \"0,01\", is "
+             "not a number.\n"}),
+    refused("roughness_with_text_after_it", "ov_contam", {"decay.prj"},
+            {{"decay.cmt", {{grass_row + "0.05", grass_row + "0.05 junk"}}}},
+            {"Error: mapping table file decay.cmt, line 6: the row of id 1 in table ROUGHNESS holds more than its 1 "
+             "values (from column 87 on): \"junk\" follows them.\n"}),
+    refused("roughness_of_400_digits", "ov_contam", {"decay.prj"},
+            {{"decay.cmt", {{grass_row + "0.05", grass_row + digits_400}}}},
+            {"Error: mapping table file decay.cmt, line 6: value 1 of the row of id 1 in table ROUGHNESS, \"" +
+             digits_400 + "\", is outside the range of a number.\n"}),
+    refused("contaminant_count_line_missing", "ov_contam", {"decay.prj"}, {{"decay.cmt", {{"NUM_CONTAM 1\n", ""}}}},
+            {"Error: mapping table file decay.cmt, line 8: the CONTAMINANT_TRANSPORT table needs its NUM_CONTAM line "
+             "(the number of constituents) here, but \"\"Decayer\" \"Land use\" \"decayer\"\" stands there.\n"}),
+    refused("contaminant_table_cut_short", "ov_contam", {"decay.prj"},
+            {{"decay.cmt", {{"NUM_IDS 1\nID    DESCRIPTION                          VALUES\n" + grass_row + "0 1.0 0 0 0 0 0 0\n",
+                             ""}}}},
+            {"Error: mapping table file decay.cmt, line 12: the table of a constituent of CONTAMINANT_TRANSPORT needs "
+             "its NUM_IDS line here, but the end of the file stands there.\n"}),
+    refused("area_reduction_table_missing", "infiltration", {"ga_table.prj"},
+            {{"soils.cmt", {{"AREA_REDUCTION \"Soils\"", "UNUSED_TABLE \"Soils\""}}}},
+            {"Error: the card AREA_REDUCTION names no map file, and the mapping table file soils.cmt has no "
+             "AREA_REDUCTION table; give the map file on the card or the table in the mapping table file.\n"}),
+};
+INSTANTIATE_TEST_SUITE_P(WholeMappingTableValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_mapping_cases), name_of);
+
+// ---- Multi-layer soil table (infiltration/layers.txt: soil type 3, which
+// the soil map does not use, on lines 3 to 6; type 7 on lines 7 to 10) ----
+
+const std::string layer_1 = "0.1 0.2 1.0 0.3 0.2 0.1 0.05 0.2 10.0";
+
+const e2e_case whole_soil_layer_cases[] = {
+    refused("depth_with_its_unit_on_an_unused_type", "infiltration", {"layered.prj"},
+            {{"layers.txt", {{layer_1, "0.1 0.2 1.0 0.3 0.2 0.1 0.05 0.2 10mm"}}}},
+            {"Error in the multi-layer soil table layers.txt, line 4: the layer thickness of layer 1 of soil type 3, "
+             "\"10mm\", is not a number."}),
+    refused("depth_with_a_decimal_comma", "infiltration", {"layered.prj"},
+            {{"layers.txt", {{layer_1, "0.1 0.2 1.0 0.3 0.2 0.1 0.05 0.2 10,5"}}}},
+            {"Error in the multi-layer soil table layers.txt, line 4: the line of layer 1 of soil type 3 holds more "
+             "than its 9 values: \"5\" follows them."}),
+    refused("conductivity_split_by_a_blank", "infiltration", {"layered.prj"},
+            {{"layers.txt", {{"0.36 0.3 10.0 0.45 0.3 0.1 0.05 0.15 5.0", "0 .36 0.3 10.0 0.45 0.3 0.1 0.05 0.15 5.0"}}}},
+            {"Error in the multi-layer soil table layers.txt, line 8: the saturated conductivity of layer 1 of soil "
+             "type 7, 0, must be above 0."}),
+    refused("porosity_left_out", "infiltration", {"layered.prj"},
+            {{"layers.txt", {{"0.1 0.2 1.0 0.3 0.2 0.1 0.05 0.2\n", "0.1 0.2 1.0 0.2 0.1 0.05 0.2\n"}}}},
+            {"Error in the multi-layer soil table layers.txt, line 6: the initial water content of layer 3 of soil "
+             "type 3 is missing."}),
+    refused("soil_type_id_of_400_digits", "infiltration", {"layered.prj"}, {{"layers.txt", {{"\n7\n", "\n" + digits_400 + "\n"}}}},
+            {"Error in the multi-layer soil table layers.txt, line 7: the id line of soil type 2 of 2 holds \"" +
+             digits_400 + "\", which is not one soil type id."}),
+};
+INSTANTIATE_TEST_SUITE_P(WholeSoilLayerValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_soil_layer_cases), name_of);
+
+// ---- SAMSON weather file (long_term/samson_leap.txt: the first hour on
+// line 3) ----
+
+const std::string samson_first = " 96  2 28 24                        0       0     3     32.0        60  980       2.5";
+
+const e2e_case whole_samson_cases[] = {
+    refused("wind_beyond_any_long", "long_term", {"samson_leap.prj"},
+            {{"samson_leap.txt", {{samson_first, " 96  2 28 24                        0       0     3     32.0        60  980     1e101"}}}},
+            {"Error: the hmet_SAMSON file, line 3 (record 1): the wind speed \"1e101\" in columns 80-85 lies outside 0 "
+             "to 120 m/s (a whole part of 99 or 9999 marks a missing value):\n"}),
+    refused("temperature_beyond_its_range", "long_term", {"samson_leap.prj"},
+            {{"samson_leap.txt", {{samson_first, " 96  2 28 24                        0       0     3     9e99        60  980       2.5"}}}},
+            {"Error: the hmet_SAMSON file, line 3 (record 1): the air temperature \"9e99\" in columns 56-60 lies outside "
+             "-90 to 60 degrees C (999.9 marks a missing value):\n"}),
+    refused("temperature_with_a_decimal_comma", "long_term", {"samson_leap.prj"},
+            {{"samson_leap.txt", {{samson_first, " 96  2 28 24                        0       0     3     32,0        60  980       2.5"}}}},
+            {"Error: the hmet_SAMSON file, line 3 (record 1): the air temperature \"32,0\" in columns 56-60 is not a "
+             "number:\n"}),
+};
+INSTANTIATE_TEST_SUITE_P(WholeSamsonValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_samson_cases), name_of);
+
 }  // namespace
 }  // namespace torva_test

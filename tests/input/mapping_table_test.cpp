@@ -357,19 +357,29 @@ TEST_F(MappingTable, PrecipConcLineGoesToTheConcentrationOutput) {
   EXPECT_EQ(c1, (std::vector<double>{-1.0, 1.0, 5.0}));
 }
 
-TEST_F(MappingTable, RowShortOfValuesKeepsZerosWithAWarning) {
+// A value left out of a row is no 0: the row is refused, and so is text
+// after the row's values; nothing is assigned.
+TEST_F(MappingTable, RowsShortOfValuesOrWithTextAfterThemAreRefused) {
   run_grid g({"1"});
   file("ids.map", map_header(1, 1) + "1\n");
-  const std::string name = table_file("OVERLAND_BOUNDARY Land\nNUM_IDS 1\n" + column_header + row(1, "2"));
-  std::vector<double> type = g.cell_array(), value = g.cell_array();
-  stdout_capture cap;
-  EXPECT_TRUE(read_mapping_table(view_of_input(*g.ms), name, mapping_card_overland_boundary,
-                                 table_outputs{std::span<double>(type), std::span<double>(value)}));
-  const std::string out = cap.finish();
-  EXPECT_EQ(type[1], 2.0);
-  EXPECT_EQ(value[1], 0.0);
-  EXPECT_NE(out.find("Warning: mapping table file " + name + ", line 6: the row of id 1 in table OVERLAND_BOUNDARY holds 1 of its 2 values"),
-            std::string::npos);
+  const struct {
+    std::string row;
+    std::string message;
+  } cases[] = {
+      {row(1, "2"), "line 6: the row of id 1 in table OVERLAND_BOUNDARY holds 1 of its 2 values"},
+      {row(1, "2 0.5 junk"), "line 6: the row of id 1 in table OVERLAND_BOUNDARY holds more than its 2 values "
+                             "(from column 87 on): \"junk\" follows them"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = table_file("OVERLAND_BOUNDARY Land\nNUM_IDS 1\n" + column_header + c.row);
+    std::vector<double> type = g.cell_array(), value = g.cell_array();
+    stdout_capture cap;
+    EXPECT_FALSE(read_mapping_table(view_of_input(*g.ms), name, mapping_card_overland_boundary,
+                                    table_outputs{std::span<double>(type), std::span<double>(value)}));
+    const std::string out = cap.finish();
+    EXPECT_EQ(type, g.cell_array());
+    EXPECT_NE(out.find("Error: mapping table file " + name + ", " + c.message), std::string::npos) << out;
+  }
 }
 
 // Every refused table: what it prints, and that nothing was assigned.
