@@ -202,6 +202,30 @@ bool card_real_of(const card_row& row, const std::string& token, double& v) {
   return real_of(token, v) || refuse_card_value(row, token, number_fault(token, false));
 }
 
+bool refuse_missing_value(const card_row& row) {
+  const std::string range = range_text(row.range);
+  print_message(summary_log, "Error: card " + upper_keyword(row.keyword) +
+                                 " lacks its value; write the value after the keyword" +
+                                 (range.empty() ? std::string() : " (" + range + ")") +
+                                 ", or leave the card out for its default.\n");
+  error_record.set(own_message_code);
+  error_record.stop = 1;
+  return false;
+}
+
+namespace {
+
+// A file card's name is one token: text after it is refused (a name with a
+// blank in it is written in double quotes, so it is never cut at the blank).
+bool file_line_ends(const card_row& row, std::string_view value, std::string_view rest) {
+  if (nothing_after(rest, true)) return true;
+  return refuse_card_value(row, value, "holds more than one name: \"" + value_text(rest) +
+                                           "\" follows the name; write a name holding blanks or commas in double "
+                                           "quotes");
+}
+
+}  // namespace
+
 bool card_line_ends(const card_row& row, std::string_view value, std::string_view rest) {
   if (nothing_after(rest, true)) return true;
   return refuse_card_value(row, value, "holds more than the card takes: \"" + value_text(rest) +
@@ -218,7 +242,10 @@ bool apply_card(const card_row& row, card_records& records, std::string& rest) {
       break;
     case card_kind::int_value: {
       int v = 0;
-      if (!read_card_whole(row, rest, v) || !card_line_ends(row, value, rest)) return false;
+      bool given = false;
+      if (!read_card_whole(row, rest, v, &given)) return false;
+      if (!given) return refuse_missing_value(row);
+      if (!card_line_ends(row, value, rest)) return false;
       store(row.value, records, v);
       store(row.flag, records, 1);
       if (row.message != nullptr && run_record.msg_process == 0) output_printf(row.message, v);
@@ -226,7 +253,10 @@ bool apply_card(const card_row& row, card_records& records, std::string& rest) {
     }
     case card_kind::number: {
       double v = 0.0;
-      if (!read_card_real(row, rest, v) || !card_line_ends(row, value, rest)) return false;
+      bool given = false;
+      if (!read_card_real(row, rest, v, &given)) return false;
+      if (!given) return refuse_missing_value(row);
+      if (!card_line_ends(row, value, rest)) return false;
       store(row.number, records, v);
       store(row.flag, records, 1);
       if (row.message != nullptr && run_record.msg_process == 0) output_printf(row.message, v);
@@ -236,6 +266,7 @@ bool apply_card(const card_row& row, card_records& records, std::string& rest) {
     case card_kind::file_flag: {
       std::string name;
       next_token(rest, name);
+      if (!file_line_ends(row, value, rest)) return false;
       if (!row.prefix.empty()) name.insert(0, row.prefix);
       store(row.text, records, name);
       if (row.kind == card_kind::file_flag) store(row.flag, records, row.flag_value);
@@ -243,7 +274,10 @@ bool apply_card(const card_row& row, card_records& records, std::string& rest) {
     }
     case card_kind::flag_int: {
       int v = 0;
-      if (!read_card_whole(row, rest, v) || !card_line_ends(row, value, rest)) return false;
+      bool given = false;
+      if (!read_card_whole(row, rest, v, &given)) return false;
+      if (!given) return refuse_missing_value(row);
+      if (!card_line_ends(row, value, rest)) return false;
       store(row.flag, records, row.flag_value);
       store(row.value, records, v);
       break;

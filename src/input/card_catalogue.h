@@ -211,6 +211,11 @@ bool read_card_whole(const card_row& row, std::string& rest, int& v, bool* given
 // rules and refusal as read_card_real.
 bool card_real_of(const card_row& row, const std::string& token, double& v);
 
+// Refuses a card written without the value it takes: prints "Error: card
+// <KEYWORD> lacks its value; ..." with the range the card allows, stores
+// own_message_code with the stop flag. False.
+bool refuse_missing_value(const card_row& row);
+
 // Refuses what is left on the card's line after its values, a comment aside;
 // `value` is the card's value text (value_text) for the message.
 bool card_line_ends(const card_row& row, std::string_view value, std::string_view rest);

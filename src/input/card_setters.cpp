@@ -26,13 +26,20 @@ std::string word_head(const std::string& word) {
   return head;
 }
 
-// The n whole numbers of a card; those left out stay 0, anything after them
-// is refused.
+// The n whole numbers of a card, each of them given; anything after them is
+// refused.
 template <std::size_t N>
 bool read_ints(const card_row& row, std::array<int, N>& values, std::string& rest) {
   const std::string value = value_text(rest);
-  for (int& v : values)
-    if (!read_card_whole(row, rest, v)) return false;
+  std::array<int, N> read = values;
+  for (int& v : read) {
+    bool given = false;
+    if (!read_card_whole(row, rest, v, &given)) return false;
+    if (!given && value.empty()) return refuse_missing_value(row);
+    if (!given)
+      return refuse_card_value(row, value, "holds fewer than the " + std::to_string(N) + " whole numbers the card takes");
+  }
+  values = read;
   return card_line_ends(row, value, rest);
 }
 

@@ -1,10 +1,12 @@
 #include "input/project_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <omp.h>
 #include <string>
+#include <vector>
 
 #include "input/card_catalogue.h"
 #include "input/project_folder.h"
@@ -185,6 +187,65 @@ bool accept_unknown_card(const std::string& as_written, const std::string& shown
   return true;
 }
 
+// A card met earlier in the file: its line and its value as words (a comment
+// after the value aside).
+struct given_card {
+  int id;
+  int line;
+  std::string keyword;
+  std::vector<std::string> value;
+};
+
+std::vector<std::string> value_words(const std::string& rest) {
+  std::vector<std::string> words;
+  append_words(rest, words);
+  const auto comment = std::find_if(words.begin(), words.end(), [](const std::string& w) { return w.front() == '#'; });
+  words.erase(comment, words.end());
+  return words;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+  return text;
+}
+
+enum class repeat_verdict { read, skip };
+
+// A card given a second time, with a warning naming both lines: the same
+// value is read once (the repeat is skipped), another value replaces the
+// earlier one.
+repeat_verdict check_repeated_card(std::vector<given_card>& given, int id, int line_number, const std::string& keyword,
+                         const std::string& rest, const std::string& shown_file) {
+  std::vector<std::string> value = value_words(rest);
+  const auto earlier = std::find_if(given.begin(), given.end(), [id](const given_card& g) { return g.id == id; });
+  if (earlier == given.end()) {
+    given.push_back({id, line_number, keyword, std::move(value)});
+    return repeat_verdict::read;
+  }
+  const std::string card = upper_keyword(keyword);
+  const std::string first = upper_keyword(earlier->keyword);
+  if (earlier->value == value) {
+    if (run_record.msg_process == 0)
+      print_message(summary_log, "Warning: project file " + shown_file + ", line " + std::to_string(line_number) +
+                                     ": card " + card + " repeats line " + std::to_string(earlier->line) +
+                                     " with the same value; it is read once.\n");
+    return repeat_verdict::skip;
+  }
+  // Another value: the later card is taken, as it always was, and said so
+  // with both lines, so that a leftover card never changes a run unseen.
+  if (run_record.msg_process == 0)
+    print_message(summary_log, "Warning: project file " + shown_file + ": card " + card +
+                                   " is given twice with different values: line " + std::to_string(earlier->line) +
+                                   " " + first + " \"" + joined(earlier->value) + "\" and line " +
+                                   std::to_string(line_number) + " " + card + " \"" + joined(value) +
+                                   "\"; the later one is taken.\n");
+  earlier->line = line_number;
+  earlier->keyword = keyword;
+  earlier->value = std::move(value);
+  return repeat_verdict::read;
+}
+
 }  // namespace
 
 void read_project_file(std::string_view path, project_cards& project, general_cards& general,
@@ -216,6 +277,7 @@ void read_project_file(std::string_view path, project_cards& project, general_ca
   store_card_defaults(records);
 
   int line_number = 1;
+  std::vector<given_card> given;
   while (read_line(line, file)) {
     ++line_number;
     if (line.find('\0') != std::string::npos) {
@@ -234,6 +296,9 @@ void read_project_file(std::string_view path, project_cards& project, general_ca
       break;
     }
     if (id == card_id::ignored) continue;
+    if (check_repeated_card(given, id, line_number, keyword, line, opened_name(file, std::string(path))) ==
+        repeat_verdict::skip)
+      continue;
     project.cards_given.push_back(keyword);
     const card_row* row = find_card_row(id);
     if (row == nullptr) continue;

@@ -46,7 +46,7 @@ const e2e_case replace_value_cases[] = {
      .exit_status = 1,
      .stdout_has = {"Error: Improperly formatted line in the replacement parameter file\nline:[rain] \"%n\"\n"
                     "---> The format must be a C-style format in quotes, such as \"%4.2lf\"\n",
-                    "Error: unable to match replace pair: TIME_SERIES_FILE ts_a.txt [nope]\n",
+                    "Error: unable to match replace pair: TIME_SERIES_FILE ts_a.txt # [nope]\n",
                     "Read time series flow_a\n", mask_failure}},
     {.name = "batch_runs_take_one_value_line_each",
      .fixture = "replace_values",

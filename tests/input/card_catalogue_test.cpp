@@ -187,8 +187,7 @@ TEST_F(CardCatalogue, EachKindStoresItsValue) {
       {"inf_richards", [](F f) { return f.general.infil_method == 4; }},
       {"chan_backwater", [](F f) { return f.general.chan_method == 5; }},
       {"diffusive_wave", [](F f) { return f.general.chan_method == 3 && f.project.non_ortho_channels == 1; }},
-      // int and number, each alone on its line but for a comment; a card
-      // without its value stores 0
+      // int and number, each alone on its line but for a comment
       {"rows 12 # twelve", [](F f) { return f.general.rows == 12; }},
       {"cols +7", [](F f) { return f.general.cols == 7; }},
       {"gw_lsor_dir", [](F f) { return f.project.gw_lsor_dir == 0; }},
@@ -196,16 +195,16 @@ TEST_F(CardCatalogue, EachKindStoresItsValue) {
       {"timestep 10.0", [](F f) { return f.general.timestep == 10.0; }},
       {"manning_n 5e-2", [](F f) { return f.project.manning_n == 0.05; }},
       {"tot_time 10", [](F f) { return f.general.tot_time == 10; }},
-      {"event_min_q", [](F f) { return f.project.event_min_q == 0.0; }},  // not the default
+      {"event_min_q 0", [](F f) { return f.project.event_min_q == 0.0; }},  // not the default
       {"gmt -5", [](F f) { return f.general.gmt == -5.0 && f.general.gmt_given == 1; }},
       {"manning_n 0.035", [](F f) { return f.project.manning_n == 0.035 && f.project.manning_n_on == 1; }},
-      {"gw_unif_hycond", [](F f) { return f.project.gw_unif_hycond == 0.0 && f.project.gw_unif_hycond_on == 1; }},
+      {"gw_unif_hycond 0", [](F f) { return f.project.gw_unif_hycond == 0.0 && f.project.gw_unif_hycond_on == 1; }},
       // n ints
       {"start_date 2001 7 15", [](F f) { return f.general.start_date == std::array<int, 3>{2001, 7, 15}; }},
-      {"start_time 6", [](F f) { return f.general.start_time == std::array<int, 2>{6, 0}; }},
+      {"start_time 6 0", [](F f) { return f.general.start_time == std::array<int, 2>{6, 0}; }},
       {"end_time 2001,7,16,12,30", [](F f) { return f.general.end_time == std::array<int, 5>{2001, 7, 16, 12, 30}; }},
       // file and file + flag
-      {"summary \"my summary.txt\" x", [](F f) { return f.project.summary == "my summary.txt"; }},
+      {"summary \"my summary.txt\" # a remark", [](F f) { return f.project.summary == "my summary.txt"; }},
       {"elevation", [](F f) { return f.project.elevation.empty(); }},
       {"precip_file rain.pre", [](F f) { return f.precip.precip_file == "rain.pre" && f.precip.precip_source == 1; }},
       {"roughness r.map", [](F f) { return f.project.roughness == "r.map" && f.project.roughness_on == 1; }},
@@ -217,7 +216,6 @@ TEST_F(CardCatalogue, EachKindStoresItsValue) {
        [](F f) { return f.project.write_chan_hotstart == "w.hot" && f.project.explic_backwater_on == 1 &&
                         f.project.write_chan_hotstart_on == 0; }},
       // flag and int
-      {"soil_erosion", [](F f) { return f.project.soil_erosion == 1 && f.project.soil_erosion_value == 0; }},
       {"soil_erosion 12", [](F f) { return f.project.soil_erosion == 1 && f.project.soil_erosion_value == 12; }},
       {"flush_buffer 5", [](F f) { return f.project.flush_buffer == 1 && f.project.flush_buffer_value == 5; }},
       // several fields
@@ -312,6 +310,17 @@ TEST_F(CardCatalogue, ValueCardsRefuseWhatIsNotTheirNumber) {
       {"start_date 2001 7 15x", "\"15x\" of card START_DATE is not a whole number.\n", [](F) { return true; }},
       {"start_time 6 30 0", "\"6 30 0\" of card START_TIME holds more than the card takes: \"0\" follows its value.\n",
        [](F) { return true; }},
+      {"start_time 6", "\"6\" of card START_TIME holds fewer than the 2 whole numbers the card takes.\n",
+       [](F f) { return f.general.start_time == std::array<int, 2>{0, 0}; }},
+      // a file name is one token: a name with a blank in it is quoted
+      {"project_path My Projects/run1",
+       "\"My Projects/run1\" of card PROJECT_FOLDER holds more than one name: \"Projects/run1\" follows the name; "
+       "write a name holding blanks or commas in double quotes.\n",
+       [](F f) { return f.project.project_folder.empty(); }},
+      {"summary \"my summary.txt\" x",
+       "\"\"my summary.txt\" x\" of card SUMMARY holds more than one name: \"x\" follows the name; write a name "
+       "holding blanks or commas in double quotes.\n",
+       [](F f) { return f.project.summary.empty(); }},
       {"rux_event_num 2.5", "\"2.5\" of card RUX_EVENT_NUM is not a whole number.\n",
        [](F f) { return f.project.rux_event_num == -1 && f.project.rux_event_num_on == 0; }},
       {"init_swe_depth 0.25m", "\"0.25m\" of card INIT_SWE_DEPTH is not a number.\n",
@@ -326,6 +335,31 @@ TEST_F(CardCatalogue, ValueCardsRefuseWhatIsNotTheirNumber) {
     EXPECT_EQ(out.finish(), "Error: the value " + r.said) << r.line;
     EXPECT_EQ(error_record.stop, 1) << r.line;
     EXPECT_TRUE(r.unchanged(f)) << r.line;
+    error_record.clear();
+  }
+}
+
+// A card that takes a value and is written without it is refused, naming the
+// card and the range it allows, not read as 0.
+TEST_F(CardCatalogue, CardsWithoutTheirValueAreRefused) {
+  const struct {
+    std::string line;
+    std::string said;
+  } rows[] = {
+      {"tot_time", "Error: card TOT_TIME lacks its value; write the value after the keyword (>= 0), or leave the card "
+                   "out for its default.\n"},
+      {"event_min_q", "Error: card EVENT_MIN_Q lacks its value; write the value after the keyword"},
+      {"gw_unif_hycond", "Error: card GW_UNIF_HYCOND lacks its value;"},
+      {"hyd_freq", "Error: card HYD_FREQ lacks its value;"},
+      {"soil_erosion", "Error: card SOIL_EROSION lacks its value;"},
+      {"start_time", "Error: card START_TIME lacks its value;"},
+  };
+  for (const auto& r : rows) {
+    records_fixture f;
+    stdout_capture out;
+    EXPECT_EQ(f.card(r.line), own_message_code) << r.line;
+    EXPECT_TRUE(out.finish().starts_with(r.said)) << r.line;
+    EXPECT_EQ(error_record.stop, 1) << r.line;
     error_record.clear();
   }
 }

@@ -82,7 +82,7 @@ TEST_F(ProjectFile, ReadsCardsInFileOrder) {
   EXPECT_EQ(c.general.project_not_opened, 0);
   EXPECT_EQ(c.general.rows, 10);
   EXPECT_EQ(c.general.cols, 12);
-  EXPECT_DOUBLE_EQ(c.general.gridsize, 45.5);  // the later card wins
+  EXPECT_DOUBLE_EQ(c.general.gridsize, 45.5);
   EXPECT_EQ(c.general.tot_time, 120);
   EXPECT_DOUBLE_EQ(c.general.timestep, 10.0);
   EXPECT_EQ(c.general.start_date, (std::array<int, 3>{2003, 6, 14}));
@@ -100,7 +100,7 @@ TEST_F(ProjectFile, ReadsCardsInFileOrder) {
   EXPECT_EQ(c.project.non_ortho_channels, 1);
   EXPECT_EQ(c.project.overtype, 1);
   EXPECT_EQ(c.project.summary, "summary.out");
-  EXPECT_DOUBLE_EQ(c.project.event_min_q, 0.0);  // given without a value
+  EXPECT_DOUBLE_EQ(c.project.event_min_q, 0.0);
   EXPECT_DOUBLE_EQ(c.project.m_lake, 10.0);      // absent: the default
   EXPECT_EQ(c.project.soil_erosion, 1);
   EXPECT_EQ(c.project.soil_erosion_value, 12);  // the commented card below it is skipped
@@ -241,10 +241,13 @@ TEST_F(ProjectFile, NutrientsCreatesTheContainerAtOnce) {
   EXPECT_EQ(c.project.nutrient_container->st_inputs[0].mode, 3);
   EXPECT_EQ(c.project.nutrient_container->ov_outputs[8].file_name, "do.out");
 
-  // A second nutrients card starts a new container.
-  read("TORVAPROJECT\nnutrients\naq_env aq.txt\nnutrients\n", c);
+  // A second nutrients card is read once, with a warning: the container and
+  // the cards read into it stay.
+  const std::string printed = read("TORVAPROJECT\nnutrients\naq_env aq.txt\nnutrients\n", c);
   ASSERT_NE(c.project.nutrient_container, nullptr);
-  EXPECT_TRUE(c.project.nutrient_container->aq_env.empty());
+  EXPECT_EQ(c.project.nutrient_container->aq_env, "aq.txt");
+  EXPECT_NE(printed.find("line 4: card NUTRIENTS repeats line 2 with the same value; it is read once.\n"),
+            std::string::npos);
 
   // Reading again clears the records, container included.
   read("TORVAPROJECT\nrows 1\n", c);

@@ -1,0 +1,147 @@
+// The command line and the project cards read whole, through the real
+// binary: a run count that is not a whole number of 1 or more is refused with
+// the usage text, options stand before or after the input file, the usage
+// text names what exists; a card's value is never cut (a 400-digit value, a
+// value far along a long line), a card without its value is refused naming
+// the card and the line, a file name with an unquoted blank is refused rather
+// than cut, a repeated card is said with both lines; a batch needs a line of
+// replacement values, read whole, for each of its runs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e_harness.h"
+
+namespace torva_test {
+namespace {
+
+class CommandAndCardsE2E : public ::testing::TestWithParam<e2e_case> {};
+
+TEST_P(CommandAndCardsE2E, Case) { check_case(GetParam()); }
+
+const std::string usage_head = "\nUsage: torva [-option] [inputfile]\n\n where -option is one of:\n";
+const std::vector<std::string> nothing_run = {"Running....", "is running", "Run time"};
+
+// A run count refused: exit 2, the count as written and why, then the usage.
+e2e_case count_refused(std::string name, std::vector<std::string> args, const std::string& said) {
+  return {.name = std::move(name),
+          .fixture = "minimal_project",
+          .args = std::move(args),
+          .exit_status = 2,
+          .stdout_has = {said, usage_head},
+          .stdout_lacks = nothing_run,
+          .files_absent = {"out_time.out", "0000_out_time.out", "summary.txt"}};
+}
+
+std::string count_fault(const std::string& option, const std::string& text, const std::string& why) {
+  return "Error: the number of runs after " + option + ", \"" + text + "\", " + why +
+         "; write a whole number of 1 or more (" + option + "3).\n";
+}
+
+const std::string beyond_int = "is outside the range of a whole number (-2147483648 to 2147483647)";
+
+// minimal.prj with one card line replaced; refused naming the line.
+e2e_case card_refused(std::string name, const std::string& card_line, const std::string& written, int line,
+                      const std::string& said) {
+  return {.name = std::move(name),
+          .fixture = "minimal_project",
+          .args = {"minimal.prj"},
+          .exit_status = 1,
+          .stdout_has = {said, "Error: project file minimal.prj, line " + std::to_string(line) + ": "},
+          .stdout_lacks = {"Running....", "Event began on"},
+          .files_absent = {"summary.txt", "outlet.hyd"},
+          .edits = {{"minimal.prj", {{card_line, written}}}}};
+}
+
+const std::string digits_400(400, '7');
+const std::string blanks_20000(20000, ' ');
+
+const e2e_case cases[] = {
+    // Run counts through the whole-number reader.
+    count_refused("count_with_text_after_it", {"-m3x", "mc.in"}, count_fault("-m", "3x", "is not a whole number")),
+    count_refused("count_with_a_decimal_point", {"-m2.5", "mc.in"}, count_fault("-m", "2.5", "is not a whole number")),
+    count_refused("count_as_an_exponent", {"-m1e2", "mc.in"}, count_fault("-m", "1e2", "is not a whole number")),
+    count_refused("count_beyond_a_whole_number", {"-m99999999999", "mc.in"},
+                  count_fault("-m", "99999999999", beyond_int)),
+    count_refused("count_that_wraps_to_three", {"-m4294967299", "mc.in"}, count_fault("-m", "4294967299", beyond_int)),
+    count_refused("batch_count_a_letter", {"-bx", "minimal.prj"}, count_fault("-b", "x", "is not a whole number")),
+    count_refused("batch_of_no_runs", {"-b0", "nonexist.prj"}, count_fault("-b", "0", "is below 1")),
+    count_refused("count_as_its_own_argument_checked_too", {"-b", "2x", "minimal.prj"},
+                  count_fault("-b", "2x", "is not a whole number")),
+    {.name = "a_second_input_file_is_refused", .fixture = "minimal_project", .args = {"minimal.prj", "other.prj"},
+     .exit_status = 2,
+     .stdout_has = {"Error: one input file is taken; \"other.prj\" follows \"minimal.prj\".\n", usage_head},
+     .stdout_lacks = nothing_run},
+    {.name = "an_option_without_its_file_is_refused", .args = {"-m3"}, .exit_status = 2,
+     .stdout_has = {"Error: the input file of -m is missing.\n", usage_head}},
+    {.name = "unknown_option_after_the_file", .fixture = "minimal_project", .args = {"minimal.prj", "-t"},
+     .exit_status = 2, .stdout_has = {"Error: unknown option \"-t\".\n", usage_head}, .stdout_lacks = nothing_run},
+    // Options after the input file, and the count as its own argument.
+    {.name = "batch_option_after_the_project", .fixture = "minimal_project", .args = {"minimal.prj", "-b3"},
+     .exit_status = 0, .stdout_has = {"TORVA is running in batch mode, and is running 3 runs...\n"},
+     .files_exist = {"0000_out_time.out", "0001_out_time.out", "0002_out_time.out"},
+     .files_absent = {"out_time.out", "0003_out_time.out"}},
+    {.name = "batch_count_as_its_own_argument", .fixture = "minimal_project", .args = {"-b", "2", "minimal.prj"},
+     .exit_status = 0, .stdout_has = {"is running 2 runs...\n"},
+     .files_exist = {"0000_out_time.out", "0001_out_time.out"}, .files_absent = {"0002_out_time.out"}},
+    {.name = "trial_count_as_its_own_argument", .fixture = "calibration", .args = {"-m", "2", "mc.in"},
+     .exit_status = 0, .stdout_has = {"Best objective function value: "}, .stdout_lacks = {"Error"},
+     .files_exist = {"0000_summary.txt"}},
+    // The usage text names the options there are, spelled right.
+    {.name = "usage_text_is_true", .args = {"-h"}, .exit_status = 0,
+     .stdout_has = {usage_head, "      -h = display this text (no project will be run)\n",
+                    "torva -m[num_batch] mc_inputfile\n", "mc_inputfile is\n"},
+     .stdout_lacks = {"-t option", "torva -t", "intput"}},
+    // Card values read whole.
+    card_refused("card_value_of_400_digits", "GRIDSIZE            100.0", "GRIDSIZE " + digits_400, 6,
+                 "Error: the value \"" + digits_400 + "\" of card GRIDSIZE is outside the range of a number.\n"),
+    card_refused("run_length_without_its_value", "TOT_TIME            60", "TOT_TIME", 9,
+                 "Error: card TOT_TIME lacks its value; write the value after the keyword (>= 0), or leave the "
+                 "card out for its default.\n"),
+    card_refused("output_interval_without_its_value", "HYD_FREQ            10", "HYD_FREQ   ", 11,
+                 "Error: card HYD_FREQ lacks its value;"),
+    card_refused("start_time_without_its_value", "START_TIME          0 0", "START_TIME", 19,
+                 "Error: card START_TIME lacks its value;"),
+    card_refused("start_time_with_one_of_its_two_values", "START_TIME          0 0", "START_TIME 6", 19,
+                 "Error: the value \"6\" of card START_TIME holds fewer than the 2 whole numbers the card takes.\n"),
+    card_refused("project_path_with_an_unquoted_blank", "TOT_TIME            60", "PROJECT_PATH my run/", 9,
+                 "Error: the value \"my run/\" of card PROJECT_FOLDER holds more than one name: \"run/\" follows the "
+                 "name; write a name holding blanks or commas in double quotes.\n"),
+    card_refused("file_name_with_a_comma", "ELEVATION           elev.map", "ELEVATION elev,1.map", 3,
+                 "Error: the value \"elev,1.map\" of card ELEVATION holds more than one name: \"1.map\" follows"),
+    card_refused("value_far_along_a_long_line_is_not_split_off", "GRIDSIZE            100.0",
+                 "GRIDSIZE" + blanks_20000 + "100,5", 6,
+                 "Error: the value \"100,5\" of card GRIDSIZE holds more than the card takes: \"5\" follows its "
+                 "value.\n"),
+    {.name = "value_far_along_a_long_line_is_read", .fixture = "minimal_project", .args = {"minimal.prj"},
+     .exit_status = 0, .stdout_has = {"Running....\n"}, .stdout_lacks = {"Error", "Warning: unknown card"},
+     .edits = {{"minimal.prj", {{"GRIDSIZE            100.0", "GRIDSIZE" + blanks_20000 + "100.0"}}}}},
+    // A repeated card is said with both lines.
+    {.name = "repeated_card_with_the_same_value", .fixture = "minimal_project", .args = {"minimal.prj"},
+     .exit_status = 0,
+     .stdout_has = {"Warning: project file minimal.prj, line 22: card MANNING_N repeats line 21 with the same value; "
+                    "it is read once.\n"},
+     .edits = {{"minimal.prj", {{"", "MANNING_N 0.05\n"}}}}},
+    {.name = "repeated_card_with_another_value", .fixture = "minimal_project", .args = {"minimal.prj"},
+     .exit_status = 0,
+     .stdout_has = {"Warning: project file minimal.prj: card TOT_TIME is given twice with different values: line 9 "
+                    "TOT_TIME \"60\" and line 22 TOT_TIME \"30\"; the later one is taken.\n"},
+     .edits = {{"minimal.prj", {{"", "TOT_TIME 30\n"}}}}},
+    // Batch replacement values: one line, read whole, for every run.
+    {.name = "batch_with_fewer_value_lines_than_runs", .fixture = "replace_values", .args = {"-b3", "series.prj"},
+     .exit_status = 1,
+     .stdout_has = {"Error: value file values.txt has 2 lines, but line 3 was asked for (the card REPLACE_LINE, or "
+                    "the run's number in a batch); give one line of values for every run.\n"}},
+    {.name = "batch_value_with_a_decimal_comma", .fixture = "replace_values", .args = {"-b1", "series.prj"},
+     .exit_status = 1,
+     .stdout_has = {"Error: value file values.txt, line 1: the value \"1,5\" of [rain] (format \"%5.1f\") is not a "
+                    "number.\n"},
+     .stdout_lacks = {"Read time series"},
+     .edits = {{"values.txt", {{"ts_a.txt 10.0 30", "ts_a.txt 1,5 30"}}}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Torva, CommandAndCardsE2E, ::testing::ValuesIn(cases),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace torva_test
