@@ -25,6 +25,8 @@ struct general_cards {
   int outcol = 0;
   double latitude = 0.0;
   double longitude = 0.0;
+  int latitude_given = 0;   // the card latitude was given
+  int longitude_given = 0;  // the card longitude was given
   double gmt = 0.0;
   int gmt_given = 0;
   int qout_cfs = 0;

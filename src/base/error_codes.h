@@ -93,4 +93,5 @@ enum error_code : int {
   err_linknode_interval = 160,
   warn_q5_fluxes_without_input = 161,
   err_file_not_written = 170,
+  warn_channel_without_routing = 191,
 };

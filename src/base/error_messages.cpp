@@ -156,6 +156,7 @@ const std::vector<error_message_row>& error_message_table() {
       {err_linknode_interval, false, {S("Error: "), T1, S(" gives an output interval of "), T2, S(" minutes, which the TIME_STEP line of the\nlink/node files (whole minutes) cannot state.  Give "), T1, S(" as whole minutes that are a whole\nnumber of time steps, or leave out the link/node outputs.\n")}},
       {warn_q5_fluxes_without_input, true, {S("Warning: Q5_FLUXES writes the Q5 segment fluxes only together with Q5_INPUT, which is not given:\nno segment fluxes are written.\n")}},
       {err_file_not_written, false, {S("Error: could not write the file "), T2, S(": "), T1, S(".\n  The run stops here; what was written before stays in the file.\n")}},
+      {warn_channel_without_routing, true, {S("Warning: the channel cards (CHANNEL_INPUT, STREAM_CELL) are given without a channel routing method:\nthe channel network is not read and water reaching the streams stays on the land surface.\nAdd the card CHAN_EXPLIC to route it through the channels.\n")}},
   };
   return table;
 }

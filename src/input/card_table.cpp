@@ -73,8 +73,8 @@ const card_row rows[] = {
     file_flag("mapping_table", 9, &P::mapping_table, &P::mapping_table_on)
         .about(input, "-", "mapping table file of parameters per map index"),
     number("manning_n", 10, &P::manning_n, &P::manning_n_on).about(surface, "s/m^(1/3)", "uniform Manning roughness"),
-    number("hyd_freq", 11, &G::hyd_freq).about(run, "min", "hydrograph output interval"),
-    integer("map_freq", 12, &G::map_freq).about(run, "min", "map output interval"),
+    number("hyd_freq", 11, &G::hyd_freq).about(run, "min", "hydrograph output interval").within(at_least(0)),
+    integer("map_freq", 12, &G::map_freq).about(run, "min", "map output interval").within(at_least(0)),
     integer("map_type", 13, &G::map_type)
         .about(output, "-", "map output format: 0 grid files, 1 text data sets, 2 binary data sets (4 refused)"),
     special("reten_depth", 14, S::reten_depth)
@@ -90,9 +90,12 @@ const card_row rows[] = {
     special("diffusive_wave", 20, S::chan_explicit).about(channel, "-", "same as CHAN_EXPLIC"),
     flag("chan_drain", 21, &G::chan_method, 2)
         .about(channel, "-", "implicit drain routing (channel method 2), refused"),
-    number("latitude", 22, &G::latitude).about(weather, "degree", "latitude of the watershed"),
-    number("longitude", 23, &G::longitude)
-        .about(run, "degree", "longitude of the watershed (required by long-term runs)"),
+    number("latitude", 22, &G::latitude, &G::latitude_given)
+        .about(weather, "degree", "latitude of the watershed, south negative")
+        .within(between(-90, 90)),
+    number("longitude", 23, &G::longitude, &G::longitude_given)
+        .about(run, "degree", "longitude of the watershed, west positive (required by long-term runs)")
+        .within(between(-180, 360)),
     number("gmt", 24, &G::gmt, &G::gmt_given).about(weather, "h", "time-zone offset from GMT"),
     flag("long_term", 25, &P::long_term)
         .about(run, "-", "long-term run: every event of the rain file, driven by hourly weather"),

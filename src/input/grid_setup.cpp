@@ -64,16 +64,27 @@ bool cell_size_agrees(const grid_record& grid, notice_target notices, const std:
 
 // Elevations beyond this magnitude (m) lie on no terrain under any datum or unit.
 constexpr double max_elevation = 1.0e6;
+// No land surface lies this far below sea level; a cell of the mask below it
+// holds a no-data value or the wrong unit.
+constexpr double lowest_elevation = -500.0;
 
-// The first active cell whose elevation is beyond max_elevation stops the run,
-// named by its row and column.
+// The first active cell whose elevation is beyond max_elevation or below
+// lowest_elevation stops the run, named by its row and column.
 bool elevations_plausible(const grid_record& grid, std::span<const double> elevation, const std::string& name) {
   for (int r = 1; r <= grid.rows; ++r) {
     for (int c = 1; c <= grid.cols; ++c) {
       const int k = grid.mask[static_cast<std::size_t>(r)][c];
       if (k <= 0 || static_cast<std::size_t>(k) >= elevation.size()) continue;
       const double z = elevation[static_cast<std::size_t>(k)];
-      if (std::fabs(z) <= max_elevation) continue;
+      if (std::fabs(z) <= max_elevation && z >= lowest_elevation) continue;
+      if (std::fabs(z) <= max_elevation) {
+        std::printf("\nError: elevation map %s, row %d, column %d: elevation %g m lies below %g m, lower than any "
+                    "land surface\n  (a no-data value such as -9999 inside the watershed mask?).  Give the cell its "
+                    "elevation or\n  take it out of the mask.  TORVA terminating.\n\n",
+                    name.c_str(), r, c, z, lowest_elevation);
+        stop_run(name);
+        return false;
+      }
       std::printf("\nError: elevation map %s, row %d, column %d: elevation %g m lies beyond %g m of any datum.\n"
                   "Check the map's values and units.  TORVA terminating.\n\n",
                   name.c_str(), r, c, z, max_elevation);

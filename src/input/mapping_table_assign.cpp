@@ -86,6 +86,26 @@ bool load_index_map(const input_view& v, const std::string& file_name, int large
   return ok;
 }
 
+bool every_id_has_a_row(const grid_record& grid, const table_rows& rows, const array2d<int>& index_data,
+                        const std::string& table, const std::string& table_file, const std::string& map_file) {
+  std::vector<bool> has_row(static_cast<std::size_t>(std::max(rows.largest_id, 0)) + 1, false);
+  for (const int id : rows.ids)
+    if (id >= 1 && static_cast<std::size_t>(id) < has_row.size()) has_row[static_cast<std::size_t>(id)] = true;
+  for (int r = 1; r <= grid.rows; ++r) {
+    const int* ids = index_data[static_cast<std::size_t>(r)];
+    for (int c = 1; c <= grid.cols; ++c) {
+      if (grid.mask[static_cast<std::size_t>(r)][c] == 0) continue;
+      const int id = ids[c];
+      if (id < 1 || (static_cast<std::size_t>(id) < has_row.size() && has_row[static_cast<std::size_t>(id)])) continue;
+      return refuse(format_text("Error: index map %s, row %d, column %d: the cell holds id %d, but table %s of the "
+                                "mapping table file %s has no row with id %d.\n  Add a row for id %d to the table "
+                                "or give the cell an id the table holds.\n",
+                                map_file.c_str(), r, c, id, table.c_str(), table_file.c_str(), id, id));
+    }
+  }
+  return true;
+}
+
 std::vector<double> table_column_by_id(const table_rows& rows, int column) {
   std::vector<double> lookup(static_cast<std::size_t>(std::max(rows.largest_id, 0)) + 1, 0.0);
   if (column < 1 || column > rows.values_per_row) return lookup;

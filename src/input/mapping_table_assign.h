@@ -40,6 +40,13 @@ bool read_index_map(const input_view& v, file_handle& map, const std::string& fi
 bool load_index_map(const input_view& v, const std::string& file_name, int largest_id, bool zero_ids,
                     array2d<int>& index_data, bool keep_outside = false);
 
+// Refuses (`own_message_code`, reported) the first active cell of the index
+// map whose id above 0 has no row in the table, naming the map, the cell's
+// row and column, the id, the table and its file: such a cell would take 0
+// for every value of the table.
+bool every_id_has_a_row(const grid_record& grid, const table_rows& rows, const array2d<int>& index_data,
+                        const std::string& table, const std::string& table_file, const std::string& map_file);
+
 // The look-up of one value column (from 1): entry i holds the value of id i,
 // 0 for an id without a row; of two rows with one id the later wins.
 std::vector<double> table_column_by_id(const table_rows& rows, int column);

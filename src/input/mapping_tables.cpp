@@ -62,6 +62,7 @@ bool read_mapping_table(const input_view& v, const std::string& file_name, int c
   if (!outputs_hold_cells(given, largest_cell, table)) return false;
   array2d<int> index_data;
   if (!load_index_map(v, loc.map_file, rows.largest_id, false, index_data)) return false;
+  if (!every_id_has_a_row(v.grid, rows, index_data, table, file_name, loc.map_file)) return false;
   for (std::size_t c = 0; c < given.size(); ++c) {
     if (given[c].empty()) continue;
     index_map_to_cells(given[c], table_column_by_id(rows, static_cast<int>(c) + 1), index_data, v.grid.mask, v.grid.rows,

@@ -11,9 +11,13 @@ namespace {
 using sv = std::string_view;
 
 constexpr sv channel_mesh[] = {"CHAN_MESH"};
+constexpr sv inset_stream_inflow[] = {"XYBDYINPUT_STFLOW", "XYBDYINPUT_STTIMESERIES"};
+constexpr sv virn_maps_unused[] = {"EROSIVITY_FROM_VIRN", "CROP_FACT_FROM_VIRN", "ET_DEMAND_FROM_VIRN"};
 
 const not_built_process table[] = {
     {"Mesh channel routing", channel_mesh},
+    {"Stream inflow of an outer model at an inset model's boundary", inset_stream_inflow},
+    {"Erosivity, crop factor and evapotranspiration demand maps received from VIRN", virn_maps_unused},
 };
 
 bool same_name(sv a, sv b) {

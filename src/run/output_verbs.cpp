@@ -133,5 +133,7 @@ void write_summary(model_state& ms) {
   write_summary(v, view_of_output(ms), transport_stores_of(ms), std::move(rows));
 }
 
+void restate_output_counts(model_state& ms) { restate_linknode_counts(view_of_output(ms)); }
+
 const process_verbs output_verbs = {"outputs",        output_setup, output_clock_setup, nullptr, nullptr,
                                     output_end_event, nullptr, nullptr};

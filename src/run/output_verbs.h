@@ -15,6 +15,9 @@ void write_maps(model_state& ms);
 
 // The run's summary block, the balance and the end-of-run files.
 void write_summary(model_state& ms);
+// A run that stops after a whole pass without its summary (a signal, a lost
+// console): every link/node header states the blocks its file holds.
+void restate_output_counts(model_state& ms);
 
 struct transport_stores;
 // The transport's measures of what the channels hold, over the run.

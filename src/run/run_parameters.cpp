@@ -285,6 +285,11 @@ const option_check checks_before_rux[] = {
      },
      false},
     {err_implicit_channel, [](const model_state& m) { return m.chan_implicit != 0; }, false},
+    {warn_channel_without_routing,
+     [](const model_state& m) {
+       return m.general.chan_method == 0 && (!m.project.channel_input.empty() || !m.project.stream_cell.empty());
+     },
+     true},
     {err_gw_porosity_twice,
      [](const model_state& m) {
        return m.gw_simulation && m.project.gw_porosity_map_on && m.project.gw_unif_porosity_on;

@@ -264,8 +264,12 @@ run_end run_time_loop(model_state& ms, mask_load_meter& mask_load) {
     // A write lost during the pass stops the run before it reports more.
     check_model_files(ms);
     check_console(summary_log);
-    if (check_stop()) return run_end::stop;
+    if (check_stop()) {
+      restate_output_counts(ms);
+      return run_end::stop;
+    }
     if (interrupt_signal() != 0) {
+      restate_output_counts(ms);
       report_interrupt(ms);
       return run_end::interrupted;
     }

@@ -7,6 +7,8 @@
 
 #include "base/clock.h"
 #include "base/error_record.h"
+#include "base/text_format.h"
+#include "input/card_catalogue.h"
 #include "run/model_state.h"
 #include "base/process_verbs.h"
 #include "base/run_record.h"
@@ -102,6 +104,70 @@ bool start_event_clock(model_state& ms, const clock_setup_context& c) {
   return true;
 }
 
+// Prints why the run cannot go on (console and summary) and stops it.
+void refuse(const std::string& text) {
+  print_message(summary_log, text);
+  stop_with(own_message_code);
+}
+
+// An output interval below 0 is a mistake, not "not given" (0 or no card).
+bool interval_allowed(const char* keyword, const char* card, double minutes, const char* what, const char* fallback) {
+  if (card_value_allowed(keyword, minutes)) return true;
+  refuse(format_text("\nError: card %s gives %g minutes: the %s output interval cannot be negative.\n"
+                     "  Give it in minutes, or leave the card out for every %s.  Correct the card in the project "
+                     "file.\n",
+                     card, minutes, what, fallback));
+  return false;
+}
+
+// A run of TOT_TIME without long_term and rux ends at the first pass at or
+// after it; a step longer than the whole run is refused, and a run that
+// cannot end on TOT_TIME says where it ends.
+bool run_length_fits_step(const model_state& ms) {
+  if (ms.long_term || ms.project.rux || ms.tot_time <= 0) return true;
+  const double run_s = ms.tot_time * 60.0;
+  const double step_s = ms.time_step;
+  const double tolerance_s = clock_tolerance_days * seconds_per_day;
+  const char* card = ms.general.st_time_step < ms.general.timestep ? "ST_TIME_STEP" : "TIMESTEP";
+  if (step_s > run_s + tolerance_s) {
+    refuse(format_text("\nError: card %s gives %g s, longer than the whole run (TOT_TIME %d min = %g s): the run "
+                       "would end after one step, at %g min.\n  Give a time step of at most %g s, or a longer "
+                       "TOT_TIME.  Correct the card in the project file.\n",
+                       card, step_s, ms.tot_time, run_s, step_s / 60.0, run_s));
+    return false;
+  }
+  const double steps = std::ceil((run_s - tolerance_s) / step_s);
+  const double end_s = steps * step_s;
+  if (end_s - run_s > tolerance_s)
+    print_message(summary_log,
+                  format_text("Warning: TOT_TIME %d min is not a whole number of %s steps of %g s: the run ends at "
+                              "%g min, after its last full step.\n",
+                              ms.tot_time, card, step_s, end_s / 60.0));
+  return true;
+}
+
+// Latitude and longitude: out of range in any run; left out in a long-term run.
+bool location_allowed(const general_cards& g, bool long_term) {
+  if (g.latitude_given && !card_value_allowed("latitude", g.latitude)) {
+    refuse(format_text("\nError: card LATITUDE gives %g degrees: a latitude lies between -90 (south pole) and 90 "
+                       "(north pole).  Correct the card in the project file.\n",
+                       g.latitude));
+    return false;
+  }
+  if (g.longitude_given && !card_value_allowed("longitude", g.longitude)) {
+    refuse(format_text("\nError: card LONGITUDE gives %g degrees: a longitude lies between -180 and 360 (degrees "
+                       "west of Greenwich positive, east negative or 180 to 360).  Correct the card in the project "
+                       "file.\n",
+                       g.longitude));
+    return false;
+  }
+  if (long_term && (!g.latitude_given || !g.longitude_given)) {
+    stop_with(err_no_latitude_longitude);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void check_run_timing(model_state& ms) {
@@ -118,6 +184,9 @@ void check_run_timing(model_state& ms) {
     return;
   }
   ms.tot_time = g.tot_time;
+  if (!run_length_fits_step(ms)) return;
+  if (!interval_allowed("hyd_freq", "HYD_FREQ", g.hyd_freq, "hydrograph", "60 minutes")) return;
+  if (!interval_allowed("map_freq", "MAP_FREQ", g.map_freq, "map", "360 minutes")) return;
 
   double hyd_minutes = g.hyd_freq;
   if (!(hyd_minutes > 0.0)) {
@@ -146,10 +215,7 @@ void check_run_timing(model_state& ms) {
   ms.latitude = g.latitude;
   ms.longitude = g.longitude;
   ms.gridsize = g.gridsize;
-  if (ms.long_term && (!(g.latitude >= 0.01) || !(g.longitude >= 0.01))) {
-    stop_with(err_no_latitude_longitude);
-    return;
-  }
+  if (!location_allowed(g, ms.long_term != 0)) return;
 
   ms.gmt_offset = g.gmt;
   ms.gmt_given = g.gmt_given;

@@ -38,12 +38,13 @@ double pet_hour_angle(int hour) {
   return degrees * pi / 180.0;
 }
 
-pet_sun place_sun(double latitude_deg, int year, int month, int day, int hour) {
+namespace {
+
+// The sun at hour angle w (radians from solar noon) on day j of the year.
+pet_sun place_sun_at_angle(double latitude_deg, double j, double w) {
   pet_sun s;
-  const double j = day_of_year(year, month, day);
   const double decl = 23.45 * pi / 180.0 * std::cos(2.0 * pi * (172.0 - j) / 365.0);
   const double phi = latitude_deg * pi / 180.0;
-  const double w = pet_hour_angle(hour);
   s.sin_alt = std::clamp(std::cos(phi) * std::cos(decl) * std::cos(w) + std::sin(decl) * std::sin(phi), -1.0, 1.0);
   const double alt = std::asin(s.sin_alt);
   s.cos_alt = std::cos(alt);
@@ -58,6 +59,16 @@ pet_sun place_sun(double latitude_deg, int year, int month, int day, int hour) {
   s.distance_factor = 1.00011 + 0.034221 * std::cos(m) + 0.00128 * std::sin(m) + 0.000719 * std::cos(2.0 * m) +
                       0.000077 * std::sin(2.0 * m);
   return s;
+}
+
+}  // namespace
+
+pet_sun place_sun(double latitude_deg, int year, int month, int day, int hour) {
+  return place_sun_at_angle(latitude_deg, day_of_year(year, month, day), pet_hour_angle(hour));
+}
+
+pet_sun place_sun_at(double latitude_deg, int year, int month, int day, double clock_hours) {
+  return place_sun_at_angle(latitude_deg, day_of_year(year, month, day), (clock_hours - 12.0) * 15.0 * pi / 180.0);
 }
 
 double net_shortwave(const pet_sun& sun, const pet_air& air, double slope_x, double slope_y, double albedo,

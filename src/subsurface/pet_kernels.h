@@ -45,6 +45,8 @@ double pet_hour_angle(int hour);
 // The sun for a latitude (degrees), a date and a clock hour. Arcsine
 // arguments are kept within [-1, 1].
 pet_sun place_sun(double latitude_deg, int year, int month, int day, int hour);
+// The same at any time of the clock day (hours from midnight, solar noon at 12).
+pet_sun place_sun_at(double latitude_deg, int year, int month, int day, double clock_hours);
 // Net shortwave radiation (W/m2) of a cell: direct beam on the slope (times
 // the transmission coefficient) and diffuse global radiation, less the albedo.
 double net_shortwave(const pet_sun& sun, const pet_air& air, double slope_x, double slope_y, double albedo,

@@ -156,6 +156,7 @@ std::unique_ptr<model_state> timing_state() {
   g.outslope = 0.001;
   g.latitude = 40.0;
   g.longitude = 105.0;
+  g.latitude_given = g.longitude_given = 1;
   g.gmt = -7.0;
   g.gmt_given = 1;
   return ms;
@@ -230,10 +231,27 @@ INSTANTIATE_TEST_SUITE_P(
                     [](model_state& m) { m.general.latitude = 0.0; m.general.gmt_given = 0; }, 0, 30.0, 30.0, 10, 120,
                     ""},
         timing_case{"long_term_without_latitude",
-                    [](model_state& m) { m.long_term = 1; m.general.latitude = 0.0; }, 57, 30.0, 30.0, 10, 120, ""},
-        timing_case{"long_term_negative_longitude",
-                    [](model_state& m) { m.long_term = 1; m.general.longitude = -90.0; }, 57, 30.0, 30.0, 10, 120,
+                    [](model_state& m) { m.long_term = 1; m.general.latitude_given = 0; }, 57, 30.0, 30.0, 10, 120,
                     ""},
+        timing_case{"long_term_without_longitude",
+                    [](model_state& m) { m.long_term = 1; m.general.longitude_given = 0; }, 57, 30.0, 30.0, 10, 120,
+                    ""},
+        // South of the equator, on it, and east of Greenwich (west positive).
+        timing_case{"long_term_south_and_east",
+                    [](model_state& m) { m.long_term = 1; m.general.latitude = -33.9; m.general.longitude = -151.2; },
+                    0, 30.0, 30.0, 10, 120, ""},
+        timing_case{"long_term_on_the_equator_at_greenwich",
+                    [](model_state& m) { m.long_term = 1; m.general.latitude = 0.0; m.general.longitude = 0.0; }, 0,
+                    30.0, 30.0, 10, 120, ""},
+        timing_case{"latitude_beyond_the_pole", [](model_state& m) { m.general.latitude = -90.5; }, own_message_code,
+                    30.0, 30.0, 10, 120, "Error: card LATITUDE gives -90.5 degrees"},
+        timing_case{"longitude_beyond_the_globe", [](model_state& m) { m.general.longitude = 360.5; },
+                    own_message_code, 30.0, 30.0, 10, 120, "Error: card LONGITUDE gives 360.5 degrees"},
+        timing_case{"negative_hydrograph_interval", [](model_state& m) { m.general.hyd_freq = -10.0; },
+                    own_message_code, 30.0, 30.0, 0, 0, "Error: card HYD_FREQ gives -10 minutes"},
+        timing_case{"step_longer_than_the_run",
+                    [](model_state& m) { m.tot_time = m.general.tot_time = 60; m.general.timestep = 7200.0; },
+                    own_message_code, 7200.0, 7200.0, 0, 0, "Error: card TIMESTEP gives 7200 s, longer than the whole run"},
         timing_case{"long_term_without_gmt", [](model_state& m) { m.long_term = 1; m.general.gmt_given = 0; }, 58,
                     30.0, 30.0, 10, 120, ""},
         timing_case{"long_term_complete", [](model_state& m) { m.long_term = 1; }, 0, 30.0, 30.0, 10, 120, ""}),

@@ -4,6 +4,7 @@
 
 #include <sched.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,35 @@ TEST(MaskLoad, OthersWorkOnTheMaskDecidesWhetherATeamFits) {
     const double others = others_on_mask(at_start(c.busy.size()), a_second_later(c.busy, c.own_s));
     EXPECT_NEAR(others, c.others, 1e-9);
     EXPECT_EQ(mask_crowded(others, static_cast<int>(c.busy.size()), c.team), c.crowded);
+  }
+}
+
+// The busy shares are fractions of the window, so the process's own
+// processor time must be divided by the window's wall time too: readings
+// 2.5 s and 0.4 s apart, not 1 s, tell a meter that drops the division.
+TEST(MaskLoad, OwnUseIsASharePerSecondOfTheWindow) {
+  struct window_case {
+    std::string name;
+    double wall_s;
+    std::vector<long long> busy;  // ticks per processor in the window
+    double own_s;                 // the process's processor time in the window
+    double others;
+  };
+  const window_case cases[] = {
+      // One thread of the run busy for 2.5 s beside another program on a second processor.
+      {"two_and_a_half_seconds", 2.5, {250, 250, 0, 0}, 2.5, 1.0},
+      // A team of two for 0.4 s; two more processors run other programs.
+      {"four_tenths_of_a_second", 0.4, {40, 40, 40, 40}, 0.8, 2.0},
+  };
+  for (const window_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const long long ticks = std::llround(c.wall_s * 100.0);
+    mask_reading before = at_start(c.busy.size());
+    mask_reading after = before;
+    for (std::size_t i = 0; i < c.busy.size(); ++i) after.cpus[i] = {5000 + c.busy[i], 20000 + ticks};
+    after.own_cpu_s += c.own_s;
+    after.wall_s += c.wall_s;
+    EXPECT_NEAR(others_on_mask(before, after), c.others, 1e-9);
   }
 }
 

@@ -58,6 +58,8 @@ TEST(CardReference, CheckedCardsCarryTheRangesTheirMessagesName) {
       {"richards_iter_max", ">= 1"}, {"richards_dtheta_max", "> 0"}, {"aquifer_delta_z", "> 0"},
       {"gw_relax_coeff", "> 0"},   {"soil_erosion", "< 10"},       {"num_threads", ">= 1"},
       {"gw_timestep", "> 0"},      {"single_unsat_sat", "0 to 1"}, {"gw_leakage_rate", ">= 0"},
+      {"hyd_freq", ">= 0"},        {"map_freq", ">= 0"},           {"latitude", "-90 to 90"},
+      {"longitude", "-180 to 360"},
   };
   std::set<std::string_view> named;
   for (const auto& [keyword, text] : checked) {

@@ -299,19 +299,37 @@ TEST_F(MappingTable, ChecklistOfAMissingFileReportsCode64AndSetsNoFlag) {
 TEST_F(MappingTable, TableValuesLandAtTheMaskCellNumbers) {
   // Cell numbers given out of row order: values follow the mask's numbers.
   run_grid g(run_grid::numbered{}, {{3, 0, 1}, {2, 4, 0}});
-  file("ids.map", map_header(2, 3) + "7 99 3\n5 7 -4\n");  // inactive cells may hold anything
+  file("ids.map", map_header(2, 3) + "7 99 3\n4 7 -4\n");  // inactive cells may hold anything
   const std::string name = table_file("ROUGHNESS Land\nNUM_IDS 3\n" + column_header + row(3, "0.05") + row(7, "0.1") +
                                       row(4, "0.2"));
   std::vector<double> n = g.cell_array();
   stdout_capture cap;
   EXPECT_TRUE(read_mapping_table(view_of_input(*g.ms), name, mapping_card_roughness, table_outputs{std::span<double>(n)}));
   const std::string out = cap.finish();
-  // cell 1 has id 3, cell 2 id 5 (no row: 0), cells 3 and 4 id 7.
-  EXPECT_EQ(n, (std::vector<double>{-1.0, 0.05, 0.0, 0.1, 0.1}));
+  // cell 1 has id 3, cell 2 id 4, cells 3 and 4 id 7.
+  EXPECT_EQ(n, (std::vector<double>{-1.0, 0.05, 0.2, 0.1, 0.1}));
   EXPECT_NE(out.find("In map " + (dir / "ids.map").string() + " category 7 has 2 values\n"), std::string::npos);
   EXPECT_NE(out.find("category 3 has 1 values\n"), std::string::npos);
-  EXPECT_EQ(out.find("category 4 has"), std::string::npos);
+  EXPECT_NE(out.find("category 4 has 1 values\n"), std::string::npos);
   EXPECT_EQ(error_record.stop, 0);
+}
+
+TEST_F(MappingTable, AnIdWithoutItsRowIsRefusedNamingTheCellAndTheTable) {
+  // Id 5 lies within the table's ids (3 to 7) but has no row: the cell
+  // would take 0 for its roughness.
+  run_grid g(run_grid::numbered{}, {{3, 0, 1}, {2, 4, 0}});
+  file("ids.map", map_header(2, 3) + "7 99 3\n5 7 -4\n");
+  const std::string name = table_file("ROUGHNESS Land\nNUM_IDS 3\n" + column_header + row(3, "0.05") + row(7, "0.1") +
+                                      row(4, "0.2"));
+  std::vector<double> n = g.cell_array();
+  stdout_capture cap;
+  EXPECT_FALSE(read_mapping_table(view_of_input(*g.ms), name, mapping_card_roughness, table_outputs{std::span<double>(n)}));
+  const std::string out = cap.finish();
+  EXPECT_NE(out.find("Error: index map " + (dir / "ids.map").string() + ", row 2, column 1: the cell holds id 5, but "
+                     "table ROUGHNESS of the mapping table file " + name + " has no row with id 5.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(error_record.stop, 1);
 }
 
 TEST_F(MappingTable, LaterRowOfAnIdWinsAndAnAbsentOutputIsLeftAlone) {

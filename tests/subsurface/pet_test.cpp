@@ -61,6 +61,48 @@ TEST(PetSun, HourAngleAndSunPlace) {
   EXPECT_TRUE(std::isfinite(top.air_mass));
 }
 
+// Hours of the clock day between sunrise and sunset, the sun's altitude
+// crossing 0 found by bisection on each side of solar noon.
+double day_length_hours(double latitude, int month, int day) {
+  const auto crossing = [&](double low, double high) {
+    const bool rising = place_sun_at(latitude, 2001, month, day, low).sin_alt < 0.0;
+    for (int k = 0; k < 60; ++k) {
+      const double mid = 0.5 * (low + high);
+      const bool up = place_sun_at(latitude, 2001, month, day, mid).sin_alt > 0.0;
+      (up == rising ? high : low) = mid;
+    }
+    return 0.5 * (low + high);
+  };
+  return crossing(12.0, 24.0) - crossing(0.0, 12.0);
+}
+
+// South of the equator the sun stands in the north and the June days are
+// the short ones: the day length at 33.9 S on 21 June against the closed form
+// 2 acos(-tan(latitude) tan(declination)) / 15 degrees an hour, with the
+// declination of day 172, 23.45 degrees.
+TEST(PetSun, DayLengthSouthOfTheEquatorFollowsTheClosedForm) {
+  const double pi = 3.141592653589793;
+  const double decl = 23.45 * pi / 180.0;
+  const double minute = 1.0 / 60.0;
+  for (const double latitude : {-33.9, 33.9, 0.0, -60.0}) {
+    SCOPED_TRACE(latitude);
+    const double phi = latitude * pi / 180.0;
+    const double closed = 2.0 * std::acos(-std::tan(phi) * std::tan(decl)) * 180.0 / pi / 15.0;
+    EXPECT_NEAR(day_length_hours(latitude, 6, 21), closed, minute);
+  }
+  // By hand: acos(tan(33.9) tan(23.45)) = acos(0.29151) = 73.05 degrees, 9 h 44 min.
+  EXPECT_NEAR(day_length_hours(-33.9, 6, 21), 9.0 + 44.4 * minute, minute);
+  EXPECT_NEAR(day_length_hours(33.9, 6, 21), 24.0 - 9.0 - 44.4 * minute, minute);
+  // Noon at 33.9 S in June: 90 - (33.9 + 23.45) = 32.65 degrees; in December
+  // (day 355, declination -23.43) the sun is high: 90 - (33.9 - 23.43).
+  EXPECT_NEAR(place_sun(-33.9, 2001, 6, 21, 12).alt_deg, 32.65, 1e-9);
+  EXPECT_GT(place_sun(-33.9, 2001, 12, 21, 12).alt_deg, 79.0);
+  EXPECT_GT(day_length_hours(-33.9, 12, 21), 14.0);
+  // Whole clock hours give the sun the hourly steps place.
+  for (int hour = 0; hour < 24; ++hour)
+    EXPECT_NEAR(place_sun_at(-33.9, 2001, 6, 21, hour).sin_alt, place_sun(-33.9, 2001, 6, 21, hour).sin_alt, 1e-12);
+}
+
 TEST(Pet, ZeroInSaturatedAirWithoutRadiation) {
   for (bool penman : {false, true})
     for (double cloud : {0.0, 10.0}) {
