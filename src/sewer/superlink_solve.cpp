@@ -502,10 +502,12 @@ void superlink_back_substitute(superlink_network& net, int l, superlink_state& s
   // An end falling freely into an outfall stands at its control depth,
   // which never lies above the crown (critical depth in a closed section
   // is below it); a discharge far beyond the one its line was taken at must
-  // not carry it into the slot. The outfall receives what the end node and
-  // its half pipe do not keep, so nothing is lost.
-  if (s.free_ds != 0.0 && net.bound[static_cast<std::size_t>(net.ds_sjunc[L])])
+  // not carry it into the slot. The end node keeps its continuity: what it
+  // does not keep passes on into the outfall.
+  if (s.free_ds != 0.0 && net.bound[static_cast<std::size_t>(net.ds_sjunc[L])]) {
     y(N + 1) = std::min(y(N + 1), net.diameter[N][L]);
+    s.Q_ds = s.Q[N] - s.free_ds * (y(N + 1) - s.y_ds_start);
+  }
   s.bad_node = 0;
   if (!std::isfinite(y(1))) s.bad_node = 1;
   if (!std::isfinite(y(N + 1))) s.bad_node = n + 1;
