@@ -464,11 +464,14 @@ bool solve_superjunctions(superlink_network& net, superlink_work& w, double dt) 
   for (int r = 1; r <= J; ++r) {
     const auto R = static_cast<std::size_t>(r);
     const double head = w.rhs[R];
+    // A head below the bottom by more than round-off of the solve is raised
+    // and refuses the sub-step; one within a millimetre of it stands at the
+    // bottom, where the storage already counts it (an empty junction).
     if (head - net.junc_bottom[R] < -0.001) {
       net.sjunc_head[R] = net.junc_bottom[R];
       if (!net.bound[R]) ++w.heads_raised;
     } else {
-      net.sjunc_head[R] = head;
+      net.sjunc_head[R] = net.bound[R] ? head : std::max(head, net.junc_bottom[R]);
     }
   }
   return true;
@@ -488,6 +491,23 @@ void superlink_back_substitute(superlink_network& net, int l, superlink_state& s
   s.Q[1] = s.Q_us - s.free_us * (y(1) - s.y_us_start);
   s.Q[N] = s.Q_ds + s.free_ds * (y(N + 1) - s.y_ds_start);
   s.clamped = false;
+  // An end node never stands below its invert: the storage counts a depth
+  // below it as empty, so raising it moves no water; one far below refuses
+  // the sub-step as an inner node does.
+  for (const std::size_t k : {std::size_t{1}, N + 1})
+    if (y(k) < 0.0) {
+      if (y(k) < -0.001) s.clamped = true;
+      y(k) = 0.0;
+    }
+  // An end falling freely into an outfall stands at its control depth,
+  // which never lies above the crown (critical depth in a closed section
+  // is below it); a discharge far beyond the one its line was taken at must
+  // not carry it into the slot. The end node keeps its continuity: what it
+  // does not keep passes on into the outfall.
+  if (s.free_ds != 0.0 && net.bound[static_cast<std::size_t>(net.ds_sjunc[L])]) {
+    y(N + 1) = std::min(y(N + 1), net.diameter[N][L]);
+    s.Q_ds = s.Q[N] - s.free_ds * (y(N + 1) - s.y_ds_start);
+  }
   s.bad_node = 0;
   if (!std::isfinite(y(1))) s.bad_node = 1;
   if (!std::isfinite(y(N + 1))) s.bad_node = n + 1;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/interrupt.h"
 #include "sewer/manhole_pond.h"
 #include "sewer/pipe_hydraulics.h"
 #include "sewer/pipe_slot.h"
@@ -314,8 +315,12 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
   // state back to it, a taken one leaves what its last balance summed.
   double before = std::isnan(storage) ? superlink_storage(net, w) : storage;
   while (at < units) {
-    const long size = units >> halvings;
-    const double h = halvings == 0 ? dt : dt * static_cast<double>(size) / static_cast<double>(units);
+    // A signal to stop ends the halving: the rest of the update is taken in
+    // one sub-step, its continuity closed as at the smallest sub-step, so
+    // the run reaches the end of its step within a few solves.
+    const bool stopping = interrupt_signal() != 0;
+    const long size = stopping ? units - at : units >> halvings;
+    const double h = size == units ? dt : dt * static_cast<double>(size) / static_cast<double>(units);
     const bool first = at == 0 && halvings == 0;
     start_substep(net, w, first, first && w.last_substeps == 1 && std::fabs(w.last_step - h) <= 1e-3 * h);
     water_check check;
@@ -328,7 +333,7 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
       ++r.solves;
       // A head drained below its junction's bottom is not the storage
       // widths' doing: the sub-step is halved without further passes.
-      if (w.heads_raised > 0 && halvings < superlink_max_halvings) break;
+      if (w.heads_raised > 0 && halvings < superlink_max_halvings && !stopping) break;
       end_volumes(net, w, h);
       check = network_residual(net, w, h, before);
       if (pass + 1 >= superlink_storage_passes ||
@@ -341,7 +346,7 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
     }
     const bool links_sound = clear_guesses(net, w);
     if (!sound(w, links_sound, check, floor)) {
-      if (halvings < superlink_max_halvings) {
+      if (halvings < superlink_max_halvings && !stopping) {
         restore_state(net, w);
         ++halvings;
         continue;

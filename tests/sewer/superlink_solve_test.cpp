@@ -485,15 +485,18 @@ TEST(SuperlinkSolve, JunctionsWithoutSuperlinksFillByTheirInflow) {
   EXPECT_NEAR(b.net.sjunc_head[1], 10.0 + 10.0 * 0.1 / 2.0, 1e-12);
   EXPECT_NEAR(b.net.sjunc_head[2], 5.0 + 10.0 * 0.2 / 4.0, 1e-12);
   EXPECT_DOUBLE_EQ(b.net.sjunc_head[3], 1.0);
-  // A head that would fall more than 1 mm below the bottom stays at it; one
-  // within 1 mm stands.
+  // A head that would fall more than 1 mm below the bottom stays at it and
+  // is counted as raised; one within 1 mm stands at the bottom too, where
+  // the storage counts it empty, without refusing the sub-step.
   b.net.Q_junc[1] = -0.5 * 2.0 / 10.0;  // would fall 0.5 m below the bottom
   b.net.sjunc_head[1] = 10.0;
   ASSERT_TRUE(solve_superjunctions(b.net, w, 10.0));
   EXPECT_DOUBLE_EQ(b.net.sjunc_head[1], 10.0);
+  EXPECT_EQ(w.heads_raised, 1);
   b.net.Q_junc[1] = -0.0005 * 2.0 / 10.0;
   ASSERT_TRUE(solve_superjunctions(b.net, w, 10.0));
-  EXPECT_NEAR(b.net.sjunc_head[1], 10.0 - 0.0005, 1e-12);
+  EXPECT_DOUBLE_EQ(b.net.sjunc_head[1], 10.0);
+  EXPECT_EQ(w.heads_raised, 0);
 }
 
 TEST(SuperlinkSolve, FreeJunctionWithoutAreaOrLinksIsSingular) {

@@ -1,0 +1,199 @@
+// The storm sewer through the real binary at the step lengths a user picks
+// (tests/data/sewer_corners and the regime fixtures): no node stands below
+// its invert and the network keeps its water at TIMESTEP 1, 10, 60 and 300;
+// a long step's peaks stay those of a short one; a steady inflow leaves
+// through two outfalls, one free and one under a fixed head, at a steady
+// split; and network files without a network are refused at set-up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e_harness.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace torva_test {
+namespace {
+
+const fs::path data = TORVA_TEST_DATA;
+
+struct step_run {
+  e2e_result result;
+  std::string summary;
+  double continuity_percent = 0.0;  // the network's continuity error, percent of its inflow
+  fs::path dir;
+};
+
+// Copies `fixture` (a folder of tests/data) into `dir`, sets TIMESTEP to
+// `step` seconds, appends `extra` cards and runs `project`.
+step_run run_at(const temp_dir& dir, const std::string& fixture, const std::string& project, int step,
+                const std::string& extra = "") {
+  fs::copy(data / fixture, dir.path(), fs::copy_options::recursive);
+  std::string text = read_file(dir / project);
+  const std::size_t at = text.find("TIMESTEP");
+  const std::size_t end = text.find('\n', at);
+  text.replace(at, end - at, "TIMESTEP            " + std::to_string(step));
+  write_file(dir / project, text + extra);
+  e2e_case c;
+  c.args = {project};
+  step_run r;
+  r.dir = dir.path();
+  r.result = run_torva(c, dir.path().string());
+  if (r.result.status != 0) return r;
+  r.summary = read_file(dir / "summary.txt");
+  const std::string label = "Subsurface drain continuity error m^3=";
+  const std::size_t line = r.summary.find(label);
+  const std::size_t open = r.summary.find('(', line);
+  r.continuity_percent = line == std::string::npos || open == std::string::npos
+                             ? std::nan("")
+                             : std::stod(r.summary.substr(open + 1));
+  return r;
+}
+
+// The inverts of every superlink's nodes, as the network file lists them.
+std::vector<std::vector<double>> node_inverts(const std::string& network) {
+  std::vector<std::vector<double>> inverts;
+  std::istringstream in(network);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kw;
+    words >> kw;
+    if (kw == "SLINK") inverts.emplace_back();
+    if (kw != "NODE" || inverts.empty()) continue;
+    std::size_t k = 0;
+    double ground = 0.0, invert = 0.0;
+    words >> k >> ground >> invert;
+    if (inverts.back().size() < k) inverts.back().resize(k);
+    inverts.back()[k - 1] = invert;
+  }
+  return inverts;
+}
+
+struct depths {
+  double lowest = 1e300;
+  std::vector<double> highest;  // per node of the first superlink
+};
+
+// The lowest depth of any node and the highest of each node of the first
+// superlink over the blocks of head.lnd.
+depths node_depths(const step_run& r, const std::string& network) {
+  const std::vector<std::vector<double>> inverts = node_inverts(read_file(r.dir / network));
+  const linknode_blocks heads(read_file(r.dir / "head.lnd"));
+  depths d;
+  d.highest.assign(inverts.empty() ? 0 : inverts[0].size(), -1e300);
+  for (const auto& block : heads.blocks)
+    for (std::size_t l = 0; l < block.size() && l < inverts.size(); ++l)
+      for (std::size_t k = 0; k < block[l].size() && k < inverts[l].size(); ++k) {
+        const double y = block[l][k] - inverts[l][k];
+        d.lowest = std::min(d.lowest, y);
+        if (l == 0) d.highest[k] = std::max(d.highest[k], y);
+      }
+  return d;
+}
+
+// A surge to three times the pipes' capacity and back to nothing: at every
+// step length no node falls below its invert (the long steps once drew the
+// inlet node 0.06 mm below it), the network keeps its water, and a 300 s
+// step's peaks stand within 5 % of a 10 s step's (the free end's peak once
+// rose 17 % above it, into the slot).
+TEST(SewerStepLengths, ASurgeHasNoNegativeDepthAndItsPeaksAtEveryStep) {
+  std::vector<double> at_ten;
+  for (int step : {10, 1, 60, 300}) {
+    SCOPED_TRACE("TIMESTEP " + std::to_string(step));
+    temp_dir dir;
+    const step_run r = run_at(dir, "sewer_corners/surge", "net.prj", step);
+    ASSERT_EQ(r.result.status, 0) << r.result.out;
+    EXPECT_LT(std::fabs(r.continuity_percent), 0.01) << r.summary;
+    const depths d = node_depths(r, "net.net");
+    EXPECT_GE(d.lowest, 0.0);
+    ASSERT_EQ(d.highest.size(), 3u);
+    // The pipes run full at the peak: the inlet well above the crown, the
+    // free end near it and never in the slot above it.
+    EXPECT_GT(d.highest[0], 2.0);
+    EXPECT_LE(d.highest[2], 0.3 + 1e-9);
+    if (step == 10) at_ten = d.highest;
+    for (std::size_t k = 0; k < at_ten.size(); ++k)
+      EXPECT_NEAR(d.highest[k], at_ten[k], 0.05 * at_ten[k]) << "node " << k + 1;
+  }
+}
+
+struct regime_set {
+  const char* fixture;
+  const char* project;
+  const char* network;
+  const char* extra;
+};
+
+// The regime networks (a dendritic storm, a surcharged trunk with and
+// without release over the manhole's cell, flat and adverse pipes, a tail
+// water at the outfall) at every step length a user may pick.
+TEST(SewerStepLengths, RegimeNetworksKeepTheirWaterAtEveryStep) {
+  const regime_set sets[] = {
+      {"sewer_dendritic", "storm.prj", "dend.net", ""},
+      {"sewer_outfalls/surcharge", "sur.prj", "sur.net", ""},
+      {"sewer_outfalls/surcharge", "sur.prj", "sur.net", "HIGH_HEAD_RELEASE\n"},
+      {"sewer_adverse", "fa.prj", "fa.net", ""},
+      {"sewer_outfalls/tailwater", "tw.prj", "tw.net", ""},
+  };
+  for (const regime_set& set : sets)
+    for (int step : {1, 10, 60, 300}) {
+      SCOPED_TRACE(std::string(set.fixture) + " " + set.extra + " TIMESTEP " + std::to_string(step));
+      temp_dir dir;
+      const step_run r = run_at(dir, set.fixture, set.project, step, set.extra);
+      ASSERT_EQ(r.result.status, 0) << r.result.out;
+      EXPECT_LT(std::fabs(r.continuity_percent), 0.01) << r.summary;
+      EXPECT_GE(node_depths(r, set.network).lowest, 0.0);
+    }
+}
+
+struct bad_file {
+  const char* name;
+  std::string network;
+  std::string said;
+};
+
+// Network files that hold no network, or a junction that no superlink
+// joins, or a mistyped keyword: the run stops at set-up naming the file and
+// what is missing or wrong, exits non-zero and writes no network output.
+TEST(SewerStepLengths, NetworkFilesWithoutANetworkAreRefused) {
+  const std::string network = read_file(data / "sewer_corners/two_outfalls/net.net");
+  const std::string titles = network.substr(0, network.find("CONNECT"));
+  const std::string junctions = network.substr(network.find("SJUNC 1"), network.find("SLINK") - network.find("SJUNC 1"));
+  const std::string file = "Error in the superlink network file net.net";
+  std::string typo = network;
+  typo.replace(typo.find("PIPE 2 1 0.4500 0.0 0.00500"), 4, "PIPES");
+  const bad_file cases[] = {
+      {"an empty file", "", file + ": the file is empty"},
+      {"the two title lines alone", titles, file + ": its 2 lines hold no SJUNC line and no CONNECT line"},
+      {"superjunctions without superlinks", titles + junctions,
+       file + ": its 4 superjunctions are joined by no superlink (no CONNECT line)"},
+      {"a junction no superlink joins", network + "SJUNC 5 100.000 97.0000 1.00 9 1 1 50.00 0.50\n",
+       file + ", line 28: superjunction 5 is joined by no superlink"},
+      {"a mistyped keyword", typo,
+       file + ", line 21: \"PIPES\" is not a keyword of the network file; its records begin with CONNECT, SJUNC, "
+              "SLINK, NODE and PIPE"},
+  };
+  for (const bad_file& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_dir dir;
+    fs::copy(data / "sewer_corners/two_outfalls", dir.path(), fs::copy_options::recursive);
+    write_file(dir / "net.net", c.network);
+    e2e_case run;
+    run.args = {"net.prj"};
+    const e2e_result r = run_torva(run, dir.path().string());
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("junctions, 0 links"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir / "superlink_flows.out"));
+  }
+}
+
+}  // namespace
+}  // namespace torva_test
