@@ -190,7 +190,7 @@ TEST_F(CardCatalogue, EachKindStoresItsValue) {
       // int and number, each alone on its line but for a comment
       {"rows 12 # twelve", [](F f) { return f.general.rows == 12; }},
       {"cols +7", [](F f) { return f.general.cols == 7; }},
-      {"gw_lsor_dir", [](F f) { return f.project.gw_lsor_dir == 0; }},
+      {"gw_lsor_dir 0", [](F f) { return f.project.gw_lsor_dir == 0; }},
       {"gridsize 30.5", [](F f) { return f.general.gridsize == 30.5; }},
       {"timestep 10.0", [](F f) { return f.general.timestep == 10.0; }},
       {"manning_n 5e-2", [](F f) { return f.project.manning_n == 0.05; }},
@@ -261,8 +261,9 @@ TEST_F(CardCatalogue, EachKindStoresItsValue) {
   for (const row& r : rows) {
     records_fixture f;
     stdout_capture out;
-    EXPECT_EQ(f.card(r.line), 0) << r.line;
-    out.finish();
+    const int code = f.card(r.line);
+    const std::string said = out.finish();
+    EXPECT_EQ(code, 0) << r.line << ": " << said;
     EXPECT_TRUE(r.check(f)) << r.line;
   }
 }
