@@ -55,7 +55,7 @@ void montecarlo::read_mc_input(const std::string& input_file) {
   int n = 0;
   const bool has_count = read_line(line, file) == 1;
   const std::string count_line = line;
-  if (!has_count || next_full_whole(line, n, token) != 1 || n < 1 || !only_comment_left(line)) {
+  if (!has_count || next_whole(line, n, token) != 1 || n < 1 || !only_comment_left(line)) {
     output_printf("Error: the Monte Carlo input file must give the number of parameters (1 or more), alone, on line "
                   "4%s.\n  (File: %s, line 4)\n",
                   has_count ? (", not " + quoted_value(value_text(count_line))).c_str() : "", input_file.c_str());
@@ -79,7 +79,7 @@ void montecarlo::read_mc_input(const std::string& input_file) {
     token.clear();
     // The lower bound, then the upper bound or nothing (or a comment), which
     // fixes the parameter at its lower bound; each read whole.
-    if (read_line(line, file) != 1 || next_full_real(line, min_value_[k], token) != 1) {
+    if (read_line(line, file) != 1 || next_real(line, min_value_[k], token) != 1) {
       output_printf("Error: the Monte Carlo input file gives %d parameters but no bounds for parameter %d%s.\n"
                     "  (File: %s, line %d)\n",
                     n, i, token.empty() ? "" : (" (" + quoted_value(token) + " " + number_fault(token, false) + ")").c_str(),
@@ -88,7 +88,7 @@ void montecarlo::read_mc_input(const std::string& input_file) {
     }
     double& hi = max_value_[k];
     hi = min_value_[k];
-    if (!only_comment_left(line) && next_full_real(line, hi, token) != 1) {
+    if (!only_comment_left(line) && next_real(line, hi, token) != 1) {
       output_printf("Error: the upper bound %s of parameter %d of the Monte Carlo input file %s.\n"
                     "  (File: %s, line %d)\n",
                     quoted_value(token).c_str(), i, number_fault(token, false).c_str(), input_file.c_str(), i + 4);

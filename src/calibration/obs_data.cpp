@@ -46,7 +46,7 @@ bool read_obs_data(obs_data& obs, const std::string& file_name) {
   int n = 0;
   const bool has_first = read_line(line, file) == 1;
   const std::string first = line;
-  if (has_first && (next_full_whole(line, n, token) != 1 || !nothing_after(line, false))) n = 0;
+  if (has_first && (next_whole(line, n, token) != 1 || !nothing_after(line, false))) n = 0;
   obs.obs_count = n;
   if (n <= 0)
     return refuse(1, has_first ? "the count of observations " + quoted_value(value_text(first)) +
@@ -63,7 +63,7 @@ bool read_obs_data(obs_data& obs, const std::string& file_name) {
     double* fields[] = {&obs.obs_peak[at(i)], &obs.peak_weight[at(i)], &obs.obs_volume[at(i)],
                         &obs.volume_weight[at(i)]};
     for (double* f : fields) {
-      const int got = next_full_real(line, *f, token);
+      const int got = next_real(line, *f, token);
       if (got != 1) {
         error_record.set(err_observed_data_format);
         return refuse(i + 1, got == 0 ? std::string("fewer than four numbers (peak, peak weight, volume, volume weight)")

@@ -54,8 +54,8 @@ bool breakpoint_mark_nodes(chan_reader& r) {
     const int id = chan_card_id(line);
     // The passes that read these cards refuse a value that is no whole number.
     std::string token;
-    if (id == card_link) next_full_whole(line, link, token);
-    if (id == card_node) next_full_whole(line, node, token);
+    if (id == card_link) next_whole(line, link, token);
+    if (id == card_node) next_whole(line, node, token);
     if (id == card_npairs && net.holds_link(link) && r.sections[link] > 1)
       marked[static_cast<std::size_t>(link)].push_back(node);
   }

@@ -43,7 +43,7 @@ bool card_fields_pass(chan_reader& r) {
     std::string line = r.lines[i];
     const int id = chan_card_id(line);
     if (id == card_other) continue;
-    const int found = count_full_tokens(line);
+    const int found = count_tokens(line);
     chan_card_fields want = chan_card_value_count(id);
     if (id == card_connect) {
       // Link, downstream link, the count n, then n upstream links.
@@ -287,7 +287,7 @@ bool chan_reader::refuse(std::size_t line_index, const std::string& text) {
 
 bool chan_reader::take_real(std::size_t i, std::string& line, int id, double& value) {
   std::string token;
-  const int got = next_full_real(line, value, token);
+  const int got = next_real(line, value, token);
   if (got == 1) return true;
   return refuse(i, chan_card_name(id) + (got == 0 ? " lacks its value." : " " + quoted_value(token) + " " +
                                                                               number_fault(token, false) + "."));
@@ -295,7 +295,7 @@ bool chan_reader::take_real(std::size_t i, std::string& line, int id, double& va
 
 bool chan_reader::take_whole(std::size_t i, std::string& line, int id, int& value) {
   std::string token;
-  const int got = next_full_whole(line, value, token);
+  const int got = next_whole(line, value, token);
   if (got == 1) return true;
   return refuse(i, chan_card_name(id) + (got == 0 ? " lacks its value." : " " + quoted_value(token) + " " +
                                                                               number_fault(token, true) + "."));

@@ -47,7 +47,7 @@ bool lake_cells(chan_reader& r, std::size_t& i, int lake, int n) {
       line = r.lines[i];
       // The line holds its pairs and nothing else.
       const int pairs = std::min(10, n - k + 1);
-      const int found = count_full_tokens(line);
+      const int found = count_tokens(line);
       if (found != 2 * pairs)
         return r.refuse(i, format_text("cells %d to %d of lake %d take %d values (a row and a column each); the "
                                        "line holds %d: %s.",
@@ -56,7 +56,7 @@ bool lake_cells(chan_reader& r, std::size_t& i, int lake, int n) {
     int row = 0, col = 0;
     std::string token;
     for (int* v : {&row, &col})
-      if (next_full_whole(line, *v, token) != 1)
+      if (next_whole(line, *v, token) != 1)
         return r.refuse(i, format_text("cell %d of lake %d: %s %s.", k, lake, quoted_value(token).c_str(),
                                        number_fault(token, true).c_str()));
     const int cell = r.grid.cell_at(row, col);

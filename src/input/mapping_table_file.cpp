@@ -85,7 +85,7 @@ int read_count_line(mapping_file& file, int card) {
   std::string word, token;
   next_token(line, word);
   int count = 0;
-  const int got = next_full_whole(line, count, token);
+  const int got = next_whole(line, count, token);
   if (got == 0) {
     // A count left out is no 0.
     refuse(format_text("Error: mapping table file %s, line %d: %s lacks its count.\n", file.name.c_str(),

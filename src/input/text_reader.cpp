@@ -108,12 +108,6 @@ void strip_quotes(std::string& text) {
 }
 
 int next_token(std::string& text, std::string& token) {
-  const int got = next_full_token(text, token);
-  if (token.size() > max_token_length) token.resize(max_token_length);  // longer tokens are cut
-  return got;
-}
-
-int next_full_token(std::string& text, std::string& token) {
   token.clear();
   const std::size_t start = skip_delimiters(text, 0);
   if (start >= text.size()) return 0;
@@ -174,27 +168,17 @@ int next_whole(std::string& text, int& value, std::string& token) {
   return whole_of(token, value) ? 1 : -1;
 }
 
-int count_full_tokens(std::string text) {
+int count_tokens(std::string text) {
   int count = 0;
   std::string token;
   for (;;) {
-    if (next_full_token(text, token) == 1) {
+    if (next_token(text, token) == 1) {
       ++count;
       continue;
     }
     // An empty quoted token turns into blanks: look again past it.
     if (nothing_after(text, false)) return count;
   }
-}
-
-int next_full_real(std::string& text, double& value, std::string& token) {
-  if (next_full_token(text, token) != 1) return 0;
-  return real_of(token, value) ? 1 : -1;
-}
-
-int next_full_whole(std::string& text, int& value, std::string& token) {
-  if (next_full_token(text, token) != 1) return 0;
-  return whole_of(token, value) ? 1 : -1;
 }
 
 bool reads_as_number(std::string_view text) {

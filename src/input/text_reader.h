@@ -55,15 +55,8 @@ void strip_quotes(std::string& text);
 // quotes become blanks, so the next call finds the value after them).
 int next_token(std::string& text, std::string& token);
 
-// As next_token, with the whole token kept however long it is: the readers
-// that refuse what they cannot read whole take their values this way, so a
-// 400-digit number is seen as written rather than as its first 255 digits.
-int next_full_token(std::string& text, std::string& token);
-// The tokens left in text, taken as next_full_token takes them.
-int count_full_tokens(std::string text);
-// As next_real and next_whole, on the whole token (next_full_token).
-int next_full_real(std::string& text, double& value, std::string& token);
-int next_full_whole(std::string& text, int& value, std::string& token);
+// The tokens left in text, taken as next_token takes them.
+int count_tokens(std::string text);
 
 // The number readers. A value is the next token (taken as next_token does,
 // into `token`) and must read whole as a number of the kind asked for:

@@ -66,7 +66,7 @@ bool read_layer(table_reader& r, soil_params& p, int layer, int id) {
     double& v = read[k];
     const char* label = k < 8 ? slot_names[k] : "layer thickness";
     std::string token;
-    const int got = next_full_real(r.line, v, token);
+    const int got = next_real(r.line, v, token);
     if (got == 0) return r.refuse(std::string("the ") + label + " of " + what + " is missing.");
     if (got < 0) return r.refuse(std::string("the ") + label + " of " + what + ", \"" + token + "\", is not a number.");
     const std::string fault = bad_value(k, v);
@@ -104,13 +104,13 @@ bool read_soil_layer_table(file_handle& file, const std::string& name, std::vect
   int count = 0;
   std::string token;
   const std::string count_line = r.line;
-  if (next_full_whole(r.line, count, token) != 1 || count < 1 || !nothing_after(r.line, false))
+  if (next_whole(r.line, count, token) != 1 || count < 1 || !nothing_after(r.line, false))
     return r.refuse("the number of soil types must be a whole number of 1 or more, alone on its line, not " +
                     quoted_value(value_text(count_line)) + ".");
   if (!r.next_line("the second line")) return false;
   int unused = 0;
   const std::string second_line = r.line;
-  if (next_full_whole(r.line, unused, token) != 1 || !nothing_after(r.line, false))
+  if (next_whole(r.line, unused, token) != 1 || !nothing_after(r.line, false))
     return r.refuse("the second line holds one whole number (it is not used), not " +
                     quoted_value(value_text(second_line)) + ".");
   for (int t = 1; t <= count; ++t) {
@@ -119,7 +119,7 @@ bool read_soil_layer_table(file_handle& file, const std::string& name, std::vect
     if (!r.next_line(what)) return false;
     double id_value = 0.0;
     const std::string id_line = r.line;
-    if (next_full_real(r.line, id_value, token) != 1 || !nothing_after(r.line, false))
+    if (next_real(r.line, id_value, token) != 1 || !nothing_after(r.line, false))
       return r.refuse(std::string(what) + " holds " + quoted_value(value_text(id_line)) +
                       ", which is not one soil type id.");
     if (!(id_value >= 0.0 && id_value < max_soil_types) || id_value != std::floor(id_value))
