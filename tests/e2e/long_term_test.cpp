@@ -83,9 +83,9 @@ TEST(LongTerm, RunsHourByHourWritingOneEvapOutLinePerWeatherHour) {
   EXPECT_NE(summary.find("Deardorff bare-soil evaporation was calculated.\n"), std::string::npos);
   // The soil zone's water balance closes: the rain went into the soil, part
   // of the soil water evaporated.
-  EXPECT_NE(summary.find("Overall mass balance error =                             -0.000000 percent"),
+  EXPECT_NE(summary.find("Overall mass balance error =                              0.000000 percent"),
             std::string::npos);
-  EXPECT_NE(summary.find("Simple soil moisture mass balance =                       -0.000000 percent"),
+  EXPECT_NE(summary.find("Simple soil moisture mass balance =                        0.000000 percent"),
             std::string::npos);
 }
 
@@ -100,7 +100,7 @@ TEST(LongTerm, SnowLyingAtTheStartMeltsAndTheBalancesClose) {
   for (const char* line : {"Final volume of snow=                                     0.00\n",
                            "Total direct evaporation=                               250.00\n",
                            "Mass balance error of surface components =                0.000000 percent",
-                           "Overall mass balance error =                             -0.000000 percent"})
+                           "Overall mass balance error =                              0.000000 percent"})
     EXPECT_NE(summary.find(line), std::string::npos) << line << "\n" << summary;
 }
 
