@@ -65,7 +65,8 @@ std::vector<field> fields_of(infil_type type, bool aquifer) {
 constexpr const char* richards_fields = "nodes_in_column nodes_written then per node: thickness_cm theta head_cm";
 
 const double* value_at(const soil_record& s, const field& f, std::size_t k) {
-  if (f.layer > 0) return s.THETA_ML && k < s.THETA_ML.rows() ? &s.THETA_ML[k][static_cast<std::size_t>(f.layer)] : nullptr;
+  if (f.layer > 0)
+    return s.THETA_ML && k < s.THETA_ML.rows() ? &s.THETA_ML[k][static_cast<std::size_t>(f.layer)] : nullptr;
   const array1d<double>& a = s.*(f.cells);
   return a && k < a.size() ? &a[k] : nullptr;
 }
@@ -99,6 +100,7 @@ struct state_reader {
   std::string name;
   int line_number = 0;
   std::string line;
+  std::vector<bool> contents = {};  // per field of a row: a water content
 
   bool next() {
     if (read_line(line, file) != 1) return false;
@@ -203,6 +205,19 @@ bool read_row(state_reader& r, int cell, int count, std::vector<double>& values)
   if (values.size() != want)
     return r.refuse(format_text("the row of cell %d holds %zu values; the method's state needs %zu.", cell,
                                 values.size(), want));
+  if (count < 0 && values[0] != std::floor(values[0]))
+    return r.refuse(format_text("the node count %g of cell %d is not a whole number.", values[0], cell));
+  // Water contents lie within 0 to 1; the nodes of a column above 0 cm, the
+  // nodes below it (of no use to this column) at 0 cm or more.
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    const bool content = count < 0 ? j >= 2 && (j - 2) % 3 == 1 : r.contents[j];
+    const bool thickness = count < 0 && j >= 2 && (j - 2) % 3 == 0;
+    const bool in_column = thickness && static_cast<double>((j - 2) / 3 + 1) <= values[0];
+    if ((content && (values[j] < 0.0 || values[j] > 1.0)) || (thickness && values[j] < 0.0) ||
+        (in_column && !(values[j] > 0.0)))
+      return r.refuse(format_text("the %s %g of cell %d lies outside %s.", content ? "water content" : "node thickness",
+                                  values[j], cell, content ? "0 to 1" : "the values above 0 cm"));
+  }
   return true;
 }
 
@@ -304,9 +319,10 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
                                 what_the_method_keeps(type).c_str()));
     return false;
   }
-  state_reader r{v, file, opened_name(file, name), 0, {}};
-  bool ok = read_header(r, aquifer);
   const std::vector<field> fields = fields_of(type, aquifer);
+  state_reader r{v, file, opened_name(file, name), 0, {}, {}};
+  for (const field& f : fields) r.contents.push_back(f.contents);
+  bool ok = read_header(r, aquifer);
   const bool columns = type == infil_type::richards;
   if (ok && columns && (!v.soil.THETA || !v.soil.numcells)) ok = r.refuse("this run has no Richards columns.");
   state.cells.assign(static_cast<std::size_t>(v.grid.num_cells) + 1, {});
