@@ -153,7 +153,7 @@ const card_row rows[] = {
     file_flag("vol_sed_susp", 65, &P::vol_sed_susp, &P::vol_sed_susp_on)
         .about(transport, "-", "map of sediment in suspension"),
     file_flag("max_sed_flux", 66, &P::max_sed_flux, &P::max_sed_flux_on)
-        .about(transport, "-", "map of sediment leaving each cell"),
+        .about(transport, "cm3/s", "map of sediment leaving each cell"),
     file_flag("net_sed_volume", 67, &P::net_sed_volume, &P::net_sed_volume_on)
         .about(transport, "-", "map of net deposition"),
     file("outlet_sed_flux", 68, &P::outlet_sed_flux).about(transport, "-", "outlet sediment discharge"),
@@ -179,7 +179,9 @@ const card_row rows[] = {
         .about(subsurface, "-", "soil layer table (layered soil, Richards)"),
     flag("inf_richards", 82, &G::infil_method, 4).about(subsurface, "-", "infiltration by Richards soil columns"),
     number("richards_weight", 83, &P::richards_weight).with_default(1.0)
-        .about(subsurface, "-", "Richards time weighting"),
+        .about(subsurface, "-",
+               "weight of the upper node in the conductivity mean between two Richards nodes "
+               "(RICHARDS_K_OPTION arithmetic only)"),
     number("richards_dtheta_max", 84, &P::richards_dtheta_max).with_default(0.0025)
         .about(subsurface, "m3/m3", "largest moisture change per Richards sub-step").within(above(0)),
     special("richards_k_option", 85, S::richards_k_option, &P::richards_k_option).with_default(2)
@@ -497,34 +499,34 @@ const card_row rows[] = {
     // Nutrients
     flag("nutrients", 282, &P::nutrients).about(transport, "-", "nutrient module; starts its container"),
     special("aq_env", 283, S::aq_env).about(transport, "-", "aquatic environment file"),
-    special("ov_init_no2", 284, S::ov_init).about(transport, "-", "initial overland nitrite: a number or a map"),
-    special("ov_init_no3", 285, S::ov_init).about(transport, "-", "initial overland nitrate: a number or a map"),
-    special("ov_init_nh4", 286, S::ov_init).about(transport, "-", "initial overland ammonium: a number or a map"),
+    special("ov_init_no2", 284, S::ov_init).about(transport, "g/m3", "initial overland nitrite: a number or a map"),
+    special("ov_init_no3", 285, S::ov_init).about(transport, "g/m3", "initial overland nitrate: a number or a map"),
+    special("ov_init_nh4", 286, S::ov_init).about(transport, "g/m3", "initial overland ammonium: a number or a map"),
     special("ov_init_on", 287, S::ov_init)
-        .about(transport, "-", "initial overland organic nitrogen: a number or a map"),
+        .about(transport, "g/m3", "initial overland organic nitrogen: a number or a map"),
     special("ov_init_op", 288, S::ov_init)
-        .about(transport, "-", "initial overland organic phosphorus: a number or a map"),
+        .about(transport, "g/m3", "initial overland organic phosphorus: a number or a map"),
     special("ov_init_dp", 289, S::ov_init)
-        .about(transport, "-", "initial overland dissolved phosphorus: a number or a map"),
+        .about(transport, "g/m3", "initial overland dissolved phosphorus: a number or a map"),
     special("ov_init_alg", 290, S::ov_init).about(transport, "-", "initial overland algae: a number or a map"),
-    special("ov_init_cbod", 291, S::ov_init).about(transport, "-", "initial overland CBOD: a number or a map"),
+    special("ov_init_cbod", 291, S::ov_init).about(transport, "g/m3", "initial overland CBOD: a number or a map"),
     special("ov_init_do", 292, S::ov_init)
-        .about(transport, "-", "initial overland dissolved oxygen: a number or a map"),
+        .about(transport, "g/m3", "initial overland dissolved oxygen: a number or a map"),
     special("ov_doc_init", 293, S::ov_init)
-        .about(transport, "-", "initial overland dissolved organic carbon: a number or a map"),
+        .about(transport, "g/m3", "initial overland dissolved organic carbon: a number or a map"),
     special("ov_doc_foc", 294, S::ov_init).about(transport, "-", "overland organic carbon fraction: a number or a map"),
     special("ov_dispersion", 295, S::ov_init).about(transport, "-", "overland dispersion: a number or a map"),
-    special("st_init_no2", 296, S::st_init).about(transport, "-", "initial stream nitrite: a number or a map"),
-    special("st_init_no3", 297, S::st_init).about(transport, "-", "initial stream nitrate: a number or a map"),
-    special("st_init_nh4", 298, S::st_init).about(transport, "-", "initial stream ammonium: a number or a map"),
-    special("st_init_on", 299, S::st_init).about(transport, "-", "initial stream organic nitrogen: a number or a map"),
+    special("st_init_no2", 296, S::st_init).about(transport, "g/m3", "initial stream nitrite: a number or a map"),
+    special("st_init_no3", 297, S::st_init).about(transport, "g/m3", "initial stream nitrate: a number or a map"),
+    special("st_init_nh4", 298, S::st_init).about(transport, "g/m3", "initial stream ammonium: a number or a map"),
+    special("st_init_on", 299, S::st_init).about(transport, "g/m3", "initial stream organic nitrogen: a number or a map"),
     special("st_init_op", 300, S::st_init)
-        .about(transport, "-", "initial stream organic phosphorus: a number or a map"),
+        .about(transport, "g/m3", "initial stream organic phosphorus: a number or a map"),
     special("st_init_dp", 301, S::st_init)
-        .about(transport, "-", "initial stream dissolved phosphorus: a number or a map"),
+        .about(transport, "g/m3", "initial stream dissolved phosphorus: a number or a map"),
     special("st_init_alg", 302, S::st_init).about(transport, "-", "initial stream algae: a number or a map"),
-    special("st_init_cbod", 303, S::st_init).about(transport, "-", "initial stream CBOD: a number or a map"),
-    special("st_init_do", 304, S::st_init).about(transport, "-", "initial stream dissolved oxygen: a number or a map"),
+    special("st_init_cbod", 303, S::st_init).about(transport, "g/m3", "initial stream CBOD: a number or a map"),
+    special("st_init_do", 304, S::st_init).about(transport, "g/m3", "initial stream dissolved oxygen: a number or a map"),
     file_flag("sourcefile", 305, &P::sourcefile, &P::sourcefile_on)
         .about(nobody, "-", "nutrient source file (stored only)"),
     special("out_ov_no2", 306, S::out_ov).about(output, "g, g/m3", "map of overland nitrite"),

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "input/card_catalogue.h"
@@ -76,6 +77,73 @@ TEST(CardReference, CheckedCardsCarryTheRangesTheirMessagesName) {
   EXPECT_FALSE(card_value_allowed("no_such_card", 1.0));
   EXPECT_TRUE(card_value_allowed("timestep", 30.0));
   EXPECT_FALSE(card_value_allowed("timestep", 0.0));
+}
+
+// A unit of "-" claims the value has none. Every card that carries a number
+// and says "-" is listed here with the reason it is dimensionless; the
+// initial concentrations of the nutrient species carry g/m3.
+TEST(CardReference, EveryNumberWithoutAUnitIsDimensionlessForAReason) {
+  const std::map<std::string_view, std::string_view> dimensionless = {
+      {"units", "a switch"},
+      {"rows", "a count of cells"},
+      {"cols", "a count of cells"},
+      {"outrow", "a cell's row"},
+      {"outcol", "a cell's column"},
+      {"outslope", "a slope, m/m"},
+      {"map_type", "a format number"},
+      {"soil_erosion", "a method number"},
+      {"sed_porosity", "a volume fraction"},
+      {"richards_weight", "a weight between two nodes"},
+      {"richards_iter_max", "a count of iterations"},
+      {"alpha", "printed only"},
+      {"beta", "printed only"},
+      {"theta", "printed only"},
+      {"channel_gridsize", "printed only"},
+      {"q_min", "printed only"},
+      {"channel_deltat", "printed only"},
+      {"drain_time", "printed only"},
+      {"n_links", "printed only"},
+      {"max_nodes", "printed only"},
+      {"suppress_printing", "a printing level"},
+      {"unif_area_reduction", "a share of the cell"},
+      {"gw_lsor_dir", "a sweep direction"},
+      {"single_unsat_sat", "a share of the porosity"},
+      {"gw_relax_coeff", "a relaxation factor"},
+      {"gw_unif_porosity", "a volume fraction"},
+      {"ov_decay_coef", "no effect"},
+      {"ov_disp_coef", "no effect"},
+      {"ov_uptake_rate", "no effect"},
+      {"kinetics_timestep_factor", "a count of transport steps"},
+      {"soil_kinetics_timestep_factor", "no effect"},
+      {"ov_mass_load", "no effect"},
+      {"x_freq", "stored only"},
+      {"max_courant_number", "a Courant number"},
+      {"flush_buffer", "a count of lines"},
+      {"zern_compression", "stored only"},
+      {"replace_line", "a line number"},
+      {"chan_ph", "a pH"},
+  };
+  for (const card_row& row : card_table()) {
+    const bool carries_number =
+        row.kind == card_kind::number || row.kind == card_kind::int_value || row.kind == card_kind::flag_int;
+    if (carries_number && row.unit == "-") {
+      EXPECT_TRUE(dimensionless.count(row.keyword)) << row.keyword << " gives a number with the unit \"-\"";
+    }
+    if (dimensionless.count(row.keyword)) {
+      EXPECT_EQ(row.unit, "-") << row.keyword;
+    }
+  }
+  for (const char* species : {"no2", "no3", "nh4", "on", "op", "dp", "cbod", "do"}) {
+    for (const std::string prefix : {"ov_init_", "st_init_"}) {
+      const card_row* row = find_card_keyword(prefix + species);
+      ASSERT_NE(row, nullptr) << prefix + species;
+      EXPECT_EQ(row->unit, "g/m3") << row->keyword;
+    }
+  }
+  EXPECT_EQ(find_card_keyword("ov_doc_init")->unit, "g/m3");
+  EXPECT_EQ(find_card_keyword("max_sed_flux")->unit, "cm3/s");
+  EXPECT_NE(std::string(find_card_keyword("richards_weight")->description).find("RICHARDS_K_OPTION arithmetic"),
+            std::string::npos);
 }
 
 TEST(CardReference, NamesEachCardOnceUnderItsReaderAndMarksWhatIsNotBuilt) {
