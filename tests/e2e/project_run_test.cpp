@@ -22,7 +22,7 @@ const e2e_case project_run_cases[] = {
      .stdout_has = {"reading run parameters from project file: nope.prj\n",
                     "\nError: The specified project file was not found.\n", "Run time"},
      .stdout_lacks = {"finished reading project file", "total time to init(s):", "Running...."},
-     .file_has = {{"out_time.out", "total time (s): "}}},
+     .files_absent = {"out_time.out"}},
     {.name = "header_only_project_has_no_precipitation",
      .fixture = "project_run",
      .args = {"header_only.prj"},
