@@ -30,7 +30,7 @@ const e2e_case project_run_cases[] = {
      .stdout_has = {"reading run parameters from project file: header_only.prj\n",
                     "\nfinished reading project file\n", no_precipitation, "Run time"},
      .stdout_lacks = {"The specified project file was not found", "Running...."},
-     .file_has = {{"out_time.out", "total time (s): "}}},
+     .files_absent = {"out_time.out"}},
     {.name = "hydrograph_warning_lets_the_run_go_on",
      .fixture = "project_run",
      .args = {"no_hyd_freq.prj"},
