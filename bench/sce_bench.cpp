@@ -19,6 +19,7 @@
 #include "calibration/sce_search.h"
 #include "base/file_handle.h"
 #include "base/run_record.h"
+#include "run/calibration_verbs.h"
 
 namespace fs = std::filesystem;
 

@@ -45,6 +45,47 @@ foreach(h ${TORVA_RECORD_HEADERS})
   endif()
 endforeach()
 
+# The ground floor declares only what it defines: a function defined above
+# base/ (in the driver, run/) is declared in a header of its own folder, so
+# that base/ promises nothing only a higher floor keeps
+# (tools/base_declarations.py names each header, line and function that
+# breaks it). Needs Python 3, as the unity grouping does.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  file(GLOB TORVA_BASE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/base/*.h ${CMAKE_SOURCE_DIR}/src/base/*.cpp)
+  add_custom_command(OUTPUT ${TORVA_LAYER_DIR}/base_declarations.stamp
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/base_declarations.py ${CMAKE_SOURCE_DIR}/src/base
+            ${TORVA_LAYER_DIR}/base_declarations.stamp
+    DEPENDS ${TORVA_BASE_FILES} ${CMAKE_SOURCE_DIR}/tools/base_declarations.py ${CMAKE_SOURCE_DIR}/tools/unity_groups.py
+    COMMENT "Checking that base/ declares only what it defines"
+    VERBATIM)
+  add_custom_target(base_declarations DEPENDS ${TORVA_LAYER_DIR}/base_declarations.stamp)
+  add_dependencies(layer_check base_declarations)
+else()
+  message(STATUS "No Python 3: the check that base/ declares only what it defines is off")
+endif()
+
+# The roof is reached from nowhere below it: no file of base/, input/ or a
+# process folder includes a header of run/ (the driver), wherever its
+# library is (checked when configuring; every file is a configure
+# dependency). What a process needs of the driver, the driver hands it: a
+# view, a slot of its record, or a function (a calibration trial takes the
+# run of a project as a pointer).
+foreach(folder ${TORVA_FOLDERS})
+  file(GLOB folder_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.h ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${folder_files})
+  foreach(f ${folder_files})
+    file(STRINGS ${f} roof REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]run/")
+    if(roof)
+      file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${f})
+      list(GET roof 0 first)
+      string(STRIP "${first}" first)
+      message(FATAL_ERROR "${shown} includes the driver (${first}), but ${folder}/ stands below run/: take what "
+                          "the driver hands it (a view, a slot or a function) or move the code into run/")
+    endif()
+  endforeach()
+endforeach()
+
 # Data check: the folders whose steps work on views. A step of such a folder
 # takes its own record and a view of what it reads of others
 # (<folder>/<process>_view.h), built by the driver (run/<process>_view_of.h);

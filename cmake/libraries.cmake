@@ -30,14 +30,10 @@ set(TORVA_PROCESSES surface channel subsurface weather output transport sewer ca
 set(TORVA_FOLDERS base input ${TORVA_PROCESSES})
 
 # <file under src/> <library>: files placed in another library than their
-# folder's.
-set(TORVA_PLACED_SOURCES
-  # The project file reader calls the readers of the cards that take effect
-  # at once (XY boundary files, nutrient container).
-  input/project_file.cpp    torva_driver
-  # A calibration trial runs the whole project.
-  calibration/calib_trial.cpp torva_driver
-)
+# folder's, each with its reason. None is now: a file that needs the driver
+# lives in run/, and no file outside run/ includes a header of run/ (checked
+# in cmake/layer_check.cmake), placed or not.
+set(TORVA_PLACED_SOURCES)
 
 # The layer of each library, and which libraries each may call besides
 # torva_base, which every library may call. A new call between folders adds

@@ -492,10 +492,6 @@ struct project_cards {
   file_handle spare_file;  // never opened; closed by the destructor
 };
 
-void init_general_cards(general_cards& g);
-void init_project_cards(project_cards& p);
-void free_project_cards(project_cards& p);
-
 struct sediment_options {
   int erosion_on = 0;
   int erosion_method = 0;
@@ -510,9 +506,6 @@ struct sediment_options {
   std::array<std::string, 6> output_names;
   std::array<file_handle, 6> output_files;
 };
-
-void init_sediment_options(sediment_options& s);
-void close_sediment_files(sediment_options& s);
 
 // The overland sediment record; exists only when soil erosion is on. Class
 // arrays run over the size classes 1..num_sed_classes, cell arrays over the

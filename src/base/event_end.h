@@ -8,8 +8,6 @@
 
 #include "base/water_ledger.h"
 
-struct model_state;
-
 enum class balance_kind { overland_only, channel, channel_sacramento };
 
 struct event_balance {
@@ -20,10 +18,3 @@ struct event_balance {
   double error = 0.0;       // (in - out) / moved; 0 when the event had nothing to balance
 };
 
-// The event's mass conservation error over the rows of the ledger that
-// belong to the kind's block (event_overland, event_channel or
-// event_sacramento), taken against the water the event moved, positive when
-// water was lost. Without channel routing the balance counts the overland
-// stores; with channel routing also the channels, lakes and their exchanges;
-// with Sacramento accounting also its zones, which take the infiltration.
-event_balance event_mass_balance(const water_ledger& ledger, balance_kind kind);

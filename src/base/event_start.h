@@ -3,8 +3,6 @@
 // The step itself, start_event, is declared in run/run_steps.h.
 #pragma once
 
-struct model_state;
-
 // Initial surface water below this volume (m3) does not count as the first rain.
 inline constexpr double first_rain_volume_floor = 1e-6;
 
@@ -17,7 +15,3 @@ template <class Rainfall, class Clock>
 double event_start_time(const Rainfall& rainfall, const Clock& clock) {
   return rainfall.uniform_rain ? clock.base_time : rainfall.first_record_time;
 }
-
-// Snow water on the cells (swe x cell area), leaving out cells under a
-// channel lake (m3).
-double snow_water_volume(const model_state& ms);

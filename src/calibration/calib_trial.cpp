@@ -7,10 +7,9 @@
 #include "input/run_carryover.h"
 #include "base/interrupt.h"
 #include "base/run_record.h"
-#include "run/run_simulation.h"
 
-double calib_run_objective(const std::string& list_file, const std::string& project_file, const double* p,
-                           obs_data* obs, int n) {
+double calib_trial(project_run run, const std::string& list_file, const std::string& project_file, const double* p,
+                   obs_data* obs, int n) {
   // From the first trial on, every file written gets the process's prefix.
   prefix_number = run_record.msg_process;
   prefix_files = true;
@@ -27,7 +26,7 @@ double calib_run_objective(const std::string& list_file, const std::string& proj
   carry.replace_active = true;
 
   calib_output record;
-  run_simulation(project_file, &record, carry);
+  run(project_file, &record, carry);
   // A run cut short by a signal is not scored: the trial is not booked.
   if (obs == nullptr || interrupt_signal() != 0) return obs_invalid_score;
   return score_run(*obs, record.peaks, record.volumes, run_record.msg_process, n, p);

@@ -11,6 +11,7 @@
 #include "base/file_handle.h"
 
 struct obs_data;
+struct run_carryover;
 struct run_record_t;
 
 // The SCE-UA calibration of a control file, with `objective` as its trial.
@@ -21,11 +22,18 @@ int run_sce(run_record_t& record, const std::string& control_file, sce_trial_obj
 // the trials ran, 1 when they could not start.
 int run_monte_carlo(run_record_t& record, int runs, const std::string& input_file, sce_trial_objective objective);
 
+// The run of one whole project, as the driver hands it to a trial
+// (run_simulation): the project file, the trial's record of the run, and
+// what the driver's runs carry from one to the next. Returns 0 after a
+// normal run.
+using project_run = int (*)(const std::string& project_file, calib_output* record, run_carryover& carry);
+
 // One trial of a calibration: loads the replacement list, gives its pairs the
-// values p[1..n] in order, runs the project and scores the run against obs.
-// Returns the cost. Lives with the driver, since it runs a whole simulation.
-double calib_run_objective(const std::string& list_file, const std::string& project_file, const double* p,
-                           obs_data* obs, int n);
+// values p[1..n] in order, runs the project through `run` and scores the run
+// against obs. Returns the cost. The driver's trial with its own run is
+// calib_run_objective (run/calibration_verbs.h).
+double calib_trial(project_run run, const std::string& list_file, const std::string& project_file, const double* p,
+                   obs_data* obs, int n);
 
 // The 15-bit generator of the Monte Carlo draws: the linear congruential
 // generator x := 1103515245 x + 12345 (mod 2^32), giving bits 16..30.

@@ -15,6 +15,7 @@
 #include "input/mapping_table_file.h"
 #include "base/convergence.h"
 #include "base/error_record.h"
+#include "base/interrupt.h"
 
 namespace {
 
@@ -326,6 +327,9 @@ bool router::run(double step, route_result& res) {
     book_seepage(clock.dt);
     book_volumes(clock.dt, outlet);
     if (clock.done()) break;
+    // A signal ends the step between two sub-steps: what the sub-steps
+    // routed is booked, and the driver ends the run after this step.
+    if (interrupt_signal() != 0) break;
   }
   ch_.outlet_step_vol = outlet;
   return true;

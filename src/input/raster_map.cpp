@@ -95,7 +95,9 @@ bool read_rest(std::FILE* stream, std::string& text) {
 // ---- Messages ----
 
 
-void print_console(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+// On the console and, once it is open, in the summary, which keeps a
+// refusal's message when the refused run takes its other files away.
+void print_console(const std::string& text) { print_message(summary_log, text); }
 
 // A token as shown in a message: quoted and cut to a readable length.
 std::string shown(std::string_view tok) {

@@ -1,7 +1,9 @@
 #include "run/calibration_verbs.h"
 
+#include "calibration/calibration_drivers.h"
 #include "calibration/calibration_steps.h"
 #include "run/calibration_view_of.h"
+#include "run/run_simulation.h"
 
 namespace {
 
@@ -16,3 +18,8 @@ const setup_step calibration_setup[] = {{setup_phase::exchange, alloc_calib_outp
 
 const process_verbs calibration_verbs = {"calibration", calibration_setup, nullptr, nullptr,
                                          start_event_row, end_event_row, nullptr, nullptr};
+
+double calib_run_objective(const std::string& list_file, const std::string& project_file, const double* p,
+                           obs_data* obs, int n) {
+  return calib_trial(run_simulation, list_file, project_file, p, obs, n);
+}

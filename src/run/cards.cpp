@@ -1,4 +1,4 @@
-#include "base/cards.h"
+#include "run/cards.h"
 
 #include "output/xy_records.h"
 #include "transport/vok_container.h"

@@ -9,6 +9,7 @@
 #include "calibration/calibration_drivers.h"
 #include "base/error_record.h"
 #include "base/file_handle.h"
+#include "run/calibration_verbs.h"
 #include "run/not_built.h"
 #include "base/run_record.h"
 #include "base/interrupt.h"

@@ -10,6 +10,7 @@
 #include "run/model_state.h"
 #include "base/process_verbs.h"
 #include "run/run_steps.h"
+#include "run/event_verbs.h"
 
 double snow_water_volume(const model_state& ms) {
   if (!ms.snow_swe) return 0.0;

@@ -13,6 +13,7 @@
 #include "run/model_state.h"
 #include "base/process_verbs.h"
 #include "surface/low_spot_checks.h"
+#include "run/process_table.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include "base/run_record.h"
 #include "run/run_simulation.h"
 #include "base/written_files.h"
+#include "run/process_table.h"
+#include "run/cards.h"
 
 model_state::model_state() {
   processes = process_table();

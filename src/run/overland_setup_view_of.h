@@ -7,7 +7,10 @@
 
 inline overland_setup_view view_of_overland_setup(model_state& ms) {
   return {ms,
-          ms,
+          ms.oland_lake_mask,
+          ms.oland_lake_new,
+          ms.olakes,
+          ms.olake_init_volume,
           ms.intercept_capacity,
           ms.intercept_coeff,
           ms.snow_present,
@@ -26,6 +29,7 @@ inline overland_setup_view view_of_overland_setup(model_state& ms) {
           ms.map_header,
           ms.time_series_index,
           ms.time_series_index_loaded,
+          ms,
           ms,
           ms,
           ms,

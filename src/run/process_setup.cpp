@@ -2,6 +2,7 @@
 #include "base/error_record.h"
 #include "run/model_state.h"
 #include "base/process_verbs.h"
+#include "run/process_table.h"
 
 bool setup_processes(model_state& ms, setup_phase phase) {
   for (const process_verbs* p : ms.processes)

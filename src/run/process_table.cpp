@@ -10,6 +10,7 @@
 #include "run/overland_verbs.h"
 #include "run/sewer_verbs.h"
 #include "run/subsurface_verbs.h"
+#include "run/process_table.h"
 
 namespace {
 

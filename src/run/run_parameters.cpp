@@ -6,7 +6,7 @@
 #include "channel/chan_hotstart.h"
 #include "input/card_dates.h"
 #include "input/mapping_table_file.h"
-#include "input/project_file.h"
+#include "run/project_file.h"
 #include "input/stream_tables.h"
 #include "base/clock.h"
 #include "base/error_record.h"

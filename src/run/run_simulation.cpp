@@ -38,6 +38,7 @@
 #include "subsurface/subsurface_steps.h"
 #include "transport/transport_steps.h"
 #include "input/run_carryover.h"
+#include "run/process_table.h"
 
 namespace {
 
@@ -255,12 +256,18 @@ run_end run_time_loop(model_state& ms, mask_load_meter& mask_load) {
       omp_set_num_threads(threads);
       placement.master_on_team(threads > 1);
     }
+    // A signal ends the pass after the step it came in: a step whose
+    // sub-steps run long stops between two of them.
+    bool cut_short = false;
     for (step_fn step : loop_sequence) {
       step(ms);
       if (check_stop()) return run_end::stop;
+      if ((cut_short = interrupt_signal() != 0)) break;
     }
-    if (governed) governor.step_took(seconds_since(step_start));
-    notify_step(ms);
+    if (!cut_short) {
+      if (governed) governor.step_took(seconds_since(step_start));
+      notify_step(ms);
+    }
     // A write lost during the pass stops the run before it reports more.
     check_model_files(ms);
     check_console(summary_log);
@@ -306,12 +313,16 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
   mask_load_meter mask_load(run_record.processors);
 
   run_end end = run_setup(*ms, start);
+  // A refused set-up leaves no file it made but the summary with its
+  // message, out_time.out included.
+  bool refused = false;
   if (end == run_end::normal) {
     stop_noting_written_files();
     end = run_time_loop(*ms, mask_load);
   } else if (end == run_end::error || error_record.failed) {
     // A set-up that stops without a failure (the RUX event list) keeps what it wrote.
     discard_setup_outputs(*ms);
+    refused = true;
   } else {
     stop_noting_written_files();
   }
@@ -327,7 +338,7 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
 
   double run_time = seconds_since(start);
   file_handle out_time;
-  if (open_file_handle(out_time, "out_time.out", "a"))
+  if (!refused && open_file_handle(out_time, "out_time.out", "a"))
     std::fprintf(out_time.stream, "total time (s): %8.2lf\n", run_time);
   if (run_record.processors > 1)
     std::printf("%d: Run time: %6.2lf(s) \n", run_record.msg_process, run_time);

@@ -22,5 +22,6 @@ void close_model_files(model_state& ms);
 // Closes the run's output files and removes every file it made or emptied
 // (a file that it only appended to keeps what it held), whichever part of the
 // set-up opened it, but the summary: a run refused at set-up leaves nothing
-// but its messages (on the console and in the summary) and out_time.out.
+// but its messages (on the console and in the summary); it does not add its
+// time to out_time.out either.
 void discard_setup_outputs(model_state& ms);

@@ -17,6 +17,7 @@
 #include "subsurface/soil_setup.h"
 #include "subsurface/subsurface_run_budget.h"
 #include "subsurface/subsurface_steps.h"
+#include "run/event_verbs.h"
 
 namespace {
 

@@ -31,18 +31,18 @@ double route_ade_overland_lakes(const overland_view& v, double dt) {
 
   const std::vector<overland::wetland_law> laws = run_wetland_laws(v.overland);
   ade_grid g = run_ade_grid(v, laws);
-  g.faces.lake_of_cell = v.olake.oland_lake_new.data();
+  g.faces.lake_of_cell = v.oland_lake_new.data();
   g.faces.lake_wse = wse.data();
   g.faces.lake_count = lake_count;
 
   ade_lake_set lakes;
   lakes.count = lake_count;
-  lakes.lake_of_cell = v.olake.oland_lake_new.data();
+  lakes.lake_of_cell = v.oland_lake_new.data();
   lakes.budget = budget.data();
   lakes.pending = pending.data();
   const double volume = take_routing_report(
       v.overland, ade_route(g, dt, overland_scheme_of(v) == overland_scheme::ade_pc, &lakes, v.overland.ade_sweep, v.overland.ov_routing));
   if (volume < 0.0) return -1.0;
-  for (int k = 1; k <= lake_count; ++k) v.olake.olakes[k].pending_change += pending[k];
+  for (int k = 1; k <= lake_count; ++k) v.olakes[k].pending_change += pending[k];
   return volume;
 }

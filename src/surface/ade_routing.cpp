@@ -8,6 +8,7 @@
 #include "surface/wetland_laws.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -15,6 +16,7 @@
 
 #include "input/mapping_tables.h"
 #include "base/error_record.h"
+#include "base/interrupt.h"
 #include "surface/overland_view.h"
 #include "surface/explicit_routing.h"
 #include "surface/overland_dispatch.h"
@@ -291,6 +293,11 @@ struct call_start {
   int sweep_toggle = 1;
   const ade_lake_set* lakes = nullptr;
   const lake_snapshot* lakes_at_start = nullptr;
+  // Whether a signal came, as the master read it at the start of a sub-step,
+  // by the sub-step's parity: the team reads it after the sub-step's passes
+  // (and their waits), and the master writes the same entry again only two
+  // sub-steps on, after every thread has passed the waits between.
+  std::atomic<bool>* interrupted = nullptr;
 };
 
 // The routing call as every thread of the team runs it (the team of one
@@ -364,7 +371,8 @@ routing_report route_call(const ade_grid& g, const call_start& cs, overland_rout
     report.substep = dt;
     double elapsed = 0.0;
     bool restart = false;
-    while (dt - elapsed > 1e-9 * dt) {
+    for (unsigned parity = 0; dt - elapsed > 1e-9 * dt; parity ^= 1u) {
+      if (tp.master()) cs.interrupted[parity].store(interrupt_signal() != 0, std::memory_order_relaxed);
       double c = std::max(celerity, restart_celerity);
       double q_out = 0.0;
       if (drains) {
@@ -461,6 +469,8 @@ routing_report route_call(const ade_grid& g, const call_start& cs, overland_rout
         elapsed += tau;
       }
       if (restart) break;
+      // A signal ends the call after the sub-step it came in.
+      if (cs.interrupted[parity].load(std::memory_order_relaxed)) break;
     }
     if (restart) continue;
     ade_flush_volumes(n, pending, tp);
@@ -502,6 +512,8 @@ routing_report ade_route(const ade_grid& g, double dt, bool predictor_corrector,
   cs.sweep_toggle = sweep_toggle;
   cs.lakes = L;
   cs.lakes_at_start = &lakes_at_start;
+  std::atomic<bool> interrupted[2] = {false, false};
+  cs.interrupted = interrupted;
   routing_report report;
   ade_local::call_control kept = st.ade_local.control;
   if (!cs.blocks) {
@@ -599,7 +611,7 @@ void finish_ade_interval(const overland_view& v, double dt) {
   if (v.overland.low_spot_count > 0) {
     const bool lakes = v.project.overland_lake_map_on && v.olake.oland_lake_new;
     embankment_flow(dt, v.clock.gridsize, v.grid.mask, v.overland.elevation.data(), v.overland.ov_depth.data(), v.overland.low_spot_count,
-                    v.overland.low_spots, lakes ? v.olake.oland_lake_new.data() : nullptr, lakes ? &v.olake.olakes : nullptr);
+                    v.overland.low_spots, lakes ? v.oland_lake_new.data() : nullptr, lakes ? &v.olakes : nullptr);
   }
   // The mean face discharges of the interval.
   const int n = v.grid.num_cells;

@@ -174,7 +174,7 @@ double route_overland_explicit_olakes(const overland_view& v, double dt) {
     wse[k] = lake.wse;
     budget[k] = olake_water_above_lowest(lake, dx * dx);
   }
-  olake_faces L{v.olake.oland_lake_new.data(), v.overland.elevation.data(), wse.data(), gained.data(), lake_count, budget.data()};
+  olake_faces L{v.oland_lake_new.data(), v.overland.elevation.data(), wse.data(), gained.data(), lake_count, budget.data()};
   std::vector<double> change(static_cast<std::size_t>(n) + 1, 0.0);
   if (v.overland.ov_dh) std::fill(v.overland.ov_dh.data(), v.overland.ov_dh.data() + v.overland.ov_dh.size(), 0.0);
 
@@ -189,11 +189,11 @@ double route_overland_explicit_olakes(const overland_view& v, double dt) {
         return overland::substep_result{};
       }));
   if (volume < 0.0) return -1.0;
-  for (int k = 1; k <= lake_count; ++k) v.olake.olakes[k].pending_change += gained[k];
+  for (int k = 1; k <= lake_count; ++k) v.olakes[k].pending_change += gained[k];
 
   if (v.overland.low_spot_count > 0)
     embankment_flow(dt, dx, v.grid.mask, v.overland.elevation.data(), g.depth, v.overland.low_spot_count, v.overland.low_spots,
-                    v.olake.oland_lake_new.data(), &v.olake.olakes);
+                    v.oland_lake_new.data(), &v.olakes);
   finish_interval_discharges(g, dt);
   return v.channel.chan_explicit ? 0.0 : volume;
 }

@@ -30,6 +30,7 @@
 
 #include "input/mapping_tables.h"
 #include "base/error_record.h"
+#include "base/interrupt.h"
 #include "surface/overland_view.h"
 #include "base/run_record.h"
 #include "surface/explicit_face_blocks.h"
@@ -158,6 +159,9 @@ struct team_call {
   // cells' four neighbours (or the block itself), and from the update of
   // the current sub-step its marked cells and the depths it left below zero.
   std::vector<int> near_first, near_last, marked, negatives;
+  // A signal came: the master reads it before the update's wait, every
+  // thread ends the call after that sub-step.
+  bool interrupted = false;
 };
 
 // The sub-steps of one call as every thread of the team runs them: the
@@ -244,6 +248,7 @@ void route_substeps(const explicit_grid& g, double dt, overland_routing_state& s
       limited += u.limited;
     }
     update_timed.stop();
+    if (tp.master()) call.interrupted = interrupt_signal() != 0;
     tp.mine().limited = limited;
     tp.mine().negatives = negatives;
     tp.wait();
@@ -289,12 +294,13 @@ void route_substeps(const explicit_grid& g, double dt, overland_routing_state& s
     elapsed += s;
     ctl.elapsed = elapsed;
     pending = s * g.dx;
+    if (call.interrupted) break;
   }
   for (int b = b0; b < b1; ++b) {
     int first, last;
     block_range(n, b, first, last);
     add_face_volumes(g, pending, first, last);
-    if (g.whole_interval && !stopped && !ctl.stop) interval_discharges(g, dt, first, last);
+    if (g.whole_interval && !stopped && !ctl.stop && !call.interrupted) interval_discharges(g, dt, first, last);
   }
   if (tp.master() && !stopped) report.routed = elapsed;
 }
@@ -466,7 +472,7 @@ double route_overland_explicit(const overland_view& v, double dt) {
   if (v.overland.low_spot_count > 0) {
     const bool lakes = v.project.overland_lake_map_on && v.olake.oland_lake_new;
     embankment_flow(dt, dx, v.grid.mask, v.overland.elevation.data(), g.depth, v.overland.low_spot_count, v.overland.low_spots,
-                    lakes ? v.olake.oland_lake_new.data() : nullptr, lakes ? &v.olake.olakes : nullptr);
+                    lakes ? v.oland_lake_new.data() : nullptr, lakes ? &v.olakes : nullptr);
   }
   return v.channel.chan_explicit ? 0.0 : volume;
 }

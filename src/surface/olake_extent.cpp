@@ -255,10 +255,10 @@ void olake_step(const overland_view& v) {
     g.depth = v.overland.ov_depth.data();
     static_cast<grid_neighbours&>(g) = neighbours_of(v.grid);
     g.lake_mask = v.olake.oland_lake_mask.data();
-    g.lake_new = v.olake.oland_lake_new.data();
+    g.lake_new = v.oland_lake_new.data();
     g.dike_mask = v.project.dike_map_on && v.overland.dike_mask ? v.overland.dike_mask.data() : nullptr;
     const olake_result r =
-        olake_extent(g, v.olake.olakes, v.olake.olake_inflow_total, v.olake.olake_outflow_total, v.overland.ov_routing.lake_work);
+        olake_extent(g, v.olakes, v.olake_inflow_total, v.olake_outflow_total, v.overland.ov_routing.lake_work);
     if (r.fault == olake_fault::not_enough_volume) {
       char text[160];
       std::snprintf(text, sizeof text,
@@ -269,6 +269,6 @@ void olake_step(const overland_view& v) {
       report_error(error_record);
     }
   }
-  for (olake_data& lake : v.olake.olakes) lake.pending_change = 0.0;
-  v.olake.olake_step_needed = 0;
+  for (olake_data& lake : v.olakes) lake.pending_change = 0.0;
+  v.olake_step_needed = 0;
 }

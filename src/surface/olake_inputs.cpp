@@ -105,20 +105,19 @@ bool read_lake_file(file_handle& file, int lake_count, std::vector<olake_data>& 
 
 void read_olake_map(const overland_setup_view& v) {
   const project_cards& p = v.project;
-  olake_record& ol = v.olake;
   if (!p.overland_lake_map_on) return;
   const int n = v.grid.num_cells;
-  if (n < 1 || !ol.oland_lake_mask || !ol.oland_lake_new || !v.overland.elevation) return;
+  if (n < 1 || !v.oland_lake_mask || !v.oland_lake_new || !v.overland.elevation) return;
   setup_notice(notices_of(v), "reading overland lake map from file: %s\n", p.overland_lake_map.c_str());
   const bool read =
       read_grid_map(v.grid, v.map_header, v.overland_lake_map_file, p.overland_lake_map, map_kind_category, {}, {},
-                    {ol.oland_lake_mask.data(), ol.oland_lake_mask.size()});
+                    {v.oland_lake_mask.data(), v.oland_lake_mask.size()});
   close_file_handle(v.overland_lake_map_file);
   if (!read) return;
 
   int lake_count = 0;
   for (int i = 1; i <= n; ++i) {
-    const int lake = ol.oland_lake_mask[i];
+    const int lake = v.oland_lake_mask[i];
     if (lake < 0) {
       stop_on_console(format_text("\nGrid cell %d has the lake number %d in the overland lake map ", i, lake) +
                           p.overland_lake_map +
@@ -126,19 +125,19 @@ void read_olake_map(const overland_setup_view& v) {
                       p.overland_lake_map);
       return;
     }
-    ol.oland_lake_new[i] = lake;
+    v.oland_lake_new[i] = lake;
     lake_count = std::max(lake_count, lake);
   }
-  ol.olakes.assign(static_cast<std::size_t>(lake_count) + 1, olake_data{});
+  v.olakes.assign(static_cast<std::size_t>(lake_count) + 1, olake_data{});
 
-  const bool lakes_read = read_lake_file(v.overland_lake_file_file, lake_count, ol.olakes);
+  const bool lakes_read = read_lake_file(v.overland_lake_file_file, lake_count, v.olakes);
   close_file_handle(v.overland_lake_file_file);
   if (!lakes_read) return;
 
   for (int i = 1; i <= n; ++i) {
-    const int d = ol.oland_lake_mask[i];
+    const int d = v.oland_lake_mask[i];
     if (d <= 0) continue;
-    olake_data& lake = ol.olakes[static_cast<std::size_t>(d)];
+    olake_data& lake = v.olakes[static_cast<std::size_t>(d)];
     lake.cell_count += 1;
     if (v.overland.elevation[i] > lake.wse) {
       char text[512];

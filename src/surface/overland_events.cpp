@@ -162,7 +162,7 @@ double remaining_surface_volume(const overland_view& v) {
   const double below_zero = overland::ordered_sum(n, [&](int j) {
     return under_chan_lake(c, j) || lake_of(j) > 0 ? 0.0 : std::min(v.overland.ov_depth[j], 0.0) * w2;
   });
-  v.olake.olake_vol_at_event_ends += lakes;
+  v.olake_vol_at_event_ends += lakes;
   v.overland.ov_cleanup_total -= below_zero;
   return lakes + cells;
 }

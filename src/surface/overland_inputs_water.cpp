@@ -83,23 +83,22 @@ void init_surface_water(const overland_setup_view& v) {
 
 void init_ov_volume(const overland_setup_view& v) {
   overland_record& ov = v.overland;
-  olake_record& olake = v.olake;
   const int n = v.grid.num_cells;
   const double dx = v.clock.gridsize;
   ov.initial_surface_volume = 0.0;
   if (!ov.ov_depth) return;
   // The water of the overland lakes' initial extent is the lakes' own.
   std::span<const int> lakes;
-  if (v.project.overland_lake_map_on && olake.oland_lake_mask)
-    lakes = {olake.oland_lake_mask.data(), olake.oland_lake_mask.size()};
+  if (v.project.overland_lake_map_on && v.oland_lake_mask)
+    lakes = {v.oland_lake_mask.data(), v.oland_lake_mask.size()};
   ov.initial_surface_volume = surface_water_volume(dx, cell_output(ov.ov_depth), lakes, n);
   // ... and stands at the lake's level over those cells.
-  olake.olake_init_volume = 0.0;
+  v.olake_init_volume = 0.0;
   const double area = dx * dx;
   for (int j = 1; j <= n && static_cast<std::size_t>(j) < lakes.size(); ++j) {
     const auto lake = static_cast<std::size_t>(lakes[static_cast<std::size_t>(j)]);
-    if (lake > 0 && lake < olake.olakes.size() && static_cast<std::size_t>(j) < ov.elevation.size())
-      olake.olake_init_volume += (olake.olakes[lake].wse - ov.elevation[j]) * area;
+    if (lake > 0 && lake < v.olakes.size() && static_cast<std::size_t>(j) < ov.elevation.size())
+      v.olake_init_volume += (v.olakes[lake].wse - ov.elevation[j]) * area;
   }
 }
 

@@ -21,7 +21,14 @@
 
 struct overland_setup_view {
   overland_record& overland;
-  olake_record& olake;
+  // The overland lakes' map and file are read here: the lake of each cell at
+  // the start and now (oland_lake_mask, oland_lake_new), each lake's level
+  // and cells (olakes), and the lakes' water at the start (olake_init_volume,
+  // with the surface's initial volume). The rest of the record is read only.
+  array1d<int>& oland_lake_mask;
+  array1d<int>& oland_lake_new;
+  std::vector<olake_data>& olakes;
+  double& olake_init_volume;
   // The canopy's per-cell properties are read with the surface's, and
   // snow_present is set when snow lies on the ground at the start of a
   // long-term run (precipitation record).
@@ -50,6 +57,7 @@ struct overland_setup_view {
   raster_header& map_header;
   std::vector<time_series_index_entry>& time_series_index;
   int& time_series_index_loaded;
+  const olake_record& olake;
   const grid_record& grid;  // the mask and the cell count the maps are read onto
   const input_record& input;  // the mapping table's checklist
   const precip_record& rainfall;

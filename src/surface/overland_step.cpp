@@ -238,7 +238,7 @@ void overland_step(const overland_view& v) {
   // flow reached a share of the cells.
   if (scan.flowing_fraction > 1e-16 && v.project.soil_erosion && v.project.soil_erosion_value < 10)
     ov.erosion_step_s = dt;
-  if (v.project.overland_lake_map_on) v.olake.olake_step_needed = 1;
+  if (v.project.overland_lake_map_on) v.olake_step_needed = 1;
   ov.ov_routed = 1;
   clock_mark_run(clock, v.clock.current_time);
 }

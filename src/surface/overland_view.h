@@ -3,13 +3,16 @@
 // and the two processes' event verbs. The driver builds it from the run
 // (run/overland_view_of.h); these steps see the run through it alone.
 //
-// The overland and overland-lake records are the surface's own, writable.
-// The routing beside the channel network's lakes moves water across their
+// The overland record is the surface's own, writable. The overland lakes'
+// record is read whole; the members the routing and the lake step write are
+// named each alone. The routing beside the channel network's lakes moves water across their
 // borders inside its own sub-steps, so three members of the channel record
 // are writable too, each alone; the rest is read only. What the overland step leaves for
 // other processes (the erosion step's seconds, the end of a dry surface) the
 // driver's rows after it pass on (run/overland_exchange.cpp).
 #pragma once
+
+#include <vector>
 
 #include "channel/channel_record.h"
 #include "input/grid_record.h"
@@ -26,7 +29,19 @@
 
 struct overland_view {
   overland_record& overland;
-  olake_record& olake;
+  // The overland lakes: each lake's level, cell count and the volume change
+  // the routing leaves pending for the lake step (olakes); the cells each
+  // lake covers now, which the lake step moves (oland_lake_new); the
+  // overland step's request of the lake step, which clears it
+  // (olake_step_needed); the lake step's run totals (olake_inflow_total,
+  // olake_outflow_total) and the lakes' water at each event end
+  // (olake_vol_at_event_ends, the overland's event end).
+  std::vector<olake_data>& olakes;
+  array1d<int>& oland_lake_new;
+  int& olake_step_needed;
+  double& olake_inflow_total;
+  double& olake_outflow_total;
+  double& olake_vol_at_event_ends;
   // The border faces of the channel lakes change each lake's volume
   // (lake_volume, which is also the most a lake may give) and the call's
   // inflow and outflow (lake_in_dv, lake_out_dv) sub-step by sub-step; the
@@ -34,6 +49,7 @@ struct overland_view {
   array1d<double>& lake_volume;
   array1d<double>& lake_in_dv;
   array1d<double>& lake_out_dv;
+  const olake_record& olake;
   const channel_record& channel;
   const run_control& control;
   const run_clock& clock;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "base/interrupt.h"
 #include "surface/overland_kernels.h"
 #include "surface/routing_state.h"
 #include "surface/substep_control.h"
@@ -102,6 +103,8 @@ routing_report substep_loop(double dt, int n, double dx, double* depth, const su
     report.substeps += 1;
     report.substep = std::min(report.substep, s);
     st.last_substep = s;
+    // A signal ends the call after the sub-step it came in.
+    if (interrupt_signal() != 0) break;
   }
   report.routed = elapsed;
   st.substeps += report.substeps;

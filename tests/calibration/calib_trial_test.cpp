@@ -14,6 +14,7 @@
 #include "base/error_record.h"
 #include "base/file_handle.h"
 #include "base/run_record.h"
+#include "run/calibration_verbs.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

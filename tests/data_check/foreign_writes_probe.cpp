@@ -5,9 +5,13 @@
 // is seen to come from the view, not from the probe. tests/CMakeLists.txt
 // compiles each case against the data check's include root (src/ without
 // run/model_state.h and the view builders) and expects the compiler's word.
+#include "calibration/analyzer_view.h"
+#include "calibration/calibration_view.h"
 #include "channel/channel_view.h"
 #include "output/output_view.h"
 #include "output/summary_view.h"
+#include "sewer/sewer_view.h"
+#include "subsurface/groundwater_view.h"
 #include "subsurface/soil_view.h"
 #include "subsurface/subsurface_setup_view.h"
 #include "surface/overland_setup_view.h"
@@ -78,6 +82,22 @@ void summary_probe(const summary_view& v) {
 void overland_probe(const overland_view& v) {
   v.overland.ov_depth[1] = 0.0;
   v.lake_in_dv[1] += 1.0;
+  v.olakes[1].pending_change = 0.0;
+  v.olake_step_needed = 1;
+}
+void overland_setup_probe_lakes(const overland_setup_view& v) {
+  v.oland_lake_mask[1] = 0;
+  v.olake_init_volume = 0.0;
+}
+void sewer_probe(const sewer_view& v) {
+  v.sewer.sl_cells_taken = 1;
+  v.sewer.vol_tile_grid[1] = 0.0;
+}
+void calibration_probe(const calibration_view& v) { v.calibration.optim_location_peak[1] = 0.0; }
+void analyzer_probe(const analyzer_view& v) { v.calibration.analyzers = 0; }
+void groundwater_probe(const groundwater_view& v) {
+  v.groundwater.elevgw[1] = 0.0;
+  v.soil.gw_recharge[1] = 0.0;
 }
 void infiltration_probe(const soil_view& v) {
   v.soil.inf_rate[1] = 0.0;
@@ -125,6 +145,22 @@ void summary_probe(const summary_view& v) { v.soil.run_recharge_vol = 0.0; }
 void summary_probe(const summary_view& v) { v.constituents.OV_INFIL_MASS[1] = 0.0; }
 #elif defined(PROBE_OVERLAND_WRITES_CHANNEL)
 void overland_probe(const overland_view& v) { v.channel.lake_elev[1] = 0.0; }
+#elif defined(PROBE_OVERLAND_WRITES_LAKE_VOLUMES)
+void overland_probe(const overland_view& v) { v.olake.olake_init_volume = 0.0; }
+#elif defined(PROBE_OVERLAND_SETUP_WRITES_LAKE_TOTALS)
+void overland_setup_probe(const overland_setup_view& v) { v.olake.olake_inflow_total = 0.0; }
+#elif defined(PROBE_SEWER_WRITES_OVERLAND)
+void sewer_probe(const sewer_view& v) { v.overland.ov_depth[1] = 0.0; }
+#elif defined(PROBE_SEWER_WRITES_GROUNDWATER)
+void sewer_probe(const sewer_view& v) { v.groundwater.elevgw[1] = 0.0; }
+#elif defined(PROBE_CALIBRATION_WRITES_EVENT)
+void calibration_probe(const calibration_view& v) { v.event.peak_q = 0.0; }
+#elif defined(PROBE_ANALYZER_WRITES_CHANNEL)
+void analyzer_probe(const analyzer_view& v) { v.channel.qp[1][1] = 0.0; }
+#elif defined(PROBE_GROUNDWATER_WRITES_OVERLAND)
+void groundwater_probe(const groundwater_view& v) { v.overland.ov_depth[1] = 0.0; }
+#elif defined(PROBE_GROUNDWATER_WRITES_CHANNEL)
+void groundwater_probe(const groundwater_view& v) { v.channel.lake_elev[1] = 0.0; }
 #elif defined(PROBE_INFILTRATION_WRITES_OVERLAND)
 void infiltration_probe(const soil_view& v) { v.overland.roughness[1] = 0.0; }
 #endif

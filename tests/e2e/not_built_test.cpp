@@ -1,6 +1,5 @@
 // Cards and run modes of processes this build does not have: the run stops
-// at set-up naming them, exits non-zero and writes nothing but its messages
-// and out_time.out.
+// at set-up naming them, exits non-zero and writes nothing but its messages.
 #include "run/not_built.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +17,9 @@ namespace {
 
 const char* const fixture = "minimal_project";
 
-// What a refused run may leave in its folder: the fixture, out_time.out and
-// the harness's own capture files.
-const std::set<std::string> refused_run_leaves = {"elev.map", "mask.map", "minimal.prj", "out_time.out",
+// What a refused run may leave in its folder: the fixture and the harness's
+// own capture files (not even its line in out_time.out).
+const std::set<std::string> refused_run_leaves = {"elev.map", "mask.map", "minimal.prj",
                                                   ".stdin",   ".stdout",  ".stderr"};
 
 std::set<std::string> folder_contents(const fs::path& dir) {
@@ -39,7 +38,7 @@ e2e_result run_with_cards(const temp_dir& dir, const std::string& extra) {
 }
 
 // The run stopped at set-up: no progress (hydrograph) line, no event end,
-// no summary, and nothing written but out_time.out.
+// no summary, and nothing written.
 void expect_refused_run(const temp_dir& dir, const e2e_result& r) {
   EXPECT_EQ(r.status, 1);
   for (const char* text : {"elapsed time", "Running....", "finished event", "volume", "reading watershed mask"})

@@ -9,6 +9,7 @@
 #include "input/card_catalogue.h"
 #include "base/error_record.h"
 #include "test_support.h"
+#include "run/cards.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "input/project_file.h"
+#include "run/project_file.h"
 #include "input/replace_values.h"
 #include "input/time_series.h"
 #include "base/error_record.h"
@@ -15,6 +15,7 @@
 #include "base/run_record.h"
 #include "test_support.h"
 #include "input/run_carryover.h"
+#include "run/cards.h"
 
 namespace {
 

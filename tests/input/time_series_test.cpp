@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "input/project_file.h"
+#include "run/project_file.h"
 #include "input/replace_values.h"
 #include "input/text_reader.h"
 #include "input/time_series.h"

@@ -20,6 +20,7 @@
 #include "run/progress.h"
 #include "run/run_steps.h"
 #include "test_support.h"
+#include "run/event_verbs.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "run/model_state.h"
 #include "base/process_verbs.h"
 #include "test_support.h"
+#include "run/process_table.h"
 
 namespace {
 

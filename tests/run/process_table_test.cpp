@@ -10,6 +10,7 @@
 #include "run/model_state.h"
 #include "base/process_verbs.h"
 #include "base/water_ledger.h"
+#include "run/process_table.h"
 
 namespace {
 

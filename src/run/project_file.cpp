@@ -1,4 +1,4 @@
-#include "input/project_file.h"
+#include "run/project_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +19,7 @@
 #include "base/run_record.h"
 #include "transport/vok_container.h"
 #include "input/run_carryover.h"
+#include "run/cards.h"
 
 namespace {
 
