@@ -1,7 +1,8 @@
 // The water below the surface at its seams, through the real binary: head
 // boundaries of every type, Richards columns on the aquifer, the long-term
 // soil zone, stream seepage at a long step, runs that move almost nothing,
-// and the groundwater step of event runs. Each run, counted from its own
+// and the groundwater step of event runs (chained hot starts are
+// hot_start_test.cpp's). Each run, counted from its own
 // end-of-run block with every row by its size, makes or loses at most 0.1
 // percent of the water it moved, and the water moved it prints is the sum of
 // its rows by size.
@@ -29,48 +30,38 @@ struct seam_case {
   const char* fixture;  // folder under tests/data
   const char* project;
   const char* summary;
-  const char* skip;     // non-empty: the case another change mends, and why it is skipped here
 };
 
 const seam_case cases[] = {
-    {"fixed_head_drain", "subsurface_seams/fixed_head/drain", "run.prj", "summary.txt", ""},
-    {"fixed_head_feeding", "subsurface_seams/fixed_head/feeding", "run.prj", "summary.txt", ""},
-    {"fixed_head_drying_neighbour", "subsurface_seams/fixed_head/drying_neighbour", "run.prj", "summary.txt", ""},
-    {"fixed_head_small_difference", "subsurface_seams/fixed_head/small_difference", "run.prj", "summary.txt", ""},
-    {"boundary_type5_drain", "subsurface_seams/boundary_type5/drain", "run.prj", "summary.txt", ""},
+    {"fixed_head_drain", "subsurface_seams/fixed_head/drain", "run.prj", "summary.txt"},
+    {"fixed_head_feeding", "subsurface_seams/fixed_head/feeding", "run.prj", "summary.txt"},
+    {"fixed_head_drying_neighbour", "subsurface_seams/fixed_head/drying_neighbour", "run.prj", "summary.txt"},
+    {"fixed_head_small_difference", "subsurface_seams/fixed_head/small_difference", "run.prj", "summary.txt"},
+    {"boundary_type5_drain", "subsurface_seams/boundary_type5/drain", "run.prj", "summary.txt"},
     {"richards_aquifer_table_at_ground", "subsurface_seams/richards_aquifer/table_at_ground", "run.prj",
-     "summary.txt", ""},
-    {"richards_aquifer_table_0_5m", "subsurface_seams/richards_aquifer/table_0.5m", "run.prj", "summary.txt",
-     ""},
-    {"richards_aquifer_dried_well", "subsurface_seams/richards_aquifer/dried_well", "run.prj", "summary.txt",
-     ""},
+     "summary.txt"},
+    {"richards_aquifer_table_0_5m", "subsurface_seams/richards_aquifer/table_0.5m", "run.prj", "summary.txt"},
+    {"richards_aquifer_dried_well", "subsurface_seams/richards_aquifer/dried_well", "run.prj", "summary.txt"},
     {"richards_aquifer_control_no_aquifer", "subsurface_seams/richards_aquifer/control_no_aquifer", "run.prj",
-     "summary.txt", ""},
-    {"richards_table_no_aquifer", "", "", "",
-     "richards_table_no_aquifer: the table at the ground without the aquifer is mended by its own change"},
-    {"long_term_redist_zone_dt300", "subsurface_seams/long_term/redist_zone_dt300", "run.prj", "summary.txt",
-     ""},
-    {"long_term_redist_fixed_head", "subsurface_seams/long_term/redist_fixed_head", "run.prj", "summary.txt",
-     ""},
-    {"long_term_control_no_aquifer", "subsurface_seams/long_term/control_no_aquifer", "run.prj", "summary.txt",
-     ""},
-    {"long_term_tile_free_redist", "subsurface_seams/long_term/tile_free_redist", "tile.prj", "summary.txt",
-     ""},
-    {"stream_seepage_dt3600", "subsurface_seams/tiny_moved/stream_seepage_dt3600", "run.prj", "summary.txt", ""},
-    {"tile_free_ga", "subsurface_seams/tiny_moved/tile_free_ga", "tile.prj", "summary.txt", ""},
+     "summary.txt"},
+    {"richards_table_no_aquifer", "subsurface_seams/richards_table_no_aquifer", "run.prj", "summary.txt"},
+    {"long_term_redist_zone_dt300", "subsurface_seams/long_term/redist_zone_dt300", "run.prj", "summary.txt"},
+    {"long_term_redist_fixed_head", "subsurface_seams/long_term/redist_fixed_head", "run.prj", "summary.txt"},
+    {"long_term_control_no_aquifer", "subsurface_seams/long_term/control_no_aquifer", "run.prj", "summary.txt"},
+    {"long_term_tile_free_redist", "subsurface_seams/long_term/tile_free_redist", "tile.prj", "summary.txt"},
+    {"stream_seepage_dt3600", "subsurface_seams/tiny_moved/stream_seepage_dt3600", "run.prj", "summary.txt"},
+    {"tile_free_ga", "subsurface_seams/tiny_moved/tile_free_ga", "tile.prj", "summary.txt"},
     {"wet_redist_no_pumping", "subsurface_seams/tiny_moved/wet_redist_no_pumping", "wet_redist.prj",
-     "summary_wet_nowell.txt", ""},
-    {"gw_timestep_300", "subsurface_seams/gw_timestep/gw300", "run.prj", "summary.txt", ""},
-    {"gw_timestep_21600", "subsurface_seams/gw_timestep/gw21600", "run.prj", "summary.txt", ""},
-    {"injection_well", "subsurface_seams/signed_rows/injection", "wells.prj", "summary.txt", ""},
-    {"hot_start", "", "", "",
-     "hot_start: chained runs (run 1 writes, run 2 reads) are checked by the hot starts' own change"},
-    {"theis_dry_ga", "subsurface/theis", "dry_ga.prj", "summary_dry_ga.txt", ""},
-    {"theis_dry_redist", "subsurface/theis", "dry_redist.prj", "summary_dry_redist.txt", ""},
-    {"theis_wet_redist", "subsurface/theis", "wet_redist.prj", "summary_wet_redist.txt", ""},
-    {"water_table_redist_above", "subsurface/water_table", "wt_redist_above.prj", "summary_wt_redist_above.txt", ""},
-    {"water_table_ga_above", "subsurface/water_table", "wt_ga_above.prj", "summary_wt_ga_above.txt", ""},
-    {"water_table_alone_above", "subsurface/water_table", "wt_alone_above.prj", "summary_wt_alone_above.txt", ""},
+     "summary_wet_nowell.txt"},
+    {"gw_timestep_300", "subsurface_seams/gw_timestep/gw300", "run.prj", "summary.txt"},
+    {"gw_timestep_21600", "subsurface_seams/gw_timestep/gw21600", "run.prj", "summary.txt"},
+    {"injection_well", "subsurface_seams/signed_rows/injection", "wells.prj", "summary.txt"},
+    {"theis_dry_ga", "subsurface/theis", "dry_ga.prj", "summary_dry_ga.txt"},
+    {"theis_dry_redist", "subsurface/theis", "dry_redist.prj", "summary_dry_redist.txt"},
+    {"theis_wet_redist", "subsurface/theis", "wet_redist.prj", "summary_wet_redist.txt"},
+    {"water_table_redist_above", "subsurface/water_table", "wt_redist_above.prj", "summary_wt_redist_above.txt"},
+    {"water_table_ga_above", "subsurface/water_table", "wt_ga_above.prj", "summary_wt_ga_above.txt"},
+    {"water_table_alone_above", "subsurface/water_table", "wt_alone_above.prj", "summary_wt_alone_above.txt"},
 };
 
 // The last value printed after `label` in `block`; 0 when the block has no such line.
@@ -169,7 +160,6 @@ class SubsurfaceReference : public ::testing::TestWithParam<seam_case> {};
 
 TEST_P(SubsurfaceReference, MakesOrLosesAtMostATenthOfAPercentOfTheWaterItMoved) {
   const seam_case& c = GetParam();
-  if (*c.skip != '\0') GTEST_SKIP() << c.skip;
   temp_dir dir;
   const e2e_result r = run_fixture_project(dir.path(), c.fixture, c.project, {});
   ASSERT_EQ(r.status, 0) << r.out;
