@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "test_support.h"
@@ -143,6 +144,14 @@ double summary_number(const std::string& text, const std::string& from, const st
   const std::string rest = text.substr(at + label.size(), end - at - label.size());
   const std::size_t number = rest.find_first_not_of(". ");
   return number == std::string::npos ? std::nan("") : std::strtod(rest.c_str() + number, nullptr);
+}
+
+double sum_of_lines(const std::string& block, const std::string& start) {
+  const std::regex line("(^|\n)" + start + R"([^\n]*?(-?[0-9]+\.[0-9]+)[ \t]*(?=\n))");
+  double s = 0.0;
+  for (auto it = std::sregex_iterator(block.begin(), block.end(), line); it != std::sregex_iterator(); ++it)
+    s += std::strtod((*it)[2].str().c_str(), nullptr);
+  return s;
 }
 
 }  // namespace torva_test

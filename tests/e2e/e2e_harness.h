@@ -67,6 +67,9 @@ std::string progress_lines(const std::string& out);
 // The number at the end of the first line holding `label` after the first
 // `from` in a summary text ("Label ......   12.34"), or NaN.
 double summary_number(const std::string& text, const std::string& from, const std::string& label);
+// The sum of the numbers that end the lines of `block` starting with `start`
+// ("Initial volume on surface=  12.34" and the others of a balance block).
+double sum_of_lines(const std::string& block, const std::string& start);
 
 inline void PrintTo(const e2e_case& c, std::ostream* os) { *os << c.name; }
 

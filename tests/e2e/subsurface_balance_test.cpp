@@ -57,15 +57,6 @@ std::string run_block(const std::string& summary) {
   return at == std::string::npos ? std::string() : summary.substr(at);
 }
 
-// Sum of the values of every line of the block that starts with `start`.
-double sum_of_lines(const std::string& block, const std::string& start) {
-  const std::regex line("(^|\n)" + start + R"([^\n]*?(-?[0-9]+\.[0-9]+)[ \t]*(?=\n))");
-  double s = 0.0;
-  for (auto it = std::sregex_iterator(block.begin(), block.end(), line); it != std::sregex_iterator(); ++it)
-    s += std::strtod((*it)[2].str().c_str(), nullptr);
-  return s;
-}
-
 double line_value(const std::string& block, const std::string& label) {
   const std::size_t at = block.find(label);
   return at == std::string::npos ? 0.0 : std::strtod(block.c_str() + at + label.size(), nullptr);

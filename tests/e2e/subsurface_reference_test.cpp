@@ -70,14 +70,6 @@ double value(const std::string& block, const std::string& label) {
   return at == std::string::npos ? 0.0 : std::strtod(block.c_str() + at + label.size(), nullptr);
 }
 
-double sum_of_lines(const std::string& block, const std::string& start) {
-  const std::regex line("(^|\n)" + start + R"([^\n]*?(-?[0-9]+\.[0-9]+)[ \t]*(?=\n))");
-  double s = 0.0;
-  for (auto it = std::sregex_iterator(block.begin(), block.end(), line); it != std::sregex_iterator(); ++it)
-    s += std::strtod((*it)[2].str().c_str(), nullptr);
-  return s;
-}
-
 struct counted {
   double made = 0.0;   // m3 the run made (negative: lost)
   double moved = 0.0;  // every flow row by its size
