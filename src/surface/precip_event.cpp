@@ -349,10 +349,9 @@ int read_record_head(event_scanner& in, file_handle& file, precip_input& pin, in
     return precip_file_cut_short;
   }
   line = in.word_line;
-  // A word that names no kind, on the line of the record before or written
-  // as a number, is a value more than that record holds.
-  if (r > 1 && !starts_a_record(kind_word) && !in.too_long &&
-      (in.word_line == in.previous_line || reads_as_number(kind_word)))
+  // A number where a record's kind word belongs is a value more than the
+  // record before holds (a word that names no kind keeps the event's kind).
+  if (r > 1 && !in.too_long && reads_as_number(kind_word))
     return line_error(file, pin, in.word_line,
                       format_text("record %d holds more values than the event's %d gauge%s: ", r - 1,
                                     pin.gauge_count, pin.gauge_count == 1 ? "" : "s") +
