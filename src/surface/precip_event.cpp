@@ -40,28 +40,37 @@ constexpr std::size_t max_title_length = 254;
 
 bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-// Reads the event file from a stream, word by word or by the rest of a line.
-// Words and lines keep at most max_precip_word_length + 1 characters; a longer
-// one sets `too_long` and the rest of it is consumed.
+// Reads the event file from a stream, word by word or by the rest of a line,
+// counting the line ends it passes in `line_ends` (kept by the caller from
+// one event to the next). Words and lines keep at most
+// max_precip_word_length + 1 characters; a longer one sets `too_long` and the
+// rest of it is consumed.
 class event_scanner {
  public:
-  explicit event_scanner(std::FILE* stream) : f_(stream) {}
+  event_scanner(std::FILE* stream, int& line_ends) : f_(stream), line_ends_(line_ends) {}
 
   bool too_long = false;
+  int word_line = 0;      // line of the word read last, as the file counts it
+  int previous_line = 0;  // line of the word before it (0 before the first)
+
+  // The line the scanner stands on.
+  int line() const { return line_ends_ + 1; }
 
   // The next word; false at the end of the file.
   bool word(std::string& w) {
     w.clear();
     too_long = false;
     int c;
-    do c = std::getc(f_);
+    do c = get();
     while (c != EOF && is_blank(c));
+    previous_line = word_line;
+    word_line = line();
     if (c == EOF) return false;
     while (c != EOF && !is_blank(c)) {
       keep(w, c);
-      c = std::getc(f_);
+      c = get();
     }
-    if (c != EOF) std::ungetc(c, f_);
+    if (c != EOF) unget(c);
     if (w.size() > max_precip_word_length) too_long = true;
     return true;
   }
@@ -71,11 +80,11 @@ class event_scanner {
   bool rest_of_line(std::string& text) {
     text.clear();
     too_long = false;
-    int c = std::getc(f_);
+    int c = get();
     if (c == EOF) return false;
     while (c != EOF && c != '\n') {
       keep(text, c);
-      c = std::getc(f_);
+      c = get();
     }
     if (!too_long && !text.empty() && text.back() == '\r') text.pop_back();
     if (text.size() > max_precip_word_length) too_long = true;
@@ -84,6 +93,16 @@ class event_scanner {
 
  private:
   std::FILE* f_;
+  int& line_ends_;
+  int get() {
+    const int c = std::getc(f_);
+    if (c == '\n') ++line_ends_;
+    return c;
+  }
+  void unget(int c) {
+    std::ungetc(c, f_);
+    if (c == '\n') --line_ends_;
+  }
   void keep(std::string& s, int c) {
     if (s.size() <= max_precip_word_length)
       s.push_back(static_cast<char>(c));
@@ -126,6 +145,40 @@ int format_error(const file_handle& file, const precip_input& pin, const std::st
   say(text);
   stop_with_own_message();
   return precip_no_event;
+}
+
+// A value refused: names the file, the line as the file counts it and the
+// fault (the record or card, the field and the text found), then the event.
+int line_error(const file_handle& file, const precip_input& pin, int line, const std::string& fault) {
+  say(format_text("\nError in the precipitation input file %s, line %d: ", file.name.c_str(), line) + fault +
+      format_text("EVENT %d titled:\n %s\n", pin.event_cards, trimmed(pin.event_title).c_str()) +
+      "Check the precipitation input file.  TORVA exiting\n");
+  stop_with_own_message();
+  return precip_no_event;
+}
+
+// True when the word starts a record or an event: a value looked for on a
+// following line that finds one of these was left out of its record.
+bool starts_a_record(const std::string& w) {
+  for (const kind_row& row : kind_table)
+    if (is_key(w, row.key)) return true;
+  return is_key(w, "even");
+}
+
+// Why the word read last is no value of `what`: too long, a word of the next
+// record (the value was left out: the line of the word before it is named) or
+// text that is no number of its kind.
+int value_error(const event_scanner& in, const file_handle& file, const precip_input& pin, const std::string& what,
+                const std::string& w, bool whole) {
+  if (in.too_long)
+    return line_error(file, pin, in.word_line,
+                      what + ", beginning " + quoted_value(w.substr(0, 40)) + ", is longer than " +
+                          std::to_string(max_precip_word_length) + " characters.\n");
+  if (in.word_line != in.previous_line && in.previous_line > 0 && starts_a_record(w))
+    return line_error(file, pin, in.previous_line,
+                      what + " is missing: the next word, " + quoted_value(w) + " on line " +
+                          std::to_string(in.word_line) + ", begins a record.\n");
+  return line_error(file, pin, in.word_line, what + ", " + quoted_value(w) + ", " + number_fault(w, whole) + ".\n");
 }
 
 // A limit of the file format exceeded: names the file and the item.
@@ -273,10 +326,12 @@ int read_coordinates(event_scanner& in, file_handle& file, precip_input& pin, in
     for (double* target : targets) {
       if (!in.word(w)) return precip_file_cut_short;
       // Coordinates are in the map units of the grid, bounded as map values are.
-      if (in.too_long || !real_of(w, *target) || std::fabs(*target) > max_map_value)
-        return format_error(file, pin,
-                            format_text("The COORD card of gauge %d holds '%s' where a coordinate belongs.\n", g,
-                                          w.substr(0, 40).c_str()));
+      const std::string what =
+          format_text("the %s coordinate of the COORD card of gauge %d", target == targets[0] ? "x" : "y", g);
+      if (in.too_long || !real_of(w, *target)) return value_error(in, file, pin, what, w, false);
+      if (std::fabs(*target) > max_map_value)
+        return line_error(file, pin, in.word_line,
+                          what + format_text(", %s, lies beyond %g map units.\n", w.c_str(), max_map_value));
     }
     std::string rest;
     in.rest_of_line(rest);
@@ -287,12 +342,21 @@ int read_coordinates(event_scanner& in, file_handle& file, precip_input& pin, in
 // The kind word and the date of record r. Returns precip_event_read, or the
 // parser's result.
 int read_record_head(event_scanner& in, file_handle& file, precip_input& pin, int r, std::array<int, kind_count>& kinds,
-                     precip_stamp& date, int last[5]) {
+                     precip_stamp& date, int last[5], int& line) {
   std::string kind_word, w;
   if (!in.word(kind_word)) {
     say_last_values(last);
     return precip_file_cut_short;
   }
+  line = in.word_line;
+  // A number where a record's kind word belongs is a value more than the
+  // record before holds (a word that names no kind keeps the event's kind).
+  if (r > 1 && !in.too_long && reads_as_number(kind_word))
+    return line_error(file, pin, in.word_line,
+                      format_text("record %d holds more values than the event's %d gauge%s: ", r - 1,
+                                    pin.gauge_count, pin.gauge_count == 1 ? "" : "s") +
+                          quoted_value(kind_word) + " follows its last value where the next record begins.\n");
+  constexpr const char* field_names[5] = {"year", "month", "day", "hour", "minute"};
   int fields[5] = {0, 0, 0, 0, 0};
   for (int k = 0; k < 5; ++k) {
     if (!in.word(w)) {
@@ -300,9 +364,7 @@ int read_record_head(event_scanner& in, file_handle& file, precip_input& pin, in
       return precip_file_cut_short;
     }
     if (in.too_long || !whole_of(w, fields[k]))
-      return format_error(file, pin,
-                          format_text("Record %d: the date and time field '%s' is not a whole number.\n", r,
-                                        w.substr(0, 40).c_str()));
+      return value_error(in, file, pin, format_text("the %s of record %d", field_names[k], r), w, true);
     last[k] = fields[k];
   }
   for (const kind_row& row : kind_table)
@@ -373,22 +435,28 @@ int read_gauge_values(event_scanner& in, file_handle& file, precip_input& pin, c
       r > 1 && same_time(dates[static_cast<std::size_t>(r - 1)], dates[static_cast<std::size_t>(r)]);
   for (int g = 1; g <= pin.gauge_count; ++g) {
     double v = 0.0;
-    if (!in.word(w) || in.too_long || !real_of(w, v)) {
-      say(format_text("\n ERROR: \n\n check out gage input for precip record %d\n look at gage %d \n", r, g));
+    if (!in.word(w)) {
+      say(format_text("\nError in the precipitation input file %s, line %d: the file ends inside record %d, "
+                        "before the value of gauge %d.\n",
+                        file.name.c_str(), in.word_line, r, g));
       return precip_file_cut_short;
     }
+    if (in.too_long || !real_of(w, v))
+      return value_error(in, file, pin, format_text("the value of gauge %d in record %d", g, r), w, false);
     if (v < 0.0 || v > max_gauge_value)
-      return format_error(file, pin,
-                          format_text("Record %d: gauge %d gives %s, which is no rain: a gauge value is a depth "
-                                        "(mm) or a rate (mm/h) from 0 to %.0f.\n",
-                                        r, g, w.c_str(), max_gauge_value));
+      return line_error(file, pin, in.word_line,
+                        format_text("the value of gauge %d in record %d, %s, is no rain: a gauge value is a depth "
+                                      "(mm) or a rate (mm/h) from 0 to %.0f.\n",
+                                      g, r, w.c_str(), max_gauge_value));
     pin.gauge_values.at(g, r) = v;
     if (r == 1) continue;
     const double previous = pin.gauge_values.at(g, r - 1);
     if (kinds[kind_accum] && v < previous) {
-      say("\nERROR:\nThere is a data error in the precipitation file.  This error occurred in the\n" +
+      say(format_text("\nERROR:\nThere is a data error in the precipitation file %s.  This error occurred in the\n",
+                      file.name.c_str()) +
           format_text("EVENT titled:\n %s\n", pin.event_title.c_str()) +
-          format_text("On line no. %d, the accumulated precip. for gage number %d is: %8.5f mm\n", r, g, v) +
+          format_text("On line no. %d (record %d), the accumulated precip. for gage number %d is: %8.5f mm\n",
+                        in.word_line, r, g, v) +
           format_text("Which is less than the accumulated precip. on the previous line: %8.5f mm\n", previous) +
           "This error in your precipitation input file must be corrected before TORVA\n"
           "can continue.  Accumulated precip is CUMULATIVE.  The values should increase\n"
@@ -412,7 +480,7 @@ int parse_precip_event(file_handle& file, precip_input& pin, precip_date_table& 
   pin.gages = pin.rates = pin.accum = 0;
   pin.radar_kind = radar_none;
   if (!file.is_open()) return precip_no_event;
-  event_scanner in(file.stream);
+  event_scanner in(file.stream, pin.line_ends_read);
 
   int result = find_event_card(in, file, pin);
   if (result != precip_event_read) return result;
@@ -440,7 +508,8 @@ int parse_precip_event(file_handle& file, precip_input& pin, precip_date_table& 
   int last[5] = {0, 0, 0, 0, 0};
   for (int r = 1; r <= m; ++r) {
     precip_stamp& date = dates[static_cast<std::size_t>(r)];
-    result = read_record_head(in, file, pin, r, kinds, date, last);
+    int line = 0;
+    result = read_record_head(in, file, pin, r, kinds, date, last, line);
     if (result != precip_event_read) return result;
     if (counts.files && !kinds[kind_radar])
       return format_error(file, pin,
@@ -449,10 +518,11 @@ int parse_precip_event(file_handle& file, precip_input& pin, precip_date_table& 
                                         r));
     if (r > 1 && date_before(date, dates[static_cast<std::size_t>(r - 1)])) {
       const precip_stamp& p = dates[static_cast<std::size_t>(r - 1)];
-      say("\nERROR:\nThere is a data error in the precipitation file.  This error occurred in the\n" +
+      say(format_text("\nERROR:\nThere is a data error in the precipitation file %s.  This error occurred in the\n",
+                      file.name.c_str()) +
           format_text("EVENT titled:\n %s\n", pin.event_title.c_str()) +
-          format_text("On line no. %d, the given time of the recorded data is:    %d/%d/%d %d:%2.2d\n", r,
-                        date.year, date.month, date.day, date.hour, date.minute) +
+          format_text("On line no. %d (record %d), the given time of the recorded data is:    %d/%d/%d %d:%2.2d\n",
+                        line, r, date.year, date.month, date.day, date.hour, date.minute) +
           format_text("Which is earlier than the date/time on the previous line:  %d/%d/%d %d:%2.2d\n", p.year,
                         p.month, p.day, p.hour, p.minute) +
           "This error in your precipitation input file must be corrected before TORVA\n"

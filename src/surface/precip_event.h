@@ -12,7 +12,8 @@
 // KIND is RADAR, GAGES, RATES or ACCUM (first four letters, any case); a
 // record whose word names no kind keeps the event's kind. Gauge data are n
 // values per record (free format); with "files" the rest of the record line
-// names a radar grid file.
+// names a radar grid file. A refused value is named by its file line, its
+// record or card and the text found.
 #pragma once
 
 #include <array>
@@ -27,7 +28,7 @@ struct file_handle;
 // Results of parse_precip_event.
 inline constexpr int precip_event_read = 1;      // an event was read
 inline constexpr int precip_no_event = 0;        // end of file before an EVENT card, or a reported format error
-inline constexpr int precip_file_cut_short = -1; // end of file inside an event, or an unreadable gauge value
+inline constexpr int precip_file_cut_short = -1; // end of file inside an event
 
 // Most words read while looking for an EVENT card or for the NRGAG/NRPDS pair.
 inline constexpr int precip_word_search_limit = 10000;

@@ -145,6 +145,7 @@ void init_precip_events(const rainfall_view& v) {
   v.events_ended = 0;
   pin.events_read = 0;
   pin.event_cards = 0;
+  pin.line_ends_read = 0;
   if (v.calibration.optimize && !open_optimisation_output(v)) return;
   if (v.control.quiet) quiet_notices(v);
   if (v.rainfall.uniform_rain || !v.rainfall.precip_from_file) {
@@ -181,6 +182,7 @@ void init_precip_events(const rainfall_view& v) {
 
   if (v.files.precip_file_file.is_open()) std::rewind(v.files.precip_file_file.stream);
   pin.event_cards = 0;
+  pin.line_ends_read = 0;
 
   if (rux_list) {
     write_rux_list(v);

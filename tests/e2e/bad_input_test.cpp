@@ -87,10 +87,9 @@ const e2e_case bad_input_cases[] = {
             {no_rain_data, "Error: precipitation input file no_event.gag holds no event"}, {}),
     // Negative rain would take water out of the cells and report it as rainfall.
     refused("rain_gauge_value_negative", "rain_negative.prj",
-            {"There is a problem in the precipitation input file negative_rain.gag.\n"
-             "EVENT 1 titled:\n \"gauge with a minus sign\"\n"
-             "Record 2: gauge 1 gives -0.2, which is no rain: a gauge value is a depth (mm) or a rate (mm/h) from 0 "
-             "to 100000.\n"},
+            {"Error in the precipitation input file negative_rain.gag, line 6: the value of gauge 1 in record 2, -0.2, "
+             "is no rain: a gauge value is a depth (mm) or a rate (mm/h) from 0 to 100000.\n"
+             "EVENT 1 titled:\n \"gauge with a minus sign\"\n"},
             {}),
 };
 

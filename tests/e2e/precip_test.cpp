@@ -59,7 +59,7 @@ const e2e_case precip_cases[] = {
      .args = {"earlier.prj"},
      .exit_status = 1,
      .stdout_has = {"EVENT titled:\n  out of order\n\n",
-                    "On line no. 2, the given time of the recorded data is:    2000/6/1 0:30\n"
+                    "On line no. 6 (record 2), the given time of the recorded data is:    2000/6/1 0:30\n"
                     "Which is earlier than the date/time on the previous line:  2000/6/1 1:00\n",
                     exiting},
      .stdout_lacks = {"Running...."}},
@@ -67,7 +67,7 @@ const e2e_case precip_cases[] = {
      .fixture = "precip",
      .args = {"accum_down.prj"},
      .exit_status = 1,
-     .stdout_has = {"On line no. 3, the accumulated precip. for gage number 2 is:  3.50000 mm\n"
+     .stdout_has = {"On line no. 8 (record 3), the accumulated precip. for gage number 2 is:  3.50000 mm\n"
                     "Which is less than the accumulated precip. on the previous line:  4.00000 mm\n"},
      .stdout_lacks = {"Running...."}},
     {.name = "missing_coord_card_stops",

@@ -506,5 +506,50 @@ const e2e_case whole_samson_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(WholeSamsonValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_samson_cases), name_of);
 
+// ---- Gauge rain file (precip/two_events.txt: event 1 on lines 1 to 7, its
+// first record on line 5; event 2 on lines 8 to 13) ----
+
+const std::string first_record = "GAGES 2000 6 1 0 0 0\n";
+
+e2e_case rain_file(std::string name, text_edits edits, std::string message) {
+  return refused(std::move(name), "precip", {"two_events.prj"}, {{"two_events.txt", std::move(edits)}},
+                 {"Error in the precipitation input file two_events.txt, " + std::move(message)});
+}
+
+const e2e_case whole_rain_file_cases[] = {
+    rain_file("gauge_value_with_a_decimal_comma", {{first_record, "GAGES 2000 6 1 0 0 1,5\n"}},
+              "line 5: the value of gauge 1 in record 1, \"1,5\", is not a number.\n"),
+    rain_file("gauge_value_with_its_unit", {{first_record, "GAGES 2000 6 1 0 0 10mm\n"}},
+              "line 5: the value of gauge 1 in record 1, \"10mm\", is not a number.\n"),
+    // The value left out: the record's own line is named, not the next record's.
+    rain_file("gauge_value_left_out", {{first_record, "GAGES 2000 6 1 0 0\n"}},
+              "line 5: the value of gauge 1 in record 1 is missing: the next word, \"GAGES\" on line 6, begins a "
+              "record.\n"),
+    rain_file("gauge_value_split_by_a_blank", {{first_record, "GAGES 2000 6 1 0 0 0 5\n"}},
+              "line 5: record 1 holds more values than the event's 1 gauge: \"5\" follows its last value where the "
+              "next record begins.\n"),
+    rain_file("gauge_value_of_400_digits", {{first_record, "GAGES 2000 6 1 0 0 " + digits_400 + "\n"}},
+              "line 5: the value of gauge 1 in record 1, beginning \"" + digits_400.substr(0, 40) +
+                  "\", is longer than 255 characters.\n"),
+    rain_file("minute_with_a_decimal_comma", {{first_record, "GAGES 2000 6 1 0 0,5 0\n"}},
+              "line 5: the minute of record 1, \"0,5\", is not a whole number.\n"),
+    rain_file("minute_left_out", {{first_record, "GAGES 2000 6 1 0\n"}},
+              "line 5: the minute of record 1 is missing: the next word, \"GAGES\" on line 6, begins a record.\n"),
+    // The lines are counted on through the events: the second event's first
+    // record stands on line 12.
+    rain_file("rate_of_the_second_event_with_its_unit", {{"RATES 2000 6 3 12 0 3", "RATES 2000 6 3 12 0 3mm/h"}},
+              "line 12: the value of gauge 1 in record 1, \"3mm/h\", is not a number.\n"),
+    // Records out of order are named by the line the file gives them.
+    refused("rain_records_out_of_order", "precip", {"two_events.prj"},
+            {{"two_events.txt", {{"GAGES 2000 6 1 0 30 5", "GAGES 1999 6 1 0 30 5"}}}},
+            {"There is a data error in the precipitation file two_events.txt.",
+             "On line no. 6 (record 2), the given time of the recorded data is:    1999/6/1 0:30\n"}),
+    refused_in_summary("rain_refusal_kept_in_the_summary", "precip", "two_events.prj",
+                       {{"two_events.txt", {{first_record, "GAGES 2000 6 1 0 0 1,5\n"}}}},
+                       "Error in the precipitation input file two_events.txt, line 5: the value of gauge 1 in record 1, "
+                       "\"1,5\", is not a number.\n"),
+};
+INSTANTIATE_TEST_SUITE_P(WholeRainFileValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_rain_file_cases), name_of);
+
 }  // namespace
 }  // namespace torva_test

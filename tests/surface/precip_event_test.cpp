@@ -156,10 +156,23 @@ TEST_F(PrecipParse, FileEndingInsideTheRecordsIsCutShort) {
   EXPECT_EQ(error_record.stop, 0);  // the caller reports
 }
 
-TEST_F(PrecipParse, UnreadableGaugeValueIsCutShort) {
+// A value that is no number is refused where it stands; the end of the file
+// inside the values is a file cut short, named with its line.
+TEST_F(PrecipParse, UnreadableGaugeValueIsRefusedNamingItsLine) {
   open(gauge_head + "RATES 2000 6 1 0 0 10 abc\n");
+  EXPECT_EQ(parse(), precip_no_event);
+  EXPECT_NE(out.find("rain.txt, line 6: the value of gauge 2 in record 1, \"abc\", is not a number.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(error_record.stop, 1);
+}
+
+TEST_F(PrecipParse, FileEndingInsideTheValuesNamesTheRecord) {
+  open(gauge_head + "RATES 2000 6 1 0 0 10\n");
   EXPECT_EQ(parse(), precip_file_cut_short);
-  EXPECT_NE(out.find("\n check out gage input for precip record 1\n look at gage 2 \n"), std::string::npos) << out;
+  EXPECT_NE(out.find("rain.txt, line 7: the file ends inside record 1, before the value of gauge 2.\n"),
+            std::string::npos)
+      << out;
 }
 
 // Format errors: each prints its block, stores the own-message code and reports it.
@@ -181,12 +194,12 @@ const format_error_case format_errors[] = {
     {"record_earlier_than_previous",
      one_gauge + "GAGES 2000 6 1 1 0 0\nGAGES 2000 6 1 0 59 1\nGAGES 2000 6 1 2 0 1\n",
      {"EVENT titled:\n  storm A\n\n",
-      "On line no. 2, the given time of the recorded data is:    2000/6/1 0:59\n",
+      "On line no. 6 (record 2), the given time of the recorded data is:    2000/6/1 0:59\n",
       "Which is earlier than the date/time on the previous line:  2000/6/1 1:00\n",
       "can continue.  Program exiting on error.\n\n"}},
     {"accum_decreasing",
      one_gauge + "ACCUM 2000 6 1 0 0 5\nACCUM 2000 6 1 1 0 4.5\nACCUM 2000 6 1 2 0 6\n",
-     {"On line no. 2, the accumulated precip. for gage number 1 is:  4.50000 mm\n",
+     {"On line no. 6 (record 2), the accumulated precip. for gage number 1 is:  4.50000 mm\n",
       "Which is less than the accumulated precip. on the previous line:  5.00000 mm\n",
       "monotonically.  Program exiting on error.\n\n"}},
     {"missing_coord_card",
@@ -216,11 +229,11 @@ const format_error_case format_errors[] = {
     {"nrpds_not_a_count", "EVENT storm A\nNRGAG 1\nNRPDS 0\n",
      {"NRPDS must be followed by the number of records (1 or more), not: 0\n"}},
     {"date_field_not_a_number", one_gauge + "GAGES 2000 June 1 0 0 0\n",
-     {"Record 1: the date and time field 'June' is not a whole number.\n"}},
+     {"rain.txt, line 5: the month of record 1, \"June\", is not a whole number.\n"}},
     {"coordinate_not_a_number", "EVENT storm A\nNRGAG 1\nNRPDS 1\nCOORD east 0\n",
-     {"The COORD card of gauge 1 holds 'east' where a coordinate belongs.\n"}},
+     {"rain.txt, line 4: the x coordinate of the COORD card of gauge 1, \"east\", is not a number.\n"}},
     {"coordinate_overflows", "EVENT storm A\nNRGAG 2\nNRPDS 1\nCOORD 0 0\nCOORD 1e200 0\n",
-     {"The COORD card of gauge 2 holds '1e200' where a coordinate belongs.\n"}},
+     {"rain.txt, line 5: the x coordinate of the COORD card of gauge 2, 1e200, lies beyond 1e+100 map units.\n"}},
     {"depth_over_zero_time",
      one_gauge + "GAGES 2000 6 1 0 0 0\nGAGES 2000 6 1 0 0 2\nGAGES 2000 6 1 1 0 1\n",
      {"EVENT 1 titled:\n storm A\n", "Records 1 and 2 have the same time, yet gauge 1 gives 2.00000 mm of rain"}},
@@ -239,11 +252,11 @@ const format_error_case format_errors[] = {
     // Gauge values are rain: from 0 to 100,000 mm or mm/h.
     {"negative_gauge_depth", one_gauge + "GAGES 2000 6 1 0 0 0\nGAGES 2000 6 1 1 0 -0.2\nGAGES 2000 6 1 2 0 1\n",
      {"EVENT 1 titled:\n storm A\n",
-      "Record 2: gauge 1 gives -0.2, which is no rain: a gauge value is a depth (mm) or a rate (mm/h) from 0 to "
-      "100000.\n"}},
-    {"negative_rate", one_gauge + "RATES 2000 6 1 0 0 -5\n", {"Record 1: gauge 1 gives -5, which is no rain"}},
+      "rain.txt, line 6: the value of gauge 1 in record 2, -0.2, is no rain: a gauge value is a depth (mm) or a "
+      "rate (mm/h) from 0 to 100000.\n"}},
+    {"negative_rate", one_gauge + "RATES 2000 6 1 0 0 -5\n", {"the value of gauge 1 in record 1, -5, is no rain"}},
     {"huge_accumulated_depth", one_gauge + "ACCUM 2000 6 1 0 0 0\nACCUM 2000 6 1 1 0 1e308\n",
-     {"Record 2: gauge 1 gives 1e308, which is no rain"}},
+     {"the value of gauge 1 in record 2, 1e308, is no rain"}},
     // The limits of the format.
     {"too_many_records", "EVENT big\nNRGAG 1\nNRPDS 100000\n",
      {"rain.txt: event 1 has 100000 records; at most 99999 are allowed.\n"}},
