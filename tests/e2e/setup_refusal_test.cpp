@@ -39,8 +39,8 @@ const e2e_case refusal_cases[] = {
          "Unexpected end of row in file: elev_short_row.map\n  Row 3 (line 9) stops after 2 of its 3 values.\n"),
     // A table: the rainfall file's records.
     kept("rain_table_value_negative", "rain_negative.prj",
-         "Record 2: gauge 1 gives -0.2, which is no rain: a gauge value is a depth (mm) or a rate (mm/h) from 0 "
-         "to 100000.\n"),
+         "negative_rain.gag, line 6: the value of gauge 1 in record 2, -0.2, is no rain: a gauge value is a depth "
+         "(mm) or a rate (mm/h) from 0 to 100000.\n"),
     // A card: refused while the project file is read, before any file opens.
     {.name = "card_refused_before_any_file",
      .fixture = "bad_input",
