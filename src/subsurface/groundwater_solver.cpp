@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 #include "base/convergence.h"
 #include "base/error_record.h"
@@ -196,7 +195,7 @@ void build_equations(const groundwater_view& v, double tau) {
 // aquifer's water and the boundary totals agree whatever the free cell is
 // (type 0, 1, 3, 4, 6 or 7) and whatever it does. Must run on the solved
 // heads, before they are settled or held at the floor.
-void boundary_flux(const groundwater_view& v, double tau, std::vector<double>& in, std::vector<double>& out) {
+void boundary_flux(const groundwater_view& v, double tau, array1d<double>& in, array1d<double>& out) {
   const groundwater_record& g = v.groundwater;
   const int n = v.grid.num_cells;
   for (int i = 1; i <= n; ++i) {
@@ -221,7 +220,7 @@ void boundary_flux(const groundwater_view& v, double tau, std::vector<double>& i
 
 // The boundary volumes of a sub-step into the run totals and the cells'
 // step totals (gw_flux, m3, positive into the aquifer).
-void book_boundary_flux(const groundwater_view& v, const std::vector<double>& in, const std::vector<double>& out) {
+void book_boundary_flux(const groundwater_view& v, const array1d<double>& in, const array1d<double>& out) {
   groundwater_record& g = v.groundwater;
   for (int i = 1; i <= v.grid.num_cells; ++i) {
     const auto k = static_cast<size_t>(i);
@@ -441,6 +440,7 @@ bool alloc_groundwater_solver(groundwater_record& gw, const grid_record& grid) {
       {&gw.gw_coef_below, n, "gw_coef_below"}, {&gw.gw_rhs, n, "gw_rhs"},
       {&gw.lake_source, n, "lake_source"},     {&gw.substep_head, n, "substep_head"},
       {&gw.iterate_new, n, "iterate_new"},     {&gw.iterate_old, n, "iterate_old"},
+      {&gw.substep_bound_in, n, "substep_bound_in"}, {&gw.substep_bound_out, n, "substep_bound_out"},
       {&gw.A, line, "A"},                      {&gw.B, line, "B"},
       {&gw.C, line, "C"},                      {&gw.D, line, "D"},
   };
@@ -464,8 +464,8 @@ double solve_groundwater(const groundwater_view& v, double dt) {
 
   double remaining = dt;
   double tau = dt;  // carries from one sub-step to the next
-  // What a sub-step moved across head boundaries, per free cell (m3).
-  std::vector<double> bound_in(static_cast<size_t>(n) + 1, 0.0), bound_out(static_cast<size_t>(n) + 1, 0.0);
+  array1d<double>& bound_in = v.groundwater.substep_bound_in;
+  array1d<double>& bound_out = v.groundwater.substep_bound_out;
   // A soil over the aquifer is owed what a dry cell could not give it.
   const bool owes = any_infiltration(v.soil);
   while (remaining > 0.0) {
