@@ -5,6 +5,7 @@
 
 #include "subsurface/infil_event_hooks.h"
 #include "subsurface/soil_content.h"
+#include "subsurface/soil_hot_state.h"
 #include "subsurface/soil_view.h"
 #include "subsurface/subsurface_steps.h"
 
@@ -34,6 +35,7 @@ void end_event_at_surface(const soil_view& v) { v.soil.final_soil_water = basin_
 
 void start_soil_event(const soil_view& v) {
   if (v.groundwater.gw_simulation) v.soil.recharge_at_event_start = handed_down(v);
+  if (continue_hot_fronts(v)) return;
   if (v.soil.infil->start_event) v.soil.infil->start_event(v);
   for (int i = 1; i <= v.grid.num_cells; ++i) {
     const auto k = static_cast<std::size_t>(i);
@@ -57,7 +59,10 @@ double infiltrated_volume(const soil_view& v, bool since_step) {
 
 }  // namespace
 
-double soil_infiltrated_volume(const soil_view& v) { return infiltrated_volume(v, false); }
+// A hot start's carried infiltration is none of the event's.
+double soil_infiltrated_volume(const soil_view& v) {
+  return infiltrated_volume(v, false) - v.soil.hot_state.carried_volume;
+}
 
 double soil_infiltration_since_step(const soil_view& v) { return infiltrated_volume(v, true); }
 

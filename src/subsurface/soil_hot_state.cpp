@@ -10,6 +10,7 @@
 #include "input/grid_record.h"
 #include "input/text_reader.h"
 #include "subsurface/groundwater_record.h"
+#include "subsurface/infil_event_hooks.h"
 #include "subsurface/richards_curves.h"
 #include "subsurface/soil_checks.h"
 #include "subsurface/soil_content.h"
@@ -336,12 +337,14 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
     return false;
   }
   state.file = r.name;
+  state.over_aquifer = aquifer;
   for (const field& f : fields) state.fields.emplace_back(f.name);
   if (columns)
     place_columns(v);
   else
     place_contents(v, fields);
   state.pending = !columns;
+  state.fronts_pending = type == infil_type::green_ampt && aquifer;
   return true;
 }
 
@@ -384,4 +387,16 @@ void restore_soil_hot_stores(const soil_view& v) {
     }
     v.soil.surf_theta[k] = surface_content(v.soil, k);
   }
+}
+
+bool continue_hot_fronts(const soil_view& v) {
+  soil_hot_state& state = v.soil.hot_state;
+  state.carried_volume = 0.0;
+  if (!state.fronts_pending) return false;
+  state.fronts_pending = false;
+  double carried = 0.0;
+  for (int i = 1; i <= v.grid.num_cells; ++i) carried += v.soil.cum_inf[static_cast<std::size_t>(i)];
+  state.carried_volume = carried * v.clock.gridsize * v.clock.gridsize;
+  v.soil.init_soil_water = basin_soil_water(v);
+  return true;
 }

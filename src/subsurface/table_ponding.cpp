@@ -29,6 +29,9 @@ double held_above_ground(const soil_view& v, std::size_t k) {
 
 double pond_table_above_ground(const soil_view& v) {
   if (!v.groundwater.water_table || !v.groundwater.elevgw || !v.overland.ov_depth) return 0.0;
+  // A soil hot start over the aquifer goes on from the heads its run left:
+  // what that run's aquifer held above the ground stays the aquifer's.
+  if (v.soil.hot_state.over_aquifer) return 0.0;
   const double area = v.clock.gridsize * v.clock.gridsize;
   double volume = 0.0;
   int cells = 0;

@@ -1,8 +1,9 @@
-// Hot starts through the real binary: a first run writes the soil-moisture
-// and overland hot starts (the soil's state file beside the map) and the
-// heads; a second run reads them. Per infiltration method the second run
-// starts with the stores the first ended with, and the pair ends where one
-// run of the same length does. A hot start of another method, grid or
+// Hot starts through the real binary: a first run writes its hot starts
+// (the soil-moisture map with the soil's state file beside it, the overland
+// depths, the heads, the channel's depth and discharge pair); a second run
+// reads them. Per infiltration method, and for a channel network, the second
+// run starts with every store the first ended with, and the pair ends where
+// one run of the same length does. A hot start of another method, grid or
 // aquifer, or one without the state file its method needs, stops the second
 // run at set-up naming the file and leaves no output.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <utility>
@@ -23,12 +25,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path fixture = fs::path(TORVA_TEST_DATA) / "hot_start";
+const fs::path data = fs::path(TORVA_TEST_DATA);
+const fs::path fixture = data / "hot_start";
+
+using cards = std::vector<std::pair<std::string, std::string>>;
 
 // The project's line of each card given replaced by the card and its value.
-void set_cards(const fs::path& project, const std::vector<std::pair<std::string, std::string>>& cards) {
+void set_cards(const fs::path& project, const cards& values) {
   std::string text = read_file(project);
-  for (const auto& [card, value] : cards) {
+  for (const auto& [card, value] : values) {
     const std::regex line("(^|\n)" + card + "[^\n]*");
     EXPECT_TRUE(std::regex_search(text, line)) << card;
     text = std::regex_replace(text, line, "$1" + card + " " + value);
@@ -43,136 +48,190 @@ e2e_result run_in(const fs::path& dir, const std::string& project) {
 }
 
 // The value of the end-of-run block's line that starts with `label`.
-double block_value(const std::string& summary, const std::string& label) {
+double block_value(const std::string& summary, const std::string& label, double missing = std::nan("")) {
   const std::size_t block = summary.rfind("GLOBAL MASS BALANCE CALCULATIONS");
   const std::size_t at = block == std::string::npos ? block : summary.find("\n" + label, block);
-  if (at == std::string::npos) return std::nan("");
+  if (at == std::string::npos) return missing;
   return std::strtod(summary.c_str() + at + 1 + label.size(), nullptr);
 }
 
 struct stores {
-  double surface = 0.0, soils = 0.0, groundwater = 0.0, transit = 0.0, discharge = 0.0;
-  double all() const { return surface + soils + groundwater + transit; }
+  double surface = 0.0, channels = 0.0, soils = 0.0, groundwater = 0.0, transit = 0.0, discharge = 0.0;
+  double all() const { return surface + channels + soils + groundwater + transit; }
 };
 
+// The stores a run ends with and what each must carry, by name.
+struct store_line {
+  const char* name;
+  double stores::*store;
+};
+const store_line carried_stores[] = {{"surface", &stores::surface},
+                                     {"channels", &stores::channels},
+                                     {"soils", &stores::soils},
+                                     {"groundwater", &stores::groundwater}};
+
 stores initial_stores(const std::string& s) {
-  return {block_value(s, "Initial volume on surface="), block_value(s, "Initial volume in soils="),
-          block_value(s, "Initial volume in groundwater="), 0.0, 0.0};
+  return {block_value(s, "Initial volume on surface="), block_value(s, "Initial volume in channels="),
+          block_value(s, "Initial volume in soils="), block_value(s, "Initial volume in groundwater="), 0.0, 0.0};
 }
 
 stores final_stores(const std::string& s) {
-  return {block_value(s, "Final volume on surface="), block_value(s, "Final volume in soils="),
-          block_value(s, "Final volume in groundwater="), block_value(s, "Final volume in transit to groundwater="),
+  return {block_value(s, "Final volume on surface="),
+          block_value(s, "Final volume in channels="),
+          block_value(s, "Final volume in soils="),
+          block_value(s, "Final volume in groundwater="),
+          block_value(s, "Final volume in transit to groundwater=", 0.0),
           block_value(s, "Total amount of discharge=")};
 }
 
-// The first run of `project` in `first`; the second, from its hot starts, in
-// `second` (six hours more with a trace of rain, the heads the first left).
-void chain(const fs::path& first, const fs::path& second, const std::string& project) {
-  fs::copy(fixture, first, fs::copy_options::recursive);
-  const e2e_result one = run_in(first, project);
-  ASSERT_EQ(one.status, 0) << one.out;
-  fs::copy(fixture, second, fs::copy_options::recursive);
-  for (const char* f : {"sm_hot.map", "ov_hot.map", "sm_hot.map.state"})
-    if (fs::exists(first / f)) fs::copy_file(first / f, second / f);
-  fs::copy_file(first / "hotstart_file", second / "hot_heads.map");
-  set_cards(second / project, {{"TOT_TIME", "360"},
-                               {"RAIN_INTENSITY", "0.001"},
-                               {"RAIN_DURATION", "10"},
-                               {"WATER_TABLE", "hot_heads.map"},
-                               {"WRITE_SM_HOTSTART", "sm_hot.map"},
-                               {"WRITE_OV_HOTSTART", "ov_hot.map"}});
-  std::string text = read_file(second / project);
-  text = std::regex_replace(text, std::regex("WRITE_SM_HOTSTART"), "READ_SM_HOTSTART");
-  text = std::regex_replace(text, std::regex("WRITE_OV_HOTSTART"), "READ_OV_HOTSTART");
-  write_file(second / project, text);
+// A chained pair: the first run of `project` (copied from `folder`) writes
+// its hot starts; the second, in a copy of its own, reads the files
+// `carried` (written name, read name), with `second` set over its cards and
+// every WRITE_..._HOTSTART card turned into its READ_ card; one run of
+// `whole` minutes is the reference.
+struct chain_case {
+  const char* name;
+  fs::path folder;
+  const char* project;
+  std::vector<std::pair<const char*, const char*>> carried;
+  cards second;
+  const char* whole;
+  double stores::*holds;      // the store the first run must end with water in
+  const char* state_file_has;  // the method's line of the soil's state file, or nullptr
+};
+
+// Over the simulated aquifer of the 7 x 7 cells of 50 m: 20 mm/h for two
+// hours; the first run ends after 12 hours, the second goes on 6 more with a
+// trace of rain and the heads the first left.
+chain_case soil_case(const char* project, const char* state_file_has) {
+  return {project,
+          fixture,
+          project,
+          {{"sm_hot.map", "sm_hot.map"},
+           {"sm_hot.map.state", "sm_hot.map.state"},
+           {"ov_hot.map", "ov_hot.map"},
+           {"hotstart_file", "hot_heads.map"}},
+          {{"TOT_TIME", "360"},
+           {"RAIN_INTENSITY", "0.001"},
+           {"RAIN_DURATION", "10"},
+           {"WATER_TABLE", "hot_heads.map"}},
+          "1080",
+          &stores::soils,
+          state_file_has};
 }
 
-struct method_case {
-  const char* project;
-  const char* state_file_has;  // the method's line of the state file
-  // Plain Green-Ampt starts every event afresh: what its profiles held
-  // drains to the table at the second run's start, so the pair's end is
-  // compared below the surface as a whole.
-  bool soil_drains_at_start = false;
-};
+void chain(const chain_case& c, const fs::path& first, const fs::path& second) {
+  fs::copy(c.folder, first, fs::copy_options::recursive);
+  const e2e_result one = run_in(first, c.project);
+  ASSERT_EQ(one.status, 0) << one.out;
+  fs::copy(c.folder, second, fs::copy_options::recursive);
+  for (const auto& [written, read] : c.carried)
+    if (fs::exists(first / written)) fs::copy_file(first / written, second / read);
+  set_cards(second / c.project, c.second);
+  const std::string text = read_file(second / c.project);
+  write_file(second / c.project, std::regex_replace(text, std::regex("WRITE_(SM|OV|CHAN)_HOTSTART"), "READ_$1_HOTSTART"));
+}
 
-const method_case method_cases[] = {
-    {"ga.prj", "method GREEN_AMPT\naquifer 1\n", true},
-    {"redist.prj", "method INF_REDIST\naquifer 1\n"},
-    {"layered.prj", "method INF_LAYERED_SOIL\naquifer 1\n"},
-    {"richards.prj", "method INF_RICHARDS\naquifer 1\n"},
-};
+// The pair of a soil method's project, for the refusals below.
+void chain(const fs::path& first, const fs::path& second, const std::string& project) {
+  chain(soil_case(project.c_str(), nullptr), first, second);
+}
 
-class HotStartChain : public ::testing::TestWithParam<method_case> {};
+std::vector<chain_case> chain_cases() {
+  std::vector<chain_case> all = {soil_case("ga.prj", "method GREEN_AMPT\naquifer 1\n"),
+                                 soil_case("redist.prj", "method INF_REDIST\naquifer 1\n"),
+                                 soil_case("layered.prj", "method INF_LAYERED_SOIL\naquifer 1\n"),
+                                 soil_case("richards.prj", "method INF_RICHARDS\naquifer 1\n")};
+  // Five channel cells of 1 ha under 60 mm/h for half an hour: the first run
+  // ends 40 minutes in, on the recession, with water on the cells and in
+  // the channels; the second goes on 20 more.
+  all.push_back({"channel",
+                 data / "hot_start_channel",
+                 "chan.prj",
+                 {{"chan_hot.dht", "chan_hot.dht"}, {"chan_hot.qht", "chan_hot.qht"}, {"ov_hot.map", "ov_hot.map"}},
+                 {{"TOT_TIME", "20"},
+                  {"RAIN_INTENSITY", "0.001"},
+                  {"RAIN_DURATION", "1"},
+                  {"WRITE_CHAN_HOTSTART", "chan_hot.dht"}},
+                 "60",
+                 &stores::channels,
+                 nullptr});
+  return all;
+}
 
-// Seven by seven cells of 50 m over a simulated aquifer, 20 mm/h for two
-// hours: the first run ends after 12 hours, the second goes on 6 more; one
-// run of 18 hours is the reference.
-TEST_P(HotStartChain, SecondRunStartsWithTheFirstRunsStoresAndEndsWhereOneRunDoes) {
-  const method_case& m = GetParam();
+void PrintTo(const chain_case& c, std::ostream* os) { *os << c.name; }
+
+class HotStartChain : public ::testing::TestWithParam<chain_case> {};
+
+TEST_P(HotStartChain, SecondRunStartsWithEveryStoreTheFirstEndedWithAndEndsWhereOneRunDoes) {
+  const chain_case& c = GetParam();
   temp_dir dir;
   const fs::path first = dir / "first", second = dir / "second", whole = dir / "whole";
-  chain(first, second, m.project);
+  chain(c, first, second);
   if (HasFatalFailure()) return;
-  EXPECT_NE(read_file(first / "sm_hot.map.state").find(m.state_file_has), std::string::npos);
-  const e2e_result two = run_in(second, m.project);
+  if (c.state_file_has) {
+    EXPECT_NE(read_file(first / "sm_hot.map.state").find(c.state_file_has), std::string::npos);
+  }
+  const e2e_result two = run_in(second, c.project);
   ASSERT_EQ(two.status, 0) << two.out;
-  fs::copy(fixture, whole, fs::copy_options::recursive);
-  set_cards(whole / m.project, {{"TOT_TIME", "1080"}});
-  const e2e_result all = run_in(whole, m.project);
+  fs::copy(c.folder, whole, fs::copy_options::recursive);
+  set_cards(whole / c.project, {{"TOT_TIME", c.whole}});
+  const e2e_result all = run_in(whole, c.project);
   ASSERT_EQ(all.status, 0) << all.out;
 
   const std::string s1 = read_file(first / "summary.txt"), s2 = read_file(second / "summary.txt");
   const stores end1 = final_stores(s1), start2 = initial_stores(s2), end2 = final_stores(s2);
   const stores single = final_stores(read_file(whole / "summary.txt"));
-  // The hand-over: the soils and all the stores within 0.1 % of the first
-  // run's (what was in transit to the aquifer at its end, a few m3 at most,
-  // is not carried).
-  EXPECT_GT(end1.soils, 1000.0);
-  EXPECT_NEAR(start2.soils, end1.soils, 1e-3 * end1.soils) << s2;
-  EXPECT_NEAR(start2.all(), end1.all(), 1e-3 * end1.all()) << s2;
-  EXPECT_NEAR(start2.groundwater + start2.surface, end1.groundwater + end1.surface, 1e-3 * end1.groundwater);
-
+  EXPECT_GT(end1.*c.holds, 100.0) << s1;
+  // The hand-over: each store within 0.1 % of the first run's end (and the
+  // 0.01 m3 the summary prints); what was in transit to the aquifer at its
+  // end, a few hundredths of a m3, is not carried.
+  for (const store_line& l : carried_stores)
+    EXPECT_NEAR(start2.*l.store, end1.*l.store, 1e-3 * end1.*l.store + 0.011) << l.name << "\n" << s2;
   // The pair's end against one run: each store within 0.1 % of the single
-  // run's (the soils, the aquifer), the surface within 0.1 m3, the discharge
-  // of both runs within 0.1 % and 0.1 m3.
+  // run's and 0.1 m3, the aquifer within 0.01 %, the discharge of both runs
+  // within 0.1 % and 0.1 m3.
+  for (const store_line& l : carried_stores)
+    EXPECT_NEAR(end2.*l.store, single.*l.store, 1e-3 * single.*l.store + 0.1) << l.name << "\n" << s2;
+  EXPECT_NEAR(end2.groundwater, single.groundwater, 1e-4 * single.groundwater);
   EXPECT_NEAR(end1.discharge + end2.discharge, single.discharge, 1e-3 * single.discharge + 0.1);
-  EXPECT_NEAR(end2.surface, single.surface, 0.1);
-  EXPECT_NEAR(end2.all(), single.all(), 1e-4 * single.all());
-  if (m.soil_drains_at_start) {
-    EXPECT_NEAR(end2.soils + end2.groundwater + end2.transit, single.soils + single.groundwater + single.transit,
-                1e-4 * single.groundwater);
-  } else {
-    EXPECT_NEAR(end2.soils, single.soils, 1e-3 * single.soils);
-    EXPECT_NEAR(end2.groundwater, single.groundwater, 1e-4 * single.groundwater);
-  }
+  EXPECT_NEAR(end2.all(), single.all(), 1e-4 * single.all() + 0.1);
+  // What the first run infiltrated is its own: the second books only what
+  // reached its ground (its rain, the water it started with on the surface,
+  // what the aquifer returned there).
+  const double reached = block_value(s2, "Total amount of precip=") + start2.surface +
+                         block_value(s2, "Total amount of exfiltration=");
+  EXPECT_LE(block_value(s2, "Total amount of infiltration="), reached + 0.01);
+  std::smatch event;
+  ASSERT_TRUE(std::regex_search(s2, event, std::regex("volume of infiltrated water: *([-0-9.]+)"))) << s2;
+  EXPECT_LE(std::strtod(event[1].str().c_str(), nullptr), reached + 0.05);
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, HotStartChain, ::testing::ValuesIn(method_cases),
+INSTANTIATE_TEST_SUITE_P(Stores, HotStartChain, ::testing::ValuesIn(chain_cases()),
                          [](const auto& info) {
-                           std::string n = info.param.project;
+                           std::string n = info.param.name;
                            return n.substr(0, n.find('.'));
                          });
 
-// A table a Richards run left above the ground: the aquifer held it at the
-// top soil's saturated content (0.45); the next run ponds that much, not
-// the whole head.
-TEST(HotStartChain, ATableLeftAboveTheGroundPondsWhatTheAquiferHeld) {
+// A table a Richards run left above the ground stays the aquifer's: the
+// next run starts with the heads that run left, its ponded water no more.
+TEST(HotStartChain, ATableLeftAboveTheGroundStaysInTheAquifer) {
   temp_dir dir;
   chain(dir / "first", dir / "second", "richards.prj");
   if (HasFatalFailure()) return;
+  const std::vector<double> heads = raster_values(read_file(dir / "second" / "hot_heads.map"));
+  const std::vector<double> ground = raster_values(read_file(fixture / "elev.map"));
+  ASSERT_EQ(heads.size(), ground.size());
+  int above = 0;
+  for (std::size_t k = 0; k < heads.size(); ++k) above += heads[k] > ground[k] ? 1 : 0;
+  ASSERT_GT(above, 0) << "the first run left no head above the ground";
   const e2e_result two = run_in(dir / "second", "richards.prj");
   ASSERT_EQ(two.status, 0) << two.out;
   const std::string s1 = read_file(dir / "first" / "summary.txt"), s2 = read_file(dir / "second" / "summary.txt");
-  const double ponded = block_value(s2, "Initial volume on surface=") - block_value(s1, "Final volume on surface=");
-  EXPECT_GT(ponded, 1.0) << s2;
-  const std::regex said("The water table stands above the ground in [0-9]+ cells: the ([0-9.]+) m3");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(s2, m, said)) << s2;
-  EXPECT_NEAR(std::strtod(m[1].str().c_str(), nullptr), ponded, 0.02);
-  EXPECT_NEAR(block_value(s1, "Final volume in groundwater=") - block_value(s2, "Initial volume in groundwater="),
-              ponded, 0.02);
+  EXPECT_EQ(s2.find("The water table stands above the ground"), std::string::npos) << s2;
+  EXPECT_NEAR(block_value(s2, "Initial volume on surface="), block_value(s1, "Final volume on surface="), 0.02);
+  EXPECT_NEAR(block_value(s2, "Initial volume in groundwater="), block_value(s1, "Final volume in groundwater="),
+              0.02);
 }
 
 struct bad_case {
