@@ -394,6 +394,9 @@ bool continue_hot_fronts(const soil_view& v) {
   state.carried_volume = 0.0;
   if (!state.fronts_pending) return false;
   state.fronts_pending = false;
+  // An event that starts later (a long-term run's next storm) is one the
+  // run that wrote them would have started afresh too.
+  if (v.clock.pass_started > 1) return false;
   double carried = 0.0;
   for (int i = 1; i <= v.grid.num_cells; ++i) carried += v.soil.cum_inf[static_cast<std::size_t>(i)];
   state.carried_volume = carried * v.clock.gridsize * v.clock.gridsize;

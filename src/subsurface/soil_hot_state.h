@@ -26,8 +26,8 @@ struct soil_hot_state {
   // hotstart_file) go on where it left them, above the ground too.
   bool over_aquifer = false;
   // Plain Green-Ampt over the aquifer: the wetted profiles the file gave go
-  // on through the run's first event rather than draining at its start;
-  // `carried_volume` (m3) is their infiltration, none of that event's.
+  // on through the event the run starts with rather than draining at its
+  // start; `carried_volume` (m3) is their infiltration, none of that event's.
   bool fronts_pending = false;
   double carried_volume = 0.0;
   std::string file;      // the state file's name, for messages
@@ -67,9 +67,10 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
 // table differs from the one written stops the set-up naming the cell.
 void restore_soil_hot_stores(const soil_view& v);
 
-// At an event's start: true on the first event of a run whose hot start
-// carried plain Green-Ampt's wetted profiles over the aquifer; that event
-// goes on from them (the event start leaves them as they are), as the run
-// that wrote them would have. False at any other event start, which clears
-// the carried volume.
+// At an event's start: true on the event a run starts with when its hot
+// start carried plain Green-Ampt's wetted profiles over the aquifer; that
+// event goes on from them (the event start leaves them as they are), as the
+// run that wrote them would have. False at any other event start (one that
+// starts after the run's first pass drains them as every event does), which
+// clears the carried volume.
 bool continue_hot_fronts(const soil_view& v);

@@ -172,6 +172,53 @@ TEST(SoilHotStart, ContentsAreReadExactly) {
   }
 }
 
+// Plain Green-Ampt fronts a hot start carried over the aquifer: the event the
+// run starts with goes on from them, and its infiltration is only what it
+// adds; an event that starts later drains them to the table as every event
+// start does.
+TEST(SoilHotStart, CarriedFrontsGoOnThroughTheFirstEventOnly) {
+  const struct {
+    const char* name;
+    int pass;
+    bool go_on;
+  } cases[] = {{"the run's first pass", 1, true}, {"a later storm", 7, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    soil_run r(1);
+    model_state& m = *r.ms;
+    m.gw_simulation = 1;
+    m.water_table = 1;
+    alloc_cell_arrays(m);
+    r.loam();
+    m.hot_state.fronts_pending = true;
+    m.pass_started = c.pass;
+    const double fronts[] = {0.0, 0.02, 0.05, 0.0};
+    for (int i = 1; i <= 3; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      m.cum_inf[k] = m.cum_inf_old[k] = fronts[i];
+      m.ga_passed[k] = i == 2 ? 0.01 : 0.0;
+    }
+    r.run([](model_state& s) { start_soil_event(view_of_soil(s)); });
+    if (c.go_on) {
+      EXPECT_EQ(m.cum_inf[2], 0.05);
+      EXPECT_EQ(m.ga_passed[2], 0.01);
+      EXPECT_EQ(m.gw_recharge[2], 0.0);
+      EXPECT_NEAR(m.hot_state.carried_volume, 0.07 * 100.0, 1e-12);
+      EXPECT_NEAR(soil_infiltrated_volume(view_of_soil(m)), 0.0, 1e-12);
+      m.cum_inf[1] += 0.001;
+      EXPECT_NEAR(soil_infiltrated_volume(view_of_soil(m)), 0.001 * 100.0, 1e-12);
+    } else {
+      // Cell 2 held 0.04 m above its front (the rest had passed), cell 1 0.02.
+      EXPECT_EQ(m.cum_inf[2], 0.0);
+      EXPECT_NEAR(m.gw_recharge[1], 2.0, 1e-12);
+      EXPECT_NEAR(m.gw_recharge[2], 4.0, 1e-12);
+      EXPECT_EQ(m.hot_state.carried_volume, 0.0);
+      EXPECT_EQ(soil_infiltrated_volume(view_of_soil(m)), 0.0);
+    }
+    EXPECT_FALSE(m.hot_state.fronts_pending);
+  }
+}
+
 // With a water table at the surface the soil is saturated and returns water
 // (yes_exfil); 0.25 m below it the 40 cm zone shrinks to 25 cm.
 TEST(SoilState, WaterTableSetsTheZoneAndTheExfiltratingCells) {
