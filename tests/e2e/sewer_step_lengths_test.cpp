@@ -99,10 +99,11 @@ std::vector<std::vector<double>> node_inverts(const std::string& network) {
 struct depths {
   double lowest = 1e300;
   std::vector<double> highest;  // per node of the first superlink
+  std::vector<double> peaks;    // per node of every superlink in turn
 };
 
-// The lowest depth of any node and the highest of each node of the first
-// superlink over the blocks of head.lnd.
+// The lowest depth of any node, the highest of each node of the first
+// superlink and of every node over the blocks of head.lnd.
 depths node_depths(const step_run& r, const std::string& network) {
   const std::vector<std::vector<double>> inverts = node_inverts(read_file(r.dir / network));
   const linknode_blocks heads(read_file(r.dir / "head.lnd"));
@@ -115,6 +116,13 @@ depths node_depths(const step_run& r, const std::string& network) {
         d.lowest = std::min(d.lowest, y);
         if (l == 0) d.highest[k] = std::max(d.highest[k], y);
       }
+  for (std::size_t l = 0; l < inverts.size(); ++l)
+    for (std::size_t k = 0; k < inverts[l].size(); ++k) {
+      double peak = -1e300;
+      for (const auto& block : heads.blocks)
+        if (l < block.size() && k < block[l].size()) peak = std::max(peak, block[l][k] - inverts[l][k]);
+      d.peaks.push_back(peak);
+    }
   return d;
 }
 
@@ -203,27 +211,44 @@ struct regime_set {
   const char* project;
   const char* network;
   const char* extra;
+  bool peaks_hold;  // every node's peak at 60 and 300 s within 5 % of the 10 s run's
 };
 
 // The regime networks (a dendritic storm, a surcharged trunk with and
 // without release over the manhole's cell, flat and adverse pipes, a tail
-// water at the outfall) at every step length a user may pick.
+// water at the outfall) at every step length a user may pick; at 60 and
+// 300 s every node's peak depth (of those above 1 cm at 10 s) stands within
+// 5 % of the 10 s run's (the surcharged inlet's head once rose from 10 m to
+// 53 m at 300 s, the adverse pipe's nodes 63 % at 60 s). The dendritic storm
+// is left out of the peaks: at 300 s its inlets take in a 20 minute storm's
+// water within three updates (0.84 m3/s in the fourth against a peak of 0.6
+// at 10 s), so their heads rise far above the short step's.
 TEST(SewerStepLengths, RegimeNetworksKeepTheirWaterAtEveryStep) {
   const regime_set sets[] = {
-      {"sewer_dendritic", "storm.prj", "dend.net", ""},
-      {"sewer_outfalls/surcharge", "sur.prj", "sur.net", ""},
-      {"sewer_outfalls/surcharge", "sur.prj", "sur.net", "HIGH_HEAD_RELEASE\n"},
-      {"sewer_adverse", "fa.prj", "fa.net", ""},
-      {"sewer_outfalls/tailwater", "tw.prj", "tw.net", ""},
+      {"sewer_dendritic", "storm.prj", "dend.net", "", false},
+      {"sewer_outfalls/surcharge", "sur.prj", "sur.net", "", true},
+      {"sewer_outfalls/surcharge", "sur.prj", "sur.net", "HIGH_HEAD_RELEASE\n", true},
+      {"sewer_adverse", "fa.prj", "fa.net", "", true},
+      {"sewer_outfalls/tailwater", "tw.prj", "tw.net", "", true},
   };
-  for (const regime_set& set : sets)
-    for (int step : {1, 10, 60, 300}) {
+  for (const regime_set& set : sets) {
+    std::vector<double> at_ten;
+    for (int step : {10, 1, 60, 300}) {
       SCOPED_TRACE(std::string(set.fixture) + " " + set.extra + " TIMESTEP " + std::to_string(step));
       temp_dir dir;
       const step_run r = run_at(dir, set.fixture, set.project, step, set.extra);
       ASSERT_TRUE(ran_keeping_water(r));
-      EXPECT_GE(node_depths(r, set.network).lowest, 0.0);
+      const depths d = node_depths(r, set.network);
+      EXPECT_GE(d.lowest, 0.0);
+      if (step == 10) at_ten = d.peaks;
+      if (!set.peaks_hold || step < 60) continue;
+      ASSERT_EQ(d.peaks.size(), at_ten.size());
+      for (std::size_t i = 0; i < at_ten.size(); ++i) {
+        if (!(at_ten[i] > 0.01)) continue;
+        EXPECT_NEAR(d.peaks[i], at_ten[i], 0.05 * at_ten[i]) << "node " << i + 1 << " in turn";
+      }
     }
+  }
 }
 
 struct bad_file {
