@@ -24,6 +24,7 @@ struct momentum_section {
   // g A (1 - share Fr^2): in steady flow the pipe's momentum then reads
   // (1 - Fr^2) dy/dx = S0 - Sf, the profile of gradually varied flow.
   double depth_coef = 0.0;
+  double depth_coef_dq = 0.0;  // d depth_coef / dq at this depth, the section held
 };
 
 // A pipe of height dia (width w, section type as pipe_section takes it)
@@ -34,3 +35,32 @@ struct momentum_section {
 // dry, then carries no more than that node's depth lets it. A depth at or
 // above the crown gives the full section, which carries the pressure head.
 momentum_section pipe_momentum_section(double dia, double w, int type, double y_from, double y_to, double q);
+
+// The solve takes a pipe's section, its inertia share and its friction at
+// the step's start, but the discharge they give follows them within the
+// step: a pipe filling a submerged outfall near critical flow, its Froude
+// number swinging about the bounds of the inertia share, or a steep pipe
+// fed by a small junction, whose conveyance lags its depth, then flips
+// between two discharges from update to update. The response keeps the
+// first-order change of these terms in the linear momentum equation:
+//   - `damp` (m/s): the change of the depth term with the discharge, where
+//     it resists the change of discharge (added to the discharge's
+//     coefficient, damp q to the right side);
+//   - `from_coef` (m3/s2, as depth_coef): the change of the pipe's driving
+//     force (slope, depth term, friction) with the depth of the node its
+//     water comes from, where more depth drives more flow that way (added to
+//     that node's depth coefficient, from_coef times its depth at the start
+//     taken off the right side along the flow).
+// Both vanish at a steady state's discharge and depths, which the
+// linearisation leaves where they were; they only stop the flip. Terms that
+// would weaken the equation's hold on its discharge are left out.
+struct momentum_response {
+  double damp = 0.0;
+  double from_coef = 0.0;
+};
+
+// Pipe of length len (m), bed slope s0, Manning's mn, carrying q from y_from
+// to y_to (depth difference along the pipe's direction dy = y(k) - y(k+1)),
+// with m its momentum section there.
+momentum_response pipe_momentum_response(const momentum_section& m, double dia, double w, int type, double y_from,
+                                         double y_to, double q, double dy, double s0, double len, double mn);

@@ -177,7 +177,19 @@ void pipe_momentum(const superlink_network& net, int l, superlink_state& s, doub
     s.top_width[K] = m.top_width;
     s.wet_per[K] = m.wet_per;
     s.hyd_R[K] = m.hyd_R;
-    s.gA[K] = m.depth_coef;
+    // The response to the step's end values (pipe_momentum.h): the depth
+    // coefficient of the node the water comes from grows, the other stays.
+    const double dy = y(k) - y(k + 1);
+    const momentum_response r =
+        pipe_momentum_response(m, net.diameter[K][l], net.width[K][l], net.sec_type[K][l], down ? y(k) : y(k + 1),
+                               down ? y(k + 1) : y(k), s.Q[K], dy, net.S0[K][l], net.dxc[K][l], net.M_n[K][l]);
+    s.gA[K] = m.depth_coef + (down ? r.from_coef : 0.0);
+    s.gA_dn[K] = m.depth_coef + (down ? 0.0 : r.from_coef);
+    s.damp[K] = r.damp;
+    // At the start the linearised terms add nothing: r.from_coef times the
+    // source node's depth then (its water, not the film), along the flow.
+    const double source = std::max(net.slink_node_depth[down ? K : K + 1][l], 0.0);
+    s.push[K] = r.damp * s.Q[K] - (down ? 1.0 : -1.0) * r.from_coef * source;
     s.l_veloc[K] = s.A[K] > 0.0 ? s.Q[K] / s.A[K] : 0.0;
     s.dx[K] = net.dxc[K][l];
   }
@@ -196,7 +208,9 @@ void pipe_momentum(const superlink_network& net, int l, superlink_state& s, doub
     s.n_veloc[k] = len > 0.0 ? (s.dx[k - 1] * s.l_veloc[k - 1] + s.dx[k] * s.l_veloc[k]) / len : 0.0;
   }
 
-  // Momentum of pipe k: a Q(k-1) + b Q(k) + c Q(k+1) = P + g A (y(k) - y(k+1)).
+  // Momentum of pipe k: a Q(k-1) + b Q(k) + c Q(k+1) = P + gA y(k) - gA_dn y(k+1),
+  // gA and gA_dn g A (1 - share Fr^2) but for the response of the node the
+  // water comes from; damp and push the linearised terms.
   for (std::size_t k = 1; k <= N; ++k) {
     const double q = s.Q[k], area = s.A[k], len = s.dx[k];
     s.a[k] = s.n_veloc[k] > 0.0 ? -s.n_veloc[k] : 0.0;
@@ -212,8 +226,8 @@ void pipe_momentum(const superlink_network& net, int l, superlink_state& s, doub
       }
       loss = g * mn * mn * std::fabs(q) * len / (s.R43[k] * area);
     }
-    s.b[k] = loss + len / dt - s.a[k] - s.c[k];
-    s.P[k] = g * area * net.S0[k][l] * len + len * q / dt;
+    s.b[k] = loss + len / dt - s.a[k] - s.c[k] + s.damp[k];
+    s.P[k] = g * area * net.S0[k][l] * len + len * q / dt + s.push[k];
   }
 }
 
@@ -251,14 +265,14 @@ void superlink_coefficients(superlink_network& net, int l, superlink_state& s, d
 
   // Forward recurrence: Q(k) = U y(k+1) + V + W y(1).
   s.T[1] = s.b[1] + s.a[1] + s.c[1];
-  s.U[1] = (Ei(2) * s.c[1] - s.gA[1]) / s.T[1];
+  s.U[1] = (Ei(2) * s.c[1] - s.gA_dn[1]) / s.T[1];
   s.V[1] = (s.P[1] - Di(2) * s.c[1]) / s.T[1];
   s.W[1] = s.gA[1] / s.T[1];
   for (std::size_t k = 2; k <= N; ++k) {
     const double G = s.gA[k] - Ei(k) * s.a[k];
     const double e = s.U[k - 1] - Ei(k);
     s.T[k] = s.b[k] + s.a[k] + s.c[k] - G / e;
-    s.U[k] = (Ei(k + 1) * s.c[k] - s.gA[k]) / s.T[k];
+    s.U[k] = (Ei(k + 1) * s.c[k] - s.gA_dn[k]) / s.T[k];
     s.V[k] = (Di(k) * s.a[k] + s.P[k] - Di(k + 1) * s.c[k] - G * (Di(k) + s.V[k - 1]) / e) / s.T[k];
     s.W[k] = -G * s.W[k - 1] / (e * s.T[k]);
   }
@@ -267,9 +281,9 @@ void superlink_coefficients(superlink_network& net, int l, superlink_state& s, d
   s.O[N] = s.b[N] + s.a[N] + s.c[N];
   s.X[N] = (s.gA[N] - Ei(N) * s.a[N]) / s.O[N];
   s.Y[N] = (Di(N) * s.a[N] + s.P[N]) / s.O[N];
-  s.Z[N] = -s.gA[N] / s.O[N];
+  s.Z[N] = -s.gA_dn[N] / s.O[N];
   for (std::size_t k = N; k-- > 1;) {
-    const double Kk = s.gA[k] - s.c[k] * Ei(k + 1);
+    const double Kk = s.gA_dn[k] - s.c[k] * Ei(k + 1);
     const double f = Ei(k + 1) + s.X[k + 1];
     s.O[k] = s.b[k] + s.a[k] + s.c[k] + Kk / f;
     s.X[k] = (s.gA[k] - Ei(k) * s.a[k]) / s.O[k];

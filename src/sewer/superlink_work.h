@@ -57,7 +57,11 @@ struct superlink_state {
   std::span<double> Q;                     // discharge (m3/s), kept between updates
   std::span<double> A, top_width, wet_per, hyd_R, ldepth, l_veloc;
   std::span<double> a, b, c, P;            // momentum coefficients
-  std::span<double> gA;                    // coefficient of the depth difference: g A (1 - share Fr^2)
+  // Coefficients of the depths of the pipe's upstream (gA) and downstream
+  // (gA_dn) node: g A (1 - share Fr^2), the node the water comes from with
+  // its response (pipe_momentum_response); damp on the discharge and push on
+  // the right side, the linearised terms.
+  std::span<double> gA, gA_dn, damp, push;
   std::span<double> T, U, V, W;            // forward recurrence
   std::span<double> O, X, Y, Z;            // backward recurrence
   std::span<double> dx;                    // pipe lengths, 0 at 0 and n + 1
@@ -143,7 +147,8 @@ inline constexpr std::span<double> superlink_state::*state_rows[] = {
     &superlink_state::O,      &superlink_state::X,       &superlink_state::Y,         &superlink_state::Z,
     &superlink_state::dx,     &superlink_state::n_veloc, &superlink_state::D,         &superlink_state::E,
     &superlink_state::R_kept, &superlink_state::R43,     &superlink_state::y_saved,   &superlink_state::Q_saved,
-    &superlink_state::y_guess, &superlink_state::pond_area, &superlink_state::pond_joined, &superlink_state::y_older};
+    &superlink_state::y_guess, &superlink_state::pond_area, &superlink_state::pond_joined, &superlink_state::y_older,
+    &superlink_state::gA_dn,  &superlink_state::damp,    &superlink_state::push};
 
 struct superlink_work {
   std::vector<superlink_state> link;  // 1..L

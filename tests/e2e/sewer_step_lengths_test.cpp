@@ -30,15 +30,27 @@ struct step_run {
   fs::path dir;
 };
 
+// Sets the value of `card` in a project's text.
+void set_card(std::string& text, const std::string& card, const std::string& value) {
+  const std::size_t at = text.find("\n" + card + " ") + 1;
+  const std::size_t end = text.find('\n', at);
+  text.replace(at, end - at, card + "            " + value);
+}
+
 // Copies `fixture` (a folder of tests/data) into `dir`, sets TIMESTEP to
-// `step` seconds, appends `extra` cards and runs `project`.
+// `step` seconds (and with `every_update` HYD_FREQ to one step), appends
+// `extra` cards and runs `project`.
 step_run run_at(const temp_dir& dir, const std::string& fixture, const std::string& project, int step,
-                const std::string& extra = "") {
+                const std::string& extra = "", bool every_update = false) {
   fs::copy(data / fixture, dir.path(), fs::copy_options::recursive);
   std::string text = read_file(dir / project);
-  const std::size_t at = text.find("TIMESTEP");
-  const std::size_t end = text.find('\n', at);
-  text.replace(at, end - at, "TIMESTEP            " + std::to_string(step));
+  set_card(text, "TIMESTEP", std::to_string(step));
+  if (every_update) {
+    std::ostringstream minutes;
+    minutes.precision(17);
+    minutes << step / 60.0;
+    set_card(text, "HYD_FREQ", minutes.str());
+  }
   write_file(dir / project, text + extra);
   e2e_case c;
   c.args = {project};
@@ -54,6 +66,14 @@ step_run run_at(const temp_dir& dir, const std::string& fixture, const std::stri
                              ? std::nan("")
                              : std::stod(r.summary.substr(open + 1));
   return r;
+}
+
+// The run ended well and its network kept its water (within 0.01 % of its
+// inflow).
+testing::AssertionResult ran_keeping_water(const step_run& r) {
+  if (r.result.status != 0) return testing::AssertionFailure() << "exit " << r.result.status << ": " << r.result.out;
+  if (!(std::fabs(r.continuity_percent) < 0.01)) return testing::AssertionFailure() << r.summary;
+  return testing::AssertionSuccess();
 }
 
 // The inverts of every superlink's nodes, as the network file lists them.
@@ -79,10 +99,11 @@ std::vector<std::vector<double>> node_inverts(const std::string& network) {
 struct depths {
   double lowest = 1e300;
   std::vector<double> highest;  // per node of the first superlink
+  std::vector<double> peaks;    // per node of every superlink in turn
 };
 
-// The lowest depth of any node and the highest of each node of the first
-// superlink over the blocks of head.lnd.
+// The lowest depth of any node, the highest of each node of the first
+// superlink and of every node over the blocks of head.lnd.
 depths node_depths(const step_run& r, const std::string& network) {
   const std::vector<std::vector<double>> inverts = node_inverts(read_file(r.dir / network));
   const linknode_blocks heads(read_file(r.dir / "head.lnd"));
@@ -95,6 +116,13 @@ depths node_depths(const step_run& r, const std::string& network) {
         d.lowest = std::min(d.lowest, y);
         if (l == 0) d.highest[k] = std::max(d.highest[k], y);
       }
+  for (std::size_t l = 0; l < inverts.size(); ++l)
+    for (std::size_t k = 0; k < inverts[l].size(); ++k) {
+      double peak = -1e300;
+      for (const auto& block : heads.blocks)
+        if (l < block.size() && k < block[l].size()) peak = std::max(peak, block[l][k] - inverts[l][k]);
+      d.peaks.push_back(peak);
+    }
   return d;
 }
 
@@ -109,8 +137,7 @@ TEST(SewerStepLengths, ASurgeHasNoNegativeDepthAndItsPeaksAtEveryStep) {
     SCOPED_TRACE("TIMESTEP " + std::to_string(step));
     temp_dir dir;
     const step_run r = run_at(dir, "sewer_corners/surge", "net.prj", step);
-    ASSERT_EQ(r.result.status, 0) << r.result.out;
-    EXPECT_LT(std::fabs(r.continuity_percent), 0.01) << r.summary;
+    ASSERT_TRUE(ran_keeping_water(r));
     const depths d = node_depths(r, "net.net");
     EXPECT_GE(d.lowest, 0.0);
     ASSERT_EQ(d.highest.size(), 3u);
@@ -124,33 +151,104 @@ TEST(SewerStepLengths, ASurgeHasNoNegativeDepthAndItsPeaksAtEveryStep) {
   }
 }
 
+// The flows to the two outfalls of tests/data/sewer_corners/two_outfalls
+// (superjunction flows, negative out of the network), one row an update:
+// minutes, the free outfall's, the fixed head's.
+std::vector<std::vector<double>> outfall_rows(const step_run& r) {
+  std::vector<std::vector<double>> rows;
+  std::istringstream in(read_file(r.dir / "outfalls.out"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::vector<double> row;
+    double v = 0.0;
+    while (words >> v) row.push_back(v);
+    if (row.size() == 3) rows.push_back(row);
+  }
+  return rows;
+}
+
+// A steady 0.02 m3/s leaves through a free outfall and an outfall whose
+// fixed head stands 0.15 m above its pipe's crown, that pipe on 2 % with
+// water near critical depth running into the submerged end. Over the last
+// hour the flow to each outfall stays within 1 % from update to update (it
+// once alternated between 0.0165 and 0.0099 m3/s to the fixed head at a 10 s
+// step, and at 60 and 300 s the split swung or settled a third away), the
+// split is the one the 10 s step gives, and the network keeps its water.
+TEST(SewerStepLengths, ASteadyInflowLeavesTwoOutfallsAtASteadySplit) {
+  std::vector<double> split_at_ten;
+  for (int step : {10, 1, 60, 300}) {
+    SCOPED_TRACE("TIMESTEP " + std::to_string(step));
+    temp_dir dir;
+    const step_run r = run_at(dir, "sewer_corners/two_outfalls", "net.prj", step, "", true);
+    ASSERT_TRUE(ran_keeping_water(r));
+    const std::vector<std::vector<double>> rows = outfall_rows(r);
+    ASSERT_FALSE(rows.empty());
+    const double end = rows.back()[0];
+    ASSERT_NEAR(end, 180.0, 1e-6);
+    std::vector<double> last;
+    std::size_t updates = 0;
+    for (const std::vector<double>& row : rows) {
+      if (row[0] < end - 60.0 - 1e-6) continue;
+      ++updates;
+      for (std::size_t c = 1; c <= 2 && !last.empty(); ++c) {
+        EXPECT_NEAR(row[c], last[c], 0.01 * std::fabs(last[c])) << "outfall " << c << " at " << row[0] << " min";
+      }
+      last = row;
+    }
+    EXPECT_EQ(updates, static_cast<std::size_t>(3600 / step) + 1);
+    // Both outfalls take water, together the inflow.
+    EXPECT_LT(last[1], -0.002);
+    EXPECT_LT(last[2], -0.002);
+    EXPECT_NEAR(last[1] + last[2], -0.02, 1e-4);
+    if (step == 10) split_at_ten = last;
+    for (std::size_t c = 1; c <= 2; ++c) EXPECT_NEAR(last[c], split_at_ten[c], 0.01 * std::fabs(split_at_ten[c]));
+  }
+}
+
 struct regime_set {
   const char* fixture;
   const char* project;
   const char* network;
   const char* extra;
+  bool peaks_hold;  // every node's peak at 60 and 300 s within 5 % of the 10 s run's
 };
 
 // The regime networks (a dendritic storm, a surcharged trunk with and
 // without release over the manhole's cell, flat and adverse pipes, a tail
-// water at the outfall) at every step length a user may pick.
+// water at the outfall) at every step length a user may pick; at 60 and
+// 300 s every node's peak depth (of those above 1 cm at 10 s) stands within
+// 5 % of the 10 s run's (the surcharged inlet's head once rose from 10 m to
+// 53 m at 300 s, the adverse pipe's nodes 63 % at 60 s). The dendritic storm
+// is left out of the peaks: at 300 s its inlets take in a 20 minute storm's
+// water within three updates (0.84 m3/s in the fourth against a peak of 0.6
+// at 10 s), so their heads rise far above the short step's.
 TEST(SewerStepLengths, RegimeNetworksKeepTheirWaterAtEveryStep) {
   const regime_set sets[] = {
-      {"sewer_dendritic", "storm.prj", "dend.net", ""},
-      {"sewer_outfalls/surcharge", "sur.prj", "sur.net", ""},
-      {"sewer_outfalls/surcharge", "sur.prj", "sur.net", "HIGH_HEAD_RELEASE\n"},
-      {"sewer_adverse", "fa.prj", "fa.net", ""},
-      {"sewer_outfalls/tailwater", "tw.prj", "tw.net", ""},
+      {"sewer_dendritic", "storm.prj", "dend.net", "", false},
+      {"sewer_outfalls/surcharge", "sur.prj", "sur.net", "", true},
+      {"sewer_outfalls/surcharge", "sur.prj", "sur.net", "HIGH_HEAD_RELEASE\n", true},
+      {"sewer_adverse", "fa.prj", "fa.net", "", true},
+      {"sewer_outfalls/tailwater", "tw.prj", "tw.net", "", true},
   };
-  for (const regime_set& set : sets)
-    for (int step : {1, 10, 60, 300}) {
+  for (const regime_set& set : sets) {
+    std::vector<double> at_ten;
+    for (int step : {10, 1, 60, 300}) {
       SCOPED_TRACE(std::string(set.fixture) + " " + set.extra + " TIMESTEP " + std::to_string(step));
       temp_dir dir;
       const step_run r = run_at(dir, set.fixture, set.project, step, set.extra);
-      ASSERT_EQ(r.result.status, 0) << r.result.out;
-      EXPECT_LT(std::fabs(r.continuity_percent), 0.01) << r.summary;
-      EXPECT_GE(node_depths(r, set.network).lowest, 0.0);
+      ASSERT_TRUE(ran_keeping_water(r));
+      const depths d = node_depths(r, set.network);
+      EXPECT_GE(d.lowest, 0.0);
+      if (step == 10) at_ten = d.peaks;
+      if (!set.peaks_hold || step < 60) continue;
+      ASSERT_EQ(d.peaks.size(), at_ten.size());
+      for (std::size_t i = 0; i < at_ten.size(); ++i) {
+        if (!(at_ten[i] > 0.01)) continue;
+        EXPECT_NEAR(d.peaks[i], at_ten[i], 0.05 * at_ten[i]) << "node " << i + 1 << " in turn";
+      }
     }
+  }
 }
 
 struct bad_file {

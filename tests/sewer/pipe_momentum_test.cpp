@@ -74,3 +74,70 @@ TEST(PipeMomentum, SlowFlowKeepsTheWholeGraduallyVariedProfile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The derivative of the depth term with the discharge, against central
+// differences, in slow flow, within the inertia share's ramp and beyond
+// critical, for a circle and a box at one section.
+TEST(PipeMomentum, DepthCoefficientFollowsTheDischargeByItsDerivative) {
+  const struct {
+    const char* name;
+    int type;
+    double dia, w, y, q;
+  } rows[] = {
+      {"circle, slow", pipe_circular, 0.45, 0.0, 0.2, 0.02},         // Fr about 0.3
+      {"circle, within the ramp", pipe_circular, 0.45, 0.0, 0.08, 0.012},  // Fr about 0.9
+      {"circle, fast", pipe_circular, 0.45, 0.0, 0.05, 0.03},        // beyond critical
+      {"box, slow", pipe_box, 1.0, 2.0, 0.5, 1.0},
+      {"box, within the ramp", pipe_box, 1.0, 2.0, 0.5, 2.0},
+      {"box, reverse within the ramp", pipe_box, 1.0, 2.0, 0.5, -2.0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const double h = 1e-6 * std::fabs(r.q);
+    const auto coef = [&](double q) { return pipe_momentum_section(r.dia, r.w, r.type, r.y, r.y, q).depth_coef; };
+    const momentum_section m = pipe_momentum_section(r.dia, r.w, r.type, r.y, r.y, r.q);
+    const double fd = (coef(r.q + h) - coef(r.q - h)) / (2.0 * h);
+    EXPECT_NEAR(m.depth_coef_dq, fd, 1e-5 * (1.0 + std::fabs(fd)));
+  }
+}
+
+// The linearised terms of a pipe's momentum: only those that strengthen
+// its hold on the discharge are kept, and none in a full pipe or without
+// flow.
+TEST(PipeMomentum, ResponseKeepsOnlyTermsThatHoldTheDischarge) {
+  const struct {
+    const char* name;
+    double y_from, y_to, q, s0;
+    bool damp, from;  // whether each term is kept
+  } rows[] = {
+      // Shallow water near critical filling a submerged end on 2 %: the
+      // depth term grows with the discharge against the deeper end, and a
+      // deeper source drives more water down the slope.
+      {"near critical into a deeper end", 0.08, 0.6, 0.012, 0.02, true, true},
+      // Slow water into a deeper end: the depth term falls with the
+      // discharge; that would loosen the equation, so it is left out.
+      {"slow into a deeper end", 0.3, 0.4, 0.02, 0.005, false, true},
+      // Slow water draining towards a shallower node, down the pipe or back
+      // up it (the source then the pipe's lower node): more discharge, less
+      // of the depth term to drive it.
+      {"slow, draining", 0.3, 0.2, 0.02, 0.005, true, true},
+      {"slow, draining back up a flat pipe", 0.3, 0.2, -0.02, 0.0, true, true},
+      {"no flow", 0.2, 0.1, 0.0, 0.01, false, false},
+      {"full pipe", 0.8, 0.7, 0.1, 0.01, false, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const double dy = r.q >= 0.0 ? r.y_from - r.y_to : r.y_to - r.y_from;
+    const momentum_section m = pipe_momentum_section(0.45, 0.0, pipe_circular, r.y_from, r.y_to, r.q);
+    const momentum_response res =
+        pipe_momentum_response(m, 0.45, 0.0, pipe_circular, r.y_from, r.y_to, r.q, dy, r.s0, 25.0, 0.013);
+    EXPECT_GE(res.damp, 0.0);
+    EXPECT_GE(res.from_coef, 0.0);
+    EXPECT_EQ(res.damp > 0.0, r.damp);
+    EXPECT_EQ(res.from_coef > 0.0, r.from);
+  }
+}
+
+}  // namespace
