@@ -7,6 +7,7 @@
 #include "input/number_scanner.h"
 #include "input/text_reader.h"
 #include "base/error_record.h"
+#include "base/text_format.h"
 #include "output/output_steps.h"
 #include "output/output_view.h"
 #include "output/xy_geometry.h"
@@ -65,10 +66,9 @@ void read_xy_output_points(xy_output& x) {
   }
   // A value that is no number of its kind stops the set-up, naming the line.
   auto refuse = [&](int line_number, const std::string& what, const number_scanner& scan) {
-    std::printf("Error: xy output file %s, line %d: %s %s.\n", f.name.c_str(), line_number, what.c_str(),
-                scan.fault().empty() ? "holds more than its values" : scan.fault().c_str());
-    error_record.set(own_message_code);
-    error_record.stop = 1;
+    refuse_with_message(format_text("Error: xy output file %s, line %d: %s %s.\n", f.name.c_str(), line_number,
+                                    what.c_str(),
+                                    scan.fault().empty() ? "holds more than its values" : scan.fault().c_str()));
     close_file_handle(f);
   };
   std::string line;
