@@ -85,6 +85,10 @@ const e2e_case refusal_cases[] = {
     kept("rain_table_value_negative", "rain_negative.prj",
          "negative_rain.gag, line 6: the value of gauge 1 in record 2, -0.2, is no rain: a gauge value is a depth "
          "(mm) or a rate (mm/h) from 0 to 100000.\n"),
+    // A rain file that ends inside an event's records.
+    kept_in("rain_file_cut_short", "precip", "cut_short.prj", {},
+            "Unexpected end of file in rain gage data file.\nCheck the format of the data file.\nProgram "
+            "terminated.Check rain event 2, event after 2000 6 1 \n  (File: cut_short.txt)\n"),
     // A card: refused while the project file is read, before any file opens.
     {.name = "card_refused_before_any_file",
      .fixture = "bad_input",
@@ -132,6 +136,12 @@ const e2e_case refusal_cases[] = {
     kept_in("xy_output_mask", "xy", "outer.prj", {{"inset_mask.map", {{"rows:", "rowz:"}}}},
             "Error: the header of map inset_mask.map has the label \"rowz:\" (line 5)", {"outer.hyd", "outer_ov.txt"},
             "outer_summary.txt"),
+
+    // A mask header the XY outputs cannot place (north below south).
+    kept_in("xy_output_mask_header", "xy", "outer.prj", {{"inset_mask.map", {{"north: 400.0", "north: 50.0"}}}},
+            "Error: the XY output mask file inset_mask.map has no usable header (north above south, rows and cols of "
+            "1 or more).\n",
+            {"outer.hyd", "outer_ov.txt"}, "outer_summary.txt"),
 
     // Mapping tables.
     kept_in("well_table", "groundwater", "wells.prj",
