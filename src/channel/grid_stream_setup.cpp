@@ -55,8 +55,5 @@ bool init_grid_stream(const channel_view& v) {
   channel_network& net = v.channel;
   if (!node_spacing_usable(net)) return false;
   if (build_grid_stream_rows(net, v.grid.mask, v.grid.rows, v.grid.cols)) return true;
-  std::printf("\nError: not enough memory for the grid-stream tables.  TORVA terminating.\n");
-  error_record.set(own_message_code);
-  report_error(error_record);
-  return false;
+  return refuse_with_message("\nError: not enough memory for the grid-stream tables.  TORVA terminating.\n");
 }
