@@ -70,6 +70,31 @@ void print_message(file_handle* summary, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), summary->stream);
 }
 
+void print_error_lines(file_handle* summary, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  if (summary != nullptr && summary->stream != nullptr)
+    std::fwrite(text.data(), 1, text.size(), summary->stream);
+}
+
+bool refuse_with_message(std::string_view text, std::string_view file, console_stream to) {
+  std::string said(text);
+  // The file refused is named, also by a text that leaves it out.
+  if (!file.empty() && said.find(file) == std::string::npos) {
+    said += "  (File: ";
+    said += file;
+    said += ")\n";
+  }
+  if (to == console_stream::error) {
+    print_error_lines(summary_log, said);
+  } else {
+    print_message(summary_log, said);
+    std::fflush(stdout);
+  }
+  error_record.set(own_message_code, {}, file);
+  report_error(error_record);
+  return false;
+}
+
 void report_error(error_record_t& record) {
   if (record.code > 0) {
     print_message(summary_log, "\n");

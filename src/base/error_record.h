@@ -41,6 +41,17 @@ void report_error(error_record_t& record);
 bool report_pending(error_record_t& record);
 // Prints text on the console and, when the summary file is open, into it. Never a format.
 void print_message(file_handle* summary, std::string_view text);
+// The console stream a site's own explanation goes to.
+enum class console_stream { out, error };
+// The same on the error stream and, when the summary file is open, into it.
+void print_error_lines(file_handle* summary, std::string_view text);
+// A refusal a site explains itself, the one way such a refusal is reported:
+// the text goes to the console (`to`) and, once the summary file is open, into
+// the summary, followed by "  (File: <file>)" when it does not name `file`;
+// then code 4000 is stored with `file` and reported, which stops the run.
+// Returns false, for the reader to hand back.
+bool refuse_with_message(std::string_view text, std::string_view file = {},
+                         console_stream to = console_stream::out);
 // The message of a numbered code built from the record's fields; empty when the code has none.
 std::string error_message(const error_record_t& record);
 bool is_warning_code(int code);

@@ -89,15 +89,14 @@ void report_write_failure(file_handle& h, const std::string& reason) {
 }
 
 // A candidate opens when opening it in the mode succeeds; it is closed at
-// once. A file opened for writing is noted with whether it was there before.
+// once. A file about to be opened for writing is noted first, with what it
+// holds before the open empties it.
 bool try_open(const std::string& candidate, const char* mode) {
   if (candidate.size() > max_file_name) return false;
-  std::error_code ec;
-  const bool existed = is_writing(mode) && std::filesystem::exists(candidate, ec);
+  if (is_writing(mode)) note_written_file(candidate, mode);
   std::FILE* f = std::fopen(candidate.c_str(), mode);
   if (f == nullptr) return false;
   std::fclose(f);
-  if (is_writing(mode)) note_written_file(candidate, mode, existed);
   return true;
 }
 

@@ -2,19 +2,49 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 namespace {
 
+namespace fs = std::filesystem;
+
+// A file the user had that is larger than this is not copied before the run
+// empties it; a refused run then removes it rather than leave it half made.
+constexpr std::uintmax_t largest_kept_copy = 256u * 1024u * 1024u;
+
 struct written_file {
-  std::string name;  // absolute, as the working folder may change during the run
-  bool replaced;     // made by the run, or emptied by it ("w" mode)
+  std::string name;                   // absolute, as the working folder may change during the run
+  bool existed = false;               // there before the run first opened it
+  std::optional<std::string> before;  // what it held, when the run emptied it ("w" mode)
+  std::uintmax_t size_before = 0;     // its size then, for a file the run appended to
+  bool emptied = false;               // opened in "w" mode at least once
 };
 
 std::string absolute_name(const std::string& name) {
   std::error_code ec;
-  const std::filesystem::path p = std::filesystem::absolute(name, ec);
+  const fs::path p = fs::absolute(name, ec);
   return ec ? name : p.lexically_normal().string();
+}
+
+std::optional<std::string> text_of(const std::string& name) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(name, ec);
+  if (ec || size > largest_kept_copy) return std::nullopt;
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return text;
+}
+
+bool put_back(const std::string& name, const std::string& text) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  return !out.fail();
 }
 
 // Process-wide: open_file_handle, the one place files are opened, adds to it.
@@ -23,16 +53,31 @@ bool g_noting = false;
 
 }  // namespace
 
-void note_written_file(const std::string& name, const char* mode, bool existed) {
+void note_written_file(const std::string& name, const char* mode) {
   if (!g_noting || mode == nullptr || (mode[0] != 'w' && mode[0] != 'a')) return;
-  const bool replaced = mode[0] == 'w' || !existed;
   const std::string full = absolute_name(name);
-  for (written_file& f : g_written)
-    if (f.name == full) {
-      f.replaced = f.replaced || replaced;
-      return;
+  written_file* f = nullptr;
+  for (written_file& known : g_written)
+    if (known.name == full) f = &known;
+  if (f == nullptr) {
+    // Only a regular file is copied, never a device such as /dev/null.
+    std::error_code ec;
+    written_file noted;
+    noted.name = full;
+    noted.existed = fs::exists(full, ec);
+    if (noted.existed && fs::is_regular_file(full, ec)) noted.size_before = fs::file_size(full, ec);
+    f = &g_written.emplace_back(std::move(noted));
+  }
+  // What the user had is copied before the first open that empties it; an
+  // earlier open by this run has already changed it only by appending.
+  if (mode[0] == 'w' && !f->emptied) {
+    f->emptied = true;
+    std::error_code ec;
+    if (f->existed && fs::is_regular_file(full, ec)) {
+      f->before = text_of(full);
+      if (f->before && f->before->size() > f->size_before) f->before->resize(f->size_before);
     }
-  g_written.push_back({full, replaced});
+  }
 }
 
 void start_noting_written_files() {
@@ -45,15 +90,21 @@ void stop_noting_written_files() {
   g_noting = false;
 }
 
-int remove_written_files(const std::string& keep) {
-  int removed = 0;
+int undo_written_files(const std::string& keep) {
+  int undone = 0;
   const std::string kept = keep.empty() ? std::string() : absolute_name(keep);
   for (const written_file& f : g_written) {
-    if (!f.replaced || f.name == kept) continue;
-    // Only a file is taken away, never a device such as /dev/null.
     std::error_code ec;
-    if (std::filesystem::is_regular_file(f.name, ec) && std::remove(f.name.c_str()) == 0) ++removed;
+    if (f.name == kept || !fs::is_regular_file(f.name, ec)) continue;
+    if (!f.existed || (f.emptied && !f.before)) {
+      if (std::remove(f.name.c_str()) == 0) ++undone;
+    } else if (f.before) {
+      if (put_back(f.name, *f.before)) ++undone;
+    } else if (fs::file_size(f.name, ec) != f.size_before && !ec) {
+      fs::resize_file(f.name, f.size_before, ec);
+      if (!ec) ++undone;
+    }
   }
   stop_noting_written_files();
-  return removed;
+  return undone;
 }

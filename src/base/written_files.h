@@ -1,19 +1,22 @@
 // The files a run's set-up opened for writing, so that a run refused at
-// set-up can take away what it left behind. One list for the process, kept
+// set-up can take back what it did to them. One list for the process, kept
 // from the start of a run's set-up to its end (a batch or a calibration runs
 // many in turn; the time loop's files are not listed).
 #pragma once
 
 #include <string>
 
-// Notes a file opened for writing under its resolved name while the list is
-// kept; `existed` tells whether it was there before the run opened it.
-void note_written_file(const std::string& name, const char* mode, bool existed);
+// Notes a file about to be opened for writing under its resolved name while
+// the list is kept: whether it is there, and what a file that is there holds
+// (its text when the mode empties it, its size when the mode appends).
+void note_written_file(const std::string& name, const char* mode);
 // Empties the list and keeps it from now on (a run's set-up starts).
 void start_noting_written_files();
 // Empties the list and keeps none (the set-up is over).
 void stop_noting_written_files();
-// Removes every regular file of the list that the run made or emptied (a
-// file it only appended to keeps what it held), except `keep`; then keeps
-// no list. Returns the number removed.
-int remove_written_files(const std::string& keep);
+// Takes back what the run did to every regular file of the list but `keep`:
+// a file it made goes, a file the user had holds again what it held before
+// the run emptied it or appended to it (one too large to keep a copy of,
+// emptied, goes). Then keeps no list. Call it once every file of the run is
+// closed. Returns the number of files removed or put back.
+int undo_written_files(const std::string& keep);

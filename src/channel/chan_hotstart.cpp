@@ -14,13 +14,7 @@ namespace {
 // have taken one over yet at set-up).
 bool has_section(int ltype) { return (ltype & (ltype_structure | ltype_lake)) == 0; }
 
-bool refuse(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-  std::fflush(stdout);
-  error_record.set(own_message_code);
-  report_error(error_record);
-  return false;
-}
+bool refuse(const std::string& text) { return refuse_with_message(text); }
 
 std::string line_fault(const std::string& file, int line, int node, int link) {
   char text[1400];

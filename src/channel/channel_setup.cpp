@@ -19,13 +19,7 @@
 
 namespace {
 
-bool stop_with(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-  error_record.set(own_message_code);
-  report_error(error_record);
-  return false;
-}
+bool stop_with(const char* text) { return refuse_with_message(text); }
 
 // The structure elements are read once and never change: one that no flow
 // formula can take (a sag weir whose crest does not rise on both sides, a

@@ -7,17 +7,16 @@
 #include "channel/channel_network.h"
 #include "channel/channel_view.h"
 #include "base/error_record.h"
+#include "base/text_format.h"
 
 bool node_spacing_usable(const channel_network& net) {
   for (int j = 1; j <= net.num_links; ++j) {
     if ((net.ltype[j] & (ltype_structure | ltype_lake)) != 0) continue;
     if (net.chan_dx[j] >= 1e-4) continue;
-    std::printf("\nYour channel node spacing is %f in link %d\n", net.chan_dx[j], j);
-    std::printf("You must specify a realistic value.  Program terminated.\n");
-    std::fflush(stdout);
-    error_record.set(own_message_code, {}, net.file_name);
-    report_error(error_record);
-    return false;
+    return refuse_with_message(format_text("\nYour channel node spacing is %f in link %d\n"
+                                           "You must specify a realistic value.  Program terminated.\n",
+                                           net.chan_dx[j], j),
+                               net.file_name);
   }
   return true;
 }
@@ -56,8 +55,5 @@ bool init_grid_stream(const channel_view& v) {
   channel_network& net = v.channel;
   if (!node_spacing_usable(net)) return false;
   if (build_grid_stream_rows(net, v.grid.mask, v.grid.rows, v.grid.cols)) return true;
-  std::printf("\nError: not enough memory for the grid-stream tables.  TORVA terminating.\n");
-  error_record.set(own_message_code);
-  report_error(error_record);
-  return false;
+  return refuse_with_message("\nError: not enough memory for the grid-stream tables.  TORVA terminating.\n");
 }

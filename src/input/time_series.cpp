@@ -13,6 +13,7 @@
 #include "input/text_reader.h"
 #include "base/clock.h"
 #include "base/error_record.h"
+#include "base/text_format.h"
 #include "base/file_handle.h"
 #include "input/input_record.h"
 #include "base/run_clock.h"
@@ -386,11 +387,9 @@ std::unique_ptr<pump> read_link_pump(std::string rest, int link_number, int link
 double time_series_value_by_index(const input_record& input, int id, double t) {
   const time_series_index_entry* entry = find_time_series_index(input, id);
   if (entry == nullptr || entry->series == nullptr) {
-    std::printf("Error: no time series is given for index %d in the TIME_SERIES_INDEX table of the mapping "
-                "table file.\n",
-                id);
-    error_record.set(own_message_code);
-    report_error(error_record);
+    refuse_with_message(format_text("Error: no time series is given for index %d in the TIME_SERIES_INDEX table "
+                                    "of the mapping table file.\n",
+                                    id));
     return 0.0;
   }
   return time_series_value(t, entry->series);

@@ -102,9 +102,8 @@ void write_kep_step(const output_view& v) {
   if (v.project.in_hyd_location_on) ready = reopen_for_reading(v.files.out_hyd_location_file, location) && ready;
   ready = open_file_handle(v.files.kep_hydro_file, v.project.kep_hydro, "w") && ready;
   if (!ready) {
-    std::printf("\n\nError: Unable to open files to write the KEP hydrograph file.\n Write aborted.\n");
-    error_record.set(own_message_code, "KEP hydrograph", v.project.kep_hydro);
-    report_error(error_record);
+    refuse_with_message("\n\nError: Unable to open files to write the KEP hydrograph file.\n Write aborted.\n",
+                        v.project.kep_hydro);
   } else {
     std::vector<kep_location> places;
     for (int i = 1; i <= v.output.nhyd; ++i)

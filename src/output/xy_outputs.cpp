@@ -7,6 +7,7 @@
 #include "input/number_scanner.h"
 #include "input/text_reader.h"
 #include "base/error_record.h"
+#include "base/text_format.h"
 #include "output/output_steps.h"
 #include "output/output_view.h"
 #include "output/xy_geometry.h"
@@ -53,22 +54,27 @@ void add_xy_output_point(xy_output& x, double px, double py, int id) {
   x.points.push_back(p);
 }
 
+namespace {
+
+// An XY output the set-up cannot make stops the run, said on the console and
+// in the summary; the driver reports it.
+void stop_setup(const std::string& text) {
+  print_message(summary_log, text);
+  error_record.set(own_message_code);
+  error_record.stop = 1;
+}
+
+}  // namespace
+
 void read_xy_output_points(xy_output& x) {
   file_handle f;
-  if (x.source_file.empty()) {
-    std::printf("Error: filename for XY Output File not specified.\n");
-    return;
-  }
-  if (!open_file_handle(f, x.source_file, "r")) {
-    std::printf("Error: unable to open the xy output file %s.\n", x.source_file.c_str());
-    return;
-  }
+  if (x.source_file.empty()) return stop_setup("Error: filename for XY Output File not specified.\n");
+  if (!open_file_handle(f, x.source_file, "r"))
+    return stop_setup("Error: unable to open the xy output file " + x.source_file + ".\n");
   // A value that is no number of its kind stops the set-up, naming the line.
   auto refuse = [&](int line_number, const std::string& what, const number_scanner& scan) {
-    std::printf("Error: xy output file %s, line %d: %s %s.\n", f.name.c_str(), line_number, what.c_str(),
-                scan.fault().empty() ? "holds more than its values" : scan.fault().c_str());
-    error_record.set(own_message_code);
-    error_record.stop = 1;
+    stop_setup(format_text("Error: xy output file %s, line %d: %s %s.\n", f.name.c_str(), line_number, what.c_str(),
+                           scan.fault().empty() ? "holds more than its values" : scan.fault().c_str()));
     close_file_handle(f);
   };
   std::string line;
@@ -97,19 +103,14 @@ void read_xy_output_mask(xy_output& x) {
   xy_inset_mask& m = x.smaller_mask;
   m = xy_inset_mask{};
   file_handle f;
-  if (!open_file_handle(f, x.source_file, "r")) {
-    std::printf("Error: unable to open the XY output mask file.\n");
-    return;
-  }
+  if (!open_file_handle(f, x.source_file, "r"))
+    return stop_setup("Error: unable to open the XY output mask file " + x.source_file + ".\n");
   const std::string name = f.name;
   const bool header = read_map_header(f, m);
   close_file_handle(f);
-  if (!header) {
-    std::printf("Error: the XY output mask file %s has no usable header (north above south, rows and cols of 1 "
-                "or more).\n",
-                name.c_str());
-    return;
-  }
+  if (!header)
+    return stop_setup("Error: the XY output mask file " + name +
+                      " has no usable header (north above south, rows and cols of 1 or more).\n");
   m.cell_size = (m.north - m.south) / m.rows;
   array2d<int> grid;
   alloc_2d_int(grid, m.rows + 1, m.cols + 1, "smaller_mask.mask");

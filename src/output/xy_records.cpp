@@ -31,11 +31,7 @@ namespace {
 
 // Prints the reader's own message, then names the file; `own_message_code` reported.
 void refuse(const std::string& message, const std::string& file_name) {
-  std::fputs(message.c_str(), stdout);
-  std::printf("The XY boundary input file is %s.  TORVA terminating.\n", file_name.c_str());
-  std::fflush(stdout);
-  error_record.set(own_message_code, {}, file_name);
-  report_error(error_record);
+  refuse_with_message(message + "The XY boundary input file is " + file_name + ".  TORVA terminating.\n", file_name);
 }
 
 // Drops the first `words` words of a line, then reads n numbers (whole ones

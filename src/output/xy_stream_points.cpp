@@ -13,13 +13,7 @@ namespace {
 
 constexpr int section_bits = ltype_trapezoid | ltype_breakpoint | 16;
 
-bool refuse_point(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-  std::fflush(stdout);
-  error_record.set(own_message_code);
-  report_error(error_record);
-  return false;
-}
+bool refuse_point(const std::string& text) { return refuse_with_message(text); }
 
 }  // namespace
 

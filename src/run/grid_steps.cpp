@@ -75,16 +75,15 @@ void build_cell_connectivity(model_state& ms) {
   if (!build_neighbour_tables(ms.rows, ms.cols, {ms.rightcon.data(), ms.rightcon.size()},
                               {ms.belowcon.data(), ms.belowcon.size()}, {ms.abovecon.data(), ms.abovecon.size()},
                               {ms.leftcon.data(), ms.leftcon.size()}, ms.mask)) {
-    std::printf("\nError: the neighbour tables do not match the cells of the watershed mask %s.\n",
-                ms.project.watershed_mask.c_str());
-    stop_run(ms.project.watershed_mask);
+    refuse_with_message("\nError: the neighbour tables do not match the cells of the watershed mask " +
+                            ms.project.watershed_mask + ".\n",
+                        ms.project.watershed_mask);
     return;
   }
   if (!ms.project.dike_map_on || !ms.project.lowspot_file_on) return;
   const std::string failure = check_low_spots(ms, ms, ms.project.lowspot_file);
   if (failure.empty()) return;
-  std::fwrite(failure.data(), 1, failure.size(), stdout);
-  stop_run(ms.project.lowspot_file);
+  refuse_with_message(failure, ms.project.lowspot_file);
 }
 
 void compute_surface_slopes(model_state& ms) {

@@ -10,7 +10,6 @@
 #include "base/process_verbs.h"
 #include "base/run_record.h"
 #include "run/run_simulation.h"
-#include "base/written_files.h"
 #include "run/process_table.h"
 #include "run/cards.h"
 
@@ -79,15 +78,6 @@ bool check_model_files(model_state& ms, bool flush) {
 
 void close_model_files(model_state& ms) {
   for_each_file_handle(ms, [](file_handle& h) { close_file_handle(h); });
-}
-
-void discard_setup_outputs(model_state& ms) {
-  for_each_file_handle(ms, [&ms](file_handle& h) {
-    if (&h != &ms.summary_file && h.is_open() && !h.mode.empty() && h.mode[0] == 'w') close_file_handle(h);
-  });
-  // Every file the set-up made or emptied goes, wherever its handle is;
-  // the summary keeps the messages of the failed set-up.
-  remove_written_files(ms.summary_file.name);
 }
 
 void free_model_state(model_state& ms) {

@@ -314,24 +314,25 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
 
   run_end end = run_setup(*ms, start);
   // A refused set-up leaves no file it made but the summary with its
-  // message, out_time.out included.
-  bool refused = false;
+  // message, out_time.out included; a set-up that stops without a failure
+  // (the RUX event list) keeps what it wrote.
+  const bool refused = end != run_end::normal && (end == run_end::error || error_record.failed);
   if (end == run_end::normal) {
     stop_noting_written_files();
     end = run_time_loop(*ms, mask_load);
-  } else if (end == run_end::error || error_record.failed) {
-    // A set-up that stops without a failure (the RUX event list) keeps what it wrote.
-    discard_setup_outputs(*ms);
-    refused = true;
-  } else {
+  } else if (!refused) {
     stop_noting_written_files();
   }
+  const std::string summary_name = ms->summary_file.name;
 
   close_model_files(*ms);
   std::fflush(stdout);
   std::fflush(stderr);
   free_model_state(*ms);
   ms.reset();
+  // Once every file of the run is closed, what the set-up did to them is
+  // taken back, whichever part of it opened them.
+  if (refused) undo_written_files(summary_name);
   // A file that lost its last writes at closing ends the run on an error.
   const int pending = error_record.code;
   report_pending(error_record);

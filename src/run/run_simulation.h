@@ -19,9 +19,3 @@ bool check_model_files(model_state& ms, bool flush = false);
 // Closes every file of the run, whatever way the run ended; a failed write
 // or close is reported and leaves a code pending.
 void close_model_files(model_state& ms);
-// Closes the run's output files and removes every file it made or emptied
-// (a file that it only appended to keeps what it held), whichever part of the
-// set-up opened it, but the summary: a run refused at set-up leaves nothing
-// but its messages (on the console and in the summary); it does not add its
-// time to out_time.out either.
-void discard_setup_outputs(model_state& ms);

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "base/error_record.h"
+#include "base/text_format.h"
 #include "base/file_handle.h"
 #include "base/run_record.h"
 #include "sewer/superlink_reader.h"
@@ -153,11 +154,11 @@ void superlink_chan_connect(const sewer_view& v) {
     s.superlink_chan_con_node[J] = node;
     s.superlink_chan_con_link[J] = link;
     if (node == 0 || link == 0) {
-      if (node == 0) output_printf("Superlink outlet channel node not found, at superjunction %d\n", j);
-      if (link == 0) output_printf("Superlink outlet channel link not found, at superjunction %d\n", j);
-      output_printf("Check your superlink input file to insure that superlink outlets\n");
-      output_printf("terminate on stream arcs.\n");
-      error_record.set(own_message_code);
+      std::string text;
+      if (node == 0) text += format_text("Superlink outlet channel node not found, at superjunction %d\n", j);
+      if (link == 0) text += format_text("Superlink outlet channel link not found, at superjunction %d\n", j);
+      refuse_with_message(text + "Check your superlink input file to insure that superlink outlets\n"
+                                 "terminate on stream arcs.\n");
       return;
     }
   }

@@ -49,17 +49,9 @@ double* field_of(sac_data& s, int code) {
 }
 
 // Error lines go to the error stream and the summary file.
-void error_lines(const std::string& text) {
-  std::fputs(text.c_str(), stderr);
-  if (summary_log != nullptr && summary_log->stream != nullptr) std::fputs(text.c_str(), summary_log->stream);
-}
+void error_lines(const std::string& text) { print_error_lines(summary_log, text); }
 
-bool refuse_on_error_stream(const std::string& text) {
-  error_lines(text);
-  error_record.set(own_message_code);
-  report_error(error_record);
-  return false;
-}
+bool refuse_on_error_stream(const std::string& text) { return refuse_with_message(text, {}, console_stream::error); }
 
 struct card_seen {
   std::array<int, 20> count{};

@@ -22,13 +22,7 @@ constexpr double wet_bed = 1e-6;       // m: depth that loses through a bed abov
 constexpr double thin_aquifer = 0.01;  // m: least saturated thickness that feeds a stream
 constexpr double below_first_step = 5.0 / 3.0;
 
-bool stop_with(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-  std::fflush(stdout);
-  error_record.set(own_message_code);
-  report_error(error_record);
-  return false;
-}
+bool stop_with(const std::string& text) { return refuse_with_message(text); }
 
 // A piece takes part when its link carries a river bed of its own: not a
 // structure, not a lake, not a section overtaken by a channel lake, and with

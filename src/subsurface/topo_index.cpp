@@ -19,10 +19,7 @@ constexpr int col_step[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
 
 bool corner(int k) { return row_step[k] != 0 && col_step[k] != 0; }
 
-void error_lines(const std::string& text) {
-  std::fputs(text.c_str(), stderr);
-  if (summary_log != nullptr && summary_log->stream != nullptr) std::fputs(text.c_str(), summary_log->stream);
-}
+void error_lines(const std::string& text) { print_error_lines(summary_log, text); }
 
 // Work grids over the positions (row - 1) x cols + (col - 1).
 struct topo_grid {

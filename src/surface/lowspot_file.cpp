@@ -20,9 +20,7 @@ constexpr bool is_word_delimiter(char c) { return c == ' ' || c == '\t' || c == 
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 void stop_with(const std::string& text, const std::string& file_name) {
-  std::fputs(text.c_str(), stderr);
-  error_record.set(own_message_code, {}, file_name);
-  report_error(error_record);
+  refuse_with_message(text, file_name, console_stream::error);
 }
 
 }  // namespace

@@ -17,17 +17,10 @@
 namespace {
 
 void stop_on_stderr(const std::string& text, const std::string& file_name) {
-  std::fputs(text.c_str(), stderr);
-  error_record.set(own_message_code, {}, file_name);
-  report_error(error_record);
+  refuse_with_message(text, file_name, console_stream::error);
 }
 
-void stop_on_console(const std::string& text, const std::string& file_name) {
-  std::fputs(text.c_str(), stdout);
-  std::fflush(stdout);
-  error_record.set(own_message_code, {}, file_name);
-  report_error(error_record);
-}
+void stop_on_console(const std::string& text, const std::string& file_name) { refuse_with_message(text, file_name); }
 
 
 }  // namespace

@@ -37,9 +37,8 @@ bool rux_list_requested(const project_cards& p) { return p.rux && p.rux_event_nu
 bool open_optimisation_output(const rainfall_view& v) {
   const std::string name = v.project.optimize.empty() ? default_optim_name : v.project.optimize;
   if (!open_file_handle(v.optimize_file, name, "w")) {
-    std::fprintf(stderr, "Problem opening optimization output file named:%s for writing\n", name.c_str());
-    stop_with_own_message();
-    return false;
+    return refuse_with_message("Problem opening optimization output file named:" + name + " for writing\n", {},
+                               console_stream::error);
   }
   v.optim_location_peak.assign(optim_location_slots, 0.0);
   v.optim_location_volume.assign(optim_location_slots, 0.0);
@@ -154,8 +153,7 @@ void init_precip_events(const rainfall_view& v) {
   }
   const bool rux_list = rux_list_requested(p);
   if (rux_list && !open_file_handle(v.rux_summary_file, rux_summary_name, "w")) {
-    std::printf("Unable to open file RUX_PRECIP.SUM for writing. Program terminated\n");
-    stop_with_own_message();
+    refuse_with_message("Unable to open file RUX_PRECIP.SUM for writing. Program terminated\n");
     return;
   }
 
@@ -165,10 +163,10 @@ void init_precip_events(const rainfall_view& v) {
   if (error_record.code != 0) return;  // a radar header refused; the driver reports it
   if (result == precip_file_cut_short) {
     const std::array<int, 5>& d = pin.first_record_date;
-    std::printf(
-        "Unexpected end of file in rain gage data file.\nCheck the format of the data file.\nProgram terminated.");
-    std::printf("Check rain event %d, event after %d %d %d \n", count + 1, d[0], d[1], d[2]);
-    stop_with_own_message();
+    refuse_with_message(format_text("Unexpected end of file in rain gage data file.\nCheck the format of the data "
+                                    "file.\nProgram terminated.Check rain event %d, event after %d %d %d \n",
+                                    count + 1, d[0], d[1], d[2]),
+                        v.precip.precip_file);
     return;
   }
   if (count == 0 && error_record.stop == 0) {
@@ -189,10 +187,9 @@ void init_precip_events(const rainfall_view& v) {
     return;
   }
   if (p.rux && p.rux_event_num_on && p.rux_event_num > v.event.num_events) {
-    std::printf("\n\nRUX has requested that TORVA run event %d.\n", p.rux_event_num);
-    std::printf("The precip file specified in the project file: %s\n", v.precip.precip_file.c_str());
-    std::printf("contains only %d events.  PROGRAM TERMINATED.\n\n", v.event.num_events);
-    stop_with_own_message();
+    refuse_with_message(format_text("\n\nRUX has requested that TORVA run event %d.\nThe precip file specified in the "
+                                    "project file: %s\ncontains only %d events.  PROGRAM TERMINATED.\n\n",
+                                    p.rux_event_num, v.precip.precip_file.c_str(), v.event.num_events));
     return;
   }
   if (p.rux) v.long_term = 0;

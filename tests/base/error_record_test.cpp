@@ -99,6 +99,57 @@ TEST(ReportError, MessageAlsoGoesToTheSummaryFile) {
   EXPECT_EQ(torva_test::read_file(dir / "summary.txt"), out);
 }
 
+// A refusal a site explains itself goes to its console stream and into the
+// summary, names the file when the text leaves it out, and stops the run.
+TEST(RefuseWithMessage, SaysItOnTheConsoleAndInTheSummaryAndStops) {
+  const struct {
+    const char* name;
+    std::string text, file;
+    console_stream to;
+    std::string on_stdout, in_summary;
+  } rows[] = {
+      {"names its file", "Error in lakes.txt, line 2: \"x\".\n", "lakes.txt", console_stream::out,
+       "Error in lakes.txt, line 2: \"x\".\n\n", "Error in lakes.txt, line 2: \"x\".\n\n"},
+      {"file added", "No LAKE cards.\n", "lakes.txt", console_stream::out, "No LAKE cards.\n  (File: lakes.txt)\n\n",
+       "No LAKE cards.\n  (File: lakes.txt)\n\n"},
+      {"no file", "Out of memory.\n", "", console_stream::out, "Out of memory.\n\n", "Out of memory.\n\n"},
+      // The error stream takes the text; standard output only the report's line end.
+      {"error stream", "Bad header.\n", "spots.txt", console_stream::error, "\n",
+       "Bad header.\n  (File: spots.txt)\n\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    torva_test::temp_dir dir;
+    file_handle summary;
+    ASSERT_TRUE(open_file_handle(summary, (dir / "summary.txt").string(), "w"));
+    summary_log = &summary;
+    error_record.clear();
+    stdout_capture cap;
+    EXPECT_FALSE(refuse_with_message(row.text, row.file, row.to));
+    const std::string out = cap.finish();
+    summary_log = nullptr;
+    close_file_handle(summary);
+    EXPECT_EQ(out, row.on_stdout);
+    EXPECT_EQ(torva_test::read_file(dir / "summary.txt"), row.in_summary);
+    EXPECT_EQ(error_record.code, 0);
+    EXPECT_EQ(error_record.stop, 1);
+    EXPECT_EQ(error_record.failed, 1);
+    EXPECT_EQ(error_record.text2, row.file);
+  }
+  error_record.clear();
+}
+
+// Before the summary is open the console alone says it.
+TEST(RefuseWithMessage, BeforeTheSummaryIsOpenTheConsoleAloneSaysIt) {
+  summary_log = nullptr;
+  error_record.clear();
+  stdout_capture cap;
+  refuse_with_message("Error in ts.txt.\n", "ts.txt");
+  EXPECT_EQ(cap.finish(), "Error in ts.txt.\n\n");
+  EXPECT_EQ(error_record.stop, 1);
+  error_record.clear();
+}
+
 TEST(ErrorRecord, TextsAreCutToTheirFields) {
   error_record.set(4, std::string(100, 'a'), std::string(2000, 'b'));
   EXPECT_EQ(error_record.text1.size(), 59u);

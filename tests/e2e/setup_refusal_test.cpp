@@ -1,9 +1,11 @@
 // A run refused at set-up, whichever reader refuses it: the message is on
-// the console and in the summary, which the refused run keeps (a card
-// refused while the project file is read stops the run before the summary
-// is opened, so there is none), and no other file the run made is left, its
-// line in out_time.out included. The projects are those of
-// tests/data/bad_input.
+// the console and in the summary, which the refused run keeps, and no other
+// file the run made is left, its line in out_time.out included; a file the
+// user had that the run opened for writing holds again what it held. A file
+// read while the project file is read (a card, a series file read at once)
+// and the calibration drivers' own inputs stop the run before any summary is
+// opened, so there is none and no file at all. One planted fault per reader,
+// in the projects of tests/data.
 #include <gtest/gtest.h>
 
 #include "e2e_harness.h"
@@ -31,6 +33,48 @@ e2e_case kept(std::string name, std::string project, std::string message) {
           .file_has = {{"summary.txt", message}}};
 }
 
+// The same with a planted fault in a project of `fixture`; `outputs` are the
+// files the project's run would make besides those every run makes.
+e2e_case kept_in(std::string name, std::string fixture, std::string project,
+                 std::vector<std::pair<std::string, text_edits>> edits, std::string message,
+                 std::vector<std::string> outputs = {}, std::string summary = "summary.txt") {
+  e2e_case c = kept(std::move(name), std::move(project), message);
+  c.fixture = std::move(fixture);
+  c.edits = std::move(edits);
+  c.files_exist = {summary};
+  c.file_has = {{std::move(summary), std::move(message)}};
+  c.files_absent.insert(c.files_absent.end(), outputs.begin(), outputs.end());
+  return c;
+}
+
+// A reader that writes its explanation on the error stream: the console
+// copy is there, the summary's is checked.
+e2e_case kept_from_error_stream(std::string name, std::string fixture, std::string project,
+                                std::vector<std::pair<std::string, text_edits>> edits, std::string message) {
+  e2e_case c = kept_in(std::move(name), std::move(fixture), std::move(project), std::move(edits), std::move(message));
+  c.stdout_has.clear();
+  return c;
+}
+
+// A refusal before any summary is opened: the console alone says it.
+e2e_case before_any_file(std::string name, std::string fixture, std::vector<std::string> args,
+                         std::vector<std::pair<std::string, text_edits>> edits, std::string message,
+                         std::vector<std::string> outputs = {}) {
+  std::vector<std::string> absent = {"summary.txt", "outlet.hyd", "maskmap", "out_time.out"};
+  absent.insert(absent.end(), outputs.begin(), outputs.end());
+  return {.name = std::move(name),
+          .fixture = std::move(fixture),
+          .args = std::move(args),
+          .exit_status = 1,
+          .stdout_has = {std::move(message)},
+          .stdout_lacks = {"Running...."},
+          .files_absent = std::move(absent),
+          .edits = std::move(edits)};
+}
+
+// What the channel projects write at set-up besides the run's own files.
+const std::vector<std::string> channel_outputs = {"short_links.out", "bad_thalweg.out"};
+
 const e2e_case refusal_cases[] = {
     // Maps: a value that is no number, and a row that stops short.
     kept("map_value_not_a_number", "elev_nan.prj",
@@ -41,6 +85,10 @@ const e2e_case refusal_cases[] = {
     kept("rain_table_value_negative", "rain_negative.prj",
          "negative_rain.gag, line 6: the value of gauge 1 in record 2, -0.2, is no rain: a gauge value is a depth "
          "(mm) or a rate (mm/h) from 0 to 100000.\n"),
+    // A rain file that ends inside an event's records.
+    kept_in("rain_file_cut_short", "precip", "cut_short.prj", {},
+            "Unexpected end of file in rain gage data file.\nCheck the format of the data file.\nProgram "
+            "terminated.Check rain event 2, event after 2000 6 1 \n  (File: cut_short.txt)\n"),
     // A card: refused while the project file is read, before any file opens.
     {.name = "card_refused_before_any_file",
      .fixture = "bad_input",
@@ -48,6 +96,169 @@ const e2e_case refusal_cases[] = {
      .exit_status = 1,
      .stdout_has = {"\nError: card START_DATE gives 2000 13 45: month 13 is not 1 to 12.\n"},
      .files_absent = {"summary.txt", "outlet.hyd", "maskmap", "out_time.out"}},
+
+    // Files a card reads at once, while the project file is read.
+    before_any_file("time_series_file", "minimal_project", {"minimal.prj"},
+                    {{"minimal.prj", {{"", "TIME_SERIES_FILE    ts.txt\n"}}},
+                     {"ts.txt", {{"", "TORVA_TS\ninflow\nABSOLUTE\n2000 6 1 0 0 0.5\n2000 6 1 1 0 0.5x\nEND_TS\n"}}}},
+                    "Error: point line 2 of time series [inflow] in file ts.txt holds \"0.5x\", which is not a number"),
+    before_any_file("xy_boundary_input", "groundwater", {"pumped.prj"},
+                    {{"pumped.prj", {{"", "XYBDYINPUT_GWHEAD gw_xy.txt\n"}}}, {"gw_xy.txt", {{"", "XY_GW_HEAD\n1\n"}}}},
+                    "Error: the third line of the groundwater xy boundary input file does not hold 1 cell numbers",
+                    {"wells.out"}),
+    // The Monte Carlo driver's observed data, read before its first trial.
+    before_any_file("observed_data", "calibration", {"-m1", "mc.in"},
+                    {{"twin_obs.txt", {{"0.4275 1 0 0", "abc 1 0 0"}}}},
+                    "Error: observation file twin_obs.txt, line 2: \"abc\" is not a number", {"best.out"}),
+
+    // Raster inputs besides the grid's maps.
+    kept_in("radar_grid", "bad_input", "radar_header_too_big.prj", {},
+            "Radar precip file radar_huge.asc: its header gives 3 columns and 214748364 rows"),
+    kept_in("index_map_of_a_mapping_table", "plane", "table_small.prj", {},
+            "Incorrect number of columns in map: landuse_small.idx\n  The map header gives 1 rows and 9 columns; the "
+            "grid has 1 rows and 10 columns.\n",
+            {}, "summary_t.txt"),
+    kept_in("groundwater_boundary_map", "groundwater", "pumped.prj", {{"bound.map", {{"rows:", "rows: 3x\nfoo:"}}}},
+            "Error: the rows value of the header of map bound.map is not a whole number above 0: \"3x\" (line 5).\n",
+            {"wells.out"}),
+    kept_in("initial_snow_map", "long_term", "long_term.prj",
+            {{"long_term.prj", {{"", "INIT_SWE_DEPTH swe.map\n"}}}, {"swe.map", {{"", "north: 1\n"}}}},
+            "Unexpected end of file in file: swe.map\n  The map ends before the south entry of its header.\n"),
+    kept_in("soil_moisture_hot_start", "infiltration", "ga.prj", {{"ga.prj", {{"", "READ_SM_HOTSTART hot_bad.map\n"}}}},
+            "The hot-start water content of grid cell 4 (row 2, column 3) is 1.2, outside the range 0 to 1."),
+    kept_in("exchange_map_of_the_coupled_model", "coupling", "virn_first.prj",
+            {{"exchange/rough_in.map", {{"rows:", "rows: x"}}}},
+            "Error: the rows value of the header of map exchange/rough_in.map is not a whole number above 0",
+            {"exchange/exch.txt", "exchange/rough.map"}),
+    kept_in("segment_map_of_the_q5_coupling", "coupling", "strip_q5.prj", {{"segments.map", {{"rows:", "rows: x"}}}},
+            "Error: the rows value of the header of map segments.map is not a whole number above 0: \"x\" (line 5).\n",
+            {"q5_inflow.out", "q5_fluxes.out"}),
+    kept_in("xy_output_mask", "xy", "outer.prj", {{"inset_mask.map", {{"rows:", "rowz:"}}}},
+            "Error: the header of map inset_mask.map has the label \"rowz:\" (line 5)", {"outer.hyd", "outer_ov.txt"},
+            "outer_summary.txt"),
+
+    // A mask header the XY outputs cannot place (north below south).
+    kept_in("xy_output_mask_header", "xy", "outer.prj", {{"inset_mask.map", {{"north: 400.0", "north: 50.0"}}}},
+            "Error: the XY output mask file inset_mask.map has no usable header (north above south, rows and cols of "
+            "1 or more).\n",
+            {"outer.hyd", "outer_ov.txt"}, "outer_summary.txt"),
+
+    // Mapping tables.
+    kept_in("well_table", "groundwater", "wells.prj",
+            {{"wells.cmt", {{"0 0.01 0", "0 0,01 0"}}}},
+            "Error: mapping table file wells.cmt, line 6: value 2 of the row of id 1 in table WELL_TABLE, \"0,01\", is "
+            "not a number.\n"),
+    kept_in("contaminant_table", "ov_contam", "decay.prj", {{"decay.cmt", {{"NUM_CONTAM 1\n", ""}}}},
+            "Error: mapping table file decay.cmt, line 8: the CONTAMINANT_TRANSPORT table needs its NUM_CONTAM line"),
+    kept_in("sediment_table", "chan_sediment", "trap.prj", {{"sediment.cmt", {{"NUM_IDS", "NUM_IDS x"}}}},
+            "Error: mapping table file sediment.cmt, line 4: NUM_IDS \"x\" is not a whole number.\n",
+            {"outlet.sed", "sed_loc.out", "fyssi.out", "new_bed_elevations.txt", "short_links.out",
+             "bad_thalweg.out"}),
+    kept_in("soil_erosion_table", "erosion", "plane.prj",
+            {{"erosion.cmt", {{"0 0 0 60 2e-5 1 0 0.001 0.7 0.3", "0 0 0 60 2e-5 1 0 0.001 0.7"}}}},
+            "erosion.cmt, line 16: the row of id 1 in table SOIL_EROSION_PROPS holds 9 of its 10 values",
+            {"outlet.sed"}),
+
+    // Channel network inputs.
+    kept_in("channel_input_file", "channel_runs", "trap.prj", {{"trap.chan", {{"ELEV 9.9", "ELEV abc"}}}},
+            "Error in the channel input file trap.chan, line 27: ELEV \"abc\" is not a number.\n", channel_outputs),
+    kept_in("channel_structure", "channel_runs", "weir.prj",
+            {{"weir.chan", {{"STRUCTTYPE WEIR\n", "STRUCTTYPE SAG_WEIR\nSTEEP_SLOPE 0.5\nSHALLOW_SLOPE 0.1\n"}}}},
+            "Error in the channel input file weir.chan: link 2, structure element 1: the sag weir's SHALLOW_SLOPE 0.1 "
+            "does not exceed its STEEP_SLOPE 0.5",
+            channel_outputs),
+    kept_in("channel_node_spacing", "channel_runs", "trap.prj",
+            {{"trap.chan", {{"DX 100\nNODES 4", "DX 0.00001\nNODES 4"}}}},
+            "\nYour channel node spacing is 0.000010 in link 2\nYou must specify a realistic value.  Program "
+            "terminated.\n  (File: trap.chan)\n",
+            channel_outputs),
+    kept_in("grid_stream_file", "channel_runs", "trap.prj", {{"stream.gst", {{"LINKNODE 1 1 1.0", "LINKNODE 1 1 abc"}}}},
+            "Error in the grid-stream file stream.gst, line 5: LINKNODE share \"abc\" is not a number.\n",
+            channel_outputs),
+    kept_in("channel_point_sources", "channel_runs", "trap.prj",
+            {{"inflow.src", {{"POINT 1 1 1.0", "POINT 1 1 nan"}}}},
+            "Error in the channel point-source file inflow.src, line 2: the discharge \"nan\" is not a number.\n",
+            channel_outputs),
+    kept_in("channel_hot_start", "channel_runs", "trap.prj",
+            {{"trap.prj", {{"", "READ_CHAN_HOTSTART warm.dht\n"}}}, {"warm.dht", {{"", "1 1\n"}}}},
+            "\nError in the channel hot-start file warm.dht, line 1 (node 1 of link 1): no water-surface elevation\n"
+            "after the node and link numbers.  TORVA terminating.\n",
+            channel_outputs),
+    kept_in("channel_lake_cells", "channel_runs", "lake.prj", {{"lake.chan", {{"1 1 1 2\n", "1 1 1 2 3\n"}}}},
+            "Error in the channel input file lake.chan, line 17: cells 1 to 2 of lake 1 take 4 values",
+            channel_outputs),
+
+    // Soils and aquifer.
+    kept_in("multi_layer_soil_table", "infiltration", "layered.prj", {{"layers.txt", {{"0.1 0.2 1.0", "abc 0.2 1.0"}}}},
+            "Error in the multi-layer soil table layers.txt, line 4: the saturated conductivity of layer 1 of soil "
+            "type 3, \"abc\", is not a number."),
+    kept_in("richards_soil_table", "richards", "sand.prj", {{"sand.txt", {{"20.0 0.40 0.05", "abc 0.40 0.05"}}}},
+            "Error in the Richards soil table sand.txt, line 4: the saturated conductivity of layer 1 of soil type 7, "
+            "\"abc\", is not a number.\n",
+            {"theta.out"}),
+    kept_in("static_flux_table", "groundwater", "pumped.prj", {{"pumped.prj", {{"flux.txt", "flux_with_a_unit.txt"}}}},
+            "Error in the static flux table file flux_with_a_unit.txt, line 2: expected a row, a column and a flux",
+            {"wells.out"}),
+    kept_in("well_location_file", "groundwater", "pumped.prj", {{"pumped.prj", {{"wells.txt", "wells_not_whole.txt"}}}},
+            "Error in the well location file wells_not_whole.txt, line 3: expected a row and a column (cell 2 of 2)",
+            {"wells.out"}),
+    kept_from_error_stream("sacramento_parameters", "sacramento_run", "dry.prj",
+                           {{"recession.sac", {{"uzk 0.3", "uzk nan"}}}},
+                           "Error: card uzk of the Sacramento parameter file needs a number, not \"nan\".\n"
+                           "  (File: recession.sac, line 4)\n"),
+
+    // Surface inputs.
+    kept_from_error_stream("overland_lake_file", "lakes", "lake_bad_header.prj", {},
+                           "The overland lake input data file doesn't start with\n TORVA_OVERLAND_LAKE_FILE card.\n"
+                           "The file format is invalid.  Program terminated.\n  (File: lake_bad_header.txt)\n"),
+    kept_in("overland_lake_levels", "lakes", "lake_below_ground.prj", {},
+            "There is a lake cell in lake 1 that is above the initial lake water surface\n"
+            "elevation in that lake, which is specified as 98.500000."),
+    kept_from_error_stream("low_spot_file_header", "lakes", "spot_bad_header.prj", {},
+                           "The lowspot input file: spots_bad_header.txt does not start with the LOWSPOT card.\n"),
+    kept_in("low_spot_side", "lakes", "spot_bad_side.prj", {},
+            "\nThe low spot flow direction specified in row 1 col 1 in the file spots_bad_side.txt\nis not valid."),
+
+    // Networks, weather, transport and output location lists.
+    kept_in("sewer_network_file", "sewer", "steady.prj", {{"network.sl", {{"SLINK 1 2", "SLINK 1 2000"}}}},
+            "Error in the superlink network file network.sl, line 6: superlink 1 has 2000 pipes"),
+    kept_in("grid_pipe_file", "sewer", "tile.prj",
+            {{"tile.gpi", {{"NUMPIPES 1\nSPIPE 1 1 1.0\n", "NUMPIPES 3\nSPIPE 1 1 0.5\nSPIPE 1 2 0.5\nSPIPE 1 1 0.5\n"}}}},
+            "Error in the grid-pipe file tile.gpi, line 4: NUMPIPES 3: the network has only 2 pipes.\n"),
+    kept_in("weather_file", "long_term", "long_term.prj",
+            {{"weather.txt", {{"2000 6 1 1 29.92 72", "2000 6 1 1 29.92 250"}}}},
+            "Error: weather record 2, 2000-06-01 hour 1: the relative humidity 250 % lies outside 0 to 100.\n"),
+    kept_in("aquatic_environment_file", "nutrients_chan", "trap.prj", {{"aq.env", {{"NUM_IDS 1\n", ""}}}},
+            "Error: in the aquatic environment file aq.env, line 6: the file has no NUM_IDS line", channel_outputs),
+    kept_in("sediment_location_list", "chan_sediment", "trap.prj", {{"sed_loc.txt", {{"2 2", "2 x"}}}},
+            "Error in the output location list sed_loc.txt: the item \"x\" is not a whole number.\n",
+            {"outlet.sed", "sed_loc.out", "fyssi.out", "new_bed_elevations.txt", "short_links.out",
+             "bad_thalweg.out"}),
+    kept_in("soil_moisture_location_list", "richards", "sand.prj", {{"theta.loc", {{"1 3", "1 100000000"}}}},
+            "Error in the output location list theta.loc, location 0: the largest entry count 100000000", {"theta.out"}),
+    kept_in("q5_node_to_segment_file", "coupling", "strip_q5_negative.prj", {},
+            "Error: In the Q5 link/node to segment file pairs_negative.txt, pair 1 (link 1 node 1) names the negative "
+            "segment -2.\n",
+            {"q5_inflow.out", "q5_fluxes.out"}),
+
+    // A file the user had, which the refused run opened for writing, holds
+    // what it held: the outlet hydrograph, a hot start written over, the
+    // run times.
+    {.name = "files_the_user_had_hold_what_they_held",
+     .fixture = "channel_runs",
+     .args = {"trap.prj"},
+     .exit_status = 1,
+     .stdout_has = {"ELEV \"abc\" is not a number"},
+     .files_absent = channel_outputs,
+     .file_has = {{"summary.txt", "ELEV \"abc\" is not a number"},
+                  {"outlet.hyd", "the user's hydrograph\n"},
+                  {"warm.dht", "the user's hot start\n"},
+                  {"out_time.out", "total time (s):     1.00\n"}},
+     .edits = {{"trap.chan", {{"ELEV 9.9", "ELEV abc"}}},
+               {"trap.prj", {{"", "WRITE_CHAN_HOTSTART warm.dht\n"}}},
+               {"outlet.hyd", {{"", "the user's hydrograph\n"}}},
+               {"warm.dht", {{"", "the user's hot start\n"}}},
+               {"out_time.out", {{"", "total time (s):     1.00\n"}}}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Torva, SetupRefusalE2E, ::testing::ValuesIn(refusal_cases),
