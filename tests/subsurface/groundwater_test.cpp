@@ -345,6 +345,74 @@ TEST(GroundwaterSolver, HeadBoundaryBooksTheSolversFace) {
   }
 }
 
+// ---- Cells the step dries: held at the floor, the water booked ----
+
+// 5 x 5 cells of 10 m, storage 0.2, no head boundary anywhere, the middle
+// cell (13) interior, its table 5 cm over its bottom at 4.2 m: on a ridge
+// whose neighbours stand 35 cm lower (over a bottom at 3.8 m), or in a thin
+// aquifer whose neighbours stand 5 cm higher; a well in the middle cell or
+// none. A day of 600 s steps lets the middle cell send its neighbours more
+// than it holds, which the floor puts back.
+struct dry_case {
+  const char* name;
+  double others_head, others_bottom;  // m
+  double k;                           // m/s
+  double well;                        // m/s from the middle cell
+  bool dries;
+};
+
+const dry_case dry_cases[] = {
+    {"ridge_drains_into_its_neighbours", 3.9, 3.8, 1e-3, 0.0, true},
+    {"well_on_a_ridge", 3.9, 3.8, 1e-3, 1e-5, true},
+    {"well_beyond_what_the_ridge_holds", 3.9, 3.8, 1e-3, 1e-3, true},
+    {"well_in_a_thin_aquifer_fed_by_its_neighbours", 4.3, 4.2, 3e-4, 1e-5, false},
+};
+
+class DryCell : public ::testing::TestWithParam<dry_case> {};
+
+// The aquifer's water changes by exactly the volume the solver says it
+// added, and that is the pumping booked (no other sink or source): what the
+// floor adds comes off the pumping the cell could not give, or back from the
+// neighbours it flowed into; nothing is left owed, no table below its floor.
+TEST_P(DryCell, TheFloorsWaterIsBookedAgainstWhatDrainedTheCell) {
+  const dry_case& c = GetParam();
+  auto ms = aquifer(5, 5, 10.0, c.others_head, c.k, 0.2);
+  for (int i = 1; i <= 25; ++i) ms->bottom_elev[static_cast<size_t>(i)] = c.others_bottom;
+  ms->bottom_elev[13] = 4.2;
+  ms->elevgw[13] = 4.25;
+  ms->gw_static_flux[13] = c.well;
+  const auto water = [&ms] {
+    double w = 0.0;
+    for (int i = 1; i <= 25; ++i) {
+      const auto k = static_cast<size_t>(i);
+      w += 0.2 * (ms->elevgw[k] - ms->bottom_elev[k]) * 100.0;
+    }
+    return w;
+  };
+  const double start = water();
+  double added = 0.0, pumped = 0.0;
+  bool dried = false;
+  for (int s = 0; s < 144; ++s) {
+    added += solve_groundwater(view_of_groundwater(*ms), 600.0);
+    ASSERT_FALSE(error_record.stop);
+    pumped += 600.0 * ms->gw_well_rate[13] * 100.0;
+    dried = dried || ms->elevgw[13] - 4.2 < 0.001 + 1e-12;
+  }
+  const double change = water() - start;
+  EXPECT_NEAR(change, added, 1e-7 * start) << "pumped " << pumped;
+  EXPECT_NEAR(added, -pumped, 1e-9 * start);
+  EXPECT_EQ(ms->gw_head_bound_total, 0.0);
+  for (int i = 1; i <= 25; ++i) {
+    const auto k = static_cast<size_t>(i);
+    EXPECT_GE(ms->elevgw[k] - ms->bottom_elev[k], 0.001 - 1e-12) << "cell " << i;
+    EXPECT_NEAR(ms->gw_trickery[k], 0.0, 1e-6) << "cell " << i;  // cm: none owed beyond the solver's tolerance
+  }
+  EXPECT_EQ(dried, c.dries) << ms->elevgw[13];
+}
+
+INSTANTIATE_TEST_SUITE_P(GroundwaterSolver, DryCell, ::testing::ValuesIn(dry_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- The soil zone of the redistribution method around the table ----
 
 // One cell, ground at 10 m, upper part C = 30 cm, zone D = 100 cm, retained
