@@ -15,6 +15,7 @@
 #include "base/error_record.h"
 #include "run/groundwater_view_of.h"
 #include "run/model_state.h"
+#include "subsurface/aquifer_storage.h"
 #include "subsurface/groundwater_soil_zone.h"
 #include "subsurface/groundwater_solver.h"
 #include "subsurface/groundwater_sweeps.h"
@@ -310,6 +311,22 @@ INSTANTIATE_TEST_SUITE_P(
         boundary_case{"type0_beside_type2", {1, 1, 1, 1, 0, 2}, {5, 5, 5, 5, 5, 2}, {0, 0, 0, 0, 0, 0}, 288},
         boundary_case{"fixed_heads_both_ends", {2, 1, 1, 0, 5}, {7, 5, 5, 5, 3}, {0, 0, 0, 0, 0}, 50}),
     [](const ::testing::TestParamInfo<boundary_case>& info) { return std::string(info.param.name); });
+
+// A fixed head read at its cell's bottom stands below the floor: raised to
+// it, the 1 mm x 0.3 x 2500 m2 it gains comes from outside the aquifer and is
+// booked as the boundary's, so the water the balance measures (every cell,
+// the fixed heads too) changes by what the solver added and the boundaries
+// gave.
+TEST(GroundwaterSolver, FixedHeadRaisedToTheFloorIsTheBoundarysWater) {
+  auto ms = strip({"fixed_head_at_its_bottom", {1, 1, 2}, {5, 5, 0}, {0, 0, 0}, 1});
+  const auto measured = [&ms] { return aquifer_water_volume(*ms, *ms, ms->elevation.data(), 3, 2500.0); };
+  const double start = measured();
+  const double added = solve_groundwater(view_of_groundwater(*ms), 300.0);
+  ASSERT_FALSE(error_record.stop);
+  EXPECT_DOUBLE_EQ(ms->elevgw[3], 0.001);
+  EXPECT_NEAR(measured() - start, added + ms->gw_head_bound_total, 1e-6);  // m3: the sweeps' tolerance
+  EXPECT_GT(ms->gw_head_bound_in_total, 0.001 * 0.3 * 2500.0 - 1e-12);
+}
 
 // One free cell beside a fixed head, one step: the solver's face is the
 // harmonic mean of both transmissivities over the two half widths. Solved by
