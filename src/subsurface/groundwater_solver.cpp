@@ -218,6 +218,34 @@ void boundary_flux(const groundwater_view& v, double tau, array1d<double>& in, a
   }
 }
 
+// The sweeps stop at their tolerance, where the solved heads satisfy each
+// cell's equation only to within it: the water the heads hold would then
+// differ from what the sinks and the faces moved by the sum of those
+// residuals. Each free cell with storage takes instead the head its own
+// equation gives from the faces' flows at the solved heads (kept in
+// iterate_new) and its sink: every face moves the same water out of one
+// cell and into the other, so the aquifer's water changes by the sinks and
+// the head boundaries exactly. The change is within the sweeps' tolerance.
+void conserve_substep_water(const groundwater_view& v, double tau) {
+  groundwater_record& g = v.groundwater;
+  const int n = v.grid.num_cells;
+#pragma omp parallel for schedule(static) if (n >= parallel_cells)
+  for (int i = 1; i <= n; ++i) {
+    const auto k = static_cast<size_t>(i);
+    if (fixed_head(g.gwbound[k]) || !(g.gw_storage[k] > 0.0)) continue;
+    const double h = g.iterate_new[k];
+    double inflow = -g.gw_net_sink[k];
+    const auto face = [&](int nb, double coef) {
+      if (nb != 0) inflow += coef * (g.iterate_new[static_cast<size_t>(nb)] - h);
+    };
+    face(v.grid.abovecon[k], g.gw_coef_above[k]);
+    face(v.grid.belowcon[k], g.gw_coef_below[k]);
+    face(v.grid.leftcon[k], g.gw_coef_left[k]);
+    face(v.grid.rightcon[k], g.gw_coef_right[k]);
+    g.elevgw[k] = g.substep_head[k] + tau / g.gw_storage[k] * inflow;
+  }
+}
+
 // The boundary volumes of a sub-step into the run totals and the cells'
 // step totals (gw_flux, m3, positive into the aquifer).
 void book_boundary_flux(const groundwater_view& v, const array1d<double>& in, const array1d<double>& out) {
@@ -442,6 +470,7 @@ double solve_groundwater(const groundwater_view& v, double dt) {
     if (!picard(v, tau)) return 0.0;
     const bool richards = v.soil.infil->type == infil_type::richards;
     boundary_flux(v, tau, bound_in, bound_out);
+    conserve_substep_water(v, tau);
     if (richards) settle_on_profile(v);
     remaining -= tau;
     for (int i = 1; i <= n; ++i) {

@@ -248,6 +248,35 @@ TEST(GroundwaterSolver, StreamExchangeOnAFixedHeadCellCrossesTheBoundary) {
   EXPECT_NEAR(ms->elevgw[2], 5.0 - 0.25, 1e-9);  // no conductivity: nothing flows between them
 }
 
+// The sweeps stop at their tolerance, short of the solution; the water the
+// heads hold still changes by what the solver says it added, to round-off,
+// however loose the tolerance: a well and leakage in a 5 x 5 aquifer, 2 m
+// thick, over ten steps, at a tolerance of 1e-6 and of 1 cm.
+TEST(GroundwaterSolver, TheAquifersWaterChangesByWhatWasAddedAtAnySweepTolerance) {
+  for (double tolerance : {1e-6, 1e-2}) {
+    SCOPED_TRACE(tolerance);
+    auto ms = aquifer(5, 5, 10.0, 2.0, 1e-4, 0.2);
+    ms->project.gw_lsor_con = tolerance;
+    ms->project.gw_relax_coeff = 1.2;
+    ms->project.gw_leakage_rate = 0.036;
+    ms->gw_static_flux[7] = 1e-5;
+    ms->gw_static_flux[19] = -2e-6;  // an injection well
+    const auto water = [&ms] {
+      double w = 0.0;
+      for (int i = 1; i <= 25; ++i) w += 0.2 * ms->elevgw[static_cast<size_t>(i)] * 100.0;
+      return w;
+    };
+    const double start = water();
+    double added = 0.0;
+    for (int s = 0; s < 10; ++s) {
+      added += solve_groundwater(view_of_groundwater(*ms), 600.0);
+      ASSERT_FALSE(error_record.stop);
+    }
+    EXPECT_LT(added, -1.0);
+    EXPECT_NEAR(water() - start, added, 1e-12 * start);
+  }
+}
+
 // ---- Head boundaries: the flux the solver applied, booked once ----
 
 // One row of 50 m cells, K = 1e-4 m/s, storage 0.3, over 300 s steps; the
@@ -297,7 +326,7 @@ TEST_P(HeadBoundary, TheAquifersWaterAndTheBoundaryTotalsAgree) {
   const double change = free_water(*ms) - start;
   EXPECT_GT(ms->gw_head_bound_in_total + ms->gw_head_bound_out_total, 1.0) << "the boundary moved water";
   EXPECT_NEAR(ms->gw_head_bound_total, ms->gw_head_bound_in_total - ms->gw_head_bound_out_total, 1e-9);
-  EXPECT_NEAR(change, added + ms->gw_head_bound_total, 1e-6 * std::fabs(change) + 1e-9)
+  EXPECT_NEAR(change, added + ms->gw_head_bound_total, 1e-12 * std::fabs(change) + 1e-9)
       << "in " << ms->gw_head_bound_in_total << " out " << ms->gw_head_bound_out_total;
 }
 
@@ -324,7 +353,7 @@ TEST(GroundwaterSolver, FixedHeadRaisedToTheFloorIsTheBoundarysWater) {
   const double added = solve_groundwater(view_of_groundwater(*ms), 300.0);
   ASSERT_FALSE(error_record.stop);
   EXPECT_DOUBLE_EQ(ms->elevgw[3], 0.001);
-  EXPECT_NEAR(measured() - start, added + ms->gw_head_bound_total, 1e-6);  // m3: the sweeps' tolerance
+  EXPECT_NEAR(measured() - start, added + ms->gw_head_bound_total, 1e-9);
   EXPECT_GT(ms->gw_head_bound_in_total, 0.001 * 0.3 * 2500.0 - 1e-12);
 }
 
@@ -416,7 +445,7 @@ TEST_P(DryCell, TheFloorsWaterIsBookedAgainstWhatDrainedTheCell) {
     dried = dried || ms->elevgw[13] - 4.2 < 0.001 + 1e-12;
   }
   const double change = water() - start;
-  EXPECT_NEAR(change, added, 1e-7 * start) << "pumped " << pumped;
+  EXPECT_NEAR(change, added, 1e-12 * start) << "pumped " << pumped;
   EXPECT_NEAR(added, -pumped, 1e-9 * start);
   EXPECT_EQ(ms->gw_head_bound_total, 0.0);
   for (int i = 1; i <= 25; ++i) {
