@@ -45,10 +45,11 @@ struct groundwater_record {
   // exchange volume since the last step (m3, positive from the aquifer to the
   // lake); the head at the start of a sub-step and the last two Picard
   // iterates (m); what a sub-step moved into and out of each free cell
-  // across head boundaries (m3).
+  // across head boundaries (m3); the water holding a dry cell's table at
+  // the floor added in the sub-step (m3, -1 for a cell not held).
   array1d<double> gw_net_sink, gw_sat_thick, gw_tx, gw_ty, gw_coef_above, gw_coef_left, gw_coef_diag,
       gw_coef_right, gw_coef_below, gw_rhs, lake_source, substep_head, iterate_new, iterate_old,
-      substep_bound_in, substep_bound_out;
+      substep_bound_in, substep_bound_out, substep_floor_lift;
   // Wells: from the WELL_TABLE table (wells_from_table) or the static flux
   // table (static_flux_card: its card was given); the type-6 cells, then the
   // table's count line; the type-3 cells; the wells of the run; the cells of

@@ -7,6 +7,7 @@
 #include "base/convergence.h"
 #include "base/error_record.h"
 #include "subsurface/aquifer_storage.h"
+#include "subsurface/groundwater_floor.h"
 #include "subsurface/groundwater_sweeps.h"
 #include "subsurface/groundwater_view.h"
 #include "subsurface/richards_water_table.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr double min_thickness = 0.001;  // m: transmissivity floor, sinks stop, head held above the bottom
 constexpr double dry_thickness = 0.01;   // m: no leakage and no pumping below it
 constexpr double picard_tolerance = 0.001;  // m
 constexpr int picard_notice = 49;
@@ -126,8 +126,8 @@ double net_sinks(const groundwater_view& v, double dt) {
     // thickness times the coefficient its table falls with.
     const double s = v.groundwater.gw_storage[k] > 0.0 ? v.groundwater.gw_storage[k] : 1.0;
     double limited = w;
-    if (b < min_thickness && w > 0.0) limited = 0.0;
-    if (limited > 0.0 && b - limited * dt / s < min_thickness) limited = (b - min_thickness) * s / dt;
+    if (b < gw_min_thickness && w > 0.0) limited = 0.0;
+    if (limited > 0.0 && b - limited * dt / s < gw_min_thickness) limited = (b - gw_min_thickness) * s / dt;
     // What the nearly dry cell cannot give is taken off its pumping first,
     // then its leakage, so that both are booked as the water that left; what
     // the soil above has claimed from it beyond that stays owed to the soil
@@ -218,6 +218,34 @@ void boundary_flux(const groundwater_view& v, double tau, array1d<double>& in, a
   }
 }
 
+// The sweeps stop at their tolerance, where the solved heads satisfy each
+// cell's equation only to within it: the water the heads hold would then
+// differ from what the sinks and the faces moved by the sum of those
+// residuals. Each free cell with storage takes instead the head its own
+// equation gives from the faces' flows at the solved heads (kept in
+// iterate_new) and its sink: every face moves the same water out of one
+// cell and into the other, so the aquifer's water changes by the sinks and
+// the head boundaries exactly. The change is within the sweeps' tolerance.
+void conserve_substep_water(const groundwater_view& v, double tau) {
+  groundwater_record& g = v.groundwater;
+  const int n = v.grid.num_cells;
+#pragma omp parallel for schedule(static) if (n >= parallel_cells)
+  for (int i = 1; i <= n; ++i) {
+    const auto k = static_cast<size_t>(i);
+    if (fixed_head(g.gwbound[k]) || !(g.gw_storage[k] > 0.0)) continue;
+    const double h = g.iterate_new[k];
+    double inflow = -g.gw_net_sink[k];
+    const auto face = [&](int nb, double coef) {
+      if (nb != 0) inflow += coef * (g.iterate_new[static_cast<size_t>(nb)] - h);
+    };
+    face(v.grid.abovecon[k], g.gw_coef_above[k]);
+    face(v.grid.belowcon[k], g.gw_coef_below[k]);
+    face(v.grid.leftcon[k], g.gw_coef_left[k]);
+    face(v.grid.rightcon[k], g.gw_coef_right[k]);
+    g.elevgw[k] = g.substep_head[k] + tau / g.gw_storage[k] * inflow;
+  }
+}
+
 // The boundary volumes of a sub-step into the run totals and the cells'
 // step totals (gw_flux, m3, positive into the aquifer).
 void book_boundary_flux(const groundwater_view& v, const array1d<double>& in, const array1d<double>& out) {
@@ -251,8 +279,8 @@ bool picard(const groundwater_view& v, double tau) {
       v.groundwater.iterate_new[k] = v.groundwater.iterate_old[k] = v.groundwater.elevgw[k];
       const double b = v.groundwater.elevgw[k] - v.groundwater.bottom_elev[k];
       v.groundwater.gw_sat_thick[k] = b;
-      v.groundwater.gw_tx[k] = std::max(b, min_thickness) * v.groundwater.gw_kx[k];
-      v.groundwater.gw_ty[k] = std::max(b, min_thickness) * v.groundwater.gw_ky[k];
+      v.groundwater.gw_tx[k] = std::max(b, gw_min_thickness) * v.groundwater.gw_kx[k];
+      v.groundwater.gw_ty[k] = std::max(b, gw_min_thickness) * v.groundwater.gw_ky[k];
       v.groundwater.elevgw[k] = v.groundwater.substep_head[k];
     }
     build_equations(v, tau);
@@ -371,51 +399,6 @@ void settle_on_profile(const groundwater_view& v) {
   }
 }
 
-// A free cell whose solved table fell below the least thickness is held
-// there, and its sink stops for the `rest` of the step (s). The water the
-// floor adds (`lifted`, m3) was not given: it comes off what the cell sent
-// across head boundaries in the sub-step first (`out`, m3). The rest, and
-// what the sink no longer takes, comes off the cell's pumping, then its
-// leakage (both booked at the step's end from their rates); with a soil above
-// (`owes`) what is left stays owed (gw_trickery, taken at the next step).
-// `total` (the volume added to the aquifer) takes back all but the
-// boundary's share.
-void hold_at_floor(const groundwater_view& v, size_t k, double dt, double rest, double lifted, bool owes, double& out,
-                   double& total) {
-  groundwater_record& g = v.groundwater;
-  const double area = g.gw_dx[k] * g.gw_dy[k];
-  g.elevgw[k] = g.bottom_elev[k] + min_thickness;
-  double untaken = std::max(lifted, 0.0);
-  const double off_boundary = std::min(untaken, out);
-  out -= off_boundary;
-  untaken -= off_boundary;
-  if (g.gw_net_sink[k] > 0.0) {
-    untaken += g.gw_net_sink[k] * rest * area;
-    g.gw_net_sink[k] = 0.0;
-  }
-  if (!(untaken > 0.0)) return;
-  const double rate = untaken / dt / area;  // m/s over the step
-  const double off_wells = std::clamp(rate, 0.0, std::max(g.gw_well_rate[k], 0.0));
-  g.gw_well_rate[k] -= off_wells;
-  const double off_leakage = std::clamp(rate - off_wells, 0.0, std::max(g.gw_leakage[k], 0.0));
-  g.gw_leakage[k] -= off_leakage;
-  const double owed = owes ? rate - off_wells - off_leakage : 0.0;
-  g.gw_trickery[k] -= owed * dt * 100.0;
-  total += (off_wells + off_leakage + owed) * dt * area;
-}
-
-// The water (m3) that holding cell k's table at the floor adds: with the
-// Richards columns from the profile its settled head stands in, else at the
-// coefficient the solver moved it with.
-double floor_lift(const groundwater_view& v, size_t k, bool profile) {
-  const groundwater_record& g = v.groundwater;
-  const double floor = g.bottom_elev[k] + min_thickness;
-  const double area = g.gw_dx[k] * g.gw_dy[k];
-  if (!profile) return g.gw_storage[k] * (floor - g.elevgw[k]) * area;
-  const storage_profile p = aquifer_profile_of(v.soil, g, v.overland.elevation[k], k);
-  return (water_held(p, floor) - water_held(p, g.elevgw[k])) * area;
-}
-
 bool grow(array1d<double>& a, int n, const char* name) {
   if (a && a.size() >= static_cast<size_t>(n) + 1) return true;
   alloc_1d_double(a, n, name);
@@ -441,6 +424,7 @@ bool alloc_groundwater_solver(groundwater_record& gw, const grid_record& grid) {
       {&gw.lake_source, n, "lake_source"},     {&gw.substep_head, n, "substep_head"},
       {&gw.iterate_new, n, "iterate_new"},     {&gw.iterate_old, n, "iterate_old"},
       {&gw.substep_bound_in, n, "substep_bound_in"}, {&gw.substep_bound_out, n, "substep_bound_out"},
+      {&gw.substep_floor_lift, n, "substep_floor_lift"},
       {&gw.A, line, "A"},                      {&gw.B, line, "B"},
       {&gw.C, line, "C"},                      {&gw.D, line, "D"},
   };
@@ -466,8 +450,6 @@ double solve_groundwater(const groundwater_view& v, double dt) {
   double tau = dt;  // carries from one sub-step to the next
   array1d<double>& bound_in = v.groundwater.substep_bound_in;
   array1d<double>& bound_out = v.groundwater.substep_bound_out;
-  // A soil over the aquifer is owed what a dry cell could not give it.
-  const bool owes = any_infiltration(v.soil);
   while (remaining > 0.0) {
     for (int i = 1; i <= n; ++i) {
       const auto k = static_cast<size_t>(i);
@@ -488,17 +470,19 @@ double solve_groundwater(const groundwater_view& v, double dt) {
     if (!picard(v, tau)) return 0.0;
     const bool richards = v.soil.infil->type == infil_type::richards;
     boundary_flux(v, tau, bound_in, bound_out);
+    conserve_substep_water(v, tau);
     if (richards) settle_on_profile(v);
     remaining -= tau;
     for (int i = 1; i <= n; ++i) {
       const auto k = static_cast<size_t>(i);
-      if (v.groundwater.elevgw[k] - v.groundwater.bottom_elev[k] >= min_thickness) continue;
-      if (fixed_head(v.groundwater.gwbound[k])) {
-        v.groundwater.elevgw[k] = v.groundwater.bottom_elev[k] + min_thickness;
+      if (!fixed_head(v.groundwater.gwbound[k]) ||
+          v.groundwater.elevgw[k] - v.groundwater.bottom_elev[k] >= gw_min_thickness)
         continue;
-      }
-      hold_at_floor(v, k, dt, remaining, floor_lift(v, k, richards), owes, bound_out[k], total);
+      // A fixed head below the floor is raised to it from outside the aquifer.
+      book_fixed_head_supply(v.groundwater, floor_lift(v, k, true));
+      v.groundwater.elevgw[k] = v.groundwater.bottom_elev[k] + gw_min_thickness;
     }
+    total += hold_dry_cells(v, tau, dt, remaining, richards, bound_out);
     book_boundary_flux(v, bound_in, bound_out);
     if (richards)
       for (int i = 1; i <= n; ++i) {

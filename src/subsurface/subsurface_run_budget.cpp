@@ -10,7 +10,6 @@
 #include "subsurface/groundwater_record.h"
 #include "subsurface/groundwater_soil_zone.h"
 #include "subsurface/soil_record.h"
-#include "subsurface/subsurface_steps.h"
 
 namespace {
 
@@ -190,12 +189,12 @@ void groundwater_run_budget(const groundwater_record& gw, const soil_record& soi
       gw.gw_simulation ? aquifer_water_volume(soil, gw, c.ground.data(), c.num_cells, c.cell_area) : 0.0;
   if (gw.gw_simulation) aquifer_rows(gw, soil, c, gw_end, l);
   if (soil.sacramento) return;
-  // A soil over a solved aquifer may hold water one side has moved and the
-  // other not yet taken.
-  const bool soil_on_aquifer = gw.gw_simulation && any_infiltration(soil);
+  // A solved aquifer may hold water one side has moved and the other not yet
+  // taken: the soil's, the streams', the lakes' and the drains', and what a
+  // dry cell still owes for the claims beyond its water.
   l.add(run_row::groundwater_start, ledger_side::initial_store, gw.gw_init_volume, O);
   l.add(run_row::groundwater_end, ledger_side::final_store, gw_end, O);
-  l.add(run_row::in_transit, ledger_side::final_store, soil_on_aquifer ? aquifer_in_transit(gw, soil, c) : 0.0, O);
+  l.add(run_row::in_transit, ledger_side::final_store, gw.gw_simulation ? aquifer_in_transit(gw, soil, c) : 0.0, O);
   l.add("groundwater from head boundaries", in, gw.gw_head_bound_in_total, O);
   l.add("groundwater to head boundaries", out, gw.gw_head_bound_out_total, O);
   // The aquifer is a store of the balance when it is simulated (the solver

@@ -282,6 +282,65 @@ TEST(Groundwater, PumpedWellUnderGreenAmptFollowsTheis) {
       << summary;
 }
 
+// A well on a ridge of the aquifer's bottom (groundwater_ridge/run.prj):
+// the middle cell, 5 cm of table over its bottom, sends its neighbours more
+// than it holds and its well asks 21.6 m3 of the 0.2 m3 it holds; no head
+// boundary anywhere. The table is held at the floor (bottom + 1 mm); the
+// water that adds is the pumping the well could not do, or comes back from
+// the neighbours it flowed into, so the aquifer and the run close on the
+// water they moved, and no water is left owed to the aquifer's next step
+// (none in transit) where no soil zone claims any, whatever the soil over it.
+TEST(Groundwater, AWellDryingAnInteriorCellBooksThePumpingItDid) {
+  const struct {
+    const char* name;
+    const char* cards;  // the soil's cards, appended
+    bool owes_none;
+  } soils[] = {
+      {"no_infiltration", "", true},
+      {"green_ampt", "GREEN_AMPT\nCONDUCTIVITY ksat.map\nCAPILLARY cap.map\nPOROSITY por.map\nMOISTURE moist.map\n",
+       true},
+      {"redistribution",
+       "INF_REDIST\nCONDUCTIVITY ksat.map\nCAPILLARY cap.map\nPOROSITY por.map\nMOISTURE moist.map\n"
+       "PORE_INDEX pore.map\nRESIDUAL_SAT resid.map\n",
+       false},
+  };
+  for (const auto& soil : soils) {
+    SCOPED_TRACE(soil.name);
+    temp_dir dir;
+    const e2e_result r = run_fixture_project(dir.path(), "groundwater_ridge", "run.prj", {{"", soil.cards}});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::vector<double>> hot = number_rows(read_file(dir / "hotstart_file"));
+    ASSERT_EQ(hot.size(), 9u);
+    EXPECT_NEAR(hot[7][1], 4.201, 1e-9);  // held at the floor
+    const std::string summary = read_file(dir / "summary.txt");
+    const std::size_t gw_at = summary.rfind("GROUNDWATER CALCULATIONS");
+    const std::size_t at = summary.rfind("GLOBAL MASS BALANCE CALCULATIONS");
+    ASSERT_NE(gw_at, std::string::npos);
+    ASSERT_NE(at, std::string::npos);
+    const std::string gw = summary.substr(gw_at, at - gw_at), run = summary.substr(at);
+    for (const char* label : {"Total amount of precip=", "Total pumping from groundwater=", "Total amount of discharge=",
+                              "Total amount of evaporation=", "Final volume in transit to groundwater="})
+      EXPECT_NE(run.find(label), std::string::npos) << label;
+    const double pumped = value_after(gw, "Pumping");
+    EXPECT_GT(pumped, 0.1) << gw;
+    EXPECT_LT(pumped, 1.0) << gw;  // of the 21.6 m3 asked
+    EXPECT_LT(std::fabs(value_after(gw, "Mass Balance error =")), 0.01) << gw;
+    const double start = value_after(gw, "GW volume start ="), end = value_after(gw, "GW volume end =");
+    EXPECT_NEAR(end - start, value_after(gw, "Total inputs to groundwater="), 0.01) << gw;
+    if (soil.owes_none) {
+      // Nothing else leaves the aquifer: it lost what was pumped.
+      EXPECT_NEAR(start - end, pumped, 0.01) << gw;
+      EXPECT_NEAR(value_after(run, "Final volume in transit to groundwater="), 0.0, 0.005) << run;
+    }
+    const double made = sum_of_lines(run, "Final volume") - sum_of_lines(run, "Initial volume") -
+                        value_after(run, "Total amount of precip=") +
+                        value_after(run, "Total pumping from groundwater=") +
+                        value_after(run, "Total amount of discharge=") + value_after(run, "Total amount of evaporation=");
+    EXPECT_LT(std::fabs(made), 0.02) << run;  // rows printed to 0.01 m3
+    EXPECT_EQ(summary.find("THE FOLLOWING WARNINGS ARE GIVEN FOR THE RUN"), std::string::npos) << run;
+  }
+}
+
 // Under Green-Ampt a table 1 cm below the ground holds 0.3 x 1 cm of the
 // 3.6 mm of rain behind each wetting front; what passes the fronts is the
 // aquifer's recharge, booked once: the aquifer gains the recharge less the

@@ -4,8 +4,8 @@
 // and the groundwater step of event runs (chained hot starts are
 // hot_start_test.cpp's). Each run, counted from its own
 // end-of-run block with every row by its size, makes or loses at most 0.1
-// percent of the water it moved, and the water moved it prints is the sum of
-// its rows by size.
+// percent of the water it moved and no more than its rows' print rounding,
+// and the water moved it prints is the sum of its rows by size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,7 +75,17 @@ struct counted {
   double moved = 0.0;  // every flow row by its size
   double stores = 0.0; // the larger of the initial and final stores
   int rows = 0;        // rows read, each printed to 0.01 m3
+  int nonzero = 0;     // of them, and of the store lines, those not printed as 0.00
 };
+
+// How many lines of `block` that start with `start` print a value other than 0.00.
+int nonzero_lines(const std::string& block, const std::string& start) {
+  const std::regex line("(^|\n)" + start + R"([^\n]*?(-?[0-9]+\.[0-9]+)[ \t]*(?=\n))");
+  int n = 0;
+  for (auto it = std::sregex_iterator(block.begin(), block.end(), line); it != std::sregex_iterator(); ++it)
+    n += std::strtod((*it)[2].str().c_str(), nullptr) != 0.0;
+  return n;
+}
 
 // From the end-of-run block: the stores at the start and the end, every flow
 // across the run's edge (rain, point sources, overland boundaries, discharge,
@@ -119,12 +129,15 @@ counted count_run(const std::string& summary) {
   for (double x : in_rows) {
     c.made -= x;
     c.moved += std::fabs(x);
+    c.nonzero += x != 0.0;
   }
   for (double x : out_rows) {
     c.made += x;
     c.moved += std::fabs(x);
+    c.nonzero += x != 0.0;
   }
   c.moved += std::fabs(below);
+  c.nonzero += nonzero_lines(g, "Initial volume") + nonzero_lines(g, "Final volume") + 2 * (below != 0.0);
   c.stores = std::max(std::fabs(initial), std::fabs(final));
   c.rows = 28;
   return c;
@@ -164,6 +177,9 @@ TEST_P(SubsurfaceReference, MakesOrLosesAtMostATenthOfAPercentOfTheWaterItMoved)
   const double allowed = std::max({0.001 * w.moved, 0.01, 1e-6 * w.stores});
   const std::string block = summary.substr(summary.rfind("GLOBAL MASS BALANCE CALCULATIONS"));
   EXPECT_LE(std::fabs(w.made), allowed) << "made " << w.made << " m3 of " << w.moved << " moved\n" << block;
+  // And what is left is the rows' print rounding, half a hundredth of a cubic
+  // metre each at most, whatever the stores hold.
+  EXPECT_LE(std::fabs(w.made), 0.005 * w.nonzero + 1e-6) << "made " << w.made << " m3\n" << block;
   // The water moved it prints is that of its rows by size.
   const double printed = value(block, "Water moved by the run =");
   EXPECT_NEAR(printed, w.moved, 0.005 * w.rows + 1e-6 * w.moved) << block;

@@ -15,6 +15,7 @@
 #include "base/error_record.h"
 #include "run/groundwater_view_of.h"
 #include "run/model_state.h"
+#include "subsurface/aquifer_storage.h"
 #include "subsurface/groundwater_soil_zone.h"
 #include "subsurface/groundwater_solver.h"
 #include "subsurface/groundwater_sweeps.h"
@@ -247,6 +248,35 @@ TEST(GroundwaterSolver, StreamExchangeOnAFixedHeadCellCrossesTheBoundary) {
   EXPECT_NEAR(ms->elevgw[2], 5.0 - 0.25, 1e-9);  // no conductivity: nothing flows between them
 }
 
+// The sweeps stop at their tolerance, short of the solution; the water the
+// heads hold still changes by what the solver says it added, to round-off,
+// however loose the tolerance: a well and leakage in a 5 x 5 aquifer, 2 m
+// thick, over ten steps, at a tolerance of 1e-6 and of 1 cm.
+TEST(GroundwaterSolver, TheAquifersWaterChangesByWhatWasAddedAtAnySweepTolerance) {
+  for (double tolerance : {1e-6, 1e-2}) {
+    SCOPED_TRACE(tolerance);
+    auto ms = aquifer(5, 5, 10.0, 2.0, 1e-4, 0.2);
+    ms->project.gw_lsor_con = tolerance;
+    ms->project.gw_relax_coeff = 1.2;
+    ms->project.gw_leakage_rate = 0.036;
+    ms->gw_static_flux[7] = 1e-5;
+    ms->gw_static_flux[19] = -2e-6;  // an injection well
+    const auto water = [&ms] {
+      double w = 0.0;
+      for (int i = 1; i <= 25; ++i) w += 0.2 * ms->elevgw[static_cast<size_t>(i)] * 100.0;
+      return w;
+    };
+    const double start = water();
+    double added = 0.0;
+    for (int s = 0; s < 10; ++s) {
+      added += solve_groundwater(view_of_groundwater(*ms), 600.0);
+      ASSERT_FALSE(error_record.stop);
+    }
+    EXPECT_LT(added, -1.0);
+    EXPECT_NEAR(water() - start, added, 1e-12 * start);
+  }
+}
+
 // ---- Head boundaries: the flux the solver applied, booked once ----
 
 // One row of 50 m cells, K = 1e-4 m/s, storage 0.3, over 300 s steps; the
@@ -296,7 +326,7 @@ TEST_P(HeadBoundary, TheAquifersWaterAndTheBoundaryTotalsAgree) {
   const double change = free_water(*ms) - start;
   EXPECT_GT(ms->gw_head_bound_in_total + ms->gw_head_bound_out_total, 1.0) << "the boundary moved water";
   EXPECT_NEAR(ms->gw_head_bound_total, ms->gw_head_bound_in_total - ms->gw_head_bound_out_total, 1e-9);
-  EXPECT_NEAR(change, added + ms->gw_head_bound_total, 1e-6 * std::fabs(change) + 1e-9)
+  EXPECT_NEAR(change, added + ms->gw_head_bound_total, 1e-12 * std::fabs(change) + 1e-9)
       << "in " << ms->gw_head_bound_in_total << " out " << ms->gw_head_bound_out_total;
 }
 
@@ -310,6 +340,22 @@ INSTANTIATE_TEST_SUITE_P(
         boundary_case{"type0_beside_type2", {1, 1, 1, 1, 0, 2}, {5, 5, 5, 5, 5, 2}, {0, 0, 0, 0, 0, 0}, 288},
         boundary_case{"fixed_heads_both_ends", {2, 1, 1, 0, 5}, {7, 5, 5, 5, 3}, {0, 0, 0, 0, 0}, 50}),
     [](const ::testing::TestParamInfo<boundary_case>& info) { return std::string(info.param.name); });
+
+// A fixed head read at its cell's bottom stands below the floor: raised to
+// it, the 1 mm x 0.3 x 2500 m2 it gains comes from outside the aquifer and is
+// booked as the boundary's, so the water the balance measures (every cell,
+// the fixed heads too) changes by what the solver added and the boundaries
+// gave.
+TEST(GroundwaterSolver, FixedHeadRaisedToTheFloorIsTheBoundarysWater) {
+  auto ms = strip({"fixed_head_at_its_bottom", {1, 1, 2}, {5, 5, 0}, {0, 0, 0}, 1});
+  const auto measured = [&ms] { return aquifer_water_volume(*ms, *ms, ms->elevation.data(), 3, 2500.0); };
+  const double start = measured();
+  const double added = solve_groundwater(view_of_groundwater(*ms), 300.0);
+  ASSERT_FALSE(error_record.stop);
+  EXPECT_DOUBLE_EQ(ms->elevgw[3], 0.001);
+  EXPECT_NEAR(measured() - start, added + ms->gw_head_bound_total, 1e-9);
+  EXPECT_GT(ms->gw_head_bound_in_total, 0.001 * 0.3 * 2500.0 - 1e-12);
+}
 
 // One free cell beside a fixed head, one step: the solver's face is the
 // harmonic mean of both transmissivities over the two half widths. Solved by
@@ -344,6 +390,74 @@ TEST(GroundwaterSolver, HeadBoundaryBooksTheSolversFace) {
     if (t.h0 < 1.0) EXPECT_GT(std::fabs(own - face), 0.5 * std::fabs(face));
   }
 }
+
+// ---- Cells the step dries: held at the floor, the water booked ----
+
+// 5 x 5 cells of 10 m, storage 0.2, no head boundary anywhere, the middle
+// cell (13) interior, its table 5 cm over its bottom at 4.2 m: on a ridge
+// whose neighbours stand 35 cm lower (over a bottom at 3.8 m), or in a thin
+// aquifer whose neighbours stand 5 cm higher; a well in the middle cell or
+// none. A day of 600 s steps lets the middle cell send its neighbours more
+// than it holds, which the floor puts back.
+struct dry_case {
+  const char* name;
+  double others_head, others_bottom;  // m
+  double k;                           // m/s
+  double well;                        // m/s from the middle cell
+  bool dries;
+};
+
+const dry_case dry_cases[] = {
+    {"ridge_drains_into_its_neighbours", 3.9, 3.8, 1e-3, 0.0, true},
+    {"well_on_a_ridge", 3.9, 3.8, 1e-3, 1e-5, true},
+    {"well_beyond_what_the_ridge_holds", 3.9, 3.8, 1e-3, 1e-3, true},
+    {"well_in_a_thin_aquifer_fed_by_its_neighbours", 4.3, 4.2, 3e-4, 1e-5, false},
+};
+
+class DryCell : public ::testing::TestWithParam<dry_case> {};
+
+// The aquifer's water changes by exactly the volume the solver says it
+// added, and that is the pumping booked (no other sink or source): what the
+// floor adds comes off the pumping the cell could not give, or back from the
+// neighbours it flowed into; nothing is left owed, no table below its floor.
+TEST_P(DryCell, TheFloorsWaterIsBookedAgainstWhatDrainedTheCell) {
+  const dry_case& c = GetParam();
+  auto ms = aquifer(5, 5, 10.0, c.others_head, c.k, 0.2);
+  for (int i = 1; i <= 25; ++i) ms->bottom_elev[static_cast<size_t>(i)] = c.others_bottom;
+  ms->bottom_elev[13] = 4.2;
+  ms->elevgw[13] = 4.25;
+  ms->gw_static_flux[13] = c.well;
+  const auto water = [&ms] {
+    double w = 0.0;
+    for (int i = 1; i <= 25; ++i) {
+      const auto k = static_cast<size_t>(i);
+      w += 0.2 * (ms->elevgw[k] - ms->bottom_elev[k]) * 100.0;
+    }
+    return w;
+  };
+  const double start = water();
+  double added = 0.0, pumped = 0.0;
+  bool dried = false;
+  for (int s = 0; s < 144; ++s) {
+    added += solve_groundwater(view_of_groundwater(*ms), 600.0);
+    ASSERT_FALSE(error_record.stop);
+    pumped += 600.0 * ms->gw_well_rate[13] * 100.0;
+    dried = dried || ms->elevgw[13] - 4.2 < 0.001 + 1e-12;
+  }
+  const double change = water() - start;
+  EXPECT_NEAR(change, added, 1e-12 * start) << "pumped " << pumped;
+  EXPECT_NEAR(added, -pumped, 1e-9 * start);
+  EXPECT_EQ(ms->gw_head_bound_total, 0.0);
+  for (int i = 1; i <= 25; ++i) {
+    const auto k = static_cast<size_t>(i);
+    EXPECT_GE(ms->elevgw[k] - ms->bottom_elev[k], 0.001 - 1e-12) << "cell " << i;
+    EXPECT_NEAR(ms->gw_trickery[k], 0.0, 1e-6) << "cell " << i;  // cm: none owed beyond the solver's tolerance
+  }
+  EXPECT_EQ(dried, c.dries) << ms->elevgw[13];
+}
+
+INSTANTIATE_TEST_SUITE_P(GroundwaterSolver, DryCell, ::testing::ValuesIn(dry_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The soil zone of the redistribution method around the table ----
 
