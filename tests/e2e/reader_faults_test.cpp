@@ -366,6 +366,50 @@ const e2e_case whole_point_source_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(WholePointSourceValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_point_source_cases), name_of);
 
+// ---- Grid-stream file (channel_runs/stream.gst: STREAMCELLS 5 on line 2,
+// CELLIJ 1 1 on line 3, LINKNODE 1 1 1.0 on line 5) ----
+
+e2e_case gst_value(std::string name, const std::string& from, const std::string& to, std::string message) {
+  return grid_stream(std::move(name), {{from, to}}, std::move(message));
+}
+
+const e2e_case whole_grid_stream_cases[] = {
+    gst_value("share_with_a_decimal_comma", "LINKNODE 1 1 1.0", "LINKNODE 1 1 1,5",
+              "line 5: LINKNODE takes 3 values; the line holds 4 values: \"1 1 1,5\".\n"),
+    gst_value("share_split_by_a_blank", "LINKNODE 1 1 1.0", "LINKNODE 1 1 0 .01",
+              "line 5: LINKNODE takes 3 values; the line holds 4 values: \"1 1 0 .01\".\n"),
+    gst_value("share_with_its_unit", "LINKNODE 1 1 1.0", "LINKNODE 1 1 10mm",
+              "line 5: LINKNODE share \"10mm\" is not a number.\n"),
+    gst_value("share_left_out", "LINKNODE 1 1 1.0", "LINKNODE 1 1",
+              "line 5: LINKNODE takes 3 values; the line holds 2 values: \"1 1\".\n"),
+    gst_value("share_of_400_digits", "LINKNODE 1 1 1.0", "LINKNODE 1 1 " + digits_400,
+              "line 5: LINKNODE share \"" + digits_400 + "\" is outside the range of a number.\n"),
+    gst_value("node_not_whole", "LINKNODE 1 1 1.0", "LINKNODE 1 1.5 1.0",
+              "line 5: LINKNODE node \"1.5\" is not a whole number.\n"),
+    gst_value("column_with_a_decimal_comma", "CELLIJ 1 1\n", "CELLIJ 1 1,5\n",
+              "line 3: CELLIJ takes 2 values; the line holds 3 values: \"1 1,5\".\n"),
+    gst_value("column_left_out", "CELLIJ 1 1\n", "CELLIJ 1\n", "line 3: CELLIJ takes 2 values; the line holds 1 value: \"1\".\n"),
+    gst_value("row_of_400_digits", "CELLIJ 1 1\n", "CELLIJ " + digits_400 + " 1\n",
+              "line 3: CELLIJ row \"" + digits_400 + "\" is outside the range of a whole number"),
+    gst_value("cell_count_left_out", "STREAMCELLS 5", "STREAMCELLS", "line 2: STREAMCELLS takes 1 value; the line holds 0 values.\n"),
+    gst_value("cell_count_with_its_unit", "STREAMCELLS 5", "STREAMCELLS 5cells",
+              "line 2: STREAMCELLS \"5cells\" is not a whole number.\n"),
+    gst_value("piece_count_split_by_a_blank", "NUMNODES 1\nLINKNODE 1 1", "NUMNODES 1 0\nLINKNODE 1 1",
+              "line 4: NUMNODES takes 1 value; the line holds 2 values: \"1 0\".\n"),
+    // Lines are named as the file counts them, blank and note lines among them.
+    grid_stream("fault_after_a_blank_and_a_note_line",
+                {{"STREAMCELLS 5\n", "STREAMCELLS 5\n\ncells of the two links\n"}, {"LINKNODE 1 1 1.0", "LINKNODE 1 1 abc"}},
+                "line 7: LINKNODE share \"abc\" is not a number.\n"),
+    // Commas separate values as blanks do.
+    {.name = "values_separated_by_commas",
+     .fixture = "channel_runs",
+     .args = {"trap.prj"},
+     .stdout_has = {"finished event"},
+     .files_exist = {"outlet.hyd"},
+     .edits = {{"stream.gst", {{"CELLIJ 1 1\n", "CELLIJ 1,1\n"}, {"LINKNODE 1 1 1.0", "LINKNODE 1,1,1.0"}}}}},
+};
+INSTANTIATE_TEST_SUITE_P(WholeGridStreamValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_grid_stream_cases), name_of);
+
 // ---- Monte Carlo input and observed data (calibration/mc.in: bounds
 // 0.03 0.08 on line 5; twin_obs.txt: one observation on line 2) ----
 
