@@ -410,6 +410,49 @@ const e2e_case whole_grid_stream_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(WholeGridStreamValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_grid_stream_cases), name_of);
 
+// ---- Sacramento parameter file (sacramento_run/recession.sac: uzk 0.3 on
+// line 4) ----
+
+e2e_case sacramento_value(std::string name, const std::string& to, std::string message) {
+  return sacramento(std::move(name), {{"uzk 0.3", to}},
+                    "Error: card uzk of the Sacramento parameter file " + std::move(message) +
+                        "\n  (File: recession.sac, line 4)\n");
+}
+
+const e2e_case whole_sacramento_cases[] = {
+    sacramento_value("depletion_with_a_decimal_comma", "uzk 0,3", "holds more than its number: \"3\" follows it."),
+    sacramento_value("depletion_split_by_a_blank", "uzk 0 .3", "holds more than its number: \".3\" follows it."),
+    sacramento_value("depletion_with_its_unit", "uzk 0.3/day", "needs a number, not \"0.3/day\"."),
+    sacramento_value("depletion_left_out", "uzk", "lacks its number."),
+    sacramento_value("depletion_of_400_digits", "uzk " + digits_400, "needs a number, not \"" + digits_400 + "\"."),
+};
+INSTANTIATE_TEST_SUITE_P(WholeSacramentoValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_sacramento_cases), name_of);
+
+// ---- Aquatic environment file (nutrients_chan/aq.env: NUM_IDS 1 on line
+// 4, id 1 on line 6; value lines from line 7 when DEFAULT is replaced) ----
+
+const e2e_case whole_aquatic_cases[] = {
+    aquatic("id_count_with_a_decimal_comma", {{"NUM_IDS 1\n", "NUM_IDS 1,5\n"}},
+            "4: NUM_IDS takes one whole number, not \"1,5\""),
+    aquatic("id_count_with_text_after_it", {{"NUM_IDS 1\n", "NUM_IDS 1ids\n"}},
+            "4: NUM_IDS takes one whole number, not \"1ids\""),
+    // The id line may name its id after the number.
+    {.name = "id_with_its_name_after_it",
+     .fixture = "nutrients_chan",
+     .args = {"trap.prj"},
+     .stdout_has = {"finished event"},
+     .edits = {{"aq.env", {{"\n1\nDEFAULT", "\n1 the only id\nDEFAULT"}}}}},
+    aquatic("value_with_a_decimal_comma", {{"DEFAULT\n", value_lines("1 1 1 1 1 1 1,5")}},
+            "7: value line 1 of id 1 holds more than its 7 values: \"5\" follows them"),
+    aquatic("value_split_by_a_blank", {{"DEFAULT\n", value_lines("1 1 1 1 1 1 0 .01")}},
+            "7: value line 1 of id 1 holds more than its 7 values: \".01\" follows them"),
+    aquatic("value_with_its_unit", {{"DEFAULT\n", value_lines("1 1 1 1 1 1 10mm")}},
+            "7: value 7 of value line 1 of id 1, \"10mm\", is not a number"),
+    aquatic("value_of_400_digits", {{"DEFAULT\n", value_lines("1 1 1 1 1 1 " + digits_400)}},
+            "7: value 7 of value line 1 of id 1, \"" + digits_400 + "\", is outside the range of a number"),
+};
+INSTANTIATE_TEST_SUITE_P(WholeAquaticValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_aquatic_cases), name_of);
+
 // ---- Monte Carlo input and observed data (calibration/mc.in: bounds
 // 0.03 0.08 on line 5; twin_obs.txt: one observation on line 2) ----
 
