@@ -453,6 +453,24 @@ const e2e_case whole_aquatic_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(WholeAquaticValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_aquatic_cases), name_of);
 
+// ---- ZUB weather file (long_term/weather.txt: the first record on line 1) ----
+
+const std::string zub_first = "2000 6 1 0 29.92 69 20 6 60 0.0 0.0";
+
+e2e_case zub_value(std::string name, const std::string& to, std::string message) {
+  return weather(std::move(name), zub_first, to, "Error: Problem encountered in hmet_ZUB file, line 1" + std::move(message));
+}
+
+const e2e_case whole_zub_cases[] = {
+    zub_value("pressure_with_a_decimal_comma", "2000 6 1 0 29,92 69 20 6 60 0.0 0.0", ", near parameter 5\n"),
+    zub_value("radiation_split_by_a_blank", "2000 6 1 0 29.92 69 20 6 60 0.0 0 .5",
+              ": the line holds more than its 11 values\n"),
+    zub_value("humidity_with_its_unit", "2000 6 1 0 29.92 69% 20 6 60 0.0 0.0", ", near parameter 6\n"),
+    zub_value("radiation_left_out", "2000 6 1 0 29.92 69 20 6 60 0.0", ", near parameter 11\n"),
+    zub_value("pressure_of_400_digits", "2000 6 1 0 " + digits_400 + " 69 20 6 60 0.0 0.0", ", near parameter 5\n"),
+};
+INSTANTIATE_TEST_SUITE_P(WholeZubValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_zub_cases), name_of);
+
 // ---- Monte Carlo input and observed data (calibration/mc.in: bounds
 // 0.03 0.08 on line 5; twin_obs.txt: one observation on line 2) ----
 
