@@ -1,5 +1,6 @@
-// Names of the numbered error codes that the sites store (base/error_record.h);
-// their messages are the rows of the message table (base/error_messages.cpp).
+// Names of the numbered error codes that the sites store (base/error_record.h),
+// and of the readers' refusals (reader_msg); their messages are the rows of
+// the message tables (base/error_messages.cpp).
 #pragma once
 
 enum error_code : int {
@@ -94,4 +95,25 @@ enum error_code : int {
   warn_q5_fluxes_without_input = 161,
   err_file_not_written = 170,
   warn_channel_without_routing = 191,
+};
+
+// The refusals of the input readers, each printed with the fields its reader
+// names (reader_text, base/error_record.h).
+enum class reader_msg : int {
+  card_value_refused,           // the value, the card, why
+  card_lacks_value,             // the card, the range it allows in " (...)" or empty
+  mapping_count_missing,        // the file, the line, the table's word
+  mapping_count_refused,        // the file, the line, the word, the value, why
+  mapping_concentration,        // the file, the line, the index, the keyword, the value, why
+  mapping_row_value,            // the file, the line, the value's index, the id, the table, the value, why
+  mapping_row_short,            // the file, the line, the id, the table, the values read, the values taken
+  mapping_row_long,             // the file, the line, the id, the table, the values taken, what follows
+  mapping_line_missing,         // the file, the line, what belongs there, what stands there
+  mapping_id_without_row,       // the index map, row, column, id, table, mapping file
+  stream_mapping_count_refused, // the file, the line, the word, the value, why
+  series_point_refused,         // the point line, the kind of series, its name, the file, why, the line
+  parameter_list_count,         // the file, the line, the count found, why
+  value_file_value,             // the file, the line, why
+  value_file_long,              // the file, the line, the parameters, what follows
+  value_file_short,             // the file, the lines read, the line asked for
 };

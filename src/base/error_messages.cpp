@@ -14,6 +14,7 @@ constexpr P T2{message_piece::text2, nullptr};
 constexpr P I1{message_piece::int1, nullptr};
 constexpr P I2{message_piece::int2, nullptr};
 constexpr P S(const char* s) { return P{message_piece::literal, s}; }
+constexpr P F(int i) { return P{message_piece::field, nullptr, i}; }
 
 }  // namespace
 
@@ -157,6 +158,29 @@ const std::vector<error_message_row>& error_message_table() {
       {warn_q5_fluxes_without_input, true, {S("Warning: Q5_FLUXES writes the Q5 segment fluxes only together with Q5_INPUT, which is not given:\nno segment fluxes are written.\n")}},
       {err_file_not_written, false, {S("Error: could not write the file "), T2, S(": "), T1, S(".\n  The run stops here; what was written before stays in the file.\n")}},
       {warn_channel_without_routing, true, {S("Warning: the channel cards (CHANNEL_INPUT, STREAM_CELL) are given without a channel routing method:\nthe channel network is not read and water reaching the streams stays on the land surface.\nAdd the card CHAN_EXPLIC to route it through the channels.\n")}},
+  };
+  return table;
+}
+
+const std::vector<reader_message_row>& reader_message_table() {
+  using enum reader_msg;
+  static const std::vector<reader_message_row> table = {
+      {card_value_refused, {S("Error: the value "), F(0), S(" of card "), F(1), S(" "), F(2), S(".\n")}},
+      {card_lacks_value, {S("Error: card "), F(0), S(" lacks its value; write the value after the keyword"), F(1), S(", or leave the card out for its default.\n")}},
+      {mapping_count_missing, {S("Error: mapping table file "), F(0), S(", line "), F(1), S(": "), F(2), S(" lacks its count.\n")}},
+      {mapping_count_refused, {S("Error: mapping table file "), F(0), S(", line "), F(1), S(": "), F(2), S(" "), F(3), S(" "), F(4), S(".\n")}},
+      {mapping_concentration, {S("Error: mapping table file "), F(0), S(", line "), F(1), S(": concentration "), F(2), S(" of "), F(3), S(", "), F(4), S(", "), F(5), S(".\n")}},
+      {mapping_row_value, {S("Error: mapping table file "), F(0), S(", line "), F(1), S(": value "), F(2), S(" of the row of id "), F(3), S(" in table "), F(4), S(", "), F(5), S(", "), F(6), S(".\n")}},
+      {mapping_row_short, {S("Error: mapping table file "), F(0), S(", line "), F(1), S(": the row of id "), F(2), S(" in table "), F(3), S(" holds "), F(4), S(" of its "), F(5), S(" values (from column 87 on); each of them is needed.\n")}},
+      {mapping_row_long, {S("Error: mapping table file "), F(0), S(", line "), F(1), S(": the row of id "), F(2), S(" in table "), F(3), S(" holds more than its "), F(4), S(" values (from column 87 on): "), F(5), S(" follows them.\n")}},
+      {mapping_line_missing, {S("Error: mapping table file "), F(0), S(", line "), F(1), S(": "), F(2), S(", but "), F(3), S(" stands there.\n")}},
+      {mapping_id_without_row, {S("Error: index map "), F(0), S(", row "), F(1), S(", column "), F(2), S(": the cell holds id "), F(3), S(", but table "), F(4), S(" of the mapping table file "), F(5), S(" has no row with id "), F(3), S(".\n  Add a row for id "), F(3), S(" to the table or give the cell an id the table holds.\n")}},
+      {stream_mapping_count_refused, {S("Error: stream mapping table file "), F(0), S(", line "), F(1), S(": "), F(2), S(" "), F(3), S(" "), F(4), S(".\n")}},
+      {series_point_refused, {S("Error: point line "), F(0), S(" of "), F(1), S(" ["), F(2), S("] in file "), F(3), S(" "), F(4), S(": "), F(5), S("\n")}},
+      {parameter_list_count, {S("Error: parameter list file "), F(0), S(", line "), F(1), S(": the number of parameters "), F(2), S(" "), F(3), S(".\n")}},
+      {value_file_value, {S("Error: value file "), F(0), S(", line "), F(1), S(": "), F(2), S(".\n")}},
+      {value_file_long, {S("Error: value file "), F(0), S(", line "), F(1), S(": holds more values than the "), F(2), S(" parameters of the parameter file: \""), F(3), S("\" follows them.\n")}},
+      {value_file_short, {S("Error: value file "), F(0), S(" has "), F(1), S(" lines, but line "), F(2), S(" was asked for (the card REPLACE_LINE, or the run's number in a batch); give one line of values for every run.\n")}},
   };
   return table;
 }

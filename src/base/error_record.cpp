@@ -59,9 +59,34 @@ std::string error_message(const error_record_t& record) {
       case message_piece::text2: msg += record.text2; break;
       case message_piece::int1: msg += std::to_string(record.int1); break;
       case message_piece::int2: msg += std::to_string(record.int2); break;
+      case message_piece::field: break;
     }
   }
   return msg;
+}
+
+std::string reader_text(reader_msg code, std::initializer_list<std::string_view> fields) {
+  // Indexed by the code's value, so that the rows may stand in any order.
+  static const auto index = [] {
+    std::vector<const reader_message_row*> rows;
+    for (const auto& row : reader_message_table()) {
+      const auto at = static_cast<std::size_t>(row.code);
+      if (rows.size() <= at) rows.resize(at + 1, nullptr);
+      rows[at] = &row;
+    }
+    return rows;
+  }();
+  const auto at = static_cast<std::size_t>(code);
+  std::string text;
+  if (at >= index.size() || index[at] == nullptr) return text;
+  for (const message_piece& p : index[at]->pieces) {
+    if (p.kind == message_piece::literal) {
+      text += p.text;
+    } else if (p.kind == message_piece::field && static_cast<std::size_t>(p.index) < fields.size()) {
+      text += fields.begin()[p.index];
+    }
+  }
+  return text;
 }
 
 void print_message(file_handle* summary, std::string_view text) {

@@ -4,6 +4,7 @@
 // Code 4000 (`own_message_code`) means the site has printed its own explanation.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -54,4 +55,7 @@ bool refuse_with_message(std::string_view text, std::string_view file = {},
                          console_stream to = console_stream::out);
 // The message of a numbered code built from the record's fields; empty when the code has none.
 std::string error_message(const error_record_t& record);
+// The text of a reader's refusal, its field pieces taken from `fields` in the
+// order the row names them (base/error_codes.h); a field not given is empty.
+std::string reader_text(reader_msg code, std::initializer_list<std::string_view> fields);
 bool is_warning_code(int code);

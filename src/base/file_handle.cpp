@@ -90,14 +90,17 @@ void report_write_failure(file_handle& h, const std::string& reason) {
 
 // A candidate opens when opening it in the mode succeeds; it is closed at
 // once. A file about to be opened for writing is noted first, with what it
-// holds before the open empties it.
-bool try_open(const std::string& candidate, const char* mode) {
-  if (candidate.size() > max_file_name) return false;
+// holds before the open empties it. Returns 0 when it opened, else the
+// system's reason (an errno value): a name longer than a file name may be is
+// refused as too long without a try.
+int try_open(const std::string& candidate, const char* mode) {
+  if (candidate.size() > max_file_name) return ENAMETOOLONG;
   if (is_writing(mode)) note_written_file(candidate, mode);
+  errno = 0;
   std::FILE* f = std::fopen(candidate.c_str(), mode);
-  if (f == nullptr) return false;
+  if (f == nullptr) return errno != 0 ? errno : EIO;
   std::fclose(f);
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -144,9 +147,11 @@ bool open_file_handle(file_handle& handle, std::string_view name, const char* mo
     clear_handle(handle);
   }
   std::string resolved;
-  rewrite_file_name(bare, mode, resolved);
+  // The naming step has said why no place opens.
+  if (!rewrite_file_name(bare, mode, resolved)) return false;
   if (resolved.size() > max_file_name) {
-    std::printf("Error.... name too long!!!\n\n\n");
+    std::printf("Error: the file name %s is %zu characters long; a file name holds at most %zu.\n", resolved.c_str(),
+                resolved.size(), max_file_name);
     return false;
   }
   if (resolved.empty()) return false;
@@ -238,7 +243,8 @@ bool rewrite_file_name(std::string_view name, const char* mode, std::string& res
   if (bare.empty()) return false;
   bool writing = is_writing(mode);
   if (writing) bare = with_run_prefix(bare);
-  if (!resolve_file_name(g_output_dir, bare, mode, writing, resolved)) {
+  int why = 0;
+  if (!resolve_file_name(g_output_dir, bare, mode, writing, resolved, &why)) {
     if (writing) {
       // The console and the summary both say which file and why.
       print_message(summary_log, "Error: unable to write the file " + resolved + ": " + written_file_problem(resolved) +
@@ -247,6 +253,9 @@ bool rewrite_file_name(std::string_view name, const char* mode, std::string& res
     }
     std::printf("Error getting new filename from %s\n", bare.c_str());
     std::printf("  looked for it in: %s\n", searched_folders(bare).c_str());
+    // A file that is not there is said by the lines above; any other reason
+    // (a name too long, a file it may not read) is the system's to give.
+    if (why != 0 && why != ENOENT) std::printf("  it does not open: %s\n", std::strerror(why));
     return false;
   }
   return true;
@@ -270,27 +279,36 @@ std::string searched_folders(const std::string& name) {
 }
 
 bool resolve_file_name(const std::string& output_folder, const std::string& name, const char* mode,
-                       bool writing, std::string& resolved) {
+                       bool writing, std::string& resolved, int* why) {
   std::string sub;
   make_output_subdir(output_folder, sub);
   // With an output folder every written file goes there and nowhere else:
   // falling back to the working directory could overwrite another run's files.
+  int reason = 0;
   if (writing && !sub.empty()) {
     resolved = output_path(sub) + name;
-    return try_open(resolved, mode);
+    reason = try_open(resolved, mode);
+    if (why != nullptr) *why = reason;
+    return reason == 0;
   }
   const std::string candidates_w[] = {g_input_prefix + sub + name, name, g_input_prefix + name};
   // Inputs are also looked for in the project folder itself, which stays
   // reachable after an output folder became the working directory.
   const std::string candidates_r[] = {name, g_input_prefix + sub + name, g_input_prefix + name};
+  // The reason kept is the first that is not a missing file: a name too long
+  // or a file that may not be read says more than the places it is not in.
   auto try_all = [&](const auto& list) {
     for (const std::string& c : list) {
       resolved = c;
-      if (try_open(c, mode)) return true;
+      const int r = try_open(c, mode);
+      if (r == 0) return true;
+      if (reason == 0 || reason == ENOENT) reason = r;
     }
     return false;
   };
-  return writing ? try_all(candidates_w) : try_all(candidates_r);
+  const bool opened = writing ? try_all(candidates_w) : try_all(candidates_r);
+  if (why != nullptr) *why = opened ? 0 : reason;
+  return opened;
 }
 
 void make_output_subdir(const std::string& output_folder, std::string& sub) {
@@ -326,6 +344,7 @@ std::string make_parent_folder(const std::string& file) {
 }
 
 std::string written_file_problem(const std::string& file) {
+  if (file.size() > max_file_name) return std::strerror(ENAMETOOLONG);
   const std::filesystem::path parent = std::filesystem::path(file).parent_path();
   std::error_code ec;
   if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
@@ -355,7 +374,7 @@ std::string output_folder_problem(std::string_view folder, std::string& where) {
   if (const std::string problem = make_parent_folder(probe); !problem.empty()) return problem;
   std::error_code ec;
   const bool existed = std::filesystem::exists(probe, ec);
-  if (try_open(probe, "a")) {
+  if (try_open(probe, "a") == 0) {
     if (!existed) std::remove(probe.c_str());
     return {};
   }

@@ -54,12 +54,15 @@ bool check_console(file_handle* summary);
 void free_file_handle(file_handle& handle);
 
 // The naming step. Fills `resolved`; prints "Error getting new filename from %s\n"
-// when no place opens. Returns true when a candidate opened.
+// when no place opens, the places looked in, and the system's reason when it
+// is not that the file is missing ("File name too long"). Returns true when a candidate opened.
 bool rewrite_file_name(std::string_view name, const char* mode, std::string& resolved);
 // The folders the naming step looks in for `name`, for a not-found message.
 std::string searched_folders(const std::string& name);
+// Finds the place `name` opens in (see file_handle.cpp); when none does,
+// `why` (when given) takes the system's reason (an errno value).
 bool resolve_file_name(const std::string& output_folder, const std::string& name, const char* mode,
-                       bool writing, std::string& resolved);
+                       bool writing, std::string& resolved, int* why = nullptr);
 void make_output_subdir(const std::string& output_folder, std::string& sub);
 // Where written files go for an output sub-directory: an absolute folder as
 // it is, a relative one under the project folder.

@@ -3,6 +3,9 @@
 #include <cctype>
 #include <string_view>
 
+#include "base/text_format.h"
+#include "input/text_reader.h"
+
 namespace {
 
 struct card_word {
@@ -89,6 +92,21 @@ chan_card_fields chan_card_value_count(int id) {
     case card_pumpto: return {4, 4};
     default: return {1, 1};
   }
+}
+
+namespace {
+
+std::string value_count_text(int n) { return n == 1 ? "1 value" : std::to_string(n) + " values"; }
+
+}  // namespace
+
+std::string chan_card_fields_fault(int id, chan_card_fields want, const std::string& values) {
+  const int found = count_tokens(values);
+  if (found >= want.least && found <= want.most) return {};
+  const std::string takes = want.least == want.most ? value_count_text(want.least)
+                                                    : format_text("%d or %d values", want.least, want.most);
+  return chan_card_name(id) + " takes " + takes + "; the line holds " + value_count_text(found) +
+         (found > 0 ? ": " + quoted_value(value_text(values)) : std::string()) + ".";
 }
 
 int structure_kind(const std::string& word) {

@@ -41,6 +41,12 @@ struct chan_card_fields {
 };
 chan_card_fields chan_card_value_count(int id);
 
+// Why the values after a card's keyword (`values`, the line with its keyword
+// taken off) are not the `want` values the card takes, for a refusal naming
+// the line: "DX takes 1 value; the line holds 2 values: \"1,5\"."; empty
+// when they are.
+std::string chan_card_fields_fault(int id, chan_card_fields want, const std::string& values);
+
 // The keyword of a card id as files write it ("MANNINGS_N"), for messages;
 // the first of its spellings.
 std::string chan_card_name(int id);

@@ -33,8 +33,6 @@ bool header_ok(chan_reader& r) {
                                     token.c_str()));
 }
 
-std::string value_count_text(int n) { return n == 1 ? "1 value" : std::to_string(n) + " values"; }
-
 // Every card line holds the values its card takes, no more and no fewer: a
 // width written "1,5" or "2 5" is two values where DX takes one, and is
 // refused here rather than read as its first part by whichever pass takes it.
@@ -43,7 +41,6 @@ bool card_fields_pass(chan_reader& r) {
     std::string line = r.lines[i];
     const int id = chan_card_id(line);
     if (id == card_other) continue;
-    const int found = count_tokens(line);
     chan_card_fields want = chan_card_value_count(id);
     if (id == card_connect) {
       // Link, downstream link, the count n, then n upstream links.
@@ -54,11 +51,7 @@ bool card_fields_pass(chan_reader& r) {
       if (n < 0) continue;  // the counting pass names it
       want = {3 + n, 3 + n};
     }
-    if (found >= want.least && found <= want.most) continue;
-    const std::string takes = want.least == want.most ? value_count_text(want.least)
-                                                      : format_text("%d or %d values", want.least, want.most);
-    return r.refuse(i, chan_card_name(id) + " takes " + takes + "; the line holds " + value_count_text(found) +
-                           (found > 0 ? ": " + quoted_value(value_text(line)) : std::string()) + ".");
+    if (const std::string fault = chan_card_fields_fault(id, want, line); !fault.empty()) return r.refuse(i, fault);
   }
   return true;
 }

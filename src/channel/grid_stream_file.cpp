@@ -23,18 +23,37 @@ bool refuse_gst(const std::string& path, std::size_t line_index, const std::stri
                              text + "\n");
 }
 
-// The next value of a card on line i, whole or a finite number; anything else
-// is refused naming the line, the card and the text.
-bool gst_whole(const std::string& path, std::size_t i, std::string& line, const char* card, int& value) {
+// The next value of a card on line i, read whole: a whole number (gst_whole)
+// or a finite number (gst_real); anything else is refused naming the line, the
+// field and the text found.
+bool gst_whole(const std::string& path, std::size_t i, std::string& line, const char* field, int& value) {
   std::string token;
   if (next_whole(line, value, token) == 1) return true;
-  return refuse_gst(path, i, std::string(card) + " \"" + token + "\" is not a whole number.");
+  return refuse_gst(path, i, std::string(field) + " " + quoted_value(token) + " " + number_fault(token, true) + ".");
 }
 
-bool gst_real(const std::string& path, std::size_t i, std::string& line, const char* card, double& value) {
+bool gst_real(const std::string& path, std::size_t i, std::string& line, const char* field, double& value) {
   std::string token;
   if (next_real(line, value, token) == 1) return true;
-  return refuse_gst(path, i, std::string(card) + " \"" + token + "\" is not a number.");
+  return refuse_gst(path, i, std::string(field) + " " + quoted_value(token) + " " + number_fault(token, false) + ".");
+}
+
+bool is_gst_card(int id) {
+  return id == card_streamcells || id == card_cellij || id == card_numnodes || id == card_linknode;
+}
+
+// Every card of the file holds the values it takes, no more and no fewer: a
+// share written "1,5" or "0 .01" is two values where LINKNODE takes one, and
+// a value left out is missing, not 0. Other lines are passed over.
+bool gst_fields(const std::string& path, const std::vector<std::string>& lines) {
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::string line = lines[i];
+    const int id = chan_card_id(line);
+    if (!is_gst_card(id)) continue;
+    if (const std::string fault = chan_card_fields_fault(id, chan_card_value_count(id), line); !fault.empty())
+      return refuse_gst(path, i, fault);
+  }
+  return true;
 }
 
 bool allocate_gst(grid_stream_tables& g, const std::string& path) {
@@ -64,6 +83,7 @@ bool read_grid_stream(const std::string& path, const chan_grid_view& grid, chann
   if (chan_card_id(second) != card_streamcells)
     return chan_stop(path, "The second card in the grid-stream file must be STREAMCELLS\n"
                            "File format error, program terminating.\n");
+  if (!gst_fields(path, lines)) return false;
   grid_stream_tables& g = net.gst;
   if (!gst_whole(path, 1, second, "STREAMCELLS", g.num_stream_cells)) return false;
   if (g.num_stream_cells < 1)
@@ -109,7 +129,8 @@ bool read_grid_stream(const std::string& path, const chan_grid_view& grid, chann
     const int id = chan_card_id(line);
     if (id == card_cellij) {
       int row = 0, col = 0;
-      if (!gst_whole(path, i, line, "CELLIJ", row) || !gst_whole(path, i, line, "CELLIJ", col)) return false;
+      if (!gst_whole(path, i, line, "CELLIJ row", row) || !gst_whole(path, i, line, "CELLIJ column", col))
+        return false;
       if (++block > g.num_stream_cells)
         return refuse_gst(path, i, format_text("more CELLIJ blocks than STREAMCELLS %d.", g.num_stream_cells));
       cell = grid.cell_at(row, col);
@@ -125,7 +146,7 @@ bool read_grid_stream(const std::string& path, const chan_grid_view& grid, chann
                                                 g.gst_ncellsingrid[block]));
     int link = 0, node = 0;
     double share = 0.0;
-    if (!gst_whole(path, i, line, "LINKNODE", link) || !gst_whole(path, i, line, "LINKNODE", node) ||
+    if (!gst_whole(path, i, line, "LINKNODE link", link) || !gst_whole(path, i, line, "LINKNODE node", node) ||
         !gst_real(path, i, line, "LINKNODE share", share))
       return false;
     if (!net.holds_link(link) || node < 1 || node > net.nx[link])

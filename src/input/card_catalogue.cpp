@@ -168,8 +168,8 @@ void store_card_defaults(card_records& records) {
 }
 
 bool refuse_card_value(const card_row& row, std::string_view value, const std::string& why) {
-  print_message(summary_log, "Error: the value " + quoted_value(value) + " of card " + upper_keyword(row.keyword) +
-                                 " " + why + ".\n");
+  print_message(summary_log,
+                reader_text(reader_msg::card_value_refused, {quoted_value(value), upper_keyword(row.keyword), why}));
   error_record.set(own_message_code);
   error_record.stop = 1;
   return false;
@@ -204,10 +204,8 @@ bool card_real_of(const card_row& row, const std::string& token, double& v) {
 
 bool refuse_missing_value(const card_row& row) {
   const std::string range = range_text(row.range);
-  print_message(summary_log, "Error: card " + upper_keyword(row.keyword) +
-                                 " lacks its value; write the value after the keyword" +
-                                 (range.empty() ? std::string() : " (" + range + ")") +
-                                 ", or leave the card out for its default.\n");
+  print_message(summary_log, reader_text(reader_msg::card_lacks_value,
+                                         {upper_keyword(row.keyword), range.empty() ? std::string() : " (" + range + ")"}));
   error_record.set(own_message_code);
   error_record.stop = 1;
   return false;

@@ -97,10 +97,8 @@ bool every_id_has_a_row(const grid_record& grid, const table_rows& rows, const a
       if (grid.mask[static_cast<std::size_t>(r)][c] == 0) continue;
       const int id = ids[c];
       if (id < 1 || (static_cast<std::size_t>(id) < has_row.size() && has_row[static_cast<std::size_t>(id)])) continue;
-      return refuse(format_text("Error: index map %s, row %d, column %d: the cell holds id %d, but table %s of the "
-                                "mapping table file %s has no row with id %d.\n  Add a row for id %d to the table "
-                                "or give the cell an id the table holds.\n",
-                                map_file.c_str(), r, c, id, table.c_str(), table_file.c_str(), id, id));
+      return refuse(reader_text(reader_msg::mapping_id_without_row, {map_file, std::to_string(r), std::to_string(c),
+                                                                      std::to_string(id), table, table_file}));
     }
   }
   return true;

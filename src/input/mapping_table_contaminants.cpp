@@ -75,8 +75,8 @@ bool card_line_follows(mapping_file& file, int card, std::string& found) {
 // A table cut short (its count line missing) would run with fewer
 // constituents or rows than written: it is refused naming the line.
 bool refuse_missing_count(const mapping_file& file, const std::string& what, const std::string& found) {
-  return refuse(format_text("Error: mapping table file %s, line %d: %s, but %s stands there.\n", file.name.c_str(),
-                            file.line_number + 1, what.c_str(), found.c_str()));
+  return refuse(
+      reader_text(reader_msg::mapping_line_missing, {file.name, std::to_string(file.line_number + 1), what, found}));
 }
 
 bool outputs_given(const contaminant_outputs& out) {

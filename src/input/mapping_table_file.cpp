@@ -88,15 +88,14 @@ int read_count_line(mapping_file& file, int card) {
   const int got = next_whole(line, count, token);
   if (got == 0) {
     // A count left out is no 0.
-    refuse(format_text("Error: mapping table file %s, line %d: %s lacks its count.\n", file.name.c_str(),
-                       file.line_number, word.c_str()));
+    refuse(reader_text(reader_msg::mapping_count_missing, {file.name, std::to_string(file.line_number), word}));
     return count_refused;
   }
   if (got < 0 || !nothing_after(line, false)) {
     const std::string value = got < 0 ? token : line;
-    refuse(format_text("Error: mapping table file %s, line %d: %s %s %s.\n", file.name.c_str(), file.line_number,
-                       word.c_str(), quoted_value(value).c_str(),
-                       got < 0 ? number_fault(token, true).c_str() : "follows the count"));
+    refuse(reader_text(reader_msg::mapping_count_refused,
+                       {file.name, std::to_string(file.line_number), word, quoted_value(value),
+                        got < 0 ? number_fault(token, true) : "follows the count"}));
     return count_refused;
   }
   return count;
@@ -222,9 +221,9 @@ bool read_precip_conc(mapping_file& file, int m, std::span<double> conc) {
     double value = 0.0;
     std::string token;
     if (next_real(line, value, token) < 0) {
-      refuse(format_text("Error: mapping table file %s, line %d: concentration %d of %s, %s, %s.\n",
-                         file.name.c_str(), file.line_number, i, keyword.c_str(), quoted_value(token).c_str(),
-                         number_fault(token, false).c_str()));
+      refuse(reader_text(reader_msg::mapping_concentration,
+                         {file.name, std::to_string(file.line_number), std::to_string(i), keyword, quoted_value(token),
+                          number_fault(token, false)}));
       return false;
     }
     if (static_cast<std::size_t>(i) < conc.size()) conc[static_cast<std::size_t>(i)] = value;

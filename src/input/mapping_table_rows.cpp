@@ -82,20 +82,18 @@ bool read_table_rows(mapping_file& file, int card, int count, int k, table_rows&
                                    "an id from 1 to %d there.\n",
                                    file.name.c_str(), file.line_number, r, table.c_str(), max_table_id));
     if (!got.refused.empty())
-      return refuse(format_text("Error: mapping table file %s, line %d: value %d of the row of id %d in table %s, "
-                                   "%s, %s.\n",
-                                   file.name.c_str(), file.line_number, got.values_read + 1, id, table.c_str(),
-                                   quoted_value(got.refused).c_str(), number_fault(got.refused, false).c_str()));
+      return refuse(reader_text(reader_msg::mapping_row_value,
+                                {file.name, std::to_string(file.line_number), std::to_string(got.values_read + 1),
+                                 std::to_string(id), table, quoted_value(got.refused), number_fault(got.refused, false)}));
     // A value left out would be 0, a plausible and wrong run: the row is refused.
     if (got.values_read < k)
-      return refuse(format_text("Error: mapping table file %s, line %d: the row of id %d in table %s holds %d "
-                                   "of its %d values (from column 87 on); each of them is needed.\n",
-                                   file.name.c_str(), file.line_number, id, table.c_str(), got.values_read, k));
+      return refuse(reader_text(reader_msg::mapping_row_short,
+                                {file.name, std::to_string(file.line_number), std::to_string(id), table,
+                                 std::to_string(got.values_read), std::to_string(k)}));
     if (!got.extra.empty())
-      return refuse(format_text("Error: mapping table file %s, line %d: the row of id %d in table %s holds more "
-                                   "than its %d values (from column 87 on): %s follows them.\n",
-                                   file.name.c_str(), file.line_number, id, table.c_str(), k,
-                                   quoted_value(got.extra).c_str()));
+      return refuse(reader_text(reader_msg::mapping_row_long,
+                                {file.name, std::to_string(file.line_number), std::to_string(id), table,
+                                 std::to_string(k), quoted_value(got.extra)}));
     rows.ids.push_back(id);
     rows.values.insert(rows.values.end(), row.begin(), row.end());
     rows.largest_id = std::max(rows.largest_id, id);

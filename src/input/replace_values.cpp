@@ -248,9 +248,9 @@ bool read_replace_params(std::string_view path) {
     if (got == 0)
       say("Error: unable to read the number of parameters in the parameter list file\n");
     else
-      say("Error: parameter list file " + std::string(path) + ", line " + std::to_string(line_number) +
-          ": the number of parameters " + quoted_value(got < 0 ? token : line) + " " +
-          (got < 0 ? number_fault(token, true) : "is followed by more") + ".\n");
+      say(reader_text(reader_msg::parameter_list_count,
+                      {path, std::to_string(line_number), quoted_value(got < 0 ? token : line),
+                       got < 0 ? number_fault(token, true) : "is followed by more"}));
     close_file_handle(file);
     stop_setup();
     return false;
@@ -285,16 +285,12 @@ bool read_replace_values(std::string_view path) {
     while (lines_read <= carryover().replace_line_index && read_line_raw(line, file) == 1) ++lines_read;
     found = lines_read == carryover().replace_line_index + 1;
   }
-  const std::string where = "Error: value file " + std::string(path) + ", line " +
-                            std::to_string(carryover().replace_line_index + 1) + ": ";
+  const std::string asked = std::to_string(carryover().replace_line_index + 1);
   if (!found) {
     // Count the rest, so the message can say how many lines there are.
     std::string spare;
     while (read_line_raw(spare, file) == 1) ++lines_read;
-    say("Error: value file " + std::string(path) + " has " + std::to_string(lines_read) + " lines, but line " +
-        std::to_string(carryover().replace_line_index + 1) +
-        " was asked for (the card REPLACE_LINE, or the run's number in a batch); give one line of values for "
-        "every run.\n");
+    say(reader_text(reader_msg::value_file_short, {path, std::to_string(lines_read), asked}));
     close_file_handle(file);
     stop_setup();
     return false;
@@ -305,7 +301,7 @@ bool read_replace_values(std::string_view path) {
     pair.text_value.clear();
     std::string why;
     if (!load_pair_value(pair, line, why)) {
-      say(where + why + ".\n");
+      say(reader_text(reader_msg::value_file_value, {path, asked, why}));
       close_file_handle(file);
       stop_setup();
       return false;
@@ -313,8 +309,8 @@ bool read_replace_values(std::string_view path) {
     pair.used = false;
   }
   if (!value_text(line).empty() && !carryover().replace_list.empty()) {
-    say(where + "holds more values than the " + std::to_string(carryover().replace_list.size()) +
-        " parameters of the parameter file: \"" + value_text(line) + "\" follows them.\n");
+    say(reader_text(reader_msg::value_file_long,
+                    {path, asked, std::to_string(carryover().replace_list.size()), value_text(line)}));
     close_file_handle(file);
     stop_setup();
     return false;

@@ -224,9 +224,9 @@ int read_stream_num_ids(mapping_file& file) {
   const int got = next_whole(line, count, token);
   if (got < 0 || !nothing_after(line, false)) {
     const std::string value = got < 0 ? token : line;
-    refuse(format_text("Error: stream mapping table file %s, line %d: %s %s %s.\n", file.name.c_str(),
-                       file.line_number, word.c_str(), quoted_value(value).c_str(),
-                       got < 0 ? number_fault(token, true).c_str() : "follows the count"));
+    refuse(reader_text(reader_msg::stream_mapping_count_refused,
+                       {file.name, std::to_string(file.line_number), word, quoted_value(value),
+                        got < 0 ? number_fault(token, true) : "follows the count"}));
     return count_refused;
   }
   return count;

@@ -48,8 +48,8 @@ bool scan_date(number_scanner& scan, double& julian) {
 void refused_point(std::string_view what, const std::string& name, int point, const file_handle& file,
                    const std::string& line, const number_scanner& scan) {
   const std::string why = scan.fault().empty() ? "holds more than its values" : scan.fault();
-  say("Error: point line " + std::to_string(point) + " of " + std::string(what) + " [" + name + "] in file " +
-      file.name + " " + why + ": " + quoted_value(line) + "\n");
+  say(reader_text(reader_msg::series_point_refused,
+                  {std::to_string(point), what, name, file.name, why, quoted_value(line)}));
   error_record.set(own_message_code);
   error_record.stop = 1;
 }

@@ -35,7 +35,8 @@ void refuse(const std::string& message, const std::string& file_name) {
 }
 
 // Drops the first `words` words of a line, then reads n numbers (whole ones
-// for int); false when fewer are there or one is no number of its kind.
+// for int); false when fewer or more are there ("1,5" is two) or one is no
+// number of its kind.
 template <class T>
 bool numbers_after_words(std::string line, int words, int n, std::vector<T>& out) {
   std::string word;
@@ -51,7 +52,7 @@ bool numbers_after_words(std::string line, int words, int n, std::vector<T>& out
       if (!scan.next_double(v)) return false;
     }
   }
-  return true;
+  return scan.at_end();
 }
 
 // The series block that ends every point file: n series under base_NNNN;

@@ -101,12 +101,27 @@ bool read_sacramento_input(file_handle& file, int& num_basins, sac_data& sac) {
     next_token(line, token);
     double value = 0.0;
     std::string text;
-    if (next_real(line, value, text) != 1)
+    const int got = next_real(line, value, text);
+    if (got == 0)
+      return refuse_on_error_stream(format_text("Error: card %s of the Sacramento parameter file lacks its number.\n"
+                                                "  (File: %s, line %d)\n"
+                                                "Program terminated in read_sacramento_input.\n",
+                                                card_names[static_cast<std::size_t>(code)], name, line_no));
+    if (got < 0)
       return refuse_on_error_stream(format_text("Error: card %s of the Sacramento parameter file needs a number, not "
-                                   "\"%s\".\n"
+                                   "%s.\n"
                                    "  (File: %s, line %d)\n"
                                    "Program terminated in read_sacramento_input.\n",
-                                   card_names[static_cast<std::size_t>(code)], text.c_str(), name, line_no));
+                                   card_names[static_cast<std::size_t>(code)], quoted_value(text).c_str(), name,
+                                   line_no));
+    // One number to a card: "1,5" or "0 .01" is two values, not the first of them.
+    if (!nothing_after(line, false))
+      return refuse_on_error_stream(format_text("Error: card %s of the Sacramento parameter file holds more than its "
+                                                "number: %s follows it.\n"
+                                                "  (File: %s, line %d)\n"
+                                                "Program terminated in read_sacramento_input.\n",
+                                                card_names[static_cast<std::size_t>(code)],
+                                                quoted_value(value_text(line)).c_str(), name, line_no));
     if (code == 17) {
       // Read but not used further: a count of basins, from 1 up.
       if (value != std::floor(value) || value < 1.0 || value > INT_MAX)

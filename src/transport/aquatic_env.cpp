@@ -56,10 +56,19 @@ int read_value_lines(const std::vector<std::string>& lines, int i, int id, const
       if (got != 1) {
         refuse_line(env, i,
                     "value " + std::to_string(k) + " of value line " + std::to_string(line_number) + " of id " +
-                        std::to_string(id) + (got == 0 ? " is missing" : ", \"" + token + "\", is not a number"));
+                        std::to_string(id) +
+                        (got == 0 ? " is missing" : ", " + quoted_value(token) + ", " + number_fault(token, false)));
         return -1;
       }
       row[static_cast<std::size_t>(s)] = v;
+    }
+    // A value split in two ("1,5", "0 .01") is two values, not the first of them.
+    if (!nothing_after(rest, false)) {
+      refuse_line(env, i,
+                  "value line " + std::to_string(line_number) + " of id " + std::to_string(id) +
+                      " holds more than its " + std::to_string(k) + " values: " + quoted_value(value_text(rest)) +
+                      " follows them");
+      return -1;
     }
     ++i;
   }
@@ -99,7 +108,8 @@ int read_aq_env_num_ids(const std::vector<std::string>& lines, aquatic_env& env)
     if (!keyword_line(lines[i], "NUM_IDS")) continue;
     std::string rest = lines[i].substr(7), token;
     int n = 0;
-    env.NUM_IDS = next_whole(rest, n, token) == 1 ? n : -1;
+    // One whole number: "1,5" or "1x" is no count of ids.
+    env.NUM_IDS = next_whole(rest, n, token) == 1 && nothing_after(rest, false) ? n : -1;
     return static_cast<int>(i);
   }
   return -1;
@@ -160,6 +170,12 @@ void read_aquatic_env(aquatic_env& env, const input_view& t) {
   if (num_ids_line < 0) {
     refuse_line(env, static_cast<int>(lines.size()) - 1,
                 "the file has no NUM_IDS line (the number of environment ids, before the records)");
+    return;
+  }
+  const std::string count_text = value_text(lines[static_cast<std::size_t>(num_ids_line)].substr(7));
+  if (env.NUM_IDS < 0 && count_text != std::to_string(env.NUM_IDS)) {
+    refuse_line(env, num_ids_line, "NUM_IDS takes one whole number, not " + quoted_value(count_text));
+    env.NUM_IDS = 0;
     return;
   }
   if (env.NUM_IDS < 0 || env.NUM_IDS > aq_env_max_ids) {

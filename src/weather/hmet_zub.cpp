@@ -22,7 +22,8 @@ struct zub_record_values {
   double direct = 0.0, global = 0.0;
 };
 
-// Number of leading values of the line that read (0..11).
+// The number (1 to 11) of the first value of the line that does not read,
+// 12 when text follows the eleven values, 0 when the line reads whole.
 int scan_zub(const std::string& line, zub_record_values& v) {
   number_scanner s(line);
   int n = 0;
@@ -30,8 +31,10 @@ int scan_zub(const std::string& line, zub_record_values& v) {
       (++n, !s.next_int(v.hour)) || (++n, !s.next_double(v.pressure)) || (++n, !s.next_int(v.rh)) ||
       (++n, !s.next_int(v.sky)) || (++n, !s.next_int(v.wind)) || (++n, !s.next_int(v.temp)) ||
       (++n, !s.next_double(v.direct)) || (++n, !s.next_double(v.global)))
-    return n;
-  return zub_values;
+    return n + 1;
+  // Eleven values and nothing after them: a value split in two ("0 .5")
+  // leaves its second part here.
+  return s.at_end() ? 0 : zub_values + 1;
 }
 
 // The value number (2 to 4) of a date field outside its range, or 0. The
@@ -44,8 +47,12 @@ int date_fault(const zub_record_values& v) {
 }
 
 void refuse_record(const file_handle& file, int line_no, int parameter) {
-  std::string text = format_text("Error: Problem encountered in hmet_ZUB file, line %d, near parameter %d\n\n",
-                                    line_no, parameter);
+  std::string text = parameter > zub_values
+                         ? format_text("Error: Problem encountered in hmet_ZUB file, line %d: the line holds more "
+                                       "than its %d values\n\n",
+                                       line_no, zub_values)
+                         : format_text("Error: Problem encountered in hmet_ZUB file, line %d, near parameter %d\n\n",
+                                       line_no, parameter);
   text += "Make sure your file is in the correct format, including making sure\n"
           "all input data are listed as floats or ints as specified in the following\n"
           "format table:\n";
@@ -67,8 +74,8 @@ bool zub_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool qui
     ++line_no;
     if (blank_line(line)) continue;
     zub_record_values v;
-    const int got = scan_zub(line, v);
-    const int bad = got < zub_values ? got + 1 : date_fault(v);
+    int bad = scan_zub(line, v);
+    if (bad == 0) bad = date_fault(v);
     if (bad != 0) {
       refuse_record(file, line_no, bad);
       return false;
@@ -92,7 +99,7 @@ int zub_record(file_handle& file, hmet_weather& w, hmet_reader& r) {
   } while (blank_line(line));
   zub_record_values v;
   // The count pass has checked every record; one that changed since ends the data.
-  if (scan_zub(line, v) < zub_values || date_fault(v) != 0) return -1;
+  if (scan_zub(line, v) != 0 || date_fault(v) != 0) return -1;
   w.hmet_year = v.year;
   w.hmet_month = v.month;
   w.hmet_day = v.day;

@@ -77,6 +77,45 @@ TEST(ReportError, EveryNumberedCodeButOneHasItsMessage) {
   EXPECT_EQ(rows, 138);
 }
 
+// The readers' refusals: one row per code, each filling its fields in the
+// order the row names them; the last code is value_file_short.
+TEST(ReaderText, EveryReaderCodeHasOneRowWhoseFieldsRunFromTheFirst) {
+  const int codes = static_cast<int>(reader_msg::value_file_short) + 1;
+  std::set<int> seen;
+  for (const reader_message_row& row : reader_message_table()) {
+    const int code = static_cast<int>(row.code);
+    EXPECT_TRUE(seen.insert(code).second) << code;
+    EXPECT_FALSE(row.pieces.empty()) << code;
+    std::set<int> fields;
+    for (const message_piece& p : row.pieces) {
+      if (p.kind == message_piece::field) {
+        fields.insert(p.index);
+        continue;
+      }
+      EXPECT_EQ(p.kind, message_piece::literal) << code;
+    }
+    // Fields 0 to n-1, none skipped, so that a reader gives them in order.
+    if (!fields.empty()) {
+      EXPECT_EQ(*fields.rbegin(), static_cast<int>(fields.size()) - 1) << code;
+    }
+  }
+  EXPECT_EQ(static_cast<int>(seen.size()), codes);
+  EXPECT_EQ(*seen.rbegin(), codes - 1);
+}
+
+TEST(ReaderText, FieldsFillTheirPiecesAndARepeatedFieldEachTime) {
+  EXPECT_EQ(reader_text(reader_msg::card_value_refused, {"\"3x\"", "ROWS", "is not a whole number"}),
+            "Error: the value \"3x\" of card ROWS is not a whole number.\n");
+  EXPECT_EQ(reader_text(reader_msg::mapping_id_without_row, {"ids.map", "2", "3", "7", "ROUGHNESS", "t.cmt"}),
+            "Error: index map ids.map, row 2, column 3: the cell holds id 7, but table ROUGHNESS of the mapping table "
+            "file t.cmt has no row with id 7.\n  Add a row for id 7 to the table or give the cell an id the table "
+            "holds.\n");
+  // A field left out is empty rather than read past the list.
+  EXPECT_EQ(reader_text(reader_msg::card_lacks_value, {"TOT_TIME"}),
+            "Error: card TOT_TIME lacks its value; write the value after the keyword, or leave the card out for its "
+            "default.\n");
+}
+
 TEST(ReportError, CodeZeroPrintsNothingAndKeepsStop) {
   error_record.clear();
   error_record.stop = 1;

@@ -148,8 +148,25 @@ TEST_F(FileNaming, OverlongNameIsRefused) {
   file_handle h;
   stdout_capture cap;
   EXPECT_FALSE(open_file_handle(h, std::string(1100, 'a'), "w"));
-  cap.finish();
+  EXPECT_NE(cap.finish().find(": File name too long\n"), std::string::npos);
   EXPECT_FALSE(h.is_open());
+}
+
+// An input that does not open for another reason than being missing says the
+// system's reason after the places looked in: a name too long for one folder
+// entry, and one longer than any name a file may have.
+TEST_F(FileNaming, OverlongInputSaysWhy) {
+  std::string folders;
+  for (int k = 0; k < 600; ++k) folders += "d/";
+  for (const std::string& name : {std::string(300, 'a'), folders + "a.txt"}) {
+    file_handle h;
+    stdout_capture cap;
+    EXPECT_FALSE(open_file_handle(h, name, "r"));
+    const std::string out = cap.finish();
+    EXPECT_EQ(out.rfind("Error getting new filename from " + name + "\n  looked for it in: ", 0), 0u) << out;
+    EXPECT_TRUE(out.ends_with("\n  it does not open: File name too long\n")) << out;
+    EXPECT_FALSE(h.is_open());
+  }
 }
 
 TEST_F(FileNaming, ReopeningAnOpenHandleWarnsAndClosesTheOldStream) {

@@ -366,6 +366,111 @@ const e2e_case whole_point_source_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(WholePointSourceValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_point_source_cases), name_of);
 
+// ---- Grid-stream file (channel_runs/stream.gst: STREAMCELLS 5 on line 2,
+// CELLIJ 1 1 on line 3, LINKNODE 1 1 1.0 on line 5) ----
+
+e2e_case gst_value(std::string name, const std::string& from, const std::string& to, std::string message) {
+  return grid_stream(std::move(name), {{from, to}}, std::move(message));
+}
+
+const e2e_case whole_grid_stream_cases[] = {
+    gst_value("share_with_a_decimal_comma", "LINKNODE 1 1 1.0", "LINKNODE 1 1 1,5",
+              "line 5: LINKNODE takes 3 values; the line holds 4 values: \"1 1 1,5\".\n"),
+    gst_value("share_split_by_a_blank", "LINKNODE 1 1 1.0", "LINKNODE 1 1 0 .01",
+              "line 5: LINKNODE takes 3 values; the line holds 4 values: \"1 1 0 .01\".\n"),
+    gst_value("share_with_its_unit", "LINKNODE 1 1 1.0", "LINKNODE 1 1 10mm",
+              "line 5: LINKNODE share \"10mm\" is not a number.\n"),
+    gst_value("share_left_out", "LINKNODE 1 1 1.0", "LINKNODE 1 1",
+              "line 5: LINKNODE takes 3 values; the line holds 2 values: \"1 1\".\n"),
+    gst_value("share_of_400_digits", "LINKNODE 1 1 1.0", "LINKNODE 1 1 " + digits_400,
+              "line 5: LINKNODE share \"" + digits_400 + "\" is outside the range of a number.\n"),
+    gst_value("node_not_whole", "LINKNODE 1 1 1.0", "LINKNODE 1 1.5 1.0",
+              "line 5: LINKNODE node \"1.5\" is not a whole number.\n"),
+    gst_value("column_with_a_decimal_comma", "CELLIJ 1 1\n", "CELLIJ 1 1,5\n",
+              "line 3: CELLIJ takes 2 values; the line holds 3 values: \"1 1,5\".\n"),
+    gst_value("column_left_out", "CELLIJ 1 1\n", "CELLIJ 1\n", "line 3: CELLIJ takes 2 values; the line holds 1 value: \"1\".\n"),
+    gst_value("row_of_400_digits", "CELLIJ 1 1\n", "CELLIJ " + digits_400 + " 1\n",
+              "line 3: CELLIJ row \"" + digits_400 + "\" is outside the range of a whole number"),
+    gst_value("cell_count_left_out", "STREAMCELLS 5", "STREAMCELLS", "line 2: STREAMCELLS takes 1 value; the line holds 0 values.\n"),
+    gst_value("cell_count_with_its_unit", "STREAMCELLS 5", "STREAMCELLS 5cells",
+              "line 2: STREAMCELLS \"5cells\" is not a whole number.\n"),
+    gst_value("piece_count_split_by_a_blank", "NUMNODES 1\nLINKNODE 1 1", "NUMNODES 1 0\nLINKNODE 1 1",
+              "line 4: NUMNODES takes 1 value; the line holds 2 values: \"1 0\".\n"),
+    // Lines are named as the file counts them, blank and note lines among them.
+    grid_stream("fault_after_a_blank_and_a_note_line",
+                {{"STREAMCELLS 5\n", "STREAMCELLS 5\n\ncells of the two links\n"}, {"LINKNODE 1 1 1.0", "LINKNODE 1 1 abc"}},
+                "line 7: LINKNODE share \"abc\" is not a number.\n"),
+    // Commas separate values as blanks do.
+    {.name = "values_separated_by_commas",
+     .fixture = "channel_runs",
+     .args = {"trap.prj"},
+     .stdout_has = {"finished event"},
+     .files_exist = {"outlet.hyd"},
+     .edits = {{"stream.gst", {{"CELLIJ 1 1\n", "CELLIJ 1,1\n"}, {"LINKNODE 1 1 1.0", "LINKNODE 1,1,1.0"}}}}},
+};
+INSTANTIATE_TEST_SUITE_P(WholeGridStreamValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_grid_stream_cases), name_of);
+
+// ---- Sacramento parameter file (sacramento_run/recession.sac: uzk 0.3 on
+// line 4) ----
+
+e2e_case sacramento_value(std::string name, const std::string& to, std::string message) {
+  return sacramento(std::move(name), {{"uzk 0.3", to}},
+                    "Error: card uzk of the Sacramento parameter file " + std::move(message) +
+                        "\n  (File: recession.sac, line 4)\n");
+}
+
+const e2e_case whole_sacramento_cases[] = {
+    sacramento_value("depletion_with_a_decimal_comma", "uzk 0,3", "holds more than its number: \"3\" follows it."),
+    sacramento_value("depletion_split_by_a_blank", "uzk 0 .3", "holds more than its number: \".3\" follows it."),
+    sacramento_value("depletion_with_its_unit", "uzk 0.3/day", "needs a number, not \"0.3/day\"."),
+    sacramento_value("depletion_left_out", "uzk", "lacks its number."),
+    sacramento_value("depletion_of_400_digits", "uzk " + digits_400, "needs a number, not \"" + digits_400 + "\"."),
+};
+INSTANTIATE_TEST_SUITE_P(WholeSacramentoValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_sacramento_cases), name_of);
+
+// ---- Aquatic environment file (nutrients_chan/aq.env: NUM_IDS 1 on line
+// 4, id 1 on line 6; value lines from line 7 when DEFAULT is replaced) ----
+
+const e2e_case whole_aquatic_cases[] = {
+    aquatic("id_count_with_a_decimal_comma", {{"NUM_IDS 1\n", "NUM_IDS 1,5\n"}},
+            "4: NUM_IDS takes one whole number, not \"1,5\""),
+    aquatic("id_count_with_text_after_it", {{"NUM_IDS 1\n", "NUM_IDS 1ids\n"}},
+            "4: NUM_IDS takes one whole number, not \"1ids\""),
+    // The id line may name its id after the number.
+    {.name = "id_with_its_name_after_it",
+     .fixture = "nutrients_chan",
+     .args = {"trap.prj"},
+     .stdout_has = {"finished event"},
+     .edits = {{"aq.env", {{"\n1\nDEFAULT", "\n1 the only id\nDEFAULT"}}}}},
+    aquatic("value_with_a_decimal_comma", {{"DEFAULT\n", value_lines("1 1 1 1 1 1 1,5")}},
+            "7: value line 1 of id 1 holds more than its 7 values: \"5\" follows them"),
+    aquatic("value_split_by_a_blank", {{"DEFAULT\n", value_lines("1 1 1 1 1 1 0 .01")}},
+            "7: value line 1 of id 1 holds more than its 7 values: \".01\" follows them"),
+    aquatic("value_with_its_unit", {{"DEFAULT\n", value_lines("1 1 1 1 1 1 10mm")}},
+            "7: value 7 of value line 1 of id 1, \"10mm\", is not a number"),
+    aquatic("value_of_400_digits", {{"DEFAULT\n", value_lines("1 1 1 1 1 1 " + digits_400)}},
+            "7: value 7 of value line 1 of id 1, \"" + digits_400 + "\", is outside the range of a number"),
+};
+INSTANTIATE_TEST_SUITE_P(WholeAquaticValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_aquatic_cases), name_of);
+
+// ---- ZUB weather file (long_term/weather.txt: the first record on line 1) ----
+
+const std::string zub_first = "2000 6 1 0 29.92 69 20 6 60 0.0 0.0";
+
+e2e_case zub_value(std::string name, const std::string& to, std::string message) {
+  return weather(std::move(name), zub_first, to, "Error: Problem encountered in hmet_ZUB file, line 1" + std::move(message));
+}
+
+const e2e_case whole_zub_cases[] = {
+    zub_value("pressure_with_a_decimal_comma", "2000 6 1 0 29,92 69 20 6 60 0.0 0.0", ", near parameter 5\n"),
+    zub_value("radiation_split_by_a_blank", "2000 6 1 0 29.92 69 20 6 60 0.0 0 .5",
+              ": the line holds more than its 11 values\n"),
+    zub_value("humidity_with_its_unit", "2000 6 1 0 29.92 69% 20 6 60 0.0 0.0", ", near parameter 6\n"),
+    zub_value("radiation_left_out", "2000 6 1 0 29.92 69 20 6 60 0.0", ", near parameter 11\n"),
+    zub_value("pressure_of_400_digits", "2000 6 1 0 " + digits_400 + " 69 20 6 60 0.0 0.0", ", near parameter 5\n"),
+};
+INSTANTIATE_TEST_SUITE_P(WholeZubValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_zub_cases), name_of);
+
 // ---- Monte Carlo input and observed data (calibration/mc.in: bounds
 // 0.03 0.08 on line 5; twin_obs.txt: one observation on line 2) ----
 

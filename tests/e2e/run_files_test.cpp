@@ -13,7 +13,44 @@ TEST_P(RunFilesE2E, Case) { check_case(GetParam()); }
 const std::string hydrograph_failure =
     "\nError: Unable to open output hydrograph file.\n  (File: missing_folder/outlet.hyd)\n";
 
+// A name longer than the system takes: 300 characters in one folder entry, and
+// 1,205 characters of short folders (beyond the longest name a file may have).
+const std::string long_map = std::string(296, 'e') + ".map";
+const std::string long_path = [] {
+  std::string text;
+  for (int k = 0; k < 600; ++k) text += "d/";
+  return text + "elev.map";
+}();
+const std::string long_output = std::string(296, 'o') + ".hyd";
+
+// minimal.prj with the named card's file replaced by `name`: refused at once,
+// with the file's role and name and why the system does not open it.
+e2e_case long_name(std::string test, const std::string& card_line, const std::string& card, const std::string& name,
+                   std::vector<std::string> messages) {
+  return {.name = std::move(test),
+          .fixture = "minimal_project",
+          .args = {"minimal.prj"},
+          .exit_status = 1,
+          .stdout_has = std::move(messages),
+          .stdout_lacks = {"Running....\n"},
+          .files_absent = {"outlet.hyd"},
+          .edits = {{"minimal.prj", {{card_line, card + name}}}}};
+}
+
 const e2e_case run_file_cases[] = {
+    long_name("input_name_too_long_says_why", "ELEVATION           elev.map", "ELEVATION           ", long_map,
+              {"Error getting new filename from " + long_map + "\n  looked for it in: ",
+               "\n  it does not open: File name too long\n",
+               "\nError: Unable to open elevation data file.\n  (File: " + long_map + ")\n"}),
+    long_name("input_path_beyond_the_longest_name_says_why", "ELEVATION           elev.map", "ELEVATION           ",
+              long_path,
+              {"Error getting new filename from " + long_path + "\n  looked for it in: ",
+               "\n  it does not open: File name too long\n",
+               // The record keeps the first 1,023 characters of a name.
+               "\nError: Unable to open elevation data file.\n  (File: " + long_path.substr(0, 1023) + ")\n"}),
+    long_name("output_name_too_long_says_why", "OUTLET_HYDRO        outlet.hyd", "OUTLET_HYDRO        ", long_output,
+              {"Error: unable to write the file " + long_output + ": File name too long\n",
+               "\nError: Unable to open output hydrograph file.\n  (File: " + long_output + ")\n"}),
     {.name = "unopenable_output_stops_the_run_with_its_role_and_name",
      .fixture = "run_files",
      .args = {"bad_output.prj"},

@@ -264,6 +264,8 @@ TEST_F(XyFiles, UnreadableInputIsRefusedNamingTheFile) {
       {"lower.txt", depth_file("xy_ov_depth"), "File header does not match XY_OV_DEPTH."},
       {"short.txt", "XY_OV_DEPTH\n3\nDATE TIME 1 2\n", "does not hold 3 cell numbers (whole numbers)"},
       {"cell_not_whole.txt", "XY_OV_DEPTH\n2\nDATE TIME 1 2.5\n", "does not hold 2 cell numbers (whole numbers)"},
+      {"cell_too_many.txt", "XY_OV_DEPTH\n2\nDATE TIME 1 2 3\n", "does not hold 2 cell numbers (whole numbers)"},
+      {"cell_with_a_comma.txt", "XY_OV_DEPTH\n2\nDATE TIME 1 2,5\n", "does not hold 2 cell numbers (whole numbers)"},
       {"count_not_whole.txt", "XY_OV_DEPTH\n2x\nDATE TIME 1 2\n", "holds no point count (a whole number, alone)"},
       {"empty.txt", "XY_OV_DEPTH\n1\nDATE TIME 1\nEND_TS\n", "has no values before END_TS"},
   };
