@@ -27,6 +27,9 @@ struct e2e_case {
   // Edits of the copied fixture's files before the run; a file the fixture
   // lacks starts empty (an edit with an empty first text writes it).
   std::vector<std::pair<std::string, text_edits>> edits{};
+  // Cards set in a copied project file after the edits (file, card lines), as
+  // with_cards sets them.
+  std::vector<std::pair<std::string, std::string>> cards{};
   std::vector<std::string> env_unset{};                         // variables removed for the run
   std::string stdin_text{};
   std::string program_path{};  // run through a link at this relative path (for web mode)
@@ -48,6 +51,14 @@ struct e2e_result {
   std::string out;
   std::string err;
 };
+
+// A project file's text with `cards` (card lines, each ended by a newline)
+// set in it: the line of a card the text already gives is replaced, so a
+// card is never given twice with two values; a card the text lacks, or one
+// the card table lets stand on several lines (a list of files), is appended.
+std::string with_cards(std::string project, const std::string& cards);
+// The same for a project file on disk.
+void set_cards(const std::filesystem::path& project, const std::string& cards);
 
 // Runs the case in `dir` (already holding the fixture) and returns the result.
 e2e_result run_torva(const e2e_case& c, const std::string& dir);

@@ -25,17 +25,6 @@ namespace fs = std::filesystem;
 
 const fs::path fixture = fs::path(TORVA_TEST_DATA) / "hot_start";
 
-// The project's line of each card given replaced by the card and its value.
-void set_cards(const fs::path& project, const std::vector<std::pair<std::string, std::string>>& cards) {
-  std::string text = read_file(project);
-  for (const auto& [card, value] : cards) {
-    const std::regex line("(^|\n)" + card + "[^\n]*");
-    EXPECT_TRUE(std::regex_search(text, line)) << card;
-    text = std::regex_replace(text, line, "$1" + card + " " + value);
-  }
-  write_file(project, text);
-}
-
 e2e_result run_in(const fs::path& dir, const std::string& project) {
   e2e_case c;
   c.args = {project};
@@ -76,12 +65,9 @@ void chain(const fs::path& first, const fs::path& second, const std::string& pro
   for (const char* f : {"sm_hot.map", "ov_hot.map", "sm_hot.map.state"})
     if (fs::exists(first / f)) fs::copy_file(first / f, second / f);
   fs::copy_file(first / "hotstart_file", second / "hot_heads.map");
-  set_cards(second / project, {{"TOT_TIME", "360"},
-                               {"RAIN_INTENSITY", "0.001"},
-                               {"RAIN_DURATION", "10"},
-                               {"WATER_TABLE", "hot_heads.map"},
-                               {"WRITE_SM_HOTSTART", "sm_hot.map"},
-                               {"WRITE_OV_HOTSTART", "ov_hot.map"}});
+  set_cards(second / project,
+            "TOT_TIME 360\nRAIN_INTENSITY 0.001\nRAIN_DURATION 10\nWATER_TABLE hot_heads.map\n"
+            "WRITE_SM_HOTSTART sm_hot.map\nWRITE_OV_HOTSTART ov_hot.map\n");
   std::string text = read_file(second / project);
   text = std::regex_replace(text, std::regex("WRITE_SM_HOTSTART"), "READ_SM_HOTSTART");
   text = std::regex_replace(text, std::regex("WRITE_OV_HOTSTART"), "READ_OV_HOTSTART");
@@ -119,7 +105,7 @@ TEST_P(HotStartChain, SecondRunStartsWithTheFirstRunsStoresAndEndsWhereOneRunDoe
   const e2e_result two = run_in(second, m.project);
   ASSERT_EQ(two.status, 0) << two.out;
   fs::copy(fixture, whole, fs::copy_options::recursive);
-  set_cards(whole / m.project, {{"TOT_TIME", "1080"}});
+  set_cards(whole / m.project, "TOT_TIME 1080\n");
   const e2e_result all = run_in(whole, m.project);
   ASSERT_EQ(all.status, 0) << all.out;
 
