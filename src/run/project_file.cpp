@@ -324,7 +324,6 @@ void read_project_file(std::string_view path, project_cards& project, general_ca
   close_file_handle(file);
 }
 
-
 bool report_repeated_cards(const project_cards& project) {
   if (run_record.msg_process == 0)
     for (const std::string& warning : project.repeated_cards) print_message(summary_log, warning);

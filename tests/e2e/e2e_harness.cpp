@@ -150,7 +150,6 @@ void check_case_in(const e2e_case& c, const std::string& dir_name) {
     const fs::path path = dir / file;
     write_file(path, edited_text(fs::exists(path) ? read_file(path) : std::string(), edits));
   }
-  for (const auto& [file, cards] : c.cards) set_cards(dir / file, cards);
   e2e_result r = run_torva(c, dir_name);
   SCOPED_TRACE("stdout:\n" + r.out + "\nstderr:\n" + r.err);
   EXPECT_EQ(r.status, c.exit_status);

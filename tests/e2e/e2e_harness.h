@@ -27,9 +27,6 @@ struct e2e_case {
   // Edits of the copied fixture's files before the run; a file the fixture
   // lacks starts empty (an edit with an empty first text writes it).
   std::vector<std::pair<std::string, text_edits>> edits{};
-  // Cards set in a copied project file after the edits (file, card lines), as
-  // with_cards sets them.
-  std::vector<std::pair<std::string, std::string>> cards{};
   std::vector<std::string> env_unset{};                         // variables removed for the run
   std::string stdin_text{};
   std::string program_path{};  // run through a link at this relative path (for web mode)
