@@ -460,6 +460,11 @@ struct project_cards {
   // Cards the reader does not know and let pass (stored project files may
   // carry cards of other tools): "line 12: OLD_CARD", for the summary.
   std::vector<std::string> unknown_cards;
+  // Cards given twice, one message per pair, said at set-up on the console
+  // and in the summary: with the same value (a warning; the repeat is not
+  // read), and with two values (an error; set-up refuses the run).
+  std::vector<std::string> repeated_cards;
+  std::vector<std::string> conflicting_cards;
   std::string optimize;
   int optimize_on = 0;
   int calib_comp_data = 0;  // 0 DAILY, 1 EVENT, 2 not given

@@ -100,6 +100,11 @@ struct card_row {
   card_range range{};
   std::string_view description{};
   card_owner owner = card_owner::nobody;
+  // True for a card that may stand on several lines with different values,
+  // each line adding to what the earlier ones gave (a list of files), and
+  // for a card that reads nothing. Any other card given twice with two
+  // values is refused: one of the two would be dropped unseen.
+  bool repeats = false;
 
   constexpr card_row with_default(double v) const {
     card_row r = *this;
@@ -126,6 +131,11 @@ struct card_row {
   constexpr card_row within(card_range allowed) const {
     card_row r = *this;
     r.range = allowed;
+    return r;
+  }
+  constexpr card_row repeatable() const {
+    card_row r = *this;
+    r.repeats = true;
     return r;
   }
 };

@@ -19,7 +19,9 @@ using text_f = card_field<std::string>;
 using int_f = card_field<int>;
 using num_f = card_field<double>;
 
-constexpr card_row none(std::string_view k, int id) { return card_row{.keyword = k, .id = id}; }
+// A card that reads and stores nothing; what follows its keyword changes
+// nothing, so it may stand on any number of lines.
+constexpr card_row none(std::string_view k, int id) { return card_row{.keyword = k, .id = id}.repeatable(); }
 
 constexpr card_row flag(std::string_view k, int id, int_f f, int value = 1) {
   return card_row{.keyword = k, .id = id, .kind = card_kind::flag, .flag = f, .flag_value = value};
@@ -484,9 +486,11 @@ const card_row rows[] = {
     file_flag("flood_stream", 269, &P::flood_stream, &P::flood_stream_on)
         .about(output, "m", "link/node file of each node's highest stage"),
     flag("ov_boundary", 270, &P::ov_boundary).about(surface, "-", "overland boundary table on"),
-    file("time_series_file", 271, &P::time_series_file).about(input, "-", "time-series file, read at once"),
+    file("time_series_file", 271, &P::time_series_file).repeatable()
+        .about(input, "-", "time-series file, read at once"),
     flag("use_wells", 272, &P::use_wells).about(subsurface, "-", "wells of the WELL_TABLE table"),
-    file("elev_series_file", 273, &P::elev_series_file).about(input, "-", "elevation series file, read at once"),
+    file("elev_series_file", 273, &P::elev_series_file).repeatable()
+        .about(input, "-", "elevation series file, read at once"),
     file_flag("lake_pump", 274, &P::lake_pump, &P::lake_pump_on).about(nobody, "-", "lake pump file (stored only)"),
     file("zern_file", 275, &P::zern_file).about(nobody, "-", "stored only"),
     file("zern_base_grid", 276, &P::zern_base_grid).about(nobody, "-", "stored only"),
@@ -633,6 +637,7 @@ const card_row rows[] = {
     file("xybdyinput_stflow", 387, &P::xybdyinput_stflow)
         .about(output, "m3/s", "outer model's stream flows, read at once"),
     file("xybdyinput_sttimeseries", 388, &P::xybdyinput_sttimeseries)
+        .repeatable()
         .about(output, "m3/s", "outer model's stream flow series, read at once"),
 };
 

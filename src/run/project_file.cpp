@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <omp.h>
 #include <string>
@@ -211,40 +212,47 @@ std::string joined(const std::vector<std::string>& words) {
   return text;
 }
 
+// Two values are the same when, word by word, they are written alike or read
+// as the same number ("0.05" and "5e-2").
+bool same_value(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const std::string& x, const std::string& y) {
+    double u = 0.0, v = 0.0;
+    return x == y || (real_of(x, u) && real_of(y, v) && u == v);
+  });
+}
+
 enum class repeat_verdict { read, skip };
 
-// A card given a second time, with a warning naming both lines: the same
-// value is read once (the repeat is skipped), another value replaces the
-// earlier one.
-repeat_verdict check_repeated_card(std::vector<given_card>& given, int id, int line_number, const std::string& keyword,
-                         const std::string& rest, const std::string& shown_file) {
+// A card given again. When an earlier line of the card holds the same value,
+// the repeat is not read and a warning naming both lines is kept. Another
+// value is read when the card may stand on several lines (a list of files, a
+// card that reads nothing); for any other card the later line is not read
+// and the pair is kept, with both values, to refuse the run at set-up, so the
+// file is read to its end and every such pair is named at once.
+repeat_verdict check_repeated_card(std::vector<given_card>& given, const card_row* row, int id, int line_number,
+                                   const std::string& keyword, const std::string& rest,
+                                   const std::string& shown_file, project_cards& project) {
   std::vector<std::string> value = value_words(rest);
-  const auto earlier = std::find_if(given.begin(), given.end(), [id](const given_card& g) { return g.id == id; });
-  if (earlier == given.end()) {
-    given.push_back({id, line_number, keyword, std::move(value)});
-    return repeat_verdict::read;
-  }
+  const auto same_card = [id](const given_card& g) { return g.id == id; };
+  const auto earlier = std::find_if(given.begin(), given.end(), same_card);
   const std::string card = upper_keyword(keyword);
-  const std::string first = upper_keyword(earlier->keyword);
-  if (earlier->value == value) {
-    if (run_record.msg_process == 0)
-      print_message(summary_log, "Warning: project file " + shown_file + ", line " + std::to_string(line_number) +
-                                     ": card " + card + " repeats line " + std::to_string(earlier->line) +
+  for (auto g = earlier; g != given.end(); g = std::find_if(std::next(g), given.end(), same_card)) {
+    if (!same_value(g->value, value)) continue;
+    project.repeated_cards.push_back("Warning: project file " + shown_file + ", line " + std::to_string(line_number) +
+                                     ": card " + card + " repeats line " + std::to_string(g->line) +
                                      " with the same value; it is read once.\n");
     return repeat_verdict::skip;
   }
-  // Another value: the later card is taken, as it always was, and said so
-  // with both lines, so that a leftover card never changes a run unseen.
-  if (run_record.msg_process == 0)
-    print_message(summary_log, "Warning: project file " + shown_file + ": card " + card +
-                                   " is given twice with different values: line " + std::to_string(earlier->line) +
-                                   " " + first + " \"" + joined(earlier->value) + "\" and line " +
-                                   std::to_string(line_number) + " " + card + " \"" + joined(value) +
-                                   "\"; the later one is taken.\n");
-  earlier->line = line_number;
-  earlier->keyword = keyword;
-  earlier->value = std::move(value);
-  return repeat_verdict::read;
+  if (earlier == given.end() || (row != nullptr && row->repeats)) {
+    given.push_back({id, line_number, keyword, std::move(value)});
+    return repeat_verdict::read;
+  }
+  project.conflicting_cards.push_back(
+      "Error: project file " + shown_file + ": card " + card + " is given twice with different values: line " +
+      std::to_string(earlier->line) + " " + upper_keyword(earlier->keyword) + " \"" + joined(earlier->value) +
+      "\" and line " + std::to_string(line_number) + " " + card + " \"" + joined(value) +
+      "\"; remove one of the two lines.\n");
+  return repeat_verdict::skip;
 }
 
 }  // namespace
@@ -297,11 +305,11 @@ void read_project_file(std::string_view path, project_cards& project, general_ca
       break;
     }
     if (id == card_id::ignored) continue;
-    if (check_repeated_card(given, id, line_number, keyword, line, opened_name(file, std::string(path))) ==
-        repeat_verdict::skip)
+    const card_row* row = find_card_row(id);
+    if (check_repeated_card(given, row, id, line_number, keyword, line, opened_name(file, std::string(path)),
+                            project) == repeat_verdict::skip)
       continue;
     project.cards_given.push_back(keyword);
-    const card_row* row = find_card_row(id);
     if (row == nullptr) continue;
     if (!apply_card(*row, records, line)) {
       // The code is in error_record and its message follows the reading;
@@ -316,3 +324,14 @@ void read_project_file(std::string_view path, project_cards& project, general_ca
   close_file_handle(file);
 }
 
+bool report_repeated_cards(const project_cards& project) {
+  if (run_record.msg_process == 0)
+    for (const std::string& warning : project.repeated_cards) print_message(summary_log, warning);
+  if (project.conflicting_cards.empty()) return false;
+  std::string text = "\n";
+  for (const std::string& conflict : project.conflicting_cards) text += conflict;
+  print_message(summary_log, text + "TORVA terminating.\n");
+  error_record.set(own_message_code);
+  error_record.stop = 1;
+  return true;
+}

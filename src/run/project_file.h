@@ -18,3 +18,10 @@
 void read_project_file(std::string_view path, project_cards& project, general_cards& general,
                        precip_cards& precip);
 
+
+// Says, on the console and in the summary, every card the project file gave
+// twice (the pairs read_project_file kept in the project record): a repeat
+// with the same value as a warning; a card that is not a list given with two
+// values refuses the run, with own_message_code and the stop flag stored.
+// True when refused.
+bool report_repeated_cards(const project_cards& project);

@@ -24,6 +24,7 @@
 #include "run/overland_verbs.h"
 #include "base/process_verbs.h"
 #include "run/progress.h"
+#include "run/project_file.h"
 #include "run/rainfall_verbs.h"
 #include "run/run_parameters.h"
 #include "base/run_record.h"
@@ -101,6 +102,7 @@ const setup_row setup_sequence[] = {
     run_row("check the output folder", check_output_folder),
     run_row("open the run's files", open_run_files),
     run_row("start-up heading", write_startup_heading, unchecked),
+    run_row("cards given twice", [](model_state& ms) { report_repeated_cards(ms.project); }),
     run_row("check the timing", check_run_timing),
     run_row("build the grid", build_grid),
     process_row("ground inputs", setup_phase::ground),

@@ -26,7 +26,7 @@ const fs::path data = TORVA_TEST_DATA;
 e2e_result run_with_analyzers(const temp_dir& dir, const std::string& cards, const std::string& mode = "") {
   fs::copy(data / "channel_runs", dir.path(), fs::copy_options::recursive);
   fs::copy(data / "analyzers", dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  write_file(dir / "trap.prj", read_file(dir / "trap.prj") + cards);
+  set_cards(dir / "trap.prj", cards);
   e2e_case c;
   if (!mode.empty()) c.args.push_back(mode);
   c.args.push_back("trap.prj");
@@ -116,7 +116,7 @@ TEST(Analyzers, ConstituentTablesReportTheRunsOwnConcentrationsAndMasses) {
   temp_dir dir;
   fs::copy(fs::path(TORVA_TEST_DATA) / "chan_contam", dir.path(), fs::copy_options::recursive);
   fs::copy(data / "analyzers", dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  write_file(dir / "decay.prj", read_file(dir / "decay.prj") + "ANALYZERS tracer.txt\n");
+  set_cards(dir / "decay.prj", "ANALYZERS tracer.txt\n");
   e2e_case c;
   c.args = {"decay.prj"};
   const e2e_result r = run_torva(c, dir.path().string());

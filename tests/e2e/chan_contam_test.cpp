@@ -33,7 +33,7 @@ const std::string fixture = std::string(TORVA_TEST_DATA) + "/chan_contam";
 
 e2e_result run_fixture(temp_dir& dir, const std::string& project, const std::string& extra = "") {
   fs::copy(fixture, dir.path(), fs::copy_options::recursive);
-  if (!extra.empty()) write_file(dir / project, read_file(dir / project) + extra);
+  if (!extra.empty()) set_cards(dir / project, extra);
   e2e_case c;
   c.args = {project};
   return run_torva(c, dir.path().string());
@@ -62,9 +62,7 @@ e2e_result run_tracer_lake(temp_dir& dir, const std::string& extra, const std::f
   fs::copy(std::string(TORVA_TEST_DATA) + "/channel_runs", dir.path(), fs::copy_options::recursive);
   for (const char* f : {"tables.cmt", "soils.map"}) fs::copy_file(fs::path(fixture) / f, dir / f);
   if (prepare) prepare();
-  write_file(dir / "lake.prj", read_file(dir / "lake.prj") +
-                                   "MAPPING_TABLE tables.cmt\nOV_CON_TRANS\nCHAN_CON_TRANS\nINIT_CHAN_CONC 100.0\n" +
-                                   extra);
+  set_cards(dir / "lake.prj", "MAPPING_TABLE tables.cmt\nOV_CON_TRANS\nCHAN_CON_TRANS\nINIT_CHAN_CONC 100.0\n" + extra);
   e2e_case c;
   c.args = {"lake.prj"};
   return run_torva(c, dir.path().string());
@@ -178,7 +176,7 @@ e2e_result run_rain_lake(temp_dir& dir, const std::string& extra = "") {
   const fs::path lake_runs = fs::path(TORVA_TEST_DATA) / "chan_sediment";
   for (const char* f : {"lake.chan", "lake.gst", "lake_mask.map", "lake_elev.map", "lake_landuse.idx", "rating.es"})
     fs::copy_file(lake_runs / f, dir / f, fs::copy_options::overwrite_existing);
-  if (!extra.empty()) write_file(dir / "rain_lake.prj", read_file(dir / "rain_lake.prj") + extra);
+  if (!extra.empty()) set_cards(dir / "rain_lake.prj", extra);
   e2e_case c;
   c.args = {"rain_lake.prj"};
   return run_torva(c, dir.path().string());

@@ -36,7 +36,7 @@ const std::string fixture = std::string(TORVA_TEST_DATA) + "/chan_sediment";
 e2e_result run_project(temp_dir& dir, const std::string& project, const std::string& threads = "2",
                        const std::string& extra = "") {
   fs::copy(fixture, dir.path(), fs::copy_options::recursive);
-  if (!extra.empty()) write_file(dir / project, read_file(dir / project) + extra);
+  if (!extra.empty()) set_cards(dir / project, extra);
   e2e_case c;
   c.args = {project};
   c.env = {{"OMP_NUM_THREADS", threads}};

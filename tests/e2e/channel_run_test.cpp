@@ -31,7 +31,7 @@ const std::string fixture = std::string(TORVA_TEST_DATA) + "/channel_runs";
 // Copies the fixture, appends `extra` to `project` and runs it.
 e2e_result run_project(temp_dir& dir, const std::string& project, const std::string& extra = "") {
   fs::copy(fixture, dir.path(), fs::copy_options::recursive);
-  if (!extra.empty()) write_file(dir / project, read_file(dir / project) + extra);
+  if (!extra.empty()) set_cards(dir / project, extra);
   e2e_case c;
   c.args = {project};
   return run_torva(c, dir.path().string());
@@ -229,7 +229,7 @@ TEST(ChannelE2E, HotStartFillsEveryNode) {
     write_file(dir / "warm.dht", lines);
     e2e_case c;
     c.args = {"trap.prj"};
-    write_file(dir / "trap.prj", read_file(dir / "trap.prj") + "READ_CHAN_HOTSTART warm.dht\nTOT_TIME 1\n");
+    set_cards(dir / "trap.prj", "READ_CHAN_HOTSTART warm.dht\nTOT_TIME 1\n");
     const e2e_result r = run_torva(c, dir.path().string());
     ASSERT_EQ(r.status, 0) << r.out;
     const extremes e = extremes_at(r.out, "00:00:30");
@@ -269,8 +269,7 @@ TEST(ChannelE2E, HotStartWrittenAtSteadyStateRestartsThere) {
   EXPECT_EQ(flood.substr(flood.find("\nTS ") + 1),
             "TS    0\n2   1  10.57733   1  10.47733   \n3   1  10.37733   1  10.27733   1  10.17733   \n\n");
 
-  write_file(dir / "trap.prj",
-             read_file(dir / "trap.prj") + "READ_CHAN_HOTSTART steady.dht\nTOT_TIME 2\nOUTLET_HYDRO warm.hyd\n");
+  set_cards(dir / "trap.prj", "READ_CHAN_HOTSTART steady.dht\nTOT_TIME 2\nOUTLET_HYDRO warm.hyd\n");
   e2e_case c;
   c.args = {"trap.prj"};
   const e2e_result warm = run_torva(c, dir.path().string());

@@ -4,8 +4,9 @@
 // text names what exists; a card's value is never cut (a 400-digit value, a
 // value far along a long line), a card without its value is refused naming
 // the card and the line, a file name with an unquoted blank is refused rather
-// than cut, a repeated card is said with both lines; a batch needs a line of
-// replacement values, read whole, for each of its runs.
+// than cut, a card given twice with two values is refused naming both lines;
+// a batch needs a line of replacement values, read whole, for each of its
+// runs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,6 +52,23 @@ e2e_case card_refused(std::string name, const std::string& card_line, const std:
           .stdout_lacks = {"Running....", "Event began on"},
           .files_absent = {"summary.txt", "outlet.hyd"},
           .edits = {{"minimal.prj", {{card_line, written}}}}};
+}
+
+// minimal.prj with `cards` appended, each already given above with another
+// value: refused at set-up, the messages on the console and in the summary,
+// which is kept, and no other file left.
+e2e_case repeat_refused(std::string name, const std::string& cards, const std::vector<std::string>& said) {
+  e2e_case c{.name = std::move(name),
+             .fixture = "minimal_project",
+             .args = {"minimal.prj"},
+             .exit_status = 1,
+             .stdout_has = said,
+             .stdout_lacks = {"Running....", "Event began on"},
+             .files_exist = {"summary.txt"},
+             .files_absent = {"outlet.hyd", "other.hyd", "maskmap", "out_time.out"},
+             .edits = {{"minimal.prj", {{"", cards}}}}};
+  for (const std::string& text : said) c.file_has.emplace_back("summary.txt", text);
+  return c;
 }
 
 const std::string digits_400(400, '7');
@@ -116,17 +134,41 @@ const e2e_case cases[] = {
     {.name = "value_far_along_a_long_line_is_read", .fixture = "minimal_project", .args = {"minimal.prj"},
      .exit_status = 0, .stdout_has = {"Running....\n"}, .stdout_lacks = {"Error", "Warning: unknown card"},
      .edits = {{"minimal.prj", {{"GRIDSIZE            100.0", "GRIDSIZE" + blanks_20000 + "100.0"}}}}},
-    // A repeated card is said with both lines.
+    // A card given twice: the same value is read once with a warning naming
+    // both lines; two values stop the run at set-up, naming the card, both
+    // lines and both values, with the message kept in the summary and no other
+    // file left; a card that lists files adds the second.
     {.name = "repeated_card_with_the_same_value", .fixture = "minimal_project", .args = {"minimal.prj"},
      .exit_status = 0,
      .stdout_has = {"Warning: project file minimal.prj, line 22: card MANNING_N repeats line 21 with the same value; "
-                    "it is read once.\n"},
+                    "it is read once.\n",
+                    "Running....\n"},
+     .files_exist = {"outlet.hyd"},
      .edits = {{"minimal.prj", {{"", "MANNING_N 0.05\n"}}}}},
-    {.name = "repeated_card_with_another_value", .fixture = "minimal_project", .args = {"minimal.prj"},
+    {.name = "repeated_card_with_the_same_number_written_otherwise", .fixture = "minimal_project",
+     .args = {"minimal.prj"}, .exit_status = 0,
+     .stdout_has = {"line 22: card MANNING_N repeats line 21 with the same value; it is read once.\n",
+                    "Running....\n"},
+     .edits = {{"minimal.prj", {{"", "manning_n 5e-2   # the same roughness\n"}}}}},
+    repeat_refused("repeated_card_with_another_value", "TOT_TIME 30\n",
+                   {"\nError: project file minimal.prj: card TOT_TIME is given twice with different values: line 9 "
+                    "TOT_TIME \"60\" and line 22 TOT_TIME \"30\"; remove one of the two lines.\nTORVA terminating.\n"}),
+    repeat_refused("every_pair_is_named_at_once", "OUTLET_HYDRO other.hyd\nTOT_TIME 30\nTOT_TIME 60\n",
+                   {"card OUTLET_HYDRO is given twice with different values: line 5 OUTLET_HYDRO \"outlet.hyd\" and "
+                    "line 22 OUTLET_HYDRO \"other.hyd\"; remove one of the two lines.\n",
+                    "card TOT_TIME is given twice with different values: line 9 TOT_TIME \"60\" and line 23 TOT_TIME "
+                    "\"30\"; remove one of the two lines.\n",
+                    "line 24: card TOT_TIME repeats line 9 with the same value; it is read once.\n"}),
+    repeat_refused("two_keywords_of_one_card", "DIKE_MAP low.map\nEMBANKMENT high.map\n",
+                   {"card EMBANKMENT is given twice with different values: line 22 DIKE_MAP \"low.map\" and line 23 "
+                    "EMBANKMENT \"high.map\"; remove one of the two lines.\n"}),
+    {.name = "a_list_card_adds_each_file", .fixture = "project_input", .args = {"two_series.prj"},
      .exit_status = 0,
-     .stdout_has = {"Warning: project file minimal.prj: card TOT_TIME is given twice with different values: line 9 "
-                    "TOT_TIME \"60\" and line 22 TOT_TIME \"30\"; the later one is taken.\n"},
-     .edits = {{"minimal.prj", {{"", "TOT_TIME 30\n"}}}}},
+     .stdout_has = {"2 time series read from file series.txt\n", "1 time series read from file more.txt\n",
+                    "Running....\n"},
+     .stdout_lacks = {"given twice", "repeats line"},
+     .edits = {{"more.txt", {{"", "TORVA_TS\ninflow_c\nABSOLUTE\n2000 6 1 0 0 1.0\nEND_TS\n"}}},
+               {"two_series.prj", {{"", "TIME_SERIES_FILE    more.txt\n"}}}}},
     // Batch replacement values: one line, read whole, for every run.
     {.name = "batch_with_fewer_value_lines_than_runs", .fixture = "replace_values", .args = {"-b3", "series.prj"},
      .exit_status = 1,
@@ -139,6 +181,26 @@ const e2e_case cases[] = {
      .stdout_lacks = {"Read time series"},
      .edits = {{"values.txt", {{"ts_a.txt 10.0 30", "ts_a.txt 1,5 30"}}}}},
 };
+
+// The harness's way of setting a fixture's cards: a card's line is replaced
+// in place (its keyword's case and its aliases aside), a card the project
+// lacks and a card that lists files are appended, comments are left alone.
+TEST(WithCards, ReplacesTheLineOfACardTheProjectGivesAndAppendsTheRest) {
+  struct row {
+    std::string project, cards, result;
+  };
+  const row rows[] = {
+      {"TORVAPROJECT\nTOT_TIME            60\nHYD_FREQ 10\n", "TOT_TIME 30\n",
+       "TORVAPROJECT\nTOT_TIME 30\nHYD_FREQ 10\n"},
+      {"TORVAPROJECT\ntot_time 60\n", "TOT_TIME 30\nGREEN_AMPT\n", "TORVAPROJECT\nTOT_TIME 30\nGREEN_AMPT\n"},
+      {"TORVAPROJECT\n# TOT_TIME 60 in the old run\nDIKE_MAP a.map", "EMBANKMENT b.map\nTOT_TIME 30\n",
+       "TORVAPROJECT\n# TOT_TIME 60 in the old run\nEMBANKMENT b.map\nTOT_TIME 30\n"},
+      {"TORVAPROJECT\nTIME_SERIES_FILE a.txt\n", "TIME_SERIES_FILE b.txt\n",
+       "TORVAPROJECT\nTIME_SERIES_FILE a.txt\nTIME_SERIES_FILE b.txt\n"},
+      {"TORVAPROJECT\nOLD_CARD 1\n", "OLD_CARD 2\n", "TORVAPROJECT\nOLD_CARD 2\n"},
+  };
+  for (const row& r : rows) EXPECT_EQ(with_cards(r.project, r.cards), r.result) << r.project << r.cards;
+}
 
 INSTANTIATE_TEST_SUITE_P(Torva, CommandAndCardsE2E, ::testing::ValuesIn(cases),
                          [](const auto& info) { return info.param.name; });

@@ -36,8 +36,7 @@ constexpr const char* two_locations = "2\n1 1\n2 3\n";
 e2e_result run_decay(temp_dir& dir, const std::string& cards, const std::string& list = two_locations) {
   fs::copy(fixture, dir.path(), fs::copy_options::recursive);
   write_file(dir / "nodes.txt", list);
-  write_file(dir / "decay.prj", read_file(dir / "decay.prj") +
-                                    "HYD_FREQ 0.5\nIN_HYD_LOCATION nodes.txt\nOUT_HYD_LOCATION q.out\n" + cards);
+  set_cards(dir / "decay.prj", "HYD_FREQ 0.5\nIN_HYD_LOCATION nodes.txt\nOUT_HYD_LOCATION q.out\n" + cards);
   e2e_case c;
   c.args = {"decay.prj"};
   return run_torva(c, dir.path().string());
@@ -113,8 +112,8 @@ TEST(ContamLocationsE2E, WithoutChannelConstituentsTheLinesKeepTheTimeAlone) {
   // The point source's line holds its discharge alone: no constituent value.
   write_file(dir / "inflow.src", "NUMPT 1\nPOINT 1 1 1.0\nNRPDS 0\n");
   write_file(dir / "decay.prj",
-             project + "HYD_FREQ 0.5\nIN_HYD_LOCATION nodes.txt\nOUT_HYD_LOCATION q.out\nOUT_CON_LOCATION conc.out\n"
-                       "OUT_MASS_LOCATION mass.out\n");
+             with_cards(project, "HYD_FREQ 0.5\nIN_HYD_LOCATION nodes.txt\nOUT_HYD_LOCATION q.out\n"
+                                 "OUT_CON_LOCATION conc.out\nOUT_MASS_LOCATION mass.out\n"));
   e2e_case c;
   c.args = {"decay.prj"};
   const e2e_result r = run_torva(c, dir.path().string());

@@ -31,7 +31,7 @@ const fs::path fixture = fs::path(TORVA_TEST_DATA) / "chan_contam";
 e2e_result run_project(temp_dir& dir, const fs::path& from, const std::string& project, const std::string& extra,
                        const std::vector<std::string>& args = {}) {
   fs::copy(from, dir.path(), fs::copy_options::recursive);
-  write_file(dir / project, read_file(dir / project) + extra);
+  set_cards(dir / project, extra);
   e2e_case c;
   c.args = args;
   c.args.push_back(project);
@@ -44,7 +44,7 @@ e2e_result run_two(temp_dir& dir, const std::string& extra, const std::vector<st
   std::string project = read_file(dir / "decay.prj");
   project.replace(project.find("tables.cmt"), 10, "two_tracers.cmt");
   project.replace(project.find("inflow.src"), 10, "inflow_two.src");
-  write_file(dir / "decay.prj", project + extra);
+  write_file(dir / "decay.prj", with_cards(project, extra));
   e2e_case c;
   c.args = args;
   c.args.push_back("decay.prj");
@@ -225,7 +225,7 @@ TEST(ContaminantOutputsE2E, NoChannelFilesWithoutOverlandConstituents) {
   fs::copy(fixture, dir.path(), fs::copy_options::recursive);
   std::string project = read_file(dir / "decay.prj");
   project.erase(project.find("OV_CON_TRANS\n"), 13);
-  write_file(dir / "decay.prj", project + "ALL_CONTAM_OUTPUT\nMAP_TYPE 1\n");
+  write_file(dir / "decay.prj", with_cards(project, "ALL_CONTAM_OUTPUT\nMAP_TYPE 1\n"));
   // The point source's line holds its discharge alone: no constituent value.
   write_file(dir / "inflow.src", "NUMPT 1\nPOINT 1 1 1.0\nNRPDS 0\n");
   e2e_case c;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 
+#include "input/card_catalogue.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -26,7 +28,46 @@ std::string shell_quote(const std::string& s) {
   return q + "'";
 }
 
+// What makes two card lines the same card: the card's id in the table (so
+// CHAN_EXPLIC and DIFFUSIVE_WAVE are one card), or the keyword as written for
+// a card the table lacks; empty for a comment or a blank line, and for a
+// card that may stand on several lines.
+std::string card_identity(const std::string& line) {
+  const std::string keyword = card_keyword(line);
+  if (keyword.empty() || keyword.front() == '#') return "";
+  const card_row* row = find_card_keyword(keyword);
+  if (row == nullptr) return keyword;
+  return row->repeats ? "" : "#" + std::to_string(row->id);
+}
+
 }  // namespace
+
+std::string with_cards(std::string project, const std::string& cards) {
+  std::istringstream in(cards);
+  std::string card;
+  while (std::getline(in, card)) {
+    const std::string identity = card_identity(card);
+    std::size_t at = 0;
+    bool replaced = false;
+    while (!identity.empty() && at < project.size()) {
+      const std::size_t end = std::min(project.find('\n', at), project.size());
+      if (card_identity(project.substr(at, end - at)) == identity) {
+        project.replace(at, end - at, card);
+        replaced = true;
+        break;
+      }
+      at = end + 1;
+    }
+    if (replaced) continue;
+    if (!project.empty() && project.back() != '\n') project += '\n';
+    project += card + "\n";
+  }
+  return project;
+}
+
+void set_cards(const fs::path& project, const std::string& cards) {
+  write_file(project, with_cards(read_file(project), cards));
+}
 
 e2e_result run_torva(const e2e_case& c, const std::string& dir) {
   std::string program = TORVA_BINARY;

@@ -49,6 +49,14 @@ struct e2e_result {
   std::string err;
 };
 
+// A project file's text with `cards` (card lines, each ended by a newline)
+// set in it: the line of a card the text already gives is replaced, so a
+// card is never given twice with two values; a card the text lacks, or one
+// the card table lets stand on several lines (a list of files), is appended.
+std::string with_cards(std::string project, const std::string& cards);
+// The same for a project file on disk.
+void set_cards(const std::filesystem::path& project, const std::string& cards);
+
 // Runs the case in `dir` (already holding the fixture) and returns the result.
 e2e_result run_torva(const e2e_case& c, const std::string& dir);
 // Copies the fixture folder `fixture` of tests/data into `dir`, applies the

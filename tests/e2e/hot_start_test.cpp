@@ -30,17 +30,6 @@ const fs::path fixture = data / "hot_start";
 
 using cards = std::vector<std::pair<std::string, std::string>>;
 
-// The project's line of each card given replaced by the card and its value.
-void set_cards(const fs::path& project, const cards& values) {
-  std::string text = read_file(project);
-  for (const auto& [card, value] : values) {
-    const std::regex line("(^|\n)" + card + "[^\n]*");
-    EXPECT_TRUE(std::regex_search(text, line)) << card;
-    text = std::regex_replace(text, line, "$1" + card + " " + value);
-  }
-  write_file(project, text);
-}
-
 e2e_result run_in(const fs::path& dir, const std::string& project) {
   e2e_case c;
   c.args = {project};
@@ -127,7 +116,9 @@ void chain(const chain_case& c, const fs::path& first, const fs::path& second) {
   fs::copy(c.folder, second, fs::copy_options::recursive);
   for (const auto& [written, read] : c.carried)
     if (fs::exists(first / written)) fs::copy_file(first / written, second / read);
-  set_cards(second / c.project, c.second);
+  std::string lines;
+  for (const auto& [card, value] : c.second) lines += card + " " + value + "\n";
+  set_cards(second / c.project, lines);
   const std::string text = read_file(second / c.project);
   write_file(second / c.project, std::regex_replace(text, std::regex("WRITE_(SM|OV|CHAN)_HOTSTART"), "READ_$1_HOTSTART"));
 }
@@ -175,7 +166,7 @@ TEST_P(HotStartChain, SecondRunStartsWithEveryStoreTheFirstEndedWithAndEndsWhere
   const e2e_result two = run_in(second, c.project);
   ASSERT_EQ(two.status, 0) << two.out;
   fs::copy(c.folder, whole, fs::copy_options::recursive);
-  set_cards(whole / c.project, {{"TOT_TIME", c.whole}});
+  set_cards(whole / c.project, std::string("TOT_TIME ") + c.whole + "\n");
   const e2e_result all = run_in(whole, c.project);
   ASSERT_EQ(all.status, 0) << all.out;
 

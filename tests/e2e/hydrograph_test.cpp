@@ -32,11 +32,7 @@ struct strip_run {
 
   strip_run(const std::string& hyd_freq, const std::string& extra_cards) {
     fs::copy(std::string(TORVA_TEST_DATA) + "/plane", dir.path(), fs::copy_options::recursive);
-    std::string prj = read_file(dir / "plane_x.prj");
-    const std::string card = "HYD_FREQ            10\n";
-    const auto at = prj.find(card);
-    if (at != std::string::npos) prj.replace(at, card.size(), "HYD_FREQ " + hyd_freq + "\n");
-    write_file(dir / "plane_x.prj", prj + extra_cards + "QUIET\n");
+    set_cards(dir / "plane_x.prj", "HYD_FREQ " + hyd_freq + "\n" + extra_cards + "QUIET\n");
     e2e_case c;
     c.args = {"plane_x.prj"};
     result = run_torva(c, dir.path().string());

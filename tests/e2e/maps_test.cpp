@@ -31,7 +31,7 @@ struct map_run {
                    const std::string& fixture = "maps", const std::string& project = "maps.prj") {
     fs::copy(std::string(TORVA_TEST_DATA) + "/" + fixture, dir.path(), fs::copy_options::recursive);
     for (const std::string& f : folders) fs::create_directories(dir / f);
-    write_file(dir / project, read_file(dir / project) + cards);
+    set_cards(dir / project, cards);
     e2e_case c;
     c.args = {project};
     result = run_torva(c, dir.path().string());

@@ -29,7 +29,7 @@ namespace {
 e2e_result run_project(temp_dir& dir, const std::string& fixture, const std::string& project,
                        const std::string& extra = "", const std::vector<std::pair<std::string, std::string>>& env = {}) {
   fs::copy(fs::path(TORVA_TEST_DATA) / fixture, dir.path(), fs::copy_options::recursive);
-  if (!extra.empty()) write_file(dir / project, read_file(dir / project) + extra);
+  if (!extra.empty()) set_cards(dir / project, extra);
   e2e_case c;
   c.args = {project};
   c.env = env;

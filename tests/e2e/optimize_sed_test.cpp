@@ -25,7 +25,7 @@ const fs::path data = TORVA_TEST_DATA;
 e2e_result run_sed_optim(const temp_dir& dir, const std::vector<std::string>& args, const std::string& extra = "") {
   fs::copy(data / "chan_sediment", dir.path(), fs::copy_options::recursive);
   fs::copy(data / "optimize_sed", dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  if (!extra.empty()) write_file(dir / "sed_optim.prj", read_file(dir / "sed_optim.prj") + extra);
+  if (!extra.empty()) set_cards(dir / "sed_optim.prj", extra);
   e2e_case c;
   c.args = args;
   return run_torva(c, dir.path().string());
@@ -81,7 +81,7 @@ TEST(OptimizeSediment, SedimentValuesAreNeverConvertedToCubicFeet) {
 TEST(OptimizeSediment, WithoutChannelSedimentTheRunWarnsThatTheValuesStayZero) {
   temp_dir dir;
   fs::copy(data / "channel_runs", dir.path(), fs::copy_options::recursive);
-  write_file(dir / "trap.prj", read_file(dir / "trap.prj") + "OPTIMIZE optim.out\nOPTIMIZE_SED\n");
+  set_cards(dir / "trap.prj", "OPTIMIZE optim.out\nOPTIMIZE_SED\n");
   const e2e_result r = run_torva(e2e_case{.args = {"trap.prj"}}, dir.path().string());
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("Warning: OPTIMIZE_SED without channel sediment transport"), std::string::npos) << r.out;

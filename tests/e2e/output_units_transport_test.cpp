@@ -167,8 +167,8 @@ TEST(OutputUnitsTransportE2E, ContaminantChannelFilesHoldTheSummaryMasses) {
   const e2e_result series = run_fixture_project(
       series_dir.path(), "chan_contam", "decay.prj",
       {{"TOT_TIME            2", "TOT_TIME            30"},
-       {"", "HYD_FREQ 0.5\nIN_HYD_LOCATION outlet.txt\nOUT_HYD_LOCATION q.out\nOUT_MASS_LOCATION m.out\n"
-            "OUT_CON_LOCATION c.out\n"}},
+       {"HYD_FREQ            30", "HYD_FREQ            0.5"},
+       {"", "IN_HYD_LOCATION outlet.txt\nOUT_HYD_LOCATION q.out\nOUT_MASS_LOCATION m.out\nOUT_CON_LOCATION c.out\n"}},
       {{"outlet.txt", "1\n2 3\n"}});
   ASSERT_EQ(series.status, 0) << series.out;
   const std::string s = read_file(series_dir / "summary.txt");
@@ -192,7 +192,8 @@ TEST(OutputUnitsTransportE2E, ContaminantChannelFilesHoldTheSummaryMasses) {
 
   const e2e_result files = run_fixture_project(files_dir.path(), "chan_contam", "decay.prj",
                                                {{"TOT_TIME            2", "TOT_TIME            30"},
-                                                {"", "HYD_FREQ 1\nMAP_TYPE 1\nALL_CONTAM_OUTPUT\n"}});
+                                                {"HYD_FREQ            30", "HYD_FREQ            1"},
+                                                {"", "MAP_TYPE 1\nALL_CONTAM_OUTPUT\n"}});
   ASSERT_EQ(files.status, 0) << files.out;
   const std::string f = read_file(files_dir / "summary.txt");
   const linknode_blocks mass(read_file(files_dir / "tracer.out.chan.mass"));

@@ -140,7 +140,7 @@ TEST(OvContamE2E, OverlandContaminantDataSetSumsTheContaminants) {
   temp_dir text_dir;
   fs::copy(fs::path(TORVA_TEST_DATA) / "ov_contam", text_dir.path(), fs::copy_options::recursive);
   add_second_contaminant(text_dir);
-  write_file(text_dir / "tracer.prj", read_file(text_dir / "tracer.prj") + "MAP_TYPE 1\n" + cards);
+  set_cards(text_dir / "tracer.prj", "MAP_TYPE 1\n" + cards);
   e2e_case c;
   c.args = {"tracer.prj"};
   const e2e_result r = run_torva(c, text_dir.path().string());
@@ -174,7 +174,7 @@ TEST(OvContamE2E, OverlandContaminantDataSetSumsTheContaminants) {
   temp_dir bin_dir;
   fs::copy(fs::path(TORVA_TEST_DATA) / "ov_contam", bin_dir.path(), fs::copy_options::recursive);
   add_second_contaminant(bin_dir);
-  write_file(bin_dir / "tracer.prj", read_file(bin_dir / "tracer.prj") + "MAP_TYPE 2\n" + cards);
+  set_cards(bin_dir / "tracer.prj", "MAP_TYPE 2\n" + cards);
   ASSERT_EQ(run_torva(c, bin_dir.path().string()).status, 0);
   const std::string b = read_file(bin_dir / "conc.dat");
   constexpr std::size_t header = 100, step = 4 + 2 + 8 + cells * 2 + cells * 8;
@@ -235,7 +235,7 @@ TEST(OvContamE2E, InitialDissolvedMassOnAPondDecaysFirstOrder) {
   table.replace(table.find("PRECIP_CONC 5.0"), 15, "PRECIP_CONC 0.0");
   table.replace(table.find("0 1.0 0 0 0 0 0 0"), 17, "0 1.0 0 0 0 5.0 0 0");
   write_file(dir / "decay.cmt", table);
-  write_file(dir / "decay.prj", read_file(dir / "decay.prj") + "OV_INIT_DEPTH pond.map\n");
+  set_cards(dir / "decay.prj", "OV_INIT_DEPTH pond.map\n");
   e2e_case c;
   c.args = {"decay.prj"};
   const e2e_result r = run_torva(c, dir.path().string());
@@ -418,10 +418,9 @@ TEST(OvContamE2E, RainTracerRunningIntoALakeIsTheLakesOverlandFlux) {
     std::string elev = read_file(dir / "lake_elev.map");
     elev.replace(elev.find("98.0 98.0 104.0 103.9 103.8"), 27, "98.0 98.0 103.8 103.9 104.0");
     write_file(dir / "lake_elev.map", elev);
-    write_file(dir / "lake.prj", read_file(dir / "lake.prj") +
-                                     "MAPPING_TABLE tables.cmt\nOV_CON_TRANS\nRAIN_INTENSITY 36.0\n"
-                                     "RAIN_DURATION 60\nTOT_TIME 240\n" +
-                                     (channels ? "CHAN_CON_TRANS\n" : ""));
+    set_cards(dir / "lake.prj", std::string("MAPPING_TABLE tables.cmt\nOV_CON_TRANS\nRAIN_INTENSITY 36.0\n"
+                                            "RAIN_DURATION 60\nTOT_TIME 240\n") +
+                                    (channels ? "CHAN_CON_TRANS\n" : ""));
     const e2e_result r = run_with_rain_tracer(dir, "lake.prj");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const std::string s = read_file(dir / "summary.txt");

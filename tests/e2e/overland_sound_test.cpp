@@ -22,7 +22,7 @@ namespace {
 // Runs `project` of fixture folder `fixture` with `cards` appended.
 e2e_result run_with(const std::string& fixture, const std::string& project, const std::string& cards, temp_dir& dir) {
   fs::copy(std::string(TORVA_TEST_DATA) + "/" + fixture, dir.path(), fs::copy_options::recursive);
-  write_file(dir / project, read_file(dir / project) + cards);
+  set_cards(dir / project, cards);
   e2e_case c;
   c.args = {project};
   return run_torva(c, dir.path().string());

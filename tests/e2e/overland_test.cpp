@@ -23,7 +23,7 @@ e2e_result run_in_copy(const std::string& fixture_dir, const std::vector<std::st
     // The progress lines are compared, so a QUIET card is taken out.
     std::string text = read_file(dir / project);
     if (const auto q = text.find("\nQUIET\n"); q != std::string::npos) text.erase(q, 6);
-    write_file(dir / project, text + extra_cards);
+    write_file(dir / project, with_cards(text, extra_cards));
   }
   e2e_case c;
   c.args = args;

@@ -37,7 +37,7 @@ using edit = file_edit;
 std::string run_summary_of(temp_dir& dir, const fs::path& from, const std::string& project,
                            const std::string& extra = "", const std::vector<edit>& edits = {}) {
   fs::copy(from, dir.path(), fs::copy_options::recursive);
-  write_file(dir / project, read_file(dir / project) + extra);
+  set_cards(dir / project, extra);
   apply_file_edits(dir.path(), edits);
   e2e_case c;
   c.args = {project};

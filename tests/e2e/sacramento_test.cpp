@@ -34,7 +34,7 @@ double value_after(const std::string& text, const std::string& label) {
 
 e2e_result run_dry(temp_dir& dir, const std::string& extra) {
   fs::copy(fixture, dir.path(), fs::copy_options::recursive);
-  write_file(dir / "dry.prj", read_file(dir / "dry.prj") + extra);
+  set_cards(dir / "dry.prj", extra);
   e2e_case c;
   c.args = {"dry.prj"};
   return run_torva(c, dir.path().string());

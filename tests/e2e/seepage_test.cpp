@@ -22,7 +22,7 @@ const std::string fixture = std::string(TORVA_TEST_DATA) + "/channel_runs";
 
 e2e_result run_trap(temp_dir& dir, const std::string& extra, const std::string& chan_extra = "") {
   fs::copy(fixture, dir.path(), fs::copy_options::recursive);
-  write_file(dir / "trap.prj", read_file(dir / "trap.prj") + extra);
+  set_cards(dir / "trap.prj", extra);
   if (!chan_extra.empty()) write_file(dir / "trap.chan", read_file(dir / "trap.chan") + chan_extra);
   e2e_case c;
   c.args = {"trap.prj"};
@@ -108,9 +108,7 @@ TEST(StreamSeepage, ChannelLakeLosesThroughItsBed) {
               {"por.map", "0.4 0.4 0.4 0.4 0.4\n"},
               {"moist.map", "0.2 0.2 0.2 0.2 0.2\n"}};
   for (const auto& m : maps) write_file(dir / m.name, head + m.row);
-  write_file(dir / "lake.prj", read_file(dir / "lake.prj") +
-                                   "GREEN_AMPT\nCONDUCTIVITY ksat.map\nCAPILLARY cap.map\nPOROSITY por.map\n"
-                                   "MOISTURE moist.map\n");
+  set_cards(dir / "lake.prj", "GREEN_AMPT\nCONDUCTIVITY ksat.map\nCAPILLARY cap.map\nPOROSITY por.map\nMOISTURE moist.map\n");
   e2e_case c;
   c.args = {"lake.prj"};
   const e2e_result r = run_torva(c, dir.path().string());

@@ -54,7 +54,7 @@ outfall_run run_case(const std::string& folder, const std::string& prj, const st
   for (const auto& [name, edits] : file_edits) write_file(dir / name, edited_text(read_file(dir / name), edits));
   if (!net_text.empty()) write_file(dir / net, net_text);
   if (!net_edits.empty()) write_file(dir / net, edited_text(read_file(dir / net), net_edits));
-  if (!prj_extra.empty()) write_file(dir / prj, read_file(dir / prj) + prj_extra);
+  if (!prj_extra.empty()) set_cards(dir / prj, prj_extra);
   e2e_case c;
   c.args = {prj};
   outfall_run r;

@@ -26,7 +26,7 @@ e2e_result run_in(temp_dir& dir, const std::string& fixture, const std::string& 
   fs::copy(fs::path(TORVA_TEST_DATA) / fixture, dir.path(), fs::copy_options::recursive);
   std::string text = read_file(dir / project);
   if (!replace_from.empty()) text = text.substr(0, text.find(replace_from));
-  write_file(dir / project, text + extra);
+  write_file(dir / project, with_cards(text, extra));
   e2e_case c;
   c.args = {project};
   return run_torva(c, dir.path().string());
@@ -263,7 +263,7 @@ TEST(SummaryE2E, OverlandHotStartRestartsWithTheFinalSurface) {
   temp_dir again;
   fs::copy(fs::path(TORVA_TEST_DATA) / "events", again.path(), fs::copy_options::recursive);
   fs::copy_file(dir / "ov.hot", again / "ov.hot");
-  write_file(again / "uniform.prj", read_file(again / "uniform.prj") + "READ_OV_HOTSTART ov.hot\n");
+  set_cards(again / "uniform.prj", "READ_OV_HOTSTART ov.hot\n");
   e2e_case c;
   c.args = {"uniform.prj"};
   const e2e_result warm = run_torva(c, again.path().string());

@@ -60,6 +60,17 @@ TEST_F(CardCatalogue, TableHolds397KeywordsFor387Ids) {
   for (int id = 0; id <= 388; ++id) EXPECT_EQ(ids.count(id), (id == 56 || id == 333) ? 0u : 1u) << id;
 }
 
+// The cards that may stand on several lines with two values: those whose
+// every line adds a file, and those that read nothing. Any other card flagged
+// so would let a second value replace the first unseen.
+TEST_F(CardCatalogue, OnlyListsAndCardsThatReadNothingMayRepeat) {
+  const std::set<std::string_view> lists = {"time_series_file", "elev_series_file", "xybdyinput_sttimeseries"};
+  for (const card_row& row : card_table()) {
+    const bool may = lists.count(row.keyword) != 0 || row.kind == card_kind::none;
+    EXPECT_EQ(row.repeats, may) << row.keyword;
+  }
+}
+
 TEST_F(CardCatalogue, CardIdLookup) {
   struct row {
     std::string line;

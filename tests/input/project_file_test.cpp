@@ -244,16 +244,91 @@ TEST_F(ProjectFile, NutrientsCreatesTheContainerAtOnce) {
 
   // A second nutrients card is read once, with a warning: the container and
   // the cards read into it stay.
-  const std::string printed = read("TORVAPROJECT\nnutrients\naq_env aq.txt\nnutrients\n", c);
+  read("TORVAPROJECT\nnutrients\naq_env aq.txt\nnutrients\n", c);
   ASSERT_NE(c.project.nutrient_container, nullptr);
   EXPECT_EQ(c.project.nutrient_container->aq_env, "aq.txt");
-  EXPECT_NE(printed.find("line 4: card NUTRIENTS repeats line 2 with the same value; it is read once.\n"),
+  ASSERT_EQ(c.project.repeated_cards.size(), 1u);
+  EXPECT_NE(c.project.repeated_cards[0].find("line 4: card NUTRIENTS repeats line 2 with the same value; it is read "
+                                             "once.\n"),
             std::string::npos);
 
   // Reading again clears the records, container included.
   read("TORVAPROJECT\nrows 1\n", c);
   EXPECT_EQ(c.project.nutrient_container, nullptr);
   EXPECT_EQ(c.project.nutrients, 0);
+}
+
+// A card given again: the same value (as words, or as the same number, a
+// comment aside) is read once with a warning; another value of a card that
+// is not a list keeps the first, is kept as a conflict naming both lines and
+// values, and the reading goes on to the end; a list card reads each line.
+TEST_F(ProjectFile, RepeatedCardsAreReadOnceOrKeptAsConflicts) {
+  struct row {
+    std::string cards;
+    int tot_time;        // what the record holds after the reading
+    std::size_t warnings;
+    std::vector<std::string> conflicts;
+  };
+  const row rows[] = {
+      {"tot_time 60\ntot_time 60\n", 60, 1, {}},
+      {"tot_time 60\nTOT_TIME 60 # one hour\n", 60, 1, {}},
+      {"tot_time 60\ntot_time 30\n", 60, 0,
+       {"card TOT_TIME is given twice with different values: line 2 TOT_TIME \"60\" and line 3 TOT_TIME \"30\"; "
+        "remove one of the two lines.\n"}},
+      // A third line is judged against the value kept.
+      {"tot_time 60\ntot_time 30\ntot_time 60\n", 60, 1, {"line 3 TOT_TIME \"30\""}},
+      {"tot_time 60\ntot_time 30\ntot_time 20\n", 60, 0, {"line 3 TOT_TIME \"30\"", "line 4 TOT_TIME \"20\""}},
+      // Numbers that read alike are the same value; words are compared as written.
+      {"tot_time 60\nmanning_n 0.05\nmanning_n 5e-2\n", 60, 1, {}},
+      {"tot_time 60\nelevation elev.map\nelevation ELEV.MAP\n", 60, 0, {"ELEVATION \"ELEV.MAP\""}},
+      // Two keywords of one card are one card.
+      {"tot_time 60\nproject_folder a\nproject_path b\n", 60, 0,
+       {"card PROJECT_PATH is given twice with different values: line 3 PROJECT_FOLDER \"a\" and line 4 PROJECT_PATH "
+        "\"b\""}},
+      // A card that reads nothing and a list of files are not refused.
+      {"tot_time 60\nlake 1\nlake 2\n", 60, 0, {}},
+      {"tot_time 60\nelev_series_file a.txt\nelev_series_file b.txt\nelev_series_file a.txt\n", 60, 1, {}},
+      // A conflict does not stop the reading: the cards after it are read.
+      {"tot_time 60\ntot_time 30\nrows 4\n", 60, 0, {"line 3 TOT_TIME \"30\""}},
+  };
+  for (const row& r : rows) {
+    cards_set c;
+    error_record.clear();
+    read("TORVAPROJECT\n" + r.cards, c);
+    SCOPED_TRACE(r.cards);
+    EXPECT_EQ(error_record.code, 0);
+    EXPECT_EQ(c.general.tot_time, r.tot_time);
+    EXPECT_EQ(c.project.repeated_cards.size(), r.warnings);
+    ASSERT_EQ(c.project.conflicting_cards.size(), r.conflicts.size());
+    for (std::size_t k = 0; k < r.conflicts.size(); ++k)
+      EXPECT_NE(c.project.conflicting_cards[k].find(r.conflicts[k]), std::string::npos) << c.project.conflicting_cards[k];
+    if (r.cards.find("rows 4") != std::string::npos) EXPECT_EQ(c.general.rows, 4);
+    if (r.cards.find("manning_n") != std::string::npos) EXPECT_DOUBLE_EQ(c.project.manning_n, 0.05);
+  }
+}
+
+// At set-up the warnings are said and the conflicts refuse the run with the
+// stop flag; a project without either says nothing and goes on.
+TEST_F(ProjectFile, RepeatedCardsAreSaidAndConflictsRefuseTheRun) {
+  cards_set c;
+  read("TORVAPROJECT\ntot_time 60\n", c);
+  {
+    stdout_capture out;
+    EXPECT_FALSE(report_repeated_cards(c.project));
+    EXPECT_EQ(out.finish(), "");
+  }
+  EXPECT_EQ(error_record.stop, 0);
+
+  read("TORVAPROJECT\ntot_time 60\ntot_time 60\ntot_time 30\n", c);
+  stdout_capture out;
+  EXPECT_TRUE(report_repeated_cards(c.project));
+  const std::string file = path("project.prj");
+  EXPECT_EQ(out.finish(),
+            "Warning: project file " + file + ", line 3: card TOT_TIME repeats line 2 with the same value; it is read "
+            "once.\n\nError: project file " + file + ": card TOT_TIME is given twice with different values: line 2 "
+            "TOT_TIME \"60\" and line 4 TOT_TIME \"30\"; remove one of the two lines.\nTORVA terminating.\n");
+  EXPECT_EQ(error_record.code, own_message_code);
+  EXPECT_EQ(error_record.stop, 1);
 }
 
 TEST_F(ProjectFile, ThreadCountSetAtOnce) {

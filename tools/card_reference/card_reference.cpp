@@ -20,6 +20,7 @@ std::string heading(card_owner owner) {
 
 std::string row_line(const card_row& row) {
   std::string what(row.description);
+  if (row.repeats && row.kind != card_kind::none) what += " (may be given on several lines)";
   if (find_not_built(row.keyword) != nullptr) what += " (not available in this build)";
   const std::string allowed = range_text(row.range);
   return "| `" + upper_keyword(row.keyword) + "` | " + std::string(row.unit) + " | " +
