@@ -375,11 +375,18 @@ routing_report route_call(const ade_grid& g, const call_start& cs, overland_rout
       if (tp.master()) cs.interrupted[parity].store(interrupt_signal() != 0, std::memory_order_relaxed);
       double c = std::max(celerity, restart_celerity);
       double q_out = 0.0;
+      double c_outlet = 0.0;
       if (drains) {
         const double h = g.depth[g.outlet];
         q_out = outlet_q(g, h);
-        if (q_out > 0.0) c = std::max(c, overland::kinematic_celerity(q_out / dx, h));
+        if (q_out > 0.0) c_outlet = overland::kinematic_celerity(q_out / dx, h);
+        c = std::max(c, c_outlet);
       }
+      ade_substep_note note;  // for an observer only
+      note.faces = celerity;
+      note.restart = restart_celerity;
+      note.outlet = c_outlet;
+      note.share = fraction;
       const double stable = fraction * overland::stable_substep(c, dx);
       if (stable < overland::min_substep) {
         ade_flush_volumes(n, pending, tp);
@@ -425,6 +432,19 @@ routing_report route_call(const ade_grid& g, const call_start& cs, overland_rout
           }
         }
         const bool outran = seen * tau > dx;  // a Courant number above 1
+        if (st.ade_observer != nullptr) {
+          note.start = elapsed;
+          note.tau = tau;
+          note.stable = stable;
+          note.seen = seen;
+          note.local = local.active;
+          note.fine_cells = local.active ? static_cast<int>(st.ade_local.cells.size()) : 0;
+          note.scheme_celerity = local.scheme_celerity;
+          note.again = flag == 2 ? 2 : (outran ? 1 : 0);
+          note.start_depths = substep_start;
+          if (tp.master()) st.ade_observer->substep(g, note);
+          tp.wait();
+        }
         if (blocks && outran && flag != 2) {
           // Only this sub-step goes again, from its own start, at the
           // celerity it met; that celerity then eases off by half after
