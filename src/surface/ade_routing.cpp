@@ -322,6 +322,7 @@ routing_report route_call(const ade_grid& g, const call_start& cs, overland_rout
   const int calls = st.calls;
   // The stored values change only on the master thread, at the end.
   const double carried = st.celerity;
+  const bool pairs = predictor_corrector || !blocks;
 
   // The discharges of both directions on the depths at the start: they set
   // the sweep order of the call, and the first pass takes its own.
@@ -387,7 +388,10 @@ routing_report route_call(const ade_grid& g, const call_start& cs, overland_rout
       note.restart = restart_celerity;
       note.outlet = c_outlet;
       note.share = fraction;
-      const double stable = fraction * overland::stable_substep(c, dx);
+      // The scheme's own share of the explicit scheme's Courant sub-step,
+      // less after a depth emptied.
+      const double share = ade::substep_gain * fraction;
+      const double stable = share * overland::stable_substep(c, dx);
       if (stable < overland::min_substep) {
         ade_flush_volumes(n, pending, tp);
         report.too_small = true;
@@ -397,11 +401,18 @@ routing_report route_call(const ade_grid& g, const call_start& cs, overland_rout
         return report;
       }
       int count = 0;
-      // Sub-steps in pairs of the same length, the second in the other sweep
-      // order, so that every call takes both orders alike.
-      const double tau = overland::equal_substep(dt - elapsed, stable, true, count);
+      // The predictor-corrector takes its sub-steps in pairs of the same
+      // length, the second in the other sweep order, so that every call
+      // takes both orders alike: the pair cancels the first-order error of
+      // the splitting, which the scheme's second order needs. ADE, first
+      // order in time whatever the order, takes the fewest equal sub-steps
+      // that cover the rest of the call (a pair where one sub-step does
+      // had doubled its count on quiet calls), the sweep order still
+      // alternating from one sub-step to the next; beside lakes it keeps
+      // the pairs, whose border flows the lakes' extent was settled with.
+      const double tau = overland::equal_substep(dt - elapsed, stable, pairs, count);
       bool again = false;  // the block kernels' sub-step goes again from its start
-      for (int half = 0; half < 2 && !restart && !again; ++half) {
+      for (int half = 0; half < (pairs ? 2 : 1) && !restart && !again; ++half) {
         const direction first = sweep == 0 ? direction::x : direction::y;
         const direction order[2] = {first, first == direction::x ? direction::y : direction::x};
         // The outlet drains once after both passes at its discharge at the
@@ -415,7 +426,7 @@ routing_report route_call(const ade_grid& g, const call_start& cs, overland_rout
         if (blocks) {
           const ade_substep_result r =
               ade_block_substep(g, first == direction::x, start_fluxes_ready, first == direction::x ? cx : cy, tau,
-                                predictor_corrector, fraction, st, pending, local, tp);
+                                predictor_corrector, share, st, pending, local, tp);
           start_fluxes_ready = false;
           seen = r.celerity;
           flag = r.emptied ? 2 : 0;

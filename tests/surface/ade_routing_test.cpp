@@ -290,30 +290,47 @@ TEST(AdeDepthUpdate, FlagsOfNegativeDepthsAndLargeChanges) {
 
 // ---- Sub-steps, outlet and failures ----
 
-TEST(AdePlain, SubStepsComeInPairsOfTheCourantLength) {
+TEST(AdePlain, SubStepsTakeTheSchemesCourantLength) {
   // Two 10 m cells, the left one 0.05 m deep and 0.1 m higher: the face's
-  // celerity sizes the sub-steps, taken in pairs of equal length so that both
-  // sweep orders come alike; a still grid takes one pair of dt / 2.
-  grid g(1, 2, 10.0);
-  model_state& m = *g.ms;
-  m.chan_explicit = 1;
-  m.elevation[1] = 10.1;
-  m.elevation[2] = 10.0;
-  m.ov_depth[1] = 0.05;
-  const double q = std::sqrt(0.015) / 0.05 * std::pow(0.05, 5.0 / 3.0);  // unit discharge, slope 0.15 / 10
-  const double stable = 0.7 * 10.0 / (5.0 / 3.0 * q / 0.05);
-  EXPECT_GE(route_overland_ade(view_of_overland(m), 60.0), 0.0);
-  int pairs = static_cast<int>(std::ceil(60.0 / stable));
-  pairs += pairs % 2;
-  EXPECT_EQ(m.ov_routing.substeps, pairs);
-  EXPECT_NEAR(m.ov_depth[1] + m.ov_depth[2], 0.05, 1e-15);
-  EXPECT_GE(m.ov_depth[1], 0.0);
+  // celerity sizes the sub-steps at the schemes' Courant number 0.9 (a pass
+  // moves one direction's faces; the explicit scheme keeps 0.7). ADE takes
+  // the fewest equal sub-steps that cover the rest of the call at the
+  // celerity of the moment, and a still grid one of dt; ADE-PC takes them in
+  // pairs so that both sweep orders come alike (its predicted faces count
+  // too), a still grid one pair of dt / 2.
+  const struct {
+    int overtype;
+    bool pairs;
+  } rows[] = {{2, false}, {3, true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.overtype);
+    grid g(1, 2, 10.0);
+    model_state& m = *g.ms;
+    m.project.overtype = r.overtype;
+    m.chan_explicit = 1;
+    m.elevation[1] = 10.1;
+    m.elevation[2] = 10.0;
+    m.ov_depth[1] = 0.05;
+    const double q = std::sqrt(0.015) / 0.05 * std::pow(0.05, 5.0 / 3.0);  // unit discharge, slope 0.15 / 10
+    const double stable = 0.9 * 10.0 / (5.0 / 3.0 * q / 0.05);
+    EXPECT_GE(route_overland_ade(view_of_overland(m), 60.0), 0.0);
+    const int count = static_cast<int>(std::ceil(60.0 / stable));
+    if (r.pairs) {
+      EXPECT_EQ(m.ov_routing.substeps % 2, 0);
+      EXPECT_GE(m.ov_routing.substeps, count + count % 2);
+    } else {
+      EXPECT_EQ(m.ov_routing.substeps, count);  // the face slows as the cell drains
+    }
+    EXPECT_NEAR(m.ov_depth[1] + m.ov_depth[2], 0.05, 1e-15);
+    EXPECT_GE(m.ov_depth[1], 0.0);
 
-  m.ov_depth[1] = m.ov_depth[2] = 0.0;
-  const long long before = m.ov_routing.substeps;
-  route_overland_ade(view_of_overland(m), 60.0);
-  EXPECT_EQ(m.ov_routing.substeps - before, 2);
-  EXPECT_EQ(m.ov_routing.last_substep, 30.0);
+    grid still(1, 2, 10.0);
+    still.ms->project.overtype = r.overtype;
+    still.ms->chan_explicit = 1;
+    route_overland_ade(view_of_overland(*still.ms), 60.0);
+    EXPECT_EQ(still.ms->ov_routing.substeps, r.pairs ? 2 : 1);
+    EXPECT_EQ(still.ms->ov_routing.last_substep, r.pairs ? 30.0 : 60.0);
+  }
 }
 
 TEST(AdeOutlet, EmptiedOutletGivesExactlyItsWaterAndChannelRoutingTakesNothing) {
