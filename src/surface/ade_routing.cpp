@@ -322,7 +322,6 @@ routing_report route_call(const ade_grid& g, const call_start& cs, overland_rout
   const int calls = st.calls;
   // The stored values change only on the master thread, at the end.
   const double carried = st.celerity;
-  const bool pairs = predictor_corrector || !blocks;
 
   // The discharges of both directions on the depths at the start: they set
   // the sweep order of the call, and the first pass takes its own.
@@ -401,18 +400,13 @@ routing_report route_call(const ade_grid& g, const call_start& cs, overland_rout
         return report;
       }
       int count = 0;
-      // The predictor-corrector takes its sub-steps in pairs of the same
-      // length, the second in the other sweep order, so that every call
-      // takes both orders alike: the pair cancels the first-order error of
-      // the splitting, which the scheme's second order needs. ADE, first
-      // order in time whatever the order, takes the fewest equal sub-steps
-      // that cover the rest of the call (a pair where one sub-step does
-      // had doubled its count on quiet calls), the sweep order still
-      // alternating from one sub-step to the next; beside lakes it keeps
-      // the pairs, whose border flows the lakes' extent was settled with.
-      const double tau = overland::equal_substep(dt - elapsed, stable, pairs, count);
+      // Sub-steps in pairs of the same length, the second in the other sweep
+      // order, so that every call takes both orders alike. (One sub-step of
+      // 30 s where a pair of 15 s was stable moved the peak of the example
+      // catchment's run 0.8 % further from the run at a tenth of the step.)
+      const double tau = overland::equal_substep(dt - elapsed, stable, true, count);
       bool again = false;  // the block kernels' sub-step goes again from its start
-      for (int half = 0; half < (pairs ? 2 : 1) && !restart && !again; ++half) {
+      for (int half = 0; half < 2 && !restart && !again; ++half) {
         const direction first = sweep == 0 ? direction::x : direction::y;
         const direction order[2] = {first, first == direction::x ? direction::y : direction::x};
         // The outlet drains once after both passes at its discharge at the
