@@ -19,6 +19,8 @@ and the largest difference is printed.
 import os, re, resource, shutil, statistics, subprocess, sys, tempfile, time
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shared", "data", "jacksboro")
+if not os.path.isdir(DATA):  # a worktree one level deeper than the main checkout
+    DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "data", "jacksboro")
 
 def header(rows, cols, dx):
     return f"north: {rows*dx}\nsouth: 0.0\neast: {cols*dx}\nwest: 0.0\nrows: {rows}\ncols: {cols}\n"

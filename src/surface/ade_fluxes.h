@@ -15,6 +15,17 @@
 
 namespace ade {
 
+// The Courant number the alternating-direction schemes size their sub-step
+// for. A pass moves water along one direction, so the cell's Courant number
+// in the pass is its faces' of that direction alone; the explicit scheme,
+// whose faces of both directions move at once, keeps to 0.7. The sub-step is
+// sized by the celerity of the last passes and goes again above 1, so some
+// margin stays. The gain over the explicit scheme's Courant share also
+// lengthens the diffusion limit of the steep faces (to 2.57 times their
+// crossing time of the share 0.25, under the bound A dH / Q of a pass, 4).
+inline constexpr double courant_number = 0.9;
+inline constexpr double substep_gain = courant_number / overland::courant_fraction;
+
 // One side of a face as the flux law sees it.
 struct face_cell {
   double surface = 0.0;    // water-surface elevation, m

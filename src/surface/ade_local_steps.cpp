@@ -254,12 +254,16 @@ void finish_faces(const ade_grid& g, overland::substep_work& w, ade_local_work& 
 
 // The alternating sweeps are more accurate at their own sub-step than the
 // sub-cycled border with a longer one: a level is taken only where it costs
-// at most this share of the scheme alone. On the large Jacksboro catchment
-// the levels under 0.4 moved the ADE outlet series 0.032 m3/s off a run at a
-// quarter of the sub-step (the scheme alone 0.011), ADE-PC's 0.011 (alone
-// 0.002); under 0.3 none is taken there, while a narrow rough channel keeps
-// them (ADE-PC wholly, ADE for part of the run).
-constexpr double worth_share = 0.3;
+// at most this share of the scheme alone. ADE, first order in time: on the
+// large Jacksboro catchment the levels under 0.4 moved its outlet series
+// 0.032 m3/s off a run at a quarter of the sub-step (the scheme alone 0.011)
+// and its peak 1.4 % above the run at a tenth of the TIMESTEP, under 0.5 by
+// 2.7 %; under 0.3 none is taken there, while a narrow rough channel keeps
+// them for part of the run. ADE-PC, second order, keeps its peak there
+// within 0.7 % of the run at a tenth of the TIMESTEP with the levels under
+// 0.7, which take a fifth of its sub-steps.
+constexpr double worth_share_ade = 0.3;
+constexpr double worth_share_pc = 0.7;
 
 // The cost of level k, as local_steps::cheapest_level counts it, over that
 // of the scheme alone for `span_steps` of its sub-steps.
@@ -287,8 +291,8 @@ void start_call(ade_local_work& lw, double dt, int n) {
   size_to(lw.fine, size, static_cast<unsigned char>(0));
 }
 
-void before_substep(const ade_grid& g, overland_routing_state& st, double tau, double fraction, call_control& ctl,
-                    const team_pass& tp) {
+void before_substep(const ade_grid& g, overland_routing_state& st, double tau, double fraction,
+                    bool predictor_corrector, call_control& ctl, const team_pass& tp) {
   ade_local_work& lw = st.ade_local;
   ctl.active = false;
   ctl.next_celerity = 0.0;
@@ -317,7 +321,8 @@ void before_substep(const ade_grid& g, overland_routing_state& st, double tau, d
   if (c > 0.0) {
     const int useful = useful_levels(g, c, levels);
     if (useful > 0) k = local_steps::cheapest_level(n, fine_at, useful, ctl.span / own);
-    if (k > 0 && !(level_cost(n, fine_at[k], k, ctl.span / own) <= worth_share)) k = 0;
+    const double worth = predictor_corrector ? worth_share_pc : worth_share_ade;
+    if (k > 0 && !(level_cost(n, fine_at[k], k, ctl.span / own) <= worth)) k = 0;
   }
   // The celerity tau is stable for: faster cells sub-cycle. Without a level
   // that pays, a region is kept only while the sub-step comes back from a

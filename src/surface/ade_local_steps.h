@@ -10,7 +10,8 @@
 // sub-step). With c the fastest face, the level k (the grid's sub-step
 // 2^k times the scheme's own, cells whose need exceeds c / 2^k sub-cycling)
 // is chosen where cells x sub-steps is least (local_steps::cheapest_level),
-// taken only where it costs at most 0.3 of the scheme alone, and the next
+// taken only where it costs at most a share of the scheme alone (0.3 for
+// ADE, 0.7 for ADE-PC, whose second order holds at the longer sub-step), and the next
 // sub-step follows c / 2^k. Looks run every sub-step while a
 // level pays, else after local_steps::probe_interval sub-steps, up to eight
 // times longer while the looks keep finding none.
@@ -56,8 +57,8 @@ void start_call(ade_local_work& lw, double dt, int n);
 // the team with its own copy of the control: looks when due (the team shares
 // the look), and marks the sub-step's fine region. `fraction` is the share
 // of the stable sub-step the call takes.
-void before_substep(const ade_grid& g, overland_routing_state& st, double tau, double fraction, call_control& ctl,
-                    const explicit_team::team_pass& tp);
+void before_substep(const ade_grid& g, overland_routing_state& st, double tau, double fraction,
+                    bool predictor_corrector, call_control& ctl, const explicit_team::team_pass& tp);
 
 // After the scheme's passes over tau (x first when `x_first`), on every
 // thread of the team: the master settles the faces at the region's border,

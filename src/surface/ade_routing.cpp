@@ -375,12 +375,22 @@ routing_report route_call(const ade_grid& g, const call_start& cs, overland_rout
       if (tp.master()) cs.interrupted[parity].store(interrupt_signal() != 0, std::memory_order_relaxed);
       double c = std::max(celerity, restart_celerity);
       double q_out = 0.0;
+      double c_outlet = 0.0;
       if (drains) {
         const double h = g.depth[g.outlet];
         q_out = outlet_q(g, h);
-        if (q_out > 0.0) c = std::max(c, overland::kinematic_celerity(q_out / dx, h));
+        if (q_out > 0.0) c_outlet = overland::kinematic_celerity(q_out / dx, h);
+        c = std::max(c, c_outlet);
       }
-      const double stable = fraction * overland::stable_substep(c, dx);
+      ade_substep_note note;  // for an observer only
+      note.faces = celerity;
+      note.restart = restart_celerity;
+      note.outlet = c_outlet;
+      note.share = fraction;
+      // The scheme's own share of the explicit scheme's Courant sub-step,
+      // less after a depth emptied.
+      const double share = ade::substep_gain * fraction;
+      const double stable = share * overland::stable_substep(c, dx);
       if (stable < overland::min_substep) {
         ade_flush_volumes(n, pending, tp);
         report.too_small = true;
@@ -391,7 +401,9 @@ routing_report route_call(const ade_grid& g, const call_start& cs, overland_rout
       }
       int count = 0;
       // Sub-steps in pairs of the same length, the second in the other sweep
-      // order, so that every call takes both orders alike.
+      // order, so that every call takes both orders alike. (One sub-step of
+      // 30 s where a pair of 15 s was stable moved the peak of the example
+      // catchment's run 0.8 % further from the run at a tenth of the step.)
       const double tau = overland::equal_substep(dt - elapsed, stable, true, count);
       bool again = false;  // the block kernels' sub-step goes again from its start
       for (int half = 0; half < 2 && !restart && !again; ++half) {
@@ -408,7 +420,7 @@ routing_report route_call(const ade_grid& g, const call_start& cs, overland_rout
         if (blocks) {
           const ade_substep_result r =
               ade_block_substep(g, first == direction::x, start_fluxes_ready, first == direction::x ? cx : cy, tau,
-                                predictor_corrector, fraction, st, pending, local, tp);
+                                predictor_corrector, share, st, pending, local, tp);
           start_fluxes_ready = false;
           seen = r.celerity;
           flag = r.emptied ? 2 : 0;
@@ -425,6 +437,19 @@ routing_report route_call(const ade_grid& g, const call_start& cs, overland_rout
           }
         }
         const bool outran = seen * tau > dx;  // a Courant number above 1
+        if (st.ade_observer != nullptr) {
+          note.start = elapsed;
+          note.tau = tau;
+          note.stable = stable;
+          note.seen = seen;
+          note.local = local.active;
+          note.fine_cells = local.active ? static_cast<int>(st.ade_local.cells.size()) : 0;
+          note.scheme_celerity = local.scheme_celerity;
+          note.again = flag == 2 ? 2 : (outran ? 1 : 0);
+          note.start_depths = substep_start;
+          if (tp.master()) st.ade_observer->substep(g, note);
+          tp.wait();
+        }
         if (blocks && outran && flag != 2) {
           // Only this sub-step goes again, from its own start, at the
           // celerity it met; that celerity then eases off by half after

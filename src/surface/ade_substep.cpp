@@ -190,7 +190,7 @@ ade_substep_result ade_block_substep(const ade_grid& g, bool x_first, bool first
     // while another still reads it to size the sub-step and its drain.
     tp.wait();
   }
-  ade_local::before_substep(g, st, tau, fraction, local, tp);  // local sub-steps: the look and the fine region
+  ade_local::before_substep(g, st, tau, fraction, predictor_corrector, local, tp);  // local sub-steps: the look and the fine region
   overland::substep_work& w = st.work;
   const ade_blocks::update_work uw{w.start_depth.data(), w.drain.data(), w.limited_mark.data(), g.dh};
   const direction_faces d[2] = {faces_of(g, st, x_first, predictor_corrector),

@@ -6,6 +6,7 @@
 
 #include "base/team_shares.h"
 #include "surface/ade_local_work.h"
+#include "surface/ade_trace.h"
 #include "surface/local_work.h"
 #include "surface/substep_control.h"
 
@@ -41,6 +42,7 @@ struct overland_routing_state {
   ade_local::ade_local_work ade_local;  // ADE and ADE-PC: the fine region and its arrays
   olake_workspace lake_work;       // work lists of the overland-lake extent
   team_shares block_shares;        // each thread's blocks of the grid's passes, sized by their time in earlier calls
+  ade_substep_observer* ade_observer = nullptr;  // a bench's record of what sized each ADE sub-step (none in runs)
 };
 
 // What one routing call did.

@@ -290,30 +290,48 @@ TEST(AdeDepthUpdate, FlagsOfNegativeDepthsAndLargeChanges) {
 
 // ---- Sub-steps, outlet and failures ----
 
-TEST(AdePlain, SubStepsComeInPairsOfTheCourantLength) {
+TEST(AdePlain, SubStepsComeInPairsOfTheSchemesCourantLength) {
   // Two 10 m cells, the left one 0.05 m deep and 0.1 m higher: the face's
-  // celerity sizes the sub-steps, taken in pairs of equal length so that both
-  // sweep orders come alike; a still grid takes one pair of dt / 2.
-  grid g(1, 2, 10.0);
-  model_state& m = *g.ms;
-  m.chan_explicit = 1;
-  m.elevation[1] = 10.1;
-  m.elevation[2] = 10.0;
-  m.ov_depth[1] = 0.05;
-  const double q = std::sqrt(0.015) / 0.05 * std::pow(0.05, 5.0 / 3.0);  // unit discharge, slope 0.15 / 10
-  const double stable = 0.7 * 10.0 / (5.0 / 3.0 * q / 0.05);
-  EXPECT_GE(route_overland_ade(view_of_overland(m), 60.0), 0.0);
-  int pairs = static_cast<int>(std::ceil(60.0 / stable));
-  pairs += pairs % 2;
-  EXPECT_EQ(m.ov_routing.substeps, pairs);
-  EXPECT_NEAR(m.ov_depth[1] + m.ov_depth[2], 0.05, 1e-15);
-  EXPECT_GE(m.ov_depth[1], 0.0);
+  // celerity (kinematic, and the diffusion rate of its steep drop) sizes the
+  // first sub-step at the schemes' Courant number 0.9 (a pass moves one
+  // direction's faces; the explicit scheme keeps 0.7), and the sub-steps come
+  // in pairs of equal length so that both sweep orders come alike; a still
+  // grid takes one pair of dt / 2.
+  struct first_note : ade_substep_observer {
+    std::vector<ade_substep_note> notes;
+    void substep(const ade_grid&, const ade_substep_note& n) override { notes.push_back(n); }
+  };
+  for (int overtype : {2, 3}) {
+    SCOPED_TRACE(overtype);
+    grid g(1, 2, 10.0);
+    model_state& m = *g.ms;
+    m.project.overtype = overtype;
+    m.chan_explicit = 1;
+    m.elevation[1] = 10.1;
+    m.elevation[2] = 10.0;
+    m.ov_depth[1] = 0.05;
+    first_note seen;
+    m.ov_routing.ade_observer = &seen;
+    const double q = std::sqrt(0.015) / 0.05 * std::pow(0.05, 5.0 / 3.0);  // unit discharge, slope 0.15 / 10
+    const double crossing = 0.25 * 0.15 * 100.0 / (q * 10.0);                // s, a quarter of the drop
+    const double celerity = 5.0 / 3.0 * q / 0.05 + 0.7 * 10.0 / (2.0 * crossing);
+    const double stable = 0.9 * 10.0 / celerity;
+    EXPECT_GE(route_overland_ade(view_of_overland(m), 60.0), 0.0);
+    ASSERT_FALSE(seen.notes.empty());
+    EXPECT_NEAR(seen.notes[0].stable, stable, 1e-9 * stable);
+    int pairs = static_cast<int>(std::ceil(60.0 / stable));
+    pairs += pairs % 2;
+    EXPECT_NEAR(seen.notes[0].tau, 60.0 / pairs, 1e-12);
+    EXPECT_EQ(m.ov_routing.substeps % 2, 0);
+    EXPECT_NEAR(m.ov_depth[1] + m.ov_depth[2], 0.05, 1e-15);
+    EXPECT_GE(m.ov_depth[1], 0.0);
 
-  m.ov_depth[1] = m.ov_depth[2] = 0.0;
-  const long long before = m.ov_routing.substeps;
-  route_overland_ade(view_of_overland(m), 60.0);
-  EXPECT_EQ(m.ov_routing.substeps - before, 2);
-  EXPECT_EQ(m.ov_routing.last_substep, 30.0);
+    m.ov_depth[1] = m.ov_depth[2] = 0.0;
+    const long long before = m.ov_routing.substeps;
+    route_overland_ade(view_of_overland(m), 60.0);
+    EXPECT_EQ(m.ov_routing.substeps - before, 2);
+    EXPECT_EQ(m.ov_routing.last_substep, 30.0);
+  }
 }
 
 TEST(AdeOutlet, EmptiedOutletGivesExactlyItsWaterAndChannelRoutingTakesNothing) {
