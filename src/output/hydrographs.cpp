@@ -225,7 +225,9 @@ void write_channel_linknode_blocks(const output_view& v, array2d<double>* sed_fl
   };
   block(v.files.chan_depth_file, v.output.linknode_depth_block, &v.channel.yp, &v.channel.bel, linknode_difference);
   if (sed_flux != nullptr && v.files.chan_sed_flux_file.is_open()) {
+    // The flux blocks take their numbers from the depth file's sequence.
     block(v.files.chan_sed_flux_file, v.output.linknode_depth_block, sed_flux, nullptr, linknode_first);
+    ++v.output.linknode_sed_flux_blocks;
     for (std::size_t r = 0; r < sed_flux->rows(); ++r)
       for (std::size_t c = 0; c < sed_flux->cols(); ++c) (*sed_flux)[r][c] = 0.0;
   }

@@ -11,7 +11,6 @@
 #include "base/clock.h"
 #include "base/error_codes.h"
 #include "base/error_record.h"
-#include "base/run_record.h"
 
 namespace {
 
@@ -20,6 +19,8 @@ struct run_linknode_file {
   file_handle* file;
   int kind;
   int links;
+  const int* blocks;  // the blocks written so far, or nullptr for a file of one block
+  const int* less = nullptr;  // blocks counted in `blocks` that another file took
 };
 
 // The files the hydrograph step writes (the flood stream gets its one block
@@ -28,20 +29,28 @@ std::vector<run_linknode_file> run_linknode_files(const output_view& v) {
   const project_cards& p = v.project;
   std::vector<run_linknode_file> files;
   if (v.channel.chan_explicit) {
-    if (p.chan_depth_on) files.push_back({&v.files.chan_depth_file, linknode_stream_depth, v.channel.num_links});
+    if (p.chan_depth_on)
+      files.push_back({&v.files.chan_depth_file, linknode_stream_depth, v.channel.num_links,
+                       &v.output.linknode_depth_block, &v.output.linknode_sed_flux_blocks});
     if (p.chan_sed_flux_on)
-      files.push_back({&v.files.chan_sed_flux_file, linknode_stream_sed_flux, v.channel.num_links});
-    if (p.chan_discharge_on) files.push_back({&v.files.chan_discharge_file, linknode_stream_flow, v.channel.num_links});
-    if (p.chan_stage_on) files.push_back({&v.files.chan_stage_file, linknode_stream_stage, v.channel.num_links});
+      files.push_back({&v.files.chan_sed_flux_file, linknode_stream_sed_flux, v.channel.num_links,
+                       &v.output.linknode_sed_flux_blocks});
+    if (p.chan_discharge_on)
+      files.push_back({&v.files.chan_discharge_file, linknode_stream_flow, v.channel.num_links,
+                       &v.output.linknode_discharge_block});
+    if (p.chan_stage_on)
+      files.push_back({&v.files.chan_stage_file, linknode_stream_stage, v.channel.num_links,
+                       &v.output.linknode_stage_block});
     if (p.chan_velocity_on)
-      files.push_back({&v.files.chan_velocity_file, linknode_stream_velocity, v.channel.num_links});
+      files.push_back({&v.files.chan_velocity_file, linknode_stream_velocity, v.channel.num_links,
+                       &v.output.linknode_velocity_block});
   }
   if (p.flood_stream_on)
-    files.push_back({&v.files.flood_stream_file, linknode_flood_stream_stage, v.channel.num_links});
+    files.push_back({&v.files.flood_stream_file, linknode_flood_stream_stage, v.channel.num_links, nullptr});
   if (p.storm_sewer_on) {
-    if (p.pipe_flow_on) files.push_back({&v.files.pipe_flow_file, linknode_superlink_flow, v.sewer.n_slink});
-    if (p.pipe_head_on) files.push_back({&v.files.pipe_head_file, linknode_superlink_head, v.sewer.n_slink});
-    if (p.pipe_tile_on) files.push_back({&v.files.pipe_tile_file, linknode_superlink_tile_flow, v.sewer.n_slink});
+    if (p.pipe_flow_on) files.push_back({&v.files.pipe_flow_file, linknode_superlink_flow, v.sewer.n_slink, &v.output.pipe_flow_block});
+    if (p.pipe_head_on) files.push_back({&v.files.pipe_head_file, linknode_superlink_head, v.sewer.n_slink, &v.output.pipe_head_block});
+    if (p.pipe_tile_on) files.push_back({&v.files.pipe_tile_file, linknode_superlink_tile_flow, v.sewer.n_slink, &v.output.pipe_tile_block});
   }
   std::erase_if(files, [](const run_linknode_file& f) { return !f.file->is_open(); });
   return files;
@@ -133,17 +142,12 @@ void write_linknode_headers(const output_view& v, double start) {
 }
 
 void restate_linknode_counts(const output_view& v) {
-  // The hydrograph step writes a block into each channel file at every
-  // hydrograph time of partition 0; the superlink files count their own.
-  const int every = v.clock.hyd_steps >= 1 ? v.clock.hyd_steps : 1;
-  const int hydrograph_times = run_record.partition_rank == 0 ? v.clock.step_counter / every + 1 : 0;
+  // Each file counts the blocks it was given: a run stopped inside a step
+  // has advanced its clock past a hydrograph time whose blocks were never
+  // written, so the count is never derived from the clock.
   const int minutes = whole_minutes(v.clock.hyd_steps, v.clock.time_step);
   for (const run_linknode_file& f : run_linknode_files(v)) {
-    int count = hydrograph_times;
-    if (f.kind == linknode_flood_stream_stage) count = 1;
-    if (f.kind == linknode_superlink_flow) count = v.output.pipe_flow_block;
-    if (f.kind == linknode_superlink_head) count = v.output.pipe_head_block;
-    if (f.kind == linknode_superlink_tile_flow) count = v.output.pipe_tile_block;
+    const int count = f.blocks == nullptr ? 1 : *f.blocks - (f.less != nullptr ? *f.less : 0);
     restate_linknode_count(f.file->stream, f.kind, f.links, minutes, count);
   }
   for (linknode_writer* w : hydrograph_writers(v)) restate_linknode_writer_count(*w);

@@ -42,5 +42,6 @@ struct output_record : output_locations {
   int hyd_line_count = 0;
   int linknode_depth_block = 0, linknode_discharge_block = 0, linknode_velocity_block = 0,
       linknode_stage_block = 0;
+  int linknode_sed_flux_blocks = 0;  // the flux file's blocks, numbered in the depth file's sequence
   int pipe_flow_block = 0, pipe_head_block = 0, pipe_tile_block = 0;
 };

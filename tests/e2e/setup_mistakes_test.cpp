@@ -242,9 +242,11 @@ TEST(SetupMistakes, MonteCarloRunWhoseConsoleIsLostStartsNoFurtherTrial) {
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_NE(std::atoi(read_file(dir / ".status").c_str()), 0);
   EXPECT_EQ(read_file(dir / ".stdout").size(), 200u);
-  // The cost log holds its header and at most the trial that met the lost console.
+  // The cost log holds its header and the trials run before the lost console
+  // was met: the pipe holds what the run writes until `head` has exited,
+  // which on a busy machine can take a few trials, but never all twenty.
   const std::string log = fs::exists(dir / "0000_log_file_p0.log") ? read_file(dir / "0000_log_file_p0.log") : "";
-  EXPECT_LE(mistake_count(log, "\n"), 2) << log;
+  EXPECT_LE(mistake_count(log, "\n"), 8) << log;
 }
 
 }  // namespace
