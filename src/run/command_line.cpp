@@ -111,15 +111,14 @@ std::string html_escape(std::string_view text) {
   return out;
 }
 
-// Reads CONTENT_LENGTH as a whole decimal integer in 0..1024; -1 otherwise.
+// Reads CONTENT_LENGTH as a whole decimal integer in 0..1024, the whole
+// variable ("12abc" is not 12); -1 otherwise.
 int form_length() {
   const char* env = std::getenv("CONTENT_LENGTH");
-  if (env == nullptr || *env == '\0') return -1;
-  char* end = nullptr;
-  errno = 0;
-  long n = std::strtol(env, &end, 10);
-  if (errno != 0 || end == env || n < 0 || n > max_form_length) return -1;
-  return static_cast<int>(n);
+  if (env == nullptr) return -1;
+  int n = 0;
+  if (!whole_of(env, n) || n < 0 || n > max_form_length) return -1;
+  return n;
 }
 
 // The runs of a batch share one carry-over record: run i loads line i of the
