@@ -62,6 +62,9 @@ struct sewer_record : superlink_network {
   // depths, wakes the routing the outlets fed, and clears the flag.
   std::vector<int> sl_exchange_cells;
   std::vector<double> sl_cell_depth;
+  // The depth each of those cells was left with by the last update (m, NaN
+  // before the first): the inlets re-run the step's capture from it.
+  std::vector<double> sl_cell_depth_left;
   int sl_cells_taken = 0;
   double sl_storage = 0.0;     // water in the network after the last update, m3
   double sl_storage_start = 0.0;  // water in the network after the run's first update, m3

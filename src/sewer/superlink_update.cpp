@@ -90,6 +90,7 @@ void take_cell_water(const sewer_view& v, const superlink_work& w, bool fresh) {
   const array1d<double>& ov = v.overland.ov_depth;
   if (fresh || s.sl_cell_depth.size() != ov.size()) {
     s.sl_cell_depth.assign(ov.size(), 0.0);
+    s.sl_cell_depth_left.assign(ov.size(), std::numeric_limits<double>::quiet_NaN());
     s.sl_exchange_cells = exchange_cells(s, w, ov.size());
   }
   for (int cell : s.sl_exchange_cells) {
@@ -242,13 +243,12 @@ void junction_inlets(const sewer_view& v, superlink_network& net, const superlin
     if (i == 0 || w.pond_joined[J] >= 0.0) continue;
     double& d = depth[static_cast<std::size_t>(i)];
     if (d > 1e-8) {
-      double q = type * inlet_capture_rate(d, net.grate_sidelength_sjunc[J], net.grate_dia_sjunc[J]);
-      q = std::min(q, d * area / dt);
-      net.Q_junc[J] = q;
-      d -= q * dt / area;
-      if (d < 0.0) d = 0.0;
-      x.inlet += q * dt;
-      x.touched = x.touched || q > 0.0;
+      const double taken = inlet_capture_volume(s.sl_cell_depth_left[static_cast<std::size_t>(i)], d, area, dt,
+                                                type, net.grate_sidelength_sjunc[J], net.grate_dia_sjunc[J]);
+      net.Q_junc[J] = taken / dt;
+      d = std::max(d - taken / area, 0.0);
+      x.inlet += taken;
+      x.touched = x.touched || taken > 0.0;
     }
   }
 }
@@ -286,15 +286,13 @@ void node_inlets(const sewer_view& v, superlink_network& net, const superlink_wo
       // A node that took its pond in captures nothing through its grates.
       if (i > 0 && st.pond_joined[K] < 0.0 && s.flow_to_superlink[K][L] != 0.0 && type >= 1) {
         double& d = depth[static_cast<std::size_t>(i)];
-        const double held = std::max(d, 0.0);
-        double q = type * inlet_capture_rate(held, net.grate_sidelength_node[K][L], net.grate_dia_node[K][L]);
-        q = std::min(q, held * area / dt);
-        net.Q_node[K][L] = q;
-        d -= q * dt / area;
-        if (d < 0.0) d = 0.0;
-        x.inlet += q * dt;
-        x.into += q * dt;
-        x.touched = x.touched || q > 0.0;
+        const double taken = inlet_capture_volume(s.sl_cell_depth_left[static_cast<std::size_t>(i)], d, area, dt,
+                                                  type, net.grate_sidelength_node[K][L], net.grate_dia_node[K][L]);
+        net.Q_node[K][L] = taken / dt;
+        d = std::max(d - taken / area, 0.0);
+        x.inlet += taken;
+        x.into += taken;
+        x.touched = x.touched || taken > 0.0;
       } else {
         net.Q_node[K][L] = 0.0;
       }
@@ -595,6 +593,8 @@ bool superlink_update(int call, double dt, const sewer_view& v, double& inlet_vo
     s.sl_solves += steps.solves;
     spill_ponds(v, net, w, dt, x);
     outlets(v, net, w, dt, x);
+    for (int cell : s.sl_exchange_cells)
+      s.sl_cell_depth_left[static_cast<std::size_t>(cell)] = s.sl_cell_depth[static_cast<std::size_t>(cell)];
     // The ponds put back on their cells leave the network's water; the
     // outlets move none of it.
     s.sl_storage = ponds ? superlink_storage(net, w) : steps.storage;

@@ -134,8 +134,8 @@ TEST(SewerHydraulics, NetworksUnderAStormKeepTheirWaterAtLongSteps) {
     const char* step;
     double inflow;  // m3
   } cases[] = {
-      {"sewer_dendritic", "storm.prj", 5, "300", 1201.1},
-      {"sewer_adverse", "fa.prj", 3, "3600", 525.8},
+      {"sewer_dendritic", "storm.prj", 5, "300", 1194.7},
+      {"sewer_adverse", "fa.prj", 3, "3600", 469.4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.fixture) + " at " + c.step + " s");

@@ -38,13 +38,14 @@ void set_card(std::string& text, const std::string& card, const std::string& val
 }
 
 // Copies `fixture` (a folder of tests/data) into `dir`, sets TIMESTEP to
-// `step` seconds (and with `every_update` HYD_FREQ to one step), appends
-// `extra` cards and runs `project`.
+// `step` seconds (and with `every_update` HYD_FREQ to one step, with `rain`
+// RAIN_INTENSITY to it), appends `extra` cards and runs `project`.
 step_run run_at(const temp_dir& dir, const std::string& fixture, const std::string& project, int step,
-                const std::string& extra = "", bool every_update = false) {
+                const std::string& extra = "", bool every_update = false, const std::string& rain = "") {
   fs::copy(data / fixture, dir.path(), fs::copy_options::recursive);
   std::string text = read_file(dir / project);
   set_card(text, "TIMESTEP", std::to_string(step));
+  if (!rain.empty()) set_card(text, "RAIN_INTENSITY", rain);
   if (every_update) {
     std::ostringstream minutes;
     minutes.precision(17);
@@ -211,37 +212,67 @@ struct regime_set {
   const char* project;
   const char* network;
   const char* extra;
-  bool peaks_hold;  // every node's peak at 60 and 300 s within 5 % of the 10 s run's
+  int peaks_up_to;   // the longest step (s) whose every node's peak stands within 5 % of the 10 s run's
+  const char* rain;  // RAIN_INTENSITY (mm/h) in place of the project's, or ""
+  bool captures;     // fed by inlet grates alone: their peak capture within 5 % of the 10 s run's at every step
 };
+
+// The largest rate at which the inlets took water into the network in an
+// update ("superlink_flows.out", m3/s).
+double peak_capture(const step_run& r) {
+  std::istringstream in(read_file(r.dir / "superlink_flows.out"));
+  std::string line;
+  std::getline(in, line);  // the header
+  double peak = 0.0;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    double call = 0.0, into = 0.0, out = 0.0, rate = 0.0;
+    if (words >> call >> into >> out >> rate) peak = std::max(peak, rate);
+  }
+  return peak;
+}
 
 // The regime networks (a dendritic storm, a surcharged trunk with and
 // without release over the manhole's cell, flat and adverse pipes, a tail
-// water at the outfall) at every step length a user may pick; at 60 and
-// 300 s every node's peak depth (of those above 1 cm at 10 s) stands within
+// water at the outfall) at every step length a user may pick; at the longer
+// steps every node's peak depth (of those above 1 cm at 10 s) stands within
 // 5 % of the 10 s run's (the surcharged inlet's head once rose from 10 m to
-// 53 m at 300 s, the adverse pipe's nodes 63 % at 60 s). The dendritic storm
-// is left out of the peaks: at 300 s its inlets take in a 20 minute storm's
-// water within three updates (0.84 m3/s in the fourth against a peak of 0.6
-// at 10 s), so their heads rise far above the short step's.
+// 53 m at 300 s, the adverse pipe's nodes 63 % at 60 s).
+// The dendritic storm: its inlets once took a whole step's water at the rate
+// of the cell's depth at the step's end, so at 300 s a 20 minute storm
+// entered within three updates and the 80 mm/h storm's heads stood 24 % high
+// (16 % at 60 s under 100 mm/h). Under 100 mm/h its branches run at their
+// full-pipe capacity, where a few per cent more flow surcharges them and
+// stacks metres of head in the 1 m2 inlets: its peaks are left unchecked.
+// Under 80 mm/h they hold at 60 s; at 300 s the surface's own step (a
+// twentieth-hour of rain on the cells at once, four steps for the storm)
+// delivers a hydrograph of its own to the inlets, which no capture can
+// restore, so the peaks are checked up to 60 s. The inlets' peak capture
+// stands within 5 % of the 10 s run's at every step (it was 34 % high at
+// 300 s).
 TEST(SewerStepLengths, RegimeNetworksKeepTheirWaterAtEveryStep) {
   const regime_set sets[] = {
-      {"sewer_dendritic", "storm.prj", "dend.net", "", false},
-      {"sewer_outfalls/surcharge", "sur.prj", "sur.net", "", true},
-      {"sewer_outfalls/surcharge", "sur.prj", "sur.net", "HIGH_HEAD_RELEASE\n", true},
-      {"sewer_adverse", "fa.prj", "fa.net", "", true},
-      {"sewer_outfalls/tailwater", "tw.prj", "tw.net", "", true},
+      {"sewer_dendritic", "storm.prj", "dend.net", "", 0, "", true},
+      {"sewer_dendritic", "storm.prj", "dend.net", "", 60, "80.0", true},
+      {"sewer_outfalls/surcharge", "sur.prj", "sur.net", "", 300, "", false},
+      {"sewer_outfalls/surcharge", "sur.prj", "sur.net", "HIGH_HEAD_RELEASE\n", 300, "", false},
+      {"sewer_adverse", "fa.prj", "fa.net", "", 300, "", false},
+      {"sewer_outfalls/tailwater", "tw.prj", "tw.net", "", 300, "", false},
   };
   for (const regime_set& set : sets) {
     std::vector<double> at_ten;
+    double capture_at_ten = 0.0;
     for (int step : {10, 1, 60, 300}) {
-      SCOPED_TRACE(std::string(set.fixture) + " " + set.extra + " TIMESTEP " + std::to_string(step));
+      SCOPED_TRACE(std::string(set.fixture) + " " + set.extra + " " + set.rain + " TIMESTEP " + std::to_string(step));
       temp_dir dir;
-      const step_run r = run_at(dir, set.fixture, set.project, step, set.extra);
+      const step_run r = run_at(dir, set.fixture, set.project, step, set.extra, false, set.rain);
       ASSERT_TRUE(ran_keeping_water(r));
       const depths d = node_depths(r, set.network);
       EXPECT_GE(d.lowest, 0.0);
-      if (step == 10) at_ten = d.peaks;
-      if (!set.peaks_hold || step < 60) continue;
+      if (step == 10) at_ten = d.peaks, capture_at_ten = peak_capture(r);
+      if (set.captures)
+        EXPECT_NEAR(peak_capture(r), capture_at_ten, 0.05 * capture_at_ten) << "the inlets' peak capture";
+      if (step < 60 || step > set.peaks_up_to) continue;
       ASSERT_EQ(d.peaks.size(), at_ten.size());
       for (std::size_t i = 0; i < at_ten.size(); ++i) {
         if (!(at_ten[i] > 0.01)) continue;

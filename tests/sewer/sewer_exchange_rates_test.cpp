@@ -43,4 +43,46 @@ TEST(TileInflow, DrainSpacingFormulasByHand) {
   EXPECT_NEAR(tile_inflow_rate(0.5, 8.0, 0.1, 20.0, 0.1, 1.0, 30.0, true), 4.896856690206e-6, 1e-17);
 }
 
+// Three grates of side 1 m take from a cell of 2,500 m2. Below 0.4 ft of
+// head each is a weir, q = K d^1.5, so a cell that gets no water drains as
+// d^-1/2 = d0^-1/2 + 3 K t / (2 A); with inflow so small against a huge
+// cell that the grates hardly lower it, a depth rising evenly from 0 to D
+// over T gives 3 K D^1.5 T / 2.5.
+TEST(InletCapture, AStepsCaptureFollowsTheDepthThroughTheStep) {
+  const double K = inlet_capture_rate(0.1, 1.0, 0.5) / std::pow(0.1, 1.5);
+  const double c = 3.0 * K;
+  const auto drained = [c](double t) { return (0.1 - std::pow(std::pow(0.1, -0.5) + c * t / 5000.0, -2.0)) * 2500.0; };
+  // Draining from 0.1 m over ten minutes, and over a second.
+  EXPECT_NEAR(inlet_capture_volume(0.1, 0.1, 2500.0, 600.0, 3.0, 1.0, 0.5), drained(600.0), 0.002 * drained(600.0));
+  EXPECT_NEAR(inlet_capture_volume(0.1, 0.1, 2500.0, 1.0, 3.0, 1.0, 0.5), drained(1.0), 1e-4 * drained(1.0));
+  // The same with no depth before (a run's first update) starts from the
+  // depth now.
+  EXPECT_DOUBLE_EQ(inlet_capture_volume(std::nan(""), 0.1, 2500.0, 600.0, 3.0, 1.0, 0.5),
+                   inlet_capture_volume(0.1, 0.1, 2500.0, 600.0, 3.0, 1.0, 0.5));
+  // A rising depth: the step's water is taken at the depths it rose
+  // through, not at its last (which would take 2.5 times as much).
+  const double rising = c * std::pow(0.1, 1.5) * 600.0 / 2.5;
+  EXPECT_NEAR(inlet_capture_volume(0.0, 0.1, 1e6, 600.0, 3.0, 1.0, 0.5), rising, 0.005 * rising);
+}
+
+TEST(InletCapture, NeverTakesMoreThanTheCellHolds) {
+  const struct {
+    const char* what;
+    double start, end, area, dt, grates, side, dia, most, least;
+  } cases[] = {
+      // Grates far larger than the water: all of it, no more.
+      {"a small cell under big grates", 0.0, 0.05, 1.0, 300.0, 9.0, 10.0, 5.0, 0.05, 0.0499},
+      {"a cell the surface drained", 0.3, 0.01, 1.0, 300.0, 9.0, 10.0, 5.0, 0.01, 0.0099},
+      {"a dry cell", 0.2, 0.0, 2500.0, 300.0, 3.0, 1.0, 0.5, 0.0, 0.0},
+      {"a negative depth", 0.2, -0.01, 2500.0, 300.0, 3.0, 1.0, 0.5, 0.0, 0.0},
+      {"no grates", 0.1, 0.1, 2500.0, 300.0, 0.0, 1.0, 0.5, 0.0, 0.0},
+      {"no time", 0.1, 0.1, 2500.0, 0.0, 3.0, 1.0, 0.5, 0.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    const double v = inlet_capture_volume(c.start, c.end, c.area, c.dt, c.grates, c.side, c.dia);
+    EXPECT_LE(v, c.most * c.area) << c.what;
+    EXPECT_GE(v, c.least * c.area) << c.what;
+  }
+}
+
 }  // namespace
