@@ -50,8 +50,10 @@ double face_on(const ade_face_grid& g, int i, int e, int dike_bit, const double*
 // Every cell's need into lw.need from the faces raw_x / raw_y and the
 // depths g.depth, and the levels they fall in (fine_at[m], m = 1..max_level:
 // the cells whose need exceeds c / 2^m, c the fastest face as the scheme
-// sizes by, which it returns), on every thread of the team.
-double find_needs(const ade_grid& g, overland::substep_work& w, ade_local_work& lw, int* fine_at,
+// sizes by, which it returns), on every thread of the team. The look works
+// out the faces of the depths into raw_x / raw_y, but keeps them when
+// `faces_ready` (the routing call's start left them).
+double find_needs(const ade_grid& g, overland::substep_work& w, ade_local_work& lw, int* fine_at, bool faces_ready,
                   const team_pass& tp) {
   const int n = g.faces.cells;
   const double* h = g.depth;
@@ -69,7 +71,7 @@ double find_needs(const ade_grid& g, overland::substep_work& w, ade_local_work& 
   for (int a = first + 1; a <= end; a += block_cells) {
     const int b = std::min(end, a + block_cells - 1);
     const int count = ade_blocks::look_of_block(g.faces, h, g.rightcon, g.belowcon, a, b, raw_x, raw_y, need_x,
-                                                need_y, scheme_x, scheme_y, todo);
+                                                need_y, scheme_x, scheme_y, todo, faces_ready);
     for (int i = a; i <= b; ++i) {
       const int k = i - a;
       if (count > 0 && todo[k] != 0) {
@@ -295,6 +297,7 @@ void before_substep(const ade_grid& g, overland_routing_state& st, double tau, d
                     bool predictor_corrector, call_control& ctl, const team_pass& tp) {
   ade_local_work& lw = st.ade_local;
   ctl.active = false;
+  ctl.looked = false;
   ctl.next_celerity = 0.0;
   const int n = g.faces.cells;
   const int levels = std::min(lw.levels, max_level);
@@ -314,7 +317,8 @@ void before_substep(const ade_grid& g, overland_routing_state& st, double tau, d
   }
   const double dx = g.faces.dx;
   int fine_at[max_level + 1];
-  const double c = find_needs(g, st.work, lw, fine_at, tp);
+  const double c = find_needs(g, st.work, lw, fine_at, ctl.faces_ready, tp);
+  ctl.looked = true;
   ctl.scheme_celerity = c;
   const double own = fraction * overland::stable_substep(c, dx);
   int k = 0;
