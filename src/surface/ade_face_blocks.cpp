@@ -692,7 +692,6 @@ block_update limit_block(const ade_face_grid& g, double* h, const direction_face
                          int first, int last) {
   if (!marks_near(d, w, first, last)) return count_lanes(h, tau, first, last);  // no face of the block changes
   const double h_factor = tau / (g.dx * g.dx);
-  block_update r;
   for (int i = first; i <= last; ++i) {
     const int u = d.back[i];
     if ((w.mark[i] | w.mark[d.next[i]] | w.mark[u]) != 0) {
@@ -703,10 +702,8 @@ block_update limit_block(const ade_face_grid& g, double* h, const direction_face
       if (w.dh != nullptr) w.dh[i] = change;
       h[i] = w.start_depth[i] + change;
     }
-    r.negatives += h[i] < 0.0;
-    r.emptied += h[i] < 0.0 && (tau < overland::min_substep || h[i] <= -1e-5);
   }
-  return r;
+  return count_lanes(h, tau, first, last);  // each cell wrote its own depth only
 }
 
 }  // namespace ade_blocks

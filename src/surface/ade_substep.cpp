@@ -173,7 +173,9 @@ void ade_start_faces(const ade_grid& g, overland_routing_state& st, double& cx, 
   int b0, b1;
   my_blocks(n, tp, b0, b1);
   int mx = 0, my = 0;
-  for (int i = b0 < b1 ? block_first(b0) : 1; b0 < b1 && i <= block_last(b1 - 1, n); ++i) {
+  const int i0 = b0 < b1 ? block_first(b0) : 1;
+  const int i1 = b0 < b1 ? block_last(b1 - 1, n) : 0;
+  for (int i = i0; i <= i1; ++i) {
     mx += x.first[i] != 0.0;
     my += y.first[i] != 0.0;
   }
