@@ -88,7 +88,7 @@ struct test_grid {
 // What one pass gave.
 struct pass_out {
   double celerity = 0.0;
-  std::vector<double> depth, q, dh;
+  std::vector<double> depth, q, dh, pred;  // pred: the predicted depths of ADE-PC, 1..n
   int negatives = 0;
   bool emptied = false;
 };
@@ -125,6 +125,7 @@ pass_out reference_pass(const test_grid& g, bool x, bool pc, double tau) {
     for (int i = 1; i <= n; ++i) pred[i] = r.depth[i] + (p[back[i]] - p[i]) * hf;
     r.celerity = std::max(r.celerity, flux(pred.data(), nullptr, r.depth.data()));
     for (int i = 1; i <= n; ++i) r.q[i] = 0.5 * (r.q[i] + first[i]);
+    r.pred.assign(pred.begin() + 1, pred.end());
   }
   overland::face_set f;
   f.cells = n;
@@ -187,6 +188,7 @@ pass_out block_pass(const test_grid& g, bool x, bool pc, double tau, bool known 
                                                last_of(b), c);
   }
   r.celerity = c;
+  if (pc) r.pred.assign(pred.begin() + 1, pred.end());
   ade_blocks::block_update u;
   for (int b = 0; b < blocks; ++b) {
     const ade_blocks::block_update k = ade_blocks::update_block(g.faces, r.depth.data(), d, w, tau, 1 + b * block_cells, last_of(b));
@@ -241,6 +243,7 @@ TEST(AdeBlocks, PassesMatchTheFaceByFaceFormToTheLastBit) {
             EXPECT_EQ(a.depth, b.depth) << what;
             EXPECT_EQ(a.q, b.q) << what;
             EXPECT_EQ(a.dh, b.dh) << what;
+            EXPECT_EQ(a.pred, b.pred) << what;
             EXPECT_EQ(a.negatives, b.negatives) << what;
             EXPECT_EQ(a.emptied, b.emptied) << what;
             bool limited = false;
@@ -307,7 +310,9 @@ TEST(AdeBlocks, TheLookGivenTheFacesFindsWhatItFindsAlone) {
       flowing += alone.raw_x[i] != 0.0 || alone.raw_y[i] != 0.0;
     }
     EXPECT_GT(flowing, g.n / 4) << gr.name;
-    if (gr.special) EXPECT_GT(left, 0) << gr.name;  // dike and wetland faces left to the one-by-one pass
+    if (gr.special) {
+      EXPECT_GT(left, 0) << gr.name;  // dike and wetland faces left to the one-by-one pass
+    }
   }
 }
 
