@@ -235,22 +235,14 @@ int settle_borders(const ade_grid& g, ade_local_work& lw, double tau, bool x_fir
 }
 
 // After the sub-cycle over S: the fine faces' mean over S (so that the face
-// volumes take what they carried), and the faces that touch a fine cell on
-// the depths at the end, for the next look; fine cells k0..k1-1 (a face is
-// written for one fine cell only: its own, or its coarse left or upper
-// neighbour's toward it).
-void finish_faces(const ade_grid& g, overland::substep_work& w, ade_local_work& lw, double S, int k0, int k1) {
+// volumes take what they carried), for fine cells k0..k1-1. (The next look
+// and the next pass work out the faces of the depths at the end anew.)
+void finish_faces(const ade_grid& g, const ade_local_work& lw, double S, int k0, int k1) {
   const unsigned char* fine = lw.fine.data();
-  const double* h = g.depth;
   for (int k = k0; k < k1; ++k) {
     const int i = lw.cells[k];
-    const int r = g.rightcon[i], b = g.belowcon[i], l = g.leftcon[i], a = g.abovecon[i];
-    if (fine[r] != 0) g.qx[i] = lw.sum_x[k] / S;
-    if (fine[b] != 0) g.qy[i] = lw.sum_y[k] / S;
-    w.raw_x[i] = face_on(g.faces, i, r, 2, h);
-    w.raw_y[i] = face_on(g.faces, i, b, 4, h);
-    if (l != 0 && fine[l] == 0) w.raw_x[l] = face_on(g.faces, l, i, 2, h);
-    if (a != 0 && fine[a] == 0) w.raw_y[a] = face_on(g.faces, a, i, 4, h);
+    if (fine[g.rightcon[i]] != 0) g.qx[i] = lw.sum_x[k] / S;
+    if (fine[g.belowcon[i]] != 0) g.qy[i] = lw.sum_y[k] / S;
   }
 }
 
@@ -391,7 +383,7 @@ void after_substep(const ade_grid& g, overland_routing_state& st, double tau, bo
     if (c.ok) {
       int k0 = 0, k1 = 0;
       tp.share(static_cast<int>(lw.cells.size()), workers, k0, k1);
-      finish_faces(g, st.work, lw, tau, k0, k1);
+      finish_faces(g, lw, tau, k0, k1);
     }
     if (tp.master()) {
       lw.cycle_ok = c.ok;
