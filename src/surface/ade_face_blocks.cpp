@@ -378,6 +378,14 @@ int known_look_lanes(const ade_face_grid& g, const double* h, const int* right, 
                              todo);
 }
 
+TORVA_VECTOR_CLONES
+double fastest_lanes(const double* x, const double* y, int count) {
+  double top = 0.0;
+#pragma omp simd reduction(max : top)
+  for (int k = 0; k < count; ++k) top = std::max(top, std::max(x[k], y[k]));
+  return top;
+}
+
 // The look's needs and levels over cells first..last, as
 // need_levels_of_block describes them, the levels at i - first.
 TORVA_VECTOR_CLONES
@@ -626,6 +634,8 @@ void list_inputs(const ade_face_grid& g, const int* next, int dike_bit, const in
     lf.rough_next[k] = g.roughness[to];
   }
 }
+
+double fastest_of(const double* x, const double* y, int count) { return fastest_lanes(x, y, count); }
 
 void need_levels_of_block(const ade_face_grid& g, const double* h, const int* left, const int* above,
                           const double* need_x, const double* need_y, const double* raw_x, const double* raw_y,

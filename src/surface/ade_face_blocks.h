@@ -133,6 +133,10 @@ int look_of_block(const ade_face_grid& g, const double* h, const int* right, con
                   double* raw_x, double* raw_y, double* need_x, double* need_y, double* scheme_x, double* scheme_y,
                   int* todo, bool known = false);
 
+// The largest of x[0..count) and y[0..count) (0 for none), by a vector loop:
+// the fastest of the look's celerities (all of them finite and not negative).
+double fastest_of(const double* x, const double* y, int count);
+
 // The look's second loop over cells first..last (at most block_cells of
 // them), the faces' needs need_x / need_y and discharges raw_x / raw_y (m3/s)
 // in hand for them and their left and upper neighbours: each cell's need

@@ -72,16 +72,16 @@ double find_needs(const ade_grid& g, overland::substep_work& w, ade_local_work& 
     const int b = std::min(end, a + block_cells - 1);
     const int count = ade_blocks::look_of_block(g.faces, h, g.rightcon, g.belowcon, a, b, raw_x, raw_y, need_x,
                                                 need_y, scheme_x, scheme_y, todo, faces_ready);
-    for (int i = a; i <= b; ++i) {
+    for (int i = a; count > 0 && i <= b; ++i) {
       const int k = i - a;
-      if (count > 0 && todo[k] != 0) {
+      if (todo[k] != 0) {
         raw_x[i] = face_on(g.faces, i, g.rightcon[i], 2, h);
         raw_y[i] = face_on(g.faces, i, g.belowcon[i], 4, h);
         need_x[i] = face_need(g.faces, i, g.rightcon[i], raw_x[i], h, scheme_x[k]);
         need_y[i] = face_need(g.faces, i, g.belowcon[i], raw_y[i], h, scheme_y[k]);
       }
-      c_mine = std::max(c_mine, std::max(scheme_x[k], scheme_y[k]));
     }
+    c_mine = std::max(c_mine, ade_blocks::fastest_of(scheme_x, scheme_y, b - a + 1));
   }
   if (tp.master()) need_x[0] = need_y[0] = 0.0;
   // The look's own slot entries: the sub-step's are read until the next wait.
