@@ -379,6 +379,14 @@ int known_look_lanes(const ade_face_grid& g, const double* h, const int* right, 
 }
 
 TORVA_VECTOR_CLONES
+int flowing_lanes(const double* q, int first, int last) {
+  int count = 0;
+#pragma omp simd reduction(+ : count)
+  for (int i = first; i <= last; ++i) count += q[i] != 0.0;
+  return count;
+}
+
+TORVA_VECTOR_CLONES
 double fastest_lanes(const double* x, const double* y, int count) {
   double top = 0.0;
 #pragma omp simd reduction(max : top)
@@ -636,6 +644,8 @@ void list_inputs(const ade_face_grid& g, const int* next, int dike_bit, const in
 }
 
 double fastest_of(const double* x, const double* y, int count) { return fastest_lanes(x, y, count); }
+
+int flowing_of(const double* q, int first, int last) { return flowing_lanes(q, first, last); }
 
 void need_levels_of_block(const ade_face_grid& g, const double* h, const int* left, const int* above,
                           const double* need_x, const double* need_y, const double* raw_x, const double* raw_y,

@@ -133,6 +133,9 @@ int look_of_block(const ade_face_grid& g, const double* h, const int* right, con
                   double* raw_x, double* raw_y, double* need_x, double* need_y, double* scheme_x, double* scheme_y,
                   int* todo, bool known = false);
 
+// The faces of first..last that carry something (q not 0), by a vector loop.
+int flowing_of(const double* q, int first, int last);
+
 // The largest of x[0..count) and y[0..count) (0 for none), by a vector loop:
 // the fastest of the look's celerities (all of them finite and not negative).
 double fastest_of(const double* x, const double* y, int count);

@@ -172,13 +172,10 @@ void ade_start_faces(const ade_grid& g, overland_routing_state& st, double& cx, 
   const double c_y = face_loop(g, g.depth, y, ade_pending_volumes{}, nullptr, 0.0, tp);
   int b0, b1;
   my_blocks(n, tp, b0, b1);
-  int mx = 0, my = 0;
   const int i0 = b0 < b1 ? block_first(b0) : 1;
   const int i1 = b0 < b1 ? block_last(b1 - 1, n) : 0;
-  for (int i = i0; i <= i1; ++i) {
-    mx += x.first[i] != 0.0;
-    my += y.first[i] != 0.0;
-  }
+  const int mx = ade_blocks::flowing_of(x.first, i0, i1);
+  const int my = ade_blocks::flowing_of(y.first, i0, i1);
   thread_slot& s = tp.mine();
   s.c = c_x;
   s.c_second = c_y;
