@@ -48,32 +48,57 @@ inline bool surely_slower(double aq, double b, bool steep, double volume, double
   return sane & slower;
 }
 
-// The plain face between cell i (ground zi, depth hi, retention ri,
-// roughness ni) and its open neighbour e (`open` false for none), as
+// What a plain face between cell i (ground zi, depth hi, retention ri,
+// roughness ni) and its open neighbour e (`open` false for none) is shaped
+// by, as ade_face reads it: the drop dH of the surfaces, the flowing depth b
+// and roughness n of the upwind cell, whether it flows, and whether the
+// cube root of b n^3 is in the lanes' range.
+struct face_shape {
+  double dH, b, n, a;
+  bool flows, in_range;
+};
+inline face_shape shape_of(double zi, double ze, double hi, double he, double ri, double re, double ni, double ne,
+                           bool open) {
+  face_shape s;
+  s.dH = (zi + hi) - (ze + he);
+  const bool i_up = s.dH > 0.0;
+  s.n = pick(i_up, ni, ne);
+  s.b = pick(i_up, hi, he) - pick(i_up, ri, re);
+  s.flows = open & (s.dH != 0.0) & (std::fabs(s.dH) <= std::numeric_limits<double>::max()) & (s.b > 0.0) &
+            (s.n > 0.0);
+  s.a = s.b * (s.n * s.n * s.n);
+  s.in_range = overland::cube_root_in_range(s.a);
+  return s;
+}
+
+// The crossing volume of a face of shape s and discharge Q (a flat face's,
+// no_limit for the others), and what the one-by-one pass still has to do
+// with it, c_ref being the fastest celerity known.
+inline int face_todo(const face_shape& s, double Q, bool diffusion, double dx, double inv_dx, double c_ref,
+                     double& volume) {
+  const bool steep = ade::steep_drop(s.dH, dx);
+  const bool moves = Q != 0.0;
+  const double v = overland::crossing_volume(s.dH, dx * dx, overland::crossing_fraction_one_direction);
+  volume = pick(moves & !steep, v, no_limit);
+  const bool needs = moves & !surely_slower(std::fabs(Q), s.b, steep & diffusion, v, dx, inv_dx, c_ref);
+  return (s.flows & !s.in_range) * by_itself + (s.flows & s.in_range & needs) * may_be_fastest;
+}
+
+// The plain face between cell i and its open neighbour e (shape_of), as
 // ade_face computes it: discharge Q (m3/s), flowing depth b, drop dH of the
-// surfaces and crossing volume (a flat face's, no_limit for the others).
-// Returns what the one-by-one pass still has to do, c_ref being the fastest
-// celerity known. No division: the Manning flux is ade::manning_drop_discharge.
+// surfaces and crossing volume (face_todo). Returns what the one-by-one pass
+// still has to do. No division: the Manning flux is
+// ade::manning_drop_discharge.
 inline int plain_face_lanes(double zi, double ze, double hi, double he, double ri, double re, double ni,
                                       double ne, bool open, bool diffusion, double dx, double inv_dx, double c_ref,
                                       double& Q, double& b, double& dH, double& volume) {
-  dH = (zi + hi) - (ze + he);
-  const bool i_up = dH > 0.0;
-  const double n = pick(i_up, ni, ne);
-  b = pick(i_up, hi, he) - pick(i_up, ri, re);
-  const bool flows = open & (dH != 0.0) & (std::fabs(dH) <= std::numeric_limits<double>::max()) & (b > 0.0) &
-                     (n > 0.0);
-  const double a = b * (n * n * n);
-  const bool in_range = overland::cube_root_in_range(a);
-  const double magnitude = std::sqrt(std::fabs(dH) * dx) * (b * b) *
-                           overland::inverse_cube_root_iterated(pick(in_range, a, 1.0));
-  Q = pick(flows, pick(dH < 0.0, -magnitude, magnitude), 0.0);
-  const bool steep = ade::steep_drop(dH, dx);
-  const bool moves = Q != 0.0;
-  const double v = overland::crossing_volume(dH, dx * dx, overland::crossing_fraction_one_direction);
-  volume = pick(moves & !steep, v, no_limit);
-  const bool needs = moves & !surely_slower(std::fabs(Q), b, steep & diffusion, v, dx, inv_dx, c_ref);
-  return (flows & !in_range) * by_itself + (flows & in_range & needs) * may_be_fastest;
+  const face_shape s = shape_of(zi, ze, hi, he, ri, re, ni, ne, open);
+  dH = s.dH;
+  b = s.b;
+  const double magnitude = std::sqrt(std::fabs(s.dH) * dx) * (s.b * s.b) *
+                           overland::inverse_cube_root_iterated(pick(s.in_range, s.a, 1.0));
+  Q = pick(s.flows, pick(s.dH < 0.0, -magnitude, magnitude), 0.0);
+  return face_todo(s, Q, diffusion, dx, inv_dx, c_ref, volume);
 }
 
 // What the face loop of a block keeps, per face, for the one-by-one pass.
@@ -140,8 +165,11 @@ double settle(const ade_face_grid& g, const direction_faces& d, const lane_faces
 // with `linear`, where every face of the block leads `step` cells on or to
 // no neighbour, as one run of memory `step` cells on (the vector units then
 // load them whole rather than one by one); a lane without a neighbour reads
-// a cell of the grid and keeps nothing of it, its face being closed.
-template <bool linear>
+// a cell of the grid and keeps nothing of it, its face being closed. With
+// `known` the discharges in d.first are those of the depths h already (the
+// look of the local sub-steps worked them out): the loop keeps them and
+// works out the rest of each face without the Manning flux.
+template <bool linear, bool known>
 [[gnu::always_inline]] inline int face_lanes_of(const ade_face_grid& g, const double* h, const direction_faces& d,
                                                 int first, int last, int step, double c_ref, lane_faces& lanes) {
   const double dx = g.dx, inv_dx = 1.0 / g.dx;
@@ -156,8 +184,16 @@ template <bool linear>
   for (int i = first; i <= last; ++i) {
     const int e = linear ? i + step : next[i];
     const int k = i - first;
-    const int t = plain_face_lanes(z[i], z[e], h[i], h[e], ret[i], ret[e], rough[i], rough[e], next[i] != 0, true,
-                                   dx, inv_dx, c_ref, q[i], lanes.b[k], lanes.drop[k], vol[i]);
+    int t;
+    if constexpr (known) {
+      const face_shape s = shape_of(z[i], z[e], h[i], h[e], ret[i], ret[e], rough[i], rough[e], next[i] != 0);
+      lanes.b[k] = s.b;
+      lanes.drop[k] = s.dH;
+      t = face_todo(s, q[i], true, dx, inv_dx, c_ref, vol[i]);
+    } else {
+      t = plain_face_lanes(z[i], z[e], h[i], h[e], ret[i], ret[e], rough[i], rough[e], next[i] != 0, true, dx,
+                           inv_dx, c_ref, q[i], lanes.b[k], lanes.drop[k], vol[i]);
+    }
     lanes.Q[k] = q[i];
     lanes.diffusion[k] = 1;
     lanes.todo[k] = t;
@@ -169,13 +205,25 @@ template <bool linear>
 TORVA_VECTOR_CLONES
 int face_lanes(const ade_face_grid& g, const double* h, const direction_faces& d, int first, int last,
                int step, double c_ref, lane_faces& lanes) {
-  return face_lanes_of<false>(g, h, d, first, last, step, c_ref, lanes);
+  return face_lanes_of<false, false>(g, h, d, first, last, step, c_ref, lanes);
 }
 
 TORVA_VECTOR_CLONES
 int face_lanes_linear(const ade_face_grid& g, const double* h, const direction_faces& d, int first, int last,
                       int step, double c_ref, lane_faces& lanes) {
-  return face_lanes_of<true>(g, h, d, first, last, step, c_ref, lanes);
+  return face_lanes_of<true, false>(g, h, d, first, last, step, c_ref, lanes);
+}
+
+TORVA_VECTOR_CLONES
+int known_face_lanes(const ade_face_grid& g, const double* h, const direction_faces& d, int first, int last,
+                     int step, double c_ref, lane_faces& lanes) {
+  return face_lanes_of<false, true>(g, h, d, first, last, step, c_ref, lanes);
+}
+
+TORVA_VECTOR_CLONES
+int known_face_lanes_linear(const ade_face_grid& g, const double* h, const direction_faces& d, int first, int last,
+                            int step, double c_ref, lane_faces& lanes) {
+  return face_lanes_of<true, true>(g, h, d, first, last, step, c_ref, lanes);
 }
 
 // True when every face of first..last leads `step` cells on or to no
@@ -188,16 +236,21 @@ bool all_lead(const int* next, int first, int last, int step) {
   return off == 0;
 }
 
-// The step to the neighbours of the faces of first..last on a grid of
-// `cells` cells where every face of the block leads that many cells on or
-// to no neighbour (on a grid numbered by rows, every x face, and the y faces
-// of a block whose rows are as long as each other); else 0.
-inline int common_step(const int* next, int cells, int first, int last) {
+}  // namespace
+
+int common_step(const int* next, int cells, int first, int last) {
   int lead = first;
   while (lead <= last && next[lead] == 0) ++lead;
   if (lead > last) return 0;  // no face of the block is open
   const int step = next[lead] - lead;
   return step > 0 && last + step <= cells && all_lead(next, lead, last, step) ? step : 0;
+}
+
+namespace {
+
+// common_step of the block of first..last, kept (d.steps) or worked out.
+inline int step_of(const direction_faces& d, int cells, int first, int last) {
+  return d.steps != nullptr ? d.steps[(first - 1) / block_cells] : common_step(d.next, cells, first, last);
 }
 
 // ade::face_celerity of a face that flows (discharge Q, flowing depth b,
@@ -260,11 +313,13 @@ int list_face_lanes(const ade_face_grid& g, int k0, int k1, const list_faces& lf
 }
 
 // The look's lanes over cells first..last, as look_of_block describes
-// them, but for the dike and wetland faces.
-TORVA_VECTOR_CLONES
-int look_lanes(const ade_face_grid& g, const double* h, const int* right, const int* below, int first, int last,
-               double* raw_x, double* raw_y, double* need_x, double* need_y, double* scheme_x, double* scheme_y,
-               int* todo) {
+// them, but for the dike and wetland faces. With `known` the discharges in
+// raw_x / raw_y are those of the depths h already: they are kept.
+template <bool known>
+[[gnu::always_inline]] inline int look_lanes_of(const ade_face_grid& g, const double* h, const int* right,
+                                                const int* below, int first, int last, double* raw_x, double* raw_y,
+                                                double* need_x, double* need_y, double* scheme_x, double* scheme_y,
+                                                int* todo) {
   const double dx = g.dx, inv_dx = 1.0 / g.dx;
   const double* z = g.elevation;
   const double* ret = g.retention;
@@ -274,20 +329,69 @@ int look_lanes(const ade_face_grid& g, const double* h, const int* right, const 
   for (int i = first; i <= last; ++i) {
     const int k = i - first;
     const int r = right[i], d = below[i];
-    double Qx, Qy, bx, by, dx_drop, dy_drop, vx, vy;
-    const int tx = plain_face_lanes(z[i], z[r], h[i], h[r], ret[i], ret[r], rough[i], rough[r], r != 0, true, dx,
-                                    inv_dx, 0.0, Qx, bx, dx_drop, vx);
-    const int ty = plain_face_lanes(z[i], z[d], h[i], h[d], ret[i], ret[d], rough[i], rough[d], d != 0, true, dx,
-                                    inv_dx, 0.0, Qy, by, dy_drop, vy);
-    raw_x[i] = Qx;
-    raw_y[i] = Qy;
+    double Qx, Qy, bx, by, dx_drop, dy_drop;
+    bool x_alone, y_alone;
+    if constexpr (known) {
+      const face_shape sx = shape_of(z[i], z[r], h[i], h[r], ret[i], ret[r], rough[i], rough[r], r != 0);
+      const face_shape sy = shape_of(z[i], z[d], h[i], h[d], ret[i], ret[d], rough[i], rough[d], d != 0);
+      Qx = raw_x[i];
+      Qy = raw_y[i];
+      bx = sx.b;
+      by = sy.b;
+      dx_drop = sx.dH;
+      dy_drop = sy.dH;
+      x_alone = sx.flows & !sx.in_range;
+      y_alone = sy.flows & !sy.in_range;
+    } else {
+      double vx, vy;
+      const int tx = plain_face_lanes(z[i], z[r], h[i], h[r], ret[i], ret[r], rough[i], rough[r], r != 0, true, dx,
+                                      inv_dx, 0.0, Qx, bx, dx_drop, vx);
+      const int ty = plain_face_lanes(z[i], z[d], h[i], h[d], ret[i], ret[d], rough[i], rough[d], d != 0, true, dx,
+                                      inv_dx, 0.0, Qy, by, dy_drop, vy);
+      raw_x[i] = Qx;
+      raw_y[i] = Qy;
+      x_alone = tx == by_itself;
+      y_alone = ty == by_itself;
+    }
     need_x[i] = face_need(Qx, bx, dx_drop, dx, scheme_x[k]);
     need_y[i] = face_need(Qy, by, dy_drop, dx, scheme_y[k]);
-    const int alone = (tx == by_itself) | (ty == by_itself);
+    const int alone = x_alone | y_alone;
     todo[k] = alone;
     count += alone;
   }
   return count;
+}
+
+TORVA_VECTOR_CLONES
+int look_lanes(const ade_face_grid& g, const double* h, const int* right, const int* below, int first, int last,
+               double* raw_x, double* raw_y, double* need_x, double* need_y, double* scheme_x, double* scheme_y,
+               int* todo) {
+  return look_lanes_of<false>(g, h, right, below, first, last, raw_x, raw_y, need_x, need_y, scheme_x, scheme_y,
+                              todo);
+}
+
+TORVA_VECTOR_CLONES
+int known_look_lanes(const ade_face_grid& g, const double* h, const int* right, const int* below, int first, int last,
+                     double* raw_x, double* raw_y, double* need_x, double* need_y, double* scheme_x,
+                     double* scheme_y, int* todo) {
+  return look_lanes_of<true>(g, h, right, below, first, last, raw_x, raw_y, need_x, need_y, scheme_x, scheme_y,
+                             todo);
+}
+
+TORVA_VECTOR_CLONES
+int flowing_lanes(const double* q, int first, int last) {
+  int count = 0;
+#pragma omp simd reduction(+ : count)
+  for (int i = first; i <= last; ++i) count += q[i] != 0.0;
+  return count;
+}
+
+TORVA_VECTOR_CLONES
+double fastest_lanes(const double* x, const double* y, int count) {
+  double top = 0.0;
+#pragma omp simd reduction(max : top)
+  for (int k = 0; k < count; ++k) top = std::max(top, std::max(x[k], y[k]));
+  return top;
 }
 
 // The look's needs and levels over cells first..last, as
@@ -473,11 +577,13 @@ block_update count_lanes(const double* h, double tau, int first, int last) {
 }  // namespace
 
 double faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, int first, int last,
-                      double c_max) {
+                      double c_max, bool known) {
   lane_faces lanes;
-  const int step = common_step(d.next, g.cells, first, last);
-  const int count = step > 0 ? face_lanes_linear(g, h, d, first, last, step, c_max, lanes)
-                             : face_lanes(g, h, d, first, last, 0, c_max, lanes);
+  const int step = step_of(d, g.cells, first, last);
+  const int count = known ? (step > 0 ? known_face_lanes_linear(g, h, d, first, last, step, c_max, lanes)
+                                      : known_face_lanes(g, h, d, first, last, 0, c_max, lanes))
+                          : (step > 0 ? face_lanes_linear(g, h, d, first, last, step, c_max, lanes)
+                                      : face_lanes(g, h, d, first, last, 0, c_max, lanes));
   return settle(g, d, lanes, count, first, last, c_max, nullptr, [h](int i) { return h[i]; },
                 [&d](int i, double Q, double volume) {
                   d.first[i] = Q;
@@ -494,7 +600,7 @@ void predicted_depths_of_block(const ade_face_grid& g, const double* h, const di
 double predicted_faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, const double* pred,
                                 int first, int last, double c_max) {
   lane_faces lanes;
-  const int step = common_step(d.next, g.cells, first, last);
+  const int step = step_of(d, g.cells, first, last);
   const int count = step > 0 ? predicted_lanes_linear(g, h, d, pred, first, last, step, c_max, lanes)
                              : predicted_lanes(g, h, d, pred, first, last, 0, c_max, lanes);
   return settle(
@@ -504,8 +610,11 @@ double predicted_faces_of_block(const ade_face_grid& g, const double* h, const d
 
 int look_of_block(const ade_face_grid& g, const double* h, const int* right, const int* below, int first, int last,
                   double* raw_x, double* raw_y, double* need_x, double* need_y, double* scheme_x, double* scheme_y,
-                  int* todo) {
-  int count = look_lanes(g, h, right, below, first, last, raw_x, raw_y, need_x, need_y, scheme_x, scheme_y, todo);
+                  int* todo, bool known) {
+  int count = known ? known_look_lanes(g, h, right, below, first, last, raw_x, raw_y, need_x, need_y, scheme_x,
+                                      scheme_y, todo)
+                    : look_lanes(g, h, right, below, first, last, raw_x, raw_y, need_x, need_y, scheme_x, scheme_y,
+                                 todo);
   if (g.dike_mask == nullptr && g.wetland_mask == nullptr) return count;
   for (int i = first; i <= last; ++i) {
     const int k = i - first;
@@ -533,6 +642,10 @@ void list_inputs(const ade_face_grid& g, const int* next, int dike_bit, const in
     lf.rough_next[k] = g.roughness[to];
   }
 }
+
+double fastest_of(const double* x, const double* y, int count) { return fastest_lanes(x, y, count); }
+
+int flowing_of(const double* q, int first, int last) { return flowing_lanes(q, first, last); }
 
 void need_levels_of_block(const ade_face_grid& g, const double* h, const int* left, const int* above,
                           const double* need_x, const double* need_y, const double* raw_x, const double* raw_y,
@@ -599,7 +712,6 @@ block_update limit_block(const ade_face_grid& g, double* h, const direction_face
                          int first, int last) {
   if (!marks_near(d, w, first, last)) return count_lanes(h, tau, first, last);  // no face of the block changes
   const double h_factor = tau / (g.dx * g.dx);
-  block_update r;
   for (int i = first; i <= last; ++i) {
     const int u = d.back[i];
     if ((w.mark[i] | w.mark[d.next[i]] | w.mark[u]) != 0) {
@@ -610,10 +722,8 @@ block_update limit_block(const ade_face_grid& g, double* h, const direction_face
       if (w.dh != nullptr) w.dh[i] = change;
       h[i] = w.start_depth[i] + change;
     }
-    r.negatives += h[i] < 0.0;
-    r.emptied += h[i] < 0.0 && (tau < overland::min_substep || h[i] <= -1e-5);
   }
-  return r;
+  return count_lanes(h, tau, first, last);  // each cell wrote its own depth only
 }
 
 }  // namespace ade_blocks

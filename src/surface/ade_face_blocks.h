@@ -26,13 +26,25 @@ struct direction_faces {
   double* raw = nullptr;      // faces the update takes before the limiter: `first`, or the predictor-corrector's mean
   double* volume = nullptr;   // crossing volume of a flat face (from `first`), m3; no_limit for the others
   double* limited = nullptr;  // faces after the limiter, m3/s (ov_qx or ov_qy)
+  // Per block of block_cells cells from cell 1 (a block's first cell is then
+  // 1 + b block_cells), its common_step; null: worked out for each block.
+  const int* steps = nullptr;
 };
+
+// The step to the neighbours `next` of the faces of first..last on a grid
+// of `cells` cells where every face of the block leads that many cells on or
+// to no neighbour (on a grid numbered by rows, every x face, and the y faces
+// of a block whose rows are as long as each other); else 0. The face loops
+// then read the neighbours as one run of memory.
+int common_step(const int* next, int cells, int first, int last);
 
 // Computes the faces of cells first..last from the depths h into d.first
 // with their crossing volumes; returns the fastest of c_max and the
-// celerities of the block's faces.
+// celerities of the block's faces. With `known`, d.first holds the faces of
+// h already (as the look of the local sub-steps gives them): they are kept,
+// and only their crossing volumes and celerities worked out.
 double faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, int first, int last,
-                      double c_max);
+                      double c_max, bool known = false);
 
 // The predictor-corrector over a sub-step of tau seconds: the predicted
 // depth of every cell of the block, h + (P(back) - P) tau / dx^2 with P the
@@ -115,10 +127,18 @@ inline double face_need(double Q, double b, double dH, double dx, double& scheme
 // scheme sizes by into scheme_x / scheme_y at i - first. Returns the cells
 // it leaves, marked in `todo` (at i - first): a face of a dike or wetland
 // cell, or a flowing depth beyond the lanes' range, to be worked out one by
-// one.
+// one. With `known`, raw_x / raw_y hold the faces of h already (the face
+// loops at the start of a routing call left them): they are kept.
 int look_of_block(const ade_face_grid& g, const double* h, const int* right, const int* below, int first, int last,
                   double* raw_x, double* raw_y, double* need_x, double* need_y, double* scheme_x, double* scheme_y,
-                  int* todo);
+                  int* todo, bool known = false);
+
+// The faces of first..last that carry something (q not 0), by a vector loop.
+int flowing_of(const double* q, int first, int last);
+
+// The largest of x[0..count) and y[0..count) (0 for none), by a vector loop:
+// the fastest of the look's celerities (all of them finite and not negative).
+double fastest_of(const double* x, const double* y, int count);
 
 // The look's second loop over cells first..last (at most block_cells of
 // them), the faces' needs need_x / need_y and discharges raw_x / raw_y (m3/s)

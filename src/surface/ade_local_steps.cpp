@@ -50,8 +50,10 @@ double face_on(const ade_face_grid& g, int i, int e, int dike_bit, const double*
 // Every cell's need into lw.need from the faces raw_x / raw_y and the
 // depths g.depth, and the levels they fall in (fine_at[m], m = 1..max_level:
 // the cells whose need exceeds c / 2^m, c the fastest face as the scheme
-// sizes by, which it returns), on every thread of the team.
-double find_needs(const ade_grid& g, overland::substep_work& w, ade_local_work& lw, int* fine_at,
+// sizes by, which it returns), on every thread of the team. The look works
+// out the faces of the depths into raw_x / raw_y, but keeps them when
+// `faces_ready` (the routing call's start left them).
+double find_needs(const ade_grid& g, overland::substep_work& w, ade_local_work& lw, int* fine_at, bool faces_ready,
                   const team_pass& tp) {
   const int n = g.faces.cells;
   const double* h = g.depth;
@@ -69,17 +71,17 @@ double find_needs(const ade_grid& g, overland::substep_work& w, ade_local_work& 
   for (int a = first + 1; a <= end; a += block_cells) {
     const int b = std::min(end, a + block_cells - 1);
     const int count = ade_blocks::look_of_block(g.faces, h, g.rightcon, g.belowcon, a, b, raw_x, raw_y, need_x,
-                                                need_y, scheme_x, scheme_y, todo);
-    for (int i = a; i <= b; ++i) {
+                                                need_y, scheme_x, scheme_y, todo, faces_ready);
+    for (int i = a; count > 0 && i <= b; ++i) {
       const int k = i - a;
-      if (count > 0 && todo[k] != 0) {
+      if (todo[k] != 0) {
         raw_x[i] = face_on(g.faces, i, g.rightcon[i], 2, h);
         raw_y[i] = face_on(g.faces, i, g.belowcon[i], 4, h);
         need_x[i] = face_need(g.faces, i, g.rightcon[i], raw_x[i], h, scheme_x[k]);
         need_y[i] = face_need(g.faces, i, g.belowcon[i], raw_y[i], h, scheme_y[k]);
       }
-      c_mine = std::max(c_mine, std::max(scheme_x[k], scheme_y[k]));
     }
+    c_mine = std::max(c_mine, ade_blocks::fastest_of(scheme_x, scheme_y, b - a + 1));
   }
   if (tp.master()) need_x[0] = need_y[0] = 0.0;
   // The look's own slot entries: the sub-step's are read until the next wait.
@@ -233,22 +235,14 @@ int settle_borders(const ade_grid& g, ade_local_work& lw, double tau, bool x_fir
 }
 
 // After the sub-cycle over S: the fine faces' mean over S (so that the face
-// volumes take what they carried), and the faces that touch a fine cell on
-// the depths at the end, for the next look; fine cells k0..k1-1 (a face is
-// written for one fine cell only: its own, or its coarse left or upper
-// neighbour's toward it).
-void finish_faces(const ade_grid& g, overland::substep_work& w, ade_local_work& lw, double S, int k0, int k1) {
+// volumes take what they carried), for fine cells k0..k1-1. (The next look
+// and the next pass work out the faces of the depths at the end anew.)
+void finish_faces(const ade_grid& g, const ade_local_work& lw, double S, int k0, int k1) {
   const unsigned char* fine = lw.fine.data();
-  const double* h = g.depth;
   for (int k = k0; k < k1; ++k) {
     const int i = lw.cells[k];
-    const int r = g.rightcon[i], b = g.belowcon[i], l = g.leftcon[i], a = g.abovecon[i];
-    if (fine[r] != 0) g.qx[i] = lw.sum_x[k] / S;
-    if (fine[b] != 0) g.qy[i] = lw.sum_y[k] / S;
-    w.raw_x[i] = face_on(g.faces, i, r, 2, h);
-    w.raw_y[i] = face_on(g.faces, i, b, 4, h);
-    if (l != 0 && fine[l] == 0) w.raw_x[l] = face_on(g.faces, l, i, 2, h);
-    if (a != 0 && fine[a] == 0) w.raw_y[a] = face_on(g.faces, a, i, 4, h);
+    if (fine[g.rightcon[i]] != 0) g.qx[i] = lw.sum_x[k] / S;
+    if (fine[g.belowcon[i]] != 0) g.qy[i] = lw.sum_y[k] / S;
   }
 }
 
@@ -295,6 +289,7 @@ void before_substep(const ade_grid& g, overland_routing_state& st, double tau, d
                     bool predictor_corrector, call_control& ctl, const team_pass& tp) {
   ade_local_work& lw = st.ade_local;
   ctl.active = false;
+  ctl.looked = false;
   ctl.next_celerity = 0.0;
   const int n = g.faces.cells;
   const int levels = std::min(lw.levels, max_level);
@@ -314,7 +309,8 @@ void before_substep(const ade_grid& g, overland_routing_state& st, double tau, d
   }
   const double dx = g.faces.dx;
   int fine_at[max_level + 1];
-  const double c = find_needs(g, st.work, lw, fine_at, tp);
+  const double c = find_needs(g, st.work, lw, fine_at, ctl.faces_ready, tp);
+  ctl.looked = true;
   ctl.scheme_celerity = c;
   const double own = fraction * overland::stable_substep(c, dx);
   int k = 0;
@@ -387,7 +383,7 @@ void after_substep(const ade_grid& g, overland_routing_state& st, double tau, bo
     if (c.ok) {
       int k0 = 0, k1 = 0;
       tp.share(static_cast<int>(lw.cells.size()), workers, k0, k1);
-      finish_faces(g, st.work, lw, tau, k0, k1);
+      finish_faces(g, lw, tau, k0, k1);
     }
     if (tp.master()) {
       lw.cycle_ok = c.ok;

@@ -51,11 +51,11 @@ namespace ade_local {
 // arrays, before the team starts).
 void start_call(ade_local_work& lw, double dt, int n);
 
-// Before the passes of a sub-step of tau seconds on the depths g.depth, with
-// the faces of the last passes in st.work.raw_x / raw_y (at the call's
-// first sub-step, those of the depths themselves), run by every thread of
-// the team with its own copy of the control: looks when due (the team shares
-// the look), and marks the sub-step's fine region. `fraction` is the share
+// Before the passes of a sub-step of tau seconds on the depths g.depth, run
+// by every thread of the team with its own copy of the control: looks when
+// due (the team shares the look, which leaves the faces of g.depth in
+// st.work.raw_x / raw_y, keeping those the call's start left there when
+// ctl.faces_ready), and marks the sub-step's fine region. `fraction` is the share
 // of the stable sub-step the call takes.
 void before_substep(const ade_grid& g, overland_routing_state& st, double tau, double fraction,
                     bool predictor_corrector, call_control& ctl, const explicit_team::team_pass& tp);

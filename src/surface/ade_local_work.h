@@ -18,6 +18,8 @@ struct call_control {
   int misses = 0;              // looks in a row that found no level that pays
   bool paying = false;         // the last look found a level that pays
   bool active = false;         // the current sub-step has a fine region
+  bool looked = false;         // the current sub-step's look ran: st.work.raw_x / raw_y hold the faces of its depths
+  bool faces_ready = false;    // st.work.raw_x / raw_y hold the faces of the sub-step's depths before its look
   double scheme_celerity = 0.0;  // fastest face of the last look, as the scheme sizes its sub-step, m/s
   double next_celerity = 0.0;    // the celerity the next sub-step is to follow (0: the scheme's own)
 };

@@ -36,6 +36,8 @@ direction_faces faces_of(const ade_grid& g, overland_routing_state& st, bool x, 
   d.raw = predictor_corrector ? st.ade_mean.data() : d.first;
   d.volume = x ? w.cross_volume_x.data() : w.cross_volume_y.data();
   d.limited = x ? g.qx : g.qy;
+  const std::size_t blocks = static_cast<std::size_t>(block_count(g.faces.cells));
+  if (st.ade_block_step.size() == 2 * blocks) d.steps = st.ade_block_step.data() + (x ? 0 : blocks);
   return d;
 }
 
@@ -48,9 +50,10 @@ void add_volumes(const ade_pending_volumes& pending, int first, int last) {
 
 // The face loop of a pass over this thread's blocks: adds the pending
 // volumes of each block and keeps its depths in `keep` (when given), then
-// its faces; returns the fastest of c and their celerities. Ends with a wait.
+// its faces (with `known`, d.first holds their discharges on h already);
+// returns the fastest of c and their celerities. Ends with a wait.
 double face_loop(const ade_grid& g, const double* h, const direction_faces& d, const ade_pending_volumes& pending,
-                 double* keep, double c, const team_pass& tp) {
+                 double* keep, double c, const team_pass& tp, bool known = false) {
   const int n = g.faces.cells;
   int b0, b1;
   my_blocks(n, tp, b0, b1);
@@ -59,7 +62,7 @@ double face_loop(const ade_grid& g, const double* h, const direction_faces& d, c
     const int first = block_first(b), last = block_last(b, n);
     add_volumes(pending, first, last);
     if (keep != nullptr) std::copy(h + first, h + last + 1, keep + first);
-    c = ade_blocks::faces_of_block(g.faces, h, d, first, last, c);
+    c = ade_blocks::faces_of_block(g.faces, h, d, first, last, c, known);
   }
   timed.stop();
   tp.wait();
@@ -140,6 +143,13 @@ void ade_size_block_work(const ade_grid& g, overland_routing_state& st) {
   const std::size_t size = static_cast<std::size_t>(n) + 1;
   if (st.ade_mean.size() < size) st.ade_mean.assign(size, 0.0);
   st.work.raw_x[0] = st.work.raw_y[0] = 0.0;
+  // Where the faces of each block lead: the same for every pass of the call.
+  const int blocks = block_count(n);
+  st.ade_block_step.resize(2 * static_cast<std::size_t>(blocks));
+  for (int b = 0; b < blocks; ++b) {
+    st.ade_block_step[b] = ade_blocks::common_step(g.rightcon, n, block_first(b), block_last(b, n));
+    st.ade_block_step[blocks + b] = ade_blocks::common_step(g.belowcon, n, block_first(b), block_last(b, n));
+  }
   st.ade_mean[0] = 0.0;
   g.qx[0] = g.qy[0] = 0.0;
 }
@@ -162,11 +172,10 @@ void ade_start_faces(const ade_grid& g, overland_routing_state& st, double& cx, 
   const double c_y = face_loop(g, g.depth, y, ade_pending_volumes{}, nullptr, 0.0, tp);
   int b0, b1;
   my_blocks(n, tp, b0, b1);
-  int mx = 0, my = 0;
-  for (int i = b0 < b1 ? block_first(b0) : 1; b0 < b1 && i <= block_last(b1 - 1, n); ++i) {
-    mx += x.first[i] != 0.0;
-    my += y.first[i] != 0.0;
-  }
+  const int i0 = b0 < b1 ? block_first(b0) : 1;
+  const int i1 = b0 < b1 ? block_last(b1 - 1, n) : 0;
+  const int mx = ade_blocks::flowing_of(x.first, i0, i1);
+  const int my = ade_blocks::flowing_of(y.first, i0, i1);
   thread_slot& s = tp.mine();
   s.c = c_x;
   s.c_second = c_y;
@@ -190,6 +199,7 @@ ade_substep_result ade_block_substep(const ade_grid& g, bool x_first, bool first
     // while another still reads it to size the sub-step and its drain.
     tp.wait();
   }
+  local.faces_ready = first_ready;  // the look keeps the faces the call's start left
   ade_local::before_substep(g, st, tau, fraction, predictor_corrector, local, tp);  // local sub-steps: the look and the fine region
   overland::substep_work& w = st.work;
   const ade_blocks::update_work uw{w.start_depth.data(), w.drain.data(), w.limited_mark.data(), g.dh};
@@ -202,9 +212,12 @@ ade_substep_result ade_block_substep(const ade_grid& g, bool x_first, bool first
   // written again only in the next sub-step, after further waits.
   double c = first_ready ? ready_celerity : 0.0;
   int emptied = 0;
+  // A look on the depths at the start left the first pass's discharges.
+  const bool looked = local.looked;
   for (int p = 0; p < 2; ++p) {
     if (p > 0 || !first_ready)
-      c = face_loop(g, g.depth, d[p], p == 0 ? due : ade_pending_volumes{}, p == 0 ? keep : nullptr, c, tp);
+      c = face_loop(g, g.depth, d[p], p == 0 ? due : ade_pending_volumes{}, p == 0 ? keep : nullptr, c, tp,
+                    p == 0 && looked);
     if (predictor_corrector) c = predicted_loop(g, d[p], tau, c, tp);
     update_loops(g, d[p], uw, tau, tp, [&](const block_update& u) {
       emptied += u.emptied;

@@ -37,6 +37,7 @@ struct overland_routing_state {
   std::vector<double> saved_depths;  // depths at the start of the call, for restarts
   std::vector<double> pass_depths;   // ADE: depths before the current pass
   std::vector<double> ade_mean;      // ADE-PC: mean of a pass's predictor and corrector faces, m3/s
+  std::vector<int> ade_block_step;   // ADE: per block of the passes, x then y, ade_blocks::common_step
   overland::substep_work work;     // work arrays of the limiter passes
   local_steps::local_work local;   // explicit scheme: the fine region and its arrays
   ade_local::ade_local_work ade_local;  // ADE and ADE-PC: the fine region and its arrays

@@ -88,7 +88,7 @@ struct test_grid {
 // What one pass gave.
 struct pass_out {
   double celerity = 0.0;
-  std::vector<double> depth, q, dh;
+  std::vector<double> depth, q, dh, pred;  // pred: the predicted depths of ADE-PC, 1..n
   int negatives = 0;
   bool emptied = false;
 };
@@ -125,6 +125,7 @@ pass_out reference_pass(const test_grid& g, bool x, bool pc, double tau) {
     for (int i = 1; i <= n; ++i) pred[i] = r.depth[i] + (p[back[i]] - p[i]) * hf;
     r.celerity = std::max(r.celerity, flux(pred.data(), nullptr, r.depth.data()));
     for (int i = 1; i <= n; ++i) r.q[i] = 0.5 * (r.q[i] + first[i]);
+    r.pred.assign(pred.begin() + 1, pred.end());
   }
   overland::face_set f;
   f.cells = n;
@@ -144,8 +145,10 @@ pass_out reference_pass(const test_grid& g, bool x, bool pc, double tau) {
   return r;
 }
 
-// The same pass by the block kernels.
-pass_out block_pass(const test_grid& g, bool x, bool pc, double tau) {
+// The same pass by the block kernels; with `known`, the first face loop
+// starts from the discharges the face-by-face form gives (as after a look of
+// the local sub-steps) and works out the rest of each face.
+pass_out block_pass(const test_grid& g, bool x, bool pc, double tau, bool known = false) {
   const int n = g.n;
   const std::size_t size = static_cast<std::size_t>(n) + 1;
   pass_out r;
@@ -166,7 +169,16 @@ pass_out block_pass(const test_grid& g, bool x, bool pc, double tau) {
   const int blocks = (n + block_cells - 1) / block_cells;
   auto last_of = [n](int b) { return std::min(n, (b + 1) * block_cells); };
   double c = 0.0;
-  for (int b = 0; b < blocks; ++b) c = ade_blocks::faces_of_block(g.faces, r.depth.data(), d, 1 + b * block_cells, last_of(b), c);
+  if (known) {
+    std::vector<double> cross(size);
+    double ignored = 0.0;
+    ignored = x ? ade_flux_x(g.faces, r.depth.data(), d.next, first.data(), cross.data(), nullptr)
+                : ade_flux_y(g.faces, r.depth.data(), d.next, first.data(), cross.data(), nullptr);
+    (void)ignored;
+    std::fill(volume.begin() + 1, volume.end(), -7.0);  // the loop is to work them out
+  }
+  for (int b = 0; b < blocks; ++b)
+    c = ade_blocks::faces_of_block(g.faces, r.depth.data(), d, 1 + b * block_cells, last_of(b), c, known);
   if (pc) {
     for (int b = 0; b < blocks; ++b)
       ade_blocks::predicted_depths_of_block(g.faces, r.depth.data(), d, tau, pred.data(), 1 + b * block_cells,
@@ -176,6 +188,7 @@ pass_out block_pass(const test_grid& g, bool x, bool pc, double tau) {
                                                last_of(b), c);
   }
   r.celerity = c;
+  if (pc) r.pred.assign(pred.begin() + 1, pred.end());
   ade_blocks::block_update u;
   for (int b = 0; b < blocks; ++b) {
     const ade_blocks::block_update k = ade_blocks::update_block(g.faces, r.depth.data(), d, w, tau, 1 + b * block_cells, last_of(b));
@@ -220,23 +233,87 @@ TEST(AdeBlocks, PassesMatchTheFaceByFaceFormToTheLastBit) {
     const test_grid g(gr.rows, gr.cols, gr.dx, gr.special, gr.wet_rows, gr.ragged);
     for (bool x : {true, false})
       for (bool pc : {false, true})
-        for (double tau : {0.05, 2.0, 60.0}) {
-          const pass_out a = reference_pass(g, x, pc, tau);
-          const pass_out b = block_pass(g, x, pc, tau);
-          const std::string what = std::string(gr.name) + (x ? " x" : " y") + (pc ? " pc" : "") +
-                                   " tau " + std::to_string(tau);
-          EXPECT_EQ(a.celerity, b.celerity) << what;
-          EXPECT_EQ(a.depth, b.depth) << what;
-          EXPECT_EQ(a.q, b.q) << what;
-          EXPECT_EQ(a.dh, b.dh) << what;
-          EXPECT_EQ(a.negatives, b.negatives) << what;
-          EXPECT_EQ(a.emptied, b.emptied) << what;
-          bool limited = false;
-          for (int i = 1; i <= g.n; ++i) limited = limited || (b.depth[i] == 0.0 && g.h[i] > 0.0);
-          limited_passes += limited;
-        }
+        for (double tau : {0.05, 2.0, 60.0})
+          for (bool known : {false, true}) {
+            const pass_out a = reference_pass(g, x, pc, tau);
+            const pass_out b = block_pass(g, x, pc, tau, known);
+            const std::string what = std::string(gr.name) + (x ? " x" : " y") + (pc ? " pc" : "") +
+                                     " tau " + std::to_string(tau) + (known ? " known faces" : "");
+            EXPECT_EQ(a.celerity, b.celerity) << what;
+            EXPECT_EQ(a.depth, b.depth) << what;
+            EXPECT_EQ(a.q, b.q) << what;
+            EXPECT_EQ(a.dh, b.dh) << what;
+            EXPECT_EQ(a.pred, b.pred) << what;
+            EXPECT_EQ(a.negatives, b.negatives) << what;
+            EXPECT_EQ(a.emptied, b.emptied) << what;
+            bool limited = false;
+            for (int i = 1; i <= g.n; ++i) limited = limited || (b.depth[i] == 0.0 && g.h[i] > 0.0);
+            limited_passes += limited;
+          }
   }
   EXPECT_GT(limited_passes, 0);  // the limiter took part
+}
+
+// The look of the local sub-steps given the faces of the depths (as the
+// face loops at a routing call's start leave them) finds what it finds
+// working them out itself: the same faces, needs, celerities and cells left
+// to the one-by-one pass (whose faces the look works out again).
+TEST(AdeBlocks, TheLookGivenTheFacesFindsWhatItFindsAlone) {
+  struct row {
+    const char* name;
+    int rows, cols;
+    double dx;
+    bool special, ragged;
+  };
+  const row grids[] = {
+      {"plain terrain, several blocks", 37, 41, 30.0, false, false},
+      {"dikes and wetlands", 23, 29, 10.0, true, false},
+      {"ragged catchment", 45, 43, 30.0, false, true},
+  };
+  for (const row& gr : grids) {
+    const test_grid g(gr.rows, gr.cols, gr.dx, gr.special, 0, gr.ragged);
+    const std::size_t size = static_cast<std::size_t>(g.n) + 1;
+    struct look {
+      std::vector<double> raw_x, raw_y, need_x, need_y, scheme_x, scheme_y;
+      std::vector<int> todo;
+    };
+    auto run = [&](bool known, const look* given) {
+      look l;
+      for (auto* v : {&l.raw_x, &l.raw_y, &l.need_x, &l.need_y, &l.scheme_x, &l.scheme_y}) v->assign(size, -3.0);
+      l.todo.assign(size, -1);
+      if (given != nullptr) {
+        l.raw_x = given->raw_x;
+        l.raw_y = given->raw_y;
+      }
+      for (int a = 1; a <= g.n; a += block_cells) {
+        const int b = std::min(g.n, a + block_cells - 1);
+        ade_blocks::look_of_block(g.faces, g.h.data(), g.right.data(), g.below.data(), a, b, l.raw_x.data(),
+                                  l.raw_y.data(), l.need_x.data(), l.need_y.data(), l.scheme_x.data() + a,
+                                  l.scheme_y.data() + a, l.todo.data() + a, known);
+      }
+      return l;
+    };
+    const look alone = run(false, nullptr);
+    const look given = run(true, &alone);
+    int flowing = 0, left = 0;
+    for (int i = 1; i <= g.n; ++i) {
+      SCOPED_TRACE(std::string(gr.name) + " cell " + std::to_string(i));
+      ASSERT_EQ(alone.todo[i], given.todo[i]);
+      EXPECT_EQ(alone.raw_x[i], given.raw_x[i]);
+      EXPECT_EQ(alone.raw_y[i], given.raw_y[i]);
+      left += alone.todo[i] != 0;
+      if (alone.todo[i] != 0) continue;
+      EXPECT_EQ(alone.need_x[i], given.need_x[i]);
+      EXPECT_EQ(alone.need_y[i], given.need_y[i]);
+      EXPECT_EQ(alone.scheme_x[i], given.scheme_x[i]);
+      EXPECT_EQ(alone.scheme_y[i], given.scheme_y[i]);
+      flowing += alone.raw_x[i] != 0.0 || alone.raw_y[i] != 0.0;
+    }
+    EXPECT_GT(flowing, g.n / 4) << gr.name;
+    if (gr.special) {
+      EXPECT_GT(left, 0) << gr.name;  // dike and wetland faces left to the one-by-one pass
+    }
+  }
 }
 
 }  // namespace
