@@ -18,18 +18,21 @@ namespace {
 
 using torva_test::vrun;
 
-// ADE (ADE-PC with pc) with local sub-steps up to `levels` (0: none).
-vrun run_v(bool pc, int half, int rows, double mm_h, double rain_s, double total_s, int levels) {
+// ADE (ADE-PC with pc) with local sub-steps up to `levels` (0: none), the
+// fine region nesting levels down to `depths` (1: none).
+vrun run_v(bool pc, int half, int rows, double mm_h, double rain_s, double total_s, int levels, int depths = 8) {
   bench::bench_grid v = torva_test::vcatchment(half, rows);
   bench::ade_bench_grid a(v);
   const ade_grid g = a.view();
   overland_routing_state state;
   state.ade_local.levels = levels;
+  state.ade_local.depths = depths;
   vrun r = torva_test::rain_on(v, mm_h, rain_s, total_s, [&](double dt, int pass) {
     return ade_route(g, dt, pc, nullptr, 1 + pass % 2, state);
   });
   r.cell_updates = state.cell_updates;
   r.fine_updates = state.ade_local.fine_updates;
+  r.nested_updates = state.ade_local.nested_updates;
   return r;
 }
 
@@ -90,6 +93,29 @@ TEST(AdeLocalSteps, ANarrowRoughChannelSubCyclesAndKeepsTheWaterAndTheHydrograph
   }
 }
 
+// The fine region's cells far slower than its fastest sub-cycle in levels
+// of their own: the water is kept to rounding with no depth below zero, the
+// region takes fewer cell updates, and the hydrograph stays with the
+// region's as one cycle.
+TEST(AdeLocalSteps, LevelsNestedInTheFineRegionKeepTheWaterAndTheHydrograph) {
+  for (const bool pc : {false, true}) {
+    const vrun one = run_v(pc, half, rows, mm_h, rain_s, total_s, local_steps::max_level, 1);
+    const vrun nested = run_v(pc, half, rows, mm_h, rain_s, total_s, local_steps::max_level);
+    EXPECT_EQ(one.nested_updates, 0) << pc;
+    EXPECT_GT(nested.nested_updates, 0) << pc;
+    EXPECT_LT(nested.fine_updates, one.fine_updates) << pc;
+    EXPECT_NEAR(nested.rain, nested.out + nested.left, 1e-12 * nested.rain) << pc;
+    EXPECT_LE(std::fabs(nested.created), 1e-12 * nested.rain) << pc;
+    EXPECT_GE(*std::min_element(nested.depth.begin(), nested.depth.end()), 0.0) << pc;
+    const double peak = *std::max_element(one.outflow.begin(), one.outflow.end());
+    const double nested_peak = *std::max_element(nested.outflow.begin(), nested.outflow.end());
+    EXPECT_NEAR(nested_peak, peak, 0.005 * peak) << pc;
+    ASSERT_EQ(nested.outflow.size(), one.outflow.size());
+    for (std::size_t k = 0; k < one.outflow.size(); ++k)
+      EXPECT_NEAR(nested.outflow[k], one.outflow[k], 0.015 * peak) << pc << " pass " << k;
+  }
+}
+
 TEST(AdeLocalSteps, OneAndFourThreadsGiveIdenticalDepths) {
   const int before = omp_get_max_threads();
   for (const bool pc : {false, true}) {
@@ -117,6 +143,7 @@ TEST(AdeLocalSteps, EveryTeamGivesIdenticalDepths) {
     omp_set_num_threads(1);
     const vrun one = run_v(pc, wide, long_rows, mm_h, rain_s, span, local_steps::max_level);
     EXPECT_GT(one.fine_updates, 0) << pc;
+    EXPECT_GT(one.nested_updates, 0) << pc;
     for (int threads : {2, 3, 8})
       for (int again = 0; again < 2; ++again) {
         omp_set_num_threads(threads);
