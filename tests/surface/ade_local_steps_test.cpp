@@ -36,6 +36,25 @@ vrun run_v(bool pc, int half, int rows, double mm_h, double rain_s, double total
   return r;
 }
 
+// The balance closes to rounding, nothing is made by clipping and no depth
+// is below zero.
+void expect_water_kept(const vrun& r, bool pc) {
+  EXPECT_NEAR(r.rain, r.out + r.left, 1e-12 * r.rain) << pc;
+  EXPECT_LE(std::fabs(r.created), 1e-12 * r.rain) << pc;
+  EXPECT_GE(*std::min_element(r.depth.begin(), r.depth.end()), 0.0) << pc;
+}
+
+// The hydrograph of r within 1.5 % of ref's peak in every pass, the peak
+// itself within 0.5 %.
+void expect_hydrograph_close(const vrun& r, const vrun& ref, bool pc) {
+  const double peak = *std::max_element(ref.outflow.begin(), ref.outflow.end());
+  const double r_peak = *std::max_element(r.outflow.begin(), r.outflow.end());
+  EXPECT_NEAR(r_peak, peak, 0.005 * peak) << pc;
+  ASSERT_EQ(r.outflow.size(), ref.outflow.size());
+  for (std::size_t k = 0; k < ref.outflow.size(); ++k)
+    EXPECT_NEAR(r.outflow[k], ref.outflow[k], 0.015 * peak) << pc << " pass " << k;
+}
+
 // 61 x 24 cells, 240 mm/h for 5 minutes, 10 minutes in all: the channel
 // fills fast enough to set the scheme's pace within the first minutes.
 constexpr int half = 30, rows = 24;
@@ -71,25 +90,12 @@ TEST(AdeLocalSteps, ANarrowRoughChannelSubCyclesAndKeepsTheWaterAndTheHydrograph
     const vrun local = run_v(pc, half, rows, mm_h, rain_s, total_s, local_steps::max_level);
     EXPECT_EQ(global.fine_updates, 0) << pc;
     EXPECT_GT(local.fine_updates, 0) << pc;
-    for (const vrun* r : {&global, &local}) {
-      // The balance closes to rounding, nothing is made by clipping and no
-      // depth is below zero.
-      EXPECT_NEAR(r->rain, r->out + r->left, 1e-12 * r->rain) << pc;
-      EXPECT_LE(std::fabs(r->created), 1e-12 * r->rain) << pc;
-      EXPECT_GE(*std::min_element(r->depth.begin(), r->depth.end()), 0.0) << pc;
-    }
+    for (const vrun* r : {&global, &local}) expect_water_kept(*r, pc);
     // Fewer cell updates: at most two thirds (the channel sets the pace only
     // after its first minutes).
     EXPECT_LT(local.cell_updates * 3, global.cell_updates * 2) << pc << ": " << local.cell_updates << " of "
                                                            << global.cell_updates;
-    // The hydrograph within 1.5 % of the peak in every pass, the peak itself
-    // within 0.5 %.
-    const double peak = *std::max_element(global.outflow.begin(), global.outflow.end());
-    const double local_peak = *std::max_element(local.outflow.begin(), local.outflow.end());
-    EXPECT_NEAR(local_peak, peak, 0.005 * peak) << pc;
-    ASSERT_EQ(local.outflow.size(), global.outflow.size());
-    for (std::size_t k = 0; k < global.outflow.size(); ++k)
-      EXPECT_NEAR(local.outflow[k], global.outflow[k], 0.015 * peak) << pc << " pass " << k;
+    expect_hydrograph_close(local, global, pc);
   }
 }
 
@@ -104,15 +110,8 @@ TEST(AdeLocalSteps, LevelsNestedInTheFineRegionKeepTheWaterAndTheHydrograph) {
     EXPECT_EQ(one.nested_updates, 0) << pc;
     EXPECT_GT(nested.nested_updates, 0) << pc;
     EXPECT_LT(nested.fine_updates, one.fine_updates) << pc;
-    EXPECT_NEAR(nested.rain, nested.out + nested.left, 1e-12 * nested.rain) << pc;
-    EXPECT_LE(std::fabs(nested.created), 1e-12 * nested.rain) << pc;
-    EXPECT_GE(*std::min_element(nested.depth.begin(), nested.depth.end()), 0.0) << pc;
-    const double peak = *std::max_element(one.outflow.begin(), one.outflow.end());
-    const double nested_peak = *std::max_element(nested.outflow.begin(), nested.outflow.end());
-    EXPECT_NEAR(nested_peak, peak, 0.005 * peak) << pc;
-    ASSERT_EQ(nested.outflow.size(), one.outflow.size());
-    for (std::size_t k = 0; k < one.outflow.size(); ++k)
-      EXPECT_NEAR(nested.outflow[k], one.outflow[k], 0.015 * peak) << pc << " pass " << k;
+    expect_water_kept(nested, pc);
+    expect_hydrograph_close(nested, one, pc);
   }
 }
 
