@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include "surface/ade_face_blocks.h"
+#include "surface/explicit_faces.h"
 #include "surface/ade_local_steps.h"
 #include "surface/explicit_routing.h"
 #include "surface/local_steps.h"
@@ -82,6 +83,20 @@ struct fine_direction {
   ade_blocks::list_faces faces;  // what the fine faces read of the grid, per fine cell
 };
 
+// The celerity the face of entry k of a list with the depths hi and he and
+// the discharge Q (m3/s) asks the sub-step to follow, as ade_face gives it
+// for a plain face (a measure of pace only: a dike or wetland face is taken
+// as plain).
+double met_celerity(const ade_blocks::list_faces& lf, int k, double hi, double he, double Q, double dx) {
+  if (Q == 0.0) return 0.0;
+  const double b = Q > 0.0 ? hi - lf.ret[k] : he - lf.ret_next[k];
+  const double dH = (lf.z[k] + hi) - (lf.z_next[k] + he);
+  const double cross = explicit_faces::crossing_time_of(
+      overland::crossing_volume(dH, dx * dx, overland::crossing_fraction_one_direction), std::fabs(Q));
+  return explicit_faces::celerity_of(explicit_faces::kinematic_of(std::fabs(Q / dx), b), cross,
+                                     ade::steep_drop(dH, dx), dx, overland::stable_share_one_direction);
+}
+
 fine_direction direction_of(const ade_grid& g, fine_level& L, bool x) {
   const ade_blocks::list_faces faces_x{L.next_x.data(), L.plain_x.data(), L.z.data(),     L.z_x.data(),
                                        L.ret.data(),    L.ret_x.data(),   L.rough.data(), L.rough_x.data()};
@@ -128,10 +143,7 @@ double fine_pass(const ade_grid& g, ade_local_work& lw, fine_level& L, const fin
     double* met = d.dike_bit == 2 ? lw.met_x.data() : lw.met_y.data();
     fs.each([&](int k) {
       const int i = cell[k], e = d.faces.next[k];
-      if (e == 0) return 0.0;
-      double ck = 0.0, t = 0.0;
-      ade_face(f, i, e, h[i], h[e], ck, t);
-      met[i] = std::max(met[i], ck);
+      if (e != 0) met[i] = std::max(met[i], met_celerity(d.faces, k, h[i], h[e], first[i], f.dx));
       return 0.0;
     });
   }
@@ -163,16 +175,6 @@ double fine_pass(const ade_grid& g, ade_local_work& lw, fine_level& L, const fin
       const double fastest =
           ade_blocks::predicted_faces_of_list(f, h, pred, cell, fs.k0, fs.k1, d.faces, pred_next, Q, 0.0);
       for (int k = fs.k0; k < fs.k1; ++k) applied[cell[k]] = 0.5 * (Q[k] + first[cell[k]]);
-      if (lw.probing) {
-        double* met = d.dike_bit == 2 ? lw.met_x.data() : lw.met_y.data();
-        for (int k = fs.k0; k < fs.k1; ++k) {
-          const int i = cell[k], e = d.faces.next[k];
-          if (e == 0) continue;
-          double ck = 0.0, t = 0.0;
-          ade_face(f, i, e, pred[i], pred_next[k], ck, t, ade_face_steep(f, i, e, h));
-          met[i] = std::max(met[i], ck);
-        }
-      }
       return fastest;
     }));
     fs.wait->wait();

@@ -20,7 +20,7 @@ constexpr double nest_price = 16.0;
 constexpr double nest_cell_price = 2.0;
 // A nesting is taken only where it costs at most this share of the region
 // cycling as one.
-constexpr double nest_worth = 0.8;
+constexpr double nest_worth = 0.6;
 
 }  // namespace
 

@@ -37,6 +37,9 @@
 //    gets. A fine outlet drains in the sub-cycle at the discharge the
 //    routing drains it at after the sub-step, and what it drained is put
 //    back before the routing's drain takes it.
+// Inside the fine region, cells far slower than its fastest sub-cycle in
+// levels of their own, nested as the region is in the grid (nest_levels,
+// and surface/ade_local_cycle.cpp).
 // The fine cells' sub-steps are added to the run's cell updates. Every loop
 // writes only its own cell's entries, and the few that write across faces
 // run in cell order, so the results do not depend on the threads.
