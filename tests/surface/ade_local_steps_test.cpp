@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "surface/ade_face_blocks.h"
+#include "surface/ade_local_steps.h"
 #include "surface/ade_routing.h"
 #include "surface/local_work.h"
 #include "vcatchment_grid.h"
@@ -112,6 +113,83 @@ TEST(AdeLocalSteps, LevelsNestedInTheFineRegionKeepTheWaterAndTheHydrograph) {
     EXPECT_LT(nested.fine_updates, one.fine_updates) << pc;
     expect_water_kept(nested, pc);
     expect_hydrograph_close(nested, one, pc);
+  }
+}
+
+// The levels of a fine region of 40 cells in a row, worked by hand: 3 cells
+// of pace 64 m/s, 10 of 8 and 27 of 1 (bins 0, 3 and 6 below the fastest).
+// Cycled as one the region costs 40 updates per sub-step at 64 m/s; nested
+// as 1 / 8 / 64 m/s it costs 40/64 + (16 + 2 x 13)/64 for the outer level,
+// 13/8 + (16 + 2 x 3)/8 for the middle one and 3 for the fastest, 8.66 in
+// all, which every other nesting exceeds. A face counts in the level of the
+// shallower of its cells.
+TEST(AdeLocalSteps, TheFineRegionNestsItsCellsByTheirPace) {
+  bench::bench_grid v = torva_test::vcatchment(half, rows);
+  bench::ade_bench_grid a(v);
+  const ade_grid g = a.view();
+  const int cols = 2 * half + 1, row = 5;
+  auto cell = [&](int col) { return (row - 1) * cols + col; };
+  auto pace_of = [](int col) { return col >= 5 && col <= 7 ? 64.0 : col >= 8 && col <= 17 ? 8.0 : 1.0; };
+  struct nest_case {
+    int depths;       // deepest level allowed
+    bool all_fast;    // every cell of the region at 64 m/s
+    int levels;       // levels expected
+  };
+  const nest_case cases[] = {{8, false, 3}, {1, false, 1}, {8, true, 1}, {2, false, 2}};
+  for (const nest_case& t : cases) {
+    ade_local::ade_local_work lw;
+    lw.depths = t.depths;
+    ade_local::start_call(lw, 30.0, v.n);
+    for (int col = 1; col <= 40; ++col) {
+      lw.nest[0].cells.push_back(cell(col));
+      lw.fine[cell(col)] = 1;
+      lw.pace_y[cell(col)] = t.all_fast ? 64.0 : pace_of(col);  // a lower face: the cell below is not fine
+    }
+    ade_local::nest_levels(g, lw, 64.0);
+    ASSERT_EQ(static_cast<int>(lw.nest.size()), t.levels) << t.depths << " " << t.all_fast;
+    if (t.levels == 1) {
+      EXPECT_EQ(lw.nest[0].celerity, 64.0);
+      for (int col = 1; col <= 40; ++col) EXPECT_EQ(lw.fine[cell(col)], 1) << col;
+      continue;
+    }
+    for (int col = 1; col <= 40; ++col) {
+      const int expected = pace_of(col) == 64.0 ? t.levels : pace_of(col) == 8.0 ? 2 : 1;
+      EXPECT_EQ(lw.fine[cell(col)], expected) << t.depths << ", column " << col;
+    }
+    // Each level lists its cells in cell order, each with its entry in the
+    // level around it.
+    for (std::size_t d = 1; d < lw.nest.size(); ++d) {
+      const ade_local::fine_level& L = lw.nest[d];
+      const ade_local::fine_level& outer = lw.nest[d - 1];
+      EXPECT_EQ(L.depth, static_cast<int>(d) + 1);
+      ASSERT_EQ(L.parent.size(), L.cells.size());
+      for (std::size_t k = 0; k < L.cells.size(); ++k) {
+        EXPECT_EQ(outer.cells[L.parent[k]], L.cells[k]);
+        if (k > 0) {
+          EXPECT_LT(L.cells[k - 1], L.cells[k]);
+        }
+      }
+    }
+    EXPECT_EQ(lw.nest[1].cells.size(), 13u);  // the cells of 8 and 64 m/s
+    if (t.levels == 3) {
+      EXPECT_EQ(lw.nest[0].celerity, 1.0);
+      EXPECT_EQ(lw.nest[1].celerity, 8.0);
+      EXPECT_EQ(lw.nest[2].celerity, 64.0);
+      ASSERT_EQ(lw.nest[2].cells.size(), 3u);
+      // Columns 5 to 7 toward their right: 5 and 6 in the fastest level
+      // only, 7 toward 8 in the middle level only.
+      const ade_local::fine_level& mid = lw.nest[1];
+      const ade_local::fine_level& fast = lw.nest[2];
+      EXPECT_EQ(mid.next_x[0], 0);
+      EXPECT_EQ(mid.next_x[1], 0);
+      EXPECT_EQ(mid.next_x[2], cell(8));
+      EXPECT_EQ(fast.next_x[0], cell(6));
+      EXPECT_EQ(fast.next_x[1], cell(7));
+      EXPECT_EQ(fast.next_x[2], 0);
+    } else {
+      // Two levels at most: the cells of 8 and 64 m/s cycle at 64.
+      EXPECT_EQ(lw.nest[1].celerity, 64.0);
+    }
   }
 }
 
