@@ -47,10 +47,11 @@ struct fine_share {
   // Its time in the loops so far (waits left out), for the shares of the
   // next region.
   mutable double busy = 0.0;
-  // Runs f() and returns what it gives, its time added to `busy`.
+  // Runs f() and returns what it gives, its time added to `busy` when the
+  // worker shares the region with others (the shares are sized by it).
   template <class F>
   double timed(F f) const {
-    const explicit_team::pass_timer timer(busy);
+    const explicit_team::pass_timer timer(busy, workers > 1);
     const double value = f();
     timer.stop();
     return value;
