@@ -181,6 +181,8 @@ void trace(const std::string& name, run_case rc, bool pc, double hours, std::FIL
   }
   std::printf("%s, %s: %d cells, %lld sub-steps kept (%.0f per hour), %lld went again, outlet peak %.3f m3/s\n",
               name.c_str(), pc ? "ADE-PC" : "ADE", g.n, t.kept, t.kept / hours, t.again, peak);
+  std::printf("  cell updates %lld: fine regions %lld, of them in levels nested in a region %lld\n", st.cell_updates,
+              st.ade_local.fine_updates, st.ade_local.nested_updates);
   for (const auto& [why, count] : t.by_criterion)
     std::printf("  %-22s %8lld  %5.1f %%\n", why.c_str(), count, 100.0 * count / std::max(1LL, t.kept));
   std::vector<std::pair<long long, int>> cells;

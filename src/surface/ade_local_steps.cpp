@@ -62,6 +62,8 @@ double find_needs(const ade_grid& g, overland::substep_work& w, ade_local_work& 
   double* need_x = lw.need_x.data();
   double* need_y = lw.need_y.data();
   double* need = lw.need.data();
+  double* pace_x = lw.pace_x.data();
+  double* pace_y = lw.pace_y.data();
   int first = 0, end = 0;
   tp.share(n, tp.threads, first, end);
   double c_mine = 0.0;
@@ -80,10 +82,12 @@ double find_needs(const ade_grid& g, overland::substep_work& w, ade_local_work& 
         need_x[i] = face_need(g.faces, i, g.rightcon[i], raw_x[i], h, scheme_x[k]);
         need_y[i] = face_need(g.faces, i, g.belowcon[i], raw_y[i], h, scheme_y[k]);
       }
+      pace_x[i] = scheme_x[k];
+      pace_y[i] = scheme_y[k];
     }
     c_mine = std::max(c_mine, ade_blocks::fastest_of(scheme_x, scheme_y, b - a + 1));
   }
-  if (tp.master()) need_x[0] = need_y[0] = 0.0;
+  if (tp.master()) need_x[0] = need_y[0] = pace_x[0] = pace_y[0] = 0.0;
   // The look's own slot entries: the sub-step's are read until the next wait.
   tp.mine().c_flat = c_mine;
   tp.wait();
@@ -123,7 +127,8 @@ int useful_levels(const ade_grid& g, double c, int levels) {
 // order, with their depths at the start.
 void mark_region(const ade_grid& g, double c_tau, ade_local_work& lw) {
   const int n = g.faces.cells;
-  lw.cells.clear();
+  std::vector<int>& cells = lw.nest[0].cells;
+  cells.clear();
   lw.start.clear();
   unsigned char* fine = lw.fine.data();
   const double* need = lw.need.data();
@@ -132,7 +137,7 @@ void mark_region(const ade_grid& g, double c_tau, ade_local_work& lw) {
     const bool f = need[i] > c_tau;
     fine[i] = f ? 1 : 0;
     if (f) {
-      lw.cells.push_back(i);
+      cells.push_back(i);
       lw.start.push_back(g.depth[i]);
     }
   }
@@ -194,12 +199,13 @@ int settle_borders(const ade_grid& g, ade_local_work& lw, double tau, bool x_fir
   const int* back2 = x_first ? g.abovecon : g.leftcon;
   const int bit2 = x_first ? 4 : 2;
   const double* h = g.depth;
-  const std::size_t m = lw.cells.size();
-  for (auto* v : {&lw.source_x, &lw.source_y, &lw.taken_x, &lw.taken_y, &lw.owed, &lw.sum_x, &lw.sum_y})
+  fine_level& top = lw.nest[0];
+  const std::size_t m = top.cells.size();
+  for (auto* v : {&top.source_x, &top.source_y, &top.taken_x, &top.taken_y, &top.owed, &top.sum_x, &top.sum_y})
     v->resize(m);
   int negatives = 0;
   for (std::size_t k = 0; k < m; ++k) {
-    const int i = lw.cells[k];
+    const int i = top.cells[k];
     const double h0 = lw.start[k];
     const int e = next2[i], u = back2[i];
     // The second pass's faces again: i toward a coarse e, a coarse u toward i.
@@ -224,12 +230,12 @@ int settle_borders(const ade_grid& g, ade_local_work& lw, double tau, bool x_fir
     if (u != 0 && fine[u] == 0) negatives += h[u] < 0.0;
     const border& bx = x_first ? b1 : b2;
     const border& by = x_first ? b2 : b1;
-    lw.source_x[k] = (bx.in - bx.out) / (area * tau);
-    lw.source_y[k] = (by.in - by.out) / (area * tau);
-    lw.taken_x[k] = bx.out;
-    lw.taken_y[k] = by.out;
-    lw.owed[k] = bx.out + by.out;
-    lw.sum_x[k] = lw.sum_y[k] = 0.0;
+    top.source_x[k] = (bx.in - bx.out) / (area * tau);
+    top.source_y[k] = (by.in - by.out) / (area * tau);
+    top.taken_x[k] = bx.out;
+    top.taken_y[k] = by.out;
+    top.owed[k] = bx.out + by.out;
+    top.sum_x[k] = top.sum_y[k] = 0.0;
   }
   return negatives;
 }
@@ -239,10 +245,11 @@ int settle_borders(const ade_grid& g, ade_local_work& lw, double tau, bool x_fir
 // and the next pass work out the faces of the depths at the end anew.)
 void finish_faces(const ade_grid& g, const ade_local_work& lw, double S, int k0, int k1) {
   const unsigned char* fine = lw.fine.data();
+  const fine_level& top = lw.nest[0];
   for (int k = k0; k < k1; ++k) {
-    const int i = lw.cells[k];
-    if (fine[g.rightcon[i]] != 0) g.qx[i] = lw.sum_x[k] / S;
-    if (fine[g.belowcon[i]] != 0) g.qy[i] = lw.sum_y[k] / S;
+    const int i = top.cells[k];
+    if (fine[g.rightcon[i]] != 0) g.qx[i] = top.sum_x[k] / S;
+    if (fine[g.belowcon[i]] != 0) g.qy[i] = top.sum_y[k] / S;
   }
 }
 
@@ -257,6 +264,8 @@ void finish_faces(const ade_grid& g, const ade_local_work& lw, double S, int k0,
 // within 0.7 % of the run at a tenth of the TIMESTEP with the levels under
 // 0.7, which take a fifth of its sub-steps.
 constexpr double worth_share_ade = 0.3;
+// Fine cycles from one that measures its faces' celerities to the next.
+constexpr int probe_every = 4;
 constexpr double worth_share_pc = 0.7;
 
 // The cost of level k, as local_steps::cheapest_level counts it, over that
@@ -280,8 +289,10 @@ void wait_for_next_look(call_control& ctl) {
 void start_call(ade_local_work& lw, double dt, int n) {
   lw.control.span = dt;
   const std::size_t size = static_cast<std::size_t>(n > 0 ? n : 0) + 1;
-  for (auto* v : {&lw.need, &lw.need_x, &lw.need_y, &lw.first, &lw.applied, &lw.cross, &lw.drain, &lw.limited})
+  for (auto* v : {&lw.need, &lw.need_x, &lw.need_y, &lw.first, &lw.applied, &lw.cross, &lw.drain, &lw.limited,
+                  &lw.pace_x, &lw.pace_y, &lw.met_x, &lw.met_y})
     size_to(*v, size, 0.0);
+  if (lw.nest.empty()) lw.nest.resize(1);
   size_to(lw.fine, size, static_cast<unsigned char>(0));
 }
 
@@ -336,10 +347,10 @@ void before_substep(const ade_grid& g, overland_routing_state& st, double tau, d
     mark_region(g, c_tau, lw);
     // The fine region's passes are short and many: the explicit scheme's
     // rule sets the threads they run on.
-    local_steps::set_fine_team(tp, static_cast<int>(lw.cells.size()), lw.fine_team);
+    local_steps::set_fine_team(tp, static_cast<int>(lw.nest[0].cells.size()), lw.fine_team);
   }
   tp.wait();
-  ctl.active = !lw.cells.empty();
+  ctl.active = !lw.nest[0].cells.empty();
 }
 
 void after_substep(const ade_grid& g, overland_routing_state& st, double tau, bool x_first,
@@ -365,24 +376,30 @@ void after_substep(const ade_grid& g, overland_routing_state& st, double tau, bo
       // drains it at after the sub-step (from its depth at the start), so
       // that the channel above it does not back up meanwhile; what it
       // drained goes back before the routing's own drain takes it.
-      lw.outlet_k = -1;
+      fine_level& top = lw.nest[0];
+      top.outlet_k = -1;
       lw.outlet_q = 0.0;
       if (g.drain_outlet && g.outlet >= 1 && g.outlet <= g.faces.cells && lw.fine[g.outlet] != 0) {
-        const auto at = std::lower_bound(lw.cells.begin(), lw.cells.end(), g.outlet);
-        lw.outlet_k = static_cast<int>(at - lw.cells.begin());
-        lw.outlet_q = ade::outlet_discharge(lw.start[lw.outlet_k], g.outlet_slope, g.faces.roughness[g.outlet], dx);
+        const auto at = std::lower_bound(top.cells.begin(), top.cells.end(), g.outlet);
+        top.outlet_k = static_cast<int>(at - top.cells.begin());
+        lw.outlet_q = ade::outlet_discharge(lw.start[top.outlet_k], g.outlet_slope, g.faces.roughness[g.outlet], dx);
       }
+      // Cells far slower than the region's fastest sub-cycle at their own
+      // pace; every probe_every-th cycle measures its faces for that.
+      nest_levels(g, lw, ctl.scheme_celerity);
+      lw.probing = lw.depths > 1 && lw.cycles % probe_every == 0;
+      lw.cycles += 1;
       size_cycle(lw);
     }
     // The workers start from the settled border. The slots the team read
     // the sub-step's result from are not the fine region's.
     const auto started = std::chrono::steady_clock::now();
     tp.fine_barrier->wait();
-    const cycle_result c = sub_cycle(g, lw, tau, x_first, predictor_corrector, fraction, ctl.scheme_celerity, tp);
+    const cycle_result c = sub_cycle(g, lw, tau, x_first, predictor_corrector, fraction, lw.nest[0].celerity, tp);
     tp.mine().fine_negatives = c.negatives;
     if (c.ok) {
       int k0 = 0, k1 = 0;
-      tp.share(static_cast<int>(lw.cells.size()), workers, k0, k1);
+      tp.share(static_cast<int>(lw.nest[0].cells.size()), workers, k0, k1);
       finish_faces(g, lw, tau, k0, k1);
     }
     if (tp.master()) {

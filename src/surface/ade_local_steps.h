@@ -37,6 +37,9 @@
 //    gets. A fine outlet drains in the sub-cycle at the discharge the
 //    routing drains it at after the sub-step, and what it drained is put
 //    back before the routing's drain takes it.
+// Inside the fine region, cells far slower than its fastest sub-cycle in
+// levels of their own, nested as the region is in the grid (nest_levels,
+// and surface/ade_local_cycle.cpp).
 // The fine cells' sub-steps are added to the run's cell updates. Every loop
 // writes only its own cell's entries, and the few that write across faces
 // run in cell order, so the results do not depend on the threads.
@@ -70,7 +73,8 @@ void after_substep(const ade_grid& g, overland_routing_state& st, double tau, bo
                    const explicit_team::team_pass& tp);
 
 // The fine region's sub-cycle over S seconds (the region, its start depths,
-// sources and takes set up in lw, its arrays sized by size_cycle), starting
+// the levels nested in it, sources and takes set up in lw, its arrays sized
+// by size_cycle), starting
 // in the order x first when `x_first`, from the celerity c_start, run by the
 // first tp.fine_barrier->threads() threads of the team, each on its share of
 // the fine cells (the same result on each but for `negatives`, its share's).
@@ -79,8 +83,26 @@ struct cycle_result {
   bool ok = true;
   int negatives = 0;        // fine depths below zero at the end (round-off), of the thread's share
   long long updates = 0;    // fine cells x sub-steps
+  double celerity = 0.0;    // the celerity its last pair followed, m/s
 };
 void size_cycle(ade_local_work& lw);
+
+// The levels nested in the fine region (lw.nest[0], its cells marked 1 in
+// lw.fine), from the paces of the last look (lw.pace_x / pace_y): each cell's
+// pace is the fastest of its four faces as the scheme sizes its sub-step by,
+// and cells whose pace exceeds a level's by 2^j or more sub-cycle in a level
+// of their own, where that saves cell updates (fastest pace c_top: the
+// nesting that costs least, counting each level's cells x sub-steps at its
+// pace c_top / 2^j and a price for each nested cycle). Marks each cell's
+// level in lw.fine, lists the nested levels' cells with their list inputs,
+// sizes every level's arrays (size_cycle) and sets each level's starting
+// pace (the region's c_scheme when nothing nests).
+void nest_levels(const ade_grid& g, ade_local_work& lw, double c_scheme);
+
+// Fills entries k0..k1-1 of level L's face inputs (ade_blocks::list_inputs
+// toward the fine cells, `fine` their levels): a face counts in L where both
+// its cells belong to L and not both to a deeper level.
+void level_inputs(const ade_grid& g, fine_level& L, const unsigned char* fine, int k0, int k1);
 cycle_result sub_cycle(const ade_grid& g, ade_local_work& lw, double S, bool x_first, bool predictor_corrector,
                        double stable_fraction, double c_start, const explicit_team::team_pass& tp);
 

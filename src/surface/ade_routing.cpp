@@ -443,7 +443,7 @@ routing_report route_call(const ade_grid& g, const call_start& cs, overland_rout
           note.stable = stable;
           note.seen = seen;
           note.local = local.active;
-          note.fine_cells = local.active ? static_cast<int>(st.ade_local.cells.size()) : 0;
+          note.fine_cells = local.active ? static_cast<int>(st.ade_local.nest[0].cells.size()) : 0;
           note.scheme_celerity = local.scheme_celerity;
           note.again = flag == 2 ? 2 : (outran ? 1 : 0);
           note.start_depths = substep_start;

@@ -51,6 +51,7 @@ struct vrun {
   long long cell_updates = 0;
   long long grid_updates = 0;  // sub-steps of the grid x cells
   long long fine_updates = 0;
+  long long nested_updates = 0;  // those of levels nested in a fine region
 };
 
 // Rain of `mm_h` for rain_s seconds on v, then a recession until total_s,
