@@ -74,9 +74,9 @@ double find_needs(const ade_grid& g, overland::substep_work& w, ade_local_work& 
     const int b = std::min(end, a + block_cells - 1);
     const int count = ade_blocks::look_of_block(g.faces, h, g.rightcon, g.belowcon, a, b, raw_x, raw_y, need_x,
                                                 need_y, scheme_x, scheme_y, todo, faces_ready);
-    for (int i = a; count > 0 && i <= b; ++i) {
+    for (int i = a; i <= b; ++i) {
       const int k = i - a;
-      if (todo[k] != 0) {
+      if (count > 0 && todo[k] != 0) {
         raw_x[i] = face_on(g.faces, i, g.rightcon[i], 2, h);
         raw_y[i] = face_on(g.faces, i, g.belowcon[i], 4, h);
         need_x[i] = face_need(g.faces, i, g.rightcon[i], raw_x[i], h, scheme_x[k]);
