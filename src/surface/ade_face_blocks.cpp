@@ -387,6 +387,12 @@ int flowing_lanes(const double* q, int first, int last) {
 }
 
 TORVA_VECTOR_CLONES
+void volume_lanes(double* volume, const double* q, double tau, int first, int last) {
+#pragma omp simd
+  for (int i = first; i <= last; ++i) volume[i] += q[i] * tau;
+}
+
+TORVA_VECTOR_CLONES
 double fastest_lanes(const double* x, const double* y, int count) {
   double top = 0.0;
 #pragma omp simd reduction(max : top)
@@ -646,6 +652,10 @@ void list_inputs(const ade_face_grid& g, const int* next, int dike_bit, const in
 double fastest_of(const double* x, const double* y, int count) { return fastest_lanes(x, y, count); }
 
 int flowing_of(const double* q, int first, int last) { return flowing_lanes(q, first, last); }
+
+void add_face_volumes(double* volume, const double* q, double tau, int first, int last) {
+  volume_lanes(volume, q, tau, first, last);
+}
 
 void need_levels_of_block(const ade_face_grid& g, const double* h, const int* left, const int* above,
                           const double* need_x, const double* need_y, const double* raw_x, const double* raw_y,

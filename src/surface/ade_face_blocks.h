@@ -136,6 +136,10 @@ int look_of_block(const ade_face_grid& g, const double* h, const int* right, con
 // The faces of first..last that carry something (q not 0), by a vector loop.
 int flowing_of(const double* q, int first, int last);
 
+// Adds q[i] x tau (m3/s x s) to volume[i] for cells first..last, by a
+// vector loop: the crossing volumes a sub-step's faces leave.
+void add_face_volumes(double* volume, const double* q, double tau, int first, int last);
+
 // The largest of x[0..count) and y[0..count) (0 for none), by a vector loop:
 // the fastest of the look's celerities (all of them finite and not negative).
 double fastest_of(const double* x, const double* y, int count);

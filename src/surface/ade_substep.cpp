@@ -45,7 +45,7 @@ direction_faces faces_of(const ade_grid& g, overland_routing_state& st, bool x, 
 void add_volumes(const ade_pending_volumes& pending, int first, int last) {
   for (int k = 0; k < 2; ++k)
     if (pending.volume[k] != nullptr)
-      for (int i = first; i <= last; ++i) pending.volume[k][i] += pending.q[k][i] * pending.tau;
+      ade_blocks::add_face_volumes(pending.volume[k], pending.q[k], pending.tau, first, last);
 }
 
 // The face loop of a pass over this thread's blocks: adds the pending
