@@ -393,6 +393,15 @@ void volume_lanes(double* volume, const double* q, double tau, int first, int la
 }
 
 TORVA_VECTOR_CLONES
+void mean_lanes(double* qx, double* qy, const double* vx, const double* vy, double dt, int first, int last) {
+#pragma omp simd
+  for (int i = first; i <= last; ++i) {
+    qx[i] = vx[i] / dt;
+    qy[i] = vy[i] / dt;
+  }
+}
+
+TORVA_VECTOR_CLONES
 double fastest_lanes(const double* x, const double* y, int count) {
   double top = 0.0;
 #pragma omp simd reduction(max : top)
@@ -652,6 +661,10 @@ void list_inputs(const ade_face_grid& g, const int* next, int dike_bit, const in
 double fastest_of(const double* x, const double* y, int count) { return fastest_lanes(x, y, count); }
 
 int flowing_of(const double* q, int first, int last) { return flowing_lanes(q, first, last); }
+
+void mean_discharges(double* qx, double* qy, const double* vx, const double* vy, double dt, int first, int last) {
+  mean_lanes(qx, qy, vx, vy, dt, first, last);
+}
 
 void add_face_volumes(double* volume, const double* q, double tau, int first, int last) {
   volume_lanes(volume, q, tau, first, last);

@@ -140,6 +140,11 @@ int flowing_of(const double* q, int first, int last);
 // vector loop: the crossing volumes a sub-step's faces leave.
 void add_face_volumes(double* volume, const double* q, double tau, int first, int last);
 
+// The mean discharges of an interval of dt seconds from the volumes its
+// faces moved, qx[i] = vx[i] / dt and qy[i] = vy[i] / dt, for cells
+// first..last, by a vector loop.
+void mean_discharges(double* qx, double* qy, const double* vx, const double* vy, double dt, int first, int last);
+
 // The largest of x[0..count) and y[0..count) (0 for none), by a vector loop:
 // the fastest of the look's celerities (all of them finite and not negative).
 double fastest_of(const double* x, const double* y, int count);
