@@ -444,6 +444,26 @@ inline double predictor_face(const direction_faces& d, int k, double inv_tau) {
   return pick(std::fabs(q) > cap, std::copysign(cap, q), q);
 }
 
+// The predictor's discharges of first..last into d.predictor.
+TORVA_VECTOR_CLONES
+void predictor_lanes(const direction_faces& d, int first, int last) {
+  const double inv_tau = 1.0 / d.predictor_tau;
+  double* p = d.predictor;
+#pragma omp simd
+  for (int i = first; i <= last; ++i) p[i] = predictor_face(d, i, inv_tau);
+}
+
+// predicted_depth_lanes from the predictor's discharges the face loop kept.
+TORVA_VECTOR_CLONES
+void kept_predicted_depth_lanes(const ade_face_grid& g, const double* h, const direction_faces& d, double tau,
+                                double* pred, int first, int last) {
+  const double h_factor = tau / (g.dx * g.dx);
+  const int* back = d.back;
+  const double* p = d.predictor;
+#pragma omp simd
+  for (int i = first; i <= last; ++i) pred[i] = h[i] + (p[back[i]] - p[i]) * h_factor;
+}
+
 TORVA_VECTOR_CLONES
 void predicted_depth_lanes(const ade_face_grid& g, const double* h, const direction_faces& d, double tau, double* pred,
                            int first, int last) {
@@ -599,17 +619,22 @@ double faces_of_block(const ade_face_grid& g, const double* h, const direction_f
                                       : known_face_lanes(g, h, d, first, last, 0, c_max, lanes))
                           : (step > 0 ? face_lanes_linear(g, h, d, first, last, step, c_max, lanes)
                                       : face_lanes(g, h, d, first, last, 0, c_max, lanes));
-  return settle(g, d, lanes, count, first, last, c_max, nullptr, [h](int i) { return h[i]; },
-                [&d](int i, double Q, double volume) {
-                  d.first[i] = Q;
-                  d.volume[i] = volume;
-                });
+  c_max = settle(g, d, lanes, count, first, last, c_max, nullptr, [h](int i) { return h[i]; },
+                 [&d](int i, double Q, double volume) {
+                   d.first[i] = Q;
+                   d.volume[i] = volume;
+                 });
+  if (d.predictor != nullptr) predictor_lanes(d, first, last);
+  return c_max;
 }
 
 void predicted_depths_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, double tau,
                                double* pred, int first, int last) {
   if (first == 1) pred[0] = h[0];  // what an edge face reads beyond the grid, as for the depths
-  predicted_depth_lanes(g, h, d, tau, pred, first, last);
+  if (d.predictor != nullptr)
+    kept_predicted_depth_lanes(g, h, d, tau, pred, first, last);
+  else
+    predicted_depth_lanes(g, h, d, tau, pred, first, last);
 }
 
 double predicted_faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, const double* pred,
