@@ -387,6 +387,21 @@ int flowing_lanes(const double* q, int first, int last) {
 }
 
 TORVA_VECTOR_CLONES
+void volume_lanes(double* volume, const double* q, double tau, int first, int last) {
+#pragma omp simd
+  for (int i = first; i <= last; ++i) volume[i] += q[i] * tau;
+}
+
+TORVA_VECTOR_CLONES
+void mean_lanes(double* qx, double* qy, const double* vx, const double* vy, double dt, int first, int last) {
+#pragma omp simd
+  for (int i = first; i <= last; ++i) {
+    qx[i] = vx[i] / dt;
+    qy[i] = vy[i] / dt;
+  }
+}
+
+TORVA_VECTOR_CLONES
 double fastest_lanes(const double* x, const double* y, int count) {
   double top = 0.0;
 #pragma omp simd reduction(max : top)
@@ -427,6 +442,26 @@ inline double predictor_face(const direction_faces& d, int k, double inv_tau) {
   const double q = d.first[k];
   const double cap = d.volume[k] * inv_tau;
   return pick(std::fabs(q) > cap, std::copysign(cap, q), q);
+}
+
+// The predictor's discharges of first..last into d.predictor.
+TORVA_VECTOR_CLONES
+void predictor_lanes(const direction_faces& d, int first, int last) {
+  const double inv_tau = 1.0 / d.predictor_tau;
+  double* p = d.predictor;
+#pragma omp simd
+  for (int i = first; i <= last; ++i) p[i] = predictor_face(d, i, inv_tau);
+}
+
+// predicted_depth_lanes from the predictor's discharges the face loop kept.
+TORVA_VECTOR_CLONES
+void kept_predicted_depth_lanes(const ade_face_grid& g, const double* h, const direction_faces& d, double tau,
+                                double* pred, int first, int last) {
+  const double h_factor = tau / (g.dx * g.dx);
+  const int* back = d.back;
+  const double* p = d.predictor;
+#pragma omp simd
+  for (int i = first; i <= last; ++i) pred[i] = h[i] + (p[back[i]] - p[i]) * h_factor;
 }
 
 TORVA_VECTOR_CLONES
@@ -584,17 +619,22 @@ double faces_of_block(const ade_face_grid& g, const double* h, const direction_f
                                       : known_face_lanes(g, h, d, first, last, 0, c_max, lanes))
                           : (step > 0 ? face_lanes_linear(g, h, d, first, last, step, c_max, lanes)
                                       : face_lanes(g, h, d, first, last, 0, c_max, lanes));
-  return settle(g, d, lanes, count, first, last, c_max, nullptr, [h](int i) { return h[i]; },
-                [&d](int i, double Q, double volume) {
-                  d.first[i] = Q;
-                  d.volume[i] = volume;
-                });
+  c_max = settle(g, d, lanes, count, first, last, c_max, nullptr, [h](int i) { return h[i]; },
+                 [&d](int i, double Q, double volume) {
+                   d.first[i] = Q;
+                   d.volume[i] = volume;
+                 });
+  if (d.predictor != nullptr) predictor_lanes(d, first, last);
+  return c_max;
 }
 
 void predicted_depths_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, double tau,
                                double* pred, int first, int last) {
   if (first == 1) pred[0] = h[0];  // what an edge face reads beyond the grid, as for the depths
-  predicted_depth_lanes(g, h, d, tau, pred, first, last);
+  if (d.predictor != nullptr)
+    kept_predicted_depth_lanes(g, h, d, tau, pred, first, last);
+  else
+    predicted_depth_lanes(g, h, d, tau, pred, first, last);
 }
 
 double predicted_faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, const double* pred,
@@ -646,6 +686,14 @@ void list_inputs(const ade_face_grid& g, const int* next, int dike_bit, const in
 double fastest_of(const double* x, const double* y, int count) { return fastest_lanes(x, y, count); }
 
 int flowing_of(const double* q, int first, int last) { return flowing_lanes(q, first, last); }
+
+void mean_discharges(double* qx, double* qy, const double* vx, const double* vy, double dt, int first, int last) {
+  mean_lanes(qx, qy, vx, vy, dt, first, last);
+}
+
+void add_face_volumes(double* volume, const double* q, double tau, int first, int last) {
+  volume_lanes(volume, q, tau, first, last);
+}
 
 void need_levels_of_block(const ade_face_grid& g, const double* h, const int* left, const int* above,
                           const double* need_x, const double* need_y, const double* raw_x, const double* raw_y,

@@ -29,6 +29,11 @@ struct direction_faces {
   // Per block of block_cells cells from cell 1 (a block's first cell is then
   // 1 + b block_cells), its common_step; null: worked out for each block.
   const int* steps = nullptr;
+  // With the predictor-corrector: where the face loop keeps the predictor's
+  // discharges of its faces (ade::predictor_discharge over a sub-step of
+  // predictor_tau seconds, m3/s) for the predicted depths; null: none kept.
+  double* predictor = nullptr;
+  double predictor_tau = 0.0;
 };
 
 // The step to the neighbours `next` of the faces of first..last on a grid
@@ -42,7 +47,8 @@ int common_step(const int* next, int cells, int first, int last);
 // with their crossing volumes; returns the fastest of c_max and the
 // celerities of the block's faces. With `known`, d.first holds the faces of
 // h already (as the look of the local sub-steps gives them): they are kept,
-// and only their crossing volumes and celerities worked out.
+// and only their crossing volumes and celerities worked out. With
+// d.predictor, also the predictor's discharges of the faces.
 double faces_of_block(const ade_face_grid& g, const double* h, const direction_faces& d, int first, int last,
                       double c_max, bool known = false);
 
@@ -135,6 +141,15 @@ int look_of_block(const ade_face_grid& g, const double* h, const int* right, con
 
 // The faces of first..last that carry something (q not 0), by a vector loop.
 int flowing_of(const double* q, int first, int last);
+
+// Adds q[i] x tau (m3/s x s) to volume[i] for cells first..last, by a
+// vector loop: the crossing volumes a sub-step's faces leave.
+void add_face_volumes(double* volume, const double* q, double tau, int first, int last);
+
+// The mean discharges of an interval of dt seconds from the volumes its
+// faces moved, qx[i] = vx[i] / dt and qy[i] = vy[i] / dt, for cells
+// first..last, by a vector loop.
+void mean_discharges(double* qx, double* qy, const double* vx, const double* vy, double dt, int first, int last);
 
 // The largest of x[0..count) and y[0..count) (0 for none), by a vector loop:
 // the fastest of the look's celerities (all of them finite and not negative).

@@ -3,6 +3,7 @@
 // parallel and each iteration writes only its own cell, so the depths do not
 // depend on the thread count.
 #include "surface/ade_routing.h"
+#include "surface/ade_face_blocks.h"
 #include "surface/ade_local_steps.h"
 #include "surface/ade_substep.h"
 #include "surface/wetland_laws.h"
@@ -644,9 +645,10 @@ void finish_ade_interval(const overland_view& v, double dt) {
   double* qy = v.overland.ov_qy.data();
   const double* vx = v.overland.ov_xvol.data();
   const double* vy = v.overland.ov_yvol.data();
+  const int blocks = (n + ade_blocks::block_cells - 1) / ade_blocks::block_cells;
 #pragma omp parallel for schedule(static) num_threads(loop_threads(n))
-  for (int i = 1; i <= n; ++i) {
-    qx[i] = vx[i] / dt;
-    qy[i] = vy[i] / dt;
+  for (int b = 0; b < blocks; ++b) {
+    const int first = 1 + b * ade_blocks::block_cells;
+    ade_blocks::mean_discharges(qx, qy, vx, vy, dt, first, std::min(n, first + ade_blocks::block_cells - 1));
   }
 }

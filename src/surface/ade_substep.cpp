@@ -45,7 +45,7 @@ direction_faces faces_of(const ade_grid& g, overland_routing_state& st, bool x, 
 void add_volumes(const ade_pending_volumes& pending, int first, int last) {
   for (int k = 0; k < 2; ++k)
     if (pending.volume[k] != nullptr)
-      for (int i = first; i <= last; ++i) pending.volume[k][i] += pending.q[k][i] * pending.tau;
+      ade_blocks::add_face_volumes(pending.volume[k], pending.q[k], pending.tau, first, last);
 }
 
 // The face loop of a pass over this thread's blocks: adds the pending
@@ -203,8 +203,16 @@ ade_substep_result ade_block_substep(const ade_grid& g, bool x_first, bool first
   ade_local::before_substep(g, st, tau, fraction, predictor_corrector, local, tp);  // local sub-steps: the look and the fine region
   overland::substep_work& w = st.work;
   const ade_blocks::update_work uw{w.start_depth.data(), w.drain.data(), w.limited_mark.data(), g.dh};
-  const direction_faces d[2] = {faces_of(g, st, x_first, predictor_corrector),
-                                faces_of(g, st, !x_first, predictor_corrector)};
+  direction_faces d[2] = {faces_of(g, st, x_first, predictor_corrector),
+                          faces_of(g, st, !x_first, predictor_corrector)};
+  // A pass with its own face loop keeps its predictor's discharges there for
+  // the predicted depths, in the means' array (whose entry 0 stays 0, the
+  // predictor's of no face), which the predicted faces then overwrite.
+  for (int p = 0; p < 2; ++p)
+    if (predictor_corrector && (p > 0 || !first_ready)) {
+      d[p].predictor = st.ade_mean.data();
+      d[p].predictor_tau = tau;
+    }
   double* volumes[2] = {x_first ? g.xvol : g.yvol, x_first ? g.yvol : g.xvol};
   const ade_pending_volumes due = pending;
   double* keep = st.pass_depths.data();

@@ -147,8 +147,9 @@ pass_out reference_pass(const test_grid& g, bool x, bool pc, double tau) {
 
 // The same pass by the block kernels; with `known`, the first face loop
 // starts from the discharges the face-by-face form gives (as after a look of
-// the local sub-steps) and works out the rest of each face.
-pass_out block_pass(const test_grid& g, bool x, bool pc, double tau, bool known = false) {
+// the local sub-steps) and works out the rest of each face; with `kept`
+// the face loop keeps the predictor's discharges for the predicted depths.
+pass_out block_pass(const test_grid& g, bool x, bool pc, double tau, bool known = false, bool kept = false) {
   const int n = g.n;
   const std::size_t size = static_cast<std::size_t>(n) + 1;
   pass_out r;
@@ -165,6 +166,10 @@ pass_out block_pass(const test_grid& g, bool x, bool pc, double tau, bool known 
   d.raw = pc ? mean.data() : first.data();
   d.volume = volume.data();
   d.limited = r.q.data();
+  if (pc && kept) {
+    d.predictor = mean.data();
+    d.predictor_tau = tau;
+  }
   const ade_blocks::update_work w{start.data(), drain.data(), mark.data(), r.dh.data()};
   const int blocks = (n + block_cells - 1) / block_cells;
   auto last_of = [n](int b) { return std::min(n, (b + 1) * block_cells); };
@@ -234,11 +239,14 @@ TEST(AdeBlocks, PassesMatchTheFaceByFaceFormToTheLastBit) {
     for (bool x : {true, false})
       for (bool pc : {false, true})
         for (double tau : {0.05, 2.0, 60.0})
-          for (bool known : {false, true}) {
+          for (int form = 0; form < 4; ++form) {
+            const bool known = (form & 1) != 0, kept = (form & 2) != 0;
+            if (kept && !pc) continue;
             const pass_out a = reference_pass(g, x, pc, tau);
-            const pass_out b = block_pass(g, x, pc, tau, known);
+            const pass_out b = block_pass(g, x, pc, tau, known, kept);
             const std::string what = std::string(gr.name) + (x ? " x" : " y") + (pc ? " pc" : "") +
-                                     " tau " + std::to_string(tau) + (known ? " known faces" : "");
+                                     " tau " + std::to_string(tau) + (known ? " known faces" : "") +
+                                     (kept ? " kept predictor" : "");
             EXPECT_EQ(a.celerity, b.celerity) << what;
             EXPECT_EQ(a.depth, b.depth) << what;
             EXPECT_EQ(a.q, b.q) << what;
