@@ -31,14 +31,16 @@ void nest_levels(const ade_grid& g, ade_local_work& lw, double c_scheme) {
   const int m = static_cast<int>(top.cells.size());
   int depths = 1;
   int pace_bin[bins + 1] = {};  // the bin each level's pace starts at, per depth (1..)
-  std::vector<int> bin(static_cast<std::size_t>(m), bins - 1);
+  std::vector<int>& bin = lw.nest_bin;
+  bin.assign(static_cast<std::size_t>(m), bins - 1);
   double c_top = 0.0;
   if (lw.depths > 1 && m > 1 && c_scheme > 0.0) {
     const double* px = lw.pace_x.data();
     const double* py = lw.pace_y.data();
     const double* mx = lw.met_x.data();
     const double* my = lw.met_y.data();
-    std::vector<double> pace(static_cast<std::size_t>(m));
+    std::vector<double>& pace = lw.nest_pace;
+    pace.resize(static_cast<std::size_t>(m));
     for (int k = 0; k < m; ++k) {
       const int i = top.cells[k];
       const int l = g.leftcon[i], a = g.abovecon[i];

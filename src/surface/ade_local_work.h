@@ -95,6 +95,10 @@ struct ade_local_work {
   // that outran at that depth, easing off pair by pair (m/s); no pair of that
   // depth starts slower.
   std::vector<double> floor;
+  // The nesting's scratch, per fine cell of the region: its pace (m/s) and
+  // the pace bin it falls in (kept here so a look allocates nothing).
+  std::vector<double> nest_pace;
+  std::vector<int> nest_bin;
   // A fine outlet: the discharge it drains at over the grid's sub-step
   // (m3/s, as the routing's own drain after the sub-step), and the volume
   // drained in the sub-cycle so far (m3); its place in each level is the

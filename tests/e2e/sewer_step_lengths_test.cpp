@@ -30,29 +30,21 @@ struct step_run {
   fs::path dir;
 };
 
-// Sets the value of `card` in a project's text.
-void set_card(std::string& text, const std::string& card, const std::string& value) {
-  const std::size_t at = text.find("\n" + card + " ") + 1;
-  const std::size_t end = text.find('\n', at);
-  text.replace(at, end - at, card + "            " + value);
-}
-
 // Copies `fixture` (a folder of tests/data) into `dir`, sets TIMESTEP to
 // `step` seconds (and with `every_update` HYD_FREQ to one step, with `rain`
-// RAIN_INTENSITY to it), appends `extra` cards and runs `project`.
+// RAIN_INTENSITY to it), sets the `extra` cards and runs `project`.
 step_run run_at(const temp_dir& dir, const std::string& fixture, const std::string& project, int step,
                 const std::string& extra = "", bool every_update = false, const std::string& rain = "") {
   fs::copy(data / fixture, dir.path(), fs::copy_options::recursive);
-  std::string text = read_file(dir / project);
-  set_card(text, "TIMESTEP", std::to_string(step));
-  if (!rain.empty()) set_card(text, "RAIN_INTENSITY", rain);
+  std::string cards = "TIMESTEP " + std::to_string(step) + "\n" + extra;
+  if (!rain.empty()) cards += "RAIN_INTENSITY " + rain + "\n";
   if (every_update) {
     std::ostringstream minutes;
     minutes.precision(17);
     minutes << step / 60.0;
-    set_card(text, "HYD_FREQ", minutes.str());
+    cards += "HYD_FREQ " + minutes.str() + "\n";
   }
-  write_file(dir / project, text + extra);
+  set_cards(dir / project, cards);
   e2e_case c;
   c.args = {project};
   step_run r;
@@ -156,16 +148,8 @@ TEST(SewerStepLengths, ASurgeHasNoNegativeDepthAndItsPeaksAtEveryStep) {
 // (superjunction flows, negative out of the network), one row an update:
 // minutes, the free outfall's, the fixed head's.
 std::vector<std::vector<double>> outfall_rows(const step_run& r) {
-  std::vector<std::vector<double>> rows;
-  std::istringstream in(read_file(r.dir / "outfalls.out"));
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::vector<double> row;
-    double v = 0.0;
-    while (words >> v) row.push_back(v);
-    if (row.size() == 3) rows.push_back(row);
-  }
+  std::vector<std::vector<double>> rows = number_rows(read_file(r.dir / "outfalls.out"));
+  std::erase_if(rows, [](const std::vector<double>& row) { return row.size() != 3; });
   return rows;
 }
 
@@ -220,15 +204,9 @@ struct regime_set {
 // The largest rate at which the inlets took water into the network in an
 // update ("superlink_flows.out", m3/s).
 double peak_capture(const step_run& r) {
-  std::istringstream in(read_file(r.dir / "superlink_flows.out"));
-  std::string line;
-  std::getline(in, line);  // the header
   double peak = 0.0;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    double call = 0.0, into = 0.0, out = 0.0, rate = 0.0;
-    if (words >> call >> into >> out >> rate) peak = std::max(peak, rate);
-  }
+  for (const std::vector<double>& row : number_rows(read_file(r.dir / "superlink_flows.out")))
+    if (row.size() >= 4) peak = std::max(peak, row[3]);
   return peak;
 }
 
