@@ -8,10 +8,16 @@ hydrograph's peak and the balance.
 
 Usage: bench/whole_runs.py path/to/torva [hours] [case ...] [schemes=a,b] [threads=1,8,default] [steps=30]
                            [repeats=1] [before=path/to/older/torva] [reference=path/to/torva]
+                           [peer=path/to/timings] [peer_cpu=case:s,...]
 Cases: vcat20, vcat4, jacksboro (filled DEM), raw (raw DEM); all but vcat4 by default.
 repeats: runs of each line, the median CPU and wall kept; with `before`, the
 older binary runs each case in turn with this one (interleaved), and the
-line gives both CPU times and the peer's CPU derived from the older one.
+line gives both CPU times.
+peer: a file of the peer model's own timings (bench/peer_timings.txt by
+default), which names the processor and date they were taken on;
+peer_cpu=case:seconds,... gives them instead. A share of the peer's CPU is
+printed only from such a figure, and marked when this processor is not the
+one the peer was timed on.
 reference: each line's outlet series (six decimals, every minute) is set
 beside the same run of that binary (one built with shorter sub-steps, say),
 and the largest difference is printed.
@@ -36,7 +42,7 @@ def vcatchment(d, dx):
     with open(f"{d}/rough.asc", "w") as f:
         f.write(h + "\n".join(" ".join("0.15" if c == nx+1 else "0.015" for c in range(1, cols+1))
                               for _ in range(rows)) + "\n")
-    return dict(rows=rows, cols=cols, dx=dx, outrow=rows, outcol=nx+1, slope=0.02,
+    return dict(rows=rows, cols=cols, dx=dx, cells=rows * cols, outrow=rows, outcol=nx+1, slope=0.02,
                 extra="ROUGHNESS           rough.asc\n", rain="RAIN_INTENSITY      10.8\nRAIN_DURATION       90\n")
 
 def jacksboro(d, elevation="large_elev_filled.asc"):
@@ -63,52 +69,77 @@ def jacksboro(d, elevation="large_elev_filled.asc"):
                 mask[r+a][c+b] == "0" for a, b in ((1,0),(-1,0),(0,1),(0,-1)) if 0 <= r+a < rows and 0 <= c+b < cols)
             if edge and (best is None or float(elev[r][c]) < best[0]):
                 best = (float(elev[r][c]), r+1, c+1)
-    return dict(name="jacksboro", rows=rows, cols=cols, dx=dx, outrow=best[1], outcol=best[2], slope=0.02,
+    cells = sum(v != "0" for row in mask for v in row)
+    return dict(name="jacksboro", rows=rows, cols=cols, dx=dx, cells=cells, outrow=best[1], outcol=best[2], slope=0.02,
                 extra="MANNING_N           0.08\n", rain="RAIN_INTENSITY      25.0\nRAIN_DURATION       60\n")
 
-# The peer model's CPU seconds for each whole run on one thread. The
-# comparison that set the yardstick measured TORVA's CPU over the peer's (its
-# local-inertial solver at cfl 0.3, stable there; same DEMs, roughness, rain
-# and outlet) with the binary of its day, commit 358eb71, and recorded the
-# ratios below (on the raw DEM the two CPU times, 2.54 s against 11.3 s).
-# That binary and today's ran side by side (`before=`, one thread, in turn,
-# the median of three runs; kept below is the mean of two such passes on
-# 15 December, load average about 20), and the peer's CPU is the older
-# binary's CPU over the recorded ratio. A ratio is kept for each scheme
-# measured then, so that TORVA's share of the peer's CPU is that ratio times
-# the speed-up measured side by side; a case's other schemes take the peer's
-# CPU of its first row (the peer has one solver).
-# case: [(scheme, the recorded ratio, the older binary's CPU s)]
-YARDSTICK = {
-    "vcat20": [("explicit", 0.34, 0.28), ("ade", 0.99, 0.625), ("ade-pc", 1.59, 1.03)],
-    "jacksboro": [("explicit", 1.13, 6.07), ("ade", 1.64, 9.35), ("ade-pc", 2.96, 15.46)],
-    "raw": [("explicit", 2.54 / 11.3, 2.59)],
-}
-# The 4 m V-catchment: the peer's steps over the full 180 minutes times the
-# grid's cells (24,860 x 100,250).
-PEER_CELL_UPDATES = {"vcat4": 24860 * 100250}
-# The runs the yardstick holds: 3 hours at TIMESTEP 30.
+# The peer model's own timings: its CPU seconds for each whole run on one
+# thread (3 hours at TIMESTEP 30's grids and rain) and its step count, read
+# from a file that names the processor and the date they were taken on
+# (`peer=FILE`, bench/peer_timings.txt by default), or given on the command
+# line (`peer_cpu=vcat20:0.647,jacksboro:3.981`). Nothing here is derived
+# from another TORVA binary: `before=` only times an older binary beside this
+# one.
+PEER_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "peer_timings.txt")
+# The runs the peer's timings hold: 3 hours at TIMESTEP 30.
 YARDSTICK_HOURS, YARDSTICK_STEP = 3.0, 30
 # The share of the peer's CPU every scheme is to stay within, and of its
 # cell updates on the 4 m grid.
-TARGET = 0.7
+TARGET = 0.5
 UPDATES_TARGET = 2.0
 
-def peer_cpu(case, scheme, old_cpu=None, derived=None):
-    """The peer's CPU for a case and scheme: from the older binary's CPU
-    `old_cpu` of this scheme when given, else from the table; a scheme the
-    yardstick lacks takes `derived` (the case's first row derived in
-    this run) or the table's first row."""
-    rows = YARDSTICK.get(case)
-    if not rows:
-        return None
-    mine = [r for r in rows if r[0] == scheme]
-    if mine and old_cpu is not None:
-        return old_cpu / mine[0][1]
-    if not mine and derived is not None:
-        return derived
-    ratio, kept = (mine[0][1], mine[0][2]) if mine else (rows[0][1], rows[0][2])
-    return kept / ratio if kept else None
+def read_peer(path):
+    """{case: (cpu s, steps or None)}, the processor and the date of a file
+    of the peer's timings: "processor: ...", "date: ...", then one line per
+    case "<case> <cpu s> [steps]"; '#' starts a comment."""
+    timings, about = {}, {}
+    with open(path) as f:
+        for number, raw in enumerate(f, 1):
+            line = raw.split("#", 1)[0].strip()
+            if not line:
+                continue
+            key, sep, value = line.partition(":")
+            if sep and key.strip() in ("processor", "date", "build"):
+                about[key.strip()] = value.strip()
+                continue
+            fields = line.split()
+            try:
+                if len(fields) not in (2, 3):
+                    raise ValueError
+                cpu = float(fields[1])
+                steps = int(fields[2]) if len(fields) == 3 else None
+                if not cpu > 0 or (steps is not None and steps <= 0):
+                    raise ValueError
+            except ValueError:
+                sys.exit(f"{path}, line {number}: expected '<case> <cpu s> [steps]', found {raw.strip()!r}")
+            timings[fields[0]] = (cpu, steps)
+    for key in ("processor", "date"):
+        if key not in about:
+            sys.exit(f"{path}: the line '{key}: ...' is missing (the peer's timings hold for one processor and day)")
+    return timings, about
+
+def parse_peer_cpu(text):
+    """{case: (cpu s, None)} from "case:seconds,case:seconds"."""
+    timings = {}
+    for item in text.split(","):
+        case, sep, value = item.partition(":")
+        try:
+            cpu = float(value)
+            if not sep or not cpu > 0:
+                raise ValueError
+        except ValueError:
+            sys.exit(f"peer_cpu: expected case:seconds, found {item!r}")
+        timings[case] = (cpu, None)
+    return timings
+
+def this_processor():
+    try:
+        for line in open("/proc/cpuinfo"):
+            if line.startswith("model name"):
+                return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return "unknown"
 
 def grid_for(case, d):
     if case == "vcat20":
@@ -170,7 +201,7 @@ START_TIME          0 0
             except (ValueError, IndexError):
                 pass
     shutil.rmtree(d, ignore_errors=True)
-    return dict(case=case, scheme=scheme, threads=threads, wall=wall, cpu=cpu, peak=peak,
+    return dict(case=case, scheme=scheme, threads=threads, cells=g["cells"], wall=wall, cpu=cpu, peak=peak,
                 substeps=substeps, updates=updates, per_hour=substeps / hours,
                 rate=updates / cpu / 1e6 if cpu > 0 else 0.0, equilibrium=equilibrium(g),
                 balance=float(b.group(1)) if b else float("nan"), cleanup=float(c.group(1)) if c else float("nan"),
@@ -186,7 +217,6 @@ def runs(torva, old, case, scheme, threads, hours, step, repeats, hydrograph):
     """`repeats` runs of this binary (and, in turn, of the older one where
     the yardstick has the case and scheme); the median CPU and wall of each."""
     mine, theirs = [], []
-    old = old if any(row[0] == scheme for row in YARDSTICK.get(case, [])) else None
     for _ in range(repeats):
         mine.append(run(torva, case, scheme, threads, hours, step, hydrograph))
         if old:
@@ -214,12 +244,21 @@ if __name__ == "__main__":
     repeats = int(opts.get("repeats", "1"))
     old = os.path.abspath(opts["before"]) if "before" in opts else None
     reference = os.path.abspath(opts["reference"]) if "reference" in opts else None
+    if "peer_cpu" in opts:
+        peer, about = parse_peer_cpu(opts["peer_cpu"]), {"processor": "given on the command line", "date": "-"}
+    else:
+        peer, about = read_peer(os.path.abspath(opts.get("peer", PEER_FILE)))
+    here = this_processor()
+    elsewhere = about["processor"] != "given on the command line" and here not in about["processor"]
+    print(f"Peer timings: {about['processor']}, {about['date']}" + (f", {about['build']}" if "build" in about else "")
+          + f". This processor: {here}." + (" The peer was timed on another processor: its shares (*) set CPU"
+                                             " times of two machines side by side." if elsewhere else ""))
+    print()
     print("| grid | scheme | TIMESTEP | threads | sub-steps per simulated hour | cell updates | CPU s | "
           + ("before: CPU s | " if old else "") + "peer CPU s | share of the peer | wall s | peak m3/s (equilibrium) | balance % |"
           + (" largest difference from the reference m3/s |" if reference else ""))
     print("|---" * (12 + (1 if old else 0) + (1 if reference else 0)) + "|")
     for case in cases:
-        derived = None  # the peer's CPU of the case's first row, derived in this run
         for scheme in schemes:
             for step in steps:
                 ref = run(reference, case, scheme, 1, hours, step, True) if reference else None
@@ -229,22 +268,20 @@ if __name__ == "__main__":
                             f"{r['cpu']:.2f} | ")
                     if old:
                         line += f"{r['old_cpu']:.2f} | " if r["old_cpu"] is not None else "- | "
-                    if hours != YARDSTICK_HOURS or step != YARDSTICK_STEP:
-                        line += "- | - | "  # the yardstick is of 3-hour runs at TIMESTEP 30
-                    elif case in PEER_CELL_UPDATES:
-                        share = r["updates"] / PEER_CELL_UPDATES[case]
-                        mark = "meets" if share <= UPDATES_TARGET else "over"
-                        line += f"({PEER_CELL_UPDATES[case]:.3g} cell updates) | {share:.2f} of its cell updates ({mark} {UPDATES_TARGET}) | "
+                    cpu, peer_steps = peer.get(case, (None, None))
+                    mark_elsewhere = " *" if elsewhere else ""
+                    if hours != YARDSTICK_HOURS or step != YARDSTICK_STEP or cpu is None:
+                        line += "- | - | "  # the peer's timings are of 3-hour runs at TIMESTEP 30
+                    elif threads != 1:
+                        line += f"{cpu:.2f} | - (one thread only) | "
                     else:
-                        peer = peer_cpu(case, scheme, r["old_cpu"], derived) if threads == 1 else None
-                        if r["old_cpu"] is not None and scheme == YARDSTICK[case][0][0]:
-                            derived = peer
-                        if peer:
-                            share = r["cpu"] / peer
-                            mark = "meets" if share <= TARGET else "over"
-                            line += f"{peer:.2f} | {share:.2f} ({mark} {TARGET}) | "
-                        else:
-                            line += "- | - | "
+                        share = r["cpu"] / cpu
+                        mark = "meets" if share <= TARGET else "over"
+                        line += f"{cpu:.2f} | {share:.2f}{mark_elsewhere} ({mark} {TARGET})"
+                        if peer_steps:
+                            u = r["updates"] / (peer_steps * r["cells"])
+                            line += f"; {u:.2f} of its {peer_steps:,} steps' cell updates"
+                        line += " | "
                     line += f"{r['wall']:.2f} | {r['peak']:.2f}" + (f" ({r['equilibrium']:.3f})" if r["equilibrium"] else "") + f" | {r['balance']:.6f} |"
                     if ref:
                         line += f" {largest_difference(r['series'], ref['series']):.4f} |"

@@ -278,20 +278,27 @@ bool chan_reader::refuse(std::size_t line_index, const std::string& text) {
   return chan_stop(path, message);
 }
 
+// "<CARD> lacks its value." or "<CARD> "<text>" <why it is no number>.", built
+// by appending (GCC 12 misreads a chain of string sums here as overlapping copies).
+static std::string card_value_fault(int id, int got, const std::string& token, bool whole) {
+  std::string text = chan_card_name(id);
+  if (got == 0) return text.append(" lacks its value.");
+  text.append(" ").append(quoted_value(token)).append(" ").append(number_fault(token, whole)).append(".");
+  return text;
+}
+
 bool chan_reader::take_real(std::size_t i, std::string& line, int id, double& value) {
   std::string token;
   const int got = next_real(line, value, token);
   if (got == 1) return true;
-  return refuse(i, chan_card_name(id) + (got == 0 ? " lacks its value." : " " + quoted_value(token) + " " +
-                                                                              number_fault(token, false) + "."));
+  return refuse(i, card_value_fault(id, got, token, false));
 }
 
 bool chan_reader::take_whole(std::size_t i, std::string& line, int id, int& value) {
   std::string token;
   const int got = next_whole(line, value, token);
   if (got == 1) return true;
-  return refuse(i, chan_card_name(id) + (got == 0 ? " lacks its value." : " " + quoted_value(token) + " " +
-                                                                              number_fault(token, true) + "."));
+  return refuse(i, card_value_fault(id, got, token, true));
 }
 
 bool chan_reader::take_link(std::size_t i, std::string& line, int& link) {

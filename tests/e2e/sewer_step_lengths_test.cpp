@@ -248,8 +248,9 @@ TEST(SewerStepLengths, RegimeNetworksKeepTheirWaterAtEveryStep) {
       const depths d = node_depths(r, set.network);
       EXPECT_GE(d.lowest, 0.0);
       if (step == 10) at_ten = d.peaks, capture_at_ten = peak_capture(r);
-      if (set.captures)
+      if (set.captures) {
         EXPECT_NEAR(peak_capture(r), capture_at_ten, 0.05 * capture_at_ten) << "the inlets' peak capture";
+      }
       if (step < 60 || step > set.peaks_up_to) continue;
       ASSERT_EQ(d.peaks.size(), at_ten.size());
       for (std::size_t i = 0; i < at_ten.size(); ++i) {

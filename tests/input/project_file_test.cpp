@@ -302,8 +302,12 @@ TEST_F(ProjectFile, RepeatedCardsAreReadOnceOrKeptAsConflicts) {
     ASSERT_EQ(c.project.conflicting_cards.size(), r.conflicts.size());
     for (std::size_t k = 0; k < r.conflicts.size(); ++k)
       EXPECT_NE(c.project.conflicting_cards[k].find(r.conflicts[k]), std::string::npos) << c.project.conflicting_cards[k];
-    if (r.cards.find("rows 4") != std::string::npos) EXPECT_EQ(c.general.rows, 4);
-    if (r.cards.find("manning_n") != std::string::npos) EXPECT_DOUBLE_EQ(c.project.manning_n, 0.05);
+    if (r.cards.find("rows 4") != std::string::npos) {
+      EXPECT_EQ(c.general.rows, 4);
+    }
+    if (r.cards.find("manning_n") != std::string::npos) {
+      EXPECT_DOUBLE_EQ(c.project.manning_n, 0.05);
+    }
   }
 }
 

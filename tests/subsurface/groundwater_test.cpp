@@ -387,7 +387,9 @@ TEST(GroundwaterSolver, HeadBoundaryBooksTheSolversFace) {
     EXPECT_NEAR(ms->gw_head_bound_total, face, 0.01 * std::fabs(face));
     // The fixed cell's own transmissivity would book another volume.
     const double own = (t.hf - h) / dx * t.hf * dx * k * dt;
-    if (t.h0 < 1.0) EXPECT_GT(std::fabs(own - face), 0.5 * std::fabs(face));
+    if (t.h0 < 1.0) {
+      EXPECT_GT(std::fabs(own - face), 0.5 * std::fabs(face));
+    }
   }
 }
 
@@ -519,7 +521,9 @@ TEST_P(SoilZone, FollowsTheTable) {
   EXPECT_NEAR(ms->sm_store[1], c.water - c.recharge, 1e-12);
   EXPECT_NEAR(ms->sm_top_store[1] + ms->sm_low_store[1], ms->sm_store[1], 1e-12);
   // A zone no deeper than its upper part keeps nothing in the lower one.
-  if (c.zone_after <= 30.0) EXPECT_NEAR(ms->sm_low_store[1], 0.0, 1e-12);
+  if (c.zone_after <= 30.0) {
+    EXPECT_NEAR(ms->sm_low_store[1], 0.0, 1e-12);
+  }
   EXPECT_EQ(ms->yes_exfil[1], c.exfil);
 }
 
