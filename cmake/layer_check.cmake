@@ -6,7 +6,15 @@
 #   - a record header (<folder>/*_record.h, output/run_files.h) sees base/,
 #     its own folder and the mapping-table row types, never an input reader.
 set(TORVA_LAYER_DIR ${CMAKE_BINARY_DIR}/layer_check)
-add_custom_target(layer_check ALL)
+# With TORVA_STATIC_CHECKS off, the checks are built only when asked for
+# (`--target layer_check`).
+if(TORVA_STATIC_CHECKS)
+  add_custom_target(layer_check ALL)
+  set(TORVA_CHECK_ALL "")
+else()
+  add_custom_target(layer_check)
+  set(TORVA_CHECK_ALL EXCLUDE_FROM_ALL)
+endif()
 
 # torva_layer(<name> <header> <visible>...): <visible> are paths under src/,
 # folders or single files, linked into the check's include root.
@@ -19,7 +27,7 @@ function(torva_layer name header)
     file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${item} ${root}/${item} SYMBOLIC)
   endforeach()
   file(CONFIGURE OUTPUT ${TORVA_LAYER_DIR}/${name}/check.cpp CONTENT "#include \"${header}\"\n")
-  add_library(${name} OBJECT ${TORVA_LAYER_DIR}/${name}/check.cpp)
+  add_library(${name} OBJECT ${TORVA_CHECK_ALL} ${TORVA_LAYER_DIR}/${name}/check.cpp)
   target_include_directories(${name} PRIVATE ${root})
   target_link_libraries(${name} PRIVATE OpenMP::OpenMP_CXX)
   add_dependencies(layer_check ${name})
@@ -144,7 +152,7 @@ foreach(folder ${TORVA_VIEW_FOLDERS})
     list(REMOVE_ITEM folder_sources ${CMAKE_SOURCE_DIR}/src/${file})
   endwhile()
   # Compiled without optimisation: the check needs the front end only.
-  add_library(data_check_${folder} OBJECT ${folder_sources})
+  add_library(data_check_${folder} OBJECT ${TORVA_CHECK_ALL} ${folder_sources})
   target_include_directories(data_check_${folder} PRIVATE ${view_root})
   target_compile_options(data_check_${folder} PRIVATE -O0)
   target_link_libraries(data_check_${folder} PRIVATE OpenMP::OpenMP_CXX)

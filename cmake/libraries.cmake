@@ -126,7 +126,11 @@ endforeach()
 
 # One link check per library: all of its objects, its declared libraries,
 # and an empty main.
-add_custom_target(link_check ALL)
+if(TORVA_STATIC_CHECKS)
+  add_custom_target(link_check ALL)
+else()
+  add_custom_target(link_check)
+endif()
 foreach(lib ${TORVA_LIBRARIES})
   string(REPLACE "torva_" "" name ${lib})
   add_executable(link_check_${lib} EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/cmake/link_check_main.cpp

@@ -211,7 +211,7 @@ std::string ncdc_line(const char* element, int day, int values, int value = 50) 
   std::snprintf(head, sizeof head, "  200001  %02d%03d", day, values);
   line += head;
   for (int k = 1; k <= values; ++k) {
-    char group[16];
+    char group[32];
     std::snprintf(group, sizeof group, "%02d00 %5d  ", k, value);
     line += group;
   }
