@@ -48,6 +48,9 @@ std::string when_text(const model_state& ms) {
   }
   const double reached = (ms.current_time - ms.base_time) * minutes_per_day;
   if (given < 0.0) return format_text("ended at %.1f minutes", reached);
+  if (given < ms.base_time)
+    return format_text("ended at %.1f minutes, its END_TIME lying %.1f minutes before its start", reached,
+                       (ms.base_time - given) * minutes_per_day);
   return format_text("ended at %.1f of %.1f minutes", reached, (given - ms.base_time) * minutes_per_day);
 }
 

@@ -101,6 +101,20 @@ const end_case end_cases[] = {
                                        "2000/06/05 10:00) was not run\n"}},
       .edits = {{"long_term.prj", {{"PRECIP_FILE         rain.txt", "PRECIP_FILE rain_second_late.txt"}}}}},
      {"rain_second_late.txt"}},
+    // With SACRAMENTO the last event that still carries flow ends with the
+    // weather data.
+    {{.name = "weather_data_end_during_the_last_event",
+      .fixture = "sacramento_run",
+      .args = {"long_term.prj"},
+      .stdout_has = {"The run ended at 2000/06/03 00:00, at " + weather_end +
+                     ": the weather data ended during the last event, which ended with them\n"},
+      .file_has = in_summary("summary.txt", "ended at 2000/06/03 00:00, at " + weather_end)}},
+    // A RUX event run ends with its event; it is given no end time.
+    {{.name = "rux_event",
+      .fixture = "coupling",
+      .args = {"virn_event.prj"},
+      .stdout_has = {"End of RUX event 1\n",
+                     "The run ended at 87.0 minutes: RUX event 1 ended (a RUX event run ends with its event)\n"}}},
     {{.name = "interrupt",
       .fixture = "minimal_project",
       .args = {"minimal.prj"},
