@@ -28,14 +28,20 @@ std::string given_end_name(const model_state& ms, double given) {
   return "its END_TIME (" + date_text(given) + ")";
 }
 
-// "60 hours before the end of the weather data (...)"; hours to a tenth.
+// "60 hours before the end of the weather data (...)"; hours to a tenth,
+// under an hour whole minutes.
 std::string against_given_date(const model_state& ms, double given) {
   const double hours = (given - ms.current_time) * 24.0;
   const std::string what = given_end_name(ms, given);
   if (std::fabs(hours) * 3600.0 < 1.0) return "at " + what;
+  const char* side = hours > 0.0 ? "before " : "after ";
+  if (std::fabs(hours) < 1.0) {
+    const double minutes = std::round(std::fabs(hours) * 60.0);
+    return format_text("%.0f minute%s ", minutes, minutes == 1.0 ? "" : "s") + side + what;
+  }
   const double shown = std::round(std::fabs(hours) * 10.0) / 10.0;
   const std::string amount = shown == std::floor(shown) ? format_text("%.0f", shown) : format_text("%.1f", shown);
-  return amount + (shown == 1.0 ? " hour " : " hours ") + (hours > 0.0 ? "before " : "after ") + what;
+  return amount + (shown == 1.0 ? " hour " : " hours ") + side + what;
 }
 
 // When the run ended against what it was given.
