@@ -38,6 +38,18 @@ std::unique_ptr<model_state> long_term_run(double now) {
   return ms;
 }
 
+// The weather data ended after event 1 of `events` (still running or not);
+// event 2 starts on 14 June.
+std::unique_ptr<model_state> weather_ended(int events, bool in_progress) {
+  auto ms = long_term_run(julian_date(2000, 6, 13, 0, 0, 0.0));
+  ms->hmet_data_ended = 1;
+  ms->num_events = events;
+  ms->event_number = 1;
+  ms->event_in_progress = in_progress ? 1 : 0;
+  ms->event_start_times[1] = julian_date(2000, 6, 14, 10, 0, 0.0);
+  return ms;
+}
+
 struct end_case {
   const char* name;
   std::unique_ptr<model_state> (*make)();
@@ -85,28 +97,11 @@ const end_case cases[] = {
      run_end::normal, nullptr,
      "ended at 2000/06/10 12:01, 60 hours before the end of the weather data (2000/06/13 00:00): the flow after "
      "the last event fell below EVENT_MIN_Q 0.1 m3/s\n"},
-    {"weather_data_end_with_events_left",
-     [] {
-       auto ms = long_term_run(julian_date(2000, 6, 13, 0, 0, 0.0));
-       ms->hmet_data_ended = 1;
-       ms->num_events = 4;
-       ms->event_number = 1;
-       ms->event_start_times[1] = julian_date(2000, 6, 14, 10, 0, 0.0);
-       return ms;
-     },
+    {"weather_data_end_with_events_left", [] { return weather_ended(4, false); },
      run_end::normal, nullptr,
      "ended at 2000/06/13 00:00, at the end of the weather data (2000/06/13 00:00): the weather data ended; events "
      "2 to 4 of the precipitation file (the first from 2000/06/14 10:00) were not run\n"},
-    {"weather_data_end_cutting_an_event_short",
-     [] {
-       auto ms = long_term_run(julian_date(2000, 6, 13, 0, 0, 0.0));
-       ms->hmet_data_ended = 1;
-       ms->num_events = 2;
-       ms->event_number = 1;
-       ms->event_in_progress = 1;
-       ms->event_start_times[1] = julian_date(2000, 6, 14, 10, 0, 0.0);
-       return ms;
-     },
+    {"weather_data_end_cutting_an_event_short", [] { return weather_ended(2, true); },
      run_end::normal, nullptr,
      "ended at 2000/06/13 00:00, at the end of the weather data (2000/06/13 00:00): the weather data ended; event 1 "
      "was still running; event 2 of the precipitation file (from 2000/06/14 10:00) was not run\n"},
