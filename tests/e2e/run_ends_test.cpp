@@ -3,10 +3,11 @@
 // cannot do is refused at set-up or said. Through the real binary, on the
 // fixtures minimal_project (a 3 x 3 plane under an hour of uniform rain),
 // long_term (two days of weather, two events), groundwater and run_ends:
-// a 1 x 5 channel over an aquifer with a pumping well
-// (channel_aquifer.prj, Green-Ampt soil that takes all the rain), rain files
-// whose events start after the weather data end, and a time series that
-// ends ten minutes into the run.
+// a 1 x 5 channel over an aquifer with a pumping well (channel_aquifer.prj:
+// half an hour of 30 mm/h on Green-Ampt soil of 0.5 cm/h, whose runoff is
+// complete after 3592 of its 7200 minutes), rain files whose events start
+// after the weather data end, and a time series that ends ten minutes into
+// the run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,10 +70,10 @@ const end_case end_cases[] = {
       .fixture = "run_ends",
       .args = {"channel_aquifer.prj"},
       .stdout_has = {"Rainfall for this event has ended.\n",
-                     "The run ended at 30.5 of 7200.0 minutes: runoff complete (the single-event end with channel "
+                     "The run ended at 3592.0 of 7200.0 minutes: runoff complete (the single-event end with channel "
                      "routing: the rain over, the surface dry and the channels holding less than 1e-4 of the event's "
                      "rain); the aquifer and the wells stop with it\n"},
-      .file_has = in_summary("summary.txt", "ended at 30.5 of 7200.0 minutes: runoff complete (the single-event end "
+      .file_has = in_summary("summary.txt", "ended at 3592.0 of 7200.0 minutes: runoff complete (the single-event end "
                                             "with channel routing")}},
     // The long-term end: the flow after the last event below EVENT_MIN_Q,
     // 13 hours before the weather data end.
