@@ -67,6 +67,7 @@ bool dry_skip_allowed(const model_state& ms) {
 bool cutoff_test(model_state& ms) {
   const bool last_event = ms.event_number == ms.num_events;
   if (ms.outlet_discharge < ms.event_min_q) {
+    bool still_surface = false;
     if (last_event) {
       ms.vol_remaining_surface = surface_water_volume(ms);
       const bool held = ms.rain_volume > 0.0 &&
@@ -75,7 +76,7 @@ bool cutoff_test(model_state& ms) {
       if (held) {
         if (surface_still_draining(ms, ms.vol_remaining_surface)) return false;
         end_note(ms, "water left on the surface no longer drains; ending the last event.\n");
-        ms.end_cause = run_end_cause::surface_still;
+        still_surface = true;
       }
     }
     const bool below_cutoff = ms.peak_q < ms.event_min_q;
@@ -83,7 +84,7 @@ bool cutoff_test(model_state& ms) {
     request_event_end(ms);
     if (last_event) {
       ms.running = 0;
-      if (ms.end_cause == run_end_cause::none) ms.end_cause = run_end_cause::event_min_q;
+      ms.end_cause = still_surface ? run_end_cause::surface_still : run_end_cause::event_min_q;
       if (!ms.super_quiet)
         std::printf(below_cutoff ? "simulation ended normally; peak flow after last event fell below cutoff value.\n"
                                  : "simulation ended normally; end of data for last event reached\n");
