@@ -11,6 +11,7 @@ enum error_code : int {
   err_penman_and_deardorff = 7,
   err_two_hydromet_formats = 8,
   err_no_et_method = 9,
+  err_two_rain_sources = 10,
   err_no_precipitation = 11,
   err_long_term_no_redistribution = 20,
   err_no_albedo = 21,

@@ -26,6 +26,10 @@ struct run_carryover {
   bool replace_active = false;
   int replace_count = 0;
   int replace_line_index = 0;
+  // The run of a batch (-b) in progress, from 1, and the batch's run count;
+  // both 0 outside a batch.
+  int batch_run = 0;
+  int batch_runs = 0;
 };
 
 // The record of the run in progress: the one a driver installed, or the

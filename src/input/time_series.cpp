@@ -198,6 +198,7 @@ int read_time_series_block(file_handle& file) {
   std::string line;
   if (!find_block_start(file, line, "TORVA_TS")) return 0;
   time_series* ts = new_time_series();
+  ts->file = file.name;
   if (read_line(line, file) == 1) ts->name = series_name(line);
   if (read_line(line, file) == 1) ts->relative = time_series_line_kind(line) == ts_line_relative ? 1 : 0;
   const bool read = read_points(file, "END_TS", "time series", ts->name, [ts](number_scanner& scan) {
@@ -260,6 +261,7 @@ std::vector<time_series*> read_time_series_columns(file_handle& file, int n, std
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "_%04d", c);
     ts->name = base + suffix;
+    ts->file = file.name;
     columns.push_back(ts);
   }
   std::string line;

@@ -27,6 +27,7 @@ struct time_series {
   std::vector<double> values;  // value at each time
   int relative = 0;            // 1 when the block was marked RELATIVE
   std::string name;
+  std::string file;            // the file it was read from, as opened
   // Interval found by the last look-up, where the next one starts searching.
   // Only a hint: a look-up gives the same value whatever it holds, so threads
   // that read one series at once may overwrite it freely.

@@ -127,10 +127,13 @@ int run_batch(int count, const std::string& input_name) {
   std::printf("TORVA is running in batch mode, and is running %d runs...\n", count);
   int status = 0;
   run_carryover carry;
+  carry.batch_runs = count;
   for (int i = 0; i < count && !stop_requested(); ++i) {
     carry.replace_line_index = i;
+    carry.batch_run = i + 1;
     prefix_files = true;
     prefix_number = i;
+    std::printf("\nrun %d of %d of the batch (its files prefixed %04d_)\n", i + 1, count, i);
     if (run_simulation(input_name, nullptr, carry) != 0) status = 1;
   }
   return status;

@@ -17,6 +17,7 @@ void event_exchange(model_state& ms) {
   if (p.rux && p.rux_event_num_on) {
     if (!ms.super_quiet) std::printf("End of RUX event %d\n", ms.event_number);
     ms.running = 0;
+    ms.end_cause = run_end_cause::rux_event;
   }
   // Between the events of other coupled runs the end tests have already
   // moved the clocks over the dry time. The channel beds take the event's

@@ -65,6 +65,7 @@ void end_single_event(model_state& ms) {
   ms.event_in_progress = 0;
   ms.event_ended = 1;
   ms.running = 0;
+  ms.end_cause = run_end_cause::runoff_complete;
 }
 
 // Moves the clocks of a long-term run over a dry or still spell so that

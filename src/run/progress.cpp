@@ -67,6 +67,7 @@ bool dry_skip_allowed(const model_state& ms) {
 bool cutoff_test(model_state& ms) {
   const bool last_event = ms.event_number == ms.num_events;
   if (ms.outlet_discharge < ms.event_min_q) {
+    bool still_surface = false;
     if (last_event) {
       ms.vol_remaining_surface = surface_water_volume(ms);
       const bool held = ms.rain_volume > 0.0 &&
@@ -75,6 +76,7 @@ bool cutoff_test(model_state& ms) {
       if (held) {
         if (surface_still_draining(ms, ms.vol_remaining_surface)) return false;
         end_note(ms, "water left on the surface no longer drains; ending the last event.\n");
+        still_surface = true;
       }
     }
     const bool below_cutoff = ms.peak_q < ms.event_min_q;
@@ -82,6 +84,7 @@ bool cutoff_test(model_state& ms) {
     request_event_end(ms);
     if (last_event) {
       ms.running = 0;
+      ms.end_cause = still_surface ? run_end_cause::surface_still : run_end_cause::event_min_q;
       if (!ms.super_quiet)
         std::printf(below_cutoff ? "simulation ended normally; peak flow after last event fell below cutoff value.\n"
                                  : "simulation ended normally; end of data for last event reached\n");
@@ -95,6 +98,7 @@ bool cutoff_test(model_state& ms) {
   if (last_event && (ms.water_table || ms.sacramento) && weather_ended) {
     request_event_end(ms);
     ms.running = 0;
+    ms.end_cause = run_end_cause::weather_during_last_event;
     return true;
   }
   return false;
@@ -281,6 +285,7 @@ void check_end(model_state& ms) {
   if (ms.end_time_set && ms.current_time - ms.end_time > ms.time_tolerance) {
     request_event_end(ms);
     ms.running = 0;
+    ms.end_cause = run_end_cause::end_time;
     return;
   }
   bool ended = false;
@@ -288,6 +293,7 @@ void check_end(model_state& ms) {
   if (!ms.long_term && !ms.project.rux && time_due(ms.current_time, ms.event_end_time, ms.time_tolerance)) {
     if (ms.running && ms.tot_time <= 0 && !ms.end_time_set)
       end_note(ms, "No run length given (TOT_TIME 0 and no END_TIME): the run ends after its first pass.\n");
+    if (ms.running) ms.end_cause = run_end_cause::full_time;
     ms.running = 0;
     request_event_end(ms);
     ended = true;

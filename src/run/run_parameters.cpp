@@ -123,6 +123,10 @@ void set_soil(model_state& ms) {
   ms.rate_of_infil = any_method && p.rate_of_infil_on;
 }
 
+bool card_given(const project_cards& p, const char* keyword) {
+  return std::find(p.cards_given.begin(), p.cards_given.end(), keyword) != p.cards_given.end();
+}
+
 void set_precipitation(model_state& ms) {
   const general_cards& g = ms.general;
   const precip_cards& pc = ms.precip;
@@ -187,8 +191,7 @@ void read_run_parameters(const std::string& project_file, model_state& ms) {
 void copy_run_parameters(model_state& ms) {
   const project_cards& p = ms.project;
   const general_cards& g = ms.general;
-  const bool timestep_given =
-      std::find(p.cards_given.begin(), p.cards_given.end(), "timestep") != p.cards_given.end();
+  const bool timestep_given = card_given(p, "timestep");
   std::string fault = card_date_fault(g);
   if (fault.empty()) fault = card_duration_fault(g, ms.precip, timestep_given);
   if (!fault.empty()) {
@@ -338,6 +341,20 @@ bool run_checks(model_state& ms, const option_check (&checks)[N]) {
   return false;
 }
 
+// The rain comes from one source: the later of PRECIP_FILE and PRECIP_UNIF
+// would silently set the other aside.
+bool refuse_two_rain_sources(const model_state& ms) {
+  if (!card_given(ms.project, "precip_file") || !card_given(ms.project, "precip_unif")) return false;
+  print_message(summary_log, "\nError: project file " + ms.project_file_path +
+                                 " gives two rain sources, card PRECIP_FILE (the rain gage file " +
+                                 ms.precip.precip_file +
+                                 ") and card PRECIP_UNIF (uniform rain of RAIN_INTENSITY for RAIN_DURATION); "
+                                 "remove one of the two cards.\n");
+  error_record.set(err_two_rain_sources);
+  error_record.stop = 1;
+  return true;
+}
+
 void print_rux_lines(const model_state& ms) {
   const project_cards& p = ms.project;
   if (!p.rux) return;
@@ -349,6 +366,7 @@ void print_rux_lines(const model_state& ms) {
 }  // namespace
 
 void check_project_options(model_state& ms) {
+  if (refuse_two_rain_sources(ms)) return;
   if (run_checks(ms, checks_before_rux)) return;
   print_rux_lines(ms);
   if (run_checks(ms, rux_checks)) return;

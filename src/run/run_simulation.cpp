@@ -26,6 +26,7 @@
 #include "run/progress.h"
 #include "run/project_file.h"
 #include "run/rainfall_verbs.h"
+#include "run/run_end_note.h"
 #include "run/run_parameters.h"
 #include "base/run_record.h"
 #include "run/run_steps.h"
@@ -33,8 +34,10 @@
 #include "run/subsurface_verbs.h"
 #include "base/team_governor.h"
 #include "base/team_placement.h"
+#include "base/text_format.h"
 #include "base/thread_count.h"
 #include "run/weather_rows.h"
+#include "run/work_given.h"
 #include "base/written_files.h"
 #include "subsurface/subsurface_steps.h"
 #include "transport/transport_steps.h"
@@ -90,6 +93,17 @@ void check_output_folder(model_state&) {
   error_record.stop = 1;
 }
 
+// The runs of a batch differ only by the replacement values they load: a
+// batch without them makes the same run again.
+void warn_batch_without_replacement(model_state& ms) {
+  const run_carryover& carry = carryover();
+  if (carry.batch_runs < 1 || !ms.project.replace_params.empty()) return;
+  print_message(summary_log, format_text("Warning: batch mode (-b%d) without card REPLACE_PARAMS in project file %s: "
+                                         "a batch's runs differ only by the replacement values they load, so "
+                                         "every run of this batch is the same run, with the same values.\n",
+                                         carry.batch_runs, ms.project_file_path.c_str()));
+}
+
 void check_options(model_state& ms) {
   // A calibration trial is a trial whatever the project file says.
   if (ms.calib != nullptr) ms.optimize = 1;
@@ -103,6 +117,7 @@ const setup_row setup_sequence[] = {
     run_row("open the run's files", open_run_files),
     run_row("start-up heading", write_startup_heading, unchecked),
     run_row("cards given twice", [](model_state& ms) { report_repeated_cards(ms.project); }),
+    run_row("a batch without replacement values", warn_batch_without_replacement, unchecked),
     run_row("check the timing", check_run_timing),
     run_row("build the grid", build_grid),
     process_row("ground inputs", setup_phase::ground),
@@ -117,6 +132,7 @@ const setup_row setup_sequence[] = {
     process_row("initial volumes", setup_phase::volumes),
     run_row("clocks", init_run_clocks),
     run_row("shift relative time series", [](model_state& ms) { shift_relative_time_series(ms); }, unchecked),
+    run_row("work given beyond the run's end", check_work_given),
     run_row("analyzers", setup_analyzers, unchecked),
 };
 
@@ -180,8 +196,6 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-enum class run_end { normal, error, stop, interrupted };
-
 // After a signal the pass's writes are done; the run says where it stopped
 // and ends like a run that stopped on an error, keeping what it wrote.
 void report_interrupt(model_state& ms) {
@@ -201,8 +215,10 @@ void report_setup_interrupt(const char* row) {
   print_message(summary_log, text);
 }
 
-run_end run_setup(model_state& ms, std::chrono::steady_clock::time_point start) {
+// The set-up rows in order; `stopped_at` names the row that ended the run.
+run_end run_setup(model_state& ms, std::chrono::steady_clock::time_point start, const char*& stopped_at) {
   for (const setup_row& row : setup_sequence) {
+    stopped_at = row.what;
     if (row.run == nullptr) {
       if (!setup_processes(ms, row.phase)) return run_end::stop;
     } else {
@@ -218,6 +234,7 @@ run_end run_setup(model_state& ms, std::chrono::steady_clock::time_point start) 
       return run_end::stop;
     }
   }
+  stopped_at = "the end of set-up";
   double setup_time = seconds_since(start);
   if (carryover().replace_active) print_replace_usage(ms.summary_file);
   if (!ms.super_quiet) std::printf("total time to init(s): %8.1lf\n", setup_time);
@@ -314,7 +331,8 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
   // gives the first judgement its interval.
   mask_load_meter mask_load(run_record.processors);
 
-  run_end end = run_setup(*ms, start);
+  const char* setup_row = nullptr;
+  run_end end = run_setup(*ms, start, setup_row);
   // A refused set-up leaves no file it made but the summary with its
   // message, out_time.out included; a set-up that stops without a failure
   // (the RUX event list) keeps what it wrote.
@@ -322,9 +340,11 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
   if (end == run_end::normal) {
     stop_noting_written_files();
     end = run_time_loop(*ms, mask_load);
+    setup_row = nullptr;
   } else if (!refused) {
     stop_noting_written_files();
   }
+  say_run_end(*ms, end, setup_row, interrupt_signal());
   const std::string summary_name = ms->summary_file.name;
 
   close_model_files(*ms);
@@ -343,8 +363,9 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
   file_handle out_time;
   if (!refused && open_file_handle(out_time, "out_time.out", "a"))
     std::fprintf(out_time.stream, "total time (s): %8.2lf\n", run_time);
-  if (run_record.processors > 1)
-    std::printf("%d: Run time: %6.2lf(s) \n", run_record.msg_process, run_time);
+  // A run of a batch is named by its place in the batch.
+  if (carry.batch_runs > 0)
+    std::printf("run %d of %d: Run time: %6.2lf(s) \n", carry.batch_run, carry.batch_runs, run_time);
   else
     std::printf("Run time: %6.2lf(s) \n", run_time);
   std::fflush(stdout);

@@ -120,6 +120,17 @@ bool interval_allowed(const char* keyword, const char* card, double minutes, con
   return false;
 }
 
+// An output interval is written every whole number of time steps: one that
+// is not says the interval used.
+void say_interval_used(const char* card, const char* what, double minutes, int passes, double step_s) {
+  const double used_minutes = passes * step_s / 60.0;
+  if (std::fabs(used_minutes - minutes) * 60.0 < clock_tolerance_days * seconds_per_day) return;
+  print_message(summary_log,
+                format_text("Warning: %s %g min is not a whole number of %g s time steps: %s are written every %g "
+                            "min (%d step%s).\n",
+                            card, minutes, step_s, what, used_minutes, passes, passes == 1 ? "" : "s"));
+}
+
 // A run of TOT_TIME without long_term and rux ends at the first pass at or
 // after it; a step longer than the whole run is refused, and a run that
 // cannot end on TOT_TIME says where it ends.
@@ -195,14 +206,17 @@ void check_run_timing(model_state& ms) {
     hyd_minutes = default_hyd_minutes;
   }
   ms.hyd_steps = passes_per_interval(hyd_minutes, ms.time_step);
+  say_interval_used("HYD_FREQ", "hydrographs", hyd_minutes, ms.hyd_steps, ms.time_step);
 
   double map_minutes = g.map_freq;
   if (!(map_minutes > 0.0)) {
     map_minutes = default_map_minutes;
     if (!ms.super_quiet && run_record.msg_process == 0)
-      std::printf("Warning: Write solution time step not specified, defaulting to 6 hours.\n");
+      std::printf("Warning: Write solution time step not specified, defaulting to 6 hours.\n"
+                  "  (card MAP_FREQ, in minutes, gives the map interval)\n");
   }
   ms.map_steps = passes_per_interval(map_minutes, ms.time_step);
+  say_interval_used("MAP_FREQ", "maps", map_minutes, ms.map_steps, ms.time_step);
 
   ms.outlet_slope = g.outslope;
   ms.outlet_row = g.outrow;

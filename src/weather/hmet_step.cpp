@@ -130,6 +130,7 @@ void hmet_step(const weather_view& v) {
   if (!v.control.long_term || !clock_due(wr.hmet_clock, now, clock_tolerance_days)) return;
   wr.hmet_step_taken_s = clock_elapsed_s(wr.hmet_clock, now);
   if (read_due_hour(v) == -1) {
+    wr.hmet_data_ended = 1;
     if (v.event.event_in_progress && v.event.event_number == v.event.num_events) {
       wr.hmet_clock.next = clock_stopped;
     } else {

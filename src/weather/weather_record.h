@@ -95,6 +95,7 @@ struct weather_record {
   // The weather step: its first step of the run is still to come (the skip
   // to a given start date), console lines since the last flush.
   int hmet_first_step = 1;
+  int hmet_data_ended = 0;  // a read found no further weather hour
   int hmet_flush_lines = 0;
   // What the weather step of this pass leaves for the rows after it: the
   // seconds since its last hour when its clock was due (-1: not due), for

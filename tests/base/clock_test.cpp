@@ -224,7 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
                     [](model_state& m) { m.general.map_freq = 0; m.super_quiet = 1; }, 0, 30.0, 30.0, 10, 720, ""},
         timing_case{"step_longer_than_outputs",
                     [](model_state& m) { m.general.timestep = 600.0; m.general.hyd_freq = 1.0; m.general.map_freq = 5; },
-                    0, 600.0, 600.0, 1, 1, ""},
+                    0, 600.0, 600.0, 1, 1,
+                    "Warning: HYD_FREQ 1 min is not a whole number of 600 s time steps: hydrographs are written every "
+                    "10 min (1 step).\n"},
         timing_case{"no_outlet_slope", [](model_state& m) { m.general.outslope = 0.0; }, 56, 30.0, 30.0, 10, 120,
                     ""},
         timing_case{"event_run_needs_no_location",

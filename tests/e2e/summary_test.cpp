@@ -155,10 +155,14 @@ TEST(SummaryE2E, PlainRunEndsWithExactlyTheTotalsBlock) {
   const std::string s = read_file(dir / "summary.txt");
   const std::size_t at = s.find("\n \nSIMULATION TOTALS");
   ASSERT_NE(at, std::string::npos) << s;
-  // The run's closing line follows the totals and ends the file.
+  // The run's closing lines follow the totals and end the file: the
+  // sub-steps line, then, after a blank line, when and why the run ended.
   const std::size_t closing = s.rfind("\noverland sub-steps of the run: ");
   ASSERT_NE(closing, std::string::npos) << s;
-  EXPECT_EQ(s.find('\n', closing + 1), s.size() - 1) << s.substr(closing);
+  const std::size_t ended = s.find("\n\nThe run ended at ", closing);
+  ASSERT_NE(ended, std::string::npos) << s.substr(closing);
+  EXPECT_EQ(s.find('\n', closing + 1), ended) << s.substr(closing);
+  EXPECT_EQ(s.find('\n', ended + 2), s.size() - 1) << s.substr(closing);
   EXPECT_EQ(s.find("sub-steps"), closing + 10);  // no event summary carries it
   const std::string zero = "          0.00";
   EXPECT_EQ(s.substr(at, closing + 1 - at),
