@@ -176,7 +176,8 @@ bool table_has_rows(const mapping_file& file, const table_location& loc, const s
 void report_code(int code, std::string_view text1 = {}, std::string_view text2 = {}, int int1 = 0, int int2 = 0);
 
 // The checklist: one line per table kind, its flag in presence[1..30].
-// Stores and reports code 64 when the file does not open.
+// Stores and reports code 64 when the file does not open; a table card
+// given twice is refused naming both lines, and no flag is set.
 void check_mapping_tables(const std::string& file_name, std::array<int, 31>& presence);
 // Sets the flag of one checklist entry and prints its line.
 void mapping_table_present(int& flag, int card, const std::string& file_name, const std::string& label);

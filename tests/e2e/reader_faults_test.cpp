@@ -774,6 +774,10 @@ const e2e_case whole_mapping_line_cases[] = {
                "double quotes, and nothing else; the line holds text outside the double quotes: \"NUM_CONTAM 1\""),
     decay_line("constituent_row_count_given_twice", "NUM_IDS 1\nID    DESCRIPTION                          VALUES",
                "NUM_IDS 1\nNUM_IDS 1\nID    DESCRIPTION                          VALUES", "line 13: \"NUM_IDS\"" + stands_twice),
+    decay_line("roughness_table_given_twice", "CONTAMINANT_TRANSPORT\n",
+               "ROUGHNESS \"Land use\"\nNUM_IDS 1\nID    DESCRIPTION\n1     Grass" + std::string(75, ' ') +
+                   "0.5\nCONTAMINANT_TRANSPORT\n",
+               "line 7: a second ROUGHNESS table (the first begins on line 3); each table stands once in the file"),
     sediment_line("sediments_card_with_a_value", "SEDIMENTS\n", "SEDIMENTS 1e400\n",
                   "line 7: the SEDIMENTS card line holds its keyword alone; \"1e400\" follows it"),
     sediment_line("sediment_class_with_a_value_after_its_row", silt_row, silt_row + " 7",

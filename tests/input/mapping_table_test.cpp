@@ -283,6 +283,27 @@ TEST_F(MappingTable, ChecklistCountsOfSedimentsAndContaminants) {
   }
 }
 
+// A table given twice would be read from its first card alone: the file is
+// refused naming both lines, before the checklist.
+TEST_F(MappingTable, ChecklistRefusesATableGivenTwice) {
+  const std::string name = file("twice.cmt", "TORVA_INDEX_MAP_TABLES\nROUGHNESS Land\nNUM_IDS 1\n" + column_header +
+                                                 row(1, "0.1") + "ROUGHNESS Land\nNUM_IDS 1\n" + column_header +
+                                                 row(1, "0.2"));
+  std::array<int, 31> presence{};
+  error_record.clear();
+  stdout_capture cap;
+  check_mapping_tables(name, presence);
+  const std::string out = cap.finish();
+  EXPECT_NE(out.find("Error: mapping table file " + name +
+                     ", line 6: a second ROUGHNESS table (the first begins on line 2); each table stands once in the "
+                     "file.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Checking 2D grid"), std::string::npos);
+  EXPECT_EQ(error_record.stop, 1);
+  for (int flag : presence) EXPECT_EQ(flag, 0);
+}
+
 TEST_F(MappingTable, ChecklistOfAMissingFileReportsCode64AndSetsNoFlag) {
   std::array<int, 31> presence{};
   stdout_capture cap;
