@@ -110,6 +110,7 @@ enum class reader_msg : int {
   mapping_row_short,            // the file, the line, the id, the table, the values read, the values taken
   mapping_row_long,             // the file, the line, the id, the table, the values taken, what follows
   mapping_line_missing,         // the file, the line, what belongs there, what stands there
+  mapping_line_refused,         // the file, the line, why
   mapping_id_without_row,       // the index map, row, column, id, table, mapping file
   stream_mapping_count_refused, // the file, the line, the word, the value, why
   series_point_refused,         // the point line, the kind of series, its name, the file, why, the line

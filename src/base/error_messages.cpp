@@ -174,6 +174,7 @@ const std::vector<reader_message_row>& reader_message_table() {
       {mapping_row_short, {S("Error: mapping table file "), F(0), S(", line "), F(1), S(": the row of id "), F(2), S(" in table "), F(3), S(" holds "), F(4), S(" of its "), F(5), S(" values (from column 87 on); each of them is needed.\n")}},
       {mapping_row_long, {S("Error: mapping table file "), F(0), S(", line "), F(1), S(": the row of id "), F(2), S(" in table "), F(3), S(" holds more than its "), F(4), S(" values (from column 87 on): "), F(5), S(" follows them.\n")}},
       {mapping_line_missing, {S("Error: mapping table file "), F(0), S(", line "), F(1), S(": "), F(2), S(", but "), F(3), S(" stands there.\n")}},
+      {mapping_line_refused, {S("Error: mapping table file "), F(0), S(", line "), F(1), S(": "), F(2), S(".\n")}},
       {mapping_id_without_row, {S("Error: index map "), F(0), S(", row "), F(1), S(", column "), F(2), S(": the cell holds id "), F(3), S(", but table "), F(4), S(" of the mapping table file "), F(5), S(" has no row with id "), F(3), S(".\n  Add a row for id "), F(3), S(" to the table or give the cell an id the table holds.\n")}},
       {stream_mapping_count_refused, {S("Error: stream mapping table file "), F(0), S(", line "), F(1), S(": "), F(2), S(" "), F(3), S(" "), F(4), S(".\n")}},
       {series_point_refused, {S("Error: point line "), F(0), S(" of "), F(1), S(" ["), F(2), S("] in file "), F(3), S(" "), F(4), S(": "), F(5), S("\n")}},

@@ -81,6 +81,7 @@ class montecarlo {
   std::unique_ptr<obs_data> obs_;
   bool obs_read_ = false;  // the observed data were read
   file_handle log_file_;
+  std::string input_file_;  // the Monte Carlo input file, for the messages
   std::string project_file_, list_file_, obs_file_;
   int runs_;
   int npar_ = 0;

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "calibration/calibration_drivers.h"
+#include "calibration/name_line.h"
 #include "calibration/obs_data.h"
 #include "calibration/ranked_results.h"
 #include "input/text_reader.h"
@@ -10,12 +11,6 @@
 #include "base/run_record.h"
 
 namespace {
-
-std::string first_token(file_handle& file) {
-  std::string line, token;
-  if (read_line(line, file) == 1) next_token(line, token);
-  return token;
-}
 
 // Whether the rest of a line (after the first number) begins with a "#"
 // comment or holds nothing.
@@ -46,11 +41,18 @@ montecarlo::~montecarlo() = default;
 
 void montecarlo::read_mc_input(const std::string& input_file) {
   input_read_ = 0;
+  input_file_ = input_file;
   file_handle file;
-  if (!open_file_handle(file, input_file, "r")) return;
-  project_file_ = first_token(file);
-  list_file_ = first_token(file);
-  obs_file_ = first_token(file);
+  if (!open_file_handle(file, input_file, "r")) {
+    output_printf("Error: the Monte Carlo input file %s does not open.\n", input_file.c_str());
+    return;
+  }
+  // Each name alone on its line (a comment may follow it).
+  const char* kind = "Monte Carlo input file";
+  if (!read_name_line(file, input_file, 1, kind, "project file", true, project_file_) ||
+      !read_name_line(file, input_file, 2, kind, "replacement parameter list file", true, list_file_) ||
+      !read_name_line(file, input_file, 3, kind, "observed data file", true, obs_file_))
+    return;
   std::string line, token;
   int n = 0;
   const bool has_count = read_line(line, file) == 1;
@@ -116,7 +118,7 @@ void montecarlo::draw_mc_params() {
 
 bool montecarlo::run_mc_trials() {
   if (!input_read_) {
-    output_printf("Error: unable to read the input monte carlo file.\n");
+    output_printf("Error: unable to read the input monte carlo file.\n  (File: %s)\n", input_file_.c_str());
     return false;
   }
   if (!obs_read_) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "calibration/name_line.h"
 #include "input/number_scanner.h"
 #include "input/project_folder.h"
 #include "input/text_reader.h"
@@ -12,116 +13,98 @@
 
 namespace {
 
-// The free-form numbers after the three name lines, read value after value
-// across line ends (white space separates them), with the line of each value
-// for the messages.
-class control_numbers {
+// The lines after the three name lines, each a number_scanner over one line
+// that holds values; blank lines hold none and are passed over.
+class control_lines {
  public:
-  control_numbers(file_handle& control, int first_line) : first_line_(first_line) {
+  control_lines(file_handle& control, int first_line) {
     std::string line;
-    while (read_line(line, control) == 1) lines_.emplace_back(line);
+    for (int at = first_line; read_line(line, control) == 1; ++at) {
+      number_scanner scan(line);
+      if (!scan.at_end()) lines_.push_back({std::move(scan), at});
+    }
   }
-  // 1 when the value was read, 0 when none is left, -1 when the next value
-  // is no such number (fault() says why).
-  int next_int(int& value) {
-    return next([&](number_scanner& s) { return s.next_int(value); });
+  // The next line that holds values, or null at the end of the file.
+  number_scanner* next() {
+    if (at_ >= lines_.size()) return nullptr;
+    line_ = lines_[at_].line;
+    return &lines_[at_++].scan;
   }
-  int next_double(double& value) {
-    return next([&](number_scanner& s) { return s.next_double(value); });
-  }
-  const std::string& fault() const { return fault_; }
-  // Line of the file where the next value is looked for.
-  int line() {
-    skip_ended_lines();
-    return first_line_ + static_cast<int>(at_);
-  }
-  // What is left to read where the next value is looked for; empty when
-  // the file holds nothing more.
-  std::string rest() {
-    skip_ended_lines();
-    return at_ < lines_.size() ? value_text(lines_[at_].rest()) : std::string();
-  }
-  // Line of the value read last.
-  int last_line() const { return last_line_; }
-  // True when the line of the value read last holds nothing more.
-  bool line_done() const {
-    const auto at = static_cast<std::size_t>(last_line_ - first_line_);
-    return at >= lines_.size() || lines_[at].at_end();
-  }
+  // Number in the file of the line taken last.
+  int line() const { return line_; }
 
  private:
-  template <class Read>
-  int next(Read read) {
-    skip_ended_lines();
-    if (at_ >= lines_.size()) return 0;
-    last_line_ = first_line_ + static_cast<int>(at_);
-    if (read(lines_[at_])) return 1;
-    fault_ = lines_[at_].fault();
-    return -1;
-  }
-  void skip_ended_lines() {
-    while (at_ < lines_.size() && lines_[at_].at_end()) ++at_;
-  }
-
-  std::vector<number_scanner> lines_;
+  struct numbered {
+    number_scanner scan;
+    int line;
+  };
+  std::vector<numbered> lines_;
   std::size_t at_ = 0;
-  int first_line_;
-  int last_line_ = 0;
-  std::string fault_;
+  int line_ = 0;
 };
 
 void name_place(const std::string& file, int line) { output_printf("  (File: %s, line %d)\n", file.c_str(), line); }
 
 // A value of the control file that is no number of its kind (`what` names
-// it): the text, the file and its line. False.
-bool refuse_number(const control_numbers& in, const std::string& file, const char* what) {
-  output_printf("Error: the %s %s.\n", what, in.fault().c_str());
-  name_place(file, in.last_line());
+// its line): the text, the file and its line. False.
+bool refuse_number(const number_scanner& scan, const std::string& file, int line, const std::string& what) {
+  output_printf("Error: the %s %s.\n", what.c_str(), scan.fault().c_str());
+  name_place(file, line);
   return false;
 }
 
-// First token of the next line of the control file; empty at its end.
-std::string name_line(file_handle& control) {
-  std::string line, token;
-  if (read_line(line, control) == 1) next_token(line, token);
-  return token;
-}
+// What follows the values of a line, for the refusal of a line that holds
+// more than its values.
+std::string rest_of(const number_scanner& scan) { return quoted_value(value_text(scan.rest())); }
 
 }  // namespace
 
 bool SCEIN(sce_data& sce, file_handle& control, const std::string& name) {
   output_printf(" ENTER THE SCEIN SUBROUTINE --- \n");
-  sce.project_file = name_line(control);
-  if (!sce.project_file.empty()) find_project_folder(sce.project_file);
-  sce.list_file = name_line(control);
-  sce.obs_file = name_line(control);
+  sce.control_name = name;
+  if (!read_name_line(control, name, 1, "control file", "project file", false, sce.project_file)) return false;
+  find_project_folder(sce.project_file);
+  if (!read_name_line(control, name, 2, "control file", "replacement parameter list file", false, sce.list_file) ||
+      !read_name_line(control, name, 3, "control file", "observed data file", false, sce.obs_file))
+    return false;
 
-  control_numbers in(control, 4);
+  // Each line holds its values and nothing more: a value left out or split
+  // in two would move every value after it into the wrong setting.
+  control_lines in(control, 4);
   sce.user_sizes = 0;
-  const int first_values_line = in.line();
   // Two whole numbers, the change criterion, four whole numbers.
-  int got = 1;
+  number_scanner* settings = in.next();
+  sce.settings_line = settings != nullptr ? in.line() : 4;
+  bool read = settings != nullptr;
   for (int* v : {&sce.max_trials, &sce.kstop, &sce.ngs, &sce.seed, &sce.user_sizes, &sce.npar}) {
-    if (got == 1 && v == &sce.ngs) got = in.next_double(sce.pchange);
-    if (got == 1) got = in.next_int(*v);
+    if (read && v == &sce.ngs) read = settings->next_double(sce.pchange);
+    if (read) read = settings->next_int(*v);
   }
-  if (got < 0) return refuse_number(in, name, "settings line");
-  if (got == 0) {
+  if (!read && settings != nullptr && !settings->lacked())
+    return refuse_number(*settings, name, sce.settings_line, "settings line");
+  if (!read) {
     output_printf("Error in your input file. The first line must have 7 parameters.\n");
-    name_place(name, first_values_line);
+    name_place(name, sce.settings_line);
+    return false;
+  }
+  if (!settings->at_end()) {
+    output_printf("Error: the settings line holds more than its seven values (max_trials, kstop, pchange, ngs, seed, "
+                  "user_sizes, npar): %s follows them.\n",
+                  rest_of(*settings).c_str());
+    name_place(name, sce.settings_line);
     return false;
   }
   if (sce.seed == 0) sce.seed = 3737;
   if (sce.npar < 1 || sce.npar > sce_max_parameters) {
     output_printf("Error: the control file gives %d parameters; a calibration takes 1 to %d.\n", sce.npar,
                   sce_max_parameters);
-    name_place(name, first_values_line);
+    name_place(name, sce.settings_line);
     return false;
   }
   if (sce.user_sizes != 0 && sce.user_sizes != 1) {
     output_printf("Error: user_sizes is %d; it must be 0 (default sizes) or 1 (the sizes of the next line).\n",
                   sce.user_sizes);
-    name_place(name, first_values_line);
+    name_place(name, sce.settings_line);
     return false;
   }
   const auto n = static_cast<std::size_t>(sce.npar) + 1;
@@ -129,24 +112,22 @@ bool SCEIN(sce_data& sce, file_handle& control, const std::string& name) {
   sce.lower.assign(n, 0.0);
   sce.upper.assign(n, 0.0);
 
-  // With user sizes on, the six stand together on their own line.
+  // The six sizes stand on their own line, used with user sizes on.
   int sizes[6] = {};
-  const int sizes_line = in.line();
+  number_scanner* size_line = in.next();
+  sce.sizes_line = size_line != nullptr ? in.line() : sce.settings_line + 1;
   for (int& size : sizes) {
-    const bool on_its_line = sce.user_sizes == 0 || in.line() == sizes_line;
-    const int read = on_its_line ? in.next_int(size) : 0;
-    if (read < 0) return refuse_number(in, name, "size line");
-    if (read == 0) {
-      output_printf("Error: the line after the seven settings must hold six integers: npg, nps, nspl, min_ngs, "
-                    "use_initial and print_population.\n");
-      name_place(name, sizes_line);
-      return false;
-    }
+    if (size_line != nullptr && size_line->next_int(size)) continue;
+    if (size_line != nullptr && !size_line->lacked()) return refuse_number(*size_line, name, sce.sizes_line, "size line");
+    output_printf("Error: the line after the seven settings must hold six integers: npg, nps, nspl, min_ngs, "
+                  "use_initial and print_population.\n");
+    name_place(name, sce.sizes_line);
+    return false;
   }
-  if (sce.user_sizes == 1 && !in.line_done()) {
+  if (!size_line->at_end()) {
     output_printf("Error: the line after the seven settings holds more than its six integers: npg, nps, nspl, "
                   "min_ngs, use_initial and print_population.\n");
-    name_place(name, sizes_line);
+    name_place(name, sce.sizes_line);
     return false;
   }
   if (sce.user_sizes == 1) {
@@ -160,15 +141,36 @@ bool SCEIN(sce_data& sce, file_handle& control, const std::string& name) {
 
   for (int i = 1; i <= sce.npar; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    const int line = in.line();
-    int read = 1;
-    for (double* v : {&sce.initial[k], &sce.lower[k], &sce.upper[k]})
-      if (read == 1) read = in.next_double(*v);
-    if (read < 0) return refuse_number(in, name, format_text("line of parameter %d", i).c_str());
-    if (read == 0) {
+    number_scanner* values = in.next();
+    if (values == nullptr) {
       output_printf("Error: the control file ends before the three numbers of parameter %d of %d (initial value, "
                     "lower and upper bound).\n",
                     i, sce.npar);
+      name_place(name, in.line() + 1);
+      return false;
+    }
+    const int line = in.line();
+    int taken = 0;
+    for (double* v : {&sce.initial[k], &sce.lower[k], &sce.upper[k]}) {
+      if (values->next_double(*v)) {
+        ++taken;
+        continue;
+      }
+      if (!values->lacked())
+        return refuse_number(*values, name, line, format_text("line of parameter %d", i));
+      output_printf("Error: the line of parameter %d holds %d of its three numbers (initial value, lower and upper "
+                    "bound); each of them is needed.\n",
+                    i, taken);
+      name_place(name, line);
+      return false;
+    }
+    // A value split in two ("0 01" for "0.01"), or one too many, would
+    // shift the bounds after it.
+    if (!values->at_end()) {
+      output_printf("Error: the control file holds %s after the three numbers of %s; each parameter takes an initial "
+                    "value, a lower and an upper bound, and nothing follows them.\n",
+                    rest_of(*values).c_str(),
+                    (i == sce.npar ? format_text("its last parameter (%d)", i) : format_text("parameter %d", i)).c_str());
       name_place(name, line);
       return false;
     }
@@ -178,13 +180,11 @@ bool SCEIN(sce_data& sce, file_handle& control, const std::string& name) {
       return false;
     }
   }
-  // A value split in two ("0 01" for "0.01"), or one too many, shifts the
-  // bounds after it: whatever follows the last parameter is refused.
-  if (const int after = in.line(); !in.rest().empty()) {
+  if (number_scanner* after = in.next()) {
     output_printf("Error: the control file holds %s after the three numbers of its last parameter (%d); each "
                   "parameter takes an initial value, a lower and an upper bound, and nothing follows them.\n",
-                  quoted_value(in.rest()).c_str(), sce.npar);
-    name_place(name, after);
+                  quoted_value(value_text(after->rest())).c_str(), sce.npar);
+    name_place(name, in.line());
     return false;
   }
   close_file_handle(control);
@@ -192,6 +192,12 @@ bool SCEIN(sce_data& sce, file_handle& control, const std::string& name) {
 }
 
 int sce_check_params(sce_data& sce) {
+  // Where a setting stands: the settings line, or the size line for the
+  // sizes given there.
+  const auto place = [&](bool on_size_line) {
+    if (sce.control_name.empty()) return;
+    name_place(sce.control_name, on_size_line && sce.user_sizes == 1 ? sce.sizes_line : sce.settings_line);
+  };
   if (sce.user_sizes == 0) {
     sce.use_initial = 0;
     sce.print_population = 0;
@@ -202,6 +208,7 @@ int sce_check_params(sce_data& sce) {
   }
   if (sce.ngs < 1 || sce.ngs >= sce_max_population) {
     output_printf(" **ERROR** NUMBER OF COMPLEXES IN INITIAL POPULATION %d IS NOT A VALID CHOICE\n", sce.ngs);
+    place(false);
     return -1;
   }
   int warnings = 0;
@@ -209,24 +216,28 @@ int sce_check_params(sce_data& sce) {
     output_printf(" **WARNING** THE NUMBER OF SHUFFLING LOOPS IN WHICH THE CRITERION VALUE\n");
     output_printf(" MUST CHANGE SHOULD BE GREATER THAN 0 AND LESS THAN 10. kstop = %d WAS\n", sce.kstop);
     output_printf(" WAS SPECIFIED.  BUT kstop = 5 WILL BE USED INSTEAD.\n");
+    place(false);
     sce.kstop = 5;
     ++warnings;
   }
   if (sce.min_ngs < 1 || sce.min_ngs > sce.ngs) {
     output_printf(" **WARNING** THE MINIMUM NUMBER OF COMPLEXES %d IS NOT A VALID CHOICE.\n", sce.min_ngs);
     output_printf(" SET IT TO DEFAULT\n");
+    place(true);
     sce.min_ngs = sce.ngs;
     ++warnings;
   }
   if (sce.npg < 2 || sce.npg > sce_max_population / std::max(sce.ngs, 1)) {
     output_printf(" **WARNING** THE NUMBER OF POINTS IN A COMPLEX %d IS NOT\n", sce.npg);
     output_printf(" A VALID CHOICE, SET IT TO DEFAULT\n");
+    place(true);
     sce.npg = 2 * sce.npar + 1;
     ++warnings;
   }
   if (sce.nps < 2 || sce.nps > sce.npg || sce.nps > sce_max_subcomplex) {
     output_printf(" **WARNING** THE NUMBER OF POINTS IN A SUB-COMPLEX %d IS NOT\n", sce.nps);
     output_printf(" A VALID CHOICE, SET IT TO DEFAULT\n");
+    place(true);
     sce.nps = sce.npar + 1;
     ++warnings;
   }
@@ -237,6 +248,7 @@ int sce_check_params(sce_data& sce) {
   if (static_cast<long long>(sce.npg) * sce.ngs > sce_max_population) {
     output_printf(" **WARNING** THE NUMBER OF POINTS IN INITIAL POPULATION %d EXCEED\n", sce.npg * sce.ngs);
     output_printf(" THE POPULATION LIMIT.  SET NGS TO 2, AND NPG, NPS AND NSPL TO DEFAULTS\n");
+    place(false);
     sce.ngs = 2;
     sce.npg = 2 * sce.npar + 1;
     sce.nspl = 2 * sce.npar + 1;

@@ -26,6 +26,10 @@ struct sce_data {
   file_handle log_file;  // "sce_log_file.txt", opened by the first logged evaluation
   int log_failed = 0;
   std::string project_file, list_file, obs_file;
+  // The control file and the lines of its settings and sizes, for the
+  // messages of the settings' checks (no name: no place is said).
+  std::string control_name;
+  int settings_line = 0, sizes_line = 0;
   int output_open = 0;      // the search writes its progress only when 1
   file_handle output_file;  // "sce_output.out"
   int file_mode = 1;        // 1: trial objective (always, with a control file); 0: plain objective

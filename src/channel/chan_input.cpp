@@ -69,7 +69,10 @@ bool parameter_cards(chan_reader& r) {
       case card_alpha: ok = r.take_real(i, line, id, r.net.chan_alpha); break;
       case card_beta: ok = r.take_real(i, line, id, r.net.chan_beta); break;
       case card_theta: ok = r.take_real(i, line, id, r.net.chan_theta); break;
-      case card_links: ok = r.take_whole(i, line, id, r.net.num_links); break;
+      case card_links:
+        r.links_line = i;
+        ok = r.take_whole(i, line, id, r.net.num_links);
+        break;
       case card_maxnodes: ok = r.take_whole(i, line, id, r.net.max_link_nodes); break;
     }
     if (!ok) return false;
@@ -84,7 +87,8 @@ bool parameter_cards(chan_reader& r) {
                      "Program terminated in read_chan_input.\n");
   r.after_params = i;
   channel_network& net = r.net;
-  if (net.num_links < 1) return r.refuse(format_text("LINKS %d: the network needs at least one link.", net.num_links));
+  if (net.num_links < 1)
+    return r.refuse(r.links_line, format_text("LINKS %d: the network needs at least one link.", net.num_links));
   if (net.max_link_nodes < 1)
     return r.refuse(format_text("MAXNODES %d: links need at least one node.", net.max_link_nodes));
   const long long size = (static_cast<long long>(net.num_links) + 2) * (static_cast<long long>(net.max_link_nodes) + 2);
@@ -208,8 +212,10 @@ bool checks_after_counting(chan_reader& r) {
                                             "These two numbers must be equal.  Therefore, you have a major \n"
                                             "problem with your channel input file.  TORVA cannot proceed.\n"
                                             "Fifteen yard penalty from the line of scrimmage.\n"
-                                            "program terminated.\n",
-                                            net.num_links, r.connect_cards));
+                                            "program terminated.\n"
+                                            "  (File: %s, LINKS %d on line %zu)\n",
+                                            net.num_links, r.connect_cards, r.path.c_str(), net.num_links,
+                                            r.links_line + 1));
   for (int link = 1; link <= net.num_links; ++link) {
     const int type = net.ltype[link];
     if (type == 0)

@@ -19,6 +19,7 @@ struct chan_reader {
   channel_state& state;
   std::vector<std::string> lines;  // the file, line 1 at index 0
   std::size_t after_params = 0;    // index of the line after the fifth parameter card
+  std::size_t links_line = 0;      // index of the LINKS card
 
   // Counts of the counting pass.
   int connect_cards = 0;

@@ -1,4 +1,5 @@
 // The checklist of the mapping table file: which tables a run can read.
+#include <array>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -77,6 +78,32 @@ int flag_with_count_line(mapping_file& file, int card, int count_card) {
   return card == mapping_card_contaminant_transport ? 1 : (loc.map_declared ? 1 : 0);
 }
 
+// A table given twice would be read from its first card line alone and the
+// second passed over without a word: refused, naming both lines (false).
+bool tables_given_once(const std::string& file_name) {
+  mapping_file file;
+  if (!open_mapping_file(file, file_name)) return true;
+  std::string line;
+  bool once = true;
+  if (next_mapping_line(file, line) && line.compare(0, mapping_table_header.size(), mapping_table_header) == 0) {
+    std::array<int, 33> first_line{};  // by table card 1 to 32
+    while (once && next_mapping_line(file, line)) {
+      const int card = mapping_card_id(line);
+      if (card < 1 || card >= static_cast<int>(first_line.size())) continue;
+      int& first = first_line[static_cast<std::size_t>(card)];
+      if (first == 0)
+        first = file.line_number;
+      else
+        once = refuse_line(file, file.line_number,
+                           format_text("a second %s table (the first begins on line %d); each table stands once in "
+                                       "the file",
+                                       mapping_card_text(card).c_str(), first));
+    }
+  }
+  close_mapping_file(file);
+  return once;
+}
+
 }  // namespace
 
 void mapping_table_present(int& flag, int card, const std::string& file_name, const std::string& label) {
@@ -112,6 +139,7 @@ void check_mapping_tables(const std::string& file_name, std::array<int, 31>& pre
     return;
   }
   close_file_handle(probe);
+  if (!tables_given_once(file_name)) return;
   print_line("\nChecking 2D grid mapping tables...\n");
   for (std::size_t i = 0; i < std::size(checklist); ++i)
     mapping_table_present(presence[i + 1], checklist[i].card, file_name, checklist[i].label);

@@ -29,33 +29,59 @@ void print_console(const std::string& text) {
 
 // The value of a keyword line (PRECIP_CONC, PARTITION) read as the next line:
 // keyword_missing when the line is not one, which is then left for the next
-// read; keyword_bad (with the text in `bad`) when its value is no number.
+// read (`found` says what stands there); keyword_bad after the refusal of a
+// line that does not hold one number alone (a value left out is no 0).
 enum keyword_read { keyword_missing, keyword_read_ok, keyword_bad };
-keyword_read read_keyword_value(mapping_file& file, int card, double& value, std::string& bad) {
+keyword_read read_keyword_value(mapping_file& file, int card, int i, const std::string& description, double& value,
+                                std::string& found) {
   std::string line;
-  if (!next_mapping_line(file, line)) return keyword_missing;
+  if (!next_mapping_line(file, line)) {
+    found = "the end of the file";
+    return keyword_missing;
+  }
   if (mapping_card_id(line) != card) {
+    found = quoted_value(line);
     unread_mapping_line(file, std::move(line));
     return keyword_missing;
   }
   std::string keyword;
   next_token(line, keyword);
+  const std::string values = value_text(line);
   value = 0.0;
   std::string token;
-  if (!next_token(line, token)) return keyword_read_ok;  // no value: 0
-  if (real_of(token, value)) return keyword_read_ok;
+  const int got = next_real(line, value, token);
+  std::string why;
+  if (got == 0)
+    why = "gives no " + keyword + " value; it must be a number";
+  else if (got < 0)
+    why = "gives " + keyword + " " + quoted_value(token) + "; it must be a number";
+  else if (!nothing_after(line, false))
+    why = "gives " + keyword + " " + quoted_value(values) + "; it takes one number, and " +
+          quoted_value(value_text(line)) + " follows it";
+  if (why.empty()) return keyword_read_ok;
   value = 0.0;
-  bad = token;
+  print_message(summary_log, reader_text(reader_msg::mapping_line_refused,
+                                         {file.name, std::to_string(file.line_number),
+                                          format_text("contaminant %d (\"%s\") ", i, description.c_str()) + why}));
+  report_code(err_contaminant_tables);
   return keyword_bad;
 }
 
-// A PRECIP_CONC or PARTITION line whose value is no number stops the block.
-void refuse_keyword_value(const mapping_file& file, int i, const std::string& description, const char* keyword,
-                          const std::string& bad) {
-  print_message(summary_log, format_text("Error: mapping table file %s: contaminant %d (\"%s\") gives %s \"%s\"; "
-                                            "it must be a number.\n",
-                                            file.name.c_str(), i, description.c_str(), keyword, bad.c_str()));
-  report_code(err_contaminant_tables);
+// Why the line of a constituent is not its three quoted fields (description,
+// index map name, output file name) and nothing else; empty when it is.
+std::string constituent_line_fault(const std::string& line) {
+  int fields = 0;
+  bool inside = false;
+  for (const char c : line) {
+    if (c == '"') {
+      inside = !inside;
+      if (!inside) ++fields;
+    } else if (!inside && c != ' ' && c != '\t') {
+      return "holds text outside the double quotes";
+    }
+  }
+  if (inside || fields != 3) return format_text("holds %d closed double-quoted fields", fields);
+  return {};
 }
 
 // True when the next line is a line of `card`; it is given back either way.
@@ -99,7 +125,7 @@ bool read_constituent_table(const input_view& v, mapping_file& file, const std::
     if (!map_file.empty()) print_console("no entries found (NUM_IDS is 0)\n");
     return true;
   }
-  skip_table_header(file);
+  if (!skip_table_header(file)) return false;
   table_rows rows;
   if (!read_table_rows(file, mapping_card_contaminant_transport, count, 8, rows)) return false;
   if (map_file.empty()) return true;  // an undeclared map: the table is passed over
@@ -198,6 +224,14 @@ bool read_contaminant_table(const input_view& v, const std::string& file_name, c
       report_code(err_contaminant_tables);
       return false;
     }
+    // The line of the constituent: a count line given again or a field left
+    // out would shift every line after it.
+    if (const std::string why = constituent_line_fault(line); !why.empty())
+      return refuse_line(file, file.line_number,
+                         format_text("constituent %d of %d takes its description, index map name and output file "
+                                     "name, each in double quotes, and nothing else; the line ",
+                                     i, n) +
+                             why + ": " + quoted_value(line));
     std::string description, map_name, output_name;
     take_quoted_field(line, description);
     take_quoted_field(line, map_name);
@@ -207,20 +241,27 @@ bool read_contaminant_table(const input_view& v, const std::string& file_name, c
     (*out.descriptions)[static_cast<std::size_t>(i)] = description;
     (*out.output_names)[static_cast<std::size_t>(i)] = output_name;
 
-    // Each value goes to its constituent's position; a missing line leaves 0 there.
+    // Each value goes to its constituent's position. The concentration in
+    // rain is needed: a run without it would take 0; the PARTITION line may
+    // be left out.
     double value = 0.0;
-    std::string bad;
-    switch (read_keyword_value(file, mapping_card_precip_conc, value, bad)) {
+    std::string found;
+    switch (read_keyword_value(file, mapping_card_precip_conc, i, description, value, found)) {
       case keyword_read_ok: out.precip_conc->position(value_base + i) = value; break;
       case keyword_missing:
-        print_console(format_text("Error in reading the precip concentration of constituent #%d\n", i));
-        break;
-      case keyword_bad: refuse_keyword_value(file, i, description, "PRECIP_CONC", bad); return false;
+        return refuse(format_text("Error in reading the precip concentration of constituent #%d\n", i) +
+                      reader_text(reader_msg::mapping_line_missing,
+                                  {file.name, std::to_string(file.line_number + 1),
+                                   format_text("contaminant %d (\"%s\") needs its PRECIP_CONC line (its "
+                                               "concentration in rain) here",
+                                               i, description.c_str()),
+                                   found}));
+      case keyword_bad: return false;
     }
-    switch (read_keyword_value(file, mapping_card_partition, value, bad)) {
+    switch (read_keyword_value(file, mapping_card_partition, i, description, value, found)) {
       case keyword_read_ok: out.water_soil_partition_coef->position(partition_base + i) = value; break;
       case keyword_missing: break;
-      case keyword_bad: refuse_keyword_value(file, i, description, "PARTITION", bad); return false;
+      case keyword_bad: return false;
     }
 
     std::string checking = "  Checking " + description;

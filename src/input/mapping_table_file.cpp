@@ -199,41 +199,78 @@ bool find_table_index_map(mapping_file& file, int card, std::string& map_file) {
   return true;
 }
 
-bool find_sediment_table(mapping_file& file) { return locate_table(file, mapping_card_sediments).card_found; }
 
 int read_num_ids(mapping_file& file) { return read_count_line(file, mapping_card_num_ids); }
 int read_num_sed(mapping_file& file) { return read_count_line(file, mapping_card_num_sed); }
 int read_num_contam(mapping_file& file) { return read_count_line(file, mapping_card_num_contam); }
 
-void skip_table_header(mapping_file& file) {
+namespace {
+
+bool is_count_card(int card) {
+  return card == mapping_card_num_ids || card == mapping_card_num_sed || card == mapping_card_num_contam;
+}
+
+// A count line or a second PRECIP_CONC line where the column header
+// belongs: a card given twice, refused.
+bool refuse_card_again(const mapping_file& file, const std::string& line) {
+  std::string rest = line, word;
+  next_token(rest, word);
+  return refuse_line(file, file.line_number,
+                     quoted_value(word) + " stands where the table's column header belongs; its count lines and its "
+                                          "PRECIP_CONC line stand once each, before the column header");
+}
+
+}  // namespace
+
+bool skip_table_header(mapping_file& file) {
   std::string line;
-  while (next_mapping_line(file, line))
-    if (mapping_card_id(line) == mapping_card_none) return;
+  while (next_mapping_line(file, line)) {
+    const int card = mapping_card_id(line);
+    if (card == mapping_card_none) return true;
+    if (is_count_card(card)) return refuse_card_again(file, line);
+  }
+  return true;
 }
 
 bool read_precip_conc(mapping_file& file, int m, std::span<double> conc) {
   std::string line;
   if (!next_mapping_line(file, line)) return true;
-  if (mapping_card_id(line) != mapping_card_precip_conc) return true;  // it was the column header
+  const int card = mapping_card_id(line);
+  if (is_count_card(card)) return refuse_card_again(file, line);
+  if (card != mapping_card_precip_conc) return true;  // it was the column header
   std::string keyword;
   next_token(line, keyword);
   for (int i = 1; i <= m; ++i) {
     double value = 0.0;
     std::string token;
-    if (next_real(line, value, token) < 0) {
-      refuse(reader_text(reader_msg::mapping_concentration,
-                         {file.name, std::to_string(file.line_number), std::to_string(i), keyword, quoted_value(token),
-                          number_fault(token, false)}));
-      return false;
-    }
+    const int got = next_real(line, value, token);
+    // A concentration left out is no 0.
+    if (got == 0)
+      return refuse_line(file, file.line_number,
+                         format_text("%s holds %d of its %d concentrations (one per constituent)", keyword.c_str(),
+                                     i - 1, m));
+    if (got < 0)
+      return refuse(reader_text(reader_msg::mapping_concentration,
+                                {file.name, std::to_string(file.line_number), std::to_string(i), keyword,
+                                 quoted_value(token), number_fault(token, false)}));
     if (static_cast<std::size_t>(i) < conc.size()) conc[static_cast<std::size_t>(i)] = value;
   }
-  next_mapping_line(file, line);  // the column header
+  if (!nothing_after(line, false))
+    return refuse_line(file, file.line_number,
+                       format_text("%s holds more than its %d concentrations: %s follows them", keyword.c_str(), m,
+                                   quoted_value(value_text(line)).c_str()));
+  if (!next_mapping_line(file, line)) return true;  // the column header
+  const int header = mapping_card_id(line);
+  if (is_count_card(header) || header == mapping_card_precip_conc) return refuse_card_again(file, line);
   return true;
 }
 
 // ---- Messages ----
 
+
+bool refuse_line(const mapping_file& file, int line, const std::string& why) {
+  return refuse(reader_text(reader_msg::mapping_line_refused, {file.name, std::to_string(line), why}));
+}
 
 bool refuse(const std::string& explanation) {
   print_message(summary_log, explanation);

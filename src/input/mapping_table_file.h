@@ -92,8 +92,6 @@ const index_map_entry* find_declared_map(const std::vector<index_map_entry>& dec
 // CONTAMINANT_TRANSPORT (true at that point, found or not), its map name is
 // declared; map_file receives the index map's file name.
 bool find_table_index_map(mapping_file& file, int card, std::string& map_file);
-// True when the SEDIMENTS card is found.
-bool find_sediment_table(mapping_file& file);
 // The count of a NUM_IDS (NUM_SED, NUM_CONTAM) line read as the next line;
 // 0 when the next line is not one or no value follows its keyword. A value
 // that is not a whole number, or text after it, is refused naming the file
@@ -103,13 +101,20 @@ int read_num_ids(mapping_file& file);
 int read_num_sed(mapping_file& file);
 int read_num_contam(mapping_file& file);
 // Passes over the lines that begin with a card keyword and the first line
-// that does not (the column header); stops at the end of the file.
-void skip_table_header(mapping_file& file);
-// The optional PRECIP_CONC line (its values to conc[1..m]; a missing value
-// reads 0) and the column header after it; without the line, the line read
-// is the column header. A value that is no number is refused (false, the
-// refusal reported).
+// that does not (the column header); stops at the end of the file. A count
+// line (NUM_IDS, NUM_SED, NUM_CONTAM) met there is one given twice: it is
+// refused naming the file and line (false, the refusal reported).
+bool skip_table_header(mapping_file& file);
+// The optional PRECIP_CONC line (its m values to conc[1..m]) and the column
+// header after it; without the line, the line read is the column header. A
+// value that is no number, missing or followed by more is refused, as is a
+// count line or a second PRECIP_CONC line where the column header belongs
+// (false, the refusal reported).
 bool read_precip_conc(mapping_file& file, int m, std::span<double> conc);
+
+// The refusal of line `line` of the file, `why` saying what is wrong with
+// it: reported, false.
+bool refuse_line(const mapping_file& file, int line, const std::string& why);
 
 // The id of a row: blanks, an optional sign and at least one digit at the
 // start of the first six columns; what follows the digits is not read.
@@ -171,7 +176,8 @@ bool table_has_rows(const mapping_file& file, const table_location& loc, const s
 void report_code(int code, std::string_view text1 = {}, std::string_view text2 = {}, int int1 = 0, int int2 = 0);
 
 // The checklist: one line per table kind, its flag in presence[1..30].
-// Stores and reports code 64 when the file does not open.
+// Stores and reports code 64 when the file does not open; a table card
+// given twice is refused naming both lines, and no flag is set.
 void check_mapping_tables(const std::string& file_name, std::array<int, 31>& presence);
 // Sets the flag of one checklist entry and prints its line.
 void mapping_table_present(int& flag, int card, const std::string& file_name, const std::string& label);

@@ -22,9 +22,7 @@ bool refuse_class_row(const mapping_file& file, int klass, const char* what) {
 
 bool read_class_rows(mapping_file& file, int count, ov_sed& sed) {
   std::string line;
-  if (!next_mapping_line(file, line))  // the column header
-    return refuse(format_text("Error: the mapping table file %s ends before the rows of the SEDIMENTS table.\n",
-                                 file.name.c_str()));
+  if (!skip_table_header(file)) return false;  // a NUM_SED line given again stands there
   for (int j = 1; j <= count; ++j) {
     if (!next_mapping_line(file, line))
       return refuse(format_text("Error: the mapping table file %s ends after %d of the %d classes of the "
@@ -36,6 +34,13 @@ bool read_class_rows(mapping_file& file, int count, ov_sed& sed) {
     if (!take_number(rest, sed.part_diam[at])) return refuse_class_row(file, j, "particle diameter");
     if (!take_number(rest, sed.f_bind[at])) return refuse_class_row(file, j, "f_bind");
     if (!next_token(rest, sed.output_filename[at])) return refuse_class_row(file, j, "output file name");
+    // A value split in two would shift the file name: the row holds its four fields alone.
+    if (!nothing_after(rest, false))
+      return refuse_line(file, file.line_number,
+                         format_text("sediment class %d of the SEDIMENTS table holds more than its four fields "
+                                     "(specific gravity, particle diameter, f_bind, output file name): %s follows "
+                                     "them",
+                                     j, quoted_value(value_text(rest)).c_str()));
   }
   return true;
 }
@@ -45,7 +50,14 @@ bool read_class_rows(mapping_file& file, int count, ov_sed& sed) {
 void read_sediment_table(const std::string& file_name, int& class_count, ov_sed& sed) {
   mapping_file file;
   if (!open_table_file(file, file_name)) return;
-  const int count = find_sediment_table(file) ? std::max(read_num_sed(file), 0) : 0;
+  const table_location loc = locate_table(file, mapping_card_sediments);
+  // The card line is the keyword alone.
+  if (loc.card_found && !loc.map_name.empty()) {
+    refuse_line(file, loc.card_line,
+                "the SEDIMENTS card line holds its keyword alone; " + quoted_value(loc.map_name) + " follows it");
+    return;
+  }
+  const int count = loc.card_found ? std::max(read_num_sed(file), 0) : 0;
   class_count = count;
   if (count == 0) return;
   alloc_1d_double(sed.spec_grav, count, "spec_grav");
@@ -74,7 +86,7 @@ bool read_soil_erosion_table(const input_view& v, const std::string& file_name, 
     report_code(err_sediment_class_count, {}, {}, class_count, classes);
     return false;
   }
-  skip_table_header(file);
+  if (!skip_table_header(file)) return false;
   table_rows rows;
   // A missing class fraction would silently make the classes' shares of
   // the soil add up to less than the whole: every value is needed.

@@ -18,7 +18,7 @@ bool read_time_series_index(const input_view& v, const std::string& file_name) {
   const int count = loc.card_found ? read_num_ids(file) : 0;
   if (count == count_refused) return false;
   if (count <= 0) return true;
-  skip_table_header(file);
+  if (!skip_table_header(file)) return false;
   for (int r = 1; r <= count; ++r) {
     std::string line;
     if (!next_mapping_line(file, line))

@@ -54,7 +54,7 @@ bool read_wetland_table(const input_view& v, const std::string& file_name, int& 
   int count = 0;
   if (!open_table(file_name, mapping_card_wetland_properties, file, loc, count) || !table_has_rows(file, loc, table, count))
     return false;
-  skip_table_header(file);
+  if (!skip_table_header(file)) return false;
   table_rows rows;
   if (!read_table_rows(file, mapping_card_wetland_properties, count, 7, rows)) return false;
   close_mapping_file(file);

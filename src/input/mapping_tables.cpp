@@ -47,13 +47,12 @@ bool read_mapping_table(const input_view& v, const std::string& file_name, int c
   mapping_file file;
   table_location loc;
   int count = 0;
-  if (!open_table(file_name, card, file, loc, count)) return false;
+  if (!open_table(file_name, card, file, loc, count) || !table_has_rows(file, loc, table, count)) return false;
   if (constituents > 0 && !precip_conc.empty()) {
     if (!read_precip_conc(file, constituents, precip_conc)) return false;
-  } else {
-    skip_table_header(file);
+  } else if (!skip_table_header(file)) {
+    return false;
   }
-  if (!table_has_rows(file, loc, table, count)) return false;
   table_rows rows;
   if (!read_table_rows(file, card, count, k, rows)) return false;
   close_mapping_file(file);

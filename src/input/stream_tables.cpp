@@ -389,7 +389,10 @@ bool read_stream_mapping_table(const std::string& file_name, int kind, const str
     close_mapping_file(file);
     return false;
   }
-  skip_table_header(file);
+  if (!skip_table_header(file)) {
+    close_mapping_file(file);
+    return false;
+  }
   table_rows rows;
   const bool rows_read = read_table_rows(file, grid_card_of(kind), count, k, rows);
   close_mapping_file(file);

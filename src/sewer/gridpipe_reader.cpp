@@ -60,6 +60,12 @@ struct gpi_reader {
   int read_cells();
 };
 
+// The fields of each line after its keyword: a line holds them and nothing more.
+constexpr const char* pipecells_fields[] = {"count"};
+constexpr const char* numpipes_fields[] = {"pipe count"};
+constexpr const char* cellij_fields[] = {"row", "column"};
+constexpr const char* spipe_fields[] = {"superlink", "pipe", "share"};
+
 int gpi_reader::header() {
   std::string first = lines.empty() ? std::string() : lines[0], token;
   next_token(first, token);
@@ -72,12 +78,13 @@ int gpi_reader::header() {
   if (gridpipe_card_id(second) != gpi_pipecells)
     return stop(format_text("Error in the grid-pipe file %s, line 2.\n", path.c_str()) +
                 "The second card in the grid-pipe file must be PIPECELLS\nFile format error, program terminating.\n");
-  superlink_fields f = superlink_fields::tokens_of(second);
+  superlink_fields f = superlink_fields::tokens_of(second), whole = f;
   int n = 0;
   if (!f.take_int("count", n) || n < 1)
     return stop(format_text("Error in the grid-pipe file %s, line 2.\n", path.c_str()) +
                 "The number of PIPECELLS in the gridpipe (.gpi) file\n"
                 "must be greater than 0.  File format error, program terminating\n");
+  if (!whole.holds("PIPECELLS", pipecells_fields)) return refuse(1, whole.why());
   // Every cell takes a CELLIJ and a NUMPIPES line of its own.
   if (static_cast<std::size_t>(n) > lines.size() / 2)
     return refuse(1, format_text("PIPECELLS %d, but the file has only %zu lines", n, lines.size()));
@@ -106,7 +113,7 @@ int gpi_reader::count_pipes() {
     if (gridpipe_card_id(line) != gpi_numpipes) continue;
     superlink_fields f = superlink_fields::tokens_of(line);
     int m = 0;
-    if (!f.take_int("pipe count", m)) return refuse(i, f.why());
+    if (!f.holds("NUMPIPES", numpipes_fields) || !f.take_int("pipe count", m)) return refuse(i, f.why());
     if (++counted > net.n_pipecells)
       return refuse(i, format_text("NUMPIPES line %d of a file of PIPECELLS %d", counted, net.n_pipecells));
     // Every entry takes an SPIPE line of its own.
@@ -147,7 +154,8 @@ int gpi_reader::read_cells() {
     if (id == gpi_cellij) {
       if (const int rc = complete(i); rc != superlink_read_done) return rc;
       int row = 0, col = 0;
-      if (!f.take_int("row", row) || !f.take_int("column", col)) return refuse(i, f.why());
+      if (!f.holds("CELLIJ", cellij_fields) || !f.take_int("row", row) || !f.take_int("column", col))
+        return refuse(i, f.why());
       if (c + 1 > n) return refuse(i, format_text("CELLIJ line %d of a file of PIPECELLS %d", c + 1, n));
       const std::string why = cell_problem(grid, row, col);
       if (!why.empty()) return refuse(i, "CELLIJ " + why);
@@ -159,7 +167,8 @@ int gpi_reader::read_cells() {
       if (c == 0) return refuse(i, "SPIPE line before any CELLIJ line");
       int l = 0, p = 0;
       double share = 0.0;
-      if (!f.take_int("superlink", l) || !f.take_int("pipe", p) || !f.take_double("share", share))
+      if (!f.holds("SPIPE", spipe_fields) || !f.take_int("superlink", l) || !f.take_int("pipe", p) ||
+          !f.take_double("share", share))
         return refuse(i, f.why());
       if (k + 1 > net.gpi_ncellsingrid[static_cast<std::size_t>(c)])
         return refuse(i, format_text("more SPIPE lines in pipe cell %d than its NUMPIPES %d", c,

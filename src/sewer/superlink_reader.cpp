@@ -120,6 +120,19 @@ bool mistyped_record(const std::string& line) {
   return numbers > 0;
 }
 
+// The fields of each record after its keyword, in order: a line holds them
+// all and nothing more, so a value left out or split in two is refused
+// rather than the values after it being read one field early or late.
+constexpr const char* connect_fields[] = {"superlink number", "upstream superjunction", "downstream superjunction"};
+constexpr const char* sjunc_fields[] = {"superjunction number", "ground elevation", "bottom elevation",
+                                        "plan area", "inlet type", "row", "column", "grate side length",
+                                        "grate diameter"};
+constexpr const char* slink_fields[] = {"superlink number", "pipe count"};
+constexpr const char* node_fields[] = {"node number", "ground elevation", "invert elevation", "plan area",
+                                       "inlet type", "row", "column", "grate side length", "grate diameter"};
+constexpr const char* pipe_fields[] = {"pipe number", "section type", "diameter", "width", "slope",
+                                       "Manning roughness", "length", "conductivity", "drain spacing"};
+
 // The fields that SJUNC and NODE lines share after their number.
 struct point_values {
   double ground = 0.0, low = 0.0, area = 0.0;  // ground, bottom or invert elevation, plan area
@@ -156,7 +169,8 @@ int network_reader::first_pass() {
     } else if (kw == "SLINK") {
       f.skip();
       int l = 0, n = 0;
-      if (!f.take_int("superlink number", l) || !f.take_int("pipe count", n)) return refuse(i, f.why());
+      if (!f.holds(kw, slink_fields) || !f.take_int("superlink number", l) || !f.take_int("pipe count", n))
+        return refuse(i, f.why());
       if (n < 1) return refuse(i, format_text("superlink %d has %d pipes; a superlink has at least one", l, n));
       // Its block holds a NODE line per node and a PIPE line per pipe.
       if (2 * static_cast<long long>(n) + 1 > static_cast<long long>(lines.size() - i - 1))
@@ -342,7 +356,7 @@ int network_reader::ends() {
 
 int network_reader::connect(std::size_t i, superlink_fields& f) {
   int l = 0, us = 0, ds = 0;
-  if (!f.take_int("superlink number", l) || !f.take_int("upstream superjunction", us) ||
+  if (!f.holds("CONNECT", connect_fields) || !f.take_int("superlink number", l) || !f.take_int("upstream superjunction", us) ||
       !f.take_int("downstream superjunction", ds))
     return refuse(i, f.why());
   if (!in_range(l, 1, net.n_slink))
@@ -362,7 +376,9 @@ int network_reader::connect(std::size_t i, superlink_fields& f) {
 int network_reader::sjunc(std::size_t i, superlink_fields& f) {
   int j = 0;
   point_values v;
-  if (!f.take_int("superjunction number", j) || !take_point(f, "bottom elevation", v)) return refuse(i, f.why());
+  if (!f.holds("SJUNC", sjunc_fields) || !f.take_int("superjunction number", j) ||
+      !take_point(f, "bottom elevation", v))
+    return refuse(i, f.why());
   if (!in_range(j, 1, net.n_sjunc))
     return refuse(i, format_text("superjunction %d is not one of the %d superjunctions (SJUNC lines)", j,
                                     net.n_sjunc));
@@ -390,7 +406,8 @@ int network_reader::sjunc(std::size_t i, superlink_fields& f) {
 int network_reader::slink_block(std::size_t& i, superlink_fields& f) {
   const std::size_t head = i;
   int l = 0, n = 0;
-  if (!f.take_int("superlink number", l) || !f.take_int("pipe count", n)) return refuse(i, f.why());
+  if (!f.holds("SLINK", slink_fields) || !f.take_int("superlink number", l) || !f.take_int("pipe count", n))
+    return refuse(i, f.why());
   if (!in_range(l, 1, net.n_slink))
     return refuse(i, format_text("superlink %d is not one of the %d superlinks (CONNECT lines)", l, net.n_slink));
   long& seen = slink_at[static_cast<std::size_t>(l)];
@@ -437,7 +454,8 @@ int network_reader::slink_block(std::size_t& i, superlink_fields& f) {
 int network_reader::node(std::size_t i, superlink_fields& f, int l, int n, std::vector<char>& seen) {
   int k = 0;
   point_values v;
-  if (!f.take_int("node number", k) || !take_point(f, "invert elevation", v)) return refuse(i, f.why());
+  if (!f.holds("NODE", node_fields) || !f.take_int("node number", k) || !take_point(f, "invert elevation", v))
+    return refuse(i, f.why());
   if (!in_range(k, 1, n + 1))
     return refuse(i, format_text("node %d is not one of the %d nodes of superlink %d", k, n + 1, l));
   char& once = seen[static_cast<std::size_t>(k)];
@@ -464,7 +482,7 @@ int network_reader::node(std::size_t i, superlink_fields& f, int l, int n, std::
 int network_reader::pipe(std::size_t i, superlink_fields& f, int l, int n, std::vector<char>& seen) {
   int k = 0, type = 0;
   double dia = 0.0, w = 0.0, slope = 0.0, rough = 0.0, len = 0.0, cond = 0.0, spacing = 0.0;
-  if (!f.take_int("pipe number", k) || !f.take_int("section type", type) || !f.take_double("diameter", dia) ||
+  if (!f.holds("PIPE", pipe_fields) || !f.take_int("pipe number", k) || !f.take_int("section type", type) || !f.take_double("diameter", dia) ||
       !f.take_double("width", w) || !f.take_double("slope", slope) || !f.take_double("Manning roughness", rough) ||
       !f.take_double("length", len) || !f.take_double("conductivity", cond) ||
       !f.take_double("drain spacing", spacing))

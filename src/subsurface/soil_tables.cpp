@@ -34,7 +34,7 @@ bool read_well_table(groundwater_record& groundwater, const input_view& v, const
   table_location loc;
   int count = 0;
   if (!open_table(file_name, mapping_card_well_table, file, loc, count) || !table_has_rows(file, loc, table, count)) return false;
-  skip_table_header(file);
+  if (!skip_table_header(file)) return false;
   table_rows rows;
   if (!read_table_rows(file, mapping_card_well_table, count, 3, rows)) return false;
   close_mapping_file(file);

@@ -48,13 +48,17 @@ bool read_lake_file(file_handle& file, int lake_count, std::vector<olake_data>& 
     int number = 0;
     double level = 0.0, volume = 0.0;
     number_scanner scan(line, number_scanner::delimiters);
-    // The volume, only echoed, may be left out.
-    const bool read = scan.next_int(number) && scan.next_double(level) && scan.next_double_or_none(volume);
+    // The line holds its three values and nothing more: a value left out is
+    // no 0, and a level of a line one value short is no level.
+    const bool read = scan.next_int(number) && scan.next_double(level) && scan.next_double(volume);
     if (!read || !scan.at_end()) {
+      const std::string why = !scan.fault().empty() && !scan.lacked() ? scan.fault()
+                              : scan.lacked() ? format_text("holds %d of these 3 values", count_tokens(line))
+                                              : "holds more: " + quoted_value(value_text(scan.rest())) +
+                                                    " follows its volume";
       stop_on_stderr(format_text("Error in the overland lake input data file %s, line %d: LAKE takes a lake number "
                                  "(a whole number), a water-surface elevation and a volume; it %s.\n",
-                                 name.c_str(), line_number,
-                                 scan.fault().empty() ? "holds more" : scan.fault().c_str()),
+                                 name.c_str(), line_number, why.c_str()),
                      name);
       return false;
     }

@@ -162,8 +162,27 @@ TEST_F(SceControl, ReadsTheFileAndRefusesWhatCannotRun) {
   };
   const control_case cases[] = {
       {"seed 0 becomes 3737", "p.prj\nlist.txt\nobs.txt\n100 5 0.01 2 0 0 2\n0 0 0 0 0 0\n0.5 0 1\n1 -2 2\n", true, ""},
-      {"values spread over lines", "p.prj\nlist.txt\nobs.txt\n100 5\n0.01 2 0 0 2 0 0 0 0 0 0 0.5 0 1 1 -2 2\n", true,
-       ""},
+      // Each line holds its values: the settings are not taken from the line below.
+      {"values spread over lines", "p.prj\nlist.txt\nobs.txt\n100 5\n0.01 2 0 0 2 0 0 0 0 0 0 0.5 0 1 1 -2 2\n", false,
+       "Error in your input file. The first line must have 7 parameters.\n  (File: sce.in, line 4)"},
+      {"a settings line of eight", "p.prj\nl\no\n100 5 0.01 2 7 0 2 9\n0 0 0 0 0 0\n0.5 0 1\n1 -2 2\n", false,
+       "Error: the settings line holds more than its seven values (max_trials, kstop, pchange, ngs, seed, user_sizes, "
+       "npar): \"9\" follows them.\n  (File: sce.in, line 4)"},
+      {"a parameter line one value short", "p.prj\nl\no\n100 5 0.01 2 7 0 2\n0 0 0 0 0 0\n0.5 0\n1 -2 2\n", false,
+       "Error: the line of parameter 1 holds 2 of its three numbers (initial value, lower and upper bound); each of "
+       "them is needed.\n  (File: sce.in, line 6)"},
+      {"a parameter line of four", "p.prj\nl\no\n100 5 0.01 2 7 0 2\n0 0 0 0 0 0\n0.5 0 1 1\n-2 2\n", false,
+       "Error: the control file holds \"1\" after the three numbers of parameter 1; each parameter takes"},
+      // A name line holds the name alone.
+      {"a project name with a number after it", "p.prj 2147483648\nl\no\n100 5 0.01 2 7 0 1\n0 0 0 0 0 0\n0.5 0 1\n",
+       false,
+       "Error: line 1 of the control file holds the name of the project file and nothing more (a name with blanks "
+       "stands in double quotes); \"2147483648\" follows \"p.prj\".\n  (File: sce.in, line 1)"},
+      {"an observation file name with a mark after it", "p.prj\nl\no.txt #\n100 5 0.01 2 7 0 1\n0 0 0 0 0 0\n0.5 0 1\n",
+       false, "\"#\" follows \"o.txt\".\n  (File: sce.in, line 3)"},
+      {"an empty list line", "p.prj\n\no\n100 5 0.01 2 7 0 1\n0 0 0 0 0 0\n0.5 0 1\n", false,
+       "Error: the control file names the replacement parameter list file on line 2; that line holds no name.\n"
+       "  (File: sce.in, line 2)"},
       {"six settings only", "p.prj\nl\no\n100 5 0.01 2 7 0\n", false,
        "Error in your input file. The first line must have 7 parameters.\n  (File: sce.in, line 4)"},
       {"bounds in the wrong order", "p.prj\nl\no\n100 5 0.01 2 7 0 2\n0 0 0 0 0 0\n0.5 0 1\n1 2 -2\n", false,

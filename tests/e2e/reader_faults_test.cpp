@@ -656,5 +656,207 @@ const e2e_case whole_rain_file_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(WholeRainFileValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_rain_file_cases), name_of);
 
+// ==== Lines held whole: a line of the lake file, the storm-sewer network,
+// the mapping table and the calibration control files holds exactly its
+// fields. A value split in two, text after the line's last field or a line
+// one value short is refused at set-up naming the file and the line (exit
+// 1), as is a card given again where it may stand once. ====
+
+// ---- Overland lake file (lakes/bowl_lake.txt: LAKE 1 99.95 9500.0 on line 3) ----
+
+const std::string bowl_lake = "LAKE 1 99.95 9500.0";
+
+e2e_case lake_line(std::string name, const std::string& written, std::string message) {
+  return refused_in_summary(std::move(name), "lakes", "lake_rain.prj", {{"bowl_lake.txt", {{bowl_lake, written}}}},
+                            "Error in the overland lake input data file bowl_lake.txt, line 3: LAKE takes a lake "
+                            "number (a whole number), a water-surface elevation and a volume; it " +
+                                std::move(message));
+}
+
+const e2e_case whole_lake_cases[] = {
+    // The volume would be taken for the water level: 9,500 m.
+    lake_line("one_value_short", "LAKE 1 9500.0", "holds 2 of these 3 values.\n"),
+    lake_line("level_split_by_a_blank", "LAKE 1 99 .95 9500.0", "holds more: \"9500.0\" follows its volume.\n"),
+    lake_line("level_with_a_decimal_comma", "LAKE 1 99,95 9500.0", "holds more: \"9500.0\" follows its volume.\n"),
+    lake_line("text_after_the_volume", "LAKE 1 99.95 9500.0 m3", "holds more: \"m3\" follows its volume.\n"),
+    lake_line("level_with_its_unit", "LAKE 1 99.95m 9500.0", "holds \"99.95m\", which is not a number.\n"),
+    refused_in_summary("card_given_twice", "lakes", "lake_rain.prj",
+                       {{"bowl_lake.txt", {{bowl_lake, bowl_lake + "\nLAKE 1 99.0 9000.0"}}}},
+                       "LAKE card for lake 1 given twice in the overland lake input data file\n"
+                       "(lakes 1 to 1 need one card each).\n"),
+};
+INSTANTIATE_TEST_SUITE_P(WholeLakeLines, ReaderFaultsE2E, ::testing::ValuesIn(whole_lake_cases), name_of);
+
+// ---- Superlink network file (sewer/network.sl: CONNECT on line 3, SJUNC 2
+// on line 5, SLINK on line 6, NODE 3 on line 9, PIPE 2 on line 11) ----
+
+const std::string node3 = "NODE 3 99.0 96.6 0.5 0 1 6 0.0 0.0";
+const std::string pipe2 = "PIPE 2 1 0.3 0.0 0.01 0.013 20.0 0.0 0.0";
+const std::string sjunc2 = "SJUNC 2 99.0 96.0 1.0 888 1 6 0.0 0.0";
+const std::string node_takes = "NODE takes 9 values (node number, ground elevation, invert elevation, plan area, "
+                               "inlet type, row, column, grate side length, grate diameter); the line holds ";
+const std::string sjunc_takes = "SJUNC takes 9 values (superjunction number, ground elevation, bottom elevation, "
+                                "plan area, inlet type, row, column, grate side length, grate diameter); the line "
+                                "holds ";
+
+e2e_case network_line(std::string name, const std::string& from, const std::string& to, std::string message) {
+  return refused(std::move(name), "sewer", {"steady.prj"}, {{"network.sl", {{from, to}}}},
+                 {"Error in the superlink network file network.sl, " + std::move(message) + ".\n"});
+}
+
+const e2e_case whole_network_cases[] = {
+    network_line("node_with_a_value_after_its_row", node3, node3 + " 5",
+                 "line 9: " + node_takes + "10: \"3 99.0 96.6 0.5 0 1 6 0.0 0.0 5\""),
+    network_line("node_with_a_word_after_its_row", node3, node3 + " xyz",
+                 "line 9: " + node_takes + "10: \"3 99.0 96.6 0.5 0 1 6 0.0 0.0 xyz\""),
+    network_line("node_invert_split_by_a_blank", node3, "NODE 3 99.0 96 .6 0.5 0 1 6 0.0 0.0",
+                 "line 9: " + node_takes + "10: \"3 99.0 96 .6 0.5 0 1 6 0.0 0.0\""),
+    network_line("node_without_its_ground_elevation", node3, "NODE 3 96.6 0.5 0 1 6 0.0 0.0",
+                 "line 9: " + node_takes + "8: \"3 96.6 0.5 0 1 6 0.0 0.0\""),
+    network_line("pipe_with_a_value_after_its_row", pipe2, pipe2 + " 7",
+                 "line 11: PIPE takes 9 values (pipe number, section type, diameter, width, slope, Manning roughness, "
+                 "length, conductivity, drain spacing); the line holds 10: \"2 1 0.3 0.0 0.01 0.013 20.0 0.0 0.0 7\""),
+    network_line("connect_with_a_value_after_its_row", "CONNECT 1 1 2", "CONNECT 1 1 2 inf",
+                 "line 3: CONNECT takes 3 values (superlink number, upstream superjunction, downstream superjunction); "
+                 "the line holds 4: \"1 1 2 inf\""),
+    network_line("slink_with_a_value_after_its_row", "SLINK 1 2", "SLINK 1 2 0",
+                 "line 6: SLINK takes 2 values (superlink number, pipe count); the line holds 3: \"1 2 0\""),
+    network_line("junction_without_its_ground_elevation", sjunc2, "SJUNC 2 96.0 1.0 888 1 6 0.0 0.0",
+                 "line 5: " + sjunc_takes + "8: \"2 96.0 1.0 888 1 6 0.0 0.0\""),
+    network_line("junction_with_a_carriage_return_inside", sjunc2, "SJUNC 2 99.0 96.0 1.0 888 1 6 0.0\r 0.0",
+                 "line 5: the grate side length \"0.0\\x0D\" is not a number"),
+    network_line("junction_given_twice", sjunc2, sjunc2 + "\n" + sjunc2,
+                 "line 6: superjunction 2 is given again (first on line 5)"),
+};
+INSTANTIATE_TEST_SUITE_P(WholeNetworkLines, ReaderFaultsE2E, ::testing::ValuesIn(whole_network_cases), name_of);
+
+// ---- Mapping table lines (ov_contam/decay.cmt: the constituent's line 9,
+// PRECIP_CONC 5.0 on line 10, PARTITION 0.0 on line 11, its NUM_IDS on line
+// 12; erosion/erosion.cmt: SEDIMENTS on line 7, NUM_SED 2 on line 8, the
+// silt class on line 10, SOIL_EROSION_PROPS's NUM_SED on line 14) ----
+
+e2e_case decay_line(std::string name, const std::string& from, const std::string& to, std::string message) {
+  return refused(std::move(name), "ov_contam", {"decay.prj"}, {{"decay.cmt", {{from, to}}}},
+                 {"Error: mapping table file decay.cmt, " + std::move(message) + ".\n"});
+}
+
+e2e_case sediment_line(std::string name, const std::string& from, const std::string& to, std::string message) {
+  return refused(std::move(name), "erosion", {"plane.prj"}, {{"erosion.cmt", {{from, to}}}},
+                 {"Error: mapping table file erosion.cmt, " + std::move(message) + ".\n"});
+}
+
+const std::string silt_row = "Silt                                    2.65 0.05 0.0 silt.out";
+const std::string class_fields = "sediment class 1 of the SEDIMENTS table holds more than its four fields (specific "
+                                 "gravity, particle diameter, f_bind, output file name): ";
+const std::string stands_twice = " stands where the table's column header belongs; its count lines and its "
+                                 "PRECIP_CONC line stand once each, before the column header";
+
+const e2e_case whole_mapping_line_cases[] = {
+    decay_line("partition_with_text_after_it", "PARTITION 0.0", "PARTITION 1000000 junk",
+               "line 11: contaminant 1 (\"Decayer\") gives PARTITION \"1000000 junk\"; it takes one number, and "
+               "\"junk\" follows it"),
+    decay_line("partition_left_out", "PARTITION 0.0", "PARTITION",
+               "line 11: contaminant 1 (\"Decayer\") gives no PARTITION value; it must be a number"),
+    decay_line("precip_concentration_split_by_a_blank", "PRECIP_CONC 5.0", "PRECIP_CONC 5 .0",
+               "line 10: contaminant 1 (\"Decayer\") gives PRECIP_CONC \"5 .0\"; it takes one number, and \".0\" "
+               "follows it"),
+    // A failure said and run on before: the run now stops.
+    refused("precip_concentration_line_missing", "ov_contam", {"decay.prj"}, {{"decay.cmt", {{"PRECIP_CONC 5.0\n", ""}}}},
+            {"Error in reading the precip concentration of constituent #1\nError: mapping table file decay.cmt, line "
+             "10: contaminant 1 (\"Decayer\") needs its PRECIP_CONC line (its concentration in rain) here, but "
+             "\"PARTITION 0.0\" stands there.\n"}),
+    decay_line("constituent_line_one_field_short", "\"Decayer\" \"Land use\" \"decayer\"", "\"Decayer\" \"Land use\"",
+               "line 9: constituent 1 of 1 takes its description, index map name and output file name, each in "
+               "double quotes, and nothing else; the line holds 2 closed double-quoted fields: \"\"Decayer\" \"Land "
+               "use\"\""),
+    decay_line("contaminant_count_given_twice", "NUM_CONTAM 1\n", "NUM_CONTAM 1\nNUM_CONTAM 1\n",
+               "line 9: constituent 1 of 1 takes its description, index map name and output file name, each in "
+               "double quotes, and nothing else; the line holds text outside the double quotes: \"NUM_CONTAM 1\""),
+    decay_line("constituent_row_count_given_twice", "NUM_IDS 1\nID    DESCRIPTION                          VALUES",
+               "NUM_IDS 1\nNUM_IDS 1\nID    DESCRIPTION                          VALUES", "line 13: \"NUM_IDS\"" + stands_twice),
+    decay_line("roughness_table_given_twice", "CONTAMINANT_TRANSPORT\n",
+               "ROUGHNESS \"Land use\"\nNUM_IDS 1\nID    DESCRIPTION\n1     Grass" + std::string(75, ' ') +
+                   "0.5\nCONTAMINANT_TRANSPORT\n",
+               "line 7: a second ROUGHNESS table (the first begins on line 3); each table stands once in the file"),
+    sediment_line("sediments_card_with_a_value", "SEDIMENTS\n", "SEDIMENTS 1e400\n",
+                  "line 7: the SEDIMENTS card line holds its keyword alone; \"1e400\" follows it"),
+    sediment_line("sediment_class_with_a_value_after_its_row", silt_row, silt_row + " 7",
+                  "line 10: " + class_fields + "\"7\" follows them"),
+    sediment_line("sediment_gravity_split_by_a_blank", silt_row, "Silt                                    2 .65 0.05 0.0 silt.out",
+                  "line 10: " + class_fields + "\"silt.out\" follows them"),
+    refused("sediment_class_one_value_short", "erosion", {"plane.prj"},
+            {{"erosion.cmt", {{silt_row, "Silt                                    2.65 0.05 silt.out"}}}},
+            {"Error: mapping table file erosion.cmt, line 10: sediment class 1 of the SEDIMENTS table lacks its "
+             "f_bind"}),
+    sediment_line("sediment_count_given_twice", "NUM_SED 2\nDESCRIPTION", "NUM_SED 2\nNUM_SED 3\nDESCRIPTION",
+                  "line 9: \"NUM_SED\"" + stands_twice),
+    sediment_line("erosion_class_count_given_twice", "NUM_SED 2\nID", "NUM_SED 2\nNUM_SED 2\nID",
+                  "line 15: \"NUM_SED\"" + stands_twice),
+};
+INSTANTIATE_TEST_SUITE_P(WholeMappingTableLines, ReaderFaultsE2E, ::testing::ValuesIn(whole_mapping_line_cases), name_of);
+
+// ---- SCE control and Monte Carlo input files (calibration: the control
+// file written whole as ctl.in; mc.in) ----
+
+e2e_case control_file(std::string name, const std::string& text, std::string message) {
+  return {.name = std::move(name),
+          .fixture = "calibration",
+          .args = {"-c", "ctl.in"},
+          .exit_status = 1,
+          .stdout_has = {std::move(message), "Error: unable to successufully setup SCE-UA. Unable to run.\n  (File: ctl.in)\n"},
+          .stdout_lacks = {"ENTER THE SCEUA SUBROUTINE"},
+          .files_absent = {"sce_best.out"},
+          .edits = {{"ctl.in", {{"", text}}}}};
+}
+
+const std::string control_settings = "60 3 0.001 2 3737 0 1\n0 0 0 0 0 0\n0.03 0.01 0.2\n";
+
+const e2e_case whole_control_cases[] = {
+    control_file("project_name_with_a_number_after_it", "twin.prj 2147483648\ntwin_params.txt\ntwin_obs.txt\n" + control_settings,
+                 "Error: line 1 of the control file holds the name of the project file and nothing more (a name with "
+                 "blanks stands in double quotes); \"2147483648\" follows \"twin.prj\".\n  (File: ctl.in, line 1)\n"),
+    control_file("observation_name_with_a_mark_after_it", "twin.prj\ntwin_params.txt\ntwin_obs.txt #\n" + control_settings,
+                 "Error: line 3 of the control file holds the name of the observed data file and nothing more (a name "
+                 "with blanks stands in double quotes); \"#\" follows \"twin_obs.txt\".\n  (File: ctl.in, line 3)\n"),
+    control_file("parameter_list_name_left_out", "twin.prj\n\ntwin_obs.txt\n" + control_settings,
+                 "Error: the control file names the replacement parameter list file on line 2; that line holds no "
+                 "name.\n  (File: ctl.in, line 2)\n"),
+    control_file("settings_line_one_value_short", "twin.prj\ntwin_params.txt\ntwin_obs.txt\n60 3 0.001 2 3737 0\n0 0 0 0 0 0\n0.03 0.01 0.2\n",
+                 "Error in your input file. The first line must have 7 parameters.\n  (File: ctl.in, line 4)\n"),
+    control_file("change_criterion_split_by_a_blank",
+                 "twin.prj\ntwin_params.txt\ntwin_obs.txt\n60 3 0.0 01 2 3737 0 1\n0 0 0 0 0 0\n0.03 0.01 0.2\n",
+                 "Error: the settings line holds more than its seven values (max_trials, kstop, pchange, ngs, seed, "
+                 "user_sizes, npar): \"1\" follows them.\n  (File: ctl.in, line 4)\n"),
+    control_file("parameter_line_one_value_short", "twin.prj\ntwin_params.txt\ntwin_obs.txt\n60 3 0.001 2 3737 0 1\n0 0 0 0 0 0\n0.03 0.2\n",
+                 "Error: the line of parameter 1 holds 2 of its three numbers (initial value, lower and upper bound); "
+                 "each of them is needed.\n  (File: ctl.in, line 6)\n"),
+    control_file("parameter_line_with_text_after_it",
+                 "twin.prj\ntwin_params.txt\ntwin_obs.txt\n60 3 0.001 2 3737 0 1\n0 0 0 0 0 0\n0.03 0.01 0.2 # first\n",
+                 "Error: the control file holds \"# first\" after the three numbers of its last parameter (1)"),
+    {.name = "no_complexes_named_on_its_line",
+     .fixture = "calibration",
+     .args = {"-c", "ngs0.in"},
+     .exit_status = 1,
+     .stdout_has = {" **ERROR** NUMBER OF COMPLEXES IN INITIAL POPULATION 0 IS NOT A VALID CHOICE\n"
+                    "  (File: ngs0.in, line 4)\n"},
+     .files_absent = {"sce_best.out"}},
+    monte_carlo("monte_carlo_project_name_with_a_number_after_it",
+                {{"mc.in", {{"twin.prj\n", "twin.prj 2147483648\n"}}}},
+                "Error: line 1 of the Monte Carlo input file holds the name of the project file and nothing more (a "
+                "name with blanks stands in double quotes); \"2147483648\" follows \"twin.prj\".\n"
+                "  (File: mc.in, line 1)\nError: unable to read the input monte carlo file.\n  (File: mc.in)\n"),
+};
+INSTANTIATE_TEST_SUITE_P(WholeControlLines, ReaderFaultsE2E, ::testing::ValuesIn(whole_control_cases), name_of);
+
+// ---- Channel input file (channel_runs/trap.chan: LINKS 2 on line 5, two
+// CONNECT cards) ----
+
+const e2e_case whole_channel_count_cases[] = {
+    refused("links_more_than_the_connect_cards", "channel_runs", {"trap.prj"}, {{"trap.chan", {{"LINKS 2", "LINKS 3"}}}},
+            {"Your channel input file contains 3 links, and 2 CONNECT cards\n",
+             "program terminated.\n  (File: trap.chan, LINKS 3 on line 5)\n"}),
+};
+INSTANTIATE_TEST_SUITE_P(WholeChannelCounts, ReaderFaultsE2E, ::testing::ValuesIn(whole_channel_count_cases), name_of);
+
 }  // namespace
 }  // namespace torva_test

@@ -246,8 +246,8 @@ const refused_case refused_cases[] = {
                      "7     Loam                                                                            "
                      "0 0.24 0 5 0 0 0.5 0\n"}},
      1,
-     {"Error: mapping table file tables.cmt: contaminant 1 (\"Tracer\") gives PRECIP_CONC \"two\"; it must be a "
-      "number.\n",
+     {"Error: mapping table file tables.cmt, line 6: contaminant 1 (\"Tracer\") gives PRECIP_CONC \"two\"; it must "
+      "be a number.\n",
       "Error reading the contaminant transport tables in the mapping table file.\n"}},
     {"NoContaminantSkipsTheLoadMap",
      "ga_land.prj",

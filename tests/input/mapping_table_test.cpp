@@ -283,6 +283,27 @@ TEST_F(MappingTable, ChecklistCountsOfSedimentsAndContaminants) {
   }
 }
 
+// A table given twice would be read from its first card alone: the file is
+// refused naming both lines, before the checklist.
+TEST_F(MappingTable, ChecklistRefusesATableGivenTwice) {
+  const std::string name = file("twice.cmt", "TORVA_INDEX_MAP_TABLES\nROUGHNESS Land\nNUM_IDS 1\n" + column_header +
+                                                 row(1, "0.1") + "ROUGHNESS Land\nNUM_IDS 1\n" + column_header +
+                                                 row(1, "0.2"));
+  std::array<int, 31> presence{};
+  error_record.clear();
+  stdout_capture cap;
+  check_mapping_tables(name, presence);
+  const std::string out = cap.finish();
+  EXPECT_NE(out.find("Error: mapping table file " + name +
+                     ", line 6: a second ROUGHNESS table (the first begins on line 2); each table stands once in the "
+                     "file.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Checking 2D grid"), std::string::npos);
+  EXPECT_EQ(error_record.stop, 1);
+  for (int flag : presence) EXPECT_EQ(flag, 0);
+}
+
 TEST_F(MappingTable, ChecklistOfAMissingFileReportsCode64AndSetsNoFlag) {
   std::array<int, 31> presence{};
   stdout_capture cap;
@@ -373,6 +394,48 @@ TEST_F(MappingTable, PrecipConcLineGoesToTheConcentrationOutput) {
   cap.finish();
   EXPECT_EQ(untouched, std::vector<double>(6, -1.0));
   EXPECT_EQ(c1, (std::vector<double>{-1.0, 1.0, 5.0}));
+}
+
+// The PRECIP_CONC line holds one concentration per constituent and nothing
+// more, and a count or PRECIP_CONC line given again where the column header
+// belongs is refused: each names the file and line, and nothing is assigned.
+TEST_F(MappingTable, PrecipConcAndCountLinesAreReadWholeAndOnce) {
+  run_grid g({"11"});
+  file("ids.map", map_header(1, 2) + "1 2\n");
+  const std::string rows = column_header + row(1, "1 2 3 4") + row(2, "5 6 7 8");
+  const struct {
+    std::string lines;  // after the count line
+    std::string message;
+  } cases[] = {
+      {"PRECIP_CONC 0.1 0.2 0.3\n", "line 5: PRECIP_CONC holds 3 of its 4 concentrations (one per constituent)"},
+      {"PRECIP_CONC 0.1 0.2 0.3 0.4 junk\n",
+       "line 5: PRECIP_CONC holds more than its 4 concentrations: \"junk\" follows them"},
+      {"PRECIP_CONC 0.1 0.2 0.3 0 .4\n", "line 5: PRECIP_CONC holds more than its 4 concentrations: \".4\" follows them"},
+      {"PRECIP_CONC 0.1 0.2 0.3 0.4\nPRECIP_CONC 1 2 3 4\n",
+       "line 6: \"PRECIP_CONC\" stands where the table's column header belongs; its count lines and its PRECIP_CONC "
+       "line stand once each, before the column header"},
+      {"NUM_IDS 2\n", "line 5: \"NUM_IDS\" stands where the table's column header belongs; its count lines and its "
+                      "PRECIP_CONC line stand once each, before the column header"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = table_file("VOK_N Land\nNUM_IDS 2\n" + c.lines + rows);
+    std::vector<double> c1 = g.cell_array();
+    std::vector<double> conc(6, -1.0);
+    stdout_capture cap;
+    EXPECT_FALSE(read_mapping_table(view_of_input(*g.ms), name, mapping_card_vok_n, table_outputs{std::span<double>(c1)},
+                                    4, conc));
+    const std::string out = cap.finish();
+    EXPECT_EQ(c1, g.cell_array()) << c.lines;
+    EXPECT_NE(out.find("Error: mapping table file " + name + ", " + c.message + ".\n"), std::string::npos) << out;
+  }
+  // Without constituents asked for, a NUM_IDS line given twice is refused too.
+  const std::string twice = table_file("ROUGHNESS Land\nNUM_IDS 2\nNUM_IDS 3\n" + column_header + row(1, "0.1") +
+                                       row(2, "0.2"));
+  std::vector<double> n = g.cell_array();
+  stdout_capture cap;
+  EXPECT_FALSE(read_mapping_table(view_of_input(*g.ms), twice, mapping_card_roughness, table_outputs{std::span<double>(n)}));
+  EXPECT_NE(cap.finish().find(", line 5: \"NUM_IDS\" stands where the table's column header belongs"), std::string::npos);
+  EXPECT_EQ(n, g.cell_array());
 }
 
 // A value left out of a row is no 0: the row is refused, and so is text

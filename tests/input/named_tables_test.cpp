@@ -412,22 +412,43 @@ TEST_F(SpecialTables, ContaminantWithAnUndeclaredMapIsCode69AfterTheBlock) {
   file("soil.map", index_map({"1 1"}));
   const std::string thirty = "Thirty characters of a name..";  // 29 + 1 below
   const std::string name = tables("CONTAMINANT_TRANSPORT\nNUM_CONTAM 2\n\"" + thirty + "x\" \"Nowhere\" \"a.out\"\n"
-                                  "PARTITION 1.0\nNUM_IDS 1\n" + column_header + row(1, "1 1 1 1 1 1 1 1") +
+                                  "PRECIP_CONC 0.3\nNUM_IDS 1\n" + column_header + row(1, "1 1 1 1 1 1 1 1") +
                                   "\"Second\" \"Soils\" \"b.out\"\nPRECIP_CONC 0.7\nPARTITION 2.0\nNUM_IDS 1\n" +
                                   column_header + row(1, "5 5 5 5 5 5 5 5"));
   contaminant_arrays a;
   stdout_capture cap;
   EXPECT_FALSE(read_contaminant_table(view_of_input(*ms), name, a.out));
   const std::string out = cap.finish();
-  EXPECT_NE(out.find("Error in reading the precip concentration of constituent #1\n"), std::string::npos);
   EXPECT_NE(out.find("  Checking " + thirty + "x.....unable to match index map\n"), std::string::npos);
   EXPECT_NE(out.find("  Checking Second"), std::string::npos);
   EXPECT_NE(out.find("Error reading the contaminant transport tables in the mapping table file.\n"), std::string::npos);
-  // Each value stays with its constituent: the first has no PRECIP_CONC line.
-  EXPECT_DOUBLE_EQ(a.precip.at(1), 0.0);
+  // Each value stays with its constituent: the first has no PARTITION line.
+  EXPECT_DOUBLE_EQ(a.precip.at(1), 0.3);
   EXPECT_DOUBLE_EQ(a.precip.at(2), 0.7);
+  EXPECT_DOUBLE_EQ(a.partition.at(1), 0.0);
+  EXPECT_DOUBLE_EQ(a.partition.at(2), 2.0);
   EXPECT_DOUBLE_EQ(a.cells[3]->at(2, 2), 5.0);
   EXPECT_DOUBLE_EQ(a.cells[3]->at(1, 2), 0.0);
+  EXPECT_EQ(error_record.stop, 1);
+}
+
+// A constituent without its concentration in rain would run with 0: the
+// block stops there, naming the file and the line.
+TEST_F(SpecialTables, ContaminantWithoutItsPrecipConcentrationIsRefused) {
+  grid({"11"});
+  file("soil.map", index_map({"1 1"}));
+  const std::string name = tables("CONTAMINANT_TRANSPORT\nNUM_CONTAM 1\n\"First\" \"Soils\" \"a.out\"\n"
+                                  "PARTITION 1.0\nNUM_IDS 1\n" + column_header + row(1, "1 1 1 1 1 1 1 1"));
+  contaminant_arrays a;
+  stdout_capture cap;
+  EXPECT_FALSE(read_contaminant_table(view_of_input(*ms), name, a.out));
+  const std::string out = cap.finish();
+  EXPECT_NE(out.find("Error in reading the precip concentration of constituent #1\nError: mapping table file " + name +
+                     ", line 7: contaminant 1 (\"First\") needs its PRECIP_CONC line (its concentration in rain) "
+                     "here, but \"PARTITION 1.0\" stands there.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Checking First"), std::string::npos);
   EXPECT_EQ(error_record.stop, 1);
 }
 

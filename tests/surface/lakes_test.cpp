@@ -222,7 +222,7 @@ lake_read read_lakes(const std::string& text, int lake_count) {
 
 TEST(LakesLakeFile, LakeCardsSetLevelAndLowestLevelAndAreEchoed) {
   const lake_read r =
-      read_lakes("TORVA_OVERLAND\nLAKES 1 5 5\n# comment\nLAKE 2 101.25 300\nlake 1 99.5\n", 2);
+      read_lakes("TORVA_OVERLAND\nLAKES 1 5 5\n# comment\nLAKE 2 101.25 300\nlake 1 99.5 0\n", 2);
   ASSERT_TRUE(r.ok) << r.err;
   EXPECT_FALSE(r.stopped);
   EXPECT_DOUBLE_EQ(r.lakes[1].wse, 99.5);
@@ -260,6 +260,12 @@ TEST(LakesLakeFile, BadFilesStopWithTheirMessages) {
        "line 2: LAKE takes a lake number (a whole number), a water-surface elevation and a volume; it holds \"1.5\", "
        "which is not a whole number.\n"},
       {"level_with_a_unit", "TORVA_OVERLAND_LAKE_FILE\nLAKE 1 100m\n", 1, "it holds \"100m\", which is not a number.\n"},
+      // One value short: the volume would be taken for the level.
+      {"one_value_short", "TORVA_OVERLAND_LAKE_FILE\nLAKE 1 9500.0\n", 1,
+       "line 2: LAKE takes a lake number (a whole number), a water-surface elevation and a volume; it holds 2 of these "
+       "3 values.\n"},
+      {"value_after_the_volume", "TORVA_OVERLAND_LAKE_FILE\nLAKE 1 95 00.0 5\n", 1,
+       "it holds more: \"5\" follows its volume.\n"},
   };
   for (const row& c : rows) {
     const lake_read r = read_lakes(c.text, c.lakes);
