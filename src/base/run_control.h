@@ -9,6 +9,7 @@ struct process_verbs;
 
 struct run_control {
   std::string project_file_path;  // the project file as the driver named it
+  std::string project_file_read;  // the file it names, made absolute when it is read
   int running = 0;  // cleared by the steps that end the run
   int super_quiet = 0;
   int quiet = 0;
