@@ -49,6 +49,20 @@ const rolling_pair rolling[] = {
     {&P::write_sm_hotstart, &P::read_sm_hotstart},
 };
 
+// Files that cards name inside records of their own (the XY outputs).
+struct nested_file {
+  const char* who;
+  const std::string& (*name)(const project_cards&);
+  bool written;
+};
+const nested_file nested[] = {
+    {"card XYBDYOUTPUT_PTS or XYBDYOUTPUT_MASK", [](const P& p) -> const std::string& { return p.xy_output.source_file; },
+     false},
+    {"card XYBDYOUTPUT_OVDEP", [](const P& p) -> const std::string& { return p.xy_output.ov_output_name; }, true},
+    {"card XYBDYOUTPUT_GWHEAD", [](const P& p) -> const std::string& { return p.xy_output.gw_output_name; }, true},
+    {"card XYBDYOUTPUT_STFLOW", [](const P& p) -> const std::string& { return p.xy_output.st_output_name; }, true},
+};
+
 // The files the run writes whatever its cards.
 const char* const own_files[] = {"maskmap", "out_time.out"};
 
@@ -118,6 +132,8 @@ std::vector<planned_file> planned_files(const output_view& v) {
     }
     if (!expanded) add(files, std::move(f), *value, writing);
   }
+  for (const nested_file& n : nested)
+    if (!n.name(v.project).empty()) add(files, {.who = n.who}, n.name(v.project), n.written);
   // The discharge file of a channel hot start read beside its depth file.
   if (!v.channel.hotstart_in_q.empty() && !v.project.read_chan_hotstart.empty())
     add(files, {.who = "card READ_CHAN_HOTSTART", .member = &P::read_chan_hotstart}, v.channel.hotstart_in_q, false);

@@ -44,6 +44,9 @@ struct collision_case {
   std::string message;               // on the console
   std::vector<std::pair<std::string, std::string>> files{};  // written before the run
   std::vector<std::pair<std::string, std::string>> links{};  // symbolic link, its target
+  std::string fixture = "minimal_project";
+  std::string project = "minimal.prj";
+  std::vector<std::string> options{};  // before the project on the command line
 };
 
 void PrintTo(const collision_case& c, std::ostream* os) { *os << c.name; }
@@ -53,16 +56,18 @@ class OutputCollision : public ::testing::TestWithParam<collision_case> {};
 TEST_P(OutputCollision, RefusedAndEveryFileKept) {
   const collision_case& c = GetParam();
   temp_dir dir;
-  fs::copy(fs::path(TORVA_TEST_DATA) / "minimal_project", dir.path(), fs::copy_options::recursive);
+  fs::copy(fs::path(TORVA_TEST_DATA) / c.fixture, dir.path(), fs::copy_options::recursive);
   for (const auto& [name, text] : earlier_run) write_file(dir / name, text);
   for (const auto& [name, text] : c.files) {
     fs::create_directories((dir / name).parent_path());
     write_file(dir / name, text);
   }
   for (const auto& [link, target] : c.links) fs::create_symlink(target, dir / link);
-  set_cards(dir / "minimal.prj", c.cards);
+  set_cards(dir / c.project, c.cards);
   const auto before = files_of(dir.path());
-  const e2e_result r = run_torva({.args = {"minimal.prj"}}, dir.path().string());
+  std::vector<std::string> args = c.options;
+  args.push_back(c.project);
+  const e2e_result r = run_torva({.args = args}, dir.path().string());
   SCOPED_TRACE(r.out);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find(c.message), std::string::npos);
@@ -87,6 +92,15 @@ const collision_case collision_cases[] = {
      "), which the run reads (card ELEVATION).",
      {{"out/elev.map", "north: 300.0\nsouth: 0.0\neast: 300.0\nwest: 0.0\nrows: 3\ncols: 3\n"
                        "10.0 9.0 10.0\n9.0 8.0 9.0\n10.0 7.0 10.0\n"}}},
+    // A batch run's prefix is applied: its hydrograph goes to 0000_elev.map.
+    {"batch_prefix_applied", "ELEVATION 0000_elev.map\nOUTLET_HYDRO elev.map",
+     "Error: card OUTLET_HYDRO would write over elev.map (",
+     {{"0000_elev.map", "north: 300.0\nsouth: 0.0\neast: 300.0\nwest: 0.0\nrows: 3\ncols: 3\n"
+                        "10.0 9.0 10.0\n9.0 8.0 9.0\n10.0 7.0 10.0\n"}},
+     {}, "minimal_project", "minimal.prj", {"-b1"}},
+    // An inset model's boundary output over the inset's own mask.
+    {"xy_output_over_its_mask", "XYBDYOUTPUT_OVDEP inset_mask.map",
+     "Error: card XYBDYOUTPUT_OVDEP would write over inset_mask.map (", {}, {}, "xy", "outer.prj"},
     // A map card's folder of numbered grid files over an input read there.
     {"map_folder_over_an_input", "MAP_FREQ 30\nDEPTH maps\nELEVATION maps/depth.0002.asc",
      "Error: card DEPTH would write over maps/depth.NNNN.asc (",
@@ -117,6 +131,29 @@ TEST(OutputCollisionRolling, HotStartReadAndWrittenUnderOneName) {
   const std::string after = read_file(dir / "hot.map");
   EXPECT_NE(after, earlier);
   EXPECT_EQ(raster_values(after).size(), 9u);
+}
+
+// A run refused at set-up over an earlier run: the earlier files are as they
+// were, the earlier summary too, and the refused run's summary, with its
+// message, is beside it under the name the console gives.
+TEST(RefusedSummary, WrittenBesideTheEarlierOne) {
+  temp_dir dir;
+  fs::copy(fs::path(TORVA_TEST_DATA) / "minimal_project", dir.path(), fs::copy_options::recursive);
+  for (const auto& [name, text] : earlier_run) write_file(dir / name, text);
+  set_cards(dir / "minimal.prj", "WATERSHED_MASK missing.map");
+  const auto before = files_of(dir.path());
+  const e2e_result r = run_torva({.args = {"minimal.prj"}}, dir.path().string());
+  SCOPED_TRACE(r.out);
+  EXPECT_EQ(r.status, 1);
+  const std::string message = "\nError: Unable to open watershed mask file.\n  (File: missing.map)\n";
+  EXPECT_NE(r.out.find(message), std::string::npos);
+  EXPECT_NE(r.out.find("The earlier summary summary.txt is kept as it was; this run's summary, with its message, is "
+                       "summary.txt.refused.\n"),
+            std::string::npos);
+  auto after = files_of(dir.path());
+  EXPECT_NE(after["summary.txt.refused"].find(message), std::string::npos);
+  after.erase("summary.txt.refused");
+  EXPECT_EQ(after, before);
 }
 
 // A signal during a long set-up (a grid of 2.25 million cells), once the
