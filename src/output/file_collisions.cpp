@@ -105,6 +105,37 @@ void add_map(std::vector<planned_file>& files, const output_view& v, planned_fil
   files.back().given = grid_map_files(name, static_cast<map_quantity>(q));
 }
 
+// The nutrient cards' files, which the nutrient container holds: the
+// aquatic environment file, the initial value maps, and the species'
+// link/node files and outlet series (`<name>.mass`, `<name>.conc`).
+constexpr int first_ov_init_card = 284, first_st_init_card = 296;
+constexpr int first_out_st_card = 315, first_out_hyd_card = 324;
+
+std::string card_of_id(int id) {
+  const card_row* row = find_card_row(id);
+  return row != nullptr ? "card " + upper_keyword(row->keyword) : std::string("a nutrient card");
+}
+
+void add_nutrient_files(std::vector<planned_file>& files, const vok_container& n) {
+  if (!n.aq_env.empty()) add(files, {.who = "card AQ_ENV"}, n.aq_env, false);
+  const auto add_maps = [&files](const auto& slots, int first_id) {
+    for (std::size_t k = 0; k < slots.size(); ++k)
+      if (slots[k].mode == 1 && !slots[k].map_name.empty())
+        add(files, {.who = card_of_id(first_id + static_cast<int>(k))}, slots[k].map_name, false);
+  };
+  add_maps(n.ov_inputs, first_ov_init_card);
+  add_maps(n.st_inputs, first_st_init_card);
+  const auto add_species = [&files](const auto& slots, int first_id) {
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+      if (!slots[k].on || slots[k].file_name.empty()) continue;
+      for (const char* part : {".mass", ".conc"})
+        add(files, {.who = card_of_id(first_id + static_cast<int>(k))}, slots[k].file_name + part, true);
+    }
+  };
+  add_species(n.st_outputs, first_out_st_card);
+  add_species(n.hyd_outputs, first_out_hyd_card);
+}
+
 std::vector<planned_file> planned_files(const output_view& v) {
   std::vector<planned_file> files;
   add(files, {.who = "the project file"}, v.control.project_file_read, false);
@@ -134,6 +165,7 @@ std::vector<planned_file> planned_files(const output_view& v) {
   }
   for (const nested_file& n : nested)
     if (!n.name(v.project).empty()) add(files, {.who = n.who}, n.name(v.project), n.written);
+  if (v.project.nutrients && v.project.nutrient_container) add_nutrient_files(files, *v.project.nutrient_container);
   // The discharge file of a channel hot start read beside its depth file.
   if (!v.channel.hotstart_in_q.empty() && !v.project.read_chan_hotstart.empty())
     add(files, {.who = "card READ_CHAN_HOTSTART", .member = &P::read_chan_hotstart}, v.channel.hotstart_in_q, false);

@@ -101,6 +101,11 @@ const collision_case collision_cases[] = {
     // An inset model's boundary output over the inset's own mask.
     {"xy_output_over_its_mask", "XYBDYOUTPUT_OVDEP inset_mask.map",
      "Error: card XYBDYOUTPUT_OVDEP would write over inset_mask.map (", {}, {}, "xy", "outer.prj"},
+    // The nutrient cards' files: a species' outlet series over an initial value map.
+    {"nutrient_series_over_an_input", "OV_INIT_NO3 no3.conc\nOUT_HYD_NO3 no3",
+     "Error: card OUT_HYD_NO3 would write over no3.conc (", {{"no3.conc", "a map\n"}}, {}, "nutrients", "nutr.prj"},
+    {"output_over_the_aquatic_environment", "OUTLET_HYDRO aq.env", "), which the run reads (card AQ_ENV).", {}, {},
+     "nutrients", "nutr.prj"},
     // A map card's folder of numbered grid files over an input read there.
     {"map_folder_over_an_input", "MAP_FREQ 30\nDEPTH maps\nELEVATION maps/depth.0002.asc",
      "Error: card DEPTH would write over maps/depth.NNNN.asc (",
