@@ -118,4 +118,6 @@ enum class reader_msg : int {
   value_file_value,             // the file, the line, why
   value_file_long,              // the file, the line, the parameters, what follows
   value_file_short,             // the file, the lines read, the line asked for
+  file_written_over_input,      // who writes, the name given, the file, who reads it
+  file_written_twice,           // who writes first, who writes second, the name given, the file
 };

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 #include "base/error_record.h"
 #include "base/run_record.h"
@@ -235,6 +236,19 @@ std::string with_run_prefix(std::string name) {
   return name;
 }
 
+// The places the naming step tries for `name`, in order. With an output
+// folder every written file goes there and nowhere else: falling back to the
+// working directory could overwrite another run's files. Inputs are also
+// looked for in the project folder itself, which stays reachable after an
+// output folder became the working directory.
+std::vector<std::string> candidate_places(const std::string& output_folder, const std::string& name, bool writing) {
+  std::string sub;
+  make_output_subdir(output_folder, sub);
+  if (writing && !sub.empty()) return {output_path(sub) + name};
+  if (writing) return {g_input_prefix + sub + name, name, g_input_prefix + name};
+  return {name, g_input_prefix + sub + name, g_input_prefix + name};
+}
+
 }  // namespace
 
 bool rewrite_file_name(std::string_view name, const char* mode, std::string& resolved) {
@@ -251,11 +265,13 @@ bool rewrite_file_name(std::string_view name, const char* mode, std::string& res
                                      "\n");
       return false;
     }
-    std::printf("Error getting new filename from %s\n", bare.c_str());
-    std::printf("  looked for it in: %s\n", searched_folders(bare).c_str());
+    // The console and the summary, when open, say which file and where.
+    std::string text = "Error getting new filename from " + bare + "\n";
+    text += "  looked for it in: " + searched_folders(bare) + "\n";
     // A file that is not there is said by the lines above; any other reason
     // (a name too long, a file it may not read) is the system's to give.
-    if (why != 0 && why != ENOENT) std::printf("  it does not open: %s\n", std::strerror(why));
+    if (why != 0 && why != ENOENT) text += std::string("  it does not open: ") + std::strerror(why) + "\n";
+    print_message(summary_log, text);
     return false;
   }
   return true;
@@ -280,35 +296,42 @@ std::string searched_folders(const std::string& name) {
 
 bool resolve_file_name(const std::string& output_folder, const std::string& name, const char* mode,
                        bool writing, std::string& resolved, int* why) {
-  std::string sub;
-  make_output_subdir(output_folder, sub);
-  // With an output folder every written file goes there and nowhere else:
-  // falling back to the working directory could overwrite another run's files.
-  int reason = 0;
-  if (writing && !sub.empty()) {
-    resolved = output_path(sub) + name;
-    reason = try_open(resolved, mode);
-    if (why != nullptr) *why = reason;
-    return reason == 0;
-  }
-  const std::string candidates_w[] = {g_input_prefix + sub + name, name, g_input_prefix + name};
-  // Inputs are also looked for in the project folder itself, which stays
-  // reachable after an output folder became the working directory.
-  const std::string candidates_r[] = {name, g_input_prefix + sub + name, g_input_prefix + name};
   // The reason kept is the first that is not a missing file: a name too long
   // or a file that may not be read says more than the places it is not in.
-  auto try_all = [&](const auto& list) {
-    for (const std::string& c : list) {
-      resolved = c;
-      const int r = try_open(c, mode);
-      if (r == 0) return true;
-      if (reason == 0 || reason == ENOENT) reason = r;
+  int reason = 0;
+  for (const std::string& c : candidate_places(output_folder, name, writing)) {
+    resolved = c;
+    const int r = try_open(c, mode);
+    if (r == 0) {
+      if (why != nullptr) *why = 0;
+      return true;
     }
-    return false;
-  };
-  const bool opened = writing ? try_all(candidates_w) : try_all(candidates_r);
-  if (why != nullptr) *why = opened ? 0 : reason;
-  return opened;
+    if (reason == 0 || reason == ENOENT) reason = r;
+  }
+  if (why != nullptr) *why = reason;
+  return false;
+}
+
+std::string planned_file_name(std::string_view name, bool writing) {
+  std::string bare = native_path(strip_quotes_copy(name));
+  if (bare.empty()) return {};
+  if (writing) bare = with_run_prefix(bare);
+  if (!writing && bare.front() == '/') return std::filesystem::path(bare).lexically_normal().string();
+  const std::vector<std::string> places = candidate_places(g_output_dir, bare, writing);
+  // The first place the naming step would open: a written file's folder, a
+  // read file itself; else the last place it would try.
+  std::string chosen = places.back();
+  for (const std::string& c : places) {
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(c).parent_path();
+    if (writing ? parent.empty() || std::filesystem::is_directory(parent, ec) : std::filesystem::exists(c, ec)) {
+      chosen = c;
+      break;
+    }
+  }
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(chosen, ec);
+  return ec ? chosen : full.lexically_normal().string();
 }
 
 void make_output_subdir(const std::string& output_folder, std::string& sub) {

@@ -63,6 +63,11 @@ std::string searched_folders(const std::string& name);
 // `why` (when given) takes the system's reason (an errno value).
 bool resolve_file_name(const std::string& output_folder, const std::string& name, const char* mode,
                        bool writing, std::string& resolved, int* why = nullptr);
+// The file `name` would be opened as, made absolute, without opening or
+// making anything: a written name where the naming step puts it (with the
+// run-number prefix, in the output folder or the project folder), a read one
+// where it is found, else in the project folder.
+std::string planned_file_name(std::string_view name, bool writing);
 void make_output_subdir(const std::string& output_folder, std::string& sub);
 // Where written files go for an output sub-directory: an absolute folder as
 // it is, a relative one under the project folder.

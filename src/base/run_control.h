@@ -24,6 +24,7 @@ enum class run_end_cause {
 
 struct run_control {
   std::string project_file_path;  // the project file as the driver named it
+  std::string project_file_read;  // the file it names, made absolute when it is read
   int running = 0;  // cleared by the steps that end the run
   run_end_cause end_cause = run_end_cause::none;  // set with the running flag cleared
   int super_quiet = 0;

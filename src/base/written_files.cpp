@@ -90,6 +90,22 @@ void stop_noting_written_files() {
   g_noting = false;
 }
 
+std::string set_aside_written_file(const std::string& name, const std::string& suffix) {
+  if (name.empty()) return {};
+  const std::string full = absolute_name(name);
+  for (auto f = g_written.begin(); f != g_written.end(); ++f) {
+    if (f->name != full) continue;
+    if (!f->existed || !f->before) return {};
+    const std::string aside = full + suffix;
+    std::error_code ec;
+    fs::rename(full, aside, ec);
+    if (ec || !put_back(full, *f->before)) return {};
+    g_written.erase(f);
+    return name + suffix;
+  }
+  return {};
+}
+
 int undo_written_files(const std::string& keep) {
   int undone = 0;
   const std::string kept = keep.empty() ? std::string() : absolute_name(keep);

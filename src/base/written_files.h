@@ -20,3 +20,9 @@ void stop_noting_written_files();
 // emptied, goes). Then keeps no list. Call it once every file of the run is
 // closed. Returns the number of files removed or put back.
 int undo_written_files(const std::string& keep);
+// For a file of the list the user had and the run emptied (a refused run's
+// summary over an earlier one): moves what the run wrote to `name` +
+// `suffix` (replacing a file there) and puts back what the user had, then
+// drops the file from the list. Returns the name it was moved to, or empty
+// when the user had no such file (or none the list could copy).
+std::string set_aside_written_file(const std::string& name, const std::string& suffix);

@@ -285,3 +285,8 @@ bool apply_card(const card_row& row, card_records& records, std::string& rest) {
   }
   return true;
 }
+
+card_file file_use_of(const card_row& row) {
+  if (row.owner == card_owner::nobody) return card_file::none;
+  return row.file_use;
+}

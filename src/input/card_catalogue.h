@@ -71,6 +71,12 @@ enum class card_owner { nobody, run, input, surface, channel, subsurface, weathe
 // The folder as the card reference names it ("subsurface/"), or "-".
 std::string_view owner_name(card_owner owner);
 
+// What a file card's file is to the run: read, written (the name as
+// given, or a map card's series: a data set file, or grid files in the
+// folder it names), or a folder. A file card of no process (stored only)
+// names nothing the run opens.
+enum class card_file { none, read, written, map, folder };
+
 struct card_row;
 
 // Reads the card's values from `rest` and stores them. True, or false with
@@ -105,6 +111,9 @@ struct card_row {
   // for a card that reads nothing. Any other card given twice with two
   // values is refused: one of the two would be dropped unseen.
   bool repeats = false;
+  // What the file the card names is to the run (file cards are read unless
+  // marked); a setter that stores a file name says where in `text`.
+  card_file file_use = card_file::none;
 
   constexpr card_row with_default(double v) const {
     card_row r = *this;
@@ -138,7 +147,24 @@ struct card_row {
     r.repeats = true;
     return r;
   }
+  constexpr card_row as_file(card_file use) const {
+    card_row r = *this;
+    r.file_use = use;
+    return r;
+  }
+  constexpr card_row writes() const { return as_file(card_file::written); }
+  constexpr card_row writes_maps() const { return as_file(card_file::map); }
+  // A setter's card that reads a file whose name it stores in `member`.
+  constexpr card_row reads_into(std::string project_cards::*member) const {
+    card_row r = as_file(card_file::read);
+    r.text = member;
+    return r;
+  }
 };
+
+// What the row's file is to the run: the row's mark, none for a card that
+// no process reads.
+card_file file_use_of(const card_row& row);
 
 // Card ids the reader needs by name.
 namespace card_id {

@@ -37,11 +37,17 @@ constexpr card_row number(std::string_view k, int id, num_f n = {}, int_f on = {
 }
 
 constexpr card_row file(std::string_view k, int id, text_f t) {
-  return card_row{.keyword = k, .id = id, .kind = card_kind::file, .text = t};
+  return card_row{.keyword = k, .id = id, .kind = card_kind::file, .text = t, .file_use = card_file::read};
 }
 
 constexpr card_row file_flag(std::string_view k, int id, text_f t, int_f f, int value = 1) {
-  return card_row{.keyword = k, .id = id, .kind = card_kind::file_flag, .text = t, .flag = f, .flag_value = value};
+  return card_row{.keyword = k,
+                  .id = id,
+                  .kind = card_kind::file_flag,
+                  .text = t,
+                  .flag = f,
+                  .flag_value = value,
+                  .file_use = card_file::read};
 }
 
 constexpr card_row flag_int(std::string_view k, int id, int_f f, int_f v) {
@@ -80,7 +86,8 @@ const card_row rows[] = {
     integer("map_type", 13, &G::map_type)
         .about(output, "-", "map output format: 0 grid files, 1 text data sets, 2 binary data sets (4 refused)"),
     special("reten_depth", 14, S::reten_depth)
-        .about(surface, "mm", "retention depth map (a number is taken as RETENTION, with a warning)"),
+        .about(surface, "mm", "retention depth map (a number is taken as RETENTION, with a warning)")
+        .reads_into(&P::reten_depth),
     flag("include_channel_depth", 15, &P::include_channel_depth)
         .about(nobody, "-", "channel depth in the depth maps (stored only)"),
     flag("precip_unif", 16, &R::precip_source, 0)
@@ -133,7 +140,7 @@ const card_row rows[] = {
     number("k_river", 48, &P::k_river).about(channel, "m/h", "river-bed conductivity for stream loss"),
     number("m_river", 49, &P::m_river).with_default(1.0).about(channel, "m", "river-bed thickness for stream loss"),
     file_flag("explic_backwater", 50, &P::write_chan_hotstart, &P::explic_backwater_on)
-        .about(output, "-", "channel hot start to write (as WRITE_CHAN_HOTSTART)"),
+        .about(output, "-", "channel hot start to write (as WRITE_CHAN_HOTSTART)").writes(),
     file_flag("explic_hotstart", 51, &P::read_chan_hotstart, &P::explic_hotstart_on)
         .about(channel, "-", "channel hot start to read (as READ_CHAN_HOTSTART)"),
     flag("overland_backwater", 52, &P::overland_backwater).about(channel, "-", "overland backwater"),
@@ -153,27 +160,28 @@ const card_row rows[] = {
     file("silt_map", 63, &P::silt_map).about(nobody, "-", "silt map name (stored only)"),
     file_flag("in_sed_loc", 64, &P::in_sed_loc, &P::in_sed_loc_on).about(transport, "-", "sediment output locations"),
     file_flag("vol_sed_susp", 65, &P::vol_sed_susp, &P::vol_sed_susp_on)
-        .about(transport, "-", "map of sediment in suspension"),
+        .about(transport, "-", "map of sediment in suspension").writes_maps(),
     file_flag("max_sed_flux", 66, &P::max_sed_flux, &P::max_sed_flux_on)
-        .about(transport, "cm3/s", "map of sediment leaving each cell"),
+        .about(transport, "cm3/s", "map of sediment leaving each cell").writes_maps(),
     file_flag("net_sed_volume", 67, &P::net_sed_volume, &P::net_sed_volume_on)
-        .about(transport, "-", "map of net deposition"),
-    file("outlet_sed_flux", 68, &P::outlet_sed_flux).about(transport, "-", "outlet sediment discharge"),
+        .about(transport, "-", "map of net deposition").writes_maps(),
+    file("outlet_sed_flux", 68, &P::outlet_sed_flux).about(transport, "-", "outlet sediment discharge").writes(),
     file_flag("outlet_sed_tss", 69, &P::outlet_sed_tss, &P::outlet_sed_tss_on)
-        .about(transport, "-", "suspended concentration at the outlet"),
+        .about(transport, "-", "suspended concentration at the outlet").writes(),
     file_flag("out_tss_loc", 70, &P::out_tss_loc, &P::out_tss_loc_on)
-        .about(transport, "-", "suspended concentration at the sediment locations"),
-    file("out_sed_loc", 71, &P::out_sed_loc).about(transport, "-", "sediment discharge at the sediment locations"),
+        .about(transport, "-", "suspended concentration at the sediment locations").writes(),
+    file("out_sed_loc", 71, &P::out_sed_loc).about(transport, "-", "sediment discharge at the sediment locations")
+        .writes(),
     number("sand_size", 72, &P::sand_size).about(transport, "mm", "diameter below which a sediment class is fine"),
     number("silt_size", 73, &P::silt_size).about(nobody, "mm", "silt size (stored only)"),
     number("clay_size", 74, &P::clay_size).about(nobody, "mm", "clay size (stored only)"),
     number("water_temp", 75, &P::water_temp).about(transport, "degree C", "water temperature (negative taken as 0)"),
     number("sed_porosity", 76, &P::sed_porosity).about(transport, "-", "porosity of the channel bed sediment"),
     file_flag("adjust_elev", 77, &P::adjust_elev, &P::adjust_elev_on)
-        .about(output, "-", "ground follows the net erosion; map of the adjusted elevations"),
+        .about(output, "-", "ground follows the net erosion; map of the adjusted elevations").writes(),
     flag("strict_julian_date", 78, &P::strict_julian_date).about(output, "-", "hydrograph times as Julian dates"),
     file_flag("optimize", 79, &P::optimize, &P::optimize_on)
-        .about(calibration, "-", "optimisation output file of a calibration trial"),
+        .about(calibration, "-", "optimisation output file of a calibration trial").writes(),
     flag("optimize_sed", 80, &P::optimize_sed)
         .about(calibration, "-", "sediment calibration: events scored by wash load"),
     // Soil water
@@ -200,7 +208,7 @@ const card_row rows[] = {
         .about(subsurface, "m", "vertical node spacing of the aquifer below the Richards columns").within(above(0)),
     file_flag("in_theta_location", 92, &P::in_theta_location, &P::in_theta_location_on)
         .about(output, "-", "cells whose water content is written"),
-    file("out_theta_location", 93, &P::out_theta_location).about(output, "-", "water content at those cells"),
+    file("out_theta_location", 93, &P::out_theta_location).about(output, "-", "water content at those cells").writes(),
     special("overtype", 94, S::overtype, &P::overtype).with_default(2)
         .about(surface, "-", "overland scheme: explicit, ade or ade-pc (or 1, 2, 3)").within(between(1, 3)),
     flag("seasonal_rs", 95, &P::seasonal_rs).about(weather, "-", "seasonal canopy resistance"),
@@ -221,7 +229,7 @@ const card_row rows[] = {
         .about(transport, "mg/kg", "land mass map of the first contaminant"),
     file_flag("capillary", 105, &P::capillary, &P::capillary_on).about(subsurface, "cm", "capillary head map"),
     file_flag("porosity", 106, &P::porosity, &P::porosity_on).about(subsurface, "-", "porosity map"),
-    special("moisture", 107, S::moisture).about(subsurface, "-", "initial soil moisture map"),
+    special("moisture", 107, S::moisture).about(subsurface, "-", "initial soil moisture map").reads_into(&P::moisture),
     file_flag("pore_index", 108, &P::pore_index, &P::pore_index_on)
         .about(subsurface, "-", "pore distribution index map"),
     file_flag("residual_sat", 109, &P::residual_sat, &P::residual_sat_on)
@@ -229,7 +237,7 @@ const card_row rows[] = {
     none("lake", 110).about(nobody, "-", "ignored"),
     none("lake_elev", 111).about(nobody, "-", "ignored"),
     file_flag("lake_output", 112, &P::lake_output, &P::lake_output_on)
-        .about(output, "-", "level and volume of each channel lake"),
+        .about(output, "-", "level and volume of each channel lake").writes(),
     number("m_lake", 113, &P::m_lake).with_default(10.0)
         .about(nobody, "m", "lake coefficient (no effect: the channel file gives MLAKE)"),
     none("radar_intensity", 114).about(nobody, "-", "ignored"),
@@ -245,35 +253,37 @@ const card_row rows[] = {
         .about(surface, "-", "precipitation event file"),
     // Map and link/node outputs
     file_flag("discharge", 123, &P::discharge, &P::discharge_on)
-        .about(output, "m3/s", "map of the water leaving each cell"),
-    file_flag("depth", 124, &P::depth, &P::depth_on).about(output, "m", "map of the overland depth"),
-    file_flag("inf_depth", 125, &P::inf_depth, &P::inf_depth_on).about(output, "m", "map of the infiltrated depth"),
+        .about(output, "m3/s", "map of the water leaving each cell").writes_maps(),
+    file_flag("depth", 124, &P::depth, &P::depth_on).about(output, "m", "map of the overland depth").writes_maps(),
+    file_flag("inf_depth", 125, &P::inf_depth, &P::inf_depth_on).about(output, "m", "map of the infiltrated depth")
+        .writes_maps(),
     file_flag("surf_moist", 126, &P::surf_moist, &P::surf_moist_on)
-        .about(output, "m3/m3", "map of the surface water content"),
+        .about(output, "m3/m3", "map of the surface water content").writes_maps(),
     file_flag("rate_of_infil", 127, &P::rate_of_infil, &P::rate_of_infil_on)
-        .about(output, "cm/h", "map of the infiltration rate"),
-    file_flag("dis_rain", 128, &P::dis_rain, &P::dis_rain_on).about(output, "mm/h", "map of the rain rate"),
+        .about(output, "cm/h", "map of the infiltration rate").writes_maps(),
+    file_flag("dis_rain", 128, &P::dis_rain, &P::dis_rain_on).about(output, "mm/h", "map of the rain rate")
+        .writes_maps(),
     file_flag("gw_recharge_cum", 129, &P::gw_recharge_cum, &P::gw_recharge_cum_on)
-        .about(output, "cm", "map of the recharge since the start"),
+        .about(output, "cm", "map of the recharge since the start").writes_maps(),
     file_flag("gw_recharge_inc", 130, &P::gw_recharge_inc, &P::gw_recharge_inc_on)
-        .about(output, "cm", "map of the recharge since the last map"),
+        .about(output, "cm", "map of the recharge since the last map").writes_maps(),
     file_flag("chan_depth", 131, &P::chan_depth, &P::chan_depth_on)
-        .about(output, "m", "link/node file of channel depth"),
+        .about(output, "m", "link/node file of channel depth").writes(),
     file_flag("chan_sed_flux", 132, &P::chan_sed_flux, &P::chan_sed_flux_on)
-        .about(output, "cm3/s", "link/node file of channel sediment discharge"),
+        .about(output, "cm3/s", "link/node file of channel sediment discharge").writes(),
     file_flag("chan_discharge", 133, &P::chan_discharge, &P::chan_discharge_on)
-        .about(output, "m3/s", "link/node file of channel discharge"),
+        .about(output, "m3/s", "link/node file of channel discharge").writes(),
     file_flag("chan_stage", 134, &P::chan_stage, &P::chan_stage_on)
-        .about(output, "m", "link/node file of water-surface elevation"),
+        .about(output, "m", "link/node file of water-surface elevation").writes(),
     file_flag("chan_velocity", 135, &P::chan_velocity, &P::chan_velocity_on)
-        .about(output, "m/s", "link/node file of mean velocity"),
+        .about(output, "m/s", "link/node file of mean velocity").writes(),
     file_flag("in_hyd_location", 136, &P::in_hyd_location, &P::in_hyd_location_on)
         .about(output, "-", "channel nodes whose discharge is written"),
-    file("out_hyd_location", 137, &P::out_hyd_location).about(output, "m3/s", "discharge at those nodes"),
+    file("out_hyd_location", 137, &P::out_hyd_location).about(output, "m3/s", "discharge at those nodes").writes(),
     file_flag("in_gwflux_location", 138, &P::in_gwflux_location, &P::in_gwflux_location_on)
         .about(output, "-", "stream nodes whose aquifer exchange is written"),
     file("out_gwflux_location", 139, &P::out_gwflux_location)
-        .about(output, "m3/s", "stream-aquifer exchange at those nodes"),
+        .about(output, "m3/s", "stream-aquifer exchange at those nodes").writes(),
     // Channel values that are only printed
     number("alpha", 140).with_message("Alpha = %lf\n").about(nobody, "-", "printed only"),
     number("beta", 141).with_message("Beta = %lf\n").about(nobody, "-", "printed only"),
@@ -303,11 +313,12 @@ const card_row rows[] = {
     flag("rain_inv_distance", 161, &R::gauge_interpolation, 0)
         .about(surface, "-", "gauges interpolated by inverse distance squared"),
     flag("rain_thiessen", 162, &R::gauge_interpolation, 1).about(surface, "-", "rain of the nearest gauge"),
-    file("summary", 163, &P::summary).about(output, "-", "summary file"),
-    file("outlet_hydro", 164, &P::outlet_hydro).about(output, "m3/s", "outlet hydrograph"),
+    file("summary", 163, &P::summary).about(output, "-", "summary file").writes(),
+    file("outlet_hydro", 164, &P::outlet_hydro).about(output, "m3/s", "outlet hydrograph").writes(),
     file_flag("sig_outlet_hydro", 165, &P::sig_outlet_hydro, &P::sig_outlet_hydro_on)
-        .about(output, "m3/s", "outlet hydrograph with six decimals"),
-    file_flag("kep_hydro", 166, &P::kep_hydro, &P::kep_hydro_on).about(output, "m3/s", "hydrograph file for KEP"),
+        .about(output, "m3/s", "outlet hydrograph with six decimals").writes(),
+    file_flag("kep_hydro", 166, &P::kep_hydro, &P::kep_hydro_on).about(output, "m3/s", "hydrograph file for KEP")
+        .writes(),
     file("cell_hydro", 167, &P::cell_hydro).about(nobody, "-", "cell hydrograph file name (stored only)"),
     flag("chan_backwater", 168, &G::chan_method, 5)
         .about(channel, "-", "implicit backwater routing (channel method 5), refused"),
@@ -332,8 +343,10 @@ const card_row rows[] = {
         .about(subsurface, "-", "static groundwater flux table"),
     file_flag("gw_flux_boundtable", 178, &P::gw_fluxboundtable, &G::gw_flux_table_given)
         .about(subsurface, "-", "same as GW_FLUXBOUNDTABLE"),
-    special("gw_boundfile", 179, S::gw_boundfile).about(subsurface, "-", "groundwater boundary type map"),
-    file_flag("gw_output", 180, &P::gw_output, &P::gw_output_on).about(output, "m", "map of the water-table elevation"),
+    special("gw_boundfile", 179, S::gw_boundfile).about(subsurface, "-", "groundwater boundary type map")
+        .reads_into(&P::gw_boundfile),
+    file_flag("gw_output", 180, &P::gw_output, &P::gw_output_on).about(output, "m", "map of the water-table elevation")
+        .writes_maps(),
     file_flag("gw_porosity_map", 181, &P::gw_porosity_map, &P::gw_porosity_map_on)
         .about(subsurface, "-", "aquifer porosity map"),
     number("gw_unif_porosity", 182, &P::gw_unif_porosity, &P::gw_unif_porosity_on)
@@ -343,29 +356,30 @@ const card_row rows[] = {
     number("gw_unif_hycond", 184, &P::gw_unif_hycond, &P::gw_unif_hycond_on)
         .about(subsurface, "cm/h", "uniform aquifer conductivity"),
     file_flag("gw_well_level", 185, &P::gw_well_level, &P::gw_well_level_on)
-        .about(output, "m", "water-table elevation of each well cell"),
+        .about(output, "m", "water-table elevation of each well cell").writes(),
     file("out_well_location", 186, &P::out_well_location)
         .about(subsurface, "-", "well cells whose level GW_WELL_LEVEL writes"),
     // Couplings
     flag("rux", 187, &P::rux).about(run, "-", "run under RUX"),
-    file_flag("virn", 188, &P::virn, &P::virn_on).with_prefix(exchange_folder).about(output, "-", "VIRN exchange file"),
+    file_flag("virn", 188, &P::virn, &P::virn_on).with_prefix(exchange_folder).about(output, "-", "VIRN exchange file")
+        .writes(),
     special("rux_event_num", 189, S::rux_event_num, &P::rux_event_num).with_default(-1)
         .about(run, "-", "RUX event to run (0 writes the event list)"),
     flag("virn_first", 190, &P::virn_first).about(output, "-", "VIRN maps read before the first event"),
     file_flag("moist_to_virn", 191, &P::moist_to_virn, &P::moist_to_virn_on).with_prefix(exchange_folder)
-        .about(output, "-", "moisture map sent to VIRN"),
+        .about(output, "-", "moisture map sent to VIRN").writes(),
     file_flag("ksat_to_virn", 192, &P::ksat_to_virn, &P::ksat_to_virn_on).with_prefix(exchange_folder)
-        .about(output, "-", "conductivity map sent to VIRN"),
+        .about(output, "-", "conductivity map sent to VIRN").writes(),
     file_flag("rough_to_virn", 193, &P::rough_to_virn, &P::rough_to_virn_on).with_prefix(exchange_folder)
-        .about(output, "-", "roughness map sent to VIRN"),
+        .about(output, "-", "roughness map sent to VIRN").writes(),
     file_flag("poros_to_virn", 194, &P::poros_to_virn, &P::poros_to_virn_on).with_prefix(exchange_folder)
-        .about(output, "-", "porosity map sent to VIRN"),
+        .about(output, "-", "porosity map sent to VIRN").writes(),
     file_flag("erosivity_to_virn", 195, &P::erosivity_to_virn, &P::erosivity_to_virn_on).with_prefix(exchange_folder)
-        .about(output, "-", "erosivity map sent to VIRN"),
+        .about(output, "-", "erosivity map sent to VIRN").writes(),
     file_flag("crop_fact_to_virn", 196, &P::crop_fact_to_virn, &P::crop_fact_to_virn_on).with_prefix(exchange_folder)
-        .about(output, "-", "crop factor map sent to VIRN"),
+        .about(output, "-", "crop factor map sent to VIRN").writes(),
     file_flag("net_erosion_to_virn", 197, &P::net_erosion_to_virn, &P::net_erosion_to_virn_on).with_prefix(exchange_folder)
-        .about(output, "-", "net erosion map sent to VIRN"),
+        .about(output, "-", "net erosion map sent to VIRN").writes(),
     file_flag("moist_from_virn", 198, &P::moist_from_virn, &P::moist_from_virn_on).with_prefix(exchange_folder)
         .about(output, "-", "moisture map received from VIRN"),
     file_flag("ksat_from_virn", 199, &P::ksat_from_virn, &P::ksat_from_virn_on).with_prefix(exchange_folder)
@@ -379,12 +393,12 @@ const card_row rows[] = {
     file_flag("et_demand_from_virn", 203, &P::et_demand_from_virn, &P::et_demand_from_virn_on).with_prefix(exchange_folder)
         .about(output, "-", "evapotranspiration demand map received from VIRN"),
     file_flag("out_dep_location", 204, &P::out_dep_location, &P::out_dep_location_on)
-        .about(output, "m", "channel depth at the hydrograph locations"),
+        .about(output, "m", "channel depth at the hydrograph locations").writes(),
     // Contaminants
     file_flag("out_con_location", 205, &P::out_con_location, &P::out_con_location_on)
-        .about(output, "g/m3", "constituent concentration at the hydrograph locations"),
+        .about(output, "g/m3", "constituent concentration at the hydrograph locations").writes(),
     file_flag("out_mass_location", 206, &P::out_mass_location, &P::out_mass_location_on)
-        .about(output, "g/s", "dissolved mass rate at the hydrograph locations"),
+        .about(output, "g/s", "dissolved mass rate at the hydrograph locations").writes(),
     flag("chan_con_trans", 207, &P::chan_con_trans).about(transport, "-", "channel contaminant transport"),
     file("chan_point_input", 208, &P::chan_point_input).about(channel, "-", "channel point-source file"),
     number("chan_decay_coef", 209, &P::chan_decay_coef).about(transport, "1/d", "channel decay coefficient"),
@@ -396,7 +410,7 @@ const card_row rows[] = {
     file_flag("ov_point_source", 214, &P::ov_point_source, &P::ov_point_source_on)
         .about(transport, "-", "overland point-source file (noted, not read)"),
     file_flag("ov_con_map", 215, &P::ov_con_map, &P::ov_con_map_on)
-        .about(output, "g/m3", "map of the dissolved contaminant concentration"),
+        .about(output, "g/m3", "map of the dissolved contaminant concentration").writes_maps(),
     number("ov_decay_coef", 216, &P::ov_decay_coef).about(transport, "-", "overland decay (noted: no effect)"),
     number("ov_disp_coef", 217, &P::ov_disp_coef).about(transport, "-", "overland dispersion (noted: no effect)"),
     number("ov_uptake_rate", 218, &P::ov_uptake_rate).about(transport, "-", "overland uptake rate (noted: no effect)"),
@@ -435,13 +449,13 @@ const card_row rows[] = {
     number("first_order_chan_q", 242, &P::first_order_chan_q)
         .about(channel, "m3/s", "inflow at the first node of every headwater link"),
     file_flag("write_chan_hotstart", 243, &P::write_chan_hotstart, &P::write_chan_hotstart_on)
-        .about(output, "-", "channel hot start to write (.dht, .qht)"),
+        .about(output, "-", "channel hot start to write (.dht, .qht)").writes(),
     flag("hotstart_is_depth", 244, &P::hotstart_is_depth)
         .about(nobody, "-", "the channel hot start holds depths (stored only)"),
     file_flag("read_chan_hotstart", 245, &P::read_chan_hotstart, &P::read_chan_hotstart_on)
         .about(channel, "-", "channel hot start to read"),
     file_flag("write_ov_hotstart", 246, &P::write_ov_hotstart, &P::write_ov_hotstart_on)
-        .about(output, "m", "overland hot start to write"),
+        .about(output, "m", "overland hot start to write").writes(),
     file_flag("read_ov_hotstart", 247, &P::read_ov_hotstart, &P::read_ov_hotstart_on)
         .about(surface, "m", "overland hot start to read"),
     file_flag("ov_init_depth", 247, &P::read_ov_hotstart, &P::read_ov_hotstart_on)
@@ -449,7 +463,7 @@ const card_row rows[] = {
     file_flag("read_sm_hotstart", 248, &P::read_sm_hotstart, &P::read_sm_hotstart_on)
         .about(subsurface, "m3/m3", "soil moisture hot start to read"),
     file_flag("write_sm_hotstart", 249, &P::write_sm_hotstart, &P::write_sm_hotstart_on)
-        .about(output, "m3/m3", "soil moisture hot start to write"),
+        .about(output, "m3/m3", "soil moisture hot start to write").writes(),
     file_flag("overland_lake_map", 250, &P::overland_lake_map, &P::overland_lake_map_on)
         .about(surface, "-", "overland lake map"),
     file("overland_lake_file", 251, &P::overland_lake_file).about(surface, "-", "overland lake file"),
@@ -466,25 +480,27 @@ const card_row rows[] = {
     flag("superlink_drainmod", 258, &P::superlink_drainmod)
         .about(sewer, "-", "tile drains by the field-drainage formula"),
     file_flag("pipe_flow", 259, &P::pipe_flow, &P::pipe_flow_on)
-        .about(output, "m3/s", "link/node file of pipe discharge"),
-    file_flag("pipe_head", 260, &P::pipe_head, &P::pipe_head_on).about(output, "m", "link/node file of node head"),
-    file_flag("pipe_tile", 261, &P::pipe_tile, &P::pipe_tile_on).about(output, "m3/s", "link/node file of tile inflow"),
+        .about(output, "m3/s", "link/node file of pipe discharge").writes(),
+    file_flag("pipe_head", 260, &P::pipe_head, &P::pipe_head_on).about(output, "m", "link/node file of node head")
+        .writes(),
+    file_flag("pipe_tile", 261, &P::pipe_tile, &P::pipe_tile_on).about(output, "m3/s", "link/node file of tile inflow")
+        .writes(),
     file_flag("superlink_junc_location", 262, &P::superlink_junc_location, &P::superlink_junc_location_on)
         .about(output, "-", "superjunctions whose flow is written"),
     file_flag("superlink_node_location", 263, &P::superlink_node_location, &P::superlink_node_location_on)
         .about(output, "-", "superlink nodes whose flow is written"),
     file_flag("superlink_junc_flow", 264, &P::superlink_junc_flow, &P::superlink_junc_flow_on)
-        .about(output, "m3/s", "flow at those superjunctions"),
+        .about(output, "m3/s", "flow at those superjunctions").writes(),
     file_flag("superlink_node_flow", 265, &P::superlink_node_flow, &P::superlink_node_flow_on)
-        .about(output, "m3/s", "flow at those superlink nodes"),
+        .about(output, "m3/s", "flow at those superlink nodes").writes(),
     // Outputs, series files, overland boundaries
     flag("pause", 266, &P::pause).about(run, "-", "wait for a key after an error"),
     flag_int("flush_buffer", 267, &P::flush_buffer, &P::flush_buffer_value)
         .about(run, "-", "flush the console every n progress lines"),
     file_flag("flood_grid", 268, &P::flood_grid, &P::flood_grid_on)
-        .about(output, "m", "map of each cell's largest depth"),
+        .about(output, "m", "map of each cell's largest depth").writes_maps(),
     file_flag("flood_stream", 269, &P::flood_stream, &P::flood_stream_on)
-        .about(output, "m", "link/node file of each node's highest stage"),
+        .about(output, "m", "link/node file of each node's highest stage").writes(),
     flag("ov_boundary", 270, &P::ov_boundary).about(surface, "-", "overland boundary table on"),
     file("time_series_file", 271, &P::time_series_file).repeatable()
         .about(input, "-", "time-series file, read at once"),
@@ -499,7 +515,7 @@ const card_row rows[] = {
     file("zern_datasetgroup", 279, &P::zern_datasetgroup).about(nobody, "-", "stored only"),
     flag("stream_info", 280, &P::stream_info)
         .about(run, "-", "channel depth and discharge extremes after each progress line"),
-    file_flag("q5_input", 281, &P::q5_input, &P::q5_input_on).about(output, "m3/s", "Q5 inflow file"),
+    file_flag("q5_input", 281, &P::q5_input, &P::q5_input_on).about(output, "m3/s", "Q5 inflow file").writes(),
     // Nutrients
     flag("nutrients", 282, &P::nutrients).about(transport, "-", "nutrient module; starts its container"),
     special("aq_env", 283, S::aq_env).about(transport, "-", "aquatic environment file"),
@@ -565,20 +581,23 @@ const card_row rows[] = {
     file("replace_params", 335, &P::replace_params).about(input, "-", "replacement parameter list, read at once"),
     file("replace_vals", 336, &P::replace_vals).about(input, "-", "replacement values file, read at once"),
     integer("replace_line", 337, &P::replace_line).about(input, "-", "line of the replacement values to use"),
-    file("replace_folder", 338, &P::output_folder).about(input, "-", "same as OUTPUT_FOLDER"),
-    file("output_folder", 338, &P::output_folder).about(input, "-", "folder of every written file"),
+    file("replace_folder", 338, &P::output_folder).about(input, "-", "same as OUTPUT_FOLDER")
+        .as_file(card_file::folder),
+    file("output_folder", 338, &P::output_folder).about(input, "-", "folder of every written file")
+        .as_file(card_file::folder),
     file_flag("ov_pump", 339, &P::ov_pump, &P::ov_pump_on).about(nobody, "-", "overland pump file (stored only)"),
     number("init_elev_head", 340, &P::init_elev_head, &P::init_elev_head_on)
         .about(surface, "m", "initial water-surface elevation of the overland"),
     special("end_time", 341, S::end_time).about(run, "-", "end year, month, day, hour, minute"),
-    file_flag("fyssi", 342, &P::fyssi, &P::fyssi_on).about(output, "-", "end-of-run table of sediment into every node"),
+    file_flag("fyssi", 342, &P::fyssi, &P::fyssi_on).about(output, "-", "end-of-run table of sediment into every node")
+        .writes(),
     file_flag("daily_output", 343, &P::daily_output, &P::daily_output_on)
         .about(nobody, "-", "daily output (stored only)"),
     flag("super_quiet", 344, &P::super_quiet).about(run, "-", "minimal console output"),
     flag("q5_fluxes", 345, &P::q5_fluxes).about(output, "-", "Q5 segment fluxes"),
     file("q5_nodes_to_segs", 346, &P::q5_nodes_to_segs).about(output, "-", "Q5 node to segment file"),
     file("q5_segment_map", 347, &P::q5_segment_map).about(output, "-", "Q5 segment map"),
-    file("q5_segment_fluxes", 348, &P::q5_segment_fluxes).about(output, "m3/s", "Q5 segment flux file"),
+    file("q5_segment_fluxes", 348, &P::q5_segment_fluxes).about(output, "m3/s", "Q5 segment flux file").writes(),
     special("num_threads", 349, S::num_threads, &P::num_threads)
         .about(run, "-", "threads of the team, set at once").within(at_least(1)),
     number("st_time_step", 350, &G::st_time_step).about(run, "s", "stream time step; the model step is the smaller"),
@@ -589,19 +608,21 @@ const card_row rows[] = {
         .about(nobody, "-", "calibration objective: RMSE or HMLE (kept)"),
     file_flag("st_mapping_table", 354, &P::st_mapping_table, &P::st_mapping_table_on)
         .about(input, "-", "stream mapping table file"),
-    file("project_folder", 355, &P::project_folder).about(input, "-", "folder of relative input names, set at once"),
-    file("project_path", 355, &P::project_folder).about(input, "-", "same as PROJECT_FOLDER"),
+    file("project_folder", 355, &P::project_folder).about(input, "-", "folder of relative input names, set at once")
+        .as_file(card_file::folder),
+    file("project_path", 355, &P::project_folder).about(input, "-", "same as PROJECT_FOLDER")
+        .as_file(card_file::folder),
     file_flag("analyzers", 356, &P::analyzers, &P::analyzers_on).about(calibration, "-", "output analyzer file"),
     file_flag("total_ov_n", 357, &P::total_ov_n, &P::total_ov_n_on)
-        .about(output, "g", "map of total overland nitrogen"),
+        .about(output, "g", "map of total overland nitrogen").writes_maps(),
     file_flag("total_ov_p", 358, &P::total_ov_p, &P::total_ov_p_on)
-        .about(output, "g", "map of total overland phosphorus"),
+        .about(output, "g", "map of total overland phosphorus").writes_maps(),
     file_flag("total_chan_n", 359, &P::total_chan_n, &P::total_chan_n_on)
-        .about(output, "kg", "link/node file of total channel nitrogen"),
+        .about(output, "kg", "link/node file of total channel nitrogen").writes(),
     file_flag("total_chan_kn", 360, &P::total_chan_kn, &P::total_chan_kn_on)
-        .about(output, "kg", "link/node file of Kjeldahl channel nitrogen"),
+        .about(output, "kg", "link/node file of Kjeldahl channel nitrogen").writes(),
     file_flag("total_chan_p", 361, &P::total_chan_p, &P::total_chan_p_on)
-        .about(output, "kg", "link/node file of total channel phosphorus"),
+        .about(output, "kg", "link/node file of total channel phosphorus").writes(),
     number("chan_ph", 362, &P::chan_ph).with_default(7.2).about(transport, "-", "channel pH"),
     flag("soils_vok_p", 363, &P::soils_vok_p, 2).about(transport, "-", "soil phosphorus pool"),
     flag("soils_vok_c", 364, &P::soils_vok_c, 2).about(transport, "-", "soil carbon pool"),
@@ -619,9 +640,9 @@ const card_row rows[] = {
     special("op_km", 376, S::sorption).about(nobody, "-", "organic phosphorus sorption Km (kept)"),
     special("dp_km", 377, S::sorption).about(nobody, "-", "dissolved phosphorus sorption Km (kept)"),
     special("init_swe_depth", 378, S::init_swe_depth)
-        .about(surface, "m", "initial snow water equivalent: a depth or a map"),
+        .about(surface, "m", "initial snow water equivalent: a depth or a map").reads_into(&P::init_swe_depth_map),
     file_flag("snow_swe_file", 379, &P::snow_swe_file, &P::snow_swe_file_on)
-        .about(output, "m", "map of snow water equivalent"),
+        .about(output, "m", "map of snow water equivalent").writes_maps(),
     // XY boundaries of coupled models
     special("xybdyoutput_pts", 380, S::xybdyoutput_points, {}, 0)
         .about(output, "-", "points of an inset model's boundary"),

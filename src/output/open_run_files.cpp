@@ -179,14 +179,15 @@ void nutrient_files(const output_view& v) { open_nutrient_hydrograph_files(v); }
 using P = project_cards;
 
 const run_file_row rows[] = {
-    {"watershed mask", card<&P::watershed_mask>, &run_files::watershed_mask_file, "r", always},
-    {"elevation data", card<&P::elevation>, &run_files::elevation_file, "r", always},
+    // The summary first, so that it keeps the message of any file that follows and fails.
     {.role = "output summary",
      .name = card<&P::summary>,
      .handle = &run_files::summary_file,
      .mode = "w",
      .when = always,
      .opened = point_summary_log},
+    {"watershed mask", card<&P::watershed_mask>, &run_files::watershed_mask_file, "r", always},
+    {"elevation data", card<&P::elevation>, &run_files::elevation_file, "r", always},
     {"output hydrograph", card<&P::outlet_hydro>, &run_files::outlet_hydro_file, "w", always},
 
     // Groundwater.

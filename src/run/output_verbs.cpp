@@ -9,6 +9,7 @@
 
 #include "input/setup_notice.h"
 #include "output/event_summary.h"
+#include "output/file_collisions.h"
 #include "output/linknode_headers.h"
 #include "output/location_lists.h"
 #include "output/map_datasets.h"
@@ -106,6 +107,7 @@ void output_end_event(model_state& ms) {
 }  // namespace
 
 void open_run_files(model_state& ms) { open_run_files(view_of_output(ms)); }
+void check_file_collisions(model_state& ms) { check_file_collisions(view_of_output(ms)); }
 
 void write_hydrographs(model_state& ms) { write_hydrographs(view_of_output(ms)); }
 

@@ -10,6 +10,8 @@ extern const process_verbs output_verbs;
 // The set-up row that opens the run's files, and the time loop's
 // hydrograph and map rows.
 void open_run_files(model_state& ms);
+// The set-up row before it: no output may write over an input or another output.
+void check_file_collisions(model_state& ms);
 void write_hydrographs(model_state& ms);
 void write_maps(model_state& ms);
 

@@ -61,6 +61,10 @@ struct setup_row {
 
 constexpr bool unchecked = false;
 
+// Put after the summary's name, the file that keeps the summary of a run
+// refused (or interrupted) at set-up when the user had a summary there.
+const std::string refused_summary_suffix = ".refused";
+
 constexpr setup_row run_row(const char* what, step_fn run, bool check = true) {
   return {what, run, setup_phase::ground, check};
 }
@@ -72,6 +76,7 @@ void setup_analyzers(model_state& ms);
 // Reads the project file. A card of a process this build lacks stops the run
 // here, before anything is opened or written for it.
 void read_project(model_state& ms) {
+  ms.project_file_read = planned_file_name(ms.project_file_path, false);
   if (!read_project_cards(ms.project_file_path, ms)) return;
   // A card refused while reading stops the run here, before its values are used.
   if (error_record.code != 0 || refuse_not_built_cards(ms)) return;
@@ -114,6 +119,7 @@ const setup_row setup_sequence[] = {
     run_row("read the project file", read_project),
     run_row("check the options", check_options),
     run_row("check the output folder", check_output_folder),
+    run_row("check the files the run writes", check_file_collisions),
     run_row("open the run's files", open_run_files),
     run_row("start-up heading", write_startup_heading, unchecked),
     run_row("cards given twice", [](model_state& ms) { report_repeated_cards(ms.project); }),
@@ -336,12 +342,14 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
   // A refused set-up leaves no file it made but the summary with its
   // message, out_time.out included; a set-up that stops without a failure
   // (the RUX event list) keeps what it wrote.
+  // A set-up cut short by a signal is taken back as a refused one is.
   const bool refused = end != run_end::normal && (end == run_end::error || error_record.failed);
+  const bool taken_back = refused || end == run_end::interrupted;
   if (end == run_end::normal) {
     stop_noting_written_files();
     end = run_time_loop(*ms, mask_load);
     setup_row = nullptr;
-  } else if (!refused) {
+  } else if (!taken_back) {
     stop_noting_written_files();
   }
   say_run_end(*ms, end, setup_row, interrupt_signal());
@@ -353,15 +361,22 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
   free_model_state(*ms);
   ms.reset();
   // Once every file of the run is closed, what the set-up did to them is
-  // taken back, whichever part of it opened them.
-  if (refused) undo_written_files(summary_name);
+  // taken back, whichever part of it opened them. The summary with the
+  // message stays, beside an earlier summary the user had, which is put back.
+  if (taken_back) {
+    const std::string aside = set_aside_written_file(summary_name, refused_summary_suffix);
+    undo_written_files(summary_name);
+    if (!aside.empty())
+      std::printf("The earlier summary %s is kept as it was; this run's summary, with its message, is %s.\n",
+                  summary_name.c_str(), aside.c_str());
+  }
   // A file that lost its last writes at closing ends the run on an error.
   const int pending = error_record.code;
   report_pending(error_record);
 
   double run_time = seconds_since(start);
   file_handle out_time;
-  if (!refused && open_file_handle(out_time, "out_time.out", "a"))
+  if (!taken_back && open_file_handle(out_time, "out_time.out", "a"))
     std::fprintf(out_time.stream, "total time (s): %8.2lf\n", run_time);
   // A run of a batch is named by its place in the batch.
   if (carry.batch_runs > 0)

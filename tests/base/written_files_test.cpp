@@ -65,6 +65,27 @@ TEST(WrittenFiles, TakesBackWhatTheRunDidToEachFile) {
   EXPECT_TRUE(fs::exists(dir.path() / "summary.txt"));
 }
 
+// A refused run's summary over one the user had: the run's goes beside it,
+// the user's holds again what it held; a summary the user did not have stays.
+TEST(WrittenFiles, SetsTheRunsSummaryAsideOfTheUsers) {
+  temp_working_dir dir;
+  write_file(dir.path() / "summary.txt", "the user's\n");
+  start_noting_written_files();
+  for (const char* name : {"summary.txt", "new_summary.txt"}) {
+    file_handle h;
+    ASSERT_TRUE(open_file_handle(h, name, "w")) << name;
+    std::fputs("the run's\n", h.stream);
+    close_file_handle(h);
+  }
+  EXPECT_EQ(set_aside_written_file("summary.txt", ".refused"), "summary.txt.refused");
+  EXPECT_EQ(set_aside_written_file("new_summary.txt", ".refused"), "");
+  EXPECT_EQ(undo_written_files("new_summary.txt"), 0);
+  EXPECT_EQ(read_file(dir.path() / "summary.txt"), "the user's\n");
+  EXPECT_EQ(read_file(dir.path() / "summary.txt.refused"), "the run's\n");
+  EXPECT_EQ(read_file(dir.path() / "new_summary.txt"), "the run's\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "new_summary.txt.refused"));
+}
+
 // A run starts its own list, and its time loop lists nothing: what an
 // earlier run wrote, and what the run writes after its set-up, stay.
 TEST(WrittenFiles, OnlyTheSetUpOfTheRunIsListed) {

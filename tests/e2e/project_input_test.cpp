@@ -126,11 +126,15 @@ const input_case project_input_cases[] = {
                             "/ (the working directory); relative names are read from the working directory, or "
                             "from the folder of card PROJECT_PATH\n",
                             "\nError: Unable to open watershed mask file.\n  (File: mask.map)\n"},
-             .stdout_lacks = {running}, .files_absent = {"summary.txt", "proj/summary.txt"}}},
-    {.run = {.name = "missing_elevation_map_leaves_no_run_files", .fixture = fixture,
+             .stdout_lacks = {running}, .files_exist = {"summary.txt"}, .files_absent = {"proj/summary.txt"},
+             .file_has = {{"summary.txt", "\nError: Unable to open watershed mask file.\n  (File: mask.map)\n"}}}},
+    // The summary alone is left, with the message.
+    {.run = {.name = "missing_elevation_map_leaves_no_run_files_but_the_summary", .fixture = fixture,
              .args = {"missing_elevation.prj"}, .exit_status = 1,
              .stdout_has = {"\nError: Unable to open elevation data file.\n  (File: no_such_elev.map)\n"},
-             .stdout_lacks = {running}, .files_absent = {"summary.txt", "outlet.hyd"}}},
+             .stdout_lacks = {running}, .files_exist = {"summary.txt"}, .files_absent = {"outlet.hyd", "maskmap"},
+             .file_has = {{"summary.txt",
+                           "\nError: Unable to open elevation data file.\n  (File: no_such_elev.map)\n"}}}},
     {.run = {.name = "batch_runs_report_their_replacement_values_in_their_summaries", .fixture = fixture,
              .args = {"-b2", "dt_batch.prj"}, .exit_status = 0,
              .files_absent = {"summary.txt", "0002_summary.txt"},

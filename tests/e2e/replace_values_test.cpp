@@ -12,14 +12,15 @@ class ReplaceValuesE2E : public ::testing::TestWithParam<e2e_case> {};
 
 TEST_P(ReplaceValuesE2E, Case) { check_case(GetParam()); }
 
-const std::string mask_failure = "\nError: Unable to open watershed mask file.\n  (File: no_such_mask.map)\n";
+// The run gets past its project file to its files: the first, the summary, has no card.
+const std::string files_reached = "\nError: no file given for card SUMMARY (output summary file).\n";
 
 const e2e_case replace_value_cases[] = {
     {.name = "first_value_line_by_default",
      .fixture = "replace_values",
      .args = {"series.prj"},
      .exit_status = 1,
-     .stdout_has = {"Read time series flow_a\n1 time series read from file ts_a.txt\n", mask_failure},
+     .stdout_has = {"Read time series flow_a\n1 time series read from file ts_a.txt\n", files_reached},
      .stdout_lacks = {"unable to match", "flow_b"}},
     {.name = "replace_line_before_the_values_chooses_the_line",
      .fixture = "replace_values",
@@ -47,7 +48,7 @@ const e2e_case replace_value_cases[] = {
      .stdout_has = {"Error: Improperly formatted line in the replacement parameter file\nline:[rain] \"%n\"\n"
                     "---> The format must be a C-style format in quotes, such as \"%4.2lf\"\n",
                     "Error: unable to match replace pair: TIME_SERIES_FILE ts_a.txt # [nope]\n",
-                    "Read time series flow_a\n", mask_failure}},
+                    "Read time series flow_a\n", files_reached}},
     {.name = "batch_runs_take_one_value_line_each",
      .fixture = "replace_values",
      .args = {"-b2", "series.prj"},

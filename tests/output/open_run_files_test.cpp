@@ -91,16 +91,18 @@ TEST_F(RunFiles, MinimalProjectOpensOnlyTheFourFiles) {
   EXPECT_FALSE(fs::exists("evap_out"));
 }
 
-TEST_F(RunFiles, MissingElevationStopsBeforeTheOutputsAreCreated) {
+// The summary opens first, so that it keeps the failure's message; no other
+// output is made.
+TEST_F(RunFiles, MissingElevationStopsBeforeTheOutputsAreCreatedButTheSummary) {
   fs::remove("elev.map");
   open();
   EXPECT_EQ(error_record.code, 4);
   EXPECT_EQ(error_record.text1, "elevation data");
   EXPECT_EQ(error_record.text2, "elev.map");
   EXPECT_TRUE(ms().watershed_mask_file.is_open());  // nothing is closed on failure
-  EXPECT_FALSE(fs::exists("sum.out"));
+  EXPECT_TRUE(fs::exists("sum.out"));
   EXPECT_FALSE(fs::exists("out.hyd"));
-  EXPECT_EQ(summary_log, nullptr);
+  EXPECT_EQ(summary_log, &ms().summary_file);
   EXPECT_EQ(error_message(error_record), "Error: Unable to open elevation data file.\n  (File: elev.map)\n");
 }
 

@@ -1,0 +1,234 @@
+#include "output/file_collisions.h"
+
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/error_record.h"
+#include "base/file_handle.h"
+#include "input/card_catalogue.h"
+#include "output/map_datasets.h"
+#include "output/map_quantity.h"
+#include "output/output_view.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using P = project_cards;
+
+// One file of the run as it will be opened.
+struct planned_file {
+  std::string who{};                      // "card SUMMARY", "the project file"
+  std::string given{};                    // the name as given
+  std::string path{};                     // absolute, where the naming step opens it
+  bool written = false;
+  std::string project_cards::*member = nullptr;  // the card's field, for the hot-start pairs
+  bool grid_series = false;               // a folder of numbered grid files: `path` is the first
+};
+
+// Names a card's file opens under besides, or instead of, the name given.
+struct derived_names {
+  std::string project_cards::*member;
+  const char* suffixes[2];
+};
+const derived_names derived[] = {
+    {&P::write_chan_hotstart, {".dht", ".qht"}},
+    {&P::write_sm_hotstart, {"", ".state"}},
+    {&P::read_sm_hotstart, {"", ".state"}},
+};
+
+// A hot start written at the run's end over the one it read at set-up.
+struct rolling_pair {
+  std::string project_cards::*written;
+  std::string project_cards::*read;
+};
+const rolling_pair rolling[] = {
+    {&P::write_chan_hotstart, &P::read_chan_hotstart},
+    {&P::write_ov_hotstart, &P::read_ov_hotstart},
+    {&P::write_sm_hotstart, &P::read_sm_hotstart},
+};
+
+// Files that cards name inside records of their own (the XY outputs).
+struct nested_file {
+  const char* who;
+  const std::string& (*name)(const project_cards&);
+  bool written;
+};
+const nested_file nested[] = {
+    {"card XYBDYOUTPUT_PTS or XYBDYOUTPUT_MASK", [](const P& p) -> const std::string& { return p.xy_output.source_file; },
+     false},
+    {"card XYBDYOUTPUT_OVDEP", [](const P& p) -> const std::string& { return p.xy_output.ov_output_name; }, true},
+    {"card XYBDYOUTPUT_GWHEAD", [](const P& p) -> const std::string& { return p.xy_output.gw_output_name; }, true},
+    {"card XYBDYOUTPUT_STFLOW", [](const P& p) -> const std::string& { return p.xy_output.st_output_name; }, true},
+};
+
+// The files the run writes whatever its cards.
+const char* const own_files[] = {"maskmap", "out_time.out"};
+
+const std::string* card_text(const output_view& v, const card_field<std::string>& field) {
+  if (const auto* m = std::get_if<std::string P::*>(&field)) return &(v.project.*(*m));
+  if (const auto* m = std::get_if<std::string general_cards::*>(&field)) return &(v.general.*(*m));
+  if (const auto* m = std::get_if<std::string precip_cards::*>(&field)) return &(v.precip.*(*m));
+  return nullptr;
+}
+
+std::string project_cards::*project_member(const card_field<std::string>& field) {
+  const auto* m = std::get_if<std::string P::*>(&field);
+  return m != nullptr ? *m : nullptr;
+}
+
+// The map quantity whose grid files a card's folder holds, or -1.
+int grid_quantity_of(std::string project_cards::*member) {
+  for (map_quantity q : map_order<&map_places::grid>())
+    if (map_row(q).card == member) return static_cast<int>(q);
+  return -1;
+}
+
+void add(std::vector<planned_file>& files, planned_file f, const std::string& name, bool writing) {
+  f.given = name;
+  f.path = planned_file_name(name, writing);
+  f.written = writing;
+  if (!f.path.empty()) files.push_back(std::move(f));
+}
+
+// A map card: in grid-file mode the folder of its numbered files, else the
+// data set file it names.
+void add_map(std::vector<planned_file>& files, const output_view& v, planned_file f, const std::string& name) {
+  const int q = grid_quantity_of(f.member);
+  if (q >= 0 && !map_requested(v, static_cast<map_quantity>(q))) return;
+  if (q < 0 || !v.output.grid_maps) return add(files, std::move(f), name, true);
+  std::string first = grid_map_files(name, static_cast<map_quantity>(q));
+  first.replace(first.size() - 8, 4, "0001");
+  f.grid_series = true;
+  add(files, std::move(f), first, true);
+  files.back().given = grid_map_files(name, static_cast<map_quantity>(q));
+}
+
+// The nutrient cards' files, which the nutrient container holds: the
+// aquatic environment file, the initial value maps, and the species'
+// link/node files and outlet series (`<name>.mass`, `<name>.conc`).
+constexpr int first_ov_init_card = 284, first_st_init_card = 296;
+constexpr int first_out_st_card = 315, first_out_hyd_card = 324;
+
+std::string card_of_id(int id) {
+  const card_row* row = find_card_row(id);
+  return row != nullptr ? "card " + upper_keyword(row->keyword) : std::string("a nutrient card");
+}
+
+void add_nutrient_files(std::vector<planned_file>& files, const vok_container& n) {
+  if (!n.aq_env.empty()) add(files, {.who = "card AQ_ENV"}, n.aq_env, false);
+  const auto add_maps = [&files](const auto& slots, int first_id) {
+    for (std::size_t k = 0; k < slots.size(); ++k)
+      if (slots[k].mode == 1 && !slots[k].map_name.empty())
+        add(files, {.who = card_of_id(first_id + static_cast<int>(k))}, slots[k].map_name, false);
+  };
+  add_maps(n.ov_inputs, first_ov_init_card);
+  add_maps(n.st_inputs, first_st_init_card);
+  const auto add_species = [&files](const auto& slots, int first_id) {
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+      if (!slots[k].on || slots[k].file_name.empty()) continue;
+      for (const char* part : {".mass", ".conc"})
+        add(files, {.who = card_of_id(first_id + static_cast<int>(k))}, slots[k].file_name + part, true);
+    }
+  };
+  add_species(n.st_outputs, first_out_st_card);
+  add_species(n.hyd_outputs, first_out_hyd_card);
+}
+
+std::vector<planned_file> planned_files(const output_view& v) {
+  std::vector<planned_file> files;
+  add(files, {.who = "the project file"}, v.control.project_file_read, false);
+  for (const char* own : own_files) add(files, {.who = "the run"}, own, true);
+  std::vector<card_field<std::string>> seen;
+  for (const card_row& row : card_table()) {
+    const card_file use = file_use_of(row);
+    if (use == card_file::none || use == card_file::folder) continue;
+    bool known = false;
+    for (const card_field<std::string>& s : seen) known = known || s == row.text;
+    const std::string* value = card_text(v, row.text);
+    if (known || value == nullptr || value->empty()) continue;
+    seen.push_back(row.text);
+    planned_file f{.who = "card " + upper_keyword(row.keyword), .member = project_member(row.text)};
+    if (use == card_file::map) {
+      add_map(files, v, std::move(f), *value);
+      continue;
+    }
+    const bool writing = use == card_file::written;
+    bool expanded = false;
+    for (const derived_names& d : derived) {
+      if (d.member != f.member) continue;
+      expanded = true;
+      for (const char* suffix : d.suffixes) add(files, f, *value + suffix, writing);
+    }
+    if (!expanded) add(files, std::move(f), *value, writing);
+  }
+  for (const nested_file& n : nested)
+    if (!n.name(v.project).empty()) add(files, {.who = n.who}, n.name(v.project), n.written);
+  if (v.project.nutrients && v.project.nutrient_container) add_nutrient_files(files, *v.project.nutrient_container);
+  // The discharge file of a channel hot start read beside its depth file.
+  if (!v.channel.hotstart_in_q.empty() && !v.project.read_chan_hotstart.empty())
+    add(files, {.who = "card READ_CHAN_HOTSTART", .member = &P::read_chan_hotstart}, v.channel.hotstart_in_q, false);
+  return files;
+}
+
+std::string identity(const std::string& path) {
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(path, ec);
+  return ec ? path : p.string();
+}
+
+bool same_file(const planned_file& a, const std::string& a_id, const planned_file& b, const std::string& b_id) {
+  if (a_id == b_id) return true;
+  std::error_code ec;
+  return fs::exists(a.path, ec) && fs::exists(b.path, ec) && fs::equivalent(a.path, b.path, ec) && !ec;
+}
+
+// A file of a folder of numbered grid files: the same folder and name but the number.
+bool in_grid_series(const std::string& series_id, const std::string& other_id) {
+  const fs::path series(series_id), other(other_id);
+  if (series.parent_path() != other.parent_path()) return false;
+  const std::string stem = series.filename().string();  // "<base>.0001.asc"
+  const std::string name = other.filename().string();
+  if (name.size() != stem.size() || name.compare(0, stem.size() - 8, stem, 0, stem.size() - 8) != 0) return false;
+  for (std::size_t i = stem.size() - 8; i < stem.size() - 4; ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return name.compare(stem.size() - 4, 4, ".asc") == 0;
+}
+
+bool rolls_over(const planned_file& written, const planned_file& read) {
+  for (const rolling_pair& r : rolling)
+    if (written.member == r.written && read.member == r.read) return true;
+  return false;
+}
+
+void refuse(reader_msg code, std::initializer_list<std::string_view> fields) {
+  print_message(summary_log, reader_text(code, fields));
+  error_record.set(own_message_code);
+  error_record.stop = 1;
+}
+
+}  // namespace
+
+void check_file_collisions(const output_view& v) {
+  const std::vector<planned_file> files = planned_files(v);
+  std::vector<std::string> ids;
+  for (const planned_file& f : files) ids.push_back(identity(f.path));
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const planned_file& w = files[i];
+    if (!w.written) continue;
+    for (std::size_t j = 0; j < files.size(); ++j) {
+      const planned_file& o = files[j];
+      if (j == i || (o.written && j < i)) continue;
+      const bool hit = w.grid_series ? in_grid_series(ids[i], ids[j])
+                       : o.grid_series ? in_grid_series(ids[j], ids[i])
+                                       : same_file(w, ids[i], o, ids[j]);
+      if (!hit || (!o.written && rolls_over(w, o))) continue;
+      if (o.written)
+        refuse(reader_msg::file_written_twice, {w.who, o.who, o.given, ids[j]});
+      else
+        refuse(reader_msg::file_written_over_input, {w.who, w.given, ids[j], o.who});
+      return;
+    }
+  }
+}

@@ -1,0 +1,211 @@
+// Nothing a user has is lost to a run. A run whose outputs would write over a
+// file it reads, or two of whose outputs would share one file (by whatever
+// path the names reach it), is refused at set-up naming both cards and the
+// file, and leaves every file as it was, writing none. A hot start read at
+// set-up and written under the same name at the end (a rolling forecast)
+// runs. A set-up cut short by a signal, like a refused one, leaves every file
+// the user had as it was; the earlier summary is kept and the run's own, with
+// its message, is written beside it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "e2e_harness.h"
+
+namespace fs = std::filesystem;
+
+namespace torva_test {
+namespace {
+
+// Every file under `dir` but the harness's own (.stdout and the like), with its text.
+std::map<std::string, std::string> files_of(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(e.path(), dir).string();
+    if (name.front() == '.') continue;
+    files[name] = e.is_regular_file() ? read_file(e.path()) : std::string("(folder)");
+  }
+  return files;
+}
+
+// The earlier run's files, as a user has them when the next run starts.
+const std::pair<const char*, const char*> earlier_run[] = {
+    {"outlet.hyd", "0.0 0.000\n10.0 0.125\n"},
+    {"summary.txt", "the earlier run's summary\n"},
+    {"out_time.out", "total time (s):     0.01\n"},
+};
+
+struct collision_case {
+  std::string name;
+  std::string cards;                 // set in minimal.prj
+  std::string message;               // on the console
+  std::vector<std::pair<std::string, std::string>> files{};  // written before the run
+  std::vector<std::pair<std::string, std::string>> links{};  // symbolic link, its target
+  std::string fixture = "minimal_project";
+  std::string project = "minimal.prj";
+  std::vector<std::string> options{};  // before the project on the command line
+};
+
+void PrintTo(const collision_case& c, std::ostream* os) { *os << c.name; }
+
+class OutputCollision : public ::testing::TestWithParam<collision_case> {};
+
+TEST_P(OutputCollision, RefusedAndEveryFileKept) {
+  const collision_case& c = GetParam();
+  temp_dir dir;
+  fs::copy(fs::path(TORVA_TEST_DATA) / c.fixture, dir.path(), fs::copy_options::recursive);
+  for (const auto& [name, text] : earlier_run) write_file(dir / name, text);
+  for (const auto& [name, text] : c.files) {
+    fs::create_directories((dir / name).parent_path());
+    write_file(dir / name, text);
+  }
+  for (const auto& [link, target] : c.links) fs::create_symlink(target, dir / link);
+  set_cards(dir / c.project, c.cards);
+  const auto before = files_of(dir.path());
+  std::vector<std::string> args = c.options;
+  args.push_back(c.project);
+  const e2e_result r = run_torva({.args = args}, dir.path().string());
+  SCOPED_TRACE(r.out);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find(c.message), std::string::npos);
+  EXPECT_EQ(r.out.find("Running...."), std::string::npos);
+  EXPECT_EQ(files_of(dir.path()), before);
+}
+
+const collision_case collision_cases[] = {
+    {"output_over_the_project_file", "OUTLET_HYDRO minimal.prj",
+     "Error: card OUTLET_HYDRO would write over minimal.prj ("},
+    {"summary_over_the_mask", "SUMMARY mask.map", "Error: card SUMMARY would write over mask.map ("},
+    {"two_outputs_in_one_file", "SUMMARY summary.txt\nOUTLET_HYDRO summary.txt",
+     "Error: card SUMMARY and card OUTLET_HYDRO would both write summary.txt ("},
+    {"output_over_the_elevations", "OUTLET_HYDRO elev.map", "), which the run reads (card ELEVATION)."},
+    // The same file by another path: a folder and back, a symbolic link.
+    {"output_over_an_input_by_another_path", "OUTLET_HYDRO sub/../elev.map",
+     "), which the run reads (card ELEVATION).", {{"sub/keep.txt", "kept\n"}}},
+    {"output_over_an_input_through_a_link", "WATERSHED_MASK mask_link.map\nOUTLET_HYDRO mask.map",
+     "), which the run reads (card WATERSHED_MASK).", {}, {{"mask_link.map", "mask.map"}}},
+    // The output folder is applied: the hydrograph goes where the elevations are read.
+    {"output_folder_applied", "OUTPUT_FOLDER out\nELEVATION out/elev.map\nOUTLET_HYDRO elev.map",
+     "), which the run reads (card ELEVATION).",
+     {{"out/elev.map", "north: 300.0\nsouth: 0.0\neast: 300.0\nwest: 0.0\nrows: 3\ncols: 3\n"
+                       "10.0 9.0 10.0\n9.0 8.0 9.0\n10.0 7.0 10.0\n"}}},
+    // A batch run's prefix is applied: its hydrograph goes to 0000_elev.map.
+    {"batch_prefix_applied", "ELEVATION 0000_elev.map\nOUTLET_HYDRO elev.map",
+     "Error: card OUTLET_HYDRO would write over elev.map (",
+     {{"0000_elev.map", "north: 300.0\nsouth: 0.0\neast: 300.0\nwest: 0.0\nrows: 3\ncols: 3\n"
+                        "10.0 9.0 10.0\n9.0 8.0 9.0\n10.0 7.0 10.0\n"}},
+     {}, "minimal_project", "minimal.prj", {"-b1"}},
+    // An inset model's boundary output over the inset's own mask.
+    {"xy_output_over_its_mask", "XYBDYOUTPUT_OVDEP inset_mask.map",
+     "Error: card XYBDYOUTPUT_OVDEP would write over inset_mask.map (", {}, {}, "xy", "outer.prj"},
+    // The nutrient cards' files: a species' outlet series over an initial value map.
+    {"nutrient_series_over_an_input", "OV_INIT_NO3 no3.conc\nOUT_HYD_NO3 no3",
+     "Error: card OUT_HYD_NO3 would write over no3.conc (", {{"no3.conc", "a map\n"}}, {}, "nutrients", "nutr.prj"},
+    {"output_over_the_aquatic_environment", "OUTLET_HYDRO aq.env", "), which the run reads (card AQ_ENV).", {}, {},
+     "nutrients", "nutr.prj"},
+    // A map card's folder of numbered grid files over an input read there.
+    {"map_folder_over_an_input", "MAP_FREQ 30\nDEPTH maps\nELEVATION maps/depth.0002.asc",
+     "Error: card DEPTH would write over maps/depth.NNNN.asc (",
+     {{"maps/depth.0002.asc", "north: 300.0\nsouth: 0.0\neast: 300.0\nwest: 0.0\nrows: 3\ncols: 3\n"
+                              "10.0 9.0 10.0\n9.0 8.0 9.0\n10.0 7.0 10.0\n"}}},
+    // Only a hot start rolls over onto itself: another kind's input does not.
+    {"hot_start_over_another_kind", "READ_OV_HOTSTART hot.map\nWRITE_SM_HOTSTART hot.map",
+     "Error: card WRITE_SM_HOTSTART would write over hot.map (",
+     {{"hot.map", "north: 300.0\nsouth: 0.0\neast: 300.0\nwest: 0.0\nrows: 3\ncols: 3\n"
+                  "0 0 0\n0 0 0\n0 0 0\n"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Torva, OutputCollision, ::testing::ValuesIn(collision_cases),
+                         [](const auto& info) { return info.param.name; });
+
+// A rolling forecast: the overland hot start read at set-up is written again
+// under its own name at the run's end.
+TEST(OutputCollisionRolling, HotStartReadAndWrittenUnderOneName) {
+  temp_dir dir;
+  fs::copy(fs::path(TORVA_TEST_DATA) / "minimal_project", dir.path(), fs::copy_options::recursive);
+  const std::string earlier =
+      "north: 300.0\nsouth: 0.0\neast: 300.0\nwest: 0.0\nrows: 3\ncols: 3\n0 0.5 0\n0.5 0.5 0.5\n0 0.5 0\n";
+  write_file(dir / "hot.map", earlier);
+  set_cards(dir / "minimal.prj", "READ_OV_HOTSTART hot.map\nWRITE_OV_HOTSTART hot.map");
+  const e2e_result r = run_torva({.args = {"minimal.prj"}}, dir.path().string());
+  SCOPED_TRACE(r.out);
+  ASSERT_EQ(r.status, 0);
+  const std::string after = read_file(dir / "hot.map");
+  EXPECT_NE(after, earlier);
+  EXPECT_EQ(raster_values(after).size(), 9u);
+}
+
+// A run refused at set-up over an earlier run: the earlier files are as they
+// were, the earlier summary too, and the refused run's summary, with its
+// message, is beside it under the name the console gives.
+TEST(RefusedSummary, WrittenBesideTheEarlierOne) {
+  temp_dir dir;
+  fs::copy(fs::path(TORVA_TEST_DATA) / "minimal_project", dir.path(), fs::copy_options::recursive);
+  for (const auto& [name, text] : earlier_run) write_file(dir / name, text);
+  set_cards(dir / "minimal.prj", "WATERSHED_MASK missing.map");
+  const auto before = files_of(dir.path());
+  const e2e_result r = run_torva({.args = {"minimal.prj"}}, dir.path().string());
+  SCOPED_TRACE(r.out);
+  EXPECT_EQ(r.status, 1);
+  const std::string message = "\nError: Unable to open watershed mask file.\n  (File: missing.map)\n";
+  EXPECT_NE(r.out.find(message), std::string::npos);
+  EXPECT_NE(r.out.find("The earlier summary summary.txt is kept as it was; this run's summary, with its message, is "
+                       "summary.txt.refused.\n"),
+            std::string::npos);
+  auto after = files_of(dir.path());
+  EXPECT_NE(after["summary.txt.refused"].find(message), std::string::npos);
+  after.erase("summary.txt.refused");
+  EXPECT_EQ(after, before);
+}
+
+// A signal during a long set-up (a grid of 2.25 million cells), once the
+// run has opened its outputs: every file the user had is as it was, the run
+// makes none but the summary of its own, beside the earlier one.
+TEST(SetupInterrupt, LeavesEveryFileAsItWas) {
+  temp_dir dir;
+  fs::copy(fs::path(TORVA_TEST_DATA) / "minimal_project", dir.path(), fs::copy_options::recursive);
+  constexpr int side = 1500;
+  std::string header = "north: 150000.0\nsouth: 0.0\neast: 150000.0\nwest: 0.0\nrows: 1500\ncols: 1500\n";
+  std::string mask = header, elev = header;
+  std::string mask_row, elev_row;
+  for (int c = 0; c < side; ++c) {
+    mask_row += "1 ";
+    elev_row += "10.0 ";
+  }
+  for (int r = 0; r < side; ++r) {
+    mask += mask_row + "\n";
+    elev += elev_row + "\n";
+  }
+  write_file(dir / "mask.map", mask);
+  write_file(dir / "elev.map", elev);
+  set_cards(dir / "minimal.prj", "ROWS 1500\nCOLS 1500\nOUTROW 1500\nOUTCOL 2");
+  for (const auto& [name, text] : earlier_run) write_file(dir / name, text);
+  const auto before = files_of(dir.path());
+  // The console is taken line by line, so that the signal follows the line
+  // the grid's reader prints once the outputs are open.
+  std::string cmd = "cd '";
+  cmd += dir.path().string();
+  cmd += "' && ( timeout -s KILL 120 stdbuf -oL '";
+  cmd += TORVA_BINARY;
+  cmd += "' minimal.prj > .stdout 2> .stderr & pid=$!\n"
+         "n=0; until grep -qF 'reading watershed mask' .stdout 2>/dev/null || [ $n -ge 600 ]; do sleep 0.02; "
+         "n=$((n+1)); done\n"
+         "kill -TERM $pid; wait $pid; echo $? > .status )";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::string out = read_file(dir / ".stdout");
+  SCOPED_TRACE(out);
+  EXPECT_EQ(std::atoi(read_file(dir / ".status").c_str()), 143);
+  EXPECT_NE(out.find("\nrun interrupted during set-up ("), std::string::npos);
+  EXPECT_NE(out.find("The earlier summary "), std::string::npos);
+  auto after = files_of(dir.path());
+  ASSERT_EQ(after.count("summary.txt.refused"), 1u);
+  EXPECT_NE(after["summary.txt.refused"].find("run interrupted during set-up"), std::string::npos);
+  after.erase("summary.txt.refused");
+  EXPECT_EQ(after, before);
+}
+
+}  // namespace
+}  // namespace torva_test
