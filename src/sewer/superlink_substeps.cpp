@@ -163,6 +163,36 @@ void start_substep(const superlink_network& net, superlink_work& w, bool first, 
   if (first) w.predicted = predict;
 }
 
+// Water rose within a pipe's height from `before` to `after` (levels above
+// `invert`, m) by more than superlink_rise_share of the height.
+bool rose_far_in_pipe(double before, double after, double invert, double height) {
+  if (!(height > 0.0)) return false;
+  const double rise = std::clamp(after - invert, 0.0, height) - std::clamp(before - invert, 0.0, height);
+  return rise > superlink_rise_share * height;
+}
+
+// Some free junction's head or some node's depth rose too far within the
+// pipes whose ends it holds over the sub-step (superlink_rise_share); nodes
+// at a fixed head take its level and are left out.
+bool rose_too_far(const superlink_network& net, const superlink_work& w) {
+  for (int l = 1; l <= net.n_slink; ++l) {
+    const superlink_state& s = w.link[static_cast<std::size_t>(l)];
+    const int N = s.n, us = net.us_sjunc[l], ds = net.ds_sjunc[l];
+    const auto Us = static_cast<std::size_t>(us), Ds = static_cast<std::size_t>(ds);
+    if (!net.bound[us] && rose_far_in_pipe(w.head_saved[Us], net.sjunc_head[us], net.us_Zinv[l], net.diameter[1][l]))
+      return true;
+    if (!net.bound[ds] && rose_far_in_pipe(w.head_saved[Ds], net.sjunc_head[ds], net.ds_Zinv[l], net.diameter[N][l]))
+      return true;
+    for (int k = 1; k <= N + 1; ++k) {
+      if ((k == 1 && net.bound[us]) || (k == N + 1 && net.bound[ds])) continue;
+      const double y0 = s.y_saved[static_cast<std::size_t>(k)], y1 = net.slink_node_depth[k][l];
+      if (k > 1 && rose_far_in_pipe(y0, y1, 0.0, net.diameter[k - 1][l])) return true;
+      if (k <= N && rose_far_in_pipe(y0, y1, 0.0, net.diameter[k][l])) return true;
+    }
+  }
+  return false;
+}
+
 // Lets go of the guesses of the passes; true when no superlink's inner depth
 // was raised to empty or thrown out and no free outfall left its control
 // line.
@@ -310,7 +340,11 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
   // Position and length of the sub-step in units of the smallest sub-step.
   constexpr long units = 1L << superlink_max_halvings;
   long at = 0;
-  int halvings = 0;
+  // Sub-steps never grow back past `fewest` halvings: the last update's
+  // rise limit less one, raised as this update's rises ask.
+  int fewest = std::max(w.rise_halvings - 1, 0);
+  int halvings = fewest;
+  bool first = true;
   // The water held at the sub-step's start: a refused sub-step puts the
   // state back to it, a taken one leaves what its last balance summed.
   double before = std::isnan(storage) ? superlink_storage(net, w) : storage;
@@ -321,8 +355,8 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
     const bool stopping = interrupt_signal() != 0;
     const long size = stopping ? units - at : units >> halvings;
     const double h = size == units ? dt : dt * static_cast<double>(size) / static_cast<double>(units);
-    const bool first = at == 0 && halvings == 0;
     start_substep(net, w, first, first && w.last_substeps == 1 && std::fabs(w.last_step - h) <= 1e-3 * h);
+    first = false;
     water_check check;
     for (int pass = 0;; ++pass) {
       if (!superlink_hydraulics(net, w, h)) {
@@ -345,12 +379,13 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
       guess_depths_and_restore(net, w);
     }
     const bool links_sound = clear_guesses(net, w);
-    if (!sound(w, links_sound, check, floor)) {
-      if (halvings < superlink_max_halvings && !stopping) {
-        restore_state(net, w);
-        ++halvings;
-        continue;
-      }
+    const bool may_halve = halvings < superlink_max_halvings && !stopping;
+    const bool too_fast = may_halve && w.heads_raised == 0 && rose_too_far(net, w);
+    if ((!sound(w, links_sound, check, floor) || too_fast) && may_halve) {
+      restore_state(net, w);
+      ++halvings;
+      if (too_fast) fewest = std::max(fewest, halvings);
+      continue;
     }
     if (std::fabs(check.made) > storage_tolerance * check.moved + 1e-9) {
       close_node_continuity(net, w, h);
@@ -367,8 +402,9 @@ superlink_substeps superlink_hydraulics_in_substeps(superlink_network& net, supe
     w.last_step = h;
     at += size;
     // Grow back once the sub-step ends on a boundary of the one twice as long.
-    if (halvings > 0 && at % (size * 2) == 0) --halvings;
+    if (halvings > fewest && at % (size * 2) == 0) --halvings;
   }
+  w.rise_halvings = fewest;
   w.last_substeps = r.taken;
   r.storage = before;
   return r;

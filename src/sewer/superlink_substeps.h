@@ -4,7 +4,9 @@
 // state can draw more water out of a junction or node than it holds, which
 // the solver could only answer by raising a head or a depth back to its
 // floor, making water. Such a step is not taken: it is halved, down to a
-// smallest sub-step, and the sub-steps grow back once they pass. A sub-step
+// smallest sub-step, and the sub-steps grow back once they pass. So is a
+// step in which a junction or node fills too far within its pipes' height
+// for the sections taken at its start (superlink_rise_share). A sub-step
 // taken whose storage passes left more than a trace of water made closes
 // every node's and junction's own continuity on its storage, with the
 // discharges found; what a depth at empty still cannot give is counted,
@@ -53,6 +55,16 @@ inline constexpr double superlink_water_tolerance = 1e-3;
 // discharge, and far from it the depth swings from step to step.
 inline constexpr double superlink_outfall_change = 0.5;
 inline constexpr double superlink_outfall_trace = 1e-6;
+
+// A sub-step is halved when a free junction's head or a node's depth rose,
+// within the height of a pipe whose end it holds, by more than this share of
+// that height: the pipe's section, taken at the sub-step's start, no longer
+// carries what the water at its end asks, so an inlet would take in a long
+// step's water before the pipe below it passes any on. The sub-steps of the
+// rest of the update stay that short; the next update starts one halving
+// shorter than that, and grows back from there. A head above the crowns, a
+// rise that a full pipe's section follows, never halves.
+inline constexpr double superlink_rise_share = 0.25;
 
 struct water_check {
   double made = 0.0;     // water the sub-step made (m3; negative: lost)

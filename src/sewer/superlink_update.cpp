@@ -44,13 +44,19 @@ void start_flow_file(superlink_work& w) {
     output_printf("Can't open file superlink_flows.out'\n");
     return;
   }
-  std::fputs("Call# VtoSL VtoTORVA   QtoSL    QtoTORVA \n", superlink_flows_file.stream);
+  std::fputs("Call# VtoSL VtoTORVA   QtoSL    QtoTORVA VfromHead VtoHead \n", superlink_flows_file.stream);
 }
 
-void append_flow_line(const superlink_work& w, int call, double in, double out, double dt) {
+// One line of the flow file: what the inlets, ponds and tile drains took in
+// from the model and what went out to its cells and streams (m3, and m3/s
+// over the update), then apart what the fixed heads gave the pipes and what
+// the pipes passed to fixed heads without cell or stream (m3).
+void append_flow_line(const superlink_work& w, int call, double in, double out, double from_head, double to_head,
+                      double dt) {
   if (!w.flow_file || !superlink_flows_file.is_open()) return;
   const double qin = dt > 0.0 ? in / dt : 0.0, qout = dt > 0.0 ? out / dt : 0.0;
-  std::fprintf(superlink_flows_file.stream, "%d %8.3lf %8.3lf %8.3lf %8.3lf \n", call, in, out, qin, qout);
+  std::fprintf(superlink_flows_file.stream, "%d %8.3lf %8.3lf %8.3lf %8.3lf %8.3lf %8.3lf \n", call, in, out, qin,
+               qout, from_head, to_head);
 }
 
 // Cell of a superjunction or node, 0 when it has none on the grid of
@@ -613,7 +619,7 @@ bool superlink_update(int call, double dt, const sewer_view& v, double& inlet_vo
   if (dt > 0.0)
     for (int j = 1; j <= net.n_sjunc; ++j)
       if (net.inlet_type[0][static_cast<std::size_t>(j)] > 10) net.Q_junc[static_cast<std::size_t>(j)] /= dt;
-  append_flow_line(w, call, x.into, x.out, dt);
+  append_flow_line(w, call, x.into - x.bound_in, x.out - x.bound_out, x.bound_in, x.bound_out, dt);
   inlet_volume = x.inlet;
   if (x.touched) s.sewer_ov_exchange = 1;
   return true;

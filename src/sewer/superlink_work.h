@@ -191,6 +191,10 @@ struct superlink_work {
   int failed_junction = 0, failed_link = 0, failed_node = 0;
   int last_substeps = 1;  // sub-steps the last update took
   double last_step = 0.0;  // length of the last sub-step taken (s)
+  // The fewest halvings the last update kept its sub-steps at, for water
+  // rising too fast within its pipes' height; the next update starts one
+  // fewer.
+  int rise_halvings = 0;
   // The last update started from depths carried on from the one before it
   // (both taken whole at one step): each node's y_older holds its depth at
   // the start of that one.

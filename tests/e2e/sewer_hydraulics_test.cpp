@@ -25,7 +25,7 @@ struct sewer_run {
   e2e_result result;
   // Blocks of head.lnd, each a row per superlink of the node heads (m).
   std::vector<std::vector<std::vector<double>>> blocks;
-  std::vector<std::vector<double>> flows;  // call, VtoSL, VtoTORVA, QtoSL, QtoTORVA
+  std::vector<std::vector<double>> flows;  // call, VtoSL, VtoTORVA, QtoSL, QtoTORVA, VfromHead, VtoHead
   double in = 0.0, made = 0.0;
 };
 
@@ -48,7 +48,7 @@ sewer_run run_sewer(const std::string& fixture, const std::string& project, std:
     if (block.size() == superlinks) r.blocks.push_back(block), block.clear();
   }
   for (const std::vector<double>& row : number_rows(read_file(dir / "superlink_flows.out")))
-    if (row.size() == 5) r.flows.push_back(row);
+    if (row.size() == 7) r.flows.push_back(row);
   const std::string summary = read_file(dir / "summary.txt");
   r.in = summary_number(summary, "Volume of overland to subsurface drains", "Volume of overland to subsurface drains");
   r.made = summary_number(summary, "Subsurface drain continuity error m^3=", "Subsurface drain continuity error m^3=");

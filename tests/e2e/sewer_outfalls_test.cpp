@@ -36,7 +36,7 @@ constexpr double balance_bound = 0.1;
 struct outfall_run {
   e2e_result result;
   std::string summary;
-  std::vector<std::vector<double>> flows;  // call, VtoSL, VtoTORVA, QtoSL, QtoTORVA
+  std::vector<std::vector<double>> flows;  // call, VtoSL, VtoTORVA, QtoSL, QtoTORVA, VfromHead, VtoHead
   double in = 0.0, made = 0.0, from_fixed = 0.0;
   std::string dir;
 };
@@ -63,7 +63,7 @@ outfall_run run_case(const std::string& folder, const std::string& prj, const st
   if (r.result.status != 0) return r;
   r.summary = read_file(dir / "summary.txt");
   for (auto& row : number_rows(read_file(dir / "superlink_flows.out")))
-    if (row.size() == 5) r.flows.push_back(row);
+    if (row.size() == 7) r.flows.push_back(row);
   r.in = summary_number(r.summary, "Volume of overland to subsurface drains", "Volume of overland to subsurface drains");
   r.made = summary_number(r.summary, "Subsurface drain continuity error m^3=", "Subsurface drain continuity error m^3=");
   if (r.summary.find("Volume of outfall fixed heads to drains") != std::string::npos)
@@ -74,6 +74,29 @@ outfall_run run_case(const std::string& folder, const std::string& prj, const st
 
 double overall_error(const std::string& summary) {
   return summary_number(summary, "Overall mass balance error =", "Overall mass balance error =");
+}
+
+// The flow file's columns add up to the run summary's lines, each line
+// rounded to a litre: the inlets' intake (VtoSL) to what the surface gave the
+// drains, apart from the water the fixed heads gave (VfromHead); what went to
+// the model's cells and streams (VtoTORVA) apart from what the fixed heads
+// took (VtoHead).
+void expect_flow_columns_booked(const outfall_run& r) {
+  ASSERT_FALSE(r.flows.empty());
+  double intake = 0.0, given = 0.0, from_head = 0.0, to_head = 0.0;
+  for (const std::vector<double>& f : r.flows) {
+    intake += f[1];
+    given += f[2];
+    from_head += f[5];
+    to_head += f[6];
+  }
+  const double rounding = 0.0005 * static_cast<double>(r.flows.size()) + 0.01;
+  const auto booked = [&](const char* label) { return summary_number(r.summary, label, label); };
+  EXPECT_NEAR(intake, r.in, rounding);
+  EXPECT_NEAR(from_head, r.from_fixed, rounding);
+  EXPECT_NEAR(to_head, booked("Volume of drains to outfall fixed heads"), rounding);
+  EXPECT_NEAR(given, booked("Volume of subsurface drains to overland") + booked("Volume of subsurface drains to channels"),
+              rounding);
 }
 
 // A fixed tail water fills the pipes below its level from the outfall: the
@@ -101,6 +124,7 @@ TEST(SewerOutfalls, AFixedTailWaterGivesTheWaterItPushesIntoThePipes) {
     EXPECT_LE(std::fabs(r.made), 1e-3 * r.in);
     EXPECT_GT(r.from_fixed, c.least_drawn);
     EXPECT_LT(std::fabs(overall_error(r.summary)), balance_bound);
+    expect_flow_columns_booked(r);
     if (std::string(c.level) == "96.200") {
       const linknode_blocks heads(read_file(dir / "head.lnd"));
       ASSERT_FALSE(heads.blocks.empty());
@@ -143,6 +167,7 @@ TEST(SewerOutfalls, EveryKindOfOutfallBooksItsWater) {
     EXPECT_LE(std::fabs(r.made), 1e-3 * r.in + 0.01);
     EXPECT_LT(std::fabs(overall_error(r.summary)), balance_bound);
     EXPECT_LT(std::fabs(summary_number(r.summary, "mass conservation error:", "mass conservation error:")), balance_bound);
+    expect_flow_columns_booked(r);
   }
 }
 

@@ -30,7 +30,7 @@ double number_after(const std::string& text, const std::string& label) { return 
 
 struct network_run {
   e2e_result result;
-  std::vector<std::vector<double>> flows;  // call, VtoSL, VtoTORVA, QtoSL, QtoTORVA
+  std::vector<std::vector<double>> flows;  // call, VtoSL, VtoTORVA, QtoSL, QtoTORVA, VfromHead, VtoHead
   std::vector<std::vector<double>> heads;  // rows of head.lnd: node count, then flag and head per node
   std::string summary;
   double in = 0.0, out = 0.0, stored = 0.0, made = 0.0;
@@ -52,7 +52,7 @@ network_run run_network(const std::string& project, bool cut, const text_edits& 
   if (r.result.status != 0) return r;
   std::vector<std::vector<double>> rows = number_rows(read_file(dir / "superlink_flows.out"));
   for (auto& row : rows)
-    if (row.size() == 5) r.flows.push_back(row);
+    if (row.size() == 7) r.flows.push_back(row);
   for (auto& row : number_rows(read_file(dir / "head.lnd")))
     if (row.size() > 2) r.heads.push_back(row);
   r.summary = read_file(dir / "summary.txt");

@@ -32,7 +32,7 @@ double value_after(const std::string& text, const std::string& label) {
   return std::strtod(text.c_str() + at + label.size(), nullptr);
 }
 
-// The lines of the flow file as numbers: call, VtoSL, VtoTORVA, QtoSL, QtoTORVA.
+// The lines of the flow file as numbers: call, VtoSL, VtoTORVA, QtoSL, QtoTORVA, VfromHead, VtoHead.
 std::vector<std::vector<double>> flow_lines(const std::string& text) {
   std::vector<std::vector<double>> rows;
   std::istringstream in(text);
@@ -64,17 +64,21 @@ TEST(SewerRun, SteadyRainPassesThroughTheNetworkAndItsBalanceCloses) {
   EXPECT_NE(r.out.find("read superlink pipe file, 2 junctions, 1 links\n"), std::string::npos);
 
   const std::string flows = read_file(dir / "superlink_flows.out");
-  EXPECT_EQ(flows.rfind("Call# VtoSL VtoTORVA   QtoSL    QtoTORVA \n0 ", 0), 0u);
+  EXPECT_EQ(flows.rfind("Call# VtoSL VtoTORVA   QtoSL    QtoTORVA VfromHead VtoHead \n0 ", 0), 0u);
   const auto rows = flow_lines(flows);
   ASSERT_GT(rows.size(), 100u);
   // At steady state the inlet takes the rain of the four cells and the
   // outfall gives it back: 0.072 m3/s, 0.72 m3 per 10 s step.
   const std::vector<double>& last = rows.back();
-  ASSERT_EQ(last.size(), 5u);
+  ASSERT_EQ(last.size(), 7u);
   EXPECT_NEAR(last[1], 0.72, 0.01);
   EXPECT_NEAR(last[2], 0.72, 0.01);
   EXPECT_NEAR(last[3], 0.072, 0.001);
   EXPECT_NEAR(last[4], 0.072, 0.001);
+  // Its outfall onto a cell stands below the pipe: no fixed head gives or
+  // takes water.
+  EXPECT_EQ(last[5], 0.0);
+  EXPECT_EQ(last[6], 0.0);
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i][0], static_cast<double>(i));
 
   // The event's sewer lines: what entered less what left is what stays.
@@ -146,7 +150,7 @@ TEST(SewerRun, EachRunOfABatchStartsItsOwnFlowFile) {
   const e2e_result r = run_in(dir, {"-b2", "steady.prj"});
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string first = read_file(dir / "0000_superlink_flows.out");
-  EXPECT_EQ(first.rfind("Call# VtoSL VtoTORVA   QtoSL    QtoTORVA \n0 ", 0), 0u);
+  EXPECT_EQ(first.rfind("Call# VtoSL VtoTORVA   QtoSL    QtoTORVA VfromHead VtoHead \n0 ", 0), 0u);
   EXPECT_EQ(first, read_file(dir / "0001_superlink_flows.out"));
 }
 

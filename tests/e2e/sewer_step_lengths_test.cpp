@@ -261,6 +261,81 @@ TEST(SewerStepLengths, RegimeNetworksKeepTheirWaterAtEveryStep) {
   }
 }
 
+struct long_step_set {
+  const char* fixture;
+  const char* project;
+  const char* network;
+  const char* rain;   // RAIN_INTENSITY (mm/h) in place of the project's, or ""
+  int peaks_up_to;    // the longest step (s) whose every node's peak stands within 10 % of the 10 s run's
+};
+
+// The steps a user takes for long runs, 1 to 10 minutes, on the dendritic
+// storm (its branches at their full-pipe capacity) and on a loop of two paths
+// with two outfalls. No inlet or junction stacks an update's water before the
+// pipes below pass it on: the inlets once stood 3.5-3.9 m deep after the
+// first 5-minute update while the next nodes held 1 mm, nine to eleven times
+// the 10 s run's peaks, because the update was solved in one sub-step from
+// dry pipes; no node's peak now stands more than 10 % above the 10 s run's at
+// any of these steps, and up to `peaks_up_to` every node's peak stands within
+// 10 % of it. Beyond, the dendritic storm's peaks fall short: the 10 s run's
+// third branch surcharges for three minutes under its junction's backwater,
+// which a 5-minute update's inflow, held at its mean, does not repeat, and at
+// 10 minutes the surface hands the storm over in two updates.
+TEST(SewerStepLengths, LongStepsStackNoWaterAndKeepTheShortStepsPeaks) {
+  const long_step_set sets[] = {
+      {"sewer_dendritic", "storm.prj", "dend.net", "", 120},
+      {"sewer_dendritic", "storm.prj", "dend.net", "110.0", 60},
+      {"sewer_outfalls/loop", "loop.prj", "loop.net", "", 600},
+  };
+  for (const long_step_set& set : sets) {
+    std::vector<double> at_ten;
+    for (int step : {10, 60, 120, 300, 600}) {
+      SCOPED_TRACE(std::string(set.fixture) + " " + set.rain + " TIMESTEP " + std::to_string(step));
+      temp_dir dir;
+      const step_run r = run_at(dir, set.fixture, set.project, step, "", false, set.rain);
+      ASSERT_TRUE(ran_keeping_water(r));
+      const depths d = node_depths(r, set.network);
+      EXPECT_GE(d.lowest, 0.0);
+      if (step == 10) at_ten = d.peaks;
+      ASSERT_EQ(d.peaks.size(), at_ten.size());
+      for (std::size_t i = 0; i < at_ten.size(); ++i) {
+        if (!(at_ten[i] > 0.01)) continue;
+        EXPECT_LE(d.peaks[i], 1.1 * at_ten[i]) << "node " << i + 1 << " in turn";
+        if (step <= set.peaks_up_to) {
+          EXPECT_NEAR(d.peaks[i], at_ten[i], 0.1 * at_ten[i]) << "node " << i + 1 << " in turn";
+        }
+      }
+    }
+  }
+}
+
+// The middle node of the pipe below a fixed tail water 0.6 m above the end
+// invert (tests/data/sewer_outfalls/tailwater): at a 10 s step it passes
+// 0.3 m within 2 minutes; at 1 to 10 minute steps it stands at 0.3 m or more
+// at the first update that ends at or after the fifth minute (it once stayed
+// at 0.1-20 mm for 13, 22 and 24 minutes at 60, 120 and 180 s steps, the
+// water from the fixed head reaching the pipe behind it a solve at a time).
+TEST(SewerStepLengths, TailWaterFillsThePipeBehindItAtEveryStep) {
+  for (int step : {10, 60, 120, 180, 300, 600}) {
+    SCOPED_TRACE("TIMESTEP " + std::to_string(step));
+    temp_dir dir;
+    const int minutes = std::max(step / 60, 1);
+    const step_run r =
+        run_at(dir, "sewer_outfalls/tailwater", "tw.prj", step, "HYD_FREQ " + std::to_string(minutes) + "\n");
+    ASSERT_TRUE(ran_keeping_water(r));
+    const linknode_blocks heads(read_file(r.dir / "head.lnd"));
+    const int by = std::max(5, minutes);
+    int first = -1;
+    for (std::size_t b = 0; b < heads.blocks.size() && first < 0; ++b) {
+      ASSERT_FALSE(heads.blocks[b].empty());
+      ASSERT_EQ(heads.blocks[b][0].size(), 3u);
+      if (heads.blocks[b][0][1] - 95.8 >= 0.3) first = static_cast<int>(b) * minutes;
+    }
+    EXPECT_GE(first, 0);
+    EXPECT_LE(first, step == 10 ? 2 : by);
+  }
+}
+
 struct bad_file {
   const char* name;
   std::string network;
