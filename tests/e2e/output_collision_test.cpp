@@ -185,10 +185,13 @@ TEST(SetupInterrupt, LeavesEveryFileAsItWas) {
   for (const auto& [name, text] : earlier_run) write_file(dir / name, text);
   const auto before = files_of(dir.path());
   // The console is taken line by line, so that the signal follows the line
-  // the grid's reader prints once the outputs are open.
+  // the grid's reader prints once the outputs are open. stdbuf preloads its
+  // library, which the AddressSanitizer build refuses to follow unless told
+  // not to check the order.
   std::string cmd = "cd '";
   cmd += dir.path().string();
-  cmd += "' && ( timeout -s KILL 120 stdbuf -oL '";
+  cmd += "' && ( ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" "
+         "timeout -s KILL 120 stdbuf -oL '";
   cmd += TORVA_BINARY;
   cmd += "' minimal.prj > .stdout 2> .stderr & pid=$!\n"
          "n=0; until grep -qF 'reading watershed mask' .stdout 2>/dev/null || [ $n -ge 600 ]; do sleep 0.02; "
