@@ -331,6 +331,70 @@ std::string what_the_method_keeps(infil_type type) {
   }
 }
 
+// ---- The water in transit to the aquifer ----
+
+// The block's header and fields: the recharge (cm), the water the table
+// displaced to the surface (m), the soil zone's exchange with the table (cm).
+constexpr const char* transit_line = "in_transit_to_aquifer recharge_cm surface_out_m table_exchange_cm";
+const std::vector<field> transit_fields = {{"recharge_cm"}, {"surface_out_m"}, {"table_exchange_cm"}};
+
+double cell_value(const array1d<double>& a, std::size_t k) { return a && k < a.size() ? a[k] : 0.0; }
+
+void write_transit(std::FILE* f, const soil_record& soil, const groundwater_record& gw, int cells) {
+  std::fprintf(f, "%s\n", transit_line);
+  for (int i = 1; i <= cells; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    std::fprintf(f, "%d %.17g %.17g %.17g\n", i, cell_value(soil.gw_recharge, k), cell_value(soil.gw_surface_out, k),
+                 cell_value(gw.gw_trickery, k));
+  }
+}
+
+// Reads the block after the cells' rows into the state.
+bool read_transit(state_reader& r, soil_hot_state& state, int cells) {
+  if (!r.next()) return r.refuse(format_text("the file ends before its \"%s\" line.", transit_line));
+  if (r.line != transit_line)
+    return r.refuse(format_text("\"%s\" is not the line of the water in transit to the aquifer: \"%s\".",
+                                r.line.c_str(), transit_line));
+  r.fields = transit_fields;
+  const auto n = static_cast<std::size_t>(cells) + 1;
+  state.transit_recharge.assign(n, 0.0);
+  state.transit_surface_out.assign(n, 0.0);
+  state.transit_table.assign(n, 0.0);
+  std::vector<double> values;
+  for (int i = 1; i <= cells; ++i) {
+    if (!read_row(r, i, 3, values)) return false;
+    const auto k = static_cast<std::size_t>(i);
+    state.transit_recharge[k] = values[0];
+    state.transit_surface_out[k] = values[1];
+    state.transit_table[k] = values[2];
+  }
+  return true;
+}
+
+// The water in transit goes back where the aquifer's first step takes it.
+void place_transit(const soil_view& v) {
+  soil_hot_state& state = v.soil.hot_state;
+  state.transit_volume = state.transit_recharge_volume = 0.0;
+  if (state.transit_recharge.empty() || !v.groundwater.gw_simulation) return;
+  const double area = v.clock.gridsize * v.clock.gridsize;
+  double volume = 0.0, recharge = 0.0;
+  for (int i = 1; i <= v.grid.num_cells; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (k >= state.transit_recharge.size()) break;
+    if (v.soil.gw_recharge && k < v.soil.gw_recharge.size()) v.soil.gw_recharge[k] += state.transit_recharge[k];
+    if (v.soil.gw_surface_out && k < v.soil.gw_surface_out.size())
+      v.soil.gw_surface_out[k] += state.transit_surface_out[k];
+    if (v.groundwater.gw_trickery && k < v.groundwater.gw_trickery.size())
+      v.groundwater.gw_trickery[k] += state.transit_table[k];
+    recharge += state.transit_recharge[k] / 100.0 * area;
+    volume += (state.transit_recharge[k] / 100.0 - state.transit_surface_out[k] + state.transit_table[k] / 100.0) *
+              area;
+  }
+  state.transit_recharge.clear();
+  state.transit_volume = volume;
+  state.transit_recharge_volume = recharge;
+}
+
 }  // namespace
 
 std::string soil_state_file_name(const std::string& map_name) { return map_name + ".state"; }
@@ -363,6 +427,7 @@ bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, 
     }
     std::fprintf(f, "\n");
   }
+  if (aquifer) write_transit(f, soil, gw, grid.num_cells);
   close_file_handle(file);
   return true;
 }
@@ -395,6 +460,7 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
   state.cells.assign(static_cast<std::size_t>(v.grid.num_cells) + 1, {});
   for (int i = 1; ok && i <= v.grid.num_cells; ++i)
     ok = read_row(r, i, columns ? -1 : static_cast<int>(fields.size()), state.cells[static_cast<std::size_t>(i)]);
+  if (ok && aquifer) ok = read_transit(r, state, v.grid.num_cells);
   // Nothing but empty lines after the last cell's row: a row more is one for
   // another grid.
   while (ok && r.next())
@@ -419,6 +485,7 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
 
 void restore_soil_hot_stores(const soil_view& v) {
   soil_hot_state& state = v.soil.hot_state;
+  place_transit(v);
   if (!state.pending) return;
   state.pending = false;
   const bool aquifer = v.groundwater.gw_simulation != 0;

@@ -50,6 +50,7 @@ struct damaged_case {
   std::vector<std::pair<std::string, std::string>> edits;  // each: the first `from` becomes `to`
   std::string appended;                               // a line added at the end
   std::vector<std::string> stdout_has;                // empty: the intact files run
+  const char* cut_at = nullptr;                       // the file ends before the first of this text
 };
 
 const damaged_case damaged_cases[] = {
@@ -161,20 +162,48 @@ const damaged_case damaged_cases[] = {
      &redist_reader,
      "sm_hot.map.state",
      {},
-     "50 0.2 40 4.5 7.4 0\n",
-     {"sm_hot.map.state, line 55: the file holds more than the 49 cells of the grid."}},
+     "50 0 0 0\n",
+     {"sm_hot.map.state, line 105: the file holds more than the 49 cells of the grid."}},
     {"state_row_beyond_the_grid_after_an_empty_line",
      &redist_reader,
      "sm_hot.map.state",
      {},
-     "\n50 0.2 40 4.5 7.4 0\n",
-     {"sm_hot.map.state, line 56: the file holds more than the 49 cells of the grid."}},
+     "\n50 0 0 0\n",
+     {"sm_hot.map.state, line 106: the file holds more than the 49 cells of the grid."}},
+    {"state_row_beyond_the_grid_before_the_water_in_transit",
+     &redist_reader,
+     "sm_hot.map.state",
+     {{"\nin_transit_to_aquifer", "\n50 0.2 40 4.5 7.4 0\nin_transit_to_aquifer"}},
+     "",
+     {"sm_hot.map.state, line 55: \"50 0.2 40 4.5 7.4 0\" is not the line of the water in transit to the aquifer"}},
     {"state_cut_short",
      &redist_reader,
      "sm_hot.map.state",
-     {{"49 0.20000000000000001 40 4.5 7.464134654087986 0\n", ""}},
+     {},
      "",
-     {"sm_hot.map.state, line 53: the file ends before the row of cell 49."}},
+     {"sm_hot.map.state, line 53: the file ends before the row of cell 49."},
+     "\n49 "},
+    {"state_without_the_water_in_transit",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "",
+     {"sm_hot.map.state, line 54: the file ends before its \"in_transit_to_aquifer recharge_cm surface_out_m "
+      "table_exchange_cm\" line."},
+     "\nin_transit_to_aquifer"},
+    {"state_water_in_transit_split",
+     &redist_reader,
+     "sm_hot.map.state",
+     {{"\n2 0 0 -0.0008746236862755552\n", "\n2 0 0 -0.0008746236862755552,0\n"}},
+     "",
+     {"sm_hot.map.state, line 57: the value \"-0.0008746236862755552,0\" of cell 2 is not a number."}},
+    {"state_water_in_transit_cut_short",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "",
+     {"sm_hot.map.state, line 103: the file ends before the row of cell 49."},
+     "\n49 0 0 -0.00053849199463495978"},
     {"state_infiltration_below_zero",
      &redist_reader,
      "sm_hot.map.state",
@@ -221,6 +250,11 @@ TEST_P(DamagedHotStart, IsRefusedNamingTheFileAndLineAndNothingIsWritten) {
   for (const char* f : c.by->taken) fs::copy_file(files / f, dir / f, fs::copy_options::overwrite_existing);
   set_cards(dir / c.by->project, c.by->cards);
   std::string text = edited_text(read_file(dir / c.file), c.edits);
+  if (c.cut_at) {
+    const std::size_t cut = text.find(c.cut_at);
+    ASSERT_NE(cut, std::string::npos) << c.cut_at;
+    text.resize(cut);
+  }
   write_file(dir / c.file, text + c.appended);
   e2e_case run;
   run.args = {c.by->project};

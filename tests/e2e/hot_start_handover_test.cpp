@@ -1,9 +1,10 @@
 // What a soil hot start hands over that a run ended after its rain would
 // not show: a first run that ends in the middle of its storm, with
-// infiltration the soil zone has not yet taken, and the Richards nodes
-// below the columns' deepest that the state file writes. The second run
-// must start from all of it: its balances close, and every node the file
-// gives is the node it writes again.
+// infiltration the soil zone has not yet taken; the water in transit to the
+// aquifer at the first run's end; and the Richards nodes below the columns'
+// deepest that the state file writes. The second run must start from all of
+// it: its balances close, and every node the file gives is the node it
+// writes again.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -45,13 +46,18 @@ void chain_pair(const fs::path& first, const fs::path& second, const std::string
                                   cards);
 }
 
-// The rows of a state file after its five header lines, each as its words.
+// The block of the water in transit to the aquifer that follows the cells' rows.
+const std::string transit_block = "in_transit_to_aquifer";
+
+// The cells' rows of a state file (after its five header lines, before the
+// water in transit), each as its words.
 std::vector<std::vector<std::string>> state_rows(const std::string& text) {
   std::vector<std::vector<std::string>> rows;
   std::istringstream in(text);
   std::string line;
   for (int n = 1; std::getline(in, line); ++n) {
     if (n <= 5) continue;
+    if (line.starts_with(transit_block)) break;
     std::istringstream words(line);
     std::vector<std::string> row;
     for (std::string w; words >> w;) row.push_back(w);
@@ -97,6 +103,26 @@ INSTANTIATE_TEST_SUITE_P(Methods, MidStormChain, ::testing::Values("redist.prj",
                            return n.substr(0, n.find('.'));
                          });
 
+// The water the first run left in transit to the aquifer (handed down by
+// the soil, not yet taken by the aquifer's step) is the second run's water
+// in transit at its start: its aquifer takes it at its first step, and both
+// runs' balances close with it.
+TEST(TransitHandOver, WaterInTransitAtTheFirstRunsEndIsTheSecondRunsAtItsStart) {
+  temp_dir dir;
+  chain_pair(dir / "first", dir / "second", "redist.prj", 720, "TOT_TIME 360\n");
+  if (HasFatalFailure()) return;
+  const e2e_result two = run_in(dir / "second", "redist.prj");
+  ASSERT_EQ(two.status, 0) << two.out;
+  const std::string s1 = read_file(dir / "first" / "summary.txt"), s2 = read_file(dir / "second" / "summary.txt");
+  const double left = last_value(s1, "Final volume in transit to groundwater=");
+  ASSERT_GT(std::fabs(left), 0.1) << "the first run left nothing in transit\n" << s1;
+  EXPECT_NEAR(last_value(s2, "Initial volume in transit to groundwater="), left, 0.011) << s2;
+  for (const std::string* s : {&s1, &s2}) {
+    EXPECT_NEAR(last_value(*s, "Overall mass balance error ="), 0.0, 1e-4) << *s;
+    EXPECT_NEAR(last_value(*s, "Simple soil moisture mass balance ="), 0.0, 1e-4) << *s;
+  }
+}
+
 // Every node a Richards row gives is the node the second run holds: the
 // last node of each row (below the deepest any column of these cells
 // reaches, so no step moves it) is set to values of its own, and the state
@@ -109,8 +135,10 @@ TEST(RichardsHandOver, EveryNodeTheStateFileGivesIsTheNodeTheNextRunHolds) {
   std::string text = read_file(second / "sm_hot.map.state");
   std::istringstream in(text);
   std::string edited, line;
+  bool rows = true;
   for (int n = 1; std::getline(in, line); ++n) {
-    if (n > 5 && !line.empty()) {
+    if (line.starts_with(transit_block)) rows = false;
+    if (rows && n > 5 && !line.empty()) {
       std::vector<std::string> row;
       std::istringstream words(line);
       for (std::string w; words >> w;) row.push_back(w);
@@ -126,9 +154,9 @@ TEST(RichardsHandOver, EveryNodeTheStateFileGivesIsTheNodeTheNextRunHolds) {
   write_file(second / "sm_hot.map.state", edited);
   const e2e_result two = run_in(second, "richards.prj");
   ASSERT_EQ(two.status, 0) << two.out;
-  const auto rows = state_rows(read_file(second / "sm_out.map.state"));
-  ASSERT_EQ(rows.size(), 49u);
-  for (const auto& row : rows) {
+  const auto written = state_rows(read_file(second / "sm_out.map.state"));
+  ASSERT_EQ(written.size(), 49u);
+  for (const auto& row : written) {
     const std::size_t n = row.size();
     EXPECT_EQ(row[n - 3] + " " + row[n - 2] + " " + row[n - 1], "7.5 0.123 -42") << "cell " << row[0];
   }
