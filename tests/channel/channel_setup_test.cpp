@@ -120,6 +120,25 @@ TEST_F(ChannelSetup, HotStartLinesMustBeTheNetworksNodesReadWhole) {
   }
 }
 
+// With channel lakes the writer leaves out a link a lake took over: the
+// file may skip such a link whole (its nodes keep what set-up gave them);
+// without lakes the same file is refused.
+TEST_F(ChannelSetup, HotStartMaySkipALinkALakeMayHaveTakenOver) {
+  const std::vector<std::string> lines = {"1 2 8.4", "2 2 8.15", "3 2 7.75"};
+  EXPECT_FALSE(fill(lines).ok);
+  EXPECT_NE(console.find("line 1: \"1 2 8.4\" names node 1 of link 2; the line of node 1 of link 1 belongs here"),
+            std::string::npos)
+      << console;
+  error_record.clear();
+  net.chan_lakes_on = 1;
+  const hotstart_fill f = fill(lines);
+  net.chan_lakes_on = 0;
+  ASSERT_TRUE(f.ok) << console;
+  EXPECT_EQ(f.nodes, 3);
+  EXPECT_EQ(st.yp[1][2], 8.4);
+  EXPECT_EQ(st.yp[3][2], 7.75);
+}
+
 // The discharge file beside the depth file: each line's discharge goes to
 // its node; a line that is not three numbers, or names a node outside the
 // network, is refused naming the file and the line.
