@@ -76,6 +76,7 @@ inline constexpr const char* snow_end = "snow at the end";
 inline constexpr const char* lakes_end = "perennial lakes at the end";
 inline constexpr const char* drains_end = "drain water at the end";
 inline constexpr const char* in_transit = "in transit to groundwater";
+inline constexpr const char* in_transit_start = "in transit to groundwater at the start";
 inline constexpr const char* boundary_loss = "overland boundaries, out less in";
 inline constexpr const char* olakes_in = "flow into the overland lakes";
 inline constexpr const char* olakes_out = "flow from the overland lakes";

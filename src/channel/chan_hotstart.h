@@ -1,8 +1,14 @@
 // The channel hot start: one line per node of every link that carries a
 // section (links ascending, nodes 1..nx), each "node link surface [area]":
-// the first two numbers are skipped, the third is the water-surface
-// elevation (m) and an optional fourth the node's flow area (m2). The depth
-// file of an earlier run (".dht") is such a file.
+// the node and link must be the node the line stands for, the third value is
+// the water-surface elevation (m) and an optional fourth the node's flow
+// area (m2, 0 or more). The depth file of an earlier run (".dht") is such a
+// file; the discharge file beside it (".qht") holds "node link discharge"
+// (m3/s) in the same order. Each line is read whole (a value split by a
+// comma, text after the values, a number out of its type's range are
+// refused); a line naming another node, a line too many or too few stops the
+// set-up naming the file and the line. With channel lakes a link a lake may
+// have taken over can be left out whole, as the writer leaves it out.
 #pragma once
 
 #include <string>
@@ -13,18 +19,17 @@ struct file_handle;
 struct channel_network;
 struct channel_state;
 
-// What a fill did: lines taken from the file and nodes filled.
+// What a fill did: the nodes filled.
 struct hotstart_fill {
-  int lines_read = 0;
   int nodes = 0;
   bool ok = true;  // false after a refusal (reported, `own_message_code`)
 };
 
-// Fills the nodes from `lines` (line ends removed). A file with fewer lines
-// than nodes gives the remaining nodes the last line read. A line without a
-// water-surface elevation, or a file without any line, is refused naming the
-// file. Depths follow from the beds: a surface below the bed is a dry node at
-// its bed. Sets st.chan_depth, st.yp (and st.area where a line gives it).
+// Fills the nodes from `lines` (line ends removed). A line that does not
+// read whole, names another node or is one too many, a file that ends before
+// the last node or holds no line, is refused naming the file and line.
+// Depths follow from the beds: a surface below the bed is a dry node at its
+// bed. Sets st.chan_depth, st.yp (and st.area where a line gives it).
 hotstart_fill fill_chan_hotstart(const std::vector<std::string>& lines, const std::string& file_name,
                                  const channel_network& net, channel_state& st);
 
@@ -36,8 +41,8 @@ bool channel_holds_water(const channel_network& net, const channel_state& st);
 std::string hotstart_discharge_name(const std::string& depth_file);
 
 // Fills st.qp from the lines "node link discharge" of a hot start's discharge
-// file (a node outside the network, or a line without the three numbers, is
-// refused naming the file and line). False after a refusal.
+// file, read as fill_chan_hotstart reads the depth file's. False after a
+// refusal.
 bool fill_chan_hotstart_discharge(const std::vector<std::string>& lines, const std::string& file_name,
                                   const channel_network& net, channel_state& st);
 
@@ -47,6 +52,5 @@ bool load_chan_hotstart_discharge(channel_record& ch, file_handle& file);
 
 // Reads the channel hot start named by the cards read_chan_hotstart or
 // explic_hotstart, when given, from its opened `file`; sets chan_has_water
-// when it holds water and warns when the file is shorter than the network.
-// False after a refusal.
+// when it holds water. False after a refusal.
 bool load_chan_hotstart(channel_record& ch, file_handle& file);

@@ -151,6 +151,8 @@ void write_global_block(std::FILE* f, const summary_view& v, const run_balance& 
                    : "Initial volume in soils=                        %14.2lf \n",
        b.row(run_row::soil_start));
   line("Initial volume in groundwater=                  %14.2lf \n", b.row(run_row::groundwater_start));
+  if (std::fabs(b.row(run_row::in_transit_start)) >= 0.005)
+    line("Initial volume in transit to groundwater=       %14.2lf \n", b.row(run_row::in_transit_start));
   if (lakes) line("Initial volume in perennial lakes               %14.2lf \n", b.row(run_row::lakes_start));
   if (olakes) line("Initial volume in overland lakes=               %14.2lf \n", b.row(run_row::olakes_start));
   if (b.row(run_row::snow_start) != 0.0)

@@ -16,6 +16,7 @@
 #include "subsurface/soil_content.h"
 #include "subsurface/soil_record.h"
 #include "subsurface/soil_view.h"
+#include "subsurface/soil_zone_layout.h"
 #include "subsurface/subsurface_setup_view.h"
 
 namespace {
@@ -101,7 +102,7 @@ struct state_reader {
   std::string name;
   int line_number = 0;
   std::string line;
-  std::vector<bool> contents = {};  // per field of a row: a water content
+  std::vector<field> fields = {};  // the fields of a row, in order
 
   bool next() {
     if (read_line(line, file) != 1) return false;
@@ -180,20 +181,79 @@ bool read_header(state_reader& r, bool aquifer) {
   return true;
 }
 
+// What a carried value may be: a water content lies within 0 to 1; an
+// infiltration, a zone's depth or store is 0 or more; a store of the zone's
+// upper or lower part holds at most the part's pore space at the zone depth
+// its row gives; what passed to the aquifer is part of the event's
+// infiltration its row gives.
+enum class value_range { any, content, not_negative, upper_store, lower_store, within_infiltration };
+
+value_range range_of(const field& f) {
+  if (f.contents) return value_range::content;
+  const std::string name = f.name;
+  if (name == top_store.name) return value_range::upper_store;
+  if (name == low_store.name) return value_range::lower_store;
+  if (name == ga_passed.name) return value_range::within_infiltration;
+  if (name == cum_inf.name || name == not_taken.name || name == zone_depth.name) return value_range::not_negative;
+  return value_range::any;
+}
+
+// The row's value of the field named `name`, or NaN when the row has none.
+double row_value(const state_reader& r, const std::vector<double>& values, const char* name) {
+  for (std::size_t j = 0; j < r.fields.size() && j < values.size(); ++j)
+    if (std::string(r.fields[j].name) == name) return values[j];
+  return std::nan("");
+}
+
+// Why the value `j` of a cell's row lies outside its range, or empty.
+std::string out_of_range(const state_reader& r, int cell, const std::vector<double>& values, std::size_t j) {
+  const double x = values[j];
+  const field& f = r.fields[j];
+  const value_range range = range_of(f);
+  if (range == value_range::content && (x < 0.0 || x > 1.0))
+    return format_text("the water content %g of cell %d lies outside 0 to 1.", x, cell);
+  if (range != value_range::any && range != value_range::content && x < 0.0)
+    return format_text("the %s %g of cell %d lies below 0.", f.name, x, cell);
+  if (range == value_range::within_infiltration) {
+    const double event = row_value(r, values, cum_inf.name);
+    if (x > event + 1e-9 * std::max(1.0, event))
+      return format_text("the %s %g of cell %d is more than the event's infiltration %s %g it is part of.", f.name, x,
+                         cell, cum_inf.name, event);
+  }
+  if (range != value_range::upper_store && range != value_range::lower_store) return {};
+  // The zone's parts at the depth the row gives, and the pore space of each.
+  const soil_zone_layers z = soil_zone_layers_of(r.v.soil, static_cast<std::size_t>(cell));
+  const double depth = row_value(r, values, zone_depth.name);
+  if (!(z.phi1 > 0.0) || std::isnan(depth)) return {};
+  const bool upper = range == value_range::upper_store;
+  const double part = upper ? std::min(depth, z.C) : std::max(depth - z.C, 0.0);
+  const double pores = part * (upper ? z.phi1 : z.phi2);
+  if (x <= pores * (1.0 + 1e-9) + 1e-9) return {};
+  return format_text("the %s %g of cell %d is more than its part of the zone holds: %.4g cm of %s part %.4g cm "
+                     "deep (the zone %s %g cm) at a porosity of %g.",
+                     f.name, x, cell, pores, upper ? "an upper" : "a lower", part, zone_depth.name, depth,
+                     upper ? z.phi1 : z.phi2);
+}
+
 // One cell's row: its number, then `count` values (count < 0: a Richards
-// row, whose second value says how many nodes follow).
+// row, whose second value says how many nodes follow). The values are the
+// row's words, each read whole (a comma is part of a word, so "0.3,0.2" is
+// no number).
 bool read_row(state_reader& r, int cell, int count, std::vector<double>& values) {
   if (!r.next()) return r.refuse(format_text("the file ends before the row of cell %d.", cell));
-  std::string rest = r.line, token;
+  std::vector<std::string> words;
+  append_words(r.line, words);
   int number = 0;
-  if (next_whole(rest, number, token) != 1 || number != cell)
+  if (words.empty() || !whole_of(words[0], number) || number != cell)
     return r.refuse(format_text("the row must begin with the cell number %d.", cell));
   values.clear();
-  double x = 0.0;
-  int got = 0;
-  while ((got = next_real(rest, x, token)) == 1) values.push_back(x);
-  if (got < 0) return r.refuse(format_text("the value %s of cell %d %s.", quoted_value(token).c_str(), cell,
-                                           number_fault(token, false).c_str()));
+  for (std::size_t w = 1; w < words.size(); ++w) {
+    double x = 0.0;
+    if (!real_of(words[w], x))
+      return r.refuse(format_text("the value %s of cell %d %s.", quoted_value(words[w]).c_str(), cell,
+                                  number_fault(words[w], false).c_str()));
+    values.push_back(x);
+  }
   std::size_t want = static_cast<std::size_t>(count);
   if (count < 0) {
     const int nodes = column_nodes(r.v.soil);
@@ -208,11 +268,18 @@ bool read_row(state_reader& r, int cell, int count, std::vector<double>& values)
                                 values.size(), want));
   if (count < 0 && values[0] != std::floor(values[0]))
     return r.refuse(format_text("the node count %g of cell %d is not a whole number.", values[0], cell));
+  if (count >= 0) {
+    for (std::size_t j = 0; j < values.size(); ++j) {
+      const std::string why = out_of_range(r, cell, values, j);
+      if (!why.empty()) return r.refuse(why);
+    }
+    return true;
+  }
   // Water contents lie within 0 to 1; the nodes of a column above 0 cm, the
   // nodes below it (of no use to this column) at 0 cm or more.
-  for (std::size_t j = 0; j < values.size(); ++j) {
-    const bool content = count < 0 ? j >= 2 && (j - 2) % 3 == 1 : r.contents[j];
-    const bool thickness = count < 0 && j >= 2 && (j - 2) % 3 == 0;
+  for (std::size_t j = 2; j < values.size(); ++j) {
+    const bool content = (j - 2) % 3 == 1;
+    const bool thickness = (j - 2) % 3 == 0;
     const bool in_column = thickness && static_cast<double>((j - 2) / 3 + 1) <= values[0];
     if ((content && (values[j] < 0.0 || values[j] > 1.0)) || (thickness && values[j] < 0.0) ||
         (in_column && !(values[j] > 0.0)))
@@ -264,6 +331,70 @@ std::string what_the_method_keeps(infil_type type) {
   }
 }
 
+// ---- The water in transit to the aquifer ----
+
+// The block's header and fields: the recharge (cm), the water the table
+// displaced to the surface (m), the soil zone's exchange with the table (cm).
+constexpr const char* transit_line = "in_transit_to_aquifer recharge_cm surface_out_m table_exchange_cm";
+const std::vector<field> transit_fields = {{"recharge_cm"}, {"surface_out_m"}, {"table_exchange_cm"}};
+
+double cell_value(const array1d<double>& a, std::size_t k) { return a && k < a.size() ? a[k] : 0.0; }
+
+void write_transit(std::FILE* f, const soil_record& soil, const groundwater_record& gw, int cells) {
+  std::fprintf(f, "%s\n", transit_line);
+  for (int i = 1; i <= cells; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    std::fprintf(f, "%d %.17g %.17g %.17g\n", i, cell_value(soil.gw_recharge, k), cell_value(soil.gw_surface_out, k),
+                 cell_value(gw.gw_trickery, k));
+  }
+}
+
+// Reads the block after the cells' rows into the state.
+bool read_transit(state_reader& r, soil_hot_state& state, int cells) {
+  if (!r.next()) return r.refuse(format_text("the file ends before its \"%s\" line.", transit_line));
+  if (r.line != transit_line)
+    return r.refuse(format_text("\"%s\" is not the line of the water in transit to the aquifer: \"%s\".",
+                                r.line.c_str(), transit_line));
+  r.fields = transit_fields;
+  const auto n = static_cast<std::size_t>(cells) + 1;
+  state.transit_recharge.assign(n, 0.0);
+  state.transit_surface_out.assign(n, 0.0);
+  state.transit_table.assign(n, 0.0);
+  std::vector<double> values;
+  for (int i = 1; i <= cells; ++i) {
+    if (!read_row(r, i, 3, values)) return false;
+    const auto k = static_cast<std::size_t>(i);
+    state.transit_recharge[k] = values[0];
+    state.transit_surface_out[k] = values[1];
+    state.transit_table[k] = values[2];
+  }
+  return true;
+}
+
+// The water in transit goes back where the aquifer's first step takes it.
+void place_transit(const soil_view& v) {
+  soil_hot_state& state = v.soil.hot_state;
+  state.transit_volume = state.transit_recharge_volume = 0.0;
+  if (state.transit_recharge.empty() || !v.groundwater.gw_simulation) return;
+  const double area = v.clock.gridsize * v.clock.gridsize;
+  double volume = 0.0, recharge = 0.0;
+  for (int i = 1; i <= v.grid.num_cells; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (k >= state.transit_recharge.size()) break;
+    if (v.soil.gw_recharge && k < v.soil.gw_recharge.size()) v.soil.gw_recharge[k] += state.transit_recharge[k];
+    if (v.soil.gw_surface_out && k < v.soil.gw_surface_out.size())
+      v.soil.gw_surface_out[k] += state.transit_surface_out[k];
+    if (v.groundwater.gw_trickery && k < v.groundwater.gw_trickery.size())
+      v.groundwater.gw_trickery[k] += state.transit_table[k];
+    recharge += state.transit_recharge[k] / 100.0 * area;
+    volume += (state.transit_recharge[k] / 100.0 - state.transit_surface_out[k] + state.transit_table[k] / 100.0) *
+              area;
+  }
+  state.transit_recharge.clear();
+  state.transit_volume = volume;
+  state.transit_recharge_volume = recharge;
+}
+
 }  // namespace
 
 std::string soil_state_file_name(const std::string& map_name) { return map_name + ".state"; }
@@ -296,6 +427,7 @@ bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, 
     }
     std::fprintf(f, "\n");
   }
+  if (aquifer) write_transit(f, soil, gw, grid.num_cells);
   close_file_handle(file);
   return true;
 }
@@ -321,16 +453,19 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
     return false;
   }
   const std::vector<field> fields = fields_of(type, aquifer);
-  state_reader r{v, file, opened_name(file, name), 0, {}, {}};
-  for (const field& f : fields) r.contents.push_back(f.contents);
+  state_reader r{v, file, opened_name(file, name), 0, {}, fields};
   bool ok = read_header(r, aquifer);
   const bool columns = type == infil_type::richards;
   if (ok && columns && (!v.soil.THETA || !v.soil.numcells)) ok = r.refuse("this run has no Richards columns.");
   state.cells.assign(static_cast<std::size_t>(v.grid.num_cells) + 1, {});
   for (int i = 1; ok && i <= v.grid.num_cells; ++i)
     ok = read_row(r, i, columns ? -1 : static_cast<int>(fields.size()), state.cells[static_cast<std::size_t>(i)]);
-  if (ok && r.next() && !nothing_after(r.line, false))
-    ok = r.refuse(format_text("the file holds more than the %d cells of the grid.", v.grid.num_cells));
+  if (ok && aquifer) ok = read_transit(r, state, v.grid.num_cells);
+  // Nothing but empty lines after the last cell's row: a row more is one for
+  // another grid.
+  while (ok && r.next())
+    if (!nothing_after(r.line, false))
+      ok = r.refuse(format_text("the file holds more than the %d cells of the grid.", v.grid.num_cells));
   close_file_handle(file);
   if (!ok) {
     state = soil_hot_state{};
@@ -350,6 +485,7 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
 
 void restore_soil_hot_stores(const soil_view& v) {
   soil_hot_state& state = v.soil.hot_state;
+  place_transit(v);
   if (!state.pending) return;
   state.pending = false;
   const bool aquifer = v.groundwater.gw_simulation != 0;

@@ -30,6 +30,15 @@ struct soil_hot_state {
   // start; `carried_volume` (m3) is their infiltration, none of that event's.
   bool fronts_pending = false;
   double carried_volume = 0.0;
+  // Over a simulated aquifer, what the soil had handed to the aquifer (or
+  // taken from it) that the aquifer had not yet taken at the writing run's
+  // end, per cell [0..N]: the recharge (cm), the water the table displaced
+  // to the surface (m) and the soil zone's exchange with the table (cm). The
+  // aquifer takes it at its first step; `transit_volume` (m3) is its water,
+  // the run's starting water in transit.
+  std::vector<double> transit_recharge, transit_surface_out, transit_table;
+  double transit_volume = 0.0;
+  double transit_recharge_volume = 0.0;  // m3, of it the recharge
   std::string file;      // the state file's name, for messages
   std::vector<std::string> fields;
   // One row per cell [0..N] (row 0 empty): the fields' values in order; the
@@ -53,7 +62,9 @@ bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, 
 
 // Reads the state file of the map `map_name` (card read_sm_hotstart) and
 // places the method's contents (the initial content, the layers' contents,
-// the Richards columns); the stores wait for restore_soil_hot_stores. A
+// the Richards columns); the stores wait for restore_soil_hot_stores. Over
+// a simulated aquifer a block of the water in transit to it follows the
+// rows, one row per cell. A
 // missing file (where the method needs one), another method, aquifer or grid,
 // or a line that does not read whole stops the set-up naming the file. True
 // when the map alone serves (plain Green-Ampt without the aquifer and no
@@ -63,8 +74,10 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
 // The run's starting state takes the stores read (the event's infiltration
 // and what passed the fronts; the zone's stores and the infiltration it has
 // not taken), after the zone was laid out on this run's water table and
-// before the starting volumes are taken. A zone whose depth on this run's
-// table differs from the one written stops the set-up naming the cell.
+// before the starting volumes are taken; the water in transit to the
+// aquifer goes back where the aquifer's next step takes it. A zone whose
+// depth on this run's table differs from the one written stops the set-up
+// naming the cell.
 void restore_soil_hot_stores(const soil_view& v);
 
 // At an event's start: true on the event a run starts with when its hot

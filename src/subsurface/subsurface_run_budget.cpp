@@ -9,6 +9,7 @@
 #include "subsurface/green_ampt_aquifer.h"
 #include "subsurface/groundwater_record.h"
 #include "subsurface/groundwater_soil_zone.h"
+#include "subsurface/soil_hot_state.h"
 #include "subsurface/soil_record.h"
 
 namespace {
@@ -173,6 +174,9 @@ void soil_run_budget(const soil_record& soil, const groundwater_record& gw, cons
   // water a rising table displaced, less the evaporation a table at the
   // ground fed) has left the zone; the aquifer takes it at its next step.
   if (!gw.gw_simulation) return;
+  // What the run a hot start came from handed down and its aquifer had not
+  // taken: this run's aquifer takes it, through the zone's downward flux.
+  l.add("handed to the aquifer before the run", in, soil.hot_state.transit_recharge_volume, Z);
   double handed = 0.0;
   for (int j = 1; j <= c.num_cells; ++j) handed += at(soil.gw_recharge, j) / 100.0 * c.cell_area;
   if (handed >= 0.0)
@@ -195,6 +199,10 @@ void groundwater_run_budget(const groundwater_record& gw, const soil_record& soi
   l.add(run_row::groundwater_start, ledger_side::initial_store, gw.gw_init_volume, O);
   l.add(run_row::groundwater_end, ledger_side::final_store, gw_end, O);
   l.add(run_row::in_transit, ledger_side::final_store, gw.gw_simulation ? aquifer_in_transit(gw, soil, c) : 0.0, O);
+  // A soil hot start hands over what the run that wrote it left in transit;
+  // the aquifer takes it at its first step.
+  l.add(run_row::in_transit_start, ledger_side::initial_store,
+        gw.gw_simulation ? soil.hot_state.transit_volume : 0.0, O);
   l.add("groundwater from head boundaries", in, gw.gw_head_bound_in_total, O);
   l.add("groundwater to head boundaries", out, gw.gw_head_bound_out_total, O);
   // The aquifer is a store of the balance when it is simulated (the solver

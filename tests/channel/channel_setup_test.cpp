@@ -73,47 +73,70 @@ class ChannelSetup : public ::testing::Test {
 };
 
 TEST_F(ChannelSetup, HotStartFillsEveryNodeFromItsLine) {
-  // Node 1,1 below its bed stays dry at the bed; node 2,2 takes its area.
-  const hotstart_fill f = fill({"1 1 9.0 \n", "2 1 9.0", "1 2 8.4", "2 2 8.15 1.75", "3 2 7.75"});
+  // Node 1,1 below its bed stays dry at the bed; node 2,2 takes its area
+  // (the one its section holds at the surface given).
+  const hotstart_fill f = fill({"1 1 9.0 \n", "2 1 9.0", "1 2 8.4", "2 2 8.15 1.5", "3 2 7.75"});
   ASSERT_TRUE(f.ok) << console;
-  EXPECT_EQ(f.lines_read, 5);
   EXPECT_EQ(f.nodes, 5);
   EXPECT_EQ(st.yp[1][1], 9.5);
   EXPECT_EQ(st.chan_depth[1][1], 0.0);
   EXPECT_DOUBLE_EQ(st.chan_depth[2][1], 0.5);
   EXPECT_DOUBLE_EQ(st.chan_depth[1][2], 0.5);
   EXPECT_DOUBLE_EQ(st.chan_depth[2][2], 0.5);
-  EXPECT_EQ(st.area[2][2], 1.75);
+  EXPECT_EQ(st.area[2][2], 1.5);
   EXPECT_EQ(st.area[1][2], 0.0);  // no fourth number: the area waits for the sections
   EXPECT_TRUE(channel_holds_water(net, st));
 }
 
-TEST_F(ChannelSetup, ShortHotStartRepeatsItsLastLineAndBadOnesAreRefused) {
-  const hotstart_fill f = fill({"1 1 10.0", "2 1 9.25"});
-  ASSERT_TRUE(f.ok) << console;
-  EXPECT_EQ(f.lines_read, 2);
-  EXPECT_EQ(f.nodes, 5);
-  for (const node_ref& n : nodes) {
-    if (n.link == 2) {
-      EXPECT_EQ(st.yp[n.node][n.link], 9.25) << n.node;
-    }
-  }
-  EXPECT_DOUBLE_EQ(st.chan_depth[3][2], 2.0);
-
+// A file short of a node, a line for another node, a line too many, a value
+// that does not read whole: each refused naming the file and the line.
+TEST_F(ChannelSetup, HotStartLinesMustBeTheNetworksNodesReadWhole) {
   struct row {
     std::vector<std::string> lines;
     const char* message;
   };
   const row rows[] = {
       {{}, "Error in the channel hot-start file warm.dht: the file holds no line"},
-      {{"1 1 9.8", "2 1"}, "Error in the channel hot-start file warm.dht, line 2 (node 2 of link 1): no water-surface"},
+      {{"1 1 10.0", "2 1 9.25"},
+       "Error in the channel hot-start file warm.dht: the file ends after line 2 with 2 of the 5 lines the "
+       "network needs (one per node of each link with a section): node 1 of link 2 has none."},
+      {{"1 1 9.8", "2 1"}, "Error in the channel hot-start file warm.dht, line 2: \"2 1\": the water-surface "
+                           "elevation (m) lacks a value"},
+      {{"1 1 9.8", "1 2 9.0"}, "line 2: \"1 2 9.0\" names node 1 of link 2; the line of node 2 of link 1 belongs "
+                               "here"},
+      {{"1 1 9.8", "2 1 10,129113"}, "line 2: \"2 1 10,129113\": the water-surface elevation (m) holds "
+                                     "\"10,129113\", which is not a number"},
+      {{"1 1 9.8", "2 1e400 9.0"}, "line 2: \"2 1e400 9.0\": the link holds \"1e400\""},
+      {{"1 1 9.8", "2 1 9.0 -1"}, "line 2: the flow area -1 of node 2 of link 1 lies below 0 m2"},
+      {{"1 1 9.8", "2 1 9.0 1 2"}, "line 2: \"2 1 9.0 1 2\" holds more than its values: \"2\" follows them"},
+      {{"1 1 9.0", "2 1 9.0", "1 2 8.4", "2 2 8.15", "3 2 7.75", "4 2 7.5"},
+       "line 6: \"4 2 7.5\" is a line more than the 5 nodes of the network's links with a section"},
   };
   for (const row& r : rows) {
     error_record.clear();
-    EXPECT_FALSE(fill(r.lines).ok);
+    EXPECT_FALSE(fill(r.lines).ok) << r.message;
     EXPECT_NE(console.find(r.message), std::string::npos) << console;
     EXPECT_EQ(error_record.stop, 1);
   }
+}
+
+// With channel lakes the writer leaves out a link a lake took over: the
+// file may skip such a link whole (its nodes keep what set-up gave them);
+// without lakes the same file is refused.
+TEST_F(ChannelSetup, HotStartMaySkipALinkALakeMayHaveTakenOver) {
+  const std::vector<std::string> lines = {"1 2 8.4", "2 2 8.15", "3 2 7.75"};
+  EXPECT_FALSE(fill(lines).ok);
+  EXPECT_NE(console.find("line 1: \"1 2 8.4\" names node 1 of link 2; the line of node 1 of link 1 belongs here"),
+            std::string::npos)
+      << console;
+  error_record.clear();
+  net.chan_lakes_on = 1;
+  const hotstart_fill f = fill(lines);
+  net.chan_lakes_on = 0;
+  ASSERT_TRUE(f.ok) << console;
+  EXPECT_EQ(f.nodes, 3);
+  EXPECT_EQ(st.yp[1][2], 8.4);
+  EXPECT_EQ(st.yp[3][2], 7.75);
 }
 
 // The discharge file beside the depth file: each line's discharge goes to
@@ -137,11 +160,13 @@ TEST_F(ChannelSetup, HotStartDischargeFileFillsTheNodesItNames) {
     std::vector<std::string> lines;
     const char* message;
   } rows[] = {
-      {{"1 1 0.5", "2 1"}, "Error in the channel hot-start discharge file warm.qht, line 2: \"2 1\" is not a node, a "
-                           "link and a discharge."},
-      {{"4 2 0.5"}, "Error in the channel hot-start discharge file warm.qht, line 1: \"4 2 0.5\" names a node "
-                    "outside the channel network."},
-      {{"1 3 0.5"}, "line 1: \"1 3 0.5\" names a node outside the channel network."},
+      {{"1 1 0.5", "2 1"}, "Error in the channel hot-start discharge file warm.qht, line 2: \"2 1\": the discharge "
+                           "(m3/s) lacks a value; a line holds the node, the link and the discharge (m3/s)."},
+      {{"4 2 0.5"}, "Error in the channel hot-start discharge file warm.qht, line 1: \"4 2 0.5\" names node 4 of "
+                    "link 2; the line of node 1 of link 1 belongs here"},
+      {{"1 3 0.5"}, "line 1: \"1 3 0.5\" names node 1 of link 3"},
+      {{"1 1 0.5"}, "warm.qht: the file ends after line 1 with 1 of the 5 lines the network needs"},
+      {{"1 1 0.5", "2 1 0.75 1.0"}, "line 2: \"2 1 0.75 1.0\" holds more than its values"},
   };
   for (const auto& r : rows) {
     error_record.clear();

@@ -231,20 +231,21 @@ TEST(ChannelE2E, HotStartFillsEveryNode) {
     c.args = {"trap.prj"};
     set_cards(dir / "trap.prj", "READ_CHAN_HOTSTART warm.dht\nTOT_TIME 1\n");
     const e2e_result r = run_torva(c, dir.path().string());
+    if (lines != full) {
+      // One line for five nodes is a file cut short: refused, nothing run.
+      EXPECT_NE(r.status, 0) << r.out;
+      EXPECT_NE(r.out.find("Error in the channel hot-start file warm.dht: the file ends after line 1 with 1 of "
+                           "the 5 lines the network needs"),
+                std::string::npos)
+          << r.out;
+      EXPECT_FALSE(fs::exists(dir / "outlet.hyd"));
+      continue;
+    }
     ASSERT_EQ(r.status, 0) << r.out;
     const extremes e = extremes_at(r.out, "00:00:30");
     ASSERT_TRUE(e.found) << r.out;
-    if (lines == full) {
-      EXPECT_NEAR(e.min_depth, 0.62733, 0.01);
-      EXPECT_NEAR(e.max_depth, 0.62733, 0.01);
-      EXPECT_EQ(r.out.find("Warning: the channel hot-start file"), std::string::npos);
-    } else {
-      // One line for five nodes: each takes the surface 10.57733, deepest at the outlet.
-      EXPECT_NE(r.out.find("Warning: the channel hot-start file warm.dht holds 1 lines for 5 channel nodes"),
-                std::string::npos)
-          << r.out;
-      EXPECT_GT(e.min_depth, 0.5);
-    }
+    EXPECT_NEAR(e.min_depth, 0.62733, 0.01);
+    EXPECT_NEAR(e.max_depth, 0.62733, 0.01);
   }
   temp_dir cold;
   const e2e_result r = run_project(cold, "trap.prj", "TOT_TIME 1\n");

@@ -181,8 +181,9 @@ const e2e_case refusal_cases[] = {
             channel_outputs),
     kept_in("channel_hot_start", "channel_runs", "trap.prj",
             {{"trap.prj", {{"", "READ_CHAN_HOTSTART warm.dht\n"}}}, {"warm.dht", {{"", "1 1\n"}}}},
-            "\nError in the channel hot-start file warm.dht, line 1 (node 1 of link 1): no water-surface elevation\n"
-            "after the node and link numbers.  TORVA terminating.\n",
+            "\nError in the channel hot-start file warm.dht, line 1: \"1 1\": the water-surface elevation (m) lacks a "
+            "value; a line holds the node, the link and the water-surface elevation (m), and may add the node's flow "
+            "area (m2).  TORVA terminating.\n",
             channel_outputs),
     kept_in("channel_lake_cells", "channel_runs", "lake.prj", {{"lake.chan", {{"1 1 1 2\n", "1 1 1 2 3\n"}}}},
             "Error in the channel input file lake.chan, line 17: cells 1 to 2 of lake 1 take 4 values",

@@ -1,0 +1,277 @@
+// Damaged hot-start files through the real binary: the channel's depth and
+// discharge pair (".dht", ".qht") and the soil's state file beside the
+// soil-moisture map, each as a run wrote it (tests/data/hot_start_files) and
+// then damaged one way: a value split in two, a swapped or foreign node, link
+// or cell, a line too many or too few, a value outside its range. Each stops
+// the second run at set-up naming the file and the line, exit non-zero,
+// nothing written; the intact files run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e_harness.h"
+#include "test_support.h"
+
+namespace torva_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path data = fs::path(TORVA_TEST_DATA);
+const fs::path files = data / "hot_start_files";
+
+// Which run reads the files: its fixture, project, the hot-start files it
+// takes from hot_start_files and the cards that make it read them.
+struct reader {
+  const char* fixture;
+  const char* project;
+  std::vector<const char*> taken;
+  const char* cards;
+};
+
+// Five channel nodes read from the pair; the run writes its own elsewhere.
+const reader channel_reader{"hot_start_channel", "chan.prj", {"chan_hot.dht", "chan_hot.qht"},
+                            "READ_CHAN_HOTSTART chan_hot.dht\nWRITE_CHAN_HOTSTART chan_out\nTOT_TIME 5\n"};
+// The 7 x 7 cells over the aquifer, on the heads the writing run left.
+const reader redist_reader{"hot_start", "redist.prj", {"sm_hot.map", "sm_hot.map.state", "hot_heads.map"},
+                           "READ_SM_HOTSTART sm_hot.map\nWRITE_SM_HOTSTART sm_out.map\nWATER_TABLE hot_heads.map\n"
+                           "TOT_TIME 20\nWRITE_OV_HOTSTART ov_out.map\n"};
+const reader ga_reader{"hot_start", "ga.prj", {"ga_sm.map", "ga_sm.map.state", "ga_heads.map"},
+                       "READ_SM_HOTSTART ga_sm.map\nWRITE_SM_HOTSTART sm_out.map\nWATER_TABLE ga_heads.map\n"
+                       "TOT_TIME 20\nWRITE_OV_HOTSTART ov_out.map\n"};
+
+struct damaged_case {
+  const char* name;
+  const reader* by;
+  const char* file;                                   // the damaged file
+  std::vector<std::pair<std::string, std::string>> edits;  // each: the first `from` becomes `to`
+  std::string appended;                               // a line added at the end
+  std::vector<std::string> stdout_has;                // empty: the intact files run
+  const char* cut_at = nullptr;                       // the file ends before the first of this text
+};
+
+const damaged_case damaged_cases[] = {
+    {"intact_channel_pair", &channel_reader, "chan_hot.dht", {}, "", {}},
+    {"intact_soil_state", &redist_reader, "sm_hot.map.state", {}, "", {}},
+    {"intact_green_ampt_state", &ga_reader, "ga_sm.map.state", {}, "", {}},
+    // The depth file.
+    {"dht_value_split_by_a_comma",
+     &channel_reader,
+     "chan_hot.dht",
+     {{"2 1 10.129113", "2 1 10,129113"}},
+     "",
+     {"Error in the channel hot-start file chan_hot.dht, line 2: \"2 1 10,129113 \": the water-surface elevation (m) "
+      "holds \"10,129113\", which is not a number; a line holds the node, the link and the water-surface elevation "
+      "(m), and may add the node's flow area (m2)."}},
+    {"dht_value_split_by_a_blank",
+     &channel_reader,
+     "chan_hot.dht",
+     {{"1 2 10.085810", "1 2 10 .085810"}},
+     "",
+     {"chan_hot.dht, line 3: the flow area 0.08581 m2 of node 1 of link 2 is not the 0.5625 m2 its section holds 0.25 "
+      "m deep at the water surface 10 m the line gives (the bed lies at 9.75 m)."}},
+    {"dht_rows_swapped",
+     &channel_reader,
+     "chan_hot.dht",
+     {{"1 1 10.155223 \n2 1 10.129113 \n", "2 1 10.129113 \n1 1 10.155223 \n"}},
+     "",
+     {"chan_hot.dht, line 1: \"2 1 10.129113 \" names node 2 of link 1; the line of node 1 of link 1 belongs here"}},
+    {"dht_foreign_link",
+     &channel_reader,
+     "chan_hot.dht",
+     {{"1 2 10.085810", "1 3 10.085810"}},
+     "",
+     {"chan_hot.dht, line 3: \"1 3 10.085810 \" names node 1 of link 3; the line of node 1 of link 2 belongs here"}},
+    {"dht_link_beyond_any_number",
+     &channel_reader,
+     "chan_hot.dht",
+     {{"2 1 10.129113", "2 1e400 10.129113"}},
+     "",
+     {"chan_hot.dht, line 2: \"2 1e400 10.129113 \": the link holds \"1e400\", which"}},
+    {"dht_a_row_too_many",
+     &channel_reader,
+     "chan_hot.dht",
+     {},
+     "4 2 9.9 \n",
+     {"chan_hot.dht, line 6: \"4 2 9.9 \" is a line more than the 5 nodes of the network's links with a section"}},
+    {"dht_a_row_too_few",
+     &channel_reader,
+     "chan_hot.dht",
+     {{"3 2 9.953447 \n", ""}},
+     "",
+     {"Error in the channel hot-start file chan_hot.dht: the file ends after line 4 with 4 of the 5 lines the "
+      "network needs (one per node of each link with a section): node 3 of link 2 has none."}},
+    {"dht_area_below_zero",
+     &channel_reader,
+     "chan_hot.dht",
+     {{"1 1 10.155223 ", "1 1 10.155223 -2"}},
+     "",
+     {"chan_hot.dht, line 1: the flow area -2 of node 1 of link 1 lies below 0 m2"}},
+    // The discharge file beside it.
+    {"qht_cut_to_one_line",
+     &channel_reader,
+     "chan_hot.qht",
+     {{"2 1 0.165738\n1 2 0.261752\n2 2 0.362468\n3 2 0.469502\n", ""}},
+     "",
+     {"Error in the channel hot-start discharge file chan_hot.qht: the file ends after line 1 with 1 of the 5 lines "
+      "the network needs (one per node of each link with a section): node 2 of link 1 has none."}},
+    {"qht_value_split_by_a_blank",
+     &channel_reader,
+     "chan_hot.qht",
+     {{"3 2 0.469502", "3 2 0 469502"}},
+     "",
+     {"chan_hot.qht, line 5: \"3 2 0 469502\" holds more than its values: \"469502\" follows them; a line holds the "
+      "node, the link and the discharge (m3/s)."}},
+    {"qht_swapped_id",
+     &channel_reader,
+     "chan_hot.qht",
+     {{"1 2 0.261752", "2 1 0.261752"}},
+     "",
+     {"chan_hot.qht, line 3: \"2 1 0.261752\" names node 2 of link 1; the line of node 1 of link 2 belongs here"}},
+    {"qht_a_row_too_many",
+     &channel_reader,
+     "chan_hot.qht",
+     {},
+     "1 3 0.5\n",
+     {"chan_hot.qht, line 6: \"1 3 0.5\" is a line more than the 5 nodes"}},
+    // The soil's state file.
+    {"state_value_split_by_a_comma",
+     &redist_reader,
+     "sm_hot.map.state",
+     {{"\n3 0.20000000000000001 40 4.5 ", "\n3 0.20000000000000001 40 4,5 "}},
+     "",
+     {"Error in the soil-moisture hot start's state file sm_hot.map.state, line 8: the value \"4,5\" of cell 3 is not "
+      "a number."}},
+    {"state_value_split_by_a_blank",
+     &redist_reader,
+     "sm_hot.map.state",
+     {{"\n3 0.20000000000000001 40 4.5 ", "\n3 0.20000000000000001 40 4 .5 "}},
+     "",
+     {"sm_hot.map.state, line 8: the row of cell 3 holds 6 values; the method's state needs 5."}},
+    {"state_rows_swapped",
+     &redist_reader,
+     "sm_hot.map.state",
+     {{"\n2 0.20000000000000001 40 4.5 7.4423344814902421 0\n3 0.20000000000000001 40 4.5 7.4494678659517994 0\n",
+       "\n3 0.20000000000000001 40 4.5 7.4494678659517994 0\n2 0.20000000000000001 40 4.5 7.4423344814902421 0\n"}},
+     "",
+     {"sm_hot.map.state, line 7: the row must begin with the cell number 2."}},
+    {"state_row_beyond_the_grid",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "50 0 0 0\n",
+     {"sm_hot.map.state, line 105: the file holds more than the 49 cells of the grid."}},
+    {"state_row_beyond_the_grid_after_an_empty_line",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "\n50 0 0 0\n",
+     {"sm_hot.map.state, line 106: the file holds more than the 49 cells of the grid."}},
+    {"state_row_beyond_the_grid_before_the_water_in_transit",
+     &redist_reader,
+     "sm_hot.map.state",
+     {{"\nin_transit_to_aquifer", "\n50 0.2 40 4.5 7.4 0\nin_transit_to_aquifer"}},
+     "",
+     {"sm_hot.map.state, line 55: \"50 0.2 40 4.5 7.4 0\" is not the line of the water in transit to the aquifer"}},
+    {"state_cut_short",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "",
+     {"sm_hot.map.state, line 53: the file ends before the row of cell 49."},
+     "\n49 "},
+    {"state_without_the_water_in_transit",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "",
+     {"sm_hot.map.state, line 54: the file ends before its \"in_transit_to_aquifer recharge_cm surface_out_m "
+      "table_exchange_cm\" line."},
+     "\nin_transit_to_aquifer"},
+    {"state_water_in_transit_split",
+     &redist_reader,
+     "sm_hot.map.state",
+     {{"\n2 0 0 -0.0008746236862755552\n", "\n2 0 0 -0.0008746236862755552,0\n"}},
+     "",
+     {"sm_hot.map.state, line 57: the value \"-0.0008746236862755552,0\" of cell 2 is not a number."}},
+    {"state_water_in_transit_cut_short",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "",
+     {"sm_hot.map.state, line 103: the file ends before the row of cell 49."},
+     "\n49 0 0 -0.00053849199463495978"},
+    {"state_infiltration_below_zero",
+     &redist_reader,
+     "sm_hot.map.state",
+     {{"\n1 0.20000000000000001 40 4.5 7.4233592145800369 0\n",
+       "\n1 0.20000000000000001 40 4.5 7.4233592145800369 -2147483649\n"}},
+     "",
+     {"sm_hot.map.state, line 6: the infiltration_not_in_zone_m -2.14748e+09 of cell 1 lies below 0."}},
+    {"state_store_beyond_its_zone",
+     &redist_reader,
+     "sm_hot.map.state",
+     {{"\n1 0.20000000000000001 40 4.5 ", "\n1 0.20000000000000001 40 465 "}},
+     "",
+     {"sm_hot.map.state, line 6: the zone_upper_store_cm 465 of cell 1 is more than its part of the zone holds: "
+      "4.5 cm of an upper part 10 cm deep (the zone zone_depth_cm 40 cm) at a porosity of 0.45."}},
+    {"state_lower_store_beyond_its_zone",
+     &redist_reader,
+     "sm_hot.map.state",
+     {{" 7.4233592145800369 0\n", " 74.233592145800369 0\n"}},
+     "",
+     {"sm_hot.map.state, line 6: the zone_lower_store_cm 74.2336 of cell 1 is more than its part of the zone holds"}},
+    {"state_passed_beyond_the_infiltration",
+     &ga_reader,
+     "ga_sm.map.state",
+     {{"\n2 0.20000000000000001 0.039442616848189872 0\n", "\n2 0.20000000000000001 0.039442616848189872 0.5\n"}},
+     "",
+     {"ga_sm.map.state, line 7: the passed_to_aquifer_m 0.5 of cell 2 is more than the event's infiltration "
+      "event_infiltration_m 0.0394426 it is part of."}},
+    {"state_infiltration_below_zero_green_ampt",
+     &ga_reader,
+     "ga_sm.map.state",
+     {{"\n2 0.20000000000000001 0.039442616848189872 0\n", "\n2 0.20000000000000001 -0.039442616848189872 0\n"}},
+     "",
+     {"ga_sm.map.state, line 7: the event_infiltration_m -0.0394426 of cell 2 lies below 0."}},
+};
+
+void PrintTo(const damaged_case& c, std::ostream* os) { *os << c.name; }
+
+class DamagedHotStart : public ::testing::TestWithParam<damaged_case> {};
+
+TEST_P(DamagedHotStart, IsRefusedNamingTheFileAndLineAndNothingIsWritten) {
+  const damaged_case& c = GetParam();
+  temp_dir dir;
+  fs::copy(data / c.by->fixture, dir.path(), fs::copy_options::recursive);
+  for (const char* f : c.by->taken) fs::copy_file(files / f, dir / f, fs::copy_options::overwrite_existing);
+  set_cards(dir / c.by->project, c.by->cards);
+  std::string text = edited_text(read_file(dir / c.file), c.edits);
+  if (c.cut_at) {
+    const std::size_t cut = text.find(c.cut_at);
+    ASSERT_NE(cut, std::string::npos) << c.cut_at;
+    text.resize(cut);
+  }
+  write_file(dir / c.file, text + c.appended);
+  e2e_case run;
+  run.args = {c.by->project};
+  const e2e_result r = run_torva(run, dir.path().string());
+  if (c.stdout_has.empty()) {
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(fs::exists(dir / "outlet.hyd"));
+    return;
+  }
+  EXPECT_NE(r.status, 0) << r.out;
+  for (const std::string& s : c.stdout_has) EXPECT_NE(r.out.find(s), std::string::npos) << s << "\n" << r.out;
+  for (const char* written : {"outlet.hyd", "hotstart_file", "sm_out.map", "chan_out.dht"})
+    EXPECT_FALSE(fs::exists(dir / written)) << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedHotStart, ::testing::ValuesIn(damaged_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace torva_test

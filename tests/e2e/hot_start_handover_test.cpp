@@ -1,0 +1,166 @@
+// What a soil hot start hands over that a run ended after its rain would
+// not show: a first run that ends in the middle of its storm, with
+// infiltration the soil zone has not yet taken; the water in transit to the
+// aquifer at the first run's end; and the Richards nodes below the columns'
+// deepest that the state file writes. The second run must start from all of
+// it: its balances close, and every node the file gives is the node it
+// writes again.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e_harness.h"
+#include "test_support.h"
+
+namespace torva_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path fixture = fs::path(TORVA_TEST_DATA) / "hot_start";
+
+e2e_result run_in(const fs::path& dir, const std::string& project) {
+  e2e_case c;
+  c.args = {project};
+  return run_torva(c, dir.string());
+}
+
+// The first run of `project` for `minutes` in `first`; the second in
+// `second` reads its soil, overland and head hot starts with `cards` set.
+void chain_pair(const fs::path& first, const fs::path& second, const std::string& project, int minutes,
+                const std::string& cards) {
+  fs::copy(fixture, first, fs::copy_options::recursive);
+  set_cards(first / project, "TOT_TIME " + std::to_string(minutes) + "\n");
+  const e2e_result one = run_in(first, project);
+  ASSERT_EQ(one.status, 0) << one.out;
+  fs::copy(fixture, second, fs::copy_options::recursive);
+  for (const char* f : {"sm_hot.map", "sm_hot.map.state", "ov_hot.map"}) fs::copy_file(first / f, second / f);
+  fs::copy_file(first / "hotstart_file", second / "hot_heads.map");
+  set_cards(second / project, "READ_SM_HOTSTART sm_hot.map\nWRITE_SM_HOTSTART sm_out.map\nREAD_OV_HOTSTART "
+                              "ov_hot.map\nWRITE_OV_HOTSTART ov_out.map\nWATER_TABLE hot_heads.map\n" +
+                                  cards);
+}
+
+// The block of the water in transit to the aquifer that follows the cells' rows.
+const std::string transit_block = "in_transit_to_aquifer";
+
+// The cells' rows of a state file (after its five header lines, before the
+// water in transit), each as its words.
+std::vector<std::vector<std::string>> state_rows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(text);
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (n <= 5) continue;
+    if (line.starts_with(transit_block)) break;
+    std::istringstream words(line);
+    std::vector<std::string> row;
+    for (std::string w; words >> w;) row.push_back(w);
+    if (!row.empty()) rows.push_back(row);
+  }
+  return rows;
+}
+
+// The number after `label` in the summary (its last occurrence), or NaN.
+double last_value(const std::string& summary, const std::string& label) {
+  const std::size_t at = summary.rfind(label);
+  if (at == std::string::npos) return std::nan("");
+  return std::strtod(summary.c_str() + at + label.size(), nullptr);
+}
+
+// The soil-zone methods: the first run ends 90 minutes into the two hours
+// of rain, with what infiltrated since the zone last took its water in the
+// state file; the second goes on through the rest of a storm.
+class MidStormChain : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MidStormChain, SecondRunStartsWithTheInfiltrationTheZoneHadNotTakenAndItsBalancesClose) {
+  const std::string project = GetParam();
+  temp_dir dir;
+  chain_pair(dir / "first", dir / "second", project, 90, "TOT_TIME 120\n");
+  if (HasFatalFailure()) return;
+  // The case is one the storm had not left: water on its way into the zone.
+  double not_taken = 0.0;
+  for (const auto& row : state_rows(read_file(dir / "first" / "sm_hot.map.state")))
+    not_taken += std::strtod(row.back().c_str(), nullptr);
+  ASSERT_GT(not_taken * 2500.0, 1.0) << "the first run left no infiltration for the zone to take";
+
+  const e2e_result two = run_in(dir / "second", project);
+  ASSERT_EQ(two.status, 0) << two.out;
+  const std::string s1 = read_file(dir / "first" / "summary.txt"), s2 = read_file(dir / "second" / "summary.txt");
+  EXPECT_NEAR(last_value(s2, "Initial volume in soils="), last_value(s1, "Final volume in soils="), 0.011) << s2;
+  EXPECT_NEAR(last_value(s2, "Overall mass balance error ="), 0.0, 1e-4) << s2;
+  EXPECT_NEAR(last_value(s2, "Simple soil moisture mass balance ="), 0.0, 1e-4) << s2;
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, MidStormChain, ::testing::Values("redist.prj", "layered.prj"),
+                         [](const auto& info) {
+                           const std::string n = info.param;
+                           return n.substr(0, n.find('.'));
+                         });
+
+// The water the first run left in transit to the aquifer (handed down by
+// the soil, not yet taken by the aquifer's step) is the second run's water
+// in transit at its start: its aquifer takes it at its first step, and both
+// runs' balances close with it.
+TEST(TransitHandOver, WaterInTransitAtTheFirstRunsEndIsTheSecondRunsAtItsStart) {
+  temp_dir dir;
+  chain_pair(dir / "first", dir / "second", "redist.prj", 720, "TOT_TIME 360\n");
+  if (HasFatalFailure()) return;
+  const e2e_result two = run_in(dir / "second", "redist.prj");
+  ASSERT_EQ(two.status, 0) << two.out;
+  const std::string s1 = read_file(dir / "first" / "summary.txt"), s2 = read_file(dir / "second" / "summary.txt");
+  const double left = last_value(s1, "Final volume in transit to groundwater=");
+  ASSERT_GT(std::fabs(left), 0.1) << "the first run left nothing in transit\n" << s1;
+  EXPECT_NEAR(last_value(s2, "Initial volume in transit to groundwater="), left, 0.011) << s2;
+  for (const std::string* s : {&s1, &s2}) {
+    EXPECT_NEAR(last_value(*s, "Overall mass balance error ="), 0.0, 1e-4) << *s;
+    EXPECT_NEAR(last_value(*s, "Simple soil moisture mass balance ="), 0.0, 1e-4) << *s;
+  }
+}
+
+// Every node a Richards row gives is the node the second run holds: the
+// last node of each row (below the deepest any column of these cells
+// reaches, so no step moves it) is set to values of its own, and the state
+// the second run writes after five minutes gives them back.
+TEST(RichardsHandOver, EveryNodeTheStateFileGivesIsTheNodeTheNextRunHolds) {
+  temp_dir dir;
+  const fs::path first = dir / "first", second = dir / "second";
+  chain_pair(first, second, "richards.prj", 720, "TOT_TIME 5\n");
+  if (HasFatalFailure()) return;
+  std::string text = read_file(second / "sm_hot.map.state");
+  std::istringstream in(text);
+  std::string edited, line;
+  bool rows = true;
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (line.starts_with(transit_block)) rows = false;
+    if (rows && n > 5 && !line.empty()) {
+      std::vector<std::string> row;
+      std::istringstream words(line);
+      for (std::string w; words >> w;) row.push_back(w);
+      ASSERT_GE(row.size(), 6u) << line;
+      const int column = std::atoi(row[1].c_str()), nodes = std::atoi(row[2].c_str());
+      ASSERT_LT(column, nodes) << "the last node written is one a column uses: " << line.substr(0, 40);
+      row[row.size() - 3] = "7.5", row[row.size() - 2] = "0.123", row[row.size() - 1] = "-42";
+      line.clear();
+      for (const std::string& w : row) line += (line.empty() ? "" : " ") + w;
+    }
+    edited += line + "\n";
+  }
+  write_file(second / "sm_hot.map.state", edited);
+  const e2e_result two = run_in(second, "richards.prj");
+  ASSERT_EQ(two.status, 0) << two.out;
+  const auto written = state_rows(read_file(second / "sm_out.map.state"));
+  ASSERT_EQ(written.size(), 49u);
+  for (const auto& row : written) {
+    const std::size_t n = row.size();
+    EXPECT_EQ(row[n - 3] + " " + row[n - 2] + " " + row[n - 1], "7.5 0.123 -42") << "cell " << row[0];
+  }
+}
+
+}  // namespace
+}  // namespace torva_test
