@@ -7,6 +7,7 @@
 #include <string>
 
 #include "e2e_harness.h"
+#include "test_support.h"
 
 namespace torva_test {
 namespace {
@@ -71,6 +72,26 @@ const e2e_case samson_cases[] = {
            "the air pressure \"98,0\" in columns 72-75 is not a whole number:\n"),
 };
 INSTANTIATE_TEST_SUITE_P(SamsonWeather, MessagesNamedE2E, ::testing::ValuesIn(samson_cases), name_of);
+
+// ---- NCDC Surface Airways weather file (weather/ncdc_two_days.txt as the
+// long-term fixture's weather: the pressure line of the first day on line
+// 3, its first value "29920" in columns 36-40) ----
+
+e2e_case ncdc(std::string name, const std::string& value, std::string message) {
+  std::string text = read_file(std::string(TORVA_TEST_DATA) + "/weather/ncdc_two_days.txt");
+  const std::size_t pressure = text.find("PRES");
+  text.replace(text.find("29920", pressure), 5, value);
+  return refused(std::move(name), "long_term", "long_term.prj",
+                 {{"long_term.prj", {{"HMET_ZUB            weather.txt", "HMET_SURFAWAYS ncdc.txt"}}},
+                  {"ncdc.txt", {{"", text}}}},
+                 {"Error: the hmet_NCDC file, line 3: " + std::move(message), "(File: ncdc.txt)"});
+}
+
+const e2e_case ncdc_cases[] = {
+    ncdc("pressure_split_by_a_blank", "299 0", "value 1, \"299 0\" in columns 36-40, is not a whole number:\n"),
+    ncdc("pressure_with_a_decimal_comma", "29,92", "value 1, \"29,92\" in columns 36-40, is not a whole number:\n"),
+};
+INSTANTIATE_TEST_SUITE_P(NcdcWeather, MessagesNamedE2E, ::testing::ValuesIn(ncdc_cases), name_of);
 
 // ---- Channel point-source blocks (channel_runs/inflow.src: NUMPT 1,
 // POINT 1 1 1.0, NRPDS 0), refused at set-up before their time comes ----
