@@ -204,6 +204,9 @@ const e2e_case card_line_cases[] = {
      .edits = {{"richards.prj", {{"AQUIFER_DELTA_Z 0.1", "AQUIFER_DELTA_Z -0.1"}}}}},
     refused("aquifer_layer_left_out", "groundwater", "richards.prj", {{"richards.prj", {{"AQUIFER_DELTA_Z 0.1\n", ""}}}},
             {"Error: Groundwater cell vertical grid size not specified in project file.\n"}),
+    refused("courant_limit_zero", "channel_runs", "trap.prj", {{"trap.prj", {{"", "MAX_COURANT_NUMBER 0\n"}}}},
+            {"the card max_courant_number is 0; it must be above 0.\n"
+             "  (project file trap.prj, line 27: \"MAX_COURANT_NUMBER 0\")\n"}),
     // A link without its own river-bed values takes the project's.
     refused("river_bed_conductivity_negative", "channel_runs", "trap.prj",
             {{"trap.prj", {{"", "STREAM_LOSS\nK_RIVER -0.36\nM_RIVER 1.0\n"}}}},
