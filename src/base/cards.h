@@ -457,6 +457,12 @@ struct project_cards {
   // The keywords of the cards the project file gave, in lower case and in
   // file order (a repeated card once per line).
   std::vector<std::string> cards_given;
+  // Where each card read stands, in the same order: the project file as the
+  // messages name it, and per card its line and its line as written, so a
+  // check that refuses a card's value names the line to correct.
+  std::string project_file_shown;
+  std::vector<int> card_lines;
+  std::vector<std::string> card_texts;
   // Cards the reader does not know and let pass (stored project files may
   // carry cards of other tools): "line 12: OLD_CARD", for the summary.
   std::vector<std::string> unknown_cards;

@@ -118,38 +118,47 @@ bool too_many(const std::string& file, const char* what) {
                              "  Check the format of your channel source file\n\n");
 }
 
-// The date line: a word and five numbers.
-int read_date(chan_point_sources& ps) {
+// The date line: a word and five numbers, into `date` (which holds the date
+// before; the values read so far are printed at the end of the file).
+int parse_date(point_item_stream& items, int date[5], bool quiet_at_end) {
   std::string word;
-  int date[5] = {ps.next_year, ps.next_month, ps.next_day, ps.next_hour, ps.next_minute};
   static constexpr const char* fields[] = {"year", "month", "day", "hour", "minute"};
-  bool complete = next_item(ps.items, word);
-  const int date_line = current_line(ps.items);
+  const int before[5] = {date[0], date[1], date[2], date[3], date[4]};
+  bool complete = next_item(items, word);
+  const int date_line = current_line(items);
   for (int k = 0; k < 5 && complete; ++k) {
-    const number_result r = next_whole(ps.items, date[k], fields[k]);
+    const number_result r = next_whole(items, date[k], fields[k]);
     if (r == number_bad) return point_no_block;
     complete = r == number_ok;
   }
   if (!complete) {
-    std::printf("\n last year %d last month %d last day %d last hour %d last minute %d \n", ps.next_year,
-                ps.next_month, ps.next_day, ps.next_hour, ps.next_minute);
+    if (!quiet_at_end)
+      std::printf("\n last year %d last month %d last day %d last hour %d last minute %d \n", before[0], before[1],
+                  before[2], before[3], before[4]);
     return point_end_of_file;
   }
   // Any other word would leave the date of the block just read, and the
   // next block would apply at once or never.
   if (word != "input") {
-    refuse_item(ps.items, "the date of the next block begins with \"" + word + "\"; it begins with INPUT.");
+    refuse_item(items, "the date of the next block begins with \"" + word + "\"; it begins with INPUT.");
     return point_no_block;
   }
-  if (!card_line_ends(ps.items, date_line, "INPUT")) return point_no_block;
+  if (!card_line_ends(items, date_line, "INPUT")) return point_no_block;
   if (date[0] >= 0 && date[0] < 100) date[0] += 1900;
   std::string fault = calendar_fault(date[0], date[1], date[2]);
   if (fault.empty()) fault = clock_fault(date[3], date[4]);
   if (!fault.empty()) {
-    refuse_item(ps.items, format_text("INPUT %d %d %d %d %d: ", date[0], date[1], date[2], date[3], date[4]) +
-                              fault + ".");
+    refuse_item(items, format_text("INPUT %d %d %d %d %d: ", date[0], date[1], date[2], date[3], date[4]) + fault +
+                           ".");
     return point_no_block;
   }
+  return point_date_read;
+}
+
+int read_date(chan_point_sources& ps) {
+  int date[5] = {ps.next_year, ps.next_month, ps.next_day, ps.next_hour, ps.next_minute};
+  const int result = parse_date(ps.items, date, false);
+  if (result != point_date_read) return result;
   ps.next_year = date[0];
   ps.next_month = date[1];
   ps.next_day = date[2];
@@ -249,9 +258,54 @@ int read_chan_point_sources(const channel_network& net, chan_point_sources& ps) 
   return read_date(ps);
 }
 
+namespace {
+
+// After the last value of a timed block: true when its line holds nothing
+// more. The values may share lines, but a word after the last of them on
+// its line is the second part of a split value ("2 .0") or a value too many,
+// which would otherwise be read as the next date's word.
+bool block_line_ends(const point_item_stream& s, int block, int points, int constituents) {
+  const std::size_t next = s.word + 1;
+  if (next >= s.words.size() || s.word_lines[next] != current_line(s)) return true;
+  refuse_item(s, format_text("timed block %d holds more than its %d values (a discharge%s for each of its %d "
+                             "points): %s follows them on this line; a value split by a blank or a comma leaves "
+                             "its second part here, and the next block's date stands on a line of its own.",
+                             block, points * (1 + constituents),
+                             constituents > 0 ? format_text(" and %d constituent values", constituents).c_str() : "",
+                             points, quoted_value(s.words[next]).c_str()));
+  return false;
+}
+
+// The timed blocks after the first date, walked at set-up on a copy of the
+// items without storing a value: a value that is not a number, a split one
+// or a date that is not one is refused before the run starts, not when its
+// block comes. A file that ends early is left to the block's read, which
+// says so in its own words. False after a refusal.
+bool check_point_blocks(const chan_point_sources& ps) {
+  point_item_stream s = ps.items;
+  const int values = ps.num_chan_points * (1 + ps.num_constituents);
+  int date[5] = {ps.next_year, ps.next_month, ps.next_day, ps.next_hour, ps.next_minute};
+  for (int block = 1; block <= ps.num_point_blocks; ++block) {
+    for (int k = 0; k < values; ++k) {
+      double value = 0.0;
+      const number_result r =
+          next_number(s, value, k % (1 + ps.num_constituents) == 0 ? "discharge" : "constituent value");
+      if (r != number_ok) return r == number_end;
+    }
+    if (!block_line_ends(s, block, ps.num_chan_points, ps.num_constituents)) return false;
+    if (block == ps.num_point_blocks) break;
+    const int result = parse_date(s, date, true);
+    if (result != point_date_read) return result == point_end_of_file;
+  }
+  return true;
+}
+
+}  // namespace
+
 int read_chan_point_block(chan_point_sources& ps) {
   for (int i = 1; i <= ps.num_chan_points; ++i)
     if (number_result r = read_point_values(ps, i); r != number_ok) return as_result(r);
+  if (!block_line_ends(ps.items, ps.point_block_count, ps.num_chan_points, ps.num_constituents)) return point_no_block;
   if (ps.point_block_count >= ps.num_point_blocks) return point_no_block;
   return read_date(ps);
 }
@@ -274,6 +328,7 @@ bool open_chan_point_sources(const std::string& path, const channel_network& net
     return chan_stop(path, ended_early(path) +
                                "Unexpected end of file in chan point data file.\nCheck the format of the data file.\nProgram terminated.");
   set_next_time(ps, result);
+  if (result == point_date_read && error_record.failed == before && !check_point_blocks(ps)) return false;
   return error_record.failed == before;
 }
 

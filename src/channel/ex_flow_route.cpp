@@ -337,11 +337,12 @@ bool router::run(double step, route_result& res) {
 
 }  // namespace
 
-bool check_max_courant_number(double value, const std::string& project_file) {
+bool check_max_courant_number(double value, const std::string& project_file, const std::string& given_at) {
   if (card_value_allowed("max_courant_number", value)) return true;
   const std::string where = project_file.empty() ? "the project file" : "the project file " + project_file;
   return route_fail(format_text("Error in %s: the card max_courant_number is %g; it must be above 0.\n",
-                                   where.c_str(), value));
+                                   where.c_str(), value) +
+                    given_at);
 }
 
 route_result ex_flow_route(const channel_view& v, double dt, const route_links& links) {

@@ -48,9 +48,9 @@ route_result ex_flow_route(const channel_view& v, double dt);
 
 // Set-up check of the card max_courant_number: a limit that is not above 0
 // (or not a number) is refused naming the card, its value and the project
-// file when given (code 4000, reported); false then. The routing refuses it
-// the same way if it ever reaches a step.
-bool check_max_courant_number(double value, const std::string& project_file = {});
+// file when given, then `given_at`, the card's line (code 4000, reported);
+// false then. The routing refuses it the same way if it ever reaches a step.
+bool check_max_courant_number(double value, const std::string& project_file = {}, const std::string& given_at = {});
 
 // After the routing: the storm sewer's outflow volumes cleared once the
 // routing took them (a driver step), and the highest water of an erodible

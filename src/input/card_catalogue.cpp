@@ -82,6 +82,20 @@ bool card_value_allowed(std::string_view keyword, double value) {
   return row != nullptr && row->range.holds(value);
 }
 
+std::string card_given_at(const project_cards& project, std::string_view keyword) {
+  const auto& given = project.cards_given;
+  const auto at = std::find(given.rbegin(), given.rend(), keyword);
+  if (at == given.rend()) return {};
+  const auto k = static_cast<std::size_t>(std::distance(at, given.rend()) - 1);
+  if (k >= project.card_lines.size() || k >= project.card_texts.size()) return {};
+  std::string text = project.card_texts[k];
+  const std::size_t first = text.find_first_not_of(" \t");
+  const std::size_t last = text.find_last_not_of(" \t\r\n");
+  text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+  return "  (project file " + project.project_file_shown + ", line " + std::to_string(project.card_lines[k]) + ": " +
+         quoted_value(text) + ")\n";
+}
+
 const card_row* find_card_row(int id) {
   for (const card_row& row : card_table())
     if (row.id == id) return &row;

@@ -199,6 +199,10 @@ const card_row* find_card_keyword(std::string_view keyword);
 // card's value ask here, so the table's range is the one the run enforces
 // and the card reference prints; a keyword without a row allows nothing.
 bool card_value_allowed(std::string_view keyword, double value);
+// Where the project file gives `keyword` (its last line), for a message that
+// refuses its value: "  (project file run.prj, line 12: \"TIMESTEP -5\")\n";
+// empty when the card was not given.
+std::string card_given_at(const project_cards& project, std::string_view keyword);
 
 // The first token of `line` in lower case (the keyword as written); the line is left as it is.
 std::string card_keyword(const std::string& line);

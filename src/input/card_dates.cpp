@@ -57,7 +57,8 @@ std::string card_date_fault(const general_cards& g) {
   return {};
 }
 
-std::string card_duration_fault(const general_cards& g, const precip_cards& r, bool timestep_given) {
+std::string card_duration_fault(const general_cards& g, const precip_cards& r, bool timestep_given,
+                                bool rain_duration_given) {
   char value[64];
   if (timestep_given && !card_value_allowed("timestep", g.timestep)) {
     std::snprintf(value, sizeof value, "%g", g.timestep);
@@ -65,8 +66,8 @@ std::string card_duration_fault(const general_cards& g, const precip_cards& r, b
   }
   if (!card_value_allowed("tot_time", g.tot_time))
     return "card TOT_TIME gives " + std::to_string(g.tot_time) + ": the run length must not be negative";
-  if (!card_value_allowed("rain_duration", r.rain_duration))
+  if (rain_duration_given && !card_value_allowed("rain_duration", r.rain_duration))
     return "card RAIN_DURATION gives " + std::to_string(r.rain_duration) +
-           ": the rain duration must not be negative";
+           ": the uniform rain must last above 0 minutes";
   return {};
 }

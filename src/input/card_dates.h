@@ -27,6 +27,9 @@ std::string clock_fault(int hour, int minute, int last_hour = 23);
 std::string card_date_fault(const general_cards& g);
 
 // Why a length-of-time card cannot be used: "card TIMESTEP gives -30: the time
-// step must be above 0 seconds", or empty. TIMESTEP is judged only when the
-// project file gives it (without it the timing check names the missing step).
-std::string card_duration_fault(const general_cards& g, const precip_cards& r, bool timestep_given);
+// step must be above 0 seconds", or empty. TIMESTEP and RAIN_DURATION are
+// judged only when the project file gives them (without TIMESTEP the timing
+// check names the missing step; uniform rain without RAIN_DURATION is the
+// missing precipitation card's refusal).
+std::string card_duration_fault(const general_cards& g, const precip_cards& r, bool timestep_given,
+                                bool rain_duration_given);

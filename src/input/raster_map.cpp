@@ -131,22 +131,26 @@ struct map_read {
     report_error(error_record);
     return false;
   }
-  bool fail_end_of_file(int row, int col) const {
+  // `note` follows the message (an integer map's row that went wrong).
+  bool fail_end_of_file(int row, int col, const std::string& note = {}) const {
     return fail(format_text("Unexpected end of file in file: %s\n", name.c_str()) +
                 format_text("  The map ends before row %d, column %d of its %d rows and %d columns.\n", row, col,
-                            rows, cols));
+                            rows, cols) +
+                note);
   }
   bool fail_short_row(int row, int col, int line) const {
     return fail(format_text("Unexpected end of row in file: %s\n", name.c_str()) +
                 format_text("  Row %d (line %d) stops after %d of its %d values.\n", row, line, col - 1, cols));
   }
-  bool fail_bad_value(int row, int col, std::string_view tok, const char* what) const {
+  bool fail_bad_value(int row, int col, std::string_view tok, const char* what, const std::string& note = {}) const {
     return fail(format_text("Error: map %s, row %d, column %d (line %d): \"%s\" is not %s.\n", name.c_str(), row,
-                            col, line_at(offset(tok)), shown(tok).c_str(), what));
+                            col, line_at(offset(tok)), shown(tok).c_str(), what) +
+                note);
   }
-  bool fail_values_after_grid(std::string_view tok) const {
+  bool fail_values_after_grid(std::string_view tok, const std::string& note = {}) const {
     return fail(format_text("Error: map %s holds values after its last cell (row %d, column %d): \"%s\" at line %d.\n",
-                            name.c_str(), rows, cols, shown(tok).c_str(), line_at(offset(tok))));
+                            name.c_str(), rows, cols, shown(tok).c_str(), line_at(offset(tok))) +
+                note);
   }
   bool fail_array_full(int row, int col, std::size_t size) const {
     return fail(format_text("Error: map %s, row %d, column %d: the watershed has more active cells than the array "
@@ -321,25 +325,63 @@ bool read_real_rows(const map_read& m, std::size_t pos, int_grid_cref mask, std:
   return true;
 }
 
+// An integer map's values may wrap over lines, but most are written one row
+// per line. When the lines from the first value up to `until` are laid out
+// so, but for one that holds more or fewer values than a row, every value
+// after that line is read into another cell than its line shows: the note
+// names that line and its row, so that a map that ends early or holds a
+// value too many is mended where it went wrong. Empty for any other layout.
+std::string row_layout_note(const map_read& m, std::size_t values_start, std::size_t until) {
+  std::size_t pos = values_start;
+  int row = 0;
+  int odd_line = 0, odd_row = 0, odd_count = 0;
+  while (pos < m.text.size() && pos <= until) {
+    std::size_t end = m.text.find('\n', pos);
+    if (end == std::string_view::npos) end = m.text.size();
+    const std::string_view line = m.text.substr(pos, end - pos);
+    std::size_t p = 0;
+    int count = 0;
+    while (!next_word(line, p).empty()) ++count;
+    if (count > 0) {
+      ++row;
+      if (count != m.cols) {
+        if (odd_line != 0) return {};  // a second odd line: not one row per line
+        odd_line = m.line_at(pos);
+        odd_row = row;
+        odd_count = count;
+      }
+    }
+    pos = end + 1;
+  }
+  if (odd_line == 0) return {};
+  return format_text("  The map is written one row per line, and line %d (row %d) holds %d values where a row holds "
+                     "%d: the values after it were read into the cells that follow, so mend that row first.\n",
+                     odd_line, odd_row, odd_count, m.cols);
+}
+
 // Kinds 2 and 4: rows x cols white-space separated integers, into `target`
 // (kind 2) or, for the cells `mask` marks, into `ids` (kind 4).
 bool read_int_values(const map_read& m, std::size_t pos, int kind, int_grid_cref mask, int_grid_ref target,
                      std::span<int> ids, value_marks& marks) {
   const std::string_view text = m.text;
+  const std::size_t values_start = pos;
+  // The note on a row that went wrong before `at`, for a failure there.
+  const auto note_before = [&](std::size_t at) { return row_layout_note(m, values_start, at); };
   std::size_t next_cell = 1;
   for (int r = 1; r <= m.rows; ++r) {
     for (int c = 1; c <= m.cols; ++c) {
       const std::string_view tok = next_word(text, pos);
-      if (tok.empty()) return m.fail_end_of_file(r, c);
+      if (tok.empty()) return m.fail_end_of_file(r, c, note_before(text.size()));
       int v = 0;
-      if (!parse_int(tok, v)) return m.fail_bad_value(r, c, tok, "an integer");
+      if (!parse_int(tok, v)) return m.fail_bad_value(r, c, tok, "an integer", note_before(m.offset(tok)));
       if (v != 0) marks.non_zero = true;
       if (kind == map_kind_mask) {
         target.at(r, c) = v;
       } else if (mask.at(r, c) != 0) {
         if (v < 0 || v > max_map_category)
           return m.fail(format_text("Error: map %s, row %d, column %d (line %d): category %d is outside 0 to %d.\n",
-                                    m.name.c_str(), r, c, m.line_at(m.offset(tok)), v, max_map_category));
+                                    m.name.c_str(), r, c, m.line_at(m.offset(tok)), v, max_map_category) +
+                        note_before(m.offset(tok)));
         if (next_cell >= ids.size()) return m.fail_array_full(r, c, ids.size());
         ids[next_cell++] = v;
         ++map_category_count[static_cast<std::size_t>(v)];
@@ -347,7 +389,7 @@ bool read_int_values(const map_read& m, std::size_t pos, int kind, int_grid_cref
     }
   }
   const std::string_view extra = next_word(text, pos);
-  if (!extra.empty()) return m.fail_values_after_grid(extra);
+  if (!extra.empty()) return m.fail_values_after_grid(extra, note_before(m.offset(extra)));
   return true;
 }
 

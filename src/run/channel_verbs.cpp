@@ -12,6 +12,7 @@
 #include "channel/channel_steps.h"
 #include "channel/ex_flow_route.h"
 #include "channel/grid_stream_setup.h"
+#include "input/card_catalogue.h"
 #include "input/setup_notice.h"
 #include "output/location_lists.h"
 #include "output/xy_stream_points.h"
@@ -53,7 +54,9 @@ bool read_location_lists(model_state& ms) {
 // only), then what joins the network. Failures go through error_record.
 void init_channel(model_state& ms) {
   if (!ms.chan_explicit) return;
-  if (!check_max_courant_number(ms.project.max_courant_number, ms.project_file_path)) return;
+  if (!check_max_courant_number(ms.project.max_courant_number, ms.project_file_path,
+                                card_given_at(ms.project, "max_courant_number")))
+    return;
   const channel_view v = view_of_channel(ms);
   setup_notice(ms, "reading channel input data from file %s\n", ms.project.channel_input.c_str());
   if (!read_channel_network(v, opened_name(ms.channel_input_file, ms.project.channel_input),

@@ -1,5 +1,7 @@
 #include "run/project_file.h"
 
+#include "run/not_built.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "transport/vok_container.h"
 #include "input/run_carryover.h"
 #include "run/cards.h"
+#include "run/not_built.h"
 
 namespace {
 
@@ -159,7 +162,10 @@ constexpr act_row act_rows[] = {
     {card_id::xybdyinput_sttimeseries, act_xy_sttimeseries},
 };
 
+// A card of a process this build lacks is not acted on: its file is not
+// read, and set-up refuses the card before anything else is said of it.
 void act_at_once(int id, card_records& r) {
+  if (const card_row* row = find_card_row(id); row != nullptr && find_not_built(row->keyword) != nullptr) return;
   for (const act_row& a : act_rows)
     if (a.id == id) a.act(r);
 }
@@ -285,6 +291,7 @@ void read_project_file(std::string_view path, project_cards& project, general_ca
   card_records records{project, general, precip};
   store_card_defaults(records);
 
+  project.project_file_shown = opened_name(file, std::string(path));
   int line_number = 1;
   std::vector<given_card> given;
   while (read_line(line, file)) {
@@ -310,6 +317,8 @@ void read_project_file(std::string_view path, project_cards& project, general_ca
                             project) == repeat_verdict::skip)
       continue;
     project.cards_given.push_back(keyword);
+    project.card_lines.push_back(line_number);
+    project.card_texts.push_back(as_written);
     if (row == nullptr) continue;
     if (!apply_card(*row, records, line)) {
       // The code is in error_record and its message follows the reading;

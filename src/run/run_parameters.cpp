@@ -1,9 +1,11 @@
 #include "run/run_parameters.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "channel/chan_hotstart.h"
+#include "input/card_catalogue.h"
 #include "input/card_dates.h"
 #include "input/mapping_table_file.h"
 #include "run/project_file.h"
@@ -193,9 +195,13 @@ void copy_run_parameters(model_state& ms) {
   const general_cards& g = ms.general;
   const bool timestep_given = card_given(p, "timestep");
   std::string fault = card_date_fault(g);
-  if (fault.empty()) fault = card_duration_fault(g, ms.precip, timestep_given);
+  if (fault.empty()) fault = card_duration_fault(g, ms.precip, timestep_given, card_given(p, "rain_duration"));
   if (!fault.empty()) {
-    std::printf("\nError: %s.\nCorrect the card in the project file.  TORVA terminating.\n", fault.c_str());
+    // The fault begins "card KEYWORD gives": the line that gives it follows.
+    std::string keyword = fault.substr(5, fault.find(' ', 5) - 5);
+    for (char& c : keyword) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::printf("\nError: %s.\nCorrect the card in the project file.  TORVA terminating.\n%s", fault.c_str(),
+                card_given_at(p, keyword).c_str());
     error_record.set(own_message_code);
     error_record.stop = 1;
     return;
@@ -282,9 +288,12 @@ const option_check checks_before_rux[] = {
     {err_no_transmission_coeff, [](const model_state& m) { return penman_needs_maps(m) && !m.tcoeff_map; }, false},
     {err_no_canopy_resistance, [](const model_state& m) { return penman_needs_maps(m) && !m.canopy_map; }, false},
     {err_no_wilting_point, [](const model_state& m) { return penman_needs_maps(m) && !m.wilting_point_map; }, false},
+    // Left out (its default -999.9): a value given out of range is refused
+    // with the Richards columns, naming its line.
     {err_no_aquifer_delta_z,
      [](const model_state& m) {
-       return m.infil->type == infil_type::richards && m.gw_simulation && m.project.aquifer_delta_z < 0.0;
+       return m.infil->type == infil_type::richards && m.gw_simulation && m.project.aquifer_delta_z < 0.0 &&
+              !card_given(m.project, "aquifer_delta_z");
      },
      false},
     {err_implicit_channel, [](const model_state& m) { return m.chan_implicit != 0; }, false},

@@ -111,12 +111,14 @@ void refuse(const std::string& text) {
 }
 
 // An output interval below 0 is a mistake, not "not given" (0 or no card).
-bool interval_allowed(const char* keyword, const char* card, double minutes, const char* what, const char* fallback) {
+bool interval_allowed(const project_cards& p, const char* keyword, const char* card, double minutes, const char* what,
+                      const char* fallback) {
   if (card_value_allowed(keyword, minutes)) return true;
   refuse(format_text("\nError: card %s gives %g minutes: the %s output interval cannot be negative.\n"
                      "  Give it in minutes, or leave the card out for every %s.  Correct the card in the project "
                      "file.\n",
-                     card, minutes, what, fallback));
+                     card, minutes, what, fallback) +
+         card_given_at(p, keyword));
   return false;
 }
 
@@ -158,18 +160,20 @@ bool run_length_fits_step(const model_state& ms) {
 }
 
 // Latitude and longitude: out of range in any run; left out in a long-term run.
-bool location_allowed(const general_cards& g, bool long_term) {
+bool location_allowed(const project_cards& p, const general_cards& g, bool long_term) {
   if (g.latitude_given && !card_value_allowed("latitude", g.latitude)) {
     refuse(format_text("\nError: card LATITUDE gives %g degrees: a latitude lies between -90 (south pole) and 90 "
                        "(north pole).  Correct the card in the project file.\n",
-                       g.latitude));
+                       g.latitude) +
+           card_given_at(p, "latitude"));
     return false;
   }
   if (g.longitude_given && !card_value_allowed("longitude", g.longitude)) {
     refuse(format_text("\nError: card LONGITUDE gives %g degrees: a longitude lies between -180 and 360 (degrees "
                        "west of Greenwich positive, east negative or 180 to 360).  Correct the card in the project "
                        "file.\n",
-                       g.longitude));
+                       g.longitude) +
+           card_given_at(p, "longitude"));
     return false;
   }
   if (long_term && (!g.latitude_given || !g.longitude_given)) {
@@ -196,8 +200,8 @@ void check_run_timing(model_state& ms) {
   }
   ms.tot_time = g.tot_time;
   if (!run_length_fits_step(ms)) return;
-  if (!interval_allowed("hyd_freq", "HYD_FREQ", g.hyd_freq, "hydrograph", "60 minutes")) return;
-  if (!interval_allowed("map_freq", "MAP_FREQ", g.map_freq, "map", "360 minutes")) return;
+  if (!interval_allowed(ms.project, "hyd_freq", "HYD_FREQ", g.hyd_freq, "hydrograph", "60 minutes")) return;
+  if (!interval_allowed(ms.project, "map_freq", "MAP_FREQ", g.map_freq, "map", "360 minutes")) return;
 
   double hyd_minutes = g.hyd_freq;
   if (!(hyd_minutes > 0.0)) {
@@ -229,7 +233,7 @@ void check_run_timing(model_state& ms) {
   ms.latitude = g.latitude;
   ms.longitude = g.longitude;
   ms.gridsize = g.gridsize;
-  if (!location_allowed(g, ms.long_term != 0)) return;
+  if (!location_allowed(ms.project, g, ms.long_term != 0)) return;
 
   ms.gmt_offset = g.gmt;
   ms.gmt_given = g.gmt_given;

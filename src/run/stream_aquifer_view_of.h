@@ -5,4 +5,4 @@
 #include "run/model_state.h"
 #include "subsurface/stream_aquifer.h"
 
-inline seepage_sources seepage_sources_of(const model_state& ms) { return {ms, ms, ms, ms.num_cells, ms.gridsize}; }
+inline seepage_sources seepage_sources_of(const model_state& ms) { return {ms, ms, ms, ms.num_cells, ms.gridsize, &ms.project}; }

@@ -47,7 +47,8 @@ bool check_settings(const subsurface_setup_view& v) {
   if (!card_value_allowed("gw_relax_coeff", p.gw_relax_coeff)) {
     stop_with(format_text("Error in the project file %s: GW_RELAX_COEFF must be given and above 0 for the "
                           "groundwater solver (found %g).\n",
-                          v.control.project_file_path.c_str(), p.gw_relax_coeff));
+                          v.control.project_file_path.c_str(), p.gw_relax_coeff) +
+              card_given_at(p, "gw_relax_coeff"));
     return false;
   }
   // The step, the drained column's retained share and the leakage: a value
@@ -65,7 +66,8 @@ bool check_settings(const subsurface_setup_view& v) {
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     stop_with(format_text("Error in the project file %s: %s is %g; it must be %s.\n",
                           v.control.project_file_path.c_str(), upper.c_str(), r.value,
-                          range_text(find_card_keyword(r.card)->range).c_str()));
+                          range_text(find_card_keyword(r.card)->range).c_str()) +
+              card_given_at(p, r.card));
     return false;
   }
   if (!p.gw_boundfile_on && !table_present(v, checklist_groundwater_boundary)) {

@@ -212,7 +212,7 @@ void init_richards(const subsurface_setup_view& v) {
                   "\nError: RICHARDS_ITER_MAX is %d in the project file; the Richards columns need 1 or more.\n"
                   "Program stopped.\n",
                   v.project.richards_iter_max);
-    stop_soil_setup(text);
+    stop_soil_setup(text + card_given_at(v.project, "richards_iter_max"));
     return;
   }
   // The sub-step is this share of the largest content change: without one
@@ -223,7 +223,7 @@ void init_richards(const subsurface_setup_view& v) {
                   "\nError: RICHARDS_DTHETA_MAX is %g in the project file; the Richards columns need a value above "
                   "0.\nProgram stopped.\n",
                   v.project.richards_dtheta_max);
-    stop_soil_setup(text);
+    stop_soil_setup(text + card_given_at(v.project, "richards_dtheta_max"));
     return;
   }
   // The retention curve has no default: the soil table's columns depend on it.

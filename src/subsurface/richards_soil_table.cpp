@@ -206,7 +206,8 @@ int richards_node_counts(const subsurface_setup_view& v, std::span<const int> so
       double delta_z = v.project.aquifer_delta_z;
       if (!card_value_allowed("aquifer_delta_z", delta_z)) {
         stop_soil_setup("\nError: the Richards columns with a water table need AQUIFER_DELTA_Z above 0 in the "
-                        "project file; it is " + number_text(delta_z) + ".\nProgram stopped.\n");
+                        "project file; it is " + number_text(delta_z) + ".\nProgram stopped.\n" +
+                        card_given_at(v.project, "aquifer_delta_z"));
         return -1;
       }
       v.soil.numtot[k] = richards_nodes_to_bottom(num3, aquifer, delta_z);

@@ -1,6 +1,7 @@
 #include "subsurface/stream_aquifer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -8,7 +9,9 @@
 
 #include "channel/channel_network.h"
 #include "input/mapping_table_file.h"
+#include "base/cards.h"
 #include "base/error_record.h"
+#include "input/card_catalogue.h"
 #include "channel/channel_record.h"
 #include "subsurface/groundwater_record.h"
 #include "subsurface/soil_record.h"
@@ -217,7 +220,21 @@ int calc_qriv(channel_record& channel, const seepage_sources& run) {
 
 namespace {
 
-bool check_river_beds(const channel_network& net) {
+// A link without river-bed values of its own takes K_RIVER and M_RIVER from
+// the project file: a value out of range there is the project file's.
+bool refuse_project_river_bed(const project_cards* project, const char* card, double value, const char* rule,
+                              int link, int node) {
+  std::string keyword = card;
+  for (char& c : keyword) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return stop_with(format_text("\nError in the project file %s: card %s gives %g, the river-bed value of the "
+                               "channel links without their own (link %d node %d is the first to take it); it "
+                               "must be %s for the stream seepage.\n",
+                               project->project_file_shown.c_str(), card, value, link, node, rule) +
+                   card_given_at(*project, keyword));
+}
+
+bool check_river_beds(const channel_record& channel, const project_cards* project) {
+  const channel_network& net = channel;
   if (!net.Krb || !net.Mrb) return true;
   for (int link = 1; link <= net.num_links; ++link) {
     const int type = net.ltype[link];
@@ -229,6 +246,8 @@ bool check_river_beds(const channel_network& net) {
       const char* what = m > 0.0 ? "a river-bed conductivity (K_RIVER)" : "a river-bed thickness (M_RIVER)";
       const double value = m > 0.0 ? k : m;
       const char* rule = m > 0.0 ? "0 or above" : "above 0";
+      if (project != nullptr && value == (m > 0.0 ? channel.k_river : channel.m_river))
+        return refuse_project_river_bed(project, m > 0.0 ? "K_RIVER" : "M_RIVER", value, rule, link, node);
       return stop_with(format_text("\nError in the channel input file %s: link %d node %d has %s of %g; it must "
                                       "be %s for the stream seepage.\n",
                                       net.file_name.c_str(), link, node, what, value, rule));
@@ -279,6 +298,6 @@ bool init_stream_aquifer(channel_record& channel, groundwater_record& groundwate
     if (run.num_cells > 0 && (!channel.gw_lake_seep || !groundwater.lake_source)) return out_of_memory();
     if (!check_lake_beds(net, run.soil)) return false;
   }
-  if (channel.stream_loss && !check_river_beds(net)) return false;
+  if (channel.stream_loss && !check_river_beds(channel, run.project)) return false;
   return true;
 }

@@ -12,6 +12,7 @@ struct channel_record;
 struct channel_state;
 struct groundwater_record;
 struct overland_record;
+struct project_cards;
 struct soil_record;
 
 // Per-cell arrays the exchange reads, cells 1..num_cells; null when absent.
@@ -51,6 +52,9 @@ struct seepage_sources {
   const soil_record& soil;                // the saturated conductivity (lake beds)
   int num_cells = 0;
   double grid_size = 0.0;  // m
+  // The project's cards, so a river-bed value a link takes from the project
+  // file is refused naming its card line; none in a bare test.
+  const project_cards* project = nullptr;
 };
 // The same with the run's arrays and switches.
 int calc_qriv(channel_record& channel, const seepage_sources& run);

@@ -37,7 +37,8 @@ const unbuilt_option unbuilt_options[] = {
      [](const project_cards& p) {
        return "\nThe overland flow scheme " + scheme_name(p.overtype) +
               " (card OVERTYPE) is not known.\n"
-              "Give the card OVERTYPE explicit, ADE or ADE-PC in the project file.  TORVA terminating.\n";
+              "Give the card OVERTYPE explicit, ADE or ADE-PC in the project file.  TORVA terminating.\n" +
+              card_given_at(p, "overtype");
      }},
 };
 

@@ -100,7 +100,7 @@ void read_retention(const overland_setup_view& v) {
                     "negative.\n"
                     "TORVA exiting.\n",
                     p.retention);
-      stop_overland_input(text);
+      stop_overland_input(text + card_given_at(p, "retention"));
       return;
     }
     for (int i = 1; i <= n; ++i) depth[static_cast<std::size_t>(i)] = p.retention / mm_per_m;

@@ -476,17 +476,56 @@ int read_gauge_values(event_scanner& in, file_handle& file, precip_input& pin, c
 
 }  // namespace
 
+namespace {
+
+// How far the reading of an event came, for a file that ends inside it.
+struct event_progress {
+  int event_line = 0;    // line of its EVENT card
+  int records = -1;      // its NRPDS count, once read
+  int records_read = 0;  // records read whole
+};
+
+std::string cut_short_text(const file_handle& file, const precip_input& pin, const event_progress& at,
+                           int last_line) {
+  std::string text = format_text("  (File: %s, line %d: the file ends inside event %d, whose EVENT card stands on "
+                                 "line %d",
+                                 file.name.c_str(), last_line, pin.event_cards, at.event_line);
+  if (at.records < 0)
+    text += ", before it gives both its NRGAG and NRPDS cards";
+  else
+    text += format_text(", after %d of the %d records its NRPDS card gives", at.records_read, at.records);
+  return text + ".)\n";
+}
+
+int parse_event(event_scanner& in, file_handle& file, precip_input& pin, precip_date_table& dates, int& record_count,
+                event_progress& at);
+
+}  // namespace
+
 int parse_precip_event(file_handle& file, precip_input& pin, precip_date_table& dates, int& record_count) {
   pin.gages = pin.rates = pin.accum = 0;
   pin.radar_kind = radar_none;
+  pin.cut_short_at.clear();
   if (!file.is_open()) return precip_no_event;
   event_scanner in(file.stream, pin.line_ends_read);
+  event_progress at;
+  const int result = parse_event(in, file, pin, dates, record_count, at);
+  if (result == precip_file_cut_short)
+    pin.cut_short_at = cut_short_text(file, pin, at, in.previous_line > 0 ? in.previous_line : in.word_line);
+  return result;
+}
 
+namespace {
+
+int parse_event(event_scanner& in, file_handle& file, precip_input& pin, precip_date_table& dates, int& record_count,
+                event_progress& at) {
   int result = find_event_card(in, file, pin);
   if (result != precip_event_read) return result;
+  at.event_line = in.word_line;
   event_counts counts;
   result = read_counts(in, file, pin, counts);
   if (result != precip_event_read) return result;
+  at.records = counts.records;
   result = check_counts(file, pin, counts);
   if (result != precip_event_read) return result;
 
@@ -533,6 +572,7 @@ int parse_precip_event(file_handle& file, precip_input& pin, precip_date_table& 
     result = counts.files ? read_radar_name(in, file, pin, r, last)
                           : read_gauge_values(in, file, pin, dates, r, kinds);
     if (result != precip_event_read) return result;
+    at.records_read = r;
   }
 
   pin.gages = kinds[kind_gages];
@@ -541,6 +581,8 @@ int parse_precip_event(file_handle& file, precip_input& pin, precip_date_table& 
   if (kinds[kind_radar]) pin.radar_kind = counts.files ? radar_files : radar_at_gauges;
   return precip_event_read;
 }
+
+}  // namespace
 
 double interval_hours(const precip_stamp& from, const precip_stamp& to) {
   // Whole days from the day numbers (exact at noon), then hours and minutes,
@@ -784,7 +826,8 @@ void load_precip_event(const rainfall_view& v) {
   }
 
   if (result == precip_file_cut_short) {
-    say("Unexpected end of file in rain gauge data file.\nCheck the format of the data file.\nProgram terminated.");
+    say("Unexpected end of file in rain gauge data file.\nCheck the format of the data file.\nProgram terminated.\n" +
+        pin.cut_short_at);
     stop_with_own_message();
     return;
   }

@@ -87,6 +87,9 @@ struct precip_input {
   int event_cards = 0;           // EVENT cards met since the file was last rewound
   int line_ends_read = 0;        // line ends the parser has passed since then (messages name file lines)
   std::string event_title;       // title of the event read last, with its line end
+  // Where an event the file ends inside was cut: file, line and what of the
+  // event was read ("  (File: rain.txt, line 12: ...)"); empty otherwise.
+  std::string cut_short_at;
   // Radar grid file of record r at entry r - 1 (events with radar grid files);
   // sized to max_radar_records by the set-up scan.
   std::vector<std::string> radar_filenames;

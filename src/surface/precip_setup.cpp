@@ -165,7 +165,8 @@ void init_precip_events(const rainfall_view& v) {
     const std::array<int, 5>& d = pin.first_record_date;
     refuse_with_message(format_text("Unexpected end of file in rain gage data file.\nCheck the format of the data "
                                     "file.\nProgram terminated.Check rain event %d, event after %d %d %d \n",
-                                    count + 1, d[0], d[1], d[2]),
+                                    count + 1, d[0], d[1], d[2]) +
+                            pin.cut_short_at,
                         v.precip.precip_file);
     return;
   }

@@ -161,7 +161,7 @@ bool open_overland_sediment(const sediment_view& v) {
                   "Error: card SOIL_EROSION gives %d: values of 10 and above (sediment classes carried as overland "
                   "constituents) are not available; give a transport capacity method below 10.\n",
                   value);
-    return stop_with(text);
+    return stop_with(text + card_given_at(p, "soil_erosion"));
   }
 
   o.net_sed_volume_on = p.net_sed_volume_on;

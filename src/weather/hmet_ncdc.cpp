@@ -107,6 +107,26 @@ void hand_out(std::size_t s, hmet_weather& w, hmet_reader& r) {
   w.wind_speed = repair_or_store(speed == 999, speed, n.wind_store, w) * 0.514444;
 }
 
+// Why an element line's count or values do not read, or empty: a field left
+// blank is a missing value, but text that is no whole number ("29,92", "2 5")
+// would be taken for one.
+std::string value_fault(const std::string& line) {
+  if (element_of(line) < 0) return {};
+  const std::string count_text = value_text(column_text(line, 28, 30));
+  int count = 0;
+  if (!count_text.empty() && !whole_of(count_text, count))
+    return "the value count " + quoted_value(count_text) + " in columns 28-30 is not a whole number";
+  for (int k = 1; k <= count && k <= ncdc_slots; ++k) {
+    const int first = 31 + 12 * (k - 1) + 5;
+    const std::string text = value_text(column_text(line, first, first + 4));
+    int v = 0;
+    if (!text.empty() && !whole_of(text, v))
+      return format_text("value %d, %s in columns %d-%d, is not a whole number", k, quoted_value(text).c_str(), first,
+                         first + 4);
+  }
+  return {};
+}
+
 void refuse_unequal(const file_handle& file, const char* const* lines) {
   std::string text = "There is an error in the Surface Airways hydrometeorology\n";
   for (int k = 0; k < 4; ++k) text += lines[k];
@@ -139,6 +159,12 @@ bool ncdc_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool qu
       refuse_weather_file(format_text("Error: the hmet_NCDC file has no valid date (year, month, day) in "
                                          "columns 18-27 of line %d:\n%s\n  (File: %s)\n",
                                          line_no, line.c_str(), file.name.c_str()),
+                          true);
+      return false;
+    }
+    if (const std::string fault = value_fault(line); !fault.empty()) {
+      refuse_weather_file(format_text("Error: the hmet_NCDC file, line %d: %s:\n%s\n  (File: %s)\n", line_no,
+                                      fault.c_str(), line.c_str(), file.name.c_str()),
                           true);
       return false;
     }

@@ -76,6 +76,28 @@ std::string wind_fault(const std::string& line) {
                         quoted_value(value_text(column_text(line, 80, 85))).c_str(), highest_wind_speed);
 }
 
+// The whole-number fields of a data line: blank is a missing value, any
+// other text must read whole ("1 5" or "12x" is no value and would be taken
+// for a missing one).
+struct samson_int_field {
+  const char* name;
+  int first, last;
+};
+constexpr samson_int_field int_fields[] = {{"direct radiation", 34, 37}, {"global radiation", 42, 45},
+                                           {"cloud cover", 50, 51},      {"relative humidity", 68, 70},
+                                           {"air pressure", 72, 75}};
+
+std::string int_field_fault(const std::string& line) {
+  for (const samson_int_field& f : int_fields) {
+    const std::string text = value_text(column_text(line, f.first, f.last));
+    int v = 0;
+    if (!text.empty() && !whole_of(text, v))
+      return format_text("the %s %s in columns %d-%d is not a whole number", f.name, quoted_value(text).c_str(),
+                         f.first, f.last);
+  }
+  return {};
+}
+
 void read_header(const std::string& line, hmet_weather& w) {
   w.station_name = line.size() > 7 ? line.substr(7, 22) : std::string();
   int deg = 0, min = 0;
@@ -103,7 +125,8 @@ bool samson_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r) {
       refuse_date(file, line_no, line);
       return false;
     }
-    std::string fault = temperature_fault(line);
+    std::string fault = int_field_fault(line);
+    if (fault.empty()) fault = temperature_fault(line);
     if (fault.empty()) fault = wind_fault(line);
     if (!fault.empty()) {
       refuse_weather_file(format_text("Error: the hmet_SAMSON file, line %d (record %d): %s:\n%s\n  (File: %s)\n",

@@ -22,37 +22,65 @@ struct zub_record_values {
   double direct = 0.0, global = 0.0;
 };
 
-// The number (1 to 11) of the first value of the line that does not read,
-// 12 when text follows the eleven values, 0 when the line reads whole.
-int scan_zub(const std::string& line, zub_record_values& v) {
+// The values of a record as the format table names them.
+constexpr const char* zub_names[zub_values] = {"Yr", "Mo", "Day", "Hr", "Press.", "RelHumidity", "SkyCover",
+                                               "WindSpeed", "Temp", "DirectRad", "GlobalRad"};
+
+// Why a record does not read: the number (1 to 11) of the first value that
+// does not, 12 when text follows the eleven values, 0 when the line reads
+// whole; and what was found there.
+struct zub_fault {
+  int parameter = 0;
+  std::string found;
+};
+
+zub_fault scan_zub(const std::string& line, zub_record_values& v) {
   number_scanner s(line);
   int n = 0;
   if (!s.next_int(v.year) || (++n, !s.next_int(v.month)) || (++n, !s.next_int(v.day)) ||
       (++n, !s.next_int(v.hour)) || (++n, !s.next_double(v.pressure)) || (++n, !s.next_int(v.rh)) ||
       (++n, !s.next_int(v.sky)) || (++n, !s.next_int(v.wind)) || (++n, !s.next_int(v.temp)) ||
       (++n, !s.next_double(v.direct)) || (++n, !s.next_double(v.global)))
-    return n + 1;
+    return {n + 1, s.lacked() ? format_text("is missing: the line ends after value %d", n) : s.fault()};
   // Eleven values and nothing after them: a value split in two ("0 .5")
   // leaves its second part here.
-  return s.at_end() ? 0 : zub_values + 1;
+  if (s.at_end()) return {};
+  std::string rest = s.rest();
+  const std::size_t first = rest.find_first_not_of(" \t\r");
+  rest.erase(0, first);
+  return {zub_values + 1, quoted_value(rest)};
 }
 
-// The value number (2 to 4) of a date field outside its range, or 0. The
-// hour indexes the per-hour stores, so it must lie in 0..24.
-int date_fault(const zub_record_values& v) {
-  if (v.month < 1 || v.month > 12) return 2;
-  if (v.day < 1 || v.day > 31) return 3;
-  if (v.hour < 0 || v.hour > 24) return 4;
-  return 0;
+// The date field outside its range, or none. The hour indexes the per-hour
+// stores, so it must lie in 0..24.
+zub_fault date_fault(const zub_record_values& v) {
+  if (v.month < 1 || v.month > 12) return {2, format_text("holds %d; a month is 1 to 12", v.month)};
+  if (v.day < 1 || v.day > 31) return {3, format_text("holds %d; a day is 1 to 31", v.day)};
+  if (v.hour < 0 || v.hour > 24) return {4, format_text("holds %d; an hour is 0 to 24", v.hour)};
+  return {};
 }
 
-void refuse_record(const file_handle& file, int line_no, int parameter) {
-  std::string text = parameter > zub_values
+zub_fault record_fault(const std::string& line, zub_record_values& v) {
+  zub_fault f = scan_zub(line, v);
+  return f.parameter != 0 ? f : date_fault(v);
+}
+
+void refuse_record(const file_handle& file, int line_no, const zub_fault& f) {
+  std::string text = f.parameter > zub_values
                          ? format_text("Error: Problem encountered in hmet_ZUB file, line %d: the line holds more "
                                        "than its %d values\n\n",
                                        line_no, zub_values)
                          : format_text("Error: Problem encountered in hmet_ZUB file, line %d, near parameter %d\n\n",
-                                       line_no, parameter);
+                                       line_no, f.parameter);
+  // Where, what was found and what the record takes, before the table.
+  if (f.parameter > zub_values)
+    text += format_text("  %s, line %d: %s follows the %d values of the record; a value split by a blank or a "
+                        "comma leaves its second part here.\n\n",
+                        file.name.c_str(), line_no, f.found.c_str(), zub_values);
+  else
+    text += format_text("  %s, line %d: value %d (%s, %s) %s.\n\n", file.name.c_str(), line_no, f.parameter,
+                        zub_names[f.parameter - 1], f.parameter == 5 || f.parameter >= 10 ? "a float" : "an int",
+                        f.found.c_str());
   text += "Make sure your file is in the correct format, including making sure\n"
           "all input data are listed as floats or ints as specified in the following\n"
           "format table:\n";
@@ -74,9 +102,7 @@ bool zub_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool qui
     ++line_no;
     if (blank_line(line)) continue;
     zub_record_values v;
-    int bad = scan_zub(line, v);
-    if (bad == 0) bad = date_fault(v);
-    if (bad != 0) {
+    if (const zub_fault bad = record_fault(line, v); bad.parameter != 0) {
       refuse_record(file, line_no, bad);
       return false;
     }
@@ -99,7 +125,7 @@ int zub_record(file_handle& file, hmet_weather& w, hmet_reader& r) {
   } while (blank_line(line));
   zub_record_values v;
   // The count pass has checked every record; one that changed since ends the data.
-  if (scan_zub(line, v) != 0 || date_fault(v) != 0) return -1;
+  if (record_fault(line, v).parameter != 0) return -1;
   w.hmet_year = v.year;
   w.hmet_month = v.month;
   w.hmet_day = v.day;

@@ -109,11 +109,17 @@ TEST_F(ChanPointSources, BadFilesAreRefused) {
       {"NUMPT 900000000\nPOINT 1 1 0.5\nNRPDS 0\n", true, "NUMPT 900000000 does not fit the file."},
       {"NUMPT 1\nPOINT 1 1 0.5\nNRPDS 2\nINPUT 2001 1 2 3 4\n1.0\n", false,
        "Unexpected end of file in chan point input data file.\n"},
-      {"NUMPT 1\nPOINT 1 1 0.5\nNRPDS 2\nINPUT 2001 1 2 3 4\n1.0x\n", false, "line 5: the discharge \"1.0x\" is not a number."},
+      // The blocks are walked when the file is opened: a value or a date
+      // that cannot be read is refused then, not when its block comes.
+      {"NUMPT 1\nPOINT 1 1 0.5\nNRPDS 2\nINPUT 2001 1 2 3 4\n1.0x\n", true, "line 5: the discharge \"1.0x\" is not a number."},
       // A date word other than INPUT would leave the date of the block just
       // read, so the next block would never come.
-      {"NUMPT 1\nPOINT 1 1 0.5\nNRPDS 2\nINPUT 2001 1 2 3 4\n1.0\nLATER 2002 1 1 0 0\n", false,
+      {"NUMPT 1\nPOINT 1 1 0.5\nNRPDS 2\nINPUT 2001 1 2 3 4\n1.0\nLATER 2002 1 1 0 0\n", true,
        "line 6: the date of the next block begins with \"later\"; it begins with INPUT."},
+      // A value split in two leaves its second part on the block's line.
+      {"NUMPT 1\nPOINT 1 1 0.5\nNRPDS 2\nINPUT 2001 1 2 3 4\n1 .0\nINPUT 2001 1 2 4 0\n2.0\n", true,
+       "line 5: timed block 1 holds more than its 1 values (a discharge for each of its 1 points): \".0\" follows "
+       "them on this line"},
       {"NUMPT 1\nPOINT 1 1 0.5\nNRPDS 1\nINPUT 2001 2 30 3 4\n", true, "line 4: INPUT 2001 2 30 3 4: day 30"},
   };
   for (const row& r : rows) {

@@ -195,4 +195,15 @@ double sum_of_lines(const std::string& block, const std::string& start) {
   return s;
 }
 
+e2e_case setup_refusal(std::string name, std::string fixture, std::vector<std::string> args,
+                       std::vector<std::pair<std::string, text_edits>> edits, std::vector<std::string> messages) {
+  return {.name = std::move(name),
+          .fixture = std::move(fixture),
+          .args = std::move(args),
+          .exit_status = 1,
+          .stdout_has = std::move(messages),
+          .stdout_lacks = {"Running....", "finished event"},
+          .edits = std::move(edits)};
+}
+
 }  // namespace torva_test

@@ -79,6 +79,11 @@ double summary_number(const std::string& text, const std::string& from, const st
 // ("Initial volume on surface=  12.34" and the others of a balance block).
 double sum_of_lines(const std::string& block, const std::string& start);
 
+// A refusal at set-up: exit 1, `messages` on the console, no time step run
+// ("Running....", "finished event" absent), after `edits` of the fixture.
+e2e_case setup_refusal(std::string name, std::string fixture, std::vector<std::string> args,
+                       std::vector<std::pair<std::string, text_edits>> edits, std::vector<std::string> messages);
+
 inline void PrintTo(const e2e_case& c, std::ostream* os) { *os << c.name; }
 
 }  // namespace torva_test

@@ -172,7 +172,7 @@ const failure_case failure_cases[] = {
      {{"TOT_TIME            60", "TOT_TIME            -60"}}},
     {{.name = "negative_rain_duration",
       .exit_status = 1,
-      .stdout_has = {"\nError: card RAIN_DURATION gives -30: the rain duration must not be negative.\n"}},
+      .stdout_has = {"\nError: card RAIN_DURATION gives -30: the uniform rain must last above 0 minutes.\n"}},
      {{"RAIN_DURATION       30", "RAIN_DURATION       -30"}}},
 
     // Raster headers are read by their labels.

@@ -19,19 +19,8 @@ class ReaderFaultsE2E : public ::testing::TestWithParam<e2e_case> {};
 
 TEST_P(ReaderFaultsE2E, Case) { check_case(GetParam()); }
 
-const std::vector<std::string> nothing_run = {"Running....", "finished event"};
-
 // A refusal at set-up: exit 1, the messages on the console, no time step.
-e2e_case refused(std::string name, std::string fixture, std::vector<std::string> args,
-                 std::vector<std::pair<std::string, text_edits>> edits, std::vector<std::string> messages) {
-  return {.name = std::move(name),
-          .fixture = std::move(fixture),
-          .args = std::move(args),
-          .exit_status = 1,
-          .stdout_has = std::move(messages),
-          .stdout_lacks = nothing_run,
-          .edits = std::move(edits)};
-}
+constexpr auto refused = setup_refusal;
 
 // A refusal whose lines go to the error stream and the summary file.
 e2e_case refused_in_summary(std::string name, std::string fixture, std::string project,

@@ -143,12 +143,17 @@ TEST(StreamSeepage, LakeBedWithoutConductivityIsRefusedNamingTheFile) {
       << r.out;
 }
 
+// The links of trap.chan have no river-bed values of their own: they take
+// the project file's, and the refusal names its card line.
 TEST(StreamSeepage, BedThicknessThatIsNotAboveZeroIsRefusedNamingTheFile) {
   temp_dir dir;
   const e2e_result r = run_trap(dir, "STREAM_LOSS\nK_RIVER 0.36\nM_RIVER 0\n");
   EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.out.find("trap.chan: link 1 node 1 has a river-bed thickness (M_RIVER) of 0"), std::string::npos)
+  EXPECT_NE(r.out.find("card M_RIVER gives 0, the river-bed value of the channel links without their own (link 1 "
+                       "node 1 is the first to take it); it must be above 0"),
+            std::string::npos)
       << r.out;
+  EXPECT_NE(r.out.find("\"M_RIVER 0\")"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -88,7 +88,8 @@ const e2e_case refusal_cases[] = {
     // A rain file that ends inside an event's records.
     kept_in("rain_file_cut_short", "precip", "cut_short.prj", {},
             "Unexpected end of file in rain gage data file.\nCheck the format of the data file.\nProgram "
-            "terminated.Check rain event 2, event after 2000 6 1 \n  (File: cut_short.txt)\n"),
+            "terminated.Check rain event 2, event after 2000 6 1 \n  (File: cut_short.txt, line 12: the file ends "
+            "inside event 2, whose EVENT card stands on line 7, after 2 of the 3 records its NRPDS card gives.)\n"),
     // A card: refused while the project file is read, before any file opens.
     {.name = "card_refused_before_any_file",
      .fixture = "bad_input",

@@ -53,7 +53,7 @@ TEST(CardReference, RangesHoldTheirEndsAsWrittenAndRefuseWhatIsNotANumber) {
 // check reads these, so a changed row changes the check and the reference.
 TEST(CardReference, CheckedCardsCarryTheRangesTheirMessagesName) {
   const std::pair<const char*, const char*> checked[] = {
-      {"timestep", "> 0"},         {"tot_time", ">= 0"},           {"rain_duration", ">= 0"},
+      {"timestep", "> 0"},         {"tot_time", ">= 0"},           {"rain_duration", "> 0"},
       {"gridsize", "> 0"},         {"rows", ">= 1"},               {"cols", ">= 1"},
       {"overtype", "1 to 3"},      {"retention", ">= 0"},          {"max_courant_number", "> 0"},
       {"richards_iter_max", ">= 1"}, {"richards_dtheta_max", "> 0"}, {"aquifer_delta_z", "> 0"},
