@@ -1,12 +1,12 @@
 // A run split by a hot start goes on as if it had not stopped: per
-// infiltration method, with and without the aquifer, two chained runs (the
-// first writes its hot starts, the second reads them and the first's heads)
-// against one whole run. Over the 7 x 7 cells of 50 m of the hot-start
-// fixture, a gauge gives 20 mm/h at 0-2 h and again at 8-10 h, and the runs
-// last 16 h; the first run ends between the storms (8 h) or in the first
-// (1 h). The chain's discharge and infiltration summed over both runs, and
-// every store the second ends with, must be the whole run's; the chain
-// exfiltrates nothing where the whole run exfiltrates nothing.
+// infiltration method, with and without the aquifer, chained runs (each
+// writes its hot starts, the next reads them and the heads it left) against
+// one whole run. Over the 7 x 7 cells of 50 m of the hot-start fixture, a
+// gauge gives 20 mm/h at 0-2 h and again at 8-10 h, and the runs last 16 h;
+// a run ends between the storms (8 h), in the first (1 h), or at both. The
+// chain's discharge and infiltration summed over its runs, and every store
+// its last run ends with, must be the whole run's; the chain exfiltrates
+// nothing where the whole run exfiltrates nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,27 +32,30 @@ struct chain_row {
   const char* name;
   const char* project;
   bool aquifer;
-  int split_h;  // the first run's end; the second starts there
+  std::vector<int> splits_h;  // where one run ends and the next starts
   // Richards over the aquifer: the split between the columns and the aquifer
   // is compared on their sum (see the note in the test).
   bool columns_with_aquifer = false;
 };
 
 const chain_row rows[] = {
-    {"green_ampt_aquifer", "ga.prj", true, 8},
-    {"green_ampt_aquifer_mid_storm", "ga.prj", true, 1},
-    {"green_ampt", "ga.prj", false, 8},
-    {"green_ampt_mid_storm", "ga.prj", false, 1},
-    {"redist_aquifer", "redist.prj", true, 8},
-    {"redist_aquifer_mid_storm", "redist.prj", true, 1},
-    {"redist", "redist.prj", false, 8},
-    {"redist_mid_storm", "redist.prj", false, 1},
-    {"layered_aquifer", "layered.prj", true, 8},
-    {"layered_aquifer_mid_storm", "layered.prj", true, 1},
-    {"layered", "layered.prj", false, 8},
-    {"layered_mid_storm", "layered.prj", false, 1},
-    {"richards", "richards.prj", false, 8},
-    {"richards_aquifer", "richards.prj", true, 8, true},
+    {"green_ampt_aquifer", "ga.prj", true, {8}},
+    {"green_ampt_aquifer_mid_storm", "ga.prj", true, {1}},
+    {"green_ampt", "ga.prj", false, {8}},
+    {"green_ampt_mid_storm", "ga.prj", false, {1}},
+    {"green_ampt_three_runs", "ga.prj", false, {1, 8}},
+    {"redist_aquifer", "redist.prj", true, {8}},
+    {"redist_aquifer_mid_storm", "redist.prj", true, {1}},
+    {"redist_aquifer_three_runs", "redist.prj", true, {1, 8}},
+    {"redist", "redist.prj", false, {8}},
+    {"redist_mid_storm", "redist.prj", false, {1}},
+    {"layered_aquifer", "layered.prj", true, {8}},
+    {"layered_aquifer_mid_storm", "layered.prj", true, {1}},
+    {"layered", "layered.prj", false, {8}},
+    {"layered_mid_storm", "layered.prj", false, {1}},
+    {"layered_three_runs", "layered.prj", false, {1, 8}},
+    {"richards", "richards.prj", false, {8}},
+    {"richards_aquifer", "richards.prj", true, {8}, true},
 };
 
 void PrintTo(const chain_row& r, std::ostream* os) { *os << r.name; }
@@ -65,12 +68,17 @@ std::string without_card(const std::string& text, const std::string& card) {
   return std::regex_replace(text, std::regex("(^|\n)" + card + "[^\n]*"), "");
 }
 
-// A copy of the fixture in `dir` running `minutes` from `start_h` on the
-// gauge file `gauge`; `reads` turns the hot-start cards into READ_ cards
-// and starts on the heads the first run left.
-void prepare(const chain_row& r, const fs::path& dir, int start_h, int minutes, const char* gauge, bool reads) {
+// The gauge file of a run that starts at `start_h`.
+const char* gauge_from(int start_h) {
+  return start_h == 0 ? "storms.txt" : start_h == 1 ? "from_1h.txt" : "from_8h.txt";
+}
+
+// A copy of the fixture in `dir` running `minutes` from `start_h`; `reads`
+// turns the hot-start cards into READ_ cards, starts on the heads the run
+// before left and writes its own hot starts as sm_next.map and ov_next.map.
+void prepare(const chain_row& r, const fs::path& dir, int start_h, int minutes, bool reads) {
   fs::copy(projects, dir, fs::copy_options::recursive);
-  fs::copy_file(rain / gauge, dir / "rain.txt");
+  fs::copy_file(rain / gauge_from(start_h), dir / "rain.txt");
   const fs::path project = dir / r.project;
   std::string text = read_file(project);
   for (const char* card : {"PRECIP_UNIF", "RAIN_INTENSITY", "RAIN_DURATION"}) text = without_card(text, card);
@@ -80,7 +88,7 @@ void prepare(const chain_row& r, const fs::path& dir, int start_h, int minutes, 
                       "\nSTART_TIME " + std::to_string(start_h) + " 0\n";
   if (reads) {
     text = std::regex_replace(text, std::regex("WRITE_(SM|OV)_HOTSTART"), "READ_$1_HOTSTART");
-    cards += "WRITE_SM_HOTSTART sm_end.map\n";
+    cards += "WRITE_SM_HOTSTART sm_next.map\nWRITE_OV_HOTSTART ov_next.map\n";
     if (r.aquifer) cards += "WATER_TABLE hot_heads.map\n";
   }
   write_file(project, with_cards(text, cards));
@@ -107,33 +115,47 @@ double soil_store(const std::string& summary) {
 
 class SoilChain : public ::testing::TestWithParam<chain_row> {};
 
-TEST_P(SoilChain, TwoRunsEndWhereOneRunDoes) {
+TEST_P(SoilChain, ChainedRunsEndWhereOneRunDoes) {
   const chain_row& r = GetParam();
   temp_dir dir;
-  const fs::path first = dir / "first", second = dir / "second", whole = dir / "whole";
-  const int split = r.split_h * 60, end = 16 * 60;
-  prepare(r, whole, 0, end, "storms.txt", false);
-  prepare(r, first, 0, split, "storms.txt", false);
-  prepare(r, second, r.split_h, end - split, r.split_h == 8 ? "from_8h.txt" : "from_1h.txt", true);
-  const std::string all = run_summary(whole, r.project);
-  const std::string one = run_summary(first, r.project);
+  const int end_h = 16;
+  prepare(r, dir / "whole", 0, end_h * 60, false);
+  const std::string all = run_summary(dir / "whole", r.project);
+  // The chain: each run starts where the one before ended, on its hot starts.
+  std::vector<int> starts = {0};
+  starts.insert(starts.end(), r.splits_h.begin(), r.splits_h.end());
+  std::vector<std::string> chain;
+  for (std::size_t n = 0; n < starts.size() && !HasFailure(); ++n) {
+    const fs::path run = dir / ("run" + std::to_string(n + 1));
+    const int until = n + 1 < starts.size() ? starts[n + 1] : end_h;
+    prepare(r, run, starts[n], (until - starts[n]) * 60, n > 0);
+    if (n > 0) {
+      const fs::path before = dir / ("run" + std::to_string(n));
+      const bool first = n == 1;
+      fs::copy_file(before / (first ? "sm_hot.map" : "sm_next.map"), run / "sm_hot.map");
+      fs::copy_file(before / (first ? "sm_hot.map.state" : "sm_next.map.state"), run / "sm_hot.map.state");
+      fs::copy_file(before / (first ? "ov_hot.map" : "ov_next.map"), run / "ov_hot.map");
+      if (r.aquifer) fs::copy_file(before / "hotstart_file", run / "hot_heads.map");
+    }
+    chain.push_back(run_summary(run, r.project));
+  }
   if (HasFailure()) return;
-  for (const char* file : {"sm_hot.map", "sm_hot.map.state", "ov_hot.map"})
-    fs::copy_file(first / file, second / file);
-  if (r.aquifer) fs::copy_file(first / "hotstart_file", second / "hot_heads.map");
-  const std::string two = run_summary(second, r.project);
-  if (HasFailure()) return;
+  const std::string& last = chain.back();
 
-  const auto summed = [&](const char* label) { return total(one, label) + total(two, label); };
+  const auto summed = [&](const char* label) {
+    double sum = 0.0;
+    for (const std::string& s : chain) sum += total(s, label);
+    return sum;
+  };
   const double discharge = total(all, "Total amount of discharge=");
   ASSERT_GT(discharge, 100.0) << all;
-  EXPECT_NEAR(summed("Total amount of discharge="), discharge, 0.01 * discharge) << two;
+  EXPECT_NEAR(summed("Total amount of discharge="), discharge, 0.01 * discharge) << last;
   const double infiltrated = total(all, "Total amount of infiltration=");
-  EXPECT_NEAR(summed("Total amount of infiltration="), infiltrated, 0.005 * infiltrated) << two;
+  EXPECT_NEAR(summed("Total amount of infiltration="), infiltrated, 0.005 * infiltrated) << last;
   EXPECT_NEAR(summed("Total amount of evaporation="), total(all, "Total amount of evaporation="),
               0.005 * total(all, "Total amount of evaporation=") + 0.01);
   if (total(all, "Total amount of exfiltration=") == 0.0) {
-    EXPECT_EQ(summed("Total amount of exfiltration="), 0.0) << two;
+    EXPECT_EQ(summed("Total amount of exfiltration="), 0.0) << last;
   }
 
   // Every store within 0.1 % (and the 0.1 m3 the summary's rounding and
@@ -141,10 +163,10 @@ TEST_P(SoilChain, TwoRunsEndWhereOneRunDoes) {
   const auto near = [](double chained, double single, const char* store) {
     EXPECT_NEAR(chained, single, 1e-3 * std::fabs(single) + 0.1) << store;
   };
-  near(total(two, "Final volume on surface="), total(all, "Final volume on surface="), "surface");
-  near(total(two, "Final volume in channels="), total(all, "Final volume in channels="), "channels");
-  const double soil2 = soil_store(two), soil = soil_store(all);
-  const double aquifer2 = total(two, "Final volume in groundwater="), aquifer = total(all, "Final volume in groundwater=");
+  near(total(last, "Final volume on surface="), total(all, "Final volume on surface="), "surface");
+  near(total(last, "Final volume in channels="), total(all, "Final volume in channels="), "channels");
+  const double soil2 = soil_store(last), soil = soil_store(all);
+  const double aquifer2 = total(last, "Final volume in groundwater="), aquifer = total(all, "Final volume in groundwater=");
   if (r.columns_with_aquifer) {
     // Not yet: the Richards columns over the aquifer hand every state over,
     // but their sub-steps react to the 1e-5 s by which the model clock's
