@@ -365,6 +365,13 @@ std::string what_the_method_keeps(infil_type type) {
   }
 }
 
+// Whether the event starting now is the one the hot start was written in.
+// An event run has one event, which the run that wrote the hot start was in
+// at its end. An event that starts later, and every event of a long-term run
+// (whose runs end after their last event, so that the next run starts with a
+// new storm), is one the run that wrote them would have started afresh too.
+bool goes_on_from_hot_start(const soil_view& v) { return v.clock.pass_started <= 1 && !v.control.long_term; }
+
 }  // namespace
 
 std::string soil_state_file_name(const std::string& map_name) { return map_name + ".state"; }
@@ -494,7 +501,7 @@ void resume_hot_columns(const soil_view& v) {
   soil_hot_state& state = v.soil.hot_state;
   if (!state.columns_pending) return;
   state.columns_pending = false;
-  if (v.clock.pass_started > 1) return;
+  if (!goes_on_from_hot_start(v)) return;
   const std::vector<field> lead = richards_lead();
   for (int i = 1; i <= v.grid.num_cells; ++i) {
     const auto k = static_cast<std::size_t>(i);
@@ -510,9 +517,7 @@ bool continue_hot_fronts(const soil_view& v) {
   state.carried_volume = 0.0;
   if (!state.fronts_pending) return false;
   state.fronts_pending = false;
-  // An event that starts later (a long-term run's next storm) is one the
-  // run that wrote them would have started afresh too.
-  if (v.clock.pass_started > 1) return false;
+  if (!goes_on_from_hot_start(v)) return false;
   double carried = 0.0;
   for (int i = 1; i <= v.grid.num_cells; ++i) carried += v.soil.cum_inf[static_cast<std::size_t>(i)];
   state.carried_volume = carried * v.clock.gridsize * v.clock.gridsize;

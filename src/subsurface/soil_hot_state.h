@@ -81,16 +81,16 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
 // table differs from the one written stops the set-up naming the cell.
 void restore_soil_hot_stores(const soil_view& v);
 
-// At an event's start: true on the event a run starts with when its hot
-// start carried wetting fronts (Green-Ampt, redistribution, layered soils);
+// At an event's start: true on the event an event run starts with when its
+// hot start carried wetting fronts (Green-Ampt, redistribution, layered soils);
 // that event goes on from them (the event start leaves them as they are, the
 // redistribution's step counter goes on from the one read), as the run that
-// wrote them would have. False at any other event start (one that
-// starts after the run's first pass drains them as every event does), which
-// clears the carried volume.
+// wrote them would have. False at any other event start (a later one, or
+// any of a long-term run, whose runs end after their last event: the method
+// starts it afresh as every event), which clears the carried volume.
 bool continue_hot_fronts(const soil_view& v);
 
-// After the start of the event a run starts with: the Richards columns' step
+// After the start of the event an event run starts with: the Richards columns' step
 // state the hot start carried (sub-step, top flux and boundary), which the
 // event start set afresh, as the run that wrote it had them.
 void resume_hot_columns(const soil_view& v);
