@@ -134,9 +134,10 @@ void soil_start_event(model_state& ms) {
     ms.sac_baseflow_vol = ms.sac_et_vol = ms.sac_infil_vol = 0.0;
     ms.sac_storage_start = sacramento_storage(v);
   }
+  // A hot start's profiles may go on counting the steps of the event they are in.
+  ms.event_infil_steps = 1;
   if (any_infiltration(ms)) start_soil_event(v);
   ms.recharge_depth_sum = 0.0;
-  ms.event_infil_steps = 1;
   ms.vol_direct_evap = ms.rich_net_infil = ms.vol_exfiltrated = 0.0;
   ms.exfil_at_event_start = ms.exfil_total;
   ms.vol_infiltrated = 0.0;

@@ -41,6 +41,7 @@ void start_soil_event(const soil_view& v) {
     const auto k = static_cast<std::size_t>(i);
     v.soil.cum_inf[k] = v.soil.cum_inf_old[k] = 0.0;
   }
+  resume_hot_columns(v);
 }
 
 namespace {

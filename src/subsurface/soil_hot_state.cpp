@@ -25,14 +25,23 @@ constexpr const char* first_line = "TORVA soil hot start";
 
 // A carried value per cell: a per-cell array, or (layer 1..3) a content of
 // THETA_ML. `contents`: placed when read, before the starting state is built
-// on it; otherwise a store placed by restore_soil_hot_stores. `depth`: the
+// on it, and again over what the set-up made of them (a table at the ground
+// saturates them where the run that wrote them held them as they were);
+// otherwise a store placed by restore_soil_hot_stores. `depth`: the
 // zone's depth, compared with the one this run's water table gives.
+// `fraction`: a water content placed with the stores. `marks`: a step of the
+// event's step counter (a whole number, 0 for none) up to `most`. `run_wide`:
+// one value of the run, the same on every row (a whole number up to `most`).
 struct field {
   const char* name;
   array1d<double> soil_record::*cells = nullptr;
   int layer = 0;
   bool contents = false;
   bool depth = false;
+  bool fraction = false;
+  array1d<int> soil_record::*marks = nullptr;
+  int soil_record::*run_wide = nullptr;
+  int most = 0;
 };
 
 constexpr field theta_init{"theta_init", &soil_record::theta_init, 0, true};
@@ -45,30 +54,63 @@ constexpr field not_taken{"infiltration_not_in_zone_m", &soil_record::inf_since_
 constexpr field layer1{"theta_layer1", nullptr, 1, true};
 constexpr field layer2{"theta_layer2", nullptr, 2, true};
 constexpr field layer3{"theta_layer3", nullptr, 3, true};
+// The redistribution's wetted profile and the pulse it is in.
+constexpr field theta_wet{.name = "theta_wetted_profile", .cells = &soil_record::theta_wet, .fraction = true};
+constexpr field theta_top{.name = "theta_profile_top", .cells = &soil_record::theta_top, .fraction = true};
+constexpr field pulse_inf{"pulse_infiltration_m", &soil_record::pulse_inf};
+constexpr int most_steps = 2147483647;
+constexpr field ponding_step{.name = "ponding_step", .marks = &soil_record::iter_pond_1, .most = most_steps};
+constexpr field redistributed_step{.name = "redistributed_step", .marks = &soil_record::iter_n, .most = most_steps};
+constexpr field below_capacity_step{
+    .name = "below_capacity_step", .marks = &soil_record::iter_i_less_k, .most = most_steps};
+// 0 one profile; 1 a new pulse saturates the redistributed one; 2 a new front above it.
+constexpr field profiles{.name = "profiles_state", .marks = &soil_record::no_wat_prof, .most = 2};
+constexpr field event_step{.name = "event_step", .run_wide = &soil_record::event_infil_steps, .most = most_steps};
+// The profile restarted from the zone once the table reached the ground.
+constexpr field zone_restarted{.name = "zone_restarted", .run_wide = &soil_record::redist_restart, .most = 1};
+// The layered wetting front's depth.
+constexpr field wetting_front{.name = "wetting_front_cm", .cells = &soil_record::wetdep};
+// Whether the water table's return to the surface is switched on.
+constexpr field exfiltrating{.name = "exfiltrating", .run_wide = &soil_record::exfil_on, .most = 1};
 
-// What each method carries; Richards carries its columns instead.
+// The Richards column's sub-step (h), the flux at its top (cm/h) and the
+// kind of that boundary (1 flux, 2 ponded, 3 saturated), which an event's
+// start sets afresh: placed again after the start of the event they go on in.
+constexpr field column_step{.name = "substep_h", .cells = &soil_record::dtr};
+constexpr field top_flux{.name = "top_flux_cm_h", .cells = &soil_record::inf_rate};
+constexpr field top_boundary{.name = "top_boundary", .marks = &soil_record::bound_type, .most = 3};
+
+// A Richards row: these values, then the column.
+std::vector<field> richards_lead() { return {exfiltrating, column_step, top_flux, top_boundary}; }
+
+// What each method carries; Richards these lead values and its columns.
 std::vector<field> fields_of(infil_type type, bool aquifer) {
   switch (type) {
     case infil_type::green_ampt:
-      // Without the aquifer the plain method's soil is no store: the map's
-      // content (the wetted profile spread over the soil-moisture depth) is
-      // the next run's initial content, and no state file is written.
+      // Over the aquifer the fronts' water past the table is the aquifer's.
       if (aquifer) return {theta_init, cum_inf, ga_passed};
-      return {};
+      return {theta_init, cum_inf};
     case infil_type::redist:
-      return {theta_init, zone_depth, top_store, low_store, not_taken};
+      return {theta_init,   zone_depth,         top_store,          low_store,           not_taken,
+              theta_wet,    theta_top,          cum_inf,            pulse_inf,           ponding_step,
+              redistributed_step, below_capacity_step, profiles, event_step, zone_restarted, exfiltrating};
     case infil_type::layered:
-      return {layer1, layer2, layer3, zone_depth, top_store, low_store, not_taken};
+      return {layer1, layer2, layer3, zone_depth, top_store, low_store, not_taken, cum_inf, wetting_front,
+              exfiltrating};
+    case infil_type::richards:
+      return richards_lead();
     default:
       return {};
   }
 }
 
-constexpr const char* richards_fields = "nodes_in_column nodes_written then per node: thickness_cm theta head_cm";
+constexpr const char* richards_column_fields =
+    "nodes_in_column nodes_written then per node: thickness_cm theta head_cm";
 
 const double* value_at(const soil_record& s, const field& f, std::size_t k) {
   if (f.layer > 0)
     return s.THETA_ML && k < s.THETA_ML.rows() ? &s.THETA_ML[k][static_cast<std::size_t>(f.layer)] : nullptr;
+  if (!f.cells) return nullptr;
   const array1d<double>& a = s.*(f.cells);
   return a && k < a.size() ? &a[k] : nullptr;
 }
@@ -77,17 +119,56 @@ double* value_at(soil_record& s, const field& f, std::size_t k) {
   return const_cast<double*>(value_at(static_cast<const soil_record&>(s), f, k));
 }
 
+// A whole-number field's place: a cell's marker or the run's value.
+const int* whole_at(const soil_record& s, const field& f, std::size_t k) {
+  if (f.run_wide) return &(s.*(f.run_wide));
+  if (!f.marks) return nullptr;
+  const array1d<int>& a = s.*(f.marks);
+  return a && k < a.size() ? &a[k] : nullptr;
+}
+
+int* whole_at(soil_record& s, const field& f, std::size_t k) {
+  return const_cast<int*>(whole_at(static_cast<const soil_record&>(s), f, k));
+}
+
+bool whole_field(const field& f) { return f.marks || f.run_wide; }
+
+// Places a value read into the field of cell k.
+void place_value(soil_record& s, const field& f, std::size_t k, double x) {
+  if (int* n = whole_field(f) ? whole_at(s, f, k) : nullptr) *n = static_cast<int>(x);
+  if (double* at = whole_field(f) ? nullptr : value_at(s, f, k)) *at = x;
+}
+
+// The value a cell's row gives the field.
+void write_value(std::FILE* out, const soil_record& s, const field& f, std::size_t k) {
+  if (whole_field(f)) {
+    const int* n = whole_at(s, f, k);
+    std::fprintf(out, " %d", n ? *n : 0);
+    return;
+  }
+  const double* value = value_at(s, f, k);
+  std::fprintf(out, " %.17g", value ? *value : 0.0);
+}
+
+// What the field's values may be when `x` is not one of them, else empty.
+std::string range_fault(const field& f, double x) {
+  if (f.contents || f.fraction) return x < 0.0 || x > 1.0 ? "0 to 1" : "";
+  if (!whole_field(f) || (x == std::floor(x) && x >= 0.0 && x <= f.most)) return "";
+  if (f.most == 1) return "the whole numbers 0 and 1";
+  return f.most == most_steps ? "the whole numbers from 0" : format_text("the whole numbers 0 to %d", f.most);
+}
+
 std::string field_line(const soil_record& soil, bool aquifer) {
-  if (soil.infil->type == infil_type::richards) return std::string("fields ") + richards_fields;
   std::string line = "fields";
   for (const field& f : fields_of(soil.infil->type, aquifer)) line += std::string(" ") + f.name;
-  return line;
+  return soil.infil->type == infil_type::richards ? line + " " + richards_column_fields : line;
 }
 
 // The columns' nodes a cell's arrays hold (node 0 is the ghost above the ground).
 int column_nodes(const soil_record& s) { return s.THETA ? static_cast<int>(s.THETA.cols()) - 1 : 0; }
 
 void write_richards_row(std::FILE* f, const soil_record& s, std::size_t k) {
+  for (const field& x : richards_lead()) write_value(f, s, x, k);
   const int nodes = column_nodes(s);
   std::fprintf(f, " %d %d", s.numcells[k], nodes);
   for (int j = 1; j <= nodes; ++j)
@@ -102,7 +183,8 @@ struct state_reader {
   std::string name;
   int line_number = 0;
   std::string line;
-  std::vector<field> fields = {};  // the fields of a row, in order
+  std::vector<field> fields = {};       // the fields of a row, in order
+  std::vector<double> first_row = {};  // cell 1's values, which the run's values repeat
 
   bool next() {
     if (read_line(line, file) != 1) return false;
@@ -236,9 +318,9 @@ std::string out_of_range(const state_reader& r, int cell, const std::vector<doub
 }
 
 // One cell's row: its number, then `count` values (count < 0: a Richards
-// row, whose second value says how many nodes follow). The values are the
-// row's words, each read whole (a comma is part of a word, so "0.3,0.2" is
-// no number).
+// row, the lead values, then the column: its node count and the number of
+// nodes that follow). The values are the row's words, each read whole (a
+// comma is part of a word, so "0.3,0.2" is no number).
 bool read_row(state_reader& r, int cell, int count, std::vector<double>& values) {
   if (!r.next()) return r.refuse(format_text("the file ends before the row of cell %d.", cell));
   std::vector<std::string> words;
@@ -254,33 +336,47 @@ bool read_row(state_reader& r, int cell, int count, std::vector<double>& values)
                                   number_fault(words[w], false).c_str()));
     values.push_back(x);
   }
+  const bool columns = count < 0;
+  const std::size_t lead = columns ? r.fields.size() : values.size();
   std::size_t want = static_cast<std::size_t>(count);
-  if (count < 0) {
+  if (columns) {
     const int nodes = column_nodes(r.v.soil);
-    if (values.size() < 2 || values[1] != nodes || values[0] < 1 || values[0] > nodes)
+    if (values.size() < lead + 2 || values[lead + 1] != nodes || values[lead] < 1 || values[lead] > nodes)
       return r.refuse(format_text("the Richards row of cell %d must give its node count (1 to %d) and the %d nodes "
                                   "this run's columns hold.",
                                   cell, nodes, nodes));
-    want = 2 + 3 * static_cast<std::size_t>(nodes);
+    want = lead + 2 + 3 * static_cast<std::size_t>(nodes);
   }
   if (values.size() != want)
     return r.refuse(format_text("the row of cell %d holds %zu values; the method's state needs %zu.", cell,
                                 values.size(), want));
-  if (count < 0 && values[0] != std::floor(values[0]))
-    return r.refuse(format_text("the node count %g of cell %d is not a whole number.", values[0], cell));
-  if (count >= 0) {
-    for (std::size_t j = 0; j < values.size(); ++j) {
+  if (columns && values[lead] != std::floor(values[lead]))
+    return r.refuse(format_text("the node count %g of cell %d is not a whole number.", values[lead], cell));
+  for (std::size_t j = 0; j < lead; ++j) {
+    const field& f = r.fields[j];
+    const std::string range = range_fault(f, values[j]);
+    if (!range.empty())
+      return r.refuse(format_text("the %s %g of cell %d lies outside %s.", f.contents ? "water content" : f.name,
+                                  values[j], cell, range.c_str()));
+    if (!columns) {
       const std::string why = out_of_range(r, cell, values, j);
       if (!why.empty()) return r.refuse(why);
     }
-    return true;
+    // A value of the run is the same on every row.
+    if (f.run_wide && cell > 1 && values[j] != r.first_row[j])
+      return r.refuse(format_text("the %s %g of cell %d differs from the %g of cell 1: it is one value of the run.",
+                                  f.name, values[j], cell, r.first_row[j]));
   }
-  // Water contents lie within 0 to 1; the nodes of a column above 0 cm, the
-  // nodes below it (of no use to this column) at 0 cm or more.
-  for (std::size_t j = 2; j < values.size(); ++j) {
-    const bool content = (j - 2) % 3 == 1;
-    const bool thickness = (j - 2) % 3 == 0;
-    const bool in_column = thickness && static_cast<double>((j - 2) / 3 + 1) <= values[0];
+  if (cell == 1) r.first_row.assign(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(lead));
+  if (!columns) return true;
+  // The nodes of a column above 0 cm, the nodes below it (of no use to this
+  // column) at 0 cm or more; their water contents within 0 to 1.
+  const double in_use = values[lead];
+  for (std::size_t j = lead + 2; j < values.size(); ++j) {
+    const std::size_t at = j - lead - 2;
+    const bool content = at % 3 == 1;
+    const bool thickness = at % 3 == 0;
+    const bool in_column = thickness && static_cast<double>(at / 3 + 1) <= in_use;
     if ((content && (values[j] < 0.0 || values[j] > 1.0)) || (thickness && values[j] < 0.0) ||
         (in_column && !(values[j] > 0.0)))
       return r.refuse(format_text("the %s %g of cell %d lies outside %s.", content ? "water content" : "node thickness",
@@ -302,10 +398,11 @@ void place_columns(const subsurface_setup_view& v) {
   for (int i = 1; i <= v.grid.num_cells; ++i) {
     const auto k = static_cast<std::size_t>(i);
     const std::vector<double>& row = v.soil.hot_state.cells[k];
-    const int nodes = static_cast<int>(row[1]);
-    v.soil.numcells[k] = static_cast<int>(row[0]);
+    const std::size_t lead = richards_lead().size();
+    const int nodes = static_cast<int>(row[lead + 1]);
+    v.soil.numcells[k] = static_cast<int>(row[lead]);
     for (int j = 1; j <= nodes; ++j) {
-      const std::size_t at = 2 + 3 * static_cast<std::size_t>(j - 1);
+      const std::size_t at = lead + 2 + 3 * static_cast<std::size_t>(j - 1);
       v.soil.DZ[k][static_cast<std::size_t>(j)] = row[at];
       v.soil.THETA[k][static_cast<std::size_t>(j)] = row[at + 1];
       v.soil.PHEAD[k][static_cast<std::size_t>(j)] = row[at + 2];
@@ -395,13 +492,19 @@ void place_transit(const soil_view& v) {
   state.transit_recharge_volume = recharge;
 }
 
+// Whether the event starting now is the one the hot start was written in.
+// An event run has one event, which the run that wrote the hot start was in
+// at its end. An event that starts later, and every event of a long-term run
+// (whose runs end after their last event, so that the next run starts with a
+// new storm), is one the run that wrote them would have started afresh too.
+bool goes_on_from_hot_start(const soil_view& v) { return v.clock.pass_started <= 1 && !v.control.long_term; }
+
 }  // namespace
 
 std::string soil_state_file_name(const std::string& map_name) { return map_name + ".state"; }
 
-bool soil_hot_state_written(const soil_record& soil, const groundwater_record& gw) {
-  const infil_type type = soil.infil->type;
-  return type != infil_type::none && (type != infil_type::green_ampt || gw.gw_simulation != 0);
+bool soil_hot_state_written(const soil_record& soil, const groundwater_record&) {
+  return soil.infil->type != infil_type::none;
 }
 
 bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, const groundwater_record& gw,
@@ -420,10 +523,7 @@ bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, 
     if (soil.infil->type == infil_type::richards) {
       write_richards_row(f, soil, k);
     } else {
-      for (const field& x : fields) {
-        const double* value = value_at(soil, x, k);
-        std::fprintf(f, " %.17g", value ? *value : 0.0);
-      }
+      for (const field& x : fields) write_value(f, soil, x, k);
     }
     std::fprintf(f, "\n");
   }
@@ -453,7 +553,8 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
     return false;
   }
   const std::vector<field> fields = fields_of(type, aquifer);
-  state_reader r{v, file, opened_name(file, name), 0, {}, fields};
+  state_reader r{v, file, opened_name(file, name), 0, {}, {}};
+  r.fields = fields;
   bool ok = read_header(r, aquifer);
   const bool columns = type == infil_type::richards;
   if (ok && columns && (!v.soil.THETA || !v.soil.numcells)) ok = r.refuse("this run has no Richards columns.");
@@ -478,8 +579,10 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
     place_columns(v);
   else
     place_contents(v, fields);
-  state.pending = !columns;
-  state.fronts_pending = type == infil_type::green_ampt && aquifer;
+  state.pending = true;
+  // The fronts and profiles read go on through the run's first event.
+  state.fronts_pending = !columns;
+  state.columns_pending = columns;
   return true;
 }
 
@@ -495,14 +598,12 @@ void restore_soil_hot_stores(const soil_view& v) {
   for (int i = 1; i <= v.grid.num_cells; ++i) {
     const auto k = static_cast<std::size_t>(i);
     const std::vector<double>& row = state.cells[k];
-    if (row.size() != fields.size()) continue;
+    if (row.size() < fields.size()) continue;
     const double zone_before = zone ? v.soil.sm_store[k] : 0.0;
     for (std::size_t f = 0; f < fields.size(); ++f) {
       const field& x = fields[f];
-      if (x.contents) continue;
-      double* at = value_at(v.soil, x, k);
-      if (!at) continue;
-      if (x.depth) {
+      double* at = whole_field(x) ? nullptr : value_at(v.soil, x, k);
+      if (at && x.depth) {
         // The zone's stores belong to the depth they were written for.
         if (std::fabs(*at - row[f]) > 0.01) {
           stop_soil_setup(format_text(
@@ -514,7 +615,7 @@ void restore_soil_hot_stores(const soil_view& v) {
         }
         continue;
       }
-      *at = row[f];
+      place_value(v.soil, x, k, row[f]);
     }
     if (v.soil.cum_inf_old && v.soil.cum_inf) v.soil.cum_inf_old[k] = v.soil.cum_inf[k];
     if (zone) {
@@ -523,6 +624,25 @@ void restore_soil_hot_stores(const soil_view& v) {
     }
     v.soil.surf_theta[k] = surface_content(v.soil, k);
   }
+  // The event's step counter goes on from the one read when the run's first
+  // event starts (the event start sets it afresh first).
+  for (const field& x : fields)
+    if (x.run_wide == &soil_record::event_infil_steps) state.event_steps = v.soil.event_infil_steps;
+}
+
+void resume_hot_columns(const soil_view& v) {
+  soil_hot_state& state = v.soil.hot_state;
+  if (!state.columns_pending) return;
+  state.columns_pending = false;
+  if (!goes_on_from_hot_start(v)) return;
+  const std::vector<field> lead = richards_lead();
+  for (int i = 1; i <= v.grid.num_cells; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const std::vector<double>& row = state.cells[k];
+    for (std::size_t f = 0; f < lead.size() && f < row.size(); ++f) {
+      if (!lead[f].run_wide) place_value(v.soil, lead[f], k, row[f]);
+    }
+  }
 }
 
 bool continue_hot_fronts(const soil_view& v) {
@@ -530,12 +650,11 @@ bool continue_hot_fronts(const soil_view& v) {
   state.carried_volume = 0.0;
   if (!state.fronts_pending) return false;
   state.fronts_pending = false;
-  // An event that starts later (a long-term run's next storm) is one the
-  // run that wrote them would have started afresh too.
-  if (v.clock.pass_started > 1) return false;
+  if (!goes_on_from_hot_start(v)) return false;
   double carried = 0.0;
   for (int i = 1; i <= v.grid.num_cells; ++i) carried += v.soil.cum_inf[static_cast<std::size_t>(i)];
   state.carried_volume = carried * v.clock.gridsize * v.clock.gridsize;
+  if (state.event_steps > 0) v.soil.event_infil_steps = state.event_steps;
   v.soil.init_soil_water = basin_soil_water(v);
   return true;
 }

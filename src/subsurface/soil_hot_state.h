@@ -1,13 +1,19 @@
 // The soil's state file of a soil-moisture hot start: what one surface water
 // content per cell cannot describe, written beside the hot-start map (the
 // map's name + ".state") at a run's end and read back with the map by the
-// next run. Per infiltration method it holds the water the soil carries:
-// plain Green-Ampt its initial content and the event's infiltration with
-// what of it passed into the aquifer (the water held above the fronts); the
-// soil-zone methods their contents and the zone's depth and stores, with the
-// infiltration the zone has not yet taken; Richards every node of the
-// columns. The file names the method, whether the aquifer was simulated and
-// the grid, and a run with another of them is refused at set-up.
+// next run, so that it goes on as if the run had not stopped. Per
+// infiltration method it holds the state the method keeps between steps:
+// plain Green-Ampt its initial content and the event's infiltration behind
+// the fronts (over the aquifer with what of it passed into the aquifer);
+// the soil-zone methods their contents and the zone's depth and stores, with
+// the infiltration the zone has not yet taken, and the wetted profile
+// (redistribution: its contents, the pulse, the step markers and the event's
+// step counter; layered soils: the wetting front's depth and the event's
+// infiltration); Richards every node of the columns with each column's
+// sub-step and top boundary. Every method also carries whether the water
+// table's return to the surface is switched on. The file names the method,
+// whether the aquifer was simulated and the grid, and a run with another of
+// them is refused at set-up.
 #pragma once
 
 #include <string>
@@ -25,10 +31,14 @@ struct soil_hot_state {
   // Read from a run over a simulated aquifer: the heads that run left (its
   // hotstart_file) go on where it left them, above the ground too.
   bool over_aquifer = false;
-  // Plain Green-Ampt over the aquifer: the wetted profiles the file gave go
-  // on through the event the run starts with rather than draining at its
-  // start; `carried_volume` (m3) is their infiltration, none of that event's.
+  // The methods with wetting fronts: the fronts and profiles the file gave go
+  // on through the event the run starts with rather than starting afresh
+  // (plain Green-Ampt over the aquifer: draining) at its start;
+  // `carried_volume` (m3) is their infiltration, none of that event's.
   bool fronts_pending = false;
+  // Richards: the columns' step state read goes on through the run's first
+  // event, placed again after that event's start has set it afresh.
+  bool columns_pending = false;
   double carried_volume = 0.0;
   // Over a simulated aquifer, what the soil had handed to the aquifer (or
   // taken from it) that the aquifer had not yet taken at the writing run's
@@ -39,6 +49,8 @@ struct soil_hot_state {
   std::vector<double> transit_recharge, transit_surface_out, transit_table;
   double transit_volume = 0.0;
   double transit_recharge_volume = 0.0;  // m3, of it the recharge
+  // The event's step counter the profiles' markers count in (0: none read).
+  int event_steps = 0;
   std::string file;      // the state file's name, for messages
   std::vector<std::string> fields;
   // One row per cell [0..N] (row 0 empty): the fields' values in order; the
@@ -51,8 +63,7 @@ struct soil_hot_state {
 std::string soil_state_file_name(const std::string& map_name);
 
 // True when a run writes the state file with its map: with an infiltration
-// method, the plain Green-Ampt method only over a simulated aquifer (without
-// it the method's soil is no store and the map describes its state).
+// method.
 bool soil_hot_state_written(const soil_record& soil, const groundwater_record& gw);
 
 // Writes the state file beside the map `map_name` (card write_sm_hotstart)
@@ -62,28 +73,36 @@ bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, 
 
 // Reads the state file of the map `map_name` (card read_sm_hotstart) and
 // places the method's contents (the initial content, the layers' contents,
-// the Richards columns); the stores wait for restore_soil_hot_stores. Over
+// the Richards columns); the rest waits for restore_soil_hot_stores. Over
 // a simulated aquifer a block of the water in transit to it follows the
 // rows, one row per cell. A
 // missing file (where the method needs one), another method, aquifer or grid,
-// or a line that does not read whole stops the set-up naming the file. True
-// when the map alone serves (plain Green-Ampt without the aquifer and no
-// state file) or the state was read.
+// a line that does not read whole or a value outside its range stops the
+// set-up naming the file. True when the map alone serves (plain Green-Ampt
+// without the aquifer and no state file: a user's own moisture map, the
+// initial content with fresh fronts) or the state was read.
 bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_name);
 
-// The run's starting state takes the stores read (the event's infiltration
-// and what passed the fronts; the zone's stores and the infiltration it has
-// not taken), after the zone was laid out on this run's water table and
-// before the starting volumes are taken; the water in transit to the
-// aquifer goes back where the aquifer's next step takes it. A zone whose
-// depth on this run's table differs from the one written stops the set-up
-// naming the cell.
+// The run's starting state takes the state read (the contents again, over
+// what the zone's set-up made of them; the event's infiltration and what
+// passed the fronts; the zone's stores and the infiltration it has not
+// taken; the profiles and fronts; the run's switches), after the zone was
+// laid out on this run's water table and before the starting volumes are
+// taken; the water in transit to the aquifer goes back where the aquifer's
+// next step takes it. A zone whose depth on this run's
+// table differs from the one written stops the set-up naming the cell.
 void restore_soil_hot_stores(const soil_view& v);
 
-// At an event's start: true on the event a run starts with when its hot
-// start carried plain Green-Ampt's wetted profiles over the aquifer; that
-// event goes on from them (the event start leaves them as they are), as the
-// run that wrote them would have. False at any other event start (one that
-// starts after the run's first pass drains them as every event does), which
-// clears the carried volume.
+// At an event's start: true on the event an event run starts with when its
+// hot start carried wetting fronts (Green-Ampt, redistribution, layered soils);
+// that event goes on from them (the event start leaves them as they are, the
+// redistribution's step counter goes on from the one read), as the run that
+// wrote them would have. False at any other event start (a later one, or
+// any of a long-term run, whose runs end after their last event: the method
+// starts it afresh as every event), which clears the carried volume.
 bool continue_hot_fronts(const soil_view& v);
+
+// After the start of the event an event run starts with: the Richards columns' step
+// state the hot start carried (sub-step, top flux and boundary), which the
+// event start set afresh, as the run that wrote it had them.
+void resume_hot_columns(const soil_view& v);

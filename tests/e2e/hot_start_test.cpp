@@ -273,12 +273,25 @@ const bad_case bad_cases[] = {
      "layered.prj",
      "layered.prj",
      {{"sm_hot.map.state", "\n2 ", "\n2 0.25 "}},
-     {"line 7: the row of cell 2 holds 8 values; the method's state needs 7."}},
+     {"line 7: the row of cell 2 holds 11 values; the method's state needs 10."}},
     {"a_cell_missing",
      "ga.prj",
      "ga.prj",
      {{"sm_hot.map.state", "\n49 ", "\n#49 "}},
      {"line 54: the row must begin with the cell number 49."}},
+    // A switch of the run, a whole number 0 or 1.
+    {"a_switch_not_whole",
+     "redist.prj",
+     "redist.prj",
+     {{"sm_hot.map.state", " 0\n2 ", " 0.5\n2 "}},
+     {"line 6: the exfiltrating 0.5 of cell 1 lies outside the whole numbers 0 and 1."}},
+    // A value of the run repeated on every row, here whether the aquifer
+    // returns water to the surface, must be the same on each.
+    {"a_run_value_that_differs",
+     "layered.prj",
+     "layered.prj",
+     {{"sm_hot.map.state", " 0\n2 ", " 1\n2 "}},
+     {"line 7: the exfiltrating 0 of cell 2 differs from the 1 of cell 1: it is one value of the run."}},
 };
 
 class BadHotStart : public ::testing::TestWithParam<bad_case> {};
