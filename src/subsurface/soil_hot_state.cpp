@@ -264,7 +264,8 @@ bool read_header(state_reader& r, bool aquifer) {
 }
 
 // What a carried value may be: a water content lies within 0 to 1; an
-// infiltration, a zone's depth or store is 0 or more; a store of the zone's
+// infiltration (the event's, the pulse's, the zone's not yet taken), a
+// zone's depth or store, a wetting front's depth is 0 or more; a store of the zone's
 // upper or lower part holds at most the part's pore space at the zone depth
 // its row gives; what passed to the aquifer is part of the event's
 // infiltration its row gives.
@@ -276,7 +277,8 @@ value_range range_of(const field& f) {
   if (name == top_store.name) return value_range::upper_store;
   if (name == low_store.name) return value_range::lower_store;
   if (name == ga_passed.name) return value_range::within_infiltration;
-  if (name == cum_inf.name || name == not_taken.name || name == zone_depth.name) return value_range::not_negative;
+  for (const field* g : {&cum_inf, &not_taken, &zone_depth, &pulse_inf, &wetting_front})
+    if (name == g->name) return value_range::not_negative;
   return value_range::any;
 }
 

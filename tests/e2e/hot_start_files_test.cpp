@@ -150,12 +150,18 @@ const damaged_case damaged_cases[] = {
      "sm_hot.map.state",
      {{"\n3 0.20000000000000001 40 4.5 ", "\n3 0.20000000000000001 40 4 .5 "}},
      "",
-     {"sm_hot.map.state, line 8: the row of cell 3 holds 6 values; the method's state needs 5."}},
+     {"sm_hot.map.state, line 8: the row of cell 3 holds 17 values; the method's state needs 16."}},
     {"state_rows_swapped",
      &redist_reader,
      "sm_hot.map.state",
-     {{"\n2 0.20000000000000001 40 4.5 7.4423344814902421 0\n3 0.20000000000000001 40 4.5 7.4494678659517994 0\n",
-       "\n3 0.20000000000000001 40 4.5 7.4494678659517994 0\n2 0.20000000000000001 40 4.5 7.4423344814902421 0\n"}},
+     {{"\n2 0.20000000000000001 40 4.5 7.4423344814902421 0 0.33631253909090247 0.33631253909090247 "
+       "0.039445667548005416 0.039445667548005416 450 4320 0 0 4321 1 0\n"
+       "3 0.20000000000000001 40 4.5 7.4494678659517994 0 0.33639616057932514 0.33639616057932514 "
+       "0.039517315905856498 0.039517315905856498 450 4320 0 0 4321 1 0\n",
+       "\n3 0.20000000000000001 40 4.5 7.4494678659517994 0 0.33639616057932514 0.33639616057932514 "
+       "0.039517315905856498 0.039517315905856498 450 4320 0 0 4321 1 0\n"
+       "2 0.20000000000000001 40 4.5 7.4423344814902421 0 0.33631253909090247 0.33631253909090247 "
+       "0.039445667548005416 0.039445667548005416 450 4320 0 0 4321 1 0\n"}},
      "",
      {"sm_hot.map.state, line 7: the row must begin with the cell number 2."}},
     {"state_row_beyond_the_grid",
@@ -173,9 +179,10 @@ const damaged_case damaged_cases[] = {
     {"state_row_beyond_the_grid_before_the_water_in_transit",
      &redist_reader,
      "sm_hot.map.state",
-     {{"\nin_transit_to_aquifer", "\n50 0.2 40 4.5 7.4 0\nin_transit_to_aquifer"}},
+     {{"\nin_transit_to_aquifer", "\n50 0.2 40 4.5 7.4 0 0.3 0.3 0.04 0.04 450 4320 0 0 4321 1 0\nin_transit_to_aquifer"}},
      "",
-     {"sm_hot.map.state, line 55: \"50 0.2 40 4.5 7.4 0\" is not the line of the water in transit to the aquifer"}},
+     {"sm_hot.map.state, line 55: \"50 0.2 40 4.5 7.4 0 0.3 0.3 0.04 0.04 450 4320 0 0 4321 1 0\" is not the line of "
+      "the water in transit to the aquifer"}},
     {"state_cut_short",
      &redist_reader,
      "sm_hot.map.state",
@@ -207,8 +214,8 @@ const damaged_case damaged_cases[] = {
     {"state_infiltration_below_zero",
      &redist_reader,
      "sm_hot.map.state",
-     {{"\n1 0.20000000000000001 40 4.5 7.4233592145800369 0\n",
-       "\n1 0.20000000000000001 40 4.5 7.4233592145800369 -2147483649\n"}},
+     {{"\n1 0.20000000000000001 40 4.5 7.4233592145800369 0 ",
+       "\n1 0.20000000000000001 40 4.5 7.4233592145800369 -2147483649 "}},
      "",
      {"sm_hot.map.state, line 6: the infiltration_not_in_zone_m -2.14748e+09 of cell 1 lies below 0."}},
     {"state_store_beyond_its_zone",
@@ -221,9 +228,34 @@ const damaged_case damaged_cases[] = {
     {"state_lower_store_beyond_its_zone",
      &redist_reader,
      "sm_hot.map.state",
-     {{" 7.4233592145800369 0\n", " 74.233592145800369 0\n"}},
+     {{"\n1 0.20000000000000001 40 4.5 7.4233592145800369 ", "\n1 0.20000000000000001 40 4.5 74.233592145800369 "}},
      "",
      {"sm_hot.map.state, line 6: the zone_lower_store_cm 74.2336 of cell 1 is more than its part of the zone holds"}},
+    {"state_pulse_infiltration_below_zero",
+     &redist_reader,
+     "sm_hot.map.state",
+     {{" 0.039255097632321996 0.039255097632321996 450 ", " 0.039255097632321996 -0.039255097632321996 450 "}},
+     "",
+     {"sm_hot.map.state, line 6: the pulse_infiltration_m -0.0392551 of cell 1 lies below 0."}},
+    {"state_step_marker_not_whole",
+     &redist_reader,
+     "sm_hot.map.state",
+     {{"\n2 0.20000000000000001 40 4.5 7.4423344814902421 0 0.33631253909090247 0.33631253909090247 "
+       "0.039445667548005416 0.039445667548005416 450 4320 ",
+       "\n2 0.20000000000000001 40 4.5 7.4423344814902421 0 0.33631253909090247 0.33631253909090247 "
+       "0.039445667548005416 0.039445667548005416 450 4320.5 "}},
+     "",
+     {"sm_hot.map.state, line 7: the redistributed_step 4320.5 of cell 2 lies outside the whole numbers from 0."}},
+    {"state_event_step_differs_between_cells",
+     &redist_reader,
+     "sm_hot.map.state",
+     {{"\n3 0.20000000000000001 40 4.5 7.4494678659517994 0 0.33639616057932514 0.33639616057932514 "
+       "0.039517315905856498 0.039517315905856498 450 4320 0 0 4321 ",
+       "\n3 0.20000000000000001 40 4.5 7.4494678659517994 0 0.33639616057932514 0.33639616057932514 "
+       "0.039517315905856498 0.039517315905856498 450 4320 0 0 4322 "}},
+     "",
+     {"sm_hot.map.state, line 8: the event_step 4322 of cell 3 differs from the 4321 of cell 1: it is one value of "
+      "the run."}},
     {"state_passed_beyond_the_infiltration",
      &ga_reader,
      "ga_sm.map.state",

@@ -66,6 +66,28 @@ std::vector<std::vector<std::string>> state_rows(const std::string& text) {
   return rows;
 }
 
+// The names on a state file's "fields" line (its fifth), in the order a
+// row gives their values after the cell number.
+std::vector<std::string> state_fields(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  for (int n = 1; n <= 5; ++n) std::getline(in, line);
+  std::istringstream words(line);
+  std::vector<std::string> names;
+  std::string w;
+  if (!(words >> w) || w != "fields") return names;
+  while (words >> w) names.push_back(w);
+  return names;
+}
+
+// Where a row (its cell number first) holds the field `name`, or 0 when the
+// fields line has none.
+std::size_t row_position(const std::vector<std::string>& fields, const std::string& name) {
+  for (std::size_t j = 0; j < fields.size(); ++j)
+    if (fields[j] == name) return j + 1;
+  return 0;
+}
+
 // The number after `label` in the summary (its last occurrence), or NaN.
 double last_value(const std::string& summary, const std::string& label) {
   const std::size_t at = summary.rfind(label);
@@ -84,9 +106,14 @@ TEST_P(MidStormChain, SecondRunStartsWithTheInfiltrationTheZoneHadNotTakenAndIts
   chain_pair(dir / "first", dir / "second", project, 90, "TOT_TIME 120\n");
   if (HasFatalFailure()) return;
   // The case is one the storm had not left: water on its way into the zone.
+  const std::string state = read_file(dir / "first" / "sm_hot.map.state");
+  const std::size_t at = row_position(state_fields(state), "infiltration_not_in_zone_m");
+  ASSERT_GT(at, 0u) << "the state file has no infiltration_not_in_zone_m field\n" << state.substr(0, 400);
   double not_taken = 0.0;
-  for (const auto& row : state_rows(read_file(dir / "first" / "sm_hot.map.state")))
-    not_taken += std::strtod(row.back().c_str(), nullptr);
+  for (const auto& row : state_rows(state)) {
+    ASSERT_LT(at, row.size()) << row[0];
+    not_taken += std::strtod(row[at].c_str(), nullptr);
+  }
   ASSERT_GT(not_taken * 2500.0, 1.0) << "the first run left no infiltration for the zone to take";
 
   const e2e_result two = run_in(dir / "second", project);
@@ -133,6 +160,11 @@ TEST(RichardsHandOver, EveryNodeTheStateFileGivesIsTheNodeTheNextRunHolds) {
   chain_pair(first, second, "richards.prj", 720, "TOT_TIME 5\n");
   if (HasFatalFailure()) return;
   std::string text = read_file(second / "sm_hot.map.state");
+  // A row gives the column's node count and the nodes written where the
+  // fields line names them (after the lead values), then the nodes.
+  const std::size_t count_at = row_position(state_fields(text), "nodes_in_column");
+  ASSERT_GT(count_at, 0u) << "the state file has no nodes_in_column field\n" << text.substr(0, 400);
+  ASSERT_EQ(row_position(state_fields(text), "nodes_written"), count_at + 1) << text.substr(0, 400);
   std::istringstream in(text);
   std::string edited, line;
   bool rows = true;
@@ -142,8 +174,9 @@ TEST(RichardsHandOver, EveryNodeTheStateFileGivesIsTheNodeTheNextRunHolds) {
       std::vector<std::string> row;
       std::istringstream words(line);
       for (std::string w; words >> w;) row.push_back(w);
-      ASSERT_GE(row.size(), 6u) << line;
-      const int column = std::atoi(row[1].c_str()), nodes = std::atoi(row[2].c_str());
+      ASSERT_GE(row.size(), count_at + 5) << line;
+      const int column = std::atoi(row[count_at].c_str()), nodes = std::atoi(row[count_at + 1].c_str());
+      ASSERT_EQ(row.size(), count_at + 2 + 3 * static_cast<std::size_t>(nodes)) << line.substr(0, 80);
       ASSERT_LT(column, nodes) << "the last node written is one a column uses: " << line.substr(0, 40);
       row[row.size() - 3] = "7.5", row[row.size() - 2] = "0.123", row[row.size() - 1] = "-42";
       line.clear();
