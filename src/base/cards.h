@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/alloc.h"
@@ -471,6 +472,9 @@ struct project_cards {
   // read), and with two values (an error; set-up refuses the run).
   std::vector<std::string> repeated_cards;
   std::vector<std::string> conflicting_cards;
+  // Every value a file card that may stand on several lines was given (its
+  // field keeps the last), by card id: each is a file the run reads.
+  std::vector<std::pair<int, std::string>> repeated_file_values;
   std::string optimize;
   int optimize_on = 0;
   int calib_comp_data = 0;  // 0 DAILY, 1 EVENT, 2 not given

@@ -341,6 +341,7 @@ void make_output_subdir(const std::string& output_folder, std::string& sub) {
   std::string folder = g_input_prefix + sub;
   if (chdir(folder.c_str()) != 0) {
     std::error_code ec;
+    note_made_folders(folder);
     std::filesystem::create_directories(folder, ec);
     // A folder that cannot be made is kept, so that every write names it.
     if (!ec) (void)chdir(folder.c_str());
@@ -358,6 +359,7 @@ std::string make_parent_folder(const std::string& file) {
   if (parent.empty()) return {};
   std::error_code ec;
   if (std::filesystem::is_directory(parent, ec)) return {};
+  note_made_folders(parent.string());
   std::filesystem::create_directories(parent, ec);
   std::string text = "the folder ";
   text += parent.string();

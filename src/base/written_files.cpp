@@ -49,6 +49,7 @@ bool put_back(const std::string& name, const std::string& text) {
 
 // Process-wide: open_file_handle, the one place files are opened, adds to it.
 std::vector<written_file> g_written;
+std::vector<std::string> g_made_folders;  // absolute, the deepest of each making first
 bool g_noting = false;
 
 }  // namespace
@@ -80,13 +81,24 @@ void note_written_file(const std::string& name, const char* mode) {
   }
 }
 
+void note_made_folders(const std::string& folder) {
+  if (!g_noting || folder.empty()) return;
+  std::error_code ec;
+  for (fs::path p(absolute_name(folder)); !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+    g_made_folders.push_back(p.string());
+    if (p == p.parent_path()) break;
+  }
+}
+
 void start_noting_written_files() {
   g_written.clear();
+  g_made_folders.clear();
   g_noting = true;
 }
 
 void stop_noting_written_files() {
   g_written.clear();
+  g_made_folders.clear();
   g_noting = false;
 }
 
@@ -120,6 +132,10 @@ int undo_written_files(const std::string& keep) {
       fs::resize_file(f.name, f.size_before, ec);
       if (!ec) ++undone;
     }
+  }
+  for (const std::string& folder : g_made_folders) {
+    std::error_code ec;
+    if (fs::is_directory(folder, ec) && fs::is_empty(folder, ec) && !ec) fs::remove(folder, ec);
   }
   stop_noting_written_files();
   return undone;

@@ -10,6 +10,9 @@
 // the list is kept: whether it is there, and what a file that is there holds
 // (its text when the mode empties it, its size when the mode appends).
 void note_written_file(const std::string& name, const char* mode);
+// Notes the folders that making `folder` will create (itself and each
+// missing folder above it) while the list is kept; call it before making it.
+void note_made_folders(const std::string& folder);
 // Empties the list and keeps it from now on (a run's set-up starts).
 void start_noting_written_files();
 // Empties the list and keeps none (the set-up is over).
@@ -18,7 +21,8 @@ void stop_noting_written_files();
 // a file it made goes, a file the user had holds again what it held before
 // the run emptied it or appended to it (one too large to keep a copy of,
 // emptied, goes). Then keeps no list. Call it once every file of the run is
-// closed. Returns the number of files removed or put back.
+// closed. A folder the run made that is left empty goes too. Returns the
+// number of files removed or put back.
 int undo_written_files(const std::string& keep);
 // For a file of the list the user had and the run emptied (a refused run's
 // summary over an earlier one): moves what the run wrote to `name` +

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "input/card_catalogue.h"
 #include "output/map_datasets.h"
 #include "output/map_quantity.h"
+#include "output/map_writer.h"
+#include "output/nutrient_outputs.h"
 #include "output/output_view.h"
 
 namespace {
@@ -63,8 +66,33 @@ const nested_file nested[] = {
     {"card XYBDYOUTPUT_STFLOW", [](const P& p) -> const std::string& { return p.xy_output.st_output_name; }, true},
 };
 
-// The files the run writes whatever its cards.
-const char* const own_files[] = {"maskmap", "out_time.out"};
+// The files the run writes under names of its own: always, or when its
+// cards mean it will (the groundwater end files with GW_SIMULATION, the
+// channel network's diagnostics with explicit channel routing).
+struct own_file {
+  const char* who;
+  const char* name;
+  bool (*written)(const output_view&);
+};
+bool always(const output_view&) { return true; }
+const own_file own_files[] = {
+    {"the run", "maskmap", always},
+    {"the run", "out_time.out", always},
+    {"the groundwater hot start (card GW_SIMULATION)", "hotstart_file",
+     [](const output_view& v) { return v.groundwater.gw_simulation != 0; }},
+    {"the saturated source map (card WATER_TABLE)", "satsource_file",
+     [](const output_view& v) { return v.groundwater.water_table != 0; }},
+    {"the evaporation output (card INF_REDIST, INF_LAYERED_SOIL or INF_RICHARDS)", "evap_out",
+     [](const output_view& v) { return v.soil.infil != nullptr && v.soil.infil->keeps_soil_water; }},
+    {"the channel network's short links (card CHAN_EXPLIC)", "short_links.out",
+     [](const output_view& v) { return v.channel.chan_explicit != 0; }},
+    {"the channel network's thalweg check (card CHAN_EXPLIC)", "bad_thalweg.out",
+     [](const output_view& v) { return v.channel.chan_explicit != 0; }},
+    {"the storm-sewer flows (card STORM_SEWER)", "superlink_flows.out",
+     [](const output_view& v) { return v.project.storm_sewer_on != 0; }},
+    {"the channel bed elevations (channel sediment)", "new_bed_elevations.txt",
+     [](const output_view& v) { return v.sediment.chan_sediment != 0; }},
+};
 
 const std::string* card_text(const output_view& v, const card_field<std::string>& field) {
   if (const auto* m = std::get_if<std::string P::*>(&field)) return &(v.project.*(*m));
@@ -109,11 +137,32 @@ void add_map(std::vector<planned_file>& files, const output_view& v, planned_fil
 // aquatic environment file, the initial value maps, and the species'
 // link/node files and outlet series (`<name>.mass`, `<name>.conc`).
 constexpr int first_ov_init_card = 284, first_st_init_card = 296;
-constexpr int first_out_st_card = 315, first_out_hyd_card = 324;
+constexpr int first_out_ov_card = 306, first_out_st_card = 315, first_out_hyd_card = 324;
 
 std::string card_of_id(int id) {
   const card_row* row = find_card_row(id);
   return row != nullptr ? "card " + upper_keyword(row->keyword) : std::string("a nutrient card");
+}
+
+// A species' overland maps: the data sets `<name>.mass` and `<name>.conc`,
+// or in grid-file mode the numbered grids of each in the folder `<name>`.
+void add_species_maps(std::vector<planned_file>& files, const output_view& v, const vok_container& n) {
+  for (std::size_t k = 0; k < n.ov_outputs.size() && k < vok_species_outputs.size(); ++k) {
+    const vok_output_slot& slot = n.ov_outputs[k];
+    if (!slot.on || slot.file_name.empty()) continue;
+    const std::string who = card_of_id(first_out_ov_card + static_cast<int>(k));
+    const vok_species_output& names = vok_species_outputs[k];
+    for (const auto& [part, map] : {std::pair{".mass", names.mass_map}, std::pair{".conc", names.conc_map}}) {
+      if (!v.output.grid_maps) {
+        add(files, {.who = who}, slot.file_name + part, true);
+        continue;
+      }
+      std::string shown = map_grid_file_name(slot.file_name, std::string(map) + part, 1, ".asc");
+      add(files, {.who = who, .grid_series = true}, shown, true);
+      shown.replace(shown.size() - 8, 4, "NNNN");
+      files.back().given = shown;
+    }
+  }
 }
 
 void add_nutrient_files(std::vector<planned_file>& files, const vok_container& n) {
@@ -139,7 +188,8 @@ void add_nutrient_files(std::vector<planned_file>& files, const vok_container& n
 std::vector<planned_file> planned_files(const output_view& v) {
   std::vector<planned_file> files;
   add(files, {.who = "the project file"}, v.control.project_file_read, false);
-  for (const char* own : own_files) add(files, {.who = "the run"}, own, true);
+  for (const own_file& own : own_files)
+    if (own.written(v)) add(files, {.who = own.who}, own.name, true);
   std::vector<card_field<std::string>> seen;
   for (const card_row& row : card_table()) {
     const card_file use = file_use_of(row);
@@ -150,6 +200,12 @@ std::vector<planned_file> planned_files(const output_view& v) {
     if (known || value == nullptr || value->empty()) continue;
     seen.push_back(row.text);
     planned_file f{.who = "card " + upper_keyword(row.keyword), .member = project_member(row.text)};
+    if (row.repeats) {
+      // Each line of a card that may repeat names a file of its own.
+      for (const auto& [id, name] : v.project.repeated_file_values)
+        if (id == row.id && !name.empty()) add(files, f, name, use == card_file::written);
+      continue;
+    }
     if (use == card_file::map) {
       add_map(files, v, std::move(f), *value);
       continue;
@@ -165,7 +221,10 @@ std::vector<planned_file> planned_files(const output_view& v) {
   }
   for (const nested_file& n : nested)
     if (!n.name(v.project).empty()) add(files, {.who = n.who}, n.name(v.project), n.written);
-  if (v.project.nutrients && v.project.nutrient_container) add_nutrient_files(files, *v.project.nutrient_container);
+  if (v.project.nutrients && v.project.nutrient_container) {
+    add_nutrient_files(files, *v.project.nutrient_container);
+    add_species_maps(files, v, *v.project.nutrient_container);
+  }
   // The discharge file of a channel hot start read beside its depth file.
   if (!v.channel.hotstart_in_q.empty() && !v.project.read_chan_hotstart.empty())
     add(files, {.who = "card READ_CHAN_HOTSTART", .member = &P::read_chan_hotstart}, v.channel.hotstart_in_q, false);

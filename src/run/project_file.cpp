@@ -9,6 +9,7 @@
 #include <memory>
 #include <omp.h>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "input/card_catalogue.h"
@@ -328,6 +329,9 @@ void read_project_file(std::string_view path, project_cards& project, general_ca
                   line_number, quoted_value(as_written).c_str());
       break;
     }
+    if (row->repeats)
+      if (const auto* m = std::get_if<std::string project_cards::*>(&row->text))
+        project.repeated_file_values.emplace_back(id, project.*(*m));
     act_at_once(id, records);
   }
   close_file_handle(file);

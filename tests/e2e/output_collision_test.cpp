@@ -47,6 +47,7 @@ struct collision_case {
   std::string fixture = "minimal_project";
   std::string project = "minimal.prj";
   std::vector<std::string> options{};  // before the project on the command line
+  std::string also{};                  // on the console too: the other card of the pair
 };
 
 void PrintTo(const collision_case& c, std::ostream* os) { *os << c.name; }
@@ -71,6 +72,7 @@ TEST_P(OutputCollision, RefusedAndEveryFileKept) {
   SCOPED_TRACE(r.out);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find(c.message), std::string::npos);
+  EXPECT_NE(r.out.find(c.also), std::string::npos);
   EXPECT_EQ(r.out.find("Running...."), std::string::npos);
   EXPECT_EQ(files_of(dir.path()), before);
 }
@@ -116,6 +118,48 @@ const collision_case collision_cases[] = {
      "Error: card WRITE_SM_HOTSTART would write over hot.map (",
      {{"hot.map", "north: 300.0\nsouth: 0.0\neast: 300.0\nwest: 0.0\nrows: 3\ncols: 3\n"
                   "0 0 0\n0 0 0\n0 0 0\n"}}},
+    // Each line of a card that may repeat names a file: the first of two series files.
+    {"output_over_a_repeated_cards_first_file", "TIME_SERIES_FILE series2.txt\nOUTLET_HYDRO series.txt",
+     "Error: card OUTLET_HYDRO would write over series.txt (",
+     {{"series2.txt", "TORVA_TS\ninflow_c\nRELATIVE\n0 0 0 0 0 4.0\nEND_TS\n"}}, {}, "project_input",
+     "two_series.prj", {}, "), which the run reads (card TIME_SERIES_FILE)."},
+    // Files the run writes under names of its own when its cards mean it will.
+    {"groundwater_hot_start_over_the_mask", "WATERSHED_MASK hotstart_file",
+     "Error: the groundwater hot start (card GW_SIMULATION) would write over hotstart_file (",
+     {{"hotstart_file", "a map\n"}}, {}, "hot_start", "ga.prj", {}, "), which the run reads (card WATERSHED_MASK)."},
+    {"saturated_sources_over_the_elevations", "ELEVATION satsource_file",
+     "Error: the saturated source map (card WATER_TABLE) would write over satsource_file (",
+     {{"satsource_file", "a map\n"}}, {}, "hot_start", "ga.prj", {}, "), which the run reads (card ELEVATION)."},
+    {"evaporation_output_over_the_elevations", "ELEVATION evap_out",
+     "Error: the evaporation output (card INF_REDIST, INF_LAYERED_SOIL or INF_RICHARDS) would write over evap_out (",
+     {{"evap_out", "a map\n"}}, {}, "hot_start", "redist.prj", {}, "), which the run reads (card ELEVATION)."},
+    {"short_links_over_the_elevations", "ELEVATION short_links.out",
+     "Error: the channel network's short links (card CHAN_EXPLIC) would write over short_links.out (",
+     {{"short_links.out", "a map\n"}}, {}, "chan_contam", "plane.prj", {}, "), which the run reads (card ELEVATION)."},
+    {"thalweg_check_over_the_mask", "WATERSHED_MASK bad_thalweg.out",
+     "Error: the channel network's thalweg check (card CHAN_EXPLIC) would write over bad_thalweg.out (",
+     {{"bad_thalweg.out", "a map\n"}}, {}, "chan_contam", "plane.prj", {},
+     "), which the run reads (card WATERSHED_MASK)."},
+    {"bed_elevations_over_the_elevations", "ELEVATION new_bed_elevations.txt",
+     "Error: the channel bed elevations (channel sediment) would write over new_bed_elevations.txt (",
+     {{"new_bed_elevations.txt", "a map\n"}}, {}, "chan_contam", "plane.prj", {},
+     "), which the run reads (card ELEVATION)."},
+    {"sewer_flows_over_the_elevations", "ELEVATION superlink_flows.out",
+     "Error: the storm-sewer flows (card STORM_SEWER) would write over superlink_flows.out (",
+     {{"superlink_flows.out", "a map\n"}}, {}, "sewer_adverse", "fa.prj", {},
+     "), which the run reads (card ELEVATION)."},
+    // A nutrient species' overland maps over an initial value map: the
+    // numbered grids in the folder the card names, or its data set files.
+    {"nutrient_grid_maps_over_an_input", "OV_INIT_NO3 no3/OV_no3_mass.mass.0002.asc\nOUT_OV_NO3 no3",
+     "Error: card OUT_OV_NO3 would write over no3/OV_no3_mass.mass.NNNN.asc (",
+     {{"no3/OV_no3_mass.mass.0002.asc", "a map\n"}}, {}, "nutrients", "nutr.prj", {},
+     "), which the run reads (card OV_INIT_NO3)."},
+    {"nutrient_data_set_over_an_input", "MAP_TYPE 1\nOV_INIT_NO3 no3.conc\nOUT_OV_NO3 no3",
+     "Error: card OUT_OV_NO3 would write over no3.conc (", {{"no3.conc", "a map\n"}}, {}, "nutrients", "nutr.prj", {},
+     "), which the run reads (card OV_INIT_NO3)."},
+    // An output folder the run made for its files goes again with the refusal.
+    {"output_folder_made_goes_again", "OUTPUT_FOLDER made/here\nSUMMARY s.txt\nOUTLET_HYDRO s.txt",
+     "Error: card SUMMARY and card OUTLET_HYDRO would both write s.txt ("},
 };
 
 INSTANTIATE_TEST_SUITE_P(Torva, OutputCollision, ::testing::ValuesIn(collision_cases),
