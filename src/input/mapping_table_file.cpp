@@ -189,6 +189,16 @@ table_location locate_table(mapping_file& file, int card) {
   return loc;
 }
 
+std::vector<index_map_entry> index_map_declarations(const std::string& name) {
+  mapping_file file;
+  if (!open_mapping_file(file, name)) return {};
+  // No card has id 0: the search ends at the first line after the block
+  // that begins with no keyword.
+  std::vector<index_map_entry> declarations = locate_table(file, 0).declarations;
+  close_mapping_file(file);
+  return declarations;
+}
+
 bool find_table_index_map(mapping_file& file, int card, std::string& map_file) {
   map_file.clear();
   const table_location loc = locate_table(file, card);

@@ -83,6 +83,9 @@ struct table_location {
 // Reads the header and the INDEX_MAP block, then seeks the first card line
 // of `card`; the file stays after that line (or at the end).
 table_location locate_table(mapping_file& file, int card);
+// The INDEX_MAP declarations of the mapping table file `name`, in file
+// order; none when it cannot be opened or lacks the header. Reports nothing.
+std::vector<index_map_entry> index_map_declarations(const std::string& name);
 // The declaration of a map name, the later of two with the same name; none
 // when the name is not declared. Names compare whole and exactly.
 const index_map_entry* find_declared_map(const std::vector<index_map_entry>& declarations,

@@ -9,6 +9,7 @@
 #include "base/error_record.h"
 #include "base/file_handle.h"
 #include "input/card_catalogue.h"
+#include "input/mapping_table_file.h"
 #include "output/map_datasets.h"
 #include "output/map_quantity.h"
 #include "output/map_writer.h"
@@ -225,6 +226,12 @@ std::vector<planned_file> planned_files(const output_view& v) {
     add_nutrient_files(files, *v.project.nutrient_container);
     add_species_maps(files, v, *v.project.nutrient_container);
   }
+  // The index maps the mapping table declares, read at set-up.
+  if (v.project.mapping_table_on && !v.project.mapping_table.empty())
+    for (const index_map_entry& e : index_map_declarations(v.project.mapping_table))
+      add(files, {.who = "index map " + e.map_name + " of the mapping table " + v.project.mapping_table +
+                         ", card MAPPING_TABLE"},
+          e.file_name, false);
   // The discharge file of a channel hot start read beside its depth file.
   if (!v.channel.hotstart_in_q.empty() && !v.project.read_chan_hotstart.empty())
     add(files, {.who = "card READ_CHAN_HOTSTART", .member = &P::read_chan_hotstart}, v.channel.hotstart_in_q, false);

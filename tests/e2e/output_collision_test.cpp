@@ -157,6 +157,10 @@ const collision_case collision_cases[] = {
     {"nutrient_data_set_over_an_input", "MAP_TYPE 1\nOV_INIT_NO3 no3.conc\nOUT_OV_NO3 no3",
      "Error: card OUT_OV_NO3 would write over no3.conc (", {{"no3.conc", "a map\n"}}, {}, "nutrients", "nutr.prj", {},
      "), which the run reads (card OV_INIT_NO3)."},
+    // A file named inside an input read at set-up: an index map of the mapping table.
+    {"output_over_a_mapping_tables_index_map", "OUTLET_HYDRO wellid.map",
+     "Error: card OUTLET_HYDRO would write over wellid.map (", {}, {}, "subsurface/theis", "dry_redist.prj", {},
+     "), which the run reads (index map Wells of the mapping table wells.cmt, card MAPPING_TABLE)."},
     // An output folder the run made for its files goes again with the refusal.
     {"output_folder_made_goes_again", "OUTPUT_FOLDER made/here\nSUMMARY s.txt\nOUTLET_HYDRO s.txt",
      "Error: card SUMMARY and card OUTLET_HYDRO would both write s.txt ("},
