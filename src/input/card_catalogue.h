@@ -173,6 +173,14 @@ inline constexpr int unknown = -1;   // a keyword that is not in the table
 inline constexpr int time_series_file = 271;
 inline constexpr int elev_series_file = 273;
 inline constexpr int nutrients = 282;
+// The first card of each run of nutrient cards, one card a slot of the
+// nutrient container's lists in order (ov_inputs, st_inputs, ov_outputs,
+// st_outputs, hyd_outputs).
+inline constexpr int first_ov_init = 284;
+inline constexpr int first_st_init = 296;
+inline constexpr int first_out_ov = 306;
+inline constexpr int first_out_st = 315;
+inline constexpr int first_out_hyd = 324;
 inline constexpr int replace_params = 335;
 inline constexpr int replace_vals = 336;
 inline constexpr int replace_line = 337;

@@ -292,33 +292,33 @@ bool aq_env(card_records& r, const card_row&, std::string& rest) {
 bool ov_init(card_records& r, const card_row& row, std::string& rest) {
   vok_container* v = container_or_fail(r, "OV_INIT_XXX");
   if (v == nullptr) return false;
-  return read_input_slot(row, v->ov_inputs.at(static_cast<std::size_t>(row.id - 284)), rest);
+  return read_input_slot(row, v->ov_inputs.at(static_cast<std::size_t>(row.id - card_id::first_ov_init)), rest);
 }
 
 bool st_init(card_records& r, const card_row& row, std::string& rest) {
   vok_container* v = container_or_fail(r, "ST_INIT_XXX");
   if (v == nullptr) return false;
-  return read_input_slot(row, v->st_inputs.at(static_cast<std::size_t>(row.id - 296)), rest);
+  return read_input_slot(row, v->st_inputs.at(static_cast<std::size_t>(row.id - card_id::first_st_init)), rest);
 }
 
 bool out_ov(card_records& r, const card_row& row, std::string& rest) {
   vok_container* v = container_or_fail(r, "OUT_OV_XXX");
   if (v == nullptr) return false;
-  read_output_slot(v->ov_outputs.at(static_cast<std::size_t>(row.id - 306)), rest);
+  read_output_slot(v->ov_outputs.at(static_cast<std::size_t>(row.id - card_id::first_out_ov)), rest);
   return true;
 }
 
 bool out_st(card_records& r, const card_row& row, std::string& rest) {
   vok_container* v = container_or_fail(r, "OUT_ST_XXX");
   if (v == nullptr) return false;
-  read_output_slot(v->st_outputs.at(static_cast<std::size_t>(row.id - 315)), rest);
+  read_output_slot(v->st_outputs.at(static_cast<std::size_t>(row.id - card_id::first_out_st)), rest);
   return true;
 }
 
 bool out_hyd(card_records& r, const card_row& row, std::string& rest) {
   vok_container* v = container_or_fail(r, "OUT_HYD_XXX");
   if (v == nullptr) return false;
-  read_output_slot(v->hyd_outputs.at(static_cast<std::size_t>(row.id - 324)), rest);
+  read_output_slot(v->hyd_outputs.at(static_cast<std::size_t>(row.id - card_id::first_out_hyd)), rest);
   return true;
 }
 

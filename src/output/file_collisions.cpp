@@ -137,8 +137,6 @@ void add_map(std::vector<planned_file>& files, const output_view& v, planned_fil
 // The nutrient cards' files, which the nutrient container holds: the
 // aquatic environment file, the initial value maps, and the species'
 // link/node files and outlet series (`<name>.mass`, `<name>.conc`).
-constexpr int first_ov_init_card = 284, first_st_init_card = 296;
-constexpr int first_out_ov_card = 306, first_out_st_card = 315, first_out_hyd_card = 324;
 
 std::string card_of_id(int id) {
   const card_row* row = find_card_row(id);
@@ -151,7 +149,7 @@ void add_species_maps(std::vector<planned_file>& files, const output_view& v, co
   for (std::size_t k = 0; k < n.ov_outputs.size() && k < vok_species_outputs.size(); ++k) {
     const vok_output_slot& slot = n.ov_outputs[k];
     if (!slot.on || slot.file_name.empty()) continue;
-    const std::string who = card_of_id(first_out_ov_card + static_cast<int>(k));
+    const std::string who = card_of_id(card_id::first_out_ov + static_cast<int>(k));
     const vok_species_output& names = vok_species_outputs[k];
     for (const auto& [part, map] : {std::pair{".mass", names.mass_map}, std::pair{".conc", names.conc_map}}) {
       if (!v.output.grid_maps) {
@@ -173,8 +171,8 @@ void add_nutrient_files(std::vector<planned_file>& files, const vok_container& n
       if (slots[k].mode == 1 && !slots[k].map_name.empty())
         add(files, {.who = card_of_id(first_id + static_cast<int>(k))}, slots[k].map_name, false);
   };
-  add_maps(n.ov_inputs, first_ov_init_card);
-  add_maps(n.st_inputs, first_st_init_card);
+  add_maps(n.ov_inputs, card_id::first_ov_init);
+  add_maps(n.st_inputs, card_id::first_st_init);
   const auto add_species = [&files](const auto& slots, int first_id) {
     for (std::size_t k = 0; k < slots.size(); ++k) {
       if (!slots[k].on || slots[k].file_name.empty()) continue;
@@ -182,8 +180,8 @@ void add_nutrient_files(std::vector<planned_file>& files, const vok_container& n
         add(files, {.who = card_of_id(first_id + static_cast<int>(k))}, slots[k].file_name + part, true);
     }
   };
-  add_species(n.st_outputs, first_out_st_card);
-  add_species(n.hyd_outputs, first_out_hyd_card);
+  add_species(n.st_outputs, card_id::first_out_st);
+  add_species(n.hyd_outputs, card_id::first_out_hyd);
 }
 
 std::vector<planned_file> planned_files(const output_view& v) {

@@ -1,7 +1,5 @@
 #include "run/project_file.h"
 
-#include "run/not_built.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
