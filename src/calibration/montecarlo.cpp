@@ -10,20 +10,6 @@
 #include "base/interrupt.h"
 #include "base/run_record.h"
 
-namespace {
-
-// Whether the rest of a line (after the first number) begins with a "#"
-// comment or holds nothing.
-bool only_comment_left(const std::string& rest) {
-  for (char c : rest) {
-    if (is_token_delimiter(c)) continue;
-    return c == '#';
-  }
-  return true;
-}
-
-}  // namespace
-
 montecarlo::montecarlo(int runs, const std::string& input_file, run_record_t& record)
     : run_info_(&record), runs_(runs) {
   montecarlo::read_mc_input(input_file);
@@ -57,7 +43,7 @@ void montecarlo::read_mc_input(const std::string& input_file) {
   int n = 0;
   const bool has_count = read_line(line, file) == 1;
   const std::string count_line = line;
-  if (!has_count || next_whole(line, n, token) != 1 || n < 1 || !only_comment_left(line)) {
+  if (!has_count || next_whole(line, n, token) != 1 || n < 1 || !nothing_after(line, true)) {
     output_printf("Error: the Monte Carlo input file must give the number of parameters (1 or more), alone, on line "
                   "4%s.\n  (File: %s, line 4)\n",
                   has_count ? (", not " + quoted_value(value_text(count_line))).c_str() : "", input_file.c_str());
@@ -90,13 +76,13 @@ void montecarlo::read_mc_input(const std::string& input_file) {
     }
     double& hi = max_value_[k];
     hi = min_value_[k];
-    if (!only_comment_left(line) && next_real(line, hi, token) != 1) {
+    if (!nothing_after(line, true) && next_real(line, hi, token) != 1) {
       output_printf("Error: the upper bound %s of parameter %d of the Monte Carlo input file %s.\n"
                     "  (File: %s, line %d)\n",
                     quoted_value(token).c_str(), i, number_fault(token, false).c_str(), input_file.c_str(), i + 4);
       return;
     }
-    if (!only_comment_left(line)) {
+    if (!nothing_after(line, true)) {
       output_printf("Error: the bounds of parameter %d of the Monte Carlo input file are followed by %s; the line "
                     "holds a lower bound and an upper bound, or one value that fixes the parameter.\n"
                     "  (File: %s, line %d)\n",

@@ -17,6 +17,8 @@ bool read_name_line(file_handle& file, const std::string& file_name, int line_no
     output_printf("Error: line %d of the %s holds the name of the %s and nothing more (a name with blanks stands in "
                   "double quotes); %s follows %s.\n",
                   line_no, file_kind, what, quoted_value(value_text(line)).c_str(), quoted_value(name).c_str());
-  output_printf("  (File: %s, line %d)\n", file_name.c_str(), line_no);
+  name_place(file_name, line_no);
   return false;
 }
+
+void name_place(const std::string& file, int line) { output_printf("  (File: %s, line %d)\n", file.c_str(), line); }

@@ -15,3 +15,7 @@ struct file_handle;
 // missing or empty or holds more after the name.
 bool read_name_line(file_handle& file, const std::string& file_name, int line_no, const char* file_kind,
                     const char* what, bool comments, std::string& name);
+
+// The place of a message about a line of a calibration input file, on a
+// line of its own: "  (File: sce.in, line 4)".
+void name_place(const std::string& file, int line);

@@ -43,8 +43,6 @@ class control_lines {
   int line_ = 0;
 };
 
-void name_place(const std::string& file, int line) { output_printf("  (File: %s, line %d)\n", file.c_str(), line); }
-
 // A value of the control file that is no number of its kind (`what` names
 // its line): the text, the file and its line. False.
 bool refuse_number(const number_scanner& scan, const std::string& file, int line, const std::string& what) {
@@ -53,9 +51,17 @@ bool refuse_number(const number_scanner& scan, const std::string& file, int line
   return false;
 }
 
-// What follows the values of a line, for the refusal of a line that holds
-// more than its values.
-std::string rest_of(const number_scanner& scan) { return quoted_value(value_text(scan.rest())); }
+// Text after the three numbers of parameter `i` (of `npar`), found where
+// `scan` stands on line `line`: a value split in two ("0 01" for "0.01"), or
+// one too many, would shift the bounds after it. False.
+bool refuse_after_parameter(const number_scanner& scan, int i, int npar, const std::string& file, int line) {
+  output_printf("Error: the control file holds %s after the three numbers of %s; each parameter takes an initial "
+                "value, a lower and an upper bound, and nothing follows them.\n",
+                scan.shown_rest().c_str(),
+                (i == npar ? format_text("its last parameter (%d)", i) : format_text("parameter %d", i)).c_str());
+  name_place(file, line);
+  return false;
+}
 
 }  // namespace
 
@@ -90,7 +96,7 @@ bool SCEIN(sce_data& sce, file_handle& control, const std::string& name) {
   if (!settings->at_end()) {
     output_printf("Error: the settings line holds more than its seven values (max_trials, kstop, pchange, ngs, seed, "
                   "user_sizes, npar): %s follows them.\n",
-                  rest_of(*settings).c_str());
+                  settings->shown_rest().c_str());
     name_place(name, sce.settings_line);
     return false;
   }
@@ -164,29 +170,14 @@ bool SCEIN(sce_data& sce, file_handle& control, const std::string& name) {
       name_place(name, line);
       return false;
     }
-    // A value split in two ("0 01" for "0.01"), or one too many, would
-    // shift the bounds after it.
-    if (!values->at_end()) {
-      output_printf("Error: the control file holds %s after the three numbers of %s; each parameter takes an initial "
-                    "value, a lower and an upper bound, and nothing follows them.\n",
-                    rest_of(*values).c_str(),
-                    (i == sce.npar ? format_text("its last parameter (%d)", i) : format_text("parameter %d", i)).c_str());
-      name_place(name, line);
-      return false;
-    }
+    if (!values->at_end()) return refuse_after_parameter(*values, i, sce.npar, name, line);
     if (sce.lower[k] >= sce.upper[k]) {
       output_printf("ERROR:  Lower bound is greater than upper bound for varialbe %d\n", i);
       name_place(name, line);
       return false;
     }
   }
-  if (number_scanner* after = in.next()) {
-    output_printf("Error: the control file holds %s after the three numbers of its last parameter (%d); each "
-                  "parameter takes an initial value, a lower and an upper bound, and nothing follows them.\n",
-                  quoted_value(value_text(after->rest())).c_str(), sce.npar);
-    name_place(name, in.line());
-    return false;
-  }
+  if (number_scanner* after = in.next()) return refuse_after_parameter(*after, sce.npar, sce.npar, name, in.line());
   close_file_handle(control);
   return true;
 }

@@ -79,7 +79,7 @@ bool read_row(const hotstart_kind& kind, const std::string& file, int number, co
   if (!scan.at_end())
     return refuse_line(kind, file, number,
                        format_text("%s holds more than its values: %s follows them; %s", quoted_value(line).c_str(),
-                                   quoted_value(value_text(scan.rest())).c_str(), line_layout(kind).c_str()));
+                                   scan.shown_rest().c_str(), line_layout(kind).c_str()));
   return true;
 }
 

@@ -276,13 +276,12 @@ bool block_line_ends(const point_item_stream& s, int block, int points, int cons
   return false;
 }
 
-// The timed blocks after the first date, walked at set-up on a copy of the
-// items without storing a value: a value that is not a number, a split one
+// The timed blocks after the first date, walked at set-up from where `s`
+// stands without storing a value: a value that is not a number, a split one
 // or a date that is not one is refused before the run starts, not when its
 // block comes. A file that ends early is left to the block's read, which
 // says so in its own words. False after a refusal.
-bool check_point_blocks(const chan_point_sources& ps) {
-  point_item_stream s = ps.items;
+bool walk_point_blocks(const chan_point_sources& ps, point_item_stream& s) {
   const int values = ps.num_chan_points * (1 + ps.num_constituents);
   int date[5] = {ps.next_year, ps.next_month, ps.next_day, ps.next_hour, ps.next_minute};
   for (int block = 1; block <= ps.num_point_blocks; ++block) {
@@ -298,6 +297,16 @@ bool check_point_blocks(const chan_point_sources& ps) {
     if (result != point_date_read) return result == point_end_of_file;
   }
   return true;
+}
+
+// walk_point_blocks on the items themselves, which are then put back where
+// the first block begins (no copy of a long file's words).
+bool check_point_blocks(chan_point_sources& ps) {
+  const std::size_t word = ps.items.word, offset = ps.items.offset;
+  const bool ok = walk_point_blocks(ps, ps.items);
+  ps.items.word = word;
+  ps.items.offset = offset;
+  return ok;
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ class number_scanner {
   bool next_double_or_none(double& value) { return next_double(value) || lacked(); }
   // What the line holds after the values read.
   std::string rest() const { return line_.substr(at_); }
+  // The same as a message shows it: without the separators around it, in
+  // double quotes (for a line that holds more than its values).
+  std::string shown_rest() const { return quoted_value(value_text(rest())); }
   // True when the line holds nothing more.
   bool at_end() const {
     for (std::size_t i = at_; i < line_.size(); ++i)

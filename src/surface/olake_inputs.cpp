@@ -54,7 +54,7 @@ bool read_lake_file(file_handle& file, int lake_count, std::vector<olake_data>& 
     if (!read || !scan.at_end()) {
       const std::string why = !scan.fault().empty() && !scan.lacked() ? scan.fault()
                               : scan.lacked() ? format_text("holds %d of these 3 values", count_tokens(line))
-                                              : "holds more: " + quoted_value(value_text(scan.rest())) +
+                                              : "holds more: " + scan.shown_rest() +
                                                     " follows its volume";
       stop_on_stderr(format_text("Error in the overland lake input data file %s, line %d: LAKE takes a lake number "
                                  "(a whole number), a water-surface elevation and a volume; it %s.\n",
