@@ -22,7 +22,7 @@ bool has_section(int ltype) { return (ltype & (ltype_structure | ltype_lake)) ==
 // A link a channel lake may have taken over by the end of the run that wrote
 // the file, which then leaves it out.
 bool may_be_overtaken(const channel_network& net, int link) {
-  return net.chan_lakes_on && (net.ltype[link] & (ltype_trapezoid | ltype_breakpoint | 16)) != 0;
+  return net.chan_lakes_on && lake_can_take_over(net.ltype[link]);
 }
 
 // The two files of a hot start: what a line holds after its node and link.

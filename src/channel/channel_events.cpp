@@ -113,7 +113,7 @@ double channel_volume(const channel_record& ch) {
   for (int j = 1; j <= ch.num_links; ++j) {
     const int t = ch.ltype[j];
     if (t & (ltype_structure | ltype_lake)) continue;
-    if ((t & (ltype_trapezoid | ltype_breakpoint | 16)) && (t & ltype_overtaken)) continue;
+    if (lake_can_take_over(t) && (t & ltype_overtaken)) continue;
     const int last = ch.chan_lakes_on ? std::min(ch.nx[j], ch.og_nx1[j]) : ch.nx[j];
     for (int i = 1; i <= last; ++i) val += ch.area[i][j] * ch.chan_dx[j];
   }

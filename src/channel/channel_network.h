@@ -26,6 +26,7 @@ inline constexpr int ltype_subsurface = 1;
 inline constexpr int ltype_erodible = 2;
 inline constexpr int ltype_trapezoid = 4;
 inline constexpr int ltype_breakpoint = 8;
+inline constexpr int ltype_compound = 16;  // trapezoid with a flood-plain slope above bankfull
 inline constexpr int ltype_lake = 32;
 inline constexpr int ltype_structure = 64;
 inline constexpr int ltype_overtaken = 128;  // a trapezoid or break-point link taken over by a channel lake
@@ -36,6 +37,12 @@ inline constexpr int ltype_overtaken = 128;  // a trapezoid or break-point link 
 constexpr bool is_routed_link(int ltype) {
   if ((ltype & (ltype_trapezoid | ltype_breakpoint)) == 0) return false;
   return (ltype & (ltype_lake | ltype_structure | ltype_overtaken)) == 0;
+}
+
+// True for a link a channel lake can take over (a trapezoid, break-point or
+// compound link); ltype_overtaken marks one it has.
+constexpr bool lake_can_take_over(int ltype) {
+  return (ltype & (ltype_trapezoid | ltype_breakpoint | ltype_compound)) != 0;
 }
 
 // Structure element kinds (struct_elem::type).

@@ -150,7 +150,7 @@ void write_chan_hotstart_pair(std::FILE* depth, std::FILE* discharge, const chan
     if (t & ltype_structure) continue;
     if (net.chan_lakes_on) {
       if (t & ltype_lake) continue;
-      if ((t & (ltype_trapezoid | ltype_breakpoint | 16)) && (t & ltype_overtaken)) continue;
+      if (lake_can_take_over(t) && (t & ltype_overtaken)) continue;
     }
     for (int i = 1; i <= net.nx[j]; ++i) {
       if (depth != nullptr) std::fprintf(depth, "%d %d %lf \n", i, j, st.yp[i][j]);

@@ -29,35 +29,54 @@ constexpr const char* first_line = "TORVA soil hot start";
 // saturates them where the run that wrote them held them as they were);
 // otherwise a store placed by restore_soil_hot_stores. `depth`: the
 // zone's depth, compared with the one this run's water table gives.
-// `fraction`: a water content placed with the stores. `marks`: a step of the
-// event's step counter (a whole number, 0 for none) up to `most`. `run_wide`:
-// one value of the run, the same on every row (a whole number up to `most`).
+// `marks`: a step of the event's step counter (a whole number, 0 for none)
+// up to `most`. `run_wide`: one value of the run, the same on every row (a
+// whole number up to `most`). `range`: what a value read may be.
+//
+// The ranges of the values that are not whole numbers: a water content lies
+// within 0 to 1; an infiltration (the event's, the pulse's, the zone's not
+// yet taken), a zone's depth or store, a wetting front's depth is 0 or more;
+// a store of the zone's upper or lower part holds at most the part's pore
+// space at the zone depth its row gives; what passed to the aquifer is part
+// of the event's infiltration its row gives.
+enum class value_range { any, content, not_negative, upper_store, lower_store, within_infiltration };
+
 struct field {
   const char* name;
   array1d<double> soil_record::*cells = nullptr;
   int layer = 0;
   bool contents = false;
   bool depth = false;
-  bool fraction = false;
   array1d<int> soil_record::*marks = nullptr;
   int soil_record::*run_wide = nullptr;
   int most = 0;
+  value_range range = value_range::any;
 };
 
-constexpr field theta_init{"theta_init", &soil_record::theta_init, 0, true};
-constexpr field cum_inf{"event_infiltration_m", &soil_record::cum_inf};
-constexpr field ga_passed{"passed_to_aquifer_m", &soil_record::ga_passed};
-constexpr field zone_depth{"zone_depth_cm", &soil_record::sm_depth, 0, false, true};
-constexpr field top_store{"zone_upper_store_cm", &soil_record::sm_top_store};
-constexpr field low_store{"zone_lower_store_cm", &soil_record::sm_low_store};
-constexpr field not_taken{"infiltration_not_in_zone_m", &soil_record::inf_since_et};
-constexpr field layer1{"theta_layer1", nullptr, 1, true};
-constexpr field layer2{"theta_layer2", nullptr, 2, true};
-constexpr field layer3{"theta_layer3", nullptr, 3, true};
-// The redistribution's wetted profile and the pulse it is in.
-constexpr field theta_wet{.name = "theta_wetted_profile", .cells = &soil_record::theta_wet, .fraction = true};
-constexpr field theta_top{.name = "theta_profile_top", .cells = &soil_record::theta_top, .fraction = true};
-constexpr field pulse_inf{"pulse_infiltration_m", &soil_record::pulse_inf};
+constexpr field theta_init{
+    .name = "theta_init", .cells = &soil_record::theta_init, .contents = true, .range = value_range::content};
+constexpr field cum_inf{
+    .name = "event_infiltration_m", .cells = &soil_record::cum_inf, .range = value_range::not_negative};
+constexpr field ga_passed{
+    .name = "passed_to_aquifer_m", .cells = &soil_record::ga_passed, .range = value_range::within_infiltration};
+constexpr field zone_depth{
+    .name = "zone_depth_cm", .cells = &soil_record::sm_depth, .depth = true, .range = value_range::not_negative};
+constexpr field top_store{
+    .name = "zone_upper_store_cm", .cells = &soil_record::sm_top_store, .range = value_range::upper_store};
+constexpr field low_store{
+    .name = "zone_lower_store_cm", .cells = &soil_record::sm_low_store, .range = value_range::lower_store};
+constexpr field not_taken{
+    .name = "infiltration_not_in_zone_m", .cells = &soil_record::inf_since_et, .range = value_range::not_negative};
+constexpr field layer1{.name = "theta_layer1", .layer = 1, .contents = true, .range = value_range::content};
+constexpr field layer2{.name = "theta_layer2", .layer = 2, .contents = true, .range = value_range::content};
+constexpr field layer3{.name = "theta_layer3", .layer = 3, .contents = true, .range = value_range::content};
+// The redistribution's wetted profile and the pulse it is in: water contents
+// placed with the stores.
+constexpr field theta_wet{
+    .name = "theta_wetted_profile", .cells = &soil_record::theta_wet, .range = value_range::content};
+constexpr field theta_top{.name = "theta_profile_top", .cells = &soil_record::theta_top, .range = value_range::content};
+constexpr field pulse_inf{
+    .name = "pulse_infiltration_m", .cells = &soil_record::pulse_inf, .range = value_range::not_negative};
 constexpr int most_steps = 2147483647;
 constexpr field ponding_step{.name = "ponding_step", .marks = &soil_record::iter_pond_1, .most = most_steps};
 constexpr field redistributed_step{.name = "redistributed_step", .marks = &soil_record::iter_n, .most = most_steps};
@@ -69,7 +88,8 @@ constexpr field event_step{.name = "event_step", .run_wide = &soil_record::event
 // The profile restarted from the zone once the table reached the ground.
 constexpr field zone_restarted{.name = "zone_restarted", .run_wide = &soil_record::redist_restart, .most = 1};
 // The layered wetting front's depth.
-constexpr field wetting_front{.name = "wetting_front_cm", .cells = &soil_record::wetdep};
+constexpr field wetting_front{
+    .name = "wetting_front_cm", .cells = &soil_record::wetdep, .range = value_range::not_negative};
 // Whether the water table's return to the surface is switched on.
 constexpr field exfiltrating{.name = "exfiltrating", .run_wide = &soil_record::exfil_on, .most = 1};
 
@@ -148,14 +168,6 @@ void write_value(std::FILE* out, const soil_record& s, const field& f, std::size
   }
   const double* value = value_at(s, f, k);
   std::fprintf(out, " %.17g", value ? *value : 0.0);
-}
-
-// What the field's values may be when `x` is not one of them, else empty.
-std::string range_fault(const field& f, double x) {
-  if (f.contents || f.fraction) return x < 0.0 || x > 1.0 ? "0 to 1" : "";
-  if (!whole_field(f) || (x == std::floor(x) && x >= 0.0 && x <= f.most)) return "";
-  if (f.most == 1) return "the whole numbers 0 and 1";
-  return f.most == most_steps ? "the whole numbers from 0" : format_text("the whole numbers 0 to %d", f.most);
 }
 
 std::string field_line(const soil_record& soil, bool aquifer) {
@@ -263,25 +275,6 @@ bool read_header(state_reader& r, bool aquifer) {
   return true;
 }
 
-// What a carried value may be: a water content lies within 0 to 1; an
-// infiltration (the event's, the pulse's, the zone's not yet taken), a
-// zone's depth or store, a wetting front's depth is 0 or more; a store of the zone's
-// upper or lower part holds at most the part's pore space at the zone depth
-// its row gives; what passed to the aquifer is part of the event's
-// infiltration its row gives.
-enum class value_range { any, content, not_negative, upper_store, lower_store, within_infiltration };
-
-value_range range_of(const field& f) {
-  if (f.contents) return value_range::content;
-  const std::string name = f.name;
-  if (name == top_store.name) return value_range::upper_store;
-  if (name == low_store.name) return value_range::lower_store;
-  if (name == ga_passed.name) return value_range::within_infiltration;
-  for (const field* g : {&cum_inf, &not_taken, &zone_depth, &pulse_inf, &wetting_front})
-    if (name == g->name) return value_range::not_negative;
-  return value_range::any;
-}
-
 // The row's value of the field named `name`, or NaN when the row has none.
 double row_value(const state_reader& r, const std::vector<double>& values, const char* name) {
   for (std::size_t j = 0; j < r.fields.size() && j < values.size(); ++j)
@@ -289,13 +282,20 @@ double row_value(const state_reader& r, const std::vector<double>& values, const
   return std::nan("");
 }
 
-// Why the value `j` of a cell's row lies outside its range, or empty.
-std::string out_of_range(const state_reader& r, int cell, const std::vector<double>& values, std::size_t j) {
+// Why the value `j` of a cell's row lies outside its field's range, or empty.
+std::string range_fault(const state_reader& r, int cell, const std::vector<double>& values, std::size_t j) {
   const double x = values[j];
   const field& f = r.fields[j];
-  const value_range range = range_of(f);
+  if (whole_field(f)) {
+    if (x == std::floor(x) && x >= 0.0 && x <= f.most) return {};
+    const std::string allowed = f.most == 1            ? std::string("the whole numbers 0 and 1")
+                                : f.most == most_steps ? std::string("the whole numbers from 0")
+                                                       : format_text("the whole numbers 0 to %d", f.most);
+    return format_text("the %s %g of cell %d lies outside %s.", f.name, x, cell, allowed.c_str());
+  }
+  const value_range range = f.range;
   if (range == value_range::content && (x < 0.0 || x > 1.0))
-    return format_text("the water content %g of cell %d lies outside 0 to 1.", x, cell);
+    return format_text("the %s %g of cell %d lies outside 0 to 1.", f.contents ? "water content" : f.name, x, cell);
   if (range != value_range::any && range != value_range::content && x < 0.0)
     return format_text("the %s %g of cell %d lies below 0.", f.name, x, cell);
   if (range == value_range::within_infiltration) {
@@ -356,14 +356,8 @@ bool read_row(state_reader& r, int cell, int count, std::vector<double>& values)
     return r.refuse(format_text("the node count %g of cell %d is not a whole number.", values[lead], cell));
   for (std::size_t j = 0; j < lead; ++j) {
     const field& f = r.fields[j];
-    const std::string range = range_fault(f, values[j]);
-    if (!range.empty())
-      return r.refuse(format_text("the %s %g of cell %d lies outside %s.", f.contents ? "water content" : f.name,
-                                  values[j], cell, range.c_str()));
-    if (!columns) {
-      const std::string why = out_of_range(r, cell, values, j);
-      if (!why.empty()) return r.refuse(why);
-    }
+    const std::string why = range_fault(r, cell, values, j);
+    if (!why.empty()) return r.refuse(why);
     // A value of the run is the same on every row.
     if (f.run_wide && cell > 1 && values[j] != r.first_row[j])
       return r.refuse(format_text("the %s %g of cell %d differs from the %g of cell 1: it is one value of the run.",

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int ltype_compound = 16;     // trapezoid with a flood-plain slope above bankfull
 constexpr double wet = 1e-16;          // m: a water depth above this counts
 constexpr double wet_bed = 1e-6;       // m: depth that loses through a bed above the table
 constexpr double thin_aquifer = 0.01;  // m: least saturated thickness that feeds a stream
@@ -34,7 +33,7 @@ bool piece_qualifies(const channel_network& net, int link, int node, bool lakes)
   if (!net.holds_link(link) || node < 1 || node >= static_cast<int>(net.bel.rows())) return false;
   const int type = net.ltype[link];
   if (type & (ltype_structure | ltype_lake)) return false;
-  if ((type & ltype_overtaken) && (type & (ltype_trapezoid | ltype_breakpoint | ltype_compound))) return false;
+  if ((type & ltype_overtaken) && lake_can_take_over(type)) return false;
   return !(lakes && node > net.nx[link]);
 }
 
