@@ -96,6 +96,17 @@ std::string card_given_at(const project_cards& project, std::string_view keyword
          quoted_value(text) + ")\n";
 }
 
+std::string card_range_refusal(const project_cards& project, std::string_view keyword, const std::string& value) {
+  const card_row* row = find_card_keyword(keyword);
+  const std::string allowed = row != nullptr ? range_text(row->range) : std::string("-");
+  const std::string card = "  card " + upper_keyword(keyword);
+  const std::string at = card_given_at(project, keyword);
+  if (at.empty())
+    return card + " is not given in the project file " + project.project_file_shown + ", which leaves it " + value +
+           "; give it a value " + allowed + ".\n";
+  return card + " is " + value + "; it must be " + allowed + ".\n" + at;
+}
+
 const card_row* find_card_row(int id) {
   for (const card_row& row : card_table())
     if (row.id == id) return &row;

@@ -211,6 +211,11 @@ bool card_value_allowed(std::string_view keyword, double value);
 // refuses its value: "  (project file run.prj, line 12: \"TIMESTEP -5\")\n";
 // empty when the card was not given.
 std::string card_given_at(const project_cards& project, std::string_view keyword);
+// The refusal of a card's value by the range of its row, with its place:
+// "  card ROWS is 0; it must be >= 1.\n  (project file run.prj, line 7:
+// \"ROWS 0\")\n"; for a card not given, "  card ROWS is not given in the
+// project file run.prj, which leaves it 0; give it a value >= 1.\n".
+std::string card_range_refusal(const project_cards& project, std::string_view keyword, const std::string& value);
 
 // The first token of `line` in lower case (the keyword as written); the line is left as it is.
 std::string card_keyword(const std::string& line);

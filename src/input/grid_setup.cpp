@@ -24,21 +24,25 @@ void stop_run(const std::string& file_name = {}) {
   report_error(error_record);
 }
 
-bool grid_is_usable(const grid_record& grid, const std::string& mask_name) {
+bool grid_is_usable(const grid_record& grid, const project_cards& cards, const std::string& mask_name) {
   if (card_value_allowed("rows", grid.rows) && card_value_allowed("cols", grid.cols)) return true;
-  std::printf("\nThe project file gives a grid of %d rows and %d columns (cards ROWS and COLS);\n"
-              "the watershed mask %s needs at least one of each.  TORVA terminating.\n\n",
-              grid.rows, grid.cols, mask_name.c_str());
+  std::string text = format_text("\nThe project file gives a grid of %d rows and %d columns (cards ROWS and COLS);\n"
+                                 "the watershed mask %s needs at least one of each.  TORVA terminating.\n",
+                                 grid.rows, grid.cols, mask_name.c_str());
+  for (const auto& [keyword, value] : {std::pair{"rows", grid.rows}, std::pair{"cols", grid.cols}})
+    if (!card_value_allowed(keyword, value)) text += card_range_refusal(cards, keyword, std::to_string(value));
+  std::printf("%s\n", text.c_str());
   stop_run(mask_name);
   return false;
 }
 
 // The grid-size check of the mask header against the card gridsize.
-bool cell_size_agrees(const grid_record& grid, notice_target notices, const std::string& mask_name, double dx) {
+bool cell_size_agrees(const grid_record& grid, const project_cards& cards, notice_target notices,
+                      const std::string& mask_name, double dx) {
   if (!card_value_allowed("gridsize", dx)) {
     std::printf("\nThe grid size specified in the project file: %7.4f m is not a cell size (above 0 m).\n"
-                "Give the GRIDSIZE card the cell size of the WATERSHED_MASK map %s.\nTORVA terminating.\n\n",
-                dx, mask_name.c_str());
+                "Give the GRIDSIZE card the cell size of the WATERSHED_MASK map %s.\nTORVA terminating.\n%s\n",
+                dx, mask_name.c_str(), card_range_refusal(cards, "gridsize", format_text("%g", dx)).c_str());
     stop_run(mask_name);
     return false;
   }
@@ -57,7 +61,9 @@ bool cell_size_agrees(const grid_record& grid, notice_target notices, const std:
     return true;
   }
   console_notice(notices, "from the WATERSHED_MASK header.  Check your data to make sure they agree.\n");
-  console_notice(notices, "TORVA terminating.\n\n");
+  console_notice(notices, "TORVA terminating.\n");
+  const std::string at = card_given_at(cards, "gridsize");
+  console_notice(notices, "%s\n", at.c_str());
   stop_run(mask_name);
   return false;
 }
@@ -140,14 +146,17 @@ std::string mask_map_text(const grid_record& grid) {
   return text;
 }
 
-bool reserve_grid(grid_record& grid, int rows, int cols, file_handle& mask_file, const std::string& mask_name) {
+bool reserve_grid(grid_record& grid, const project_cards& cards, int rows, int cols, file_handle& mask_file,
+                  const std::string& mask_name) {
   grid.rows = rows;
   grid.cols = cols;
-  if (!grid_is_usable(grid, mask_name)) return false;
+  if (!grid_is_usable(grid, cards, mask_name)) return false;
   // The mask's header must agree with ROWS and COLS, and its file hold that
   // many values, before a grid of that size is reserved.
   if (!check_grid_map_size(mask_file, mask_name, rows, cols)) {
     close_file_handle(mask_file);
+    // Where the grid's size was given.
+    print_message(summary_log, card_given_at(cards, "rows") + card_given_at(cards, "cols"));
     return false;
   }
   alloc_2d_int(grid.mask, rows + 1, cols + 1, "mask");
@@ -157,12 +166,12 @@ bool reserve_grid(grid_record& grid, int rows, int cols, file_handle& mask_file,
   return false;
 }
 
-void read_watershed_mask(grid_record& grid, notice_target notices, file_handle& mask_file, const std::string& mask_name,
-                         double gridsize) {
+void read_watershed_mask(grid_record& grid, const project_cards& cards, notice_target notices, file_handle& mask_file,
+                         const std::string& mask_name, double gridsize) {
   setup_notice(notices, "reading watershed mask from file: %s\n", mask_name.c_str());
   const bool read = read_grid_mask(grid, grid.map_header, mask_file, mask_name, grid.mask);
   close_file_handle(mask_file);
-  if (!read || !cell_size_agrees(grid, notices, mask_name, gridsize)) return;
+  if (!read || !cell_size_agrees(grid, cards, notices, mask_name, gridsize)) return;
 
   grid.num_cells = number_mask_cells(grid.mask, grid.rows, grid.cols);
   if (grid.num_cells == 0) {

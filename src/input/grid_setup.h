@@ -21,19 +21,22 @@
 
 struct file_handle;
 struct grid_record;
+struct project_cards;
 
 // Sizes the grid by the cards ROWS and COLS (grid.rows, grid.cols), checks the
 // header of the open mask file against it, and reserves the mask and the
 // scratch grid. False, with the run stopped, when the grid has no row or
 // column (naming the mask `mask_name`), the header disagrees (the mask file is
 // closed) or the grids cannot be had.
-bool reserve_grid(grid_record& grid, int rows, int cols, file_handle& mask_file, const std::string& mask_name);
+// The refusals name the cards' lines in the project file (`cards`).
+bool reserve_grid(grid_record& grid, const project_cards& cards, int rows, int cols, file_handle& mask_file,
+                  const std::string& mask_name);
 
 // Reads the open mask file (closing it) into grid.mask, checks the cell size
 // `gridsize` (card GRIDSIZE) against its header and numbers the cells; sets
 // the cell count, the watershed area and this process's share of the grid.
-void read_watershed_mask(grid_record& grid, notice_target notices, file_handle& mask_file, const std::string& mask_name,
-                         double gridsize);
+void read_watershed_mask(grid_record& grid, const project_cards& cards, notice_target notices, file_handle& mask_file,
+                         const std::string& mask_name, double gridsize);
 
 // The outlet the cards name: its row and column, and whether it may lie
 // outside the watershed (explicit channel routing has its own outlets).

@@ -41,8 +41,9 @@ void write_mask_map(model_state& ms) {
 }  // namespace
 
 void build_grid(model_state& ms) {
-  if (!reserve_grid(ms, ms.general.rows, ms.general.cols, ms.watershed_mask_file, ms.project.watershed_mask)) return;
-  read_watershed_mask(ms, ms, ms.watershed_mask_file, ms.project.watershed_mask, ms.gridsize);
+  if (!reserve_grid(ms, ms.project, ms.general.rows, ms.general.cols, ms.watershed_mask_file, ms.project.watershed_mask))
+    return;
+  read_watershed_mask(ms, ms.project, ms, ms.watershed_mask_file, ms.project.watershed_mask, ms.gridsize);
   if (stopped()) return;
 
   const int n = ms.num_cells;

@@ -14,8 +14,9 @@ TEST_P(GridE2E, Case) { check_case(GetParam()); }
 
 const std::string mask_notice = "reading watershed mask from file: mask.map\n";
 const std::string elevation_notice = "reading elevation map from file: elev.map\n";
+// Then the line of the GRIDSIZE card.
 const std::string cell_size_tail =
-    "from the WATERSHED_MASK header.  Check your data to make sure they agree.\nTORVA terminating.\n\n";
+    "from the WATERSHED_MASK header.  Check your data to make sure they agree.\nTORVA terminating.\n";
 const std::string outlet_lines =
     "\nThe outlet row and column you specified in the project file are not\n"
     "inside the watershed mask.  Check the outlet row and column again, and\n"
@@ -40,7 +41,7 @@ const e2e_case grid_cases[] = {
      .exit_status = 1,
      .stdout_has = {"\nThe grid size specified in the project file: 30.0000 m differs from\n"
                     "the north-south dimension of the raster grid cells 100.0000 m as calculated\n" +
-                    cell_size_tail},
+                    cell_size_tail + "  (project file cell_size.prj, line 6: \"GRIDSIZE            30.0\")\n\n"},
      .stdout_lacks = {"number of grid cells", "reading elevation map", "Running...."},
      .files_absent = {"maskmap"}},
     {.name = "east_west_cell_size_differs",
@@ -49,7 +50,7 @@ const e2e_case grid_cases[] = {
      .exit_status = 1,
      .stdout_has = {"\nThe grid size specified in the project file: 100.0000 m differs from\n"
                     "the east-west dimension of the raster grid cells 200.0000 m as calculated\n" +
-                    cell_size_tail},
+                    cell_size_tail + "  (project file wide.prj, line 6: \"GRIDSIZE            100.0\")\n\n"},
      .stdout_lacks = {"north-south", "reading elevation map"},
      .files_absent = {"maskmap"}},
     {.name = "zero_cell_size_is_refused",

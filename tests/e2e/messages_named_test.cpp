@@ -170,7 +170,8 @@ const e2e_case map_row_cases[] = {
 INSTANTIATE_TEST_SUITE_P(IntegerMapRows, MessagesNamedE2E, ::testing::ValuesIn(map_row_cases), name_of);
 
 // ---- Project-file values out of range name their line
-// (minimal_project/minimal.prj; groundwater/richards.prj: AQUIFER_DELTA_Z
+// (minimal_project/minimal.prj: GRIDSIZE, ROWS and COLS on lines 6 to 8;
+// groundwater/richards.prj: AQUIFER_DELTA_Z
 // on line 28; channel_runs/trap.prj) ----
 
 const e2e_case card_line_cases[] = {
@@ -213,6 +214,29 @@ const e2e_case card_line_cases[] = {
             {"Error in the project file trap.prj: card K_RIVER gives -0.36, the river-bed value of the channel links "
              "without their own (link 1 node 1 is the first to take it); it must be 0 or above for the stream "
              "seepage.\n  (project file trap.prj, line 28: \"K_RIVER -0.36\")\n"}),
+    // The grid's size against the watershed mask: each card out of its range,
+    // or left out, named with its line, the text found and what is allowed;
+    // a size the mask's header does not share names the lines of both cards.
+    refused("rows_zero", "minimal_project", "minimal.prj", {{"minimal.prj", {{"ROWS                3", "ROWS 0"}}}},
+            {"the watershed mask mask.map needs at least one of each.  TORVA terminating.\n"
+             "  card ROWS is 0; it must be >= 1.\n  (project file minimal.prj, line 7: \"ROWS 0\")\n"}),
+    refused("cols_negative", "minimal_project", "minimal.prj", {{"minimal.prj", {{"COLS                3", "COLS -2"}}}},
+            {"  card COLS is -2; it must be >= 1.\n  (project file minimal.prj, line 8: \"COLS -2\")\n"}),
+    refused("rows_left_out", "minimal_project", "minimal.prj", {{"minimal.prj", {{"ROWS                3\n", ""}}}},
+            {"  card ROWS is not given in the project file minimal.prj, which leaves it 0; give it a value >= 1.\n"}),
+    refused("gridsize_zero", "minimal_project", "minimal.prj",
+            {{"minimal.prj", {{"GRIDSIZE            100.0", "GRIDSIZE 0"}}}},
+            {"is not a cell size (above 0 m).\nGive the GRIDSIZE card the cell size of the WATERSHED_MASK map "
+             "mask.map.\nTORVA terminating.\n  card GRIDSIZE is 0; it must be > 0.\n"
+             "  (project file minimal.prj, line 6: \"GRIDSIZE 0\")\n"}),
+    refused("gridsize_not_the_masks", "minimal_project", "minimal.prj",
+            {{"minimal.prj", {{"GRIDSIZE            100.0", "GRIDSIZE 50"}}}},
+            {"from the WATERSHED_MASK header.  Check your data to make sure they agree.\nTORVA terminating.\n"
+             "  (project file minimal.prj, line 6: \"GRIDSIZE 50\")\n"}),
+    refused("rows_not_the_masks", "minimal_project", "minimal.prj", {{"minimal.prj", {{"ROWS                3", "ROWS 4"}}}},
+            {"  The map header gives 3 rows and 3 columns; the grid has 4 rows and 3 columns.\n"
+             "  (project file minimal.prj, line 7: \"ROWS 4\")\n"
+             "  (project file minimal.prj, line 8: \"COLS                3\")\n"}),
     // Refused before its file is read: the file named does not exist.
     {.name = "inset_stream_inflow_before_its_file",
      .fixture = "minimal_project",
