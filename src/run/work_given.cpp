@@ -10,6 +10,7 @@
 #include "base/clock.h"
 #include "base/error_record.h"
 #include "base/text_format.h"
+#include "input/card_catalogue.h"
 #include "input/run_carryover.h"
 #include "input/time_series.h"
 #include "run/model_state.h"
@@ -78,11 +79,13 @@ bool check_groundwater_step(const model_state& ms, double end) {
   if (!ms.gw_simulation) return true;
   const double run_s = (end - ms.base_time) * seconds_per_day;
   if (!(ms.gw_timestep > run_s + ms.time_tolerance * seconds_per_day)) return true;
+  // Seconds in whole numbers: "2000000 s", not "2e+06 s".
   refuse_with_message(
-      format_text("\nError: card GW_TIMESTEP gives %g s, longer than the whole run (%g s, from %s to %s): a "
+      format_text("\nError: card GW_TIMESTEP gives %.0f s, longer than the whole run (%.0f s, from %s to %s): a "
                   "groundwater step longer than the run it steps through is not one the run can take.\n  Give at "
-                  "most %g s.  Correct the card in the project file.\n",
-                  ms.gw_timestep, run_s, date_text(ms.base_time).c_str(), end_named(ms, end).c_str(), run_s));
+                  "most %.0f s.  Correct the card in the project file.\n",
+                  ms.gw_timestep, run_s, date_text(ms.base_time).c_str(), end_named(ms, end).c_str(), run_s) +
+      card_given_at(ms.project, "gw_timestep"));
   return false;
 }
 

@@ -6,8 +6,9 @@
 // a 1 x 5 channel over an aquifer with a pumping well (channel_aquifer.prj:
 // half an hour of 30 mm/h on Green-Ampt soil of 0.5 cm/h, whose runoff is
 // complete after 3592 of its 7200 minutes), rain files whose events start
-// after the weather data end, and a time series that ends ten minutes into
-// the run.
+// after the weather data end, a time series that ends ten minutes into the
+// run, and for the long-term fixture a pit in the centre cell, sealed ground
+// and saturated air (pit_elev.map, sealed_ksat.map, saturated_weather.txt).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -84,6 +85,25 @@ const end_case end_cases[] = {
                      ": the flow after the last event fell below EVENT_MIN_Q 0.1 m3/s (its peak, 0 m3/s, never "
                      "reached it)\n"},
       .file_has = in_summary("summary.txt", "ended at 2000/06/02 11:01, 13 hours before " + weather_end)}},
+    // The long-term end with water held on the surface: the last event's
+    // rain gathers in a pit of sealed ground under saturated air, where it
+    // no longer drains or evaporates; the event ends on it, 4 hours before
+    // the weather data end.
+    {{.name = "surface_no_longer_drains",
+      .fixture = "long_term",
+      .args = {"long_term.prj"},
+      .stdout_has = {"water left on the surface no longer drains; ending the last event.\n",
+                     "The run ended at 2000/06/02 20:00, 4 hours before " + weather_end +
+                         ": the flow after the last event fell below EVENT_MIN_Q 0.1 m3/s and the water left on the "
+                         "surface no longer drains\n"},
+      .file_has = in_summary("summary.txt", "ended at 2000/06/02 20:00, 4 hours before " + weather_end +
+                                                ": the flow after the last event fell below EVENT_MIN_Q 0.1 m3/s "
+                                                "and the water left on the surface no longer drains\n"),
+      .edits = {{"long_term.prj",
+                 {{"ELEVATION           elev.map", "ELEVATION pit_elev.map"},
+                  {"CONDUCTIVITY        ksat.map", "CONDUCTIVITY sealed_ksat.map"},
+                  {"HMET_ZUB            weather.txt", "HMET_ZUB saturated_weather.txt"}}}}},
+     {"pit_elev.map", "sealed_ksat.map", "saturated_weather.txt"}},
     // The weather data end with an event of the rain file still to come:
     // said at set-up and at the end.
     {{.name = "weather_data_end_with_an_event_not_run",
@@ -222,6 +242,21 @@ const end_case end_cases[] = {
                      "than the run it steps through is not one the run can take.\n  Give at most 3600 s."},
       .stdout_lacks = not_run,
       .edits = {{"base.prj", {{"GW_TIMESTEP 60", "GW_TIMESTEP 7200"}}}}}},
+    // In a long-term run the run given is its weather data: twelve days.
+    {{.name = "groundwater_step_beyond_the_weather_data_is_refused",
+      .fixture = "subsurface_seams/long_term/redist_fixed_head",
+      .args = {"run.prj"},
+      .exit_status = 1,
+      .stdout_has = {"\nError: card GW_TIMESTEP gives 2000000 s, longer than the whole run (1036800 s, from "
+                     "2000/06/01 00:00 to the end of the weather data of weather.txt (2000/06/13 00:00)): a "
+                     "groundwater step longer than the run it steps through is not one the run can take.\n  Give at "
+                     "most 1036800 s.  Correct the card in the project file.\n  (project file run.prj, line 34: "
+                     "\"GW_TIMESTEP 2000000\")\n",
+                     "The run ended during set-up (work given beyond the run's end), before its first time step: "
+                     "stopped by the error above\n"},
+      .stdout_lacks = not_run,
+      .file_has = {{"summary.txt", "Error: card GW_TIMESTEP gives 2000000 s, longer than the whole run"}},
+      .edits = {{"run.prj", {{"GW_TIMESTEP         900", "GW_TIMESTEP 2000000"}}}}}},
     {{.name = "groundwater_step_of_the_whole_run_runs",
       .fixture = "groundwater",
       .args = {"base.prj"},
