@@ -27,7 +27,8 @@ double calib_trial(project_run run, const std::string& list_file, const std::str
 
   calib_output record;
   run(project_file, &record, carry);
-  // A run cut short by a signal is not scored: the trial is not booked.
-  if (obs == nullptr || interrupt_signal() != 0) return obs_invalid_score;
+  // A run cut short by a signal is not scored: the trial is not booked;
+  // nor is a run whose set-up refused its files, which ran nothing.
+  if (obs == nullptr || interrupt_signal() != 0 || carry.files_collided) return obs_invalid_score;
   return score_run(*obs, record.peaks, record.volumes, run_record.msg_process, n, p);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/calib_files.h"
 #include "calibration/calib_output.h"
 #include "calibration/sce_data.h"
 #include "base/file_handle.h"
@@ -65,6 +66,9 @@ class montecarlo {
   bool run_mc_trials();
   void log_mc_run(double cost);
   void report_mc_best();
+  // The input file, the files it names and the outputs of the trials, for
+  // the trials' check of the files of the run.
+  std::vector<mode_file> mode_files() const;
 
   // For the tests.
   int parameter_count() const { return npar_; }

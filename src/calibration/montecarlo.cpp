@@ -123,6 +123,12 @@ bool montecarlo::run_mc_trials() {
     const double x = objective_ != nullptr ? objective_(list_file_, project_file_, current_.data(), obs_.get(), npar_)
                                            : obs_invalid_score;
     if (trial_interrupted(obs_.get())) break;
+    // A trial whose set-up refused the files of the run ran nothing: no
+    // further trial runs and nothing more is written.
+    if (carryover().files_collided) {
+      report_refused_calibration("Monte Carlo calibration", booked);
+      return false;
+    }
     ++booked;
     log_mc_run(x);
     if (std::isfinite(x) && std::fabs(x) < obs_invalid_score) ++valid;
@@ -149,11 +155,9 @@ bool montecarlo::run_mc_trials() {
 void montecarlo::log_mc_run(double cost) {
   if (!is_master_) return;
   if (!log_file_.is_open()) {
-    char name[64];
-    std::snprintf(name, sizeof name, "log_file_p%d.log", process_id_);
     // Opened for appending, which keeps the runs of earlier invocations; a
     // new (empty) file gets the header.
-    if (!open_file_handle(log_file_, name, "a")) return;
+    if (!open_file_handle(log_file_, process_file_name(mc_log_pattern, process_id_), "a")) return;
     std::fseek(log_file_.stream, 0, SEEK_END);
     if (std::ftell(log_file_.stream) == 0) std::fprintf(log_file_.stream, "Cost  \t\n");
   }
@@ -170,7 +174,7 @@ void montecarlo::report_mc_best() {
   for (int i = 1; i <= npar_; ++i) output_printf("%lf ", best_[static_cast<std::size_t>(i)]);
   output_printf("\n");
   file_handle best;
-  if (!open_file_handle(best, "best.out", "w")) {
+  if (!open_file_handle(best, mc_best_name, "w")) {
     output_printf("Warning: Unable to open the best.out file. Only printing results to stdout.\n");
     return;
   }
@@ -180,10 +184,25 @@ void montecarlo::report_mc_best() {
   close_file_handle(best);
 }
 
+std::vector<mode_file> montecarlo::mode_files() const {
+  return calibration_mode_files({.mode = "Monte Carlo",
+                                 .input_kind = "input file",
+                                 .input = input_file_,
+                                 .list = list_file_,
+                                 .obs = obs_file_,
+                                 .written = {{"best point", mc_best_name},
+                                             {"log", process_file_name(mc_log_pattern, process_id_)},
+                                             {"results", results_all_name}}});
+}
+
 int run_monte_carlo(run_record_t& record, int runs, const std::string& input_file, sce_trial_objective objective) {
   const int groups = record.group_count > 0 ? record.group_count : 1;
   montecarlo mc(runs / groups, input_file, record);
   mc.set_objective(objective);
+  // The trials set the calibration's files against the project's.
+  run_carryover carry;
+  const carryover_scope installed(carry);
+  carry.mode_files = mc.mode_files();
   if (!mc.run_mc_trials()) return 1;
   mc.report_mc_best();
   return 0;

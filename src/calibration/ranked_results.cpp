@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "calibration/calib_files.h"
 #include "calibration/obs_data.h"
 #include "base/file_handle.h"
 
@@ -73,7 +74,7 @@ void finish_results(obs_data* obs, int process_number, int process_id, int parti
   if (obs == nullptr) return;
   if (partition_rank == 0) {
     merge_results(obs->lists, process_id, 0, spare, group_count, runs, runs_per_group);
-    if (process_number == 0) write_results_all(obs->lists, 6, "results_all.out");
+    if (process_number == 0) write_results_all(obs->lists, 6, results_all_name);
   }
   clear_result_lists(obs->lists);
 }

@@ -264,9 +264,26 @@ void sce_open(sce_data& sce, const std::string& control_file, const std::string&
     sce.setup_ok = sce_check_params(sce) == -1 ? 0 : 1;
   }
   sce.output_open = 1;
-  if (!open_file_handle(sce.output_file, output_name, "w")) {
-    output_printf("Can't open output file %s\n", output_name.c_str());
-    sce.setup_ok = 0;
-  }
+  const bool prefixed = prefix_files;
+  prefix_files = false;
+  sce.output_path = planned_file_name(output_name, true);
+  prefix_files = prefixed;
   close_file_handle(control);
+}
+
+std::FILE* sce_output_stream(sce_data& sce) {
+  if (sce.output_open != 1 || sce.refused) return nullptr;
+  if (sce.output_file.is_open()) return sce.output_file.stream;
+  // The place was fixed before the first trial: the trials' prefix is not its.
+  const bool prefixed = prefix_files;
+  prefix_files = false;
+  const bool opened = open_file_handle(sce.output_file, sce.output_path, "w");
+  prefix_files = prefixed;
+  if (!opened) {
+    output_printf("Can't open output file %s\n", sce.output_path.c_str());
+    sce.output_open = 0;
+    return nullptr;
+  }
+  std::fprintf(sce.output_file.stream, "ENTER THE SHUFFLED COMPLEX EVOLUTION GLOBAL SEARCH\n");
+  return sce.output_file.stream;
 }

@@ -31,7 +31,8 @@ struct sce_data {
   std::string control_name;
   int settings_line = 0, sizes_line = 0;
   int output_open = 0;      // the search writes its progress only when 1
-  file_handle output_file;  // "sce_output.out"
+  file_handle output_file;  // "sce_output.out", opened by its first line (sce_output_stream)
+  std::string output_path;  // where it goes, placed before the first trial
   int file_mode = 1;        // 1: trial objective (always, with a control file); 0: plain objective
   int setup_ok = 0;
   sce_plain_objective plain_objective = nullptr;
@@ -59,5 +60,6 @@ struct sce_data {
   int rng_state = 0;
   int valid_trials = 0;  // evaluations that gave a score (not the invalid 999999.99)
   int booked_trials = 0; // evaluations booked (scored and written to the results file)
-  int stopped = 0;       // the search stopped early: a signal, or its console lost
+  int stopped = 0;       // the search stopped early: a signal, its console lost, or a trial's files refused
+  int refused = 0;       // a trial's set-up refused the files of the run: the search writes nothing more
 };

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "calibration/calib_files.h"
 #include "calibration/calibration_drivers.h"
 #include "calibration/obs_data.h"
 #include "calibration/sce_control.h"
@@ -17,7 +18,7 @@ bool sce_read_observations(sce_data& sce, obs_data& obs) {
 
 void write_best(const sce_data& sce, int runs) {
   file_handle best;
-  const bool open = open_file_handle(best, "sce_best.out", "w");
+  const bool open = open_file_handle(best, sce_best_name, "w");
   output_printf("The best results of the SCE calibration after %d runs:\n", runs);
   if (open) std::fprintf(best.stream, "The best results of the SCE calibration %d runs:\n", runs);
   for (int i = 1; i <= sce.npar; ++i) {
@@ -33,8 +34,20 @@ void write_best(const sce_data& sce, int runs) {
 int run_sce(run_record_t&, const std::string& control_file, sce_trial_objective objective) {
   sce_data sce;
   obs_data obs;
-  // The search's own files keep their plain names: no trial has run yet.
-  sce_open(sce, control_file, "sce_output.out");
+  // The search's output keeps its plain name: no trial has run yet.
+  sce_open(sce, control_file, sce_output_name);
+  // The trials set the calibration's files against the project's.
+  run_carryover carry;
+  const carryover_scope installed(carry);
+  carry.mode_files = calibration_mode_files({.mode = "SCE",
+                                             .input_kind = "control file",
+                                             .input = control_file,
+                                             .list = sce.list_file,
+                                             .obs = sce.obs_file,
+                                             .written = {{"output", sce_output_name, sce.output_path},
+                                                         {"best point", sce_best_name},
+                                                         {"log", sce_log_name},
+                                                         {"results", results_all_name}}});
   if (sce.setup_ok && !sce_read_observations(sce, obs)) {
     output_printf("Error: unable to open the observation file for reading or problem while reading it.\n"
                   "Attempted to read file: %s\n",
@@ -44,6 +57,10 @@ int run_sce(run_record_t&, const std::string& control_file, sce_trial_objective 
   sce.trial_objective = objective;
   sce_shared_random shared;
   const int runs = SCEUA(sce, shared);
+  if (sce.refused) {
+    report_refused_calibration("SCE calibration", sce.booked_trials);
+    return 1;
+  }
   if (sce.stopped) {
     report_stopped_calibration("SCE calibration", sce.booked_trials);
     return 1;

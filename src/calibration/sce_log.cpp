@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "calibration/calib_files.h"
 #include "base/run_record.h"
 
 namespace {
@@ -24,8 +25,8 @@ void sce_log_point(sce_data& sce, int& counter, double cost, const std::vector<d
 int sce_log_population(sce_data& sce, int npt, const std::vector<double>& costs, double& minimum,
                        const std::vector<std::vector<double>>& x, int& counter) {
   for (int i = 1; i <= npt; ++i) minimum = std::min(minimum, costs[static_cast<std::size_t>(i)]);
-  if (!sce.log_file.is_open() && !sce.log_failed) {
-    if (!open_file_handle(sce.log_file, "sce_log_file.txt", "w")) {
+  if (!sce.log_file.is_open() && !sce.log_failed && !sce.refused) {
+    if (!open_file_handle(sce.log_file, sce_log_name, "w")) {
       output_printf("Error: unable to open the log file.\n");
       sce.log_failed = 1;
     } else {

@@ -5,9 +5,11 @@
 #include <cstdio>
 
 #include "calibration/obs_data.h"
+#include "calibration/sce_control.h"
 #include "calibration/ranked_results.h"
 #include "calibration/sce_log.h"
 #include "calibration/sce_sort.h"
+#include "input/run_carryover.h"
 #include "base/interrupt.h"
 #include "base/run_record.h"
 
@@ -26,7 +28,7 @@ bool inside(const sce_data& sce, int j, double v) { return v >= sce.lower[at(j)]
 void write_loop_lines(sce_search& s, int loop, int complexes, double best_value, double worst_value, int npt,
                       const points_t& population, const std::vector<double>& values) {
   sce_data& sce = s.sce;
-  std::FILE* f = sce.output_file.stream;
+  std::FILE* f = sce_output_stream(sce);
   if (f == nullptr) return;
   std::fprintf(f, "%5d %5d   %5d %10.3lf %10.3lf %10.3lf\n", loop, s.counter, complexes, best_value, worst_value,
                s.range_measure);
@@ -63,8 +65,8 @@ double evaluate_and_log(sce_search& s, const std::vector<double>& x) {
 
 // The search's output says that it stopped early, and after how many trials.
 void write_stop_line(sce_data& sce) {
-  if (sce.output_open != 1 || !sce.output_file.is_open()) return;
-  std::FILE* f = sce.output_file.stream;
+  std::FILE* f = sce_output_stream(sce);
+  if (f == nullptr) return;
   if (interrupt_signal() != 0)
     std::fprintf(f, " *** OPTIMIZATION INTERRUPTED BY SIGNAL %d AFTER %d BOOKED TRIALS ***\n", interrupt_signal(),
                  sce.booked_trials);
@@ -91,6 +93,13 @@ double sce_evaluate(sce_search& s, const std::vector<double>& x) {
       v = sce.trial_objective(sce.list_file, sce.project_file, x.data(), sce.obs, sce.npar);
     if (trial_interrupted(sce.obs)) {
       sce.stopped = 1;
+      return 999999.99;
+    }
+    // A trial whose set-up refused the files of the run ran nothing: the
+    // search stops before it writes anything more.
+    if (carryover().files_collided) {
+      sce.stopped = 1;
+      sce.refused = 1;
       return 999999.99;
     }
     finish_results(sce.obs, run_record.msg_process, run_record.process_id, run_record.partition_rank,
@@ -262,8 +271,6 @@ int SCEUA(sce_data& sce, sce_shared_random& shared) {
   sce.rng_state = -std::abs(sce.seed);
   int complexes = sce.ngs;
   int npt = sce.ngs * sce.npg;
-  if (sce.output_open == 1 && sce.output_file.is_open())
-    std::fprintf(sce.output_file.stream, "ENTER THE SHUFFLED COMPLEX EVOLUTION GLOBAL SEARCH\n");
   output_printf(" ***  Evolution Loop Number %d\n", 0);
   s.range.assign(at(sce.npar) + 1, 0.0);
   for (int j = 1; j <= sce.npar; ++j) s.range[at(j)] = sce.upper[at(j)] - sce.lower[at(j)];
@@ -316,19 +323,18 @@ int SCEUA(sce_data& sce, sce_shared_random& shared) {
       if (loop >= sce.kstop + 1) {
         const double h = history[at(20 - sce.kstop)];
         if (sce.pchange > std::fabs(h - best_value) / (std::fabs(h + best_value) * 0.5)) {
-          if (sce.output_open == 1 && sce.output_file.is_open()) {
-            std::fprintf(sce.output_file.stream, " *** OPTIMIZATION TERMINATED BECAUSE THE CRITERION VALUE HAS NOT\n");
-            std::fprintf(sce.output_file.stream, " CHANGED %5.2lf PERCENT IN %5d SHUFFLING LOOPS ***\n",
-                         sce.pchange * 100.0, sce.kstop);
+          if (std::FILE* f = sce_output_stream(sce)) {
+            std::fprintf(f, " *** OPTIMIZATION TERMINATED BECAUSE THE CRITERION VALUE HAS NOT\n");
+            std::fprintf(f, " CHANGED %5.2lf PERCENT IN %5d SHUFFLING LOOPS ***\n", sce.pchange * 100.0, sce.kstop);
           }
           break;
         }
       }
       for (int i = 1; i <= 19; ++i) history[at(i)] = history[at(i + 1)];
       if (s.converged) {
-        if (sce.output_open == 1 && sce.output_file.is_open()) {
-          std::fprintf(sce.output_file.stream, " *** OPTIMIZATION TERMINATED BECAUSE THE POPULATION HAS CONVERGED INTO\n");
-          std::fprintf(sce.output_file.stream, "    %5.2lf PERCENT OF THE FEASIBLE SPACE ***\n", s.range_measure * 100.0);
+        if (std::FILE* f = sce_output_stream(sce)) {
+          std::fprintf(f, " *** OPTIMIZATION TERMINATED BECAUSE THE POPULATION HAS CONVERGED INTO\n");
+          std::fprintf(f, "    %5.2lf PERCENT OF THE FEASIBLE SPACE ***\n", s.range_measure * 100.0);
         }
         break;
       }
@@ -343,8 +349,7 @@ int SCEUA(sce_data& sce, sce_shared_random& shared) {
     write_stop_line(sce);
     return s.counter;
   }
-  if (sce.output_open == 1 && sce.output_file.is_open()) {
-    std::FILE* f = sce.output_file.stream;
+  if (std::FILE* f = sce_output_stream(sce)) {
     std::fprintf(f, " *** PRINT THE FINAL PARAMETER ESTIMATE AND ITS CRITERION VALUE ***\n");
     std::fprintf(f, "%lf ", values[1]);
     for (int j = 1; j <= std::min(sce.npar, 12); ++j) std::fprintf(f, "%lf ", sce.best[at(j)]);

@@ -7,10 +7,23 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "input/replace_values.h"
 #include "input/time_series.h"
+
+// A file of the run mode beside the project's own: the control file of a
+// calibration and the files it names (read), and the files the mode writes
+// under names of its own (written). A file the mode opened before the first
+// run keeps the place it was opened at in `path`; the others go through the
+// naming step of the run (output folder, run prefix) as the mode opens them.
+struct mode_file {
+  std::string who;   // "the SCE search's output", "the observed data file of the SCE control file c.in"
+  std::string name;  // as the mode opens it
+  bool written = false;
+  std::string path{};  // absolute, when fixed before the first run
+};
 
 struct run_carryover {
   // The series stores, in the order the blocks were read. The time series are
@@ -30,6 +43,11 @@ struct run_carryover {
   // both 0 outside a batch.
   int batch_run = 0;
   int batch_runs = 0;
+  // The files of the run mode, set against the project's files at each
+  // run's set-up; a run refused because two of them are one file says so
+  // here, and the mode starts no further run.
+  std::vector<mode_file> mode_files;
+  bool files_collided = false;
 };
 
 // The record of the run in progress: the one a driver installed, or the

@@ -76,6 +76,7 @@ struct stream_location {
   int card_line = 0;
   std::string map_name;
   std::string map_file;
+  std::vector<index_map_entry> declarations;  // in file order
 };
 
 stream_location locate_stream_table(mapping_file& file, int kind) {
@@ -85,7 +86,7 @@ stream_location locate_stream_table(mapping_file& file, int kind) {
   if (!next_mapping_line(file, line) || line.compare(0, stream_table_header.size(), stream_table_header) != 0)
     return loc;
   loc.header_ok = true;
-  std::vector<index_map_entry> declarations;
+  std::vector<index_map_entry>& declarations = loc.declarations;
   bool have = next_mapping_line(file, line) != 0;
   while (have && stream_table_kind(line) == stream_kind_index_map) {
     declarations.push_back(parse_declaration(line));
@@ -205,6 +206,15 @@ bool stream_network_ready(const stream_network& net, const std::string& what) {
                                    what.c_str(), i, n, net.max_nodes));
   }
   return true;
+}
+
+std::vector<index_map_entry> stream_index_map_declarations(const std::string& name) {
+  mapping_file file;
+  if (!open_mapping_file(file, name)) return {};
+  // No table has kind 0: the search ends at the first line after the block.
+  std::vector<index_map_entry> declarations = locate_stream_table(file, stream_kind_none).declarations;
+  close_mapping_file(file);
+  return declarations;
 }
 
 bool find_stream_table_index_map(mapping_file& file, int kind, std::string& map_file) {

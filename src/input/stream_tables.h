@@ -30,6 +30,7 @@
 #include "base/alloc.h"
 
 struct mapping_file;
+struct index_map_entry;
 
 // The first characters of the stream mapping table file.
 inline constexpr std::string_view stream_table_header = "TORVA_STREAM_INDEX_MAP_TABLES";
@@ -89,6 +90,9 @@ bool stream_network_ready(const stream_network& net, const std::string& what);
 // (map_file receives the stream index map's file name), else false. The file
 // stays after the card line.
 bool find_stream_table_index_map(mapping_file& file, int kind, std::string& map_file);
+// The stream index maps the file declares on its ST_INDEX_MAP lines, in file
+// order; none when it cannot be opened or lacks the header. Reports nothing.
+std::vector<index_map_entry> stream_index_map_declarations(const std::string& name);
 // The count of the NUM_IDS line read as the next line; 0 when it is not one
 // or no integer follows the keyword.
 int read_stream_num_ids(mapping_file& file);

@@ -10,11 +10,14 @@
 #include "base/file_handle.h"
 #include "input/card_catalogue.h"
 #include "input/mapping_table_file.h"
+#include "input/run_carryover.h"
+#include "input/stream_tables.h"
 #include "output/map_datasets.h"
 #include "output/map_quantity.h"
 #include "output/map_writer.h"
 #include "output/nutrient_outputs.h"
 #include "output/output_view.h"
+#include "transport/aquatic_env.h"
 
 namespace {
 
@@ -165,7 +168,13 @@ void add_species_maps(std::vector<planned_file>& files, const output_view& v, co
 }
 
 void add_nutrient_files(std::vector<planned_file>& files, const vok_container& n) {
-  if (!n.aq_env.empty()) add(files, {.who = "card AQ_ENV"}, n.aq_env, false);
+  if (!n.aq_env.empty()) {
+    add(files, {.who = "card AQ_ENV"}, n.aq_env, false);
+    const std::string map = aq_env_overland_map(n.aq_env);
+    if (!map.empty())
+      add(files, {.who = "the overland map (OV_MAP) of the aquatic environment file " + n.aq_env + ", card AQ_ENV"},
+          map, false);
+  }
   const auto add_maps = [&files](const auto& slots, int first_id) {
     for (std::size_t k = 0; k < slots.size(); ++k)
       if (slots[k].mode == 1 && !slots[k].map_name.empty())
@@ -230,6 +239,20 @@ std::vector<planned_file> planned_files(const output_view& v) {
       add(files, {.who = "index map " + e.map_name + " of the mapping table " + v.project.mapping_table +
                          ", card MAPPING_TABLE"},
           e.file_name, false);
+  if (v.project.st_mapping_table_on && !v.project.st_mapping_table.empty())
+    for (const index_map_entry& e : stream_index_map_declarations(v.project.st_mapping_table))
+      add(files, {.who = "stream index map " + e.map_name + " of the stream mapping table " +
+                         v.project.st_mapping_table + ", card ST_MAPPING_TABLE"},
+          e.file_name, false);
+  // The files of the run mode: a calibration's control file, what it names
+  // and what the calibration writes under names of its own.
+  for (const mode_file& m : carryover().mode_files) {
+    if (m.path.empty()) {
+      add(files, {.who = m.who}, m.name, m.written);
+      continue;
+    }
+    files.push_back({.who = m.who, .given = m.name, .path = m.path, .written = m.written});
+  }
   // The discharge file of a channel hot start read beside its depth file.
   if (!v.channel.hotstart_in_q.empty() && !v.project.read_chan_hotstart.empty())
     add(files, {.who = "card READ_CHAN_HOTSTART", .member = &P::read_chan_hotstart}, v.channel.hotstart_in_q, false);
@@ -288,6 +311,7 @@ void check_file_collisions(const output_view& v) {
                        : o.grid_series ? in_grid_series(ids[j], ids[i])
                                        : same_file(w, ids[i], o, ids[j]);
       if (!hit || (!o.written && rolls_over(w, o))) continue;
+      carryover().files_collided = true;
       if (o.written)
         refuse(reader_msg::file_written_twice, {w.who, o.who, o.given, ids[j]});
       else

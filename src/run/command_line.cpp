@@ -135,18 +135,15 @@ int run_batch(int count, const std::string& input_name) {
     prefix_number = i;
     std::printf("\nrun %d of %d of the batch (its files prefixed %04d_)\n", i + 1, count, i);
     if (run_simulation(input_name, nullptr, carry) != 0) status = 1;
+    // A run whose files collide is refused; the runs after it are not started.
+    if (carry.files_collided) break;
   }
   return status;
 }
 
 // The sensitivity mode: 500 Monte Carlo trials of the input file.
 int run_sensitivity(const std::string& input_name) {
-  int runs = 500 / (run_record.group_count > 0 ? run_record.group_count : 1);
-  montecarlo mc(runs, input_name, run_record);
-  mc.set_objective(calib_run_objective);
-  if (!mc.run_mc_trials()) return 1;
-  mc.report_mc_best();
-  return 0;
+  return run_monte_carlo(run_record, 500, input_name, calib_run_objective);
 }
 
 }  // namespace

@@ -151,6 +151,18 @@ bool read_aq_env_table(const std::vector<std::string>& lines, int first, aquatic
   return true;
 }
 
+std::string aq_env_overland_map(const std::string& file_name) {
+  file_handle file;
+  if (!open_file_handle(file, file_name, "r")) return {};
+  std::vector<std::string> lines;
+  read_all_lines(file, lines);
+  close_file_handle(file);
+  aquatic_env env;
+  if (!check_aq_env_header(lines)) return {};
+  read_aq_env_map_names(lines, env);
+  return env.ov_map_name;
+}
+
 void read_aquatic_env(aquatic_env& env, const input_view& t) {
   setup_notice(t.notices, "Reading the aquatic environment file %s.\n", env.file_name.c_str());
   file_handle file;

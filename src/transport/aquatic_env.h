@@ -43,6 +43,11 @@ int read_aq_env_num_ids(const std::vector<std::string>& lines, aquatic_env& env)
 // the table ends there.
 bool read_aq_env_table(const std::vector<std::string>& lines, int first, aquatic_env& env);
 
+// The overland index map the file names on its OV_MAP line, which the run
+// reads at set-up; empty when the file does not open, lacks the header or
+// names none. Reports nothing.
+std::string aq_env_overland_map(const std::string& file_name);
+
 // Reads the whole file into env and the overland map into env.cell_ids over
 // the grid's cells (the shared map reader, through t); failures store codes
 // `err_aq_env_open`, `_header`, `_id_over`, `_map_open` or `own_message_code` as the

@@ -56,7 +56,7 @@ TEST(SceCalibration, ATwinExperimentFindsTheReferenceRoughnessTwice) {
     if (round == 1) rows_after_first = rows;
     EXPECT_EQ(rows, round == 1 ? counter - 1 : rows_after_first + counter - 1);
 
-    EXPECT_TRUE(fs::exists(dir / "sce_output.out"));  // opened before the first trial: no prefix
+    EXPECT_TRUE(fs::exists(dir / "sce_output.out"));  // placed before the first trial: no prefix
     EXPECT_NE(read_file(dir / "sce_output.out").find("ENTER THE SHUFFLED COMPLEX EVOLUTION GLOBAL SEARCH\n"),
               std::string::npos);
   }

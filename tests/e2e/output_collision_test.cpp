@@ -5,7 +5,8 @@
 // set-up and written under the same name at the end (a rolling forecast)
 // runs. A set-up cut short by a signal, like a refused one, leaves every file
 // the user had as it was; the earlier summary is kept and the run's own, with
-// its message, is written beside it.
+// its message, is written beside it. A batch or a calibration whose run is
+// refused so starts no further run and writes none of its own files.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -48,6 +49,7 @@ struct collision_case {
   std::string project = "minimal.prj";
   std::vector<std::string> options{};  // before the project on the command line
   std::string also{};                  // on the console too: the other card of the pair
+  std::string input{};                 // on the command line in place of the project: a calibration's input file
 };
 
 void PrintTo(const collision_case& c, std::ostream* os) { *os << c.name; }
@@ -67,7 +69,7 @@ TEST_P(OutputCollision, RefusedAndEveryFileKept) {
   set_cards(dir / c.project, c.cards);
   const auto before = files_of(dir.path());
   std::vector<std::string> args = c.options;
-  args.push_back(c.project);
+  args.push_back(c.input.empty() ? c.project : c.input);
   const e2e_result r = run_torva({.args = args}, dir.path().string());
   SCOPED_TRACE(r.out);
   EXPECT_EQ(r.status, 1);
@@ -161,6 +163,64 @@ const collision_case collision_cases[] = {
     {"output_over_a_mapping_tables_index_map", "OUTLET_HYDRO wellid.map",
      "Error: card OUTLET_HYDRO would write over wellid.map (", {}, {}, "subsurface/theis", "dry_redist.prj", {},
      "), which the run reads (index map Wells of the mapping table wells.cmt, card MAPPING_TABLE)."},
+    // Files named inside other inputs read at set-up: a stream index map of
+    // the stream mapping table, the overland map of the aquatic environment file.
+    {"output_over_a_stream_index_map", "ST_MAPPING_TABLE streams.cmt\nOUTLET_HYDRO links.stm",
+     "Error: card OUTLET_HYDRO would write over links.stm (", {}, {}, "channel_runs", "trap.prj", {},
+     "), which the run reads (stream index map \"Link roughness\" of the stream mapping table streams.cmt, card "
+     "ST_MAPPING_TABLE)."},
+    {"output_over_the_aquatic_environments_map", "OUTLET_HYDRO aq_ids.map",
+     "Error: card OUTLET_HYDRO would write over aq_ids.map (", {}, {}, "nutrients", "nutr.prj", {},
+     "), which the run reads (the overland map (OV_MAP) of the aquatic environment file aq.env, card AQ_ENV)."},
+    // A batch: the replacement values of the runs are read, and a refused
+    // run starts no further run (the second would write 0001_vals.txt).
+    {"batch_output_over_its_replacement_values",
+     "REPLACE_PARAMS params.txt\nREPLACE_VALS 0000_vals.txt\nOUTLET_HYDRO vals.txt",
+     "Error: card OUTLET_HYDRO would write over vals.txt (",
+     {{"params.txt", "1\n[rain] \"%5.1f\"\n"}, {"0000_vals.txt", "10.0\n20.0\n"}}, {}, "minimal_project",
+     "minimal.prj", {"-b2"}, "), which the run reads (card REPLACE_VALS)."},
+    // A calibration's own files (calibration/twin.prj under twin_sce.in or
+    // mc.in): its outputs against what the run reads, what its control file
+    // names and the outputs the cards name; the search's output, placed
+    // before the first trial, is opened only once that trial has passed
+    // its set-up, so a refused calibration writes nothing.
+    {"sce_output_over_a_cards_input", "ELEVATION sce_output.out",
+     "Error: the SCE calibration's output would write over sce_output.out (",
+     {{"sce_output.out", "north: 100.0\nsouth: 0.0\neast: 1000.0\nwest: 0.0\nrows: 1\ncols: 10\n"
+                         "10 9 8 7 6 5 4 3 2 1\n"}},
+     {}, "calibration", "twin.prj", {"-c"}, "), which the run reads (card ELEVATION).", "twin_sce.in"},
+    {"sce_output_over_its_control_file", "", "Error: the SCE calibration's output would write over sce_output.out (",
+     {{"sce_output.out", "twin.prj\ntwin_params.txt\ntwin_obs.txt\n120 3 0.001 2 3737 0 1\n0 0 0 0 0 0\n"
+                         "0.03 0.01 0.2\n"}},
+     {}, "calibration", "twin.prj", {"-c"}, "), which the run reads (the SCE control file sce_output.out).",
+     "sce_output.out"},
+    {"sce_output_over_its_observed_data", "", "Error: the SCE calibration's output would write over sce_output.out (",
+     {{"obs_out.in", "twin.prj\ntwin_params.txt\nsce_output.out\n120 3 0.001 2 3737 0 1\n0 0 0 0 0 0\n"
+                     "0.03 0.01 0.2\n"},
+      {"sce_output.out", "1\n0.4275 1 0 0\n"}},
+     {}, "calibration", "twin.prj", {"-c"},
+     "), which the run reads (the observed data file of the SCE control file obs_out.in).", "obs_out.in"},
+    {"summary_and_sce_results_in_one_file", "SUMMARY results_all.out",
+     "Error: card SUMMARY and the SCE calibration's results would both write results_all.out (", {}, {},
+     "calibration", "twin.prj", {"-c"},
+     "The SCE calibration stopped: the set-up of its trial 1 refused the files above; no further trial runs and "
+     "no best file is written.",
+     "twin_sce.in"},
+    {"hydrograph_and_monte_carlo_best_in_one_file", "OUTLET_HYDRO best.out",
+     "Error: card OUTLET_HYDRO and the Monte Carlo calibration's best point would both write best.out (", {}, {},
+     "calibration", "twin.prj", {"-m2"},
+     "The Monte Carlo calibration stopped: the set-up of its trial 1 refused the files above; no further trial "
+     "runs and no best file is written.",
+     "mc.in"},
+    {"monte_carlo_log_over_a_cards_input", "ELEVATION 0000_log_file_p0.log",
+     "Error: the Monte Carlo calibration's log would write over log_file_p0.log (",
+     {{"0000_log_file_p0.log", "north: 100.0\nsouth: 0.0\neast: 1000.0\nwest: 0.0\nrows: 1\ncols: 10\n"
+                               "10 9 8 7 6 5 4 3 2 1\n"}},
+     {}, "calibration", "twin.prj", {"-m2"}, "), which the run reads (card ELEVATION).", "mc.in"},
+    // The sensitivity mode's trials score into the cost log.
+    {"hydrograph_and_cost_log_in_one_file", "OUTLET_HYDRO 0_cost.out",
+     "Error: card OUTLET_HYDRO and the Monte Carlo calibration's cost log would both write 0_cost.out (", {}, {},
+     "calibration", "twin.prj", {"-s"}, "", "mc.in"},
     // An output folder the run made for its files goes again with the refusal.
     {"output_folder_made_goes_again", "OUTPUT_FOLDER made/here\nSUMMARY s.txt\nOUTLET_HYDRO s.txt",
      "Error: card SUMMARY and card OUTLET_HYDRO would both write s.txt ("},

@@ -1,0 +1,34 @@
+#include "calibration/calib_files.h"
+
+#include <cstdio>
+
+#include "base/run_record.h"
+
+std::string process_file_name(const char* pattern, int process_number) {
+  char name[64];
+  std::snprintf(name, sizeof name, pattern, process_number);
+  return name;
+}
+
+std::vector<mode_file> calibration_mode_files(const calibration_files& files) {
+  const std::string of = std::string(" of the ") + files.mode + " " + files.input_kind + " " + files.input;
+  std::vector<mode_file> list = {
+      {.who = std::string("the ") + files.mode + " " + files.input_kind + " " + files.input, .name = files.input},
+      {.who = "the replacement parameter list" + of, .name = files.list},
+      {.who = "the observed data file" + of, .name = files.obs},
+  };
+  std::vector<calibration_files::output> written = files.written;
+  written.push_back({"cost log", process_file_name(cost_log_pattern, run_record.msg_process)});
+  written.push_back({"observation log", process_file_name(obs_log_pattern, run_record.msg_process)});
+  for (const calibration_files::output& out : written)
+    list.push_back(
+        {.who = std::string("the ") + files.mode + " calibration's " + out.what, .name = out.name, .written = true,
+         .path = out.path});
+  return list;
+}
+
+void report_refused_calibration(const char* what, int booked) {
+  output_printf("\nThe %s stopped: the set-up of its trial %d refused the files above; no further trial runs and no "
+                "best file is written.\n",
+                what, booked + 1);
+}

@@ -1,0 +1,45 @@
+// The files a calibration writes under names of its own, and the list of a
+// calibration's files that each trial's set-up sets against the files the
+// project's cards name (input/run_carryover.h: `mode_file`), so that no trial
+// writes over a file the calibration reads, nor two of them into one file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "input/run_carryover.h"
+
+inline constexpr const char* sce_output_name = "sce_output.out";  // opened before the first trial: no prefix
+inline constexpr const char* sce_best_name = "sce_best.out";
+inline constexpr const char* sce_log_name = "sce_log_file.txt";
+inline constexpr const char* mc_best_name = "best.out";
+inline constexpr const char* results_all_name = "results_all.out";
+// The files of a process, named by its number: the Monte Carlo log
+// ("log_file_p0.log"), and the cost and observation logs every scored trial
+// appends to ("0_cost.out", "0_obs.log").
+inline constexpr const char* mc_log_pattern = "log_file_p%d.log";
+inline constexpr const char* cost_log_pattern = "%d_cost.out";
+inline constexpr const char* obs_log_pattern = "%d_obs.log";
+std::string process_file_name(const char* pattern, int process_number);
+
+// What a calibration's input file names and what the calibration writes.
+struct calibration_files {
+  const char* mode;               // "SCE", "Monte Carlo"
+  const char* input_kind;         // "control file", "input file"
+  std::string input, list, obs;   // the input file and the two files it names (the project is the run's own)
+  struct output {
+    const char* what;  // "best point"
+    std::string name;
+    std::string path{};  // where it was placed before the first trial, when it was
+  };
+  std::vector<output> written;
+};
+
+// The list the trials check: the input file and the files it names, read;
+// the calibration's own outputs, written, each through the run's naming
+// step, with the cost and observation logs of the scored trials.
+std::vector<mode_file> calibration_mode_files(const calibration_files& files);
+
+// Said when a trial's set-up refused the files of the calibration: no
+// further trial runs and no best file is written.
+void report_refused_calibration(const char* what, int booked);
