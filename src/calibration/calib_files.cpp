@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/file_handle.h"
 #include "base/run_record.h"
 
 std::string process_file_name(const char* pattern, int process_number) {
@@ -12,10 +13,14 @@ std::string process_file_name(const char* pattern, int process_number) {
 
 std::vector<mode_file> calibration_mode_files(const calibration_files& files) {
   const std::string of = std::string(" of the ") + files.mode + " " + files.input_kind + " " + files.input;
+  // The input file and the observations are read before the first trial,
+  // where they are found now; each trial reads the list anew.
   std::vector<mode_file> list = {
-      {.who = std::string("the ") + files.mode + " " + files.input_kind + " " + files.input, .name = files.input},
+      {.who = std::string("the ") + files.mode + " " + files.input_kind + " " + files.input,
+       .name = files.input,
+       .path = planned_file_name(files.input, false)},
       {.who = "the replacement parameter list" + of, .name = files.list},
-      {.who = "the observed data file" + of, .name = files.obs},
+      {.who = "the observed data file" + of, .name = files.obs, .path = planned_file_name(files.obs, false)},
   };
   std::vector<calibration_files::output> written = files.written;
   written.push_back({"cost log", process_file_name(cost_log_pattern, run_record.msg_process)});

@@ -63,6 +63,26 @@ bool refuse_after_parameter(const number_scanner& scan, int i, int npar, const s
   return false;
 }
 
+// The naming of the search's output: as it stands before the first trial
+// (no output folder, no run prefix), whatever the trials have set since.
+class naming_before_trials {
+ public:
+  naming_before_trials() : folder_(output_dir()), prefixed_(prefix_files) {
+    set_output_dir("");
+    prefix_files = false;
+  }
+  ~naming_before_trials() {
+    set_output_dir(folder_);
+    prefix_files = prefixed_;
+  }
+  naming_before_trials(const naming_before_trials&) = delete;
+  naming_before_trials& operator=(const naming_before_trials&) = delete;
+
+ private:
+  std::string folder_;
+  bool prefixed_;
+};
+
 }  // namespace
 
 bool SCEIN(sce_data& sce, file_handle& control, const std::string& name) {
@@ -264,21 +284,21 @@ void sce_open(sce_data& sce, const std::string& control_file, const std::string&
     sce.setup_ok = sce_check_params(sce) == -1 ? 0 : 1;
   }
   sce.output_open = 1;
-  const bool prefixed = prefix_files;
-  prefix_files = false;
+  const naming_before_trials naming;
   sce.output_path = planned_file_name(output_name, true);
-  prefix_files = prefixed;
+  sce.output_name = output_name;
   close_file_handle(control);
 }
 
 std::FILE* sce_output_stream(sce_data& sce) {
   if (sce.output_open != 1 || sce.refused) return nullptr;
   if (sce.output_file.is_open()) return sce.output_file.stream;
-  // The place was fixed before the first trial: the trials' prefix is not its.
-  const bool prefixed = prefix_files;
-  prefix_files = false;
-  const bool opened = open_file_handle(sce.output_file, sce.output_path, "w");
-  prefix_files = prefixed;
+  if (sce.output_name.empty()) return nullptr;
+  bool opened = false;
+  {
+    const naming_before_trials naming;
+    opened = open_file_handle(sce.output_file, sce.output_name, "w");
+  }
   if (!opened) {
     output_printf("Can't open output file %s\n", sce.output_path.c_str());
     sce.output_open = 0;

@@ -32,6 +32,7 @@ struct sce_data {
   int settings_line = 0, sizes_line = 0;
   int output_open = 0;      // the search writes its progress only when 1
   file_handle output_file;  // "sce_output.out", opened by its first line (sce_output_stream)
+  std::string output_name;  // as given, opened as it is named before the first trial
   std::string output_path;  // where it goes, placed before the first trial
   int file_mode = 1;        // 1: trial objective (always, with a control file); 0: plain objective
   int setup_ok = 0;

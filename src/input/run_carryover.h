@@ -15,14 +15,15 @@
 
 // A file of the run mode beside the project's own: the control file of a
 // calibration and the files it names (read), and the files the mode writes
-// under names of its own (written). A file the mode opened before the first
-// run keeps the place it was opened at in `path`; the others go through the
-// naming step of the run (output folder, run prefix) as the mode opens them.
+// under names of its own (written). A file the mode places before the first
+// run (one it reads then, the SCE search's output) keeps that place in
+// `path`; the others go through the naming step of the run (output folder,
+// run prefix) as the mode opens them.
 struct mode_file {
   std::string who;   // "the SCE search's output", "the observed data file of the SCE control file c.in"
   std::string name;  // as the mode opens it
   bool written = false;
-  std::string path{};  // absolute, when fixed before the first run
+  std::string path{};  // absolute, when placed before the first run
 };
 
 struct run_carryover {

@@ -206,6 +206,10 @@ const collision_case collision_cases[] = {
      "The SCE calibration stopped: the set-up of its trial 1 refused the files above; no further trial runs and "
      "no best file is written.",
      "twin_sce.in"},
+    // The trials' files go to the output folder, where the check places them.
+    {"summary_and_sce_results_in_the_output_folder", "OUTPUT_FOLDER out\nSUMMARY results_all.out",
+     "Error: card SUMMARY and the SCE calibration's results would both write results_all.out (", {}, {},
+     "calibration", "twin.prj", {"-c"}, "/out/0000_results_all.out).", "twin_sce.in"},
     {"hydrograph_and_monte_carlo_best_in_one_file", "OUTLET_HYDRO best.out",
      "Error: card OUTLET_HYDRO and the Monte Carlo calibration's best point would both write best.out (", {}, {},
      "calibration", "twin.prj", {"-m2"},
