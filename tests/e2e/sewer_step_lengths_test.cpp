@@ -222,17 +222,17 @@ double peak_capture(const step_run& r) {
 // entered within three updates and the 80 mm/h storm's heads stood 24 % high
 // (16 % at 60 s under 100 mm/h). Under 100 mm/h its branches run at their
 // full-pipe capacity, where a few per cent more flow surcharges them and
-// stacks metres of head in the 1 m2 inlets: its peaks are left unchecked.
-// Under 80 mm/h they hold at 60 s; at 300 s the surface's own step (a
-// twentieth-hour of rain on the cells at once, four steps for the storm)
-// delivers a hydrograph of its own to the inlets, which no capture can
-// restore, so the peaks are checked up to 60 s. The inlets' peak capture
-// stands within 5 % of the 10 s run's at every step (it was 34 % high at
-// 300 s).
+// stacks metres of head in the 1 m2 inlets; under 80 mm/h they do not. At
+// 300 s the surface and the network take the step in minute slices, the
+// step's rain coming on slice by slice, so under both the peaks hold at 60
+// and 300 s (with a twentieth-hour of rain put on the cells at the step's
+// start and one update's mean inflow, the 100 mm/h storm's third branch
+// peaked 29-44 % low at 300 s). The inlets' peak capture stands within 5 %
+// of the 10 s run's at every step (it was 34 % high at 300 s).
 TEST(SewerStepLengths, RegimeNetworksKeepTheirWaterAtEveryStep) {
   const regime_set sets[] = {
-      {"sewer_dendritic", "storm.prj", "dend.net", "", 0, "", true},
-      {"sewer_dendritic", "storm.prj", "dend.net", "", 60, "80.0", true},
+      {"sewer_dendritic", "storm.prj", "dend.net", "", 300, "", true},
+      {"sewer_dendritic", "storm.prj", "dend.net", "", 300, "80.0", true},
       {"sewer_outfalls/surcharge", "sur.prj", "sur.net", "", 300, "", false},
       {"sewer_outfalls/surcharge", "sur.prj", "sur.net", "HIGH_HEAD_RELEASE\n", 300, "", false},
       {"sewer_adverse", "fa.prj", "fa.net", "", 300, "", false},
