@@ -120,13 +120,20 @@ void route_surface_and_sewer(model_state& ms) {
     overland_step(ms);
     if (ms.erosion_step_s > 0.0) erosion_s += ms.erosion_step_s;
     routed = routed || ms.ov_routed;
-    if (error_record.code == 0 && !error_record.stop) {
+    // Each step's pending code is reported after it, as the driver does
+    // after every row: a warning goes on, a failure ends the slices.
+    bool stopped = report_pending(error_record);
+    if (!stopped) {
       storm_sewer_step(ms);
+      stopped = report_pending(error_record);
+    }
+    if (!stopped) {
       pass_sewer_cell_water(ms);
+      stopped = report_pending(error_record);
     }
     // A failure or a signal ends the slices: the water still held goes on
     // the cells, and the driver ends the pass after this row.
-    if (!last && (error_record.code != 0 || error_record.stop || interrupt_signal() != 0)) {
+    if (!last && (stopped || interrupt_signal() != 0)) {
       give_back(ms, held, given, 0.0, true);
       break;
     }
