@@ -59,6 +59,27 @@ void melt_snow_between_events(model_state& ms);
 // the head-boundary volumes of the overland record.
 void xy_overland_boundary(model_state& ms);
 
+// Before the rain application, when the surface and the storm-sewer network
+// take this step in slices (a network runs, both fall due now after the same
+// last run, the step is longer than superlink_coupling_s): the overland
+// depths at the step's start are kept. Reads the overland and superlink
+// clocks; writes sl_depth_at_step_start and sl_depths_kept (sewer record).
+void keep_depths_for_sewer_slices(model_state& ms);
+
+// In the overland step's row: a step that the surface and the storm-sewer
+// network take in slices (as above) is cut into slices of at most
+// superlink_coupling_s; the water the step's rows put on each cell since its
+// start (ov_depth less the kept depths, where it gained) comes on in even
+// shares, one before each slice, and each slice routes the surface
+// (overland_step), updates the network (storm_sewer_step) and hands its
+// cells' water back (pass_sewer_cell_water), with the run's clock at the
+// slice's end; so the inlets take the water the cells hold at each slice.
+// The erosion step after it takes the slices' seconds (erosion_step_s) and
+// ov_routed says whether one routed. Any other step runs the overland step
+// alone, and the network's own rows follow. Reads and writes what those
+// three steps do, and the kept depths.
+void route_surface_and_sewer(model_state& ms);
+
 // After the overland step, when it routed (ov_routed): the outlet's sediment
 // of the step cleared, and when the step left its seconds (erosion_step_s,
 // a step whose flow reached the cells with soil erosion on) the erosion step

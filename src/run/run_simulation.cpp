@@ -157,13 +157,14 @@ void end_event_after_writes(model_state& ms) {
 // join: what one process leaves for another, the driver passes on.
 const step_fn loop_sequence[] = {
     advance_clock,          announce_event_start,     read_precip_event,
-    start_event,            update_precip,            apply_precip,
+    start_event,            update_precip,            keep_depths_for_sewer_slices,
+    apply_precip,
     melt_snow_into_rain,    ov_point_source_step,     wake_infiltration_for_point_sources,
     et_step,
     hmet_step,              evaporate_chan_lakes,     lake_cells_to_sediment,
     frozen_ground_step,     melt_snow_between_events, infiltration_step,
     sacramento_step,
-    soil_contam_step,       xy_overland_boundary,     overland_step,
+    soil_contam_step,       xy_overland_boundary,     route_surface_and_sewer,
     erode_routed_surface,   settle_dry_surface,
     book_lake_border_volumes, storm_sewer_step,       pass_sewer_cell_water,
     sed_contam_step,

@@ -66,6 +66,13 @@ struct sewer_record : superlink_network {
   // before the first): the inlets re-run the step's capture from it.
   std::vector<double> sl_cell_depth_left;
   int sl_cells_taken = 0;
+  // The overland depths at the start of a step that the surface and the
+  // network take together in slices (m, by cell; the driver's coupling,
+  // run/sewer_coupling.cpp): the water the step's rows put on a cell before
+  // its routing is handed to the cell slice by slice. sl_depths_kept says
+  // they were kept in this step.
+  std::vector<double> sl_depth_at_step_start;
+  int sl_depths_kept = 0;
   double sl_storage = 0.0;     // water in the network after the last update, m3
   double sl_storage_start = 0.0;  // water in the network after the run's first update, m3
   // The network's continuity account of the event and of the run: in, out,

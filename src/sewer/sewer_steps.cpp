@@ -53,18 +53,31 @@ void tile_drains(const sewer_view& v, const superlink_network& net, double dt) {
   }
 }
 
-// Books what the update passed on: stream outlets (the channel step clears
-// their volumes) and water returned to the cells.
-void book_outlets(const sewer_view& v, const superlink_network& net) {
+// The water the stream outlets hold for the channel step (m3), which takes
+// it at its own step and clears it: what the updates since then handed on.
+double stream_outlet_water(const sewer_view& v, const superlink_network& net) {
+  const bool all = v.project.high_head_release != 0;
+  double held = 0.0;
+  for (int j = 1; j <= net.n_sjunc; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    if (all || net.inlet_type[0][J] == outlet_to_stream) held += v.sewer.superlink_outlet_vol[J];
+  }
+  return held;
+}
+
+// Books what the update passed on: to the stream outlets, what they hold
+// beyond `stream_before`, the water they held before it (several updates
+// may hand water on before the channel step takes it), and water returned
+// to the cells.
+void book_outlets(const sewer_view& v, const superlink_network& net, double stream_before) {
   sewer_record& s = v.sewer;
   const bool all = v.project.high_head_release != 0;
+  const double to_streams = stream_outlet_water(v, net) - stream_before;
+  s.drains_to_chan_total += to_streams;
+  s.vol_sewer_to_chan += to_streams;
   for (int j = 1; j <= net.n_sjunc; ++j) {
     const auto J = static_cast<std::size_t>(j);
     const int type = net.inlet_type[0][J];
-    if (all || type == outlet_to_stream) {
-      s.drains_to_chan_total += s.superlink_outlet_vol[J];
-      s.vol_sewer_to_chan += s.superlink_outlet_vol[J];
-    }
     if (all || type == outlet_to_cell) {
       s.vol_sewer_to_ov += s.superlink_grid_return_vol[J];
       s.drains_to_ov_total += s.superlink_grid_return_vol[J];
@@ -116,13 +129,14 @@ void superlink_step(const sewer_view& v) {
   }
 
   s.sewer_ov_exchange = 0;
+  const double stream_before = stream_outlet_water(v, net);
   double inlet = 0.0;
   const bool updated = superlink_update(s.superlink_counter, dt, v, inlet);
   ++s.superlink_counter;
   if (!updated) return;
   s.ov_to_drains_total += inlet;
   s.vol_ov_to_sewer += inlet;
-  book_outlets(v, net);
+  book_outlets(v, net, stream_before);
 
   clock.last = now;
   clock.next = now + clock.interval_days;

@@ -1,6 +1,7 @@
 // A signal ends a run wherever it arrives, also inside one time step whose
 // sub-steps run for minutes: a time step of decades routes the channel
-// network, or the surface by ADE, in hundreds of millions of sub-steps. The
+// network, or the surface by ADE, in hundreds of millions of sub-steps, and
+// the surface and a storm sewer take a step of centuries in as many slices. The
 // run stops after the sub-step the signal came in, says where it stopped,
 // and exits with 128 + the signal. A watchdog kills a run that ignores the
 // signal (it would route for many minutes), so that such a run fails here
@@ -68,6 +69,16 @@ const long_step_case long_step_cases[] = {
       {"RAIN_DURATION       30", "RAIN_DURATION       2000000"},
       {"OVERTYPE            explicit", "OVERTYPE            ade"}},
      "INT", 130},
+    // The surface and the storm sewer take the step of centuries in slices
+    // of a minute, 167 million of them (the link/node files left out: their
+    // interval would be the step's).
+    {"sewer_slices_end_on_sigterm", "sewer_dendritic", "storm.prj",
+     {{"TOT_TIME            120", "TOT_TIME            200000000"},
+      {"TIMESTEP            10", "TIMESTEP            10000000000"},
+      {"RAIN_DURATION       20", "RAIN_DURATION       200000000"},
+      {"PIPE_HEAD           head.lnd\n", ""},
+      {"PIPE_FLOW           flow.lnd\n", ""}},
+     "TERM", 143},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LongStepInterrupt, ::testing::ValuesIn(long_step_cases),

@@ -46,11 +46,12 @@ double summary_value(const std::string& summary, const std::string& label) {
   return at == std::string::npos ? 0.0 : std::strtod(summary.c_str() + at + label.size(), nullptr);
 }
 
-// Runs `project` in a copy of fixture `fixture`; its summary file, empty
-// when the run failed (the failure reported).
-std::string run_summary(const char* fixture, const char* project) {
+// Runs `project` in a copy of fixture `fixture`, with the `cards` set when
+// given; its summary file, empty when the run failed (the failure reported).
+std::string run_summary(const char* fixture, const char* project, const char* cards = "") {
   temp_dir dir;
   fs::copy(fs::path(TORVA_TEST_DATA) / fixture, dir.path(), fs::copy_options::recursive);
+  if (*cards != '\0') set_cards(dir / project, cards);
   e2e_case run;
   run.args = {project};
   const e2e_result r = run_torva(run, dir.path().string());
@@ -64,6 +65,7 @@ struct balance_case {
   const char* project;
   bool aquifer;     // the solver moves the heads: the aquifer is one of the stores
   bool sacramento;  // the Sacramento zones are the soil and groundwater stores
+  const char* cards = "";  // cards set in place of the project's
 };
 
 const balance_case cases[] = {
@@ -73,6 +75,14 @@ const balance_case cases[] = {
     // the wetted profiles hold above their fronts is the soil's store, what
     // passed them the aquifer's recharge.
     {"tile_drains_under_green_ampt", "sewer", "tile.prj", true, false},
+    // The surface and the storm sewer take a 5-minute step in slices of a
+    // minute: the rain held back for the later slices comes back to the
+    // cells, and the water the network hands a stream outlet in each slice
+    // is booked once, though the channel takes the slices' water at its own
+    // step (it was booked again at every slice until then: the surface
+    // balance of the stream outlet's run stood at 0.33 percent).
+    {"tile_drains_under_green_ampt_in_slices", "sewer", "tile.prj", true, false, "TIMESTEP 300\n"},
+    {"sewer_stream_outlet_in_slices", "sewer", "stream.prj", false, false, "TIMESTEP 300\n"},
     {"sacramento_feeding_a_stream", "sacramento_run", "dry.prj", false, true},
 };
 
@@ -80,7 +90,7 @@ class RunBalanceByHand : public ::testing::TestWithParam<balance_case> {};
 
 TEST_P(RunBalanceByHand, PrintedVolumesGiveThePrintedErrorAndItCloses) {
   const balance_case& c = GetParam();
-  const std::string summary = run_summary(c.fixture, c.project);
+  const std::string summary = run_summary(c.fixture, c.project, c.cards);
   std::map<std::string, double> v = global_block(summary);
   ASSERT_FALSE(v.empty()) << summary;
   double initial = 0.0, final_stores = 0.0;

@@ -126,6 +126,10 @@ TEST(SewerHydraulics, ADendriticNetworkUnderAStormPeaksAsTheReferenceDoes) {
 // 1 m2 inlets at once: heads jump by metres within a fraction of a second.
 // Every sub-step that still makes water closes each node's and junction's
 // own continuity, so the network keeps its water at the step a user picks.
+// The surface and the network now take such a step in slices of a minute,
+// the step's rain coming on slice by slice, so the inlets take in what a
+// short step's do (10 s: 1,190.1 and 423.1 m3); with the step's rain on the
+// cells at its start they took 1,194.7 and 469.4.
 TEST(SewerHydraulics, NetworksUnderAStormKeepTheirWaterAtLongSteps) {
   const struct {
     const char* fixture;
@@ -134,8 +138,8 @@ TEST(SewerHydraulics, NetworksUnderAStormKeepTheirWaterAtLongSteps) {
     const char* step;
     double inflow;  // m3
   } cases[] = {
-      {"sewer_dendritic", "storm.prj", 5, "300", 1194.7},
-      {"sewer_adverse", "fa.prj", 3, "3600", 469.4},
+      {"sewer_dendritic", "storm.prj", 5, "300", 1192.0},
+      {"sewer_adverse", "fa.prj", 3, "3600", 425.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.fixture) + " at " + c.step + " s");

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -221,17 +222,17 @@ double peak_capture(const step_run& r) {
 // entered within three updates and the 80 mm/h storm's heads stood 24 % high
 // (16 % at 60 s under 100 mm/h). Under 100 mm/h its branches run at their
 // full-pipe capacity, where a few per cent more flow surcharges them and
-// stacks metres of head in the 1 m2 inlets: its peaks are left unchecked.
-// Under 80 mm/h they hold at 60 s; at 300 s the surface's own step (a
-// twentieth-hour of rain on the cells at once, four steps for the storm)
-// delivers a hydrograph of its own to the inlets, which no capture can
-// restore, so the peaks are checked up to 60 s. The inlets' peak capture
-// stands within 5 % of the 10 s run's at every step (it was 34 % high at
-// 300 s).
+// stacks metres of head in the 1 m2 inlets; under 80 mm/h they do not. At
+// 300 s the surface and the network take the step in minute slices, the
+// step's rain coming on slice by slice, so under both the peaks hold at 60
+// and 300 s (with a twentieth-hour of rain put on the cells at the step's
+// start and one update's mean inflow, the 100 mm/h storm's third branch
+// peaked 29-44 % low at 300 s). The inlets' peak capture stands within 5 %
+// of the 10 s run's at every step (it was 34 % high at 300 s).
 TEST(SewerStepLengths, RegimeNetworksKeepTheirWaterAtEveryStep) {
   const regime_set sets[] = {
-      {"sewer_dendritic", "storm.prj", "dend.net", "", 0, "", true},
-      {"sewer_dendritic", "storm.prj", "dend.net", "", 60, "80.0", true},
+      {"sewer_dendritic", "storm.prj", "dend.net", "", 300, "", true},
+      {"sewer_dendritic", "storm.prj", "dend.net", "", 300, "80.0", true},
       {"sewer_outfalls/surcharge", "sur.prj", "sur.net", "", 300, "", false},
       {"sewer_outfalls/surcharge", "sur.prj", "sur.net", "HIGH_HEAD_RELEASE\n", 300, "", false},
       {"sewer_adverse", "fa.prj", "fa.net", "", 300, "", false},
@@ -269,6 +270,18 @@ struct long_step_set {
   int peaks_up_to;    // the longest step (s) whose every node's peak stands within 10 % of the 10 s run's
 };
 
+// The heads head.lnd printed (per superlink, per node), by the minute of the
+// run they stand at.
+std::map<int, std::vector<std::vector<double>>> heads_by_minute(const step_run& r) {
+  const linknode_blocks heads(read_file(r.dir / "head.lnd"));
+  std::map<int, std::vector<std::vector<double>>> by_minute;
+  const std::string interval = "TIME_STEP";
+  if (heads.header.size() < 3 || !heads.header[2].starts_with(interval)) return by_minute;
+  const int minutes = std::stoi(heads.header[2].substr(interval.size()));
+  for (std::size_t b = 0; b < heads.blocks.size(); ++b) by_minute[static_cast<int>(b) * minutes] = heads.blocks[b];
+  return by_minute;
+}
+
 // The steps a user takes for long runs, 1 to 10 minutes, on the dendritic
 // storm (its branches at their full-pipe capacity) and on a loop of two paths
 // with two outfalls. No inlet or junction stacks an update's water before the
@@ -277,18 +290,31 @@ struct long_step_set {
 // the 10 s run's peaks, because the update was solved in one sub-step from
 // dry pipes; no node's peak now stands more than 10 % above the 10 s run's at
 // any of these steps, and up to `peaks_up_to` every node's peak stands within
-// 10 % of it. Beyond, the dendritic storm's peaks fall short: the 10 s run's
-// third branch surcharges for three minutes under its junction's backwater,
-// which a 5-minute update's inflow, held at its mean, does not repeat, and at
-// 10 minutes the surface hands the storm over in two updates.
+// 10 % of it.
+// A step longer than a minute is taken by the surface and the network
+// together in slices of a minute, the step's rain coming on slice by slice,
+// so every head a 2, 5 or 10 minute step prints stands within 1 mm of the
+// 1 minute step's at that minute. Before, the inlets took the mean of an
+// update's water over the whole update from a surface that had all the
+// step's rain at its start: at 5 minutes the third branch's nodes peaked
+// 29-44 % below the 10 s run's (under 110 mm/h the second branch's 13-16 %),
+// at 10 minutes every node 9-58 %, and the printed heads stood 0.14-0.37 m
+// from the 1 minute step's at the same minute (the loop's 0.03-0.18 m).
+// At 10 minutes head.lnd prints every tenth minute, and the dendritic storm's
+// third branch surcharges for about three minutes between two prints
+// (minutes 22 to 26 of the 10 s run, 0.80 m at its inlet against 0.44 m at
+// minute 20): the peak is reached within the step but not printed, so the
+// printed peaks are checked against the 1 minute step's heads at the same
+// minutes, not against the 10 s run's peak.
 TEST(SewerStepLengths, LongStepsStackNoWaterAndKeepTheShortStepsPeaks) {
   const long_step_set sets[] = {
-      {"sewer_dendritic", "storm.prj", "dend.net", "", 120},
-      {"sewer_dendritic", "storm.prj", "dend.net", "110.0", 60},
+      {"sewer_dendritic", "storm.prj", "dend.net", "", 300},
+      {"sewer_dendritic", "storm.prj", "dend.net", "110.0", 300},
       {"sewer_outfalls/loop", "loop.prj", "loop.net", "", 600},
   };
   for (const long_step_set& set : sets) {
     std::vector<double> at_ten;
+    std::map<int, std::vector<std::vector<double>>> at_one_minute;
     for (int step : {10, 60, 120, 300, 600}) {
       SCOPED_TRACE(std::string(set.fixture) + " " + set.rain + " TIMESTEP " + std::to_string(step));
       temp_dir dir;
@@ -305,6 +331,24 @@ TEST(SewerStepLengths, LongStepsStackNoWaterAndKeepTheShortStepsPeaks) {
           EXPECT_NEAR(d.peaks[i], at_ten[i], 0.1 * at_ten[i]) << "node " << i + 1 << " in turn";
         }
       }
+      const std::map<int, std::vector<std::vector<double>>> heads = heads_by_minute(r);
+      ASSERT_GT(heads.size(), 10u);
+      if (step == 60) at_one_minute = heads;
+      if (step <= 60) continue;
+      std::size_t compared = 0;
+      for (const auto& [minute, links] : heads) {
+        const auto same = at_one_minute.find(minute);
+        ASSERT_NE(same, at_one_minute.end()) << "minute " << minute;
+        ASSERT_EQ(links.size(), same->second.size());
+        for (std::size_t l = 0; l < links.size(); ++l) {
+          ASSERT_EQ(links[l].size(), same->second[l].size());
+          for (std::size_t k = 0; k < links[l].size(); ++k)
+            EXPECT_NEAR(links[l][k], same->second[l][k], 0.001)
+                << "superlink " << l + 1 << " node " << k + 1 << " at minute " << minute;
+        }
+        ++compared;
+      }
+      EXPECT_EQ(compared, heads.size());
     }
   }
 }
