@@ -10,6 +10,7 @@
 #include "base/text_format.h"
 #include "input/card_catalogue.h"
 #include "run/model_state.h"
+#include "run/run_end_note.h"
 #include "base/process_verbs.h"
 #include "base/run_record.h"
 #include "run/run_steps.h"
@@ -245,10 +246,47 @@ void check_run_timing(model_state& ms) {
   }
 }
 
+namespace {
+
+// A long-term run hot-started from a run that ended in an event goes on
+// with that event from its start date (the end of the run that wrote it):
+// its rain from there, its fronts as they were. False when the run cannot.
+bool go_on_with_open_event(model_state& ms) {
+  const int open = ms.hot_state.open_event;
+  if (!ms.long_term || open <= 0) return true;
+  const std::string where = format_text("The soil-moisture hot start's state file %s was written by a run that ended "
+                                        "in event %d of its precipitation file",
+                                        ms.hot_state.file.c_str(), open);
+  if (!ms.start_date_given) {
+    refuse("\nError: " + where +
+           ", which this run goes on with from where that run ended; give that time with START_DATE and "
+           "START_TIME (the summary of that run states it: \"The run ended at ...\").\n");
+    return false;
+  }
+  const int known = std::min(ms.num_events, max_events);
+  if (open > known) {
+    refuse("\nError: " + where + format_text(", and this run's precipitation file holds %d event%s. Give the same "
+                                             "precipitation file.\n",
+                                             known, known == 1 ? "" : "s"));
+    return false;
+  }
+  const double start = ms.event_start_times[static_cast<std::size_t>(open - 1)];
+  if (ms.current_time < start - clock_tolerance_days) {
+    refuse("\nError: " + where + ", which starts at " + date_text(start) + "; this run starts before it, at " +
+           date_text(ms.current_time) + ". Start it where that run ended (START_DATE, START_TIME).\n");
+    return false;
+  }
+  ms.first_event = open - 1;
+  return true;
+}
+
+}  // namespace
+
 void init_run_clocks(model_state& ms) {
   const project_cards& p = ms.project;
   const bool rux_event = p.rux_event_num_on && p.rux_event_num > 0;
   set_run_period(ms, rux_event);
+  if (!go_on_with_open_event(ms)) return;
 
   ms.event_in_progress = 0;
   ms.time_step_days = ms.time_step / seconds_per_day;

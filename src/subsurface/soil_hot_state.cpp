@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <span>
 
+#include "base/event_record.h"
 #include "base/file_handle.h"
 #include "base/text_format.h"
 #include "input/grid_record.h"
@@ -223,6 +224,45 @@ struct state_reader {
   }
 };
 
+// ---- How the writing run ended ----
+
+// The file's last line: "run_ended between_events", or "run_ended in_event
+// <n>" when the run ended in event n of its precipitation file (an END_TIME
+// or the end of its weather data found it in progress). A file written
+// before the line was ends without it; it is taken as ended between events,
+// as such files were read.
+constexpr const char* run_end_key = "run_ended";
+constexpr const char* between_events = "between_events";
+constexpr const char* in_event = "in_event";
+
+void write_run_end(std::FILE* f, int open_event) {
+  if (open_event > 0)
+    std::fprintf(f, "%s %s %d\n", run_end_key, in_event, open_event);
+  else
+    std::fprintf(f, "%s %s\n", run_end_key, between_events);
+}
+
+bool is_run_end_line(const std::string& line) {
+  std::vector<std::string> w;
+  append_words(line, w);
+  return !w.empty() && w[0] == run_end_key;
+}
+
+// The line r.line, a run_ended line. False after a refusal.
+bool read_run_end(state_reader& r, int& open_event) {
+  std::vector<std::string> w;
+  append_words(r.line, w);
+  int event = 0;
+  const bool between = w.size() == 2 && w[1] == between_events;
+  const bool in = w.size() == 3 && w[1] == in_event && whole_of(w[2], event) && event >= 1 && event <= max_events;
+  if (!between && !in)
+    return r.refuse(format_text("\"%s\" is not a line this program writes: \"%s %s\", or \"%s %s\" and the "
+                                "number of the event the run ended in (1 to %d).",
+                                r.line.c_str(), run_end_key, between_events, run_end_key, in_event, max_events));
+  open_event = in ? event : 0;
+  return true;
+}
+
 const char* method_name_of_card(const std::string& card) {
   for (const infil_method& m : infil_methods())
     if (card == m.card) return m.name;
@@ -427,39 +467,48 @@ std::string what_the_method_keeps(infil_type type) {
 // ---- The water in transit to the aquifer ----
 
 // The block's header and fields: the recharge (cm), the water the table
-// displaced to the surface (m), the soil zone's exchange with the table (cm).
-constexpr const char* transit_line = "in_transit_to_aquifer recharge_cm surface_out_m table_exchange_cm";
-const std::vector<field> transit_fields = {{"recharge_cm"}, {"surface_out_m"}, {"table_exchange_cm"}};
+// displaced to the surface (m), the soil zone's exchange with the table (cm),
+// then what the streams, the channel lakes and the tile drains took from the
+// aquifer (m3, below 0 what they gave it). A file written before the last
+// three were holds the first three alone.
+constexpr const char* transit_line =
+    "in_transit_to_aquifer recharge_cm surface_out_m table_exchange_cm streams_m3 lakes_m3 tile_drains_m3";
+constexpr const char* soil_transit_line = "in_transit_to_aquifer recharge_cm surface_out_m table_exchange_cm";
+const std::vector<field> transit_fields = {{"recharge_cm"}, {"surface_out_m"}, {"table_exchange_cm"},
+                                           {"streams_m3"},  {"lakes_m3"},      {"tile_drains_m3"}};
+constexpr std::size_t soil_transit_count = 3;
 
-double cell_value(const array1d<double>& a, std::size_t k) { return a && k < a.size() ? a[k] : 0.0; }
+double cell_value(const array1d<double>* a, std::size_t k) { return a && *a && k < a->size() ? (*a)[k] : 0.0; }
 
-void write_transit(std::FILE* f, const soil_record& soil, const groundwater_record& gw, int cells) {
+void write_transit(std::FILE* f, const soil_record& soil, const groundwater_record& gw, int cells,
+                   const exchange_transit& x) {
   std::fprintf(f, "%s\n", transit_line);
   for (int i = 1; i <= cells; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    std::fprintf(f, "%d %.17g %.17g %.17g\n", i, cell_value(soil.gw_recharge, k), cell_value(soil.gw_surface_out, k),
-                 cell_value(gw.gw_trickery, k));
+    std::fprintf(f, "%d %.17g %.17g %.17g %.17g %.17g %.17g\n", i, cell_value(&soil.gw_recharge, k),
+                 cell_value(&soil.gw_surface_out, k), cell_value(&gw.gw_trickery, k), cell_value(x.streams, k),
+                 cell_value(x.lakes, k), cell_value(&gw.gw_tile_volume, k) + cell_value(x.tiles_waiting, k));
   }
 }
 
 // Reads the block after the cells' rows into the state.
 bool read_transit(state_reader& r, soil_hot_state& state, int cells) {
   if (!r.next()) return r.refuse(format_text("the file ends before its \"%s\" line.", transit_line));
-  if (r.line != transit_line)
+  const bool exchanges = r.line == transit_line;
+  if (!exchanges && r.line != soil_transit_line)
     return r.refuse(format_text("\"%s\" is not the line of the water in transit to the aquifer: \"%s\".",
                                 r.line.c_str(), transit_line));
-  r.fields = transit_fields;
+  const std::size_t count = exchanges ? transit_fields.size() : soil_transit_count;
+  r.fields.assign(transit_fields.begin(), transit_fields.begin() + static_cast<std::ptrdiff_t>(count));
+  state.transit_line = r.line_number;
   const auto n = static_cast<std::size_t>(cells) + 1;
-  state.transit_recharge.assign(n, 0.0);
-  state.transit_surface_out.assign(n, 0.0);
-  state.transit_table.assign(n, 0.0);
+  std::vector<double>* columns[] = {&state.transit_recharge, &state.transit_surface_out, &state.transit_table,
+                                    &state.transit_streams,  &state.transit_lakes,       &state.transit_tiles};
+  for (std::vector<double>* c : columns) c->assign(n, 0.0);
   std::vector<double> values;
   for (int i = 1; i <= cells; ++i) {
-    if (!read_row(r, i, 3, values)) return false;
-    const auto k = static_cast<std::size_t>(i);
-    state.transit_recharge[k] = values[0];
-    state.transit_surface_out[k] = values[1];
-    state.transit_table[k] = values[2];
+    if (!read_row(r, i, static_cast<int>(count), values)) return false;
+    for (std::size_t j = 0; j < count; ++j) (*columns[j])[static_cast<std::size_t>(i)] = values[j];
   }
   return true;
 }
@@ -484,16 +533,20 @@ void place_transit(const soil_view& v) {
               area;
   }
   state.transit_recharge.clear();
-  state.transit_volume = volume;
+  state.transit_volume += volume;
   state.transit_recharge_volume = recharge;
 }
 
 // Whether the event starting now is the one the hot start was written in.
 // An event run has one event, which the run that wrote the hot start was in
-// at its end. An event that starts later, and every event of a long-term run
-// (whose runs end after their last event, so that the next run starts with a
-// new storm), is one the run that wrote them would have started afresh too.
-bool goes_on_from_hot_start(const soil_view& v) { return v.clock.pass_started <= 1 && !v.control.long_term; }
+// at its end. A long-term run goes on with the event its writer ended in
+// (an END_TIME or weather end in the middle of it); every other event, and
+// every event after a writer that ended between events, is one the run that
+// wrote them would have started afresh too.
+bool goes_on_from_hot_start(const soil_view& v) {
+  if (v.control.long_term) return v.soil.hot_state.open_event > 0 && v.event.event_number == v.soil.hot_state.open_event;
+  return v.clock.pass_started <= 1;
+}
 
 }  // namespace
 
@@ -504,7 +557,8 @@ bool soil_hot_state_written(const soil_record& soil, const groundwater_record&) 
 }
 
 bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, const groundwater_record& gw,
-                          const grid_record& grid, double gridsize) {
+                          const grid_record& grid, double gridsize, int open_event,
+                          const exchange_transit& exchanges) {
   if (!soil_hot_state_written(soil, gw)) return true;
   const bool aquifer = gw.gw_simulation != 0;
   file_handle file;
@@ -523,7 +577,8 @@ bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, 
     }
     std::fprintf(f, "\n");
   }
-  if (aquifer) write_transit(f, soil, gw, grid.num_cells);
+  if (aquifer) write_transit(f, soil, gw, grid.num_cells, exchanges);
+  write_run_end(f, open_event);
   close_file_handle(file);
   return true;
 }
@@ -558,11 +613,18 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
   for (int i = 1; ok && i <= v.grid.num_cells; ++i)
     ok = read_row(r, i, columns ? -1 : static_cast<int>(fields.size()), state.cells[static_cast<std::size_t>(i)]);
   if (ok && aquifer) ok = read_transit(r, state, v.grid.num_cells);
-  // Nothing but empty lines after the last cell's row: a row more is one for
-  // another grid.
-  while (ok && r.next())
-    if (!nothing_after(r.line, false))
-      ok = r.refuse(format_text("the file holds more than the %d cells of the grid.", v.grid.num_cells));
+  // Nothing but empty lines after the last cell's row and how the run ended:
+  // a row more is one for another grid.
+  bool run_end_read = false;
+  while (ok && r.next()) {
+    if (nothing_after(r.line, false)) continue;
+    if (!run_end_read && is_run_end_line(r.line)) {
+      ok = read_run_end(r, state.open_event);
+      run_end_read = true;
+      continue;
+    }
+    ok = r.refuse(format_text("the file holds more than the %d cells of the grid.", v.grid.num_cells));
+  }
   close_file_handle(file);
   if (!ok) {
     state = soil_hot_state{};
@@ -652,5 +714,38 @@ bool continue_hot_fronts(const soil_view& v) {
   state.carried_volume = carried * v.clock.gridsize * v.clock.gridsize;
   if (state.event_steps > 0) v.soil.event_infil_steps = state.event_steps;
   v.soil.init_soil_water = basin_soil_water(v);
+  return true;
+}
+
+bool place_exchange_transit(soil_hot_state& state, groundwater_record& gw, int cells) {
+  if (state.transit_streams.empty()) return true;
+  struct column {
+    std::vector<double>& values;
+    array1d<double>& target;
+    const char* what;
+  };
+  const column columns[] = {{state.transit_streams, gw.gw_river_vol, "streams routed by the channel network"},
+                            {state.transit_lakes, gw.lake_source, "channel lakes that seep"},
+                            {state.transit_tiles, gw.gw_tile_volume, "tile drains of a storm-sewer network"}};
+  double held = 0.0;
+  for (const column& c : columns)
+    for (int i = 1; i <= cells && static_cast<std::size_t>(i) < c.values.size(); ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      const double x = c.values[k];
+      if (x == 0.0) continue;
+      if (!c.target || k >= c.target.size()) {
+        stop_soil_setup(format_text("\nError in the soil-moisture hot start's state file %s, line %d: cell %d holds "
+                                    "%g m3 in transit between the aquifer and the %s; this run has no such "
+                                    "exchange. Start it with the network of the run that wrote the file.\nTORVA "
+                                    "terminating.\n",
+                                    state.file.c_str(), state.transit_line + i, i, x, c.what));
+        state.transit_streams.clear();
+        return false;
+      }
+      c.target[k] += x;
+      held += x;
+    }
+  state.transit_streams.clear();
+  state.transit_volume -= held;
   return true;
 }

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "base/alloc.h"
+
 struct grid_record;
 struct groundwater_record;
 struct soil_record;
@@ -47,10 +49,20 @@ struct soil_hot_state {
   // aquifer takes it at its first step; `transit_volume` (m3) is its water,
   // the run's starting water in transit.
   std::vector<double> transit_recharge, transit_surface_out, transit_table;
+  // What the streams, the channel lakes and the tile drains took from the
+  // aquifer (m3, below 0: gave it) that the aquifer had not yet taken, per
+  // cell [0..N]; placed with the exchanges at set-up's volumes
+  // (place_exchange_transit). `transit_line`: the block's first line.
+  std::vector<double> transit_streams, transit_lakes, transit_tiles;
+  int transit_line = 0;
   double transit_volume = 0.0;
   double transit_recharge_volume = 0.0;  // m3, of it the recharge
   // The event's step counter the profiles' markers count in (0: none read).
   int event_steps = 0;
+  // How the writing run ended: in event `open_event` of the precipitation
+  // file (its number, from 1), which a long-term run started where it ended
+  // goes on with; 0 between events (or a file written before the line was).
+  int open_event = 0;
   std::string file;      // the state file's name, for messages
   std::vector<std::string> fields;
   // One row per cell [0..N] (row 0 empty): the fields' values in order; the
@@ -66,10 +78,25 @@ std::string soil_state_file_name(const std::string& map_name);
 // method.
 bool soil_hot_state_written(const soil_record& soil, const groundwater_record& gw);
 
+// What the aquifer's exchanges with the other processes hold for its next
+// step, per cell [0..N] (m3, taken from the aquifer): the streams' seepage
+// (with channel routing), the channel lakes' seepage, and the tile drains'
+// water the storm sewer took, which joins the aquifer's tile volumes before
+// its step. Null where the run has no such exchange.
+struct exchange_transit {
+  const array1d<double>* streams = nullptr;
+  const array1d<double>* lakes = nullptr;
+  const array1d<double>* tiles_waiting = nullptr;
+};
+
 // Writes the state file beside the map `map_name` (card write_sm_hotstart)
 // when soil_hot_state_written; false when it could not be opened.
+// `open_event`: the event the run ended in (event_open_at_run_end), 0 none;
+// `exchanges`: the water in transit between the aquifer and the streams,
+// lakes and tile drains, written with the soil's.
 bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, const groundwater_record& gw,
-                          const grid_record& grid, double gridsize);
+                          const grid_record& grid, double gridsize, int open_event,
+                          const exchange_transit& exchanges);
 
 // Reads the state file of the map `map_name` (card read_sm_hotstart) and
 // places the method's contents (the initial content, the layers' contents,
@@ -106,3 +133,10 @@ bool continue_hot_fronts(const soil_view& v);
 // state the hot start carried (sub-step, top flux and boundary), which the
 // event start set afresh, as the run that wrote it had them.
 void resume_hot_columns(const soil_view& v);
+
+// At set-up's volumes, once the exchanges are sized: the water the hot start
+// held in transit between the aquifer and the streams, lakes and tile drains
+// goes back where the aquifer's first step takes it, and into the run's
+// starting water in transit. A volume for an exchange this run lacks stops
+// the set-up naming the file, its line and the cell; false then.
+bool place_exchange_transit(soil_hot_state& state, groundwater_record& gw, int cells);
