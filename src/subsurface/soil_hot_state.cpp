@@ -350,7 +350,10 @@ std::string range_fault(const state_reader& r, int cell, const std::vector<doubl
   const double depth = row_value(r, values, zone_depth.name);
   if (!(z.phi1 > 0.0) || std::isnan(depth)) return {};
   const bool upper = range == value_range::upper_store;
-  const double part = upper ? std::min(depth, z.C) : std::max(depth - z.C, 0.0);
+  // Without TOP_LAYER_DEPTH the upper part takes the whole zone (the run's
+  // set-up gives it the zone's depth after this file is read).
+  const double top = z.C > 1e-16 ? z.C : depth;
+  const double part = upper ? std::min(depth, top) : std::max(depth - top, 0.0);
   const double pores = part * (upper ? z.phi1 : z.phi2);
   if (x <= pores * (1.0 + 1e-9) + 1e-9) return {};
   return format_text("the %s %g of cell %d is more than its part of the zone holds: %.4g cm of %s part %.4g cm "
@@ -723,10 +726,11 @@ bool place_exchange_transit(soil_hot_state& state, groundwater_record& gw, int c
     std::vector<double>& values;
     array1d<double>& target;
     const char* what;
+    bool seepage;
   };
-  const column columns[] = {{state.transit_streams, gw.gw_river_vol, "streams routed by the channel network"},
-                            {state.transit_lakes, gw.lake_source, "channel lakes that seep"},
-                            {state.transit_tiles, gw.gw_tile_volume, "tile drains of a storm-sewer network"}};
+  const column columns[] = {{state.transit_streams, gw.gw_river_vol, "streams routed by the channel network", true},
+                            {state.transit_lakes, gw.lake_source, "channel lakes that seep", true},
+                            {state.transit_tiles, gw.gw_tile_volume, "tile drains of a storm-sewer network", false}};
   double held = 0.0;
   for (const column& c : columns)
     for (int i = 1; i <= cells && static_cast<std::size_t>(i) < c.values.size(); ++i) {
@@ -744,6 +748,7 @@ bool place_exchange_transit(soil_hot_state& state, groundwater_record& gw, int c
       }
       c.target[k] += x;
       held += x;
+      if (c.seepage) (x > 0.0 ? state.seepage_given : state.seepage_taken) += std::fabs(x);
     }
   state.transit_streams.clear();
   state.transit_volume -= held;

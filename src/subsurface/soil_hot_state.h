@@ -55,6 +55,10 @@ struct soil_hot_state {
   // (place_exchange_transit). `transit_line`: the block's first line.
   std::vector<double> transit_streams, transit_lakes, transit_tiles;
   int transit_line = 0;
+  // Of the streams' and lakes' part (m3): what the aquifer gave them, and
+  // what it took from them, which the surface's balance booked in the run
+  // that wrote the file.
+  double seepage_given = 0.0, seepage_taken = 0.0;
   double transit_volume = 0.0;
   double transit_recharge_volume = 0.0;  // m3, of it the recharge
   // The event's step counter the profiles' markers count in (0: none read).
