@@ -204,6 +204,10 @@ struct long_chain_row {
   const char* name;
   const char* project;
   bool aquifer;
+  // Each chunk's weather file begins at the hour it starts in (otherwise
+  // every chunk has the whole file and its START_DATE passes over the hours
+  // before it).
+  bool weather_from_start = false;
 };
 
 // The long-term methods (plain Green-Ampt does not run long-term). Richards
@@ -212,6 +216,7 @@ const long_chain_row long_rows[] = {
     {"redist_aquifer", "redist.prj", true},  {"redist", "redist.prj", false},
     {"layered_aquifer", "layered.prj", true}, {"layered", "layered.prj", false},
     {"richards", "richards.prj", false},
+    {"redist_aquifer_weather_in_pieces", "redist.prj", true, true},
 };
 
 void PrintTo(const long_chain_row& r, std::ostream* os) { *os << r.name; }
@@ -237,6 +242,16 @@ void prepare_long(const long_chain_row& r, const fs::path& dir, const std::strin
   std::istringstream when(start);
   std::string year, month, day, hour, minute;
   when >> year >> month >> day >> hour >> minute;
+  if (r.weather_from_start) {
+    // The hours before the one the chunk starts in left out.
+    std::istringstream all(read_file(dir / "weather.txt"));
+    const std::string first = year + " " + month + " " + day + " " + hour + " ";
+    std::string kept, line;
+    while (std::getline(all, line))
+      if (!kept.empty() || line.starts_with(first)) kept += line + "\n";
+    ASSERT_FALSE(kept.empty()) << first;
+    write_file(dir / "weather.txt", kept);
+  }
   std::string cards = read_file(dir / "long_term_cards.txt") + "START_DATE " + year + " " + month + " " + day +
                       "\nSTART_TIME " + hour + " " + minute + "\n";
   if (end) cards += std::string("END_TIME ") + end + "\n";
