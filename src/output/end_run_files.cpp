@@ -128,6 +128,20 @@ void close_inputs(const summary_view& v) {
   close_file_handle(v.files.read_sm_hotstart_file);
 }
 
+// How the run ended, for the next one: the event it was in, when, and the
+// clocks of the processes that go on.
+hot_run_end run_end_of(const summary_view& v) {
+  hot_run_end end;
+  end.open_event = event_open_at_run_end(v.event);
+  end.ended_at = v.clock.current_time;
+  const auto at = [&end](carried_clock c) -> process_clock& { return end.clocks[static_cast<std::size_t>(c)]; };
+  at(carried_clock::overland) = v.overland.overland_clock;
+  at(carried_clock::infiltration) = v.soil.infiltration_clock;
+  at(carried_clock::evapotranspiration) = v.soil.et_clock;
+  at(carried_clock::groundwater) = v.groundwater.groundwater_clock;
+  return end;
+}
+
 // What the aquifer's exchanges hold for its next step, as the run's balance
 // counts it in transit: the streams' seepage with channel routing, the
 // channel lakes' seepage, the tile drains' water.
@@ -148,7 +162,7 @@ void write_surface_hotstarts(const summary_view& v) {
   // Beside the map, what the method keeps that the map cannot describe.
   else if (p.write_sm_hotstart_on &&
            !write_soil_hot_state(p.write_sm_hotstart, v.soil, v.groundwater, v.grid, v.clock.gridsize,
-                                event_open_at_run_end(v.event), exchanges_in_transit(v)))
+                                run_end_of(v), exchanges_in_transit(v)))
     open_notice("Can't open the soil hot start's state file for writing: %s\n",
                 soil_state_file_name(p.write_sm_hotstart));
 }

@@ -280,6 +280,24 @@ bool go_on_with_open_event(model_state& ms) {
   return true;
 }
 
+// A long-term run started where the run that wrote its soil hot start ended
+// goes on with that run's process clocks, as one long run would.
+void resume_carried_clocks(model_state& ms) {
+  const soil_hot_state& h = ms.hot_state;
+  if (!ms.long_term || !h.clocks_read || std::fabs(h.ended_at - ms.current_time) > clock_tolerance_days) return;
+  const auto at = [&ms](carried_clock c) -> process_clock& {
+    switch (c) {
+      case carried_clock::infiltration: return ms.infiltration_clock;
+      case carried_clock::evapotranspiration: return ms.et_clock;
+      case carried_clock::groundwater: return ms.groundwater_clock;
+      case carried_clock::overland:
+      case carried_clock::count: break;
+    }
+    return ms.overland_clock;
+  };
+  for (std::size_t k = 0; k < carried_clock_count; ++k) at(static_cast<carried_clock>(k)) = h.clocks[k];
+}
+
 }  // namespace
 
 void init_run_clocks(model_state& ms) {
@@ -307,6 +325,7 @@ void init_run_clocks(model_state& ms) {
     if (row->clock_setup != nullptr) row->clock_setup(ms, c);
 
   if (!start_event_clock(ms, c)) return;
+  resume_carried_clocks(ms);
 
   // Overland point sources run from now on.
   const double t = c.now;

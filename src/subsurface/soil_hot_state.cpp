@@ -235,11 +235,56 @@ constexpr const char* run_end_key = "run_ended";
 constexpr const char* between_events = "between_events";
 constexpr const char* in_event = "in_event";
 
-void write_run_end(std::FILE* f, int open_event) {
-  if (open_event > 0)
-    std::fprintf(f, "%s %s %d\n", run_end_key, in_event, open_event);
+// After it, the time the run ended ("ended_at <Julian days>") and one line
+// per process clock ("process_clock <name> <interval s> <last run> <next
+// run>", Julian days).
+constexpr const char* ended_at_key = "ended_at";
+constexpr const char* clock_key = "process_clock";
+
+void write_run_end(std::FILE* f, const hot_run_end& end) {
+  if (end.open_event > 0)
+    std::fprintf(f, "%s %s %d\n", run_end_key, in_event, end.open_event);
   else
     std::fprintf(f, "%s %s\n", run_end_key, between_events);
+  std::fprintf(f, "%s %.17g\n", ended_at_key, end.ended_at);
+  for (std::size_t k = 0; k < carried_clock_count; ++k) {
+    const process_clock& c = end.clocks[k];
+    std::fprintf(f, "%s %s %.17g %.17g %.17g\n", clock_key, carried_clock_name(static_cast<carried_clock>(k)),
+                 c.interval_s, c.last, c.next);
+  }
+}
+
+// The trailer's line r.line after the run_ended line: the end's time or a
+// clock, each once. False after a refusal.
+bool read_end_clock(state_reader& r, soil_hot_state& state, std::vector<bool>& seen) {
+  std::vector<std::string> w;
+  append_words(r.line, w);
+  if (w.size() == 2 && w[0] == ended_at_key) {
+    double t = 0.0;
+    if (!real_of(w[1], t) || !std::isfinite(t) || t <= 0.0 || seen[carried_clock_count])
+      return r.refuse(format_text("\"%s\" is not the line of the time the run ended: \"%s\" and a Julian date "
+                                  "above 0, once.",
+                                  r.line.c_str(), ended_at_key));
+    seen[carried_clock_count] = true;
+    state.ended_at = t;
+    return true;
+  }
+  std::size_t k = carried_clock_count;
+  for (std::size_t j = 0; w.size() == 5 && j < carried_clock_count; ++j)
+    if (w[1] == carried_clock_name(static_cast<carried_clock>(j))) k = j;
+  double interval = 0.0, last = 0.0, next = 0.0;
+  if (w.empty() || w[0] != clock_key || k == carried_clock_count || seen[k] || !real_of(w[2], interval) ||
+      !real_of(w[3], last) || !real_of(w[4], next) || !(interval >= 0.0) || !std::isfinite(interval) ||
+      !std::isfinite(last) || !std::isfinite(next))
+    return r.refuse(format_text("\"%s\" is not a line this program writes after the \"%s\" line: \"%s\", or "
+                                "\"%s\" with a clock's name (each once), its interval (s, 0 or more) and its last and "
+                                "next run (Julian days).",
+                                r.line.c_str(), run_end_key, ended_at_key, clock_key));
+  seen[k] = true;
+  process_clock& c = state.clocks[k];
+  clock_set_interval(c, interval);
+  clock_set_times(c, last, next);
+  return true;
 }
 
 bool is_run_end_line(const std::string& line) {
@@ -560,7 +605,7 @@ bool soil_hot_state_written(const soil_record& soil, const groundwater_record&) 
 }
 
 bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, const groundwater_record& gw,
-                          const grid_record& grid, double gridsize, int open_event,
+                          const grid_record& grid, double gridsize, const hot_run_end& end,
                           const exchange_transit& exchanges) {
   if (!soil_hot_state_written(soil, gw)) return true;
   const bool aquifer = gw.gw_simulation != 0;
@@ -581,7 +626,7 @@ bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, 
     std::fprintf(f, "\n");
   }
   if (aquifer) write_transit(f, soil, gw, grid.num_cells, exchanges);
-  write_run_end(f, open_event);
+  write_run_end(f, end);
   close_file_handle(file);
   return true;
 }
@@ -619,6 +664,7 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
   // Nothing but empty lines after the last cell's row and how the run ended:
   // a row more is one for another grid.
   bool run_end_read = false;
+  std::vector<bool> seen(carried_clock_count + 1, false);  // the clocks, then the end's time
   while (ok && r.next()) {
     if (nothing_after(r.line, false)) continue;
     if (!run_end_read && is_run_end_line(r.line)) {
@@ -626,7 +672,19 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
       run_end_read = true;
       continue;
     }
-    ok = r.refuse(format_text("the file holds more than the %d cells of the grid.", v.grid.num_cells));
+    if (!run_end_read) {
+      ok = r.refuse(format_text("the file holds more than the %d cells of the grid.", v.grid.num_cells));
+      continue;
+    }
+    ok = read_end_clock(r, state, seen);
+  }
+  // The clocks go on only where the file gives every one and the end's time.
+  if (ok && run_end_read) {
+    state.clocks_read = std::all_of(seen.begin(), seen.end(), [](bool b) { return b; });
+    if (!state.clocks_read && std::any_of(seen.begin(), seen.end(), [](bool b) { return b; }))
+      ok = r.refuse(format_text("the file ends before the time the run ended and every process clock (\"%s\", "
+                                "\"%s\" lines) are given.",
+                                ended_at_key, clock_key));
   }
   close_file_handle(file);
   if (!ok) {
@@ -753,4 +811,15 @@ bool place_exchange_transit(soil_hot_state& state, groundwater_record& gw, int c
   state.transit_streams.clear();
   state.transit_volume -= held;
   return true;
+}
+
+const char* carried_clock_name(carried_clock c) {
+  switch (c) {
+    case carried_clock::overland: return "overland";
+    case carried_clock::infiltration: return "infiltration";
+    case carried_clock::evapotranspiration: return "evapotranspiration";
+    case carried_clock::groundwater: return "groundwater";
+    case carried_clock::count: break;
+  }
+  return "none";
 }

@@ -16,16 +16,36 @@
 // them is refused at set-up.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "base/alloc.h"
+#include "base/clock.h"
 
 struct grid_record;
 struct groundwater_record;
 struct soil_record;
 struct soil_view;
 struct subsurface_setup_view;
+
+// The process clocks the state file carries, as the run that wrote it left
+// them, so that a long-term run started where it ended goes on with them:
+// what ran between its events runs on, what waited for the next event
+// waits. In this order, named in the file as carried_clock_name gives.
+enum class carried_clock { overland, infiltration, evapotranspiration, groundwater, count };
+inline constexpr std::size_t carried_clock_count = static_cast<std::size_t>(carried_clock::count);
+using carried_clocks = std::array<process_clock, carried_clock_count>;
+const char* carried_clock_name(carried_clock c);
+
+// How the writing run ended: the event it was in (0: between events), its
+// time (Julian) and its process clocks.
+struct hot_run_end {
+  int open_event = 0;
+  double ended_at = -1.0;
+  carried_clocks clocks{};
+};
 
 // The state read at set-up, until the run's starting state takes its stores.
 struct soil_hot_state {
@@ -67,6 +87,10 @@ struct soil_hot_state {
   // file (its number, from 1), which a long-term run started where it ended
   // goes on with; 0 between events (or a file written before the line was).
   int open_event = 0;
+  // When it ended and its process clocks, when the file gives them.
+  bool clocks_read = false;
+  double ended_at = -1.0;
+  carried_clocks clocks{};
   std::string file;      // the state file's name, for messages
   std::vector<std::string> fields;
   // One row per cell [0..N] (row 0 empty): the fields' values in order; the
@@ -95,11 +119,11 @@ struct exchange_transit {
 
 // Writes the state file beside the map `map_name` (card write_sm_hotstart)
 // when soil_hot_state_written; false when it could not be opened.
-// `open_event`: the event the run ended in (event_open_at_run_end), 0 none;
-// `exchanges`: the water in transit between the aquifer and the streams,
-// lakes and tile drains, written with the soil's.
+// `end`: how the run ended (the event it was in, event_open_at_run_end; its
+// time and clocks); `exchanges`: the water in transit between the aquifer
+// and the streams, lakes and tile drains, written with the soil's.
 bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, const groundwater_record& gw,
-                          const grid_record& grid, double gridsize, int open_event,
+                          const grid_record& grid, double gridsize, const hot_run_end& end,
                           const exchange_transit& exchanges);
 
 // Reads the state file of the map `map_name` (card read_sm_hotstart) and

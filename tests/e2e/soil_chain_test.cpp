@@ -204,19 +204,31 @@ struct long_chain_row {
   const char* name;
   const char* project;
   bool aquifer;
+  // How the first chunk ends (10 June 12:01): still in the second storm's
+  // event (over the aquifer its flow stays above EVENT_MIN_Q) or after it.
+  const char* first_chunk_ended;
   // Each chunk's weather file begins at the hour it starts in (otherwise
   // every chunk has the whole file and its START_DATE passes over the hours
   // before it).
   bool weather_from_start = false;
+  const char* event_min_q = nullptr;  // in place of the fixture's 0.001 m3/s
 };
 
 // The long-term methods (plain Green-Ampt does not run long-term). Richards
 // over the aquifer chains as closely but takes half a minute a run here.
+constexpr const char* in_event_2 = "run_ended in_event 2";
+constexpr const char* between = "run_ended between_events";
+
 const long_chain_row long_rows[] = {
-    {"redist_aquifer", "redist.prj", true},  {"redist", "redist.prj", false},
-    {"layered_aquifer", "layered.prj", true}, {"layered", "layered.prj", false},
-    {"richards", "richards.prj", false},
-    {"redist_aquifer_weather_in_pieces", "redist.prj", true, true},
+    {"redist_aquifer", "redist.prj", true, in_event_2},
+    {"redist", "redist.prj", false, between},
+    {"layered_aquifer", "layered.prj", true, between},
+    {"layered", "layered.prj", false, between},
+    {"richards", "richards.prj", false, between},
+    {"redist_aquifer_weather_in_pieces", "redist.prj", true, in_event_2, true},
+    // The flow between the storms falls below the cutoff: the aquifer, the
+    // exfiltration and the surface run on between the events.
+    {"redist_aquifer_events_ended_between_storms", "redist.prj", true, between, false, "0.05"},
 };
 
 void PrintTo(const long_chain_row& r, std::ostream* os) { *os << r.name; }
@@ -255,6 +267,7 @@ void prepare_long(const long_chain_row& r, const fs::path& dir, const std::strin
   std::string cards = read_file(dir / "long_term_cards.txt") + "START_DATE " + year + " " + month + " " + day +
                       "\nSTART_TIME " + hour + " " + minute + "\n";
   if (end) cards += std::string("END_TIME ") + end + "\n";
+  if (r.event_min_q) cards += std::string("EVENT_MIN_Q ") + r.event_min_q + "\n";
   // The Richards soil table of a long-term run leads each soil with its
   // evapotranspiration values.
   if (std::string(r.project) == "richards.prj") cards += "SOIL_LAYER_INPUT_FILE rich_long.txt\n";
@@ -292,7 +305,7 @@ TEST_P(LongTermChain, ChunksChainedAtTheirPrintedEndsEndWhereOneRunDoes) {
   const std::string whole_end = printed_end(all);
   ASSERT_EQ(whole_end.rfind("2000 7 2 ", 0), 0u) << all;
   std::vector<std::string> chain;
-  std::vector<std::string> ended_in;  // each chunk's state file's last line: how it ended
+  std::vector<std::string> ended_in;  // each chunk's state file's run_ended line: how it ended
   std::string start = "2000 6 1 0 0";
   const std::size_t chunks = std::size(chunk_ends) + 1;
   for (std::size_t n = 0; n < chunks && !HasFailure(); ++n) {
@@ -303,14 +316,17 @@ TEST_P(LongTermChain, ChunksChainedAtTheirPrintedEndsEndWhereOneRunDoes) {
     start = printed_end(chain.back());
     ASSERT_FALSE(start.empty()) << chain.back();
     const std::string state = read_file(run / (n == 0 ? "sm_hot.map.state" : "sm_next.map.state"));
-    ended_in.push_back(state.substr(state.rfind("\n", state.size() - 2) + 1));
+    const std::size_t line = state.find("\nrun_ended ");
+    ASSERT_NE(line, std::string::npos) << state;
+    ended_in.push_back(state.substr(line + 1, state.find('\n', line + 1) - line - 1));
   }
   if (HasFailure()) return;
   EXPECT_EQ(start, whole_end);
   // The second chunk ended in the rain of the third storm; the last after
   // its last event.
-  EXPECT_EQ(ended_in[1], "run_ended in_event 3\n");
-  EXPECT_EQ(ended_in[2], "run_ended between_events\n");
+  EXPECT_EQ(ended_in[0], r.first_chunk_ended);
+  EXPECT_EQ(ended_in[1], "run_ended in_event 3");
+  EXPECT_EQ(ended_in[2], between);
   expect_chain_as_whole(all, chain, false);
 }
 
@@ -350,7 +366,7 @@ class OpenEventRefusal : public ::testing::TestWithParam<open_event_refusal> {};
 
 TEST_P(OpenEventRefusal, StopsTheSetUpNamingTheStateFileAndTheEvent) {
   const open_event_refusal& c = GetParam();
-  const long_chain_row r{"redist", "redist.prj", false};
+  const long_chain_row r{"redist", "redist.prj", false, in_event_2};
   temp_dir dir;
   prepare_long(r, dir / "run1", "2000 6 1 0 0", "2000 6 2 11 0", false);
   const std::string first = run_summary(dir / "run1", r.project);
@@ -360,7 +376,7 @@ TEST_P(OpenEventRefusal, StopsTheSetUpNamingTheStateFileAndTheEvent) {
   if (!c.start) write_file(run / r.project, without_card(without_card(read_file(run / r.project), "START_DATE"), "START_TIME"));
   take_hot_starts(dir / "run1", run, true, false);
   std::string state = read_file(run / "sm_hot.map.state");
-  ASSERT_TRUE(state.ends_with("\nrun_ended in_event 1\n")) << state;
+  ASSERT_NE(state.find("\nrun_ended in_event 1\n"), std::string::npos) << state;
   if (!c.state_edit.first.empty()) write_file(run / "sm_hot.map.state", edited_text(state, {c.state_edit}));
   check_case_in(setup_refusal(c.name, "", {r.project}, {}, {"The soil-moisture hot start's state file sm_hot.map.state", c.message}),
                 run.string());
