@@ -226,11 +226,11 @@ struct state_reader {
 
 // ---- How the writing run ended ----
 
-// The file's last line: "run_ended between_events", or "run_ended in_event
-// <n>" when the run ended in event n of its precipitation file (an END_TIME
-// or the end of its weather data found it in progress). A file written
-// before the line was ends without it; it is taken as ended between events,
-// as such files were read.
+// After the cells' rows (and the water in transit): "run_ended
+// between_events", or "run_ended in_event <n>" when the run ended in event n
+// of its precipitation file (an END_TIME or the end of its weather data
+// found it in progress). A file written before the line was ends without
+// it; it is taken as ended between events, as such files were read.
 constexpr const char* run_end_key = "run_ended";
 constexpr const char* between_events = "between_events";
 constexpr const char* in_event = "in_event";
