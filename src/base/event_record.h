@@ -24,6 +24,9 @@ struct event_record {
   double uniform_rain_start = 0.0;  // Julian time the uniform storm starts (the start of the first overland interval)
   int rain_falling = 0;
   int event_in_progress = 0;
+  // The event an END_TIME end found in progress (its number in the
+  // precipitation file), which the end closed; 0: none.
+  int event_cut_by_end = 0;
   int event_ended = 0;
   int exchange_due = 0;
   double event_min_q = 0.0;     // outlet discharge that ends an event
@@ -43,3 +46,12 @@ struct event_record {
   double mass_con_error = 0.0;       // (in - out) / moved
   int mass_balanced = 0;             // the event had water to balance (else the totals and error are 0)
 };
+
+// The event the run was in when it ended (its number in the precipitation
+// file), which a long-term run hot-started from its end goes on with: the
+// one an END_TIME end closed, or the one still open when the weather data
+// ended; 0 when it ended between events or after its last one. (An event
+// run's end closes its one event; the next run goes on with it all the same.)
+inline int event_open_at_run_end(const event_record& e) {
+  return e.event_in_progress ? e.event_number : e.event_cut_by_end;
+}

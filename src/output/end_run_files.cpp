@@ -128,6 +128,31 @@ void close_inputs(const summary_view& v) {
   close_file_handle(v.files.read_sm_hotstart_file);
 }
 
+// How the run ended, for the next one: the event it was in, when, and the
+// clocks of the processes that go on.
+hot_run_end run_end_of(const summary_view& v) {
+  hot_run_end end;
+  end.open_event = event_open_at_run_end(v.event);
+  end.ended_at = v.clock.current_time;
+  const auto at = [&end](carried_clock c) -> process_clock& { return end.clocks[static_cast<std::size_t>(c)]; };
+  at(carried_clock::overland) = v.overland.overland_clock;
+  at(carried_clock::infiltration) = v.soil.infiltration_clock;
+  at(carried_clock::evapotranspiration) = v.soil.et_clock;
+  at(carried_clock::groundwater) = v.groundwater.groundwater_clock;
+  return end;
+}
+
+// What the aquifer's exchanges hold for its next step, as the run's balance
+// counts it in transit: the streams' seepage with channel routing, the
+// channel lakes' seepage, the tile drains' water.
+exchange_transit exchanges_in_transit(const summary_view& v) {
+  exchange_transit x;
+  if (v.channel.chan_explicit) x.streams = &v.groundwater.gw_river_vol;
+  if (v.channel.chan_lakes_on && v.channel.lake_loss_on) x.lakes = &v.groundwater.lake_source;
+  x.tiles_waiting = &v.sewer.vol_tile_grid;
+  return x;
+}
+
 void write_surface_hotstarts(const summary_view& v) {
   const project_cards& p = v.project;
   if (p.write_ov_hotstart_on && !write_map_file(p.write_ov_hotstart, v, v.overland.ov_depth))
@@ -136,7 +161,8 @@ void write_surface_hotstarts(const summary_view& v) {
     open_notice("Can't open soil moisture hotstart file for writing: %s\n", p.write_sm_hotstart);
   // Beside the map, what the method keeps that the map cannot describe.
   else if (p.write_sm_hotstart_on &&
-           !write_soil_hot_state(p.write_sm_hotstart, v.soil, v.groundwater, v.grid, v.clock.gridsize))
+           !write_soil_hot_state(p.write_sm_hotstart, v.soil, v.groundwater, v.grid, v.clock.gridsize,
+                                run_end_of(v), exchanges_in_transit(v)))
     open_notice("Can't open the soil hot start's state file for writing: %s\n",
                 soil_state_file_name(p.write_sm_hotstart));
 }

@@ -283,6 +283,7 @@ void print_progress(model_state& ms) {
 void check_end(model_state& ms) {
   // An end date ends the run at once, with no notice to the analyzers.
   if (ms.end_time_set && ms.current_time - ms.end_time > ms.time_tolerance) {
+    ms.event_cut_by_end = ms.event_in_progress ? ms.event_number : 0;
     request_event_end(ms);
     ms.running = 0;
     ms.end_cause = run_end_cause::end_time;

@@ -109,8 +109,10 @@ std::string stopped_with(const model_state& ms) {
 std::string events_left(const model_state& ms) {
   if (ms.uniform_rain || ms.project.rux_event_num_on) return {};
   std::string text;
-  if (ms.event_in_progress && ms.event_number >= 1 && ms.end_cause != run_end_cause::weather_during_last_event)
-    text += format_text("; event %d was still running", ms.event_number);
+  // A long-term run's END_TIME closes the event it cuts short: still running.
+  const int open = ms.long_term ? event_open_at_run_end(ms) : ms.event_in_progress ? ms.event_number : 0;
+  if (open >= 1 && ms.end_cause != run_end_cause::weather_during_last_event)
+    text += format_text("; event %d was still running", open);
   const int known = std::min(ms.num_events, max_events);
   const int first = std::max(ms.event_number, 0);
   if (first >= known) return text;

@@ -10,6 +10,7 @@
 #include "base/text_format.h"
 #include "input/card_catalogue.h"
 #include "run/model_state.h"
+#include "run/run_end_note.h"
 #include "base/process_verbs.h"
 #include "base/run_record.h"
 #include "run/run_steps.h"
@@ -245,10 +246,65 @@ void check_run_timing(model_state& ms) {
   }
 }
 
+namespace {
+
+// A long-term run hot-started from a run that ended in an event goes on
+// with that event from its start date (the end of the run that wrote it):
+// its rain from there, its fronts as they were. False when the run cannot.
+bool go_on_with_open_event(model_state& ms) {
+  const int open = ms.hot_state.open_event;
+  if (!ms.long_term || open <= 0) return true;
+  const std::string where = format_text("The soil-moisture hot start's state file %s was written by a run that ended "
+                                        "in event %d of its precipitation file",
+                                        ms.hot_state.file.c_str(), open);
+  if (!ms.start_date_given) {
+    refuse("\nError: " + where +
+           ", which this run goes on with from where that run ended; give that time with START_DATE and "
+           "START_TIME (the summary of that run states it: \"The run ended at ...\").\n");
+    return false;
+  }
+  const int known = std::min(ms.num_events, max_events);
+  if (open > known) {
+    refuse("\nError: " + where + format_text(", and this run's precipitation file holds %d event%s. Give the same "
+                                             "precipitation file.\n",
+                                             known, known == 1 ? "" : "s"));
+    return false;
+  }
+  const double start = ms.event_start_times[static_cast<std::size_t>(open - 1)];
+  if (ms.current_time < start - clock_tolerance_days) {
+    refuse("\nError: " + where + ", which starts at " + date_text(start) + "; this run starts before it, at " +
+           date_text(ms.current_time) + ". Start it where that run ended (START_DATE, START_TIME).\n");
+    return false;
+  }
+  ms.first_event = open - 1;
+  return true;
+}
+
+// A long-term run started where the run that wrote its soil hot start ended
+// goes on with that run's process clocks, as one long run would.
+void resume_carried_clocks(model_state& ms) {
+  const soil_hot_state& h = ms.hot_state;
+  if (!ms.long_term || !h.clocks_read || std::fabs(h.ended_at - ms.current_time) > clock_tolerance_days) return;
+  const auto at = [&ms](carried_clock c) -> process_clock& {
+    switch (c) {
+      case carried_clock::infiltration: return ms.infiltration_clock;
+      case carried_clock::evapotranspiration: return ms.et_clock;
+      case carried_clock::groundwater: return ms.groundwater_clock;
+      case carried_clock::overland:
+      case carried_clock::count: break;
+    }
+    return ms.overland_clock;
+  };
+  for (std::size_t k = 0; k < carried_clock_count; ++k) at(static_cast<carried_clock>(k)) = h.clocks[k];
+}
+
+}  // namespace
+
 void init_run_clocks(model_state& ms) {
   const project_cards& p = ms.project;
   const bool rux_event = p.rux_event_num_on && p.rux_event_num > 0;
   set_run_period(ms, rux_event);
+  if (!go_on_with_open_event(ms)) return;
 
   ms.event_in_progress = 0;
   ms.time_step_days = ms.time_step / seconds_per_day;
@@ -269,6 +325,7 @@ void init_run_clocks(model_state& ms) {
     if (row->clock_setup != nullptr) row->clock_setup(ms, c);
 
   if (!start_event_clock(ms, c)) return;
+  resume_carried_clocks(ms);
 
   // Overland point sources run from now on.
   const double t = c.now;

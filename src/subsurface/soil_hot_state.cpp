@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <span>
 
+#include "base/event_record.h"
 #include "base/file_handle.h"
 #include "base/text_format.h"
 #include "input/grid_record.h"
@@ -223,6 +224,90 @@ struct state_reader {
   }
 };
 
+// ---- How the writing run ended ----
+
+// After the cells' rows (and the water in transit): "run_ended
+// between_events", or "run_ended in_event <n>" when the run ended in event n
+// of its precipitation file (an END_TIME or the end of its weather data
+// found it in progress). A file written before the line was ends without
+// it; it is taken as ended between events, as such files were read.
+constexpr const char* run_end_key = "run_ended";
+constexpr const char* between_events = "between_events";
+constexpr const char* in_event = "in_event";
+
+// After it, the time the run ended ("ended_at <Julian days>") and one line
+// per process clock ("process_clock <name> <interval s> <last run> <next
+// run>", Julian days).
+constexpr const char* ended_at_key = "ended_at";
+constexpr const char* clock_key = "process_clock";
+
+void write_run_end(std::FILE* f, const hot_run_end& end) {
+  if (end.open_event > 0)
+    std::fprintf(f, "%s %s %d\n", run_end_key, in_event, end.open_event);
+  else
+    std::fprintf(f, "%s %s\n", run_end_key, between_events);
+  std::fprintf(f, "%s %.17g\n", ended_at_key, end.ended_at);
+  for (std::size_t k = 0; k < carried_clock_count; ++k) {
+    const process_clock& c = end.clocks[k];
+    std::fprintf(f, "%s %s %.17g %.17g %.17g\n", clock_key, carried_clock_name(static_cast<carried_clock>(k)),
+                 c.interval_s, c.last, c.next);
+  }
+}
+
+// The trailer's line r.line after the run_ended line: the end's time or a
+// clock, each once. False after a refusal.
+bool read_end_clock(state_reader& r, soil_hot_state& state, std::vector<bool>& seen) {
+  std::vector<std::string> w;
+  append_words(r.line, w);
+  if (w.size() == 2 && w[0] == ended_at_key) {
+    double t = 0.0;
+    if (!real_of(w[1], t) || !std::isfinite(t) || t <= 0.0 || seen[carried_clock_count])
+      return r.refuse(format_text("\"%s\" is not the line of the time the run ended: \"%s\" and a Julian date "
+                                  "above 0, once.",
+                                  r.line.c_str(), ended_at_key));
+    seen[carried_clock_count] = true;
+    state.ended_at = t;
+    return true;
+  }
+  std::size_t k = carried_clock_count;
+  for (std::size_t j = 0; w.size() == 5 && j < carried_clock_count; ++j)
+    if (w[1] == carried_clock_name(static_cast<carried_clock>(j))) k = j;
+  double interval = 0.0, last = 0.0, next = 0.0;
+  if (w.empty() || w[0] != clock_key || k == carried_clock_count || seen[k] || !real_of(w[2], interval) ||
+      !real_of(w[3], last) || !real_of(w[4], next) || !(interval >= 0.0) || !std::isfinite(interval) ||
+      !std::isfinite(last) || !std::isfinite(next))
+    return r.refuse(format_text("\"%s\" is not a line this program writes after the \"%s\" line: \"%s\", or "
+                                "\"%s\" with a clock's name (each once), its interval (s, 0 or more) and its last and "
+                                "next run (Julian days).",
+                                r.line.c_str(), run_end_key, ended_at_key, clock_key));
+  seen[k] = true;
+  process_clock& c = state.clocks[k];
+  clock_set_interval(c, interval);
+  clock_set_times(c, last, next);
+  return true;
+}
+
+bool is_run_end_line(const std::string& line) {
+  std::vector<std::string> w;
+  append_words(line, w);
+  return !w.empty() && w[0] == run_end_key;
+}
+
+// The line r.line, a run_ended line. False after a refusal.
+bool read_run_end(state_reader& r, int& open_event) {
+  std::vector<std::string> w;
+  append_words(r.line, w);
+  int event = 0;
+  const bool between = w.size() == 2 && w[1] == between_events;
+  const bool in = w.size() == 3 && w[1] == in_event && whole_of(w[2], event) && event >= 1 && event <= max_events;
+  if (!between && !in)
+    return r.refuse(format_text("\"%s\" is not a line this program writes: \"%s %s\", or \"%s %s\" and the "
+                                "number of the event the run ended in (1 to %d).",
+                                r.line.c_str(), run_end_key, between_events, run_end_key, in_event, max_events));
+  open_event = in ? event : 0;
+  return true;
+}
+
 const char* method_name_of_card(const std::string& card) {
   for (const infil_method& m : infil_methods())
     if (card == m.card) return m.name;
@@ -310,7 +395,10 @@ std::string range_fault(const state_reader& r, int cell, const std::vector<doubl
   const double depth = row_value(r, values, zone_depth.name);
   if (!(z.phi1 > 0.0) || std::isnan(depth)) return {};
   const bool upper = range == value_range::upper_store;
-  const double part = upper ? std::min(depth, z.C) : std::max(depth - z.C, 0.0);
+  // Without TOP_LAYER_DEPTH the upper part takes the whole zone (the run's
+  // set-up gives it the zone's depth after this file is read).
+  const double top = z.C > 1e-16 ? z.C : depth;
+  const double part = upper ? std::min(depth, top) : std::max(depth - top, 0.0);
   const double pores = part * (upper ? z.phi1 : z.phi2);
   if (x <= pores * (1.0 + 1e-9) + 1e-9) return {};
   return format_text("the %s %g of cell %d is more than its part of the zone holds: %.4g cm of %s part %.4g cm "
@@ -427,39 +515,48 @@ std::string what_the_method_keeps(infil_type type) {
 // ---- The water in transit to the aquifer ----
 
 // The block's header and fields: the recharge (cm), the water the table
-// displaced to the surface (m), the soil zone's exchange with the table (cm).
-constexpr const char* transit_line = "in_transit_to_aquifer recharge_cm surface_out_m table_exchange_cm";
-const std::vector<field> transit_fields = {{"recharge_cm"}, {"surface_out_m"}, {"table_exchange_cm"}};
+// displaced to the surface (m), the soil zone's exchange with the table (cm),
+// then what the streams, the channel lakes and the tile drains took from the
+// aquifer (m3, below 0 what they gave it). A file written before the last
+// three were holds the first three alone.
+constexpr const char* transit_line =
+    "in_transit_to_aquifer recharge_cm surface_out_m table_exchange_cm streams_m3 lakes_m3 tile_drains_m3";
+constexpr const char* soil_transit_line = "in_transit_to_aquifer recharge_cm surface_out_m table_exchange_cm";
+const std::vector<field> transit_fields = {{"recharge_cm"}, {"surface_out_m"}, {"table_exchange_cm"},
+                                           {"streams_m3"},  {"lakes_m3"},      {"tile_drains_m3"}};
+constexpr std::size_t soil_transit_count = 3;
 
-double cell_value(const array1d<double>& a, std::size_t k) { return a && k < a.size() ? a[k] : 0.0; }
+double cell_value(const array1d<double>* a, std::size_t k) { return a && *a && k < a->size() ? (*a)[k] : 0.0; }
 
-void write_transit(std::FILE* f, const soil_record& soil, const groundwater_record& gw, int cells) {
+void write_transit(std::FILE* f, const soil_record& soil, const groundwater_record& gw, int cells,
+                   const exchange_transit& x) {
   std::fprintf(f, "%s\n", transit_line);
   for (int i = 1; i <= cells; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    std::fprintf(f, "%d %.17g %.17g %.17g\n", i, cell_value(soil.gw_recharge, k), cell_value(soil.gw_surface_out, k),
-                 cell_value(gw.gw_trickery, k));
+    std::fprintf(f, "%d %.17g %.17g %.17g %.17g %.17g %.17g\n", i, cell_value(&soil.gw_recharge, k),
+                 cell_value(&soil.gw_surface_out, k), cell_value(&gw.gw_trickery, k), cell_value(x.streams, k),
+                 cell_value(x.lakes, k), cell_value(&gw.gw_tile_volume, k) + cell_value(x.tiles_waiting, k));
   }
 }
 
 // Reads the block after the cells' rows into the state.
 bool read_transit(state_reader& r, soil_hot_state& state, int cells) {
   if (!r.next()) return r.refuse(format_text("the file ends before its \"%s\" line.", transit_line));
-  if (r.line != transit_line)
+  const bool exchanges = r.line == transit_line;
+  if (!exchanges && r.line != soil_transit_line)
     return r.refuse(format_text("\"%s\" is not the line of the water in transit to the aquifer: \"%s\".",
                                 r.line.c_str(), transit_line));
-  r.fields = transit_fields;
+  const std::size_t count = exchanges ? transit_fields.size() : soil_transit_count;
+  r.fields.assign(transit_fields.begin(), transit_fields.begin() + static_cast<std::ptrdiff_t>(count));
+  state.transit_line = r.line_number;
   const auto n = static_cast<std::size_t>(cells) + 1;
-  state.transit_recharge.assign(n, 0.0);
-  state.transit_surface_out.assign(n, 0.0);
-  state.transit_table.assign(n, 0.0);
+  std::vector<double>* columns[] = {&state.transit_recharge, &state.transit_surface_out, &state.transit_table,
+                                    &state.transit_streams,  &state.transit_lakes,       &state.transit_tiles};
+  for (std::vector<double>* c : columns) c->assign(n, 0.0);
   std::vector<double> values;
   for (int i = 1; i <= cells; ++i) {
-    if (!read_row(r, i, 3, values)) return false;
-    const auto k = static_cast<std::size_t>(i);
-    state.transit_recharge[k] = values[0];
-    state.transit_surface_out[k] = values[1];
-    state.transit_table[k] = values[2];
+    if (!read_row(r, i, static_cast<int>(count), values)) return false;
+    for (std::size_t j = 0; j < count; ++j) (*columns[j])[static_cast<std::size_t>(i)] = values[j];
   }
   return true;
 }
@@ -484,16 +581,20 @@ void place_transit(const soil_view& v) {
               area;
   }
   state.transit_recharge.clear();
-  state.transit_volume = volume;
+  state.transit_volume += volume;
   state.transit_recharge_volume = recharge;
 }
 
 // Whether the event starting now is the one the hot start was written in.
 // An event run has one event, which the run that wrote the hot start was in
-// at its end. An event that starts later, and every event of a long-term run
-// (whose runs end after their last event, so that the next run starts with a
-// new storm), is one the run that wrote them would have started afresh too.
-bool goes_on_from_hot_start(const soil_view& v) { return v.clock.pass_started <= 1 && !v.control.long_term; }
+// at its end. A long-term run goes on with the event its writer ended in
+// (an END_TIME or weather end in the middle of it); every other event, and
+// every event after a writer that ended between events, is one the run that
+// wrote them would have started afresh too.
+bool goes_on_from_hot_start(const soil_view& v) {
+  if (v.control.long_term) return v.soil.hot_state.open_event > 0 && v.event.event_number == v.soil.hot_state.open_event;
+  return v.clock.pass_started <= 1;
+}
 
 }  // namespace
 
@@ -504,7 +605,8 @@ bool soil_hot_state_written(const soil_record& soil, const groundwater_record&) 
 }
 
 bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, const groundwater_record& gw,
-                          const grid_record& grid, double gridsize) {
+                          const grid_record& grid, double gridsize, const hot_run_end& end,
+                          const exchange_transit& exchanges) {
   if (!soil_hot_state_written(soil, gw)) return true;
   const bool aquifer = gw.gw_simulation != 0;
   file_handle file;
@@ -523,7 +625,8 @@ bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, 
     }
     std::fprintf(f, "\n");
   }
-  if (aquifer) write_transit(f, soil, gw, grid.num_cells);
+  if (aquifer) write_transit(f, soil, gw, grid.num_cells, exchanges);
+  write_run_end(f, end);
   close_file_handle(file);
   return true;
 }
@@ -558,11 +661,31 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
   for (int i = 1; ok && i <= v.grid.num_cells; ++i)
     ok = read_row(r, i, columns ? -1 : static_cast<int>(fields.size()), state.cells[static_cast<std::size_t>(i)]);
   if (ok && aquifer) ok = read_transit(r, state, v.grid.num_cells);
-  // Nothing but empty lines after the last cell's row: a row more is one for
-  // another grid.
-  while (ok && r.next())
-    if (!nothing_after(r.line, false))
+  // Nothing but empty lines after the last cell's row and how the run ended:
+  // a row more is one for another grid.
+  bool run_end_read = false;
+  std::vector<bool> seen(carried_clock_count + 1, false);  // the clocks, then the end's time
+  while (ok && r.next()) {
+    if (nothing_after(r.line, false)) continue;
+    if (!run_end_read && is_run_end_line(r.line)) {
+      ok = read_run_end(r, state.open_event);
+      run_end_read = true;
+      continue;
+    }
+    if (!run_end_read) {
       ok = r.refuse(format_text("the file holds more than the %d cells of the grid.", v.grid.num_cells));
+      continue;
+    }
+    ok = read_end_clock(r, state, seen);
+  }
+  // The clocks go on only where the file gives every one and the end's time.
+  if (ok && run_end_read) {
+    state.clocks_read = std::all_of(seen.begin(), seen.end(), [](bool b) { return b; });
+    if (!state.clocks_read && std::any_of(seen.begin(), seen.end(), [](bool b) { return b; }))
+      ok = r.refuse(format_text("the file ends before the time the run ended and every process clock (\"%s\", "
+                                "\"%s\" lines) are given.",
+                                ended_at_key, clock_key));
+  }
   close_file_handle(file);
   if (!ok) {
     state = soil_hot_state{};
@@ -653,4 +776,50 @@ bool continue_hot_fronts(const soil_view& v) {
   if (state.event_steps > 0) v.soil.event_infil_steps = state.event_steps;
   v.soil.init_soil_water = basin_soil_water(v);
   return true;
+}
+
+bool place_exchange_transit(soil_hot_state& state, groundwater_record& gw, int cells) {
+  if (state.transit_streams.empty()) return true;
+  struct column {
+    std::vector<double>& values;
+    array1d<double>& target;
+    const char* what;
+    bool seepage;
+  };
+  const column columns[] = {{state.transit_streams, gw.gw_river_vol, "streams routed by the channel network", true},
+                            {state.transit_lakes, gw.lake_source, "channel lakes that seep", true},
+                            {state.transit_tiles, gw.gw_tile_volume, "tile drains of a storm-sewer network", false}};
+  double held = 0.0;
+  for (const column& c : columns)
+    for (int i = 1; i <= cells && static_cast<std::size_t>(i) < c.values.size(); ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      const double x = c.values[k];
+      if (x == 0.0) continue;
+      if (!c.target || k >= c.target.size()) {
+        stop_soil_setup(format_text("\nError in the soil-moisture hot start's state file %s, line %d: cell %d holds "
+                                    "%g m3 in transit between the aquifer and the %s; this run has no such "
+                                    "exchange. Start it with the network of the run that wrote the file.\nTORVA "
+                                    "terminating.\n",
+                                    state.file.c_str(), state.transit_line + i, i, x, c.what));
+        state.transit_streams.clear();
+        return false;
+      }
+      c.target[k] += x;
+      held += x;
+      if (c.seepage) (x > 0.0 ? state.seepage_given : state.seepage_taken) += std::fabs(x);
+    }
+  state.transit_streams.clear();
+  state.transit_volume -= held;
+  return true;
+}
+
+const char* carried_clock_name(carried_clock c) {
+  switch (c) {
+    case carried_clock::overland: return "overland";
+    case carried_clock::infiltration: return "infiltration";
+    case carried_clock::evapotranspiration: return "evapotranspiration";
+    case carried_clock::groundwater: return "groundwater";
+    case carried_clock::count: break;
+  }
+  return "none";
 }

@@ -16,14 +16,36 @@
 // them is refused at set-up.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "base/alloc.h"
+#include "base/clock.h"
 
 struct grid_record;
 struct groundwater_record;
 struct soil_record;
 struct soil_view;
 struct subsurface_setup_view;
+
+// The process clocks the state file carries, as the run that wrote it left
+// them, so that a long-term run started where it ended goes on with them:
+// what ran between its events runs on, what waited for the next event
+// waits. In this order, named in the file as carried_clock_name gives.
+enum class carried_clock { overland, infiltration, evapotranspiration, groundwater, count };
+inline constexpr std::size_t carried_clock_count = static_cast<std::size_t>(carried_clock::count);
+using carried_clocks = std::array<process_clock, carried_clock_count>;
+const char* carried_clock_name(carried_clock c);
+
+// How the writing run ended: the event it was in (0: between events), its
+// time (Julian) and its process clocks.
+struct hot_run_end {
+  int open_event = 0;
+  double ended_at = -1.0;
+  carried_clocks clocks{};
+};
 
 // The state read at set-up, until the run's starting state takes its stores.
 struct soil_hot_state {
@@ -47,10 +69,28 @@ struct soil_hot_state {
   // aquifer takes it at its first step; `transit_volume` (m3) is its water,
   // the run's starting water in transit.
   std::vector<double> transit_recharge, transit_surface_out, transit_table;
+  // What the streams, the channel lakes and the tile drains took from the
+  // aquifer (m3, below 0: gave it) that the aquifer had not yet taken, per
+  // cell [0..N]; placed with the exchanges at set-up's volumes
+  // (place_exchange_transit). `transit_line`: the block's first line.
+  std::vector<double> transit_streams, transit_lakes, transit_tiles;
+  int transit_line = 0;
+  // Of the streams' and lakes' part (m3): what the aquifer gave them, and
+  // what it took from them, which the surface's balance booked in the run
+  // that wrote the file.
+  double seepage_given = 0.0, seepage_taken = 0.0;
   double transit_volume = 0.0;
   double transit_recharge_volume = 0.0;  // m3, of it the recharge
   // The event's step counter the profiles' markers count in (0: none read).
   int event_steps = 0;
+  // How the writing run ended: in event `open_event` of the precipitation
+  // file (its number, from 1), which a long-term run started where it ended
+  // goes on with; 0 between events (or a file written before the line was).
+  int open_event = 0;
+  // When it ended and its process clocks, when the file gives them.
+  bool clocks_read = false;
+  double ended_at = -1.0;
+  carried_clocks clocks{};
   std::string file;      // the state file's name, for messages
   std::vector<std::string> fields;
   // One row per cell [0..N] (row 0 empty): the fields' values in order; the
@@ -66,10 +106,25 @@ std::string soil_state_file_name(const std::string& map_name);
 // method.
 bool soil_hot_state_written(const soil_record& soil, const groundwater_record& gw);
 
+// What the aquifer's exchanges with the other processes hold for its next
+// step, per cell [0..N] (m3, taken from the aquifer): the streams' seepage
+// (with channel routing), the channel lakes' seepage, and the tile drains'
+// water the storm sewer took, which joins the aquifer's tile volumes before
+// its step. Null where the run has no such exchange.
+struct exchange_transit {
+  const array1d<double>* streams = nullptr;
+  const array1d<double>* lakes = nullptr;
+  const array1d<double>* tiles_waiting = nullptr;
+};
+
 // Writes the state file beside the map `map_name` (card write_sm_hotstart)
 // when soil_hot_state_written; false when it could not be opened.
+// `end`: how the run ended (the event it was in, event_open_at_run_end; its
+// time and clocks); `exchanges`: the water in transit between the aquifer
+// and the streams, lakes and tile drains, written with the soil's.
 bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, const groundwater_record& gw,
-                          const grid_record& grid, double gridsize);
+                          const grid_record& grid, double gridsize, const hot_run_end& end,
+                          const exchange_transit& exchanges);
 
 // Reads the state file of the map `map_name` (card read_sm_hotstart) and
 // places the method's contents (the initial content, the layers' contents,
@@ -106,3 +161,10 @@ bool continue_hot_fronts(const soil_view& v);
 // state the hot start carried (sub-step, top flux and boundary), which the
 // event start set afresh, as the run that wrote it had them.
 void resume_hot_columns(const soil_view& v);
+
+// At set-up's volumes, once the exchanges are sized: the water the hot start
+// held in transit between the aquifer and the streams, lakes and tile drains
+// goes back where the aquifer's first step takes it, and into the run's
+// starting water in transit. A volume for an exchange this run lacks stops
+// the set-up naming the file, its line and the cell; false then.
+bool place_exchange_transit(soil_hot_state& state, groundwater_record& gw, int cells);

@@ -225,6 +225,10 @@ void groundwater_run_budget(const groundwater_record& gw, const soil_record& soi
   }
   l.add("seepage the aquifer has not yet given", in, to_surface, S);
   l.add("seepage the aquifer has not yet taken", out, from_surface, S);
+  // What the run a soil hot start came from left of it in transit: that
+  // run's surface moved it, this run's aquifer books it at its first step.
+  l.add("seepage the aquifer gave before the run", out, soil.hot_state.seepage_given, S);
+  l.add("seepage the aquifer took before the run", in, soil.hot_state.seepage_taken, S);
   l.add("leakage", out, gw.gw_leakage_total, O);
   l.add("pumping", out, gw.gw_pumping_total, O);
   l.add("XY boundaries in", in, gw.gw_xy_gain_total, O);

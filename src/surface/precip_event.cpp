@@ -761,9 +761,14 @@ void no_further_event(const rainfall_view& v) {
   }
 }
 
-// The event just read against the weather data of a long-term run.
+// The event just read against the weather data of a long-term run. An event
+// that began before the run (the one a hot-started run goes on with) needs
+// weather from the run's start on.
 bool event_within_weather(const rainfall_view& v) {
-  const std::array<int, 5>& r = v.rainfall.precip_in.first_record_date;
+  std::array<int, 5> r = v.rainfall.precip_in.first_record_date;
+  const calendar_fields& now = v.clock.current_date;
+  if (v.rainfall.first_record_time < v.clock.base_time - v.clock.time_tolerance)
+    r = {now.year, now.month, now.day, now.hour, now.minute};
   const gauge_check_date s{v.weather.hmet_first_date.year, v.weather.hmet_first_date.month,
                            v.weather.hmet_first_date.day, v.weather.hmet_first_date.hour};
   const gauge_check_date e{v.weather.hmet_last_date.year, v.weather.hmet_last_date.month, v.weather.hmet_last_date.day,

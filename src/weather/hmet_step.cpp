@@ -19,15 +19,22 @@ double record_time(const hmet_weather& w) {
 }
 
 // Reads the hour due now: on the first step of a run that starts at a given
-// date, the records before it are passed over. Returns the reader's result.
-int read_due_hour(const weather_view& v) {
+// date, the records of the hours before it are passed over; a start within
+// an hour (where a run before it ended) takes that hour's record, and the
+// next hour is due where it would have been had the run not stopped.
+// Returns the reader's result; `ran_at` is the time the step counts as run.
+int read_due_hour(const weather_view& v, double& ran_at) {
   weather_record& wr = v.weather;
   int result = read_hmet(v, wr.hmet_values.hmet_counter);
-  if (wr.hmet_first_step && v.clock.start_date_given) {
-    while (result != -1 && record_time(wr.hmet_values) < v.clock.current_time - clock_tolerance_days)
-      result = read_hmet(v, wr.hmet_values.hmet_counter);
-  }
+  const double now = v.clock.current_time;
+  ran_at = now;
+  const bool given_start = wr.hmet_first_step && v.clock.start_date_given;
   wr.hmet_first_step = 0;
+  if (!given_start) return result;
+  const double hour = wr.hmet_clock.interval_days;
+  while (result != -1 && record_time(wr.hmet_values) + hour < now + clock_tolerance_days)
+    result = read_hmet(v, wr.hmet_values.hmet_counter);
+  if (result != -1 && record_time(wr.hmet_values) < now - clock_tolerance_days) ran_at = record_time(wr.hmet_values);
   return result;
 }
 
@@ -129,7 +136,8 @@ void hmet_step(const weather_view& v) {
   const double now = v.clock.current_time;
   if (!v.control.long_term || !clock_due(wr.hmet_clock, now, clock_tolerance_days)) return;
   wr.hmet_step_taken_s = clock_elapsed_s(wr.hmet_clock, now);
-  if (read_due_hour(v) == -1) {
+  double ran_at = now;
+  if (read_due_hour(v, ran_at) == -1) {
     wr.hmet_data_ended = 1;
     if (v.event.event_in_progress && v.event.event_number == v.event.num_events) {
       wr.hmet_clock.next = clock_stopped;
@@ -145,7 +153,7 @@ void hmet_step(const weather_view& v) {
     write_plain_line(v);
   potential_et(v);
   wr.hmet_hour_read = 1;
-  clock_mark_run(wr.hmet_clock, now);
+  clock_mark_run(wr.hmet_clock, ran_at);
   ++wr.hmet_values.hmet_counter;
 }
 

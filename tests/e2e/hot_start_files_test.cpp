@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -196,7 +197,7 @@ const damaged_case damaged_cases[] = {
      {},
      "",
      {"sm_hot.map.state, line 54: the file ends before its \"in_transit_to_aquifer recharge_cm surface_out_m "
-      "table_exchange_cm\" line."},
+      "table_exchange_cm streams_m3 lakes_m3 tile_drains_m3\" line."},
      "\nin_transit_to_aquifer"},
     {"state_water_in_transit_split",
      &redist_reader,
@@ -269,6 +270,49 @@ const damaged_case damaged_cases[] = {
      {{"\n2 0.20000000000000001 0.039442616848189872 0\n", "\n2 0.20000000000000001 -0.039442616848189872 0\n"}},
      "",
      {"ga_sm.map.state, line 7: the event_infiltration_m -0.0394426 of cell 2 lies below 0."}},
+    // How the writing run ended, on the file's last line (a file without it:
+    // between events), and the water in transit between the aquifer and its
+    // exchanges.
+    {"intact_soil_state_ended_in_an_event", &redist_reader, "sm_hot.map.state", {}, "run_ended in_event 1\n", {}},
+    {"state_run_end_event_0",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "run_ended in_event 0\n",
+     {"sm_hot.map.state, line 105: \"run_ended in_event 0\" is not a line this program writes: \"run_ended "
+      "between_events\", or \"run_ended in_event\" and the number of the event the run ended in (1 to 1999)."}},
+    {"state_run_end_event_split",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "run_ended in_event 1,5\n",
+     {"sm_hot.map.state, line 105: \"run_ended in_event 1,5\" is not a line this program writes"}},
+    {"state_run_end_given_twice",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "run_ended between_events\nrun_ended in_event 1\n",
+     {"sm_hot.map.state, line 106: \"run_ended in_event 1\" is not a line this program writes after the "
+      "\"run_ended\" line"}},
+    {"state_clock_of_no_process",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "run_ended between_events\nended_at 2451706\nprocess_clock sewer 60 2451706 2451706.001\n",
+     {"sm_hot.map.state, line 107: \"process_clock sewer 60 2451706 2451706.001\" is not a line this program writes "
+      "after the \"run_ended\" line"}},
+    {"state_clocks_cut_short",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "run_ended between_events\nended_at 2451706\nprocess_clock overland 60 2451706 2451706.001\n",
+     {"sm_hot.map.state, line 107: the file ends before the time the run ended and every process clock"}},
+    {"state_exchange_columns_missing",
+     &redist_reader,
+     "sm_hot.map.state",
+     {{"table_exchange_cm\n", "table_exchange_cm streams_m3 lakes_m3 tile_drains_m3\n"}},
+     "",
+     {"sm_hot.map.state, line 56: the row of cell 1 holds 3 values; the method's state needs 6."}},
 };
 
 void PrintTo(const damaged_case& c, std::ostream* os) { *os << c.name; }
@@ -304,6 +348,38 @@ TEST_P(DamagedHotStart, IsRefusedNamingTheFileAndLineAndNothingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedHotStart, ::testing::ValuesIn(damaged_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Water in transit between the aquifer and the streams of the run that wrote
+// the file has nowhere to go in a run without a channel network: refused,
+// naming the file, the line and the cell; the same block with nothing in
+// transit runs.
+TEST(DamagedHotStart, WaterInTransitToAStreamThisRunLacksIsRefused) {
+  for (const bool held : {false, true}) {
+    temp_dir dir;
+    fs::copy(data / redist_reader.fixture, dir.path(), fs::copy_options::recursive);
+    for (const char* f : redist_reader.taken) fs::copy_file(files / f, dir / f, fs::copy_options::overwrite_existing);
+    set_cards(dir / redist_reader.project, redist_reader.cards);
+    // Every row of the transit block gains the three exchanges; cell 2's
+    // stream took 5 m3 from the aquifer.
+    const std::string text = read_file(dir / "sm_hot.map.state");
+    const std::string header = "in_transit_to_aquifer recharge_cm surface_out_m table_exchange_cm\n";
+    const std::size_t block = text.find(header);
+    ASSERT_NE(block, std::string::npos);
+    std::string out = text.substr(0, block) + "in_transit_to_aquifer recharge_cm surface_out_m table_exchange_cm "
+                                                "streams_m3 lakes_m3 tile_drains_m3\n";
+    std::istringstream rows(text.substr(block + header.size()));
+    std::string row;
+    for (int cell = 1; std::getline(rows, row); ++cell) out += row + (held && cell == 2 ? " 5 0 0\n" : " 0 0 0\n");
+    write_file(dir / "sm_hot.map.state", out);
+    e2e_case run{.name = "nothing_in_transit", .args = {redist_reader.project}};
+    if (held)
+      run = setup_refusal("stream_transit", "", {redist_reader.project}, {},
+                          {"Error in the soil-moisture hot start's state file sm_hot.map.state, line 57: cell 2 holds "
+                           "5 m3 in transit between the aquifer and the streams routed by the channel network; this "
+                           "run has no such exchange."});
+    check_case_in(run, dir.path().string());
+  }
+}
 
 }  // namespace
 }  // namespace torva_test

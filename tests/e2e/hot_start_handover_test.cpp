@@ -4,7 +4,8 @@
 // aquifer at the first run's end; and the Richards nodes below the columns'
 // deepest that the state file writes. The second run must start from all of
 // it: its balances close, and every node the file gives is the node it
-// writes again.
+// writes again. The same for the seepage a routed stream moved and the
+// aquifer had not yet taken.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -147,6 +148,52 @@ TEST(TransitHandOver, WaterInTransitAtTheFirstRunsEndIsTheSecondRunsAtItsStart) 
   for (const std::string* s : {&s1, &s2}) {
     EXPECT_NEAR(last_value(*s, "Overall mass balance error ="), 0.0, 1e-4) << *s;
     EXPECT_NEAR(last_value(*s, "Simple soil moisture mass balance ="), 0.0, 1e-4) << *s;
+  }
+}
+
+// The same for the stream seepage a routed channel moved since the aquifer's
+// last (hourly) step: over the valley of subsurface_seams (a channel over
+// the aquifer, 1-minute steps), the first run ends at 150 minutes with
+// seepage in transit; the second, on its soil, overland and channel hot
+// starts, books it at its start, its aquifer takes it, and its surface and
+// overall balances close.
+TEST(TransitHandOver, StreamSeepageInTransitAtTheFirstRunsEndIsTheSecondRunsAtItsStart) {
+  const fs::path valley = fs::path(TORVA_TEST_DATA) / "subsurface_seams" / "tiny_moved" / "stream_seepage_dt3600";
+  temp_dir dir;
+  const fs::path first = dir / "first", second = dir / "second";
+  fs::copy(valley, first, fs::copy_options::recursive);
+  set_cards(first / "run.prj", "TIMESTEP 60\nTOT_TIME 150\nWRITE_SM_HOTSTART sm.map\nWRITE_OV_HOTSTART ov.map\n"
+                               "WRITE_CHAN_HOTSTART chan\n");
+  const e2e_result one = run_in(first, "run.prj");
+  ASSERT_EQ(one.status, 0) << one.out;
+  // The streams' column of the transit block holds the seepage.
+  const std::string state = read_file(first / "sm.map.state");
+  const std::size_t block = state.find("tile_drains_m3\n");
+  ASSERT_NE(block, std::string::npos) << state;
+  std::istringstream rows(state.substr(block));
+  double seepage = 0.0;
+  for (std::string line; std::getline(rows, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    if (w.size() == 7) seepage += std::fabs(std::strtod(w[4].c_str(), nullptr));
+  }
+  ASSERT_GT(seepage, 1.0) << state;
+
+  fs::copy(valley, second, fs::copy_options::recursive);
+  for (const char* f : {"sm.map", "sm.map.state", "ov.map", "chan.dht", "chan.qht"}) fs::copy_file(first / f, second / f);
+  fs::copy_file(first / "hotstart_file", second / "heads.map");
+  set_cards(second / "run.prj", "TIMESTEP 60\nTOT_TIME 210\nSTART_TIME 2 30\nRAIN_INTENSITY 0.001\n"
+                                "WATER_TABLE heads.map\nREAD_SM_HOTSTART sm.map\nREAD_OV_HOTSTART ov.map\n"
+                                "READ_CHAN_HOTSTART chan.dht\n");
+  const e2e_result two = run_in(second, "run.prj");
+  ASSERT_EQ(two.status, 0) << two.out;
+  const std::string s1 = read_file(first / "summary.txt"), s2 = read_file(second / "summary.txt");
+  const double left = last_value(s1, "Final volume in transit to groundwater=");
+  EXPECT_NEAR(last_value(s2, "Initial volume in transit to groundwater="), left, 0.011) << s2;
+  for (const std::string* s : {&s1, &s2}) {
+    EXPECT_NEAR(last_value(*s, "Overall mass balance error ="), 0.0, 1e-4) << *s;
+    EXPECT_NEAR(last_value(*s, "Mass balance error of surface components ="), 0.0, 1e-4) << *s;
   }
 }
 

@@ -7,12 +7,17 @@
 // chain's discharge and infiltration summed over its runs, and every store
 // its last run ends with, must be the whole run's; the chain exfiltrates
 // nothing where the whole run exfiltrates nothing.
+// Long-term runs in chunks do the same over 35 days of hourly weather
+// (tests/data/long_chain: four storms, on 2, 9 and 14 June and 2 July): each
+// chunk starts where the one before ended, at the time its summary prints,
+// and one chunk ends in the middle of the third storm.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <ostream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +99,16 @@ void prepare(const chain_row& r, const fs::path& dir, int start_h, int minutes, 
   write_file(project, with_cards(text, cards));
 }
 
+// The hot starts the run in `before` wrote (the first run under the
+// fixture's names, the others as sm_next.map and ov_next.map), and the heads
+// it left, as the run in `run` reads them.
+void take_hot_starts(const fs::path& before, const fs::path& run, bool first, bool aquifer) {
+  fs::copy_file(before / (first ? "sm_hot.map" : "sm_next.map"), run / "sm_hot.map");
+  fs::copy_file(before / (first ? "sm_hot.map.state" : "sm_next.map.state"), run / "sm_hot.map.state");
+  fs::copy_file(before / (first ? "ov_hot.map" : "ov_next.map"), run / "ov_hot.map");
+  if (aquifer) fs::copy_file(before / "hotstart_file", run / "hot_heads.map");
+}
+
 std::string run_summary(const fs::path& dir, const char* project) {
   e2e_case c;
   c.args = {project};
@@ -113,35 +128,10 @@ double soil_store(const std::string& summary) {
   return total(summary, "Final volume in soils=") + total(summary, "Final volume in soil over simple soil depth");
 }
 
-class SoilChain : public ::testing::TestWithParam<chain_row> {};
-
-TEST_P(SoilChain, ChainedRunsEndWhereOneRunDoes) {
-  const chain_row& r = GetParam();
-  temp_dir dir;
-  const int end_h = 16;
-  prepare(r, dir / "whole", 0, end_h * 60, false);
-  const std::string all = run_summary(dir / "whole", r.project);
-  // The chain: each run starts where the one before ended, on its hot starts.
-  std::vector<int> starts = {0};
-  starts.insert(starts.end(), r.splits_h.begin(), r.splits_h.end());
-  std::vector<std::string> chain;
-  for (std::size_t n = 0; n < starts.size() && !HasFailure(); ++n) {
-    const fs::path run = dir / ("run" + std::to_string(n + 1));
-    const int until = n + 1 < starts.size() ? starts[n + 1] : end_h;
-    prepare(r, run, starts[n], (until - starts[n]) * 60, n > 0);
-    if (n > 0) {
-      const fs::path before = dir / ("run" + std::to_string(n));
-      const bool first = n == 1;
-      fs::copy_file(before / (first ? "sm_hot.map" : "sm_next.map"), run / "sm_hot.map");
-      fs::copy_file(before / (first ? "sm_hot.map.state" : "sm_next.map.state"), run / "sm_hot.map.state");
-      fs::copy_file(before / (first ? "ov_hot.map" : "ov_next.map"), run / "ov_hot.map");
-      if (r.aquifer) fs::copy_file(before / "hotstart_file", run / "hot_heads.map");
-    }
-    chain.push_back(run_summary(run, r.project));
-  }
-  if (HasFailure()) return;
+// The chain's summed totals and its last run's stores against the whole
+// run's (see the file's head).
+void expect_chain_as_whole(const std::string& all, const std::vector<std::string>& chain, bool columns_with_aquifer) {
   const std::string& last = chain.back();
-
   const auto summed = [&](const char* label) {
     double sum = 0.0;
     for (const std::string& s : chain) sum += total(s, label);
@@ -167,7 +157,7 @@ TEST_P(SoilChain, ChainedRunsEndWhereOneRunDoes) {
   near(total(last, "Final volume in channels="), total(all, "Final volume in channels="), "channels");
   const double soil2 = soil_store(last), soil = soil_store(all);
   const double aquifer2 = total(last, "Final volume in groundwater="), aquifer = total(all, "Final volume in groundwater=");
-  if (r.columns_with_aquifer) {
+  if (columns_with_aquifer) {
     // Not yet: the Richards columns over the aquifer hand every state over,
     // but their sub-steps react to the 1e-5 s by which the model clock's
     // steps differ between a run started at the split and one that passed
@@ -180,9 +170,221 @@ TEST_P(SoilChain, ChainedRunsEndWhereOneRunDoes) {
   }
 }
 
+class SoilChain : public ::testing::TestWithParam<chain_row> {};
+
+TEST_P(SoilChain, ChainedRunsEndWhereOneRunDoes) {
+  const chain_row& r = GetParam();
+  temp_dir dir;
+  const int end_h = 16;
+  prepare(r, dir / "whole", 0, end_h * 60, false);
+  const std::string all = run_summary(dir / "whole", r.project);
+  // The chain: each run starts where the one before ended, on its hot starts.
+  std::vector<int> starts = {0};
+  starts.insert(starts.end(), r.splits_h.begin(), r.splits_h.end());
+  std::vector<std::string> chain;
+  for (std::size_t n = 0; n < starts.size() && !HasFailure(); ++n) {
+    const fs::path run = dir / ("run" + std::to_string(n + 1));
+    const int until = n + 1 < starts.size() ? starts[n + 1] : end_h;
+    prepare(r, run, starts[n], (until - starts[n]) * 60, n > 0);
+    if (n > 0) take_hot_starts(dir / ("run" + std::to_string(n)), run, n == 1, r.aquifer);
+    chain.push_back(run_summary(run, r.project));
+  }
+  if (HasFailure()) return;
+  expect_chain_as_whole(all, chain, r.columns_with_aquifer);
+}
+
 INSTANTIATE_TEST_SUITE_P(Methods, SoilChain, ::testing::ValuesIn(rows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Long-term runs in chunks ----
+
+const fs::path long_chain = fs::path(TORVA_TEST_DATA) / "long_chain";
+
+struct long_chain_row {
+  const char* name;
+  const char* project;
+  bool aquifer;
+  // How the first chunk ends (10 June 12:01): still in the second storm's
+  // event (over the aquifer its flow stays above EVENT_MIN_Q) or after it.
+  const char* first_chunk_ended;
+  // Each chunk's weather file begins at the hour it starts in (otherwise
+  // every chunk has the whole file and its START_DATE passes over the hours
+  // before it).
+  bool weather_from_start = false;
+  const char* event_min_q = nullptr;  // in place of the fixture's 0.001 m3/s
+};
+
+// The long-term methods (plain Green-Ampt does not run long-term). Richards
+// over the aquifer chains as closely but takes half a minute a run here.
+constexpr const char* in_event_2 = "run_ended in_event 2";
+constexpr const char* between = "run_ended between_events";
+
+const long_chain_row long_rows[] = {
+    {"redist_aquifer", "redist.prj", true, in_event_2},
+    {"redist", "redist.prj", false, between},
+    {"layered_aquifer", "layered.prj", true, between},
+    {"layered", "layered.prj", false, between},
+    {"richards", "richards.prj", false, between},
+    {"redist_aquifer_weather_in_pieces", "redist.prj", true, in_event_2, true},
+    // The flow between the storms falls below the cutoff: the aquifer, the
+    // exfiltration and the surface run on between the events.
+    {"redist_aquifer_events_ended_between_storms", "redist.prj", true, between, false, "0.05"},
+};
+
+void PrintTo(const long_chain_row& r, std::ostream* os) { *os << r.name; }
+
+// The END_TIMEs of the chunks before the last, which runs to its last
+// event's end: in the tail of the second storm (its flow still above
+// EVENT_MIN_Q over the aquifer), and an hour into the third storm's rain.
+const char* const chunk_ends[] = {"2000 6 10 12 0", "2000 6 14 15 0"};
+
+// A long-term copy of the fixture in `dir` starting at `start` ("2000 6 1 0
+// 0": year, month, day, hour, minute), ending at `end` when given; `reads`
+// as in prepare.
+void prepare_long(const long_chain_row& r, const fs::path& dir, const std::string& start, const char* end,
+                  bool reads) {
+  fs::copy(projects, dir, fs::copy_options::recursive);
+  for (const auto& f : fs::directory_iterator(long_chain))
+    fs::copy_file(f.path(), dir / f.path().filename(), fs::copy_options::overwrite_existing);
+  const fs::path project = dir / r.project;
+  std::string text = read_file(project);
+  for (const char* card : {"PRECIP_UNIF", "RAIN_INTENSITY", "RAIN_DURATION", "TOT_TIME"}) text = without_card(text, card);
+  if (!r.aquifer)
+    for (const char* card : aquifer_cards) text = without_card(text, card);
+  std::istringstream when(start);
+  std::string year, month, day, hour, minute;
+  when >> year >> month >> day >> hour >> minute;
+  if (r.weather_from_start) {
+    // The hours before the one the chunk starts in left out.
+    std::istringstream all(read_file(dir / "weather.txt"));
+    const std::string first = year + " " + month + " " + day + " " + hour + " ";
+    std::string kept, line;
+    while (std::getline(all, line))
+      if (!kept.empty() || line.starts_with(first)) kept += line + "\n";
+    ASSERT_FALSE(kept.empty()) << first;
+    write_file(dir / "weather.txt", kept);
+  }
+  std::string cards = read_file(dir / "long_term_cards.txt") + "START_DATE " + year + " " + month + " " + day +
+                      "\nSTART_TIME " + hour + " " + minute + "\n";
+  if (end) cards += std::string("END_TIME ") + end + "\n";
+  if (r.event_min_q) cards += std::string("EVENT_MIN_Q ") + r.event_min_q + "\n";
+  // The Richards soil table of a long-term run leads each soil with its
+  // evapotranspiration values.
+  if (std::string(r.project) == "richards.prj") cards += "SOIL_LAYER_INPUT_FILE rich_long.txt\n";
+  if (reads) {
+    text = std::regex_replace(text, std::regex("WRITE_(SM|OV)_HOTSTART"), "READ_$1_HOTSTART");
+    cards += "WRITE_SM_HOTSTART sm_next.map\nWRITE_OV_HOTSTART ov_next.map\n";
+    if (r.aquifer) cards += "WATER_TABLE hot_heads.map\n";
+  }
+  write_file(project, with_cards(text, cards));
+}
+
+// The time the summary says the run ended at, as the next chunk's start
+// ("2000 6 10 12 1"); empty when it says none.
+std::string printed_end(const std::string& summary) {
+  std::smatch m;
+  if (!std::regex_search(summary, m, std::regex(R"(The run ended at (\d{4})/(\d\d)/(\d\d) (\d\d):(\d\d))")))
+    return {};
+  std::string when;
+  for (std::size_t k = 1; k <= 5; ++k) {
+    if (k > 1) when.push_back(' ');
+    when.append(std::to_string(std::stoi(m[k].str())));
+  }
+  return when;
+}
+
+class LongTermChain : public ::testing::TestWithParam<long_chain_row> {};
+
+TEST_P(LongTermChain, ChunksChainedAtTheirPrintedEndsEndWhereOneRunDoes) {
+  const long_chain_row& r = GetParam();
+  temp_dir dir;
+  prepare_long(r, dir / "whole", "2000 6 1 0 0", nullptr, false);
+  const std::string all = run_summary(dir / "whole", r.project);
+  ASSERT_FALSE(HasFailure());
+  // At least 30 days: the whole run ends after the storm of 2 July.
+  const std::string whole_end = printed_end(all);
+  ASSERT_EQ(whole_end.rfind("2000 7 2 ", 0), 0u) << all;
+  std::vector<std::string> chain;
+  std::vector<std::string> ended_in;  // each chunk's state file's run_ended line: how it ended
+  std::string start = "2000 6 1 0 0";
+  const std::size_t chunks = std::size(chunk_ends) + 1;
+  for (std::size_t n = 0; n < chunks && !HasFailure(); ++n) {
+    const fs::path run = dir / ("run" + std::to_string(n + 1));
+    prepare_long(r, run, start, n + 1 < chunks ? chunk_ends[n] : nullptr, n > 0);
+    if (n > 0) take_hot_starts(dir / ("run" + std::to_string(n)), run, n == 1, r.aquifer);
+    chain.push_back(run_summary(run, r.project));
+    start = printed_end(chain.back());
+    ASSERT_FALSE(start.empty()) << chain.back();
+    const std::string state = read_file(run / (n == 0 ? "sm_hot.map.state" : "sm_next.map.state"));
+    const std::size_t line = state.find("\nrun_ended ");
+    ASSERT_NE(line, std::string::npos) << state;
+    ended_in.push_back(state.substr(line + 1, state.find('\n', line + 1) - line - 1));
+  }
+  if (HasFailure()) return;
+  EXPECT_EQ(start, whole_end);
+  // The second chunk ended in the rain of the third storm; the last after
+  // its last event.
+  EXPECT_EQ(ended_in[0], r.first_chunk_ended);
+  EXPECT_EQ(ended_in[1], "run_ended in_event 3");
+  EXPECT_EQ(ended_in[2], between);
+  expect_chain_as_whole(all, chain, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, LongTermChain, ::testing::ValuesIn(long_rows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A chunk written in an event goes on with that event only from where it
+// ended: a run that cannot is refused at set-up, naming the state file and
+// the event. The first chunk ends in the first storm (2 June, 10-12 h).
+struct open_event_refusal {
+  const char* name;
+  const char* start;                  // the next run's start; nullptr: no START_DATE
+  std::pair<std::string, std::string> state_edit;  // of the state file's line
+  std::string message;
+};
+
+const open_event_refusal open_event_refusals[] = {
+    {"no_start_date",
+     nullptr,
+     {},
+     "was written by a run that ended in event 1 of its precipitation file, which this run goes on with from where "
+     "that run ended; give that time with START_DATE and START_TIME"},
+    {"start_before_the_event",
+     "2000 6 2 9 0",
+     {},
+     "ended in event 1 of its precipitation file, which starts at 2000/06/02 10:00; this run starts before it, at "
+     "2000/06/02 09:00."},
+    {"event_the_file_lacks",
+     "2000 6 2 11 1",
+     {"run_ended in_event 1", "run_ended in_event 7"},
+     "ended in event 7 of its precipitation file, and this run's precipitation file holds 4 events."},
+};
+
+void PrintTo(const open_event_refusal& c, std::ostream* os) { *os << c.name; }
+
+class OpenEventRefusal : public ::testing::TestWithParam<open_event_refusal> {};
+
+TEST_P(OpenEventRefusal, StopsTheSetUpNamingTheStateFileAndTheEvent) {
+  const open_event_refusal& c = GetParam();
+  const long_chain_row r{"redist", "redist.prj", false, in_event_2};
+  temp_dir dir;
+  prepare_long(r, dir / "run1", "2000 6 1 0 0", "2000 6 2 11 0", false);
+  const std::string first = run_summary(dir / "run1", r.project);
+  ASSERT_EQ(printed_end(first), "2000 6 2 11 1") << first;
+  const fs::path run = dir / "run2";
+  prepare_long(r, run, c.start ? c.start : "2000 6 2 11 1", nullptr, true);
+  if (!c.start) write_file(run / r.project, without_card(without_card(read_file(run / r.project), "START_DATE"), "START_TIME"));
+  take_hot_starts(dir / "run1", run, true, false);
+  std::string state = read_file(run / "sm_hot.map.state");
+  ASSERT_NE(state.find("\nrun_ended in_event 1\n"), std::string::npos) << state;
+  if (!c.state_edit.first.empty()) write_file(run / "sm_hot.map.state", edited_text(state, {c.state_edit}));
+  check_case_in(setup_refusal(c.name, "", {r.project}, {}, {"The soil-moisture hot start's state file sm_hot.map.state", c.message}),
+                run.string());
+  EXPECT_FALSE(fs::exists(run / "sm_next.map.state"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, OpenEventRefusal, ::testing::ValuesIn(open_event_refusals),
+                         [](const auto& info) { return std::string(info.param.name); });
 }  // namespace
 }  // namespace soil_chain
 }  // namespace torva_test

@@ -116,6 +116,22 @@ const end_case cases[] = {
      run_end::normal, nullptr,
      "ended at 2000/06/05 00:01, 1 minute after its END_TIME (2000/06/05 00:00): the date of card END_TIME "
      "(2000/06/05 00:00) was passed\n"},
+    {"end_time_cutting_an_event_short",
+     [] {
+       auto ms = long_term_run(julian_date(2000, 6, 5, 0, 1, 0.0));
+       ms->end_time_set = 1;
+       ms->end_time = julian_date(2000, 6, 5, 0, 0, 0.0);
+       ms->end_cause = run_end_cause::end_time;
+       ms->num_events = 2;
+       ms->event_number = 1;
+       ms->event_cut_by_end = 1;
+       ms->event_start_times[1] = julian_date(2000, 6, 5, 10, 0, 0.0);
+       return ms;
+     },
+     run_end::normal, nullptr,
+     "ended at 2000/06/05 00:01, 1 minute after its END_TIME (2000/06/05 00:00): the date of card END_TIME "
+     "(2000/06/05 00:00) was passed; event 1 was still running; event 2 of the precipitation file (from 2000/06/05 "
+     "10:00) was not run\n"},
     {"interrupt",
      [] { return event_run(12.5); },
      run_end::interrupted, nullptr, "ended at 12.5 of 7200.0 minutes: interrupted by signal 15\n"},
