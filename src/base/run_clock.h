@@ -5,6 +5,17 @@
 
 #include "base/clock.h"
 
+// Where the passes of a run count from. A run counts from its own start; a
+// run that goes on from a hot start, starting where the run that wrote it
+// ended, counts on from that run's origin and passes, so that each pass's
+// time, and each step's length taken as a difference of times, is the one
+// the chain's runs would have reached as one run, bit for bit.
+struct pass_origin {
+  double time = 0.0;         // Julian days of pass 0
+  long long passes = 0;      // passes before this run's first
+  double time_step_s = 0.0;  // the model time step the passes are counted in, s
+};
+
 struct run_clock {
   double current_time = 0.0;  // Julian days
   double time_step = 0.0;       // model time step, s: the smaller of timestep and st_time_step
@@ -12,7 +23,8 @@ struct run_clock {
   double time_tolerance = 0.0;  // clock tolerance in days (0.01 s), set by the clock set-up
   double run_start = 0.0;       // Julian dates of the start and end of the run
   double run_end = 0.0;
-  double base_time = 0.0;       // current time at the end of set-up; passes count from it
+  double base_time = 0.0;       // current time at the end of set-up, the run's start
+  pass_origin origin;           // current_time = (origin.passes + step_counter) x time_step_days + origin.time
   int step_counter = 0;         // passes since set-up (0 on the first pass)
   int pass_started = 0;         // passes begun; 0 until the first pass
   int event_step_counter = 0;   // passes since the event started (1 on its first pass)

@@ -128,12 +128,15 @@ void close_inputs(const summary_view& v) {
   close_file_handle(v.files.read_sm_hotstart_file);
 }
 
-// How the run ended, for the next one: the event it was in, when, and the
-// clocks of the processes that go on.
+// How the run ended, for the next one: the event it was in, when, the
+// clocks of the processes that go on, the passes it made from its origin
+// and the surface it left.
 hot_run_end run_end_of(const summary_view& v) {
   hot_run_end end;
   end.open_event = event_open_at_run_end(v.event);
   end.ended_at = v.clock.current_time;
+  end.passes = {v.clock.origin.time, v.clock.origin.passes + v.clock.step_counter, v.clock.time_step};
+  end.surface_depth = &v.overland.ov_depth;
   const auto at = [&end](carried_clock c) -> process_clock& { return end.clocks[static_cast<std::size_t>(c)]; };
   at(carried_clock::overland) = v.overland.overland_clock;
   at(carried_clock::infiltration) = v.soil.infiltration_clock;

@@ -64,6 +64,19 @@ void set_run_period(model_state& ms, bool rux_event) {
                                 : event_start(ms, 0, ms.current_time);
 }
 
+// Where this run's passes count from: the origin a soil hot start carried
+// when this run starts where the run that wrote it ended (within the clock
+// tolerance) in the same time step, so its steps are the ones that run's
+// passes would have taken; otherwise the run's own start.
+pass_origin passes_origin(const model_state& ms) {
+  const pass_origin own{ms.current_time, 0, ms.time_step};
+  if (!ms.hot_state.origin_read) return own;
+  const pass_origin& carried = ms.hot_state.origin;
+  if (carried.time_step_s != ms.time_step) return own;
+  const double reached = static_cast<double>(carried.passes) * ms.time_step_days + carried.time;
+  return std::fabs(reached - ms.current_time) <= ms.time_tolerance ? carried : own;
+}
+
 // Uniform rain needs a start date; prints why the run cannot go on.
 bool uniform_rain_without_date(const model_state& ms) {
   if (!ms.uniform_rain || ms.current_date.year != 0) return false;
@@ -309,6 +322,8 @@ void init_run_clocks(model_state& ms) {
   ms.event_in_progress = 0;
   ms.time_step_days = ms.time_step / seconds_per_day;
   ms.time_tolerance = clock_tolerance_days;
+  ms.origin = passes_origin(ms);
+  ms.current_time = static_cast<double>(ms.origin.passes) * ms.time_step_days + ms.origin.time;
 
   clock_setup_context c;
   c.now = ms.current_time;
@@ -347,7 +362,7 @@ void advance_clock(model_state& ms) {
   if (ms.pass_started != 0) {
     ms.step_counter += 1;
     ms.event_step_counter += 1;
-    ms.current_time = ms.step_counter * ms.time_step_days + ms.base_time;
+    ms.current_time = static_cast<double>(ms.origin.passes + ms.step_counter) * ms.time_step_days + ms.origin.time;
     ms.elapsed_minutes = ms.step_counter * ms.time_step / 60.0;
   }
   if (ms.pass_started < INT_MAX) ms.pass_started += 1;

@@ -190,6 +190,12 @@ void write_richards_row(std::FILE* f, const soil_record& s, std::size_t k) {
 
 // ---- Reading ----
 
+bool first_word_is(const std::string& line, const char* key) {
+  std::vector<std::string> words;
+  append_words(line, words);
+  return !words.empty() && words[0] == key;
+}
+
 struct state_reader {
   const subsurface_setup_view& v;
   file_handle& file;
@@ -285,12 +291,6 @@ bool read_end_clock(state_reader& r, soil_hot_state& state, std::vector<bool>& s
   clock_set_interval(c, interval);
   clock_set_times(c, last, next);
   return true;
-}
-
-bool is_run_end_line(const std::string& line) {
-  std::vector<std::string> w;
-  append_words(line, w);
-  return !w.empty() && w[0] == run_end_key;
 }
 
 // The line r.line, a run_ended line. False after a refusal.
@@ -585,6 +585,96 @@ void place_transit(const soil_view& v) {
   state.transit_recharge_volume = recharge;
 }
 
+// ---- The values behind the maps, in full ----
+
+// The block's header and fields: the surface depth (m) and, over a simulated
+// aquifer, the head (m) of each cell, which the maps give to six decimals.
+constexpr const char* in_full_key = "maps_in_full";
+constexpr field surface_depth_field{.name = "surface_depth_m", .range = value_range::not_negative};
+constexpr field head_field{.name = "head_m"};
+constexpr double map_rounding = 5e-7;  // the most a map's six decimals leave off
+
+std::vector<field> in_full_fields(bool aquifer) {
+  if (aquifer) return {surface_depth_field, head_field};
+  return {surface_depth_field};
+}
+
+std::string in_full_line(bool aquifer) {
+  std::string line = in_full_key;
+  for (const field& f : in_full_fields(aquifer)) line += std::string(" ") + f.name;
+  return line;
+}
+
+void write_in_full(std::FILE* f, const groundwater_record& gw, const array1d<double>* surface_depth, int cells) {
+  const bool aquifer = gw.gw_simulation != 0;
+  std::fprintf(f, "%s\n", in_full_line(aquifer).c_str());
+  for (int i = 1; i <= cells; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    std::fprintf(f, "%d %.17g", i, cell_value(surface_depth, k));
+    if (aquifer) std::fprintf(f, " %.17g", cell_value(&gw.elevgw, k));
+    std::fprintf(f, "\n");
+  }
+}
+
+// Reads the block whose header line was just read into the state.
+bool read_in_full(state_reader& r, soil_hot_state& state, bool aquifer, int cells) {
+  if (!state.surface_depth_in_full.empty())
+    return r.refuse(format_text("the file holds a second \"%s\" block.", in_full_key));
+  if (r.line != in_full_line(aquifer))
+    return r.refuse(format_text("\"%s\" is not the line of the values behind the maps: \"%s\".", r.line.c_str(),
+                                in_full_line(aquifer).c_str()));
+  r.fields = in_full_fields(aquifer);
+  const auto n = static_cast<std::size_t>(cells) + 1;
+  std::vector<double> depths(n, 0.0), heads(aquifer ? n : 0, 0.0), values;
+  for (int i = 1; i <= cells; ++i) {
+    if (!read_row(r, i, static_cast<int>(r.fields.size()), values)) return false;
+    const auto k = static_cast<std::size_t>(i);
+    depths[k] = values[0];
+    if (aquifer) heads[k] = values[1];
+  }
+  state.surface_depth_in_full = std::move(depths);
+  state.heads_in_full = std::move(heads);
+  return true;
+}
+
+// The full value where the map's value is its six decimals.
+bool takes_full_value(double& value, const std::vector<double>& full, std::size_t k) {
+  if (k >= full.size() || !(std::fabs(full[k] - value) <= map_rounding * (1.0 + 1e-6))) return false;
+  value = full[k];
+  return true;
+}
+
+// ---- Where the run's passes count from ----
+
+// After how the run ended: "pass_origin", the Julian day the writing run's
+// passes counted from, the passes it made to its end and the time step (s)
+// they were counted in.
+constexpr const char* pass_origin_key = "pass_origin";
+
+void write_pass_origin(std::FILE* f, const pass_origin& passes) {
+  std::fprintf(f, "%s %.17g %lld %.17g\n", pass_origin_key, passes.time, passes.passes, passes.time_step_s);
+}
+
+// The pass_origin line read into the state: the origin a Julian day above 0,
+// the passes a whole number from 0, the time step above 0 s.
+bool read_pass_origin(state_reader& r, soil_hot_state& state) {
+  if (state.origin_read) return r.refuse(format_text("the file holds a second \"%s\" line.", pass_origin_key));
+  std::vector<std::string> words;
+  append_words(r.line, words);
+  double origin = 0.0, passes = 0.0, step = 0.0;
+  constexpr double most_passes = 9007199254740992.0;  // 2^53: every pass a whole number in a double
+  if (words.size() != 4 || !real_of(words[1], origin) || !real_of(words[2], passes) || !real_of(words[3], step) ||
+      !(origin > 0.0) || !(passes >= 0.0 && passes <= most_passes) || passes != std::floor(passes) ||
+      !(step > 0.0))
+    return r.refuse(format_text("\"%s\" is not the line of the passes: \"%s\" then the Julian day the writing "
+                                "run's passes counted from (above 0), the passes it made (a whole number from 0) and "
+                                "the time step in seconds (above 0).",
+                                r.line.c_str(), pass_origin_key));
+  state.origin_read = true;
+  state.origin = {origin, static_cast<long long>(passes), step};
+  return true;
+}
+
 // Whether the event starting now is the one the hot start was written in.
 // An event run has one event, which the run that wrote the hot start was in
 // at its end. A long-term run goes on with the event its writer ended in
@@ -626,7 +716,9 @@ bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, 
     std::fprintf(f, "\n");
   }
   if (aquifer) write_transit(f, soil, gw, grid.num_cells, exchanges);
+  write_in_full(f, gw, end.surface_depth, grid.num_cells);
   write_run_end(f, end);
+  write_pass_origin(f, end.passes);
   close_file_handle(file);
   return true;
 }
@@ -661,13 +753,18 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
   for (int i = 1; ok && i <= v.grid.num_cells; ++i)
     ok = read_row(r, i, columns ? -1 : static_cast<int>(fields.size()), state.cells[static_cast<std::size_t>(i)]);
   if (ok && aquifer) ok = read_transit(r, state, v.grid.num_cells);
-  // Nothing but empty lines after the last cell's row and how the run ended:
+  // Nothing but empty lines after the last cell's row, the values behind the
+  // maps in full and how the run ended (with where its passes counted from):
   // a row more is one for another grid.
   bool run_end_read = false;
   std::vector<bool> seen(carried_clock_count + 1, false);  // the clocks, then the end's time
   while (ok && r.next()) {
     if (nothing_after(r.line, false)) continue;
-    if (!run_end_read && is_run_end_line(r.line)) {
+    if (!run_end_read && first_word_is(r.line, in_full_key)) {
+      ok = read_in_full(r, state, aquifer, v.grid.num_cells);
+      continue;
+    }
+    if (!run_end_read && first_word_is(r.line, run_end_key)) {
       ok = read_run_end(r, state.open_event);
       run_end_read = true;
       continue;
@@ -676,7 +773,7 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
       ok = r.refuse(format_text("the file holds more than the %d cells of the grid.", v.grid.num_cells));
       continue;
     }
-    ok = read_end_clock(r, state, seen);
+    ok = first_word_is(r.line, pass_origin_key) ? read_pass_origin(r, state) : read_end_clock(r, state, seen);
   }
   // The clocks go on only where the file gives every one and the end's time.
   if (ok && run_end_read) {
@@ -747,6 +844,25 @@ void restore_soil_hot_stores(const soil_view& v) {
   // event starts (the event start sets it afresh first).
   for (const field& x : fields)
     if (x.run_wide == &soil_record::event_infil_steps) state.event_steps = v.soil.event_infil_steps;
+}
+
+void place_map_values_in_full(const soil_view& v) {
+  soil_hot_state& state = v.soil.hot_state;
+  if (state.surface_depth_in_full.empty()) return;
+  bool wet = false;
+  for (int i = 1; i <= v.grid.num_cells; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (v.project.read_ov_hotstart_on && k < v.ov_depth.size() &&
+        takes_full_value(v.ov_depth[k], state.surface_depth_in_full, k)) {
+      if (k < v.ov_depth_old.size()) v.ov_depth_old[k] = v.ov_depth[k];
+      wet = wet || v.ov_depth[k] > 0.0;
+    }
+    if (v.groundwater.gw_simulation && k < v.groundwater.elevgw.size())
+      takes_full_value(v.groundwater.elevgw[k], state.heads_in_full, k);
+  }
+  if (wet) v.ov_active = 1;
+  state.surface_depth_in_full.clear();
+  state.heads_in_full.clear();
 }
 
 void resume_hot_columns(const soil_view& v) {

@@ -13,7 +13,13 @@
 // sub-step and top boundary. Every method also carries whether the water
 // table's return to the surface is switched on. The file names the method,
 // whether the aquifer was simulated and the grid, and a run with another of
-// them is refused at set-up.
+// them is refused at set-up. After the rows, the values behind the maps that
+// run wrote with six decimals (the surface depths of its WRITE_OV_HOTSTART
+// map, the heads of its aquifer's hotstart_file) in full, which the next run
+// takes where its maps give them; then how the run ended: the event it was
+// in, its time and process clocks, and where its passes counted from and how
+// many it made ("pass_origin"), so that a run starting where it ended counts
+// on from there.
 #pragma once
 
 #include <array>
@@ -23,6 +29,7 @@
 
 #include "base/alloc.h"
 #include "base/clock.h"
+#include "base/run_clock.h"
 
 struct grid_record;
 struct groundwater_record;
@@ -40,11 +47,14 @@ using carried_clocks = std::array<process_clock, carried_clock_count>;
 const char* carried_clock_name(carried_clock c);
 
 // How the writing run ended: the event it was in (0: between events), its
-// time (Julian) and its process clocks.
+// time (Julian) and its process clocks, the origin its passes counted from
+// with the passes it made to its end, and the surface depths (m) it left.
 struct hot_run_end {
   int open_event = 0;
   double ended_at = -1.0;
   carried_clocks clocks{};
+  pass_origin passes;
+  const array1d<double>* surface_depth = nullptr;
 };
 
 // The state read at set-up, until the run's starting state takes its stores.
@@ -91,6 +101,14 @@ struct soil_hot_state {
   bool clocks_read = false;
   double ended_at = -1.0;
   carried_clocks clocks{};
+  // Where the writing run's passes counted from, and the passes it made to
+  // its end: the origin of a run that starts there (a file without the
+  // pass_origin line leaves the run on its own start).
+  bool origin_read = false;
+  pass_origin origin;
+  // The surface depths (m) and, over a simulated aquifer, the heads (m) the
+  // writing run ended with, in full, per cell [0..N] (empty: none read).
+  std::vector<double> surface_depth_in_full, heads_in_full;
   std::string file;      // the state file's name, for messages
   std::vector<std::string> fields;
   // One row per cell [0..N] (row 0 empty): the fields' values in order; the
@@ -120,8 +138,9 @@ struct exchange_transit {
 // Writes the state file beside the map `map_name` (card write_sm_hotstart)
 // when soil_hot_state_written; false when it could not be opened.
 // `end`: how the run ended (the event it was in, event_open_at_run_end; its
-// time and clocks); `exchanges`: the water in transit between the aquifer
-// and the streams, lakes and tile drains, written with the soil's.
+// time, clocks and passes; the surface depths and the aquifer's heads in
+// full); `exchanges`: the water in transit between the aquifer and the
+// streams, lakes and tile drains, written with the soil's.
 bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, const groundwater_record& gw,
                           const grid_record& grid, double gridsize, const hot_run_end& end,
                           const exchange_transit& exchanges);
@@ -147,6 +166,13 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
 // next step takes it. A zone whose depth on this run's
 // table differs from the one written stops the set-up naming the cell.
 void restore_soil_hot_stores(const soil_view& v);
+
+// Before the run's starting state is built: where this run's surface depth
+// (READ_OV_HOTSTART) and heads (WATER_TABLE over a simulated aquifer) are the
+// six-decimal values of the ones the state file holds in full, they take the
+// full values, as the run that wrote them had them; a value the map gives
+// otherwise (a map of the user's own) stays.
+void place_map_values_in_full(const soil_view& v);
 
 // At an event's start: true on the event an event run starts with when its
 // hot start carried wetting fronts (Green-Ampt, redistribution, layered soils);

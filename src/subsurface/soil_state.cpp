@@ -165,6 +165,7 @@ void init_soil_state(const soil_view& v) {
   v.soil.init_simple_soil_vol = v.soil.init_olake_vol = v.soil.init_unsat_vol = 0.0;
   v.soil.exfil_on = 0;
   v.soil.ga_deficit_ready = 0;
+  place_map_values_in_full(v);
   pond_table_above_ground(v);
   if (any) settle_initial_moisture(v);
   if (v.soil.infil->green_ampt_maps) {

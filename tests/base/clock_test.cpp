@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "base/clock.h"
@@ -688,5 +689,51 @@ TEST(AdvanceClock, TimeIsRecomputedFromCounterNeverAccumulated) {
   EXPECT_EQ(ms->current_date.minute, 0);
   EXPECT_EQ(ms->current_whole_second, 0);
 }
+
+// A run hot-started where the run that wrote the hot start ended counts its
+// passes on from that run's origin, so each pass's time, and each step taken
+// as a difference of times, is the whole run's bit for bit; a run that
+// starts elsewhere or steps otherwise counts from its own start.
+struct carried_origin_case {
+  const char* name;
+  double start_offset_s;  // where the carried passes end against this run's start
+  double time_step_s;     // the time step the carried passes were counted in
+  bool counts_on;
+};
+
+void PrintTo(const carried_origin_case& c, std::ostream* os) { *os << c.name; }
+
+class CarriedOrigin : public ::testing::TestWithParam<carried_origin_case> {};
+
+TEST_P(CarriedOrigin, RunCountsOnFromTheWritingRunWhenItStartsWhereThatEnded) {
+  const carried_origin_case& c = GetParam();
+  const long long passes = 2880;  // 24 hours of 30 s before this run's start
+  const double origin = event1 - 1.0 + c.start_offset_s * one_second;
+  auto ms = clock_state();
+  ms->hot_state.origin_read = true;
+  ms->hot_state.origin = {origin, passes, c.time_step_s};
+  init_run_clocks(*ms);
+  const double step = ms->time_step_days;
+  // The whole run's times: passes counted from its own origin.
+  const auto whole_run_time = [&](long long pass) { return static_cast<double>(pass) * step + origin; };
+  EXPECT_EQ(ms->origin.passes, c.counts_on ? passes : 0);
+  EXPECT_NEAR(ms->base_time, event1, 1e-7);
+  for (int k = 0; k < 200; ++k) {
+    advance_clock(*ms);
+    const int n = ms->step_counter;
+    if (c.counts_on)
+      ASSERT_EQ(ms->current_time, whole_run_time(passes + n)) << "pass " << n;
+    else
+      ASSERT_EQ(ms->current_time, n * step + event1) << "pass " << n;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HotStart, CarriedOrigin,
+    ::testing::Values(carried_origin_case{"ended_where_this_run_starts", 0.0, 30.0, true},
+                      carried_origin_case{"ended_within_the_clock_tolerance", 0.005, 30.0, true},
+                      carried_origin_case{"ended_a_second_before", -1.0, 30.0, false},
+                      carried_origin_case{"counted_in_another_time_step", 0.0, 10.0, false}),
+    [](const ::testing::TestParamInfo<carried_origin_case>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -44,6 +44,15 @@ const reader ga_reader{"hot_start", "ga.prj", {"ga_sm.map", "ga_sm.map.state", "
                        "READ_SM_HOTSTART ga_sm.map\nWRITE_SM_HOTSTART sm_out.map\nWATER_TABLE ga_heads.map\n"
                        "TOT_TIME 20\nWRITE_OV_HOTSTART ov_out.map\n"};
 
+// The block of the values behind the maps in full over the aquifer, cell
+// by cell (a depth and a head), with cell `cell` given `row` instead.
+std::string maps_in_full(int cell = 0, const std::string& row = "") {
+  std::string block = "maps_in_full surface_depth_m head_m\n";
+  for (int i = 1; i <= 49; ++i)
+    block += i == cell ? row + "\n" : std::to_string(i) + " 0 12.5\n";
+  return block;
+}
+
 struct damaged_case {
   const char* name;
   const reader* by;
@@ -313,6 +322,81 @@ const damaged_case damaged_cases[] = {
      {{"table_exchange_cm\n", "table_exchange_cm streams_m3 lakes_m3 tile_drains_m3\n"}},
      "",
      {"sm_hot.map.state, line 56: the row of cell 1 holds 3 values; the method's state needs 6."}},
+    // What the file holds after the rows besides: the values behind the maps
+    // in full, and after how the run ended the passes it made, each read
+    // whole; a file that has neither (one a run wrote before they were
+    // written) runs, as the intact cases above.
+    {"intact_soil_state_with_maps_in_full_and_passes",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     maps_in_full() + "run_ended between_events\npass_origin 2451696.5 4320 10\n",
+     {}},
+    {"state_maps_in_full_without_the_heads",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "maps_in_full surface_depth_m\n",
+     {"sm_hot.map.state, line 105: \"maps_in_full surface_depth_m\" is not the line of the values behind the maps: "
+      "\"maps_in_full surface_depth_m head_m\"."}},
+    {"state_maps_in_full_depth_below_zero",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     maps_in_full(2, "2 -0.001 12.5"),
+     {"sm_hot.map.state, line 107: the surface_depth_m -0.001 of cell 2 lies below 0."}},
+    {"state_maps_in_full_head_split",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     maps_in_full(3, "3 0 12,5"),
+     {"sm_hot.map.state, line 108: the value \"12,5\" of cell 3 is not a number."}},
+    {"state_maps_in_full_cut_short",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "maps_in_full surface_depth_m head_m\n1 0 12.5\n",
+     {"sm_hot.map.state, line 106: the file ends before the row of cell 2."}},
+    {"state_maps_in_full_twice",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     maps_in_full() + maps_in_full(),
+     {"sm_hot.map.state, line 155: the file holds a second \"maps_in_full\" block."}},
+    {"state_passes_not_whole",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "run_ended between_events\npass_origin 2451696.5 4320.5 10\n",
+     {"sm_hot.map.state, line 106: \"pass_origin 2451696.5 4320.5 10\" is not the line of the passes: "
+      "\"pass_origin\" then the Julian day the writing run's passes counted from (above 0), the passes it made (a "
+      "whole number from 0) and the time step in seconds (above 0)."}},
+    {"state_passes_split",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "run_ended between_events\npass_origin 2451696.5 4320 10,5\n",
+     {"sm_hot.map.state, line 106: \"pass_origin 2451696.5 4320 10,5\" is not the line of the passes"}},
+    {"state_passes_without_the_time_step",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "run_ended between_events\npass_origin 2451696.5 4320\n",
+     {"sm_hot.map.state, line 106: \"pass_origin 2451696.5 4320\" is not the line of the passes"}},
+    {"state_passes_twice",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "run_ended between_events\npass_origin 2451696.5 4320 10\npass_origin 2451696.5 4320 10\n",
+     {"sm_hot.map.state, line 107: the file holds a second \"pass_origin\" line."}},
+    // The passes belong to how the run ended: before its line they are a row
+    // too many.
+    {"state_passes_before_the_run_end",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "pass_origin 2451696.5 4320 10\nrun_ended between_events\n",
+     {"sm_hot.map.state, line 105: the file holds more than the 49 cells of the grid."}},
 };
 
 void PrintTo(const damaged_case& c, std::ostream* os) { *os << c.name; }
