@@ -6,7 +6,10 @@
 // a run ends between the storms (8 h), in the first (1 h), or at both. The
 // chain's discharge and infiltration summed over its runs, and every store
 // its last run ends with, must be the whole run's; the chain exfiltrates
-// nothing where the whole run exfiltrates nothing.
+// nothing where the whole run exfiltrates nothing. Each run counts its steps
+// on from the one before and takes its state whole, so the chain goes on bit
+// for bit: every total and store agrees to the summary's last digit, and its
+// last run writes the hot starts the whole run writes.
 // Long-term runs in chunks do the same over 35 days of hourly weather
 // (tests/data/long_chain: four storms, on 2, 9 and 14 June and 2 July): each
 // chunk starts where the one before ended, at the time its summary prints,
@@ -38,9 +41,10 @@ struct chain_row {
   const char* project;
   bool aquifer;
   std::vector<int> splits_h;  // where one run ends and the next starts
-  // Richards over the aquifer: the split between the columns and the aquifer
-  // is compared on their sum (see the note in the test).
-  bool columns_with_aquifer = false;
+  // A layer table of tests/data/soil_chain in place of the fixture's (whose
+  // three layers are alike, so that no step depends on the layer the
+  // wetting front is in).
+  const char* layers = nullptr;
 };
 
 const chain_row rows[] = {
@@ -59,8 +63,16 @@ const chain_row rows[] = {
     {"layered", "layered.prj", false, {8}},
     {"layered_mid_storm", "layered.prj", false, {1}},
     {"layered_three_runs", "layered.prj", false, {1, 8}},
+    // Layers of their own conductivity, capillary head and porosity, the
+    // first 6 cm deep: the wetting front is in the second at each split.
+    {"layered_unlike_layers_aquifer", "layered.prj", true, {1, 8}, "layers_unlike.txt"},
+    {"layered_unlike_layers", "layered.prj", false, {1, 8}, "layers_unlike.txt"},
     {"richards", "richards.prj", false, {8}},
-    {"richards_aquifer", "richards.prj", true, {8}, true},
+    {"richards_mid_storm", "richards.prj", false, {1}},
+    {"richards_three_runs", "richards.prj", false, {1, 8}},
+    {"richards_aquifer", "richards.prj", true, {8}},
+    {"richards_aquifer_mid_storm", "richards.prj", true, {1}},
+    {"richards_aquifer_three_runs", "richards.prj", true, {1, 8}},
 };
 
 void PrintTo(const chain_row& r, std::ostream* os) { *os << r.name; }
@@ -84,6 +96,7 @@ const char* gauge_from(int start_h) {
 void prepare(const chain_row& r, const fs::path& dir, int start_h, int minutes, bool reads) {
   fs::copy(projects, dir, fs::copy_options::recursive);
   fs::copy_file(rain / gauge_from(start_h), dir / "rain.txt");
+  if (r.layers) fs::copy_file(rain / r.layers, dir / "layers.txt", fs::copy_options::overwrite_existing);
   const fs::path project = dir / r.project;
   std::string text = read_file(project);
   for (const char* card : {"PRECIP_UNIF", "RAIN_INTENSITY", "RAIN_DURATION"}) text = without_card(text, card);
@@ -122,51 +135,97 @@ double total(const std::string& summary, const std::string& label) {
   return std::isnan(x) ? 0.0 : x;
 }
 
-// The soil's store: over the aquifer and for Richards its own line, for the
-// zone methods without the aquifer the soil over the simple soil depth.
-double soil_store(const std::string& summary) {
-  return total(summary, "Final volume in soils=") + total(summary, "Final volume in soil over simple soil depth");
-}
+// What the chain is held to: a total summed over its runs or a store its
+// last run ends with (the columns' water and the aquifer's apart), within
+// the share of the whole run's value it may differ by.
+struct compared {
+  const char* label;
+  bool summed;
+  double share;
+};
+
+const compared compared_values[] = {
+    {"Total amount of discharge=", true, 0.01},
+    {"Total amount of infiltration=", true, 0.005},
+    {"Total amount of evaporation=", true, 0.005},
+    {"Final volume on surface=", false, 1e-3},
+    {"Final volume in channels=", false, 1e-3},
+    // Over the aquifer and for Richards the soil's own line; for the zone
+    // methods without the aquifer the soil over the simple soil depth.
+    {"Final volume in soils=", false, 1e-3},
+    {"Final volume in soil over simple soil depth", false, 1e-3},
+    {"Final volume in groundwater=", false, 1e-3},
+    {"Final volume in transit to groundwater=", false, 1e-3},
+};
 
 // The chain's summed totals and its last run's stores against the whole
-// run's (see the file's head).
-void expect_chain_as_whole(const std::string& all, const std::vector<std::string>& chain, bool columns_with_aquifer) {
+// run's (see the file's head); `to_the_digit`: a chain that goes on bit for
+// bit, which ends where the whole run does to the summary's last digit.
+void expect_chain_as_whole(const std::string& all, const std::vector<std::string>& chain, bool to_the_digit) {
   const std::string& last = chain.back();
-  const auto summed = [&](const char* label) {
+  const auto value = [&](const compared& c, const std::string& summary) { return total(summary, c.label); };
+  const auto chained = [&](const compared& c) {
+    if (!c.summed) return value(c, last);
     double sum = 0.0;
-    for (const std::string& s : chain) sum += total(s, label);
+    for (const std::string& s : chain) sum += value(c, s);
     return sum;
   };
-  const double discharge = total(all, "Total amount of discharge=");
-  ASSERT_GT(discharge, 100.0) << all;
-  EXPECT_NEAR(summed("Total amount of discharge="), discharge, 0.01 * discharge) << last;
-  const double infiltrated = total(all, "Total amount of infiltration=");
-  EXPECT_NEAR(summed("Total amount of infiltration="), infiltrated, 0.005 * infiltrated) << last;
-  EXPECT_NEAR(summed("Total amount of evaporation="), total(all, "Total amount of evaporation="),
-              0.005 * total(all, "Total amount of evaporation=") + 0.01);
-  if (total(all, "Total amount of exfiltration=") == 0.0) {
-    EXPECT_EQ(summed("Total amount of exfiltration="), 0.0) << last;
+  ASSERT_GT(total(all, "Total amount of discharge="), 100.0) << all;
+  for (const compared& c : compared_values) {
+    const double single = value(c, all), split = chained(c);
+    // Within the share the chain may differ by (and the 0.01 m3 the summary prints).
+    EXPECT_NEAR(split, single, c.share * std::fabs(single) + 0.01) << c.label << "\n" << last;
+    // Half a hundredth each value the summary prints.
+    const double printed = 0.005 * (c.summed ? static_cast<double>(chain.size()) + 1.0 : 2.0) + 1e-9;
+    if (to_the_digit) {
+      EXPECT_NEAR(split, single, printed) << c.label << " to the printed digit\n" << last;
+    }
   }
+  if (total(all, "Total amount of exfiltration=") == 0.0) {
+    double exfiltrated = 0.0;
+    for (const std::string& s : chain) exfiltrated += total(s, "Total amount of exfiltration=");
+    EXPECT_EQ(exfiltrated, 0.0) << last;
+  }
+}
 
-  // Every store within 0.1 % (and the 0.1 m3 the summary's rounding and
-  // the water in transit to the aquifer, which this chain does not carry, leave).
-  const auto near = [](double chained, double single, const char* store) {
-    EXPECT_NEAR(chained, single, 1e-3 * std::fabs(single) + 0.1) << store;
-  };
-  near(total(last, "Final volume on surface="), total(all, "Final volume on surface="), "surface");
-  near(total(last, "Final volume in channels="), total(all, "Final volume in channels="), "channels");
-  const double soil2 = soil_store(last), soil = soil_store(all);
-  const double aquifer2 = total(last, "Final volume in groundwater="), aquifer = total(all, "Final volume in groundwater=");
-  if (columns_with_aquifer) {
-    // Not yet: the Richards columns over the aquifer hand every state over,
-    // but their sub-steps react to the 1e-5 s by which the model clock's
-    // steps differ between a run started at the split and one that passed
-    // it, so the water the columns hold against what the aquifer took
-    // differs by about 1 % at the end; their sum agrees.
-    near(soil2 + aquifer2, soil + aquifer, "soils and groundwater");
-  } else {
-    near(soil2, soil, "soils");
-    near(aquifer2, aquifer, "groundwater");
+// The first line where two texts differ, with both lines; empty when they
+// are the same.
+std::string first_line_apart(const std::string& a, const std::string& b) {
+  if (a == b) return {};
+  std::istringstream in_a(a), in_b(b);
+  std::string line_a, line_b;
+  for (int n = 1;; ++n) {
+    const bool more_a = static_cast<bool>(std::getline(in_a, line_a));
+    const bool more_b = static_cast<bool>(std::getline(in_b, line_b));
+    if (!more_a) line_a = "(the end)";
+    if (!more_b) line_b = "(the end)";
+    if (line_a != line_b || !more_a || !more_b)
+      return "line " + std::to_string(n) + ":\n  " + line_a.substr(0, 200) + "\n  " + line_b.substr(0, 200);
+  }
+}
+
+// The hot starts a run leaves: what the whole run writes, what a chained run
+// writes.
+struct hot_start_file {
+  const char* whole;
+  const char* chained;
+  bool aquifer_only;
+};
+const hot_start_file hot_start_files[] = {{"sm_hot.map.state", "sm_next.map.state", false},
+                                          {"sm_hot.map", "sm_next.map", false},
+                                          {"ov_hot.map", "ov_next.map", false},
+                                          {"hotstart_file", "hotstart_file", true}};
+
+// The last run in `end` leaves the hot starts the whole run in `whole`
+// leaves, byte for byte: every value each method keeps, every node of the
+// columns, the surface and the heads, how the run ended and its passes (a
+// value written and not read back, or read back and not used as the whole
+// run uses it, shows here).
+void expect_hot_starts_as_whole(const fs::path& whole, const fs::path& end, bool aquifer) {
+  for (const hot_start_file& f : hot_start_files) {
+    if (f.aquifer_only && !aquifer) continue;
+    const std::string apart = first_line_apart(read_file(whole / f.whole), read_file(end / f.chained));
+    EXPECT_TRUE(apart.empty()) << f.chained << " against the whole run's " << f.whole << ", " << apart;
   }
 }
 
@@ -190,7 +249,8 @@ TEST_P(SoilChain, ChainedRunsEndWhereOneRunDoes) {
     chain.push_back(run_summary(run, r.project));
   }
   if (HasFailure()) return;
-  expect_chain_as_whole(all, chain, r.columns_with_aquifer);
+  expect_chain_as_whole(all, chain, true);
+  expect_hot_starts_as_whole(dir / "whole", dir / ("run" + std::to_string(chain.size())), r.aquifer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, SoilChain, ::testing::ValuesIn(rows),
@@ -327,7 +387,8 @@ TEST_P(LongTermChain, ChunksChainedAtTheirPrintedEndsEndWhereOneRunDoes) {
   EXPECT_EQ(ended_in[0], r.first_chunk_ended);
   EXPECT_EQ(ended_in[1], "run_ended in_event 3");
   EXPECT_EQ(ended_in[2], between);
-  expect_chain_as_whole(all, chain, false);
+  expect_chain_as_whole(all, chain, true);
+  expect_hot_starts_as_whole(dir / "whole", dir / ("run" + std::to_string(chain.size())), r.aquifer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, LongTermChain, ::testing::ValuesIn(long_rows),
