@@ -100,9 +100,13 @@ constexpr field exfiltrating{.name = "exfiltrating", .run_wide = &soil_record::e
 constexpr field column_step{.name = "substep_h", .cells = &soil_record::dtr};
 constexpr field top_flux{.name = "top_flux_cm_h", .cells = &soil_record::inf_rate};
 constexpr field top_boundary{.name = "top_boundary", .marks = &soil_record::bound_type, .most = 3};
+// Whether the aquifer's last step rebuilt the column as one saturated node
+// at the surface (the table at or above the ground): the cell exfiltrates
+// in the next step.
+constexpr field table_at_surface{.name = "table_at_surface", .marks = &soil_record::yes_exfil, .most = 1};
 
 // A Richards row: these values, then the column.
-std::vector<field> richards_lead() { return {exfiltrating, column_step, top_flux, top_boundary}; }
+std::vector<field> richards_lead() { return {exfiltrating, column_step, top_flux, top_boundary, table_at_surface}; }
 
 // What each method carries; Richards these lead values and its columns.
 std::vector<field> fields_of(infil_type type, bool aquifer) {
@@ -478,11 +482,19 @@ void place_contents(const subsurface_setup_view& v, const std::vector<field>& fi
   }
 }
 
+// A table at or above the ground gave the aquifer the top node's saturated
+// content as its coefficient, which the cell's exfiltration takes in the
+// next step.
+void table_at_surface_coefficient(const soil_record& soil, groundwater_record& gw, std::size_t k) {
+  if (soil.yes_exfil[k] == 1 && gw.gw_simulation && k < gw.gw_storage.size()) gw.gw_storage[k] = soil.THETAS[k][1];
+}
+
 void place_columns(const subsurface_setup_view& v) {
+  const std::vector<field> lead_fields = richards_lead();
+  const std::size_t lead = lead_fields.size();
   for (int i = 1; i <= v.grid.num_cells; ++i) {
     const auto k = static_cast<std::size_t>(i);
     const std::vector<double>& row = v.soil.hot_state.cells[k];
-    const std::size_t lead = richards_lead().size();
     const int nodes = static_cast<int>(row[lead + 1]);
     v.soil.numcells[k] = static_cast<int>(row[lead]);
     for (int j = 1; j <= nodes; ++j) {
@@ -492,6 +504,11 @@ void place_columns(const subsurface_setup_view& v) {
       v.soil.PHEAD[k][static_cast<std::size_t>(j)] = row[at + 2];
     }
     v.soil.DZ[k][0] = v.soil.DZ[k][1];
+    // The values the columns go on with between events (the next event's
+    // start sets them afresh; one the run ended in takes them again then).
+    for (std::size_t f = 0; f < lead; ++f)
+      if (!lead_fields[f].run_wide) place_value(v.soil, lead_fields[f], k, row[f]);
+    table_at_surface_coefficient(v.soil, v.groundwater, k);
     richards_column col = column_of(v.soil, i);
     node_props(col, v.soil.numcells[k], v.project.richards_c_option);
     v.soil.surf_theta[k] = v.soil.THETA[k][1];
@@ -675,6 +692,31 @@ bool read_pass_origin(state_reader& r, soil_hot_state& state) {
   return true;
 }
 
+// Under the Richards columns the aquifer's sweeps take its lines in turn
+// first to last and last to first, one order each step:
+// "aquifer_sweep_order", the order the writing run's next step would have
+// taken (1 or 2).
+constexpr const char* sweep_order_key = "aquifer_sweep_order";
+
+bool sweep_order_written(const soil_record& soil, const groundwater_record& gw) {
+  return gw.gw_simulation && soil.infil->type == infil_type::richards;
+}
+
+bool read_sweep_order(state_reader& r, soil_hot_state& state) {
+  if (state.sweep_order != 0) return r.refuse(format_text("the file holds a second \"%s\" line.", sweep_order_key));
+  std::vector<std::string> words;
+  append_words(r.line, words);
+  if (!r.v.groundwater.gw_simulation || r.v.soil.infil->type != infil_type::richards)
+    return r.refuse(format_text("\"%s\" belongs to the Richards columns over a simulated aquifer; this run has none.",
+                                r.line.c_str()));
+  if (words.size() != 2 || (words[1] != "1" && words[1] != "2"))
+    return r.refuse(format_text("\"%s\" is not the line of the aquifer's sweep order: \"%s\" then 1 (first to last) "
+                                "or 2 (last to first).",
+                                r.line.c_str(), sweep_order_key));
+  state.sweep_order = words[1] == "1" ? 1 : 2;
+  return true;
+}
+
 // Whether the event starting now is the one the hot start was written in.
 // An event run has one event, which the run that wrote the hot start was in
 // at its end. A long-term run goes on with the event its writer ended in
@@ -719,6 +761,7 @@ bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, 
   write_in_full(f, gw, end.surface_depth, grid.num_cells);
   write_run_end(f, end);
   write_pass_origin(f, end.passes);
+  if (sweep_order_written(soil, gw)) std::fprintf(f, "%s %d\n", sweep_order_key, gw.lsor_order);
   close_file_handle(file);
   return true;
 }
@@ -773,7 +816,10 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
       ok = r.refuse(format_text("the file holds more than the %d cells of the grid.", v.grid.num_cells));
       continue;
     }
-    ok = first_word_is(r.line, pass_origin_key) ? read_pass_origin(r, state) : read_end_clock(r, state, seen);
+    if (first_word_is(r.line, sweep_order_key))
+      ok = read_sweep_order(r, state);
+    else
+      ok = first_word_is(r.line, pass_origin_key) ? read_pass_origin(r, state) : read_end_clock(r, state, seen);
   }
   // The clocks go on only where the file gives every one and the end's time.
   if (ok && run_end_read) {
@@ -791,6 +837,7 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
   state.file = r.name;
   state.over_aquifer = aquifer;
   for (const field& f : fields) state.fields.emplace_back(f.name);
+  if (state.sweep_order != 0) v.groundwater.lsor_order = state.sweep_order;
   if (columns)
     place_columns(v);
   else
@@ -877,6 +924,7 @@ void resume_hot_columns(const soil_view& v) {
     for (std::size_t f = 0; f < lead.size() && f < row.size(); ++f) {
       if (!lead[f].run_wide) place_value(v.soil, lead[f], k, row[f]);
     }
+    table_at_surface_coefficient(v.soil, v.groundwater, k);
   }
 }
 

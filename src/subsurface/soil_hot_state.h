@@ -106,6 +106,9 @@ struct soil_hot_state {
   // pass_origin line leaves the run on its own start).
   bool origin_read = false;
   pass_origin origin;
+  // The line order the aquifer's next sweeps under the Richards columns
+  // take (1 first to last, 2 last to first; 0: a file without the line).
+  int sweep_order = 0;
   // The surface depths (m) and, over a simulated aquifer, the heads (m) the
   // writing run ended with, in full, per cell [0..N] (empty: none read).
   std::vector<double> surface_depth_in_full, heads_in_full;

@@ -272,10 +272,15 @@ struct long_chain_row {
   // before it).
   bool weather_from_start = false;
   const char* event_min_q = nullptr;  // in place of the fixture's 0.001 m3/s
+  // A folder of tests/data whose files take the place of the fixture's.
+  const char* variant = nullptr;
 };
 
 // The long-term methods (plain Green-Ampt does not run long-term). Richards
-// over the aquifer chains as closely but takes half a minute a run here.
+// over the aquifer takes half a minute a run on the fixture's 49 columns of
+// 1 cm nodes: its row runs on tests/data/long_chain_richards, three columns
+// of cells (21) with nodes of 10 cm, where the table still reaches the
+// ground and the cells exfiltrate, in about two seconds a run.
 constexpr const char* in_event_2 = "run_ended in_event 2";
 constexpr const char* between = "run_ended between_events";
 
@@ -285,6 +290,7 @@ const long_chain_row long_rows[] = {
     {"layered_aquifer", "layered.prj", true, between},
     {"layered", "layered.prj", false, between},
     {"richards", "richards.prj", false, between},
+    {"richards_aquifer", "richards.prj", true, between, false, nullptr, "long_chain_richards"},
     {"redist_aquifer_weather_in_pieces", "redist.prj", true, in_event_2, true},
     // The flow between the storms falls below the cutoff: the aquifer, the
     // exfiltration and the surface run on between the events.
@@ -306,6 +312,9 @@ void prepare_long(const long_chain_row& r, const fs::path& dir, const std::strin
   fs::copy(projects, dir, fs::copy_options::recursive);
   for (const auto& f : fs::directory_iterator(long_chain))
     fs::copy_file(f.path(), dir / f.path().filename(), fs::copy_options::overwrite_existing);
+  if (r.variant)
+    for (const auto& f : fs::directory_iterator(fs::path(TORVA_TEST_DATA) / r.variant))
+      fs::copy_file(f.path(), dir / f.path().filename(), fs::copy_options::overwrite_existing);
   const fs::path project = dir / r.project;
   std::string text = read_file(project);
   for (const char* card : {"PRECIP_UNIF", "RAIN_INTENSITY", "RAIN_DURATION", "TOT_TIME"}) text = without_card(text, card);
