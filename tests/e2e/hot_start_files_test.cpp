@@ -389,6 +389,14 @@ const damaged_case damaged_cases[] = {
      {},
      "run_ended between_events\npass_origin 2451696.5 4320 10\npass_origin 2451696.5 4320 10\n",
      {"sm_hot.map.state, line 107: the file holds a second \"pass_origin\" line."}},
+    // The aquifer's sweep order is written under Richards columns alone.
+    {"state_sweep_order_without_richards_columns",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "run_ended between_events\naquifer_sweep_order 2\n",
+     {"sm_hot.map.state, line 106: \"aquifer_sweep_order 2\" belongs to the Richards columns over a simulated "
+      "aquifer; this run has none."}},
     // The passes belong to how the run ended: before its line they are a row
     // too many.
     {"state_passes_before_the_run_end",
