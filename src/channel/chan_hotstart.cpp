@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "channel/channel_network.h"
 #include "channel/channel_record.h"
@@ -42,6 +45,9 @@ constexpr const char* line_text = "\nError in the %s %s, line %d: %s.  TORVA ter
 constexpr const char* short_text =
     "\nError in the %s %s: the file ends after line %d with %d of the %d lines the network needs (one per node of "
     "each link with a section): node %d of link %d has none.  TORVA terminating.\n\n";
+constexpr const char* lakes_short_text =
+    "\nError in the %s %s: the file ends after line %d with %d of the %d lakes' lines the network needs: lake %d "
+    "has none.  TORVA terminating.\n\n";
 
 bool refuse_line(const hotstart_kind& kind, const std::string& file, int line, const std::string& what) {
   return refuse_with_message(format_text(line_text, kind.file, file.c_str(), line, what.c_str()), file);
@@ -50,6 +56,18 @@ bool refuse_line(const hotstart_kind& kind, const std::string& file, int line, c
 std::string line_layout(const hotstart_kind& kind) {
   return format_text("a line holds the node, the link and the %s%s", kind.value,
                      kind.area ? ", and may add the node's flow area (m2)" : "");
+}
+
+// The word that opens a lake's line in the depth file, after the nodes' lines.
+constexpr std::string_view lake_word = "lake";
+
+// The line without its opening "lake", or nullopt when it is no lake line.
+std::optional<std::string> lake_values(const std::string& line) {
+  const std::size_t at = line.find_first_not_of(" \t\r");
+  if (at == std::string::npos || line.compare(at, lake_word.size(), lake_word) != 0) return std::nullopt;
+  const std::size_t after = at + lake_word.size();
+  if (after < line.size() && line.find_first_of(" \t\r", after) != after) return std::nullopt;
+  return line.substr(after);
 }
 
 // One line's values: node, link, value and, where allowed, the area.
@@ -103,9 +121,11 @@ std::string area_fault(const channel_network& net, int i, int j, const hotstart_
 // naming the file and line. Empty lines are passed over. With channel lakes
 // a link a lake may have taken over can be left out whole (its nodes keep
 // the water set up for them).
+// The depth file may go on with the lakes' lines: `lakes_from` then gets the
+// index of the first.
 template <class take_row>
 bool walk_hotstart(const hotstart_kind& kind, const std::vector<std::string>& lines, const std::string& file,
-                   const channel_network& net, take_row take) {
+                   const channel_network& net, take_row take, std::size_t* lakes_from = nullptr) {
   std::size_t next = 0;
   int nodes = 0;
   for (int j = 1; j <= net.num_links; ++j)
@@ -128,6 +148,13 @@ bool walk_hotstart(const hotstart_kind& kind, const std::vector<std::string>& li
       if (!line)
         return refuse_with_message(
             format_text(short_text, kind.file, file.c_str(), number, given, nodes, i, j), file);
+      const bool lake_line = lakes_from && lake_values(*line);
+      if (lake_line && i == 1 && may_be_overtaken(net, j)) break;  // the link left out whole before the lakes
+      if (lake_line)
+        return refuse_line(kind, file, number,
+                           format_text("%s is a lake's line, but node %d of link %d has no line yet (the lakes' "
+                                       "lines follow the lines of every node)",
+                                       quoted_value(*line).c_str(), i, j));
       hotstart_row row;
       ++given;
       if (!read_row(kind, file, number, *line, row)) return false;
@@ -149,10 +176,100 @@ bool walk_hotstart(const hotstart_kind& kind, const std::vector<std::string>& li
       line = next_line(number);
     }
   }
+  if (line && lakes_from && lake_values(*line)) {
+    *lakes_from = static_cast<std::size_t>(number - 1);
+    return true;
+  }
   if (line)
     return refuse_line(kind, file, number,
                        format_text("%s is a line more than the %d nodes of the network's links with a section",
                                    quoted_value(*line).c_str(), nodes));
+  return true;
+}
+
+// A lake's line: "lake id level volume placed_volume flooded_cells".
+constexpr const char* lake_layout =
+    "a lake's line holds \"lake\", the lake, its water-surface elevation (m), its volume (m3, 0 or more), the "
+    "volume its level and cells stand for (m3, 0 or more) and the cells it floods (the first of its search list, "
+    "from 0 to its NUMPTS)";
+
+struct lake_row {
+  int lake = 0;
+  double level = 0.0, volume = 0.0;
+  double placed = 0.0;  // the volume the level and extent stand for; the rest waits for the next extent update
+  int cells = 0;
+};
+
+// Reads one lake's line whole and checks it against lake `k` of the
+// network; false after a refusal naming the file and line.
+bool read_lake_row(const std::string& file, int number, const std::string& line, const channel_network& net, int k,
+                   lake_row& row) {
+  const std::optional<std::string> values = lake_values(line);
+  if (!values)
+    return refuse_line(depth_file, file, number,
+                       format_text("%s is no lake's line, and the nodes' lines are done; %s",
+                                   quoted_value(line).c_str(), lake_layout));
+  number_scanner scan(*values);
+  const char* field = "lake";
+  bool read = scan.next_int(row.lake);
+  if (read) field = "water-surface elevation", read = scan.next_double(row.level) && std::isfinite(row.level);
+  if (read) field = "volume", read = scan.next_double(row.volume) && std::isfinite(row.volume);
+  if (read) field = "placed volume", read = scan.next_double(row.placed) && std::isfinite(row.placed);
+  if (read) field = "flooded cells", read = scan.next_int(row.cells);
+  if (!read)
+    return refuse_line(depth_file, file, number,
+                       format_text("%s: the %s %s; %s", quoted_value(line).c_str(), field,
+                                   scan.fault().empty() ? "is no finite number" : scan.fault().c_str(), lake_layout));
+  if (!scan.at_end())
+    return refuse_line(depth_file, file, number,
+                       format_text("%s holds more than its values: %s follows them; %s", quoted_value(line).c_str(),
+                                   scan.shown_rest().c_str(), lake_layout));
+  if (row.lake < 1 || row.lake > net.lakes.num_lakes)
+    return refuse_line(depth_file, file, number,
+                       format_text("%s names lake %d, which the network lacks: it has %d channel lake(s)",
+                                   quoted_value(line).c_str(), row.lake, net.lakes.num_lakes));
+  if (k > net.lakes.num_lakes)
+    return refuse_line(depth_file, file, number,
+                       format_text("%s is a line more than the %d channel lake(s) of the network, one line each",
+                                   quoted_value(line).c_str(), net.lakes.num_lakes));
+  if (row.lake != k)
+    return refuse_line(depth_file, file, number,
+                       format_text("%s names lake %d; the line of lake %d belongs here (the lakes' lines follow "
+                                   "the lakes from 1 to %d)",
+                                   quoted_value(line).c_str(), row.lake, k, net.lakes.num_lakes));
+  for (const auto& [value, what] : {std::pair{row.volume, "volume"}, std::pair{row.placed, "placed volume"}})
+    if (value < 0.0)
+      return refuse_line(depth_file, file, number,
+                         format_text("the %s %g m3 of lake %d lies below 0 m3", what, value, k));
+  if (row.cells < 0 || row.cells > net.lakes.numpts[k])
+    return refuse_line(depth_file, file, number,
+                       format_text("the %d flooded cells of lake %d lie outside 0 to %d, the cells of its search "
+                                   "list",
+                                   row.cells, k, net.lakes.numpts[k]));
+  return true;
+}
+
+// Places lake `k` at the row's state: its level, volume and the first
+// `cells` cells of its list flooded. False after the refusal of a cell
+// another lake already floods.
+bool place_lake(const std::string& file, int number, const lake_row& row, const lake_grid& grid,
+                const channel_network& net, channel_state& st) {
+  const int k = row.lake;
+  const auto& search = net.lakes.lake_search;
+  for (int n = 1; n <= row.cells; ++n) {
+    const int cell = grid.mask[search[k][1][n]][search[k][2][n]];
+    if (cell < 1 || static_cast<std::size_t>(cell) >= st.lake_mask.size()) continue;
+    if (st.lake_mask[cell] != 0)
+      return refuse_line(depth_file, file, number,
+                         format_text("lake %d floods cell %d, which lake %d already floods", k, cell,
+                                     st.lake_mask[cell]));
+    st.lake_mask[cell] = k;
+  }
+  st.lake_elev[k] = row.level;
+  st.lake_volume[k] = st.lake_volume_last_chan[k] = row.volume;
+  st.prevlake_volume[k] = row.placed;
+  st.lake_cells[k] = row.cells;
+  st.lake_area[k] = row.cells * grid.cell_area;
   return true;
 }
 
@@ -161,6 +278,7 @@ bool walk_hotstart(const hotstart_kind& kind, const std::vector<std::string>& li
 hotstart_fill fill_chan_hotstart(const std::vector<std::string>& lines, const std::string& file_name,
                                  const channel_network& net, channel_state& st) {
   hotstart_fill fill;
+  fill.lakes_from = lines.size();
   fill.ok = walk_hotstart(depth_file, lines, file_name, net, [&](int i, int j, const hotstart_row& row) {
     ++fill.nodes;
     st.yp[i][j] = row.value;
@@ -172,8 +290,32 @@ hotstart_fill fill_chan_hotstart(const std::vector<std::string>& lines, const st
       st.yp[i][j] = net.bel[i][j];
     }
     st.chan_depth[i][j] = depth;
-  });
+  }, &fill.lakes_from);
   return fill;
+}
+
+bool fill_chan_lakes(const std::vector<std::string>& lines, std::size_t from, const std::string& file_name,
+                     const lake_grid& grid, const channel_network& net, channel_state& st) {
+  if (from >= lines.size()) return true;  // no lake lines: the lakes keep the level of the channel file
+  if (!net.chan_lakes_on || net.lakes.num_lakes < 1)
+    return refuse_line(depth_file, file_name, static_cast<int>(from) + 1,
+                       format_text("%s is a lake's line; this run's network has no channel lake",
+                                   quoted_value(lines[from]).c_str()));
+  // The lakes' extents at the file's levels replace those of the channel file.
+  for (std::size_t c = 1; c < st.lake_mask.size(); ++c) st.lake_mask[c] = 0;
+  int k = 0, number = static_cast<int>(from);
+  for (std::size_t at = from; at < lines.size(); ++at) {
+    if (lines[at].find_first_not_of(" \t\r") == std::string::npos) continue;
+    number = static_cast<int>(at) + 1;
+    lake_row row;
+    if (!read_lake_row(file_name, number, lines[at], net, ++k, row)) return false;
+    if (!place_lake(file_name, number, row, grid, net, st)) return false;
+  }
+  if (k < net.lakes.num_lakes)
+    return refuse_with_message(
+        format_text(lakes_short_text, depth_file.file, file_name.c_str(), number, k, net.lakes.num_lakes, k + 1),
+        file_name);
+  return true;
 }
 
 bool channel_holds_water(const channel_network& net, const channel_state& st) {
@@ -186,7 +328,7 @@ bool channel_holds_water(const channel_network& net, const channel_state& st) {
   return false;
 }
 
-bool load_chan_hotstart(channel_record& ms, file_handle& file) {
+bool load_chan_hotstart(channel_record& ms, file_handle& file, const lake_grid& grid) {
   if (!ms.read_chan_hotstart) return true;
   std::vector<std::string> lines;
   std::string line;
@@ -194,7 +336,8 @@ bool load_chan_hotstart(channel_record& ms, file_handle& file) {
   const std::string& name = opened_name(file, ms.hotstart_in_depth);
   channel_network& net = ms;
   channel_state& st = ms;
-  if (!fill_chan_hotstart(lines, name, net, st).ok) return false;
+  const hotstart_fill fill = fill_chan_hotstart(lines, name, net, st);
+  if (!fill.ok || !fill_chan_lakes(lines, fill.lakes_from, name, grid, net, st)) return false;
   if (channel_holds_water(net, st)) ms.chan_has_water = 1;
   return true;
 }

@@ -131,12 +131,14 @@ bool read_channel_network(const channel_view& v, const std::string& input_file, 
 
 bool prepare_channel_network(const channel_view& v, file_handle& hotstart_file) {
   channel_record& ms = v.channel;
+  if (!allocate_working_arrays(ms, v.constituents.chan_con_trans != 0)) return false;
+  if (!load_chan_hotstart(ms, hotstart_file, {v.grid.mask, v.clock.gridsize * v.clock.gridsize})) return false;
+  // The lakes' water at the start: the channel file's levels, or the hot
+  // start's where it gives them.
   if (ms.chan_lakes_on) {
     ms.init_lake_volume = 0.0;
     for (int k = 1; k <= ms.lakes.num_lakes; ++k) ms.init_lake_volume += ms.lake_volume[k];
   }
-  if (!allocate_working_arrays(ms, v.constituents.chan_con_trans != 0)) return false;
-  if (!load_chan_hotstart(ms, hotstart_file)) return false;
   ms.head_links = count_head_links(ms);
   return true;
 }

@@ -186,6 +186,14 @@ void write_chan_hotstart_pair(std::FILE* depth, std::FILE* discharge, const chan
       if (discharge != nullptr) std::fprintf(discharge, "%d %d %lf\n", i, j, st.qp[i][j]);
     }
   }
+  // Each channel lake after the nodes, in full precision so the next run
+  // goes on from the same water: level, volume, the volume the level and
+  // extent stand for (a change since the last extent update is still to
+  // move the edge) and the cells it floods.
+  if (depth == nullptr || !net.chan_lakes_on) return;
+  for (int k = 1; k <= net.lakes.num_lakes; ++k)
+    std::fprintf(depth, "lake %d %.17g %.17g %.17g %d\n", k, st.lake_elev[k], st.lake_volume[k],
+                 st.prevlake_volume[k], st.lake_cells[k]);
 }
 
 bool chan_hotstart_overwrites_input(const channel_record& channel) {

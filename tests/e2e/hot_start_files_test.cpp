@@ -37,6 +37,10 @@ struct reader {
 const reader channel_reader{"hot_start_channel", "chan.prj", {"chan_hot.dht", "chan_hot.qht"},
                             "READ_CHAN_HOTSTART chan_hot.dht\nWRITE_CHAN_HOTSTART chan_out\nTOT_TIME 5\n"};
 // The 7 x 7 cells over the aquifer, on the heads the writing run left.
+// The channel lake of channel_runs: three nodes and the lake's line, as the
+// run left them after 150 minutes.
+const reader lake_reader{"channel_runs", "lake.prj", {"lake_hot.dht", "lake_hot.qht"},
+                         "READ_CHAN_HOTSTART lake_hot.dht\nWRITE_CHAN_HOTSTART chan_out\nTOT_TIME 5\n"};
 const reader redist_reader{"hot_start", "redist.prj", {"sm_hot.map", "sm_hot.map.state", "hot_heads.map"},
                            "READ_SM_HOTSTART sm_hot.map\nWRITE_SM_HOTSTART sm_out.map\nWATER_TABLE hot_heads.map\n"
                            "TOT_TIME 20\nWRITE_OV_HOTSTART ov_out.map\n"};
@@ -120,6 +124,69 @@ const damaged_case damaged_cases[] = {
      {{"1 1 10.155223 ", "1 1 10.155223 -2"}},
      "",
      {"chan_hot.dht, line 1: the flow area -2 of node 1 of link 1 lies below 0 m2"}},
+    // The lakes' lines after the nodes: a file without them (written before
+    // they were) starts the lakes at the channel file's levels.
+    {"intact_lake_pair", &lake_reader, "lake_hot.dht", {}, "", {}},
+    {"dht_without_lake_lines", &lake_reader, "lake_hot.dht", {}, "", {}, "lake 1"},
+    {"dht_lake_value_split_by_a_comma",
+     &lake_reader,
+     "lake_hot.dht",
+     {{"100.63741278413546", "100,63741278413546"}},
+     "",
+     {"Error in the channel hot-start file lake_hot.dht, line 4: \"lake 1 100,63741278413546 52748.255682708084 52748.255682708084 2\": "
+      "the water-surface elevation holds \"100,63741278413546\", which"}},
+    {"dht_lake_line_cut_short",
+     &lake_reader,
+     "lake_hot.dht",
+     {},
+     "",
+     {"lake_hot.dht, line 4: \"lake 1 100.63741278413546\": the volume lacks a value; a lake's line holds \"lake\", "
+      "the lake, its water-surface elevation (m), its volume (m3, 0 or more), the volume its level and cells stand for"},
+     " 52748.255682708084"},
+    {"dht_lake_the_network_lacks",
+     &lake_reader,
+     "lake_hot.dht",
+     {{"lake 1 ", "lake 2 "}},
+     "",
+     {"lake_hot.dht, line 4: \"lake 2 100.63741278413546 52748.255682708084 52748.255682708084 2\" names lake 2, which the network "
+      "lacks: it has 1 channel lake(s)"}},
+    {"dht_lake_a_row_too_many",
+     &lake_reader,
+     "lake_hot.dht",
+     {},
+     "lake 1 100.6 52748.2 52748.2 2\n",
+     {"lake_hot.dht, line 5: \"lake 1 100.6 52748.2 52748.2 2\" is a line more than the 1 channel lake(s) of the network"}},
+    {"dht_lake_line_before_the_last_node",
+     &lake_reader,
+     "lake_hot.dht",
+     {{"3 3 97.239686 \n", ""}},
+     "3 3 97.239686 \n",
+     {"lake_hot.dht, line 3: \"lake 1 100.63741278413546 52748.255682708084 52748.255682708084 2\" is a lake's line, but node 3 of "
+      "link 3 has no line yet"}},
+    {"dht_lake_cells_beyond_its_list",
+     &lake_reader,
+     "lake_hot.dht",
+     {{"52748.255682708084 2", "52748.255682708084 3"}},
+     "",
+     {"lake_hot.dht, line 4: the 3 flooded cells of lake 1 lie outside 0 to 2, the cells of its search list"}},
+    {"dht_lake_volume_below_zero",
+     &lake_reader,
+     "lake_hot.dht",
+     {{"52748.255682708084", "-1"}},
+     "",
+     {"lake_hot.dht, line 4: the volume -1 m3 of lake 1 lies below 0 m3"}},
+    {"dht_lake_placed_volume_below_zero",
+     &lake_reader,
+     "lake_hot.dht",
+     {{"52748.255682708084 2", "-0.5 2"}},
+     "",
+     {"lake_hot.dht, line 4: the placed volume -0.5 m3 of lake 1 lies below 0 m3"}},
+    {"dht_lake_line_in_a_network_without_lakes",
+     &channel_reader,
+     "chan_hot.dht",
+     {},
+     "lake 1 100 50 50 1\n",
+     {"chan_hot.dht, line 6: \"lake 1 100 50 50 1\" is a lake's line; this run's network has no channel lake"}},
     // The discharge file beside it.
     {"qht_cut_to_one_line",
      &channel_reader,

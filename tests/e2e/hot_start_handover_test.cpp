@@ -228,16 +228,14 @@ struct exchange_split {
   const char* name;
   const char* fixture;  // under tests/data
   std::size_t column;   // of the transit block: 4 streams, 5 lakes
-  // The channel hot start gives the stream nodes and not a lake's level,
-  // which the second run starts again at the channel file's INITWSE: that
-  // chain does not end where one run does (its discharge +38 %, the lake's
-  // water +10 %), and the comparison with the whole run is left out.
-  bool chain_as_whole = true;
 };
+
+constexpr std::size_t lakes_column = 5;
+const std::string lake_store = "Final volume in perennial lakes";
 
 const exchange_split exchange_splits[] = {
     {"stream", "subsurface_seams/tiny_moved/stream_seepage_dt3600", 4},
-    {"lake", "subsurface_seams/tiny_moved/lake_seepage_dt3600", 5, false},
+    {"lake", "subsurface_seams/tiny_moved/lake_seepage_dt3600", lakes_column},
 };
 
 void PrintTo(const exchange_split& c, std::ostream* os) { *os << c.name; }
@@ -271,15 +269,21 @@ TEST_P(ExchangeTransitSplit, SecondRunStartsWithTheExchangeInTransitAndTheChainE
     EXPECT_NEAR(last_value(*s, "Overall mass balance error ="), 0.0, 1e-4) << *s;
     EXPECT_NEAR(last_value(*s, "Mass balance error of surface components ="), 0.0, 1e-4) << *s;
   }
-  if (!c.chain_as_whole) return;
   // The second run's drizzle of 0.001 mm/h for an hour is the only water
   // the whole run lacks (0.15 m3 over the valley).
   const double discharge = last_value(all, "Total amount of discharge=");
   EXPECT_NEAR(last_value(s1, "Total amount of discharge=") + last_value(s2, "Total amount of discharge="), discharge,
               0.01 * discharge)
       << s2;
-  for (const char* store : {"Final volume in groundwater=", "Final volume in soils=", "Final volume in channels=",
-                            "Final volume in transit to groundwater="}) {
+  std::vector<std::string> stores = {"Final volume in groundwater=", "Final volume in soils=",
+                                      "Final volume in channels=", "Final volume in transit to groundwater="};
+  if (c.column == lakes_column) {
+    // The lake goes on from the level and volume the first run left, booked
+    // as the second run's initial lake water.
+    stores.push_back(lake_store);
+    EXPECT_NEAR(last_value(s2, "Initial volume in perennial lakes"), last_value(s1, lake_store), 0.011) << s2;
+  }
+  for (const std::string& store : stores) {
     const double one_run = last_value(all, store);
     EXPECT_NEAR(last_value(s2, store), one_run, 1e-3 * std::fabs(one_run) + 0.011) << store << "\n" << s2;
   }
