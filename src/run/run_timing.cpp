@@ -298,17 +298,11 @@ bool go_on_with_open_event(model_state& ms) {
 void resume_carried_clocks(model_state& ms) {
   const soil_hot_state& h = ms.hot_state;
   if (!ms.long_term || !h.clocks_read || std::fabs(h.ended_at - ms.current_time) > clock_tolerance_days) return;
-  const auto at = [&ms](carried_clock c) -> process_clock& {
-    switch (c) {
-      case carried_clock::infiltration: return ms.infiltration_clock;
-      case carried_clock::evapotranspiration: return ms.et_clock;
-      case carried_clock::groundwater: return ms.groundwater_clock;
-      case carried_clock::overland:
-      case carried_clock::count: break;
-    }
-    return ms.overland_clock;
-  };
-  for (std::size_t k = 0; k < carried_clock_count; ++k) at(static_cast<carried_clock>(k)) = h.clocks[k];
+  const auto carried = [&h](carried_clock c) { return h.clocks[static_cast<std::size_t>(c)]; };
+  ms.overland_clock = carried(carried_clock::overland);
+  ms.infiltration_clock = carried(carried_clock::infiltration);
+  ms.et_clock = carried(carried_clock::evapotranspiration);
+  ms.groundwater_clock = carried(carried_clock::groundwater);
 }
 
 }  // namespace
