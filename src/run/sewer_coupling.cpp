@@ -42,21 +42,22 @@ int coupling_slices(model_state& ms) {
 }
 
 // The water the step's rows put on each cell since its start (m), taken off
-// the cells to come back slice by slice; a cell that lost water keeps it as
-// it stands.
-std::vector<double> hold_step_water(model_state& ms) {
-  std::vector<double> held;
-  if (!ms.sl_depths_kept) return held;
+// the cells into `held` to come back slice by slice; a cell that lost water
+// keeps it as it stands. `given` is cleared for the slices' hand-back.
+void hold_step_water(model_state& ms, std::vector<double>& held, std::vector<double>& given) {
+  held.clear();
+  given.clear();
+  if (!ms.sl_depths_kept) return;
   ms.sl_depths_kept = 0;
   const std::size_t cells = std::min(ms.ov_depth.size(), ms.sl_depth_at_step_start.size());
   held.assign(cells, 0.0);
+  given.assign(cells, 0.0);
   for (std::size_t c = 1; c < cells; ++c) {
     const double gained = ms.ov_depth[c] - ms.sl_depth_at_step_start[c];
     if (!(gained > 0.0)) continue;
     held[c] = gained;
     ms.ov_depth[c] -= gained;
   }
-  return held;
 }
 
 // Puts `share` of the held water on the cells, the whole rest when
@@ -91,13 +92,13 @@ void route_surface_and_sewer(model_state& ms) {
     overland_step(ms);
     return;
   }
-  std::vector<double> held;
-  std::vector<double> given;
+  std::vector<double>& held = ms.sl_step_water_held;
+  std::vector<double>& given = ms.sl_step_water_given;
   try {
-    held = hold_step_water(ms);
-    given.assign(held.size(), 0.0);
+    hold_step_water(ms, held, given);
   } catch (const std::bad_alloc&) {
-    for (std::size_t c = 1; c < held.size(); ++c) ms.ov_depth[c] += held[c];
+    // The buffers could not be sized: the step's water stays on the cells
+    // (none has been taken off yet), as without slices.
     held.clear();
     given.clear();
   }

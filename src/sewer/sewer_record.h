@@ -73,6 +73,10 @@ struct sewer_record : superlink_network {
   // they were kept in this step.
   std::vector<double> sl_depth_at_step_start;
   int sl_depths_kept = 0;
+  // That water, taken off the cells while the slices run (m, by cell), and
+  // what each cell has had back so far: kept here so that a step in slices
+  // allocates nothing once the run's first has sized them.
+  std::vector<double> sl_step_water_held, sl_step_water_given;
   double sl_storage = 0.0;     // water in the network after the last update, m3
   double sl_storage_start = 0.0;  // water in the network after the run's first update, m3
   // The network's continuity account of the event and of the run: in, out,
