@@ -176,6 +176,22 @@ TEST_P(FormatReferenceRun, RunsAsThePageSays) {
   }
 }
 
+// The batch the page names: run 2 of `torva -b2 uniform.prj` takes line 2
+// of values.txt, 40 mm/h for 30 minutes.
+TEST(FormatReference, TheBatchOfUniformTakesTheSecondLineOfValues) {
+  temp_dir dir;
+  fs::copy(examples_dir, dir.path(), fs::copy_options::recursive);
+  e2e_case c;
+  c.args = {"-b2", "uniform.prj"};
+  c.env = {{"OMP_NUM_THREADS", "1"}};
+  const e2e_result got = run_torva(c, dir.path().string());
+  ASSERT_EQ(got.status, 0) << got.out << got.err;
+  EXPECT_NEAR(number_after(read_file(dir / "0000_summary.txt"), "volume of rainfall to overland:"), 25.0 * 0.5 * 90.0,
+              0.05);
+  EXPECT_NEAR(number_after(read_file(dir / "0001_summary.txt"), "volume of rainfall to overland:"), 40.0 * 0.5 * 90.0,
+              0.05);
+}
+
 std::string run_name(const ::testing::TestParamInfo<reference_run>& info) {
   std::string name = fs::path(info.param.project).stem().string();
   for (char& ch : name)
