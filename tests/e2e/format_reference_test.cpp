@@ -115,6 +115,7 @@ const std::vector<reference_run>& reference_runs() {
       {"lake.prj", 0, {"1   Elev: 8.20   Volume: 2000.00"}, {}, "Initial volume in overland lakes=", 2000.0},
       {"long_term.prj", 0, {"the flow after the last event fell below EVENT_MIN_Q"}, {},
        "volume of rainfall to overland:", 990.0},
+      {"dike.prj", 0, {"reading overland flow dike map from file: dikes.map"}, {}, "volume of discharge:", 0.0, true},
       {"samson.prj", 0, {"The run ended at 1996/06/01 14:01"}, {}, "volume of rainfall to overland:", 990.0},
       {"sacramento.prj", 0, {}, {{"summary.txt", "Sacramento soil moisture accounting was used."}},
        "volume of rainfall to overland:", 990.0},
