@@ -15,6 +15,7 @@
 #include "base/error_record.h"
 #include "run/exchange_steps.h"
 #include "base/file_handle.h"
+#include "base/fixed_files.h"
 #include "run/grid_steps.h"
 #include "base/interrupt.h"
 #include "base/mask_load.h"
@@ -377,7 +378,7 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
 
   double run_time = seconds_since(start);
   file_handle out_time;
-  if (!taken_back && open_file_handle(out_time, "out_time.out", "a"))
+  if (!taken_back && open_file_handle(out_time, fixed_file_name(fixed_file::out_time), "a"))
     std::fprintf(out_time.stream, "total time (s): %8.2lf\n", run_time);
   // A run of a batch is named by its place in the batch.
   if (carry.batch_runs > 0)

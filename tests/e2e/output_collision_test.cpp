@@ -225,6 +225,32 @@ const collision_case collision_cases[] = {
     {"hydrograph_and_cost_log_in_one_file", "OUTLET_HYDRO 0_cost.out",
      "Error: card OUTLET_HYDRO and the Monte Carlo calibration's cost log would both write 0_cost.out (", {}, {},
      "calibration", "twin.prj", {"-s"}, "", "mc.in"},
+    // The optimisation output of a bare OPTIMIZE card or of a calibration
+    // trial has a fixed name: over an elevation map, a mask, or a
+    // calibration's observed data (a trial's files carry the prefix 0000_).
+    {"optimisation_output_over_the_elevations", "ELEVATION torva_optim.out\nOPTIMIZE",
+     "Error: the optimisation output (card OPTIMIZE without a name, or a calibration) would write over "
+     "torva_optim.out (",
+     {{"torva_optim.out", "north: 300.0\nsouth: 0.0\neast: 300.0\nwest: 0.0\nrows: 3\ncols: 3\n"
+                          "10.0 9.0 10.0\n9.0 8.0 9.0\n10.0 7.0 10.0\n"}},
+     {}, "minimal_project", "minimal.prj", {}, "), which the run reads (card ELEVATION)."},
+    {"optimisation_output_over_the_mask", "WATERSHED_MASK torva_optim.out\nOPTIMIZE",
+     "would write over torva_optim.out (",
+     {{"torva_optim.out", "north: 300.0\nsouth: 0.0\neast: 300.0\nwest: 0.0\nrows: 3\ncols: 3\n"
+                          "0 1 0\n1 1 1\n0 1 0\n"}},
+     {}, "minimal_project", "minimal.prj", {}, "), which the run reads (card WATERSHED_MASK)."},
+    {"optimisation_output_over_the_observed_data", "",
+     "Error: the optimisation output (card OPTIMIZE without a name, or a calibration) would write over "
+     "torva_optim.out (",
+     {{"obs_optim.in", "twin.prj\ntwin_params.txt\n0000_torva_optim.out\n120 3 0.001 2 3737 0 1\n0 0 0 0 0 0\n"
+                       "0.03 0.01 0.2\n"},
+      {"0000_torva_optim.out", "1\n0.4275 1 0 0\n"}},
+     {}, "calibration", "twin.prj", {"-c"},
+     "), which the run reads (the observed data file of the SCE control file obs_optim.in).", "obs_optim.in"},
+    // A map card's folder of numbered grids and another card's file of one name.
+    {"map_folder_and_a_file_of_its_name", "MAP_FREQ 30\nDEPTH dep\nFLOOD_GRID dep",
+     "Error: card FLOOD_GRID would write the file dep (", {}, {}, "minimal_project", "minimal.prj", {},
+     "), which card DEPTH makes as the folder of its numbered grid files."},
     // An output folder the run made for its files goes again with the refusal.
     {"output_folder_made_goes_again", "OUTPUT_FOLDER made/here\nSUMMARY s.txt\nOUTLET_HYDRO s.txt",
      "Error: card SUMMARY and card OUTLET_HYDRO would both write s.txt ("},
