@@ -216,6 +216,17 @@ void report_interrupt(model_state& ms) {
   notify_analyzers(ms, analyzer_error_end);
 }
 
+// A signal after the last pass does not cut the end-of-run writes short:
+// the files are made in full, and the run says the signal came.
+void say_end_writes_interrupted() {
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "\nrun interrupted during the end-of-run writes by signal %d: they were made in full, every file of "
+                "the run is complete\n",
+                interrupt_signal());
+  print_message(summary_log, text);
+}
+
 // A signal during set-up ends the run before its time steps.
 void report_setup_interrupt(const char* row) {
   char text[160];
@@ -302,6 +313,10 @@ run_end run_time_loop(model_state& ms, mask_load_meter& mask_load) {
       restate_output_counts(ms);
       return run_end::stop;
     }
+    // Once a pass has made its writes (the first hydrograph line is at time
+    // 0), the files the run opened are its own: a run stopped before that is
+    // taken back as a refused set-up is.
+    if (!cut_short) stop_noting_written_files();
     if (interrupt_signal() != 0) {
       restate_output_counts(ms);
       report_interrupt(ms);
@@ -346,14 +361,17 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
   // (the RUX event list) keeps what it wrote.
   // A set-up cut short by a signal is taken back as a refused one is.
   const bool refused = end != run_end::normal && (end == run_end::error || error_record.failed);
-  const bool taken_back = refused || end == run_end::interrupted;
+  bool taken_back = refused || end == run_end::interrupted;
   if (end == run_end::normal) {
-    stop_noting_written_files();
+    // The earlier run's files are kept until this run has written its first
+    // output line: a run stopped in its first pass (a signal, a full disk)
+    // is taken back too.
     end = run_time_loop(*ms, mask_load);
     setup_row = nullptr;
-  } else if (!taken_back) {
-    stop_noting_written_files();
+    taken_back = noting_written_files();
+    if (end == run_end::normal && interrupt_signal() != 0) say_end_writes_interrupted();
   }
+  if (!taken_back) stop_noting_written_files();
   say_run_end(*ms, end, setup_row, interrupt_signal());
   const std::string summary_name = ms->summary_file.name;
 

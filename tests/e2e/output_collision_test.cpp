@@ -21,17 +21,6 @@ namespace fs = std::filesystem;
 namespace torva_test {
 namespace {
 
-// Every file under `dir` but the harness's own (.stdout and the like), with its text.
-std::map<std::string, std::string> files_of(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
-    const std::string name = fs::relative(e.path(), dir).string();
-    if (name.front() == '.') continue;
-    files[name] = e.is_regular_file() ? read_file(e.path()) : std::string("(folder)");
-  }
-  return files;
-}
-
 // The earlier run's files, as a user has them when the next run starts.
 const std::pair<const char*, const char*> earlier_run[] = {
     {"outlet.hyd", "0.0 0.000\n10.0 0.125\n"},
