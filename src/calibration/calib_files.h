@@ -12,7 +12,8 @@
 
 // The names come from the table of the program's fixed names, which the
 // collision check knows.
-inline constexpr const char* sce_output_name = fixed_file_name(fixed_file::sce_output);  // opened before the first trial: no prefix
+// sce_output.out is opened before the first trial: it takes no prefix.
+inline constexpr const char* sce_output_name = fixed_file_name(fixed_file::sce_output);
 inline constexpr const char* sce_best_name = fixed_file_name(fixed_file::sce_best);
 inline constexpr const char* sce_log_name = fixed_file_name(fixed_file::sce_log);
 inline constexpr const char* mc_best_name = fixed_file_name(fixed_file::mc_best);

@@ -53,7 +53,9 @@ std::string bad_thalweg_text(const channel_network& net, const array1d<double>& 
   return text;
 }
 
-bool write_short_links(const channel_network& net) { return write_text(fixed_file_name(fixed_file::short_links), short_links_text(net)); }
+bool write_short_links(const channel_network& net) {
+  return write_text(fixed_file_name(fixed_file::short_links), short_links_text(net));
+}
 
 bool write_bad_thalweg(const channel_network& net, const array1d<double>& elevation) {
   return write_text(fixed_file_name(fixed_file::bad_thalweg), bad_thalweg_text(net, elevation));
