@@ -369,13 +369,18 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
     end = run_time_loop(*ms, mask_load);
     setup_row = nullptr;
     taken_back = noting_written_files();
-    if (end == run_end::normal && interrupt_signal() != 0) say_end_writes_interrupted();
   }
+  // Said while the summary is open; a signal that comes as the files close
+  // is said on the console alone.
+  const bool end_signal_said = end == run_end::normal && interrupt_signal() != 0;
+  if (end_signal_said) say_end_writes_interrupted();
   if (!taken_back) stop_noting_written_files();
   say_run_end(*ms, end, setup_row, interrupt_signal());
   const std::string summary_name = ms->summary_file.name;
 
   close_model_files(*ms);
+  if (end == run_end::normal && !end_signal_said && interrupt_signal() != 0)
+    std::printf("\nrun interrupted by signal %d as it closed its files: they were closed in full\n", interrupt_signal());
   std::fflush(stdout);
   std::fflush(stderr);
   free_model_state(*ms);
