@@ -1,6 +1,7 @@
 #include "output/file_collisions.h"
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "base/fixed_files.h"
 #include "input/card_catalogue.h"
 #include "input/mapping_table_file.h"
+#include "input/mapping_table_special.h"
 #include "input/run_carryover.h"
 #include "input/stream_tables.h"
 #include "output/map_datasets.h"
@@ -211,6 +213,40 @@ void add_nutrient_files(std::vector<planned_file>& files, const vok_container& n
   add_species(n.hyd_outputs, card_id::first_out_hyd);
 }
 
+// The contaminants' own outputs (card ALL_CONTAM_OUTPUT), named by the
+// output names of the mapping table's contaminant block: per contaminant the
+// overland maps (numbered grids `conc_NN.conc` and `mass_NN.mass` in the
+// folder of its name, or the data sets `<name>.conc` and `<name>.mass`) and
+// the channel files `<name>.chan.conc` and `<name>.chan.mass`.
+void add_contaminant_outputs(std::vector<planned_file>& files, const output_view& v) {
+  const project_cards& p = v.project;
+  if (!p.all_contam_output || !p.mapping_table_on || p.mapping_table.empty()) return;
+  const std::vector<std::string> names = contaminant_output_declarations(p.mapping_table);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const std::string& name = names[k];
+    if (name.empty()) continue;
+    const std::string who = "the output of contaminant " + std::to_string(k + 1) + " of the mapping table " +
+                            p.mapping_table + " (card ALL_CONTAM_OUTPUT)";
+    if (p.ov_con_trans) {
+      for (const char* stem : {"conc", "mass"}) {
+        const std::string part = std::string(".") + stem;
+        if (v.output.binary_maps != 0 || !v.output.grid_maps) {
+          add(files, {.who = who}, name + part, true);
+          continue;
+        }
+        char base[32];
+        std::snprintf(base, sizeof base, "%s_%02d%s", stem, static_cast<int>(k + 1), part.c_str());
+        std::string shown = map_grid_file_name(name, base, 1, ".asc");
+        add(files, {.who = who, .grid_series = true}, shown, true);
+        shown.replace(shown.size() - 8, 4, "NNNN");
+        files.back().given = shown;
+      }
+    }
+    if (p.chan_con_trans)
+      for (const char* part : {".chan.conc", ".chan.mass"}) add(files, {.who = who}, name + part, true);
+  }
+}
+
 std::vector<planned_file> planned_files(const output_view& v) {
   std::vector<planned_file> files;
   add(files, {.who = "the project file"}, v.control.project_file_read, false);
@@ -253,6 +289,7 @@ std::vector<planned_file> planned_files(const output_view& v) {
     add_nutrient_files(files, *v.project.nutrient_container);
     add_species_maps(files, v, *v.project.nutrient_container);
   }
+  add_contaminant_outputs(files, v);
   // The index maps the mapping table declares, read at set-up.
   if (v.project.mapping_table_on && !v.project.mapping_table.empty())
     for (const index_map_entry& e : index_map_declarations(v.project.mapping_table))

@@ -240,6 +240,12 @@ const collision_case collision_cases[] = {
     {"map_folder_and_a_file_of_its_name", "MAP_FREQ 30\nDEPTH dep\nFLOOD_GRID dep",
      "Error: card FLOOD_GRID would write the file dep (", {}, {}, "minimal_project", "minimal.prj", {},
      "), which card DEPTH makes as the folder of its numbered grid files."},
+    // A contaminant's own outputs, named in the mapping table's contaminant block.
+    {"contaminant_channel_file_over_an_input", "ALL_CONTAM_OUTPUT\nELEVATION tracer.out.chan.conc",
+     "Error: the output of contaminant 1 of the mapping table plane.cmt (card ALL_CONTAM_OUTPUT) would write over "
+     "tracer.out.chan.conc (",
+     {{"tracer.out.chan.conc", "a map\n"}}, {}, "chan_contam", "plane.prj", {},
+     "), which the run reads (card ELEVATION)."},
     // An output folder the run made for its files goes again with the refusal.
     {"output_folder_made_goes_again", "OUTPUT_FOLDER made/here\nSUMMARY s.txt\nOUTLET_HYDRO s.txt",
      "Error: card SUMMARY and card OUTLET_HYDRO would both write s.txt ("},

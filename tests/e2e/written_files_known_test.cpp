@@ -28,6 +28,7 @@ struct sweep_run {
   std::string fixture;                // folder under tests/data
   std::string project;                // the project file the probe card goes into, relative to the folder
   std::vector<std::string> args{};    // the command line; the project alone when empty
+  std::string cards{};                // set in the project for both runs
 };
 
 // Projects left out of the sweep, and why.
@@ -53,6 +54,8 @@ std::vector<sweep_run> sweep_runs() {
   runs.push_back({"calibration", "twin.prj", {"-c", "twin_sce.in"}});
   runs.push_back({"calibration", "twin.prj", {"-m2", "mc.in"}});
   runs.push_back({"minimal_project", "minimal.prj", {"-b2", "minimal.prj"}});
+  // The contaminants' own outputs, named in the mapping table.
+  runs.push_back({"chan_contam", "plane.prj", {}, "ALL_CONTAM_OUTPUT\n"});
   return runs;
 }
 
@@ -70,10 +73,12 @@ std::vector<std::string> written_names(const std::map<std::string, std::string>&
 
 // What went wrong with one run of the sweep; empty when every file it wrote is known.
 std::string sweep(const sweep_run& s, int& written) {
-  const std::string label = s.fixture + "/" + s.project + (s.args.empty() ? "" : " (" + s.args.front() + ")");
+  const std::string label = s.fixture + "/" + s.project + (s.args.empty() ? "" : " (" + s.args.front() + ")") +
+                            (s.cards.empty() ? "" : " with " + s.cards);
   const std::vector<std::string> args = s.args.empty() ? std::vector<std::string>{s.project} : s.args;
   temp_dir run_dir;
   fs::copy(fs::path(TORVA_TEST_DATA) / s.fixture, run_dir.path(), fs::copy_options::recursive);
+  if (!s.cards.empty()) set_cards(run_dir / s.project, s.cards);
   const auto before = files_of(run_dir.path());
   run_torva({.args = args}, run_dir.path().string());
   const std::vector<std::string> names = written_names(before, files_of(run_dir.path()));
@@ -86,7 +91,7 @@ std::string sweep(const sweep_run& s, int& written) {
   const std::string project_text = read_file(project);
   for (const std::string& name : names) {
     const std::string path = fs::weakly_canonical(probe_dir / name).string();
-    write_file(project, with_cards(project_text, "AQUIFER_BOTTOM " + path + "\n"));
+    write_file(project, with_cards(project_text, s.cards + "AQUIFER_BOTTOM " + path + "\n"));
     const e2e_result r = run_torva({.args = args}, probe_dir.path().string());
     if (r.out.find("would write over ") == std::string::npos || r.out.find("(" + path + ")") == std::string::npos)
       problems += "  " + label + " wrote " + name + ", which the collision check does not know\n";
