@@ -247,7 +247,7 @@ void add_contaminant_outputs(std::vector<planned_file>& files, const output_view
   }
 }
 
-std::vector<planned_file> planned_files(const output_view& v) {
+std::vector<planned_file> planned_files(const output_view& v, const std::vector<mode_file>& also) {
   std::vector<planned_file> files;
   add(files, {.who = "the project file"}, v.control.project_file_read, false);
   for (const own_file& own : own_files) {
@@ -290,6 +290,7 @@ std::vector<planned_file> planned_files(const output_view& v) {
     add_species_maps(files, v, *v.project.nutrient_container);
   }
   add_contaminant_outputs(files, v);
+  for (const mode_file& m : also) add(files, {.who = m.who}, m.name, m.written);
   // The index maps the mapping table declares, read at set-up.
   if (v.project.mapping_table_on && !v.project.mapping_table.empty())
     for (const index_map_entry& e : index_map_declarations(v.project.mapping_table))
@@ -354,8 +355,8 @@ void refuse(reader_msg code, std::initializer_list<std::string_view> fields) {
 
 }  // namespace
 
-void check_file_collisions(const output_view& v) {
-  const std::vector<planned_file> files = planned_files(v);
+void check_file_collisions(const output_view& v, const std::vector<mode_file>& also) {
+  const std::vector<planned_file> files = planned_files(v, also);
   std::vector<std::string> ids;
   for (const planned_file& f : files) ids.push_back(identity(f.path));
   for (std::size_t i = 0; i < files.size(); ++i) {

@@ -246,6 +246,11 @@ const collision_case collision_cases[] = {
      "tracer.out.chan.conc (",
      {{"tracer.out.chan.conc", "a map\n"}}, {}, "chan_contam", "plane.prj", {},
      "), which the run reads (card ELEVATION)."},
+    // An analyzer's report file, named in the analyzer file.
+    {"analyzer_report_over_the_elevations", "ANALYZERS watch.txt",
+     "Error: a report of the analyzer file watch.txt (card ANALYZERS) would write over elev.map (",
+     {{"watch.txt", "2DS depth tSe > 0.5 cvsf 3600 elev.map\n"}}, {}, "channel_runs", "trap.prj", {},
+     "), which the run reads (card ELEVATION)."},
     // An output folder the run made for its files goes again with the refusal.
     {"output_folder_made_goes_again", "OUTPUT_FOLDER made/here\nSUMMARY s.txt\nOUTLET_HYDRO s.txt",
      "Error: card SUMMARY and card OUTLET_HYDRO would both write s.txt ("},

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e_harness.h"
@@ -29,6 +30,7 @@ struct sweep_run {
   std::string project;                // the project file the probe card goes into, relative to the folder
   std::vector<std::string> args{};    // the command line; the project alone when empty
   std::string cards{};                // set in the project for both runs
+  std::pair<std::string, std::string> file{};  // written beside the project for both runs (name, text)
 };
 
 // Projects left out of the sweep, and why.
@@ -56,6 +58,9 @@ std::vector<sweep_run> sweep_runs() {
   runs.push_back({"minimal_project", "minimal.prj", {"-b2", "minimal.prj"}});
   // The contaminants' own outputs, named in the mapping table.
   runs.push_back({"chan_contam", "plane.prj", {}, "ALL_CONTAM_OUTPUT\n"});
+  // An analyzer's report file, named in the analyzer file.
+  runs.push_back({"channel_runs", "trap.prj", {}, "ANALYZERS watch.txt\n",
+                  {"watch.txt", "2DS depth tSe > 0.5 cvsf 3600 report.txt\n"}});
   return runs;
 }
 
@@ -79,6 +84,7 @@ std::string sweep(const sweep_run& s, int& written) {
   temp_dir run_dir;
   fs::copy(fs::path(TORVA_TEST_DATA) / s.fixture, run_dir.path(), fs::copy_options::recursive);
   if (!s.cards.empty()) set_cards(run_dir / s.project, s.cards);
+  if (!s.file.first.empty()) write_file(run_dir / s.file.first, s.file.second);
   const auto before = files_of(run_dir.path());
   run_torva({.args = args}, run_dir.path().string());
   const std::vector<std::string> names = written_names(before, files_of(run_dir.path()));
@@ -87,6 +93,7 @@ std::string sweep(const sweep_run& s, int& written) {
   std::string problems;
   temp_dir probe_dir;
   fs::copy(fs::path(TORVA_TEST_DATA) / s.fixture, probe_dir.path(), fs::copy_options::recursive);
+  if (!s.file.first.empty()) write_file(probe_dir / s.file.first, s.file.second);
   const fs::path project = probe_dir / s.project;
   const std::string project_text = read_file(project);
   for (const std::string& name : names) {
