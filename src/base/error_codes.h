@@ -120,4 +120,5 @@ enum class reader_msg : int {
   value_file_short,             // the file, the lines read, the line asked for
   file_written_over_input,      // who writes, the name given, the file, who reads it
   file_written_twice,           // who writes first, who writes second, the name given, the file
+  file_over_map_folder,         // who writes the file, the name given, the file, who makes the folder
 };

@@ -184,6 +184,7 @@ const std::vector<reader_message_row>& reader_message_table() {
       {value_file_short, {S("Error: value file "), F(0), S(" has "), F(1), S(" lines, but line "), F(2), S(" was asked for (the card REPLACE_LINE, or the run's number in a batch); give one line of values for every run.\n")}},
       {file_written_over_input, {S("Error: "), F(0), S(" would write over "), F(1), S(" ("), F(2), S("), which the run reads ("), F(3), S(").\n  Nothing was written.  Give the output a file of its own: only a hot start may be read and written\n  under one name (READ_SM_HOTSTART with WRITE_SM_HOTSTART, and the like), as it is written at the run's end.\n")}},
       {file_written_twice, {S("Error: "), F(0), S(" and "), F(1), S(" would both write "), F(2), S(" ("), F(3), S(").\n  Nothing was written.  Give each output a file of its own.\n")}},
+      {file_over_map_folder, {S("Error: "), F(0), S(" would write the file "), F(1), S(" ("), F(2), S("), which "), F(3), S(" makes as the folder of its numbered grid files.\n  Nothing was written.  Give the file and the folder names of their own.\n")}},
   };
   return table;
 }

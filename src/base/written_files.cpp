@@ -102,6 +102,8 @@ void stop_noting_written_files() {
   g_noting = false;
 }
 
+bool noting_written_files() { return g_noting; }
+
 std::string set_aside_written_file(const std::string& name, const std::string& suffix) {
   if (name.empty()) return {};
   const std::string full = absolute_name(name);

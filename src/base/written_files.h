@@ -1,7 +1,8 @@
-// The files a run's set-up opened for writing, so that a run refused at
-// set-up can take back what it did to them. One list for the process, kept
-// from the start of a run's set-up to its end (a batch or a calibration runs
-// many in turn; the time loop's files are not listed).
+// The files a run opened for writing before its first output line, so that
+// a run refused at set-up, or stopped before the first pass of its time loop
+// has made its writes, can take back what it did to them. One list for the
+// process, kept from the start of a run's set-up to the end of that pass (a
+// batch or a calibration runs many in turn; files opened later are not listed).
 #pragma once
 
 #include <string>
@@ -15,8 +16,11 @@ void note_written_file(const std::string& name, const char* mode);
 void note_made_folders(const std::string& folder);
 // Empties the list and keeps it from now on (a run's set-up starts).
 void start_noting_written_files();
-// Empties the list and keeps none (the set-up is over).
+// Empties the list and keeps none (the run has written its first output
+// line: what it opened is its own from then on).
 void stop_noting_written_files();
+// Whether the list is kept.
+bool noting_written_files();
 // Takes back what the run did to every regular file of the list but `keep`:
 // a file it made goes, a file the user had holds again what it held before
 // the run emptied it or appended to it (one too large to keep a copy of,

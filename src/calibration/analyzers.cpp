@@ -210,6 +210,25 @@ void read_analyzers(const analyzer_view& v, const std::string& file_name) {
   v.calibration.analyzer_items = list.release();
 }
 
+std::vector<std::string> analyzer_report_files(const std::string& file_name) {
+  std::vector<std::string> names;
+  file_handle in;
+  if (!open_file_handle(in, file_name, "r")) return names;
+  std::string line;
+  while (read_line(line, in) == 1) {
+    if (blank_line(line) || line.front() == '#') continue;
+    std::string kind_token;
+    const int kind = parse_analyzer_kind(line, kind_token);
+    analyzer_fields fields;
+    std::string why;
+    if ((kind == kind_1ds || kind == kind_2ds) && parse_analyzer_fields(line, fields, why) &&
+        (fields.output & out_file) != 0 && !fields.file_name.empty())
+      names.push_back(fields.file_name);
+  }
+  close_file_handle(in);
+  return names;
+}
+
 void notify_analyzers(const calibration_record& calibration, int mask) {
   if (calibration.analyzer_items == nullptr) return;
   for (const std::unique_ptr<analyzer>& a : calibration.analyzer_items->items) a->check_event(mask);

@@ -80,6 +80,10 @@ struct analyzer_list {
 // analyzers (the file layer says why).
 void read_analyzers(const analyzer_view& v, const std::string& file_name);
 // Tells every analyzer of the list, in order, of the event `mask`.
+// The report files the analyzer file `file_name` names (output letter f),
+// in file order; none when it cannot be opened. Reports nothing: the
+// analyzers' reader refuses a faulty line at set-up.
+std::vector<std::string> analyzer_report_files(const std::string& file_name);
 void notify_analyzers(const calibration_record& calibration, int mask);
 // Destroys the run's analyzers and closes their files.
 void free_analyzers(calibration_record& calibration);

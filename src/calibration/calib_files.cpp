@@ -1,15 +1,7 @@
 #include "calibration/calib_files.h"
 
-#include <cstdio>
-
 #include "base/file_handle.h"
 #include "base/run_record.h"
-
-std::string process_file_name(const char* pattern, int process_number) {
-  char name[64];
-  std::snprintf(name, sizeof name, pattern, process_number);
-  return name;
-}
 
 std::vector<mode_file> calibration_mode_files(const calibration_files& files) {
   const std::string of = std::string(" of the ") + files.mode + " " + files.input_kind + " " + files.input;
@@ -23,8 +15,8 @@ std::vector<mode_file> calibration_mode_files(const calibration_files& files) {
       {.who = "the observed data file" + of, .name = files.obs, .path = planned_file_name(files.obs, false)},
   };
   std::vector<calibration_files::output> written = files.written;
-  written.push_back({"cost log", process_file_name(cost_log_pattern, run_record.msg_process)});
-  written.push_back({"observation log", process_file_name(obs_log_pattern, run_record.msg_process)});
+  written.push_back({"cost log", process_file_name(fixed_file::cost_log, run_record.msg_process)});
+  written.push_back({"observation log", process_file_name(fixed_file::obs_log, run_record.msg_process)});
   for (const calibration_files::output& out : written)
     list.push_back(
         {.who = std::string("the ") + files.mode + " calibration's " + out.what, .name = out.name, .written = true,

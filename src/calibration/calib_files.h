@@ -7,20 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "base/fixed_files.h"
 #include "input/run_carryover.h"
 
-inline constexpr const char* sce_output_name = "sce_output.out";  // opened before the first trial: no prefix
-inline constexpr const char* sce_best_name = "sce_best.out";
-inline constexpr const char* sce_log_name = "sce_log_file.txt";
-inline constexpr const char* mc_best_name = "best.out";
-inline constexpr const char* results_all_name = "results_all.out";
+// The names come from the table of the program's fixed names, which the
+// collision check knows.
+// sce_output.out is opened before the first trial: it takes no prefix.
+inline constexpr const char* sce_output_name = fixed_file_name(fixed_file::sce_output);
+inline constexpr const char* sce_best_name = fixed_file_name(fixed_file::sce_best);
+inline constexpr const char* sce_log_name = fixed_file_name(fixed_file::sce_log);
+inline constexpr const char* mc_best_name = fixed_file_name(fixed_file::mc_best);
+inline constexpr const char* results_all_name = fixed_file_name(fixed_file::results_all);
 // The files of a process, named by its number: the Monte Carlo log
 // ("log_file_p0.log"), and the cost and observation logs every scored trial
 // appends to ("0_cost.out", "0_obs.log").
-inline constexpr const char* mc_log_pattern = "log_file_p%d.log";
-inline constexpr const char* cost_log_pattern = "%d_cost.out";
-inline constexpr const char* obs_log_pattern = "%d_obs.log";
-std::string process_file_name(const char* pattern, int process_number);
+inline std::string process_file_name(fixed_file f, int process_number) { return fixed_name(f, process_number); }
 
 // What a calibration's input file names and what the calibration writes.
 struct calibration_files {

@@ -157,7 +157,7 @@ void montecarlo::log_mc_run(double cost) {
   if (!log_file_.is_open()) {
     // Opened for appending, which keeps the runs of earlier invocations; a
     // new (empty) file gets the header.
-    if (!open_file_handle(log_file_, process_file_name(mc_log_pattern, process_id_), "a")) return;
+    if (!open_file_handle(log_file_, process_file_name(fixed_file::mc_log, process_id_), "a")) return;
     std::fseek(log_file_.stream, 0, SEEK_END);
     if (std::ftell(log_file_.stream) == 0) std::fprintf(log_file_.stream, "Cost  \t\n");
   }
@@ -191,7 +191,7 @@ std::vector<mode_file> montecarlo::mode_files() const {
                                  .list = list_file_,
                                  .obs = obs_file_,
                                  .written = {{"best point", mc_best_name},
-                                             {"log", process_file_name(mc_log_pattern, process_id_)},
+                                             {"log", process_file_name(fixed_file::mc_log, process_id_)},
                                              {"results", results_all_name}}});
 }
 

@@ -23,9 +23,9 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 double sim(sim_values a, int i) { return at(i) < a.size() ? a[at(i)] : -1.0; }
 bool invalid(double v) { return v < invalid_below; }
 
-file_handle open_process_log(const char* pattern, int process_number) {
+file_handle open_process_log(fixed_file log, int process_number) {
   file_handle f;
-  open_file_handle(f, process_file_name(pattern, process_number), "a");
+  open_file_handle(f, process_file_name(log, process_number), "a");
   return f;
 }
 
@@ -95,7 +95,7 @@ void update_peak_vol_ratio(obs_data& obs) {
 
 double calc_cost(obs_data& obs, sim_values sim_peak, sim_values sim_volume, int process_number) {
   if (sim_peak.empty() || sim_volume.empty()) return obs_invalid_score;
-  file_handle log = open_process_log(cost_log_pattern, process_number);
+  file_handle log = open_process_log(fixed_file::cost_log, process_number);
   std::FILE* f = log.stream;
   if (obs.obs_count <= 0) return -1.0;
   double cost = 0.0;
@@ -279,7 +279,7 @@ double max_sim_volume(obs_data& obs, sim_values sim_volume) {
 }
 
 void write_obs_log(const obs_data& obs, sim_values sim_peak, sim_values sim_volume, int process_number) {
-  file_handle log = open_process_log(obs_log_pattern, process_number);
+  file_handle log = open_process_log(fixed_file::obs_log, process_number);
   std::FILE* f = log.stream;
   if (f == nullptr) return;
   std::fprintf(f, "%s\n", std::string(55, '-').c_str());

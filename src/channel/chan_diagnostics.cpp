@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "channel/channel_network.h"
+#include "base/fixed_files.h"
 #include "base/error_record.h"
 #include "base/file_handle.h"
 
@@ -52,8 +53,10 @@ std::string bad_thalweg_text(const channel_network& net, const array1d<double>& 
   return text;
 }
 
-bool write_short_links(const channel_network& net) { return write_text("short_links.out", short_links_text(net)); }
+bool write_short_links(const channel_network& net) {
+  return write_text(fixed_file_name(fixed_file::short_links), short_links_text(net));
+}
 
 bool write_bad_thalweg(const channel_network& net, const array1d<double>& elevation) {
-  return write_text("bad_thalweg.out", bad_thalweg_text(net, elevation));
+  return write_text(fixed_file_name(fixed_file::bad_thalweg), bad_thalweg_text(net, elevation));
 }

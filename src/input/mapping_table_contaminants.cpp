@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 #include "input/mapping_table_assign.h"
 #include "input/mapping_table_file.h"
@@ -171,6 +172,31 @@ void take_quoted_field(std::string& text, std::string& field) {
 }
 
 void remove_quotes(std::string& text) { std::erase(text, '"'); }
+
+std::vector<std::string> contaminant_output_declarations(const std::string& file_name) {
+  std::vector<std::string> names;
+  mapping_file file;
+  if (!open_mapping_file(file, file_name)) return names;
+  const table_location loc = locate_table(file, mapping_card_contaminant_transport);
+  std::string line;
+  int n = 0;
+  if (loc.header_ok && loc.card_found && next_mapping_line(file, line) &&
+      mapping_card_id(line) == mapping_card_num_contam) {
+    std::istringstream words(line);
+    std::string keyword;
+    if (!(words >> keyword >> n)) n = 0;
+  }
+  for (int i = 1; i <= n && next_mapping_line(file, line); ++i) {
+    std::string description, map_name, output_name;
+    take_quoted_field(line, description);
+    take_quoted_field(line, map_name);
+    take_quoted_field(line, output_name);
+    remove_quotes(output_name);
+    names.push_back(output_name);
+  }
+  close_mapping_file(file);
+  return names;
+}
 
 bool read_contaminant_table(const input_view& v, const std::string& file_name, const contaminant_outputs& out) {
   if (!outputs_given(out)) return refuse("Error: the contaminant table was asked for without its arrays.\n");

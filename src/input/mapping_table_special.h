@@ -62,6 +62,12 @@ struct contaminant_outputs {
 // the file has no mapping table header or the count is 0 (nothing reported),
 // or after a reported failure (64, 65, 69).
 bool read_contaminant_table(const input_view& v, const std::string& file_name, const contaminant_outputs& out);
+// The output names the CONTAMINANT_TRANSPORT block of the mapping table file
+// `file_name` gives its constituents (the third quoted field of each
+// constituent line, quotes removed), in file order; none when the file, the
+// block or its NUM_CONTAM line cannot be read. Reports nothing: the block's
+// reader refuses a faulty block at set-up.
+std::vector<std::string> contaminant_output_declarations(const std::string& file_name);
 // The first double-quoted field of text, quotes included, to field; text
 // keeps its third double quote and what follows (empty when there is none).
 void take_quoted_field(std::string& text, std::string& field);

@@ -12,6 +12,7 @@
 #include "output/output_view.h"
 #include "output/sediment_end_files.h"
 #include "output/summary_view.h"
+#include "base/fixed_files.h"
 #include "base/error_record.h"
 #include "subsurface/soil_hot_state.h"
 
@@ -63,7 +64,7 @@ bool write_map_file(const std::string& name, const summary_view& v, const array1
 
 void write_groundwater_hotstart(const summary_view& v) {
   if (!v.groundwater.gw_simulation) return;
-  const std::string name = "hotstart_file";
+  const std::string name = fixed_file_name(fixed_file::gw_hotstart);
   if (!write_map_file(name, v, v.groundwater.elevgw))
     open_failure("Can't open gw hot start map for writing out hotstart info: %s\n", name);
 }
@@ -78,7 +79,7 @@ void write_adjusted_elevation(const summary_view& v) {
 // elsewhere and outside the watershed.
 void write_saturated_sources(const summary_view& v) {
   if (!v.groundwater.gw_at_surface) return;
-  const std::string name = "satsource_file";
+  const std::string name = fixed_file_name(fixed_file::satsource);
   file_handle file;
   if (!open_file_handle(file, name, "w")) {
     open_failure("Can't open map for writing out sat. source info: %s\n", name);

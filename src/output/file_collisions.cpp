@@ -1,5 +1,7 @@
 #include "output/file_collisions.h"
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -8,8 +10,10 @@
 
 #include "base/error_record.h"
 #include "base/file_handle.h"
+#include "base/fixed_files.h"
 #include "input/card_catalogue.h"
 #include "input/mapping_table_file.h"
+#include "input/mapping_table_special.h"
 #include "input/run_carryover.h"
 #include "input/stream_tables.h"
 #include "output/map_datasets.h"
@@ -70,33 +74,49 @@ const nested_file nested[] = {
     {"card XYBDYOUTPUT_STFLOW", [](const P& p) -> const std::string& { return p.xy_output.st_output_name; }, true},
 };
 
-// The files the run writes under names of its own: always, or when its
-// cards mean it will (the groundwater end files with GW_SIMULATION, the
-// channel network's diagnostics with explicit channel routing).
+// When a run writes each file of a fixed name (base/fixed_files.h): always,
+// or when its cards mean it will (the groundwater end files with
+// GW_SIMULATION, the channel network's diagnostics with explicit channel
+// routing, the optimisation output with a bare OPTIMIZE card or in a
+// calibration trial). The calibration's own files are set against the run's
+// by the list the calibration makes of them (carryover().mode_files). One
+// row for each fixed file, in the table's order, so that a fixed name no
+// row covers does not compile.
 struct own_file {
-  const char* who;
-  const char* name;
+  fixed_file id;
   bool (*written)(const output_view&);
 };
 bool always(const output_view&) { return true; }
-const own_file own_files[] = {
-    {"the run", "maskmap", always},
-    {"the run", "out_time.out", always},
-    {"the groundwater hot start (card GW_SIMULATION)", "hotstart_file",
-     [](const output_view& v) { return v.groundwater.gw_simulation != 0; }},
-    {"the saturated source map (card WATER_TABLE)", "satsource_file",
-     [](const output_view& v) { return v.groundwater.water_table != 0; }},
-    {"the evaporation output (card INF_REDIST, INF_LAYERED_SOIL or INF_RICHARDS)", "evap_out",
+bool listed_by_the_calibration(const output_view&) { return false; }
+constexpr std::array<own_file, fixed_file_count> own_files{{
+    {fixed_file::maskmap, always},
+    {fixed_file::out_time, always},
+    {fixed_file::gw_hotstart, [](const output_view& v) { return v.groundwater.gw_simulation != 0; }},
+    {fixed_file::satsource, [](const output_view& v) { return v.groundwater.water_table != 0; }},
+    {fixed_file::evap_out,
      [](const output_view& v) { return v.soil.infil != nullptr && v.soil.infil->keeps_soil_water; }},
-    {"the channel network's short links (card CHAN_EXPLIC)", "short_links.out",
-     [](const output_view& v) { return v.channel.chan_explicit != 0; }},
-    {"the channel network's thalweg check (card CHAN_EXPLIC)", "bad_thalweg.out",
-     [](const output_view& v) { return v.channel.chan_explicit != 0; }},
-    {"the storm-sewer flows (card STORM_SEWER)", "superlink_flows.out",
-     [](const output_view& v) { return v.project.storm_sewer_on != 0; }},
-    {"the channel bed elevations (channel sediment)", "new_bed_elevations.txt",
-     [](const output_view& v) { return v.sediment.chan_sediment != 0; }},
-};
+    {fixed_file::short_links, [](const output_view& v) { return v.channel.chan_explicit != 0; }},
+    {fixed_file::bad_thalweg, [](const output_view& v) { return v.channel.chan_explicit != 0; }},
+    {fixed_file::superlink_flows, [](const output_view& v) { return v.project.storm_sewer_on != 0; }},
+    {fixed_file::new_bed_elevations, [](const output_view& v) { return v.sediment.chan_sediment != 0; }},
+    {fixed_file::optimize_output, [](const output_view& v) { return v.optimize != 0 && v.project.optimize.empty(); }},
+    {fixed_file::rux_summary,
+     [](const output_view& v) { return v.project.rux && v.project.rux_event_num_on && v.project.rux_event_num == 0; }},
+    {fixed_file::sce_output, listed_by_the_calibration},
+    {fixed_file::sce_best, listed_by_the_calibration},
+    {fixed_file::sce_log, listed_by_the_calibration},
+    {fixed_file::mc_best, listed_by_the_calibration},
+    {fixed_file::results_all, listed_by_the_calibration},
+    {fixed_file::mc_log, listed_by_the_calibration},
+    {fixed_file::cost_log, listed_by_the_calibration},
+    {fixed_file::obs_log, listed_by_the_calibration},
+}};
+constexpr bool own_files_in_order() {
+  for (std::size_t i = 0; i < own_files.size(); ++i)
+    if (static_cast<std::size_t>(own_files[i].id) != i) return false;
+  return true;
+}
+static_assert(own_files_in_order(), "one row for each fixed file, in the order of fixed_file");
 
 const std::string* card_text(const output_view& v, const card_field<std::string>& field) {
   if (const auto* m = std::get_if<std::string P::*>(&field)) return &(v.project.*(*m));
@@ -193,11 +213,47 @@ void add_nutrient_files(std::vector<planned_file>& files, const vok_container& n
   add_species(n.hyd_outputs, card_id::first_out_hyd);
 }
 
-std::vector<planned_file> planned_files(const output_view& v) {
+// The contaminants' own outputs (card ALL_CONTAM_OUTPUT), named by the
+// output names of the mapping table's contaminant block: per contaminant the
+// overland maps (numbered grids `conc_NN.conc` and `mass_NN.mass` in the
+// folder of its name, or the data sets `<name>.conc` and `<name>.mass`) and
+// the channel files `<name>.chan.conc` and `<name>.chan.mass`.
+void add_contaminant_outputs(std::vector<planned_file>& files, const output_view& v) {
+  const project_cards& p = v.project;
+  if (!p.all_contam_output || !p.mapping_table_on || p.mapping_table.empty()) return;
+  const std::vector<std::string> names = contaminant_output_declarations(p.mapping_table);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const std::string& name = names[k];
+    if (name.empty()) continue;
+    const std::string who = "the output of contaminant " + std::to_string(k + 1) + " of the mapping table " +
+                            p.mapping_table + " (card ALL_CONTAM_OUTPUT)";
+    if (p.ov_con_trans) {
+      for (const char* stem : {"conc", "mass"}) {
+        const std::string part = std::string(".") + stem;
+        if (v.output.binary_maps != 0 || !v.output.grid_maps) {
+          add(files, {.who = who}, name + part, true);
+          continue;
+        }
+        char base[32];
+        std::snprintf(base, sizeof base, "%s_%02d%s", stem, static_cast<int>(k + 1), part.c_str());
+        std::string shown = map_grid_file_name(name, base, 1, ".asc");
+        add(files, {.who = who, .grid_series = true}, shown, true);
+        shown.replace(shown.size() - 8, 4, "NNNN");
+        files.back().given = shown;
+      }
+    }
+    if (p.chan_con_trans)
+      for (const char* part : {".chan.conc", ".chan.mass"}) add(files, {.who = who}, name + part, true);
+  }
+}
+
+std::vector<planned_file> planned_files(const output_view& v, const std::vector<mode_file>& also) {
   std::vector<planned_file> files;
   add(files, {.who = "the project file"}, v.control.project_file_read, false);
-  for (const own_file& own : own_files)
-    if (own.written(v)) add(files, {.who = own.who}, own.name, true);
+  for (const own_file& own : own_files) {
+    const fixed_file_row& row = fixed_files[static_cast<std::size_t>(own.id)];
+    if (own.written(v)) add(files, {.who = row.who}, row.name, true);
+  }
   std::vector<card_field<std::string>> seen;
   for (const card_row& row : card_table()) {
     const card_file use = file_use_of(row);
@@ -233,6 +289,8 @@ std::vector<planned_file> planned_files(const output_view& v) {
     add_nutrient_files(files, *v.project.nutrient_container);
     add_species_maps(files, v, *v.project.nutrient_container);
   }
+  add_contaminant_outputs(files, v);
+  for (const mode_file& m : also) add(files, {.who = m.who}, m.name, m.written);
   // The index maps the mapping table declares, read at set-up.
   if (v.project.mapping_table_on && !v.project.mapping_table.empty())
     for (const index_map_entry& e : index_map_declarations(v.project.mapping_table))
@@ -297,8 +355,8 @@ void refuse(reader_msg code, std::initializer_list<std::string_view> fields) {
 
 }  // namespace
 
-void check_file_collisions(const output_view& v) {
-  const std::vector<planned_file> files = planned_files(v);
+void check_file_collisions(const output_view& v, const std::vector<mode_file>& also) {
+  const std::vector<planned_file> files = planned_files(v, also);
   std::vector<std::string> ids;
   for (const planned_file& f : files) ids.push_back(identity(f.path));
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -316,6 +374,18 @@ void check_file_collisions(const output_view& v) {
         refuse(reader_msg::file_written_twice, {w.who, o.who, o.given, ids[j]});
       else
         refuse(reader_msg::file_written_over_input, {w.who, w.given, ids[j], o.who});
+      return;
+    }
+  }
+  // A folder of numbered grid files is made at set-up: a file another card
+  // writes under the folder's name could be written only at the run's end.
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!files[i].grid_series) continue;
+    const std::string folder = fs::path(ids[i]).parent_path().string();
+    for (std::size_t j = 0; j < files.size(); ++j) {
+      if (!files[j].written || files[j].grid_series || ids[j] != folder) continue;
+      carryover().files_collided = true;
+      refuse(reader_msg::file_over_map_folder, {files[j].who, files[j].given, ids[j], files[i].who});
       return;
     }
   }

@@ -5,9 +5,15 @@
 // is refused at set-up naming both cards and the file, and writes nothing.
 #pragma once
 
+#include <vector>
+
+#include "input/run_carryover.h"
+
 struct output_view;
 
-// Checks the files the cards name; a collision is printed and stored in
-// error_record with the stop flag. A hot start read at set-up and written
-// under the same name at the run's end (a rolling forecast) is allowed.
-void check_file_collisions(const output_view& v);
+// Checks the files the cards name, with `also` (files named inside inputs
+// that other processes read, such as the analyzers' report files); a
+// collision is printed and stored in error_record with the stop flag. A hot
+// start read at set-up and written under the same name at the run's end (a
+// rolling forecast) is allowed.
+void check_file_collisions(const output_view& v, const std::vector<mode_file>& also = {});

@@ -11,6 +11,7 @@
 #include "output/end_run_files.h"
 #include "output/output_steps.h"
 #include "output/output_view.h"
+#include "base/fixed_files.h"
 #include "base/error_record.h"
 
 namespace {
@@ -146,7 +147,7 @@ bool storm_sewer(const output_view& v) { return cards(v).storm_sewer_on != 0; }
 // ---- Names that are not a card's value as it stands ----
 
 std::string precip_file_name(const output_view& v) { return v.precip.precip_file; }
-std::string evap_out_name(const output_view&) { return "evap_out"; }
+std::string evap_out_name(const output_view&) { return fixed_file_name(fixed_file::evap_out); }
 
 template <auto M>
 std::string run_name(const output_view& v) {

@@ -69,4 +69,6 @@ struct output_view {
   const sewer_record& sewer;
   const general_cards& general;
   const precip_cards& precip;
+  // The optimisation output is written (card OPTIMIZE, or a calibration trial).
+  const int& optimize;
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "output/summary_view.h"
+#include "base/fixed_files.h"
 #include "base/error_record.h"
 
 void write_bed_elevation_table(std::FILE* f, const summary_view& v) {
@@ -31,7 +32,7 @@ void write_bed_elevation_table(std::FILE* f, const summary_view& v) {
 }
 
 bool write_bed_elevations(const summary_view& v) {
-  const std::string name = "new_bed_elevations.txt";
+  const std::string name = fixed_file_name(fixed_file::new_bed_elevations);
   file_handle& file = v.files.bed_elevation_file;
   if (!open_file_handle(file, name, "w")) {
     char text[1200];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/fixed_files.h"
 #include "output/linknode_files.h"
 #include "output/map_datasets.h"
 #include "output/map_writer.h"
@@ -131,7 +132,8 @@ std::vector<listed_output> listed_outputs(const summary_view& v) {
   l.add(p.write_sm_hotstart_on && soil_hot_state_written(v.soil, v.groundwater),
         soil_state_file_name(p.write_sm_hotstart),
         "soil-moisture hot start's state: what the infiltration method keeps beside the map", end);
-  l.add(v.groundwater.gw_simulation != 0, "hotstart_file", "groundwater hot start: water-table elevation", end);
+  l.add(v.groundwater.gw_simulation != 0, fixed_file_name(fixed_file::gw_hotstart),
+        "groundwater hot start: water-table elevation", end);
   l.add(p.kep_hydro_on, p.kep_hydro, "outlet and location hydrographs for KEP", end);
   return l.files;
 }

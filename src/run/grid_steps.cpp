@@ -10,6 +10,7 @@
 #include "run/cell_arrays.h"
 #include "base/error_record.h"
 #include "base/file_handle.h"
+#include "base/fixed_files.h"
 #include "run/model_state.h"
 #include "base/process_verbs.h"
 #include "surface/low_spot_checks.h"
@@ -27,7 +28,7 @@ void stop_run(const std::string& file_name = {}) {
 }
 
 void write_mask_map(model_state& ms) {
-  if (!open_file_handle(ms.maskmap_file, "maskmap", "w")) {
+  if (!open_file_handle(ms.maskmap_file, fixed_file_name(fixed_file::maskmap), "w")) {
     std::printf("Error: unable to open mask map file for writing\n");
     return;
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "calibration/analyzers.h"
 #include "input/setup_notice.h"
 #include "output/event_summary.h"
 #include "output/file_collisions.h"
@@ -107,7 +108,16 @@ void output_end_event(model_state& ms) {
 }  // namespace
 
 void open_run_files(model_state& ms) { open_run_files(view_of_output(ms)); }
-void check_file_collisions(model_state& ms) { check_file_collisions(view_of_output(ms)); }
+void check_file_collisions(model_state& ms) {
+  // The report files the analyzer file names, opened at set-up.
+  std::vector<mode_file> analyzer_reports;
+  if (ms.analyzers && !ms.analyzer_file.empty())
+    for (const std::string& name : analyzer_report_files(ms.analyzer_file))
+      analyzer_reports.push_back({.who = "a report of the analyzer file " + ms.analyzer_file + " (card ANALYZERS)",
+                                  .name = name,
+                                  .written = true});
+  check_file_collisions(view_of_output(ms), analyzer_reports);
+}
 
 void write_hydrographs(model_state& ms) { write_hydrographs(view_of_output(ms)); }
 

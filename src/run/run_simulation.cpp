@@ -15,6 +15,7 @@
 #include "base/error_record.h"
 #include "run/exchange_steps.h"
 #include "base/file_handle.h"
+#include "base/fixed_files.h"
 #include "run/grid_steps.h"
 #include "base/interrupt.h"
 #include "base/mask_load.h"
@@ -215,6 +216,17 @@ void report_interrupt(model_state& ms) {
   notify_analyzers(ms, analyzer_error_end);
 }
 
+// A signal after the last pass does not cut the end-of-run writes short:
+// the files are made in full, and the run says the signal came.
+void say_end_writes_interrupted() {
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "\nrun interrupted during the end-of-run writes by signal %d: they were made in full, every file of "
+                "the run is complete\n",
+                interrupt_signal());
+  print_message(summary_log, text);
+}
+
 // A signal during set-up ends the run before its time steps.
 void report_setup_interrupt(const char* row) {
   char text[160];
@@ -301,6 +313,10 @@ run_end run_time_loop(model_state& ms, mask_load_meter& mask_load) {
       restate_output_counts(ms);
       return run_end::stop;
     }
+    // Once a pass has made its writes (the first hydrograph line is at time
+    // 0), the files the run opened are its own: a run stopped before that is
+    // taken back as a refused set-up is.
+    if (!cut_short) stop_noting_written_files();
     if (interrupt_signal() != 0) {
       restate_output_counts(ms);
       report_interrupt(ms);
@@ -345,18 +361,26 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
   // (the RUX event list) keeps what it wrote.
   // A set-up cut short by a signal is taken back as a refused one is.
   const bool refused = end != run_end::normal && (end == run_end::error || error_record.failed);
-  const bool taken_back = refused || end == run_end::interrupted;
+  bool taken_back = refused || end == run_end::interrupted;
   if (end == run_end::normal) {
-    stop_noting_written_files();
+    // The earlier run's files are kept until this run has written its first
+    // output line: a run stopped in its first pass (a signal, a full disk)
+    // is taken back too.
     end = run_time_loop(*ms, mask_load);
     setup_row = nullptr;
-  } else if (!taken_back) {
-    stop_noting_written_files();
+    taken_back = noting_written_files();
   }
+  // Said while the summary is open; a signal that comes as the files close
+  // is said on the console alone.
+  const bool end_signal_said = end == run_end::normal && interrupt_signal() != 0;
+  if (end_signal_said) say_end_writes_interrupted();
+  if (!taken_back) stop_noting_written_files();
   say_run_end(*ms, end, setup_row, interrupt_signal());
   const std::string summary_name = ms->summary_file.name;
 
   close_model_files(*ms);
+  if (end == run_end::normal && !end_signal_said && interrupt_signal() != 0)
+    std::printf("\nrun interrupted by signal %d as it closed its files: they were closed in full\n", interrupt_signal());
   std::fflush(stdout);
   std::fflush(stderr);
   free_model_state(*ms);
@@ -377,7 +401,7 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
 
   double run_time = seconds_since(start);
   file_handle out_time;
-  if (!taken_back && open_file_handle(out_time, "out_time.out", "a"))
+  if (!taken_back && open_file_handle(out_time, fixed_file_name(fixed_file::out_time), "a"))
     std::fprintf(out_time.stream, "total time (s): %8.2lf\n", run_time);
   // A run of a batch is named by its place in the batch.
   if (carry.batch_runs > 0)

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "base/fixed_files.h"
 #include "base/error_record.h"
 #include "base/file_handle.h"
 #include "base/run_record.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr const char* flows_name = "superlink_flows.out";
+constexpr const char* flows_name = fixed_file_name(fixed_file::superlink_flows);
 
 // Kinds of superjunction by inlet type.
 bool is_inlet(int type) { return type >= 1 && type <= 9; }

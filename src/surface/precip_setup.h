@@ -8,8 +8,10 @@
 
 #include <string>
 
-inline constexpr const char* rux_summary_name = "exchange/RUX_PRECIP.SUM";
-inline constexpr const char* default_optim_name = "torva_optim.out";
+#include "base/fixed_files.h"
+
+inline constexpr const char* rux_summary_name = fixed_file_name(fixed_file::rux_summary);
+inline constexpr const char* default_optim_name = fixed_file_name(fixed_file::optimize_output);
 // Calibration locations 1..100 of the running peak and volume tables.
 inline constexpr int optim_location_slots = 101;
 

@@ -124,6 +124,16 @@ e2e_result run_torva(const e2e_case& c, const std::string& dir) {
   return r;
 }
 
+std::map<std::string, std::string> files_of(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(e.path(), dir).string();
+    if (name.front() == '.') continue;
+    files[name] = e.is_regular_file() ? read_file(e.path()) : std::string("(folder)");
+  }
+  return files;
+}
+
 std::string progress_lines(const std::string& out) {
   std::istringstream in(out);
   std::string line, lines;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -83,6 +84,10 @@ double sum_of_lines(const std::string& block, const std::string& start);
 // ("Running....", "finished event" absent), after `edits` of the fixture.
 e2e_case setup_refusal(std::string name, std::string fixture, std::vector<std::string> args,
                        std::vector<std::pair<std::string, text_edits>> edits, std::vector<std::string> messages);
+
+// Every file and folder under `dir` but the harness's own (.stdout and the
+// like), by its relative name, with its text ("(folder)" for a folder).
+std::map<std::string, std::string> files_of(const std::filesystem::path& dir);
 
 inline void PrintTo(const e2e_case& c, std::ostream* os) { *os << c.name; }
 

@@ -21,17 +21,6 @@ namespace fs = std::filesystem;
 namespace torva_test {
 namespace {
 
-// Every file under `dir` but the harness's own (.stdout and the like), with its text.
-std::map<std::string, std::string> files_of(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
-    const std::string name = fs::relative(e.path(), dir).string();
-    if (name.front() == '.') continue;
-    files[name] = e.is_regular_file() ? read_file(e.path()) : std::string("(folder)");
-  }
-  return files;
-}
-
 // The earlier run's files, as a user has them when the next run starts.
 const std::pair<const char*, const char*> earlier_run[] = {
     {"outlet.hyd", "0.0 0.000\n10.0 0.125\n"},
@@ -225,6 +214,43 @@ const collision_case collision_cases[] = {
     {"hydrograph_and_cost_log_in_one_file", "OUTLET_HYDRO 0_cost.out",
      "Error: card OUTLET_HYDRO and the Monte Carlo calibration's cost log would both write 0_cost.out (", {}, {},
      "calibration", "twin.prj", {"-s"}, "", "mc.in"},
+    // The optimisation output of a bare OPTIMIZE card or of a calibration
+    // trial has a fixed name: over an elevation map, a mask, or a
+    // calibration's observed data (a trial's files carry the prefix 0000_).
+    {"optimisation_output_over_the_elevations", "ELEVATION torva_optim.out\nOPTIMIZE",
+     "Error: the optimisation output (card OPTIMIZE without a name, or a calibration) would write over "
+     "torva_optim.out (",
+     {{"torva_optim.out", "north: 300.0\nsouth: 0.0\neast: 300.0\nwest: 0.0\nrows: 3\ncols: 3\n"
+                          "10.0 9.0 10.0\n9.0 8.0 9.0\n10.0 7.0 10.0\n"}},
+     {}, "minimal_project", "minimal.prj", {}, "), which the run reads (card ELEVATION)."},
+    {"optimisation_output_over_the_mask", "WATERSHED_MASK torva_optim.out\nOPTIMIZE",
+     "would write over torva_optim.out (",
+     {{"torva_optim.out", "north: 300.0\nsouth: 0.0\neast: 300.0\nwest: 0.0\nrows: 3\ncols: 3\n"
+                          "0 1 0\n1 1 1\n0 1 0\n"}},
+     {}, "minimal_project", "minimal.prj", {}, "), which the run reads (card WATERSHED_MASK)."},
+    {"optimisation_output_over_the_observed_data", "",
+     "Error: the optimisation output (card OPTIMIZE without a name, or a calibration) would write over "
+     "torva_optim.out (",
+     {{"obs_optim.in", "twin.prj\ntwin_params.txt\n0000_torva_optim.out\n120 3 0.001 2 3737 0 1\n0 0 0 0 0 0\n"
+                       "0.03 0.01 0.2\n"},
+      {"0000_torva_optim.out", "1\n0.4275 1 0 0\n"}},
+     {}, "calibration", "twin.prj", {"-c"},
+     "), which the run reads (the observed data file of the SCE control file obs_optim.in).", "obs_optim.in"},
+    // A map card's folder of numbered grids and another card's file of one name.
+    {"map_folder_and_a_file_of_its_name", "MAP_FREQ 30\nDEPTH dep\nFLOOD_GRID dep",
+     "Error: card FLOOD_GRID would write the file dep (", {}, {}, "minimal_project", "minimal.prj", {},
+     "), which card DEPTH makes as the folder of its numbered grid files."},
+    // A contaminant's own outputs, named in the mapping table's contaminant block.
+    {"contaminant_channel_file_over_an_input", "ALL_CONTAM_OUTPUT\nELEVATION tracer.out.chan.conc",
+     "Error: the output of contaminant 1 of the mapping table plane.cmt (card ALL_CONTAM_OUTPUT) would write over "
+     "tracer.out.chan.conc (",
+     {{"tracer.out.chan.conc", "a map\n"}}, {}, "chan_contam", "plane.prj", {},
+     "), which the run reads (card ELEVATION)."},
+    // An analyzer's report file, named in the analyzer file.
+    {"analyzer_report_over_the_elevations", "ANALYZERS watch.txt",
+     "Error: a report of the analyzer file watch.txt (card ANALYZERS) would write over elev.map (",
+     {{"watch.txt", "2DS depth tSe > 0.5 cvsf 3600 elev.map\n"}}, {}, "channel_runs", "trap.prj", {},
+     "), which the run reads (card ELEVATION)."},
     // An output folder the run made for its files goes again with the refusal.
     {"output_folder_made_goes_again", "OUTPUT_FOLDER made/here\nSUMMARY s.txt\nOUTLET_HYDRO s.txt",
      "Error: card SUMMARY and card OUTLET_HYDRO would both write s.txt ("},
