@@ -12,19 +12,27 @@ std::string beside_name(const std::string& name) { return name + ".writing"; }
 
 namespace {
 
-// The earlier files of the set, or the names none is written under.
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t k = 0; k < names.size(); ++k)
+    text += (k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + names[k];
+  return text;
+}
+
+// What stays of the set: the earlier files, and the names none is written under.
 std::string kept_text(const std::vector<replacing_file>& set, const std::string& what) {
-  std::string there, absent;
+  std::vector<std::string> there, absent;
   for (const replacing_file& f : set) {
     std::error_code ec;
-    std::string& list = std::filesystem::exists(planned_file_name(f.name, true), ec) ? there : absent;
-    list += (list.empty() ? "" : ", ") + f.name;
+    (std::filesystem::exists(planned_file_name(f.name, true), ec) ? there : absent).push_back(f.name);
   }
   std::string text = "The " + what + " was not written whole: ";
-  if (!there.empty()) text += "the earlier " + there + " kept as it was";
+  if (!there.empty())
+    text += "the earlier " + listed(there) + (there.size() > 1 ? " are kept as they were" : " is kept as it was");
   if (!there.empty() && !absent.empty()) text += "; ";
-  if (!absent.empty()) text += "nothing written as " + absent;
-  return text + " (the files written beside are removed).\n";
+  if (!absent.empty()) text += "nothing is written as " + listed(absent);
+  return text + " (what was written beside is removed).\n";
 }
 
 }  // namespace

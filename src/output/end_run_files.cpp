@@ -178,7 +178,7 @@ void write_chan_hotstart(const summary_view& v) {
   pair[1].whole = opened && close_file_handle(discharge);
   free_file_handle(depth);
   free_file_handle(discharge);
-  if (opened) put_in_place(pair, "channel hot start " + v.channel.hotstart_out_depth + " and " + v.channel.hotstart_out_q);
+  put_in_place(pair, "channel hot start " + v.channel.hotstart_out_depth + " and " + v.channel.hotstart_out_q);
 }
 
 void close_inputs(const summary_view& v) {
