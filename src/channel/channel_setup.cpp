@@ -1,6 +1,7 @@
 #include "channel/channel_setup.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstdio>
 #include <string>
 
@@ -139,6 +140,12 @@ bool prepare_channel_network(const channel_view& v, file_handle& hotstart_file) 
     grid.highest_ground = ground[1];
     for (int c = 2; c <= v.grid.num_cells; ++c) grid.highest_ground = std::max(grid.highest_ground, ground[c]);
   }
+  // A head boundary holds the outlet at its depth, which may stand above
+  // the watershed; a series of depths is found later: no bound then.
+  const int outlet = ms.num_links >= 1 ? ms.nx[ms.num_links] : 0;
+  if (ms.head_bound && ms.bound_ts) grid.highest_ground = std::numeric_limits<double>::infinity();
+  if (ms.head_bound && !ms.bound_ts && outlet >= 1)
+    grid.highest_ground = std::max(grid.highest_ground, ms.bel[outlet][ms.num_links] + ms.bound_depth);
   if (!load_chan_hotstart(ms, hotstart_file, grid)) return false;
   // The lakes' water at the start: the channel file's levels, or the hot
   // start's where it gives them.

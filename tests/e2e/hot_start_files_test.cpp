@@ -685,6 +685,29 @@ TEST(ChannelHotStartNames, AMissingHotStartIsNamedAsLookedFor) {
   EXPECT_EQ(s.out.find("Error getting new filename"), std::string::npos) << s.out;
 }
 
+// A depth file as written now comes with its discharge file: one alone is
+// half a hot start, refused naming the file missing; an older depth file
+// alone still runs (its channels start without flow).
+TEST(ChannelHotStartNames, ADepthFileInFullNeedsItsDischargeFile) {
+  for (const reader* by : {&full_channel_reader, &channel_reader}) {
+    temp_dir dir;
+    fs::copy(data / by->fixture, dir.path(), fs::copy_options::recursive);
+    fs::copy_file(files / by->taken[0], dir / by->taken[0]);
+    set_cards(dir / by->project, by->cards);
+    const e2e_result r = run_torva({.args = {by->project}}, dir.path().string());
+    if (by == &channel_reader) {
+      EXPECT_EQ(r.status, 0) << r.out;
+      continue;
+    }
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("Error: the channel hot start chan_full.dht (card READ_CHAN_HOTSTART) has no discharge file "
+                         "chan_full.qht beside it"),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(fs::exists(dir / "outlet.hyd"));
+  }
+}
+
 // A rolling hot start (read and written under one name) whose write fails
 // at the run's end (a file-size limit the state file passes) keeps the
 // earlier map and state file whole, says so, and leaves nothing beside.
