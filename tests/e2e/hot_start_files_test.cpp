@@ -2,9 +2,11 @@
 // discharge pair (".dht", ".qht") and the soil's state file beside the
 // soil-moisture map, each as a run wrote it (tests/data/hot_start_files) and
 // then damaged one way: a value split in two, a swapped or foreign node, link
-// or cell, a line too many or too few, a value outside its range. Each stops
-// the second run at set-up naming the file and the line, exit non-zero,
-// nothing written; the intact files run.
+// or cell, a line too many or too few, a value outside its range, a level no
+// run leaves (below its bed, far above the watershed, a lake's level its
+// volume does not stand for), a pair in full cut short. Each stops the
+// second run at set-up naming the file and the line, exit non-zero, nothing
+// written; the intact files, older (six decimals) and in full, run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
