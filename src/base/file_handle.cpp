@@ -164,6 +164,17 @@ bool open_file_handle(file_handle& handle, std::string_view name, const char* mo
   return true;
 }
 
+bool open_input_if_there(file_handle& handle, std::string_view name, bool* missing) {
+  const std::string bare = native_path(strip_quotes_copy(name));
+  std::string resolved;
+  int why = 0;
+  const bool absent =
+      bare.empty() || (!resolve_file_name(g_output_dir, bare, "r", false, resolved, &why) && (why == 0 || why == ENOENT));
+  if (missing != nullptr) *missing = absent;
+  if (absent) return false;
+  return open_file_handle(handle, name, "r");
+}
+
 bool check_written(file_handle& handle, bool flush) {
   if (!open_for_writing(handle) || handle.write_failed) return !handle.write_failed;
   const bool failed_before = std::ferror(handle.stream) != 0;

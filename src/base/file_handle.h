@@ -38,6 +38,11 @@ void init_file_handle(file_handle& handle);
 // Opens `name` (surrounding quotes removed) after the naming step; the mode
 // must begin with 'a', 'r' or 'w'. Returns true when the file is open.
 bool open_file_handle(file_handle& handle, std::string_view name, const char* mode);
+// Opens `name` for reading when the naming step finds it; a file that is
+// not there gives false without a word, for the caller to say what is
+// missing (any other reason it does not open is said as open_file_handle
+// says it; `missing`, when given, tells which).
+bool open_input_if_there(file_handle& handle, std::string_view name, bool* missing = nullptr);
 // Corruption check, close when open, clear. A file written to that lost a
 // write, or whose close failed, is reported (name and the system's reason)
 // and stops the run; returns false then.

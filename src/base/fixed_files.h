@@ -40,6 +40,7 @@ struct fixed_file_row {
   const char* name;  // as the writer opens it (a printf pattern of the process number where `numbered`)
   const char* who;   // what the collision check calls the file
   bool numbered = false;
+  bool beside = false;  // written first under its beside name and put in place whole (base/file_replace.h)
 };
 
 // The table, in the order of `fixed_file`. The calibration's rows are named
@@ -47,7 +48,7 @@ struct fixed_file_row {
 inline constexpr std::array<fixed_file_row, fixed_file_count> fixed_files{{
     {fixed_file::maskmap, "maskmap", "the run"},
     {fixed_file::out_time, "out_time.out", "the run"},
-    {fixed_file::gw_hotstart, "hotstart_file", "the groundwater hot start (card GW_SIMULATION)"},
+    {fixed_file::gw_hotstart, "hotstart_file", "the groundwater hot start (card GW_SIMULATION)", false, true},
     {fixed_file::satsource, "satsource_file", "the saturated source map (card WATER_TABLE)"},
     {fixed_file::evap_out, "evap_out", "the evaporation output (card INF_REDIST, INF_LAYERED_SOIL or INF_RICHARDS)"},
     {fixed_file::short_links, "short_links.out", "the channel network's short links (card CHAN_EXPLIC)"},

@@ -33,9 +33,12 @@ struct hotstart_kind {
   const char* file;   // the file's name in messages
   const char* value;  // the third value
   bool area;          // a fourth value, the node's flow area, may follow
+  const char* first_line;  // what the writer puts first
 };
-constexpr hotstart_kind depth_file{"channel hot-start file", "water-surface elevation (m)", true};
-constexpr hotstart_kind discharge_file{"channel hot-start discharge file", "discharge (m3/s)", false};
+constexpr hotstart_kind depth_file{"channel hot-start file", "water-surface elevation (m)", true,
+                                   chan_hotstart_depth_first_line};
+constexpr hotstart_kind discharge_file{"channel hot-start discharge file", "discharge (m3/s)", false,
+                                       chan_hotstart_discharge_first_line};
 
 // The texts of the refusals: the file's kind and name, then the line's
 // number and what is wrong with it.
@@ -109,10 +112,84 @@ std::string area_fault(const channel_network& net, int i, int j, const hotstart_
   if (row.area < 0.0) return format_text("the flow area %g of node %d of link %d lies below 0 m2", row.area, i, j);
   const double depth = std::max(row.value - net.bel[i][j], 0.0);
   const double section = node_area_at_depth(net, j, i, depth);
-  if (!(section > 0.0) || std::fabs(row.area - section) <= 0.01 * section + 0.001) return {};
+  if (std::fabs(row.area - section) <= 0.01 * section + 0.001) return {};
   return format_text("the flow area %g m2 of node %d of link %d is not the %.4g m2 its section holds %.4g m deep at "
                      "the water surface %g m the line gives (the bed lies at %g m)",
                      row.area, i, j, section, depth, row.value, net.bel[i][j]);
+}
+
+// How deep the node's section is described: its bankfull depth (a
+// trapezoid) or the depth its table reaches (a break-point section), m.
+double section_depth(const channel_network& net, int i, int j) {
+  if ((net.ltype[j] & ltype_trapezoid) != 0) return std::max(net.bankfull_dep[i][j], 0.0);
+  const int t = net.table_num[i][j];
+  if (!section_table_exists(net.tables, t)) return 0.0;
+  return net.tables.numhts[t] * net.tables.ht_spc[t];
+}
+
+// Why a line's water surface is none the node can hold, or empty: below its
+// bed by more than the six decimals an older file rounds to (a node holds
+// no less than no water), or above the highest ground of the watershed by
+// more than the node's section is deep (the water would stand over every
+// cell of the grid and over the channel's banks: no run leaves that).
+std::string level_fault(const channel_network& net, int i, int j, const hotstart_row& row, double highest_ground) {
+  const double bed = net.bel[i][j];
+  if (!std::isfinite(row.value))
+    return format_text("the water-surface elevation of node %d of link %d is no finite number", i, j);
+  if (row.value < bed - chan_hotstart_bed_rounding)
+    return format_text("the water-surface elevation %.9g m of node %d of link %d lies %.6g m below its bed at %.9g m "
+                       "(a dry node lies at its bed)",
+                       row.value, i, j, bed - row.value, bed);
+  const double top = std::max(highest_ground, bed) + section_depth(net, i, j);
+  if (row.value > top)
+    return format_text("the water-surface elevation %.9g m of node %d of link %d lies %.6g m above its bed at %.9g "
+                       "m, above the highest ground of the watershed (%.9g m) by more than the node's section is deep "
+                       "(%.6g m): no run leaves water there",
+                       row.value, i, j, row.value - bed, bed, highest_ground, section_depth(net, i, j));
+  return {};
+}
+
+// The form of a hot-start file: one this program writes now begins with
+// its kind's first line and ends with chan_hotstart_last_line, and gives
+// every node's flow area in the depth file; an older file has neither line.
+// `lines` loses the two lines (they become empty, so the numbering stays).
+// False after the refusal of a file cut short (its last line missing), a
+// line after the last, or the other kind's first line.
+bool take_form(const hotstart_kind& kind, std::vector<std::string>& lines, const std::string& file, bool& whole_form) {
+  whole_form = false;
+  const auto blank = [](const std::string& l) { return l.find_first_not_of(" \t\r") == std::string::npos; };
+  const auto trimmed = [](std::string l) {
+    while (!l.empty() && (l.back() == ' ' || l.back() == '\r' || l.back() == '\t')) l.pop_back();
+    return l;
+  };
+  std::size_t first = 0;
+  while (first < lines.size() && blank(lines[first])) ++first;
+  if (first == lines.size()) return true;
+  const std::string head = trimmed(lines[first]);
+  if (!head.starts_with(chan_hotstart_first_words)) return true;  // an older file
+  if (head != kind.first_line)
+    return refuse_line(kind, file, static_cast<int>(first) + 1,
+                       format_text("%s is not the first line of a %s; it begins \"%s\"", quoted_value(head).c_str(),
+                                   kind.file, kind.first_line));
+  std::size_t last = lines.size();
+  while (last > first + 1 && blank(lines[last - 1])) --last;
+  std::size_t end = first + 1;
+  while (end < last && trimmed(lines[end]) != chan_hotstart_last_line) ++end;
+  if (end == last)
+    return refuse_with_message(
+        format_text("\nError in the %s %s: the file ends after line %d without its last line \"%s\": it was cut "
+                    "short (a file this program writes ends with that line).  TORVA terminating.\n\n",
+                    kind.file, file.c_str(), static_cast<int>(last), chan_hotstart_last_line),
+        file);
+  if (end + 1 < last)
+    return refuse_line(kind, file, static_cast<int>(last),
+                       format_text("%s follows the file's last line \"%s\" (line %d)",
+                                   quoted_value(lines[last - 1]).c_str(), chan_hotstart_last_line,
+                                   static_cast<int>(end) + 1));
+  lines[first].clear();
+  lines[end].clear();
+  whole_form = true;
+  return true;
 }
 
 // Walks the lines against the network's nodes in the order the writer gives
@@ -125,7 +202,8 @@ std::string area_fault(const channel_network& net, int i, int j, const hotstart_
 // index of the first.
 template <class take_row>
 bool walk_hotstart(const hotstart_kind& kind, const std::vector<std::string>& lines, const std::string& file,
-                   const channel_network& net, take_row take, std::size_t* lakes_from = nullptr) {
+                   const channel_network& net, take_row take, std::size_t* lakes_from = nullptr,
+                   bool area_required = false) {
   std::size_t next = 0;
   int nodes = 0;
   for (int j = 1; j <= net.num_links; ++j)
@@ -168,11 +246,12 @@ bool walk_hotstart(const hotstart_kind& kind, const std::vector<std::string>& li
                                        "(the lines follow the network's links with a section in ascending order, "
                                        "each link's nodes from 1 to its last)",
                                        quoted_value(*line).c_str(), row.node, row.link, i, j));
-      if (row.has_area) {
-        const std::string why = area_fault(net, i, j, row);
-        if (!why.empty()) return refuse_line(kind, file, number, why);
-      }
-      take(i, j, row);
+      if (area_required && !row.has_area)
+        return refuse_line(kind, file, number,
+                           format_text("%s lacks the flow area (m2) of node %d of link %d, which a file that begins "
+                                       "with \"%s\" gives on every node's line",
+                                       quoted_value(*line).c_str(), i, j, kind.first_line));
+      if (const std::string why = take(i, j, row); !why.empty()) return refuse_line(kind, file, number, why);
       line = next_line(number);
     }
   }
@@ -265,6 +344,24 @@ bool place_lake(const std::string& file, int number, const lake_row& row, const 
                                      st.lake_mask[cell]));
     st.lake_mask[cell] = k;
   }
+  // The level and the flooded cells stand for the placed volume: the water
+  // over each flooded cell's ground (the lake's level-volume relation).
+  if (grid.ground != nullptr) {
+    double over = 0.0;
+    for (int n = 1; n <= row.cells; ++n) {
+      const int cell = grid.mask[search[k][1][n]][search[k][2][n]];
+      if (cell >= 1 && static_cast<std::size_t>(cell) < grid.ground->size()) over += row.level - (*grid.ground)[cell];
+    }
+    const double held = over * grid.cell_area;
+    const double slack = chan_lake_level_tolerance * std::max(row.cells, 1) * grid.cell_area;
+    if (!(std::fabs(held - row.placed) <= slack))
+      return refuse_line(
+          depth_file, file, number,
+          format_text("the level %.9g m of lake %d over its %d flooded cell(s) holds %.9g m3, not the placed volume "
+                      "%.9g m3 the line gives (they agree within %.3g m3, %g m of level, in a file a run wrote): the "
+                      "level or the volume is not the lake's",
+                      row.level, k, row.cells, held, row.placed, slack, chan_lake_level_tolerance));
+  }
   st.lake_elev[k] = row.level;
   st.lake_volume[k] = st.lake_volume_last_chan[k] = row.volume;
   st.prevlake_volume[k] = row.placed;
@@ -275,22 +372,31 @@ bool place_lake(const std::string& file, int number, const lake_row& row, const 
 
 }  // namespace
 
-hotstart_fill fill_chan_hotstart(const std::vector<std::string>& lines, const std::string& file_name,
-                                 const channel_network& net, channel_state& st) {
+hotstart_fill fill_chan_hotstart(const std::vector<std::string>& given, const std::string& file_name,
+                                 const channel_network& net, channel_state& st, double highest_ground) {
   hotstart_fill fill;
+  std::vector<std::string> lines = given;
   fill.lakes_from = lines.size();
+  fill.ok = take_form(depth_file, lines, file_name, fill.whole_form);
+  if (!fill.ok) return fill;
   fill.ok = walk_hotstart(depth_file, lines, file_name, net, [&](int i, int j, const hotstart_row& row) {
+    if (std::string why = level_fault(net, i, j, row, highest_ground); !why.empty()) return why;
+    if (row.has_area)
+      if (std::string why = area_fault(net, i, j, row); !why.empty()) return why;
     ++fill.nodes;
+    if (row.has_area) ++fill.areas;
     st.yp[i][j] = row.value;
     if (row.has_area) st.area[i][j] = row.area;
-    // A surface below the bed is a dry node at its bed.
+    // A surface below the bed by a rounding is a dry node at its bed.
     double depth = row.value - net.bel[i][j];
     if (depth < 0.0) {
       depth = 0.0;
       st.yp[i][j] = net.bel[i][j];
     }
     st.chan_depth[i][j] = depth;
-  }, &fill.lakes_from);
+    return std::string();
+  }, &fill.lakes_from, fill.whole_form);
+  fill.lines = std::move(lines);
   return fill;
 }
 
@@ -336,26 +442,40 @@ bool load_chan_hotstart(channel_record& ms, file_handle& file, const lake_grid& 
   const std::string& name = opened_name(file, ms.hotstart_in_depth);
   channel_network& net = ms;
   channel_state& st = ms;
-  const hotstart_fill fill = fill_chan_hotstart(lines, name, net, st);
-  if (!fill.ok || !fill_chan_lakes(lines, fill.lakes_from, name, grid, net, st)) return false;
+  const hotstart_fill fill = fill_chan_hotstart(lines, name, net, st, grid.highest_ground);
+  if (!fill.ok || !fill_chan_lakes(fill.lines, fill.lakes_from, name, grid, net, st)) return false;
+  // A file of the present form gives every node's area: the sections follow
+  // from the areas, as they did in the run that wrote it.
+  ms.hotstart_in_full = fill.whole_form && fill.nodes > 0 && fill.areas == fill.nodes ? 1 : 0;
   if (channel_holds_water(net, st)) ms.chan_has_water = 1;
   return true;
 }
 
-std::string hotstart_discharge_name(const std::string& depth_file) {
-  const std::string ending = ".dht";
-  if (depth_file.size() <= ending.size() || !depth_file.ends_with(ending)) return {};
-  return depth_file.substr(0, depth_file.size() - ending.size()) + ".qht";
-}
-
-bool fill_chan_hotstart_discharge(const std::vector<std::string>& lines, const std::string& file_name,
+bool fill_chan_hotstart_discharge(const std::vector<std::string>& given, const std::string& file_name,
                                   const channel_network& net, channel_state& st) {
-  return walk_hotstart(discharge_file, lines, file_name, net,
-                       [&](int i, int j, const hotstart_row& row) { st.qp[i][j] = row.value; });
+  std::vector<std::string> lines = given;
+  bool whole_form = false;
+  if (!take_form(discharge_file, lines, file_name, whole_form)) return false;
+  return walk_hotstart(discharge_file, lines, file_name, net, [&](int i, int j, const hotstart_row& row) {
+    if (!std::isfinite(row.value))
+      return format_text("the discharge of node %d of link %d is no finite number", i, j);
+    st.qp[i][j] = row.value;
+    return std::string();
+  });
 }
 
 bool load_chan_hotstart_discharge(channel_record& ms, file_handle& file) {
-  if (!ms.read_chan_hotstart || !file.is_open()) return true;
+  if (!ms.read_chan_hotstart) return true;
+  if (!file.is_open()) {
+    if (!ms.hotstart_in_full) return true;
+    // The depth file of the present form was written with its discharge
+    // file: one without the other is half a hot start.
+    return refuse_with_message(
+        format_text("\nError: the channel hot start %s (card READ_CHAN_HOTSTART) has no discharge file %s beside "
+                    "it; a run writes both (card WRITE_CHAN_HOTSTART).  TORVA terminating.\n\n",
+                    ms.hotstart_in_depth.c_str(), ms.hotstart_in_q.c_str()),
+        ms.hotstart_in_q);
+  }
   std::vector<std::string> lines;
   std::string line;
   while (read_line(line, file) == 1) lines.push_back(line);
@@ -363,3 +483,4 @@ bool load_chan_hotstart_discharge(channel_record& ms, file_handle& file) {
   channel_state& st = ms;
   return fill_chan_hotstart_discharge(lines, opened_name(file, ms.hotstart_in_q), net, st);
 }
+

@@ -42,9 +42,12 @@ struct channel_record : channel_network, channel_state {
   int grid_stream = 0;         // grid-stream links (name in project.stream_cell)
   int write_chan_hotstart = 0; // cards explic_backwater, write_chan_hotstart
   int read_chan_hotstart = 0;  // cards explic_hotstart, read_chan_hotstart
-  // Channel hot-start names: read for depth and discharge; written with
-  // ".qht" (discharge) and ".dht" (depth) appended.
+  // Channel hot-start names, read and written: the pair of the card's name
+  // (chan_hotstart_pair: ".dht" depth, ".qht" discharge).
   std::string hotstart_in_depth, hotstart_in_q, hotstart_out_q, hotstart_out_depth;
+  // The hot start read gave every node's flow area in full: the set-up
+  // takes the sections from the areas.
+  int hotstart_in_full = 0;
   // Set-up of the network: links without upstream links, the channel and
   // lake water at the start of the run (m3).
   int head_links = 0;

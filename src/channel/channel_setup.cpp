@@ -1,6 +1,7 @@
 #include "channel/channel_setup.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstdio>
 #include <string>
 
@@ -132,7 +133,20 @@ bool read_channel_network(const channel_view& v, const std::string& input_file, 
 bool prepare_channel_network(const channel_view& v, file_handle& hotstart_file) {
   channel_record& ms = v.channel;
   if (!allocate_working_arrays(ms, v.constituents.chan_con_trans != 0)) return false;
-  if (!load_chan_hotstart(ms, hotstart_file, {v.grid.mask, v.clock.gridsize * v.clock.gridsize})) return false;
+  lake_grid grid{v.grid.mask, v.clock.gridsize * v.clock.gridsize};
+  const array1d<double>& ground = v.overland.elevation;
+  if (ground && ground.size() > static_cast<std::size_t>(v.grid.num_cells) && v.grid.num_cells > 0) {
+    grid.ground = &ground;
+    grid.highest_ground = ground[1];
+    for (int c = 2; c <= v.grid.num_cells; ++c) grid.highest_ground = std::max(grid.highest_ground, ground[c]);
+  }
+  // A head boundary holds the outlet at its depth, which may stand above
+  // the watershed; a series of depths is found later: no bound then.
+  const int outlet = ms.num_links >= 1 ? ms.nx[ms.num_links] : 0;
+  if (ms.head_bound && ms.bound_ts) grid.highest_ground = std::numeric_limits<double>::infinity();
+  if (ms.head_bound && !ms.bound_ts && outlet >= 1)
+    grid.highest_ground = std::max(grid.highest_ground, ms.bel[outlet][ms.num_links] + ms.bound_depth);
+  if (!load_chan_hotstart(ms, hotstart_file, grid)) return false;
   // The lakes' water at the start: the channel file's levels, or the hot
   // start's where it gives them.
   if (ms.chan_lakes_on) {
@@ -165,7 +179,11 @@ void init_chan_inputs(const channel_view& v, file_handle& point_file) {
   }
   channel_network& net = ms;
   channel_state& st = ms;
-  if (!ex_section(net, st, section_from_surface, st.area)) return;
+  // A hot start in full gives the areas the writing run routed: the
+  // sections follow from them as they did there. Otherwise (and at a held
+  // outlet) the areas follow from the surfaces.
+  const bool from_areas = ms.read_chan_hotstart && ms.hotstart_in_full && !ms.head_bound;
+  if (!ex_section(net, st, from_areas ? section_from_area : section_from_surface, st.area)) return;
   ms.init_chan_volume = chan_storage_volume(ms);
   // Water a hot start put in the channel must be routed from the first step.
   if (ms.read_chan_hotstart && channel_holds_water(net, st)) ms.chan_has_water = 1;

@@ -1,6 +1,8 @@
 #include "output/end_run_files.h"
 
+#include <filesystem>
 #include <span>
+#include <vector>
 #include <utility>
 
 #include "output/grid_writers.h"
@@ -14,6 +16,8 @@
 #include "output/summary_view.h"
 #include "base/fixed_files.h"
 #include "base/error_record.h"
+#include "base/file_replace.h"
+#include "channel/chan_hotstart.h"
 #include "subsurface/soil_hot_state.h"
 
 namespace {
@@ -53,19 +57,32 @@ void write_flood_stream(const summary_view& v) {
 }
 
 // One map through write_grid_map into a file opened here; false when it
-// could not be opened.
-bool write_map_file(const std::string& name, const summary_view& v, const array1d<double>& values) {
+// could not be opened. `whole`, when given, tells whether every write and
+// the close succeeded.
+bool write_map_file(const std::string& name, const summary_view& v, const array1d<double>& values,
+                    bool* whole = nullptr) {
   file_handle file;
   if (!open_file_handle(file, name, "w")) return false;
   write_grid_map(file, run_grid_geometry(v.grid), cell_values(values));
-  close_file_handle(file);
+  const bool closed = close_file_handle(file);
+  if (whole != nullptr) *whole = closed;
+  return true;
+}
+
+// A hot-start map written beside its name and put in place once whole;
+// false when it could not be opened.
+bool write_hotstart_map(const std::string& name, const summary_view& v, const array1d<double>& values,
+                        const std::string& what) {
+  replacing_file map{beside_name(name), name};
+  if (!write_map_file(map.written, v, values, &map.whole)) return false;
+  put_in_place({map}, what);
   return true;
 }
 
 void write_groundwater_hotstart(const summary_view& v) {
   if (!v.groundwater.gw_simulation) return;
   const std::string name = fixed_file_name(fixed_file::gw_hotstart);
-  if (!write_map_file(name, v, v.groundwater.elevgw))
+  if (!write_hotstart_map(name, v, v.groundwater.elevgw, "groundwater hot start"))
     open_failure("Can't open gw hot start map for writing out hotstart info: %s\n", name);
 }
 
@@ -108,19 +125,61 @@ void write_saturated_sources(const summary_view& v) {
   close_file_handle(file);
 }
 
+// The channel hot-start pair in the form the channel set-up reads
+// (channel/chan_hotstart.h): its first line; "node link surface area" and
+// "node link discharge" in full for every node of the listed links (without
+// channel lakes the links without a structure; with lakes those a channel
+// volume counts); the lakes' lines after the nodes of the depth file; the
+// last line.
+void write_chan_hotstart_pair(std::FILE* depth, std::FILE* discharge, const channel_network& net,
+                              const channel_state& st) {
+  if (depth != nullptr) std::fprintf(depth, "%s\n", chan_hotstart_depth_first_line);
+  if (discharge != nullptr) std::fprintf(discharge, "%s\n", chan_hotstart_discharge_first_line);
+  for (int j = 1; j <= net.num_links; ++j) {
+    const int t = net.ltype[j];
+    if (t & ltype_structure) continue;
+    if (net.chan_lakes_on) {
+      if (t & ltype_lake) continue;
+      if (lake_can_take_over(t) && (t & ltype_overtaken)) continue;
+    }
+    // In full: the next run starts from these very values.
+    for (int i = 1; i <= net.nx[j]; ++i) {
+      if (depth != nullptr) std::fprintf(depth, "%d %d %.17g %.17g\n", i, j, st.yp[i][j], st.area[i][j]);
+      if (discharge != nullptr) std::fprintf(discharge, "%d %d %.17g\n", i, j, st.qp[i][j]);
+    }
+  }
+  // Each channel lake after the nodes: level, volume, the volume the level
+  // and extent stand for (a change since the last extent update is still to
+  // move the edge) and the cells it floods.
+  if (depth != nullptr && net.chan_lakes_on)
+    for (int k = 1; k <= net.lakes.num_lakes; ++k)
+      std::fprintf(depth, "lake %d %.17g %.17g %.17g %d\n", k, st.lake_elev[k], st.lake_volume[k],
+                   st.prevlake_volume[k], st.lake_cells[k]);
+  if (depth != nullptr) std::fprintf(depth, "%s\n", chan_hotstart_last_line);
+  if (discharge != nullptr) std::fprintf(discharge, "%s\n", chan_hotstart_last_line);
+}
+
+// The pair written beside its names and put in place together once both
+// are whole, so a failed write keeps the earlier pair (the one the run read,
+// for a rolling forecast).
 void write_chan_hotstart(const summary_view& v) {
   if (!v.channel.write_chan_hotstart || !v.channel.chan_explicit) return;
   file_handle& depth = v.files.chan_hotstart_out_file_1;
   file_handle& discharge = v.files.chan_hotstart_out_file_2;
-  if (chan_hotstart_overwrites_input(v.channel)) {
-    close_file_handle(v.files.chan_hotstart_in_file);
-    close_file_handle(v.files.explic_hotstart_file);
-    for (auto [handle, name] :
-         {std::pair{&depth, &v.channel.hotstart_out_depth}, std::pair{&discharge, &v.channel.hotstart_out_q}})
-      if (!handle->is_open() && !open_file_handle(*handle, *name, "w"))
-        open_failure("Error: Can't open output file: %s\n", *name);
-  }
-  write_chan_hotstart_pair(depth.stream, discharge.stream, v.channel, v.channel);
+  std::vector<replacing_file> pair = {{beside_name(v.channel.hotstart_out_depth), v.channel.hotstart_out_depth},
+                                      {beside_name(v.channel.hotstart_out_q), v.channel.hotstart_out_q}};
+  bool opened = true;
+  for (auto [handle, file] : {std::pair{&depth, &pair[0]}, std::pair{&discharge, &pair[1]}})
+    if (!open_file_handle(*handle, file->written, "w")) {
+      open_failure("Error: Can't open output file: %s\n", file->name);
+      opened = false;
+    }
+  if (opened) write_chan_hotstart_pair(depth.stream, discharge.stream, v.channel, v.channel);
+  pair[0].whole = opened && close_file_handle(depth);
+  pair[1].whole = opened && close_file_handle(discharge);
+  free_file_handle(depth);
+  free_file_handle(discharge);
+  put_in_place(pair, "channel hot start " + v.channel.hotstart_out_depth + " and " + v.channel.hotstart_out_q);
 }
 
 void close_inputs(const summary_view& v) {
@@ -157,52 +216,35 @@ exchange_transit exchanges_in_transit(const summary_view& v) {
   return x;
 }
 
+// The soil-moisture map and its state file, each written beside its name
+// and put in place together once both are whole.
+void write_soil_hotstart(const summary_view& v) {
+  const std::string& name = v.project.write_sm_hotstart;
+  std::vector<replacing_file> set = {{beside_name(name), name}};
+  if (!write_map_file(set[0].written, v, v.soil.surf_theta, &set[0].whole)) {
+    open_notice("Can't open soil moisture hotstart file for writing: %s\n", name);
+    return;
+  }
+  // Beside the map, what the method keeps that the map cannot describe.
+  if (soil_hot_state_written(v.soil, v.groundwater)) {
+    set.push_back({soil_state_file_name(set[0].written), soil_state_file_name(name)});
+    set[1].whole = write_soil_hot_state(set[0].written, v.soil, v.groundwater, v.grid, v.clock.gridsize,
+                                        run_end_of(v), exchanges_in_transit(v));
+    if (!set[1].whole && !std::filesystem::exists(planned_file_name(set[1].written, true)))
+      open_notice("Can't open the soil hot start's state file for writing: %s\n", set[1].name);
+  }
+  put_in_place(set, "soil-moisture hot start " + name + (set.size() > 1 ? " with " + set[1].name : ""));
+}
+
 void write_surface_hotstarts(const summary_view& v) {
   const project_cards& p = v.project;
-  if (p.write_ov_hotstart_on && !write_map_file(p.write_ov_hotstart, v, v.overland.ov_depth))
+  if (p.write_ov_hotstart_on &&
+      !write_hotstart_map(p.write_ov_hotstart, v, v.overland.ov_depth, "overland hot start " + p.write_ov_hotstart))
     open_notice("Can't open overland hotstart file for writing: %s\n", p.write_ov_hotstart);
-  if (p.write_sm_hotstart_on && !write_map_file(p.write_sm_hotstart, v, v.soil.surf_theta))
-    open_notice("Can't open soil moisture hotstart file for writing: %s\n", p.write_sm_hotstart);
-  // Beside the map, what the method keeps that the map cannot describe.
-  else if (p.write_sm_hotstart_on &&
-           !write_soil_hot_state(p.write_sm_hotstart, v.soil, v.groundwater, v.grid, v.clock.gridsize,
-                                run_end_of(v), exchanges_in_transit(v)))
-    open_notice("Can't open the soil hot start's state file for writing: %s\n",
-                soil_state_file_name(p.write_sm_hotstart));
+  if (p.write_sm_hotstart_on) write_soil_hotstart(v);
 }
 
 }  // namespace
-
-void write_chan_hotstart_pair(std::FILE* depth, std::FILE* discharge, const channel_network& net,
-                              const channel_state& st) {
-  for (int j = 1; j <= net.num_links; ++j) {
-    const int t = net.ltype[j];
-    if (t & ltype_structure) continue;
-    if (net.chan_lakes_on) {
-      if (t & ltype_lake) continue;
-      if (lake_can_take_over(t) && (t & ltype_overtaken)) continue;
-    }
-    for (int i = 1; i <= net.nx[j]; ++i) {
-      if (depth != nullptr) std::fprintf(depth, "%d %d %lf \n", i, j, st.yp[i][j]);
-      if (discharge != nullptr) std::fprintf(discharge, "%d %d %lf\n", i, j, st.qp[i][j]);
-    }
-  }
-  // Each channel lake after the nodes, in full precision so the next run
-  // goes on from the same water: level, volume, the volume the level and
-  // extent stand for (a change since the last extent update is still to
-  // move the edge) and the cells it floods.
-  if (depth == nullptr || !net.chan_lakes_on) return;
-  for (int k = 1; k <= net.lakes.num_lakes; ++k)
-    std::fprintf(depth, "lake %d %.17g %.17g %.17g %d\n", k, st.lake_elev[k], st.lake_volume[k],
-                 st.prevlake_volume[k], st.lake_cells[k]);
-}
-
-bool chan_hotstart_overwrites_input(const channel_record& channel) {
-  if (!channel.read_chan_hotstart) return false;
-  for (const std::string* out : {&channel.hotstart_out_depth, &channel.hotstart_out_q})
-    if (*out == channel.hotstart_in_depth || *out == channel.hotstart_in_q) return true;
-  return false;
-}
 
 void write_end_run_files(const summary_view& v, const output_view& w) {
   // The bed elevation table comes first; a table that cannot be written

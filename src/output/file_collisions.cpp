@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/error_record.h"
+#include "base/file_replace.h"
+#include "channel/chan_hotstart.h"
 #include "base/file_handle.h"
 #include "base/fixed_files.h"
 #include "input/card_catalogue.h"
@@ -36,17 +38,31 @@ struct planned_file {
   bool written = false;
   std::string project_cards::*member = nullptr;  // the card's field, for the hot-start pairs
   bool grid_series = false;               // a folder of numbered grid files: `path` is the first
+  bool beside = false;                    // a hot start written first under a name of its own
 };
 
-// Names a card's file opens under besides, or instead of, the name given.
+// Names a card's file opens under besides, or instead of, the name given:
+// the channel hot-start pair of its name (the discharge file read is added
+// when it is there, below), the soil-moisture map with its state file; a
+// hot start written is first written beside its names (beside_name).
+std::vector<std::string> chan_pair(const std::string& given) {
+  const chan_hotstart_names n = chan_hotstart_pair(given);
+  return {n.depth, n.discharge};
+}
+std::vector<std::string> chan_depth(const std::string& given) { return {chan_hotstart_pair(given).depth}; }
+std::vector<std::string> map_and_state(const std::string& given) { return {given, given + ".state"}; }
+std::vector<std::string> map_alone(const std::string& given) { return {given}; }
 struct derived_names {
   std::string project_cards::*member;
-  const char* suffixes[2];
+  std::vector<std::string> (*names)(const std::string& given);
+  bool beside = false;  // written beside each name first
 };
 const derived_names derived[] = {
-    {&P::write_chan_hotstart, {".dht", ".qht"}},
-    {&P::write_sm_hotstart, {"", ".state"}},
-    {&P::read_sm_hotstart, {"", ".state"}},
+    {&P::write_chan_hotstart, chan_pair, true},
+    {&P::read_chan_hotstart, chan_depth},
+    {&P::write_sm_hotstart, map_and_state, true},
+    {&P::read_sm_hotstart, map_and_state},
+    {&P::write_ov_hotstart, map_alone, true},
 };
 
 // A hot start written at the run's end over the one it read at set-up.
@@ -252,7 +268,12 @@ std::vector<planned_file> planned_files(const output_view& v, const std::vector<
   add(files, {.who = "the project file"}, v.control.project_file_read, false);
   for (const own_file& own : own_files) {
     const fixed_file_row& row = fixed_files[static_cast<std::size_t>(own.id)];
-    if (own.written(v)) add(files, {.who = row.who}, row.name, true);
+    if (!own.written(v)) continue;
+    add(files, {.who = row.who}, row.name, true);
+    if (row.beside) {
+      const std::string written = beside_name(row.name);
+      add(files, {.who = std::string(row.who) + ", written first as " + written, .beside = true}, written, true);
+    }
   }
   std::vector<card_field<std::string>> seen;
   for (const card_row& row : card_table()) {
@@ -279,7 +300,18 @@ std::vector<planned_file> planned_files(const output_view& v, const std::vector<
     for (const derived_names& d : derived) {
       if (d.member != f.member) continue;
       expanded = true;
-      for (const char* suffix : d.suffixes) add(files, f, *value + suffix, writing);
+      for (const std::string& name : d.names(*value)) add(files, f, name, writing);
+      if (!d.beside) continue;
+      // The soil's state file is written beside its map's beside name.
+      const std::vector<std::string> beside =
+          d.names == map_and_state ? map_and_state(beside_name(*value)) : d.names(*value);
+      for (const std::string& name : beside) {
+        const std::string written = d.names == map_and_state ? name : beside_name(name);
+        planned_file w = f;
+        w.who += " (written first as " + written + ")";
+        w.beside = true;
+        add(files, w, written, true);
+      }
     }
     if (!expanded) add(files, std::move(f), *value, writing);
   }
@@ -342,6 +374,7 @@ bool in_grid_series(const std::string& series_id, const std::string& other_id) {
 }
 
 bool rolls_over(const planned_file& written, const planned_file& read) {
+  if (written.beside) return false;
   for (const rolling_pair& r : rolling)
     if (written.member == r.written && read.member == r.read) return true;
   return false;

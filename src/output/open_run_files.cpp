@@ -13,6 +13,7 @@
 #include "output/output_view.h"
 #include "base/fixed_files.h"
 #include "base/error_record.h"
+#include "base/text_format.h"
 
 namespace {
 
@@ -125,11 +126,6 @@ bool penman_map(const output_view& v) {
   return penman(v) && member_of(v, S);
 }
 
-// A pair that names the hot start the run reads is opened at the end of the
-// run instead, so that opening it does not empty the input.
-bool write_chan_hotstart(const output_view& v) {
-  return v.channel.chan_explicit && v.channel.write_chan_hotstart && !chan_hotstart_overwrites_input(v.channel);
-}
 bool read_chan_hotstart(const output_view& v) { return v.channel.chan_explicit && v.channel.read_chan_hotstart; }
 
 // The discharge file beside a hot start's depth file is read when it is
@@ -174,6 +170,25 @@ void fill_soil_type_map(const output_view& v) {
 }
 
 void nutrient_files(const output_view& v) { open_nutrient_hydrograph_files(v); }
+
+// The depth file of the channel hot start to read; one that is not there
+// is refused naming the file looked for and the card's name.
+void open_chan_hotstart_input(const output_view& v) {
+  const std::string& name = v.channel.hotstart_in_depth;
+  bool missing = false;
+  if (open_input_if_there(v.files.chan_hotstart_in_file, name, &missing)) return;
+  if (!missing) {
+    error_record.set(err_file_open, "channel depth", name);
+    return;
+  }
+  refuse_with_message(
+      format_text("\nError: the channel hot start %s is not there (card READ_CHAN_HOTSTART %s: the pair %s and %s); "
+                  "looked for it in: %s.\n",
+                  name.c_str(), v.project.read_chan_hotstart.c_str(), name.c_str(), v.channel.hotstart_in_q.c_str(),
+                  searched_folders(name).c_str()),
+      name);
+  error_record.stop = 1;
+}
 
 // ---- The opening order ----
 
@@ -333,10 +348,8 @@ const run_file_row rows[] = {
      .when = on<&overland_record::roughness_map>,
      .excused = table<table_roughness>},
     {"channel input", card<&P::channel_input>, &run_files::channel_input_file, "r", on<&channel_record::chan_explicit>},
-    {"channel depth", run_name<&channel_record::hotstart_out_depth>, &run_files::chan_hotstart_out_file_1, "w",
-     write_chan_hotstart},
-    {"channel discharge", run_name<&channel_record::hotstart_out_q>, &run_files::chan_hotstart_out_file_2, "w",
-     write_chan_hotstart},
+    // The channel hot start to write is written beside its names at the
+    // run's end and put in place once whole (end_run_files).
 
     // Hot starts: a failure is reported after the step, but the opening goes on.
     {.role = "overland hotstart",
@@ -351,8 +364,8 @@ const run_file_row rows[] = {
      .mode = "r",
      .when = flag<&P::read_sm_hotstart_on>,
      .go_on = true},
-    {"channel depth", run_name<&channel_record::hotstart_in_depth>, &run_files::chan_hotstart_in_file, "r",
-     read_chan_hotstart},
+    {.role = "", .name = nullptr, .handle = nullptr, .mode = nullptr, .when = read_chan_hotstart,
+     .action = open_chan_hotstart_input},
     {"channel discharge", run_name<&channel_record::hotstart_in_q>, &run_files::explic_hotstart_file, "r",
      read_chan_hotstart_discharge},
 

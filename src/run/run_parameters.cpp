@@ -160,10 +160,12 @@ void set_outputs(model_state& ms) {
     case 2: ms.dataset_maps = ms.binary_maps = 1; break;
     default: break;
   }
-  ms.hotstart_in_depth = p.read_chan_hotstart;
-  ms.hotstart_in_q = hotstart_discharge_name(p.read_chan_hotstart);
-  ms.hotstart_out_q = p.write_chan_hotstart + ".qht";
-  ms.hotstart_out_depth = p.write_chan_hotstart + ".dht";
+  const chan_hotstart_names in = chan_hotstart_pair(p.read_chan_hotstart);
+  const chan_hotstart_names out = chan_hotstart_pair(p.write_chan_hotstart);
+  ms.hotstart_in_depth = in.depth;
+  ms.hotstart_in_q = in.discharge;
+  ms.hotstart_out_depth = out.depth;
+  ms.hotstart_out_q = out.discharge;
   ms.units = ms.general.units;
   ms.qout_cfs = ms.general.qout_cfs;
   ms.quiet = ms.general.quiet;

@@ -762,8 +762,7 @@ bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, 
   write_run_end(f, end);
   write_pass_origin(f, end.passes);
   if (sweep_order_written(soil, gw)) std::fprintf(f, "%s %d\n", sweep_order_key, gw.lsor_order);
-  close_file_handle(file);
-  return true;
+  return close_file_handle(file);
 }
 
 bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_name) {
@@ -774,7 +773,7 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
   const bool aquifer = v.groundwater.gw_simulation != 0;
   const std::string name = soil_state_file_name(map_name);
   file_handle file;
-  if (!open_file_handle(file, name, "r")) {
+  if (!open_input_if_there(file, name)) {
     // Without the aquifer the plain method's soil is no store: the map's
     // content serves as the initial content.
     if (type == infil_type::green_ampt && !aquifer) return true;

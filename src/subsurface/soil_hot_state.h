@@ -139,7 +139,8 @@ struct exchange_transit {
 };
 
 // Writes the state file beside the map `map_name` (card write_sm_hotstart)
-// when soil_hot_state_written; false when it could not be opened.
+// when soil_hot_state_written; false when it could not be opened or a write
+// of it failed.
 // `end`: how the run ended (the event it was in, event_open_at_run_end; its
 // time, clocks and passes; the surface depths and the aquifer's heads in
 // full); `exchanges`: the water in transit between the aquifer and the

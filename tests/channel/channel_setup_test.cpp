@@ -73,9 +73,9 @@ class ChannelSetup : public ::testing::Test {
 };
 
 TEST_F(ChannelSetup, HotStartFillsEveryNodeFromItsLine) {
-  // Node 1,1 below its bed stays dry at the bed; node 2,2 takes its area
-  // (the one its section holds at the surface given).
-  const hotstart_fill f = fill({"1 1 9.0 \n", "2 1 9.0", "1 2 8.4", "2 2 8.15 1.5", "3 2 7.75"});
+  // Node 1,1 below its bed by an older file's rounding is dry at the bed;
+  // node 2,2 takes its area (the one its section holds at the surface given).
+  const hotstart_fill f = fill({"1 1 9.4999995 \n", "2 1 9.0", "1 2 8.4", "2 2 8.15 1.5", "3 2 7.75"});
   ASSERT_TRUE(f.ok) << console;
   EXPECT_EQ(f.nodes, 5);
   EXPECT_EQ(st.yp[1][1], 9.5);
@@ -109,8 +109,24 @@ TEST_F(ChannelSetup, HotStartLinesMustBeTheNetworksNodesReadWhole) {
       {{"1 1 9.8", "2 1e400 9.0"}, "line 2: \"2 1e400 9.0\": the link holds \"1e400\""},
       {{"1 1 9.8", "2 1 9.0 -1"}, "line 2: the flow area -1 of node 2 of link 1 lies below 0 m2"},
       {{"1 1 9.8", "2 1 9.0 1 2"}, "line 2: \"2 1 9.0 1 2\" holds more than its values: \"2\" follows them"},
-      {{"1 1 9.0", "2 1 9.0", "1 2 8.4", "2 2 8.15", "3 2 7.75", "4 2 7.5"},
+      {{"1 1 9.5", "2 1 9.0", "1 2 8.4", "2 2 8.15", "3 2 7.75", "4 2 7.5"},
        "line 6: \"4 2 7.5\" is a line more than the 5 nodes of the network's links with a section"},
+      // A surface below the bed (no node holds less than no water); a level
+      // split from its decimals, whose second part is no area of its section.
+      {{"1 1 9.0"}, "line 1: the water-surface elevation 9 m of node 1 of link 1 lies 0.5 m below its bed at 9.5 m"},
+      {{"1 1 9.8", "2 1 9 51892"}, "line 2: the flow area 51892 m2 of node 2 of link 1 is not the"},
+      // The present form: a file cut short, a line after its last, a line
+      // without its area.
+      {{chan_hotstart_depth_first_line, "1 1 9.8 0.1", "2 1 9.0"},
+       "Error in the channel hot-start file warm.dht: the file ends after line 3 without its last line \"end of the "
+       "channel hot start\": it was cut short"},
+      {{chan_hotstart_depth_first_line, chan_hotstart_last_line, "1 1 9.8"},
+       "line 3: \"1 1 9.8\" follows the file's last line \"end of the channel hot start\" (line 2)"},
+      {{chan_hotstart_depth_first_line, "1 1 9.8", chan_hotstart_last_line},
+       "line 2: \"1 1 9.8\" lacks the flow area (m2) of node 1 of link 1"},
+      {{chan_hotstart_discharge_first_line, "1 1 9.8 0.1", chan_hotstart_last_line},
+       "line 1: \"TORVA channel hot start: node link discharge_m3_per_s\" is not the first line of a channel "
+       "hot-start file"},
   };
   for (const row& r : rows) {
     error_record.clear();
@@ -143,10 +159,15 @@ TEST_F(ChannelSetup, HotStartMaySkipALinkALakeMayHaveTakenOver) {
 // its node; a line that is not three numbers, or names a node outside the
 // network, is refused naming the file and the line.
 TEST_F(ChannelSetup, HotStartDischargeFileFillsTheNodesItNames) {
-  EXPECT_EQ(hotstart_discharge_name("steady.dht"), "steady.qht");
-  EXPECT_EQ(hotstart_discharge_name("runs/steady.dht"), "runs/steady.qht");
-  EXPECT_EQ(hotstart_discharge_name("steady.txt"), "");
-  EXPECT_EQ(hotstart_discharge_name(".dht"), "");
+  // One rule for the pair's names, reading and writing: a name with either
+  // ending is the pair's base with it, any other name the base.
+  for (const char* given : {"steady", "steady.dht", "steady.qht"}) {
+    EXPECT_EQ(chan_hotstart_pair(given).depth, "steady.dht") << given;
+    EXPECT_EQ(chan_hotstart_pair(given).discharge, "steady.qht") << given;
+  }
+  EXPECT_EQ(chan_hotstart_pair("runs/steady.dht").discharge, "runs/steady.qht");
+  EXPECT_EQ(chan_hotstart_pair("steady.txt").depth, "steady.txt.dht");
+  EXPECT_EQ(chan_hotstart_pair(".dht").depth, ".dht.dht");
   const auto read = [&](const std::vector<std::string>& lines) {
     stdout_capture out;
     const bool ok = fill_chan_hotstart_discharge(lines, "warm.qht", net, st);

@@ -260,11 +260,33 @@ TEST(ChannelE2E, HotStartWrittenAtSteadyStateRestartsThere) {
   temp_dir dir;
   const e2e_result r = run_project(dir, "trap.prj", "WRITE_CHAN_HOTSTART steady\nFLOOD_STREAM flood.lnk\n");
   ASSERT_EQ(r.status, 0) << r.out;
-  // Surface = bed + 0.62733 at nodes with beds 9.95 .. 9.55; 1 m3/s everywhere.
-  EXPECT_EQ(read_file(dir / "steady.dht"),
-            "1 1 10.577329 \n2 1 10.477329 \n1 2 10.377329 \n2 2 10.277329 \n3 2 10.177329 \n");
-  EXPECT_EQ(read_file(dir / "steady.qht"),
-            "1 1 1.000000\n2 1 1.000000\n1 2 1.000000\n2 2 1.000000\n3 2 1.000000\n");
+  // Surface = bed + 0.62733 at nodes with beds 9.95 .. 9.55; 1 m3/s
+  // everywhere; each value in full, between the files' first and last lines.
+  const auto expect_steady_pair = [&dir] {
+    const std::string depth = read_file(dir / "steady.dht"), discharge = read_file(dir / "steady.qht");
+    EXPECT_EQ(depth.rfind("TORVA channel hot start: node link water-surface_elevation_m flow_area_m2\n", 0), 0u)
+        << depth;
+    EXPECT_EQ(discharge.rfind("TORVA channel hot start: node link discharge_m3_per_s\n", 0), 0u) << discharge;
+    for (const std::string* text : {&depth, &discharge})
+      EXPECT_TRUE(text->ends_with("\nend of the channel hot start\n")) << *text;
+    std::istringstream d(depth.substr(depth.find('\n') + 1)), q(discharge.substr(discharge.find('\n') + 1));
+    const double surface[] = {10.577329, 10.477329, 10.377329, 10.277329, 10.177329};
+    const int node[] = {1, 2, 1, 2, 3}, link[] = {1, 1, 2, 2, 2};
+    for (int k = 0; k < 5; ++k) {
+      int i = 0, j = 0, qi = 0, qj = 0;
+      double y = 0.0, area = 0.0, flow = 0.0;
+      d >> i >> j >> y >> area;
+      q >> qi >> qj >> flow;
+      EXPECT_EQ(i, node[k]);
+      EXPECT_EQ(j, link[k]);
+      EXPECT_EQ(qi, node[k]);
+      EXPECT_EQ(qj, link[k]);
+      EXPECT_NEAR(y, surface[k], 5e-7) << k;
+      EXPECT_GT(area, 0.0) << k;
+      EXPECT_NEAR(flow, 1.0, 5e-7) << k;
+    }
+  };
+  expect_steady_pair();
   // The flood stream file's one block: the highest surface of every node.
   const std::string flood = read_file(dir / "flood.lnk");
   EXPECT_EQ(flood.substr(flood.find("\nTS ") + 1),
@@ -284,10 +306,7 @@ TEST(ChannelE2E, HotStartWrittenAtSteadyStateRestartsThere) {
   EXPECT_NE(warm.out.find("00:00:30 Qout=    1.00 cms"), std::string::npos) << warm.out;
   // Its hydrograph starts at the discharge of the hot start, not at 0.
   EXPECT_EQ(read_file(dir / "warm.hyd").substr(0, 19), "    0.00     1.000\n");
-  EXPECT_EQ(read_file(dir / "steady.dht"),
-            "1 1 10.577329 \n2 1 10.477329 \n1 2 10.377329 \n2 2 10.277329 \n3 2 10.177329 \n");
-  EXPECT_EQ(read_file(dir / "steady.qht"),
-            "1 1 1.000000\n2 1 1.000000\n1 2 1.000000\n2 2 1.000000\n3 2 1.000000\n");
+  expect_steady_pair();
 }
 
 // A dry event started from a hot start: the channels drain what the hot
@@ -330,7 +349,10 @@ TEST(ChannelE2E, DryEventFromAHotStartBalancesTheWaterItStartedWith) {
   EXPECT_NE(s.find("THE FOLLOWING WARNINGS ARE GIVEN:\nNo Warnings.\n"), std::string::npos) << s;
   // The hydrograph starts from the discharge the hot start's discharge file
   // gives at the outlet node (its last line), then falls as the channels drain.
-  const std::vector<std::vector<double>> qht = number_rows(read_file(dir / "steady.qht"));
+  // (The rows of numbers: the file's first and last lines hold none.)
+  std::vector<std::vector<double>> qht = number_rows(read_file(dir / "steady.qht"));
+  std::erase_if(qht, [](const std::vector<double>& row) { return row.size() < 3; });
+  ASSERT_FALSE(qht.empty());
   const std::vector<std::vector<double>> hyd = number_rows(read_file(dir / "outlet.hyd"));
   ASSERT_EQ(hyd.size(), 3u);
   EXPECT_EQ(hyd[0][0], 0.0);

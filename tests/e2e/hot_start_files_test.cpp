@@ -2,9 +2,11 @@
 // discharge pair (".dht", ".qht") and the soil's state file beside the
 // soil-moisture map, each as a run wrote it (tests/data/hot_start_files) and
 // then damaged one way: a value split in two, a swapped or foreign node, link
-// or cell, a line too many or too few, a value outside its range. Each stops
-// the second run at set-up naming the file and the line, exit non-zero,
-// nothing written; the intact files run.
+// or cell, a line too many or too few, a value outside its range, a level no
+// run leaves (below its bed, far above the watershed, a lake's level its
+// volume does not stand for), a pair in full cut short. Each stops the
+// second run at set-up naming the file and the line, exit non-zero, nothing
+// written; the intact files, older (six decimals) and in full, run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +43,13 @@ const reader channel_reader{"hot_start_channel", "chan.prj", {"chan_hot.dht", "c
 // run left them after 150 minutes.
 const reader lake_reader{"channel_runs", "lake.prj", {"lake_hot.dht", "lake_hot.qht"},
                          "READ_CHAN_HOTSTART lake_hot.dht\nWRITE_CHAN_HOTSTART chan_out\nTOT_TIME 5\n"};
+// The same two runs' pairs as this program writes them now: a first line,
+// every value in full (the depth file with each node's flow area) and a
+// last line. The card names the pair by its base.
+const reader full_channel_reader{"hot_start_channel", "chan.prj", {"chan_full.dht", "chan_full.qht"},
+                                 "READ_CHAN_HOTSTART chan_full\nWRITE_CHAN_HOTSTART chan_out\nTOT_TIME 5\n"};
+const reader full_lake_reader{"channel_runs", "lake.prj", {"lake_full.dht", "lake_full.qht"},
+                              "READ_CHAN_HOTSTART lake_full\nWRITE_CHAN_HOTSTART chan_out\nTOT_TIME 5\n"};
 const reader redist_reader{"hot_start", "redist.prj", {"sm_hot.map", "sm_hot.map.state", "hot_heads.map"},
                            "READ_SM_HOTSTART sm_hot.map\nWRITE_SM_HOTSTART sm_out.map\nWATER_TABLE hot_heads.map\n"
                            "TOT_TIME 20\nWRITE_OV_HOTSTART ov_out.map\n"};
@@ -187,6 +196,83 @@ const damaged_case damaged_cases[] = {
      {},
      "lake 1 100 50 50 1\n",
      {"chan_hot.dht, line 6: \"lake 1 100 50 50 1\" is a lake's line; this run's network has no channel lake"}},
+    // A level no run leaves: far below its node's bed, far above the
+    // watershed (the decimal point moved), or split from its decimals (the
+    // second part is then no area of the node's section).
+    {"dht_level_far_below_the_bed",
+     &channel_reader,
+     "chan_hot.dht",
+     {{"1 2 10.085810", "1 2 -2.085810"}},
+     "",
+     {"chan_hot.dht, line 3: the water-surface elevation -2.08581 m of node 1 of link 2 lies 11.8358 m below its bed "
+      "at 9.75 m"}},
+    {"dht_stage_way_off",
+     &channel_reader,
+     "chan_hot.dht",
+     {{"3 2 9.953447", "3 2 9953.447"}},
+     "",
+     {"chan_hot.dht, line 5: the water-surface elevation 9953.447 m of node 3 of link 2 lies 9943.9 m above its bed "
+      "at 9.55 m, above the highest ground of the watershed (12 m) by more than the node's section is deep (2 m)"}},
+    {"dht_level_split_from_its_decimals",
+     &lake_reader,
+     "lake_hot.dht",
+     {{"3 3 97.239686", "3 3 97 239686"}},
+     "",
+     {"lake_hot.dht, line 3: the flow area 239686 m2 of node 3 of link 3 is not the"}},
+    // A lake's level must be the one its placed volume stands for over its
+    // flooded cells (a level changed alone would release water it does not hold).
+    {"dht_lake_level_against_its_volume",
+     &lake_reader,
+     "lake_hot.dht",
+     {{"lake 1 100.63741278413546", "lake 1 110.6"}},
+     "",
+     {"lake_hot.dht, line 4: the level 110.6 m of lake 1 over its 2 flooded cell(s) holds 252000 m3, not the placed "
+      "volume 52748.2557 m3 the line gives"}},
+    // The pair as written now: whole, it runs; cut short anywhere, even
+    // inside its last number or before the lakes' lines, it is refused.
+    {"intact_channel_pair_in_full", &full_channel_reader, "chan_full.dht", {}, "", {}},
+    {"intact_lake_pair_in_full", &full_lake_reader, "lake_full.dht", {}, "", {}},
+    {"dht_in_full_cut_inside_its_last_number",
+     &full_channel_reader,
+     "chan_full.dht",
+     {},
+     "",
+     {"Error in the channel hot-start file chan_full.dht: the file ends after line 6 without its last line \"end of "
+      "the channel hot start\": it was cut short"},
+     "2906397\nend"},
+    {"dht_in_full_cut_before_the_lake_lines",
+     &full_lake_reader,
+     "lake_full.dht",
+     {},
+     "",
+     {"Error in the channel hot-start file lake_full.dht: the file ends after line 4 without its last line"},
+     "lake 1"},
+    {"qht_in_full_cut_short",
+     &full_channel_reader,
+     "chan_full.qht",
+     {},
+     "",
+     {"Error in the channel hot-start discharge file chan_full.qht: the file ends after line 5 without its last line"},
+     "3 2 0.469"},
+    {"dht_in_full_line_without_its_area",
+     &full_channel_reader,
+     "chan_full.dht",
+     {{"2 1 10.129112565424318 0.63612895502637878", "2 1 10.129112565424318"}},
+     "",
+     {"chan_full.dht, line 3: \"2 1 10.129112565424318\" lacks the flow area (m2) of node 2 of link 1"}},
+    {"dht_in_full_line_after_its_last",
+     &full_channel_reader,
+     "chan_full.dht",
+     {},
+     "4 2 9.9 1\n",
+     {"chan_full.dht, line 8: \"4 2 9.9 1\" follows the file's last line \"end of the channel hot start\" (line 7)"}},
+    {"dht_in_full_lake_level_against_its_volume",
+     &full_lake_reader,
+     "lake_full.dht",
+     {{"lake 1 100.63741278413546", "lake 1 100.64741278413546"}},
+     "",
+     {"lake_full.dht, line 5: the level 100.647413 m of lake 1 over its 2 flooded cell(s) holds 52948.2557 m3, not the "
+      "placed volume 52748.2557 m3"}},
     // The discharge file beside it.
     {"qht_cut_to_one_line",
      &channel_reader,
@@ -501,7 +587,7 @@ TEST_P(DamagedHotStart, IsRefusedNamingTheFileAndLineAndNothingIsWritten) {
   }
   EXPECT_NE(r.status, 0) << r.out;
   for (const std::string& s : c.stdout_has) EXPECT_NE(r.out.find(s), std::string::npos) << s << "\n" << r.out;
-  for (const char* written : {"outlet.hyd", "hotstart_file", "sm_out.map", "chan_out.dht"})
+  for (const char* written : {"outlet.hyd", "hotstart_file", "sm_out.map", "chan_out.dht", "chan_out.dht.writing"})
     EXPECT_FALSE(fs::exists(dir / written)) << written;
 }
 
@@ -538,6 +624,143 @@ TEST(DamagedHotStart, WaterInTransitToAStreamThisRunLacksIsRefused) {
                            "run has no such exchange."});
     check_case_in(run, dir.path().string());
   }
+}
+
+// A channel lake carries the volume it holds and, apart, the volume its
+// level and cells stand for (a change since its edge last moved): a line
+// whose two differ starts the lake with the first, the water it holds.
+TEST(DamagedHotStart, AChannelLakeStartsWithTheVolumeItHoldsNotTheOneItsEdgeStandsFor) {
+  temp_dir dir;
+  fs::copy(data / full_lake_reader.fixture, dir.path(), fs::copy_options::recursive);
+  for (const char* f : full_lake_reader.taken) fs::copy_file(files / f, dir / f);
+  set_cards(dir / full_lake_reader.project, full_lake_reader.cards);
+  apply_file_edits(dir.path(), {{"lake_full.dht", "lake 1 100.63741278413546 52748.255682708084 ",
+                                 "lake 1 100.63741278413546 53248.255682708084 "}});
+  const e2e_result r = run_torva({.args = {full_lake_reader.project}}, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string s = read_file(dir / "summary.txt");
+  EXPECT_NE(s.find("initial volume in lakes                 53248.3"), std::string::npos) << s;
+  EXPECT_NEAR(summary_number(s, "GLOBAL MASS BALANCE CALCULATIONS", "Initial volume in perennial lakes"), 53248.26,
+              0.006)
+      << s;
+}
+
+// One rule names the pair reading and writing: a name with ".dht" or ".qht"
+// is the pair's base with that ending, any other the base. A depth file that
+// is not there is named as looked for, without the naming step's line
+// before the message; a state file that is not there, the same.
+TEST(ChannelHotStartNames, ThePairIsNamedOneWayReadingAndWriting) {
+  temp_dir dir;
+  fs::copy(data / full_channel_reader.fixture, dir.path(), fs::copy_options::recursive);
+  for (const char* f : full_channel_reader.taken) fs::copy_file(files / f, dir / f);
+  set_cards(dir / "chan.prj", "READ_CHAN_HOTSTART chan_full.dht\nWRITE_CHAN_HOTSTART chan_out.dht\nTOT_TIME 5\n");
+  const e2e_result r = run_torva({.args = {"chan.prj"}}, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::exists(dir / "chan_out.dht"));
+  EXPECT_TRUE(fs::exists(dir / "chan_out.qht"));
+  EXPECT_FALSE(fs::exists(dir / "chan_out.dht.dht"));
+  EXPECT_FALSE(fs::exists(dir / "chan_out.dht.writing"));
+  EXPECT_EQ(read_file(dir / "chan_out.dht").rfind("TORVA channel hot start: node link", 0), 0u);
+}
+
+TEST(ChannelHotStartNames, AMissingHotStartIsNamedAsLookedFor) {
+  temp_dir dir;
+  fs::copy(data / "hot_start_channel", dir.path(), fs::copy_options::recursive);
+  set_cards(dir / "chan.prj", "READ_CHAN_HOTSTART ch1\n");
+  const e2e_result r = run_torva({.args = {"chan.prj"}}, dir.path().string());
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find("Error: the channel hot start ch1.dht is not there (card READ_CHAN_HOTSTART ch1: the pair "
+                       "ch1.dht and ch1.qht); looked for it in: "),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("Error getting new filename"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir / "outlet.hyd"));
+
+  // The soil's state file: its own message alone.
+  temp_dir soil;
+  fs::copy(data / redist_reader.fixture, soil.path(), fs::copy_options::recursive);
+  for (const char* f : {"sm_hot.map", "hot_heads.map"}) fs::copy_file(files / f, soil / f);
+  set_cards(soil / redist_reader.project, redist_reader.cards);
+  const e2e_result s = run_torva({.args = {redist_reader.project}}, soil.path().string());
+  EXPECT_NE(s.status, 0);
+  EXPECT_NE(s.out.find("has no state file sm_hot.map.state beside it"), std::string::npos) << s.out;
+  EXPECT_EQ(s.out.find("Error getting new filename"), std::string::npos) << s.out;
+}
+
+// A depth file as written now comes with its discharge file: one alone is
+// half a hot start, refused naming the file missing; an older depth file
+// alone still runs (its channels start without flow).
+TEST(ChannelHotStartNames, ADepthFileInFullNeedsItsDischargeFile) {
+  for (const reader* by : {&full_channel_reader, &channel_reader}) {
+    temp_dir dir;
+    fs::copy(data / by->fixture, dir.path(), fs::copy_options::recursive);
+    fs::copy_file(files / by->taken[0], dir / by->taken[0]);
+    set_cards(dir / by->project, by->cards);
+    const e2e_result r = run_torva({.args = {by->project}}, dir.path().string());
+    if (by == &channel_reader) {
+      EXPECT_EQ(r.status, 0) << r.out;
+      continue;
+    }
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("Error: the channel hot start chan_full.dht (card READ_CHAN_HOTSTART) has no discharge file "
+                         "chan_full.qht beside it"),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(fs::exists(dir / "outlet.hyd"));
+  }
+}
+
+// A rolling hot start (read and written under one name) whose write fails
+// at the run's end (a file-size limit the state file passes) keeps the
+// earlier map and state file whole, says so, and leaves nothing beside.
+TEST(RollingHotStart, AWriteThatFailsKeepsTheEarlierFiles) {
+  temp_dir dir;
+  fs::copy(data / redist_reader.fixture, dir.path(), fs::copy_options::recursive);
+  for (const char* f : redist_reader.taken) fs::copy_file(files / f, dir / f, fs::copy_options::overwrite_existing);
+  set_cards(dir / redist_reader.project, std::string(redist_reader.cards) + "WRITE_SM_HOTSTART sm_hot.map\n");
+  const std::string map = read_file(dir / "sm_hot.map"), state = read_file(dir / "sm_hot.map.state");
+  e2e_case c{.args = {redist_reader.project}, .limits = "ulimit -f 20"};
+  const e2e_result r = run_torva(c, dir.path().string());
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find("Error: could not write the file sm_hot.map.writing.state: File too large."),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("The soil-moisture hot start sm_hot.map with sm_hot.map.state was not written whole: the "
+                       "earlier sm_hot.map and sm_hot.map.state are kept as they were"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(read_file(dir / "sm_hot.map"), map);
+  EXPECT_EQ(read_file(dir / "sm_hot.map.state"), state);
+  EXPECT_FALSE(fs::exists(dir / "sm_hot.map.writing"));
+  EXPECT_FALSE(fs::exists(dir / "sm_hot.map.writing.state"));
+  // Without the limit the same run writes both anew, in place.
+  const e2e_result again = run_torva({.args = {redist_reader.project}}, dir.path().string());
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_NE(read_file(dir / "sm_hot.map.state"), state);
+  EXPECT_FALSE(fs::exists(dir / "sm_hot.map.writing.state"));
+}
+
+// The channel pair read and written under one name: written beside and put
+// in place at the end; where the beside name cannot be written (a folder of
+// that name), the earlier pair stays whole and the run says so.
+TEST(RollingHotStart, AChannelPairThatCannotBeWrittenKeepsTheEarlierOne) {
+  temp_dir dir;
+  fs::copy(data / full_channel_reader.fixture, dir.path(), fs::copy_options::recursive);
+  for (const char* f : full_channel_reader.taken) fs::copy_file(files / f, dir / f);
+  set_cards(dir / "chan.prj", "READ_CHAN_HOTSTART chan_full\nWRITE_CHAN_HOTSTART chan_full\nTOT_TIME 5\n");
+  const std::string depth = read_file(dir / "chan_full.dht"), discharge = read_file(dir / "chan_full.qht");
+  fs::create_directory(dir / "chan_full.qht.writing");
+  const e2e_result r = run_torva({.args = {"chan.prj"}}, dir.path().string());
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find("Error: Can't open output file: chan_full.qht"), std::string::npos) << r.out;
+  EXPECT_EQ(read_file(dir / "chan_full.dht"), depth);
+  EXPECT_EQ(read_file(dir / "chan_full.qht"), discharge);
+  EXPECT_FALSE(fs::exists(dir / "chan_full.dht.writing"));
+  fs::remove(dir / "chan_full.qht.writing");
+  const e2e_result again = run_torva({.args = {"chan.prj"}}, dir.path().string());
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_NE(read_file(dir / "chan_full.dht"), depth);
+  EXPECT_FALSE(fs::exists(dir / "chan_full.dht.writing"));
 }
 
 }  // namespace

@@ -109,6 +109,15 @@ const collision_case collision_cases[] = {
      "Error: card WRITE_SM_HOTSTART would write over hot.map (",
      {{"hot.map", "north: 300.0\nsouth: 0.0\neast: 300.0\nwest: 0.0\nrows: 3\ncols: 3\n"
                   "0 0 0\n0 0 0\n0 0 0\n"}}},
+    // The state file beside a soil-moisture hot start read is an input too.
+    {"output_over_the_state_file_read", "READ_SM_HOTSTART sm_in.map\nOUTLET_HYDRO sm_in.map.state",
+     "Error: card OUTLET_HYDRO would write over sm_in.map.state (",
+     {{"sm_in.map", "a map\n"}, {"sm_in.map.state", "a state\n"}}, {}, "hot_start", "ga.prj", {},
+     "), which the run reads (card READ_SM_HOTSTART)."},
+    // A hot start is written first beside its name: that name is an output too.
+    {"hot_start_written_beside_over_an_input", "READ_OV_HOTSTART ov.map.writing\nWRITE_OV_HOTSTART ov.map",
+     "Error: card WRITE_OV_HOTSTART (written first as ov.map.writing) would write over ov.map.writing (",
+     {{"ov.map.writing", "north: 300.0\nsouth: 0.0\neast: 300.0\nwest: 0.0\nrows: 3\ncols: 3\n0 0 0\n0 0 0\n0 0 0\n"}}},
     // Each line of a card that may repeat names a file: the first of two series files.
     {"output_over_a_repeated_cards_first_file", "TIME_SERIES_FILE series2.txt\nOUTLET_HYDRO series.txt",
      "Error: card OUTLET_HYDRO would write over series.txt (",

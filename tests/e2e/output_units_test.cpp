@@ -181,8 +181,10 @@ TEST(OutputUnitsE2E, ChannelFilesHoldTheRunsVolumesAndTheirHeadersStateTheRun) {
     // step, at or above every block's stage, and above the bed by the
     // deepest water of the blocks (to a few mm: the rain's crest may fall
     // between two blocks).
-    const std::vector<std::vector<double>> dht = number_rows(read_file(dir / "hot.dht"));
-    const std::vector<std::vector<double>> qht = number_rows(read_file(dir / "hot.qht"));
+    // (The pair's rows of numbers: its first and last lines hold none.)
+    std::vector<std::vector<double>> dht = number_rows(read_file(dir / "hot.dht"));
+    std::vector<std::vector<double>> qht = number_rows(read_file(dir / "hot.qht"));
+    for (auto* rows : {&dht, &qht}) std::erase_if(*rows, [](const std::vector<double>& row) { return row.size() < 3; });
     const std::vector<std::vector<double>> q_at = number_rows(read_file(dir / "q.out"));
     const std::vector<std::vector<double>> d_at = number_rows(read_file(dir / "d.out"));
     const auto flood = linknode_blocks(read_file(dir / "flood.lnk")).blocks.back();

@@ -417,10 +417,14 @@ TEST_F(RunFiles, HotStartFailuresLetTheOpeningGoOnAndTheLastOneIsReported) {
   EXPECT_TRUE(ms().out_hyd_location_file.is_open());
 }
 
-TEST_F(RunFiles, ChannelHotStartsAreWrittenAsPairAndReadTwiceUnderOneName) {
+// The pair to write is written beside its names at the run's end, not
+// opened at set-up (an earlier pair stays whole until the new one is); the
+// depth file read is opened, and its discharge file when there.
+TEST_F(RunFiles, ChannelHotStartsAreWrittenAtTheEndAndReadAsAPair) {
   write_file("net.stm", "");
   write_file("net.chn", "");
   write_file("old.dht", "1 1 2.0\n");
+  write_file("old.qht", "1 1 0.5\n");
   ms().chan_explicit = 1;
   p().stream_cell = "net.stm";
   p().channel_input = "net.chn";
@@ -428,15 +432,37 @@ TEST_F(RunFiles, ChannelHotStartsAreWrittenAsPairAndReadTwiceUnderOneName) {
   ms().hotstart_out_depth = "hs.dht";
   ms().hotstart_out_q = "hs.qht";
   ms().read_chan_hotstart = 1;
-  ms().hotstart_in_depth = ms().hotstart_in_q = "old.dht";
+  ms().hotstart_in_depth = "old.dht";
+  ms().hotstart_in_q = "old.qht";
   open();
   ASSERT_EQ(error_record.code, 0);
-  EXPECT_TRUE(fs::exists("hs.dht"));
-  EXPECT_TRUE(fs::exists("hs.qht"));
+  EXPECT_FALSE(fs::exists("hs.dht"));
+  EXPECT_FALSE(fs::exists("hs.qht"));
   EXPECT_EQ(ms().chan_hotstart_in_file.name, "old.dht");
-  EXPECT_EQ(ms().explic_hotstart_file.name, "old.dht");
+  EXPECT_EQ(ms().explic_hotstart_file.name, "old.qht");
   EXPECT_TRUE(ms().chan_hotstart_in_file.is_open());
   EXPECT_TRUE(ms().explic_hotstart_file.is_open());
+}
+
+// A depth file that is not there is refused naming the file looked for,
+// without the naming step's lines before it.
+TEST_F(RunFiles, AMissingChannelHotStartIsNamed) {
+  write_file("net.stm", "");
+  write_file("net.chn", "");
+  ms().chan_explicit = 1;
+  p().stream_cell = "net.stm";
+  p().channel_input = "net.chn";
+  ms().read_chan_hotstart = 1;
+  p().read_chan_hotstart = "ch1";
+  ms().hotstart_in_depth = "ch1.dht";
+  ms().hotstart_in_q = "ch1.qht";
+  const std::string out = open();
+  EXPECT_EQ(error_record.stop, 1);
+  EXPECT_NE(out.find("Error: the channel hot start ch1.dht is not there (card READ_CHAN_HOTSTART ch1: the pair "
+                     "ch1.dht and ch1.qht); looked for it in: "),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Error getting new filename"), std::string::npos) << out;
 }
 
 TEST_F(RunFiles, EvapOutGetsItsHeaderAndLayerColumnsOnlyForMethodsTwoAndThree) {

@@ -146,8 +146,9 @@ TEST(ReadRunParameters, ChannelCardsCountOnlyWithExplicitRouting) {
   EXPECT_EQ(ms.read_chan_hotstart, 1);
   EXPECT_EQ(ms.hotstart_out_q, "hot.qht");
   EXPECT_EQ(ms.hotstart_out_depth, "hot.dht");
-  EXPECT_EQ(ms.hotstart_in_depth, "old");
-  EXPECT_EQ(ms.hotstart_in_q, "");  // a depth file not named .dht has no discharge file beside it
+  // One rule reading and writing: the card names the pair by its base.
+  EXPECT_EQ(ms.hotstart_in_depth, "old.dht");
+  EXPECT_EQ(ms.hotstart_in_q, "old.qht");
 }
 
 TEST(ReadRunParameters, GroundwaterNeedsTheWaterTable) {
