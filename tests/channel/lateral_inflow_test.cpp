@@ -63,7 +63,7 @@ class LateralInflow : public ::testing::Test {
 
   double run(double dt) {
     stdout_capture out;
-    const double v = chan_lateral_inflow(view_of_channel(*ms), dt);
+    const double v = chan_lateral_inflow(view_of_channel(*ms), dt, 1.0);
     console = out.finish();
     return v;
   }
