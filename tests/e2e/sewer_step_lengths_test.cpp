@@ -3,7 +3,10 @@
 // its invert and the network keeps its water at TIMESTEP 1, 10, 60 and 300;
 // a long step's peaks stay those of a short one; a steady inflow leaves
 // through two outfalls, one free and one under a fixed head, at a steady
-// split; and network files without a network are refused at set-up.
+// split; a sewer beside a stream hands the channel its water, and the
+// channel takes its cells' water, alike at every step and in a run of one
+// step; a storm that rises and falls within a long step reaches the pipes
+// as it falls; and network files without a network are refused at set-up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -349,6 +352,120 @@ TEST(SewerStepLengths, LongStepsStackNoWaterAndKeepTheShortStepsPeaks) {
         ++compared;
       }
       EXPECT_EQ(compared, heads.size());
+    }
+  }
+}
+
+// The number that follows `label` in `text` (the first line holding it), or
+// NaN.
+double number_after(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  if (at == std::string::npos) return std::nan("");
+  std::istringstream in(text.substr(at + label.size()));
+  double value = std::nan("");
+  in >> value;
+  return value;
+}
+
+struct stream_totals {
+  double intake = 0.0;     // the inlets' take from the cells, m3
+  double lateral = 0.0;    // the cells' water into the channel, m3
+  double to_stream = 0.0;  // the network's outfall into the stream, m3
+};
+
+stream_totals stream_totals_of(const step_run& r) {
+  return {number_after(r.summary, "overland inputs to superlink:"), number_after(r.summary, "volume of lateral inflow:"),
+          number_after(r.summary, "volume of superlink to channels:")};
+}
+
+// A sewer beside a stream (tests/data/sewer): stream.prj's inlet lies on a
+// stream cell, upland.prj's on a cell above the stream, and both outfalls
+// hand their water to a stream node. At every step a user may pick, and as
+// one step of an hour, every balance closes and the inlets, the channel's
+// lateral inflow and the outfall's delivery stay within 10 % of the 60 s
+// run's. A run of one step once booked 14.1 m3 (upland: 8.0 m3) to the
+// channels that the channel never got and took no cell's water into it (a
+// mass error of 1.56 %), the sewer's wake having put the channel's clock
+// past the step's end; and with the inlet on a stream cell the inlet took
+// the cell's water slice by slice while the channel took it only at the
+// step's end, so the run's intake was 30 % low at 300 s and six times the
+// 60 s run's at 1,800 s.
+TEST(SewerStepLengths, AStreamTakesTheNetworksWaterAndItsCellsAtEveryStep) {
+  for (const char* project : {"stream.prj", "upland.prj"}) {
+    stream_totals at_sixty;
+    for (int step : {60, 10, 300, 600, 1800, 3600}) {
+      SCOPED_TRACE(std::string(project) + " TIMESTEP " + std::to_string(step));
+      temp_dir dir;
+      const step_run r = run_at(dir, "sewer", project, step, "", true);
+      ASSERT_TRUE(ran_keeping_water(r));
+      EXPECT_LT(std::fabs(number_after(r.summary, "mass conservation error:")), 0.001) << r.summary;
+      EXPECT_LT(std::fabs(number_after(r.summary, "Overall mass balance error =")), 0.001) << r.summary;
+      const stream_totals t = stream_totals_of(r);
+      EXPECT_GT(t.intake, 1.0);
+      EXPECT_GT(t.lateral, 100.0);
+      EXPECT_GT(t.to_stream, 1.0);
+      if (step == 60) at_sixty = t;
+      if (step < 60) continue;
+      EXPECT_NEAR(t.intake, at_sixty.intake, 0.1 * at_sixty.intake);
+      EXPECT_NEAR(t.lateral, at_sixty.lateral, 0.1 * at_sixty.lateral);
+      EXPECT_NEAR(t.to_stream, at_sixty.to_stream, 0.1 * at_sixty.to_stream);
+    }
+  }
+}
+
+// The depth above its invert of every node head.lnd printed (per superlink,
+// per node), by the minute of the run.
+std::map<int, std::vector<std::vector<double>>> depths_by_minute(const step_run& r, const std::string& network) {
+  const std::vector<std::vector<double>> inverts = node_inverts(read_file(r.dir / network));
+  std::map<int, std::vector<std::vector<double>>> by_minute = heads_by_minute(r);
+  for (auto& [minute, links] : by_minute)
+    for (std::size_t l = 0; l < links.size() && l < inverts.size(); ++l)
+      for (std::size_t k = 0; k < links[l].size() && k < inverts[l].size(); ++k) links[l][k] -= inverts[l][k];
+  return by_minute;
+}
+
+// A storm that rises and falls within a step: a gauge's 1-minute records
+// rising to 200 mm/h at minute 10 and back to nothing at minute 20, and the
+// uniform storm ending at minute 17, inside a 5 and a 10 minute step. Each
+// slice of a long step gets the rain of its own minutes, so every depth
+// head.lnd prints at 300 and 600 s stands within 10 % of the 60 s run's at
+// the same minute (of those above 1 cm). The slices once shared the step's
+// rain evenly: the triangle's third inlet stood 0.24 m (300 s) and 0.40 m
+// (600 s) below the 60 s run's at minute 20, and its depths up to four times
+// the 60 s run's at minute 10.
+TEST(SewerStepLengths, EachSliceGetsTheRainOfItsOwnMinutes) {
+  const std::pair<const char*, const char*> storms[] = {{"triangle.prj", ""}, {"storm.prj", "RAIN_DURATION 17\n"}};
+  for (const auto& [project, extra] : storms) {
+    std::map<int, std::vector<std::vector<double>>> at_sixty;
+    for (int step : {60, 300, 600}) {
+      SCOPED_TRACE(std::string(project) + " " + extra + " TIMESTEP " + std::to_string(step));
+      temp_dir dir;
+      const step_run r = run_at(dir, "sewer_dendritic", project, step, extra);
+      ASSERT_TRUE(ran_keeping_water(r));
+      EXPECT_LT(std::fabs(number_after(r.summary, "mass conservation error:")), 0.001) << r.summary;
+      const std::map<int, std::vector<std::vector<double>>> depths = depths_by_minute(r, "dend.net");
+      ASSERT_GT(depths.size(), 10u);
+      if (step == 60) {
+        at_sixty = depths;
+        continue;
+      }
+      std::size_t compared = 0;
+      for (const auto& [minute, links] : depths) {
+        const auto same = at_sixty.find(minute);
+        ASSERT_NE(same, at_sixty.end()) << "minute " << minute;
+        ASSERT_EQ(links.size(), same->second.size());
+        for (std::size_t l = 0; l < links.size(); ++l) {
+          ASSERT_EQ(links[l].size(), same->second[l].size());
+          for (std::size_t k = 0; k < links[l].size(); ++k) {
+            const double want = same->second[l][k];
+            if (!(want > 0.01)) continue;
+            EXPECT_NEAR(links[l][k], want, 0.1 * want)
+                << "superlink " << l + 1 << " node " << k + 1 << " at minute " << minute;
+            ++compared;
+          }
+        }
+      }
+      EXPECT_GT(compared, 50u);
     }
   }
 }
