@@ -470,6 +470,39 @@ TEST(SewerStepLengths, EachSliceGetsTheRainOfItsOwnMinutes) {
   }
 }
 
+// The dendritic storm's outfall hands its water to the watershed's outlet
+// cell, which drains on its outlet slope. At 10, 30 and 60 s the outlet
+// hydrograph rises to one peak and falls, as the outfall's delivery does
+// (within 1 L/s from minute to minute), and peaks within 5 % of it. The cell
+// once took each step's delivery in one lump and drained it explicitly over
+// one or two sub-steps as the flow asked: the count flipped between minutes
+// and the hydrograph at 60 s swung 0.588, 0.506, 0.566 and 0.516, 0.594,
+// 0.505 m3/s while the delivery fell smoothly.
+TEST(SewerStepLengths, TheOutletAnOutfallFeedsFollowsItsDelivery) {
+  for (int step : {10, 30, 60}) {
+    SCOPED_TRACE("TIMESTEP " + std::to_string(step));
+    temp_dir dir;
+    const step_run r = run_at(dir, "sewer_dendritic", "storm.prj", step);
+    ASSERT_TRUE(ran_keeping_water(r));
+    std::vector<double> q;
+    for (const std::vector<double>& row : number_rows(read_file(r.dir / "outlet.hyd")))
+      if (row.size() == 2) q.push_back(row[1]);
+    ASSERT_GT(q.size(), 100u);
+    const std::size_t peak = static_cast<std::size_t>(std::max_element(q.begin(), q.end()) - q.begin());
+    for (std::size_t i = 1; i < q.size(); ++i) {
+      if (i <= peak) {
+        EXPECT_GE(q[i], q[i - 1] - 0.001) << "minute " << i;
+      } else {
+        EXPECT_LE(q[i], q[i - 1] + 0.001) << "minute " << i;
+      }
+    }
+    double delivered = 0.0;
+    for (const std::vector<double>& row : number_rows(read_file(r.dir / "superlink_flows.out")))
+      if (row.size() >= 5) delivered = std::max(delivered, row[4]);
+    EXPECT_NEAR(q[peak], delivered, 0.05 * delivered);
+  }
+}
+
 // The middle node of the pipe below a fixed tail water 0.6 m above the end
 // invert (tests/data/sewer_outfalls/tailwater): at a 10 s step it passes
 // 0.3 m within 2 minutes; at 1 to 10 minute steps it stands at 0.3 m or more
