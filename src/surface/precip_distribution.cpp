@@ -441,7 +441,9 @@ bool span_rain_rates(const rainfall_view& v, double a, double b, double* rates) 
     if (!v.rainfall.rain_inv_distance && !v.rainfall.rain_nearest) return false;
     const int m = std::min(v.event.record_count, static_cast<int>(v.rainfall.precip_dates.size()) - 1);
     if (m < 2) return false;
-    return gauge_rates_to_cells(v, span_rates(v, 1, m, a, b), rates);
+    // The records before the interval the step began in lie before the span.
+    const int first = std::max(v.event.record_index - 2, 1);
+    return gauge_rates_to_cells(v, span_rates(v, first, m, a, b), rates);
   }
   if (!v.rainfall.uniform_rain) return false;
   const double storm_start = v.event.uniform_rain_start;
