@@ -393,6 +393,7 @@ stream_totals stream_totals_of(const step_run& r) {
 TEST(SewerStepLengths, AStreamTakesTheNetworksWaterAndItsCellsAtEveryStep) {
   for (const char* project : {"stream.prj", "upland.prj"}) {
     stream_totals at_sixty;
+    std::vector<double> intake_at_sixty;
     for (int step : {60, 10, 300, 600, 1800, 3600}) {
       SCOPED_TRACE(std::string(project) + " TIMESTEP " + std::to_string(step));
       temp_dir dir;
@@ -404,8 +405,20 @@ TEST(SewerStepLengths, AStreamTakesTheNetworksWaterAndItsCellsAtEveryStep) {
       EXPECT_GT(t.intake, 1.0);
       EXPECT_GT(t.lateral, 100.0);
       EXPECT_GT(t.to_stream, 1.0);
-      if (step == 60) at_sixty = t;
+      // One update a minute at 60 s and in the minute slices of the longer
+      // steps: the inlet's take at each (VtoSL, m3) stays within 10 % of
+      // the 60 s run's in the same minute (at 300 s it once built to 0.233
+      // m3 a minute over a step's slices and fell back to 0.016).
+      std::vector<double> intake;
+      for (const std::vector<double>& row : number_rows(read_file(r.dir / "superlink_flows.out")))
+        if (row.size() >= 4) intake.push_back(row[1]);
+      if (step == 60) at_sixty = t, intake_at_sixty = intake;
       if (step < 60) continue;
+      ASSERT_EQ(intake.size(), intake_at_sixty.size());
+      for (std::size_t i = 0; i < intake.size(); ++i)
+        if (intake_at_sixty[i] > 0.01) {
+          EXPECT_NEAR(intake[i], intake_at_sixty[i], 0.1 * intake_at_sixty[i]) << "update " << i;
+        }
       EXPECT_NEAR(t.intake, at_sixty.intake, 0.1 * at_sixty.intake);
       EXPECT_NEAR(t.lateral, at_sixty.lateral, 0.1 * at_sixty.lateral);
       EXPECT_NEAR(t.to_stream, at_sixty.to_stream, 0.1 * at_sixty.to_stream);
