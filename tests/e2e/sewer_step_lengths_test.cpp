@@ -426,6 +426,18 @@ TEST(SewerStepLengths, AStreamTakesTheNetworksWaterAndItsCellsAtEveryStep) {
   }
 }
 
+// A sewer run of one 60 s step under 360 mm/h: the pipe's first water
+// reaches the outfall within the step, and the channel, due at the step's
+// end, still takes the stream cells' water then (the sewer's wake once put
+// its clock a step further, past the run's end, and it took none).
+TEST(SewerStepLengths, TheChannelTakesItsCellsWaterInASewerRunsFirstStep) {
+  temp_dir dir;
+  const step_run r = run_at(dir, "sewer", "stream.prj", 60, "TOT_TIME 1\nHYD_FREQ 1\n", false, "360.0");
+  ASSERT_TRUE(ran_keeping_water(r));
+  EXPECT_GT(number_after(r.summary, "volume of lateral inflow:"), 40.0) << r.summary;
+  EXPECT_LT(std::fabs(number_after(r.summary, "mass conservation error:")), 0.001) << r.summary;
+}
+
 // The depth above its invert of every node head.lnd printed (per superlink,
 // per node), by the minute of the run.
 std::map<int, std::vector<std::vector<double>>> depths_by_minute(const step_run& r, const std::string& network) {
