@@ -2,9 +2,8 @@
 // table, weir and Manning flows by hand, cells emptied exactly, overbank
 // outflows limited to 1 % per step with the water that would stand above
 // the channel kept in it, a slice's share of a channel step, and the pieces
-// that exchange nothing. The water
-// balance of cell and node (cell change = -qlat x dx x dt) closes in every
-// case.
+// that exchange nothing. The water balance of cell and node (cell change =
+// -qlat x dx x dt) closes in every case.
 #include <gtest/gtest.h>
 
 #include <algorithm>
