@@ -358,7 +358,7 @@ TEST(SewerStepLengths, LongStepsStackNoWaterAndKeepTheShortStepsPeaks) {
 
 // The number that follows `label` in `text` (the first line holding it), or
 // NaN.
-double number_after(const std::string& text, const std::string& label) {
+double figure_after(const std::string& text, const std::string& label) {
   const std::size_t at = text.find(label);
   if (at == std::string::npos) return std::nan("");
   std::istringstream in(text.substr(at + label.size()));
@@ -374,8 +374,8 @@ struct stream_totals {
 };
 
 stream_totals stream_totals_of(const step_run& r) {
-  return {number_after(r.summary, "overland inputs to superlink:"), number_after(r.summary, "volume of lateral inflow:"),
-          number_after(r.summary, "volume of superlink to channels:")};
+  return {figure_after(r.summary, "overland inputs to superlink:"), figure_after(r.summary, "volume of lateral inflow:"),
+          figure_after(r.summary, "volume of superlink to channels:")};
 }
 
 // A sewer beside a stream (tests/data/sewer): stream.prj's inlet lies on a
@@ -399,8 +399,8 @@ TEST(SewerStepLengths, AStreamTakesTheNetworksWaterAndItsCellsAtEveryStep) {
       temp_dir dir;
       const step_run r = run_at(dir, "sewer", project, step, "", true);
       ASSERT_TRUE(ran_keeping_water(r));
-      EXPECT_LT(std::fabs(number_after(r.summary, "mass conservation error:")), 0.001) << r.summary;
-      EXPECT_LT(std::fabs(number_after(r.summary, "Overall mass balance error =")), 0.001) << r.summary;
+      EXPECT_LT(std::fabs(figure_after(r.summary, "mass conservation error:")), 0.001) << r.summary;
+      EXPECT_LT(std::fabs(figure_after(r.summary, "Overall mass balance error =")), 0.001) << r.summary;
       const stream_totals t = stream_totals_of(r);
       EXPECT_GT(t.intake, 1.0);
       EXPECT_GT(t.lateral, 100.0);
@@ -434,8 +434,8 @@ TEST(SewerStepLengths, TheChannelTakesItsCellsWaterInASewerRunsFirstStep) {
   temp_dir dir;
   const step_run r = run_at(dir, "sewer", "stream.prj", 60, "TOT_TIME 1\nHYD_FREQ 1\n", false, "360.0");
   ASSERT_TRUE(ran_keeping_water(r));
-  EXPECT_GT(number_after(r.summary, "volume of lateral inflow:"), 40.0) << r.summary;
-  EXPECT_LT(std::fabs(number_after(r.summary, "mass conservation error:")), 0.001) << r.summary;
+  EXPECT_GT(figure_after(r.summary, "volume of lateral inflow:"), 40.0) << r.summary;
+  EXPECT_LT(std::fabs(figure_after(r.summary, "mass conservation error:")), 0.001) << r.summary;
 }
 
 // The depth above its invert of every node head.lnd printed (per superlink,
@@ -467,7 +467,7 @@ TEST(SewerStepLengths, EachSliceGetsTheRainOfItsOwnMinutes) {
       temp_dir dir;
       const step_run r = run_at(dir, "sewer_dendritic", project, step, extra);
       ASSERT_TRUE(ran_keeping_water(r));
-      EXPECT_LT(std::fabs(number_after(r.summary, "mass conservation error:")), 0.001) << r.summary;
+      EXPECT_LT(std::fabs(figure_after(r.summary, "mass conservation error:")), 0.001) << r.summary;
       const std::map<int, std::vector<std::vector<double>>> depths = depths_by_minute(r, "dend.net");
       ASSERT_GT(depths.size(), 10u);
       if (step == 60) {

@@ -11,7 +11,7 @@
 #include "surface/overland_kernels.h"
 #include "surface/substep_loop.h"
 
-namespace {
+namespace outlet_drain_cases {
 
 constexpr double area = 2500.0;  // a 50 m cell
 constexpr double slope = 0.01, roughness = 0.03, dx = 50.0;
@@ -82,4 +82,4 @@ TEST(OutletDrain, OneSubStepOrTwoDrainAlike) {
   }
 }
 
-}  // namespace
+}  // namespace outlet_drain_cases
