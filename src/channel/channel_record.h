@@ -71,6 +71,10 @@ struct channel_record : channel_network, channel_state {
   // clears.
   double sediment_step_s = -1.0;
   int sewer_outflows_taken = 0;
+  // Set by a step the surface and the storm sewer take in slices when it
+  // gathered the lateral inflow of the channel step that ends with it slice
+  // by slice (gather_lateral_inflow): that step then takes none of its own.
+  int lateral_gathered = 0;
   // The cells the lake edges took since the driver last passed them to the
   // sediment, in the order taken: (lake, cell).
   std::vector<std::pair<int, int>> lake_cells_taken;

@@ -2,6 +2,7 @@
 #include "channel/channel_steps.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "channel/chan_lakes.h"
 #include "channel/ex_flow_route.h"
@@ -141,9 +142,12 @@ void channel_step(const channel_view& v) {
   for (int j = 1; j <= ms.num_links; ++j)
     for (int i = 1; i <= ms.nx[j]; ++i) ms.area_old[i][j] = ms.area[i][j];
 
-  // The Sacramento outflow enters every step, rain or not.
-  if (ov.ov_water_present || ms.overbank_flow || v.soil.sacramento) {
-    ms.lateral_inflow_total += chan_lateral_inflow(v, dt);
+  // The Sacramento outflow enters every step, rain or not. A step whose
+  // lateral inflow was gathered slice by slice takes none of its own.
+  const bool gathered = ms.lateral_gathered != 0;
+  ms.lateral_gathered = 0;
+  if (!gathered && (ov.ov_water_present || ms.overbank_flow || v.soil.sacramento)) {
+    ms.lateral_inflow_total += chan_lateral_inflow(v, dt, 1.0);
     ms.chan_has_water = 1;
     if (error_record.stop) return;
   }
@@ -184,6 +188,24 @@ void channel_step(const channel_view& v) {
   clock_mark_run(clock, now);
   ++ms.chan_step_count;
   dry_period_control(v);
+}
+
+double sliced_channel_step_s(const channel_view& v, double start, double end) {
+  const channel_record& ms = v.channel;
+  const process_clock& clock = ms.channel_clock;
+  const double tol = v.clock.time_tolerance;
+  if (!ms.chan_explicit || ms.num_links < 1 || !(end > start)) return 0.0;
+  if (!clock_due(clock, end, tol) || !(std::fabs(clock.last - start) <= tol)) return 0.0;
+  return (end - start) * seconds_per_day;
+}
+
+void gather_lateral_inflow(const channel_view& v, double slice_s, double step_s) {
+  channel_record& ms = v.channel;
+  if (!(slice_s > 0.0) || !(step_s > 0.0)) return;
+  ms.lateral_gathered = 1;
+  if (!v.overland.ov_water_present && !ms.overbank_flow && !v.soil.sacramento) return;
+  ms.lateral_inflow_total += chan_lateral_inflow(v, slice_s, slice_s / step_s);
+  ms.chan_has_water = 1;
 }
 
 void chan_point_input_step(const channel_view& v) {

@@ -16,6 +16,18 @@ void init_chan_inputs(const channel_view& v, file_handle& point_file);
 // follows; the channel sediment step follows in the driver's loop over the
 // seconds left in sediment_step_s.
 void channel_step(const channel_view& v);
+// A step of the surface taken in slices from `start` to `end` (Julian days):
+// the seconds of the channel step that ends with it, when the channel clock
+// falls due at `end` after a last run at `start`; 0 otherwise (the channel
+// step then takes its lateral inflow itself).
+double sliced_channel_step_s(const channel_view& v, double start, double end);
+// One slice of such a step, of slice_s seconds ending now: the cells' and
+// the nodes' exchange over them (chan_lateral_inflow at share slice_s /
+// step_s of the channel step of step_s seconds), so that a stream cell's
+// water goes to the channel slice by slice as it does to an inlet on the
+// cell; the channel step that follows takes no lateral inflow of its own
+// (lateral_gathered).
+void gather_lateral_inflow(const channel_view& v, double slice_s, double step_s);
 // Reads the next blocks of the channel point-source file whose dates have come.
 void chan_point_input_step(const channel_view& v);
 // True when the network has lakes and some lake stands above its minimum

@@ -106,14 +106,14 @@ double exchange_flow(const exchange& e, double dx, double share, double roughnes
 
 }  // namespace
 
-double chan_lateral_inflow(const channel_view& v, double dt) {
+double chan_lateral_inflow(const channel_view& v, double dt, double share) {
   channel_record& ms = v.channel;
   const overland_record& ov = v.overland;
   const soil_record& soil = v.soil;
   const grid_stream_tables& g = ms.gst;
   const double grid_size = v.clock.gridsize;
   const double g2 = grid_size * grid_size;
-  if (!(dt > 0.0) || !(g2 > 0.0) || g.num_stream_cells < 1 || !ms.qlat || !ov.ov_depth || !ov.elevation) return 0.0;
+  if (!(dt > 0.0) || !(share > 0.0) || !(g2 > 0.0) || g.num_stream_cells < 1 || !ms.qlat || !ov.ov_depth || !ov.elevation) return 0.0;
   const bool lakes = ms.chan_lakes_on && ms.lakes.num_lakes > 0 && ms.lake_mask;
   double total = 0.0;
   int last_node = 0, last_link = 0;
@@ -132,7 +132,7 @@ double chan_lateral_inflow(const channel_view& v, double dt) {
       // The piece's share of the Sacramento outflow.
       if (soil.sacramento) {
         const double vs = soil.sac_outflow_rate * g.gst_sac_weight[s][k];
-        ms.qlat[I][J] += vs / ms.chan_dx[J];
+        ms.qlat[I][J] += vs * share / ms.chan_dx[J];
         total += vs * dt;
         v.sac_routed_volume += vs * dt;
       }
@@ -157,15 +157,15 @@ double chan_lateral_inflow(const channel_view& v, double dt) {
           v.ov_depth[c] = h - q * dt / g2;
         }
       } else {
-        // Out of the channel: at most 1 % per step of the piece's water
-        // above the level ys - M.
+        // Out of the channel: at most 1 % per channel step of the piece's
+        // water above the level ys - M.
         const double a_full = node_area_at_depth(ms, J, I, ys - zb);
         const double a_low = node_area_at_depth(ms, J, I, std::max(ys - e.head - zb, 0.0));
         const double va = (a_full - a_low) * dx * p;
         if (!(va > 0.0)) {
           q = 0.0;
-        } else if ((va - q * dt) / va < 0.99) {
-          q = 0.01 * va / dt;
+        } else if ((va - q * dt / share) / va < 0.99) {
+          q = 0.01 * va * share / dt;
         }
         v.ov_depth[c] = h + q * dt / g2;
         // The cell's water surface may not end above the node's: the excess
@@ -178,7 +178,7 @@ double chan_lateral_inflow(const channel_view& v, double dt) {
         }
         q = -q;
       }
-      ms.qlat[I][J] += q / dx;
+      ms.qlat[I][J] += q * share / dx;
       total += q * dt;
       // The overland constituents follow the water across (cell to node positive).
       if (v.constituents.ov_con_trans && ms.gst.gst_exchange_volume) ms.gst.gst_exchange_volume[s][k] += q * dt;

@@ -117,3 +117,11 @@ void channel_step(model_state& ms) {
 }
 
 void chan_point_input_step(model_state& ms) { chan_point_input_step(view_of_channel(ms)); }
+
+double sliced_channel_step_s(model_state& ms, double start, double end) {
+  return sliced_channel_step_s(view_of_channel(ms), start, end);
+}
+
+void gather_lateral_inflow(model_state& ms, double slice_s, double step_s) {
+  gather_lateral_inflow(view_of_channel(ms), slice_s, step_s);
+}

@@ -13,3 +13,8 @@ extern const process_verbs channel_verbs;
 void channel_step(model_state& ms);
 // Reads the next blocks of the channel point-source file whose dates have come.
 void chan_point_input_step(model_state& ms);
+// A step the surface takes in slices (channel/channel_steps.h): the seconds
+// of the channel step that ends with it (0: none takes the slices' lateral
+// inflow), and one slice's lateral inflow gathered for it.
+double sliced_channel_step_s(model_state& ms, double start, double end);
+void gather_lateral_inflow(model_state& ms, double slice_s, double step_s);

@@ -108,9 +108,13 @@ void book_lake_border_volumes(model_state& ms);
 // took from and its releases and outlets added to, goes back to ov_depth.
 // An outlet that fed the cells (sl_to_grid_flag) wakes the overland routing,
 // its constituent clocks and the soil's redistribution restart; one that fed
-// a stream (sl_to_stream_flag) wakes the channel routing. The sewer step
-// leaves nothing else for the surface; this row follows it directly.
+// a stream (sl_to_stream_flag) wakes the channel routing, unless its clock
+// falls due at the step's end anyway. The sewer step leaves nothing else for
+// the surface; this row follows it directly.
 void pass_sewer_cell_water(model_state& ms);
+// The same in a slice of a step that ends at `step_end` (Julian days): a
+// sleeping channel woken by the slice's water takes it at the step's end.
+void pass_sewer_cell_water(model_state& ms, double step_end);
 
 // Before the groundwater step, when it runs: the inset model's XY
 // groundwater points take their series' heads. Reads the XY cards and the

@@ -23,8 +23,24 @@ void join_sewer_to_channel(model_state& ms) {
     refuse_stream_outlets(view_of_sewer(ms));
 }
 
+// An outfall that hands its water to the watershed's outlet cell puts it
+// there in a lump after each step: the overland schemes then drain that
+// cell as its depth falls over each sub-step, so that the outlet's
+// hydrograph follows the outfall's delivery and not the sub-step count.
+void mark_outlet_fed_by_outfall(model_state& ms) {
+  const superlink_network& net = ms;
+  const int outlet = ms.outlet_cell;
+  if (outlet < 1 || !ms.superlink_junc_gnum) return;
+  for (int j = 1; j <= net.n_sjunc; ++j) {
+    const auto J = static_cast<std::size_t>(j);
+    if (J >= ms.superlink_junc_gnum.size()) break;
+    if (net.inlet_type[0][J] == outlet_to_cell && ms.superlink_junc_gnum[J] == outlet) ms.outlet_takes_lumps = 1;
+  }
+}
+
 const setup_step sewer_setup[] = {{setup_phase::networks, read_sewer_network},
-                                  {setup_phase::networks, join_sewer_to_channel}};
+                                  {setup_phase::networks, join_sewer_to_channel},
+                                  {setup_phase::networks, mark_outlet_fed_by_outfall}};
 
 void sewer_clock_row(model_state& ms, const clock_setup_context& c) { sewer_clock_setup(view_of_sewer(ms), c); }
 void sewer_start_row(model_state& ms) { sewer_start_event(view_of_sewer(ms)); }

@@ -77,6 +77,10 @@ struct sewer_record : superlink_network {
   // what each cell has had back so far: kept here so that a step in slices
   // allocates nothing once the run's first has sized them.
   std::vector<double> sl_step_water_held, sl_step_water_given;
+  // The rain (mm/h) of every cell over the present slice, and the rain of
+  // the whole step (mm/h x s, the slices' rates times their seconds): the
+  // held water comes back as the rain falls (sized like the two above).
+  std::vector<double> sl_slice_rain, sl_step_rain;
   double sl_storage = 0.0;     // water in the network after the last update, m3
   double sl_storage_start = 0.0;  // water in the network after the run's first update, m3
   // The network's continuity account of the event and of the run: in, out,

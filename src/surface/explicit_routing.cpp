@@ -228,7 +228,8 @@ void route_substeps(const explicit_grid& g, double dt, overland_routing_state& s
       const double held = raw.depth[outlet.cell] * area;
       const double ratio = overland::face_ratio(overland::drain_time(held, overland::cell_outflow(raw, outlet.cell)),
                                                 overland::no_limit, s);
-      lw.drained = overland::drain_outlet(g.depth[outlet.cell], ctl.outlet_q, s, ratio, area);
+      const double q_out = overland::outlet_rate_over(outlet, raw.depth[outlet.cell], ctl.outlet_q, s, area);
+      lw.drained = overland::drain_outlet(g.depth[outlet.cell], q_out, s, ratio, area);
     };
     int negatives = 0, limited = 0;
     const explicit_team::pass_timer update_timed = explicit_team::block_pass_timer(tp);
@@ -389,6 +390,7 @@ overland::substep_outlet outlet_of(const explicit_grid& g) {
     o.cell = g.outlet;
     o.slope = g.outlet_slope;
     o.roughness = g.roughness[g.outlet];
+    o.falling = g.outlet_falling;
   }
   return o;
 }
@@ -422,6 +424,7 @@ explicit_grid run_explicit_grid(const overland_view& v, const std::vector<wetlan
   if (!v.channel.chan_explicit && v.grid.outlet_cell >= 1 && v.grid.outlet_cell <= v.grid.num_cells) {
     g.outlet = v.grid.outlet_cell;
     g.outlet_slope = v.clock.outlet_slope;
+    g.outlet_falling = v.overland.outlet_takes_lumps != 0;
   }
   return g;
 }

@@ -48,6 +48,7 @@ struct explicit_grid {
   // The outlet cell drains at normal depth on `outlet_slope` (0: no drain).
   int outlet = 0;
   double outlet_slope = 0.0;
+  bool outlet_falling = false;  // it drains as its depth falls (substep_outlet::falling)
   // The call routes a whole overland interval: route_explicit_faces starts
   // the face volumes (start_interval_volumes) and, unless it stops, leaves
   // the interval's discharges (finish_interval_discharges) itself.

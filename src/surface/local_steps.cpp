@@ -208,7 +208,8 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
     // out the drain times of its share's neighbours in other shares itself).
     const double left = S - t;
     for (int k = k0; k < k1; ++k) held[k] = fine_held(depth[cell[k]], area, reserve[k], left / S);
-    const overland::outlet_flow of = overland::outlet_flow_at(outlet, o != 0 ? depth[o] : 0.0, dx);
+    const double h_out = o != 0 ? depth[o] : 0.0;
+    const overland::outlet_flow of = overland::outlet_flow_at(outlet, h_out, dx);
     tp.mine().c = c_own;
     tp.mine().c_flat = c_flat;
     faces_timed.stop();
@@ -288,7 +289,8 @@ int sub_cycle(const explicit_grid& g, const overland::substep_work& w, const ove
       sum_y[k] += fyi * s;
       if (i == o && q_out > 0.0) {
         const double ratio = overland::face_ratio(drain[o], no_limit, s);
-        lw.drained = overland::drain_outlet(depth[o], q_out, s, ratio, area);
+        lw.drained = overland::drain_outlet(depth[o], overland::outlet_rate_over(outlet, h_out, q_out, s, area), s,
+                                            ratio, area);
       }
     }
     update_timed.stop();

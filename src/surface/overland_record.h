@@ -31,6 +31,10 @@ struct overland_record {
   int ov_active = 0;      // the overland process is active
   double outlet_discharge = 0.0;  // outlet discharge of the current step, m3/s (the channel step
                                   // sets it when channels run)
+  // A storm-sewer outfall hands its water to the outlet cell after each
+  // step (set by the sewer's set-up): the explicit schemes drain the cell as
+  // its depth falls over each sub-step (substep_outlet::falling).
+  int outlet_takes_lumps = 0;
   // Switches and values of the run parameters. Card values that are copied
   // unchanged stay in the card records (project, general, precip).
   int roughness_map = 0;           // roughness by map or mapping table

@@ -255,8 +255,9 @@ bool build_nearest_table(const rainfall_view& v, const rain_grid_view& grid, con
   return false;
 }
 
-// Gauge rates (entries 1..n) on the cells, by the event's interpolation.
-bool gauge_rates_to_cells(const rainfall_view& v, const std::vector<double>& rates);
+// Gauge rates (entries 1..n) on the cells (rain_rate, or `out` where given),
+// by the event's interpolation.
+bool gauge_rates_to_cells(const rainfall_view& v, const std::vector<double>& rates, double* out = nullptr);
 
 // Gauge rates of interval `record` on the cells.
 bool gauge_interval(const rainfall_view& v, int record) {
@@ -264,7 +265,7 @@ bool gauge_interval(const rainfall_view& v, int record) {
   return gauge_rates_to_cells(v, interval_rates(v.rainfall.precip_in, record));
 }
 
-bool gauge_rates_to_cells(const rainfall_view& v, const std::vector<double>& rates) {
+bool gauge_rates_to_cells(const rainfall_view& v, const std::vector<double>& rates, double* out) {
   precip_input& pin = v.rainfall.precip_in;
   const int n = pin.gauge_count;
   if (!v.rainfall.rain_inv_distance && !v.rainfall.rain_nearest) return true;
@@ -285,7 +286,7 @@ bool gauge_rates_to_cells(const rainfall_view& v, const std::vector<double>& rat
   if (rates.size() < static_cast<std::size_t>(n) + 1) return false;
   const gauge_set gauges{n, pin.gauge_x.data(), pin.gauge_y.data(), rates.data()};
   const rain_grid_view grid = rain_grid(v.grid, v.clock.gridsize);
-  double* rain_rate = v.rainfall.rain_rate.data();
+  double* rain_rate = out != nullptr ? out : v.rainfall.rain_rate.data();
   if (v.rainfall.rain_inv_distance) {
     gauge_precip_to_cells(grid, gauges, rain_rate);
     return true;
@@ -430,6 +431,27 @@ void update_uniform_precip(const rainfall_view& v) {
 }
 
 }  // namespace
+
+bool span_rain_rates(const rainfall_view& v, double a, double b, double* rates) {
+  const int n = v.grid.num_cells;
+  if (rates == nullptr || n <= 0 || !(b > a)) return false;
+  if (v.rainfall.precip_from_file) {
+    if (v.event.event_state != 1 && v.event.event_state != 2) return false;
+    if (v.rainfall.precip_in.radar_kind == radar_files) return false;
+    if (!v.rainfall.rain_inv_distance && !v.rainfall.rain_nearest) return false;
+    const int m = std::min(v.event.record_count, static_cast<int>(v.rainfall.precip_dates.size()) - 1);
+    if (m < 2) return false;
+    // The records before the interval the step began in lie before the span.
+    const int first = std::max(v.event.record_index - 2, 1);
+    return gauge_rates_to_cells(v, span_rates(v, first, m, a, b), rates);
+  }
+  if (!v.rainfall.uniform_rain) return false;
+  const double storm_start = v.event.uniform_rain_start;
+  const double storm_end = storm_start + v.rainfall.rain_duration * 60.0 / seconds_per_day;
+  const double overlap = std::min(b, storm_end) - std::max(a, storm_start);
+  set_cell_rates(rates, n, overlap > 0.0 ? v.rainfall.rain_intensity * overlap / (b - a) : 0.0);
+  return true;
+}
 
 void update_precip(const rainfall_view& v) {
   if (v.rainfall.precip_from_file)

@@ -28,6 +28,13 @@ void load_precip_event(const rainfall_view& v);
 // the rain when the event's records or the uniform storm are over.
 void update_precip(const rainfall_view& v);
 
+// The mean rain rate (mm/h) of every cell over [a, b] (Julian days), as the
+// gauge records or the uniform storm put it there, into rates[1..N]; the
+// caller times the rain within a step by it. False when the cells cannot
+// know when within a step the rain fell (radar grid files), or no gauge
+// event or uniform storm is on.
+bool span_rain_rates(const rainfall_view& v, double a, double b, double* rates);
+
 // Puts the rain of the overland interval that ends now on the cells, the
 // canopy and the lakes.
 void apply_precip(const rainfall_view& v);

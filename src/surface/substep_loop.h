@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/interrupt.h"
 #include "surface/overland_kernels.h"
@@ -26,7 +27,27 @@ struct substep_outlet {
   int cell = 0;  // 0: no drain
   double slope = 0.0;
   double roughness = 0.0;
+  // The cell takes water in lumps between steps (an outfall's hand-back):
+  // over each sub-step its discharge falls with its depth as it drains
+  // (outlet_rate_over), so that what it gives over a step does not hang on
+  // how many sub-steps the step takes.
+  bool falling = false;
 };
+
+// The mean discharge (m3/s) of the outlet over a sub-step of s seconds from
+// the depth h0 whose normal-depth discharge is q_out: q_out; for a falling
+// outlet, the mean of the flow of a cell of area `area` draining alone,
+// dh/dt = -Q(h) / area with Q ~ h^m (m the outlet exponent), whose depth
+// falls to h0 (1 + (m - 1) r)^(-1 / (m - 1)), r = q_out s / (area h0):
+// q_out for a small r, never more than area h0 / s.
+inline double outlet_rate_over(const substep_outlet& outlet, double h0, double q_out, double s, double area) {
+  if (!outlet.falling || !(q_out > 0.0) || !(h0 > 0.0) || !(s > 0.0) || !(area > 0.0)) return q_out;
+  const double r = q_out * s / (area * h0);
+  const double m1 = outlet_exponent - 1.0;
+  // 1 - (1 + m1 r)^(-1 / m1), without losing a small r to round-off.
+  const double given = -std::expm1(-std::log1p(m1 * r) / m1);
+  return area * h0 * given / s;
+}
 
 // The outlet's normal-depth discharge (m3/s) at its depth h and the
 // kinematic celerity (m/s) of that flow; both 0 without a drain.
@@ -94,8 +115,11 @@ routing_report substep_loop(double dt, int n, double dx, double* depth, const su
     }
     int count = 0;
     const double s = equal_substep(dt - elapsed, stable, false, count);
+    const double h0 = outlet.cell >= 1 ? depth[outlet.cell] : 0.0;
     const substep_result r = step(s, q_out);
-    if (q_out > 0.0) report.outlet_volume += drain_outlet(depth[outlet.cell], q_out, s, r.outlet_ratio, area);
+    if (q_out > 0.0)
+      report.outlet_volume +=
+          drain_outlet(depth[outlet.cell], outlet_rate_over(outlet, h0, q_out, s, area), s, r.outlet_ratio, area);
     // Only the outlet changed after a step that counted its depths below zero.
     if (r.negatives != 0 || (outlet.cell >= 1 && depth[outlet.cell] < 0.0))
       report.created += clip_negative_depths(n, depth, area);

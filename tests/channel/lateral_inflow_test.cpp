@@ -1,9 +1,9 @@
 // The exchange between overland cells and stream nodes: the submergence
 // table, weir and Manning flows by hand, cells emptied exactly, overbank
 // outflows limited to 1 % per step with the water that would stand above
-// the channel kept in it, and the pieces that exchange nothing. The water
-// balance of cell and node (cell change = -qlat x dx x dt) closes in every
-// case.
+// the channel kept in it, a slice's share of a channel step, and the pieces
+// that exchange nothing. The water balance of cell and node (cell change =
+// -qlat x dx x dt) closes in every case.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,9 +61,9 @@ class LateralInflow : public ::testing::Test {
     ASSERT_DOUBLE_EQ(ms->bel[2][1], 98.9);
   }
 
-  double run(double dt) {
+  double run(double dt, double share = 1.0) {
     stdout_capture out;
-    const double v = chan_lateral_inflow(view_of_channel(*ms), dt);
+    const double v = chan_lateral_inflow(view_of_channel(*ms), dt, share);
     console = out.finish();
     return v;
   }
@@ -170,6 +170,30 @@ TEST_F(LateralInflow, OverbankWeirOutflowIsAtMostOnePercentPerStep) {
     expect_balance(1, 1, 0.0, c.dt);
   }
   EXPECT_EQ(ms->yp[1][1], 100.3);
+}
+
+// A slice of a quarter of the channel step (a step the surface takes in
+// slices): the cells give the slice's flow, and qlat holds a quarter of it,
+// so the routing, which applies qlat over the whole channel step, moves the
+// slice's volume; an overbank outflow takes at most a quarter of its 1 %.
+TEST_F(LateralInflow, ASliceOfTheChannelStepAddsItsShareOfTheFlow) {
+  ms->ov_depth[1] = ms->ov_depth[2] = 0.1;
+  const double slice = 0.5, share = 0.25, step = slice / share;
+  const double q1 = weir * std::pow(0.1, 1.5) * dx;
+  const double v = run(slice, share);
+  EXPECT_NEAR(ms->qlat[1][1], q1 * share / dx, 1e-12);
+  EXPECT_NEAR(ms->ov_depth[1], 0.1 - q1 * slice / cell_area, 1e-12);
+  EXPECT_NEAR(v, 1.5 * q1 * slice, 1e-12);
+  for (int c = 1; c <= 2; ++c) expect_balance(c, c, 0.1, step);
+
+  ms->ov_depth[1] = ms->ov_depth[2] = 0.0;
+  ms->qlat[1][1] = ms->qlat[2][1] = 0.0;
+  ms->overbank_flow = 1;
+  ms->yp[1][1] = 100.3;  // 200 m3 above the bank, as below
+  double out = 0.0;
+  for (int k = 0; k < 4; ++k) out -= run(0.25, 0.25);
+  EXPECT_NEAR(out, 0.01 * 200.0, 1e-9);  // 1 % of it over the four slices of a 1 s step
+  EXPECT_NEAR(ms->qlat[1][1] * dx * 1.0, -out, 1e-9);
 }
 
 TEST_F(LateralInflow, OverbankManningOutflowKeepsTheWaterThatWouldStandAboveTheChannel) {

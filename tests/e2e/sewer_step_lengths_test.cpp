@@ -3,7 +3,10 @@
 // its invert and the network keeps its water at TIMESTEP 1, 10, 60 and 300;
 // a long step's peaks stay those of a short one; a steady inflow leaves
 // through two outfalls, one free and one under a fixed head, at a steady
-// split; and network files without a network are refused at set-up.
+// split; a sewer beside a stream hands the channel its water, and the
+// channel takes its cells' water, alike at every step and in a run of one
+// step; a storm that rises and falls within a long step reaches the pipes
+// as it falls; and network files without a network are refused at set-up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -350,6 +353,178 @@ TEST(SewerStepLengths, LongStepsStackNoWaterAndKeepTheShortStepsPeaks) {
       }
       EXPECT_EQ(compared, heads.size());
     }
+  }
+}
+
+// The number that follows `label` in `text` (the first line holding it), or
+// NaN.
+double figure_after(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  if (at == std::string::npos) return std::nan("");
+  std::istringstream in(text.substr(at + label.size()));
+  double value = std::nan("");
+  in >> value;
+  return value;
+}
+
+struct stream_totals {
+  double intake = 0.0;     // the inlets' take from the cells, m3
+  double lateral = 0.0;    // the cells' water into the channel, m3
+  double to_stream = 0.0;  // the network's outfall into the stream, m3
+};
+
+stream_totals stream_totals_of(const step_run& r) {
+  return {figure_after(r.summary, "overland inputs to superlink:"), figure_after(r.summary, "volume of lateral inflow:"),
+          figure_after(r.summary, "volume of superlink to channels:")};
+}
+
+// A sewer beside a stream (tests/data/sewer): stream.prj's inlet lies on a
+// stream cell, upland.prj's on a cell above the stream, and both outfalls
+// hand their water to a stream node. At every step a user may pick, and as
+// one step of an hour, every balance closes and the inlets, the channel's
+// lateral inflow and the outfall's delivery stay within 10 % of the 60 s
+// run's. A run of one step once booked 14.1 m3 (upland: 8.0 m3) to the
+// channels that the channel never got and took no cell's water into it (a
+// mass error of 1.56 %), the sewer's wake having put the channel's clock
+// past the step's end; and with the inlet on a stream cell the inlet took
+// the cell's water slice by slice while the channel took it only at the
+// step's end, so the run's intake was 30 % low at 300 s and six times the
+// 60 s run's at 1,800 s.
+TEST(SewerStepLengths, AStreamTakesTheNetworksWaterAndItsCellsAtEveryStep) {
+  for (const char* project : {"stream.prj", "upland.prj"}) {
+    stream_totals at_sixty;
+    std::vector<double> intake_at_sixty;
+    for (int step : {60, 10, 300, 600, 1800, 3600}) {
+      SCOPED_TRACE(std::string(project) + " TIMESTEP " + std::to_string(step));
+      temp_dir dir;
+      const step_run r = run_at(dir, "sewer", project, step, "", true);
+      ASSERT_TRUE(ran_keeping_water(r));
+      EXPECT_LT(std::fabs(figure_after(r.summary, "mass conservation error:")), 0.001) << r.summary;
+      EXPECT_LT(std::fabs(figure_after(r.summary, "Overall mass balance error =")), 0.001) << r.summary;
+      const stream_totals t = stream_totals_of(r);
+      EXPECT_GT(t.intake, 1.0);
+      EXPECT_GT(t.lateral, 100.0);
+      EXPECT_GT(t.to_stream, 1.0);
+      // One update a minute at 60 s and in the minute slices of the longer
+      // steps: the inlet's take at each (VtoSL, m3) stays within 10 % of
+      // the 60 s run's in the same minute (at 300 s it once built to 0.233
+      // m3 a minute over a step's slices and fell back to 0.016).
+      std::vector<double> intake;
+      for (const std::vector<double>& row : number_rows(read_file(r.dir / "superlink_flows.out")))
+        if (row.size() >= 4) intake.push_back(row[1]);
+      if (step == 60) at_sixty = t, intake_at_sixty = intake;
+      if (step < 60) continue;
+      ASSERT_EQ(intake.size(), intake_at_sixty.size());
+      for (std::size_t i = 0; i < intake.size(); ++i)
+        if (intake_at_sixty[i] > 0.01) {
+          EXPECT_NEAR(intake[i], intake_at_sixty[i], 0.1 * intake_at_sixty[i]) << "update " << i;
+        }
+      EXPECT_NEAR(t.intake, at_sixty.intake, 0.1 * at_sixty.intake);
+      EXPECT_NEAR(t.lateral, at_sixty.lateral, 0.1 * at_sixty.lateral);
+      EXPECT_NEAR(t.to_stream, at_sixty.to_stream, 0.1 * at_sixty.to_stream);
+    }
+  }
+}
+
+// A sewer run of one 60 s step under 360 mm/h: the pipe's first water
+// reaches the outfall within the step, and the channel, due at the step's
+// end, still takes the stream cells' water then (the sewer's wake once put
+// its clock a step further, past the run's end, and it took none).
+TEST(SewerStepLengths, TheChannelTakesItsCellsWaterInASewerRunsFirstStep) {
+  temp_dir dir;
+  const step_run r = run_at(dir, "sewer", "stream.prj", 60, "TOT_TIME 1\nHYD_FREQ 1\n", false, "360.0");
+  ASSERT_TRUE(ran_keeping_water(r));
+  EXPECT_GT(figure_after(r.summary, "volume of lateral inflow:"), 40.0) << r.summary;
+  EXPECT_LT(std::fabs(figure_after(r.summary, "mass conservation error:")), 0.001) << r.summary;
+}
+
+// The depth above its invert of every node head.lnd printed (per superlink,
+// per node), by the minute of the run.
+std::map<int, std::vector<std::vector<double>>> depths_by_minute(const step_run& r, const std::string& network) {
+  const std::vector<std::vector<double>> inverts = node_inverts(read_file(r.dir / network));
+  std::map<int, std::vector<std::vector<double>>> by_minute = heads_by_minute(r);
+  for (auto& [minute, links] : by_minute)
+    for (std::size_t l = 0; l < links.size() && l < inverts.size(); ++l)
+      for (std::size_t k = 0; k < links[l].size() && k < inverts[l].size(); ++k) links[l][k] -= inverts[l][k];
+  return by_minute;
+}
+
+// A storm that rises and falls within a step: a gauge's 1-minute records
+// rising to 200 mm/h at minute 10 and back to nothing at minute 20, and the
+// uniform storm ending at minute 17, inside a 5 and a 10 minute step. Each
+// slice of a long step gets the rain of its own minutes, so every depth
+// head.lnd prints at 300 and 600 s stands within 10 % of the 60 s run's at
+// the same minute (of those above 1 cm). The slices once shared the step's
+// rain evenly: the triangle's third inlet stood 0.24 m (300 s) and 0.40 m
+// (600 s) below the 60 s run's at minute 20, and its depths up to four times
+// the 60 s run's at minute 10.
+TEST(SewerStepLengths, EachSliceGetsTheRainOfItsOwnMinutes) {
+  const std::pair<const char*, const char*> storms[] = {{"triangle.prj", ""}, {"storm.prj", "RAIN_DURATION 17\n"}};
+  for (const auto& [project, extra] : storms) {
+    std::map<int, std::vector<std::vector<double>>> at_sixty;
+    for (int step : {60, 300, 600}) {
+      SCOPED_TRACE(std::string(project) + " " + extra + " TIMESTEP " + std::to_string(step));
+      temp_dir dir;
+      const step_run r = run_at(dir, "sewer_dendritic", project, step, extra);
+      ASSERT_TRUE(ran_keeping_water(r));
+      EXPECT_LT(std::fabs(figure_after(r.summary, "mass conservation error:")), 0.001) << r.summary;
+      const std::map<int, std::vector<std::vector<double>>> depths = depths_by_minute(r, "dend.net");
+      ASSERT_GT(depths.size(), 10u);
+      if (step == 60) {
+        at_sixty = depths;
+        continue;
+      }
+      std::size_t compared = 0;
+      for (const auto& [minute, links] : depths) {
+        const auto same = at_sixty.find(minute);
+        ASSERT_NE(same, at_sixty.end()) << "minute " << minute;
+        ASSERT_EQ(links.size(), same->second.size());
+        for (std::size_t l = 0; l < links.size(); ++l) {
+          ASSERT_EQ(links[l].size(), same->second[l].size());
+          for (std::size_t k = 0; k < links[l].size(); ++k) {
+            const double want = same->second[l][k];
+            if (!(want > 0.01)) continue;
+            EXPECT_NEAR(links[l][k], want, 0.1 * want)
+                << "superlink " << l + 1 << " node " << k + 1 << " at minute " << minute;
+            ++compared;
+          }
+        }
+      }
+      EXPECT_GT(compared, 50u);
+    }
+  }
+}
+
+// The dendritic storm's outfall hands its water to the watershed's outlet
+// cell, which drains on its outlet slope. At 10, 30 and 60 s the outlet
+// hydrograph rises to one peak and falls, as the outfall's delivery does
+// (within 1 L/s from minute to minute), and peaks within 5 % of it. The cell
+// once took each step's delivery in one lump and drained it explicitly over
+// one or two sub-steps as the flow asked: the count flipped between minutes
+// and the hydrograph at 60 s swung 0.588, 0.506, 0.566 and 0.516, 0.594,
+// 0.505 m3/s while the delivery fell smoothly.
+TEST(SewerStepLengths, TheOutletAnOutfallFeedsFollowsItsDelivery) {
+  for (int step : {10, 30, 60}) {
+    SCOPED_TRACE("TIMESTEP " + std::to_string(step));
+    temp_dir dir;
+    const step_run r = run_at(dir, "sewer_dendritic", "storm.prj", step);
+    ASSERT_TRUE(ran_keeping_water(r));
+    std::vector<double> q;
+    for (const std::vector<double>& row : number_rows(read_file(r.dir / "outlet.hyd")))
+      if (row.size() == 2) q.push_back(row[1]);
+    ASSERT_GT(q.size(), 100u);
+    const std::size_t peak = static_cast<std::size_t>(std::max_element(q.begin(), q.end()) - q.begin());
+    for (std::size_t i = 1; i < q.size(); ++i) {
+      if (i <= peak) {
+        EXPECT_GE(q[i], q[i - 1] - 0.001) << "minute " << i;
+      } else {
+        EXPECT_LE(q[i], q[i - 1] + 0.001) << "minute " << i;
+      }
+    }
+    double delivered = 0.0;
+    for (const std::vector<double>& row : number_rows(read_file(r.dir / "superlink_flows.out")))
+      if (row.size() >= 5) delivered = std::max(delivered, row[4]);
+    EXPECT_NEAR(q[peak], delivered, 0.05 * delivered);
   }
 }
 

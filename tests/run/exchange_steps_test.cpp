@@ -146,6 +146,7 @@ TEST(ExchangeSteps, SewerCellWaterPassesOnlyAfterAnUpdate) {
     ms->sl_to_stream_flag = c.to_stream;
     ms->current_time = now;
     ms->overland_clock.interval_days = ms->channel_clock.interval_days = interval;
+    ms->channel_clock.next = now + 10.0 * interval;  // a sleeping channel
     for (int pass = 0; pass < 2; ++pass) pass_sewer_cell_water(*ms);
     EXPECT_EQ(ms->sl_cells_taken, 0);
     EXPECT_EQ(ms->ov_depth[2], 0.01);  // not a cell of the network
@@ -159,6 +160,42 @@ TEST(ExchangeSteps, SewerCellWaterPassesOnlyAfterAnUpdate) {
     if (c.channel_woken) {
       EXPECT_EQ(ms->channel_clock.next, now + interval);
     }
+  }
+}
+
+// Water an update sends a stream: a channel whose clock falls due at the
+// step's end (a run's first step) keeps it and takes the water then; a
+// sleeping one woken in a slice of a longer step takes it at that step's
+// end, and one woken at the step's end at the next step's end.
+TEST(ExchangeSteps, SewerWaterForAStreamReachesTheChannelAtTheStepsEnd) {
+  const double now = 2460000.5, interval = 60.0 / 86400.0, step = 300.0 / 86400.0;
+  struct channel_case {
+    const char* name;
+    double next, step_end;       // the channel clock's next run; the step's end
+    double want_last, want_next;
+  };
+  const channel_case cases[] = {
+      {"due at the step's end", now, now, now - interval, now},
+      {"due at a sliced step's end", now + step, now + step, now - interval, now + step},
+      {"asleep, woken in a slice", now + 100.0 * step, now + step, now, now + step},
+      {"asleep, woken at the step's end", now + 100.0 * step, now, now, now + interval},
+  };
+  for (const channel_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<model_state> ms = init_model_state();
+    alloc_1d_double(ms->ov_depth, 3, "ov_depth");
+    ms->sl_cell_depth = {0.0, 0.0, 0.0, 0.0};
+    ms->sl_exchange_cells = {3};
+    ms->sl_cells_taken = 1;
+    ms->sl_to_stream_flag = 1;
+    ms->current_time = now;
+    ms->overland_clock.interval_days = ms->channel_clock.interval_days = interval;
+    ms->channel_clock.last = now - interval;
+    ms->channel_clock.next = c.next;
+    pass_sewer_cell_water(*ms, c.step_end);
+    EXPECT_EQ(ms->chan_has_water, 1);
+    EXPECT_EQ(ms->channel_clock.last, c.want_last);
+    EXPECT_EQ(ms->channel_clock.next, c.want_next);
   }
 }
 
