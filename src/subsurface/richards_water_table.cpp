@@ -180,14 +180,7 @@ void rebuild_column(const groundwater_view& v, int cell) {
   col.THETA[nc] = L;
   const int m = nc;
 
-  auto head_of = [&](int j) {
-    if (col.THETA[j] < col.THETAS[j]) {
-      head_from_theta(col, j, curve);
-    } else {
-      col.PHEAD[j] = col.DZ[j] / 2.0;
-      K = col.DZ[j] + col.DZ[j + 1] / 2.0;
-    }
-  };
+  auto head_of = [&](int j) { head_from_theta(col, j, curve); };
   // The last unsaturated node j merged into the node above it, the
   // saturated node moving up in its place.
   auto merge_last = [&](int j, double water) {
@@ -246,20 +239,7 @@ void rebuild_column(const groundwater_view& v, int cell) {
   }
 
   // 9. Saturated nodes above the table give up their excess.
-  {
-    int q = nc - 1;
-    while (q >= 1 && col.THETA[q] >= col.THETAS[q]) {
-      col.THETA[q] = col.THETAS[q];
-      --q;
-    }
-    if (q < nc - 1) {
-      K = col.DZ[nc] / 2.0;
-      for (int j = q + 1; j <= nc - 1; ++j) K += col.DZ[j];
-      col.PHEAD[nc] = K;
-      for (int j = nc - 1; j >= q + 1; --j)
-        col.PHEAD[j] = col.PHEAD[j + 1] - col.DZ[j + 1] / 2.0 - col.DZ[j] / 2.0;
-    }
-  }
+  for (int q = nc - 1; q >= 1 && col.THETA[q] >= col.THETAS[q]; --q) col.THETA[q] = col.THETAS[q];
 
   // 10. The saturated node.
   col.DZ[nc] = f;
