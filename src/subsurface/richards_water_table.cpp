@@ -180,6 +180,10 @@ void rebuild_column(const groundwater_view& v, int cell) {
   col.THETA[nc] = L;
   const int m = nc;
 
+  // A node's head follows its content, up to 0 at saturation. The node under
+  // the table keeps the table's pressure whatever the nodes above it hold: a
+  // head raised for a run of saturated nodes would switch on and off as the
+  // content of one of them crossed saturation by a hair.
   auto head_of = [&](int j) { head_from_theta(col, j, curve); };
   // The last unsaturated node j merged into the node above it, the
   // saturated node moving up in its place.
@@ -238,7 +242,8 @@ void rebuild_column(const groundwater_view& v, int cell) {
     }
   }
 
-  // 9. Saturated nodes above the table give up their excess.
+  // 9. Saturated nodes above the table give up their excess; their heads stay
+  // those the column step gave them.
   for (int q = nc - 1; q >= 1 && col.THETA[q] >= col.THETAS[q]; --q) col.THETA[q] = col.THETAS[q];
 
   // 10. The saturated node.
