@@ -292,7 +292,10 @@ double richards_cell_step(richards_column& col, richards_cell& cell, const richa
     r -= p;
     if (!(r > 1e-16)) break;
     const double next = std::min(dt_h, n);
-    p = (r < next || r - next < 1e-8) ? r : next;
+    // What is left of the step is taken whole, or in two equal halves when
+    // it is less than two sub-steps: a sliver at the end would cap the next
+    // step's first sub-step (a sub-step grows from the one before it).
+    p = (r < next || r - next < 1e-8) ? r : r < 2.0 * next ? r / 2.0 : next;
   }
   cell.dtr = n;
   return evaporated;

@@ -180,14 +180,11 @@ void rebuild_column(const groundwater_view& v, int cell) {
   col.THETA[nc] = L;
   const int m = nc;
 
-  auto head_of = [&](int j) {
-    if (col.THETA[j] < col.THETAS[j]) {
-      head_from_theta(col, j, curve);
-    } else {
-      col.PHEAD[j] = col.DZ[j] / 2.0;
-      K = col.DZ[j] + col.DZ[j + 1] / 2.0;
-    }
-  };
+  // A node's head follows its content, up to 0 at saturation. The node under
+  // the table keeps the table's pressure whatever the nodes above it hold: a
+  // head raised for a run of saturated nodes would switch on and off as the
+  // content of one of them crossed saturation by a hair.
+  auto head_of = [&](int j) { head_from_theta(col, j, curve); };
   // The last unsaturated node j merged into the node above it, the
   // saturated node moving up in its place.
   auto merge_last = [&](int j, double water) {
@@ -245,21 +242,9 @@ void rebuild_column(const groundwater_view& v, int cell) {
     }
   }
 
-  // 9. Saturated nodes above the table give up their excess.
-  {
-    int q = nc - 1;
-    while (q >= 1 && col.THETA[q] >= col.THETAS[q]) {
-      col.THETA[q] = col.THETAS[q];
-      --q;
-    }
-    if (q < nc - 1) {
-      K = col.DZ[nc] / 2.0;
-      for (int j = q + 1; j <= nc - 1; ++j) K += col.DZ[j];
-      col.PHEAD[nc] = K;
-      for (int j = nc - 1; j >= q + 1; --j)
-        col.PHEAD[j] = col.PHEAD[j + 1] - col.DZ[j + 1] / 2.0 - col.DZ[j] / 2.0;
-    }
-  }
+  // 9. Saturated nodes above the table give up their excess; their heads stay
+  // those the column step gave them.
+  for (int q = nc - 1; q >= 1 && col.THETA[q] >= col.THETAS[q]; --q) col.THETA[q] = col.THETAS[q];
 
   // 10. The saturated node.
   col.DZ[nc] = f;

@@ -69,7 +69,8 @@ struct run_water {
 
 // initial stores + rain - discharge - pumping - evaporation - final stores,
 // judged against rain + discharge + pumping + evaporation. Without the
-// aquifer model the flux out of the soil's bottom leaves the run too; with
+// aquifer model the flux out of the soil's bottom leaves the run too, and so
+// does what the streams and channel lakes give to or take from the table; with
 // it, what the aquifer's fixed heads give (or take) comes in, and the
 // soil's flux onto fixed-head cells (downward flux less recharge) leaves.
 run_water water_of(const std::string& summary) {
@@ -82,10 +83,18 @@ run_water water_of(const std::string& summary) {
   const double down = line_value(b, "Total downward flux from unsaturated zone=");
   const double below = aquifer ? down - line_value(b, "Total recharge inputs to groundwater=") : down;
   const double bounds = aquifer ? line_value(b, "Total flux of gw across bounds=") : 0.0;
-  const double out = discharge + pumping + evaporation + below;
+  // Without the aquifer model the table is fixed: what streams and channel
+  // lakes exchange with it leaves or enters the run.
+  const double to_table = aquifer ? 0.0
+                                  : line_value(b, "Total flux from river to gw=") +
+                                        line_value(b, "Total flux from lakes to gw=");
+  const double from_table = aquifer ? 0.0
+                                    : line_value(b, "Total flux from gw to river=") +
+                                          line_value(b, "Total flux from gw to lakes=");
+  const double out = discharge + pumping + evaporation + below + to_table;
   run_water w;
-  w.made = sum_of_lines(b, "Final volume") + out - sum_of_lines(b, "Initial volume") - rain - bounds;
-  w.moved = rain + out + std::fabs(bounds);
+  w.made = sum_of_lines(b, "Final volume") + out - sum_of_lines(b, "Initial volume") - rain - bounds - from_table;
+  w.moved = rain + out + std::fabs(bounds) + from_table;
   return w;
 }
 

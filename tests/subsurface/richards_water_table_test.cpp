@@ -160,4 +160,34 @@ TEST(RichardsOnATable, RebuildForAMovedTable) {
   }
 }
 
+TEST(RichardsOnATable, ASaturatedRunAboveTheTableRaisesNoHeadThatSwitches) {
+  // The last five unsaturated nodes (5 cm each) saturated by a wetting front,
+  // or one of them a hair short of it: the rebuilt column is the same to a
+  // hair, and the node under the table keeps the table's pressure (half its
+  // thickness), not the weight of the run above it.
+  struct row {
+    const char* what;
+    double short_of_saturation;
+  } rows[] = {{"the run saturated", 0.0}, {"the last node a hair short of saturation", 1e-12}};
+  double heads[2][34] = {};
+  double water[2] = {};
+  for (int r = 0; r < 2; ++r) {
+    table_column c(99.5);
+    for (int j = 28; j <= 32; ++j) {
+      c->THETA[1][j] = c->THETAS[1][j];
+      c->PHEAD[1][j] = 0.0;
+    }
+    c->THETA[1][32] -= rows[r].short_of_saturation;
+    adjust_moisture_profile(view_of_groundwater(*c), 1);
+    ASSERT_EQ(c.numcells(), 33) << rows[r].what;
+    EXPECT_DOUBLE_EQ(c->PHEAD[1][33], 2.5) << rows[r].what;
+    for (int j = 1; j <= 33; ++j) heads[r][j] = c->PHEAD[1][j];
+    water[r] = c->gw_trickery[1];
+  }
+  // Near saturation the head goes as the root of the missing content: 1e-12
+  // of it is some 1e-4 cm of head.
+  for (int j = 1; j <= 33; ++j) EXPECT_NEAR(heads[1][j], heads[0][j], 1e-3) << "node " << j;
+  EXPECT_NEAR(water[1], water[0], 1e-9);
+}
+
 }  // namespace

@@ -1,0 +1,5 @@
+TORVA_ES
+outflow
+99.5 0.0
+101.0 3.0
+END_ES
