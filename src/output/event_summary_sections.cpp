@@ -61,7 +61,7 @@ bool off_balance(double percent) { return !(std::fabs(percent) <= warned_error_p
 void constituent_warnings(std::FILE* f, const summary_view& v, int& warnings) {
   if (!v.constituents.stores_started_afresh.empty()) {
     ++warnings;
-    std::fprintf(f, "-Continued from hot starts without its constituents: %s started afresh from the tables.\n",
+    std::fprintf(f, "-Continued from hot starts without all its constituents; these started afresh from the tables: %s.\n",
                  v.constituents.stores_started_afresh.c_str());
   }
   const constituent_events& e = v.constituents.con_events;

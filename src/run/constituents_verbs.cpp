@@ -5,7 +5,6 @@
 #include "run/constituents_verbs.h"
 
 #include <string>
-#include <vector>
 
 #include "input/setup_notice.h"
 #include "run/constituents_setup_view_of.h"
@@ -80,8 +79,7 @@ void note_constituents_started_afresh(model_state& ms) {
   s.carried_channel = ms.carried.channel;
   const std::string file = ms.carried.file;
   ms.carried = carried_constituents{};  // the set-up has taken what it carried
-  const std::vector<std::string> stores = constituent_stores_started_afresh(s);
-  ms.stores_started_afresh = joined_store_list(stores);
+  ms.stores_started_afresh = joined_store_list(constituent_stores_started_afresh(s));
   if (!file.empty())
     setup_notice(ms, "reading the constituents carried beside the hot starts from file: %s\n", file.c_str());
   if (ms.stores_started_afresh.empty()) return;
@@ -91,9 +89,9 @@ void note_constituents_started_afresh(model_state& ms) {
                                     place.card + ")"
                               : std::string();
   setup_notice(ms,
-               "Warning: the run goes on from hot starts with their water, but not with all its constituents%s: %s "
-               "%s afresh from the tables and initial cards.\n",
-               why.c_str(), ms.stores_started_afresh.c_str(), stores.size() == 1 ? "starts" : "start");
+               "Warning: the run goes on from hot starts with their water, but not with all its constituents%s; these "
+               "start afresh from the tables and initial cards: %s.\n",
+               why.c_str(), ms.stores_started_afresh.c_str());
 }
 
 void load_constituent_state(model_state& ms) { load_constituent_state(view_of_constituents(ms)); }

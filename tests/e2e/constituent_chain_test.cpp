@@ -70,18 +70,28 @@ const chain_row rows[] = {
     {"decaying_tracer_in_the_channel_three_runs", "chan_contam", "fine.prj", 12, 1, {4, 8},
      "WRITE_CHAN_HOTSTART chan_hot\n", "READ_CHAN_HOTSTART chan_hot.dht\n",
      {{channel, "Final Mass in Channels"}, {"Global Summary", "Total final Mass"}}, nullptr},
+    // A tracer beside the nutrients of the stream runs: the tracer goes on,
+    // the nutrient pools start afresh.
+    {"tracer_beside_nutrients", "nutrients_chan", "trap.prj", 2, 1, {1}, "WRITE_CHAN_HOTSTART chan_hot\n",
+     "READ_CHAN_HOTSTART chan_hot.dht\n", {{channel, "Final Mass in Channels"}},
+     "these start afresh from the tables and initial cards: the nutrient pools.\n"},
     {"eroding_plane_land_and_channels", "chan_contam", "plane.prj", 360, 120, {60},
      "WRITE_OV_HOTSTART ov_hot.map\nWRITE_CHAN_HOTSTART chan_hot\n",
      "READ_OV_HOTSTART ov_hot.map\nREAD_CHAN_HOTSTART chan_hot.dht\n",
      {{overland, "Final Dissolved mass on ov"}, {channel, "Final Mass in Channels"}},
-     "the sediment of every class on the surface, the sediment in the channels (sand and wash load of every class) "
-     "and the contaminant sorbed to the sediment start afresh"},
+     "these start afresh from the tables and initial cards: the sediment of every class on the surface, the sediment "
+     "in the channels (sand and wash load of every class) and the contaminant sorbed to the sediment.\n"},
+    // Erosion alone: the water goes on, the suspended and deposited sediment
+    // of the surface starts afresh, and the run says so.
+    {"eroding_plane_sediment_alone", "erosion", "plane.prj", 240, 180, {90}, "WRITE_OV_HOTSTART ov_hot.map\n",
+     "READ_OV_HOTSTART ov_hot.map\n", {},
+     "these start afresh from the tables and initial cards: the sediment of every class on the surface.\n"},
     {"eroding_plane_three_runs", "chan_contam", "plane.prj", 360, 120, {60, 90},
      "WRITE_OV_HOTSTART ov_hot.map\nWRITE_CHAN_HOTSTART chan_hot\n",
      "READ_OV_HOTSTART ov_hot.map\nREAD_CHAN_HOTSTART chan_hot.dht\n",
      {{overland, "Final Dissolved mass on ov"}, {channel, "Final Mass in Channels"}},
-     "the sediment of every class on the surface, the sediment in the channels (sand and wash load of every class) "
-     "and the contaminant sorbed to the sediment start afresh"},
+     "these start afresh from the tables and initial cards: the sediment of every class on the surface, the sediment "
+     "in the channels (sand and wash load of every class) and the contaminant sorbed to the sediment.\n"},
 };
 
 void PrintTo(const chain_row& r, std::ostream* os) { *os << r.name; }
@@ -143,7 +153,7 @@ TEST_P(ConstituentChainE2E, GoesOnWithItsContaminantAsWithItsWater) {
     prepare(r, dirs[k].path(), starts[k], end - starts[k], reads, writes);
     if (reads) take_hot_starts(dirs[k - 1].path(), dirs[k].path());
     last = run_in(dirs[k].path(), r.project, &last_out);
-    if (writes) {
+    if (writes && !r.stores.empty()) {
       bool written = false;
       for (const auto& entry : fs::directory_iterator(dirs[k].path()))
         written = written || entry.path().extension() == ".constituents";
@@ -164,7 +174,7 @@ TEST_P(ConstituentChainE2E, GoesOnWithItsContaminantAsWithItsWater) {
               value(whole, {"GLOBAL MASS BALANCE", "Final volume in channels="}), 0.02);
   if (r.afresh != nullptr) {
     EXPECT_NE(last_out.find(r.afresh), std::string::npos) << last_out;
-    EXPECT_NE(last.find("-Continued from hot starts without its constituents:"), std::string::npos) << last;
+    EXPECT_NE(last.find("-Continued from hot starts without all its constituents; these started afresh from the tables: "), std::string::npos) << last;
     EXPECT_EQ(last.find("No Warnings."), std::string::npos) << last;
   }
 }
@@ -187,11 +197,12 @@ TEST(ConstituentChainE2E, AnOlderHotStartSaysItsConstituentsStartAfresh) {
   const std::string summary = run_in(second.path(), r.project, &out);
   const std::string said =
       "Warning: the run goes on from hot starts with their water, but not with all its constituents (no constituent "
-      "state ov_hot.map.constituents stands beside the hot start of card READ_OV_HOTSTART): the contaminant on the "
-      "land and dissolved in the overland water and the contaminant in the soil column start afresh";
+      "state ov_hot.map.constituents stands beside the hot start of card READ_OV_HOTSTART); these start afresh from "
+      "the tables and initial cards: the contaminant on the land and dissolved in the overland water and the "
+      "contaminant in the soil column.\n";
   EXPECT_NE(out.find(said), std::string::npos) << out;
   EXPECT_NE(summary.find(said), std::string::npos) << summary;
-  EXPECT_NE(summary.find("-Continued from hot starts without its constituents:"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("-Continued from hot starts without all its constituents; these started afresh from the tables: "), std::string::npos) << summary;
 }
 
 // A constituent state that does not fit the run, or does not read whole,
