@@ -378,8 +378,11 @@ bool holds_carried_constituents(const constituents_record& con, const project_ca
 
 bool write_constituent_state(const std::string& name, const constituents_record& con, const channel_record& ch,
                              int cells, bool soil_transport) {
+  // Written whole beside its name, then put in its place: a run that stops
+  // while writing leaves the file the last run wrote.
+  const std::string part = name + ".part";
   file_handle out;
-  if (!open_file_handle(out, name, "w")) return false;
+  if (!open_file_handle(out, part, "w")) return false;
   writer w{out.stream, con, ch, cells};
   std::string types;
   for (int c = 1; c <= constituent_count(con); ++c) types += format_text(" %d", con.constituent_type[c]);
@@ -392,8 +395,12 @@ bool write_constituent_state(const std::string& name, const constituents_record&
   if (channel_held(con, ch)) write_channel(w);
   if (lakes_held(con, ch)) write_lakes(w);
   w.line("end\n");
-  const bool ok = w.ok && std::fflush(out.stream) == 0;
-  close_file_handle(out);
+  bool ok = w.ok && std::fflush(out.stream) == 0;
+  ok = close_file_handle(out) && ok;
+  std::error_code ec;
+  if (ok) std::filesystem::rename(part, name, ec);
+  ok = ok && !ec;
+  if (!ok) std::filesystem::remove(part, ec);
   return ok;
 }
 
