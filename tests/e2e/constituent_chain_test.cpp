@@ -61,6 +61,14 @@ const chain_row rows[] = {
      {{soil, "Final Mass in Soil Column"}, {overland, "Final Dissolved mass on ov"},
       {"Global Summary", "Total final Mass"}},
      nullptr},
+    // Rain bringing a decaying contaminant onto a plane: the dissolved mass
+    // on the surface goes on.
+    {"dissolved_on_the_surface", "ov_contam", "decay.prj", 20, 10, {5}, "WRITE_OV_HOTSTART ov_hot.map\n",
+     "READ_OV_HOTSTART ov_hot.map\n",
+     {{overland, "Final Dissolved mass on ov"}, {"Global Summary", "Total final Mass"}}, nullptr},
+    {"dissolved_on_the_surface_three_runs", "ov_contam", "decay.prj", 20, 10, {5, 8},
+     "WRITE_OV_HOTSTART ov_hot.map\n", "READ_OV_HOTSTART ov_hot.map\n",
+     {{overland, "Final Dissolved mass on ov"}, {"Global Summary", "Total final Mass"}}, nullptr},
     // The decaying tracer of the stream runs, started from the steady
     // stream's hot start, until just before the clean water reaches the
     // outlet.
