@@ -107,6 +107,7 @@ enum class reader_msg : int {
   mapping_count_refused,        // the file, the line, the word, the value, why
   mapping_concentration,        // the file, the line, the index, the keyword, the value, why
   mapping_row_value,            // the file, the line, the value's index, the id, the table, the value, why
+  mapping_row_range,            // the file, the line, the value's index, the field, the id, the table, the value, the range
   mapping_row_short,            // the file, the line, the id, the table, the values read, the values taken
   mapping_row_long,             // the file, the line, the id, the table, the values taken, what follows
   mapping_line_missing,         // the file, the line, what belongs there, what stands there

@@ -171,6 +171,7 @@ const std::vector<reader_message_row>& reader_message_table() {
       {mapping_count_refused, {S("Error: mapping table file "), F(0), S(", line "), F(1), S(": "), F(2), S(" "), F(3), S(" "), F(4), S(".\n")}},
       {mapping_concentration, {S("Error: mapping table file "), F(0), S(", line "), F(1), S(": concentration "), F(2), S(" of "), F(3), S(", "), F(4), S(", "), F(5), S(".\n")}},
       {mapping_row_value, {S("Error: mapping table file "), F(0), S(", line "), F(1), S(": value "), F(2), S(" of the row of id "), F(3), S(" in table "), F(4), S(", "), F(5), S(", "), F(6), S(".\n")}},
+      {mapping_row_range, {S("Error: mapping table file "), F(0), S(", line "), F(1), S(": value "), F(2), S(" ("), F(3), S(") of the row of id "), F(4), S(" in table "), F(5), S(" is "), F(6), S("; "), F(7), S(".\n")}},
       {mapping_row_short, {S("Error: mapping table file "), F(0), S(", line "), F(1), S(": the row of id "), F(2), S(" in table "), F(3), S(" holds "), F(4), S(" of its "), F(5), S(" values (from column 87 on); each of them is needed.\n")}},
       {mapping_row_long, {S("Error: mapping table file "), F(0), S(", line "), F(1), S(": the row of id "), F(2), S(" in table "), F(3), S(" holds more than its "), F(4), S(" values (from column 87 on): "), F(5), S(" follows them.\n")}},
       {mapping_line_missing, {S("Error: mapping table file "), F(0), S(", line "), F(1), S(": "), F(2), S(", but "), F(3), S(" stands there.\n")}},

@@ -177,7 +177,8 @@ std::string upper_keyword(std::string_view keyword) {
 std::string file_card_name(std::string project_cards::*member) {
   if (member == nullptr) return {};
   for (const card_row& row : card_table()) {
-    if (row.kind != card_kind::file && row.kind != card_kind::file_flag) continue;
+    // File cards, and the setters' cards that read a file into the member.
+    if (row.kind != card_kind::file && row.kind != card_kind::file_flag && row.file_use != card_file::read) continue;
     const auto* m = std::get_if<std::string project_cards::*>(&row.text);
     if (m != nullptr && *m == member) return upper_keyword(row.keyword);
   }

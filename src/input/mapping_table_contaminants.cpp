@@ -14,6 +14,7 @@
 
 #include "input/mapping_table_assign.h"
 #include "input/mapping_table_file.h"
+#include "input/mapping_table_limits.h"
 #include "input/mapping_table_special.h"
 #include "input/text_reader.h"
 #include "base/error_record.h"
@@ -24,6 +25,22 @@ namespace {
 
 constexpr std::size_t description_width = 35;
 
+// The ranges of a constituent's values. A concentration reaches at most that
+// of the pure substance in water (1e6 g/m3); the bounds of the rates and
+// coefficients leave room for every substance in use.
+constexpr column_limit precip_conc_limit{"PRECIP_CONC (the concentration in rain)", 0.0, 1e6, "g/m3"};
+constexpr column_limit partition_limit{"PARTITION (the water-soil partition coefficient)", 0.0, 1e9, "L/kg"};
+constexpr column_limit row_limits[] = {
+    {"the dispersion coefficient", 0.0, 1e4, "m2/s"},
+    {"the decay coefficient", 0.0, 1e4, "per day"},
+    {"the uptake rate", 0.0, 1e4, "per day"},
+    {"the land mass", 0.0, 1e9, "kg (mg/kg with soil transport)"},
+    {"the groundwater concentration", 0.0, 1e6, "g/m3"},
+    {"the overland concentration", 0.0, 1e6, "g/m3"},
+    {"the partition coefficient", 0.0, 1e9, "L/kg"},
+    {"the maximum concentration", 0.0, 1e6, "g/m3"},
+};
+
 void print_console(const std::string& text) {
   if (run_record.msg_process == 0) output_printf("%s", text.c_str());
 }
@@ -33,8 +50,8 @@ void print_console(const std::string& text) {
 // read (`found` says what stands there); keyword_bad after the refusal of a
 // line that does not hold one number alone (a value left out is no 0).
 enum keyword_read { keyword_missing, keyword_read_ok, keyword_bad };
-keyword_read read_keyword_value(mapping_file& file, int card, int i, const std::string& description, double& value,
-                                std::string& found) {
+keyword_read read_keyword_value(mapping_file& file, int card, int i, const std::string& description,
+                                const column_limit& limit, double& value, std::string& found) {
   std::string line;
   if (!next_mapping_line(file, line)) {
     found = "the end of the file";
@@ -59,6 +76,8 @@ keyword_read read_keyword_value(mapping_file& file, int card, int i, const std::
   else if (!nothing_after(line, false))
     why = "gives " + keyword + " " + quoted_value(values) + "; it takes one number, and " +
           quoted_value(value_text(line)) + " follows it";
+  else if (!within_limit(limit, value))
+    why = "gives " + keyword + format_text(" %g; ", value) + limit.field + " is " + limit_range_text(limit);
   if (why.empty()) return keyword_read_ok;
   value = 0.0;
   print_message(summary_log, reader_text(reader_msg::mapping_line_refused,
@@ -128,7 +147,9 @@ bool read_constituent_table(const input_view& v, mapping_file& file, const std::
   }
   if (!skip_table_header(file)) return false;
   table_rows rows;
-  if (!read_table_rows(file, mapping_card_contaminant_transport, count, 8, rows)) return false;
+  if (!read_table_rows(file, mapping_card_contaminant_transport, count, 8, rows) ||
+      !check_row_limits(file.name, mapping_card_text(mapping_card_contaminant_transport), rows, 1, row_limits))
+    return false;
   if (map_file.empty()) return true;  // an undeclared map: the table is passed over
   array2d<int> index_data;
   file_handle map;
@@ -272,7 +293,7 @@ bool read_contaminant_table(const input_view& v, const std::string& file_name, c
     // be left out.
     double value = 0.0;
     std::string found;
-    switch (read_keyword_value(file, mapping_card_precip_conc, i, description, value, found)) {
+    switch (read_keyword_value(file, mapping_card_precip_conc, i, description, precip_conc_limit, value, found)) {
       case keyword_read_ok: out.precip_conc->position(value_base + i) = value; break;
       case keyword_missing:
         return refuse(format_text("Error in reading the precip concentration of constituent #%d\n", i) +
@@ -284,7 +305,7 @@ bool read_contaminant_table(const input_view& v, const std::string& file_name, c
                                    found}));
       case keyword_bad: return false;
     }
-    switch (read_keyword_value(file, mapping_card_partition, i, description, value, found)) {
+    switch (read_keyword_value(file, mapping_card_partition, i, description, partition_limit, value, found)) {
       case keyword_read_ok: out.water_soil_partition_coef->position(partition_base + i) = value; break;
       case keyword_missing: break;
       case keyword_bad: return false;

@@ -145,6 +145,7 @@ bool read_table_row(mapping_file& file, int& id, int n, std::span<double> values
 struct table_rows {
   int values_per_row = 0;
   std::vector<int> ids;        // in file order
+  std::vector<int> lines;      // the file line of every row
   std::vector<double> values;  // row r, column c (from 1) at r * values_per_row + c - 1
   int largest_id = 0;
 

@@ -95,6 +95,7 @@ bool read_table_rows(mapping_file& file, int card, int count, int k, table_rows&
                                 {file.name, std::to_string(file.line_number), std::to_string(id), table,
                                  std::to_string(k), quoted_value(got.extra)}));
     rows.ids.push_back(id);
+    rows.lines.push_back(file.line_number);
     rows.values.insert(rows.values.end(), row.begin(), row.end());
     rows.largest_id = std::max(rows.largest_id, id);
   }

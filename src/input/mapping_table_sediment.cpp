@@ -2,6 +2,7 @@
 // (erosion parameters and class fractions per cell).
 #include "input/mapping_table_assign.h"
 #include "input/mapping_table_file.h"
+#include "input/mapping_table_limits.h"
 #include "input/mapping_table_special.h"
 #include "input/text_reader.h"
 #include "base/cards.h"
@@ -10,14 +11,56 @@
 
 namespace {
 
+// The erosion properties of a soil, columns 1 to 8 of SOIL_EROSION_PROPS.
+// The bounds leave room for every soil and formula in use and refuse what no
+// soil has (an erodibility of 1e30 would wash away more than the planet).
+constexpr column_limit erosion_limits[] = {
+    {"the transport capacity coefficient", 0.0, 1e9, ""},
+    {"the transport capacity exponent", 0.0, 10.0, ""},
+    {"the critical value of the transport capacity", 0.0, 1000.0, ""},
+    {"the rain splash erodibility", 0.0, 1e4, ""},
+    {"the flow detachment coefficient", 0.0, 1.0, ""},
+    {"the flow detachment exponent", 0.0, 10.0, ""},
+    {"the critical shear stress of flow detachment", 0.0, 1000.0, "Pa"},
+    {"the transport capacity factor", 0.0, 1000.0, ""},
+};
+constexpr column_limit class_fraction_limit{"a class's fraction of the soil", 0.0, 1.0, ""};
+// The classes share the soil; a sum above 1 by more than the rounding of
+// the table's digits erodes soil that is not there.
+constexpr double fraction_sum_slack = 1e-6;
+
 // Class rows hold a description in columns 1 to 40 and the values after it.
 constexpr std::size_t sediment_values_column = 40;
 
-bool refuse_class_row(const mapping_file& file, int klass, const char* what) {
-  return refuse(format_text("Error: mapping table file %s, line %d: sediment class %d of the SEDIMENTS table "
-                               "lacks its %s (from column 41 on: specific gravity, particle diameter, f_bind, "
-                               "output file name).\n",
-                               file.name.c_str(), file.line_number, klass, what));
+// The numbers of a class row, from column 41 on, and the ranges they take.
+constexpr column_limit class_limits[] = {
+    {"specific gravity", 1.0, 10.0, "", true},
+    {"particle diameter", 0.0, 4096.0, "mm", true},
+    {"f_bind", 0.0, 1.0, ""},
+};
+constexpr const char* class_fields =
+    "from column 41 on: specific gravity, particle diameter in mm, f_bind, output file name";
+
+bool refuse_class_row(const mapping_file& file, int klass, const std::string& why) {
+  return refuse_line(file, file.line_number,
+                     format_text("sediment class %d of the SEDIMENTS table ", klass) + why + " (" + class_fields +
+                         ")");
+}
+
+// One number of a class row: missing, no number, or out of its range, each
+// refused saying which.
+bool take_class_value(const mapping_file& file, int klass, std::string& rest, const column_limit& limit,
+                      double& value) {
+  std::string token;
+  const int got = next_real(rest, value, token);
+  if (got == 0) return refuse_class_row(file, klass, std::string("lacks its ") + limit.field);
+  if (got < 0)
+    return refuse_class_row(file, klass, std::string("gives its ") + limit.field + " as " + quoted_value(token) +
+                                             ", which " + number_fault(token, false));
+  if (!within_limit(limit, value))
+    return refuse_class_row(file, klass, std::string("gives its ") + limit.field + format_text(" as %g; ", value) +
+                                             limit.field + " is " + limit_range_text(limit));
+  return true;
 }
 
 bool read_class_rows(mapping_file& file, int count, ov_sed& sed) {
@@ -30,10 +73,11 @@ bool read_class_rows(mapping_file& file, int count, ov_sed& sed) {
                                    file.name.c_str(), j - 1, count));
     std::string rest = line.size() > sediment_values_column ? line.substr(sediment_values_column) : std::string();
     const auto at = static_cast<std::size_t>(j);
-    if (!take_number(rest, sed.spec_grav[at])) return refuse_class_row(file, j, "specific gravity");
-    if (!take_number(rest, sed.part_diam[at])) return refuse_class_row(file, j, "particle diameter");
-    if (!take_number(rest, sed.f_bind[at])) return refuse_class_row(file, j, "f_bind");
-    if (!next_token(rest, sed.output_filename[at])) return refuse_class_row(file, j, "output file name");
+    if (!take_class_value(file, j, rest, class_limits[0], sed.spec_grav[at]) ||
+        !take_class_value(file, j, rest, class_limits[1], sed.part_diam[at]) ||
+        !take_class_value(file, j, rest, class_limits[2], sed.f_bind[at]))
+      return false;
+    if (!next_token(rest, sed.output_filename[at])) return refuse_class_row(file, j, "lacks its output file name");
     // A value split in two would shift the file name: the row holds its four fields alone.
     if (!nothing_after(rest, false))
       return refuse_line(file, file.line_number,
@@ -92,14 +136,19 @@ bool read_soil_erosion_table(const input_view& v, const std::string& file_name, 
   // the soil add up to less than the whole: every value is needed.
   if (!read_table_rows(file, mapping_card_soil_erosion, count, 8 + class_count, rows)) return false;
   close_mapping_file(file);
-  for (int r = 0; r < rows.count(); ++r)
-    for (int j = 1; j <= class_count; ++j) {
-      const double f = rows.value(r, 8 + j);
-      if (!(f >= 0.0 && f <= 1.0))
-        return refuse(format_text("Error: mapping table file %s: the row of id %d in table %s gives sediment "
-                                     "class %d a fraction of %g of the soil; a fraction is from 0 to 1.\n",
-                                     file_name.c_str(), rows.ids[static_cast<std::size_t>(r)], table.c_str(), j, f));
-    }
+  if (!check_row_limits(file_name, table, rows, 1, erosion_limits)) return false;
+  for (int j = 1; j <= class_count; ++j)
+    if (const column_limit f[] = {class_fraction_limit}; !check_row_limits(file_name, table, rows, 8 + j, f))
+      return false;
+  for (int r = 0; r < rows.count(); ++r) {
+    double sum = 0.0;
+    for (int j = 1; j <= class_count; ++j) sum += rows.value(r, 8 + j);
+    if (sum > 1.0 + fraction_sum_slack)
+      return refuse_line(file, rows.lines[static_cast<std::size_t>(r)],
+                         format_text("the class fractions of the row of id %d in table %s add up to %.10g; the "
+                                     "classes share the soil, so their fractions add up to 1 at most",
+                                     rows.ids[static_cast<std::size_t>(r)], table.c_str(), sum));
+  }
 
   const std::array<std::span<double>, 8> outputs = {
       cell_output(sed.tc_coeff),    cell_output(sed.tc_exp),      cell_output(sed.tc_crit),

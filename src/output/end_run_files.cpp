@@ -19,6 +19,7 @@
 #include "base/file_replace.h"
 #include "channel/chan_hotstart.h"
 #include "subsurface/soil_hot_state.h"
+#include "transport/constituent_hot_start.h"
 
 namespace {
 
@@ -244,6 +245,15 @@ void write_surface_hotstarts(const summary_view& v) {
   if (p.write_sm_hotstart_on) write_soil_hotstart(v);
 }
 
+// Beside the hot starts, the contaminant they do not carry.
+void write_constituent_hotstart(const summary_view& v) {
+  if (!holds_carried_constituents(v.constituents, v.project)) return;
+  const constituent_state_place place = constituent_state_written(v.project);
+  if (place.name.empty()) return;
+  if (!write_constituent_state(place.name, v.constituents, v.channel, v.grid.num_cells, v.project.soil_con_trans != 0))
+    open_notice("Can't open the constituent state beside the hot starts for writing: %s\n", place.name);
+}
+
 }  // namespace
 
 void write_end_run_files(const summary_view& v, const output_view& w) {
@@ -262,5 +272,6 @@ void write_end_run_files(const summary_view& v, const output_view& w) {
   if (v.project.kep_hydro_on) write_kep_step(w);
   close_inputs(v);
   write_surface_hotstarts(v);
+  write_constituent_hotstart(v);
   if (v.sediment.chan_sediment) write_fyssi_table(v);
 }

@@ -59,6 +59,11 @@ bool off_balance(double percent) { return !(std::fabs(percent) <= warned_error_p
 // The constituent balances the event summary printed, each named with its
 // error when it is off.
 void constituent_warnings(std::FILE* f, const summary_view& v, int& warnings) {
+  if (!v.constituents.stores_started_afresh.empty()) {
+    ++warnings;
+    std::fprintf(f, "-Continued from hot starts without all its constituents; these started afresh from the tables: %s.\n",
+                 v.constituents.stores_started_afresh.c_str());
+  }
   const constituent_events& e = v.constituents.con_events;
   const int n = e.count();
   if (n <= 0 || static_cast<int>(e.errors.size()) <= n || static_cast<int>(e.name.size()) <= n) return;

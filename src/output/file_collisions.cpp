@@ -24,6 +24,7 @@
 #include "output/nutrient_outputs.h"
 #include "output/output_view.h"
 #include "transport/aquatic_env.h"
+#include "transport/constituent_hot_start.h"
 
 namespace {
 
@@ -342,6 +343,23 @@ std::vector<planned_file> planned_files(const output_view& v, const std::vector<
       continue;
     }
     files.push_back({.who = m.who, .given = m.name, .path = m.path, .written = m.written});
+  }
+  // The contaminant carried beside the hot starts: read at set-up, written at
+  // the end beside the first hot start the run writes (which may roll over it).
+  if (may_carry_constituents(v.project)) {
+    for (const bool writing : {false, true}) {
+      const constituent_state_place place =
+          writing ? constituent_state_written(v.project) : constituent_state_read(v.project);
+      if (place.name.empty()) continue;
+      std::error_code ec;
+      if (!writing && !fs::exists(place.name, ec)) continue;
+      const std::string who = std::string("the constituent state beside card ") + place.card;
+      add(files, {.who = who, .member = place.member}, place.name, writing);
+      if (writing) {
+        const std::string written = beside_name(place.name);
+        add(files, {.who = who + " (written first as " + written + ")", .beside = true}, written, true);
+      }
+    }
   }
   // The discharge file of a channel hot start read beside its depth file.
   if (!v.channel.hotstart_in_q.empty() && !v.project.read_chan_hotstart.empty())

@@ -8,6 +8,7 @@
 #include "output/map_writer.h"
 #include "output/summary_view.h"
 #include "subsurface/soil_hot_state.h"
+#include "transport/constituent_hot_start.h"
 
 namespace {
 
@@ -134,6 +135,9 @@ std::vector<listed_output> listed_outputs(const summary_view& v) {
         "soil-moisture hot start's state: what the infiltration method keeps beside the map", end);
   l.add(v.groundwater.gw_simulation != 0, fixed_file_name(fixed_file::gw_hotstart),
         "groundwater hot start: water-table elevation", end);
+  const constituent_state_place carried = constituent_state_written(p);
+  l.add(!carried.name.empty() && holds_carried_constituents(v.constituents, p), carried.name,
+        "constituent state beside the hot starts: the contaminant of the surface, soil, channels and lakes", end);
   l.add(p.kep_hydro_on, p.kep_hydro, "outlet and location hydrographs for KEP", end);
   return l.files;
 }

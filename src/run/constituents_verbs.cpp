@@ -11,6 +11,7 @@
 #include "run/constituents_view_of.h"
 #include "base/error_record.h"
 #include "transport/chan_contam_steps.h"
+#include "transport/constituent_hot_start.h"
 #include "transport/constituent_clocks.h"
 #include "transport/transport_setup.h"
 #include "transport/transport_steps.h"
@@ -57,6 +58,44 @@ void init_channel_constituents(model_state& ms) { init_channel_constituents(view
 void init_soil_constituents(model_state& ms) { init_soil_constituents(view_of_constituents(ms)); }
 void init_ov_contam_steps(model_state& ms) { init_ov_contam_steps(view_of_constituents(ms)); }
 
+// A run continued from hot starts takes its water from them and its
+// contaminant from the constituent state beside them; what it cannot carry
+// starts afresh from the tables, and the run says which.
+void note_constituents_started_afresh(model_state& ms) {
+  const project_cards& p = ms.project;
+  constituent_restart_switches s;
+  s.reads_surface = p.read_ov_hotstart_on != 0;
+  s.reads_channel = ms.read_chan_hotstart != 0;
+  s.reads_soil = p.read_sm_hotstart_on != 0;
+  s.erosion = p.soil_erosion != 0;
+  s.channel_sediment = ms.chan_sediment != 0;
+  s.contaminants = holds_carried_constituents(ms, p);
+  s.channel_transport = ms.chan_con_trans != 0;
+  s.soil_transport = p.soil_con_trans != 0;
+  s.sediment_contam = p.sediment_contam != 0;
+  s.nutrients = ms.nutrients != 0;
+  s.carried_overland = ms.carried.overland;
+  s.carried_soil = ms.carried.soil;
+  s.carried_channel = ms.carried.channel;
+  const std::string file = ms.carried.file;
+  ms.carried = carried_constituents{};  // the set-up has taken what it carried
+  ms.stores_started_afresh = joined_store_list(constituent_stores_started_afresh(s));
+  if (!file.empty())
+    setup_notice(ms, "reading the constituents carried beside the hot starts from file: %s\n", file.c_str());
+  if (ms.stores_started_afresh.empty()) return;
+  const constituent_state_place place = constituent_state_read(p);
+  const std::string why = file.empty() && !place.name.empty() && s.contaminants
+                              ? " (no constituent state " + place.name + " stands beside the hot start of card " +
+                                    place.card + ")"
+                              : std::string();
+  setup_notice(ms,
+               "Warning: the run goes on from hot starts with their water, but not with all its constituents%s; these "
+               "start afresh from the tables and initial cards: %s.\n",
+               why.c_str(), ms.stores_started_afresh.c_str());
+}
+
+void load_constituent_state(model_state& ms) { load_constituent_state(view_of_constituents(ms)); }
+
 using enum setup_phase;
 
 const setup_step constituents_setup[] = {
@@ -66,10 +105,12 @@ const setup_step constituents_setup[] = {
     {networks, alloc_nutrient_streams},
     {networks, link_nutrient_streams},
     {networks, nutrient_soil_params},
+    {exchange, load_constituent_state},
     {exchange, init_channel_constituents},
     {exchange, assign_nutrient_streams},
     {volumes, init_soil_constituents},
     {volumes, init_ov_contam_steps},
+    {volumes, note_constituents_started_afresh},
 };
 
 void clock_setup(model_state& ms, const clock_setup_context& c) {

@@ -25,6 +25,11 @@ struct wq_rows {
   std::vector<double> lake_volume;                    // interpolated lake volume, m3
   // Mass carried from the channels into each lake and back in the call, g.
   std::vector<double> lake_in, lake_out;
+  // First-order decay: the rate of every node and lake (1/s, 0 for none)
+  // and the mass it took in the call (g); the sub-step's take of the newest
+  // corrector pass in decay_step.
+  std::vector<double> decay_rate, decay_taken, decay_step;
+  std::vector<double> lake_decay_rate, lake_decay_taken;
   int substeps = 0;    // sub-steps of the last call
   int iterations = 0;  // corrector passes of the last call
   // The last call stopped on concentrations that are not numbers.

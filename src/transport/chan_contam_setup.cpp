@@ -134,9 +134,15 @@ void initial_values(const constituents_view& v, int n) {
       if (L < 1 || L > v.constituents.chan_lake_count || lake_done[static_cast<std::size_t>(L)]) continue;
       lake_done[static_cast<std::size_t>(L)] = 1;
       const double V = std::max(v.channel.lake_volume[L], 0.0);
+      const carried_constituents& carried = v.constituents.carried;
       for (int c = 1; c <= n; ++c) {
         v.constituents.lake_conc[c][L] = c0;
         v.constituents.lake_mass[c][L] = c0 * V;
+        // A continued run goes on with the lake's contaminant.
+        if (carried.lakes && v.constituents.constituent_type[c] == 1) {
+          v.constituents.lake_conc[c][L] = carried.lake_conc[carried.lake_at(c, L)];
+          v.constituents.lake_mass[c][L] = carried.lake_mass[carried.lake_at(c, L)];
+        }
         v.constituents.lake_decay_coef[c][L] = k;
         add_initial_mass(v, c, v.constituents.lake_mass[c][L], lt_init);
         // The total (dissolved and attached) starts as the dissolved mass.
@@ -155,7 +161,13 @@ void initial_values(const constituents_view& v, int n) {
         const double a = v.channel.area[node][i];
         if (!chan_contam_link(t) || a <= tiny) continue;
         v.constituents.chan_conc.at(c, ie) = c0;
-        const double m = c0 * a * v.channel.chan_dx[i];
+        double m = c0 * a * v.channel.chan_dx[i];
+        // A continued run goes on with the node's contaminant.
+        if (const carried_constituents& carried = v.constituents.carried;
+            carried.channel && v.constituents.constituent_type[c] == 1) {
+          v.constituents.chan_conc.at(c, ie) = carried.node_conc[carried.node_at(c, e)];
+          m = carried.node_mass[carried.node_at(c, e)];
+        }
         v.constituents.chan_node_mass.at(c, ie) = m;
         if (v.constituents.chan_tot_node_mass) v.constituents.chan_tot_node_mass[c][e] = m;
         add_initial_mass(v, c, m, ct_init);

@@ -1,4 +1,4 @@
-// The channel constituent sources step: decay, the nutrient clock, the
+// The channel constituent sources step: the decay and nutrient clocks, the
 // mass that left at the outlet, the exchange with groundwater and the rain
 // on the lakes, each on its own clock, left pending for the transport step
 // with the interval it covers.
@@ -36,30 +36,6 @@ bool has_lake_links(const constituents_view& v) {
 }
 
 }  // namespace
-
-void decay_chan_constituents(const constituents_view& v, int c, double dt) {
-  const double* conc = v.constituents.chan_conc.row(c);
-  if (conc == nullptr) return;
-  for (int i = v.channel.num_links; i >= 1; --i) {
-    const int t = v.channel.ltype[i];
-    if ((t & ltype_structure) && !lake_like_link(t)) continue;
-    if (t & ltype_lake) {
-      const int L = v.channel.lakes.lake2link ? v.channel.lakes.lake2link[i] : 0;
-      if (L >= 1 && L <= v.constituents.chan_lake_count)
-        v.constituents.lake_decay_mass[c][L] +=
-            v.constituents.lake_conc[c][L] * v.channel.lake_volume[L] * v.constituents.lake_decay_coef[c][L] * dt;
-    }
-    // Only the routed nodes hold mass of their own.
-    if (!chan_contam_link(t)) continue;
-    for (int k = v.channel.nx[i]; k >= 1; --k) {
-      if (v.channel.area[k][i] < 0.0 || v.channel.area_old[k][i] < 0.0) std::printf("area negative");
-      const double V = std::min(v.channel.area[k][i], v.channel.area_old[k][i]) * v.channel.chan_dx[i];
-      const std::size_t e = flat(v.channel, i, k);
-      if (V >= tiny) v.constituents.chan_mass[c][e] += V * conc[e] * v.constituents.node_decay_coef[c][e] * dt;
-      if (v.constituents.chan_mass[c][e] < 0.0) std::printf("decay negative");
-    }
-  }
-}
 
 void add_chan_lateral_mass(const constituents_view& v, int c, double dt) {
   const double* conc = v.constituents.chan_conc.row(c);
@@ -139,10 +115,8 @@ void chan_contam_sources_step(const constituents_view& v) {
       now + std::max(v.project.kinetics_timestep_factor, 0.0) * v.channel.channel_clock.interval_days;
   if (v.constituents.chan_con_trans && v.constituents.contam_table_read &&
       clock_due(clocks[chan_contam_contaminants], now, tol)) {
-    const double dt = mark(clocks[chan_contam_contaminants], now, kinetics_next);
-    for (int c = 1; c <= n; ++c)
-      if (chan_constituent_type(v, c) == 1) decay_chan_constituents(v, c, dt);
-    v.constituents.chan_decay_interval = dt;
+    // Decay itself is taken in the routing, from what each store holds.
+    v.constituents.chan_decay_interval = mark(clocks[chan_contam_contaminants], now, kinetics_next);
   }
   if (v.constituents.chan_con_trans && v.constituents.nutrients && clock_due(clocks[chan_contam_nutrients], now, tol))
     v.constituents.chan_vok_interval = mark(clocks[chan_contam_nutrients], now, kinetics_next);

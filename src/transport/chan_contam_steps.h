@@ -67,8 +67,6 @@ double limit_node_sources(double node_mass, double dt, double tolerance_s, const
 
 // ---- The steps' pieces ----
 
-// Decay of constituent c over dt seconds added to chan_mass and lake_decay_mass.
-void decay_chan_constituents(const constituents_view& v, int c, double dt);
 // Groundwater exchange of constituent c added to chan_gw_mass.
 void add_chan_lateral_mass(const constituents_view& v, int c, double dt);
 // Lake-bed exchange of constituent c added to lake_gw_mass: every listed

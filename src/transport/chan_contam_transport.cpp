@@ -2,6 +2,7 @@
 // masses of every node and lake become limited net source rates, every
 // dissolved constituent is routed through the network and its lakes, and
 // the step's masses are booked into the run, event and global totals.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -140,6 +141,8 @@ class transport_step {
     double* disp = v_.constituents.chan_node_disp.row(c);
     if (conc == nullptr || mass == nullptr || disp == nullptr) return;
     const int L = v_.channel.num_links;
+    // Decay is taken in the routing, from what each node holds.
+    std::fill(w_.decay_rate.begin(), w_.decay_rate.end(), 0.0);
     for (int i = L; i >= 1; --i) {
       if (!chan_contam_link(v_.channel.ltype[i])) continue;
       for (int k = v_.channel.nx[i]; k >= 1; --k) {
@@ -152,6 +155,7 @@ class transport_step {
           w_.source_rate[e] = 0.0;
           continue;
         }
+        if (t.decay) w_.decay_rate[e] = v_.constituents.node_decay_coef[c][e];
         t.outlet_node = false;  // the routing carries the outlet's loss
         node_pending p{v_.constituents.chan_point_mass_flux[c][e],
                        v_.constituents.chan_outlet_pending_mass[static_cast<std::size_t>(c)],
@@ -183,6 +187,9 @@ class transport_step {
     // outlet clock's estimate (the last concentration times the outflow,
     // which may exceed what the node holds) is dropped.
     step[sa_out] += w_.adv_flux_sum[flat(v_, L, v_.channel.nx[L])];
+    for (double g : w_.decay_taken) step[sa_decay] += g;
+    if (lakes_)
+      for (int k = 1; k <= v_.constituents.chan_lake_count; ++k) step[sa_lake_decay] += w_.lake_decay_taken[k];
     v_.constituents.chan_outlet_pending_mass[static_cast<std::size_t>(c)] = 0.0;
     store_nodes(c, conc, mass);
     if (lakes_) store_lakes(c, step);
@@ -202,6 +209,7 @@ class transport_step {
           t.sed && v_.constituents.lake_sed_contam_source ? v_.constituents.lake_sed_contam_source[c][L] : 0.0};
       w_.lake_conc[L] = v_.constituents.lake_conc[c][L];
       w_.lake_mass[L] = v_.constituents.lake_mass[c][L];
+      w_.lake_decay_rate[L] = t.decay ? v_.constituents.lake_decay_coef[c][L] : 0.0;
       w_.lake_source_rate[L] = limit_lake_sources(v_.constituents.lake_mass[c][L], dt_, tol_s_, t, p, step);
       v_.constituents.lake_precip_mass[c][L] = p.precip;
       v_.constituents.lake_gw_mass[c][L] = p.gw;

@@ -26,6 +26,9 @@ class wq_router {
     w_.adv_flux_sum.assign(F, 0.0);
     std::fill(w_.lake_in.begin(), w_.lake_in.end(), 0.0);
     std::fill(w_.lake_out.begin(), w_.lake_out.end(), 0.0);
+    w_.decay_taken.assign(F, 0.0);
+    w_.decay_step.assign(F, 0.0);
+    std::fill(w_.lake_decay_taken.begin(), w_.lake_decay_taken.end(), 0.0);
     w_.conc_iter = w_.conc;
     w_.mass_iter = w_.mass;
     w_.conc_start = w_.conc;
@@ -100,6 +103,7 @@ class wq_router {
         const std::size_t e = p(i, k);
         w_.conc[e] = w_.conc_iter[e];
         w_.mass[e] = w_.mass_iter[e];
+        w_.decay_taken[e] += w_.decay_step[e];
       });
       for (std::size_t e = 0; e < F; ++e) w_.adv_flux_sum[e] += w_.adv_flux[e];
       if (lakes) exchange_wq_lakes(step);
@@ -259,6 +263,13 @@ class wq_router {
           }
         }
         double m = w_.mass_start[e] + dm;
+        // Decay over the sub-step takes the exact first-order share of what
+        // the node holds at its end, never more than it holds.
+        w_.decay_step[e] = 0.0;
+        if (w_.decay_rate[e] > 0.0 && m > 0.0) {
+          w_.decay_step[e] = -m * std::expm1(-w_.decay_rate[e] * h);
+          m -= w_.decay_step[e];
+        }
         const double v = w_.area_adt[e] * dx;
         double c = 0.0;
         if (v >= tiny)
@@ -296,6 +307,11 @@ class wq_router {
     }
     for (int L = 1; L <= net_.lakes.num_lakes; ++L) {
       w_.lake_mass[L] += h * w_.lake_source_rate[L];
+      if (w_.lake_decay_rate[L] > 0.0 && w_.lake_mass[L] > 0.0) {
+        const double taken = -w_.lake_mass[L] * std::expm1(-w_.lake_decay_rate[L] * h);
+        w_.lake_mass[L] -= taken;
+        w_.lake_decay_taken[L] += taken;
+      }
       const double V = w_.lake_volume[L];
       w_.lake_conc[L] = V > tiny ? w_.lake_mass[L] / V : 0.0;
     }
@@ -308,11 +324,12 @@ void size_wq_rows(wq_rows& w, const channel_network& net) {
   const std::size_t F = static_cast<std::size_t>(std::max(net.node_extent, 1)) * std::max(net.link_extent, 1) + 1;
   for (std::vector<double>* v : {&w.conc, &w.mass, &w.disp, &w.source_rate, &w.adv_flux, &w.disp_flux, &w.adv_flux2,
                                  &w.disp_flux2, &w.conc_iter, &w.mass_iter, &w.conc_start, &w.mass_start,
-                                 &w.adv_flux_sum, &w.area_adt})
+                                 &w.adv_flux_sum, &w.area_adt, &w.decay_rate, &w.decay_taken, &w.decay_step})
     v->resize(F, 0.0);
   const std::size_t lakes = static_cast<std::size_t>(std::max(net.lakes.num_lakes, 0)) + 1;
   for (std::vector<double>* v :
-       {&w.lake_conc, &w.lake_mass, &w.lake_source_rate, &w.lake_volume, &w.lake_in, &w.lake_out})
+       {&w.lake_conc, &w.lake_mass, &w.lake_source_rate, &w.lake_volume, &w.lake_in, &w.lake_out, &w.lake_decay_rate,
+        &w.lake_decay_taken})
     v->resize(lakes, 0.0);
 }
 

@@ -27,9 +27,12 @@ void size_wq_rows(wq_rows& w, const channel_network& net);
 // seconds with the water volumes st.qp_vol, the areas st.area_old -> st.area
 // and the lake volumes st.lake_volume_last_chan -> st.lake_volume. The
 // source rates w.source_rate and w.lake_source_rate are g/s, the dispersion
-// w.disp m2/s. Afterwards w.adv_flux_sum holds the mass that crossed every
-// face (g, + downstream), w.lake_in/w.lake_out what each lake took from the
-// channels and gave back. Nodes of lake and structure links keep what the
-// caller put in them. dt <= 1e-16 changes nothing. Concentrations that
-// are not numbers stop the call with w.failed set.
+// w.disp m2/s; w.decay_rate and w.lake_decay_rate (1/s) take the exact
+// first-order share of each store in every sub-step. Afterwards
+// w.adv_flux_sum holds the mass that crossed every face (g, + downstream),
+// w.lake_in/w.lake_out what each lake took from the channels and gave back,
+// w.decay_taken/w.lake_decay_taken what decay took (g). Nodes of lake and
+// structure links keep what the caller put in them. dt <= 1e-16 changes
+// nothing. Concentrations that are not numbers stop the call with w.failed
+// set.
 void chan_wq_route(const channel_network& net, const channel_state& st, double dt, wq_rows& w);

@@ -12,6 +12,7 @@
 #include "base/file_handle.h"
 #include "base/safe_array.h"
 #include "transport/chan_contam_record.h"
+#include "transport/constituent_hot_start.h"
 #include "transport/constituent_event.h"
 #include "transport/constituent_work.h"
 #include "transport/vok_parts.h"
@@ -52,6 +53,13 @@ struct constituents_record : chan_contam_record {
   int contaminants = 0;        // contaminants simulated (ov_con_trans 1)
   int nutrient_switch = 0;     // constituents simulated (ov_con_trans 1, chan_con_trans 1, nutrients)
   double mixing_layer_depth = 0.0;  // cm
+  // The constituent stores a run continued from hot starts starts afresh
+  // from its tables, joined into one line for the summary's warnings; empty
+  // when none (set at set-up, constituents verbs).
+  std::string stores_started_afresh;
+  // The stores a continued run read from the constituent state file beside
+  // its hot starts (set-up only; constituent_hot_start.h).
+  carried_constituents carried;
   int num_contaminants = 0;    // contaminants among the constituents (1..num_contaminants)
   // The overland constituent steps, indexed by ov_contam_slot; one shared interval.
   std::array<process_clock, 11> ov_contam_clocks{};

@@ -55,6 +55,33 @@ void fill_top_layer(const constituents_view& v, int c, int j) {
   v.constituents.soil_mass.at(c, j, 1) = grams;
 }
 
+// A continued run goes on with the cell's contaminant dissolved in the
+// overland water (before the starting masses are booked)...
+void go_on_with_carried_water(const constituents_view& v, int c, int j) {
+  const carried_constituents& carried = v.constituents.carried;
+  if (!carried.overland) return;
+  v.constituents.ov_mass.at(c, j) = carried.ov_mass[carried.cell_at(c, j)];
+  v.constituents.ov_conc.at(c, j) = carried.ov_conc[carried.cell_at(c, j)];
+}
+
+// ... and with what the land and every layer of the soil column held (after
+// the table's land mass is laid in the top layer).
+void go_on_with_carried_land(const constituents_view& v, int c, int j) {
+  const carried_constituents& carried = v.constituents.carried;
+  if (carried.overland) v.constituents.land_mass.at(c, j) = carried.land_mass[carried.cell_at(c, j)];
+  if (!carried.soil || v.project.soil_con_trans == 0) return;
+  for (int k = 1; k <= v.constituents.num_soil_layers && k <= carried.layers; ++k) {
+    v.constituents.soil_mass.at(c, j, k) = carried.soil_mass[carried.layer_at(c, j, k)];
+    v.constituents.soil_conc.at(c, j, k) = carried.soil_conc[carried.layer_at(c, j, k)];
+  }
+}
+
+double column_mass(const constituents_view& v, int c, int j) {
+  double m = 0.0;
+  for (int k = 1; k <= v.constituents.num_soil_layers; ++k) m += v.constituents.soil_mass.at(c, j, k);
+  return m;
+}
+
 }  // namespace
 
 void init_soil_constituents(const constituents_view& v) {
@@ -81,6 +108,7 @@ void init_soil_constituents(const constituents_view& v) {
       } else {
         v.constituents.ov_mass.at(c, j) = depth * v.constituents.ov_conc.at(c, j) * area;
       }
+      if (contaminant) go_on_with_carried_water(v, c, j);
       if (in_channel_lake(v, j)) {
         v.constituents.ov_mass.at(c, j) = 0.0;
         v.constituents.ov_conc.at(c, j) = 0.0;
@@ -88,9 +116,12 @@ void init_soil_constituents(const constituents_view& v) {
         v.constituents.OV_MASS_INIT[c] += v.constituents.ov_mass.at(c, j) / 1000.0;
       }
       if (contaminant && soil) fill_top_layer(v, c, j);
-      v.constituents.OV_LAND_MASS_INIT[c] += v.constituents.land_mass.at(c, j) / 1000.0;
-      v.constituents.GLOBAL_MASS_INIT[c] +=
-          (v.constituents.ov_mass.at(c, j) + v.constituents.land_mass.at(c, j)) / 1000.0;
+      if (contaminant) go_on_with_carried_land(v, c, j);
+      // With soil transport the land's mass is the soil column's.
+      const bool column = contaminant && soil && v.constituents.num_soil_layers >= 1;
+      const double land = column ? column_mass(v, c, j) : v.constituents.land_mass.at(c, j);
+      v.constituents.OV_LAND_MASS_INIT[c] += land / 1000.0;
+      v.constituents.GLOBAL_MASS_INIT[c] += (v.constituents.ov_mass.at(c, j) + land) / 1000.0;
     }
   }
 }

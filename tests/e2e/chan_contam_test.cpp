@@ -9,9 +9,8 @@
 // so the stream's mass is e^(-kt) (M0 - Q C0 t), the outlet has passed
 // Q C0 (1 - e^(-kt)) / k, and decay took the rest: the event summary's
 // channel lines are checked against these figures by hand; a second stream
-// passes its tracer through a weir. Decay is booked
-// from each interval's starting mass (a left sum, 2.6% above the integral
-// over four steps of k dt = 0.015), so it is held to 3%.
+// passes its tracer through a weir. Decay takes the exact first-order share
+// of each routing sub-step's mass; the hand figures are held to 3%.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -131,6 +130,34 @@ TEST(ChanContamE2E, DecayAtTheOutletNodeUntilTheCleanFrontArrives) {
   EXPECT_LE(std::fabs(value_after(s, channel, "Contam mass balance error")), 0.1) << s;
 }
 
+TEST(ChanContamE2E, DecayTakesNoMoreThanTheChannelHoldsAtLongSteps) {
+  // fine.prj at 30 s and at 5, 10 and 20 times it: what leaves by the outlet
+  // and what decay takes are the hot start's mass, within 0.01%, and the
+  // balance says so; the split between them hardly moves with the step.
+  const double m0 = 200.0 * 500.0 * (2.0 + 0.62733) * 0.62733 / 1000.0;
+  double decay_at_30 = NAN;
+  for (const char* step : {"30", "150", "300", "600"}) {
+    SCOPED_TRACE(step);
+    temp_dir dir;
+    const e2e_result r = run_fixture(dir, "fine.prj", std::string("TIMESTEP ") + step + "\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string s = read_file(dir / "summary.txt");
+    const double initial = value_after(s, channel, "Initial Dissolved Mass in Channels");
+    EXPECT_NEAR(initial, m0, 0.01) << s;
+    const double out = value_after(s, channel, "Outlet mass flux"), decay = value_after(s, channel, "Mass decay loss");
+    EXPECT_NEAR(out + decay + value_after(s, channel, "Final Dissolved Mass in Channels"), initial, 1e-4 * initial)
+        << s;
+    EXPECT_LE(std::fabs(value_after(s, channel, "Contam mass balance error")), 0.01) << s;
+    EXPECT_LE(std::fabs(value_after(s, "Channel Contaminant Transport Summary for Contaminant",
+                                    "Dissolved mass balance error")),
+              0.01)
+        << s;
+    if (std::isnan(decay_at_30)) decay_at_30 = decay;
+    EXPECT_NEAR(decay, decay_at_30, 0.01 * decay_at_30) << s;
+    EXPECT_EQ(r.out.find("mass balance error"), std::string::npos) << r.out;
+  }
+}
+
 TEST(ChanContamE2E, TracerThroughAStructureKeepsItsMass) {
   // Link 1 -> weir -> link 3, 100 g/m3 everywhere, no decay, 20 minutes of
   // clean inflow: the first link's water (two of the five nodes) can only
@@ -170,12 +197,10 @@ TEST(ChanContamE2E, ALakeDrainsItsTracerIntoTheChannels) {
 // The lake project of the channel sediment runs: a 2 x 5 grid of 1 ha cells
 // where a stream link drains into a lake of two cells, the lake through a
 // rating-curve structure into the outlet link, which a tributary joins at a
-// junction. 50 mm/h of rain at 2 g/m3 for two hours on all ten cells.
+// junction. 50 mm/h of rain at 2 g/m3 for two hours on all ten cells. The
+// fixture holds every file it reads, so it also runs as it stands.
 e2e_result run_rain_lake(temp_dir& dir, const std::string& extra = "") {
   fs::copy(fixture, dir.path(), fs::copy_options::recursive);
-  const fs::path lake_runs = fs::path(TORVA_TEST_DATA) / "chan_sediment";
-  for (const char* f : {"lake.chan", "lake.gst", "lake_mask.map", "lake_elev.map", "lake_landuse.idx", "rating.es"})
-    fs::copy_file(lake_runs / f, dir / f, fs::copy_options::overwrite_existing);
   if (!extra.empty()) set_cards(dir / "rain_lake.prj", extra);
   e2e_case c;
   c.args = {"rain_lake.prj"};

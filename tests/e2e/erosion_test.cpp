@@ -218,13 +218,16 @@ TEST(ErosionE2E, SetUpRefusals) {
       {"class row short", {{"cmt:" + sed_row, "Sand                                    2.65 0.5"}},
        "erosion.cmt, line 11: sediment class 2 of the SEDIMENTS table lacks its f_bind"},
       {"grain that floats", {{"cmt:" + sed_row, "Sand                                    1.0 0.5 0.0 sand.out"}},
-       "Error: mapping table file erosion.cmt: sediment class 2 of the SEDIMENTS table has specific gravity 1"},
+       "erosion.cmt, line 11: sediment class 2 of the SEDIMENTS table gives its specific gravity as 1; specific "
+       "gravity is above 1 and at most 10"},
       {"diameter 0", {{"cmt:" + sed_row, "Sand                                    2.65 0 0.0 sand.out"}},
-       "sediment class 2 of the SEDIMENTS table has specific gravity 2.65 and particle diameter 0 mm"},
+       "erosion.cmt, line 11: sediment class 2 of the SEDIMENTS table gives its particle diameter as 0; particle "
+       "diameter is above 0 and at most 4096 mm"},
       {"erosion row short", {{"cmt:" + props_row, "0 0 0 60 2e-5 1 0 0.001 0.7"}},
        "erosion.cmt, line 16: the row of id 1 in table SOIL_EROSION_PROPS holds 9 of its 10 values"},
       {"fraction above 1", {{"cmt:" + props_row, "0 0 0 60 2e-5 1 0 0.001 1.7 0.3"}},
-       "erosion.cmt: the row of id 1 in table SOIL_EROSION_PROPS gives sediment class 1 a fraction of 1.7"},
+       "erosion.cmt, line 16: value 9 (a class's fraction of the soil) of the row of id 1 in table "
+       "SOIL_EROSION_PROPS is 1.7; a class's fraction of the soil is from 0 to 1"},
   };
   for (const refusal& row : rows) {
     temp_dir dir;

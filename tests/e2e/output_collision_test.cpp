@@ -118,6 +118,11 @@ const collision_case collision_cases[] = {
     {"hot_start_written_beside_over_an_input", "READ_OV_HOTSTART ov.map.writing\nWRITE_OV_HOTSTART ov.map",
      "Error: card WRITE_OV_HOTSTART (written first as ov.map.writing) would write over ov.map.writing (",
      {{"ov.map.writing", "north: 300.0\nsouth: 0.0\neast: 300.0\nwest: 0.0\nrows: 3\ncols: 3\n0 0 0\n0 0 0\n0 0 0\n"}}},
+    // The constituent state written beside the hot starts is an output of its own.
+    {"constituent_state_over_the_hydrograph", "WRITE_OV_HOTSTART ov.map\nOUTLET_HYDRO ov.map.constituents",
+     "Error: card OUTLET_HYDRO and the constituent state beside card WRITE_OV_HOTSTART would both write "
+     "ov.map.constituents (",
+     {}, {}, "ov_contam", "decay.prj"},
     // Each line of a card that may repeat names a file: the first of two series files.
     {"output_over_a_repeated_cards_first_file", "TIME_SERIES_FILE series2.txt\nOUTLET_HYDRO series.txt",
      "Error: card OUTLET_HYDRO would write over series.txt (",

@@ -737,6 +737,10 @@ e2e_case sediment_line(std::string name, const std::string& from, const std::str
 const std::string silt_row = "Silt                                    2.65 0.05 0.0 silt.out";
 const std::string class_fields = "sediment class 1 of the SEDIMENTS table holds more than its four fields (specific "
                                  "gravity, particle diameter, f_bind, output file name): ";
+const std::string class_row_fields =
+    " (from column 41 on: specific gravity, particle diameter in mm, f_bind, output file name)";
+const std::string erosion_row = "0 0 0 60 2e-5 1 0 0.001 0.7 0.3";
+const std::string decay_row = "0 1.0 0 0 0 0 0 0";
 const std::string stands_twice = " stands where the table's column header belongs; its count lines and its "
                                  "PRECIP_CONC line stand once each, before the column header";
 
@@ -775,8 +779,57 @@ const e2e_case whole_mapping_line_cases[] = {
                   "line 10: " + class_fields + "\"silt.out\" follows them"),
     refused("sediment_class_one_value_short", "erosion", {"plane.prj"},
             {{"erosion.cmt", {{silt_row, "Silt                                    2.65 0.05 silt.out"}}}},
-            {"Error: mapping table file erosion.cmt, line 10: sediment class 1 of the SEDIMENTS table lacks its "
-             "f_bind"}),
+            {"Error: mapping table file erosion.cmt, line 10: sediment class 1 of the SEDIMENTS table gives its "
+             "f_bind as \"silt.out\", which is not a number"}),
+    // Each fault of a class row said as what it is.
+    sediment_line("sediment_diameter_beyond_any_grain", silt_row, "Silt                                    2.65 1e30 0.0 silt.out",
+                  "line 10: sediment class 1 of the SEDIMENTS table gives its particle diameter as 1e+30; particle "
+                  "diameter is above 0 and at most 4096 mm" + class_row_fields),
+    sediment_line("sediment_diameter_negative", silt_row, "Silt                                    2.65 -0.05 0.0 silt.out",
+                  "line 10: sediment class 1 of the SEDIMENTS table gives its particle diameter as -0.05; particle "
+                  "diameter is above 0 and at most 4096 mm" + class_row_fields),
+    sediment_line("sediment_diameter_with_text_after_it", silt_row,
+                  "Silt                                    2.65 0.05x 0.0 silt.out",
+                  "line 10: sediment class 1 of the SEDIMENTS table gives its particle diameter as \"0.05x\", which is "
+                  "not a number" + class_row_fields),
+    sediment_line("sediment_file_name_left_out", silt_row, "Silt                                    2.65 0.05 0.0",
+                  "line 10: sediment class 1 of the SEDIMENTS table lacks its output file name" + class_row_fields),
+    sediment_line("sediment_f_bind_above_1", silt_row, "Silt                                    2.65 0.05 1.5 silt.out",
+                  "line 10: sediment class 1 of the SEDIMENTS table gives its f_bind as 1.5; f_bind is from 0 to 1" +
+                      class_row_fields),
+    // The erosion properties and class fractions in the ranges of a soil.
+    sediment_line("erosion_detachment_coefficient_1e30", erosion_row, "0 0 0 60 1e30 1 0 0.001 0.7 0.3",
+                  "line 16: value 5 (the flow detachment coefficient) of the row of id 1 in table SOIL_EROSION_PROPS "
+                  "is 1e+30; the flow detachment coefficient is from 0 to 1"),
+    sediment_line("erosion_splash_erodibility_negative", erosion_row, "0 0 0 -60 2e-5 1 0 0.001 0.7 0.3",
+                  "line 16: value 4 (the rain splash erodibility) of the row of id 1 in table SOIL_EROSION_PROPS is "
+                  "-60; the rain splash erodibility is from 0 to 10000"),
+    sediment_line("erosion_class_fraction_1_3", erosion_row, "0 0 0 60 2e-5 1 0 0.001 1.3 0.3",
+                  "line 16: value 9 (a class's fraction of the soil) of the row of id 1 in table SOIL_EROSION_PROPS "
+                  "is 1.3; a class's fraction of the soil is from 0 to 1"),
+    sediment_line("erosion_class_fractions_above_the_whole", erosion_row, "0 0 0 60 2e-5 1 0 0.001 0.8 0.3",
+                  "line 16: the class fractions of the row of id 1 in table SOIL_EROSION_PROPS add up to 1.1; the "
+                  "classes share the soil, so their fractions add up to 1 at most"),
+    // The contaminant values in the ranges of a substance.
+    decay_line("precip_concentration_1e30", "PRECIP_CONC 5.0", "PRECIP_CONC 1e30",
+               "line 10: contaminant 1 (\"Decayer\") gives PRECIP_CONC 1e+30; PRECIP_CONC (the concentration in rain) "
+               "is from 0 to 1e+06 g/m3"),
+    decay_line("partition_negative", "PARTITION 0.0", "PARTITION -2",
+               "line 11: contaminant 1 (\"Decayer\") gives PARTITION -2; PARTITION (the water-soil partition "
+               "coefficient) is from 0 to 1e+09 L/kg"),
+    decay_line("land_mass_1e30", decay_row, "0 1.0 0 1e30 0 0 0 0",
+               "line 14: value 4 (the land mass) of the row of id 1 in table CONTAMINANT_TRANSPORT is 1e+30; the land "
+               "mass is from 0 to 1e+09 kg (mg/kg with soil transport)"),
+    decay_line("dispersion_negative", decay_row, "-1 1.0 0 0 0 0 0 0",
+               "line 14: value 1 (the dispersion coefficient) of the row of id 1 in table CONTAMINANT_TRANSPORT is -1; "
+               "the dispersion coefficient is from 0 to 10000 m2/s"),
+    decay_line("row_partition_negative", decay_row, "0 1.0 0 0 0 0 -5 0",
+               "line 14: value 7 (the partition coefficient) of the row of id 1 in table CONTAMINANT_TRANSPORT is -5; "
+               "the partition coefficient is from 0 to 1e+09 L/kg"),
+    // A Green-Ampt run without its initial moisture names the card it lacks.
+    refused("green_ampt_without_its_moisture_card", "soil_contam", {"ga_soil.prj"},
+            {{"ga_soil.prj", {{"MOISTURE moist.map\n", ""}}}},
+            {"Error: no file given for card MOISTURE (soil moisture file).\n"}),
     sediment_line("sediment_count_given_twice", "NUM_SED 2\nDESCRIPTION", "NUM_SED 2\nNUM_SED 3\nDESCRIPTION",
                   "line 9: \"NUM_SED\"" + stands_twice),
     sediment_line("erosion_class_count_given_twice", "NUM_SED 2\nID", "NUM_SED 2\nNUM_SED 2\nID",

@@ -318,7 +318,7 @@ TEST_F(SpecialTables, SoilErosionTableFillsCellsAndClassFractions) {
   grid({"11", "01"});
   file("ids.map", index_map({"2 1", "9 2"}));
   const std::string name = tables("SOIL_EROSION_PROPS Land\nNUM_IDS 2\nNUM_SED 2\n" + column_header +
-                                  row(1, "1 2 3 4 5 6 7 8 0.25 0.75") + row(2, "11 12 13 14 15 16 17 18 0.6 0.4"));
+                                  row(1, "1 2 3 4 0.5 6 7 8 0.25 0.75") + row(2, "11 1.2 13 14 0.15 1.6 17 18 0.6 0.4"));
   ms->time_series_index_loaded = 1;
   ov_sed sed;
   for (array1d<double>* a : {&sed.tc_coeff, &sed.tc_exp, &sed.tc_crit, &sed.splash_K, &sed.detach_coef, &sed.detach_exp,

@@ -365,7 +365,8 @@ const excused_case excused_cases[] = {
        m.project.interception_coeff = "ic.map";
      },
      2, "interception coeff."},
-    {"retention_map_without_a_name", [](model_state& m) { m.project.reten_depth_on = 1; }, 3, "retention depth"},
+    {"retention_map_without_a_name", [](model_state& m) { m.project.reten_depth_on = 1; }, 3, "retention depth",
+     "RETEN_DEPTH"},
     {"roughness", [](model_state& m) { m.roughness_map = 1; }, 1, "Manning roughness", "ROUGHNESS"},
 };
 

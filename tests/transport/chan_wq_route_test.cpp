@@ -2,8 +2,9 @@
 // Courant sub-steps, a pulse whose centre of mass travels at the water's
 // velocity, dispersion between two still nodes (the trapezoid rule's decay
 // factor), a structure that passes its donor's mass in either direction, and
-// the channel-lake exchange with a lake that holds no water. In every case
-// the mass of the nodes and lakes together is what it was.
+// the channel-lake exchange with a lake that holds no water, and first-order
+// decay. In every case the mass of the nodes and lakes together is what it
+// was, with what decay took.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -132,6 +133,42 @@ TEST(ChanWqRoute, DispersionBetweenStillNodesByTheImplicitStep) {
     const double c1 = w.conc[flat(*ms, 1, 1)], c2 = w.conc[flat(*ms, 1, 2)];
     EXPECT_NEAR(c1 - c2, 8.0 / (1.0 + x), 1e-5);
     EXPECT_NEAR(c1 + c2, 12.0, 1e-12);
+  }
+}
+
+TEST(ChanWqRoute, DecayTakesTheExactShareOfWhatEachNodeHolds) {
+  // Still nodes: M e^(-k dt) stays, whatever k dt, and decay took the rest.
+  // A flowing stream: what stays, what left and what decay took are the
+  // mass it held, and decay never takes more than that at a long interval.
+  for (const double k_dt : {0.015, 0.15, 1.0, 20.0}) {
+    SCOPED_TRACE(k_dt);
+    auto ms = wq_network({{ltype_trapezoid, 2, 0, {}}}, 10.0, 1.0, 0.0, 60.0);
+    wq_rows w;
+    size_wq_rows(w, *ms);
+    put(*ms, w, 1, 1, 10.0);
+    put(*ms, w, 1, 2, 4.0);
+    for (int k = 1; k <= 2; ++k) w.decay_rate[flat(*ms, 1, k)] = k_dt / 60.0;
+    const double m1 = w.mass[flat(*ms, 1, 1)], m2 = w.mass[flat(*ms, 1, 2)];
+    chan_wq_route(*ms, *ms, 60.0, w);
+    EXPECT_NEAR(w.mass[flat(*ms, 1, 1)], m1 * std::exp(-k_dt), 1e-12 * m1);
+    EXPECT_NEAR(w.mass[flat(*ms, 1, 2)], m2 * std::exp(-k_dt), 1e-12 * m2);
+    EXPECT_NEAR(w.decay_taken[flat(*ms, 1, 1)], m1 * -std::expm1(-k_dt), 1e-12 * m1);
+  }
+  for (const double dt : {30.0, 300.0, 3000.0}) {
+    SCOPED_TRACE(dt);
+    auto ms = wq_network({{ltype_trapezoid, 20, 0, {}}}, 10.0, 2.0, 1.0, dt);
+    wq_rows w;
+    size_wq_rows(w, *ms);
+    for (int k = 1; k <= 20; ++k) {
+      put(*ms, w, 1, k, 200.0);
+      w.decay_rate[flat(*ms, 1, k)] = 5e-4;
+    }
+    const double m0 = routed_mass(*ms, w);
+    chan_wq_route(*ms, *ms, dt, w);
+    double taken = 0.0;
+    for (double g : w.decay_taken) taken += g;
+    EXPECT_GE(taken, 0.0);
+    EXPECT_NEAR(routed_mass(*ms, w) + outlet_mass(*ms, w) + taken, m0, 1e-9 * m0);
   }
 }
 

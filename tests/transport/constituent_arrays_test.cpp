@@ -245,9 +245,11 @@ TEST_F(ContaminantInputs, NegativeValuesAreRefusedNamingTheCellAndTheValue) {
   std::string bad_precip = good;
   bad_precip.replace(bad_precip.find("PRECIP_CONC 2.5"), 15, "PRECIP_CONC -1");
   const row rows[] = {
-      {"decay", bad_decay, "", "contaminant 1 (\"Tracer\") gives grid cell 2 (row 1, column 2) the decay coefficient -2; "
-                               "it must be a number of 0 or more.\n"},
-      {"rain", bad_precip, "", "contaminant 1 (\"Tracer\") gives PRECIP_CONC -1; it must be a number of 0 or more.\n"},
+      // The table's values are refused as read, naming the line.
+      {"decay", bad_decay, "", "line 11: value 2 (the decay coefficient) of the row of id 2 in table "
+                               "CONTAMINANT_TRANSPORT is -2; the decay coefficient is from 0 to 10000 per day.\n"},
+      {"rain", bad_precip, "", "line 6: contaminant 1 (\"Tracer\") gives PRECIP_CONC -1; PRECIP_CONC (the "
+                               "concentration in rain) is from 0 to 1e+06 g/m3.\n"},
       {"load map", good, "3 -0.5", "Error: contaminant load map " + path("load.map") +
                                        " gives grid cell 2 (row 1, column 2) the value -0.5; the land mass of "
                                        "contaminant 1 (\"Tracer\") must be a number of 0 or more.\n"},
@@ -264,7 +266,8 @@ TEST_F(ContaminantInputs, NegativeValuesAreRefusedNamingTheCellAndTheValue) {
     stdout_capture cap;
     read_contaminant_inputs(view_of_constituents_setup(*ms));
     const std::string out = cap.finish();
-    EXPECT_EQ(error_record.code, own_message_code) << r.what;
+    // Stored, or reported already by the table reader (which ends the run).
+    EXPECT_TRUE(error_record.code == own_message_code || error_record.failed) << r.what;
     EXPECT_EQ(error_record.stop, 1) << r.what;
     EXPECT_NE(out.find(r.message), std::string::npos) << r.what << "\n" << out;
     error_record.clear();

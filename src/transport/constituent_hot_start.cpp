@@ -1,0 +1,446 @@
+#include "transport/constituent_hot_start.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "base/file_replace.h"
+#include "base/error_record.h"
+#include "base/file_handle.h"
+#include "base/text_format.h"
+#include "input/text_reader.h"
+#include "transport/chan_contam_steps.h"
+#include "transport/constituents_view.h"
+
+namespace {
+
+constexpr const char* first_line = "TORVA_CONSTITUENT_STATE";
+constexpr const char* suffix = ".constituents";
+
+std::size_t flat(const channel_record& ch, int link, int node) {
+  return static_cast<std::size_t>(link) * static_cast<std::size_t>(ch.node_extent) + static_cast<std::size_t>(node);
+}
+
+int constituent_count(const constituents_record& con) {
+  return std::min(con.num_constituents, con.constituent_type.size);
+}
+
+bool contaminant(const constituents_record& con, int c) { return con.constituent_type[c] == 1; }
+
+bool channel_held(const constituents_record& con, const channel_record& ch) {
+  return con.chan_contam_ready != 0 && ch.num_links >= 1;
+}
+
+bool lakes_held(const constituents_record& con, const channel_record& ch) {
+  return channel_held(con, ch) && con.chan_lake_count >= 1 && con.lake_mass && con.lake_conc;
+}
+
+// The same for a run whose channel stores are not made yet (the set-up reads
+// the file before it makes them).
+bool channel_to_hold(const constituents_record& con, const channel_record& ch) {
+  return con.chan_con_trans != 0 && ch.chan_explicit != 0 && ch.num_links >= 1;
+}
+
+int lakes_to_hold(const channel_record& ch) { return ch.chan_lakes_on ? std::max(ch.lakes.num_lakes, 0) : 0; }
+
+// ---- Writing ----
+
+struct writer {
+  std::FILE* f;
+  const constituents_record& con;
+  const channel_record& ch;
+  int cells;
+  bool ok = true;
+  void line(const std::string& text) { ok = std::fputs(text.c_str(), f) >= 0 && ok; }
+};
+
+void write_overland(writer& w) {
+  const constituents_record& con = w.con;
+  const int n = constituent_count(con), cells = w.cells;
+  int lines = 0;
+  for (int c = 1; c <= n; ++c) lines += contaminant(con, c) ? cells : 0;
+  w.line(format_text("overland %d\n", lines));
+  for (int c = 1; c <= n; ++c)
+    for (int j = 1; contaminant(con, c) && j <= cells; ++j)
+      w.line(format_text("%d %d %.17g %.17g %.17g\n", c, j, con.ov_mass.at(c, j), con.ov_conc.at(c, j),
+                         con.land_mass.at(c, j)));
+}
+
+void write_soil(writer& w) {
+  const constituents_record& con = w.con;
+  const int n = constituent_count(con), cells = w.cells, layers = con.num_soil_layers;
+  int lines = 0;
+  for (int c = 1; c <= n; ++c) lines += contaminant(con, c) ? cells * layers : 0;
+  w.line(format_text("soil %d\n", lines));
+  for (int c = 1; c <= n; ++c)
+    for (int j = 1; contaminant(con, c) && j <= cells; ++j)
+      for (int k = 1; k <= layers; ++k)
+        w.line(format_text("%d %d %d %.17g %.17g\n", c, j, k, con.soil_mass.at(c, j, k), con.soil_conc.at(c, j, k)));
+}
+
+void write_channel(writer& w) {
+  const constituents_record& con = w.con;
+  const channel_record& ch = w.ch;
+  const int n = constituent_count(con);
+  int lines = 0;
+  for (int c = 1; c <= n; ++c)
+    for (int i = 1; contaminant(con, c) && i <= ch.num_links; ++i)
+      if (chan_contam_link(ch.ltype[i])) lines += ch.nx[i];
+  w.line(format_text("channel %d\n", lines));
+  for (int c = 1; c <= n; ++c)
+    for (int i = 1; contaminant(con, c) && i <= ch.num_links; ++i)
+      for (int k = 1; chan_contam_link(ch.ltype[i]) && k <= ch.nx[i]; ++k) {
+        const int e = static_cast<int>(flat(ch, i, k));
+        w.line(format_text("%d %d %d %.17g %.17g\n", c, i, k, con.chan_node_mass.at(c, e), con.chan_conc.at(c, e)));
+      }
+}
+
+void write_lakes(writer& w) {
+  const constituents_record& con = w.con;
+  const int n = constituent_count(con), lakes = con.chan_lake_count;
+  int lines = 0;
+  for (int c = 1; c <= n; ++c) lines += contaminant(con, c) ? lakes : 0;
+  w.line(format_text("lakes %d\n", lines));
+  for (int c = 1; c <= n; ++c)
+    for (int L = 1; contaminant(con, c) && L <= lakes; ++L)
+      w.line(format_text("%d %d %.17g %.17g\n", c, L, con.lake_mass[c][L], con.lake_conc[c][L]));
+}
+
+// ---- Reading ----
+
+class state_reader {
+ public:
+  state_reader(const constituents_view& v, const std::string& name, carried_constituents& out)
+      : v_(v), name_(name), out_(out) {}
+
+  bool read() {
+    if (!open_file_handle(file_, name_, "r")) return refuse_file("it does not open for reading");
+    const bool ok = header() && sections();
+    close_file_handle(file_);
+    return ok;
+  }
+
+ private:
+  const constituents_view& v_;
+  const std::string& name_;
+  carried_constituents& out_;
+  file_handle file_;
+  std::string line_;
+  std::vector<std::string> words_;
+  int line_number_ = 0;
+
+  bool refuse_file(const std::string& why) {
+    print_message(summary_log, format_text("Error: the constituent state file %s beside the hot starts cannot be "
+                                           "read: %s.\n",
+                                           name_.c_str(), why.c_str()));
+    error_record.set(own_message_code);
+    error_record.stop = 1;
+    return false;
+  }
+  bool refuse(const std::string& why) {
+    print_message(summary_log,
+                  format_text("Error: constituent state file %s, line %d: ", name_.c_str(), line_number_) + why +
+                      format_text(" (the line: %s).\n", quoted_value(line_).c_str()));
+    error_record.set(own_message_code);
+    error_record.stop = 1;
+    return false;
+  }
+  bool next() {
+    if (read_line_raw(line_, file_) == 0) {
+      ++line_number_;
+      line_.clear();
+      return false;
+    }
+    ++line_number_;
+    words_.clear();
+    append_words(line_, words_);
+    return true;
+  }
+  bool whole(std::size_t k, int& value, int low, int high) {
+    return k < words_.size() && whole_of(words_[k], value) && value >= low && value <= high;
+  }
+  bool real(std::size_t k, double& value) {
+    return k < words_.size() && real_of(words_[k], value) && std::isfinite(value) && value >= 0.0;
+  }
+
+  bool header() {
+    const constituents_record& con = v_.constituents;
+    if (!next() || line_ != first_line)
+      return refuse(format_text("the file does not begin with \"%s\": it is not the constituent state a run "
+                                "writes beside its hot starts",
+                                first_line));
+    const int n = constituent_count(con);
+    int count = 0;
+    if (!next() || words_.empty() || words_[0] != "constituents" || !whole(1, count, 0, 1 << 20) ||
+        words_.size() != static_cast<std::size_t>(count) + 2)
+      return refuse("the second line gives \"constituents\", their number and the type of each");
+    if (count != n)
+      return refuse(format_text("the file holds %d constituents; this run has %d: the hot starts are of another "
+                                "project",
+                                count, n));
+    for (int c = 1; c <= n; ++c) {
+      int type = 0;
+      if (!whole(static_cast<std::size_t>(c) + 1, type, -1000, 1000) || type != con.constituent_type[c])
+        return refuse(format_text("constituent %d is of type %s in the file and of type %d in this run", c,
+                                  words_[static_cast<std::size_t>(c) + 1].c_str(), con.constituent_type[c]));
+    }
+    int cells = 0, layers = 0;
+    if (!next() || words_.size() != 4 || words_[0] != "cells" || words_[2] != "layers" ||
+        !whole(1, cells, 0, 1 << 30) || !whole(3, layers, 0, 1000))
+      return refuse("the third line gives \"cells\" with the number of cells and \"layers\" with the soil layers");
+    if (cells != v_.grid.num_cells)
+      return refuse(format_text("the file is of %d cells; this run's watershed has %d", cells, v_.grid.num_cells));
+    out_.cells = cells;
+    out_.layers = layers;
+    out_.node_slots = static_cast<std::size_t>(std::max(v_.channel.node_extent, 1)) *
+                      static_cast<std::size_t>(std::max(v_.channel.num_links, 0) + 1);
+    out_.lake_count = lakes_to_hold(v_.channel);
+    return true;
+  }
+
+  bool sections() {
+    const char* order[] = {"overland", "soil", "channel", "lakes", "end"};
+    std::size_t at = 0;
+    while (true) {
+      if (!next()) return refuse("the file ends before its \"end\" line: it was cut short");
+      std::size_t s = at;
+      while (s < std::size(order) && (words_.empty() || words_[0] != order[s])) ++s;
+      if (s == std::size(order))
+        return refuse("a section line stands here: \"overland\", \"soil\", \"channel\" or \"lakes\" with its line "
+                      "count, in this order, each once, then \"end\"");
+      if (s == 4) {
+        if (words_.size() != 1) return refuse("the \"end\" line holds the word alone");
+        if (next()) return refuse("text follows the \"end\" line");
+        return true;
+      }
+      int lines = 0;
+      if (words_.size() != 2 || !whole(1, lines, 0, 1 << 30))
+        return refuse(format_text("the \"%s\" line gives its line count alone", order[s]));
+      if (!section(s, lines)) return false;
+      at = s + 1;
+    }
+  }
+
+  bool section(std::size_t s, int lines) {
+    const constituents_record& con = v_.constituents;
+    const int n = constituent_count(con), N = out_.cells, layers = out_.layers;
+    std::vector<char> seen;
+    std::size_t expected = 0;
+    switch (s) {
+      case 0:
+        if (!con.ov_con_trans) return skip(lines);
+        seen.assign(static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(N + 1), 0);
+        for (std::vector<double>* a : {&out_.ov_mass, &out_.ov_conc, &out_.land_mass}) a->assign(seen.size(), 0.0);
+        for (int c = 1; c <= n; ++c) expected += contaminant(con, c) ? static_cast<std::size_t>(N) : 0;
+        break;
+      case 1:
+        if (!v_.project.soil_con_trans) return skip(lines);
+        if (layers != con.num_soil_layers)
+          return refuse(format_text("the soil section is of %d layers; this run's soil column has %d", layers,
+                                    con.num_soil_layers));
+        seen.assign(static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(N + 1) *
+                        static_cast<std::size_t>(layers + 1),
+                    0);
+        for (std::vector<double>* a : {&out_.soil_mass, &out_.soil_conc}) a->assign(seen.size(), 0.0);
+        for (int c = 1; c <= n; ++c)
+          expected += contaminant(con, c) ? static_cast<std::size_t>(N) * static_cast<std::size_t>(layers) : 0;
+        break;
+      case 2:
+        if (!channel_to_hold(con, v_.channel)) return skip(lines);
+        seen.assign(static_cast<std::size_t>(n + 1) * out_.node_slots, 0);
+        for (std::vector<double>* a : {&out_.node_mass, &out_.node_conc}) a->assign(seen.size(), 0.0);
+        for (int c = 1; c <= n; ++c)
+          for (int i = 1; contaminant(con, c) && i <= v_.channel.num_links; ++i)
+            if (chan_contam_link(v_.channel.ltype[i])) expected += static_cast<std::size_t>(v_.channel.nx[i]);
+        break;
+      default:
+        if (!channel_to_hold(con, v_.channel) || out_.lake_count < 1) return skip(lines);
+        seen.assign(static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(out_.lake_count + 1), 0);
+        for (std::vector<double>* a : {&out_.lake_mass, &out_.lake_conc}) a->assign(seen.size(), 0.0);
+        for (int c = 1; c <= n; ++c) expected += contaminant(con, c) ? static_cast<std::size_t>(out_.lake_count) : 0;
+        break;
+    }
+    if (static_cast<std::size_t>(lines) != expected)
+      return refuse(format_text("the section gives %d lines; this run holds %zu places for it", lines, expected));
+    for (int r = 0; r < lines; ++r) {
+      if (!next()) return refuse("the file ends inside a section: it was cut short");
+      if (!place(s, seen)) return false;
+    }
+    (s == 0 ? out_.overland : s == 1 ? out_.soil : s == 2 ? out_.channel : out_.lakes) = true;
+    return true;
+  }
+
+  bool skip(int lines) {
+    for (int r = 0; r < lines; ++r)
+      if (!next()) return refuse("the file ends inside a section: it was cut short");
+    return true;
+  }
+
+  // One line of section s; false after a refusal.
+  bool place(std::size_t s, std::vector<char>& seen) {
+    const constituents_record& con = v_.constituents;
+    const int n = constituent_count(con);
+    int c = 0;
+    if (!whole(0, c, 1, n) || !contaminant(con, c))
+      return refuse(format_text("the line begins with a contaminant's number (1 to %d)", n));
+    double m = 0.0, conc = 0.0, land = 0.0;
+    std::size_t key = 0;
+    switch (s) {
+      case 0: {
+        int j = 0;
+        if (words_.size() != 5 || !whole(1, j, 1, out_.cells) || !real(2, m) || !real(3, conc) || !real(4, land))
+          return refuse(format_text("an overland line holds the contaminant, the cell (1 to %d), its dissolved mass "
+                                    "(g), concentration (g/m3) and land mass (g), each 0 or more",
+                                    out_.cells));
+        key = out_.cell_at(c, j);
+        out_.ov_mass[key] = m;
+        out_.ov_conc[key] = conc;
+        out_.land_mass[key] = land;
+        break;
+      }
+      case 1: {
+        int j = 0, k = 0;
+        if (words_.size() != 5 || !whole(1, j, 1, out_.cells) || !whole(2, k, 1, out_.layers) || !real(3, m) ||
+            !real(4, conc))
+          return refuse(format_text("a soil line holds the contaminant, the cell (1 to %d), the layer (1 to %d), "
+                                    "its mass (g) and concentration, each 0 or more",
+                                    out_.cells, out_.layers));
+        key = out_.layer_at(c, j, k);
+        out_.soil_mass[key] = m;
+        out_.soil_conc[key] = conc;
+        break;
+      }
+      case 2: {
+        int link = 0, node = 0;
+        const channel_record& ch = v_.channel;
+        if (words_.size() != 5 || !whole(1, link, 1, ch.num_links) || !chan_contam_link(ch.ltype[link]) ||
+            !whole(2, node, 1, ch.nx[link]) || !real(3, m) || !real(4, conc))
+          return refuse(format_text("a channel line holds the contaminant, a routed link (1 to %d), its node, the "
+                                    "node's mass (g) and concentration (g/m3), each 0 or more",
+                                    ch.num_links));
+        key = out_.node_at(c, flat(ch, link, node));
+        out_.node_mass[key] = m;
+        out_.node_conc[key] = conc;
+        break;
+      }
+      default: {
+        int L = 0;
+        if (words_.size() != 4 || !whole(1, L, 1, out_.lake_count) || !real(2, m) || !real(3, conc))
+          return refuse(format_text("a lakes line holds the contaminant, the lake (1 to %d), its mass (g) and "
+                                    "concentration (g/m3), each 0 or more",
+                                    out_.lake_count));
+        key = out_.lake_at(c, L);
+        out_.lake_mass[key] = m;
+        out_.lake_conc[key] = conc;
+        break;
+      }
+    }
+    if (key >= seen.size() || seen[key]) return refuse("the place of this line is given again");
+    seen[key] = 1;
+    return true;
+  }
+};
+
+}  // namespace
+
+constituent_state_place constituent_state_written(const project_cards& p) {
+  if (p.write_ov_hotstart_on && !p.write_ov_hotstart.empty())
+    return {p.write_ov_hotstart + suffix, "WRITE_OV_HOTSTART", &project_cards::write_ov_hotstart};
+  if (p.write_chan_hotstart_on && !p.write_chan_hotstart.empty())
+    return {p.write_chan_hotstart + suffix, "WRITE_CHAN_HOTSTART", &project_cards::write_chan_hotstart};
+  if (p.write_sm_hotstart_on && !p.write_sm_hotstart.empty())
+    return {p.write_sm_hotstart + suffix, "WRITE_SM_HOTSTART", &project_cards::write_sm_hotstart};
+  return {};
+}
+
+constituent_state_place constituent_state_read(const project_cards& p) {
+  if (p.read_ov_hotstart_on && !p.read_ov_hotstart.empty())
+    return {p.read_ov_hotstart + suffix, "READ_OV_HOTSTART", &project_cards::read_ov_hotstart};
+  if (p.read_chan_hotstart_on && !p.read_chan_hotstart.empty()) {
+    // The channel hot start is read by its depth file, "<name>.dht".
+    std::string base = p.read_chan_hotstart;
+    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".dht") == 0) base.resize(base.size() - 4);
+    return {base + suffix, "READ_CHAN_HOTSTART", &project_cards::read_chan_hotstart};
+  }
+  if (p.read_sm_hotstart_on && !p.read_sm_hotstart.empty())
+    return {p.read_sm_hotstart + suffix, "READ_SM_HOTSTART", &project_cards::read_sm_hotstart};
+  return {};
+}
+
+bool may_carry_constituents(const project_cards& p) { return p.ov_con_trans != 0 || p.chan_con_trans != 0; }
+
+bool holds_carried_constituents(const constituents_record& con, const project_cards& p) {
+  if (!may_carry_constituents(p)) return false;
+  for (int c = 1; c <= constituent_count(con); ++c)
+    if (contaminant(con, c)) return true;
+  return false;
+}
+
+bool write_constituent_state(const std::string& name, const constituents_record& con, const channel_record& ch,
+                             int cells, bool soil_transport) {
+  // Written whole beside its name, then put in its place: a run that stops
+  // while writing leaves the file the last run wrote.
+  const std::string part = beside_name(name);
+  file_handle out;
+  if (!open_file_handle(out, part, "w")) return false;
+  writer w{out.stream, con, ch, cells};
+  std::string types;
+  for (int c = 1; c <= constituent_count(con); ++c) types += format_text(" %d", con.constituent_type[c]);
+  const bool soil = soil_transport && con.num_soil_layers >= 1;
+  w.line(std::string(first_line) + "\n");
+  w.line(format_text("constituents %d", constituent_count(con)) + types + "\n");
+  w.line(format_text("cells %d layers %d\n", cells, soil ? con.num_soil_layers : 0));
+  if (con.ov_con_trans) write_overland(w);
+  if (soil) write_soil(w);
+  if (channel_held(con, ch)) write_channel(w);
+  if (lakes_held(con, ch)) write_lakes(w);
+  w.line("end\n");
+  bool ok = w.ok && std::fflush(out.stream) == 0;
+  ok = close_file_handle(out) && ok;
+  return put_in_place({{part, name, ok}}, "constituent state " + name);
+}
+
+void load_constituent_state(const constituents_view& v) {
+  v.constituents.carried = carried_constituents{};
+  if (!holds_carried_constituents(v.constituents, v.project)) return;
+  const constituent_state_place place = constituent_state_read(v.project);
+  std::error_code ec;
+  if (place.name.empty() || !std::filesystem::exists(place.name, ec)) return;
+  carried_constituents in;
+  if (!state_reader(v, place.name, in).read()) return;
+  in.file = place.name;
+  // A store goes on with the water that holds it.
+  in.overland = in.overland && v.project.read_ov_hotstart_on;
+  in.soil = in.soil && v.project.read_sm_hotstart_on;
+  in.channel = in.channel && v.channel.read_chan_hotstart;
+  in.lakes = in.lakes && v.channel.read_chan_hotstart;
+  v.constituents.carried = std::move(in);
+}
+
+std::vector<std::string> constituent_stores_started_afresh(const constituent_restart_switches& s) {
+  std::vector<std::string> stores;
+  const bool any_water = s.reads_surface || s.reads_channel || s.reads_soil;
+  if (s.reads_surface && s.erosion) stores.emplace_back("the sediment of every class on the surface");
+  if (s.reads_channel && s.channel_sediment)
+    stores.emplace_back("the sediment in the channels (sand and wash load of every class)");
+  if (s.reads_surface && s.contaminants && !s.carried_overland)
+    stores.emplace_back("the contaminant on the land and dissolved in the overland water");
+  if (s.sediment_contam && s.contaminants && (s.reads_surface || s.reads_channel))
+    stores.emplace_back("the contaminant sorbed to the sediment");
+  if (s.reads_soil && s.soil_transport && s.contaminants && !s.carried_soil)
+    stores.emplace_back("the contaminant in the soil column");
+  if (s.reads_channel && s.channel_transport && s.contaminants && !s.carried_channel)
+    stores.emplace_back("the contaminant dissolved in the channels and lakes");
+  if (any_water && s.nutrients) stores.emplace_back("the nutrient pools");
+  return stores;
+}
+
+std::string joined_store_list(const std::vector<std::string>& stores) {
+  std::string text;
+  for (std::size_t i = 0; i < stores.size(); ++i) {
+    if (i > 0) text += i + 1 == stores.size() ? " and " : ", ";
+    text += stores[i];
+  }
+  return text;
+}
