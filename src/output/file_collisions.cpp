@@ -31,6 +31,9 @@ struct planned_file {
   std::string path{};                     // absolute, where the naming step opens it
   bool written = false;
   std::string project_cards::*member = nullptr;  // the card's field, for the hot-start pairs
+  // A hot start the run writes under a name of its own: the card whose
+  // input it may roll over.
+  std::string project_cards::*rolls_over_read = nullptr;
   bool grid_series = false;               // a folder of numbered grid files: `path` is the first
 };
 
@@ -55,6 +58,14 @@ const rolling_pair rolling[] = {
     {&P::write_ov_hotstart, &P::read_ov_hotstart},
     {&P::write_sm_hotstart, &P::read_sm_hotstart},
 };
+
+// The aquifer's hot start, written under a name of its own, rolls over the
+// WATER_TABLE map a long-term chunk reads: the heads the chunk before left.
+struct rolling_own {
+  const char* name;
+  std::string project_cards::*read;
+};
+const rolling_own rolling_own_files[] = {{"hotstart_file", &P::water_table}};
 
 // Files that cards name inside records of their own (the XY outputs).
 struct nested_file {
@@ -196,8 +207,13 @@ void add_nutrient_files(std::vector<planned_file>& files, const vok_container& n
 std::vector<planned_file> planned_files(const output_view& v) {
   std::vector<planned_file> files;
   add(files, {.who = "the project file"}, v.control.project_file_read, false);
-  for (const own_file& own : own_files)
-    if (own.written(v)) add(files, {.who = own.who}, own.name, true);
+  for (const own_file& own : own_files) {
+    if (!own.written(v)) continue;
+    planned_file f{.who = own.who};
+    for (const rolling_own& r : rolling_own_files)
+      if (std::string(r.name) == own.name) f.rolls_over_read = r.read;
+    add(files, std::move(f), own.name, true);
+  }
   std::vector<card_field<std::string>> seen;
   for (const card_row& row : card_table()) {
     const card_file use = file_use_of(row);
@@ -284,6 +300,7 @@ bool in_grid_series(const std::string& series_id, const std::string& other_id) {
 }
 
 bool rolls_over(const planned_file& written, const planned_file& read) {
+  if (written.rolls_over_read != nullptr && written.rolls_over_read == read.member) return true;
   for (const rolling_pair& r : rolling)
     if (written.member == r.written && read.member == r.read) return true;
   return false;

@@ -112,6 +112,10 @@ struct soil_hot_state {
   // The surface depths (m) and, over a simulated aquifer, the heads (m) the
   // writing run ended with, in full, per cell [0..N] (empty: none read).
   std::vector<double> surface_depth_in_full, heads_in_full;
+  // The water contents the soil-moisture map beside it rounds, in full (a
+  // file written before they were: empty), and the block's first line.
+  std::vector<double> moisture_in_full;
+  int in_full_line = 0;
   std::string file;      // the state file's name, for messages
   std::vector<std::string> fields;
   // One row per cell [0..N] (row 0 empty): the fields' values in order; the
@@ -195,5 +199,6 @@ void resume_hot_columns(const soil_view& v);
 // held in transit between the aquifer and the streams, lakes and tile drains
 // goes back where the aquifer's first step takes it, and into the run's
 // starting water in transit. A volume for an exchange this run lacks stops
-// the set-up naming the file, its line and the cell; false then.
-bool place_exchange_transit(soil_hot_state& state, groundwater_record& gw, int cells);
+// the set-up naming the file, its line and the cell; false then (the lakes'
+// volumes need `lakes_seep`: channel lakes with seepage, MLAKE).
+bool place_exchange_transit(soil_hot_state& state, groundwater_record& gw, int cells, bool lakes_seep);

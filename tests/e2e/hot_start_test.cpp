@@ -323,6 +323,8 @@ TEST_P(BadHotStart, StopsTheSecondRunAtSetUpNamingTheFile) {
   const e2e_result r = run_in(second, c.read_by);
   EXPECT_NE(r.status, 0) << r.out;
   for (const std::string& text : c.stdout_has) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+  // The message is the soil's own, with no low-level line before it.
+  EXPECT_EQ(r.out.find("Error getting new filename"), std::string::npos) << r.out;
   // Nothing of the refused run stays: no hydrograph, no hot start written over.
   EXPECT_FALSE(fs::exists(second / "outlet.hyd"));
   EXPECT_FALSE(fs::exists(second / "hotstart_file"));
