@@ -9,6 +9,7 @@
 #include "base/error_record.h"
 #include "base/text_format.h"
 #include "input/card_catalogue.h"
+#include "run/hot_start_continuity.h"
 #include "run/model_state.h"
 #include "run/run_end_note.h"
 #include "base/process_verbs.h"
@@ -303,6 +304,9 @@ void resume_carried_clocks(model_state& ms) {
   ms.infiltration_clock = carried(carried_clock::infiltration);
   ms.et_clock = carried(carried_clock::evapotranspiration);
   ms.groundwater_clock = carried(carried_clock::groundwater);
+  // The weather hour in force is read again for its rates; the hour the run
+  // before took last gives no volume twice.
+  if (h.weather_clock_read) ms.hour_taken_before = carried(carried_clock::weather).last;
 }
 
 }  // namespace
@@ -311,7 +315,8 @@ void init_run_clocks(model_state& ms) {
   const project_cards& p = ms.project;
   const bool rux_event = p.rux_event_num_on && p.rux_event_num > 0;
   set_run_period(ms, rux_event);
-  if (!go_on_with_open_event(ms)) return;
+  say_unused_start_cards(ms);
+  if (!go_on_with_open_event(ms) || !hot_start_start_agrees(ms)) return;
 
   ms.event_in_progress = 0;
   ms.time_step_days = ms.time_step / seconds_per_day;

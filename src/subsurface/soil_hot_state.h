@@ -40,8 +40,10 @@ struct subsurface_setup_view;
 // The process clocks the state file carries, as the run that wrote it left
 // them, so that a long-term run started where it ended goes on with them:
 // what ran between its events runs on, what waited for the next event
-// waits. In this order, named in the file as carried_clock_name gives.
-enum class carried_clock { overland, infiltration, evapotranspiration, groundwater, count };
+// waits. In this order, named in the file as carried_clock_name gives. The
+// weather clock (a long-term run's hourly step, which also evaporates the
+// channel lakes) comes last; a file written before it was lacks it.
+enum class carried_clock { overland, infiltration, evapotranspiration, groundwater, weather, count };
 inline constexpr std::size_t carried_clock_count = static_cast<std::size_t>(carried_clock::count);
 using carried_clocks = std::array<process_clock, carried_clock_count>;
 const char* carried_clock_name(carried_clock c);
@@ -99,6 +101,7 @@ struct soil_hot_state {
   int open_event = 0;
   // When it ended and its process clocks, when the file gives them.
   bool clocks_read = false;
+  bool weather_clock_read = false;  // the weather clock among them
   double ended_at = -1.0;
   carried_clocks clocks{};
   // Where the writing run's passes counted from, and the passes it made to

@@ -101,6 +101,7 @@ chain_case soil_case(const char* project, const char* state_file_has) {
            {"ov_hot.map", "ov_hot.map"},
            {"hotstart_file", "hot_heads.map"}},
           {{"TOT_TIME", "360"},
+           {"START_TIME", "12 0"},
            {"RAIN_INTENSITY", "0.001"},
            {"RAIN_DURATION", "10"},
            {"WATER_TABLE", "hot_heads.map"}},
