@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,159 @@ TEST(HotStartContinuity, LakeSeepageInTransitToALakeThatDoesNotSeepIsRefused) {
     if (name != "summary.txt") {
       EXPECT_EQ(after.at(name), text) << name;
     }
+}
+
+// A value of the soil's state file beyond what a run can write, in a file a
+// run over the aquifer wrote after an hour of the fixture's storm: refused
+// at set-up naming the file, the line and the field, never a crash or a
+// stop in mid-run.
+struct damaged_value {
+  const char* name;
+  const char* project;
+  bool transit;       // a row of the water in transit, else a cell's row
+  std::size_t word;   // of cell 2's row, its cell number word 0
+  const char* value;
+  std::string message;
+};
+
+const std::string in_file = "Error in the soil-moisture hot start's state file ";
+
+const damaged_value damaged_values[] = {
+    // The first node of a Richards column (after the five lead values, the
+    // node count and the nodes written).
+    {"richards_node_of_1e40_cm", "richards.prj", false, 8, "1e40",
+     in_file + "sm_hot.map.state, line 7: the node thickness 1e+40 cm of node 1 of cell 2 takes the column's nodes in use "
+     "1e+40 cm deep; this run's column is "},
+    {"richards_node_of_1e6_cm", "richards.prj", false, 8, "1e6",
+     in_file + "sm_hot.map.state, line 7: the node thickness 1e+06 cm of node 1 of cell 2 takes the column's nodes in use "},
+    {"green_ampt_event_infiltration_of_39726_m", "ga.prj", false, 2, "39726",
+     in_file + "sm_hot.map.state, line 7: the event_infiltration_m 39726 of cell 2 is more than the cell could take in the "
+     "3600 s from the writing run's start to its end (\"pass_origin\", \"ended_at\" lines): at most "},
+    {"recharge_in_transit_of_1e5_cm", "redist.prj", true, 1, "1e5",
+     in_file + "sm_hot.map.state, line 57: the recharge_cm 100000 of cell 2 is more than a step can move: at most "},
+    {"recharge_in_transit_of_minus_1e6_cm", "redist.prj", true, 1, "-1e6",
+     in_file + "sm_hot.map.state, line 57: the recharge_cm -1e+06 of cell 2 is more than a step can move"},
+    {"surface_out_in_transit_of_1e4_m", "redist.prj", true, 2, "1e4",
+     in_file + "sm_hot.map.state, line 57: the surface_out_m 10000 of cell 2 is more than a step can move"},
+    {"lake_seepage_in_transit_of_1e12_m3", "redist.prj", true, 5, "1e12",
+     in_file + "sm_hot.map.state, line 57: the lakes_m3 1e+12 of cell 2 is more than a step can move"},
+    // The soil zone's depth half a centimetre off the one this run's table
+    // gives (the stores belong to the depth they were written for).
+    {"zone_depth_half_a_centimetre_off", "redist.prj", false, 2, "+0.5",
+     "Error: the soil-moisture hot start's state file sm_hot.map.state gives the soil zone of cell 2 a depth of "},
+};
+
+std::string format_number(double x) {
+  std::ostringstream out;
+  out.precision(17);
+  out << x;
+  return out.str();
+}
+
+void PrintTo(const damaged_value& c, std::ostream* os) { *os << c.name; }
+
+class DamagedStateValue : public ::testing::TestWithParam<damaged_value> {};
+
+TEST_P(DamagedStateValue, IsRefusedAtSetUpNamingTheFileLineAndField) {
+  const damaged_value& c = GetParam();
+  temp_dir dir;
+  const fs::path first = dir / "first", second = dir / "second";
+  fs::copy(projects, first, fs::copy_options::recursive);
+  set_cards(first / c.project, "TOT_TIME 60\n");
+  const e2e_result one = run_torva({.args = {c.project}}, first.string());
+  ASSERT_EQ(one.status, 0) << one.out;
+  fs::copy(projects, second, fs::copy_options::recursive);
+  for (const char* f : {"sm_hot.map", "sm_hot.map.state", "ov_hot.map"}) fs::copy_file(first / f, second / f);
+  fs::copy_file(first / "hotstart_file", second / "hot_heads.map");
+  set_cards(second / c.project, std::string("START_TIME 1 0\nTOT_TIME 20\n") + reads + "WATER_TABLE hot_heads.map\n");
+  // Cell 2's row of the block, its word `word` replaced.
+  std::istringstream in(read_file(second / "sm_hot.map.state"));
+  std::string text, line;
+  bool in_transit = false, edited = false;
+  while (std::getline(in, line)) {
+    if (line.starts_with("in_transit_to_aquifer")) in_transit = true;
+    if (!edited && in_transit == c.transit && line.starts_with("2 ")) {
+      std::istringstream words(line);
+      std::vector<std::string> w;
+      for (std::string x; words >> x;) w.push_back(x);
+      ASSERT_LT(c.word, w.size()) << line;
+      // "+x": x added to the value written.
+      w[c.word] = c.value[0] == '+' ? format_number(std::stod(w[c.word]) + std::stod(c.value + 1)) : c.value;
+      line.clear();
+      for (const std::string& x : w) line += (line.empty() ? "" : " ") + x;
+      edited = true;
+    }
+    text += line + "\n";
+  }
+  ASSERT_TRUE(edited);
+  write_file(second / "sm_hot.map.state", text);
+  const auto before = files_of(second);
+  const e2e_result two = run_torva({.args = {c.project}}, second.string());
+  EXPECT_EQ(two.status, 1) << two.out;
+  EXPECT_NE(two.out.find(c.message), std::string::npos)
+      << c.message << "\n" << two.out;
+  EXPECT_NE(two.out.find("ended during set-up"), std::string::npos) << two.out;
+  EXPECT_FALSE(fs::exists(second / "outlet.hyd"));
+  const auto after = files_of(second);
+  for (const auto& [name, was] : before) {
+    if (name != "summary.txt") {
+      EXPECT_EQ(after.at(name), was) << name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DamagedStateValue, ::testing::ValuesIn(damaged_values),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The water in transit the state file gives is the next run's initial water
+// in transit: the recharge and the zone's exchange with the table (cm) the
+// aquifer is still to take, less the water the table displaced to the
+// surface (m) it is still to give, over each cell. Cell 2's displaced water
+// set to 1 mm (2.5 m3): the summary's initial volume follows, and both
+// balances close on it.
+TEST(HotStartContinuity, TheWaterInTransitIsTheNextRunsInitialVolumeInTransit) {
+  temp_dir dir;
+  const fs::path first = dir / "first", second = dir / "second";
+  fs::copy(projects, first, fs::copy_options::recursive);
+  set_cards(first / "redist.prj", "TOT_TIME 60\n");
+  const e2e_result one = run_torva({.args = {"redist.prj"}}, first.string());
+  ASSERT_EQ(one.status, 0) << one.out;
+  fs::copy(projects, second, fs::copy_options::recursive);
+  for (const char* f : {"sm_hot.map", "sm_hot.map.state", "ov_hot.map"}) fs::copy_file(first / f, second / f);
+  fs::copy_file(first / "hotstart_file", second / "hot_heads.map");
+  set_cards(second / "redist.prj", std::string("START_TIME 1 0\nTOT_TIME 20\n") + reads + "WATER_TABLE hot_heads.map\n");
+  std::istringstream in(read_file(second / "sm_hot.map.state"));
+  std::string text, line;
+  bool in_transit = false;
+  double volume = 0.0;
+  constexpr double area = 50.0 * 50.0;
+  while (std::getline(in, line)) {
+    if (line.starts_with("in_transit_to_aquifer")) {
+      in_transit = true;
+    } else if (in_transit) {
+      std::istringstream words(line);
+      std::vector<std::string> w;
+      for (std::string x; words >> x;) w.push_back(x);
+      if (w.size() != 7) {
+        in_transit = false;
+      } else {
+        if (w[0] == "2") w[2] = "0.001";
+        for (std::size_t j = 4; j < 7; ++j) EXPECT_EQ(std::stod(w[j]), 0.0) << line;
+        volume += (std::stod(w[1]) / 100.0 - std::stod(w[2]) + std::stod(w[3]) / 100.0) * area;
+        line.clear();
+        for (const std::string& x : w) line += (line.empty() ? "" : " ") + x;
+      }
+    }
+    text += line + "\n";
+  }
+  write_file(second / "sm_hot.map.state", text);
+  const e2e_result two = run_torva({.args = {"redist.prj"}}, second.string());
+  ASSERT_EQ(two.status, 0) << two.out;
+  const std::string s2 = read_file(second / "summary.txt");
+  EXPECT_NEAR(summary_number(s2, "GLOBAL MASS BALANCE CALCULATIONS", "Initial volume in transit to groundwater="),
+              volume, 0.006)
+      << s2;
+  EXPECT_NEAR(summary_number(s2, "GLOBAL MASS BALANCE CALCULATIONS", "Overall mass balance error ="), 0.0, 1e-3) << s2;
 }
 
 }  // namespace
