@@ -403,6 +403,63 @@ TEST_P(LongTermChain, ChunksChainedAtTheirPrintedEndsEndWhereOneRunDoes) {
 INSTANTIATE_TEST_SUITE_P(Methods, LongTermChain, ::testing::ValuesIn(long_rows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A channel lake over the aquifer (tests/data/long_chain_lake: the lake,
+// its rating-curve outlet and a stream on five cells of 100 m, with the
+// weather and storms of long_chain) in three chunks run in one folder as
+// the README's example runs them: each reads the hot starts the chunk
+// before wrote and its heads (WATER_TABLE hotstart_file), and writes its
+// own, hotstart_file over the one it read. The weather hour in force at a
+// chunk's start is the one the chunk before took: the lake evaporates it
+// once, and the chunks' lake evaporation is the whole run's.
+TEST(LongTermLakeChain, ChunksInOneFolderEvaporateTheLakeAsOneRunDoes) {
+  const fs::path fixture = fs::path(TORVA_TEST_DATA) / "long_chain_lake";
+  temp_dir dir;
+  const fs::path whole = dir / "whole", chunks = dir / "chunks";
+  for (const fs::path& d : {whole, chunks}) {
+    fs::copy(fixture, d, fs::copy_options::recursive);
+    for (const char* f : {"rain.txt", "weather.txt"}) fs::copy_file(long_chain / f, d / f);
+  }
+  const std::string all = run_summary(whole, "run.prj");
+  ASSERT_FALSE(HasFailure());
+  const std::string lake_evap = "Volume of lake evap=";
+  const auto last = [](const std::string& summary, const std::string& label) {
+    const std::size_t at = summary.rfind(label);
+    return at == std::string::npos ? std::nan("") : std::strtod(summary.c_str() + at + label.size(), nullptr);
+  };
+  ASSERT_GT(last(all, lake_evap), 1000.0) << all;
+  const std::string project = read_file(chunks / "run.prj");
+  const char* const ends[] = {"2000 6 10 12 0", "2000 6 20 0 0", nullptr};
+  std::string start = "2000 6 1 0 0";
+  double evaporated = 0.0, discharge = 0.0;
+  for (std::size_t n = 0; n < std::size(ends) && !HasFailure(); ++n) {
+    std::istringstream when(start);
+    std::string year, month, day, hour, minute;
+    when >> year >> month >> day >> hour >> minute;
+    const std::string k = std::to_string(n + 1), before = std::to_string(n);
+    std::string cards = "START_DATE " + year + " " + month + " " + day + "\nSTART_TIME " + hour + " " + minute +
+                        "\nWRITE_SM_HOTSTART sm" + k + ".map\nWRITE_OV_HOTSTART ov" + k + ".map\n" +
+                        "WRITE_CHAN_HOTSTART chan" + k + "\n";
+    if (ends[n]) cards += std::string("END_TIME ") + ends[n] + "\n";
+    if (n > 0)
+      cards += "READ_SM_HOTSTART sm" + before + ".map\nREAD_OV_HOTSTART ov" + before + ".map\nREAD_CHAN_HOTSTART chan" +
+               before + ".dht\nWATER_TABLE hotstart_file\n";
+    write_file(chunks / "run.prj", with_cards(project, cards));
+    const std::string summary = run_summary(chunks, "run.prj");
+    EXPECT_EQ(summary.find("Warning: this run starts at"), std::string::npos) << summary;
+    evaporated += last(summary, lake_evap);
+    discharge += last(summary, "Total amount of discharge=");
+    start = printed_end(summary);
+    ASSERT_FALSE(start.empty()) << summary;
+    EXPECT_NE(read_file(chunks / ("sm" + k + ".map.state")).find("\nprocess_clock weather 3600 "), std::string::npos);
+  }
+  if (HasFailure()) return;
+  EXPECT_EQ(start, printed_end(all));
+  // Each chunk's total as printed (to 0.01 m3), no hour evaporated twice.
+  EXPECT_NEAR(evaporated, last(all, lake_evap), 0.02) << all;
+  const double whole_discharge = last(all, "Total amount of discharge=");
+  EXPECT_NEAR(discharge, whole_discharge, 2e-4 * whole_discharge) << all;
+}
+
 // A chunk written in an event goes on with that event only from where it
 // ended: a run that cannot is refused at set-up, naming the state file and
 // the event. The first chunk ends in the first storm (2 June, 10-12 h).
