@@ -21,7 +21,7 @@ double richards_column_depth_cm(const soil_record& soil, std::size_t cell) {
 
 double most_green_ampt_infiltration_m(double ksat, double deficit_head, double seconds) {
   const double k_t = std::max(ksat, 0.0) * std::max(seconds, 0.0);
-  if (!(deficit_head > 0.0)) return k_t;
+  if (!(k_t > 0.0) || !(deficit_head > 0.0)) return k_t;
   // F = G ln(1 + F/G) + K t, solved as the step does, from nothing.
   const green_ampt::newton_result n =
       green_ampt::solve_cumulative(0.0, deficit_head, k_t, 0.001, 1e-9, green_ampt::stop_test::after_update, 200);
