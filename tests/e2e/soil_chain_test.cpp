@@ -409,16 +409,14 @@ INSTANTIATE_TEST_SUITE_P(Methods, LongTermChain, ::testing::ValuesIn(long_rows),
 // the README's example runs them: each reads the hot starts the chunk
 // before wrote and its heads (WATER_TABLE hotstart_file), and writes its
 // own, hotstart_file over the one it read. The weather hour in force at a
-// chunk's start is the one the chunk before took: the lake evaporates it
-// once, and the chunks' lake evaporation is the whole run's.
+// chunk's start (on the hour, or a minute past it) is the one the chunk
+// before took: the lake evaporates it once, and the chunks' lake
+// evaporation is the whole run's.
 TEST(LongTermLakeChain, ChunksInOneFolderEvaporateTheLakeAsOneRunDoes) {
   const fs::path fixture = fs::path(TORVA_TEST_DATA) / "long_chain_lake";
   temp_dir dir;
   const fs::path whole = dir / "whole", chunks = dir / "chunks";
-  for (const fs::path& d : {whole, chunks}) {
-    fs::copy(fixture, d, fs::copy_options::recursive);
-    for (const char* f : {"rain.txt", "weather.txt"}) fs::copy_file(long_chain / f, d / f);
-  }
+  for (const fs::path& d : {whole, chunks}) fs::copy(fixture, d, fs::copy_options::recursive);
   const std::string all = run_summary(whole, "run.prj");
   ASSERT_FALSE(HasFailure());
   const std::string lake_evap = "Volume of lake evap=";
@@ -428,7 +426,8 @@ TEST(LongTermLakeChain, ChunksInOneFolderEvaporateTheLakeAsOneRunDoes) {
   };
   ASSERT_GT(last(all, lake_evap), 1000.0) << all;
   const std::string project = read_file(chunks / "run.prj");
-  const char* const ends[] = {"2000 6 10 12 0", "2000 6 20 0 0", nullptr};
+  // The first chunk ends on the hour (12:00), the second a minute past it.
+  const char* const ends[] = {"2000 6 10 11 59", "2000 6 20 0 0", nullptr};
   std::string start = "2000 6 1 0 0";
   double evaporated = 0.0, discharge = 0.0;
   for (std::size_t n = 0; n < std::size(ends) && !HasFailure(); ++n) {
@@ -450,6 +449,9 @@ TEST(LongTermLakeChain, ChunksInOneFolderEvaporateTheLakeAsOneRunDoes) {
     discharge += last(summary, "Total amount of discharge=");
     start = printed_end(summary);
     ASSERT_FALSE(start.empty()) << summary;
+    if (n == 0) {
+      EXPECT_EQ(start, "2000 6 10 12 0");
+    }
     EXPECT_NE(read_file(chunks / ("sm" + k + ".map.state")).find("\nprocess_clock weather 3600 "), std::string::npos);
   }
   if (HasFailure()) return;
