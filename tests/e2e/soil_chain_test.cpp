@@ -462,6 +462,59 @@ TEST(LongTermLakeChain, ChunksInOneFolderEvaporateTheLakeAsOneRunDoes) {
   EXPECT_NEAR(discharge, whole_discharge, 2e-4 * whole_discharge) << all;
 }
 
+// With a TIMESTEP of 45 s a chunk ends between two minutes (12:00:45 for an
+// END_TIME of 12:00), and the next, started at the printed minute, runs
+// those seconds again: said at set-up (console and summary), within one
+// step; a start earlier than that would take the weather and rain of more
+// than a step again and is refused, naming both times, the user's files as
+// they were.
+TEST(LongTermLakeChain, AChunkStartedBeforeTheEndIsWarnedWithinAStepAndRefusedBeyondIt) {
+  const fs::path fixture = fs::path(TORVA_TEST_DATA) / "long_chain_lake";
+  temp_dir dir;
+  const fs::path first = dir / "first";
+  fs::copy(fixture, first, fs::copy_options::recursive);
+  set_cards(first / "run.prj", "TIMESTEP 45\nEND_TIME 2000 6 10 12 0\nWRITE_SM_HOTSTART sm1.map\n"
+                               "WRITE_OV_HOTSTART ov1.map\nWRITE_CHAN_HOTSTART chan1\n");
+  const std::string one = run_summary(first, "run.prj");
+  ASSERT_EQ(printed_end(one), "2000 6 10 12 0") << one;
+  ASSERT_NE(read_file(first / "sm1.map.state").find("\nended_at 2451706.0005208333"), std::string::npos);
+  const std::string ended = "the run that wrote the soil-moisture hot start's state file sm1.map.state ended (ended_at "
+                            "2000/06/10 12:00:45)";
+  struct start_case {
+    const char* start_time;
+    bool refused;
+    std::string said;
+  };
+  const start_case starts[] = {
+      {"12 0", false,
+       "Warning: this run starts at 2000/06/10 12:00:00, 45 s before " + ended +
+           ": it runs those 45 s again (within one TIMESTEP of 45 s), with the weather and rain in them, and starts "
+           "its process clocks afresh."},
+      {"11 59", true,
+       "Error: this run starts at 2000/06/10 11:59:00, 105 s before " + ended +
+           ": it would simulate those 105 s again and take the weather hours and the rain in them a second time, on "
+           "a soil and surface that already had them. Start it at 2000/06/10 12:00:45 (START_DATE, START_TIME"},
+  };
+  for (const start_case& c : starts) {
+    const fs::path second = dir / (std::string("second_") + c.start_time);
+    fs::copy(first, second, fs::copy_options::recursive);
+    set_cards(second / "run.prj", std::string("START_DATE 2000 6 10\nSTART_TIME ") + c.start_time +
+                                      "\nEND_TIME 2000 6 15 0 0\nREAD_SM_HOTSTART sm1.map\nREAD_OV_HOTSTART ov1.map\n"
+                                      "READ_CHAN_HOTSTART chan1.dht\nWATER_TABLE hotstart_file\n"
+                                      "WRITE_SM_HOTSTART sm2.map\nWRITE_OV_HOTSTART ov2.map\nWRITE_CHAN_HOTSTART chan2\n");
+    const std::string heads = read_file(second / "hotstart_file");
+    const e2e_result r = run_torva({.args = {"run.prj"}}, second.string());
+    EXPECT_EQ(r.status, c.refused ? 1 : 0) << r.out;
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << c.said << "\n" << r.out;
+    const fs::path summary = second / (fs::exists(second / "summary.txt.refused") ? "summary.txt.refused" : "summary.txt");
+    EXPECT_NE(read_file(summary).find(c.said), std::string::npos) << c.said;
+    if (c.refused) {
+      EXPECT_EQ(read_file(second / "hotstart_file"), heads);
+      EXPECT_FALSE(fs::exists(second / "sm2.map.state"));
+    }
+  }
+}
+
 // A chunk written in an event goes on with that event only from where it
 // ended: a run that cannot is refused at set-up, naming the state file and
 // the event. The first chunk ends in the first storm (2 June, 10-12 h).
