@@ -90,7 +90,7 @@ bool hot_start_start_agrees(model_state& ms) {
 
 void say_unused_start_cards(const model_state& ms) {
   const general_cards& g = ms.general;
-  if (ms.long_term || ms.uniform_rain || g.start_date[0] == 0) return;
+  if (ms.long_term || !ms.precip_from_file || g.start_date[0] == 0 || !(ms.current_time > 0.0)) return;
   const double given = julian_date(g.start_date[0], g.start_date[1], g.start_date[2], g.start_time[0],
                                    g.start_time[1], 0.0);
   if (std::fabs(given - ms.current_time) <= clock_tolerance_days) return;
