@@ -480,7 +480,7 @@ bool read_row(state_reader& r, int cell, int count, std::vector<double>& values)
     if (values[j] > column || used_depth > column)
       return r.refuse(format_text("the node thickness %g cm of node %zu of cell %d takes the column%s %g cm deep; "
                                   "this run's column is %g cm deep (its nodes and one node more).",
-                                  values[j], at / 3 + 1, cell, in_column ? "'s nodes in use" : "", 
+                                  values[j], at / 3 + 1, cell, in_column ? "'s nodes in use" : "",
                                   in_column ? used_depth : values[j], column));
   }
   return true;
