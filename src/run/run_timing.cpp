@@ -307,6 +307,7 @@ void resume_carried_clocks(model_state& ms) {
   // The weather hour in force is read again for its rates; the hour the run
   // before took last gives no volume twice.
   if (h.weather_clock_read) ms.hour_taken_before = carried(carried_clock::weather).last;
+  if (h.channel_clock_read && ms.chan_explicit) ms.channel_clock = carried(carried_clock::channel);
 }
 
 }  // namespace

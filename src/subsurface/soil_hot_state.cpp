@@ -920,13 +920,17 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
       ok = first_word_is(r.line, pass_origin_key) ? read_pass_origin(r, state) : read_end_clock(r, state, seen);
   }
   // The clocks go on only where the file gives every one and the end's time
-  // (the weather clock: where a file written since it was gives it).
+  // (the weather and channel clocks: where a file written since they were
+  // gives them).
   if (ok && run_end_read) {
     const auto weather = static_cast<std::size_t>(carried_clock::weather);
+    const auto channel = static_cast<std::size_t>(carried_clock::channel);
     state.weather_clock_read = seen[weather];
-    seen[weather] = true;
+    state.channel_clock_read = seen[channel];
+    seen[weather] = seen[channel] = true;
     state.clocks_read = std::all_of(seen.begin(), seen.end(), [](bool b) { return b; });
     seen[weather] = state.weather_clock_read;
+    seen[channel] = state.channel_clock_read;
     if (!state.clocks_read && std::any_of(seen.begin(), seen.end(), [](bool b) { return b; }))
       ok = r.refuse(format_text("the file ends before the time the run ended and every process clock (\"%s\", "
                                 "\"%s\" lines) are given.",
@@ -1090,6 +1094,7 @@ const char* carried_clock_name(carried_clock c) {
     case carried_clock::evapotranspiration: return "evapotranspiration";
     case carried_clock::groundwater: return "groundwater";
     case carried_clock::weather: return "weather";
+    case carried_clock::channel: return "channel";
     case carried_clock::count: break;
   }
   return "none";

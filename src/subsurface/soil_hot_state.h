@@ -42,8 +42,9 @@ struct subsurface_setup_view;
 // what ran between its events runs on, what waited for the next event
 // waits. In this order, named in the file as carried_clock_name gives. The
 // weather clock (a long-term run's hourly step, which also evaporates the
-// channel lakes) comes last; a file written before it was lacks it.
-enum class carried_clock { overland, infiltration, evapotranspiration, groundwater, weather, count };
+// channel lakes) and the channel routing's come last; a file written before
+// they were lacks them.
+enum class carried_clock { overland, infiltration, evapotranspiration, groundwater, weather, channel, count };
 inline constexpr std::size_t carried_clock_count = static_cast<std::size_t>(carried_clock::count);
 using carried_clocks = std::array<process_clock, carried_clock_count>;
 const char* carried_clock_name(carried_clock c);
@@ -102,6 +103,7 @@ struct soil_hot_state {
   // When it ended and its process clocks, when the file gives them.
   bool clocks_read = false;
   bool weather_clock_read = false;  // the weather clock among them
+  bool channel_clock_read = false;  // the channel routing's among them
   double ended_at = -1.0;
   carried_clocks clocks{};
   // Where the writing run's passes counted from, and the passes it made to

@@ -452,7 +452,9 @@ TEST(LongTermLakeChain, ChunksInOneFolderEvaporateTheLakeAsOneRunDoes) {
     if (n == 0) {
       EXPECT_EQ(start, "2000 6 10 12 0");
     }
-    EXPECT_NE(read_file(chunks / ("sm" + k + ".map.state")).find("\nprocess_clock weather 3600 "), std::string::npos);
+    const std::string state = read_file(chunks / ("sm" + k + ".map.state"));
+    EXPECT_NE(state.find("\nprocess_clock weather 3600 "), std::string::npos);
+    EXPECT_NE(state.find("\nprocess_clock channel "), std::string::npos);
   }
   if (HasFailure()) return;
   EXPECT_EQ(start, printed_end(all));
