@@ -62,8 +62,9 @@ bool hot_start_start_agrees(model_state& ms) {
                                        starts.c_str(), seconds_text(repeated_s).c_str(), file.c_str(), ended.c_str());
   if (long_term && repeated_s <= ms.time_step + tolerance_s) {
     print_message(summary_log,
-                  format_text("Warning: %s: it runs those %s again (within one TIMESTEP of %g s), with the weather "
-                              "and rain in them, and starts its process clocks afresh.\n",
+                  format_text("Warning: %s: it runs those %s again (within one TIMESTEP of %g s), with the rain in "
+                              "them, and starts its process clocks afresh (the weather hour that run took last is "
+                              "not taken again).\n",
                               head.c_str(), seconds_text(repeated_s).c_str(), ms.time_step));
     return true;
   }

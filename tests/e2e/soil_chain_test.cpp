@@ -469,7 +469,7 @@ TEST(LongTermLakeChain, ChunksInOneFolderEvaporateTheLakeAsOneRunDoes) {
 // those seconds again: said at set-up (console and summary), within one
 // step; a start earlier than that would take the weather and rain of more
 // than a step again and is refused, naming both times, the user's files as
-// they were.
+// they were. The warned chunk evaporates the lake as one run does.
 TEST(LongTermLakeChain, AChunkStartedBeforeTheEndIsWarnedWithinAStepAndRefusedBeyondIt) {
   const fs::path fixture = fs::path(TORVA_TEST_DATA) / "long_chain_lake";
   temp_dir dir;
@@ -490,8 +490,8 @@ TEST(LongTermLakeChain, AChunkStartedBeforeTheEndIsWarnedWithinAStepAndRefusedBe
   const start_case starts[] = {
       {"12 0", false,
        "Warning: this run starts at 2000/06/10 12:00:00, 45 s before " + ended +
-           ": it runs those 45 s again (within one TIMESTEP of 45 s), with the weather and rain in them, and starts "
-           "its process clocks afresh."},
+           ": it runs those 45 s again (within one TIMESTEP of 45 s), with the rain in them, and starts its process "
+           "clocks afresh (the weather hour that run took last is not taken again)."},
       {"11 59", true,
        "Error: this run starts at 2000/06/10 11:59:00, 105 s before " + ended +
            ": it would simulate those 105 s again and take the weather hours and the rain in them a second time, on "
@@ -513,7 +513,20 @@ TEST(LongTermLakeChain, AChunkStartedBeforeTheEndIsWarnedWithinAStepAndRefusedBe
     if (c.refused) {
       EXPECT_EQ(read_file(second / "hotstart_file"), heads);
       EXPECT_FALSE(fs::exists(second / "sm2.map.state"));
+      continue;
     }
+    // The hour in force at 12:00 the first chunk took: the lake evaporates it
+    // once, and the two chunks evaporate what one run to the same end does.
+    const fs::path whole = dir / "whole";
+    fs::copy(fixture, whole, fs::copy_options::recursive);
+    set_cards(whole / "run.prj", "TIMESTEP 45\nEND_TIME 2000 6 15 0 0\n");
+    const std::string all = run_summary(whole, "run.prj");
+    const std::string label = "Volume of lake evap=";
+    const auto value = [&label](const std::string& summary) {
+      const std::size_t at = summary.rfind(label);
+      return at == std::string::npos ? std::nan("") : std::strtod(summary.c_str() + at + label.size(), nullptr);
+    };
+    EXPECT_NEAR(value(one) + value(read_file(second / "summary.txt")), value(all), 0.02) << all;
   }
 }
 
