@@ -85,6 +85,7 @@ const stream_chain_row rows[] = {
     {"richards_aquifer_between_steps", "richards_aquifer.prj", {37}, 120},
     // Long-term chunks (plain Green-Ampt does not run long-term).
     {"long_term_redist", "redist.prj", {}, 0, true},
+    {"long_term_redist_aquifer", "redist_aquifer.prj", {}, 0, true},
     {"long_term_layered", "layered.prj", {}, 0, true},
     {"long_term_layered_aquifer", "layered_aquifer.prj", {}, 0, true},
     {"long_term_richards", "richards.prj", {}, 0, true},
