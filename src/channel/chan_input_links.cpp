@@ -7,6 +7,7 @@
 #include "channel/chan_cards.h"
 #include "channel/chan_input_detail.h"
 #include "channel/channel_network.h"
+#include "input/value_limits.h"
 #include "input/mapping_table_file.h"
 #include "input/text_reader.h"
 #include "input/time_series.h"
@@ -50,7 +51,7 @@ bool series_code(int code) {
   return false;
 }
 
-bool structure_type(chan_reader& r, std::string& line, int element) {
+bool structure_type(chan_reader& r, std::size_t i, std::string& line, int element) {
   struct_elem_t& e = r.net.struct_elem[static_cast<std::size_t>(element)];
   std::string word, name;
   next_token(line, word);
@@ -69,6 +70,16 @@ bool structure_type(chan_reader& r, std::string& line, int element) {
   if (e.rating_series == nullptr && e.release_series == nullptr)
     return series_code(rating ? err_rating_curve_series_unknown
                               : release ? err_release_series_unknown : err_rule_curve_series_unknown);
+  // A rating curve gives the discharge (m3/s) over the structure at each
+  // water level: no level sends water back up through it.
+  if (rating)
+    for (std::size_t k = 0; k < e.rating_series->y.size(); ++k)
+      if (!(e.rating_series->y[k] >= 0.0))
+        return r.refuse(i, format_text("the RATING_CURVE of structure element %d names the elevation series [%s] "
+                                       "(file %s), whose point %zu gives the discharge %g m3/s at the level "
+                                       "%g m; a rating curve's discharges are 0 or more.",
+                                       element, e.rating_series->name.c_str(), e.rating_series->file.c_str(), k + 1,
+                                       e.rating_series->y[k], e.rating_series->x[k]));
   return true;
 }
 
@@ -194,7 +205,7 @@ bool chan_link_pass(chan_reader& r) {
         link_struct& ls = net.link_structs[static_cast<std::size_t>(link)];
         ls.first_elem = std::min(ls.first_elem, element);
         ls.last_elem = std::max(ls.last_elem, element);
-        if (!structure_type(r, line, element)) return false;
+        if (!structure_type(r, i, line, element)) return false;
         break;
       }
       case card_pointsource:
@@ -245,6 +256,9 @@ bool chan_sections_and_beds(chan_reader& r) {
     if (ref == 0) return chan_stop(r.path, format_text("Error: Cross section parameters not found for link %d.\n", link));
     const std::size_t rn = static_cast<std::size_t>(ref);
     const double b = net.bottom[rn][link], z = net.sslope[rn][link];
+    if (b > most_channel_width_m)
+      return r.refuse(format_text("link %d has BOTTOM_WIDTH %g m, wider than any river (at most %g m).", link, b,
+                                  most_channel_width_m));
     if (b < 0.0 || z < 0.0 || (b == 0.0 && z == 0.0))
       return r.refuse(format_text("link %d has BOTTOM_WIDTH %g and SIDE_SLOPE %g; a trapezoid needs a positive "
                                      "bottom width or side slope and neither negative.",

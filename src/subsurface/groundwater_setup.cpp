@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "input/value_limits.h"
 #include "input/card_catalogue.h"
 #include "input/mapping_table_special.h"
 #include "subsurface/soil_tables.h"
@@ -293,7 +294,8 @@ bool check_aquifer(const subsurface_setup_view& v) {
   const std::string n_source = p.gw_porosity_map_on ? map_source("GW_POROSITY_MAP", p.gw_porosity_map)
                                : p.gw_unif_porosity_on ? std::string("the card GW_UNIF_POROSITY")
                                                        : table_source("GROUNDWATER", p.mapping_table);
-  return check_cell_values(v.grid, cells(v.groundwater.gw_kx), "aquifer conductivity", k_source, 0.0, 1e30) &&
+  return check_cell_values(v.grid, cells(v.groundwater.gw_kx), "aquifer conductivity", k_source, 0.0,
+                           most_aquifer_conductivity_cm_h) &&
          check_cell_values(v.grid, cells(v.groundwater.gw_porosity), "aquifer porosity", n_source, 1e-6, 1.0);
 }
 
