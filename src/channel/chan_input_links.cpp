@@ -192,7 +192,15 @@ bool chan_link_pass(chan_reader& r) {
     if (link_needed && link == 0) return r.refuse(i, chan_card_name(id) + " comes before any LINK card.");
     if (node_card && node == 0)
       return r.refuse(i, chan_card_name(id) + format_text(" of link %d comes before any NODE card.", link));
-    if (field != nullptr) return r.take_real(i, line, id, (*field)[static_cast<std::size_t>(node)][link]);
+    if (field != nullptr) {
+      double& value = (*field)[static_cast<std::size_t>(node)][link];
+      if (!r.take_real(i, line, id, value)) return false;
+      if (id == card_bottom_width && value > most_channel_width_m)
+        return r.refuse(i, format_text("BOTTOM_WIDTH %g m of link %d node %d is wider than any river; a channel's "
+                                       "bottom width is at most %g m.",
+                                       value, link, node, most_channel_width_m));
+      return true;
+    }
     switch (id) {
       case card_x_y:
         return r.take_real(i, line, id, net.lnx[static_cast<std::size_t>(node)][link]) &&
@@ -256,9 +264,6 @@ bool chan_sections_and_beds(chan_reader& r) {
     if (ref == 0) return chan_stop(r.path, format_text("Error: Cross section parameters not found for link %d.\n", link));
     const std::size_t rn = static_cast<std::size_t>(ref);
     const double b = net.bottom[rn][link], z = net.sslope[rn][link];
-    if (b > most_channel_width_m)
-      return r.refuse(format_text("link %d has BOTTOM_WIDTH %g m, wider than any river (at most %g m).", link, b,
-                                  most_channel_width_m));
     if (b < 0.0 || z < 0.0 || (b == 0.0 && z == 0.0))
       return r.refuse(format_text("link %d has BOTTOM_WIDTH %g and SIDE_SLOPE %g; a trapezoid needs a positive "
                                      "bottom width or side slope and neither negative.",

@@ -431,7 +431,7 @@ bool header_agrees(const map_read& m, const grid_record& grid, double* const bou
     if (std::fabs(*bounds[i] - mask_edges[i]) <= tolerance) continue;
     return m.fail(format_text("Error: map %s, line %d: the header gives %s %g where the watershed mask %s gives %g;\n"
                               "  a map of the grid must lie on the mask's cells: its north, south, east and west "
-                              "within %g of the mask's (a tenth of a cell).\n",
+                              "within %g m of the mask's (a tenth of a cell).\n",
                               m.name.c_str(), lines[i], header_names[i], *bounds[i], grid.mask_name.c_str(),
                               mask_edges[i], tolerance));
   }

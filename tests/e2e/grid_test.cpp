@@ -123,6 +123,15 @@ const e2e_case grid_cases[] = {
                     "Mark the cells of the watershed with a value other than 0.  TORVA terminating.\n"},
      .stdout_lacks = {"reading elevation map"},
      .files_absent = {"maskmap"}},
+    // A map whose edges lie within a tenth of a cell of the mask's (10 m
+    // here) is taken; further off it is refused (setup_refusal_test.cpp).
+    {.name = "map_header_within_a_tenth_of_a_cell_is_taken",
+     .fixture = "minimal_project",
+     .args = {"minimal.prj"},
+     .exit_status = 0,
+     .stdout_has = {"finished event"},
+     .files_exist = {"outlet.hyd", "maskmap"},
+     .edits = {{"elev.map", {{"north: 300.0\nsouth: 0.0", "north: 309.9\nsouth: -9.9"}}}}},
     {.name = "outlet_outside_the_mask",
      .fixture = "grid",
      .args = {"outlet_outside.prj"},
