@@ -465,7 +465,16 @@ bool read_map(file_handle& map, const std::string& file_name, int kind, double& 
   int lines[6] = {};
   if (!read_header(m, pos, bounds, rows, cols, lines)) return false;
   if (!size_matches(file_name, rows, cols, expected_rows, expected_cols)) return false;
-  if (on_grid != nullptr && !on_grid->mask_name.empty() && !header_agrees(m, *on_grid, bounds, lines)) return false;
+  if (on_grid != nullptr && !on_grid->mask_name.empty()) {
+    if (!header_agrees(m, *on_grid, bounds, lines)) return false;
+    // The map lies on the mask's cells: the header it leaves is the mask's,
+    // which every map the run writes then carries.
+    const raster_header& mask = on_grid->mask_header;
+    north = mask.north;
+    south = mask.south;
+    east = mask.east;
+    west = mask.west;
+  }
   m.rows = rows;
   m.cols = cols;
 

@@ -90,7 +90,8 @@ struct int_grid_cref {
 // south: its north-south cell size), but never below 0.01, the two decimals
 // the program writes its own map headers with. A map of the grid (the forms
 // below taking the grid) whose edge lies further away is refused, naming
-// both files, once the grid holds its mask's name.
+// both files, once the grid holds its mask's name; one within it leaves the
+// mask's edges in the header it fills.
 double map_edge_tolerance(const raster_header& mask, bool north_south);
 
 // Reads one raster map from the open `map` (positioned at its start; the

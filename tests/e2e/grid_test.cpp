@@ -130,7 +130,9 @@ const e2e_case grid_cases[] = {
      .args = {"minimal.prj"},
      .exit_status = 0,
      .stdout_has = {"finished event"},
-     .files_exist = {"outlet.hyd", "maskmap"},
+     .files_exist = {"outlet.hyd"},
+     // The maps the run writes carry the mask's header.
+     .file_has = {{"maskmap", "north:    300.00\nsouth:      0.00\n"}},
      .edits = {{"elev.map", {{"north: 300.0\nsouth: 0.0", "north: 309.9\nsouth: -9.9"}}}}},
     {.name = "outlet_outside_the_mask",
      .fixture = "grid",
