@@ -220,6 +220,7 @@ void copy_run_parameters(model_state& ms) {
   if (p.q5_input_on || p.q5_fluxes) ms.q5_output = 1;
   if (p.q5_input_on && g.map_type != map_type_zern) open_q5_inflow(ms);
   if (g.map_type == map_type_zern) {
+    // The ZERN map format is not in this build: the code's message says so.
     error_record.set(err_zern_not_compiled);
     error_record.stop = 1;
     return;
