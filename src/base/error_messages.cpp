@@ -24,7 +24,6 @@ const std::vector<error_message_row>& error_message_table() {
       {2, false, {S("Error: You must give the name of a valid TORVA project file as a command line\nargument.\n")}},
       {err_project_not_found, false, {S("Error: The specified project file was not found.\n")}},
       {err_file_open, false, {S("Error: Unable to open "), T1, S(" file.\n  (File: "), T2, S(")\n")}},
-      {err_zern_not_compiled, false, {S("Error: not available in this build: MAP_TYPE 4 (the ZERN map format; MAP_TYPE 0 writes grid files, 1 text data sets and 2 binary data sets)\n")}},
       {err_manning_and_roughness, false, {S("Error: You have specified both spatially-varied and uniform Manning roughness\nusing both the ROUGHNESS and MANNING_N project file cards.  Only one of\nthese may be specified.  Select only one option.\n")}},
       {err_penman_and_deardorff, false, {S("Error: You have specified both the Penman Montieth and Deardorff\nevapo-transpiration calculation methods.  Only one may be \nspecified for long-term simulations.  Select only one method.\n")}},
       {err_two_hydromet_formats, false, {S("Error: You have specified two of either the Surface Airways, SAMSON, or ZUB\nhydromet. file input type.  Only one file type may be specified for GINT-\nterm simulations.  Select only one method.  Check your project file.\n")}},

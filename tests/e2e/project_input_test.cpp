@@ -111,8 +111,7 @@ const input_case project_input_cases[] = {
                "Error: You have specified neither the Penman Montieth or Deardorff\n"
                "evapo-transpiration calculation methods.  One method must be \n"),
     stops_with("map_type_4_is_not_built_in", "map_type_4.prj",
-               "\nError: not available in this build: MAP_TYPE 4 (the ZERN map format; MAP_TYPE 0 writes grid files, 1 "
-               "text data sets and 2 binary data sets)\n"),
+               "\nnot available in this build: MAP_TYPE 4\n"),
     stops_with("rux_without_virn", "rux_alone.prj",
                "Running TORVA in RUX environment\n"
                "\nError: You have specified that TORVA is being run within RUX, but you did\n"),
