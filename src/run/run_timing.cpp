@@ -240,8 +240,17 @@ void check_run_timing(model_state& ms) {
   ms.outlet_slope = g.outslope;
   ms.outlet_row = g.outrow;
   ms.outlet_col = g.outcol;
-  if (!(g.outslope >= 1e-9)) {
-    stop_with(err_no_outlet_slope);
+  if (!card_value_allowed("outslope", g.outslope)) {
+    if (card_given_at(ms.project, "outslope").empty()) {
+      stop_with(err_no_outlet_slope);
+      return;
+    }
+    // Given, but no slope water can leave the outlet down.
+    std::string text = "\nError: the outlet slope is not a slope down to the outlet.\n";
+    text.append(card_range_refusal(ms.project, "outslope", format_text("%g", g.outslope)));
+    print_message(summary_log, text);
+    error_record.set(own_message_code);
+    error_record.stop = 1;
     return;
   }
 
