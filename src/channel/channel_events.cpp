@@ -71,8 +71,11 @@ bool channel_end_event(const channel_view& v) {
   channel_record& ms = v.channel;
   if (ms.chan_lakes_on) {
     // Cells the lakes take at the event's end bring their water in as
-    // lake inflow, booked once with the rest of the exchange.
-    if (!chan_lake_extent(v, ms.lake_in_dv)) return false;
+    // lake inflow, booked once with the rest of the exchange. An event the
+    // run's end closes leaves the lakes as its last step left them: the
+    // next step moves their edge, in this run's continuation as in one run
+    // that went on (the level the surface flows to included).
+    if (v.control.running && !chan_lake_extent(v, ms.lake_in_dv)) return false;
     book_chan_lake_exchange(ms);
     ms.vol_remaining_lakes = chan_lake_volume_total(ms);
   }

@@ -16,8 +16,8 @@ void channel_event_clocks(const channel_view& v, const event_clock_context& c);
 // The event's channel totals cleared and the run totals' snapshots taken;
 // the network's starting state and its initial stores.
 void channel_start_event(const channel_view& v);
-// The lakes' extent at the event's end (cells they take bring their water
-// in), the final stores and the event's share of the run totals. False
+// The lakes' extent at the event's end while the run goes on (cells they
+// take bring their water in), the final stores and the event's share of the run totals. False
 // after a refused lake extent (the rest is left as it was).
 bool channel_end_event(const channel_view& v);
 void channel_budget(const channel_record& ch, water_ledger& ledger);

@@ -225,4 +225,8 @@ struct channel_state {
   // (+ from the aquifer into the lake). Its volume since the last booking is
   // the aquifer's lake_source (groundwater_record).
   array1d<double> gw_lake_seep;
+  // The lake beds' saturated conductivity per cell 1..N, m/s, when the soil
+  // method keeps it in its layer table (the top layer's) rather than in a
+  // conductivity map; empty otherwise (the soil's map is taken).
+  array1d<double> lake_bed_ksat;
 };

@@ -39,6 +39,10 @@ void start_event(model_state& ms) {
   const event_clock_context clocks{ms.current_time, ms.overland_clock.interval_days};
   for (const process_verbs* p : ms.processes)
     if (p->event_clocks != nullptr) p->event_clocks(ms, clocks);
+  // The event the run before ended in, going on from where it ended: its
+  // clocks go on as that run left them (one run does not start it again).
+  if (ms.long_term && ms.hot_state.open_event > 0 && ms.event_number == ms.hot_state.open_event)
+    resume_carried_clocks(ms);
 
   if (ms.pass_started != 1) ms.event_step_counter = 1;
   ms.peak_q = 0.0;

@@ -303,6 +303,8 @@ bool go_on_with_open_event(model_state& ms) {
   return true;
 }
 
+}  // namespace
+
 // A long-term run started where the run that wrote its soil hot start ended
 // goes on with that run's process clocks, as one long run would.
 void resume_carried_clocks(model_state& ms) {
@@ -320,8 +322,6 @@ void resume_carried_clocks(model_state& ms) {
   ms.groundwater_clock = carried(carried_clock::groundwater);
   if (h.channel_clock_read && ms.chan_explicit) ms.channel_clock = carried(carried_clock::channel);
 }
-
-}  // namespace
 
 void init_run_clocks(model_state& ms) {
   const project_cards& p = ms.project;

@@ -993,7 +993,10 @@ void restore_soil_hot_stores(const soil_view& v) {
       v.soil.sm_store[k] = v.soil.sm_top_store[k] + v.soil.sm_low_store[k];
       v.soil.init_simple_soil_vol += (v.soil.sm_store[k] - zone_before) / 100.0 * area + v.soil.inf_since_et[k] * area;
     }
-    v.soil.surf_theta[k] = surface_content(v.soil, k);
+    // The surface content the run before ended with, in full where the file
+    // gives it: also that of cells whose content the run does not follow
+    // from their zone (under a channel lake).
+    v.soil.surf_theta[k] = k < state.moisture_in_full.size() ? state.moisture_in_full[k] : surface_content(v.soil, k);
   }
   // The event's step counter goes on from the one read when the run's first
   // event starts (the event start sets it afresh first).

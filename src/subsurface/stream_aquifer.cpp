@@ -207,7 +207,8 @@ int calc_qriv(channel_record& channel, const seepage_sources& run) {
   c.elevgw = run.groundwater.elevgw ? run.groundwater.elevgw.data() : nullptr;
   c.bottom_elev = run.groundwater.bottom_elev ? run.groundwater.bottom_elev.data() : nullptr;
   c.gwbound = run.groundwater.gwbound ? run.groundwater.gwbound.data() : nullptr;
-  c.ksat = run.soil.ksat ? run.soil.ksat.data() : nullptr;
+  const channel_state& st = channel;
+  c.ksat = st.lake_bed_ksat ? st.lake_bed_ksat.data() : run.soil.ksat ? run.soil.ksat.data() : nullptr;
   seepage_switches sw;
   sw.stream_loss = channel.stream_loss != 0;
   sw.lake_loss = channel.lake_loss_on != 0;
@@ -258,7 +259,26 @@ bool check_river_beds(const channel_record& channel, const project_cards* projec
   return true;
 }
 
-bool check_lake_beds(const channel_network& net, const soil_record& soil) {
+constexpr double cm_h_per_m_s = 360000.0;
+
+// A soil method that reads a layer table (the multi-layer Green-Ampt and
+// Richards methods) has no conductivity map: the lake bed of a cell takes the
+// conductivity of the top layer of the cell's soil type.
+void fill_lake_bed_conductivity(channel_state& st, const soil_record& soil, int num_cells) {
+  if (soil.infil->green_ampt_maps || !soil.infil->soil_types || soil.soil_param_table.empty() || !soil.soiltype)
+    return;
+  alloc_1d_double(st.lake_bed_ksat, num_cells, "lake_bed_ksat");
+  if (!st.lake_bed_ksat) return;
+  const int n = std::min(num_cells, static_cast<int>(soil.soiltype.size()) - 1);
+  for (int cell = 1; cell <= n; ++cell) {
+    const int type = soil.soiltype[static_cast<std::size_t>(cell)];
+    if (type < 0 || static_cast<std::size_t>(type) >= soil.soil_param_table.size()) continue;
+    st.lake_bed_ksat[static_cast<std::size_t>(cell)] =
+        soil.soil_param_table[static_cast<std::size_t>(type)].values[4] / cm_h_per_m_s;
+  }
+}
+
+bool check_lake_beds(const channel_network& net, const channel_state& st, const soil_record& soil) {
   const chan_lake_params& lakes = net.lakes;
   for (int lake = 1; lake <= lakes.num_lakes; ++lake) {
     if (!lakes.calc_loss || !lakes.calc_loss[lake]) continue;
@@ -267,7 +287,7 @@ bool check_lake_beds(const channel_network& net, const soil_record& soil) {
       return stop_with(format_text("\nError in the channel input file %s: lake %d has MLAKE %g; the lake-bed "
                                       "thickness must be above 0 m.\n",
                                       net.file_name.c_str(), lake, m));
-    if (!soil.ksat)
+    if (!soil.ksat && !st.lake_bed_ksat)
       return stop_with(format_text(
           "\nError in the channel input file %s: lake %d has MLAKE %g but the run has no soil conductivity map or "
           "table; the lake-bed seepage takes the saturated conductivity of the lake's cells.\n",
@@ -298,7 +318,8 @@ bool init_stream_aquifer(channel_record& channel, groundwater_record& groundwate
     if (!groundwater.lake_source || groundwater.lake_source.size() < static_cast<std::size_t>(run.num_cells) + 1)
       alloc_1d_double(groundwater.lake_source, run.num_cells, "lake_source");
     if (run.num_cells > 0 && (!channel.gw_lake_seep || !groundwater.lake_source)) return out_of_memory();
-    if (!check_lake_beds(net, run.soil)) return false;
+    fill_lake_bed_conductivity(channel, run.soil, run.num_cells);
+    if (!check_lake_beds(net, channel, run.soil)) return false;
   }
   if (channel.stream_loss && !check_river_beds(channel, run.project)) return false;
   return true;

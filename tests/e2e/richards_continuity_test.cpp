@@ -71,9 +71,9 @@ void PrintTo(const continuity_row& r, std::ostream* os) { *os << r.name; }
 
 const continuity_row rows[] = {
     {"bed_one_micrometre_higher", true,
-     [](const fs::path& d) { replace_in(d / "still_lake.chan", "NODE 3\nELEV 99.1\n", "NODE 3\nELEV 99.100001\n"); }},
+     [](const fs::path& d) { replace_in(d / "stream.chan", "NODE 3\nELEV 99.1\n", "NODE 3\nELEV 99.100001\n"); }},
     {"lake_level_one_micrometre_higher", true,
-     [](const fs::path& d) { replace_in(d / "still_lake.chan", "INITWSE 99.6\n", "INITWSE 99.600001\n"); }},
+     [](const fs::path& d) { replace_in(d / "stream.chan", "INITWSE 99.6\n", "INITWSE 99.600001\n"); }},
     {"table_one_micrometre_higher", true, raise_table},
     {"rain_relatively_2_5e_7_more", true,
      [](const fs::path& d) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "e2e_harness.h"
@@ -90,8 +91,34 @@ TEST(StreamSeepage, WaterTableWithoutInfiltrationFeedsAGainingStream) {
 // through a rating curve Q = H - 100 (m3/s). With MLAKE 1 m and a saturated
 // conductivity of 0.36 cm/h (1e-6 m/s) each cell loses (H - 98) x 1e-6 / 1 x
 // 1e4 m3/s, so 20000 dH/dt = -(H - 100) - 0.02 (H - 98): with u = H - 100,
-// u = u* + (1 - u*) exp(-1.02 t / 20000), u* = -0.04 / 1.02.
-TEST(StreamSeepage, ChannelLakeLosesThroughItsBed) {
+// u = u* + (1 - u*) exp(-1.02 t / 20000), u* = -0.04 / 1.02. Every soil
+// method gives the lake bed its conductivity: Green-Ampt its map, the
+// multi-layer and the Richards methods the top layer of their table (the
+// layers below conduct ten times as much, and are not taken).
+struct lake_bed_soil {
+  const char* name;
+  const char* cards;
+  const char* table;  // soil.txt, when the method reads one
+};
+
+void PrintTo(const lake_bed_soil& s, std::ostream* os) { *os << s.name; }
+
+const lake_bed_soil lake_bed_soils[] = {
+    {"green_ampt_map", "GREEN_AMPT\nCONDUCTIVITY ksat.map\nCAPILLARY cap.map\nPOROSITY por.map\nMOISTURE moist.map\n",
+     nullptr},
+    {"layered_table_top_layer", "INF_LAYERED_SOIL\nSOIL_LAYER_INPUT_FILE soil.txt\n",
+     "1\n0\n0\n0.36 0.3 10.0 0.45 0.3 0.1 0.05 0.2 10.0\n3.6 0.3 10.0 0.45 0.3 0.1 0.05 0.2 20.0\n"
+     "3.6 0.3 10.0 0.45 0.3 0.1 0.05 0.2\n"},
+    {"richards_table_top_layer",
+     "INF_RICHARDS\nRICHARDS_C_OPTION brooks\nSOIL_TYPE_MAP soils.map\nSOIL_LAYER_INPUT_FILE soil.txt\n",
+     "1\n0\n0\n0.36 0.45 0.05 0.2 0.1 0.3 20.0 0.4 20.0 5.0\n3.6 0.45 0.05 0.2 0.1 0.3 20.0 0.4 20.0 5.0\n"
+     "3.6 0.45 0.05 0.2 0.1 0.3 20.0 0.4 20.0 5.0\n"},
+};
+
+class ChannelLakeBed : public ::testing::TestWithParam<lake_bed_soil> {};
+
+TEST_P(ChannelLakeBed, LosesThroughItsBedWithTheSoilsConductivity) {
+  const lake_bed_soil& soil = GetParam();
   temp_dir dir;
   fs::copy(fixture, dir.path(), fs::copy_options::recursive);
   write_file(dir / "lake.chan", [&] {
@@ -106,9 +133,11 @@ TEST(StreamSeepage, ChannelLakeLosesThroughItsBed) {
   } maps[] = {{"ksat.map", "0.36 0.36 0.36 0.36 0.36\n"},
               {"cap.map", "10 10 10 10 10\n"},
               {"por.map", "0.4 0.4 0.4 0.4 0.4\n"},
-              {"moist.map", "0.2 0.2 0.2 0.2 0.2\n"}};
+              {"moist.map", "0.2 0.2 0.2 0.2 0.2\n"},
+              {"soils.map", "0 0 0 0 0\n"}};
   for (const auto& m : maps) write_file(dir / m.name, head + m.row);
-  set_cards(dir / "lake.prj", "GREEN_AMPT\nCONDUCTIVITY ksat.map\nCAPILLARY cap.map\nPOROSITY por.map\nMOISTURE moist.map\n");
+  if (soil.table != nullptr) write_file(dir / "soil.txt", soil.table);
+  set_cards(dir / "lake.prj", soil.cards);
   e2e_case c;
   c.args = {"lake.prj"};
   const e2e_result r = run_torva(c, dir.path().string());
@@ -126,8 +155,11 @@ TEST(StreamSeepage, ChannelLakeLosesThroughItsBed) {
   EXPECT_NEAR(value(s, "Perennial lake mass bal error m^3="), 0.0, 0.001 * seepage) << s;
 }
 
-// Lake-bed seepage takes the cells' conductivity: without a conductivity map
-// or table the MLAKE card is refused.
+INSTANTIATE_TEST_SUITE_P(SoilMethods, ChannelLakeBed, ::testing::ValuesIn(lake_bed_soils),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Lake-bed seepage takes the cells' conductivity: without a soil method
+// (neither a conductivity map nor a soil table) the MLAKE card is refused.
 TEST(StreamSeepage, LakeBedWithoutConductivityIsRefusedNamingTheFile) {
   temp_dir dir;
   fs::copy(fixture, dir.path(), fs::copy_options::recursive);
