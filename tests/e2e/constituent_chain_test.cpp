@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A store the summary's run totals print: the block and the line.
+// A store the summary's run totals print: the block and the line, and how
+// near the chain comes to the whole run: the rounding of a mass's print
+// (0.01 kg); for a sediment volume (m3), what the overland hot start's
+// depths, written to a micrometre, leave (a few 1e-6 m3 on the plane).
 struct store {
   const char* block;
   const char* label;
+  double within = 0.0101;
 };
+
+constexpr double sediment_within = 2e-5;
 
 struct chain_row {
   const char* name;
@@ -47,6 +54,20 @@ struct chain_row {
 constexpr const char* overland = "Overland Constituent Transport Summary";
 constexpr const char* channel = "Channel Contaminant Transport Summary";
 constexpr const char* soil = "Soil Constituent Transport Summary";
+constexpr const char* sediment = "Overland Sediment Summary";
+
+// The suspended and deposited sediment of both classes of the eroding plane.
+const std::vector<store> plane_sediment = {
+    {sediment, "Total sediment 1 deposited on surface:", sediment_within},
+    {sediment, "Total sediment 1 remaining in suspension:", sediment_within},
+    {sediment, "Total sediment 2 deposited on surface:", sediment_within},
+    {sediment, "Total sediment 2 remaining in suspension:", sediment_within},
+};
+
+std::vector<store> with(std::vector<store> a, const std::vector<store>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 const chain_row rows[] = {
     {"soil_column_and_land", "soil_contam", "ga_soil.prj", 120, 60, {30},
@@ -86,20 +107,27 @@ const chain_row rows[] = {
     {"eroding_plane_land_and_channels", "chan_contam", "plane.prj", 360, 120, {60},
      "WRITE_OV_HOTSTART ov_hot.map\nWRITE_CHAN_HOTSTART chan_hot\n",
      "READ_OV_HOTSTART ov_hot.map\nREAD_CHAN_HOTSTART chan_hot.dht\n",
-     {{overland, "Final Dissolved mass on ov"}, {channel, "Final Mass in Channels"}},
-     "these start afresh from the tables and initial cards: the sediment of every class on the surface, the sediment "
-     "in the channels (sand and wash load of every class) and the contaminant sorbed to the sediment.\n"},
-    // Erosion alone: the water goes on, the suspended and deposited sediment
-    // of the surface starts afresh, and the run says so.
+     with({{overland, "Final Dissolved mass on ov"}, {overland, "Final undissolved mass"},
+           {overland, "Attached to susp sediments"}, {channel, "Final Mass in Channels"},
+           {"Global Summary", "Total final Mass"}},
+          plane_sediment),
+     "these start afresh from the tables and initial cards: the sediment in the channels (sand and wash load of "
+     "every class) and the contaminant sorbed to the sediment in the channels.\n"},
+    // Erosion alone: the suspended and deposited sediment of every class
+    // goes on with the water, mid-storm.
     {"eroding_plane_sediment_alone", "erosion", "plane.prj", 240, 180, {90}, "WRITE_OV_HOTSTART ov_hot.map\n",
-     "READ_OV_HOTSTART ov_hot.map\n", {},
-     "these start afresh from the tables and initial cards: the sediment of every class on the surface.\n"},
+     "READ_OV_HOTSTART ov_hot.map\n", plane_sediment, nullptr},
+    {"eroding_plane_sediment_alone_three_runs", "erosion", "plane.prj", 240, 180, {90, 150},
+     "WRITE_OV_HOTSTART ov_hot.map\n", "READ_OV_HOTSTART ov_hot.map\n", plane_sediment, nullptr},
     {"eroding_plane_three_runs", "chan_contam", "plane.prj", 360, 120, {60, 90},
      "WRITE_OV_HOTSTART ov_hot.map\nWRITE_CHAN_HOTSTART chan_hot\n",
      "READ_OV_HOTSTART ov_hot.map\nREAD_CHAN_HOTSTART chan_hot.dht\n",
-     {{overland, "Final Dissolved mass on ov"}, {channel, "Final Mass in Channels"}},
-     "these start afresh from the tables and initial cards: the sediment of every class on the surface, the sediment "
-     "in the channels (sand and wash load of every class) and the contaminant sorbed to the sediment.\n"},
+     with({{overland, "Final Dissolved mass on ov"}, {overland, "Final undissolved mass"},
+           {overland, "Attached to susp sediments"}, {channel, "Final Mass in Channels"},
+           {"Global Summary", "Total final Mass"}},
+          plane_sediment),
+     "these start afresh from the tables and initial cards: the sediment in the channels (sand and wash load of "
+     "every class) and the contaminant sorbed to the sediment in the channels.\n"},
 };
 
 void PrintTo(const chain_row& r, std::ostream* os) { *os << r.name; }
@@ -144,6 +172,26 @@ void take_hot_starts(const fs::path& before, const fs::path& run) {
   }
 }
 
+// Every balance of the run totals closes on the numbers it prints: each
+// line that gives an error reads 0 to its print (its last number).
+void expect_balances_close(const std::string& summary) {
+  std::istringstream lines(totals(summary));
+  std::string line;
+  int checked = 0;
+  while (std::getline(lines, line)) {
+    if (line.find("error") == std::string::npos || line.find("Note:") != std::string::npos) continue;
+    std::istringstream words(line);
+    std::string word, last;
+    while (words >> word)
+      if (word.find_first_not_of("-+.0123456789") == std::string::npos && word.find_first_of("0123456789") != std::string::npos)
+        last = word;
+    if (last.empty()) continue;
+    ++checked;
+    EXPECT_LE(std::fabs(std::stod(last)), 1e-4) << line;
+  }
+  EXPECT_GT(checked, 0) << summary;
+}
+
 class ConstituentChainE2E : public ::testing::TestWithParam<chain_row> {};
 
 TEST_P(ConstituentChainE2E, GoesOnWithItsContaminantAsWithItsWater) {
@@ -174,8 +222,9 @@ TEST_P(ConstituentChainE2E, GoesOnWithItsContaminantAsWithItsWater) {
   for (const store& s : r.stores) {
     const double w = value(whole, s), c = value(last, s);
     ASSERT_FALSE(std::isnan(w)) << s.block << " / " << s.label << "\n" << totals(whole);
-    EXPECT_NEAR(c, w, 0.0101) << s.block << " / " << s.label << "\n" << totals(last);
+    EXPECT_NEAR(c, w, s.within) << s.block << " / " << s.label << "\n" << totals(last);
   }
+  expect_balances_close(last);
   EXPECT_NEAR(value(last, {"GLOBAL MASS BALANCE", "Final volume on surface="}),
               value(whole, {"GLOBAL MASS BALANCE", "Final volume on surface="}), 0.02);
   EXPECT_NEAR(value(last, {"GLOBAL MASS BALANCE", "Final volume in channels="}),
