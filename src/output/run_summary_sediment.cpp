@@ -123,6 +123,8 @@ void channel_sediment(std::FILE* f, const summary_view& v, const transport_store
   std::fprintf(f, "Total sand outlet discharge:               %16.8lf m3\n", So);
   std::fprintf(f, "Final sand in channels:                    %16.8lf m3\n", Sf);
   std::fprintf(f, "\n");
+  const double Wi = cs.init_wash_vol;
+  if (cs.carried) std::fprintf(f, "Initial wash-load in channels:             %16.8lf m3\n", Wi);
   std::fprintf(f, "Total wash-load to chan from overland:     %16.8lf m3\n", Win);
   if (lakes) {
     std::fprintf(f, "Total wash-load from chan to lakes :       %16.8lf m3\n", Wl);
@@ -132,6 +134,7 @@ void channel_sediment(std::FILE* f, const summary_view& v, const transport_store
   std::fprintf(f, "Final wash-load remaining in suspension:   %16.8lf m3\n", Wf);
   water_ledger l;
   constexpr unsigned S = sediment_sand, W = sediment_wash;
+  l.add("wash load at the start", ledger_side::initial_store, Wi, W);
   l.add("wash load from the overland", ledger_side::inflow, Win, W);
   if (lakes) l.add("wash load from the lakes", ledger_side::inflow, Wr, W);
   l.add("wash load through the outlet", ledger_side::outflow, Wo, W);

@@ -12,6 +12,7 @@
 #include "run/sediment_view_of.h"
 #include "base/error_record.h"
 #include "transport/chan_contam_steps.h"
+#include "transport/chan_sed_steps.h"
 #include "transport/constituent_hot_start.h"
 #include "transport/constituent_clocks.h"
 #include "transport/overland_sediment.h"
@@ -81,6 +82,7 @@ void note_constituents_started_afresh(model_state& ms) {
   s.carried_channel = ms.carried.channel;
   s.carried_sediment = ms.carried.sediment;
   s.carried_sorbed = ms.carried.sorbed;
+  s.carried_chan_sediment = ms.carried.chan_sediment;
   const std::string file = ms.carried.file;
   ms.carried = carried_constituents{};  // the set-up has taken what it carried
   ms.stores_started_afresh = joined_store_list(constituent_stores_started_afresh(s));
@@ -102,6 +104,7 @@ void load_constituent_state(model_state& ms) { load_constituent_state(view_of_co
 
 // The overland sediment the state beside the hot starts carried.
 void take_carried_sediment(model_state& ms) {
+  take_carried_channel_sediment(view_of_sediment(ms), ms.carried);
   if (!ms.carried.sediment) return;
   take_carried_overland_sediment(view_of_sediment(ms), ms.carried);
   take_carried_sorbed(view_of_constituents(ms));

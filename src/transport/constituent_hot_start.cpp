@@ -148,6 +148,31 @@ void write_sorbed(writer& w) {
       w.line(format_text("%d %d %.17g\n", c, j, con.ov_sed_contam_mass.row(c)[j]));
 }
 
+// The channel sand and wash load, held when the network has no erodible bed
+// (whose elevations the channel hot start does not keep).
+bool chan_sediment_held(const sediment_record& sed, const channel_record& ch) {
+  const channel_sediment_state& cs = sed.chan_sed;
+  if (!sed.chan_sediment || !cs.allocated || ch.num_links < 1) return false;
+  for (int i = 1; i <= ch.num_links; ++i)
+    if (ch.ltype[i] & ltype_erodible) return false;
+  return cs.classes.nsand >= 0 && cs.classes.nfine >= 0 && cs.classes.nsand + cs.classes.nfine >= 1;
+}
+
+void write_chan_sediment(writer& w, const sediment_record& sed) {
+  const channel_record& ch = w.ch;
+  const channel_sediment_state& cs = sed.chan_sed;
+  int lines = 0;
+  for (int i = 1; i <= ch.num_links; ++i) lines += ch.nx[i];
+  w.line(format_text("channel_sediment %d\n", lines));
+  for (int i = 1; i <= ch.num_links; ++i)
+    for (int k = 1; k <= ch.nx[i]; ++k) {
+      std::string text = format_text("%d %d", i, k);
+      for (int s = 1; s <= cs.classes.nsand; ++s) text += format_text(" %.17g", cs.ch_sand_vol[k][i][s]);
+      for (int m = 1; m <= cs.classes.nfine; ++m) text += format_text(" %.17g", cs.ch_wash_vol[k][i][m]);
+      w.line(text + "\n");
+    }
+}
+
 // ---- Reading ----
 
 class state_reader {
@@ -241,16 +266,17 @@ class state_reader {
   }
 
   bool sections() {
-    const char* order[] = {"overland", "soil", "channel", "lakes", "sediment", "sorbed", "end"};
+    const char* order[] = {"overland", "soil",   "channel",          "lakes",
+                           "sediment", "sorbed", "channel_sediment", "end"};
     std::size_t at = 0;
     while (true) {
       if (!next()) return refuse("the file ends before its \"end\" line: it was cut short");
       std::size_t s = at;
       while (s < std::size(order) && (words_.empty() || words_[0] != order[s])) ++s;
       if (s == std::size(order))
-        return refuse("a section line stands here: \"overland\", \"soil\", \"channel\", \"lakes\", \"sediment\" or "
-                      "\"sorbed\" with its line count, in this order, each once, then \"end\"");
-      if (s == 6) {
+        return refuse("a section line stands here: \"overland\", \"soil\", \"channel\", \"lakes\", \"sediment\", "
+                      "\"sorbed\" or \"channel_sediment\" with its line count, in this order, each once, then \"end\"");
+      if (s == 7) {
         if (words_.size() != 1) return refuse("the \"end\" line holds the word alone");
         if (next()) return refuse("text follows the \"end\" line");
         return true;
@@ -315,6 +341,16 @@ class state_reader {
         out_.sorbed_mass.assign(seen.size(), 0.0);
         for (int c = 1; c <= n; ++c) expected += contaminant(con, c) ? static_cast<std::size_t>(N) : 0;
         break;
+      case 6: {
+        if (!chan_sediment_held(v_.sediment, v_.channel)) return skip(lines);
+        out_.nsand = v_.sediment.chan_sed.classes.nsand;
+        out_.nfine = v_.sediment.chan_sed.classes.nfine;
+        seen.assign(out_.node_slots, 0);
+        out_.chan_sand.assign(out_.node_slots * static_cast<std::size_t>(out_.nsand + 1), 0.0);
+        out_.chan_wash.assign(out_.node_slots * static_cast<std::size_t>(out_.nfine + 1), 0.0);
+        for (int i = 1; i <= v_.channel.num_links; ++i) expected += static_cast<std::size_t>(v_.channel.nx[i]);
+        break;
+      }
       case 3:
         if (!channel_to_hold(con, v_.channel) || out_.lake_count < 1) return skip(lines);
         seen.assign(static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(out_.lake_count + 1), 0);
@@ -328,7 +364,8 @@ class state_reader {
       if (!next()) return refuse("the file ends inside a section: it was cut short");
       if (!place(s, seen)) return false;
     }
-    bool* const read[] = {&out_.overland, &out_.soil, &out_.channel, &out_.lakes, &out_.sediment, &out_.sorbed};
+    bool* const read[] = {&out_.overland, &out_.soil,   &out_.channel,      &out_.lakes,
+                          &out_.sediment, &out_.sorbed, &out_.chan_sediment};
     *read[s] = true;
     return true;
   }
@@ -342,6 +379,7 @@ class state_reader {
   // One line of section s; false after a refusal.
   bool place(std::size_t s, std::vector<char>& seen) {
     if (s == 4) return sediment_place(seen);
+    if (s == 6) return chan_sediment_place(seen);
     const constituents_record& con = v_.constituents;
     const int n = constituent_count(con);
     int c = 0;
@@ -416,6 +454,24 @@ class state_reader {
     if (key >= seen.size() || seen[key]) return refuse("the place of this line is given again");
     seen[key] = 1;
     return true;
+  }
+
+  bool chan_sediment_place(std::vector<char>& seen) {
+    const channel_record& ch = v_.channel;
+    const std::size_t S = static_cast<std::size_t>(out_.nsand), F = static_cast<std::size_t>(out_.nfine);
+    int link = 0, node = 0;
+    bool ok = words_.size() == 2 + S + F && whole(0, link, 1, ch.num_links) && whole(1, node, 1, ch.nx[link]);
+    std::vector<double> values(S + F, 0.0);
+    for (std::size_t w = 0; ok && w < S + F; ++w) ok = real(2 + w, values[w]);
+    if (!ok)
+      return refuse(format_text("a channel_sediment line holds a link (1 to %d), its node, then the sand of each of "
+                                "the %zu sand classes and the wash load of each of the %zu fine classes (m3), each 0 "
+                                "or more",
+                                ch.num_links, S, F));
+    const std::size_t e = flat(ch, link, node);
+    for (std::size_t s = 1; s <= S; ++s) out_.chan_sand[e * (S + 1) + s] = values[s - 1];
+    for (std::size_t m = 1; m <= F; ++m) out_.chan_wash[e * (F + 1) + m] = values[S + m - 1];
+    return mark(seen, e);
   }
 
   bool sediment_place(std::vector<char>& seen) {
@@ -503,6 +559,7 @@ bool write_constituent_state(const std::string& name, const constituent_state_so
   const int classes = sediment_classes(from.sed, p, cells);
   if (classes >= 1) write_sediment(w, from.sed, classes, from.surface_flowing);
   if (contaminants && sorbed_held(con, p, classes, cells)) write_sorbed(w);
+  if (classes >= 1 && chan_sediment_held(from.sed, ch)) write_chan_sediment(w, from.sed);
   w.line("end\n");
   bool ok = w.ok && std::fflush(out.stream) == 0;
   ok = close_file_handle(out) && ok;
@@ -525,6 +582,7 @@ void load_constituent_state(const constituents_view& v) {
   in.lakes = in.lakes && v.channel.read_chan_hotstart;
   in.sediment = in.sediment && v.project.read_ov_hotstart_on;
   in.sorbed = in.sorbed && in.sediment;
+  in.chan_sediment = in.chan_sediment && v.channel.read_chan_hotstart;
   v.constituents.carried = std::move(in);
 }
 
@@ -532,7 +590,7 @@ std::vector<std::string> constituent_stores_started_afresh(const constituent_res
   std::vector<std::string> stores;
   const bool any_water = s.reads_surface || s.reads_channel || s.reads_soil;
   if (s.reads_surface && s.erosion && !s.carried_sediment) stores.emplace_back("the sediment of every class on the surface");
-  if (s.reads_channel && s.channel_sediment)
+  if (s.reads_channel && s.channel_sediment && !s.carried_chan_sediment)
     stores.emplace_back("the sediment in the channels (sand and wash load of every class)");
   if (s.reads_surface && s.contaminants && !s.carried_overland)
     stores.emplace_back("the contaminant on the land and dissolved in the overland water");

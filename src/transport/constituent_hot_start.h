@@ -9,9 +9,11 @@
 // from it: the contaminant dissolved in the overland water and held by the
 // land, in the soil column's layers, dissolved in the channel nodes and in
 // the lakes, the sediment of every class suspended in and deposited by the
-// overland water and the contaminant sorbed to that suspension. The channel
-// sediment with what is sorbed to it and the nutrient pools are not
-// carried: those stores start afresh from their tables, and
+// overland water and the contaminant sorbed to that suspension, and the sand
+// and wash load of every class at every channel node. The bed of erodible
+// channels, the contaminant sorbed to the channels' sediment and the
+// nutrient pools are not carried: those stores start afresh from their
+// tables, and
 // the run says so at set-up and in its summary's warnings, as it does for
 // every store when the file is not there (a hot start of an older run).
 //
@@ -29,6 +31,10 @@
 //                       the end (the overland hot start keeps no discharges)
 //   sorbed <lines>      then lines "<c> <cell> <mass>": the contaminant sorbed
 //                       to the cell's suspended sediment (g)
+//   channel_sediment <lines>
+//                       then lines "<link> <node> <sand of each sand class>
+//                       <wash load of each fine class>" (m3), every node of
+//                       every link; not for a network with erodible beds
 //   end
 // The sections stand when the run held the store, in this order. A file
 // without the sediment section (written before the sediment was carried)
@@ -69,7 +75,8 @@ bool holds_carried_constituents(const constituents_record& con, const project_ca
 // The stores read from the file, for the set-up to start them from.
 struct carried_constituents {
   std::string file;  // the file read, empty when none
-  bool overland = false, soil = false, channel = false, lakes = false, sediment = false, sorbed = false;
+  bool overland = false, soil = false, channel = false, lakes = false, sediment = false, sorbed = false,
+       chan_sediment = false;
   bool surface_flowing = false;  // with the sediment
   int cells = 0, layers = 0, lake_count = 0, sed_classes = 0;
   std::size_t node_slots = 0;  // flat channel node index extent
@@ -82,6 +89,10 @@ struct carried_constituents {
   std::vector<double> sed_suspended, sed_deposited;
   // The contaminant sorbed to the overland suspension, at cell_at(c, j), g.
   std::vector<double> sorbed_mass;
+  // The channel sand (sand slots 1..nsand) and wash load (fine positions
+  // 1..nfine) of the flat node e at e * (nsand + 1) + s and e * (nfine + 1) + m.
+  int nsand = 0, nfine = 0;
+  std::vector<double> chan_sand, chan_wash;
   std::size_t cell_at(int c, int j) const {
     return static_cast<std::size_t>(c) * static_cast<std::size_t>(cells + 1) + static_cast<std::size_t>(j);
   }
@@ -126,7 +137,8 @@ struct constituent_restart_switches {
   bool sediment_contam = false;    // SEDIMENT_CONTAM
   bool nutrients = false;          // NUTRIENTS
   // The stores the constituent state file gave.
-  bool carried_overland = false, carried_soil = false, carried_channel = false, carried_sediment = false, carried_sorbed = false;
+  bool carried_overland = false, carried_soil = false, carried_channel = false, carried_sediment = false, carried_sorbed = false,
+       carried_chan_sediment = false;
 };
 
 // The stores, in the balances' words, that start afresh although the run

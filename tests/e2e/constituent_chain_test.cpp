@@ -55,6 +55,7 @@ constexpr const char* overland = "Overland Constituent Transport Summary";
 constexpr const char* channel = "Channel Contaminant Transport Summary";
 constexpr const char* soil = "Soil Constituent Transport Summary";
 constexpr const char* sediment = "Overland Sediment Summary";
+constexpr const char* chan_sediment = "Channel sediment routing mass quantities";
 
 // The suspended and deposited sediment of both classes of the eroding plane.
 const std::vector<store> plane_sediment = {
@@ -110,9 +111,10 @@ const chain_row rows[] = {
      with({{overland, "Final Dissolved mass on ov"}, {overland, "Final undissolved mass"},
            {overland, "Attached to susp sediments"}, {channel, "Final Mass in Channels"},
            {"Global Summary", "Total final Mass"}},
-          plane_sediment),
-     "these start afresh from the tables and initial cards: the sediment in the channels (sand and wash load of "
-     "every class) and the contaminant sorbed to the sediment in the channels.\n"},
+          with(plane_sediment, {{chan_sediment, "Final sand in channels:", sediment_within},
+                                {chan_sediment, "Final wash-load remaining in suspension:", sediment_within}})),
+     "these start afresh from the tables and initial cards: the contaminant sorbed to the sediment in the "
+     "channels.\n"},
     // Erosion alone: the suspended and deposited sediment of every class
     // goes on with the water, mid-storm.
     {"eroding_plane_sediment_alone", "erosion", "plane.prj", 240, 180, {90}, "WRITE_OV_HOTSTART ov_hot.map\n",
@@ -125,9 +127,10 @@ const chain_row rows[] = {
      with({{overland, "Final Dissolved mass on ov"}, {overland, "Final undissolved mass"},
            {overland, "Attached to susp sediments"}, {channel, "Final Mass in Channels"},
            {"Global Summary", "Total final Mass"}},
-          plane_sediment),
-     "these start afresh from the tables and initial cards: the sediment in the channels (sand and wash load of "
-     "every class) and the contaminant sorbed to the sediment in the channels.\n"},
+          with(plane_sediment, {{chan_sediment, "Final sand in channels:", sediment_within},
+                                {chan_sediment, "Final wash-load remaining in suspension:", sediment_within}})),
+     "these start afresh from the tables and initial cards: the contaminant sorbed to the sediment in the "
+     "channels.\n"},
 };
 
 void PrintTo(const chain_row& r, std::ostream* os) { *os << r.name; }
