@@ -83,6 +83,7 @@ void note_constituents_started_afresh(model_state& ms) {
   s.carried_sediment = ms.carried.sediment;
   s.carried_sorbed = ms.carried.sorbed;
   s.carried_chan_sediment = ms.carried.chan_sediment;
+  s.carried_nutrients = ms.carried.overland && ms.carried.overland_nutrients;
   const std::string file = ms.carried.file;
   ms.carried = carried_constituents{};  // the set-up has taken what it carried
   ms.stores_started_afresh = joined_store_list(constituent_stores_started_afresh(s));
@@ -90,7 +91,7 @@ void note_constituents_started_afresh(model_state& ms) {
     setup_notice(ms, "reading the constituents carried beside the hot starts from file: %s\n", file.c_str());
   if (ms.stores_started_afresh.empty()) return;
   const constituent_state_place place = constituent_state_read(p);
-  const std::string why = file.empty() && !place.name.empty() && (s.contaminants || carries_overland_sediment(p))
+  const std::string why = file.empty() && !place.name.empty() && (s.contaminants || s.nutrients || carries_overland_sediment(p))
                               ? " (no constituent state " + place.name + " stands beside the hot start of card " +
                                     place.card + ")"
                               : std::string();

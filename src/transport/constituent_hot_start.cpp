@@ -28,6 +28,9 @@ int constituent_count(const constituents_record& con) {
 }
 
 bool contaminant(const constituents_record& con, int c) { return con.constituent_type[c] == 1; }
+// The nutrient species travel in the overland water as the contaminants do.
+bool nutrient_species(const constituents_record& con, int c) { return con.constituent_type[c] == 2; }
+bool in_overland_water(const constituents_record& con, int c) { return contaminant(con, c) || nutrient_species(con, c); }
 
 bool channel_held(const constituents_record& con, const channel_record& ch) {
   return con.chan_contam_ready != 0 && ch.num_links >= 1;
@@ -70,10 +73,10 @@ void write_overland(writer& w) {
   const constituents_record& con = w.con;
   const int n = constituent_count(con), cells = w.cells;
   int lines = 0;
-  for (int c = 1; c <= n; ++c) lines += contaminant(con, c) ? cells : 0;
+  for (int c = 1; c <= n; ++c) lines += in_overland_water(con, c) ? cells : 0;
   w.line(format_text("overland %d\n", lines));
   for (int c = 1; c <= n; ++c)
-    for (int j = 1; contaminant(con, c) && j <= cells; ++j)
+    for (int j = 1; in_overland_water(con, c) && j <= cells; ++j)
       w.line(format_text("%d %d %.17g %.17g %.17g\n", c, j, con.ov_mass.at(c, j), con.ov_conc.at(c, j),
                          con.land_mass.at(c, j)));
 }
@@ -305,6 +308,12 @@ class state_reader {
         seen.assign(static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(N + 1), 0);
         for (std::vector<double>* a : {&out_.ov_mass, &out_.ov_conc, &out_.land_mass}) a->assign(seen.size(), 0.0);
         for (int c = 1; c <= n; ++c) expected += contaminant(con, c) ? static_cast<std::size_t>(N) : 0;
+        // A file written before the nutrient species went on holds the
+        // contaminants alone; then the species start afresh.
+        if (static_cast<std::size_t>(lines) != expected) {
+          for (int c = 1; c <= n; ++c) expected += nutrient_species(con, c) ? static_cast<std::size_t>(N) : 0;
+          out_.overland_nutrients = static_cast<std::size_t>(lines) == expected && con.num_vok_constituents > 0;
+        }
         break;
       case 1:
         if (!v_.project.soil_con_trans) return skip(lines);
@@ -383,8 +392,10 @@ class state_reader {
     const constituents_record& con = v_.constituents;
     const int n = constituent_count(con);
     int c = 0;
-    if (!whole(0, c, 1, n) || !contaminant(con, c))
-      return refuse(format_text("the line begins with a contaminant's number (1 to %d)", n));
+    const bool species = s == 0 && out_.overland_nutrients;
+    if (!whole(0, c, 1, n) || !(contaminant(con, c) || (species && nutrient_species(con, c))))
+      return refuse(format_text("the line begins with a %s number (1 to %d)",
+                                species ? "contaminant's or nutrient species'" : "contaminant's", n));
     double m = 0.0, conc = 0.0, land = 0.0;
     std::size_t key = 0;
     switch (s) {
@@ -516,7 +527,7 @@ constituent_state_place constituent_state_read(const project_cards& p) {
 }
 
 bool may_carry_constituents(const project_cards& p) {
-  return p.ov_con_trans != 0 || p.chan_con_trans != 0 || carries_overland_sediment(p);
+  return p.ov_con_trans != 0 || p.chan_con_trans != 0 || p.nutrients != 0 || carries_overland_sediment(p);
 }
 
 bool carries_overland_sediment(const project_cards& p) {
@@ -524,7 +535,7 @@ bool carries_overland_sediment(const project_cards& p) {
 }
 
 bool holds_carried_constituents(const constituents_record& con, const project_cards& p) {
-  return carries_overland_sediment(p) || holds_carried_contaminants(con, p);
+  return carries_overland_sediment(p) || holds_carried_contaminants(con, p) || holds_carried_nutrients(con);
 }
 
 bool holds_carried_contaminants(const constituents_record& con, const project_cards& p) {
@@ -532,6 +543,10 @@ bool holds_carried_contaminants(const constituents_record& con, const project_ca
   for (int c = 1; c <= constituent_count(con); ++c)
     if (contaminant(con, c)) return true;
   return false;
+}
+
+bool holds_carried_nutrients(const constituents_record& con) {
+  return con.ov_con_trans != 0 && con.num_vok_constituents > 0;
 }
 
 bool write_constituent_state(const std::string& name, const constituent_state_source& from) {
@@ -552,7 +567,7 @@ bool write_constituent_state(const std::string& name, const constituent_state_so
   w.line(std::string(first_line) + "\n");
   w.line(format_text("constituents %d", constituent_count(con)) + types + "\n");
   w.line(format_text("cells %d layers %d\n", cells, soil ? con.num_soil_layers : 0));
-  if (contaminants && con.ov_con_trans) write_overland(w);
+  if ((contaminants || holds_carried_nutrients(con)) && con.ov_con_trans) write_overland(w);
   if (soil) write_soil(w);
   if (contaminants && channel_held(con, ch)) write_channel(w);
   if (contaminants && lakes_held(con, ch)) write_lakes(w);
@@ -588,7 +603,6 @@ void load_constituent_state(const constituents_view& v) {
 
 std::vector<std::string> constituent_stores_started_afresh(const constituent_restart_switches& s) {
   std::vector<std::string> stores;
-  const bool any_water = s.reads_surface || s.reads_channel || s.reads_soil;
   if (s.reads_surface && s.erosion && !s.carried_sediment) stores.emplace_back("the sediment of every class on the surface");
   if (s.reads_channel && s.channel_sediment && !s.carried_chan_sediment)
     stores.emplace_back("the sediment in the channels (sand and wash load of every class)");
@@ -602,7 +616,10 @@ std::vector<std::string> constituent_stores_started_afresh(const constituent_res
     stores.emplace_back("the contaminant in the soil column");
   if (s.reads_channel && s.channel_transport && s.contaminants && !s.carried_channel)
     stores.emplace_back("the contaminant dissolved in the channels and lakes");
-  if (any_water && s.nutrients) stores.emplace_back("the nutrient pools");
+  if (s.reads_surface && s.nutrients && !s.carried_nutrients)
+    stores.emplace_back("the nutrient species in the overland water");
+  if (s.reads_channel && s.nutrients) stores.emplace_back("the nutrient species in the channels and lakes");
+  if (s.reads_soil && s.nutrients && s.soil_transport) stores.emplace_back("the nutrient pools of the soil");
   return stores;
 }
 

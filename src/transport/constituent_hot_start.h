@@ -8,20 +8,21 @@
 // reads, and starts those stores
 // from it: the contaminant dissolved in the overland water and held by the
 // land, in the soil column's layers, dissolved in the channel nodes and in
-// the lakes, the sediment of every class suspended in and deposited by the
-// overland water and the contaminant sorbed to that suspension, and the sand
-// and wash load of every class at every channel node. The bed of erodible
-// channels, the contaminant sorbed to the channels' sediment and the
-// nutrient pools are not carried: those stores start afresh from their
-// tables, and
-// the run says so at set-up and in its summary's warnings, as it does for
+// the lakes, the nutrient species in the overland water, the sediment of
+// every class suspended in and deposited by the overland water and the
+// contaminant sorbed to that suspension, and the sand and wash load of every
+// class at every channel node. The bed of erodible channels, the
+// contaminant sorbed to the channels' sediment, the nutrient species in the
+// channels and lakes and the nutrient pools of the soil are not carried:
+// those stores start afresh from their tables, and the run says so at set-up and in its summary's warnings, as it does for
 // every store when the file is not there (a hot start of an older run).
 //
 // File layout (text, values in full precision; masses g, concentrations g/m3):
 //   TORVA_CONSTITUENT_STATE
 //   constituents <n> <type of each>     (1 a contaminant)
 //   cells <N> layers <L>
-//   overland <lines>    then lines "<c> <cell> <dissolved> <conc> <land>"
+//   overland <lines>    then lines "<c> <cell> <dissolved> <conc> <land>", for
+//                       the contaminants and the nutrient species
 //   soil <lines>        then lines "<c> <cell> <layer> <mass> <conc>"
 //   channel <lines>     then lines "<c> <link> <node> <mass> <conc>"
 //   lakes <lines>       then lines "<c> <lake> <mass> <conc>"
@@ -69,6 +70,8 @@ bool holds_carried_contaminants(const constituents_record& con, const project_ca
 // True when the run erodes its surface into sediment classes of its own
 // (SOIL_EROSION below 10), whose suspension and deposits a continued run carries.
 bool carries_overland_sediment(const project_cards& p);
+// True when the run carries nutrient species in its overland water.
+bool holds_carried_nutrients(const constituents_record& con);
 // True when the run holds any store the file carries.
 bool holds_carried_constituents(const constituents_record& con, const project_cards& p);
 
@@ -78,6 +81,7 @@ struct carried_constituents {
   bool overland = false, soil = false, channel = false, lakes = false, sediment = false, sorbed = false,
        chan_sediment = false;
   bool surface_flowing = false;  // with the sediment
+  bool overland_nutrients = false;  // the overland section holds the nutrient species too
   int cells = 0, layers = 0, lake_count = 0, sed_classes = 0;
   std::size_t node_slots = 0;  // flat channel node index extent
   // Per constituent row c and cell j at c * (cells + 1) + j; the soil
@@ -138,7 +142,7 @@ struct constituent_restart_switches {
   bool nutrients = false;          // NUTRIENTS
   // The stores the constituent state file gave.
   bool carried_overland = false, carried_soil = false, carried_channel = false, carried_sediment = false, carried_sorbed = false,
-       carried_chan_sediment = false;
+       carried_chan_sediment = false, carried_nutrients = false;
 };
 
 // The stores, in the balances' words, that start afresh although the run

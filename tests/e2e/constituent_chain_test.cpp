@@ -65,6 +65,12 @@ const std::vector<store> plane_sediment = {
     {sediment, "Total sediment 2 remaining in suspension:", sediment_within},
 };
 
+const std::vector<store> ammonium = {
+    {"Overland Constituent Transport Summary for Ammonium", "Final Dissolved mass on ov"},
+    {"Overland Constituent Transport Summary for Nitrate", "Final Dissolved mass on ov"},
+    {"Global Summary for Ammonium", "Total final Mass"},
+};
+
 std::vector<store> with(std::vector<store> a, const std::vector<store>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -101,10 +107,16 @@ const chain_row rows[] = {
      "WRITE_CHAN_HOTSTART chan_hot\n", "READ_CHAN_HOTSTART chan_hot.dht\n",
      {{channel, "Final Mass in Channels"}, {"Global Summary", "Total final Mass"}}, nullptr},
     // A tracer beside the nutrients of the stream runs: the tracer goes on,
-    // the nutrient pools start afresh.
+    // the nutrient species in the channels start afresh.
     {"tracer_beside_nutrients", "nutrients_chan", "trap.prj", 2, 1, {1}, "WRITE_CHAN_HOTSTART chan_hot\n",
      "READ_CHAN_HOTSTART chan_hot.dht\n", {{channel, "Final Mass in Channels"}},
-     "these start afresh from the tables and initial cards: the nutrient pools.\n"},
+     "these start afresh from the tables and initial cards: the nutrient species in the channels and lakes.\n"},
+    // The nutrient species on a wet plane, ammonium decaying as it drains:
+    // the species in the overland water go on.
+    {"nutrients_on_the_surface", "nutrients", "nutr.prj", 60, 30, {20}, "WRITE_OV_HOTSTART ov_hot.map\n",
+     "READ_OV_HOTSTART ov_hot.map\n", ammonium, nullptr},
+    {"nutrients_on_the_surface_three_runs", "nutrients", "nutr.prj", 60, 30, {10, 20},
+     "WRITE_OV_HOTSTART ov_hot.map\n", "READ_OV_HOTSTART ov_hot.map\n", ammonium, nullptr},
     {"eroding_plane_land_and_channels", "chan_contam", "plane.prj", 360, 120, {60},
      "WRITE_OV_HOTSTART ov_hot.map\nWRITE_CHAN_HOTSTART chan_hot\n",
      "READ_OV_HOTSTART ov_hot.map\nREAD_CHAN_HOTSTART chan_hot.dht\n",
