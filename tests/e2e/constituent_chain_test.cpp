@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -275,6 +276,104 @@ TEST(ConstituentChainE2E, AnOlderHotStartSaysItsConstituentsStartAfresh) {
   EXPECT_NE(out.find(said), std::string::npos) << out;
   EXPECT_NE(summary.find(said), std::string::npos) << summary;
   EXPECT_NE(summary.find("-Continued from hot starts without all its constituents; these started afresh from the tables: "), std::string::npos) << summary;
+}
+
+// The eroding plane with its channels, split at 60 minutes: run 1's state.
+const chain_row& eroding_plane() {
+  for (const chain_row& r : rows)
+    if (std::string(r.name) == "eroding_plane_land_and_channels") return r;
+  return rows[0];
+}
+
+// Run 2 of the eroding plane from a constituent state edited by `edit`.
+e2e_result go_on_from(const chain_row& r, const fs::path& first, const fs::path& second,
+                      const std::function<std::string(std::string)>& edit) {
+  prepare(r, second, 60, 300, true, false);
+  take_hot_starts(first, second);
+  write_file(second / "ov_hot.map.constituents", edit(read_file(first / "ov_hot.map.constituents")));
+  e2e_case c;
+  c.args = {r.project};
+  return run_torva(c, second.string());
+}
+
+// The text without the section that begins with `head` (its line count
+// after the word) and its lines.
+std::string without_section(const std::string& text, const std::string& head) {
+  const std::size_t at = text.find("\n" + head + " ");
+  if (at == std::string::npos) return text;
+  const std::size_t line_end = text.find('\n', at + 1);
+  const int lines = std::stoi(text.substr(at + 1 + head.size() + 1));
+  std::size_t end = line_end;
+  for (int k = 0; k < lines; ++k) end = text.find('\n', end + 1);
+  return text.substr(0, at) + text.substr(end);
+}
+
+// A state written before the sediment went on (without its sections)
+// still reads: the contaminant goes on, the sediment starts afresh and the
+// run says which stores.
+TEST(ConstituentChainE2E, AStateWithoutTheSedimentSectionsStillReads) {
+  const chain_row& r = eroding_plane();
+  temp_dir first, second;
+  prepare(r, first.path(), 0, 60, false, true);
+  run_in(first.path(), r.project);
+  const e2e_result result = go_on_from(r, first.path(), second.path(), [](std::string text) {
+    for (const char* head : {"sediment", "sorbed", "channel_sediment"}) text = without_section(text, head);
+    return text;
+  });
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find("these start afresh from the tables and initial cards: the sediment of every class on "
+                            "the surface, the sediment in the channels (sand and wash load of every class), the "
+                            "contaminant sorbed to the sediment on the surface and the contaminant sorbed to the "
+                            "sediment in the channels.\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.out.find("Initial sediment 1"), std::string::npos);
+}
+
+// Faults of the sediment sections stop the run naming the file and line.
+TEST(ConstituentChainE2E, AFaultySedimentLineStopsTheRunNamingIt) {
+  const chain_row& r = eroding_plane();
+  temp_dir first;
+  prepare(r, first.path(), 0, 60, false, true);
+  run_in(first.path(), r.project);
+  const std::string state = read_file(first.path() / "ov_hot.map.constituents");
+  struct fault {
+    const char* name;
+    const char* line_start;  // the line to replace begins so
+    const char* to;
+    const char* message;
+  };
+  const fault faults[] = {
+      {"a class the run lacks", "1 3 ", "3 3 0 0", "a sediment line holds the class (1 to 2)"},
+      {"a negative deposit", "1 3 ", "1 3 0 -1", "a sediment line holds the class"},
+      {"a value cut short", "1 3 ", "1 3 0", "a sediment line holds the class"},
+      {"no flowing word", "sediment ", "sediment 20", "the \"sediment\" line gives its line count, then"},
+      {"a sorbed mass with text after it", "sorbed ", "", "a sorbed line holds the contaminant"},
+      {"a node the link lacks", "channel_sediment ", "", "a channel_sediment line holds a link"},
+  };
+  for (const fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    temp_dir second;
+    const e2e_result result = go_on_from(r, first.path(), second.path(), [&f](std::string text) {
+      const std::string start = f.line_start;
+      std::size_t at = text.find("\n" + start) + 1;
+      if (start == "sorbed " || start == "channel_sediment ") {
+        // The first line of the section.
+        at = text.find('\n', at) + 1;
+        const std::size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end - at);
+        line += start == "sorbed " ? "x" : "";
+        if (start == "channel_sediment ") line.replace(0, line.find(' ', line.find(' ') + 1), "1 99");
+        return text.replace(at, end - at, line);
+      }
+      if (start == "1 3 ") at = text.find("\n1 3 ", text.find("\nsediment ")) + 1;
+      return text.replace(at, text.find('\n', at) - at, f.to);
+    });
+    EXPECT_NE(result.status, 0);
+    EXPECT_NE(result.out.find("Error: constituent state file ov_hot.map.constituents, line "), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find(f.message), std::string::npos) << result.out;
+  }
 }
 
 // A constituent state that does not fit the run, or does not read whole,
