@@ -6,7 +6,6 @@
 enum error_code : int {
   err_project_not_found = 3,
   err_file_open = 4,
-  err_zern_not_compiled = 5,
   err_manning_and_roughness = 6,
   err_penman_and_deardorff = 7,
   err_two_hydromet_formats = 8,

@@ -76,7 +76,7 @@ class montecarlo {
   double upper(int i) const { return max_value_[static_cast<std::size_t>(i)]; }
   const std::vector<double>& current() const { return current_; }
   bool input_read() const { return input_read_ != 0; }
-  void seed(unsigned int s) { random_.state = s; }
+  void seed(unsigned int s) { random_.state = seed_ = s; }
 
  private:
   int is_master_ = 1;
@@ -95,5 +95,6 @@ class montecarlo {
   double best_cost_ = 0.0;
   objective objective_ = nullptr;
   mc_random random_;
+  unsigned int seed_ = 0;  // the generator's seed, taken from the clock; written in the log
 };
 

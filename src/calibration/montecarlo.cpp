@@ -6,7 +6,9 @@
 #include "calibration/name_line.h"
 #include "calibration/obs_data.h"
 #include "calibration/ranked_results.h"
+#include "input/replace_values.h"
 #include "input/text_reader.h"
+#include "input/value_limits.h"
 #include "base/interrupt.h"
 #include "base/run_record.h"
 
@@ -16,7 +18,7 @@ montecarlo::montecarlo(int runs, const std::string& input_file, run_record_t& re
   if (!input_read_) return;
   const auto t = static_cast<unsigned int>(std::time(nullptr));
   process_id_ = record.process_id;
-  random_.state = static_cast<unsigned int>(record.msg_process) + t;
+  seed(static_cast<unsigned int>(record.msg_process) + t);
   is_master_ = record.partition_rank == 0 ? 1 : 0;
   best_.assign(static_cast<std::size_t>(npar_) + 1, 0.0);
   obs_ = std::make_unique<obs_data>();
@@ -89,6 +91,23 @@ void montecarlo::read_mc_input(const std::string& input_file) {
                     i, quoted_value(value_text(line)).c_str(), input_file.c_str(), i + 4);
       return;
     }
+    for (const double v : {min_value_[k], hi})
+      if (!(std::fabs(v) <= most_parameter_magnitude)) {
+        output_printf("Error: the bound %g of parameter %d of the Monte Carlo input file lies beyond %g of any "
+                      "quantity a watershed's cards and files hold.\n  (File: %s, line %d)\n",
+                      v, i, most_parameter_magnitude, input_file.c_str(), i + 4);
+        return;
+      }
+  }
+  // Each parameter of the list takes the value drawn between the bounds of
+  // its line, in order: a list of another length would leave a parameter
+  // at 0 or drop a drawn value.
+  const int listed = listed_parameter_count(list_file_);
+  if (listed >= 0 && listed != n) {
+    output_printf("Error: the Monte Carlo input file gives %d parameters, but its parameter list file %s lists %d; "
+                  "give one line of bounds for each parameter of the list.\n  (File: %s, line 4)\n",
+                  n, list_file_.c_str(), listed, input_file.c_str());
+    return;
   }
   npar_ = n;
   input_read_ = 1;
@@ -160,6 +179,9 @@ void montecarlo::log_mc_run(double cost) {
     if (!open_file_handle(log_file_, process_file_name(fixed_file::mc_log, process_id_), "a")) return;
     std::fseek(log_file_.stream, 0, SEEK_END);
     if (std::ftell(log_file_.stream) == 0) std::fprintf(log_file_.stream, "Cost  \t\n");
+    // The draws follow from the seed, which the clock gave: a run can only
+    // be made again with it.
+    std::fprintf(log_file_.stream, "Seed  \t%u\n", seed_);
   }
   std::fprintf(log_file_.stream, "%lf\t", cost);
   for (int i = 1; i <= npar_; ++i) std::fprintf(log_file_.stream, "%le\t", current_[static_cast<std::size_t>(i)]);

@@ -5,8 +5,10 @@
 #include <cstdio>
 
 #include "calibration/calib_files.h"
+#include "input/value_limits.h"
 #include "input/text_reader.h"
 #include "base/error_codes.h"
+#include "base/text_format.h"
 #include "base/error_record.h"
 #include "base/file_handle.h"
 #include "base/interrupt.h"
@@ -74,6 +76,13 @@ bool read_obs_data(obs_data& obs, const std::string& file_name) {
       error_record.set(err_observed_data_format);
       return refuse(i + 1, "more than four numbers (peak, peak weight, volume, volume weight): " +
                                quoted_value(value_text(line)) + " follows them");
+    }
+    const double peak = obs.obs_peak[at(i)];
+    if (!(peak >= 0.0 && peak <= most_observed_peak)) {
+      error_record.set(err_observed_data_format);
+      return refuse(i + 1, format_text("the observed peak %g lies outside 0 to %g, the peaks a river can carry (in "
+                                       "the units of the simulated peaks)",
+                                       peak, most_observed_peak));
     }
   }
   return true;

@@ -1,12 +1,16 @@
 #include "calibration/sce_control.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "calibration/name_line.h"
+#include "input/value_limits.h"
 #include "input/number_scanner.h"
 #include "input/project_folder.h"
+#include "input/replace_values.h"
 #include "input/text_reader.h"
 #include "base/run_record.h"
 #include "base/text_format.h"
@@ -54,6 +58,26 @@ bool refuse_number(const number_scanner& scan, const std::string& file, int line
 // Text after the three numbers of parameter `i` (of `npar`), found where
 // `scan` stands on line `line`: a value split in two ("0 01" for "0.01"), or
 // one too many, would shift the bounds after it. False.
+// A parameter's bounds lie within most_parameter_magnitude, and its initial
+// value between them; otherwise says why (the caller names the line).
+bool parameter_values_sound(double initial, double lower, double upper, int i) {
+  for (const auto& [what, v] : {std::pair{"lower bound", lower}, std::pair{"upper bound", upper},
+                                std::pair{"initial value", initial}})
+    if (!(std::fabs(v) <= most_parameter_magnitude)) {
+      output_printf("Error: the %s of parameter %d, %g, lies beyond %g of any quantity a watershed's cards and files "
+                    "hold; the line holds the initial value, the lower and the upper bound.\n",
+                    what, i, v, most_parameter_magnitude);
+      return false;
+    }
+  if (initial < lower || initial > upper) {
+    output_printf("Error: the initial value of parameter %d, %g, lies outside its own bounds %g to %g; the line holds "
+                  "the initial value, the lower and the upper bound.\n",
+                  i, initial, lower, upper);
+    return false;
+  }
+  return true;
+}
+
 bool refuse_after_parameter(const number_scanner& scan, int i, int npar, const std::string& file, int line) {
   output_printf("Error: the control file holds %s after the three numbers of %s; each parameter takes an initial "
                 "value, a lower and an upper bound, and nothing follows them.\n",
@@ -192,12 +216,25 @@ bool SCEIN(sce_data& sce, file_handle& control, const std::string& name) {
     }
     if (!values->at_end()) return refuse_after_parameter(*values, i, sce.npar, name, line);
     if (sce.lower[k] >= sce.upper[k]) {
-      output_printf("ERROR:  Lower bound is greater than upper bound for varialbe %d\n", i);
+      output_printf("ERROR:  Lower bound is greater than upper bound for variable %d\n", i);
+      name_place(name, line);
+      return false;
+    }
+    if (!parameter_values_sound(sce.initial[k], sce.lower[k], sce.upper[k], i)) {
       name_place(name, line);
       return false;
     }
   }
   if (number_scanner* after = in.next()) return refuse_after_parameter(*after, sce.npar, sce.npar, name, in.line());
+  // Each parameter of the list takes the value of its line, in order.
+  const int listed = listed_parameter_count(sce.list_file);
+  if (listed >= 0 && listed != sce.npar) {
+    output_printf("Error: the control file gives %d parameters (npar), but its parameter list file %s lists %d; give "
+                  "one line of values for each parameter of the list.\n",
+                  sce.npar, sce.list_file.c_str(), listed);
+    name_place(name, sce.settings_line);
+    return false;
+  }
   close_file_handle(control);
   return true;
 }

@@ -56,7 +56,9 @@ int run_sce(run_record_t&, const std::string& control_file, sce_trial_objective 
   }
   sce.trial_objective = objective;
   sce_shared_random shared;
-  const int runs = SCEUA(sce, shared);
+  // The search returns its counter, the number the next evaluation would
+  // take: one more than the evaluations it made.
+  const int runs = SCEUA(sce, shared) - 1;
   if (sce.refused) {
     report_refused_calibration("SCE calibration", sce.booked_trials);
     return 1;

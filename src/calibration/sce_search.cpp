@@ -262,7 +262,7 @@ void sce_partition(sce_search& s, int complexes, points_t& population, std::vect
 
 int SCEUA(sce_data& sce, sce_shared_random& shared) {
   if (sce.setup_ok == 0) {
-    output_printf("Error: unable to successufully setup SCE-UA. Unable to run.\n");
+    output_printf("Error: unable to successfully setup SCE-UA. Unable to run.\n");
     if (!sce.control_name.empty()) output_printf("  (File: %s)\n", sce.control_name.c_str());
     return -1;
   }

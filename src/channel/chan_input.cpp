@@ -10,6 +10,7 @@
 #include "channel/channel_network.h"
 #include "input/mapping_table_file.h"
 #include "input/text_reader.h"
+#include "input/value_limits.h"
 #include "base/error_record.h"
 #include "base/file_handle.h"
 
@@ -370,6 +371,10 @@ bool chan_count_pass(chan_reader& r) {
           return chan_stop(r.path, format_text("Error encountered when reading the channel input file, link %d:\n"
                                                   "    Manning's Roughness is 0.000\n",
                                                   link));
+        if (n > most_manning_n)
+          return r.refuse(i, format_text("MANNINGS_N %g of link %d is above %g; Manning's n of a channel lies above 0 "
+                                         "and at most %g.",
+                                         n, link, most_manning_n, most_manning_n));
         r.link_n[link] = n;
         r.has_n[link] = 1;
         break;

@@ -7,6 +7,7 @@
 #include "channel/chan_cards.h"
 #include "channel/chan_input_detail.h"
 #include "channel/channel_network.h"
+#include "input/value_limits.h"
 #include "input/mapping_table_file.h"
 #include "input/text_reader.h"
 #include "input/time_series.h"
@@ -50,7 +51,7 @@ bool series_code(int code) {
   return false;
 }
 
-bool structure_type(chan_reader& r, std::string& line, int element) {
+bool structure_type(chan_reader& r, std::size_t i, std::string& line, int element) {
   struct_elem_t& e = r.net.struct_elem[static_cast<std::size_t>(element)];
   std::string word, name;
   next_token(line, word);
@@ -69,6 +70,16 @@ bool structure_type(chan_reader& r, std::string& line, int element) {
   if (e.rating_series == nullptr && e.release_series == nullptr)
     return series_code(rating ? err_rating_curve_series_unknown
                               : release ? err_release_series_unknown : err_rule_curve_series_unknown);
+  // A rating curve gives the discharge (m3/s) over the structure at each
+  // water level: no level sends water back up through it.
+  if (rating)
+    for (std::size_t k = 0; k < e.rating_series->y.size(); ++k)
+      if (!(e.rating_series->y[k] >= 0.0))
+        return r.refuse(i, format_text("the RATING_CURVE of structure element %d names the elevation series [%s] "
+                                       "(file %s), whose point %zu gives the discharge %g m3/s at the level "
+                                       "%g m; a rating curve's discharges are 0 or more.",
+                                       element, e.rating_series->name.c_str(), e.rating_series->file.c_str(), k + 1,
+                                       e.rating_series->y[k], e.rating_series->x[k]));
   return true;
 }
 
@@ -181,7 +192,15 @@ bool chan_link_pass(chan_reader& r) {
     if (link_needed && link == 0) return r.refuse(i, chan_card_name(id) + " comes before any LINK card.");
     if (node_card && node == 0)
       return r.refuse(i, chan_card_name(id) + format_text(" of link %d comes before any NODE card.", link));
-    if (field != nullptr) return r.take_real(i, line, id, (*field)[static_cast<std::size_t>(node)][link]);
+    if (field != nullptr) {
+      double& value = (*field)[static_cast<std::size_t>(node)][link];
+      if (!r.take_real(i, line, id, value)) return false;
+      if (id == card_bottom_width && value > most_channel_width_m)
+        return r.refuse(i, format_text("BOTTOM_WIDTH %g m of link %d node %d is wider than any river; a channel's "
+                                       "bottom width is at most %g m.",
+                                       value, link, node, most_channel_width_m));
+      return true;
+    }
     switch (id) {
       case card_x_y:
         return r.take_real(i, line, id, net.lnx[static_cast<std::size_t>(node)][link]) &&
@@ -194,7 +213,7 @@ bool chan_link_pass(chan_reader& r) {
         link_struct& ls = net.link_structs[static_cast<std::size_t>(link)];
         ls.first_elem = std::min(ls.first_elem, element);
         ls.last_elem = std::max(ls.last_elem, element);
-        if (!structure_type(r, line, element)) return false;
+        if (!structure_type(r, i, line, element)) return false;
         break;
       }
       case card_pointsource:

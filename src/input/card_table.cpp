@@ -7,6 +7,7 @@
 
 #include "input/card_catalogue.h"
 #include "input/card_setters.h"
+#include "input/value_limits.h"
 
 namespace {
 
@@ -75,12 +76,13 @@ const card_row rows[] = {
     integer("cols", 3, &G::cols).about(input, "-", "grid columns").within(at_least(1)),
     integer("tot_time", 4, &G::tot_time).about(run, "min", "total simulation time").within(at_least(0)),
     number("timestep", 5, &G::timestep).about(run, "s", "model time step").within(above(0)),
-    number("outslope", 6, &G::outslope).about(surface, "-", "slope at the outlet cell"),
+    number("outslope", 6, &G::outslope).about(surface, "-", "slope at the outlet cell").within(at_least(1e-9)),
     integer("outrow", 7, &G::outrow).about(input, "-", "outlet cell row"),
     integer("outcol", 8, &G::outcol).about(input, "-", "outlet cell column"),
     file_flag("mapping_table", 9, &P::mapping_table, &P::mapping_table_on)
         .about(input, "-", "mapping table file of parameters per map index"),
-    number("manning_n", 10, &P::manning_n, &P::manning_n_on).about(surface, "s/m^(1/3)", "uniform Manning roughness"),
+    number("manning_n", 10, &P::manning_n, &P::manning_n_on).about(surface, "s/m^(1/3)", "uniform Manning roughness")
+        .within({card_range::end::open, 1e-6, card_range::end::closed, most_manning_n}),
     number("hyd_freq", 11, &G::hyd_freq).about(run, "min", "hydrograph output interval").within(at_least(0)),
     integer("map_freq", 12, &G::map_freq).about(run, "min", "map output interval").within(at_least(0)),
     integer("map_type", 13, &G::map_type)

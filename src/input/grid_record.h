@@ -3,6 +3,8 @@
 // tables.
 #pragma once
 
+#include <string>
+
 #include "base/alloc.h"
 
 // The header of a raster map: its bounds and its size.
@@ -21,6 +23,10 @@ struct grid_record {
   // Header of the raster map read last; every map read overwrites it (a
   // reader of another folder is handed this member alone).
   raster_header map_header;
+  // Header and file name of the watershed mask, kept once the mask is read:
+  // every later map of the grid must lie on the same cells (raster_map.h).
+  raster_header mask_header;
+  std::string mask_name;
   // Cell numbers over [0..rows+1][0..cols+1]: 1..N at the active positions,
   // row 1 (north) first and west to east, 0 outside the watershed and on the
   // border rows and columns.

@@ -101,12 +101,51 @@ bool elevations_plausible(const grid_record& grid, std::span<const double> eleva
   return true;
 }
 
-void outlet_outside_mask() {
-  std::printf("\nThe outlet row and column you specified in the project file are not\n");
-  std::printf("inside the watershed mask.  Check the outlet row and column again, and\n");
-  std::printf("make sure they are correctly specified in the project file using the\n");
-  std::printf("OUTROW and OUTCOL project file cards.  TORVA terminating.\n\n");
-  stop_run();
+// The outlet cards name a cell of the watershed, whatever the routing: a
+// stream's water leaves through its channel outlet, but the overland outlet
+// cell is still the one these cards give. Refused with the cards' lines.
+bool outlet_in_watershed(const grid_record& grid, outlet_cards outlet, const std::string& mask_name) {
+  const bool in_grid = outlet.row >= 1 && outlet.row <= grid.rows && outlet.col >= 1 && outlet.col <= grid.cols;
+  if (in_grid && grid.mask[static_cast<std::size_t>(outlet.row)][outlet.col] != 0) return true;
+  std::string text = "\nThe outlet row and column you specified in the project file are not\n"
+                     "inside the watershed mask.  Check the outlet row and column again, and\n"
+                     "make sure they are correctly specified in the project file using the\n"
+                     "OUTROW and OUTCOL project file cards.  TORVA terminating.\n";
+  if (!in_grid)
+    text += format_text("  OUTROW %d, OUTCOL %d lie outside the grid of %d rows and %d columns: OUTROW must be 1 to "
+                        "%d and OUTCOL 1 to %d, on a cell of the mask %s.\n",
+                        outlet.row, outlet.col, grid.rows, grid.cols, grid.rows, grid.cols, mask_name.c_str());
+  else
+    text += format_text("  OUTROW %d, OUTCOL %d: row %d, column %d of the watershed mask %s holds 0 (outside the "
+                        "watershed); the outlet must be a cell of the mask.\n",
+                        outlet.row, outlet.col, outlet.row, outlet.col, mask_name.c_str());
+  if (outlet.cards != nullptr) text += card_given_at(*outlet.cards, "outrow") + card_given_at(*outlet.cards, "outcol");
+  print_message(summary_log, text + "\n");
+  stop_run(mask_name);
+  return false;
+}
+
+// A mask marks the watershed with 1 and the rest with 0; any other value
+// also marks a cell of the watershed. A mask that holds such values is told
+// so, with the first and the count, since a no-data value (-9999) left in a
+// mask makes its cell part of the watershed.
+void note_mask_values(const grid_record& grid, notice_target notices, const std::string& mask_name) {
+  int count = 0, first_row = 0, first_col = 0, first_value = 0;
+  for (int r = 1; r <= grid.rows; ++r)
+    for (int c = 1; c <= grid.cols; ++c) {
+      const int v = grid.mask[static_cast<std::size_t>(r)][c];
+      if (v == 0 || v == 1) continue;
+      if (count++ == 0) {
+        first_row = r;
+        first_col = c;
+        first_value = v;
+      }
+    }
+  if (count == 0) return;
+  setup_notice(notices,
+               "note: the watershed mask %s holds %d values other than 0 and 1 (the first, %d, at row %d, column %d);\n"
+               "  every value other than 0 marks a cell of the watershed.\n",
+               mask_name.c_str(), count, first_value, first_row, first_col);
 }
 
 }  // namespace
@@ -173,7 +212,10 @@ void read_watershed_mask(grid_record& grid, const project_cards& cards, notice_t
   close_file_handle(mask_file);
   if (!read || !cell_size_agrees(grid, cards, notices, mask_name, gridsize)) return;
 
+  note_mask_values(grid, notices, mask_name);
   grid.num_cells = number_mask_cells(grid.mask, grid.rows, grid.cols);
+  grid.mask_header = grid.map_header;
+  grid.mask_name = mask_name;
   if (grid.num_cells == 0) {
     std::printf("\nThe watershed mask %s has no active cell: every value of its grid is 0.\n"
                 "Mark the cells of the watershed with a value other than 0.  TORVA terminating.\n\n",
@@ -196,12 +238,8 @@ void read_elevation(grid_record& grid, notice_target notices, file_handle& eleva
   if (!read || !elevations_plausible(grid, elevation, elevation_name)) return;
 
   grid.outlet_cell = 0;
-  if (outlet.row >= 1 && outlet.row <= grid.map_header.rows && outlet.col >= 1 && outlet.col <= grid.map_header.cols)
-    grid.outlet_cell = grid.mask[static_cast<std::size_t>(outlet.row)][outlet.col];
-  if (grid.outlet_cell == 0 && !outlet.may_lie_outside) {
-    outlet_outside_mask();
-    return;
-  }
+  if (!outlet_in_watershed(grid, outlet, grid.mask_name)) return;
+  grid.outlet_cell = grid.mask[static_cast<std::size_t>(outlet.row)][outlet.col];
   setup_notice(notices, "outlet is in grid cell: %d\n", grid.outlet_cell);
 }
 

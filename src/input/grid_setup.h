@@ -43,7 +43,7 @@ void read_watershed_mask(grid_record& grid, const project_cards& cards, notice_t
 struct outlet_cards {
   int row = 0;
   int col = 0;
-  bool may_lie_outside = false;
+  const project_cards* cards = nullptr;  // where OUTROW and OUTCOL were given, for the refusal
 };
 
 // Reads the open elevation file (closing it) into elevation[1..N], refuses an

@@ -197,7 +197,8 @@ bool fail_esri_header(const map_read& m, std::string_view label) {
 // Reads the six header entries, each by its label (north, south, east, west,
 // rows, cols, in any order, with or without a colon; a value may follow its
 // label after the colon, as in "rows:12") into bounds and rows, cols.
-bool read_header(const map_read& m, std::size_t& pos, double* bounds[4], int& rows, int& cols) {
+bool read_header(const map_read& m, std::size_t& pos, double* bounds[4], int& rows, int& cols,
+                 int* lines = nullptr) {
   bool seen[6] = {};
   for (int k = 0; k < 6; ++k) {
     std::string_view label = next_word(m.text, pos);
@@ -242,6 +243,7 @@ bool read_header(const map_read& m, std::size_t& pos, double* bounds[4], int& ro
                       format_text("  The map ends before the %s value of its header.\n", header_names[i]));
     }
     const int line = m.line_at(m.offset(value));
+    if (lines != nullptr) lines[i] = line;
     if (i < 4) {
       if (!parse_real(value, *bounds[i]) || !std::isfinite(*bounds[i]))
         return m.fail(format_text("Error: the %s value of the header of map %s is not a number: \"%s\" (line %d).\n",
@@ -419,6 +421,23 @@ bool file_holds_grid(const map_read& m, std::size_t header_end, int rows, int co
                             rows, cols, values, left));
 }
 
+// A map of the grid lies on the mask's cells: each edge of its header within
+// map_edge_tolerance of the mask's.
+bool header_agrees(const map_read& m, const grid_record& grid, double* const bounds[4], const int lines[6]) {
+  const raster_header& mask = grid.mask_header;
+  const double mask_edges[4] = {mask.north, mask.south, mask.east, mask.west};
+  for (int i = 0; i < 4; ++i) {
+    const double tolerance = map_edge_tolerance(mask, i < 2);
+    if (std::fabs(*bounds[i] - mask_edges[i]) <= tolerance) continue;
+    return m.fail(format_text("Error: map %s, line %d: the header gives %s %g where the watershed mask %s gives %g;\n"
+                              "  a map of the grid must lie on the mask's cells: its north, south, east and west "
+                              "within %g m of the mask's (a tenth of a cell).\n",
+                              m.name.c_str(), lines[i], header_names[i], *bounds[i], grid.mask_name.c_str(),
+                              mask_edges[i], tolerance));
+  }
+  return true;
+}
+
 // The text of the rest of the map, or false after a message.
 bool map_text(file_handle& map, const map_read& setup, std::string& content) {
   if (map.stream == nullptr)
@@ -432,7 +451,8 @@ bool map_text(file_handle& map, const map_read& setup, std::string& content) {
 // look the active cells up in `mask`.
 bool read_map(file_handle& map, const std::string& file_name, int kind, double& north, double& south, double& east,
               double& west, int& rows, int& cols, int_grid_cref mask, int_grid_ref target, std::span<double> first,
-              std::span<double> second, std::span<int> ids, int expected_rows, int expected_cols) {
+              std::span<double> second, std::span<int> ids, int expected_rows, int expected_cols,
+              const grid_record* on_grid = nullptr) {
   const map_read setup{{}, file_name};
   if (kind < map_kind_real || kind > map_kind_category)
     return setup.fail(format_text("Error: map %s cannot be read: unknown map kind %d.\n", file_name.c_str(), kind));
@@ -442,8 +462,19 @@ bool read_map(file_handle& map, const std::string& file_name, int kind, double& 
   map_read m{content, file_name};
   std::size_t pos = 0;
   double* bounds[4] = {&north, &south, &east, &west};
-  if (!read_header(m, pos, bounds, rows, cols)) return false;
+  int lines[6] = {};
+  if (!read_header(m, pos, bounds, rows, cols, lines)) return false;
   if (!size_matches(file_name, rows, cols, expected_rows, expected_cols)) return false;
+  if (on_grid != nullptr && !on_grid->mask_name.empty()) {
+    if (!header_agrees(m, *on_grid, bounds, lines)) return false;
+    // The map lies on the mask's cells: the header it leaves is the mask's,
+    // which every map the run writes then carries.
+    const raster_header& mask = on_grid->mask_header;
+    north = mask.north;
+    south = mask.south;
+    east = mask.east;
+    west = mask.west;
+  }
   m.rows = rows;
   m.cols = cols;
 
@@ -481,6 +512,13 @@ bool read_map(file_handle& map, const std::string& file_name, int kind, double& 
 
 }  // namespace
 
+double map_edge_tolerance(const raster_header& mask, bool north_south) {
+  const double extent = north_south ? mask.north - mask.south : mask.east - mask.west;
+  const int cells = north_south ? mask.rows : mask.cols;
+  const double cell = cells > 0 ? std::fabs(extent) / cells : 0.0;
+  return std::max(0.1 * cell, 0.01);
+}
+
 bool check_grid_map_size(file_handle& map, const std::string& file_name, int expected_rows, int expected_cols) {
   const map_read setup{{}, file_name};
   const long start = map.stream != nullptr ? std::ftell(map.stream) : -1;
@@ -512,11 +550,11 @@ bool read_grid_map(const grid_record& grid, raster_header& header, file_handle& 
     return map_read{{}, file_name}.fail(
         format_text("Error: map %s cannot be read: a mask is not read onto the grid's own mask.\n", file_name.c_str()));
   return read_map(map, file_name, kind, header.north, header.south, header.east, header.west, header.rows,
-                  header.cols, grid.mask, {}, first, second, ids, grid.rows, grid.cols);
+                  header.cols, grid.mask, {}, first, second, ids, grid.rows, grid.cols, &grid);
 }
 
 bool read_grid_mask(const grid_record& grid, raster_header& header, file_handle& map, const std::string& file_name,
                     int_grid_ref target) {
   return read_map(map, file_name, map_kind_mask, header.north, header.south, header.east, header.west, header.rows,
-                  header.cols, {}, target, {}, {}, {}, grid.rows, grid.cols);
+                  header.cols, {}, target, {}, {}, {}, grid.rows, grid.cols, &grid);
 }

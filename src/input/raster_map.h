@@ -85,6 +85,15 @@ struct int_grid_cref {
   int at(int r, int c) const { return row[r][c]; }
 };
 
+// How far an edge of a map's header may lie from the same edge of the
+// watershed mask's: a tenth of the mask's cell along that axis (north and
+// south: its north-south cell size), but never below 0.01, the two decimals
+// the program writes its own map headers with. A map of the grid (the forms
+// below taking the grid) whose edge lies further away is refused, naming
+// both files, once the grid holds its mask's name; one within it leaves the
+// mask's edges in the header it fills.
+double map_edge_tolerance(const raster_header& mask, bool north_south);
+
 // Reads one raster map from the open `map` (positioned at its start; the
 // caller opens and closes it). `file_name` is used in messages only.
 // The header values land in north .. cols as they are read. The mask marks

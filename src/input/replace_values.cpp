@@ -230,6 +230,18 @@ bool parse_replace_param(const std::string& line) {
   return true;
 }
 
+int listed_parameter_count(std::string_view path) {
+  file_handle file;
+  if (!open_file_handle(file, path, "r")) return -1;
+  int count = 0;
+  std::string line, token;
+  while (read_line_raw(line, file) == 1 && nothing_after(line, false)) {
+  }
+  const bool read = next_whole(line, count, token) == 1 && nothing_after(line, false);
+  close_file_handle(file);
+  return read ? count : -1;
+}
+
 bool read_replace_params(std::string_view path) {
   free_replace_list();
   file_handle file;

@@ -54,6 +54,10 @@ std::string format_replace_value(const replace_pair& pair);
 // failure (the pairs read so far stay in the list).
 bool read_replace_params(std::string_view path);
 
+// The number of parameters the list file gives on its count line, or -1
+// when the file does not open or holds no count (its reader then says why).
+int listed_parameter_count(std::string_view path);
+
 // Parses one line of the list file: the token runs from the last "[" to the
 // last "]", the format is the first token after it. True with a pair
 // appended to replace_list, or false after a message.

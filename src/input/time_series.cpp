@@ -306,6 +306,7 @@ int read_elev_series_block(file_handle& file) {
   std::string line;
   if (!find_block_start(file, line, "TORVA_ES")) return 0;
   elev_series* es = new_elev_series();
+  es->file = file.name;
   if (read_line(line, file) == 1) {
     std::string name;
     next_token(line, name);

@@ -40,6 +40,7 @@ struct elev_series {
   std::vector<double> x;
   std::vector<double> y;
   std::string name;
+  std::string file;  // the file it was read from, for messages
 
   int count() const { return static_cast<int>(x.size()); }
 };

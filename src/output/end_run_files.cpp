@@ -204,6 +204,8 @@ hot_run_end run_end_of(const summary_view& v) {
   at(carried_clock::infiltration) = v.soil.infiltration_clock;
   at(carried_clock::evapotranspiration) = v.soil.et_clock;
   at(carried_clock::groundwater) = v.groundwater.groundwater_clock;
+  at(carried_clock::weather) = v.weather.hmet_clock;
+  at(carried_clock::channel) = v.channel.channel_clock;
   return end;
 }
 

@@ -38,6 +38,9 @@ struct planned_file {
   std::string path{};                     // absolute, where the naming step opens it
   bool written = false;
   std::string project_cards::*member = nullptr;  // the card's field, for the hot-start pairs
+  // A hot start the run writes under a name of its own: the card whose
+  // input it may roll over.
+  std::string project_cards::*rolls_over_read = nullptr;
   bool grid_series = false;               // a folder of numbered grid files: `path` is the first
   bool beside = false;                    // a hot start written first under a name of its own
 };
@@ -76,6 +79,14 @@ const rolling_pair rolling[] = {
     {&P::write_ov_hotstart, &P::read_ov_hotstart},
     {&P::write_sm_hotstart, &P::read_sm_hotstart},
 };
+
+// The aquifer's hot start, written under a name of its own, rolls over the
+// WATER_TABLE map a long-term chunk reads: the heads the chunk before left.
+struct rolling_own {
+  const char* name;
+  std::string project_cards::*read;
+};
+const rolling_own rolling_own_files[] = {{fixed_file_name(fixed_file::gw_hotstart), &P::water_table}};
 
 // Files that cards name inside records of their own (the XY outputs).
 struct nested_file {
@@ -270,7 +281,10 @@ std::vector<planned_file> planned_files(const output_view& v, const std::vector<
   for (const own_file& own : own_files) {
     const fixed_file_row& row = fixed_files[static_cast<std::size_t>(own.id)];
     if (!own.written(v)) continue;
-    add(files, {.who = row.who}, row.name, true);
+    planned_file f{.who = row.who};
+    for (const rolling_own& r : rolling_own_files)
+      if (std::string(r.name) == row.name) f.rolls_over_read = r.read;
+    add(files, std::move(f), row.name, true);
     if (row.beside) {
       const std::string written = beside_name(row.name);
       add(files, {.who = std::string(row.who) + ", written first as " + written, .beside = true}, written, true);
@@ -393,6 +407,7 @@ bool in_grid_series(const std::string& series_id, const std::string& other_id) {
 
 bool rolls_over(const planned_file& written, const planned_file& read) {
   if (written.beside) return false;
+  if (written.rolls_over_read != nullptr && written.rolls_over_read == read.member) return true;
   for (const rolling_pair& r : rolling)
     if (written.member == r.written && read.member == r.read) return true;
   return false;

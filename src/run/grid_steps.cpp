@@ -56,7 +56,7 @@ void build_grid(model_state& ms) {
   }
 
   read_elevation(ms, ms, ms.elevation_file, ms.project.elevation, {ms.elevation.data(), ms.elevation.size()},
-                 {ms.outlet_row, ms.outlet_col, ms.chan_explicit != 0});
+                 {ms.outlet_row, ms.outlet_col, &ms.project});
   if (stopped()) return;
   // "maskmap" is written once both maps of the grid have been accepted.
   write_mask_map(ms);

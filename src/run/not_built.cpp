@@ -13,11 +13,14 @@ using sv = std::string_view;
 constexpr sv channel_mesh[] = {"CHAN_MESH"};
 constexpr sv inset_stream_inflow[] = {"XYBDYINPUT_STFLOW", "XYBDYINPUT_STTIMESERIES"};
 constexpr sv virn_maps_unused[] = {"EROSIVITY_FROM_VIRN", "CROP_FACT_FROM_VIRN", "ET_DEMAND_FROM_VIRN"};
+// A card value: the card itself is built for its other values.
+constexpr sv zern_maps[] = {"MAP_TYPE 4"};
 
 const not_built_process table[] = {
     {"Mesh channel routing", channel_mesh},
     {"Stream inflow of an outer model at an inset model's boundary", inset_stream_inflow},
     {"Erosivity, crop factor and evapotranspiration demand maps received from VIRN", virn_maps_unused},
+    {"The ZERN map format (MAP_TYPE 0 writes grid files, 1 text data sets and 2 binary data sets)", zern_maps},
 };
 
 bool same_name(sv a, sv b) {

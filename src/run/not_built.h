@@ -12,7 +12,8 @@
 
 struct model_state;
 
-// One process that is not built, with the cards (keywords in upper case) and
+// One process that is not built, with the cards (keywords in upper case),
+// card values ("MAP_TYPE 4", refused where the card's value is read) and
 // command-line flags ("-c") that ask for it.
 struct not_built_process {
   std::string_view process;

@@ -102,6 +102,19 @@ void act_project_folder(card_records& r) {
   std::string& folder = r.project.project_folder;
   if (folder.empty()) return;
   set_input_prefix(folder);
+  // Every input of the project is looked for in this folder: one that does
+  // not exist would leave them read from wherever the run stands.
+  std::error_code ec;
+  if (!std::filesystem::is_directory(input_prefix(), ec)) {
+    const std::string keyword = r.project.cards_given.empty() ? "project_path" : r.project.cards_given.back();
+    std::printf("Error: card %s names the project folder %s (%s), which does not exist or is not a folder; give the "
+                "folder that holds the project's input files.\n%s",
+                upper_keyword(keyword).c_str(), quoted_value(folder).c_str(), input_prefix().c_str(),
+                card_given_at(r.project, keyword).c_str());
+    error_record.set(own_message_code);
+    error_record.stop = 1;
+    return;
+  }
   if (!ends_with_separator(folder)) folder += '\\';
   // An output folder given above this card is judged against the new folder.
   if (!r.project.output_folder.empty()) apply_output_folder(r.project);
@@ -331,6 +344,7 @@ void read_project_file(std::string_view path, project_cards& project, general_ca
       if (const auto* m = std::get_if<std::string project_cards::*>(&row->text))
         project.repeated_file_values.emplace_back(id, project.*(*m));
     act_at_once(id, records);
+    if (id == card_id::project_folder && error_record.stop) break;
   }
   close_file_handle(file);
 }

@@ -13,6 +13,7 @@
 #include "base/clock.h"
 #include "base/error_record.h"
 #include "run/model_state.h"
+#include "run/not_built.h"
 #include "base/run_record.h"
 
 int pause_on_error = 0;
@@ -220,7 +221,9 @@ void copy_run_parameters(model_state& ms) {
   if (p.q5_input_on || p.q5_fluxes) ms.q5_output = 1;
   if (p.q5_input_on && g.map_type != map_type_zern) open_q5_inflow(ms);
   if (g.map_type == map_type_zern) {
-    error_record.set(err_zern_not_compiled);
+    // The ZERN map format is not in this build.
+    refuse_not_built({"MAP_TYPE 4"});
+    error_record.set(own_message_code);
     error_record.stop = 1;
     return;
   }

@@ -9,6 +9,7 @@
 #include "base/error_record.h"
 #include "base/text_format.h"
 #include "input/card_catalogue.h"
+#include "run/hot_start_continuity.h"
 #include "run/model_state.h"
 #include "run/run_end_note.h"
 #include "base/process_verbs.h"
@@ -239,8 +240,17 @@ void check_run_timing(model_state& ms) {
   ms.outlet_slope = g.outslope;
   ms.outlet_row = g.outrow;
   ms.outlet_col = g.outcol;
-  if (!(g.outslope >= 1e-9)) {
-    stop_with(err_no_outlet_slope);
+  if (!card_value_allowed("outslope", g.outslope)) {
+    if (card_given_at(ms.project, "outslope").empty()) {
+      stop_with(err_no_outlet_slope);
+      return;
+    }
+    // Given, but no slope water can leave the outlet down.
+    std::string text = "\nError: the outlet slope is not a slope down to the outlet.\n";
+    text.append(card_range_refusal(ms.project, "outslope", format_text("%g", g.outslope)));
+    print_message(summary_log, text);
+    error_record.set(own_message_code);
+    error_record.stop = 1;
     return;
   }
 
@@ -297,12 +307,18 @@ bool go_on_with_open_event(model_state& ms) {
 // goes on with that run's process clocks, as one long run would.
 void resume_carried_clocks(model_state& ms) {
   const soil_hot_state& h = ms.hot_state;
-  if (!ms.long_term || !h.clocks_read || std::fabs(h.ended_at - ms.current_time) > clock_tolerance_days) return;
+  if (!ms.long_term || !h.clocks_read) return;
   const auto carried = [&h](carried_clock c) { return h.clocks[static_cast<std::size_t>(c)]; };
+  // The weather hour in force is read again for its rates; the hour the run
+  // before took last gives no volume twice, wherever within it this run
+  // starts (a chunk started at the printed minute too).
+  if (h.weather_clock_read) ms.hour_taken_before = carried(carried_clock::weather).last;
+  if (std::fabs(h.ended_at - ms.current_time) > clock_tolerance_days) return;
   ms.overland_clock = carried(carried_clock::overland);
   ms.infiltration_clock = carried(carried_clock::infiltration);
   ms.et_clock = carried(carried_clock::evapotranspiration);
   ms.groundwater_clock = carried(carried_clock::groundwater);
+  if (h.channel_clock_read && ms.chan_explicit) ms.channel_clock = carried(carried_clock::channel);
 }
 
 }  // namespace
@@ -311,7 +327,8 @@ void init_run_clocks(model_state& ms) {
   const project_cards& p = ms.project;
   const bool rux_event = p.rux_event_num_on && p.rux_event_num > 0;
   set_run_period(ms, rux_event);
-  if (!go_on_with_open_event(ms)) return;
+  say_unused_start_cards(ms);
+  if (!go_on_with_open_event(ms) || !hot_start_start_agrees(ms)) return;
 
   ms.event_in_progress = 0;
   ms.time_step_days = ms.time_step / seconds_per_day;

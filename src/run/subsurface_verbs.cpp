@@ -204,7 +204,7 @@ void alloc_tile_drain_volumes(model_state& ms) {
 const setup_step groundwater_setup[] = {
     {ground, [](model_state& ms) { init_groundwater(view_of_subsurface_setup(ms)); }},
     {volumes, alloc_tile_drain_volumes},
-    {volumes, [](model_state& ms) { place_exchange_transit(ms.hot_state, ms, ms.num_cells); }},
+    {volumes, [](model_state& ms) { place_exchange_transit(ms.hot_state, ms, ms.num_cells, ms.chan_lakes_on && ms.lake_loss_on); }},
     {volumes, [](model_state& ms) { take_initial_aquifer_volume(view_of_groundwater(ms)); }},
 };
 

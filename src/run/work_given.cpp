@@ -74,9 +74,24 @@ void say_series_ending_early(const model_state& ms, double end) {
   }
 }
 
+// An END_TIME before the start ends a run at its first pass; the aquifer,
+// which steps through the run by its own step, cannot: the refusal says the
+// run ends before it starts, not that its step is too long.
+bool check_end_after_start(const model_state& ms, double end) {
+  if (!ms.end_time_set || !(end < ms.base_time - ms.time_tolerance)) return true;
+  refuse_with_message(format_text("\nError: card END_TIME gives %s, before the run's start at %s (cards START_DATE and "
+                                  "START_TIME): the groundwater model (GW_SIMULATION) steps through a run that ends "
+                                  "after it starts.  Correct the card in the project file.\n",
+                                  date_text(end).c_str(), date_text(ms.base_time).c_str()) +
+                      card_given_at(ms.project, "end_time") + card_given_at(ms.project, "start_date") +
+                      card_given_at(ms.project, "start_time"));
+  return false;
+}
+
 // The aquifer's own step must come within the run.
 bool check_groundwater_step(const model_state& ms, double end) {
   if (!ms.gw_simulation) return true;
+  if (!check_end_after_start(ms, end)) return false;
   const double run_s = (end - ms.base_time) * seconds_per_day;
   if (!(ms.gw_timestep > run_s + ms.time_tolerance * seconds_per_day)) return true;
   // Seconds in whole numbers: "2000000 s", not "2e+06 s".

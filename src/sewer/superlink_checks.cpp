@@ -1,6 +1,7 @@
 // Table maker and value checks of the superlink readers.
 #include <cmath>
 
+#include "input/value_limits.h"
 #include "input/mapping_table_file.h"
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_read_detail.h"
@@ -84,6 +85,7 @@ std::string pipe_shape_problem(double dia, double slope, double roughness, doubl
                        length, dia);
   if (std::fabs(slope) > 1.0)
     return format_text("its slope %g is steeper than 1 (a fall of 1 m a metre), the steepest a pipe may have", slope);
-  if (roughness > 1.0) return format_text("its Manning roughness %g is above 1, the roughest a pipe may be", roughness);
+  if (roughness > most_manning_n)
+    return format_text("its Manning roughness %g is above %g, the roughest a pipe may be", roughness, most_manning_n);
   return {};
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "input/value_limits.h"
 #include "input/card_catalogue.h"
 #include "input/mapping_table_special.h"
 #include "subsurface/soil_tables.h"
@@ -293,7 +294,12 @@ bool check_aquifer(const subsurface_setup_view& v) {
   const std::string n_source = p.gw_porosity_map_on ? map_source("GW_POROSITY_MAP", p.gw_porosity_map)
                                : p.gw_unif_porosity_on ? std::string("the card GW_UNIF_POROSITY")
                                                        : table_source("GROUNDWATER", p.mapping_table);
-  return check_cell_values(v.grid, cells(v.groundwater.gw_kx), "aquifer conductivity", k_source, 0.0, 1e30) &&
+  if (!check_cell_values(v.grid, cells(v.groundwater.gw_kx), "aquifer conductivity", k_source, 0.0,
+                         most_aquifer_conductivity_cm_h)) {
+    if (!p.gw_hycond_map_on && p.gw_unif_hycond_on) print_message(summary_log, card_given_at(p, "gw_unif_hycond"));
+    return false;
+  }
+  return
          check_cell_values(v.grid, cells(v.groundwater.gw_porosity), "aquifer porosity", n_source, 1e-6, 1.0);
 }
 

@@ -9,6 +9,7 @@
 #include "input/card_catalogue.h"
 #include "input/mapping_table_file.h"
 #include "input/text_reader.h"
+#include "input/value_limits.h"
 #include "base/file_handle.h"
 #include "subsurface/subsurface_setup_view.h"
 #include "subsurface/richards_curves.h"
@@ -85,7 +86,10 @@ std::string bad_value(int slot, double val, const soil_params& p, int layer) {
   if (!std::isfinite(val)) return "is not a number";
   switch (base) {
     case 4:
-      return val > 0.0 ? "" : "must be above 0";
+      return val > 0.0 && val <= most_conductivity_cm_h
+                 ? ""
+                 : "must lie above 0 and at most " + number_text(most_conductivity_cm_h) +
+                       " cm/h, the conductivity of coarse gravel";
     case 7:
       return val > 0.0 && val <= 1.0 ? "" : "must lie above 0 and at most 1";
     case 19:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <span>
 
 #include "base/event_record.h"
@@ -15,6 +16,7 @@
 #include "subsurface/richards_curves.h"
 #include "subsurface/soil_checks.h"
 #include "subsurface/soil_content.h"
+#include "subsurface/soil_hot_bounds.h"
 #include "subsurface/soil_record.h"
 #include "subsurface/soil_view.h"
 #include "subsurface/soil_zone_layout.h"
@@ -458,8 +460,12 @@ bool read_row(state_reader& r, int cell, int count, std::vector<double>& values)
   if (cell == 1) r.first_row.assign(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(lead));
   if (!columns) return true;
   // The nodes of a column above 0 cm, the nodes below it (of no use to this
-  // column) at 0 cm or more; their water contents within 0 to 1.
+  // column) at 0 cm or more; their water contents within 0 to 1. No node,
+  // and not the nodes in use together, thicker than the column set-up laid
+  // out (a thicker one would take the column below the aquifer's bottom).
   const double in_use = values[lead];
+  const double column = richards_column_depth_cm(r.v.soil, static_cast<std::size_t>(cell));
+  double used_depth = 0.0;
   for (std::size_t j = lead + 2; j < values.size(); ++j) {
     const std::size_t at = j - lead - 2;
     const bool content = at % 3 == 1;
@@ -469,6 +475,13 @@ bool read_row(state_reader& r, int cell, int count, std::vector<double>& values)
         (in_column && !(values[j] > 0.0)))
       return r.refuse(format_text("the %s %g of cell %d lies outside %s.", content ? "water content" : "node thickness",
                                   values[j], cell, content ? "0 to 1" : "the values above 0 cm"));
+    if (!thickness) continue;
+    if (in_column) used_depth += values[j];
+    if (values[j] > column || used_depth > column)
+      return r.refuse(format_text("the node thickness %g cm of node %zu of cell %d takes the column%s %g cm deep; "
+                                  "this run's column is %g cm deep (its nodes and one node more).",
+                                  values[j], at / 3 + 1, cell, in_column ? "'s nodes in use" : "",
+                                  in_column ? used_depth : values[j], column));
   }
   return true;
 }
@@ -571,9 +584,24 @@ bool read_transit(state_reader& r, soil_hot_state& state, int cells) {
                                     &state.transit_streams,  &state.transit_lakes,       &state.transit_tiles};
   for (std::vector<double>* c : columns) c->assign(n, 0.0);
   std::vector<double> values;
+  const double area = r.v.clock.gridsize * r.v.clock.gridsize;
   for (int i = 1; i <= cells; ++i) {
     if (!read_row(r, i, static_cast<int>(count), values)) return false;
-    for (std::size_t j = 0; j < count; ++j) (*columns[j])[static_cast<std::size_t>(i)] = values[j];
+    const auto k = static_cast<std::size_t>(i);
+    // What a step can move: the cell's depth from the ground to the
+    // aquifer's bottom, all of it water, in the field's unit.
+    const double ground = k < r.v.overland.elevation.size() ? r.v.overland.elevation[k] : 0.0;
+    const double bottom = k < r.v.groundwater.bottom_elev.size() ? r.v.groundwater.bottom_elev[k] : ground;
+    const double depth = most_transit_depth_m(ground, bottom);
+    for (std::size_t j = 0; j < count; ++j) {
+      const double most = j == 1 ? depth : j < soil_transit_count ? depth * 100.0 : depth * area;
+      if (!(std::fabs(values[j]) <= most))
+        return r.refuse(format_text("the %s %g of cell %d is more than a step can move: at most %g %s either way, "
+                                    "the cell's %g m from the ground to the aquifer's bottom all water.",
+                                    transit_fields[j].name, values[j], i, most,
+                                    j == 1 ? "m" : j < soil_transit_count ? "cm" : "m3", depth));
+      (*columns[j])[k] = values[j];
+    }
   }
   return true;
 }
@@ -609,27 +637,35 @@ void place_transit(const soil_view& v) {
 constexpr const char* in_full_key = "maps_in_full";
 constexpr field surface_depth_field{.name = "surface_depth_m", .range = value_range::not_negative};
 constexpr field head_field{.name = "head_m"};
+// The soil-moisture map itself: the surface water content the map beside
+// the file rounds, by which a map and a state file of one run are known.
+constexpr field moisture_field{.name = "water_content", .range = value_range::content};
 constexpr double map_rounding = 5e-7;  // the most a map's six decimals leave off
 
-std::vector<field> in_full_fields(bool aquifer) {
-  if (aquifer) return {surface_depth_field, head_field};
-  return {surface_depth_field};
+// `moisture`: with the map's water content (a file written before it was
+// ends the rows with the head).
+std::vector<field> in_full_fields(bool aquifer, bool moisture) {
+  std::vector<field> fields = {surface_depth_field};
+  if (aquifer) fields.push_back(head_field);
+  if (moisture) fields.push_back(moisture_field);
+  return fields;
 }
 
-std::string in_full_line(bool aquifer) {
+std::string in_full_line(bool aquifer, bool moisture = true) {
   std::string line = in_full_key;
-  for (const field& f : in_full_fields(aquifer)) line += std::string(" ") + f.name;
+  for (const field& f : in_full_fields(aquifer, moisture)) line += std::string(" ") + f.name;
   return line;
 }
 
-void write_in_full(std::FILE* f, const groundwater_record& gw, const array1d<double>* surface_depth, int cells) {
+void write_in_full(std::FILE* f, const soil_record& soil, const groundwater_record& gw,
+                   const array1d<double>* surface_depth, int cells) {
   const bool aquifer = gw.gw_simulation != 0;
   std::fprintf(f, "%s\n", in_full_line(aquifer).c_str());
   for (int i = 1; i <= cells; ++i) {
     const auto k = static_cast<std::size_t>(i);
     std::fprintf(f, "%d %.17g", i, cell_value(surface_depth, k));
     if (aquifer) std::fprintf(f, " %.17g", cell_value(&gw.elevgw, k));
-    std::fprintf(f, "\n");
+    std::fprintf(f, " %.17g\n", cell_value(&soil.surf_theta, k));
   }
 }
 
@@ -637,20 +673,42 @@ void write_in_full(std::FILE* f, const groundwater_record& gw, const array1d<dou
 bool read_in_full(state_reader& r, soil_hot_state& state, bool aquifer, int cells) {
   if (!state.surface_depth_in_full.empty())
     return r.refuse(format_text("the file holds a second \"%s\" block.", in_full_key));
-  if (r.line != in_full_line(aquifer))
+  const bool moisture = r.line == in_full_line(aquifer, true);
+  if (!moisture && r.line != in_full_line(aquifer, false))
     return r.refuse(format_text("\"%s\" is not the line of the values behind the maps: \"%s\".", r.line.c_str(),
                                 in_full_line(aquifer).c_str()));
-  r.fields = in_full_fields(aquifer);
+  r.fields = in_full_fields(aquifer, moisture);
+  state.in_full_line = r.line_number;
   const auto n = static_cast<std::size_t>(cells) + 1;
-  std::vector<double> depths(n, 0.0), heads(aquifer ? n : 0, 0.0), values;
+  std::vector<double> depths(n, 0.0), heads(aquifer ? n : 0, 0.0), contents(moisture ? n : 0, 0.0), values;
   for (int i = 1; i <= cells; ++i) {
     if (!read_row(r, i, static_cast<int>(r.fields.size()), values)) return false;
     const auto k = static_cast<std::size_t>(i);
     depths[k] = values[0];
     if (aquifer) heads[k] = values[1];
+    if (moisture) contents[k] = values.back();
   }
   state.surface_depth_in_full = std::move(depths);
   state.heads_in_full = std::move(heads);
+  state.moisture_in_full = std::move(contents);
+  return true;
+}
+
+// The soil-moisture map read and the state file beside it are of one run:
+// each cell's water content on the map is the one the state file gives in
+// full, to the map's six decimals. `map`: the map's values, per cell [0..N].
+bool map_belongs_to_state(state_reader& r, const soil_hot_state& state, const std::vector<double>& map,
+                          const std::string& map_name) {
+  const std::vector<double>& full = state.moisture_in_full;
+  for (std::size_t k = 1; k < full.size() && k < map.size(); ++k) {
+    if (std::fabs(full[k] - map[k]) <= map_rounding * (1.0 + 1e-6)) continue;
+    r.line_number = state.in_full_line + static_cast<int>(k);
+    return r.refuse(format_text("the soil-moisture map %s (card READ_SM_HOTSTART) gives cell %zu a water content of "
+                                "%.6f; this state file was written beside a map of %.6f there (its %s %.17g). The "
+                                "map and the state file are not of one run: give the map and the state file one run "
+                                "wrote together (WRITE_SM_HOTSTART).",
+                                map_name.c_str(), k, map[k], full[k], moisture_field.name, full[k]));
+  }
   return true;
 }
 
@@ -717,6 +775,33 @@ bool read_sweep_order(state_reader& r, soil_hot_state& state) {
   return true;
 }
 
+// Plain Green-Ampt: each cell's event infiltration within what the time the
+// writing runs took (from their passes' origin to their end) could give it,
+// ponded from the first moment. A file without those lines is not held to it.
+bool infiltration_within_the_event(state_reader& r, const soil_hot_state& state) {
+  if (!state.origin_read || !state.clocks_read) return true;
+  const double seconds = (state.ended_at - state.origin.time) * 86400.0;
+  const subsurface_setup_view& v = r.v;
+  const std::size_t at = 1;  // event_infiltration_m, after theta_init
+  for (int i = 1; i <= v.grid.num_cells; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const std::vector<double>& row = state.cells[k];
+    if (row.size() <= at || k >= v.soil.ksat.size() || k >= v.soil.cap_head.size() ||
+        k >= v.soil.soil_porosity.size())
+      continue;
+    const double factor = k < v.soil.area_red_factor.size() ? std::max(v.soil.area_red_factor[k], 1.0) : 1.0;
+    const double most = most_green_ampt_infiltration_m(v.soil.ksat[k] * factor,
+                                                       v.soil.soil_porosity[k] * v.soil.cap_head[k], seconds);
+    if (row[at] <= most * (1.0 + 1e-6) + 1e-9) continue;
+    r.line_number = 5 + i;  // the cell's row, after the five header lines
+    return r.refuse(format_text("the %s %g of cell %d is more than the cell could take in the %g s from the writing "
+                                "run's start to its end (\"%s\", \"%s\" lines): at most %g m, ponded from the first "
+                                "moment.",
+                                cum_inf.name, row[at], i, seconds, pass_origin_key, ended_at_key, most));
+  }
+  return true;
+}
+
 // Whether the event starting now is the one the hot start was written in.
 // An event run has one event, which the run that wrote the hot start was in
 // at its end. A long-term run goes on with the event its writer ended in
@@ -758,7 +843,7 @@ bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, 
     std::fprintf(f, "\n");
   }
   if (aquifer) write_transit(f, soil, gw, grid.num_cells, exchanges);
-  write_in_full(f, gw, end.surface_depth, grid.num_cells);
+  write_in_full(f, soil, gw, end.surface_depth, grid.num_cells);
   write_run_end(f, end);
   write_pass_origin(f, end.passes);
   if (sweep_order_written(soil, gw)) std::fprintf(f, "%s %d\n", sweep_order_key, gw.lsor_order);
@@ -772,19 +857,32 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
   if (type == infil_type::none) return true;
   const bool aquifer = v.groundwater.gw_simulation != 0;
   const std::string name = soil_state_file_name(map_name);
+  // Looked for first, so that a missing file is said once, in the soil's
+  // own words (or not at all where the method needs none).
+  std::error_code missing;
+  const bool present = std::filesystem::exists(planned_file_name(name, false), missing);
   file_handle file;
-  if (!open_input_if_there(file, name)) {
+  if (!present || !open_file_handle(file, name, "r")) {
     // Without the aquifer the plain method's soil is no store: the map's
     // content serves as the initial content.
-    if (type == infil_type::green_ampt && !aquifer) return true;
-    stop_soil_setup(format_text("\nError: the soil-moisture hot start %s (card READ_SM_HOTSTART) has no state file "
-                                "%s beside it. %s (card %s) keeps %s, which one water content per cell cannot "
-                                "describe; a run writes both with WRITE_SM_HOTSTART. Give the state file, or start "
-                                "without READ_SM_HOTSTART.\nTORVA terminating.\n",
-                                map_name.c_str(), name.c_str(), v.soil.infil->name, v.soil.infil->card,
-                                what_the_method_keeps(type).c_str()));
+    if (!present && type == infil_type::green_ampt && !aquifer) return true;
+    if (!present)
+      stop_soil_setup(format_text("\nError: the soil-moisture hot start %s (card READ_SM_HOTSTART) has no state "
+                                  "file %s beside it. %s (card %s) keeps %s, which one water content per cell cannot "
+                                  "describe; a run writes both with WRITE_SM_HOTSTART. Give the state file, or start "
+                                  "without READ_SM_HOTSTART.\nTORVA terminating.\n",
+                                  map_name.c_str(), name.c_str(), v.soil.infil->name,
+                                  v.soil.infil->card, what_the_method_keeps(type).c_str()));
+    else
+      stop_soil_setup(format_text("\nError: the soil-moisture hot start's state file %s (beside %s, card "
+                                  "READ_SM_HOTSTART) does not open.\nTORVA terminating.\n",
+                                  name.c_str(), map_name.c_str()));
     return false;
   }
+  // The map's contents as read, before the state takes their place.
+  std::vector<double> map_contents(static_cast<std::size_t>(v.grid.num_cells) + 1, 0.0);
+  for (std::size_t k = 1; k < map_contents.size() && k < v.soil.surf_theta.size(); ++k)
+    map_contents[k] = v.soil.surf_theta[k];
   const std::vector<field> fields = fields_of(type, aquifer);
   state_reader r{v, file, opened_name(file, name), 0, {}, {}};
   r.fields = fields;
@@ -820,14 +918,25 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
     else
       ok = first_word_is(r.line, pass_origin_key) ? read_pass_origin(r, state) : read_end_clock(r, state, seen);
   }
-  // The clocks go on only where the file gives every one and the end's time.
+  // The clocks go on only where the file gives every one and the end's time
+  // (the weather and channel clocks: where a file written since they were
+  // gives them).
   if (ok && run_end_read) {
+    const auto weather = static_cast<std::size_t>(carried_clock::weather);
+    const auto channel = static_cast<std::size_t>(carried_clock::channel);
+    state.weather_clock_read = seen[weather];
+    state.channel_clock_read = seen[channel];
+    seen[weather] = seen[channel] = true;
     state.clocks_read = std::all_of(seen.begin(), seen.end(), [](bool b) { return b; });
+    seen[weather] = state.weather_clock_read;
+    seen[channel] = state.channel_clock_read;
     if (!state.clocks_read && std::any_of(seen.begin(), seen.end(), [](bool b) { return b; }))
       ok = r.refuse(format_text("the file ends before the time the run ended and every process clock (\"%s\", "
                                 "\"%s\" lines) are given.",
                                 ended_at_key, clock_key));
   }
+  if (ok && type == infil_type::green_ampt) ok = infiltration_within_the_event(r, state);
+  if (ok) ok = map_belongs_to_state(r, state, map_contents, map_name);
   close_file_handle(file);
   if (!ok) {
     state = soil_hot_state{};
@@ -941,16 +1050,17 @@ bool continue_hot_fronts(const soil_view& v) {
   return true;
 }
 
-bool place_exchange_transit(soil_hot_state& state, groundwater_record& gw, int cells) {
+bool place_exchange_transit(soil_hot_state& state, groundwater_record& gw, int cells, bool lakes_seep) {
   if (state.transit_streams.empty()) return true;
   struct column {
     std::vector<double>& values;
     array1d<double>& target;
     const char* what;
     bool seepage;
+    bool received = true;  // the run has the exchange (besides its array)
   };
   const column columns[] = {{state.transit_streams, gw.gw_river_vol, "streams routed by the channel network", true},
-                            {state.transit_lakes, gw.lake_source, "channel lakes that seep", true},
+                            {state.transit_lakes, gw.lake_source, "channel lakes that seep", true, lakes_seep},
                             {state.transit_tiles, gw.gw_tile_volume, "tile drains of a storm-sewer network", false}};
   double held = 0.0;
   for (const column& c : columns)
@@ -958,7 +1068,7 @@ bool place_exchange_transit(soil_hot_state& state, groundwater_record& gw, int c
       const auto k = static_cast<std::size_t>(i);
       const double x = c.values[k];
       if (x == 0.0) continue;
-      if (!c.target || k >= c.target.size()) {
+      if (!c.received || !c.target || k >= c.target.size()) {
         stop_soil_setup(format_text("\nError in the soil-moisture hot start's state file %s, line %d: cell %d holds "
                                     "%g m3 in transit between the aquifer and the %s; this run has no such "
                                     "exchange. Start it with the network of the run that wrote the file.\nTORVA "
@@ -982,6 +1092,8 @@ const char* carried_clock_name(carried_clock c) {
     case carried_clock::infiltration: return "infiltration";
     case carried_clock::evapotranspiration: return "evapotranspiration";
     case carried_clock::groundwater: return "groundwater";
+    case carried_clock::weather: return "weather";
+    case carried_clock::channel: return "channel";
     case carried_clock::count: break;
   }
   return "none";

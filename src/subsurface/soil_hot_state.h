@@ -40,8 +40,11 @@ struct subsurface_setup_view;
 // The process clocks the state file carries, as the run that wrote it left
 // them, so that a long-term run started where it ended goes on with them:
 // what ran between its events runs on, what waited for the next event
-// waits. In this order, named in the file as carried_clock_name gives.
-enum class carried_clock { overland, infiltration, evapotranspiration, groundwater, count };
+// waits. In this order, named in the file as carried_clock_name gives. The
+// weather clock (a long-term run's hourly step, which also evaporates the
+// channel lakes) and the channel routing's come last; a file written before
+// they were lacks them.
+enum class carried_clock { overland, infiltration, evapotranspiration, groundwater, weather, channel, count };
 inline constexpr std::size_t carried_clock_count = static_cast<std::size_t>(carried_clock::count);
 using carried_clocks = std::array<process_clock, carried_clock_count>;
 const char* carried_clock_name(carried_clock c);
@@ -99,6 +102,8 @@ struct soil_hot_state {
   int open_event = 0;
   // When it ended and its process clocks, when the file gives them.
   bool clocks_read = false;
+  bool weather_clock_read = false;  // the weather clock among them
+  bool channel_clock_read = false;  // the channel routing's among them
   double ended_at = -1.0;
   carried_clocks clocks{};
   // Where the writing run's passes counted from, and the passes it made to
@@ -112,6 +117,10 @@ struct soil_hot_state {
   // The surface depths (m) and, over a simulated aquifer, the heads (m) the
   // writing run ended with, in full, per cell [0..N] (empty: none read).
   std::vector<double> surface_depth_in_full, heads_in_full;
+  // The water contents the soil-moisture map beside it rounds, in full (a
+  // file written before they were: empty), and the block's first line.
+  std::vector<double> moisture_in_full;
+  int in_full_line = 0;
   std::string file;      // the state file's name, for messages
   std::vector<std::string> fields;
   // One row per cell [0..N] (row 0 empty): the fields' values in order; the
@@ -196,5 +205,6 @@ void resume_hot_columns(const soil_view& v);
 // held in transit between the aquifer and the streams, lakes and tile drains
 // goes back where the aquifer's first step takes it, and into the run's
 // starting water in transit. A volume for an exchange this run lacks stops
-// the set-up naming the file, its line and the cell; false then.
-bool place_exchange_transit(soil_hot_state& state, groundwater_record& gw, int cells);
+// the set-up naming the file, its line and the cell; false then (the lakes'
+// volumes need `lakes_seep`: channel lakes with seepage, MLAKE).
+bool place_exchange_transit(soil_hot_state& state, groundwater_record& gw, int cells, bool lakes_seep);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "input/text_reader.h"
+#include "input/value_limits.h"
 #include "base/file_handle.h"
 #include "subsurface/soil_checks.h"
 
@@ -49,7 +50,9 @@ std::string number_text(double v) {
 // A layer value the method cannot use, or an empty text.
 std::string bad_value(int slot, double v) {
   if (!std::isfinite(v)) return "is not a number";
-  if ((slot == 0 || slot == 1 || slot == 8) && !(v > 0.0)) return "must be above 0";
+  if (slot == 0 && !(v > 0.0 && v <= most_conductivity_cm_h))
+    return "must lie above 0 and at most " + number_text(most_conductivity_cm_h) + " cm/h, the conductivity of coarse gravel";
+  if ((slot == 1 || slot == 8) && !(v > 0.0)) return "must be above 0";
   if (slot == 2 && v < 0.0) return "must not be below 0";
   if (slot == 3 && !(v > 0.0 && v <= 1.0)) return "must lie above 0 and at most 1";
   if (slot >= 4 && slot <= 7 && !(v >= 0.0 && v <= 1.0)) return "must lie between 0 and 1";

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "input/value_limits.h"
 #include "input/mapping_tables.h"
 #include "base/text_format.h"
 #include "input/grid_setup.h"
@@ -31,8 +32,6 @@ constexpr double huge_value = 1e30;
 // Saturated conductivity of soils in cm/h, from tight clay to coarse gravel;
 // 0 is ground that takes no water. A map in m/s (around 1e-6) or in cm/s
 // falls outside, as do values of another order of magnitude.
-constexpr double least_conductivity_cm_h = 1e-4;
-constexpr double most_conductivity_cm_h = 1000.0;
 
 std::span<double> cells(array1d<double>& a) { return cell_output(a); }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "channel/channel_network.h"
+#include "input/value_limits.h"
 #include "input/mapping_table_file.h"
 #include "base/cards.h"
 #include "base/error_record.h"
@@ -241,10 +242,12 @@ bool check_river_beds(const channel_record& channel, const project_cards* projec
     const int last = std::min(net.nx1[link], static_cast<int>(net.Mrb.rows()) - 1);
     for (int node = 1; node <= last; ++node) {
       const double k = net.Krb[node][link], m = net.Mrb[node][link];
-      if (m > 0.0 && k >= 0.0) continue;
+      // The bed's conductivity in m/h, held to the soils' limit.
+      constexpr double most_bed_conductivity_m_h = most_conductivity_cm_h / 100.0;
+      if (m > 0.0 && k >= 0.0 && k <= most_bed_conductivity_m_h) continue;
       const char* what = m > 0.0 ? "a river-bed conductivity (K_RIVER)" : "a river-bed thickness (M_RIVER)";
       const double value = m > 0.0 ? k : m;
-      const char* rule = m > 0.0 ? "0 or above" : "above 0";
+      const char* rule = m > 0.0 ? "0 to 10 m/h (1000 cm/h, coarse gravel)" : "above 0";
       if (project != nullptr && value == (m > 0.0 ? channel.k_river : channel.m_river))
         return refuse_project_river_bed(project, m > 0.0 ? "K_RIVER" : "M_RIVER", value, rule, link, node);
       return stop_with(format_text("\nError in the channel input file %s: link %d node %d has %s of %g; it must "

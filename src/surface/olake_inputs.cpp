@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
 #include "input/number_scanner.h"
+#include "input/value_limits.h"
 #include "input/text_reader.h"
 #include "base/error_record.h"
 #include "base/file_handle.h"
@@ -80,6 +82,7 @@ bool read_lake_file(file_handle& file, int lake_count, std::vector<olake_data>& 
     olake_data& lake = lakes[static_cast<std::size_t>(number)];
     lake.wse = level;
     lake.min_wse = level;
+    lake.file_line = line_number;
     ++cards;
     std::printf("%d   Elev: %.2lf   Volume: %.2lf\n", cards, level, volume);
   }
@@ -131,19 +134,44 @@ void read_olake_map(const overland_setup_view& v) {
   close_file_handle(v.overland_lake_file_file);
   if (!lakes_read) return;
 
+  // A lake's level lies at or above every cell of the lake, and no deeper
+  // over its lowest cell than the deepest lake on earth: a level in another
+  // unit or datum would put a column of water no watershed holds on it.
+  std::vector<double> lake_top(v.olakes.size(), -std::numeric_limits<double>::infinity());
+  std::vector<double> lake_bottom(v.olakes.size(), std::numeric_limits<double>::infinity());
   for (int i = 1; i <= n; ++i) {
     const int d = v.oland_lake_mask[i];
     if (d <= 0) continue;
-    olake_data& lake = v.olakes[static_cast<std::size_t>(d)];
-    lake.cell_count += 1;
-    if (v.overland.elevation[i] > lake.wse) {
+    const auto k = static_cast<std::size_t>(d);
+    v.olakes[k].cell_count += 1;
+    lake_top[k] = std::max(lake_top[k], v.overland.elevation[i]);
+    lake_bottom[k] = std::min(lake_bottom[k], v.overland.elevation[i]);
+  }
+  const std::string& lake_file = p.overland_lake_file;
+  for (std::size_t d = 1; d < v.olakes.size(); ++d) {
+    const olake_data& lake = v.olakes[d];
+    if (lake.cell_count == 0) continue;
+    const std::string allowed =
+        format_text("  (File: %s, line %d: LAKE %zu gives the water-surface elevation %g m; it must lie from %g m, the "
+                    "highest cell of lake %zu in the lake map %s, to %g m, %g m over its lowest cell.)\n",
+                    lake_file.c_str(), lake.file_line, d, lake.wse, lake_top[d], d, p.overland_lake_map.c_str(),
+                    lake_bottom[d] + most_lake_depth_m, most_lake_depth_m);
+    if (lake.wse < lake_top[d]) {
       char text[512];
       std::snprintf(text, sizeof text,
-                    "There is a lake cell in lake %d that is above the initial lake water surface\n"
+                    "There is a lake cell in lake %zu that is above the initial lake water surface\n"
                     "elevation in that lake, which is specified as %f.  This situation is not\n"
                     "physically realistic.  Check your lake map.  Program terminated.\n",
                     d, lake.wse);
-      stop_on_console(text, p.overland_lake_map);
+      stop_on_console(text + allowed, lake_file);
+      return;
+    }
+    if (lake.wse - lake_bottom[d] > most_lake_depth_m) {
+      stop_on_console(format_text("Error: the initial water surface of lake %zu, %g m, lies %g m over the lake's lowest "
+                                  "cell (%g m): deeper than any lake on earth.\n",
+                                  d, lake.wse, lake.wse - lake_bottom[d], lake_bottom[d]) +
+                          allowed,
+                      lake_file);
       return;
     }
   }

@@ -12,6 +12,7 @@ struct olake_data {
   double min_wse = 0.0;         // minimum water-surface elevation (the initial one), m
   double pending_change = 0.0;  // volume change not yet spread over the lake, m3
   int cell_count = 0;
+  int file_line = 0;            // line of its LAKE card in the lake file (for messages)
 };
 
 struct olake_record {

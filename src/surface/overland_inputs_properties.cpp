@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <limits>
 
+#include "base/text_format.h"
 #include "input/card_catalogue.h"
 #include "input/mapping_tables.h"
 #include "input/grid_setup.h"
 #include "input/setup_notice.h"
+#include "input/value_limits.h"
 #include "surface/overland_inputs.h"
 #include "surface/overland_setup_view.h"
 
@@ -15,7 +17,6 @@ namespace {
 
 constexpr double no_limit = std::numeric_limits<double>::max();
 constexpr double mm_per_m = 1000.0;
-constexpr double smallest_uniform_manning_n = 1e-6;
 
 bool table_present(const overland_setup_view& v, int entry) {
   return v.project.mapping_table_on != 0 && v.input.mapping_table_presence[static_cast<std::size_t>(entry)] != 0;
@@ -129,10 +130,18 @@ void read_roughness(const overland_setup_view& v) {
     // corrupt the Manning flow of the cell.
     for (int i = 1; i <= n; ++i) {
       const double n_i = rough[static_cast<std::size_t>(i)];
-      if (n_i > 0.0 && std::isfinite(n_i)) continue;
+      if (n_i > 0.0 && n_i <= most_manning_n) continue;
       int row = 0, col = 0;
       cell_position(v.grid, i, row, col);
       char text[256];
+      if (n_i > most_manning_n) {
+        std::snprintf(text, sizeof text,
+                      "Error: the overland Manning n of grid cell %d (row %d, column %d) is %g; Manning's n lies above "
+                      "0 and at most %g.\n  It was read from ",
+                      i, row, col, n_i, most_manning_n);
+        stop_overland_input(text + source + ".\n");
+        return;
+      }
       std::snprintf(text, sizeof text,
                     "Overland Manning n=0 at grid cell %d.  Program terminating.\n"
                     "  The value %g (row %d, column %d) was read from ",
@@ -144,11 +153,11 @@ void read_roughness(const overland_setup_view& v) {
   }
 
   const double value = p.manning_n;
-  if (!(value > smallest_uniform_manning_n) || !std::isfinite(value)) {
+  if (!card_value_allowed("manning_n", value)) {
     char text[256];
     std::snprintf(text, sizeof text, "\nInvalid spatially uniform overland flow Manning n value=%lf\nTORVA exiting.\n",
                   value);
-    stop_overland_input(text);
+    stop_overland_input(text + card_range_refusal(p, "manning_n", format_text("%g", value)));
     return;
   }
   for (int i = 1; i <= n; ++i) rough[static_cast<std::size_t>(i)] = value;

@@ -147,12 +147,19 @@ void hmet_step(const weather_view& v) {
     }
     return;
   }
-  if (v.soil.infil->keeps_soil_water)
+  // The hour the run before this one took already: its rates again, not
+  // its volumes.
+  const bool taken_before = ran_at <= wr.hour_taken_before + clock_tolerance_days;
+  wr.hour_taken_before = -1.0;
+  if (taken_before) {
+    wr.hmet_step_taken_s = -1.0;
+  } else if (v.soil.infil->keeps_soil_water) {
     write_averages(v);
-  else
+  } else {
     write_plain_line(v);
+  }
   potential_et(v);
-  wr.hmet_hour_read = 1;
+  wr.hmet_hour_read = taken_before ? 0 : 1;
   clock_mark_run(wr.hmet_clock, ran_at);
   ++wr.hmet_values.hmet_counter;
 }

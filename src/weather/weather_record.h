@@ -104,6 +104,12 @@ struct weather_record {
   // every pass.
   double hmet_step_taken_s = -1.0;
   int hmet_hour_read = 0;
+  // A run that goes on where a long-term run ended: the time (Julian) of the
+  // last weather hour that run took (-1: none). The hour in force at this
+  // run's start, when it is that one, gives its rates again but not its
+  // volumes (the lakes' evaporation, the melt and frost of the hour before
+  // it, its averages line): the run before took them.
+  double hour_taken_before = -1.0;
   double snow_latent_heat = 80.0;      // divisor of the snowmelt energy sum
   double snow_longwave_offset = 27.0;  // subtracted from the radiation term of the snowmelt energy sum
 };

@@ -124,7 +124,7 @@ TEST_F(MonteCarlo, KeepsTheSmallestAbsoluteCostAndTheEarlierOnTies) {
     EXPECT_EQ(read_file("best.out").rfind(c.best_line, 0), 0u) << read_file("best.out");
     const std::string log = read_file("log_file_p0.log");
     EXPECT_EQ(log.rfind("Cost  \t\n", 0), 0u);
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(c.costs.size()) + 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(c.costs.size()) + 2);  // header, seed
   }
 }
 

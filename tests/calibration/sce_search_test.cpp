@@ -186,7 +186,7 @@ TEST_F(SceControl, ReadsTheFileAndRefusesWhatCannotRun) {
       {"six settings only", "p.prj\nl\no\n100 5 0.01 2 7 0\n", false,
        "Error in your input file. The first line must have 7 parameters.\n  (File: sce.in, line 4)"},
       {"bounds in the wrong order", "p.prj\nl\no\n100 5 0.01 2 7 0 2\n0 0 0 0 0 0\n0.5 0 1\n1 2 -2\n", false,
-       "ERROR:  Lower bound is greater than upper bound for varialbe 2\n  (File: sce.in, line 7)"},
+       "ERROR:  Lower bound is greater than upper bound for variable 2\n  (File: sce.in, line 7)"},
       {"a missing parameter line", "p.prj\nl\no\n100 5 0.01 2 7 0 2\n0 0 0 0 0 0\n0.5 0 1\n", false,
        "Error: the control file ends before the three numbers of parameter 2 of 2 (initial value, lower and upper "
        "bound).\n  (File: sce.in, line 7)"},
@@ -237,7 +237,7 @@ TEST_F(SceControl, AMissingControlFileLeavesTheSearchUnableToRun) {
   EXPECT_EQ(SCEUA(sce, shared), -1);
   const std::string text = out.finish();
   EXPECT_NE(text.find("Can't open SCE input file absent.in\n"), std::string::npos);
-  EXPECT_NE(text.find("Error: unable to successufully setup SCE-UA. Unable to run.\n"), std::string::npos);
+  EXPECT_NE(text.find("Error: unable to successfully setup SCE-UA. Unable to run.\n"), std::string::npos);
 }
 
 // Test functions of the search, written to be minimised in absolute value:

@@ -34,19 +34,19 @@ TEST(SceCalibration, ATwinExperimentFindsTheReferenceRoughnessTwice) {
     ASSERT_EQ(r.status, 0) << r.out;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.out, m, std::regex("The best results of the SCE calibration after (\\d+) runs:\n")));
-    const int counter = std::stoi(m[1]);
+    const int runs = std::stoi(m[1]);
 
     const std::string best = read_file(dir / "0000_sce_best.out");
-    ASSERT_EQ(best.rfind("The best results of the SCE calibration " + std::to_string(counter) + " runs:\n", 0), 0u);
+    ASSERT_EQ(best.rfind("The best results of the SCE calibration " + std::to_string(runs) + " runs:\n", 0), 0u);
     const double n = std::stod(best.substr(best.find('\n') + 1));
     EXPECT_NEAR(n, 0.05, 0.0005);
 
-    // One log line per evaluation, numbered from 1; the counter is one more.
+    // One log line per evaluation, numbered from 1 to the runs reported.
     const std::string log = read_file(dir / "0000_sce_log_file.txt");
     EXPECT_EQ(log.rfind("Sim No.   Cost     Minimum Cost:  Parameter Values\n", 0), 0u);
-    EXPECT_EQ(count_of(log, "\n"), counter);
+    EXPECT_EQ(count_of(log, "\n"), runs + 1);
     EXPECT_NE(log.find("\n1      "), std::string::npos);
-    const std::string last_line = std::string("\n").append(std::to_string(counter - 1)).append(" ");
+    const std::string last_line = std::string("\n").append(std::to_string(runs)).append(" ");
     EXPECT_NE(log.find(last_line), std::string::npos);
 
     // The results file gains one row per trial and its header once.
@@ -54,7 +54,7 @@ TEST(SceCalibration, ATwinExperimentFindsTheReferenceRoughnessTwice) {
     EXPECT_EQ(count_of(results, "--Cost--"), 1);
     const int rows = count_of(results, "\n") - 1;
     if (round == 1) rows_after_first = rows;
-    EXPECT_EQ(rows, round == 1 ? counter - 1 : rows_after_first + counter - 1);
+    EXPECT_EQ(rows, round == 1 ? runs : rows_after_first + runs);
 
     EXPECT_TRUE(fs::exists(dir / "sce_output.out"));  // placed before the first trial: no prefix
     EXPECT_NE(read_file(dir / "sce_output.out").find("ENTER THE SHUFFLED COMPLEX EVOLUTION GLOBAL SEARCH\n"),
@@ -73,6 +73,9 @@ TEST(MonteCarloCalibration, TwentyTrialsKeepTheSmallestCost) {
   std::string line;
   std::getline(log, line);
   EXPECT_EQ(line, "Cost  \t");
+  // The seed the clock gave, with which the draws can be made again.
+  std::getline(log, line);
+  EXPECT_EQ(line.rfind("Seed  \t", 0), 0u) << line;
   int lines = 0;
   double smallest = 1e300, smallest_n = 0.0;
   while (std::getline(log, line)) {
@@ -107,7 +110,7 @@ TEST(MonteCarloCalibration, TrialCountsOfTheModes) {
     fs::copy(fs::path(TORVA_TEST_DATA) / "calibration", dir.path(), fs::copy_options::recursive);
     const e2e_result r = run_torva(e2e_case{.name = "mode", .args = {m.option, "mc.in"}}, dir.path().string());
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(count_of(read_file(dir / "0000_log_file_p0.log"), "\n"), m.trials + 1);
+    EXPECT_EQ(count_of(read_file(dir / "0000_log_file_p0.log"), "\n"), m.trials + 2);  // the header, the seed
     EXPECT_TRUE(fs::exists(dir / "0000_best.out"));
   }
 }
@@ -152,7 +155,9 @@ TEST_P(StoppedCalibration, StartsNoTrialAfterTheSignalAndBooksNoneCutShort) {
   EXPECT_LE(booked, started);
   EXPECT_LE(started, booked + 1);
   EXPECT_LE(cut_short, started - booked);
-  EXPECT_EQ(rows(c.log), booked);
+  // The Monte Carlo log's header is two lines: the column heads and the seed.
+  const int seed_line = std::string(c.log).find("log_file_p") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(rows(c.log) - seed_line, booked);
   EXPECT_NE(r.out.find(" after " + std::to_string(booked) + " booked trial"), std::string::npos);
   EXPECT_NE(r.out.find("no best file is written.\n"), std::string::npos);
   EXPECT_EQ(r.out.find("Best objective function value"), std::string::npos);
@@ -184,7 +189,7 @@ const std::string cannot_run = "Error: unable to successfully run the SCE method
 const std::string no_valid_trial = " trials of the SCE calibration gave a valid score: each run failed, or "
                                    "simulated fewer events or locations than the observed data hold.\n"
                                    "No best file is written.\n";
-const std::string not_set_up = "Error: unable to successufully setup SCE-UA. Unable to run.\n";
+const std::string not_set_up = "Error: unable to successfully setup SCE-UA. Unable to run.\n";
 
 const e2e_case control_cases[] = {
     {.name = "kstop_25_warns_and_uses_5", .fixture = "calibration", .args = {"-c", "kstop25.in"},
@@ -199,7 +204,7 @@ const e2e_case control_cases[] = {
                     cannot_run},
      .files_absent = {"0000_sce_best.out", "sce_best.out"}},
     {.name = "bounds_in_the_wrong_order", .fixture = "calibration", .args = {"-c", "bounds.in"}, .exit_status = 1,
-     .stdout_has = {"ERROR:  Lower bound is greater than upper bound for varialbe 1\n  (File: bounds.in, line 6)\n",
+     .stdout_has = {"ERROR:  Lower bound is greater than upper bound for variable 1\n  (File: bounds.in, line 6)\n",
                     cannot_run},
      .files_absent = {"0000_sce_best.out", "sce_best.out"}},
     {.name = "missing_observations", .fixture = "calibration", .args = {"-c", "noobs.in"}, .exit_status = 1,
@@ -215,7 +220,7 @@ const e2e_case control_cases[] = {
      .files_absent = {"0000_sce_best.out", "sce_best.out"}},
     {.name = "trials_only_for_the_population", .fixture = "calibration", .args = {"-c", "population_only.in"},
      .exit_status = 0,
-     .stdout_has = {" ***  Evolution Loop Number 0\n", "The best results of the SCE calibration after 7 runs:\n"},
+     .stdout_has = {" ***  Evolution Loop Number 0\n", "The best results of the SCE calibration after 6 runs:\n"},
      .stdout_lacks = {"Evolution Loop Number 1\n"},
      .file_has = {{"sce_output.out", " *** PRINT THE FINAL PARAMETER ESTIMATE AND ITS CRITERION VALUE ***\n"},
                   {"0000_sce_log_file.txt", "\n6      "}}},

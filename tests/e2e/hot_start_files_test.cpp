@@ -491,7 +491,7 @@ const damaged_case damaged_cases[] = {
      {},
      "maps_in_full surface_depth_m\n",
      {"sm_hot.map.state, line 105: \"maps_in_full surface_depth_m\" is not the line of the values behind the maps: "
-      "\"maps_in_full surface_depth_m head_m\"."}},
+      "\"maps_in_full surface_depth_m head_m water_content\"."}},
     {"state_maps_in_full_depth_below_zero",
      &redist_reader,
      "sm_hot.map.state",

@@ -43,9 +43,11 @@ void chain_pair(const fs::path& first, const fs::path& second, const std::string
   fs::copy(fixture, second, fs::copy_options::recursive);
   for (const char* f : {"sm_hot.map", "sm_hot.map.state", "ov_hot.map"}) fs::copy_file(first / f, second / f);
   fs::copy_file(first / "hotstart_file", second / "hot_heads.map");
+  // The second run starts where the first ended.
+  const std::string start = "START_TIME " + std::to_string(minutes / 60) + " " + std::to_string(minutes % 60) + "\n";
   set_cards(second / project, "READ_SM_HOTSTART sm_hot.map\nWRITE_SM_HOTSTART sm_out.map\nREAD_OV_HOTSTART "
                               "ov_hot.map\nWRITE_OV_HOTSTART ov_out.map\nWATER_TABLE hot_heads.map\n" +
-                                  cards);
+                                  start + cards);
 }
 
 // The block of the water in transit to the aquifer that follows the cells' rows.

@@ -101,6 +101,7 @@ chain_case soil_case(const char* project, const char* state_file_has) {
            {"ov_hot.map", "ov_hot.map"},
            {"hotstart_file", "hot_heads.map"}},
           {{"TOT_TIME", "360"},
+           {"START_TIME", "12 0"},
            {"RAIN_INTENSITY", "0.001"},
            {"RAIN_DURATION", "10"},
            {"WATER_TABLE", "hot_heads.map"}},
@@ -323,6 +324,8 @@ TEST_P(BadHotStart, StopsTheSecondRunAtSetUpNamingTheFile) {
   const e2e_result r = run_in(second, c.read_by);
   EXPECT_NE(r.status, 0) << r.out;
   for (const std::string& text : c.stdout_has) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+  // The message is the soil's own, with no low-level line before it.
+  EXPECT_EQ(r.out.find("Error getting new filename"), std::string::npos) << r.out;
   // Nothing of the refused run stays: no hydrograph, no hot start written over.
   EXPECT_FALSE(fs::exists(second / "outlet.hyd"));
   EXPECT_FALSE(fs::exists(second / "hotstart_file"));

@@ -363,8 +363,11 @@ TEST(InfiltrationE2E, SoilMoistureHotStartRoundTrips) {
   ASSERT_EQ(first.status, 0) << first.out;
   const double first_volume = summary_value(read_file(dir / "summary.txt"), "volume of infiltrated water:");
 
-  // The second run has no moisture map: its soil comes from the hot start alone.
-  write_file(dir / "plane.prj", base + "READ_SM_HOTSTART sm.hot\nWRITE_SM_HOTSTART sm2.hot\n");
+  // The second run has no moisture map: its soil comes from the hot start
+  // alone; it starts where the first ended (a storm of its own).
+  std::string second_base = base;
+  second_base.replace(second_base.find("START_TIME 0 0"), 14, "START_TIME 0 20");
+  write_file(dir / "plane.prj", second_base + "READ_SM_HOTSTART sm.hot\nWRITE_SM_HOTSTART sm2.hot\n");
   const e2e_result second = run_torva(c, dir.path().string());
   ASSERT_EQ(second.status, 0) << second.out;
   const double second_volume = summary_value(read_file(dir / "summary.txt"), "volume of infiltrated water:");

@@ -214,8 +214,8 @@ INSTANTIATE_TEST_SUITE_P(Moments, FirstStepStop, ::testing::ValuesIn(first_step_
 // A signal during the end-of-run writes does not cut them short: the run
 // says it came, on the console and in the summary, writes every file in
 // full and exits with 128 + the signal. The overland hot start is written
-// into a named pipe, which holds the run in its end-of-run writes until the
-// test has sent the signal and then reads the map.
+// first beside its name, here a named pipe, which holds the run in its
+// end-of-run writes until the test has sent the signal and then reads the map.
 TEST(EndWritesInterrupt, SaidAndTheFilesMadeInFull) {
   temp_dir dir;
   fs::copy(fs::path(TORVA_TEST_DATA) / "minimal_project", dir.path(), fs::copy_options::recursive);
@@ -232,18 +232,18 @@ TEST(EndWritesInterrupt, SaidAndTheFilesMadeInFull) {
   }
   write_file(dir / "mask.map", mask);
   write_file(dir / "elev.map", elev);
-  set_cards(dir / "minimal.prj", "ROWS 120\nCOLS 120\nOUTROW 120\nWRITE_OV_HOTSTART hot.pipe");
+  set_cards(dir / "minimal.prj", "ROWS 120\nCOLS 120\nOUTROW 120\nWRITE_OV_HOTSTART hot.map");
   // The script waits for the run to open the pipe; the outer watchdog ends
   // it should the run never do so.
   std::string script = "'";
   script += TORVA_BINARY;
   script += "' minimal.prj > .stdout 2> .stderr & pid=$!\n"
-            "exec 3< hot.pipe\n"  // opens once the run opens the pipe to write the hot start
+            "exec 3< hot.map.writing\n"  // opens once the run opens the pipe to write the hot start
             "kill -TERM $pid\n"
             "cat <&3 > .hot\n"
             "wait $pid; echo $? > .status\n";
   write_file(dir / ".script", script);
-  const std::string cmd = "cd '" + dir.path().string() + "' && mkfifo hot.pipe && timeout -s KILL 120 sh .script";
+  const std::string cmd = "cd '" + dir.path().string() + "' && mkfifo hot.map.writing && timeout -s KILL 120 sh .script";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   const std::string out = read_file(dir / ".stdout");
   SCOPED_TRACE(out);

@@ -212,8 +212,13 @@ const e2e_case card_line_cases[] = {
     refused("river_bed_conductivity_negative", "channel_runs", "trap.prj",
             {{"trap.prj", {{"", "STREAM_LOSS\nK_RIVER -0.36\nM_RIVER 1.0\n"}}}},
             {"Error in the project file trap.prj: card K_RIVER gives -0.36, the river-bed value of the channel links "
-             "without their own (link 1 node 1 is the first to take it); it must be 0 or above for the stream "
-             "seepage.\n  (project file trap.prj, line 28: \"K_RIVER -0.36\")\n"}),
+             "without their own (link 1 node 1 is the first to take it); it must be 0 to 10 m/h (1000 cm/h, coarse "
+             "gravel) for the stream seepage.\n  (project file trap.prj, line 28: \"K_RIVER -0.36\")\n"}),
+    refused("river_bed_conductivity_of_no_bed", "channel_runs", "trap.prj",
+            {{"trap.prj", {{"", "STREAM_LOSS\nK_RIVER 1e30\nM_RIVER 1.0\n"}}}},
+            {"Error in the project file trap.prj: card K_RIVER gives 1e+30, the river-bed value of the channel links "
+             "without their own (link 1 node 1 is the first to take it); it must be 0 to 10 m/h (1000 cm/h, coarse "
+             "gravel) for the stream seepage.\n  (project file trap.prj, line 28: \"K_RIVER 1e30\")\n"}),
     // The grid's size against the watershed mask: each card out of its range,
     // or left out, named with its line, the text found and what is allowed;
     // a size the mask's header does not share names the lines of both cards.

@@ -67,10 +67,16 @@ TEST_P(RefusedCard, StopsTheRunNamingTheCard) {
 // the user wrote them, in any case.
 const refused_card refused_cards[] = {
     {"chan_mesh", "CHAN_MESH"},
+    {"MAP_TYPE 4", "MAP_TYPE 4"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Torva, RefusedCard, ::testing::ValuesIn(refused_cards),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) {
+                           std::string name(info.param.name);
+                           for (char& c : name)
+                             if (c == ' ') c = '_';
+                           return name;
+                         });
 
 // Every card of the table at once: each is named once, in the order given.
 TEST(RefusedCards, EveryCardOfTheTableIsNamed) {
@@ -78,7 +84,8 @@ TEST(RefusedCards, EveryCardOfTheTableIsNamed) {
   std::vector<std::string> names;
   for (const not_built_process& p : not_built_table())
     for (std::string_view name : p.names) {
-      if (name.starts_with('-')) continue;
+      // Flags, and card values (refused where the value is read, below).
+      if (name.starts_with('-') || name.find(' ') != std::string_view::npos) continue;
       names.emplace_back(name);
       extra += std::string(name) + "\n";
     }

@@ -290,6 +290,23 @@ TEST(OutputCollisionRolling, HotStartReadAndWrittenUnderOneName) {
   EXPECT_EQ(raster_values(after).size(), 9u);
 }
 
+// A chunk of a long record run in the folder of the chunk before: its
+// WATER_TABLE is the aquifer's hot start that chunk left (hotstart_file),
+// which it writes again at its end, as the README's chunk example does.
+TEST(OutputCollisionRolling, AquiferHotStartReadAsTheWaterTableAndWrittenAgain) {
+  temp_dir dir;
+  fs::copy(fs::path(TORVA_TEST_DATA) / "hot_start", dir.path(), fs::copy_options::recursive);
+  fs::copy_file(dir / "table.map", dir / "hotstart_file");
+  const std::string earlier = read_file(dir / "hotstart_file");
+  set_cards(dir / "ga.prj", "WATER_TABLE hotstart_file\nTOT_TIME 60");
+  const e2e_result r = run_torva({.args = {"ga.prj"}}, dir.path().string());
+  SCOPED_TRACE(r.out);
+  ASSERT_EQ(r.status, 0);
+  const std::string after = read_file(dir / "hotstart_file");
+  EXPECT_NE(after, earlier);
+  EXPECT_EQ(raster_values(after).size(), 49u);
+}
+
 // A run refused at set-up over an earlier run: the earlier files are as they
 // were, the earlier summary too, and the refused run's summary, with its
 // message, is beside it under the name the console gives.

@@ -95,16 +95,23 @@ const input_case project_input_cases[] = {
     stops_with("manning_n_with_roughness", "manning_and_roughness.prj",
                "\nError: You have specified both spatially-varied and uniform Manning roughness\n"),
     stops_with("chan_drain_is_not_supported", "chan_drain.prj",
-               "\nError: Preissmann implicit channel routing is not supported by TORVA.\n"),
+               "\nError: implicit channel routing (card CHAN_DRAIN, channel method 2, or CHAN_BACKWATER, method 5) is "
+               "not part of TORVA.\nSelect explicit channel routing (card CHAN_EXPLIC). \n"),
     stops_with("timestep_zero", "timestep_0.prj",
                "\nError: card TIMESTEP gives 0: the time step must be above 0 seconds.\n"),
     stops_with("no_outslope", "no_outslope.prj", "\nError: Outlet slope not specified.\n"),
+    // A slope given but no slope down to the outlet is named as such.
+    {.run = {.name = "outslope_negative", .fixture = fixture, .args = {"minimal.prj"}, .exit_status = 1,
+             .stdout_has = {"\nError: the outlet slope is not a slope down to the outlet.\n  card OUTSLOPE is -0.01; it "
+                            "must be >= 1e-09.\n  (project file minimal.prj, line 14: \"OUTSLOPE -0.01\")\n"},
+             .stdout_lacks = {running, "Outlet slope not specified"},
+             .edits = {{"minimal.prj", {{"OUTSLOPE            0.01", "OUTSLOPE -0.01"}}}}}},
     // Long-term runs are not in this build yet: the card is refused before the option checks.
     stops_with("long_term_without_evapotranspiration", "long_term_no_et.prj",
                "Error: You have specified neither the Penman Montieth or Deardorff\n"
                "evapo-transpiration calculation methods.  One method must be \n"),
     stops_with("map_type_4_is_not_built_in", "map_type_4.prj",
-               "\nError: TORVA not compiled with ZERN, but ZERN file format specified\n"),
+               "\nnot available in this build: MAP_TYPE 4\n"),
     stops_with("rux_without_virn", "rux_alone.prj",
                "Running TORVA in RUX environment\n"
                "\nError: You have specified that TORVA is being run within RUX, but you did\n"),

@@ -568,7 +568,7 @@ const e2e_case whole_soil_layer_cases[] = {
     refused("conductivity_split_by_a_blank", "infiltration", {"layered.prj"},
             {{"layers.txt", {{"0.36 0.3 10.0 0.45 0.3 0.1 0.05 0.15 5.0", "0 .36 0.3 10.0 0.45 0.3 0.1 0.05 0.15 5.0"}}}},
             {"Error in the multi-layer soil table layers.txt, line 8: the saturated conductivity of layer 1 of soil "
-             "type 7, 0, must be above 0."}),
+             "type 7, 0, must lie above 0 and at most 1000 cm/h, the conductivity of coarse gravel."}),
     refused("porosity_left_out", "infiltration", {"layered.prj"},
             {{"layers.txt", {{"0.1 0.2 1.0 0.3 0.2 0.1 0.05 0.2\n", "0.1 0.2 1.0 0.2 0.1 0.05 0.2\n"}}}},
             {"Error in the multi-layer soil table layers.txt, line 6: the initial water content of layer 3 of soil "
@@ -845,7 +845,7 @@ e2e_case control_file(std::string name, const std::string& text, std::string mes
           .fixture = "calibration",
           .args = {"-c", "ctl.in"},
           .exit_status = 1,
-          .stdout_has = {std::move(message), "Error: unable to successufully setup SCE-UA. Unable to run.\n  (File: ctl.in)\n"},
+          .stdout_has = {std::move(message), "Error: unable to successfully setup SCE-UA. Unable to run.\n  (File: ctl.in)\n"},
           .stdout_lacks = {"ENTER THE SCEUA SUBROUTINE"},
           .files_absent = {"sce_best.out"},
           .edits = {{"ctl.in", {{"", text}}}}};

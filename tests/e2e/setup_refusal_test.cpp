@@ -243,6 +243,102 @@ const e2e_case refusal_cases[] = {
             "segment -2.\n",
             {"q5_inflow.out", "q5_fluxes.out"}),
 
+    // Values no watershed has, refused where they are read, naming the file
+    // and the line, what was found and what is allowed.
+    kept_in("map_header_off_the_mask", "minimal_project", "minimal.prj", {{"elev.map", {{"north: 300.0", "north: 150.0"}}}},
+            "Error: map elev.map, line 1: the header gives north 150 where the watershed mask mask.map gives 300;\n"
+            "  a map of the grid must lie on the mask's cells: its north, south, east and west within 10 m of the "
+            "mask's (a tenth of a cell).\n"),
+    kept_in("outlet_outside_the_grid", "minimal_project", "minimal.prj",
+            {{"minimal.prj", {{"OUTROW              3", "OUTROW              12"}}}},
+            "  OUTROW 12, OUTCOL 2 lie outside the grid of 3 rows and 3 columns: OUTROW must be 1 to 3 and OUTCOL 1 to "
+            "3, on a cell of the mask mask.map.\n  (project file minimal.prj, line 12: \"OUTROW              12\")\n"),
+    kept_in("manning_n_card_above_1", "minimal_project", "minimal.prj",
+            {{"minimal.prj", {{"MANNING_N           0.05", "MANNING_N           1e30"}}}},
+            "  card MANNING_N is 1e+30; it must be > 1e-06 and <= 1.\n"
+            "  (project file minimal.prj, line 21: \"MANNING_N           1e30\")\n"),
+    kept_in("manning_n_replacement_value_above_1", "minimal_project", "minimal.prj",
+            {{"minimal.prj", {{"MANNING_N           0.05", "REPLACE_PARAMS p.txt\nREPLACE_VALS v.txt\nMANNING_N [n]"}}},
+             {"p.txt", {{"", "1\n[n] \"%g\"\n"}}},
+             {"v.txt", {{"", "1e30\n"}}}},
+            "  card MANNING_N is 1e+30; it must be > 1e-06 and <= 1.\n"
+            "  (project file minimal.prj, line 23: \"MANNING_N 1e+30\")\n"),
+    kept_in("manning_n_map_above_1", "minimal_project", "minimal.prj",
+            {{"minimal.prj", {{"MANNING_N           0.05", "ROUGHNESS rough.map"}}},
+             {"rough.map",
+              {{"", "north: 300.0\nsouth: 0.0\neast: 300.0\nwest: 0.0\nrows: 3\ncols: 3\n0 5 0\n0.05 0.05 0.05\n0 0.05 0\n"}}}},
+            "Error: the overland Manning n of grid cell 1 (row 1, column 2) is 5; Manning's n lies above 0 and at most "
+            "1.\n  It was read from the map rough.map (card ROUGHNESS).\n"),
+    kept_in("channel_manning_n_above_1", "channel_runs", "trap.prj",
+            {{"trap.chan", {{"NODES 3\nMANNINGS_N 0.03", "NODES 3\nMANNINGS_N 1e30"}}}},
+            "Error in the channel input file trap.chan, line 13: MANNINGS_N 1e+30 of link 1 is above 1; Manning's n of "
+            "a channel lies above 0 and at most 1.\n",
+            channel_outputs),
+    kept_in("channel_bottom_width_of_no_river", "channel_runs", "trap.prj",
+            {{"trap.chan", {{"XSEC\nBOTTOM_WIDTH 2\nBANKFULL_DEPTH 2\nSIDE_SLOPE 1\nNODE 2\nELEV 9.9",
+                             "XSEC\nBOTTOM_WIDTH 1e30\nBANKFULL_DEPTH 2\nSIDE_SLOPE 1\nNODE 2\nELEV 9.9"}}}},
+            "Error in the channel input file trap.chan, line 23: BOTTOM_WIDTH 1e+30 m of link 1 node 1 is wider than "
+            "any river; a channel's bottom width is at most 100000 m.\n",
+            channel_outputs),
+    kept_in("rating_curve_discharge_negative", "channel_runs", "lake.prj",
+            {{"rating.es", {{"104.0 4.0", "104.0 -4.0"}}}},
+            "Error in the channel input file lake.chan, line 27: the RATING_CURVE of structure element 1 names the "
+            "elevation series [outflow] (file rating.es), whose point 2 gives the discharge -4 m3/s at the level 104 m; "
+            "a rating curve's discharges are 0 or more.\n",
+            channel_outputs),
+    kept_in("soil_layer_table_conductivity", "infiltration", "layered.prj",
+            {{"layers.txt", {{"0.1 0.2 1.0", "1e30 0.2 1.0"}}}},
+            "Error in the multi-layer soil table layers.txt, line 4: the saturated conductivity of layer 1 of soil type "
+            "3, 1e+30, must lie above 0 and at most 1000 cm/h, the conductivity of coarse gravel.\n"),
+    kept_in("richards_table_conductivity", "richards", "sand.prj", {{"sand.txt", {{"20.0 0.40 0.05", "1e30 0.40 0.05"}}}},
+            "Error in the Richards soil table sand.txt, line 4: the saturated conductivity of layer 1 of soil type 7, "
+            "1e+30, must lie above 0 and at most 1000 cm/h, the conductivity of coarse gravel.\n",
+            {"theta.out"}),
+    kept_in("aquifer_conductivity_card", "groundwater", "pumped.prj",
+            {{"pumped.prj", {{"GW_UNIF_HYCOND 36.0", "GW_UNIF_HYCOND 1e30"}}}},
+            "The aquifer conductivity of grid cell 1 (row 1, column 2) is 1e+30, outside the range 0 to 100000.\n"
+            "It was read from the card GW_UNIF_HYCOND.  TORVA terminating.\n\n"
+            "  (project file pumped.prj, line 30: \"GW_UNIF_HYCOND 1e30\")\n",
+            {"wells.out"}),
+    kept_in("overland_lake_level_deeper_than_any_lake", "lakes", "lake_rain.prj",
+            {{"bowl_lake.txt", {{"LAKE 1 99.95 9500.0", "LAKE 1 9500.0 9500.0"}}}},
+            "Error: the initial water surface of lake 1, 9500 m, lies 9401 m over the lake's lowest cell (99 m): deeper "
+            "than any lake on earth.\n  (File: bowl_lake.txt, line 3: LAKE 1 gives the water-surface elevation 9500 m; "
+            "it must lie from 99 m, the highest cell of lake 1 in the lake map bowl_lake.map, to 1799 m, 1700 m over "
+            "its lowest cell.)\n"),
+    kept_in("overland_lake_level_below_its_cells", "lakes", "lake_rain.prj",
+            {{"bowl_lake.txt", {{"LAKE 1 99.95 9500.0", "LAKE 1 -9500.0 9500.0"}}}},
+            "physically realistic.  Check your lake map.  Program terminated.\n  (File: bowl_lake.txt, line 3: LAKE 1 "
+            "gives the water-surface elevation -9500 m; it must lie from 99 m"),
+    kept_in("end_time_before_the_start_of_a_groundwater_run", "groundwater", "pumped.prj",
+            {{"pumped.prj", {{"", "END_TIME 2000 5 1 0 0\n"}}}},
+            "Error: card END_TIME gives 2000/05/01 00:00, before the run's start at 2000/06/01 00:00 (cards START_DATE "
+            "and START_TIME): the groundwater model (GW_SIMULATION) steps through a run that ends after it starts.  "
+            "Correct the card in the project file.\n  (project file pumped.prj, line 38: \"END_TIME 2000 5 1 0 0\")\n",
+            {"wells.out"}),
+    before_any_file("project_folder_that_does_not_exist", "minimal_project", {"minimal.prj"},
+                    {{"minimal.prj", {{"", "PROJECT_PATH nowhere/\n"}}}},
+                    "Error: card PROJECT_PATH names the project folder \"nowhere/\""),
+    before_any_file("observed_peak_of_no_river", "calibration", {"-m1", "mc.in"},
+                    {{"twin_obs.txt", {{"0.4275 1 0 0", "1e30 1 0 0"}}}},
+                    "Error: observation file twin_obs.txt, line 2: the observed peak 1e+30 lies outside 0 to 1e+10, the "
+                    "peaks a river can carry (in the units of the simulated peaks).\n",
+                    {"best.out"}),
+    before_any_file("observed_peak_below_0", "calibration", {"-m1", "mc.in"},
+                    {{"twin_obs.txt", {{"0.4275 1 0 0", "-1 1 0 0"}}}},
+                    "Error: observation file twin_obs.txt, line 2: the observed peak -1 lies outside 0 to 1e+10",
+                    {"best.out"}),
+    before_any_file("monte_carlo_bound_of_no_quantity", "calibration", {"-m1", "mc.in"},
+                    {{"mc.in", {{"0.03 0.08", "0.03 1e30"}}}},
+                    "Error: the bound 1e+30 of parameter 1 of the Monte Carlo input file lies beyond 1e+12 of any "
+                    "quantity a watershed's cards and files hold.\n  (File: mc.in, line 5)\n",
+                    {"best.out"}),
+    before_any_file("monte_carlo_parameter_count_unlike_its_list", "calibration", {"-m1", "mc.in"},
+                    {{"mc.in", {{"mc_params.txt", "twin_params.txt"}}}},
+                    "Error: the Monte Carlo input file gives 2 parameters, but its parameter list file twin_params.txt "
+                    "lists 1; give one line of bounds for each parameter of the list.\n  (File: mc.in, line 4)\n",
+                    {"best.out"}),
+
     // A file the user had, which the refused run opened for writing, holds
     // what it held: the outlet hydrograph, a hot start written over, the
     // run times.

@@ -403,6 +403,133 @@ TEST_P(LongTermChain, ChunksChainedAtTheirPrintedEndsEndWhereOneRunDoes) {
 INSTANTIATE_TEST_SUITE_P(Methods, LongTermChain, ::testing::ValuesIn(long_rows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A channel lake over the aquifer (tests/data/long_chain_lake: the lake,
+// its rating-curve outlet and a stream on five cells of 100 m, with the
+// weather and storms of long_chain) in three chunks run in one folder as
+// the README's example runs them: each reads the hot starts the chunk
+// before wrote and its heads (WATER_TABLE hotstart_file), and writes its
+// own, hotstart_file over the one it read. The weather hour in force at a
+// chunk's start (on the hour, or a minute past it) is the one the chunk
+// before took: the lake evaporates it once, and the chunks' lake
+// evaporation is the whole run's.
+TEST(LongTermLakeChain, ChunksInOneFolderEvaporateTheLakeAsOneRunDoes) {
+  const fs::path fixture = fs::path(TORVA_TEST_DATA) / "long_chain_lake";
+  temp_dir dir;
+  const fs::path whole = dir / "whole", chunks = dir / "chunks";
+  for (const fs::path& d : {whole, chunks}) fs::copy(fixture, d, fs::copy_options::recursive);
+  const std::string all = run_summary(whole, "run.prj");
+  ASSERT_FALSE(HasFailure());
+  const std::string lake_evap = "Volume of lake evap=";
+  const auto last = [](const std::string& summary, const std::string& label) {
+    const std::size_t at = summary.rfind(label);
+    return at == std::string::npos ? std::nan("") : std::strtod(summary.c_str() + at + label.size(), nullptr);
+  };
+  ASSERT_GT(last(all, lake_evap), 1000.0) << all;
+  const std::string project = read_file(chunks / "run.prj");
+  // The first chunk ends on the hour (12:00), the second a minute past it.
+  const char* const ends[] = {"2000 6 10 11 59", "2000 6 20 0 0", nullptr};
+  std::string start = "2000 6 1 0 0";
+  double evaporated = 0.0, discharge = 0.0;
+  for (std::size_t n = 0; n < std::size(ends) && !HasFailure(); ++n) {
+    std::istringstream when(start);
+    std::string year, month, day, hour, minute;
+    when >> year >> month >> day >> hour >> minute;
+    const std::string k = std::to_string(n + 1), before = std::to_string(n);
+    std::string cards = "START_DATE " + year + " " + month + " " + day + "\nSTART_TIME " + hour + " " + minute +
+                        "\nWRITE_SM_HOTSTART sm" + k + ".map\nWRITE_OV_HOTSTART ov" + k + ".map\n" +
+                        "WRITE_CHAN_HOTSTART chan" + k + "\n";
+    if (ends[n]) cards += std::string("END_TIME ") + ends[n] + "\n";
+    if (n > 0)
+      cards += "READ_SM_HOTSTART sm" + before + ".map\nREAD_OV_HOTSTART ov" + before + ".map\nREAD_CHAN_HOTSTART chan" +
+               before + ".dht\nWATER_TABLE hotstart_file\n";
+    write_file(chunks / "run.prj", with_cards(project, cards));
+    const std::string summary = run_summary(chunks, "run.prj");
+    EXPECT_EQ(summary.find("Warning: this run starts at"), std::string::npos) << summary;
+    evaporated += last(summary, lake_evap);
+    discharge += last(summary, "Total amount of discharge=");
+    start = printed_end(summary);
+    ASSERT_FALSE(start.empty()) << summary;
+    if (n == 0) {
+      EXPECT_EQ(start, "2000 6 10 12 0");
+    }
+    const std::string state = read_file(chunks / ("sm" + k + ".map.state"));
+    EXPECT_NE(state.find("\nprocess_clock weather 3600 "), std::string::npos);
+    EXPECT_NE(state.find("\nprocess_clock channel "), std::string::npos);
+  }
+  if (HasFailure()) return;
+  EXPECT_EQ(start, printed_end(all));
+  // Each chunk's total as printed (to 0.01 m3), no hour evaporated twice.
+  EXPECT_NEAR(evaporated, last(all, lake_evap), 0.02) << all;
+  const double whole_discharge = last(all, "Total amount of discharge=");
+  EXPECT_NEAR(discharge, whole_discharge, 2e-4 * whole_discharge) << all;
+}
+
+// With a TIMESTEP of 45 s a chunk ends between two minutes (12:00:45 for an
+// END_TIME of 12:00), and the next, started at the printed minute, runs
+// those seconds again: said at set-up (console and summary), within one
+// step; a start earlier than that would take the weather and rain of more
+// than a step again and is refused, naming both times, the user's files as
+// they were. The warned chunk evaporates the lake as one run does.
+TEST(LongTermLakeChain, AChunkStartedBeforeTheEndIsWarnedWithinAStepAndRefusedBeyondIt) {
+  const fs::path fixture = fs::path(TORVA_TEST_DATA) / "long_chain_lake";
+  temp_dir dir;
+  const fs::path first = dir / "first";
+  fs::copy(fixture, first, fs::copy_options::recursive);
+  set_cards(first / "run.prj", "TIMESTEP 45\nEND_TIME 2000 6 10 12 0\nWRITE_SM_HOTSTART sm1.map\n"
+                               "WRITE_OV_HOTSTART ov1.map\nWRITE_CHAN_HOTSTART chan1\n");
+  const std::string one = run_summary(first, "run.prj");
+  ASSERT_EQ(printed_end(one), "2000 6 10 12 0") << one;
+  ASSERT_NE(read_file(first / "sm1.map.state").find("\nended_at 2451706.0005208333"), std::string::npos);
+  const std::string ended = "the run that wrote the soil-moisture hot start's state file sm1.map.state ended (ended_at "
+                            "2000/06/10 12:00:45)";
+  struct start_case {
+    const char* start_time;
+    bool refused;
+    std::string said;
+  };
+  const start_case starts[] = {
+      {"12 0", false,
+       "Warning: this run starts at 2000/06/10 12:00:00, 45 s before " + ended +
+           ": it runs those 45 s again (within one TIMESTEP of 45 s), with the rain in them, and starts its process "
+           "clocks afresh (the weather hour that run took last is not taken again)."},
+      {"11 59", true,
+       "Error: this run starts at 2000/06/10 11:59:00, 105 s before " + ended +
+           ": it would simulate those 105 s again and take the weather hours and the rain in them a second time, on "
+           "a soil and surface that already had them. Start it at 2000/06/10 12:00:45 (START_DATE, START_TIME"},
+  };
+  for (const start_case& c : starts) {
+    const fs::path second = dir / (std::string("second_") + c.start_time);
+    fs::copy(first, second, fs::copy_options::recursive);
+    set_cards(second / "run.prj", std::string("START_DATE 2000 6 10\nSTART_TIME ") + c.start_time +
+                                      "\nEND_TIME 2000 6 15 0 0\nREAD_SM_HOTSTART sm1.map\nREAD_OV_HOTSTART ov1.map\n"
+                                      "READ_CHAN_HOTSTART chan1.dht\nWATER_TABLE hotstart_file\n"
+                                      "WRITE_SM_HOTSTART sm2.map\nWRITE_OV_HOTSTART ov2.map\nWRITE_CHAN_HOTSTART chan2\n");
+    const std::string heads = read_file(second / "hotstart_file");
+    const e2e_result r = run_torva({.args = {"run.prj"}}, second.string());
+    EXPECT_EQ(r.status, c.refused ? 1 : 0) << r.out;
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << c.said << "\n" << r.out;
+    const fs::path summary = second / (fs::exists(second / "summary.txt.refused") ? "summary.txt.refused" : "summary.txt");
+    EXPECT_NE(read_file(summary).find(c.said), std::string::npos) << c.said;
+    if (c.refused) {
+      EXPECT_EQ(read_file(second / "hotstart_file"), heads);
+      EXPECT_FALSE(fs::exists(second / "sm2.map.state"));
+      continue;
+    }
+    // The hour in force at 12:00 the first chunk took: the lake evaporates it
+    // once, and the two chunks evaporate what one run to the same end does.
+    const fs::path whole = dir / "whole";
+    fs::copy(fixture, whole, fs::copy_options::recursive);
+    set_cards(whole / "run.prj", "TIMESTEP 45\nEND_TIME 2000 6 15 0 0\n");
+    const std::string all = run_summary(whole, "run.prj");
+    const std::string label = "Volume of lake evap=";
+    const auto value = [&label](const std::string& summary) {
+      const std::size_t at = summary.rfind(label);
+      return at == std::string::npos ? std::nan("") : std::strtod(summary.c_str() + at + label.size(), nullptr);
+    };
+    EXPECT_NEAR(value(one) + value(read_file(second / "summary.txt")), value(all), 0.02) << all;
+  }
+}
+
 // A chunk written in an event goes on with that event only from where it
 // ended: a run that cannot is refused at set-up, naming the state file and
 // the event. The first chunk ends in the first storm (2 June, 10-12 h).

@@ -79,7 +79,8 @@ run_water water_of(const std::string& summary) {
   const double rain = line_value(b, "Total amount of precip=");
   const double discharge = line_value(b, "Total amount of discharge=");
   const double pumping = line_value(b, "Total pumping from groundwater=");
-  const double evaporation = line_value(b, "Total amount of evaporation=");
+  // The channel lakes' evaporation leaves the run besides the cells'.
+  const double evaporation = line_value(b, "Total amount of evaporation=") + line_value(b, "Volume of lake evap=");
   const double down = line_value(b, "Total downward flux from unsaturated zone=");
   const double below = aquifer ? down - line_value(b, "Total recharge inputs to groundwater=") : down;
   const double bounds = aquifer ? line_value(b, "Total flux of gw across bounds=") : 0.0;

@@ -154,6 +154,17 @@ const e2e_case control_cases[] = {
             {"Error: the settings line holds \"small\", which is not a number.\n  (File: ctl.in, line 4)\n"}),
     control("bound_with_a_unit", "60 3 0.001 2 3737 0 1\n0 0 0 0 0 0\n0.03 0.01 0.2m\n",
             {"Error: the line of parameter 1 holds \"0.2m\", which is not a number.\n  (File: ctl.in, line 6)\n"}),
+    // Values no calibration has: an initial value outside its bounds, a
+    // bound beyond any quantity, a parameter count unlike the list's.
+    control("initial_value_outside_its_bounds", "60 3 0.001 2 3737 0 1\n0 0 0 0 0 0\n0.3 0.01 0.2\n",
+            {"Error: the initial value of parameter 1, 0.3, lies outside its own bounds 0.01 to 0.2; the line holds the "
+             "initial value, the lower and the upper bound.\n  (File: ctl.in, line 6)\n"}),
+    control("bound_of_no_quantity", "60 3 0.001 2 3737 0 1\n0 0 0 0 0 0\n0.03 0.01 1e30\n",
+            {"Error: the upper bound of parameter 1, 1e+30, lies beyond 1e+12 of any quantity a watershed's cards and "
+             "files hold; the line holds the initial value, the lower and the upper bound.\n  (File: ctl.in, line 6)\n"}),
+    control("parameter_count_unlike_the_list", "60 3 0.001 2 3737 0 2\n0 0 0 0 0 0\n0.03 0.01 0.2\n0.5 0.4 0.6\n",
+            {"Error: the control file gives 2 parameters (npar), but its parameter list file twin_params.txt lists 1; "
+             "give one line of values for each parameter of the list.\n  (File: ctl.in, line 4)\n"}),
 };
 INSTANTIATE_TEST_SUITE_P(CalibrationControl, ValueReadingE2E, ::testing::ValuesIn(control_cases), name_of);
 

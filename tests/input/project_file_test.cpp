@@ -282,9 +282,9 @@ TEST_F(ProjectFile, RepeatedCardsAreReadOnceOrKeptAsConflicts) {
       {"tot_time 60\nmanning_n 0.05\nmanning_n 5e-2\n", 60, 1, {}},
       {"tot_time 60\nelevation elev.map\nelevation ELEV.MAP\n", 60, 0, {"ELEVATION \"ELEV.MAP\""}},
       // Two keywords of one card are one card.
-      {"tot_time 60\nproject_folder a\nproject_path b\n", 60, 0,
-       {"card PROJECT_PATH is given twice with different values: line 3 PROJECT_FOLDER \"a\" and line 4 PROJECT_PATH "
-        "\"b\""}},
+      {"tot_time 60\nproject_folder .\nproject_path ..\n", 60, 0,
+       {"card PROJECT_PATH is given twice with different values: line 3 PROJECT_FOLDER \".\" and line 4 PROJECT_PATH "
+        "\"..\""}},
       // A card that reads nothing and a list of files are not refused.
       {"tot_time 60\nlake 1\nlake 2\n", 60, 0, {}},
       {"tot_time 60\nelev_series_file a.txt\nelev_series_file b.txt\nelev_series_file a.txt\n", 60, 1, {}},
@@ -379,6 +379,7 @@ TEST_F(ProjectFile, OutputFolderInsideARelativeProjectFolder) {
   const std::filesystem::path saved = std::filesystem::current_path();
   std::filesystem::current_path(dir_.path());
   const std::string cwd = std::filesystem::current_path().string();
+  std::filesystem::create_directories("proj");  // a project folder that does not exist is refused
   for (const std::string cards : {"project_folder proj\noutput_folder proj\\results\n",
                                   "output_folder proj\\results\nproject_folder proj\n"}) {
     reset_file_naming();

@@ -199,20 +199,34 @@ TEST_F(GridSetup, NumbersCellsReadsElevationsAndFindsTheOutlet) {
             "1 2 \n0 3 \n4 0 \n");
 }
 
-TEST_F(GridSetup, ExplicitChannelRoutingAcceptsAnOutletOutsideTheMask) {
-  ms().outlet_row = 2;
-  ms().outlet_col = 1;
-  ms().chan_explicit = 1;
-  ms().grid_stream = 1;
-  ms().project.max_courant_number = 0.2;
-  ms().project.channel_input = std::string(TORVA_TEST_DATA) + "/channel/two_trapezoids.chan";
-  ms().project.stream_cell = std::string(TORVA_TEST_DATA) + "/channel/two_trapezoids.gst";
-  ms().super_quiet = 0;
+// With explicit channel routing the outlet cards still name a cell of the
+// mask: one outside it is refused as without channels.
+void with_explicit_channels(model_state& ms, int outlet_row) {
+  ms.outlet_row = outlet_row;
+  ms.outlet_col = 1;
+  ms.chan_explicit = 1;
+  ms.grid_stream = 1;
+  ms.project.max_courant_number = 0.2;
+  ms.project.channel_input = std::string(TORVA_TEST_DATA) + "/channel/two_trapezoids.chan";
+  ms.project.stream_cell = std::string(TORVA_TEST_DATA) + "/channel/two_trapezoids.gst";
+  ms.super_quiet = 0;
+}
+
+TEST_F(GridSetup, ExplicitChannelRoutingTakesAnOutletOfTheMask) {
+  with_explicit_channels(ms(), 1);
   const std::string out = run();
   EXPECT_EQ(error_record.stop, 0) << out;
-  EXPECT_EQ(ms().outlet_cell, 0);
-  EXPECT_NE(out.find("outlet is in grid cell: 0\n"), std::string::npos);
+  EXPECT_EQ(ms().outlet_cell, 1);
+  EXPECT_NE(out.find("outlet is in grid cell: 1\n"), std::string::npos);
   EXPECT_EQ(ms().PHEADOLD.size(), 5u);
+}
+
+TEST_F(GridSetup, ExplicitChannelRoutingRefusesAnOutletOutsideTheMask) {
+  with_explicit_channels(ms(), 2);
+  const std::string out = run();
+  EXPECT_EQ(error_record.stop, 1) << out;
+  EXPECT_NE(out.find("row 2, column 1 of the watershed mask mask.map holds 0"), std::string::npos) << out;
+  EXPECT_EQ(out.find("outlet is in grid cell"), std::string::npos);
 }
 
 TEST_F(GridSetup, OutletBeyondTheGridIsOutsideTheMask) {

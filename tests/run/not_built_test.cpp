@@ -49,7 +49,9 @@ TEST(NotBuilt, NamesAreCatalogueKeywordsOrCalibrationFlagsEachListedOnce) {
         for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return u;
       }()) << "written in upper case";
-      EXPECT_TRUE(keywords.count(lower(n))) << n << " is no card of the catalogue";
+      // A card value names the card, a space and the value.
+      const std::string_view card = n.substr(0, n.find(' '));
+      EXPECT_TRUE(keywords.count(lower(card))) << n << " is no card of the catalogue";
     }
   }
   EXPECT_EQ(table_names().size(), count) << "a name is listed twice";

@@ -193,7 +193,7 @@ TEST(ReadRunParameters, EndTimeNutrientsAndPause) {
 
 TEST(ReadRunParameters, ZernMapTypeStopsWithoutOpeningQ5Inflow) {
   project_run r("Q5_INPUT q5in.txt\nMAP_TYPE 4\n");
-  EXPECT_EQ(error_record.code, 5);
+  EXPECT_EQ(error_record.code, own_message_code);
   EXPECT_EQ(error_record.stop, 1);
   EXPECT_FALSE(q5_inflow_file.is_open());
 }

@@ -1,0 +1,5 @@
+TORVA_ES
+outflow
+100.0 0.0
+104.0 4.0
+END_ES
