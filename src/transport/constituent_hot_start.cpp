@@ -152,10 +152,11 @@ void write_sorbed(writer& w) {
 }
 
 // The channel sand and wash load, held when the network has no erodible bed
-// (whose elevations the channel hot start does not keep).
+// (whose elevations the channel hot start does not keep) and no channel
+// lakes (whose suspended and settled sediment the file does not keep).
 bool chan_sediment_held(const sediment_record& sed, const channel_record& ch) {
   const channel_sediment_state& cs = sed.chan_sed;
-  if (!sed.chan_sediment || !cs.allocated || ch.num_links < 1) return false;
+  if (!sed.chan_sediment || !cs.allocated || ch.num_links < 1 || ch.chan_lakes_on) return false;
   for (int i = 1; i <= ch.num_links; ++i)
     if (ch.ltype[i] & ltype_erodible) return false;
   return cs.classes.nsand >= 0 && cs.classes.nfine >= 0 && cs.classes.nsand + cs.classes.nfine >= 1;

@@ -1,6 +1,6 @@
 // The constituents of a run continued from hot starts. The hot starts carry
 // the water (the overland depths, the channel depths and discharges, the soil
-// state); the contaminant stores go in a file of their own written beside
+// state); the constituent stores go in a file of their own written beside
 // them, "<name>.constituents", <name> the first hot start the run writes of
 // WRITE_OV_HOTSTART, WRITE_CHAN_HOTSTART and WRITE_SM_HOTSTART. A run that
 // reads hot starts looks for it beside the first of READ_OV_HOTSTART,
@@ -11,10 +11,11 @@
 // the lakes, the nutrient species in the overland water, the sediment of
 // every class suspended in and deposited by the overland water and the
 // contaminant sorbed to that suspension, and the sand and wash load of every
-// class at every channel node. The bed of erodible channels, the
-// contaminant sorbed to the channels' sediment, the nutrient species in the
-// channels and lakes and the nutrient pools of the soil are not carried:
-// those stores start afresh from their tables, and the run says so at set-up and in its summary's warnings, as it does for
+// class at every channel node. The sediment of a network with erodible beds
+// or channel lakes, the contaminant sorbed to the channels' sediment, the
+// nutrient species in the channels and lakes and the nutrient pools of the
+// soil are not carried: those stores start afresh from their tables, and the
+// run says so at set-up and in its summary's warnings, as it does for
 // every store when the file is not there (a hot start of an older run).
 //
 // File layout (text, values in full precision; masses g, concentrations g/m3):
@@ -35,7 +36,8 @@
 //   channel_sediment <lines>
 //                       then lines "<link> <node> <sand of each sand class>
 //                       <wash load of each fine class>" (m3), every node of
-//                       every link; not for a network with erodible beds
+//                       every link; not for a network with erodible beds or
+//                       channel lakes
 //   end
 // The sections stand when the run held the store, in this order. A file
 // without the sediment section (written before the sediment was carried)
