@@ -84,6 +84,8 @@ void note_constituents_started_afresh(model_state& ms) {
   s.carried_sorbed = ms.carried.sorbed;
   s.carried_chan_sediment = ms.carried.chan_sediment;
   s.carried_nutrients = ms.carried.overland && ms.carried.overland_nutrients;
+  s.carried_channel_nutrients = ms.carried.channel && ms.carried.channel_nutrients;
+  s.lakes = ms.chan_lakes_on != 0;
   const std::string file = ms.carried.file;
   ms.carried = carried_constituents{};  // the set-up has taken what it carried
   ms.stores_started_afresh = joined_store_list(constituent_stores_started_afresh(s));

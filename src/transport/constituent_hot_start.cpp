@@ -99,11 +99,11 @@ void write_channel(writer& w) {
   const int n = constituent_count(con);
   int lines = 0;
   for (int c = 1; c <= n; ++c)
-    for (int i = 1; contaminant(con, c) && i <= ch.num_links; ++i)
+    for (int i = 1; in_overland_water(con, c) && i <= ch.num_links; ++i)
       if (chan_contam_link(ch.ltype[i])) lines += ch.nx[i];
   w.line(format_text("channel %d\n", lines));
   for (int c = 1; c <= n; ++c)
-    for (int i = 1; contaminant(con, c) && i <= ch.num_links; ++i)
+    for (int i = 1; in_overland_water(con, c) && i <= ch.num_links; ++i)
       for (int k = 1; chan_contam_link(ch.ltype[i]) && k <= ch.nx[i]; ++k) {
         const int e = static_cast<int>(flat(ch, i, k));
         w.line(format_text("%d %d %d %.17g %.17g\n", c, i, k, con.chan_node_mass.at(c, e), con.chan_conc.at(c, e)));
@@ -335,6 +335,13 @@ class state_reader {
         for (int c = 1; c <= n; ++c)
           for (int i = 1; contaminant(con, c) && i <= v_.channel.num_links; ++i)
             if (chan_contam_link(v_.channel.ltype[i])) expected += static_cast<std::size_t>(v_.channel.nx[i]);
+        // As the overland section: the nutrient species follow when written.
+        if (static_cast<std::size_t>(lines) != expected) {
+          for (int c = 1; c <= n; ++c)
+            for (int i = 1; nutrient_species(con, c) && i <= v_.channel.num_links; ++i)
+              if (chan_contam_link(v_.channel.ltype[i])) expected += static_cast<std::size_t>(v_.channel.nx[i]);
+          out_.channel_nutrients = static_cast<std::size_t>(lines) == expected && con.num_vok_constituents > 0;
+        }
         break;
       case 4: {
         const int classes = sediment_classes(v_.sediment, v_.project, N);
@@ -393,7 +400,7 @@ class state_reader {
     const constituents_record& con = v_.constituents;
     const int n = constituent_count(con);
     int c = 0;
-    const bool species = s == 0 && out_.overland_nutrients;
+    const bool species = (s == 0 && out_.overland_nutrients) || (s == 2 && out_.channel_nutrients);
     if (!whole(0, c, 1, n) || !(contaminant(con, c) || (species && nutrient_species(con, c))))
       return refuse(format_text("the line begins with a %s number (1 to %d)",
                                 species ? "contaminant's or nutrient species'" : "contaminant's", n));
@@ -570,7 +577,7 @@ bool write_constituent_state(const std::string& name, const constituent_state_so
   w.line(format_text("cells %d layers %d\n", cells, soil ? con.num_soil_layers : 0));
   if ((contaminants || holds_carried_nutrients(con)) && con.ov_con_trans) write_overland(w);
   if (soil) write_soil(w);
-  if (contaminants && channel_held(con, ch)) write_channel(w);
+  if ((contaminants || holds_carried_nutrients(con)) && channel_held(con, ch)) write_channel(w);
   if (contaminants && lakes_held(con, ch)) write_lakes(w);
   const int classes = sediment_classes(from.sed, p, cells);
   if (classes >= 1) write_sediment(w, from.sed, classes, from.surface_flowing);
@@ -619,7 +626,9 @@ std::vector<std::string> constituent_stores_started_afresh(const constituent_res
     stores.emplace_back("the contaminant dissolved in the channels and lakes");
   if (s.reads_surface && s.nutrients && !s.carried_nutrients)
     stores.emplace_back("the nutrient species in the overland water");
-  if (s.reads_channel && s.nutrients) stores.emplace_back("the nutrient species in the channels and lakes");
+  if (s.reads_channel && s.nutrients && !s.carried_channel_nutrients)
+    stores.emplace_back("the nutrient species in the channels");
+  if (s.reads_channel && s.nutrients && s.lakes) stores.emplace_back("the nutrient species in the lakes");
   if (s.reads_soil && s.nutrients && s.soil_transport) stores.emplace_back("the nutrient pools of the soil");
   return stores;
 }

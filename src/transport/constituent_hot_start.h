@@ -8,13 +8,14 @@
 // reads, and starts those stores
 // from it: the contaminant dissolved in the overland water and held by the
 // land, in the soil column's layers, dissolved in the channel nodes and in
-// the lakes, the nutrient species in the overland water, the sediment of
+// the lakes, the nutrient species in the overland water and the channel
+// nodes, the sediment of
 // every class suspended in and deposited by the overland water and the
 // contaminant sorbed to that suspension, and the sand and wash load of every
 // class at every channel node. The sediment of a network with erodible beds
 // or channel lakes, the contaminant sorbed to the channels' sediment, the
-// nutrient species in the channels and lakes and the nutrient pools of the
-// soil are not carried: those stores start afresh from their tables, and the
+// nutrient species in the lakes and the nutrient pools of the soil are not
+// carried: those stores start afresh from their tables, and the
 // run says so at set-up and in its summary's warnings, as it does for
 // every store when the file is not there (a hot start of an older run).
 //
@@ -25,7 +26,8 @@
 //   overland <lines>    then lines "<c> <cell> <dissolved> <conc> <land>", for
 //                       the contaminants and the nutrient species
 //   soil <lines>        then lines "<c> <cell> <layer> <mass> <conc>"
-//   channel <lines>     then lines "<c> <link> <node> <mass> <conc>"
+//   channel <lines>     then lines "<c> <link> <node> <mass> <conc>", for the
+//                       contaminants and the nutrient species
 //   lakes <lines>       then lines "<c> <lake> <mass> <conc>"
 //   sediment <lines> flowing <0|1>
 //                       then lines "<class> <cell> <suspended> <deposited>" (m3);
@@ -84,6 +86,7 @@ struct carried_constituents {
        chan_sediment = false;
   bool surface_flowing = false;  // with the sediment
   bool overland_nutrients = false;  // the overland section holds the nutrient species too
+  bool channel_nutrients = false;   // the channel section holds them too
   int cells = 0, layers = 0, lake_count = 0, sed_classes = 0;
   std::size_t node_slots = 0;  // flat channel node index extent
   // Per constituent row c and cell j at c * (cells + 1) + j; the soil
@@ -144,7 +147,8 @@ struct constituent_restart_switches {
   bool nutrients = false;          // NUTRIENTS
   // The stores the constituent state file gave.
   bool carried_overland = false, carried_soil = false, carried_channel = false, carried_sediment = false, carried_sorbed = false,
-       carried_chan_sediment = false, carried_nutrients = false;
+       carried_chan_sediment = false, carried_nutrients = false,
+       carried_channel_nutrients = false, lakes = false;
 };
 
 // The stores, in the balances' words, that start afresh although the run

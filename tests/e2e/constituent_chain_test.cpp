@@ -107,11 +107,21 @@ const chain_row rows[] = {
     {"decaying_tracer_in_the_channel_three_runs", "chan_contam", "fine.prj", 12, 1, {4, 8},
      "WRITE_CHAN_HOTSTART chan_hot\n", "READ_CHAN_HOTSTART chan_hot.dht\n",
      {{channel, "Final Mass in Channels"}, {"Global Summary", "Total final Mass"}}, nullptr},
-    // A tracer beside the nutrients of the stream runs: the tracer goes on,
-    // the nutrient species in the channels start afresh.
+    // A tracer beside the nutrients of the stream runs: the tracer and the
+    // nutrient species in the channels go on.
     {"tracer_beside_nutrients", "nutrients_chan", "trap.prj", 2, 1, {1}, "WRITE_CHAN_HOTSTART chan_hot\n",
-     "READ_CHAN_HOTSTART chan_hot.dht\n", {{channel, "Final Mass in Channels"}},
-     "these start afresh from the tables and initial cards: the nutrient species in the channels and lakes.\n"},
+     "READ_CHAN_HOTSTART chan_hot.dht\n",
+     {{channel, "Final Mass in Channels"},
+      {"Channel Contaminant Transport Summary for Ammonium", "Final Mass in Channels"},
+      {"Channel Contaminant Transport Summary for Nitrate", "Final Mass in Channels"},
+      {"Global Summary for Ammonium", "Total final Mass"}},
+     nullptr},
+    {"tracer_beside_nutrients_three_runs", "nutrients_chan", "trap.prj", 3, 1, {1, 2}, "WRITE_CHAN_HOTSTART chan_hot\n",
+     "READ_CHAN_HOTSTART chan_hot.dht\n",
+     {{channel, "Final Mass in Channels"},
+      {"Channel Contaminant Transport Summary for Ammonium", "Final Mass in Channels"},
+      {"Global Summary for Ammonium", "Total final Mass"}},
+     nullptr},
     // The nutrient species on a wet plane, ammonium decaying as it drains:
     // the species in the overland water go on.
     {"nutrients_on_the_surface", "nutrients", "nutr.prj", 60, 30, {20}, "WRITE_OV_HOTSTART ov_hot.map\n",
