@@ -93,7 +93,8 @@ void note_constituents_started_afresh(model_state& ms) {
     setup_notice(ms, "reading the constituents carried beside the hot starts from file: %s\n", file.c_str());
   if (ms.stores_started_afresh.empty()) return;
   const constituent_state_place place = constituent_state_read(p);
-  const std::string why = file.empty() && !place.name.empty() && (s.contaminants || s.nutrients || carries_overland_sediment(p))
+  const bool carries = s.contaminants || s.nutrients || carries_overland_sediment(p);
+  const std::string why = file.empty() && !place.name.empty() && carries
                               ? " (no constituent state " + place.name + " stands beside the hot start of card " +
                                     place.card + ")"
                               : std::string();

@@ -30,7 +30,9 @@ int constituent_count(const constituents_record& con) {
 bool contaminant(const constituents_record& con, int c) { return con.constituent_type[c] == 1; }
 // The nutrient species travel in the overland water as the contaminants do.
 bool nutrient_species(const constituents_record& con, int c) { return con.constituent_type[c] == 2; }
-bool in_overland_water(const constituents_record& con, int c) { return contaminant(con, c) || nutrient_species(con, c); }
+bool in_overland_water(const constituents_record& con, int c) {
+  return contaminant(con, c) || nutrient_species(con, c);
+}
 
 bool channel_held(const constituents_record& con, const channel_record& ch) {
   return con.chan_contam_ready != 0 && ch.num_links >= 1;
@@ -611,7 +613,8 @@ void load_constituent_state(const constituents_view& v) {
 
 std::vector<std::string> constituent_stores_started_afresh(const constituent_restart_switches& s) {
   std::vector<std::string> stores;
-  if (s.reads_surface && s.erosion && !s.carried_sediment) stores.emplace_back("the sediment of every class on the surface");
+  if (s.reads_surface && s.erosion && !s.carried_sediment)
+    stores.emplace_back("the sediment of every class on the surface");
   if (s.reads_channel && s.channel_sediment && !s.carried_chan_sediment)
     stores.emplace_back("the sediment in the channels (sand and wash load of every class)");
   if (s.reads_surface && s.contaminants && !s.carried_overland)

@@ -146,9 +146,10 @@ struct constituent_restart_switches {
   bool sediment_contam = false;    // SEDIMENT_CONTAM
   bool nutrients = false;          // NUTRIENTS
   // The stores the constituent state file gave.
-  bool carried_overland = false, carried_soil = false, carried_channel = false, carried_sediment = false, carried_sorbed = false,
-       carried_chan_sediment = false, carried_nutrients = false,
-       carried_channel_nutrients = false, lakes = false;
+  bool carried_overland = false, carried_soil = false, carried_channel = false, carried_sediment = false;
+  bool carried_sorbed = false, carried_chan_sediment = false, carried_nutrients = false;
+  bool carried_channel_nutrients = false;
+  bool lakes = false;  // the network has channel lakes
 };
 
 // The stores, in the balances' words, that start afresh although the run

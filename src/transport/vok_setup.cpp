@@ -104,8 +104,9 @@ void go_on_with_carried_species(constituents_record& con, const channel_record& 
       for (int node = 1; node <= ch.nx[i]; ++node) {
         const std::size_t e =
             static_cast<std::size_t>(i) * static_cast<std::size_t>(ch.node_extent) + static_cast<std::size_t>(node);
-        if (carried.node_at(c, e) >= carried.node_mass.size() || static_cast<int>(e) >= con.chan_node_mass.row_length(c) ||
-            static_cast<int>(e) >= con.chan_conc.row_length(c))
+        const int at = static_cast<int>(e);
+        if (carried.node_at(c, e) >= carried.node_mass.size() || at >= con.chan_node_mass.row_length(c) ||
+            at >= con.chan_conc.row_length(c))
           return;
         mass[e] = carried.node_mass[carried.node_at(c, e)];
         conc[e] = carried.node_conc[carried.node_at(c, e)];

@@ -209,7 +209,8 @@ void expect_balances_close(const std::string& summary) {
     std::istringstream words(line);
     std::string word, last;
     while (words >> word)
-      if (word.find_first_not_of("-+.0123456789") == std::string::npos && word.find_first_of("0123456789") != std::string::npos)
+      if (word.find_first_not_of("-+.0123456789") == std::string::npos &&
+          word.find_first_of("0123456789") != std::string::npos)
         last = word;
     if (last.empty()) continue;
     ++checked;
