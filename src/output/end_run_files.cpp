@@ -1,5 +1,6 @@
 #include "output/end_run_files.h"
 
+#include <cmath>
 #include <filesystem>
 #include <span>
 #include <vector>
@@ -247,12 +248,29 @@ void write_surface_hotstarts(const summary_view& v) {
   if (p.write_sm_hotstart_on) write_soil_hotstart(v);
 }
 
-// Beside the hot starts, the contaminant they do not carry.
+// Whether a face of the surface outside the channel lakes carries water (the
+// overland step's test before it erodes).
+bool surface_flowing(const summary_view& v) {
+  const int n = v.grid.num_cells;
+  const array1d<double>& qx = v.overland.ov_qx;
+  const array1d<double>& qy = v.overland.ov_qy;
+  if (qx.size() <= static_cast<std::size_t>(n) || qy.size() <= static_cast<std::size_t>(n)) return false;
+  const bool lakes = v.channel.chan_lakes_on && v.channel.lake_mask.size() > static_cast<std::size_t>(n);
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t c = static_cast<std::size_t>(i);
+    if (lakes && v.channel.lake_mask[c] > 0) continue;
+    if (std::fabs(qx[c]) > 1e-16 || std::fabs(qy[c]) > 1e-16) return true;
+  }
+  return false;
+}
+
+// Beside the hot starts, the contaminant and sediment they do not carry.
 void write_constituent_hotstart(const summary_view& v) {
   if (!holds_carried_constituents(v.constituents, v.project)) return;
   const constituent_state_place place = constituent_state_written(v.project);
   if (place.name.empty()) return;
-  if (!write_constituent_state(place.name, v.constituents, v.channel, v.grid.num_cells, v.project.soil_con_trans != 0))
+  if (!write_constituent_state(place.name, {v.constituents, v.channel, v.sediment, v.project, v.grid.num_cells,
+                                            surface_flowing(v)}))
     open_notice("Can't open the constituent state beside the hot starts for writing: %s\n", place.name);
 }
 

@@ -12,6 +12,14 @@ double at(const std::vector<double>& v, int k) {
   return k >= 0 && static_cast<std::size_t>(k) < v.size() ? v[static_cast<std::size_t>(k)] : 0.0;
 }
 
+// The sediment a continued run carried in from the run before it.
+void carried_in(std::FILE* f, const sediment_events& s, long k) {
+  if (s.initial_suspended.empty()) return;
+  const int i = static_cast<int>(k);
+  std::fprintf(f, "Initial sediment %ld in suspension:            %16.8lf m3\n", k, at(s.initial_suspended, i));
+  std::fprintf(f, "Initial sediment %ld deposited on surface:     %16.8lf m3\n", k, at(s.initial_deposited, i));
+}
+
 void overland_classes(std::FILE* f, const summary_view& v, const sediment_events& s) {
   const bool chan = v.sediment.chan_sediment != 0;
   const bool lakes = v.channel.chan_lakes_on != 0;
@@ -21,11 +29,14 @@ void overland_classes(std::FILE* f, const summary_view& v, const sediment_events
     const int i = static_cast<int>(k);
     const double eroded = -at(s.eroded, i);
     const int lake_flag = i < static_cast<int>(s.lake_flag.size()) ? s.lake_flag[static_cast<std::size_t>(i)] : 0;
+    carried_in(f, s, k);
     std::fprintf(f, "Total sediment %ld eroded from surface:        %16.8lf m3\n", k, eroded);
     std::fprintf(f, "Total sediment %ld deposited on surface:       %16.8lf m3\n", k, at(s.deposited, i));
     std::fprintf(f, "Total sediment %ld remaining in suspension:    %16.8lf m3\n", k, at(s.suspended, i));
     water_ledger l;
     constexpr unsigned B = sediment_class;
+    l.add("suspended at the start", ledger_side::initial_store, at(s.initial_suspended, i), B);
+    l.add("deposited at the start", ledger_side::initial_store, at(s.initial_deposited, i), B);
     l.add("eroded from the surface", ledger_side::inflow, eroded, B);
     l.add("deposited on the surface", ledger_side::outflow, at(s.deposited, i), B);
     l.add("in suspension at the end", ledger_side::final_store, at(s.suspended, i), B);

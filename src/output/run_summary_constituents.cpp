@@ -228,6 +228,8 @@ void overland_block(std::FILE* f, const summary_view& v, const constituent_summa
   if (s.lakes) std::fprintf(f, "Lateral flow to lake          %14.2lf \n", to_lakes);
   std::fprintf(f, "\n");
   if (s.sediment) {
+    if (static_cast<std::size_t>(c) < k.sorbed_initial.size())
+      std::fprintf(f, "Initial attached to sediments %14.2lf \n", k.sorbed_initial[static_cast<std::size_t>(c)]);
     std::fprintf(f, "Attached to susp sediments    %14.2lf \n", attached);
     if (s.explicit_routing)
       std::fprintf(f, "Attached entering streams     %14.2lf \n", run_chan_total(v, c, ct_sed_lateral));

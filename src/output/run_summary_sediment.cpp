@@ -13,6 +13,14 @@ double at(const std::vector<double>& v, int k) {
   return k >= 0 && static_cast<std::size_t>(k) < v.size() ? v[static_cast<std::size_t>(k)] : 0.0;
 }
 
+// The sediment a continued run carried in from the run before it.
+void carried_in(std::FILE* f, const sediment_events& s, long k) {
+  if (s.initial_suspended.empty()) return;
+  const int i = static_cast<int>(k);
+  std::fprintf(f, "Initial sediment %ld in suspension:            %16.8lf m3\n", k, at(s.initial_suspended, i));
+  std::fprintf(f, "Initial sediment %ld deposited on surface:     %16.8lf m3\n", k, at(s.initial_deposited, i));
+}
+
 bool fine_class(const summary_view& v, int k) {
   return k >= 1 && static_cast<std::size_t>(k) < v.sediment.sand.size() &&
          v.sediment.sand[static_cast<std::size_t>(k)] == 0;
@@ -25,11 +33,14 @@ void overland_classes(std::FILE* f, const summary_view& v) {
   for (long k = 1; k <= v.sediment.sed_options.num_sed_classes; ++k) {
     const int i = static_cast<int>(k);
     const double eroded = -at(s.eroded, i);
+    carried_in(f, s, k);
     std::fprintf(f, "Total sediment %ld eroded from surface:        %16.8lf m3\n", k, eroded);
     std::fprintf(f, "Total sediment %ld deposited on surface:       %16.8lf m3\n", k, at(s.deposited, i));
     std::fprintf(f, "Total sediment %ld remaining in suspension:    %16.8lf m3\n", k, at(s.suspended, i));
     water_ledger l;
     constexpr unsigned B = sediment_class;
+    l.add("suspended at the start", ledger_side::initial_store, at(s.initial_suspended, i), B);
+    l.add("deposited at the start", ledger_side::initial_store, at(s.initial_deposited, i), B);
     l.add("eroded from the surface", ledger_side::inflow, eroded, B);
     l.add("deposited on the surface", ledger_side::outflow, at(s.deposited, i), B);
     l.add("in suspension at the end", ledger_side::final_store, at(s.suspended, i), B);
@@ -112,6 +123,8 @@ void channel_sediment(std::FILE* f, const summary_view& v, const transport_store
   std::fprintf(f, "Total sand outlet discharge:               %16.8lf m3\n", So);
   std::fprintf(f, "Final sand in channels:                    %16.8lf m3\n", Sf);
   std::fprintf(f, "\n");
+  const double Wi = cs.init_wash_vol;
+  if (cs.carried) std::fprintf(f, "Initial wash-load in channels:             %16.8lf m3\n", Wi);
   std::fprintf(f, "Total wash-load to chan from overland:     %16.8lf m3\n", Win);
   if (lakes) {
     std::fprintf(f, "Total wash-load from chan to lakes :       %16.8lf m3\n", Wl);
@@ -121,6 +134,7 @@ void channel_sediment(std::FILE* f, const summary_view& v, const transport_store
   std::fprintf(f, "Final wash-load remaining in suspension:   %16.8lf m3\n", Wf);
   water_ledger l;
   constexpr unsigned S = sediment_sand, W = sediment_wash;
+  l.add("wash load at the start", ledger_side::initial_store, Wi, W);
   l.add("wash load from the overland", ledger_side::inflow, Win, W);
   if (lakes) l.add("wash load from the lakes", ledger_side::inflow, Wr, W);
   l.add("wash load through the outlet", ledger_side::outflow, Wo, W);

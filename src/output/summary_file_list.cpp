@@ -137,7 +137,8 @@ std::vector<listed_output> listed_outputs(const summary_view& v) {
         "groundwater hot start: water-table elevation", end);
   const constituent_state_place carried = constituent_state_written(p);
   l.add(!carried.name.empty() && holds_carried_constituents(v.constituents, p), carried.name,
-        "constituent state beside the hot starts: the contaminant of the surface, soil, channels and lakes", end);
+        "constituent state beside the hot starts: the contaminant of the surface, soil, channels and lakes, the "
+        "nutrient species on the surface and in the channels and the sediment of the surface and channels", end);
   l.add(p.kep_hydro_on, p.kep_hydro, "outlet and location hydrographs for KEP", end);
   return l.files;
 }

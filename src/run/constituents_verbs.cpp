@@ -9,10 +9,13 @@
 #include "input/setup_notice.h"
 #include "run/constituents_setup_view_of.h"
 #include "run/constituents_view_of.h"
+#include "run/sediment_view_of.h"
 #include "base/error_record.h"
 #include "transport/chan_contam_steps.h"
+#include "transport/chan_sed_steps.h"
 #include "transport/constituent_hot_start.h"
 #include "transport/constituent_clocks.h"
+#include "transport/overland_sediment.h"
 #include "transport/transport_setup.h"
 #include "transport/transport_steps.h"
 #include "transport/vok_setup.h"
@@ -69,7 +72,7 @@ void note_constituents_started_afresh(model_state& ms) {
   s.reads_soil = p.read_sm_hotstart_on != 0;
   s.erosion = p.soil_erosion != 0;
   s.channel_sediment = ms.chan_sediment != 0;
-  s.contaminants = holds_carried_constituents(ms, p);
+  s.contaminants = holds_carried_contaminants(ms, p);
   s.channel_transport = ms.chan_con_trans != 0;
   s.soil_transport = p.soil_con_trans != 0;
   s.sediment_contam = p.sediment_contam != 0;
@@ -77,6 +80,12 @@ void note_constituents_started_afresh(model_state& ms) {
   s.carried_overland = ms.carried.overland;
   s.carried_soil = ms.carried.soil;
   s.carried_channel = ms.carried.channel;
+  s.carried_sediment = ms.carried.sediment;
+  s.carried_sorbed = ms.carried.sorbed;
+  s.carried_chan_sediment = ms.carried.chan_sediment;
+  s.carried_nutrients = ms.carried.overland && ms.carried.overland_nutrients;
+  s.carried_channel_nutrients = ms.carried.channel && ms.carried.channel_nutrients;
+  s.lakes = ms.chan_lakes_on != 0;
   const std::string file = ms.carried.file;
   ms.carried = carried_constituents{};  // the set-up has taken what it carried
   ms.stores_started_afresh = joined_store_list(constituent_stores_started_afresh(s));
@@ -84,7 +93,8 @@ void note_constituents_started_afresh(model_state& ms) {
     setup_notice(ms, "reading the constituents carried beside the hot starts from file: %s\n", file.c_str());
   if (ms.stores_started_afresh.empty()) return;
   const constituent_state_place place = constituent_state_read(p);
-  const std::string why = file.empty() && !place.name.empty() && s.contaminants
+  const bool carries = s.contaminants || s.nutrients || carries_overland_sediment(p);
+  const std::string why = file.empty() && !place.name.empty() && carries
                               ? " (no constituent state " + place.name + " stands beside the hot start of card " +
                                     place.card + ")"
                               : std::string();
@@ -95,6 +105,15 @@ void note_constituents_started_afresh(model_state& ms) {
 }
 
 void load_constituent_state(model_state& ms) { load_constituent_state(view_of_constituents(ms)); }
+
+// The overland sediment the state beside the hot starts carried.
+void take_carried_sediment(model_state& ms) {
+  take_carried_channel_sediment(view_of_sediment(ms), ms.carried);
+  if (!ms.carried.sediment) return;
+  take_carried_overland_sediment(view_of_sediment(ms), ms.carried);
+  take_carried_sorbed(view_of_constituents(ms));
+  ms.flow_carried = ms.carried.surface_flowing ? 1 : 0;
+}
 
 using enum setup_phase;
 
@@ -110,6 +129,7 @@ const setup_step constituents_setup[] = {
     {exchange, assign_nutrient_streams},
     {volumes, init_soil_constituents},
     {volumes, init_ov_contam_steps},
+    {volumes, take_carried_sediment},
     {volumes, note_constituents_started_afresh},
 };
 

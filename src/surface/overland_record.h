@@ -87,6 +87,10 @@ struct overland_record {
   int ov_routed = 0;            // the step routed in this pass (the lake border volumes wait for the driver)
   double erosion_step_s = -1.0;  // the step's seconds when its flow asks the erosion step, -1 none; the driver's
                                  // erosion row takes them
+  // 1 in a run continued from hot starts whose run before ended with its
+  // surface flowing (the hot start keeps no face discharges): its first step
+  // erodes as that run's next step would. Cleared by that step.
+  int flow_carried = 0;
   double contam_out_vol = 0.0;  // outlet outflow (m3) for the overland constituent sources, which clear it
   // The event's surface stores and the snapshots of the run totals taken at
   // its start, with the event's share of each (run total at the end minus

@@ -236,8 +236,10 @@ void overland_step(const overland_view& v) {
 
   // The erosion step follows (a driver row) over the seconds of a step whose
   // flow reached a share of the cells.
-  if (scan.flowing_fraction > 1e-16 && v.project.soil_erosion && v.project.soil_erosion_value < 10)
+  if ((scan.flowing_fraction > 1e-16 || ov.flow_carried) && v.project.soil_erosion &&
+      v.project.soil_erosion_value < 10)
     ov.erosion_step_s = dt;
+  ov.flow_carried = 0;
   if (v.project.overland_lake_map_on) v.olake_step_needed = 1;
   ov.ov_routed = 1;
   clock_mark_run(clock, v.clock.current_time);

@@ -7,6 +7,7 @@
 
 #include "base/error_record.h"
 #include "transport/chan_sed_steps.h"
+#include "transport/constituent_hot_start.h"
 #include "transport/sediment_view.h"
 
 namespace {
@@ -106,6 +107,29 @@ bool chan_sediment_step(const sediment_view& v, double dt) {
   cs.event_wash_max_rate = std::max(cs.event_wash_max_rate, cs.wash_out_rate[0]);
   v.sediment.event_max_washload_q = cs.event_wash_max_rate;
   return true;
+}
+
+void take_carried_channel_sediment(const sediment_view& v, const carried_constituents& carried) {
+  channel_sediment_state& cs = v.sediment.chan_sed;
+  const channel_network& net = v.channel;
+  const std::size_t S = static_cast<std::size_t>(cs.classes.nsand), F = static_cast<std::size_t>(cs.classes.nfine);
+  if (!carried.chan_sediment || !cs.allocated || carried.nsand != cs.classes.nsand ||
+      carried.nfine != cs.classes.nfine)
+    return;
+  for (int i = 1; i <= net.num_links; ++i)
+    for (int k = 1; k <= net.nx[i]; ++k) {
+      const std::size_t e =
+          static_cast<std::size_t>(i) * static_cast<std::size_t>(net.node_extent) + static_cast<std::size_t>(k);
+      if ((e + 1) * (S + 1) > carried.chan_sand.size() || (e + 1) * (F + 1) > carried.chan_wash.size()) return;
+      double sand = 0.0, wash = 0.0;
+      for (std::size_t s = 1; s <= S; ++s) sand += cs.ch_sand_vol[k][i][s] = carried.chan_sand[e * (S + 1) + s];
+      for (std::size_t m = 1; m <= F; ++m) wash += cs.ch_wash_vol[k][i][m] = carried.chan_wash[e * (F + 1) + m];
+      cs.ch_sand_vol[k][i][0] = sand + cs.ch_sand_vol[k][i][S + 1];
+      cs.ch_wash_vol[k][i][0] = wash;
+    }
+  cs.init_sand_vol = stored_sand(cs, net);
+  cs.init_wash_vol = channel_wash_stored(v.sediment, net);
+  cs.carried = 1;
 }
 
 void start_chan_sed_event(const sediment_view& v) {

@@ -6,6 +6,7 @@
 struct channel_network;
 struct sediment_record;
 struct sediment_view;
+struct carried_constituents;
 
 // A link whose nodes carry sediment: neither a lake, a structure nor a link
 // taken over by a lake.
@@ -37,6 +38,10 @@ void lake_takes_cell_sediment(const sediment_view& v, int lake, int cell);
 // held by the nodes of the sediment links, m3.
 double channel_sand_stored(const sediment_record& sediment, const channel_network& net);
 double channel_wash_stored(const sediment_record& sediment, const channel_network& net);
+
+// A run continued from hot starts: the sand and wash load of every node as
+// the run before left them, booked as the channels' initial sediment.
+void take_carried_channel_sediment(const sediment_view& v, const carried_constituents& carried);
 
 // The event's channel sediment: snapshots at its start, the summary's
 // figures at its end.

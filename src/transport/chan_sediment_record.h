@@ -80,6 +80,10 @@ struct channel_sediment_state {
   double tot_sand_out = 0.0, tot_wash_out = 0.0, tot_sand_from_overland = 0.0, tot_wash_settled_lakes = 0.0;
   double net_wash_into_lakes = 0.0, init_sand_vol = 0.0;
   double tot_wash_from_overland = 0.0, tot_sand_to_lakes = 0.0, tot_wash_lost_dry = 0.0;
+  // The wash load a continued run carried in (init_sand_vol then holds the
+  // sand it carried), and 1 when it did.
+  double init_wash_vol = 0.0;
+  int carried = 0;
   // The event: the stores and run totals at its start, and the peak
   // wash-load outlet rate.
   double event_start_sand = 0.0, event_start_wash = 0.0;

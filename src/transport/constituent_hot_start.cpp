@@ -12,6 +12,7 @@
 #include "input/text_reader.h"
 #include "transport/chan_contam_steps.h"
 #include "transport/constituents_view.h"
+#include "transport/sediment_record.h"
 
 namespace {
 
@@ -27,6 +28,11 @@ int constituent_count(const constituents_record& con) {
 }
 
 bool contaminant(const constituents_record& con, int c) { return con.constituent_type[c] == 1; }
+// The nutrient species travel in the overland water as the contaminants do.
+bool nutrient_species(const constituents_record& con, int c) { return con.constituent_type[c] == 2; }
+bool in_overland_water(const constituents_record& con, int c) {
+  return contaminant(con, c) || nutrient_species(con, c);
+}
 
 bool channel_held(const constituents_record& con, const channel_record& ch) {
   return con.chan_contam_ready != 0 && ch.num_links >= 1;
@@ -44,6 +50,16 @@ bool channel_to_hold(const constituents_record& con, const channel_record& ch) {
 
 int lakes_to_hold(const channel_record& ch) { return ch.chan_lakes_on ? std::max(ch.lakes.num_lakes, 0) : 0; }
 
+// The overland sediment classes of a run that erodes its surface, 0 without.
+int sediment_classes(const sediment_record& sed, const project_cards& p, int cells) {
+  const ov_sed* ov = sed.ov_sediment.get();
+  const int n = sed.sed_options.num_sed_classes;
+  if (!carries_overland_sediment(p) || ov == nullptr || n < 1 || cells < 1) return 0;
+  const bool held = ov->vol_sed.dim1() > static_cast<std::size_t>(cells) &&
+                    ov->vol_sed.dim2() > static_cast<std::size_t>(n) && ov->vol_sed.dim3() > 4;
+  return held ? n : 0;
+}
+
 // ---- Writing ----
 
 struct writer {
@@ -59,10 +75,10 @@ void write_overland(writer& w) {
   const constituents_record& con = w.con;
   const int n = constituent_count(con), cells = w.cells;
   int lines = 0;
-  for (int c = 1; c <= n; ++c) lines += contaminant(con, c) ? cells : 0;
+  for (int c = 1; c <= n; ++c) lines += in_overland_water(con, c) ? cells : 0;
   w.line(format_text("overland %d\n", lines));
   for (int c = 1; c <= n; ++c)
-    for (int j = 1; contaminant(con, c) && j <= cells; ++j)
+    for (int j = 1; in_overland_water(con, c) && j <= cells; ++j)
       w.line(format_text("%d %d %.17g %.17g %.17g\n", c, j, con.ov_mass.at(c, j), con.ov_conc.at(c, j),
                          con.land_mass.at(c, j)));
 }
@@ -85,11 +101,11 @@ void write_channel(writer& w) {
   const int n = constituent_count(con);
   int lines = 0;
   for (int c = 1; c <= n; ++c)
-    for (int i = 1; contaminant(con, c) && i <= ch.num_links; ++i)
+    for (int i = 1; in_overland_water(con, c) && i <= ch.num_links; ++i)
       if (chan_contam_link(ch.ltype[i])) lines += ch.nx[i];
   w.line(format_text("channel %d\n", lines));
   for (int c = 1; c <= n; ++c)
-    for (int i = 1; contaminant(con, c) && i <= ch.num_links; ++i)
+    for (int i = 1; in_overland_water(con, c) && i <= ch.num_links; ++i)
       for (int k = 1; chan_contam_link(ch.ltype[i]) && k <= ch.nx[i]; ++k) {
         const int e = static_cast<int>(flat(ch, i, k));
         w.line(format_text("%d %d %d %.17g %.17g\n", c, i, k, con.chan_node_mass.at(c, e), con.chan_conc.at(c, e)));
@@ -105,6 +121,62 @@ void write_lakes(writer& w) {
   for (int c = 1; c <= n; ++c)
     for (int L = 1; contaminant(con, c) && L <= lakes; ++L)
       w.line(format_text("%d %d %.17g %.17g\n", c, L, con.lake_mass[c][L], con.lake_conc[c][L]));
+}
+
+// The suspended (slot 2) and deposited (slot 3) volumes of every class on
+// every cell; the eroded and outlet slots are the run's own totals.
+void write_sediment(writer& w, const sediment_record& sed, int classes, bool flowing) {
+  w.line(format_text("sediment %d flowing %d\n", classes * w.cells, flowing ? 1 : 0));
+  for (int k = 1; k <= classes; ++k)
+    for (int j = 1; j <= w.cells; ++j) {
+      double* const* slots = sed.ov_sediment->vol_sed[static_cast<std::size_t>(j)];
+      w.line(format_text("%d %d %.17g %.17g\n", k, j, slots[k][2], slots[k][3]));
+    }
+}
+
+// The contaminant sorbed to the overland suspension (with the sediment).
+bool sorbed_held(const constituents_record& con, const project_cards& p, int classes, int cells) {
+  if (classes < 1 || p.sediment_contam == 0 || con.ov_con_trans == 0) return false;
+  for (int c = 1; c <= constituent_count(con); ++c)
+    if (contaminant(con, c) && con.ov_sed_contam_mass.row_length(c) <= cells) return false;
+  return true;
+}
+
+void write_sorbed(writer& w) {
+  const constituents_record& con = w.con;
+  const int n = constituent_count(con);
+  int lines = 0;
+  for (int c = 1; c <= n; ++c) lines += contaminant(con, c) ? w.cells : 0;
+  w.line(format_text("sorbed %d\n", lines));
+  for (int c = 1; c <= n; ++c)
+    for (int j = 1; contaminant(con, c) && j <= w.cells; ++j)
+      w.line(format_text("%d %d %.17g\n", c, j, con.ov_sed_contam_mass.row(c)[j]));
+}
+
+// The channel sand and wash load, held when the network has no erodible bed
+// (whose elevations the channel hot start does not keep) and no channel
+// lakes (whose suspended and settled sediment the file does not keep).
+bool chan_sediment_held(const sediment_record& sed, const channel_record& ch) {
+  const channel_sediment_state& cs = sed.chan_sed;
+  if (!sed.chan_sediment || !cs.allocated || ch.num_links < 1 || ch.chan_lakes_on) return false;
+  for (int i = 1; i <= ch.num_links; ++i)
+    if (ch.ltype[i] & ltype_erodible) return false;
+  return cs.classes.nsand >= 0 && cs.classes.nfine >= 0 && cs.classes.nsand + cs.classes.nfine >= 1;
+}
+
+void write_chan_sediment(writer& w, const sediment_record& sed) {
+  const channel_record& ch = w.ch;
+  const channel_sediment_state& cs = sed.chan_sed;
+  int lines = 0;
+  for (int i = 1; i <= ch.num_links; ++i) lines += ch.nx[i];
+  w.line(format_text("channel_sediment %d\n", lines));
+  for (int i = 1; i <= ch.num_links; ++i)
+    for (int k = 1; k <= ch.nx[i]; ++k) {
+      std::string text = format_text("%d %d", i, k);
+      for (int s = 1; s <= cs.classes.nsand; ++s) text += format_text(" %.17g", cs.ch_sand_vol[k][i][s]);
+      for (int m = 1; m <= cs.classes.nfine; ++m) text += format_text(" %.17g", cs.ch_wash_vol[k][i][m]);
+      w.line(text + "\n");
+    }
 }
 
 // ---- Reading ----
@@ -200,23 +272,29 @@ class state_reader {
   }
 
   bool sections() {
-    const char* order[] = {"overland", "soil", "channel", "lakes", "end"};
+    const char* order[] = {"overland", "soil",   "channel",          "lakes",
+                           "sediment", "sorbed", "channel_sediment", "end"};
     std::size_t at = 0;
     while (true) {
       if (!next()) return refuse("the file ends before its \"end\" line: it was cut short");
       std::size_t s = at;
       while (s < std::size(order) && (words_.empty() || words_[0] != order[s])) ++s;
       if (s == std::size(order))
-        return refuse("a section line stands here: \"overland\", \"soil\", \"channel\" or \"lakes\" with its line "
-                      "count, in this order, each once, then \"end\"");
-      if (s == 4) {
+        return refuse("a section line stands here: \"overland\", \"soil\", \"channel\", \"lakes\", \"sediment\", "
+                      "\"sorbed\" or \"channel_sediment\" with its line count, in this order, each once, then \"end\"");
+      if (s == 7) {
         if (words_.size() != 1) return refuse("the \"end\" line holds the word alone");
         if (next()) return refuse("text follows the \"end\" line");
         return true;
       }
-      int lines = 0;
-      if (words_.size() != 2 || !whole(1, lines, 0, 1 << 30))
+      int lines = 0, flowing = 0;
+      if (s == 4) {
+        if (words_.size() != 4 || !whole(1, lines, 0, 1 << 30) || words_[2] != "flowing" || !whole(3, flowing, 0, 1))
+          return refuse("the \"sediment\" line gives its line count, then \"flowing\" with 0 or 1");
+        out_.surface_flowing = flowing == 1;
+      } else if (words_.size() != 2 || !whole(1, lines, 0, 1 << 30)) {
         return refuse(format_text("the \"%s\" line gives its line count alone", order[s]));
+      }
       if (!section(s, lines)) return false;
       at = s + 1;
     }
@@ -233,6 +311,12 @@ class state_reader {
         seen.assign(static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(N + 1), 0);
         for (std::vector<double>* a : {&out_.ov_mass, &out_.ov_conc, &out_.land_mass}) a->assign(seen.size(), 0.0);
         for (int c = 1; c <= n; ++c) expected += contaminant(con, c) ? static_cast<std::size_t>(N) : 0;
+        // A file written before the nutrient species went on holds the
+        // contaminants alone; then the species start afresh.
+        if (static_cast<std::size_t>(lines) != expected) {
+          for (int c = 1; c <= n; ++c) expected += nutrient_species(con, c) ? static_cast<std::size_t>(N) : 0;
+          out_.overland_nutrients = static_cast<std::size_t>(lines) == expected && con.num_vok_constituents > 0;
+        }
         break;
       case 1:
         if (!v_.project.soil_con_trans) return skip(lines);
@@ -253,8 +337,40 @@ class state_reader {
         for (int c = 1; c <= n; ++c)
           for (int i = 1; contaminant(con, c) && i <= v_.channel.num_links; ++i)
             if (chan_contam_link(v_.channel.ltype[i])) expected += static_cast<std::size_t>(v_.channel.nx[i]);
+        // As the overland section: the nutrient species follow when written.
+        if (static_cast<std::size_t>(lines) != expected) {
+          for (int c = 1; c <= n; ++c)
+            for (int i = 1; nutrient_species(con, c) && i <= v_.channel.num_links; ++i)
+              if (chan_contam_link(v_.channel.ltype[i])) expected += static_cast<std::size_t>(v_.channel.nx[i]);
+          out_.channel_nutrients = static_cast<std::size_t>(lines) == expected && con.num_vok_constituents > 0;
+        }
         break;
-      default:
+      case 4: {
+        const int classes = sediment_classes(v_.sediment, v_.project, N);
+        if (classes < 1) return skip(lines);
+        out_.sed_classes = classes;
+        seen.assign(static_cast<std::size_t>(classes + 1) * static_cast<std::size_t>(N + 1), 0);
+        for (std::vector<double>* a : {&out_.sed_suspended, &out_.sed_deposited}) a->assign(seen.size(), 0.0);
+        expected = static_cast<std::size_t>(classes) * static_cast<std::size_t>(N);
+        break;
+      }
+      case 5:
+        if (!sorbed_held(con, v_.project, sediment_classes(v_.sediment, v_.project, N), N)) return skip(lines);
+        seen.assign(static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(N + 1), 0);
+        out_.sorbed_mass.assign(seen.size(), 0.0);
+        for (int c = 1; c <= n; ++c) expected += contaminant(con, c) ? static_cast<std::size_t>(N) : 0;
+        break;
+      case 6: {
+        if (!chan_sediment_held(v_.sediment, v_.channel)) return skip(lines);
+        out_.nsand = v_.sediment.chan_sed.classes.nsand;
+        out_.nfine = v_.sediment.chan_sed.classes.nfine;
+        seen.assign(out_.node_slots, 0);
+        out_.chan_sand.assign(out_.node_slots * static_cast<std::size_t>(out_.nsand + 1), 0.0);
+        out_.chan_wash.assign(out_.node_slots * static_cast<std::size_t>(out_.nfine + 1), 0.0);
+        for (int i = 1; i <= v_.channel.num_links; ++i) expected += static_cast<std::size_t>(v_.channel.nx[i]);
+        break;
+      }
+      case 3:
         if (!channel_to_hold(con, v_.channel) || out_.lake_count < 1) return skip(lines);
         seen.assign(static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(out_.lake_count + 1), 0);
         for (std::vector<double>* a : {&out_.lake_mass, &out_.lake_conc}) a->assign(seen.size(), 0.0);
@@ -267,7 +383,9 @@ class state_reader {
       if (!next()) return refuse("the file ends inside a section: it was cut short");
       if (!place(s, seen)) return false;
     }
-    (s == 0 ? out_.overland : s == 1 ? out_.soil : s == 2 ? out_.channel : out_.lakes) = true;
+    bool* const read[] = {&out_.overland, &out_.soil,   &out_.channel,      &out_.lakes,
+                          &out_.sediment, &out_.sorbed, &out_.chan_sediment};
+    *read[s] = true;
     return true;
   }
 
@@ -279,14 +397,28 @@ class state_reader {
 
   // One line of section s; false after a refusal.
   bool place(std::size_t s, std::vector<char>& seen) {
+    if (s == 4) return sediment_place(seen);
+    if (s == 6) return chan_sediment_place(seen);
     const constituents_record& con = v_.constituents;
     const int n = constituent_count(con);
     int c = 0;
-    if (!whole(0, c, 1, n) || !contaminant(con, c))
-      return refuse(format_text("the line begins with a contaminant's number (1 to %d)", n));
+    const bool species = (s == 0 && out_.overland_nutrients) || (s == 2 && out_.channel_nutrients);
+    if (!whole(0, c, 1, n) || !(contaminant(con, c) || (species && nutrient_species(con, c))))
+      return refuse(format_text("the line begins with a %s number (1 to %d)",
+                                species ? "contaminant's or nutrient species'" : "contaminant's", n));
     double m = 0.0, conc = 0.0, land = 0.0;
     std::size_t key = 0;
     switch (s) {
+      case 5: {
+        int j = 0;
+        if (words_.size() != 3 || !whole(1, j, 1, out_.cells) || !real(2, m))
+          return refuse(format_text("a sorbed line holds the contaminant, the cell (1 to %d) and the mass sorbed to "
+                                    "its suspended sediment (g), 0 or more",
+                                    out_.cells));
+        key = out_.cell_at(c, j);
+        out_.sorbed_mass[key] = m;
+        break;
+      }
       case 0: {
         int j = 0;
         if (words_.size() != 5 || !whole(1, j, 1, out_.cells) || !real(2, m) || !real(3, conc) || !real(4, land))
@@ -336,9 +468,45 @@ class state_reader {
         break;
       }
     }
+    return mark(seen, key);
+  }
+
+  bool mark(std::vector<char>& seen, std::size_t key) {
     if (key >= seen.size() || seen[key]) return refuse("the place of this line is given again");
     seen[key] = 1;
     return true;
+  }
+
+  bool chan_sediment_place(std::vector<char>& seen) {
+    const channel_record& ch = v_.channel;
+    const std::size_t S = static_cast<std::size_t>(out_.nsand), F = static_cast<std::size_t>(out_.nfine);
+    int link = 0, node = 0;
+    bool ok = words_.size() == 2 + S + F && whole(0, link, 1, ch.num_links) && whole(1, node, 1, ch.nx[link]);
+    std::vector<double> values(S + F, 0.0);
+    for (std::size_t w = 0; ok && w < S + F; ++w) ok = real(2 + w, values[w]);
+    if (!ok)
+      return refuse(format_text("a channel_sediment line holds a link (1 to %d), its node, then the sand of each of "
+                                "the %zu sand classes and the wash load of each of the %zu fine classes (m3), each 0 "
+                                "or more",
+                                ch.num_links, S, F));
+    const std::size_t e = flat(ch, link, node);
+    for (std::size_t s = 1; s <= S; ++s) out_.chan_sand[e * (S + 1) + s] = values[s - 1];
+    for (std::size_t m = 1; m <= F; ++m) out_.chan_wash[e * (F + 1) + m] = values[S + m - 1];
+    return mark(seen, e);
+  }
+
+  bool sediment_place(std::vector<char>& seen) {
+    int k = 0, j = 0;
+    double suspended = 0.0, deposited = 0.0;
+    if (words_.size() != 4 || !whole(0, k, 1, out_.sed_classes) || !whole(1, j, 1, out_.cells) ||
+        !real(2, suspended) || !real(3, deposited))
+      return refuse(format_text("a sediment line holds the class (1 to %d), the cell (1 to %d), its suspended and "
+                                "its deposited volume (m3), each 0 or more",
+                                out_.sed_classes, out_.cells));
+    const std::size_t key = out_.cell_at(k, j);
+    out_.sed_suspended[key] = suspended;
+    out_.sed_deposited[key] = deposited;
+    return mark(seen, key);
   }
 };
 
@@ -368,17 +536,34 @@ constituent_state_place constituent_state_read(const project_cards& p) {
   return {};
 }
 
-bool may_carry_constituents(const project_cards& p) { return p.ov_con_trans != 0 || p.chan_con_trans != 0; }
+bool may_carry_constituents(const project_cards& p) {
+  return p.ov_con_trans != 0 || p.chan_con_trans != 0 || p.nutrients != 0 || carries_overland_sediment(p);
+}
+
+bool carries_overland_sediment(const project_cards& p) {
+  return p.soil_erosion != 0 && p.soil_erosion_value < 10;
+}
 
 bool holds_carried_constituents(const constituents_record& con, const project_cards& p) {
-  if (!may_carry_constituents(p)) return false;
+  return carries_overland_sediment(p) || holds_carried_contaminants(con, p) || holds_carried_nutrients(con);
+}
+
+bool holds_carried_contaminants(const constituents_record& con, const project_cards& p) {
+  if (p.ov_con_trans == 0 && p.chan_con_trans == 0) return false;
   for (int c = 1; c <= constituent_count(con); ++c)
     if (contaminant(con, c)) return true;
   return false;
 }
 
-bool write_constituent_state(const std::string& name, const constituents_record& con, const channel_record& ch,
-                             int cells, bool soil_transport) {
+bool holds_carried_nutrients(const constituents_record& con) {
+  return con.ov_con_trans != 0 && con.num_vok_constituents > 0;
+}
+
+bool write_constituent_state(const std::string& name, const constituent_state_source& from) {
+  const constituents_record& con = from.con;
+  const channel_record& ch = from.ch;
+  const project_cards& p = from.p;
+  const int cells = from.cells;
   // Written whole beside its name, then put in its place: a run that stops
   // while writing leaves the file the last run wrote.
   const std::string part = beside_name(name);
@@ -387,14 +572,19 @@ bool write_constituent_state(const std::string& name, const constituents_record&
   writer w{out.stream, con, ch, cells};
   std::string types;
   for (int c = 1; c <= constituent_count(con); ++c) types += format_text(" %d", con.constituent_type[c]);
-  const bool soil = soil_transport && con.num_soil_layers >= 1;
+  const bool contaminants = holds_carried_contaminants(con, p);
+  const bool soil = contaminants && p.soil_con_trans != 0 && con.num_soil_layers >= 1;
   w.line(std::string(first_line) + "\n");
   w.line(format_text("constituents %d", constituent_count(con)) + types + "\n");
   w.line(format_text("cells %d layers %d\n", cells, soil ? con.num_soil_layers : 0));
-  if (con.ov_con_trans) write_overland(w);
+  if ((contaminants || holds_carried_nutrients(con)) && con.ov_con_trans) write_overland(w);
   if (soil) write_soil(w);
-  if (channel_held(con, ch)) write_channel(w);
-  if (lakes_held(con, ch)) write_lakes(w);
+  if ((contaminants || holds_carried_nutrients(con)) && channel_held(con, ch)) write_channel(w);
+  if (contaminants && lakes_held(con, ch)) write_lakes(w);
+  const int classes = sediment_classes(from.sed, p, cells);
+  if (classes >= 1) write_sediment(w, from.sed, classes, from.surface_flowing);
+  if (contaminants && sorbed_held(con, p, classes, cells)) write_sorbed(w);
+  if (classes >= 1 && chan_sediment_held(from.sed, ch)) write_chan_sediment(w, from.sed);
   w.line("end\n");
   bool ok = w.ok && std::fflush(out.stream) == 0;
   ok = close_file_handle(out) && ok;
@@ -415,24 +605,34 @@ void load_constituent_state(const constituents_view& v) {
   in.soil = in.soil && v.project.read_sm_hotstart_on;
   in.channel = in.channel && v.channel.read_chan_hotstart;
   in.lakes = in.lakes && v.channel.read_chan_hotstart;
+  in.sediment = in.sediment && v.project.read_ov_hotstart_on;
+  in.sorbed = in.sorbed && in.sediment;
+  in.chan_sediment = in.chan_sediment && v.channel.read_chan_hotstart;
   v.constituents.carried = std::move(in);
 }
 
 std::vector<std::string> constituent_stores_started_afresh(const constituent_restart_switches& s) {
   std::vector<std::string> stores;
-  const bool any_water = s.reads_surface || s.reads_channel || s.reads_soil;
-  if (s.reads_surface && s.erosion) stores.emplace_back("the sediment of every class on the surface");
-  if (s.reads_channel && s.channel_sediment)
+  if (s.reads_surface && s.erosion && !s.carried_sediment)
+    stores.emplace_back("the sediment of every class on the surface");
+  if (s.reads_channel && s.channel_sediment && !s.carried_chan_sediment)
     stores.emplace_back("the sediment in the channels (sand and wash load of every class)");
   if (s.reads_surface && s.contaminants && !s.carried_overland)
     stores.emplace_back("the contaminant on the land and dissolved in the overland water");
-  if (s.sediment_contam && s.contaminants && (s.reads_surface || s.reads_channel))
-    stores.emplace_back("the contaminant sorbed to the sediment");
+  if (s.sediment_contam && s.contaminants && s.reads_surface && s.erosion && !s.carried_sorbed)
+    stores.emplace_back("the contaminant sorbed to the sediment on the surface");
+  if (s.sediment_contam && s.contaminants && s.reads_channel && s.channel_sediment)
+    stores.emplace_back("the contaminant sorbed to the sediment in the channels");
   if (s.reads_soil && s.soil_transport && s.contaminants && !s.carried_soil)
     stores.emplace_back("the contaminant in the soil column");
   if (s.reads_channel && s.channel_transport && s.contaminants && !s.carried_channel)
     stores.emplace_back("the contaminant dissolved in the channels and lakes");
-  if (any_water && s.nutrients) stores.emplace_back("the nutrient pools");
+  if (s.reads_surface && s.nutrients && !s.carried_nutrients)
+    stores.emplace_back("the nutrient species in the overland water");
+  if (s.reads_channel && s.nutrients && !s.carried_channel_nutrients)
+    stores.emplace_back("the nutrient species in the channels");
+  if (s.reads_channel && s.nutrients && s.lakes) stores.emplace_back("the nutrient species in the lakes");
+  if (s.reads_soil && s.nutrients && s.soil_transport) stores.emplace_back("the nutrient pools of the soil");
   return stores;
 }
 

@@ -184,6 +184,9 @@ struct constituents_record : chan_contam_record {
 
   // Constituents bound to sediment (card sediment_contam); their contents
   // are the business of the sediment-bound step.
+  // Per constituent, the mass sorbed to the overland suspension a continued
+  // run carried in, kg (empty for a run that carried none).
+  std::vector<double> sorbed_initial;
   safe_array<double> sed_attached_susp, sed_attached_total, soil_sed_mass, event_soil_sed_mass, ov_sed_source_mass,
       event_ov_sed_source_mass, ov_sed_source_step, sed_attached_out, event_sed_attached_out;
   array1d<double> outlet_sed_volume;  // per class 0..n, m3 past the outlet; not per constituent

@@ -4,6 +4,7 @@
 #pragma once
 
 struct sediment_view;
+struct carried_constituents;
 
 // Set-up of soil erosion (card soil_erosion), in the order the driver runs
 // it (run/sediment_verbs.cpp), which reads the per-cell erosion properties
@@ -32,7 +33,13 @@ void open_sediment_outputs(const sediment_view& v);
 // ov_sed_vol_eroded and ov_sed_vol_deposited (entry 0 the all-class total).
 void erosion_sediment_step(const sediment_view& v, double dt);
 
-// Settles the suspended overland sediment at an event's start.
+// A run continued from hot starts: the suspended and deposited sediment of
+// every class on every cell as the run before left it, booked as the run's
+// initial sediment; the first event start leaves the suspension in the water.
+void take_carried_overland_sediment(const sediment_view& v, const carried_constituents& carried);
+
+// Settles the suspended overland sediment at an event's start (but for the
+// suspension a continued run carried, at its first event).
 void settle_overland_sediment(const sediment_view& v);
 // The overland sediment totals of the event just ended: per class the
 // cells' parent-soil balance (eroded), deposit, suspension and outlet

@@ -2,6 +2,7 @@
 // settles when an event starts; the class totals of the cells are taken
 // when it ends.
 #include "transport/overland_sediment.h"
+#include "transport/constituent_hot_start.h"
 #include "transport/sediment_view.h"
 #include "transport/transport_steps.h"
 
@@ -17,9 +18,33 @@ bool volumes_ready(const sediment_view& v, int& cells, int& n) {
 
 }  // namespace
 
+void take_carried_overland_sediment(const sediment_view& v, const carried_constituents& carried) {
+  int cells = 0, n = 0;
+  if (!carried.sediment || !volumes_ready(v, cells, n) || carried.cells != cells || carried.sed_classes != n) return;
+  array3d<double>& vol = v.sediment.ov_sediment->vol_sed;
+  sediment_events& e = v.sediment.sed_events;
+  e.initial_suspended.assign(static_cast<std::size_t>(n) + 1, 0.0);
+  e.initial_deposited.assign(static_cast<std::size_t>(n) + 1, 0.0);
+  for (int j = 1; j <= cells; ++j) {
+    double* const* slots = vol[static_cast<std::size_t>(j)];
+    for (int c = 1; c <= n; ++c) {
+      const std::size_t at = carried.cell_at(c, j);
+      slots[c][2] = carried.sed_suspended[at];
+      slots[c][3] = carried.sed_deposited[at];
+      e.initial_suspended[static_cast<std::size_t>(c)] += slots[c][2];
+      e.initial_deposited[static_cast<std::size_t>(c)] += slots[c][3];
+    }
+  }
+  v.sediment.carried_suspension = 1;
+}
+
 void settle_overland_sediment(const sediment_view& v) {
   int cells = 0, n = 0;
   if (!volumes_ready(v, cells, n)) return;
+  if (v.sediment.carried_suspension) {
+    v.sediment.carried_suspension = 0;
+    return;
+  }
   array3d<double>& vol = v.sediment.ov_sediment->vol_sed;
   for (int j = 1; j <= cells; ++j) {
     double* const* slots = vol[static_cast<std::size_t>(j)];

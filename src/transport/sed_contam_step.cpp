@@ -178,6 +178,38 @@ void sed_contam_step(const constituents_view& v) {
     for (int k = 0; k <= classes; ++k) v.constituents.outlet_sed_volume[static_cast<std::size_t>(k)] = 0.0;
 }
 
+void take_carried_sorbed(const constituents_view& v) {
+  constituents_record& con = v.constituents;
+  const carried_constituents& carried = con.carried;
+  if (!carried.sediment || !v.project.sediment_contam || !con.ov_con_trans || !ready(v)) return;
+  const ov_sed& sed = *v.sediment.ov_sediment;
+  const int n = v.grid.num_cells, classes = v.sediment.sed_options.num_sed_classes;
+  // The suspension the step starts from is the one carried in.
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t j = static_cast<std::size_t>(i);
+    double total = 0.0;
+    for (int k = 1; k <= classes; ++k) {
+      const double s = sed.vol_sed[j][k][2];
+      con.ov_sed_vol_susp[j][static_cast<std::size_t>(k)] = s;
+      if (v.sediment.sand[static_cast<std::size_t>(k)] == 0) total += s;
+    }
+    con.ov_sed_vol_susp[j][0] = total;
+  }
+  if (!carried.sorbed || carried.cells != n) return;
+  con.sorbed_initial.assign(static_cast<std::size_t>(con.num_constituents) + 1, 0.0);
+  for (int c = 1; c <= con.num_constituents; ++c) {
+    double* mass = cell_row(con.ov_sed_contam_mass, c, n);
+    if (mass == nullptr || con.constituent_type[c] != 1) continue;
+    double grams = 0.0;
+    for (int j = 1; j <= n; ++j) {
+      mass[j] = carried.sorbed_mass[carried.cell_at(c, j)];
+      grams += mass[j];
+    }
+    con.sorbed_initial[static_cast<std::size_t>(c)] = grams / 1000.0;
+    if (c <= con.GLOBAL_MASS_INIT.size) con.GLOBAL_MASS_INIT[c] += grams / 1000.0;
+  }
+}
+
 void end_sed_contam_event(const constituents_view& v) {
   if (!v.project.sediment_contam || !v.constituents.ov_con_trans) return;
   const int n = v.grid.num_cells, classes = v.sediment.sed_options.num_sed_classes;

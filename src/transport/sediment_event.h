@@ -21,6 +21,9 @@ struct sediment_events {
   std::vector<double> eroded, deposited, suspended, outlet, into_channels, to_lakes;
   std::vector<int> lake_flag;
   std::vector<double> event_into_channels;
+  // Per class, the suspended and deposited sediment a continued run carried
+  // in at its start (empty for a run that carried none).
+  std::vector<double> initial_suspended, initial_deposited;
   // The channels in the event: sand and wash load.
   double sand_initial = 0.0, sand_from_overland = 0.0, sand_to_lakes = 0.0, sand_outlet = 0.0, sand_final = 0.0;
   double wash_initial = 0.0, wash_from_overland = 0.0, wash_to_lakes = 0.0, wash_from_lakes = 0.0,

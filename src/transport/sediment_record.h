@@ -23,6 +23,9 @@ struct sediment_record {
   // Wash load at the outlet (trials that optimise sediment): peak m3/s, volume m3.
   double event_max_washload_q = 0.0, event_washload_vol = 0.0;
   sediment_events sed_events;  // what the event summary prints
+  // 1 from the set-up of a continued run that carried the overland
+  // suspension until its first event start, which leaves it suspended.
+  int carried_suspension = 0;
 
   // ---- Size classes and overland erosion (init_overland_sediment) ----
   // 1 when erosion moves the sediment (soil_erosion below 10); 2 when the

@@ -108,7 +108,8 @@ void init_soil_constituents(const constituents_view& v) {
       } else {
         v.constituents.ov_mass.at(c, j) = depth * v.constituents.ov_conc.at(c, j) * area;
       }
-      if (contaminant) go_on_with_carried_water(v, c, j);
+      const bool species = v.constituents.constituent_type[c] == 2 && v.constituents.carried.overland_nutrients;
+      if (contaminant || species) go_on_with_carried_water(v, c, j);
       if (in_channel_lake(v, j)) {
         v.constituents.ov_mass.at(c, j) = 0.0;
         v.constituents.ov_conc.at(c, j) = 0.0;

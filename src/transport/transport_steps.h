@@ -36,3 +36,7 @@ void end_constituent_event(const constituents_view& v);
 // The sediment-bound share of an event's end: the mass attached to the
 // suspended fines, in the final totals and the event amounts.
 void end_sed_contam_event(const constituents_view& v);
+// A run continued from hot starts: the sediment-bound step starts from the
+// overland suspension carried in, and from the contaminant sorbed to it,
+// booked among the initial masses.
+void take_carried_sorbed(const constituents_view& v);

@@ -89,6 +89,32 @@ void book_assigned_stream_mass(constituents_record& con, const channel_record& c
   }
 }
 
+// A continued run goes on with the species every routed node held, in place
+// of the stream slots' values (booked with them as the initial mass).
+void go_on_with_carried_species(constituents_record& con, const channel_record& ch) {
+  const carried_constituents& carried = con.carried;
+  if (!carried.channel || !carried.channel_nutrients) return;
+  for (int k = 0; k < vok_species_count; ++k) {
+    const int c = con.first_vok_constituent + k;
+    double* mass = con.chan_node_mass.row(c);
+    double* conc = con.chan_conc.row(c);
+    if (mass == nullptr || conc == nullptr) continue;
+    for (int i = 1; i <= ch.num_links; ++i) {
+      if (!chan_contam_link(ch.ltype[i])) continue;
+      for (int node = 1; node <= ch.nx[i]; ++node) {
+        const std::size_t e =
+            static_cast<std::size_t>(i) * static_cast<std::size_t>(ch.node_extent) + static_cast<std::size_t>(node);
+        const int at = static_cast<int>(e);
+        if (carried.node_at(c, e) >= carried.node_mass.size() || at >= con.chan_node_mass.row_length(c) ||
+            at >= con.chan_conc.row_length(c))
+          return;
+        mass[e] = carried.node_mass[carried.node_at(c, e)];
+        conc[e] = carried.node_conc[carried.node_at(c, e)];
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void read_aquatic_env(const constituents_setup_view& v) {
@@ -193,5 +219,6 @@ void assign_nutrient_streams(const constituents_setup_view& v) {
   for (int k = 0; k < vok_species_count && routed; ++k)
     before[static_cast<std::size_t>(k)] = channel_dissolved_mass(con, ch, con.first_vok_constituent + k);
   assign_vok_stream_params(parts.streams, *con.vok, v);
+  if (routed) go_on_with_carried_species(con, ch);
   if (routed) book_assigned_stream_mass(con, ch, before);
 }

@@ -12,7 +12,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,11 +27,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A store the summary's run totals print: the block and the line.
+// A store the summary's run totals print: the block and the line, and how
+// near the chain comes to the whole run: the rounding of a mass's print
+// (0.01 kg); for a sediment volume (m3), what the overland hot start's
+// depths, written to a micrometre, leave (a few 1e-6 m3 on the plane).
 struct store {
   const char* block;
   const char* label;
+  double within = 0.0101;
 };
+
+constexpr double sediment_within = 2e-5;
 
 struct chain_row {
   const char* name;
@@ -47,6 +55,27 @@ struct chain_row {
 constexpr const char* overland = "Overland Constituent Transport Summary";
 constexpr const char* channel = "Channel Contaminant Transport Summary";
 constexpr const char* soil = "Soil Constituent Transport Summary";
+constexpr const char* sediment = "Overland Sediment Summary";
+constexpr const char* chan_sediment = "Channel sediment routing mass quantities";
+
+// The suspended and deposited sediment of both classes of the eroding plane.
+const std::vector<store> plane_sediment = {
+    {sediment, "Total sediment 1 deposited on surface:", sediment_within},
+    {sediment, "Total sediment 1 remaining in suspension:", sediment_within},
+    {sediment, "Total sediment 2 deposited on surface:", sediment_within},
+    {sediment, "Total sediment 2 remaining in suspension:", sediment_within},
+};
+
+const std::vector<store> ammonium = {
+    {"Overland Constituent Transport Summary for Ammonium", "Final Dissolved mass on ov"},
+    {"Overland Constituent Transport Summary for Nitrate", "Final Dissolved mass on ov"},
+    {"Global Summary for Ammonium", "Total final Mass"},
+};
+
+std::vector<store> with(std::vector<store> a, const std::vector<store>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 const chain_row rows[] = {
     {"soil_column_and_land", "soil_contam", "ga_soil.prj", 120, 60, {30},
@@ -78,28 +107,53 @@ const chain_row rows[] = {
     {"decaying_tracer_in_the_channel_three_runs", "chan_contam", "fine.prj", 12, 1, {4, 8},
      "WRITE_CHAN_HOTSTART chan_hot\n", "READ_CHAN_HOTSTART chan_hot.dht\n",
      {{channel, "Final Mass in Channels"}, {"Global Summary", "Total final Mass"}}, nullptr},
-    // A tracer beside the nutrients of the stream runs: the tracer goes on,
-    // the nutrient pools start afresh.
+    // A tracer beside the nutrients of the stream runs: the tracer and the
+    // nutrient species in the channels go on.
     {"tracer_beside_nutrients", "nutrients_chan", "trap.prj", 2, 1, {1}, "WRITE_CHAN_HOTSTART chan_hot\n",
-     "READ_CHAN_HOTSTART chan_hot.dht\n", {{channel, "Final Mass in Channels"}},
-     "these start afresh from the tables and initial cards: the nutrient pools.\n"},
+     "READ_CHAN_HOTSTART chan_hot.dht\n",
+     {{channel, "Final Mass in Channels"},
+      {"Channel Contaminant Transport Summary for Ammonium", "Final Mass in Channels"},
+      {"Channel Contaminant Transport Summary for Nitrate", "Final Mass in Channels"},
+      {"Global Summary for Ammonium", "Total final Mass"}},
+     nullptr},
+    {"tracer_beside_nutrients_three_runs", "nutrients_chan", "trap.prj", 3, 1, {1, 2}, "WRITE_CHAN_HOTSTART chan_hot\n",
+     "READ_CHAN_HOTSTART chan_hot.dht\n",
+     {{channel, "Final Mass in Channels"},
+      {"Channel Contaminant Transport Summary for Ammonium", "Final Mass in Channels"},
+      {"Global Summary for Ammonium", "Total final Mass"}},
+     nullptr},
+    // The nutrient species on a wet plane, ammonium decaying as it drains:
+    // the species in the overland water go on.
+    {"nutrients_on_the_surface", "nutrients", "nutr.prj", 60, 30, {20}, "WRITE_OV_HOTSTART ov_hot.map\n",
+     "READ_OV_HOTSTART ov_hot.map\n", ammonium, nullptr},
+    {"nutrients_on_the_surface_three_runs", "nutrients", "nutr.prj", 60, 30, {10, 20},
+     "WRITE_OV_HOTSTART ov_hot.map\n", "READ_OV_HOTSTART ov_hot.map\n", ammonium, nullptr},
     {"eroding_plane_land_and_channels", "chan_contam", "plane.prj", 360, 120, {60},
      "WRITE_OV_HOTSTART ov_hot.map\nWRITE_CHAN_HOTSTART chan_hot\n",
      "READ_OV_HOTSTART ov_hot.map\nREAD_CHAN_HOTSTART chan_hot.dht\n",
-     {{overland, "Final Dissolved mass on ov"}, {channel, "Final Mass in Channels"}},
-     "these start afresh from the tables and initial cards: the sediment of every class on the surface, the sediment "
-     "in the channels (sand and wash load of every class) and the contaminant sorbed to the sediment.\n"},
-    // Erosion alone: the water goes on, the suspended and deposited sediment
-    // of the surface starts afresh, and the run says so.
+     with({{overland, "Final Dissolved mass on ov"}, {overland, "Final undissolved mass"},
+           {overland, "Attached to susp sediments"}, {channel, "Final Mass in Channels"},
+           {"Global Summary", "Total final Mass"}},
+          with(plane_sediment, {{chan_sediment, "Final sand in channels:", sediment_within},
+                                {chan_sediment, "Final wash-load remaining in suspension:", sediment_within}})),
+     "these start afresh from the tables and initial cards: the contaminant sorbed to the sediment in the "
+     "channels.\n"},
+    // Erosion alone: the suspended and deposited sediment of every class
+    // goes on with the water, mid-storm.
     {"eroding_plane_sediment_alone", "erosion", "plane.prj", 240, 180, {90}, "WRITE_OV_HOTSTART ov_hot.map\n",
-     "READ_OV_HOTSTART ov_hot.map\n", {},
-     "these start afresh from the tables and initial cards: the sediment of every class on the surface.\n"},
+     "READ_OV_HOTSTART ov_hot.map\n", plane_sediment, nullptr},
+    {"eroding_plane_sediment_alone_three_runs", "erosion", "plane.prj", 240, 180, {90, 150},
+     "WRITE_OV_HOTSTART ov_hot.map\n", "READ_OV_HOTSTART ov_hot.map\n", plane_sediment, nullptr},
     {"eroding_plane_three_runs", "chan_contam", "plane.prj", 360, 120, {60, 90},
      "WRITE_OV_HOTSTART ov_hot.map\nWRITE_CHAN_HOTSTART chan_hot\n",
      "READ_OV_HOTSTART ov_hot.map\nREAD_CHAN_HOTSTART chan_hot.dht\n",
-     {{overland, "Final Dissolved mass on ov"}, {channel, "Final Mass in Channels"}},
-     "these start afresh from the tables and initial cards: the sediment of every class on the surface, the sediment "
-     "in the channels (sand and wash load of every class) and the contaminant sorbed to the sediment.\n"},
+     with({{overland, "Final Dissolved mass on ov"}, {overland, "Final undissolved mass"},
+           {overland, "Attached to susp sediments"}, {channel, "Final Mass in Channels"},
+           {"Global Summary", "Total final Mass"}},
+          with(plane_sediment, {{chan_sediment, "Final sand in channels:", sediment_within},
+                                {chan_sediment, "Final wash-load remaining in suspension:", sediment_within}})),
+     "these start afresh from the tables and initial cards: the contaminant sorbed to the sediment in the "
+     "channels.\n"},
 };
 
 void PrintTo(const chain_row& r, std::ostream* os) { *os << r.name; }
@@ -144,6 +198,27 @@ void take_hot_starts(const fs::path& before, const fs::path& run) {
   }
 }
 
+// Every balance of the run totals closes on the numbers it prints: each
+// line that gives an error reads 0 to its print (its last number).
+void expect_balances_close(const std::string& summary) {
+  std::istringstream lines(totals(summary));
+  std::string line;
+  int checked = 0;
+  while (std::getline(lines, line)) {
+    if (line.find("error") == std::string::npos || line.find("Note:") != std::string::npos) continue;
+    std::istringstream words(line);
+    std::string word, last;
+    while (words >> word)
+      if (word.find_first_not_of("-+.0123456789") == std::string::npos &&
+          word.find_first_of("0123456789") != std::string::npos)
+        last = word;
+    if (last.empty()) continue;
+    ++checked;
+    EXPECT_LE(std::fabs(std::stod(last)), 1e-4) << line;
+  }
+  EXPECT_GT(checked, 0) << summary;
+}
+
 class ConstituentChainE2E : public ::testing::TestWithParam<chain_row> {};
 
 TEST_P(ConstituentChainE2E, GoesOnWithItsContaminantAsWithItsWater) {
@@ -174,8 +249,9 @@ TEST_P(ConstituentChainE2E, GoesOnWithItsContaminantAsWithItsWater) {
   for (const store& s : r.stores) {
     const double w = value(whole, s), c = value(last, s);
     ASSERT_FALSE(std::isnan(w)) << s.block << " / " << s.label << "\n" << totals(whole);
-    EXPECT_NEAR(c, w, 0.0101) << s.block << " / " << s.label << "\n" << totals(last);
+    EXPECT_NEAR(c, w, s.within) << s.block << " / " << s.label << "\n" << totals(last);
   }
+  expect_balances_close(last);
   EXPECT_NEAR(value(last, {"GLOBAL MASS BALANCE", "Final volume on surface="}),
               value(whole, {"GLOBAL MASS BALANCE", "Final volume on surface="}), 0.02);
   EXPECT_NEAR(value(last, {"GLOBAL MASS BALANCE", "Final volume in channels="}),
@@ -211,6 +287,104 @@ TEST(ConstituentChainE2E, AnOlderHotStartSaysItsConstituentsStartAfresh) {
   EXPECT_NE(out.find(said), std::string::npos) << out;
   EXPECT_NE(summary.find(said), std::string::npos) << summary;
   EXPECT_NE(summary.find("-Continued from hot starts without all its constituents; these started afresh from the tables: "), std::string::npos) << summary;
+}
+
+// The eroding plane with its channels, split at 60 minutes: run 1's state.
+const chain_row& eroding_plane() {
+  for (const chain_row& r : rows)
+    if (std::string(r.name) == "eroding_plane_land_and_channels") return r;
+  return rows[0];
+}
+
+// Run 2 of the eroding plane from a constituent state edited by `edit`.
+e2e_result go_on_from(const chain_row& r, const fs::path& first, const fs::path& second,
+                      const std::function<std::string(std::string)>& edit) {
+  prepare(r, second, 60, 300, true, false);
+  take_hot_starts(first, second);
+  write_file(second / "ov_hot.map.constituents", edit(read_file(first / "ov_hot.map.constituents")));
+  e2e_case c;
+  c.args = {r.project};
+  return run_torva(c, second.string());
+}
+
+// The text without the section that begins with `head` (its line count
+// after the word) and its lines.
+std::string without_section(const std::string& text, const std::string& head) {
+  const std::size_t at = text.find("\n" + head + " ");
+  if (at == std::string::npos) return text;
+  const std::size_t line_end = text.find('\n', at + 1);
+  const int lines = std::stoi(text.substr(at + 1 + head.size() + 1));
+  std::size_t end = line_end;
+  for (int k = 0; k < lines; ++k) end = text.find('\n', end + 1);
+  return text.substr(0, at) + text.substr(end);
+}
+
+// A state written before the sediment went on (without its sections)
+// still reads: the contaminant goes on, the sediment starts afresh and the
+// run says which stores.
+TEST(ConstituentChainE2E, AStateWithoutTheSedimentSectionsStillReads) {
+  const chain_row& r = eroding_plane();
+  temp_dir first, second;
+  prepare(r, first.path(), 0, 60, false, true);
+  run_in(first.path(), r.project);
+  const e2e_result result = go_on_from(r, first.path(), second.path(), [](std::string text) {
+    for (const char* head : {"sediment", "sorbed", "channel_sediment"}) text = without_section(text, head);
+    return text;
+  });
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find("these start afresh from the tables and initial cards: the sediment of every class on "
+                            "the surface, the sediment in the channels (sand and wash load of every class), the "
+                            "contaminant sorbed to the sediment on the surface and the contaminant sorbed to the "
+                            "sediment in the channels.\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.out.find("Initial sediment 1"), std::string::npos);
+}
+
+// Faults of the sediment sections stop the run naming the file and line.
+TEST(ConstituentChainE2E, AFaultySedimentLineStopsTheRunNamingIt) {
+  const chain_row& r = eroding_plane();
+  temp_dir first;
+  prepare(r, first.path(), 0, 60, false, true);
+  run_in(first.path(), r.project);
+  const std::string state = read_file(first.path() / "ov_hot.map.constituents");
+  struct fault {
+    const char* name;
+    const char* line_start;  // the line to replace begins so
+    const char* to;
+    const char* message;
+  };
+  const fault faults[] = {
+      {"a class the run lacks", "1 3 ", "3 3 0 0", "a sediment line holds the class (1 to 2)"},
+      {"a negative deposit", "1 3 ", "1 3 0 -1", "a sediment line holds the class"},
+      {"a value cut short", "1 3 ", "1 3 0", "a sediment line holds the class"},
+      {"no flowing word", "sediment ", "sediment 20", "the \"sediment\" line gives its line count, then"},
+      {"a sorbed mass with text after it", "sorbed ", "", "a sorbed line holds the contaminant"},
+      {"a node the link lacks", "channel_sediment ", "", "a channel_sediment line holds a link"},
+  };
+  for (const fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    temp_dir second;
+    const e2e_result result = go_on_from(r, first.path(), second.path(), [&f](std::string text) {
+      const std::string start = f.line_start;
+      std::size_t at = text.find("\n" + start) + 1;
+      if (start == "sorbed " || start == "channel_sediment ") {
+        // The first line of the section.
+        at = text.find('\n', at) + 1;
+        const std::size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end - at);
+        line += start == "sorbed " ? "x" : "";
+        if (start == "channel_sediment ") line.replace(0, line.find(' ', line.find(' ') + 1), "1 99");
+        return text.replace(at, end - at, line);
+      }
+      if (start == "1 3 ") at = text.find("\n1 3 ", text.find("\nsediment ")) + 1;
+      return text.replace(at, text.find('\n', at) - at, f.to);
+    });
+    EXPECT_NE(result.status, 0);
+    EXPECT_NE(result.out.find("Error: constituent state file ov_hot.map.constituents, line "), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find(f.message), std::string::npos) << result.out;
+  }
 }
 
 // A constituent state that does not fit the run, or does not read whole,
