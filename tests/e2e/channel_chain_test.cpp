@@ -81,17 +81,6 @@ void take_hot_starts(const fs::path& before, const fs::path& run, bool first) {
     fs::copy_file(before / (first ? f.first : f.chained), run / f.first, fs::copy_options::overwrite_existing);
 }
 
-std::string run_summary(const fs::path& dir, const char* project) {
-  const e2e_result result = run_torva({.args = {project}}, dir.string());
-  EXPECT_EQ(result.status, 0) << dir << "\n" << result.out;
-  return read_file(dir / "summary.txt");
-}
-
-double total(const std::string& summary, const std::string& label) {
-  const double x = summary_number(summary, "GLOBAL MASS BALANCE CALCULATIONS", label);
-  return std::isnan(x) ? 0.0 : x;
-}
-
 // Summed over the chain's runs, or the last run's store.
 struct compared {
   const char* label;
@@ -121,16 +110,16 @@ TEST_P(ChannelChain, ChainedRunsLeaveTheWholeRunsHotStartsAndTotals) {
     chain.push_back(run_summary(run, r.project));
   }
   if (HasFailure()) return;
-  ASSERT_GT(total(all, "Total amount of discharge="), 100.0) << all;
+  ASSERT_GT(global_total(all, "Total amount of discharge="), 100.0) << all;
   for (const compared& c : compared_values) {
     double split = 0.0;
     if (c.summed)
-      for (const std::string& s : chain) split += total(s, c.label);
+      for (const std::string& s : chain) split += global_total(s, c.label);
     else
-      split = total(chain.back(), c.label);
+      split = global_total(chain.back(), c.label);
     // To the summary's last digit: half a hundredth for each value summed.
     const double printed = 0.005 * (c.summed ? static_cast<double>(chain.size()) + 1.0 : 1.0) + 1e-9;
-    EXPECT_NEAR(split, total(all, c.label), printed) << c.label << "\n" << chain.back();
+    EXPECT_NEAR(split, global_total(all, c.label), printed) << c.label << "\n" << chain.back();
   }
   const fs::path last = dir / ("run" + std::to_string(chain.size()));
   for (const hot_start_file& f : hot_start_files) {

@@ -197,6 +197,17 @@ double summary_number(const std::string& text, const std::string& from, const st
   return number == std::string::npos ? std::nan("") : std::strtod(rest.c_str() + number, nullptr);
 }
 
+std::string run_summary(const std::filesystem::path& dir, const char* project) {
+  const e2e_result result = run_torva({.args = {project}}, dir.string());
+  EXPECT_EQ(result.status, 0) << dir << "\n" << result.out;
+  return read_file(dir / "summary.txt");
+}
+
+double global_total(const std::string& summary, const std::string& label) {
+  const double x = summary_number(summary, "GLOBAL MASS BALANCE CALCULATIONS", label);
+  return std::isnan(x) ? 0.0 : x;
+}
+
 double sum_of_lines(const std::string& block, const std::string& start) {
   const std::regex line("(^|\n)" + start + R"([^\n]*?(-?[0-9]+\.[0-9]+)[ \t]*(?=\n))");
   double s = 0.0;

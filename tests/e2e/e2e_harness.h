@@ -76,6 +76,11 @@ std::string progress_lines(const std::string& out);
 // The number at the end of the first line holding `label` after the first
 // `from` in a summary text ("Label ......   12.34"), or NaN.
 double summary_number(const std::string& text, const std::string& from, const std::string& label);
+// Runs `project` in `dir` (exit 0 expected) and returns its summary.txt.
+std::string run_summary(const std::filesystem::path& dir, const char* project);
+// The run's total or store of `label` in the summary's global balance, 0
+// where the summary has no such line (a process the run lacks).
+double global_total(const std::string& summary, const std::string& label);
 // The sum of the numbers that end the lines of `block` starting with `start`
 // ("Initial volume on surface=  12.34" and the others of a balance block).
 double sum_of_lines(const std::string& block, const std::string& start);

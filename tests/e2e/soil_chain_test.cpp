@@ -122,19 +122,6 @@ void take_hot_starts(const fs::path& before, const fs::path& run, bool first, bo
   if (aquifer) fs::copy_file(before / "hotstart_file", run / "hot_heads.map");
 }
 
-std::string run_summary(const fs::path& dir, const char* project) {
-  e2e_case c;
-  c.args = {project};
-  const e2e_result result = run_torva(c, dir.string());
-  EXPECT_EQ(result.status, 0) << dir << "\n" << result.out;
-  return read_file(dir / "summary.txt");
-}
-
-double total(const std::string& summary, const std::string& label) {
-  const double x = summary_number(summary, "GLOBAL MASS BALANCE CALCULATIONS", label);
-  return std::isnan(x) ? 0.0 : x;
-}
-
 // What the chain is held to: a total summed over its runs or a store its
 // last run ends with (the columns' water and the aquifer's apart), within
 // the share of the whole run's value it may differ by.
@@ -163,14 +150,14 @@ const compared compared_values[] = {
 // bit, which ends where the whole run does to the summary's last digit.
 void expect_chain_as_whole(const std::string& all, const std::vector<std::string>& chain, bool to_the_digit) {
   const std::string& last = chain.back();
-  const auto value = [&](const compared& c, const std::string& summary) { return total(summary, c.label); };
+  const auto value = [&](const compared& c, const std::string& summary) { return global_total(summary, c.label); };
   const auto chained = [&](const compared& c) {
     if (!c.summed) return value(c, last);
     double sum = 0.0;
     for (const std::string& s : chain) sum += value(c, s);
     return sum;
   };
-  ASSERT_GT(total(all, "Total amount of discharge="), 100.0) << all;
+  ASSERT_GT(global_total(all, "Total amount of discharge="), 100.0) << all;
   for (const compared& c : compared_values) {
     const double single = value(c, all), split = chained(c);
     // Within the share the chain may differ by (and the 0.01 m3 the summary prints).
@@ -181,9 +168,9 @@ void expect_chain_as_whole(const std::string& all, const std::vector<std::string
       EXPECT_NEAR(split, single, printed) << c.label << " to the printed digit\n" << last;
     }
   }
-  if (total(all, "Total amount of exfiltration=") == 0.0) {
+  if (global_total(all, "Total amount of exfiltration=") == 0.0) {
     double exfiltrated = 0.0;
-    for (const std::string& s : chain) exfiltrated += total(s, "Total amount of exfiltration=");
+    for (const std::string& s : chain) exfiltrated += global_total(s, "Total amount of exfiltration=");
     EXPECT_EQ(exfiltrated, 0.0) << last;
   }
 }

@@ -185,12 +185,6 @@ void take_hot_starts(const fs::path& before, const fs::path& run, bool first, bo
   if (aquifer) fs::copy_file(before / "hotstart_file", run / "hot_heads.map");
 }
 
-std::string run_summary(const fs::path& dir, const char* project) {
-  const e2e_result result = run_torva({.args = {project}}, dir.string());
-  EXPECT_EQ(result.status, 0) << dir << "\n" << result.out;
-  return read_file(dir / "summary.txt");
-}
-
 // Where the summary says the run ended: an event run's minute of its
 // length ("The run ended at 38.0 of 37.0 minutes"), a long-term run's date
 // ("2000 6 10 12 1"); empty when it says neither.
@@ -209,11 +203,6 @@ std::string printed_end(const std::string& summary, bool long_term) {
     when.append(std::to_string(std::stoi(m[k].str())));
   }
   return when;
-}
-
-double total(const std::string& summary, const std::string& label) {
-  const double x = summary_number(summary, "GLOBAL MASS BALANCE CALCULATIONS", label);
-  return std::isnan(x) ? 0.0 : x;
 }
 
 // Summed over the chain's runs, or the last run's store.
@@ -277,15 +266,15 @@ TEST_P(StreamChain, ChainedRunsLeaveTheWholeRunsHotStartsAndTotals) {
   }
   if (HasFailure()) return;
   EXPECT_EQ(start, r.long_term ? whole_end : std::to_string(whole_min));
-  ASSERT_GT(total(all, "Total amount of discharge="), 100.0) << all;
-  ASSERT_GT(total(all, "Total flux from lakes to gw="), 10.0) << all;
+  ASSERT_GT(global_total(all, "Total amount of discharge="), 100.0) << all;
+  ASSERT_GT(global_total(all, "Total flux from lakes to gw="), 10.0) << all;
   for (const compared& c : compared_values) {
     double split = 0.0;
     if (c.summed)
-      for (const std::string& s : chain) split += total(s, c.label);
+      for (const std::string& s : chain) split += global_total(s, c.label);
     else
-      split = total(chain.back(), c.label);
-    const double single = total(all, c.label);
+      split = global_total(chain.back(), c.label);
+    const double single = global_total(all, c.label);
     EXPECT_NEAR(split, single, 2e-4 * std::fabs(single) + 0.01 * static_cast<double>(chain.size()))
         << c.label << "\n" << chain.back();
   }
