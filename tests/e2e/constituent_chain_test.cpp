@@ -77,6 +77,16 @@ std::vector<store> with(std::vector<store> a, const std::vector<store>& b) {
   return a;
 }
 
+// The eroding plane's stores on the land and in the channels: the
+// contaminant dissolved, undissolved and on the suspended sediment, the
+// sediment of every class, the channels' sand and wash load.
+const std::vector<store> plane_land_and_channels =
+    with({{overland, "Final Dissolved mass on ov"}, {overland, "Final undissolved mass"},
+          {overland, "Attached to susp sediments"}, {channel, "Final Mass in Channels"},
+          {"Global Summary", "Total final Mass"}},
+         with(plane_sediment, {{chan_sediment, "Final sand in channels:", sediment_within},
+                               {chan_sediment, "Final wash-load remaining in suspension:", sediment_within}}));
+
 const chain_row rows[] = {
     {"soil_column_and_land", "soil_contam", "ga_soil.prj", 120, 60, {30},
      "WRITE_OV_HOTSTART ov_hot.map\nWRITE_SM_HOTSTART sm_hot.map\n",
@@ -131,11 +141,7 @@ const chain_row rows[] = {
     {"eroding_plane_land_and_channels", "chan_contam", "plane.prj", 360, 120, {60},
      "WRITE_OV_HOTSTART ov_hot.map\nWRITE_CHAN_HOTSTART chan_hot\n",
      "READ_OV_HOTSTART ov_hot.map\nREAD_CHAN_HOTSTART chan_hot.dht\n",
-     with({{overland, "Final Dissolved mass on ov"}, {overland, "Final undissolved mass"},
-           {overland, "Attached to susp sediments"}, {channel, "Final Mass in Channels"},
-           {"Global Summary", "Total final Mass"}},
-          with(plane_sediment, {{chan_sediment, "Final sand in channels:", sediment_within},
-                                {chan_sediment, "Final wash-load remaining in suspension:", sediment_within}})),
+     plane_land_and_channels,
      "these start afresh from the tables and initial cards: the contaminant sorbed to the sediment in the "
      "channels.\n"},
     // Erosion alone: the suspended and deposited sediment of every class
@@ -147,11 +153,7 @@ const chain_row rows[] = {
     {"eroding_plane_three_runs", "chan_contam", "plane.prj", 360, 120, {60, 90},
      "WRITE_OV_HOTSTART ov_hot.map\nWRITE_CHAN_HOTSTART chan_hot\n",
      "READ_OV_HOTSTART ov_hot.map\nREAD_CHAN_HOTSTART chan_hot.dht\n",
-     with({{overland, "Final Dissolved mass on ov"}, {overland, "Final undissolved mass"},
-           {overland, "Attached to susp sediments"}, {channel, "Final Mass in Channels"},
-           {"Global Summary", "Total final Mass"}},
-          with(plane_sediment, {{chan_sediment, "Final sand in channels:", sediment_within},
-                                {chan_sediment, "Final wash-load remaining in suspension:", sediment_within}})),
+     plane_land_and_channels,
      "these start afresh from the tables and initial cards: the contaminant sorbed to the sediment in the "
      "channels.\n"},
 };
