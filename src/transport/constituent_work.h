@@ -20,8 +20,10 @@ struct constituent_cell_work {
 
 // Work storage of the transport, sized once for the cells and reused.
 struct ov_transport_work {
-  std::vector<double> pred_conc, pred_mass, fd, fa, fd_old, fa_old;
-  std::vector<double> rate, no_disp;  // the step's net source rates; a dispersion row of zeros
+  std::vector<double> vol_start, vol_slope;  // each cell's water over the step (m3, m3/s)
+  std::vector<double> conc;                  // the sending concentrations of a sub-step (g/m3)
+  std::vector<double> fx, fy;                // face masses of a sub-step (g)
+  std::vector<double> no_disp;               // a dispersion row of zeros
   void size_for(int n);
 };
 

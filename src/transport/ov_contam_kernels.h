@@ -1,15 +1,13 @@
 // Kernels of the overland constituent steps: the sources and sinks applied
 // at the cells (rain load, infiltration carry, exchange with the land
-// surface, decay), the hand-over of accumulated masses to the transport step,
-// and the two-sweep advection-dispersion of one constituent over the cells.
-// Pure functions over 1-based cell arrays (entry 0 unused); masses in grams,
-// concentrations in g/m3, depths in m, times in seconds.
+// surface, decay) and the hand-over of accumulated masses to the transport
+// step; the sub-stepped advection-dispersion of one constituent over the
+// cells is in ov_contam_substeps.h. Pure functions over 1-based cell arrays
+// (entry 0 unused); masses in grams, concentrations in g/m3, depths in m,
+// times in seconds.
 #pragma once
 
-#include <vector>
-
-#include "input/grid_neighbours.h"
-#include "transport/constituent_work.h"
+#include "transport/ov_contam_substeps.h"
 
 // Share of an accumulated amount `a` that belongs to a transport step of dt
 // seconds when its source ran with a step of L seconds: a x dt / L when the
@@ -65,39 +63,3 @@ double limited_decay(double accumulated, double conc, double k, double depth, do
 // positive amount lost).
 double apply_gain(double& acc, double dt, double L, double& M);
 double apply_loss(double& acc, double dt, double L, double& M);
-
-// The grid of the transport: neighbour tables, depths and face discharges
-// (qx from a cell into its next-column neighbour, qy into its next-row one),
-// and the lake cells with their lakes (lake_conc per lake, lake_inflow the
-// per-lake mass entering the lakes from the cells).
-struct ov_transport_grid : grid_neighbours {
-  int n = 0;
-  double dx = 0.0;
-  const double* depth = nullptr;
-  const double* qx = nullptr;
-  const double* qy = nullptr;
-  cell_flags lake_cell = nullptr;    // null without channel lakes
-  const int* lake_of = nullptr;      // lake number of a lake cell
-  const double* lake_conc = nullptr;  // per lake, 1-based
-  double* lake_inflow = nullptr;      // per lake, 1-based, grams
-  int num_lakes = 0;
-};
-
-// What one transport call moved out of the cells' dissolved mass besides
-// the flows between them (g): the mass cut from cells that went negative,
-// and the net mass that crossed into the lake cells (negative when the lakes
-// gave more than they took).
-struct ov_transport_result {
-  double cut = 0.0;
-  double to_lakes = 0.0;
-};
-
-// Advection and dispersion of one constituent over dt seconds: two sweeps,
-// rows then columns (order 1) or columns then rows (order 2), each a
-// predictor and a corrector. conc and mass are updated in place; disp is the
-// dispersion coefficient per cell, rate the net source rate (g/s), half of
-// which each sweep applies. The net mass into each lake is also added to
-// lake_inflow when the grid has that row.
-ov_transport_result ov_constituent_transport(const ov_transport_grid& g, double dt, int sweep_order, double* conc,
-                                             double* mass, const double* disp, const double* rate,
-                                             ov_transport_work& work);

@@ -36,14 +36,16 @@ double* cell_of(safe_array_2d<double>& a, int c, int i, int n) {
   return row != nullptr ? row + i : nullptr;
 }
 
-// The net source rate (g/s) of constituent c in cell i over dt seconds; the
-// applied amounts leave their accumulators for the step totals.
-double ov_soil_contam_transfer(const constituents_view& v, int c, int i, double dt, double cell_mass) {
+// The sources and sinks of constituent c in cell i over dt seconds, applied
+// to the cell's mass M (which they never take below 0); the applied amounts
+// leave their accumulators for the step totals. Returns the net source rate
+// (g/s).
+double ov_soil_contam_transfer(const constituents_view& v, int c, int i, double dt, double& M) {
   const int n = v.grid.num_cells;
   const std::size_t j = static_cast<std::size_t>(i);
   const bool soil = v.project.soil_con_trans != 0;
   const int type = c <= v.constituents.constituent_type.size ? v.constituents.constituent_type[c] : 0;
-  double M = cell_mass, gains = 0.0, losses = 0.0;
+  double gains = 0.0, losses = 0.0;
   const auto present = [](const double* acc) { return acc != nullptr && std::fabs(*acc) > tiny; };
 
   // Rain: bookkeeping only, the load is already in the cell's mass.
@@ -201,6 +203,7 @@ ov_transport_grid transport_grid(const constituents_view& v, const unsigned char
   g.dx = v.clock.gridsize;
   static_cast<grid_neighbours&>(g) = neighbours_of(v.grid);
   g.depth = v.overland.ov_depth.data();
+  g.depth_start = v.constituents.contam_depth.data();
   g.qx = v.overland.ov_qx.data();
   g.qy = v.overland.ov_qy.data();
   if (lake != nullptr) {
@@ -229,7 +232,6 @@ void ov_contam_transport_step(const constituents_view& v) {
     ov_transport_grid g = transport_grid(v, lake);
     ov_transport_work& work = v.constituents.ov_transport_scratch;
     work.size_for(n);  // sized at set-up; a no-op unless the grid changed
-    std::vector<double>& rate = work.rate;
     const std::vector<double>& no_disp = work.no_disp;
     for (int c = 1; c <= v.constituents.num_constituents; ++c) {
       if (c <= v.constituents.constituent_type.size && v.constituents.constituent_type[c] == 3) continue;
@@ -237,15 +239,16 @@ void ov_contam_transport_step(const constituents_view& v) {
       double* mass = cell_row(v.constituents.ov_mass, c, n);
       if (conc == nullptr || mass == nullptr) continue;
       const double* disp = cell_row(v.constituents.ov_disp, c, n);
+      // The sources and sinks enter at the start of the step, each cut to
+      // the mass the cell holds.
       for (int i = 1; i <= n; ++i)
-        rate[static_cast<std::size_t>(i)] =
-            lake == nullptr || !lake[i] ? ov_soil_contam_transfer(v, c, i, dt, mass[i]) : 0.0;
+        if (lake == nullptr || !lake[i]) ov_soil_contam_transfer(v, c, i, dt, mass[i]);
       const lake_rows lakes = lake_rows_of(v, c);
       g.lake_conc = lakes.conc;
       g.lake_inflow = lakes.ov_inflow;
       g.num_lakes = lakes.count;
       const ov_transport_result moved = ov_constituent_transport(
-          g, dt, v.constituents.ov_sweep_order, conc, mass, disp != nullptr ? disp : no_disp.data(), rate.data(), work);
+          g, dt, v.constituents.ov_sweep_order, conc, mass, disp != nullptr ? disp : no_disp.data(), nullptr, work);
       add_to(v.constituents.event_ov_neg_mass, c, moved.cut / 1000.0);
       double to_lakes = moved.to_lakes;
       double* sed_mass = v.project.sediment_contam ? cell_row(v.constituents.ov_sed_contam_mass, c, n) : nullptr;

@@ -1,11 +1,14 @@
 // The overland constituent kernels against hand-computed cases: the share of
 // an accumulated amount a shorter transport step takes, the cuts of the
-// hand-over, the cell sources and sinks, and the predictor-corrector sweeps
-// (upwind advection, dispersion, lake shores, sweep order, negative cells).
+// hand-over, the cell sources and sinks, and the sub-stepped transport
+// (the water over the step, upwind advection, dispersion, lake shores, a
+// draining cell and a chain at steps far beyond their Courant limit).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -110,18 +113,19 @@ TEST(OvContamKernels, LandExchangeAndDecayLimit) {
   EXPECT_EQ(limited_decay(0.0, 2.0, 1e-3, 0.1, 0.0, 10.0, 100.0), 0.0);
 }
 
-// A grid of rows x cols cells of 1 m, depth 1 m, numbered row by row.
+// A grid of rows x cols cells of 1 m, depth 1 m at the start and end of the
+// step, numbered row by row.
 struct test_grid {
   int rows, cols, n;
   std::vector<int> right, left, below, above;
-  std::vector<double> depth, qx, qy, disp, rate, conc, mass;
+  std::vector<double> depth, depth_start, qx, qy, disp, rate, conc, mass;
   std::vector<unsigned char> lake;
   std::vector<int> lake_of;
   std::array<double, 2> lake_conc{0.0, 0.0}, lake_inflow{0.0, 0.0};
   ov_transport_work work;
   test_grid(int r, int c) : rows(r), cols(c), n(r * c) {
     for (auto* v : {&right, &left, &below, &above, &lake_of}) v->assign(n + 1, 0);
-    for (auto* v : {&depth, &qx, &qy, &disp, &rate, &conc, &mass}) v->assign(n + 1, 0.0);
+    for (auto* v : {&depth, &depth_start, &qx, &qy, &disp, &rate, &conc, &mass}) v->assign(n + 1, 0.0);
     lake.assign(n + 1, 0);
     for (int i = 1; i <= n; ++i) {
       const int row = (i - 1) / cols, col = (i - 1) % cols;
@@ -129,97 +133,182 @@ struct test_grid {
       if (col > 0) left[i] = i - 1;
       if (row + 1 < rows) below[i] = i + cols;
       if (row > 0) above[i] = i - cols;
-      depth[i] = 1.0;
+      depth[i] = depth_start[i] = 1.0;
     }
   }
-  void set(int i, double c) { conc[i] = c, mass[i] = c * depth[i]; }
+  void set(int i, double c) { conc[i] = c, mass[i] = c * depth_start[i]; }
   // With `lakes`, the lake cells and their concentration; with `rows` also
   // the per-lake inflow row (a run without lake masses has none).
-  ov_transport_result run(double dt, int order, bool lakes = false, bool rows = true) {
+  ov_transport_result run(double dt, int order, bool lakes = false, bool rows = true, bool sources = false) {
     ov_transport_grid g;
     g.n = n;
     g.dx = 1.0;
     g.rightcon = right.data(), g.leftcon = left.data(), g.belowcon = below.data(), g.abovecon = above.data();
-    g.depth = depth.data(), g.qx = qx.data(), g.qy = qy.data();
+    g.depth = depth.data(), g.depth_start = depth_start.data(), g.qx = qx.data(), g.qy = qy.data();
     if (lakes) {
       g.lake_cell = lake.data(), g.lake_of = lake_of.data();
       if (rows) g.lake_conc = lake_conc.data(), g.lake_inflow = lake_inflow.data(), g.num_lakes = 1;
     }
-    return ov_constituent_transport(g, dt, order, conc.data(), mass.data(), disp.data(), rate.data(), work);
+    return ov_constituent_transport(g, dt, order, conc.data(), mass.data(), disp.data(),
+                                    sources ? rate.data() : nullptr, work);
   }
   double total() const { return std::accumulate(mass.begin() + 1, mass.end(), 0.0); }
+  double least() const { return *std::min_element(mass.begin() + 1, mass.end()); }
 };
 
-TEST(OvContamKernels, UpwindAdvectionAndDispersionBySweep) {
-  // Advection 0.1 m3/s from cell 1 into cell 2 for 1 s: predictor flux 1,
-  // corrector flux 0.1 x 9 = 0.9, averaged 0.95.
+TEST(OvContamSubsteps, WaterOverTheStepAndTheSendingGuard) {
+  // A cell that ends with 0.5 m3 after sending 1 m3 through its faces in
+  // 100 s had 1.5 m3 of water besides them: it enters at the start.
+  const cell_water_line wet = cell_water_over_step(0.0, 0.5, -0.01, 100.0);
+  EXPECT_NEAR(wet.start, 1.5, 1e-12);
+  EXPECT_NEAR(wet.at(100.0), 0.5, 1e-12);
+  // Water taken besides the faces (0.8 m3 infiltrated) leaves at the end:
+  // the line stays above the end volume.
+  const cell_water_line infiltrating = cell_water_over_step(1.0, 0.2, 0.0, 100.0);
+  EXPECT_EQ(infiltrating.start, 1.0);
+  EXPECT_EQ(infiltrating.at(100.0), 1.0);
+  // A cell that fills from its faces alone.
+  const cell_water_line filling = cell_water_over_step(0.0, 2.0, 0.02, 100.0);
+  EXPECT_EQ(filling.start, 0.0);
+  EXPECT_NEAR(filling.at(50.0), 1.0, 1e-12);
+
+  // The concentration sent: mass over water, over no less than what the
+  // cell sends in the sub-step, so that it never sends more than its mass.
+  EXPECT_DOUBLE_EQ(sending_conc(10.0, 1.0, 0.1, 5.0), 10.0);
+  EXPECT_DOUBLE_EQ(sending_conc(10.0, 1.0, 0.5, 5.0), 4.0);
+  EXPECT_DOUBLE_EQ(sending_conc(10.0, 1.0, 0.5, 5.0) * 0.5 * 5.0, 10.0);
+  EXPECT_EQ(sending_conc(10.0, 0.0, 0.0, 5.0), 0.0);
+  // The sub-step a cell allows: its water over what it sends; a cell that
+  // sends nothing or holds nothing allows any.
+  const double any = std::numeric_limits<double>::infinity();
+  EXPECT_DOUBLE_EQ(cell_substep_bound(2.0, 0.5), 4.0);
+  EXPECT_EQ(cell_substep_bound(0.0, 1.0), any);
+  EXPECT_EQ(cell_substep_bound(1.0, 0.0), any);
+}
+
+TEST(OvContamSubsteps, ADrainingCellSendsAllItHoldsAtAnyStep) {
+  // Cell 1 holds 1 m3 at 10 g/m3 and empties into cell 2 within the step;
+  // a well-mixed cell keeps its concentration while it drains, so all its
+  // mass leaves, whatever the step.
+  for (const double dt : {10.0, 100.0, 1e4}) {
+    test_grid g(1, 2);
+    g.set(1, 10.0);
+    g.depth[1] = 0.0;
+    g.depth_start[2] = 0.0;
+    g.qx[1] = 1.0 / dt;
+    const ov_transport_result r = g.run(dt, 1);
+    EXPECT_NEAR(g.mass[1], 0.0, 1e-12) << dt;
+    EXPECT_GE(g.mass[1], 0.0) << dt;
+    EXPECT_NEAR(g.mass[2], 10.0, 1e-12) << dt;
+    EXPECT_NEAR(g.conc[2], 10.0, 1e-12) << dt;
+    EXPECT_EQ(g.conc[1], 0.0) << dt;  // dry at the end
+    EXPECT_EQ(r.substeps, 1) << dt;
+  }
+}
+
+TEST(OvContamSubsteps, AChainFarBeyondItsCourantLimitKeepsItsMassAndSign) {
+  // Four cells in a row pass 0.1 m3/s each on to the next, the last one a
+  // deep pond; the first three hold 1 m3 (ten seconds of their flow) at
+  // 5 g/m3 at the start and the end, the first fed by 60 m3 of clean water
+  // (rain) that the step puts at its start. In one 600 s step a cell sends
+  // sixty times its water: the step takes sub-steps, and the mass is kept
+  // and never negative.
+  test_grid g(1, 4);
+  g.depth[4] = g.depth_start[4] = 100.0;
+  for (int i = 1; i <= 3; ++i) g.qx[i] = 0.1;
+  for (int i = 1; i <= 4; ++i) g.set(i, i == 4 ? 0.0 : 5.0);
+  const double before = g.total();
+  const ov_transport_result r = g.run(600.0, 1);
+  EXPECT_GE(r.substeps, 60);
+  EXPECT_NEAR(g.total(), before, 1e-12 * before);
+  EXPECT_GE(g.least(), 0.0);
+  // The first cell only drains (61 m3 down to 1 m3): a well-mixed cell
+  // keeps its concentration, 5 g over 61 m3, through every sub-step.
+  EXPECT_NEAR(g.conc[1], 5.0 / 61.0, 1e-12);
+  // Sixty times flushed, the next two carry that concentration too, and the
+  // rest is in the pond.
+  EXPECT_NEAR(g.conc[2], 5.0 / 61.0, 1e-9);
+  EXPECT_NEAR(g.conc[3], 5.0 / 61.0, 1e-9);
+  EXPECT_NEAR(g.mass[4], before - 3.0 * 5.0 / 61.0, 1e-9);
+}
+
+TEST(OvContamSubsteps, UpwindAdvectionDispersionAndSources) {
+  // Cell 1 goes from 1 to 0.9 m3 sending 0.1 m3/s into cell 2 for 1 s: it
+  // sends 0.1 m3 at 10 g/m3.
   test_grid a(1, 2);
   a.set(1, 10.0);
+  a.depth[1] = 0.9;
+  a.depth[2] = 1.1;
   a.qx[1] = 0.1;
   a.run(1.0, 1);
-  EXPECT_NEAR(a.mass[1], 9.05, 1e-12);
-  EXPECT_NEAR(a.mass[2], 0.95, 1e-12);
-  EXPECT_NEAR(a.conc[2], 0.95, 1e-12);
+  EXPECT_NEAR(a.mass[1], 9.0, 1e-12);
+  EXPECT_NEAR(a.conc[1], 10.0, 1e-12);
+  EXPECT_NEAR(a.mass[2], 1.0, 1e-12);
+  EXPECT_NEAR(a.conc[2], 1.0 / 1.1, 1e-12);
 
-  // Dispersion 0.5 m2/s between the two: predictor 5, corrector 0, averaged 2.5.
+  // Dispersion 0.5 m2/s over 1 m of water between the two for 1 s: an
+  // exchange of 0.5 m3/s each way at the start concentrations, 5 g.
   test_grid d(1, 2);
   d.set(1, 10.0);
   d.disp[1] = d.disp[2] = 0.5;
   d.run(1.0, 2);
-  EXPECT_NEAR(d.mass[1], 7.5, 1e-12);
-  EXPECT_NEAR(d.mass[2], 2.5, 1e-12);
+  EXPECT_NEAR(d.mass[1], 5.0, 1e-12);
+  EXPECT_NEAR(d.mass[2], 5.0, 1e-12);
 
   // A dry neighbour takes no dispersion, and a dry cell's concentration is 0.
   test_grid dry(1, 2);
   dry.set(1, 10.0);
   dry.disp[1] = dry.disp[2] = 0.5;
-  dry.depth[2] = 0.0;
+  dry.depth[2] = dry.depth_start[2] = 0.0;
   dry.run(1.0, 1);
   EXPECT_NEAR(dry.mass[1], 10.0, 1e-12);
   EXPECT_EQ(dry.conc[2], 0.0);
 
-  // A net source rate enters half in each sweep: 2 g/s for 3 s.
+  // A net source rate enters at the start: 2 g/s for 3 s. A sink stronger
+  // than the mass stops the cell at 0 and says what it could not take.
   test_grid s(2, 2);
   s.rate[4] = 2.0;
-  s.run(3.0, 1);
+  s.set(1, 1.0);
+  s.rate[1] = -4.0;
+  const ov_transport_result r = s.run(3.0, 1, false, true, true);
   EXPECT_NEAR(s.mass[4], 6.0, 1e-12);
+  EXPECT_EQ(s.mass[1], 0.0);
+  EXPECT_EQ(s.conc[1], 0.0);
+  EXPECT_NEAR(r.cut, 12.0 - 1.0, 1e-12);
 }
 
-TEST(OvContamKernels, SweepOrderIsTheTransposedProblem) {
-  // Flow and dispersion over a 2 x 3 grid swept rows first equals the
-  // transposed 3 x 2 grid swept columns first; both keep the mass.
-  test_grid g(2, 3), t(3, 2);
+TEST(OvContamSubsteps, RowsAndColumnsMoveTogether) {
+  // Flow and dispersion over a 2 x 3 grid equal those of the transposed
+  // 3 x 2 grid, in either sweep order, and keep the mass.
+  test_grid g(2, 3), t(3, 2), h(2, 3);
   const auto tr = [](int i) { return ((i - 1) % 3) * 2 + (i - 1) / 3 + 1; };  // (r, c) of g -> (c, r) of t
   const double c0[] = {0, 8.0, 3.0, 0.0, 1.0, 0.0, 5.0};
   for (int i = 1; i <= 6; ++i) {
     g.set(i, c0[i]);
+    h.set(i, c0[i]);
     t.set(tr(i), c0[i]);
-    g.disp[i] = t.disp[tr(i)] = 0.2;
+    g.disp[i] = h.disp[i] = t.disp[tr(i)] = 0.2;
   }
   g.qx[1] = t.qy[tr(1)] = 0.3;
   g.qx[2] = t.qy[tr(2)] = -0.2;
   g.qy[2] = t.qx[tr(2)] = 0.25;
   g.qy[3] = t.qx[tr(3)] = -0.1;
+  h.qx = g.qx;
+  h.qy = g.qy;
   const double before = g.total();
   g.run(1.0, 1);
   t.run(1.0, 2);
-  for (int i = 1; i <= 6; ++i) EXPECT_NEAR(g.mass[i], t.mass[tr(i)], 1e-12) << i;
-  EXPECT_NEAR(g.total(), before, 1e-12);
-  // The other order gives a different split of the same mass.
-  test_grid h(2, 3);
-  for (int i = 1; i <= 6; ++i) h.set(i, c0[i]), h.disp[i] = 0.2;
-  h.qx = g.qx;
-  h.qy = g.qy;
   h.run(1.0, 2);
-  EXPECT_NEAR(h.total(), before, 1e-12);
-  double diff = 0.0;
-  for (int i = 1; i <= 6; ++i) diff += std::abs(h.mass[i] - g.mass[i]);
-  EXPECT_GT(diff, 1e-6);
+  for (int i = 1; i <= 6; ++i) {
+    EXPECT_NEAR(g.mass[i], t.mass[tr(i)], 1e-12) << i;
+    EXPECT_NEAR(g.mass[i], h.mass[i], 1e-12) << i;
+  }
+  EXPECT_NEAR(g.total(), before, 1e-12);
 }
 
-TEST(OvContamKernels, LakeShoresAndNegativeCells) {
-  // Cell 2 is a lake cell at 4 g/m3 sending 0.1 m3/s into cell 1; cell 3,
-  // beyond the lake, gets nothing through the lake and the lake is not updated.
+TEST(OvContamSubsteps, LakeShores) {
+  // Cell 2 is a lake cell at 4 g/m3 sending 0.1 m3/s into cell 1 and
+  // 0.2 m3/s into cell 3 for 2 s; the lake cell is not updated.
   test_grid g(1, 3);
   g.lake[2] = 1;
   g.lake_of[2] = 1;
@@ -235,34 +324,20 @@ TEST(OvContamKernels, LakeShoresAndNegativeCells) {
   EXPECT_NEAR(g.lake_inflow[1], -2.4, 1e-12);
   EXPECT_NEAR(out.to_lakes, -2.4, 1e-12);  // what the cells gained from the lake
 
-  // Water from a cell into the lake books the cell's mass to the lake.
-  test_grid in(1, 2);
-  in.lake[2] = 1;
-  in.lake_of[2] = 1;
-  in.set(1, 10.0);
-  in.qx[1] = 0.1;
-  EXPECT_NEAR(in.run(1.0, 2, true).to_lakes, 0.95, 1e-12);
-  EXPECT_NEAR(in.mass[1] + in.lake_inflow[1], 10.0, 1e-12);
-  EXPECT_NEAR(in.lake_inflow[1], 0.95, 1e-12);
-  // Without the lakes' mass rows the cells lose the same mass, and the
-  // transport still says how much went into the lakes.
-  test_grid bare(1, 2);
-  bare.lake[2] = 1;
-  bare.lake_of[2] = 1;
-  bare.set(1, 10.0);
-  bare.qx[1] = 0.1;
-  EXPECT_NEAR(bare.run(1.0, 2, true, false).to_lakes, 0.95, 1e-12);
-  EXPECT_NEAR(bare.mass[1], 10.0 - 0.95, 1e-12);
-  EXPECT_EQ(bare.lake_inflow[1], 0.0);
-
-  // A sink stronger than the mass: the cell ends at 0 and the cut is returned.
-  test_grid neg(1, 1);
-  neg.set(1, 1.0);
-  neg.rate[1] = -4.0;
-  const double cut = neg.run(1.0, 1).cut;
-  EXPECT_EQ(neg.mass[1], 0.0);
-  EXPECT_EQ(neg.conc[1], 0.0);
-  EXPECT_NEAR(cut, 1.0 + 2.0, 1e-12);  // -1 after the first sweep, then -2 after the second
+  // Water from a cell into the lake (1 to 0.9 m3 at 10 g/m3) books the
+  // cell's mass to the lake; without the lakes' mass rows the cells lose the
+  // same mass, and the transport still says how much went into the lakes.
+  for (const bool rows : {true, false}) {
+    test_grid in(1, 2);
+    in.lake[2] = 1;
+    in.lake_of[2] = 1;
+    in.set(1, 10.0);
+    in.depth[1] = 0.9;
+    in.qx[1] = 0.1;
+    EXPECT_NEAR(in.run(1.0, 2, true, rows).to_lakes, 1.0, 1e-12);
+    EXPECT_NEAR(in.mass[1], 9.0, 1e-12);
+    EXPECT_NEAR(in.lake_inflow[1], rows ? 1.0 : 0.0, 1e-12);
+  }
 }
 
 }  // namespace
