@@ -32,3 +32,10 @@ inline constexpr double most_observed_peak = 1.0e10;
 // Magnitude of a calibration parameter's bound or initial value: whatever the
 // parameter stands for in the project's units, no watershed quantity reaches it.
 inline constexpr double most_parameter_magnitude = 1.0e12;
+
+// Concentration of a substance dissolved in water, g/m3: no solution holds
+// more than its water's own mass, 1e6 g/m3 (a mass per cell of water beyond
+// that is a unit or writing fault).
+inline constexpr double most_dissolved_conc_g_m3 = 1.0e6;
+// Concentration of a substance in soil, mg/kg: at most the soil's own mass.
+inline constexpr double most_soil_conc_mg_kg = 1.0e6;

@@ -75,6 +75,8 @@ void lake_block(std::FILE* f, const summary_view& v, const constituent_summary_s
 void channel_block(std::FILE* f, const summary_view& v, const constituent_summary_switches& s,
                    const constituent_final_masses& m, int c) {
   const int type = summary_type(v, c);
+  // The soil-only nutrient pools hold nothing in the channels and lakes.
+  if (type == 3) return;
   const bool contaminant = type == 1 && s.contaminants;
   const bool nutrient = type == 2 && s.nutrients;
   const double init = total(v, c, ct_init), final_mass = final_of(m.channel, c);

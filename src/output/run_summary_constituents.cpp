@@ -11,6 +11,7 @@
 #include "output/run_summary_constituents.h"
 #include "output/run_summary_transport.h"
 #include "output/summary_view.h"
+#include "transport/constituent_hot_start.h"
 #include "transport/vok_totals.h"
 
 namespace {
@@ -136,21 +137,15 @@ void soil_block(std::FILE* f, const summary_view& v, constituent_summary_switche
 // cells; returns the attached mass (kg).
 double gather_overland(const summary_view& v, const constituent_summary_switches& s, int c) {
   double attached = 0.0;
-  double* const* sorbed = s.sediment ? v.constituents.ov_sed_contam_conc.slice(c) : nullptr;
-  const int classes = v.sediment.sed_options.num_sed_classes;
-  const bool suspended = sorbed != nullptr && v.constituents.ov_sed_vol_susp &&
-                         v.constituents.ov_sed_vol_susp.rows() > static_cast<std::size_t>(v.grid.num_cells) &&
-                         v.constituents.ov_sed_vol_susp.cols() > static_cast<std::size_t>(classes);
   const bool rows = v.constituents.ov_mass.rows >= c && v.constituents.land_mass.rows >= c;
   for (int j = 1; rows && j <= v.grid.num_cells; ++j) {
     if (!in_channel_lake(v, j)) {
       const double dissolved = v.constituents.ov_mass.at(c, j) / 1000.0;
       add(v.OV_MASS_FINAL, c, dissolved);
       add(v.GLOBAL_MASS_FINAL, c, dissolved);
-      if (suspended) {
-        double g = 0.0;
-        for (int k = 1; k <= classes; ++k)
-          g += v.constituents.ov_sed_vol_susp[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] * sorbed[j][k];
+      if (s.sediment) {
+        // The same value the state beside the hot starts carries.
+        const double g = ov_sorbed_mass(v.constituents, v.channel, c, j);
         attached += g / 1000.0;
         add(v.GLOBAL_MASS_FINAL, c, g / 1000.0);
       }
@@ -287,6 +282,8 @@ void global_block(std::FILE* f, const summary_view& v, const constituent_summary
     std::fprintf(f, "Contaminant Transport Global Summary for Contaminant %5d \n", c);
   else if (type == 2)
     std::fprintf(f, "Contaminant Transport Global Summary for %s \n", summary_name(v, s, c, 0).c_str());
+  else if (type == 3)
+    std::fprintf(f, "Contaminant Transport Global Summary for the soil's %s \n", summary_name(v, s, c, 1).c_str());
   std::fprintf(f, "Amounts are total for simulations in (Kg) \n \n");
   std::fprintf(f, "Total initial mass            %14.2lf \n", at(v.constituents.GLOBAL_MASS_INIT, c));
   std::fprintf(f, "Total final Mass              %14.2lf \n \n", at(v.constituents.GLOBAL_MASS_FINAL, c));

@@ -22,10 +22,12 @@
 #include "output/sewer_outputs.h"
 #include "output/xy_stream_points.h"
 #include "run/model_state.h"
+#include "run/constituents_view_of.h"
 #include "run/output_view_of.h"
 #include "base/run_record.h"
 #include "transport/chan_contam_steps.h"
 #include "transport/chan_sed_steps.h"
+#include "transport/soil_contam_step.h"
 
 namespace {
 
@@ -137,6 +139,7 @@ transport_stores transport_stores_of(model_state& ms) {
 // The run's summary over every process's rows of the run's ledger, in the
 // order of the process table, once the run's last totals are booked.
 void write_summary(model_state& ms) {
+  settle_soil_surface(view_of_constituents(ms));
   const summary_view v = view_of_summary(ms);
   close_run_totals(v);
   water_ledger rows;

@@ -121,6 +121,13 @@ void add_initial_mass(const constituents_view& v, int c, double grams, chan_tota
   if (c <= v.constituents.GLOBAL_MASS_INIT.size) v.constituents.GLOBAL_MASS_INIT[c] += grams / 1000.0;
 }
 
+// INIT_CHAN_CONC is the contaminants' starting concentration. A nutrient
+// species starts at the value of its own ST_INIT_ card (set after this), 0
+// without it; the soil-only pools hold nothing in the channels.
+double initial_conc(const constituents_view& v, int c, double init_chan_conc) {
+  return v.constituents.constituent_type[c] == 1 ? init_chan_conc : 0.0;
+}
+
 void initial_values(const constituents_view& v, int n) {
   const double k = v.constituents.chan_decay_coef / seconds_per_day;
   const double c0 = v.constituents.init_chan_conc;
@@ -136,8 +143,8 @@ void initial_values(const constituents_view& v, int n) {
       const double V = std::max(v.channel.lake_volume[L], 0.0);
       const carried_constituents& carried = v.constituents.carried;
       for (int c = 1; c <= n; ++c) {
-        v.constituents.lake_conc[c][L] = c0;
-        v.constituents.lake_mass[c][L] = c0 * V;
+        v.constituents.lake_conc[c][L] = initial_conc(v, c, c0);
+        v.constituents.lake_mass[c][L] = initial_conc(v, c, c0) * V;
         // A continued run goes on with the lake's contaminant.
         if (carried.lakes && v.constituents.constituent_type[c] == 1) {
           v.constituents.lake_conc[c][L] = carried.lake_conc[carried.lake_at(c, L)];
@@ -160,8 +167,8 @@ void initial_values(const constituents_view& v, int n) {
         // concentration carries its mass.
         const double a = v.channel.area[node][i];
         if (!chan_contam_link(t) || a <= tiny) continue;
-        v.constituents.chan_conc.at(c, ie) = c0;
-        double m = c0 * a * v.channel.chan_dx[i];
+        v.constituents.chan_conc.at(c, ie) = initial_conc(v, c, c0);
+        double m = initial_conc(v, c, c0) * a * v.channel.chan_dx[i];
         // A continued run goes on with the node's contaminant.
         if (const carried_constituents& carried = v.constituents.carried;
             carried.channel && v.constituents.constituent_type[c] == 1) {

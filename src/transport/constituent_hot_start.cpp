@@ -9,7 +9,9 @@
 #include "base/error_record.h"
 #include "base/file_handle.h"
 #include "base/text_format.h"
+#include "channel/chan_hotstart.h"
 #include "input/text_reader.h"
+#include "input/value_limits.h"
 #include "transport/chan_contam_steps.h"
 #include "transport/constituents_view.h"
 #include "transport/sediment_record.h"
@@ -18,6 +20,20 @@ namespace {
 
 constexpr const char* first_line = "TORVA_CONSTITUENT_STATE";
 constexpr const char* suffix = ".constituents";
+// The rounding of the overland hot start's depths (m), and the agreement of
+// a mass with its concentration in the water of its place (the volume the
+// transport last saw beside the one the hot start gives).
+constexpr double depth_print = 1e-6;
+constexpr double agreement = 0.05;
+
+// The base of the channel hot-start pair a card names: the constituent
+// state stands beside the pair as "<base>.constituents", whichever name of
+// the pair the card gives.
+std::string chan_pair_base(const std::string& given) {
+  std::string depth = chan_hotstart_pair(given).depth;
+  if (depth.size() > 4) depth.resize(depth.size() - 4);
+  return depth;
+}
 
 std::size_t flat(const channel_record& ch, int link, int node) {
   return static_cast<std::size_t>(link) * static_cast<std::size_t>(ch.node_extent) + static_cast<std::size_t>(node);
@@ -150,7 +166,7 @@ void write_sorbed(writer& w) {
   w.line(format_text("sorbed %d\n", lines));
   for (int c = 1; c <= n; ++c)
     for (int j = 1; contaminant(con, c) && j <= w.cells; ++j)
-      w.line(format_text("%d %d %.17g\n", c, j, con.ov_sed_contam_mass.row(c)[j]));
+      w.line(format_text("%d %d %.17g\n", c, j, ov_sorbed_mass(con, w.ch, c, j)));
 }
 
 // The channel sand and wash load, held when the network has no erodible bed
@@ -201,6 +217,7 @@ class state_reader {
   std::string line_;
   std::vector<std::string> words_;
   int line_number_ = 0;
+  std::vector<double> suspended_;  // per cell, the classes read so far (m3)
 
   bool refuse_file(const std::string& why) {
     print_message(summary_log, format_text("Error: the constituent state file %s beside the hot starts cannot be "
@@ -234,6 +251,52 @@ class state_reader {
   }
   bool real(std::size_t k, double& value) {
     return k < words_.size() && real_of(words_[k], value) && std::isfinite(value) && value >= 0.0;
+  }
+
+  // A value of field k beyond what its place can hold; false (a refusal).
+  bool beyond(std::size_t k, const char* what, const std::string& range) {
+    return refuse(format_text("the %s (field %zu, %s) is beyond what its place can hold: %s", what, k + 1,
+                              quoted_value(words_[k]).c_str(), range.c_str()));
+  }
+
+  // The water of cell j (m3) the overland hot start gave, with the rounding
+  // of its depth's print (a micrometre).
+  double cell_water(int j) const {
+    const auto k = static_cast<std::size_t>(j);
+    const double depth = k < v_.overland.ov_depth.size() ? std::max(v_.overland.ov_depth[k], 0.0) : 0.0;
+    return (depth + depth_print) * v_.clock.gridsize * v_.clock.gridsize;
+  }
+
+  double node_water(int link, int node) const {
+    const channel_record& ch = v_.channel;
+    const double a = ch.area ? std::max(ch.area[node][link], 0.0) : 0.0;
+    const double dx = ch.chan_dx.size() > static_cast<std::size_t>(link) ? ch.chan_dx[link] : 0.0;
+    return a * dx;
+  }
+  double lake_water(int L) const {
+    const channel_record& ch = v_.channel;
+    return ch.lake_volume.size() > static_cast<std::size_t>(L) ? std::max(ch.lake_volume[L], 0.0) : 0.0;
+  }
+
+  // A dissolved mass (field k) and its concentration (field k + 1) in water
+  // of `volume` m3: the concentration at most most_dissolved_conc_g_m3, the
+  // mass at most that in the water; with `agree`, the mass the
+  // concentration gives in that water (within the rounding of the volume).
+  bool dissolved_fits(std::size_t k, double mass, double conc, double volume, const char* place, bool agree) {
+    if (conc > most_dissolved_conc_g_m3)
+      return beyond(k + 1, "concentration", format_text("0 to %g g/m3", most_dissolved_conc_g_m3));
+    const double most = most_dissolved_conc_g_m3 * volume;
+    if (mass > most)
+      return beyond(k, "dissolved mass",
+                    format_text("0 to %.6g g, %g g/m3 of the %.6g m3 of water %s holds", most,
+                                most_dissolved_conc_g_m3, volume, place));
+    if (!agree) return true;
+    const double expected = conc * volume;
+    if (std::fabs(mass - expected) > agreement * std::max(mass, expected) + 1e-9)
+      return refuse(format_text("the mass (field %zu, %s g) and the concentration (field %zu, %s g/m3) disagree: "
+                                "the concentration gives %.6g g in the %.6g m3 of water %s holds",
+                                k + 1, words_[k].c_str(), k + 2, words_[k + 1].c_str(), expected, volume, place));
+    return true;
   }
 
   bool header() {
@@ -425,6 +488,9 @@ class state_reader {
           return refuse(format_text("an overland line holds the contaminant, the cell (1 to %d), its dissolved mass "
                                     "(g), concentration (g/m3) and land mass (g), each 0 or more",
                                     out_.cells));
+        if (v_.project.read_ov_hotstart_on &&
+            !dissolved_fits(2, m, conc, cell_water(j), format_text("cell %d", j).c_str(), false))
+          return false;
         key = out_.cell_at(c, j);
         out_.ov_mass[key] = m;
         out_.ov_conc[key] = conc;
@@ -438,6 +504,8 @@ class state_reader {
           return refuse(format_text("a soil line holds the contaminant, the cell (1 to %d), the layer (1 to %d), "
                                     "its mass (g) and concentration, each 0 or more",
                                     out_.cells, out_.layers));
+        if (conc > most_soil_conc_mg_kg)
+          return beyond(4, "concentration", format_text("0 to %g mg/kg, the soil's own mass", most_soil_conc_mg_kg));
         key = out_.layer_at(c, j, k);
         out_.soil_mass[key] = m;
         out_.soil_conc[key] = conc;
@@ -451,6 +519,10 @@ class state_reader {
           return refuse(format_text("a channel line holds the contaminant, a routed link (1 to %d), its node, the "
                                     "node's mass (g) and concentration (g/m3), each 0 or more",
                                     ch.num_links));
+        if (v_.channel.read_chan_hotstart &&
+            !dissolved_fits(3, m, conc, node_water(link, node),
+                            format_text("node %d of link %d", node, link).c_str(), true))
+          return false;
         key = out_.node_at(c, flat(ch, link, node));
         out_.node_mass[key] = m;
         out_.node_conc[key] = conc;
@@ -462,6 +534,9 @@ class state_reader {
           return refuse(format_text("a lakes line holds the contaminant, the lake (1 to %d), its mass (g) and "
                                     "concentration (g/m3), each 0 or more",
                                     out_.lake_count));
+        if (v_.channel.read_chan_hotstart &&
+            !dissolved_fits(2, m, conc, lake_water(L), format_text("lake %d", L).c_str(), true))
+          return false;
         key = out_.lake_at(c, L);
         out_.lake_mass[key] = m;
         out_.lake_conc[key] = conc;
@@ -503,6 +578,16 @@ class state_reader {
       return refuse(format_text("a sediment line holds the class (1 to %d), the cell (1 to %d), its suspended and "
                                 "its deposited volume (m3), each 0 or more",
                                 out_.sed_classes, out_.cells));
+    // The suspension of a cell, all its classes together, lies within its water.
+    if (suspended_.size() <= static_cast<std::size_t>(out_.cells))
+      suspended_.assign(static_cast<std::size_t>(out_.cells) + 1, 0.0);
+    double& held = suspended_[static_cast<std::size_t>(j)];
+    held += suspended;
+    if (v_.project.read_ov_hotstart_on && held > cell_water(j))
+      return beyond(2, "suspended volume",
+                    format_text("cell %d holds %.6g m3 of water, and its classes' suspension reaches %.6g m3 with "
+                                "this line",
+                                j, cell_water(j), held));
     const std::size_t key = out_.cell_at(k, j);
     out_.sed_suspended[key] = suspended;
     out_.sed_deposited[key] = deposited;
@@ -515,8 +600,8 @@ class state_reader {
 constituent_state_place constituent_state_written(const project_cards& p) {
   if (p.write_ov_hotstart_on && !p.write_ov_hotstart.empty())
     return {p.write_ov_hotstart + suffix, "WRITE_OV_HOTSTART", &project_cards::write_ov_hotstart};
-  if (p.write_chan_hotstart_on && !p.write_chan_hotstart.empty())
-    return {p.write_chan_hotstart + suffix, "WRITE_CHAN_HOTSTART", &project_cards::write_chan_hotstart};
+  if (p.write_chan_hotstart_on && !chan_pair_base(p.write_chan_hotstart).empty())
+    return {chan_pair_base(p.write_chan_hotstart) + suffix, "WRITE_CHAN_HOTSTART", &project_cards::write_chan_hotstart};
   if (p.write_sm_hotstart_on && !p.write_sm_hotstart.empty())
     return {p.write_sm_hotstart + suffix, "WRITE_SM_HOTSTART", &project_cards::write_sm_hotstart};
   return {};
@@ -525,15 +610,31 @@ constituent_state_place constituent_state_written(const project_cards& p) {
 constituent_state_place constituent_state_read(const project_cards& p) {
   if (p.read_ov_hotstart_on && !p.read_ov_hotstart.empty())
     return {p.read_ov_hotstart + suffix, "READ_OV_HOTSTART", &project_cards::read_ov_hotstart};
-  if (p.read_chan_hotstart_on && !p.read_chan_hotstart.empty()) {
-    // The channel hot start is read by its depth file, "<name>.dht".
-    std::string base = p.read_chan_hotstart;
-    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".dht") == 0) base.resize(base.size() - 4);
-    return {base + suffix, "READ_CHAN_HOTSTART", &project_cards::read_chan_hotstart};
+  if (p.read_chan_hotstart_on && !chan_pair_base(p.read_chan_hotstart).empty()) {
+    // Every name of the pair finds the state its run wrote; a state an
+    // older run wrote beside the name it was given ("<name>.dht.constituents")
+    // is found too.
+    const std::string base = chan_pair_base(p.read_chan_hotstart);
+    std::string name = base + suffix;
+    std::error_code ec;
+    for (const char* older : {".dht", ".qht"})
+      if (!std::filesystem::exists(name, ec) && std::filesystem::exists(base + older + suffix, ec))
+        name = base + older + suffix;
+    return {name, "READ_CHAN_HOTSTART", &project_cards::read_chan_hotstart};
   }
   if (p.read_sm_hotstart_on && !p.read_sm_hotstart.empty())
     return {p.read_sm_hotstart + suffix, "READ_SM_HOTSTART", &project_cards::read_sm_hotstart};
   return {};
+}
+
+double ov_sorbed_mass(const constituents_record& con, const channel_record& ch, int c, int j) {
+  const auto k = static_cast<std::size_t>(j);
+  if (ch.chan_lakes_on && ch.lake_mask && k < ch.lake_mask.size() && ch.lake_mask[k] > 0) return 0.0;
+  if (con.ov_sed_contam_mass.row_length(c) <= j || con.ov_mass.row_length(c) <= j) return 0.0;
+  const double total = con.ov_sed_contam_mass.row(c)[j], dissolved = con.ov_mass.row(c)[j];
+  // The two agree to their rounding where nothing is sorbed.
+  const double sorbed = total - dissolved;
+  return sorbed > 1e-12 * std::max(std::fabs(total), std::fabs(dissolved)) ? sorbed : 0.0;
 }
 
 bool may_carry_constituents(const project_cards& p) {

@@ -2,10 +2,11 @@
 // the water (the overland depths, the channel depths and discharges, the soil
 // state); the constituent stores go in a file of their own written beside
 // them, "<name>.constituents", <name> the first hot start the run writes of
-// WRITE_OV_HOTSTART, WRITE_CHAN_HOTSTART and WRITE_SM_HOTSTART. A run that
-// reads hot starts looks for it beside the first of READ_OV_HOTSTART,
-// READ_CHAN_HOTSTART (its name without ".dht") and READ_SM_HOTSTART it
-// reads, and starts those stores
+// WRITE_OV_HOTSTART, WRITE_CHAN_HOTSTART (the base of the channel pair, its
+// name without ".dht" or ".qht") and WRITE_SM_HOTSTART. A run that reads hot
+// starts looks for it beside the first of READ_OV_HOTSTART,
+// READ_CHAN_HOTSTART (the pair's base again, so that every name of the pair
+// finds it) and READ_SM_HOTSTART it reads, and starts those stores
 // from it: the contaminant dissolved in the overland water and held by the
 // land, in the soil column's layers, dissolved in the channel nodes and in
 // the lakes, the nutrient species in the overland water and the channel
@@ -78,6 +79,12 @@ bool carries_overland_sediment(const project_cards& p);
 bool holds_carried_nutrients(const constituents_record& con);
 // True when the run holds any store the file carries.
 bool holds_carried_constituents(const constituents_record& con, const project_cards& p);
+
+// The contaminant c sorbed to the suspended sediment of cell j (g): the
+// cell's whole mass (ov_sed_contam_mass, after the transport) less its
+// dissolved mass; 0 in a channel lake's cell. The summary prints it and the
+// state carries it.
+double ov_sorbed_mass(const constituents_record& con, const channel_record& ch, int c, int j);
 
 // The stores read from the file, for the set-up to start them from.
 struct carried_constituents {

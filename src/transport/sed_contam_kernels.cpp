@@ -107,6 +107,26 @@ void outlet(const sed_contam_view& v) {
   }
 }
 
+// A dry cell has no water to dissolve into: its whole mass is sorbed to its
+// fine suspension, shared by volume, so that it settles and moves with it.
+void dry_cell_sorbed(const sed_contam_view& v, double* const* S, int i) {
+  double fines = 0.0;
+  for (int k = 1; k <= v.classes; ++k)
+    if (fine(v, k)) fines += S[i][k];
+  if (!(fines > tiny)) return;
+  double* f = v.frac[i];
+  double* c = v.conc[i];
+  f[0] = c[0] = 0.0;
+  for (int k = 1; k <= v.classes; ++k) {
+    const bool sorbs = fine(v, k) && S[i][k] > tiny;
+    f[k] = sorbs ? S[i][k] / fines : 0.0;
+    c[k] = sorbs ? v.sed_mass[i] / fines : 0.0;
+    f[0] += f[k];
+    c[0] += c[k];
+  }
+  v.diss_frac[i] = 0.0;
+}
+
 }  // namespace
 
 void partition_ov_contam(const sed_contam_view& v, double* const* S) {
@@ -115,7 +135,10 @@ void partition_ov_contam(const sed_contam_view& v, double* const* S) {
     if (in_lake(v, i)) continue;
     double* sc = v.ov_sed_conc[i];
     sc[0] = 0.0;
-    if (!(v.depth[i] > tiny)) continue;
+    if (!(v.depth[i] > tiny)) {
+      dry_cell_sorbed(v, S, i);
+      continue;
+    }
     const double V = v.dx * v.depth[i] * v.dx;
     double T = 0.0;
     for (int k = 1; k <= v.classes; ++k) {

@@ -201,9 +201,12 @@ void take_carried_sorbed(const constituents_view& v) {
     double* mass = cell_row(con.ov_sed_contam_mass, c, n);
     if (mass == nullptr || con.constituent_type[c] != 1) continue;
     double grams = 0.0;
+    // The cell's whole mass: the sorbed mass carried on the dissolved mass
+    // the set-up already put there (booked as the water's).
     for (int j = 1; j <= n; ++j) {
-      mass[j] = carried.sorbed_mass[carried.cell_at(c, j)];
-      grams += mass[j];
+      const double sorbed = carried.sorbed_mass[carried.cell_at(c, j)];
+      mass[j] += sorbed;
+      grams += sorbed;
     }
     con.sorbed_initial[static_cast<std::size_t>(c)] = grams / 1000.0;
     if (c <= con.GLOBAL_MASS_INIT.size) con.GLOBAL_MASS_INIT[c] += grams / 1000.0;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include "subsurface/soil_layers.h"
 #include "transport/constituents_view.h"
@@ -266,6 +267,45 @@ void soil_layer_theta(const constituents_view& v) {
     } else {
       theta[1] = cell_value(v.soil.surf_theta, i);
     }
+  }
+}
+
+void settle_soil_surface(const constituents_view& v) {
+  const int n = v.grid.num_cells, count = v.constituents.num_constituents;
+  if (!v.project.soil_con_trans || !v.soil.THETA || v.constituents.num_soil_layers < 1 || n < 1) return;
+  if (v.constituents.soil_mass.slices < count || v.constituents.cell_soil_infil_mass.rows < count) return;
+  step_context s;
+  s.dx = v.clock.gridsize;
+  s.static_conc = v.project.soil_static_conc != 0;
+  s.sediment = v.project.sediment_contam != 0;
+  v.constituents.con_cell_work.size_for(n);
+  std::vector<char>& moved = v.constituents.con_cell_work.soil_moved;
+  std::vector<soil_cell_layers> cells(static_cast<std::size_t>(n) + 1);
+  for (int j = 1; j <= n; ++j) {
+    soil_cell_geometry(v, j, cells[static_cast<std::size_t>(j)]);
+    moved[static_cast<std::size_t>(j)] = !skipped(v, j) && cells[static_cast<std::size_t>(j)].layers >= 1 ? 1 : 0;
+  }
+  for (int c = 1; c <= count; ++c) {
+    for (int j = 1; j <= n; ++j) {
+      if (!moved[static_cast<std::size_t>(j)]) continue;
+      const soil_cell_layers& cell = cells[static_cast<std::size_t>(j)];
+      double mass = v.constituents.soil_mass.at(c, j, 1);
+      // As the column's step takes the surface's terms into its top layer.
+      if (s.sediment && std::fabs(v.constituents.soil_sed_source.at(c, j)) > tiny) {
+        mass += v.constituents.soil_sed_source.at(c, j);
+        if (mass < -tiny) mass = 0.0;
+      }
+      if (!s.static_conc)
+        mass += v.constituents.cell_soil_infil_mass.at(c, j) - v.constituents.cell_mixing_mass.at(c, j);
+      double conc = soil_layer_concentration(mass, cell.porosity[1], cell.thickness[1], s.dx);
+      if (mass < 0.0) mass = conc = 0.0;
+      v.constituents.soil_mass.at(c, j, 1) = mass;
+      v.constituents.soil_conc.at(c, j, 1) = conc;
+      double land = 0.0;
+      for (int k = 1; k <= cell.layers; ++k) land += v.constituents.soil_mass.at(c, j, k);
+      v.constituents.land_mass.at(c, j) = land;
+    }
+    book_cells(v, c, s, moved);
   }
 }
 

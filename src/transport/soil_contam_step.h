@@ -19,3 +19,10 @@ void soil_cell_geometry(const constituents_view& v, int j, soil_cell_layers& cel
 // counterpart of entry c - first (to_soil: species to pool), or -1 when it
 // has none.
 int map_vok_species(int first, int c, bool to_soil);
+
+// At the end of a run, the surface's terms the soil step has not yet taken
+// (the contaminant infiltrated, the mixing layer's exchange with the water,
+// the sediment's source) go into each cell's top layer and the soil's
+// totals, as the next step would have taken them: the run's balances close
+// on them and the state a continued run reads holds them.
+void settle_soil_surface(const constituents_view& v);

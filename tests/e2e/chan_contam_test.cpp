@@ -194,6 +194,25 @@ TEST(ChanContamE2E, ALakeDrainsItsTracerIntoTheChannels) {
   EXPECT_LE(std::fabs(value_after(s, lake, "Dissolved mass balance error")), 0.1) << s;
 }
 
+TEST(ChanContamE2E, ALakeDecaysItsTracerAndItsBalanceBooksTheDecay) {
+  // The channel-run lake at 100 g/m3 decaying at 8.64 per day (1e-4 per
+  // second) for an hour as it drains: a well-mixed lake keeps its
+  // concentration apart from the decay, so it ends at 100 e^-0.36 g/m3, and
+  // the lake's balance closes only when the decay is booked in it.
+  temp_dir dir;
+  const e2e_result r = run_tracer_lake(dir, "TOT_TIME 60\nCHAN_DECAY_COEF 8.64\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string s = read_file(dir / "summary.txt");
+  EXPECT_NEAR(value_after(s, lake, "Final Conc in lake (mg/L) 1 ="), 100.0 * std::exp(-0.36), 0.05) << s;
+  const double decayed = value_after(s, "Lake Contaminant Transport Summary for Constituent", "Mass decay loss");
+  EXPECT_GT(decayed, 1000.0) << s;
+  EXPECT_LE(std::fabs(value_after(s, lake, "Dissolved mass balance error")), 0.01) << s;
+  EXPECT_LE(std::fabs(value_after(s, "Lake Contaminant Transport Summary for Constituent", "Contam mass balance error")),
+            0.01)
+      << s;
+  EXPECT_LE(std::fabs(value_after(s, channel, "Contam mass balance error")), 0.1) << s;
+}
+
 // The lake project of the channel sediment runs: a 2 x 5 grid of 1 ha cells
 // where a stream link drains into a lake of two cells, the lake through a
 // rating-curve structure into the outlet link, which a tributary joins at a

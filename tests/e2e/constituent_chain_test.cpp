@@ -13,6 +13,8 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <utility>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -50,7 +52,18 @@ struct chain_row {
   const char* read_cards;  // the same as READ_ cards
   std::vector<store> stores;
   const char* afresh;      // what the continued runs say starts afresh, or nullptr
+  // How near the masses of the state the chain's last run writes come to
+  // the whole run's, relative (0: not compared): where the chain follows
+  // the whole run to a few 1e-8, the state must carry every digit.
+  double state_within = 0.0;
+  const char* cards = "";  // further cards of every run
+  // A text of the fixture's mapping table replaced in every run.
+  const char* table_file = nullptr;
+  const char* table_from = nullptr;
+  const char* table_to = nullptr;
 };
+
+constexpr double full_digits = 2e-7;
 
 constexpr const char* overland = "Overland Constituent Transport Summary";
 constexpr const char* channel = "Channel Contaminant Transport Summary";
@@ -93,21 +106,21 @@ const chain_row rows[] = {
      "READ_OV_HOTSTART ov_hot.map\nREAD_SM_HOTSTART sm_hot.map\n",
      {{soil, "Final Mass in Soil Column"}, {overland, "Final Dissolved mass on ov"},
       {"Global Summary", "Total final Mass"}},
-     nullptr},
+     nullptr, full_digits},
     {"soil_column_and_land_three_runs", "soil_contam", "ga_soil.prj", 120, 60, {30, 45},
      "WRITE_OV_HOTSTART ov_hot.map\nWRITE_SM_HOTSTART sm_hot.map\n",
      "READ_OV_HOTSTART ov_hot.map\nREAD_SM_HOTSTART sm_hot.map\n",
      {{soil, "Final Mass in Soil Column"}, {overland, "Final Dissolved mass on ov"},
       {"Global Summary", "Total final Mass"}},
-     nullptr},
+     nullptr, full_digits},
     // Rain bringing a decaying contaminant onto a plane: the dissolved mass
     // on the surface goes on.
     {"dissolved_on_the_surface", "ov_contam", "decay.prj", 20, 10, {5}, "WRITE_OV_HOTSTART ov_hot.map\n",
      "READ_OV_HOTSTART ov_hot.map\n",
-     {{overland, "Final Dissolved mass on ov"}, {"Global Summary", "Total final Mass"}}, nullptr},
+     {{overland, "Final Dissolved mass on ov"}, {"Global Summary", "Total final Mass"}}, nullptr, full_digits},
     {"dissolved_on_the_surface_three_runs", "ov_contam", "decay.prj", 20, 10, {5, 8},
      "WRITE_OV_HOTSTART ov_hot.map\n", "READ_OV_HOTSTART ov_hot.map\n",
-     {{overland, "Final Dissolved mass on ov"}, {"Global Summary", "Total final Mass"}}, nullptr},
+     {{overland, "Final Dissolved mass on ov"}, {"Global Summary", "Total final Mass"}}, nullptr, full_digits},
     // The decaying tracer of the stream runs, started from the steady
     // stream's hot start, until just before the clean water reaches the
     // outlet.
@@ -125,7 +138,7 @@ const chain_row rows[] = {
       {"Channel Contaminant Transport Summary for Ammonium", "Final Mass in Channels"},
       {"Channel Contaminant Transport Summary for Nitrate", "Final Mass in Channels"},
       {"Global Summary for Ammonium", "Total final Mass"}},
-     nullptr},
+     nullptr, full_digits},
     {"tracer_beside_nutrients_three_runs", "nutrients_chan", "trap.prj", 3, 1, {1, 2}, "WRITE_CHAN_HOTSTART chan_hot\n",
      "READ_CHAN_HOTSTART chan_hot.dht\n",
      {{channel, "Final Mass in Channels"},
@@ -156,6 +169,51 @@ const chain_row rows[] = {
      plane_land_and_channels,
      "these start afresh from the tables and initial cards: the contaminant sorbed to the sediment in the "
      "channels.\n"},
+    // Rain bringing the tracer onto the soil, split mid-storm: what has
+    // infiltrated but not yet reached the soil's layers goes on.
+    {"soil_column_split_mid_storm", "soil_contam", "ga_soil.prj", 120, 60, {30},
+     "WRITE_OV_HOTSTART ov_hot.map\nWRITE_SM_HOTSTART sm_hot.map\n",
+     "READ_OV_HOTSTART ov_hot.map\nREAD_SM_HOTSTART sm_hot.map\n",
+     {{soil, "Final Mass in Soil Column"}, {overland, "Final Dissolved mass on ov"},
+      {"Global Summary", "Total final Mass"}},
+     nullptr, full_digits, "", "tables.cmt", "PRECIP_CONC 0.0", "PRECIP_CONC 10.0"},
+    {"soil_column_split_mid_storm_three_runs", "soil_contam", "ga_soil.prj", 120, 60, {20, 45},
+     "WRITE_OV_HOTSTART ov_hot.map\nWRITE_SM_HOTSTART sm_hot.map\n",
+     "READ_OV_HOTSTART ov_hot.map\nREAD_SM_HOTSTART sm_hot.map\n",
+     {{soil, "Final Mass in Soil Column"}, {overland, "Final Dissolved mass on ov"},
+      {"Global Summary", "Total final Mass"}},
+     nullptr, full_digits, "", "tables.cmt", "PRECIP_CONC 0.0", "PRECIP_CONC 10.0"},
+    // The channel pair written by its depth file's name and read by the
+    // discharge file's: the state beside it is found by every name.
+    {"decaying_tracer_by_the_pair_s_other_names", "chan_contam", "fine.prj", 12, 1, {6},
+     "WRITE_CHAN_HOTSTART chan_hot.dht\n", "READ_CHAN_HOTSTART chan_hot.qht\n",
+     {{channel, "Final Mass in Channels"}, {"Global Summary", "Total final Mass"}}, nullptr},
+    {"decaying_tracer_written_by_the_discharge_name", "chan_contam", "fine.prj", 12, 1, {6},
+     "WRITE_CHAN_HOTSTART chan_hot.qht\n", "READ_CHAN_HOTSTART chan_hot\n",
+     {{channel, "Final Mass in Channels"}, {"Global Summary", "Total final Mass"}}, nullptr},
+    // The nutrient species beside a lake with the soil's pools, the channels
+    // started at INIT_CHAN_CONC: the contaminants' card seeds no species
+    // and no soil pool, and what the channels hold goes on.
+    {"nutrients_with_soil_pools_and_init_chan_conc", "nutrients_chan", "trap.prj", 3, 1, {1},
+     "WRITE_CHAN_HOTSTART chan_hot\n", "READ_CHAN_HOTSTART chan_hot.dht\n",
+     {{channel, "Final Mass in Channels"},
+      {"Channel Contaminant Transport Summary for Ammonium", "Final Mass in Channels"},
+      {"Channel Contaminant Transport Summary for Nitrite", "Final Mass in Channels"},
+      {"Global Summary for Ammonium", "Total final Mass"},
+      {"Global Summary for the soil's Organic Active Phosphorus", "Total final Mass"}},
+     nullptr, 0.0,
+     "GREEN_AMPT\nCONDUCTIVITY ksat.map\nCAPILLARY cap.map\nPOROSITY por.map\nMOISTURE moist.map\n"
+     "SOIL_CON_TRANS\nMIXING_LAYER_DEPTH 0.1\n",
+     "trap.prj", "CHAN_POINT_INPUT    inflow.src\n", ""},
+    // The tracer sorbed to nothing (PARTITION 0) beside the eroding
+    // plane's sediment, rain bringing it onto the surface, split mid-storm:
+    // its dissolved mass is booked once, as the water's.
+    {"sediment_contam_tracer_that_does_not_sorb", "chan_contam", "plane.prj", 360, 120, {60},
+     "WRITE_OV_HOTSTART ov_hot.map\nWRITE_CHAN_HOTSTART chan_hot\n",
+     "READ_OV_HOTSTART ov_hot.map\nREAD_CHAN_HOTSTART chan_hot.dht\n", plane_land_and_channels,
+     "these start afresh from the tables and initial cards: the contaminant sorbed to the sediment in the "
+     "channels.\n",
+     0.0, "", "plane.cmt", "PRECIP_CONC 0.0\nPARTITION 1000000", "PRECIP_CONC 5.0\nPARTITION 0"},
 };
 
 void PrintTo(const chain_row& r, std::ostream* os) { *os << r.name; }
@@ -172,11 +230,18 @@ double value(const std::string& summary, const store& s) { return summary_number
 // from the hot starts of the run before.
 void prepare(const chain_row& r, const fs::path& dir, int start, int minutes, bool reads, bool writes) {
   fs::copy(fs::path(TORVA_TEST_DATA) / r.fixture, dir, fs::copy_options::recursive);
+  if (r.table_from != nullptr) {
+    std::string table = read_file(dir / r.table_file);
+    const std::size_t at = table.find(r.table_from);
+    ASSERT_NE(at, std::string::npos) << r.table_from;
+    write_file(dir / r.table_file, table.replace(at, std::string(r.table_from).size(), r.table_to));
+  }
   // A run after the storm takes a minute of the fixture's rain: only the
   // stream runs do, whose rain is a trace (0.001 mm/h).
   const int rain = std::max(r.rain_minutes - start, 1);
   std::string cards = "TOT_TIME " + std::to_string(minutes) + "\nSTART_TIME " + std::to_string(start / 60) + " " +
                       std::to_string(start % 60) + "\nRAIN_DURATION " + std::to_string(rain) + "\n";
+  cards += r.cards;
   if (writes) cards += r.hot_cards;
   if (reads) cards += r.read_cards;
   set_cards(dir / r.project, cards);
@@ -221,23 +286,126 @@ void expect_balances_close(const std::string& summary) {
   EXPECT_GT(checked, 0) << summary;
 }
 
+// A continued run starts with the stores the run before ended with, each
+// booked once: its initial prints are the last run's final ones.
+struct carried_store {
+  const char* block;
+  const char* initial;
+  const char* final;
+};
+const carried_store carried_stores[] = {
+    {overland, "Initial Dissolved mass on ov", "Final Dissolved mass on ov"},
+    {overland, "Initial attached to sediments", "Attached to susp sediments"},
+    {soil, "Initial Mass in Soil Column", "Final Mass in Soil Column"},
+    {channel, "Initial Mass in Channels", "Final Mass in Channels"},
+    {"Channel Contaminant Transport Summary for Nitrite", "Initial Mass in Channels", "Final Mass in Channels"},
+    {"Global Summary", "Total initial mass", "Total final Mass"},
+};
+
+// The initial and final masses of every global block (one per constituent,
+// in constituent order).
+std::vector<std::pair<double, double>> global_masses(const std::string& summary) {
+  const std::string text = totals(summary);
+  std::vector<std::pair<double, double>> masses;
+  for (std::size_t at = text.find("Global Summary for"); at != std::string::npos;
+       at = text.find("Global Summary for", at + 1)) {
+    const std::string block = text.substr(at, text.find("Global Summary for", at + 1) - at);
+    masses.emplace_back(summary_number(block, "", "Total initial mass"), summary_number(block, "", "Total final Mass"));
+  }
+  return masses;
+}
+
+void expect_starts_where_the_last_ended(const std::string& before, const std::string& after, std::size_t run) {
+  const auto ended = global_masses(before), starts = global_masses(after);
+  EXPECT_EQ(ended.size(), starts.size());
+  for (std::size_t c = 0; c < ended.size() && c < starts.size(); ++c)
+    EXPECT_NEAR(starts[c].first, ended[c].second, 0.0101)
+        << "run " << run + 1 << ", the global block of constituent " << c + 1 << "\n" << totals(after);
+  for (const carried_store& s : carried_stores) {
+    const double ended = value(before, {s.block, s.final}), starts = value(after, {s.block, s.initial});
+    if (std::isnan(ended) || std::isnan(starts)) continue;
+    EXPECT_NEAR(starts, ended, 0.0101) << "run " << run + 1 << ": " << s.block << " / " << s.initial << "\n"
+                                       << totals(after);
+  }
+}
+
+// The values of a constituent state file by their place: the section and
+// the numbers that name the place on the line (the constituent, cell,
+// layer, link, node, lake or class).
+std::map<std::string, std::vector<double>> state_values(const std::string& text) {
+  const std::map<std::string, std::size_t> place_words = {{"overland", 2}, {"soil", 3},     {"channel", 3},
+                                                          {"lakes", 2},    {"sediment", 2}, {"sorbed", 2},
+                                                          {"channel_sediment", 2}};
+  std::map<std::string, std::vector<double>> values;
+  std::istringstream lines(text);
+  std::string line, section;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.empty()) continue;
+    if (place_words.count(w[0]) != 0) {
+      section = w[0];
+      continue;
+    }
+    const auto places = place_words.find(section);
+    if (places == place_words.end() || w.size() <= places->second) continue;
+    std::string key = section;
+    for (std::size_t k = 0; k < places->second; ++k) key += " " + w[k];
+    for (std::size_t k = places->second; k < w.size(); ++k) values[key].push_back(std::stod(w[k]));
+  }
+  return values;
+}
+
+// The masses (g) of the state the chain's last run wrote are the whole
+// run's, value by value, within `within` of each (and a microgram); the
+// concentrations and volumes follow from the water, which the hot starts
+// round.
+void expect_same_state(const fs::path& whole, const fs::path& chain, double within) {
+  const auto w = state_values(read_file(whole)), c = state_values(read_file(chain));
+  ASSERT_FALSE(w.empty()) << whole;
+  EXPECT_EQ(w.size(), c.size());
+  int shown = 0;
+  for (const auto& [key, values] : w) {
+    const auto other = c.find(key);
+    if (other == c.end() || other->second.size() != values.size()) {
+      ADD_FAILURE() << "the chain's state has no line " << key;
+      continue;
+    }
+    const std::string section = key.substr(0, key.find(' '));
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      const bool mass = (k == 0 && section != "sediment" && section != "channel_sediment") ||
+                        (k == 2 && section == "overland");
+      if (!mass) continue;
+      const double a = values[k], b = other->second[k];
+      if (std::fabs(a - b) <= 1e-6 + within * std::max(std::fabs(a), std::fabs(b))) continue;
+      if (++shown <= 5) ADD_FAILURE() << key << " value " << k + 1 << ": whole " << a << ", chain " << b;
+    }
+  }
+  EXPECT_EQ(shown, 0) << shown << " values differ";
+}
+
 class ConstituentChainE2E : public ::testing::TestWithParam<chain_row> {};
 
 TEST_P(ConstituentChainE2E, GoesOnWithItsContaminantAsWithItsWater) {
   const chain_row& r = GetParam();
   temp_dir whole_dir;
-  prepare(r, whole_dir.path(), 0, r.minutes, false, false);
+  // The whole run and the chain's last run write their state at the end too.
+  prepare(r, whole_dir.path(), 0, r.minutes, false, true);
   const std::string whole = run_in(whole_dir.path(), r.project);
   std::vector<int> starts = {0};
   for (int s : r.splits) starts.push_back(s);
   std::vector<temp_dir> dirs(starts.size());
   std::string last, last_out;
   for (std::size_t k = 0; k < starts.size(); ++k) {
+    const std::string before = last;
     const int end = k + 1 < starts.size() ? starts[k + 1] : r.minutes;
     const bool reads = k > 0, writes = k + 1 < starts.size();
-    prepare(r, dirs[k].path(), starts[k], end - starts[k], reads, writes);
+    prepare(r, dirs[k].path(), starts[k], end - starts[k], reads, true);
     if (reads) take_hot_starts(dirs[k - 1].path(), dirs[k].path());
     last = run_in(dirs[k].path(), r.project, &last_out);
+    if (reads) expect_starts_where_the_last_ended(before, last, k);
+    expect_balances_close(last);
     if (writes && !r.stores.empty()) {
       bool written = false;
       for (const auto& entry : fs::directory_iterator(dirs[k].path()))
@@ -248,6 +416,9 @@ TEST_P(ConstituentChainE2E, GoesOnWithItsContaminantAsWithItsWater) {
       EXPECT_EQ(last_out.find("not with all its constituents"), std::string::npos) << last_out;
     }
   }
+  for (const auto& entry : fs::directory_iterator(whole_dir.path()))
+    if (r.state_within > 0.0 && entry.path().extension() == ".constituents")
+      expect_same_state(entry.path(), dirs.back().path() / entry.path().filename(), r.state_within);
   for (const store& s : r.stores) {
     const double w = value(whole, s), c = value(last, s);
     ASSERT_FALSE(std::isnan(w)) << s.block << " / " << s.label << "\n" << totals(whole);
@@ -363,6 +534,8 @@ TEST(ConstituentChainE2E, AFaultySedimentLineStopsTheRunNamingIt) {
       {"no flowing word", "sediment ", "sediment 20", "the \"sediment\" line gives its line count, then"},
       {"a sorbed mass with text after it", "sorbed ", "", "a sorbed line holds the contaminant"},
       {"a node the link lacks", "channel_sediment ", "", "a channel_sediment line holds a link"},
+      {"a suspension of 1e30 m3", "1 3 ", "1 3 1e30 0", "the suspended volume (field 3, "},
+      {"more suspension than the cell's water", "1 3 ", "1 3 100000 0", "m3 of water, and its classes' suspension"},
   };
   for (const fault& f : faults) {
     SCOPED_TRACE(f.name);
@@ -414,6 +587,10 @@ TEST(ConstituentChainE2E, AStateThatDoesNotFitStopsTheRunNamingTheLine) {
       {"a value with text after it", "line 5", "1 1 0x 0 0", "line 5: an overland line holds"},
       {"a place given twice", "line 6", "1 1 0 0 0", "line 6: the place of this line is given again"},
       {"cut short", "\nend\n", "\n", "the file ends before its \"end\" line"},
+      {"1e30 g dissolved in a cell", "line 5", "1 1 1e30 0 0", "line 5: the dissolved mass (field 3, "},
+      {"a concentration beyond any water", "line 5", "1 1 0 2e6 0", "line 5: the concentration (field 4, "},
+      {"a soil concentration beyond the soil's own mass", "line 11", "1 1 1 0 2e6",
+       "line 11: the concentration (field 5, "},
   };
   for (const bad_state& b : cases) {
     SCOPED_TRACE(b.name);
@@ -441,6 +618,59 @@ TEST(ConstituentChainE2E, AStateThatDoesNotFitStopsTheRunNamingTheLine) {
         << result.out;
     EXPECT_NE(result.out.find(b.message), std::string::npos) << result.out;
   }
+}
+
+// A channel line whose mass is not what its concentration gives in the
+// node's water stops the continued run naming the line and both fields.
+TEST(ConstituentChainE2E, AChannelLineWhoseMassAndConcentrationDisagreeStopsTheRun) {
+  const chain_row& r = rows[4];
+  ASSERT_EQ(std::string(r.name), "decaying_tracer_in_the_channel");
+  temp_dir first, second;
+  prepare(r, first.path(), 0, 6, false, true);
+  run_in(first.path(), r.project);
+  prepare(r, second.path(), 6, 6, true, false);
+  take_hot_starts(first.path(), second.path());
+  std::string state = read_file(first.path() / "chan_hot.constituents");
+  // The first channel line's mass, doubled.
+  const std::size_t line = state.find('\n', state.find("\nchannel ") + 1) + 1;
+  std::istringstream words(state.substr(line, state.find('\n', line) - line));
+  std::string c, link, node, mass, conc;
+  words >> c >> link >> node >> mass >> conc;
+  state.replace(line, state.find('\n', line) - line,
+                c + " " + link + " " + node + " " + std::to_string(2.0 * std::stod(mass) + 1.0) + " " + conc);
+  write_file(second.path() / "chan_hot.constituents", state);
+  e2e_case run;
+  run.args = {r.project};
+  const e2e_result result = run_torva(run, second.path().string());
+  EXPECT_NE(result.status, 0);
+  EXPECT_NE(result.out.find("Error: constituent state file chan_hot.constituents, line "), std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("and the concentration (field 5, " + conc + " g/m3) disagree"), std::string::npos)
+      << result.out;
+}
+
+// INIT_CHAN_CONC starts the contaminants in the channels: a nutrient
+// species starts at its own ST_INIT_ card's value, nothing without one, and
+// the soil-only pools hold nothing there.
+TEST(ConstituentChainE2E, InitChanConcStartsTheContaminantsAlone) {
+  temp_dir dir;
+  fs::copy(fs::path(TORVA_TEST_DATA) / "nutrients_chan", dir.path(), fs::copy_options::recursive);
+  std::string project = read_file(dir.path() / "trap.prj");
+  project.replace(project.find("CHAN_POINT_INPUT    inflow.src\n"), 31, "");
+  write_file(dir.path() / "trap.prj", project);
+  set_cards(dir.path() / "trap.prj",
+            "TOT_TIME 1\nGREEN_AMPT\nCONDUCTIVITY ksat.map\nCAPILLARY cap.map\nPOROSITY por.map\n"
+            "MOISTURE moist.map\nSOIL_CON_TRANS\nMIXING_LAYER_DEPTH 0.1\n");
+  const std::string s = totals(run_in(dir.path(), "trap.prj"));
+  const auto initial = [&s](const std::string& block) { return summary_number(s, block, "Initial Mass in Channels"); };
+  // 200 g/m3 and 2 g/m3 of the same water.
+  const double tracer = initial(channel), ammonium = initial("Channel Contaminant Transport Summary for Ammonium");
+  EXPECT_GT(tracer, 1.0) << s;
+  EXPECT_NEAR(ammonium, tracer / 100.0, 0.011) << s;
+  for (const char* species : {"Nitrite", "Nitrate", "Organic Nitrogen", "Dissolved Oxygen"})
+    EXPECT_EQ(initial(std::string("Channel Contaminant Transport Summary for ") + species), 0.0) << species << s;
+  EXPECT_EQ(summary_number(s, "Global Summary for the soil's Organic Stable Phosphorus", "Total initial mass"), 0.0)
+      << s;
 }
 
 }  // namespace

@@ -190,12 +190,16 @@ TEST(RunConstituentSummary, EachKindOfConstituentGetsItsBlocks) {
   EXPECT_NE(overland_part.find("Overland Constituent Transport Summary for Nitrite (NO2-) \n"), std::string::npos);
   EXPECT_NE(overland_part.find("Overland Constituent Transport Summary for Dissolved Oxygen (O2) \n"),
             std::string::npos);
-  // The channel and global sections hold all fourteen, the pools untitled.
-  EXPECT_EQ(count_of(channel_part, "Dissolved mass balance error"), 14u);
+  // The soil-only pools hold nothing in the channels: the channel section
+  // holds the contaminant and the nine species; the global section all
+  // fourteen, the pools named from the soil set.
+  EXPECT_EQ(count_of(channel_part, "Dissolved mass balance error"), 10u);
   EXPECT_EQ(count_of(channel_part, "Channel Contaminant Transport Summary for"), 10u);
   EXPECT_NE(channel_part.find("Channel Contaminant Transport Summary for Contaminant     1 \n"), std::string::npos);
   EXPECT_EQ(count_of(global_part, "Contam mass balance error"), 14u);
-  EXPECT_EQ(count_of(global_part, "Contaminant Transport Global Summary for"), 10u);
+  EXPECT_EQ(count_of(global_part, "Contaminant Transport Global Summary for"), 14u);
+  EXPECT_NE(global_part.find("Contaminant Transport Global Summary for the soil's Organic Stable Phosphorus \n"),
+            std::string::npos);
   // Each species carries its own kinetics, not a sum over the species.
   const std::size_t nitrite = global_part.find("Global Summary for Nitrite (NO2-)");
   const std::size_t nitrate = global_part.find("Global Summary for Nitrate (NO3-)");

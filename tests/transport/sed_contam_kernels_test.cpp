@@ -79,13 +79,17 @@ TEST(SedContamKernels, PartitionByHand) {
   EXPECT_EQ(r.conc[1][2], 0.0);
   EXPECT_NEAR(r.diss_frac[1], 1.0 - f, 1e-12);
 
-  // A dry cell keeps its previous split; only its total concentration is cleared.
+  // A dry cell has no water to dissolve into: its whole mass is sorbed to
+  // its fines (10 g on 0.5 m3), none to the sand, so it settles with them.
   r.depth[1] = 0.0;
   r.susp[1][1] = 0.5;
   partition_ov_contam(r.view(1000.0), v.susp);
   EXPECT_EQ(r.sconc[1][0], 0.0);
-  EXPECT_NEAR(r.frac[1][1], f, 1e-12);
-  EXPECT_NEAR(r.diss_frac[1], 1.0 - f, 1e-12);
+  EXPECT_DOUBLE_EQ(r.frac[1][1], 1.0);
+  EXPECT_EQ(r.frac[1][2], 0.0);
+  EXPECT_DOUBLE_EQ(r.conc[1][1], 20.0);
+  EXPECT_EQ(r.conc[1][2], 0.0);
+  EXPECT_EQ(r.diss_frac[1], 0.0);
 }
 
 TEST(SedContamKernels, PickupAndDepositionByPartitionCoefficient) {
