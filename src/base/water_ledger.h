@@ -74,6 +74,7 @@ inline constexpr const char* soil_end = "soil water at the end";
 inline constexpr const char* groundwater_end = "groundwater at the end";
 inline constexpr const char* snow_end = "snow at the end";
 inline constexpr const char* lakes_end = "perennial lakes at the end";
+inline constexpr const char* drains_start = "drain water at the start";
 inline constexpr const char* drains_end = "drain water at the end";
 inline constexpr const char* in_transit = "in transit to groundwater";
 inline constexpr const char* in_transit_start = "in transit to groundwater at the start";

@@ -75,6 +75,7 @@ struct channel_record : channel_network, channel_state {
   // gathered the lateral inflow of the channel step that ends with it slice
   // by slice (gather_lateral_inflow): that step then takes none of its own.
   int lateral_gathered = 0;
+  double lateral_gathered_s = 0.0;  // the seconds of the channel step it was gathered for
   // The cells the lake edges took since the driver last passed them to the
   // sediment, in the order taken: (lake, cell).
   std::vector<std::pair<int, int>> lake_cells_taken;

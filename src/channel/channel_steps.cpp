@@ -203,6 +203,7 @@ void gather_lateral_inflow(const channel_view& v, double slice_s, double step_s)
   channel_record& ms = v.channel;
   if (!(slice_s > 0.0) || !(step_s > 0.0)) return;
   ms.lateral_gathered = 1;
+  ms.lateral_gathered_s = step_s;
   if (!v.overland.ov_water_present && !ms.overbank_flow && !v.soil.sacramento) return;
   ms.lateral_inflow_total += chan_lateral_inflow(v, slice_s, slice_s / step_s);
   ms.chan_has_water = 1;

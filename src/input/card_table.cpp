@@ -94,7 +94,9 @@ const card_row rows[] = {
         .about(nobody, "-", "channel depth in the depth maps (stored only)"),
     flag("precip_unif", 16, &R::precip_source, 0)
         .about(surface, "-", "uniform rain (RAIN_INTENSITY for RAIN_DURATION)"),
-    number("rain_intensity", 17, &R::rain_intensity).about(surface, "mm/h", "uniform rain intensity"),
+    number("rain_intensity", 17, &R::rain_intensity)
+        .about(surface, "mm/h", "uniform rain intensity")
+        .within(between(0, most_rain_rate_mm_h)),
     integer("rain_duration", 18, &R::rain_duration).about(surface, "whole min", "uniform rain duration").within(above(0)),
     flag("chan_preiss", 19, &G::chan_method, 1).about(channel, "-", "channel method 1: no channel routing"),
     special("chan_explic", 20, S::chan_explicit).about(channel, "-", "explicit channel routing (channel method 3)"),

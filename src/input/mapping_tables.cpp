@@ -6,6 +6,7 @@
 
 #include "input/mapping_table_assign.h"
 #include "input/mapping_table_file.h"
+#include "input/mapping_table_limits.h"
 #include "input/mapping_table_special.h"
 #include "base/error_record.h"
 #include "input/input_view.h"
@@ -31,7 +32,8 @@ bool own_layout(int card) {
 }  // namespace
 
 bool read_mapping_table(const input_view& v, const std::string& file_name, int card, const table_outputs& outputs,
-                        int constituents, std::span<double> precip_conc) {
+                        int constituents, std::span<double> precip_conc, std::span<const column_limit> limits,
+                        int first_limited) {
   if (!v.input.time_series_index_loaded && !read_time_series_index(v, file_name)) return false;
   const std::string table = mapping_card_text(card);
   const int k = mapping_values_per_row(card);
@@ -56,6 +58,7 @@ bool read_mapping_table(const input_view& v, const std::string& file_name, int c
   table_rows rows;
   if (!read_table_rows(file, card, count, k, rows)) return false;
   close_mapping_file(file);
+  if (!limits.empty() && !check_row_limits(file_name, table, rows, first_limited, limits)) return false;
 
   const std::span<const std::span<double>> given(outputs.data(), static_cast<std::size_t>(std::min(k, max_table_outputs)));
   if (!outputs_hold_cells(given, largest_cell, table)) return false;

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 
+#include "input/mapping_table_limits.h"
 #include "input/table_records.h"
 #include "base/alloc.h"
 
@@ -117,8 +118,11 @@ inline std::span<double> cell_output(array1d<double>& cells) { return {cells.dat
 // caller may pass the species count and an array that receives the values
 // of the table's PRECIP_CONC line at positions 1..constituents.
 // Returns true when read; false after the error has been stored and reported.
+// `limits` (from value column `first_limited` on) refuses a row whose value
+// lies outside its range, naming the file, the line and the field.
 bool read_mapping_table(const input_view& v, const std::string& file_name, int card, const table_outputs& outputs,
-                        int constituents = 0, std::span<double> precip_conc = {});
+                        int constituents = 0, std::span<double> precip_conc = {},
+                        std::span<const column_limit> limits = {}, int first_limited = 1);
 
 // Reads the WETLAND_PROPERTIES table and its index map: numbers the wetlands
 // by the first appearance of their ids in the map (row 1 first, west to

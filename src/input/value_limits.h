@@ -21,6 +21,8 @@ inline constexpr double most_aquifer_conductivity_cm_h = 1.0e5;
 // Depth of a lake over its lowest cell, m: the deepest lake on earth is
 // 1,642 m deep.
 inline constexpr double most_lake_depth_m = 1700.0;
+// Volume of a lake, m3: the Caspian Sea holds about 7.8e13 m3.
+inline constexpr double most_lake_volume_m3 = 1.0e14;
 
 // Bottom width of a channel, m: the widest rivers stay below 100 km.
 inline constexpr double most_channel_width_m = 1.0e5;
@@ -39,3 +41,25 @@ inline constexpr double most_parameter_magnitude = 1.0e12;
 inline constexpr double most_dissolved_conc_g_m3 = 1.0e6;
 // Concentration of a substance in soil, mg/kg: at most the soil's own mass.
 inline constexpr double most_soil_conc_mg_kg = 1.0e6;
+
+// Plan area of a storm-sewer node or superjunction, m2: from a manhole's
+// square metre to a storage chamber or basin of 10 ha; a larger area is no
+// structure of a sewer network (a pond is an overland lake).
+inline constexpr double most_sewer_plan_area_m2 = 1.0e5;
+
+// Green-Ampt capillary (wetting-front suction) head of a soil, cm: from a few
+// centimetres in sand to about 150 cm in the tightest clays; 10 m is no soil.
+inline constexpr double most_capillary_head_cm = 1000.0;
+
+// Thickness of one layer of the multi-layer soil table, cm: the deepest
+// soil column above an aquifer stays well within 100 m.
+inline constexpr double most_soil_layer_cm = 10000.0;
+
+// Rain rate, mm/h: the heaviest rain ever measured fell at some 2,000 mm/h
+// over a minute; ten times that is no rain. Rates below it are still said
+// when they pass the world's records for their duration: the envelope of
+// those records gives about 422 mm x (duration in hours)^0.475, from a
+// minute to two years.
+inline constexpr double most_rain_rate_mm_h = 20000.0;
+inline constexpr double record_rain_mm_in_an_hour = 422.0;
+inline constexpr double record_rain_duration_power = 0.475;

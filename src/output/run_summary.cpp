@@ -155,6 +155,7 @@ void write_global_block(std::FILE* f, const summary_view& v, const run_balance& 
     line("Initial volume in transit to groundwater=       %14.2lf \n", b.row(run_row::in_transit_start));
   if (lakes) line("Initial volume in perennial lakes               %14.2lf \n", b.row(run_row::lakes_start));
   if (olakes) line("Initial volume in overland lakes=               %14.2lf \n", b.row(run_row::olakes_start));
+  if (sewer) line("Initial volume in drains=                       %14.2lf \n", b.row(run_row::drains_start));
   if (b.row(run_row::snow_start) != 0.0)
     line("Initial volume of snow=                         %14.2lf \n", b.row(run_row::snow_start));
   std::fprintf(f, "\n");

@@ -77,7 +77,22 @@ void act_replace_params(card_records& r) { read_replace_params(r.project.replace
 
 void act_replace_vals(card_records& r) { read_replace_values(r.project.replace_vals); }
 
-void act_replace_line(card_records& r) { carryover().replace_line_index = r.project.replace_line - 1; }
+// A REPLACE_VALS card above this one has already taken its line of values:
+// this card chooses the line of a later REPLACE_VALS (and of the runs after
+// this one) only, which the run says at once and goes on with the line taken.
+void act_replace_line(card_records& r) {
+  const project_cards& p = r.project;
+  const bool values_above =
+      std::find(p.cards_given.begin(), p.cards_given.end(), "replace_vals") != p.cards_given.end();
+  if (values_above && run_record.msg_process == 0)
+    print_message(summary_log,
+        "Warning: card REPLACE_LINE " + std::to_string(p.replace_line) +
+        " stands below REPLACE_VALS, which has already taken its values from line " +
+        std::to_string(carryover().replace_line_index + 1) +
+        " of the value file: this run uses that line. Put REPLACE_LINE above REPLACE_VALS to choose the line.\n" +
+        card_given_at(p, "replace_line") + card_given_at(p, "replace_vals"));
+  carryover().replace_line_index = r.project.replace_line - 1;
+}
 
 // The project folder is held as an absolute path (so that names built on it
 // survive the output folder becoming the working directory). An output folder

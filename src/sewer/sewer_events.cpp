@@ -1,6 +1,9 @@
 #include "sewer/sewer_events.h"
 
+#include <algorithm>
+
 #include "base/error_record.h"
+#include "base/text_format.h"
 #include "base/process_verbs.h"
 #include "base/water_ledger.h"
 #include "sewer/sewer_view.h"
@@ -28,6 +31,7 @@ void sewer_start_event(const sewer_view& v) {
   s.vol_ov_to_sewer = s.vol_sewer_to_ov = s.vol_sewer_to_chan = s.vol_gw_to_tile = s.vol_init_drains = 0.0;
   s.vol_bound_to_sewer = s.vol_sewer_to_bound = 0.0;
   s.sl_account_event = network_account{};
+  std::fill(s.sl_inlets_over_ground.begin(), s.sl_inlets_over_ground.end(), inlet_over_ground{});
   if (!v.project.storm_sewer_on) return;
   if (s.superlink_counter > 0) s.superlink_counter = 1;
   process_clock& sl = s.superlink_clock;
@@ -45,6 +49,17 @@ void sewer_end_event(const sewer_view& v) {
   // The network's own continuity: water it made or lost beyond 0.1 % of
   // its inflow is said on the console even in quiet runs.
   if (account_warns(s.sl_account_event)) print_message(summary_log, account_warning(s.sl_account_event));
+  // Inlets that took water while their junction stood surcharged above its
+  // ground are named with how high and how long.
+  for (std::size_t j = 1; j < s.sl_inlets_over_ground.size(); ++j) {
+    const inlet_over_ground& o = s.sl_inlets_over_ground[j];
+    if (!(o.seconds > 0.0)) continue;
+    print_message(summary_log,
+                  format_text("Warning: inlet superjunction %zu took %.1lf m3 of its %.1lf m3 in this event while "
+                              "its head stood above its ground (%g m), for %.0lf s in all, up to %.2lf m above it: "
+                              "without HIGH_HEAD_RELEASE an inlet takes water whatever the head in its junction.\n",
+                              j, o.taken, o.all, s.ground_elev[j], o.seconds, o.highest));
+  }
 }
 
 // The network's storage enters the balance at the event's start and end, so
@@ -64,6 +79,7 @@ void sewer_budget_lines(const sewer_record& s, const project_cards& project, wat
 void sewer_run_budget(const sewer_record& s, bool sacramento, bool aquifer_outside, water_ledger& l) {
   constexpr unsigned O = run_overall, S = run_surface, D = run_drains;
   constexpr ledger_side in = ledger_side::inflow, out = ledger_side::outflow;
+  l.add(run_row::drains_start, ledger_side::initial_store, s.sl_storage_made, O | D);
   l.add(run_row::drains_end, ledger_side::final_store, s.vol_final_drains, O);
   // The outfalls' fixed heads give and take water at the model's edge.
   l.add("outfall fixed heads to drains", in, s.bound_to_drains_total, O);

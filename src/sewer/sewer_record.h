@@ -11,6 +11,16 @@
 #include "sewer/superlink_network.h"
 #include "sewer/superlink_work.h"
 
+// An inlet superjunction's grate captures of the event made while its head
+// stood above its ground: without HIGH_HEAD_RELEASE a grate takes water
+// whatever the head in its junction.
+struct inlet_over_ground {
+  double taken = 0.0;    // m3 taken in while the head stood above the ground
+  double seconds = 0.0;  // the updates' seconds of those captures
+  double highest = 0.0;  // the highest head above the ground then, m
+  double all = 0.0;      // m3 taken in by the junction's grates in the event
+};
+
 // The network as read (superlink_network, sewer/superlink_network.h) is a
 // base, so its tables read as members of the run.
 struct sewer_record : superlink_network {
@@ -83,6 +93,8 @@ struct sewer_record : superlink_network {
   std::vector<double> sl_slice_rain, sl_step_rain;
   double sl_storage = 0.0;     // water in the network after the last update, m3
   double sl_storage_start = 0.0;  // water in the network after the run's first update, m3
+  double sl_storage_made = 0.0;   // water in the network when its state was made (its dry film), m3
+  std::vector<inlet_over_ground> sl_inlets_over_ground;  // per superjunction 1..J, cleared at every event start
   // The network's continuity account of the event and of the run: in, out,
   // change in storage and the water the solver made (negative: lost).
   network_account sl_account_event, sl_account_run;

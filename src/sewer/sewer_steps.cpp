@@ -122,7 +122,9 @@ void superlink_step(const sewer_view& v) {
   }
   s.sl_to_grid_flag = 0;
   s.sl_to_stream_flag = 0;
-  // The event balance starts from the water the network holds now.
+  // The event balance starts from the water the network holds now (at the
+  // run's first update, the film its state starts with).
+  if (!open_superlink_work(v)) return;
   if (s.superlink_event_start) {
     s.superlink_init_volume = s.sl_storage;
     s.superlink_event_start = 0;

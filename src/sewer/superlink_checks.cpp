@@ -1,4 +1,5 @@
 // Table maker and value checks of the superlink readers.
+#include <algorithm>
 #include <cmath>
 
 #include "input/value_limits.h"
@@ -60,6 +61,10 @@ std::string stream_outlet_problem(const superlink_grid_view& g, int link, int no
 
 std::string negative_size(double area, double grate_side, double grate_dia) {
   if (area < 0.0) return format_text("the plan area %g is negative", area);
+  if (area > most_sewer_plan_area_m2)
+    return format_text("the plan area %g m2 is above %g m2 (10 ha), larger than any manhole, chamber or basin of a "
+                       "sewer network",
+                       area, most_sewer_plan_area_m2);
   if (grate_side < 0.0) return format_text("the grate side length %g is negative", grate_side);
   if (grate_dia < 0.0) return format_text("the grate diameter %g is negative", grate_dia);
   return {};
@@ -88,4 +93,16 @@ std::string pipe_shape_problem(double dia, double slope, double roughness, doubl
   if (roughness > most_manning_n)
     return format_text("its Manning roughness %g is above %g, the roughest a pipe may be", roughness, most_manning_n);
   return {};
+}
+
+std::string pipe_slope_problem(double slope, double up_invert, double down_invert, double length) {
+  const double fall = (up_invert - down_invert) / length;
+  // The slope as written may be rounded to two figures or four decimals,
+  // the inverts to the centimetre.
+  const double rounding = std::max(0.05 * std::fabs(fall), 5e-5) + 0.01 / length;
+  if (std::fabs(slope - fall) <= rounding) return {};
+  return format_text("its slope %g disagrees with the fall of its inverts, (%g m - %g m) / %g m = %.6g, by more "
+                     "than their rounding (%.2g); the slope drives the flow and the inverts place the pipe, so "
+                     "give the slope the inverts have",
+                     slope, up_invert, down_invert, length, fall, rounding);
 }

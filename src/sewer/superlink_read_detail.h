@@ -23,7 +23,8 @@ std::string cell_problem(const superlink_grid_view& grid, int row, int col);
 // Stream link and node of an outlet: a node of the channel network, or 0
 // (left for the channel connection, which names it).
 std::string stream_outlet_problem(const superlink_grid_view& grid, int link, int node);
-// Plan area and grate sizes: none negative.
+// Plan area and grate sizes: none negative, the area at most
+// most_sewer_plan_area_m2.
 std::string negative_size(double area, double grate_side, double grate_dia);
 // Section sizes, wall conductivity and drain spacing of a pipe.
 std::string pipe_size_problem(int type, double dia, double width, double conductivity, double spacing);
@@ -33,6 +34,9 @@ inline constexpr double superlink_longest_pipe = 100000.0;
 // from its diameter up to superlink_longest_pipe, a slope of at most 1 either
 // way, a Manning roughness of at most 1.
 std::string pipe_shape_problem(double dia, double slope, double roughness, double length);
+// The slope field of a pipe of the given length against the fall of its
+// two nodes' inverts: within the rounding of the written values.
+std::string pipe_slope_problem(double slope, double up_invert, double down_invert, double length);
 // How far a pipe end's invert may stand below the bottom of the junction it
 // joins (m): a millimetre of the file's rounding.
 inline constexpr double superlink_end_below_bottom = 0.001;

@@ -66,6 +66,7 @@ struct network_reader {
   int slink_block(std::size_t& i, superlink_fields& f);
   int node(std::size_t i, superlink_fields& f, int l, int n, std::vector<char>& seen);
   int pipe(std::size_t i, superlink_fields& f, int l, int n, std::vector<char>& seen);
+  int slopes(std::size_t head, std::size_t end, int l, int n);
 };
 
 bool in_range(int value, int first, int last) { return value >= first && value <= last; }
@@ -436,7 +437,7 @@ int network_reader::slink_block(std::size_t& i, superlink_fields& f) {
             return refuse(i, format_text("the block of superlink %d (SLINK on line %zu) ends with PIPE %d before "
                                             "its PIPE %d line",
                                             l, head + 1, n, m));
-        return superlink_read_done;
+        return slopes(head, i, l, n);
       }
     } else {
       rc = refuse(i, format_text("the block of superlink %d (SLINK on line %zu) ends before its PIPE %d line: this "
@@ -449,6 +450,29 @@ int network_reader::slink_block(std::size_t& i, superlink_fields& f) {
                 format_text("the file ends inside the block of superlink %d (SLINK on line %zu), before its PIPE %d "
                                "line",
                                l, head + 1, n));
+}
+
+// Every pipe's slope field against its inverts, once the block of superlink
+// l (lines head to end) holds them all; a pipe that disagrees is refused at
+// its own line.
+int network_reader::slopes(std::size_t head, std::size_t end, int l, int n) {
+  const auto c = static_cast<std::size_t>(l);
+  for (int k = 1; k <= n; ++k) {
+    const auto r = static_cast<std::size_t>(k);
+    const std::string why =
+        pipe_slope_problem(net.S0[r][c], net.slink_node_Zinv[r][c], net.slink_node_Zinv[r + 1][c], net.dx[r][c]);
+    if (why.empty()) continue;
+    std::size_t at = end;
+    for (std::size_t i = head + 1; i <= end; ++i) {
+      superlink_fields g = superlink_fields::words_of(lines[i]);
+      int number = 0;
+      if (g.empty() || g.first() != "PIPE") continue;
+      g.skip();
+      if (g.take_int("pipe number", number) && number == k) at = i;
+    }
+    return refuse(at, format_text("pipe %d of superlink %d: ", k, l) + why);
+  }
+  return superlink_read_done;
 }
 
 int network_reader::node(std::size_t i, superlink_fields& f, int l, int n, std::vector<char>& seen) {

@@ -256,6 +256,16 @@ void junction_inlets(const sewer_view& v, superlink_network& net, const superlin
       d = std::max(d - taken / area, 0.0);
       x.inlet += taken;
       x.touched = x.touched || taken > 0.0;
+      if (J < s.sl_inlets_over_ground.size() && taken > 0.0) {
+        inlet_over_ground& o = s.sl_inlets_over_ground[J];
+        o.all += taken;
+        const double over = net.sjunc_head[J] - net.ground_elev[J];
+        if (over > 0.0) {
+          o.taken += taken;
+          o.seconds += dt;
+          o.highest = std::max(o.highest, over);
+        }
+      }
     }
   }
 }
@@ -308,15 +318,19 @@ void node_inlets(const sewer_view& v, superlink_network& net, const superlink_wo
 }
 
 // The water a stream outlet's receiving node holds (m3), with what this
-// update's earlier outlets already handed it or took from it.
+// update's earlier outlets already handed it or took from it, and, in a
+// step taken in slices, what the stream cells gave it in the step's earlier
+// slices: the channel takes that in at the step's end, but it reached the
+// stream as it would have in the updates of short steps.
 double stream_node_water(const sewer_view& v, std::size_t J) {
   const channel_record& ch = v.channel;
   const int link = v.sewer.superjunct_i[J], node = v.sewer.superjunct_j[J];
   double held = v.sewer.superlink_outlet_vol[J];
-  if (link >= 1 && static_cast<std::size_t>(link) < ch.chan_dx.size() && node >= 0 &&
-      static_cast<std::size_t>(node) < ch.area.rows() && static_cast<std::size_t>(link) < ch.area.cols())
-    held += ch.area[static_cast<std::size_t>(node)][static_cast<std::size_t>(link)] *
-            ch.chan_dx[static_cast<std::size_t>(link)];
+  if (link < 1 || static_cast<std::size_t>(link) >= ch.chan_dx.size() || node < 0) return held;
+  const auto N = static_cast<std::size_t>(node), L = static_cast<std::size_t>(link);
+  if (N < ch.area.rows() && L < ch.area.cols()) held += ch.area[N][L] * ch.chan_dx[L];
+  if (ch.lateral_gathered && ch.qlat && N < ch.qlat.rows() && L < ch.qlat.cols())
+    held += std::max(ch.qlat[N][L], 0.0) * ch.chan_dx[L] * ch.lateral_gathered_s;
   return held;
 }
 
@@ -557,16 +571,26 @@ bool start_superlink_work(superlink_network& net, superlink_work& w, bool comput
   return true;
 }
 
+bool open_superlink_work(const sewer_view& v) {
+  sewer_record& s = v.sewer;
+  if (s.sl_work) return true;
+  s.sl_work = std::make_unique<superlink_work>();
+  start_flow_file(*s.sl_work);
+  if (!start_superlink_work(s, *s.sl_work, true)) return false;
+  // The film the dry nodes and pipes start with is water the network holds
+  // from its start: the balances take it as the drains' first store.
+  s.sl_storage = superlink_storage(s, *s.sl_work);
+  s.sl_storage_made = s.sl_storage;
+  s.sl_inlets_over_ground.assign(static_cast<std::size_t>(std::max(s.n_sjunc, 0)) + 1, inlet_over_ground{});
+  return true;
+}
+
 bool superlink_update(int call, double dt, const sewer_view& v, double& inlet_volume) {
   sewer_record& s = v.sewer;
   superlink_network& net = s;
   inlet_volume = 0.0;
   const bool fresh = call == 0 || !s.sl_work;
-  if (fresh) {
-    s.sl_work = std::make_unique<superlink_work>();
-    start_flow_file(*s.sl_work);
-    if (!start_superlink_work(net, *s.sl_work, true)) return false;
-  }
+  if (!open_superlink_work(v)) return false;
   superlink_work& w = *s.sl_work;
   const double before = fresh ? superlink_storage(net, w) : s.sl_storage;
   if (call == 1) s.sl_storage_start = superlink_storage(net, w);

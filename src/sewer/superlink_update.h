@@ -17,6 +17,12 @@ struct superlink_work;
 // with a code pending in error_record.
 bool superlink_update(int call, double dt, const sewer_view& v, double& inlet_volume);
 
+// Makes the solver state at the run's first update (nothing once it is
+// made) and books the water the network then holds, the film of its dry
+// nodes and pipes, in sl_storage and sl_storage_made. False with a code
+// pending in error_record.
+bool open_superlink_work(const sewer_view& v);
+
 // Water stored in the network (m3): every pipe over its length, each half
 // at the water of its node (a surcharged pipe holds its slot too), every
 // node over its plan area, and every superjunction that is not a fixed head

@@ -53,7 +53,11 @@ std::string bad_value(int slot, double v) {
   if (slot == 0 && !(v > 0.0 && v <= most_conductivity_cm_h))
     return "must lie above 0 and at most " + number_text(most_conductivity_cm_h) + " cm/h, the conductivity of coarse gravel";
   if ((slot == 1 || slot == 8) && !(v > 0.0)) return "must be above 0";
-  if (slot == 2 && v < 0.0) return "must not be below 0";
+  if (slot == 8 && v > most_soil_layer_cm)
+    return "lies above " + number_text(most_soil_layer_cm) + " cm (100 m), deeper than any soil layer";
+  if (slot == 2 && !(v >= 0.0 && v <= most_capillary_head_cm))
+    return "must lie from 0 to " + number_text(most_capillary_head_cm) +
+           " cm (about 150 cm in the tightest clays)";
   if (slot == 3 && !(v > 0.0 && v <= 1.0)) return "must lie above 0 and at most 1";
   if (slot >= 4 && slot <= 7 && !(v >= 0.0 && v <= 1.0)) return "must lie between 0 and 1";
   return {};

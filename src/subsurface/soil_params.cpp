@@ -111,16 +111,24 @@ bool read_ga_parameter(const subsurface_setup_view& v, const ga_parameter& p) {
   if (p.values == &soil_record::ksat &&
       !check_conductivity_values(v.grid, cells(values), source, least_conductivity_cm_h, most_conductivity_cm_h))
     return false;
+  if (p.values == &soil_record::cap_head &&
+      !check_cell_values(v.grid, cells(values), "capillary head (cm)", source, 0.0, most_capillary_head_cm))
+    return false;
   for (int i = 1; i <= n; ++i) values[static_cast<std::size_t>(i)] /= p.divisor;
   return check_cell_values(v.grid, cells(values), p.quantity, source, p.low / p.divisor, p.high);
 }
+
+// The capillary head of the table's second column, in cm as written.
+constexpr column_limit capillary_head_limit{"the capillary head", 0.0, most_capillary_head_cm, "cm"};
 
 bool read_green_ampt_parameters(const subsurface_setup_view& v) {
   if (soil_table_present(v.project, v.input, checklist_green_ampt)) {
     const table_outputs outputs{cells(v.soil.ksat),      cells(v.soil.cap_head),      cells(v.soil.soil_porosity),
                                 cells(v.soil.pore_dist_index), cells(v.soil.resid_sat), cells(v.soil.ga_col6_theta),
                                 cells(v.soil.wilt_point)};
-    if (!read_mapping_table(tables_of(v), v.project.mapping_table, mapping_card_green_ampt, outputs)) return false;
+    const column_limit limits[] = {capillary_head_limit};
+    if (!read_mapping_table(tables_of(v), v.project.mapping_table, mapping_card_green_ampt, outputs, 0, {}, limits, 2))
+      return false;
   }
   const int count = v.soil.infil->pore_maps ? 5 : 3;
   const std::array<ga_parameter, 5> parameters = ga_parameters(v);

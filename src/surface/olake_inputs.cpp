@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "input/grid_setup.h"
 #include "input/raster_map.h"
 #include "input/setup_notice.h"
 #include "input/number_scanner.h"
@@ -24,6 +25,38 @@ void stop_on_stderr(const std::string& text, const std::string& file_name) {
 
 void stop_on_console(const std::string& text, const std::string& file_name) { refuse_with_message(text, file_name); }
 
+
+// A lake whose level stands above the ground of a cell next to it outside
+// every lake does not spill there: the lake takes that cell in as it gains
+// water, and the water reaching it stays in it. Said at set-up, once per
+// lake, naming the lowest such cell.
+void say_lakes_over_their_rims(const overland_setup_view& v) {
+  const grid_record& g = v.grid;
+  for (std::size_t d = 1; d < v.olakes.size(); ++d) {
+    const olake_data& lake = v.olakes[d];
+    int lowest = 0;
+    for (int r = 1; r <= g.rows; ++r)
+      for (int c = 1; c <= g.cols; ++c) {
+        const int i = g.mask[static_cast<std::size_t>(r)][c];
+        if (i < 1 || v.oland_lake_mask[i] != static_cast<int>(d)) continue;
+        const int sides[4][2] = {{r - 1, c}, {r, c + 1}, {r + 1, c}, {r, c - 1}};
+        for (const auto& [sr, sc] : sides) {
+          const int j = g.mask[static_cast<std::size_t>(sr)][sc];
+          if (j < 1 || v.oland_lake_mask[j] != 0 || !(v.overland.elevation[j] < lake.wse)) continue;
+          if (lowest == 0 || v.overland.elevation[j] < v.overland.elevation[lowest]) lowest = j;
+        }
+      }
+    if (lowest == 0) continue;
+    const double rim = v.overland.elevation[lowest];
+    print_message(summary_log,
+                  format_text("Warning: lake %zu of the overland lake file %s (line %d) starts at %g m, %g m above the "
+                              "ground of %s next to it (%g m, outside every lake): the lake does not spill there; it "
+                              "takes that cell in as soon as it gains water, and the water that reaches it stays in "
+                              "the lake. A lake that should spill starts at or below %g m.\n",
+                              d, v.project.overland_lake_file.c_str(), lake.file_line, lake.wse, lake.wse - rim,
+                              cell_label(g, lowest).c_str(), rim, rim));
+  }
+}
 
 }  // namespace
 
@@ -62,6 +95,17 @@ bool read_lake_file(file_handle& file, int lake_count, std::vector<olake_data>& 
                                  "(a whole number), a water-surface elevation and a volume; it %s.\n",
                                  name.c_str(), line_number, why.c_str()),
                      name);
+      return false;
+    }
+    // The volume is not used (the run takes a lake's water from its level
+    // and its cells' ground), but one no lake holds is a fault of the line.
+    if (!(volume >= 0.0 && volume <= most_lake_volume_m3)) {
+      stop_on_console(format_text("Error in the overland lake input data file %s, line %d: LAKE %d gives the volume %g "
+                                  "m3; a lake's volume lies from 0 to %g m3 (the Caspian Sea holds about 7.8e13 m3). "
+                                  "The volume is only printed: the run takes the lake's water from its level and the "
+                                  "ground of its cells.\n",
+                                  name.c_str(), line_number, number, volume, most_lake_volume_m3),
+                      name);
       return false;
     }
     if (number < 1 || number > lake_count) {
@@ -147,15 +191,26 @@ void read_olake_map(const overland_setup_view& v) {
     lake_top[k] = std::max(lake_top[k], v.overland.elevation[i]);
     lake_bottom[k] = std::min(lake_bottom[k], v.overland.elevation[i]);
   }
+  // No lake stands above the highest ground of the watershed: no ground
+  // would hold it (a level in centimetres or in another datum lands there).
+  int highest_cell = 1;
+  for (int i = 2; i <= n; ++i)
+    if (v.overland.elevation[i] > v.overland.elevation[highest_cell]) highest_cell = i;
+  const double highest_ground = v.overland.elevation[highest_cell];
   const std::string& lake_file = p.overland_lake_file;
   for (std::size_t d = 1; d < v.olakes.size(); ++d) {
     const olake_data& lake = v.olakes[d];
     if (lake.cell_count == 0) continue;
-    const std::string allowed =
-        format_text("  (File: %s, line %d: LAKE %zu gives the water-surface elevation %g m; it must lie from %g m, the "
-                    "highest cell of lake %zu in the lake map %s, to %g m, %g m over its lowest cell.)\n",
-                    lake_file.c_str(), lake.file_line, d, lake.wse, lake_top[d], d, p.overland_lake_map.c_str(),
-                    lake_bottom[d] + most_lake_depth_m, most_lake_depth_m);
+    const double deepest = lake_bottom[d] + most_lake_depth_m;
+    const std::string allowed = format_text(
+        "  (File: %s, line %d: LAKE %zu gives the water-surface elevation %g m; it must lie from %g m, the "
+        "highest cell of lake %zu in the lake map %s, to %g m, %s.)\n",
+        lake_file.c_str(), lake.file_line, d, lake.wse, lake_top[d], d, p.overland_lake_map.c_str(),
+        std::min(deepest, highest_ground),
+        deepest < highest_ground ? format_text("%g m over its lowest cell", most_lake_depth_m).c_str()
+                                 : format_text("the highest ground of the watershed, %s",
+                                               cell_label(v.grid, highest_cell).c_str())
+                                       .c_str());
     if (lake.wse < lake_top[d]) {
       char text[512];
       std::snprintf(text, sizeof text,
@@ -174,5 +229,15 @@ void read_olake_map(const overland_setup_view& v) {
                       lake_file);
       return;
     }
+    if (lake.wse > highest_ground) {
+      stop_on_console(format_text("Error: the initial water surface of lake %zu, %g m, stands %g m above the highest "
+                                  "ground of the watershed (%g m, %s): no ground holds such a lake.\n",
+                                  d, lake.wse, lake.wse - highest_ground, highest_ground,
+                                  cell_label(v.grid, highest_cell).c_str()) +
+                          allowed,
+                      lake_file);
+      return;
+    }
   }
+  say_lakes_over_their_rims(v);
 }

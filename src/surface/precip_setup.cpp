@@ -2,12 +2,15 @@
 #include "surface/precip_setup.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "base/clock.h"
 #include "base/error_record.h"
 #include "base/file_handle.h"
 #include "base/run_record.h"
+#include "input/card_catalogue.h"
+#include "input/value_limits.h"
 #include "surface/precip_distribution.h"
 #include "surface/precip_event.h"
 #include "surface/precip_steps.h"
@@ -137,6 +140,30 @@ void write_rux_list(const rainfall_view& v) {
 
 }  // namespace
 
+// A uniform rain rate that is no rain is refused; one heavier than the
+// world's records for its duration is said (a rate in another unit, or a
+// depth given as a rate), and the run goes on.
+bool check_uniform_rain(const rainfall_view& v) {
+  const double rate = v.rainfall.rain_intensity, minutes = v.rainfall.rain_duration;
+  if (!(rate >= 0.0 && rate <= most_rain_rate_mm_h)) {
+    refuse_with_message("\nError: the uniform rain's rate lies beyond any rain (the heaviest ever measured fell at "
+                        "some 2,000 mm/h over a minute).\n" +
+                        card_range_refusal(v.project, "rain_intensity", format_text("%g", rate)));
+    return false;
+  }
+  if (!(rate > 0.0) || !(minutes > 0.0)) return true;
+  const double hours = minutes / 60.0;
+  const double record = record_rain_mm_in_an_hour * std::pow(hours, record_rain_duration_power);
+  if (rate * hours <= record) return true;
+  print_message(summary_log,
+                format_text("Warning: card RAIN_INTENSITY gives %g mm/h for %g min (%g mm): more than the heaviest "
+                            "rain ever measured over %g min, about %.0f mm (%.0f mm/h). The run goes on; check the "
+                            "unit (mm/h) and RAIN_DURATION (min).\n",
+                            rate, minutes, rate * hours, minutes, record, record / hours) +
+                    card_given_at(v.project, "rain_intensity"));
+  return true;
+}
+
 void init_precip_events(const rainfall_view& v) {
   const project_cards& p = v.project;
   precip_input& pin = v.rainfall.precip_in;
@@ -148,6 +175,7 @@ void init_precip_events(const rainfall_view& v) {
   if (v.calibration.optimize && !open_optimisation_output(v)) return;
   if (v.control.quiet) quiet_notices(v);
   if (v.rainfall.uniform_rain || !v.rainfall.precip_from_file) {
+    if (v.rainfall.uniform_rain && !check_uniform_rain(v)) return;
     if (p.rux) v.long_term = 0;
     return;
   }

@@ -27,12 +27,16 @@ const e2e_case replace_value_cases[] = {
      .args = {"line_before_vals.prj"},
      .exit_status = 1,
      .stdout_has = {"Read time series flow_b\n1 time series read from file ts_b.txt\n"},
-     .stdout_lacks = {"flow_a"}},
+     .stdout_lacks = {"flow_a", "stands below REPLACE_VALS"}},
     {.name = "replace_line_after_the_values_changes_nothing",
      .fixture = "replace_values",
      .args = {"line_after_vals.prj"},
      .exit_status = 1,
-     .stdout_has = {"Read time series flow_a\n"},
+     .stdout_has = {"Warning: card REPLACE_LINE 2 stands below REPLACE_VALS, which has already taken its values from "
+                    "line 1 of the value file: this run uses that line. Put REPLACE_LINE above REPLACE_VALS to choose "
+                    "the line.\n  (project file line_after_vals.prj, line 4: \"REPLACE_LINE 2\")\n  (project file "
+                    "line_after_vals.prj, line 3: \"REPLACE_VALS values.txt\")\n",
+                    "Read time series flow_a\n"},
      .stdout_lacks = {"flow_b"}},
     {.name = "missing_value_line_is_refused",
      .fixture = "replace_values",

@@ -117,6 +117,38 @@ const e2e_case mistake_cases[] = {
              "pole).  Correct the card in the project file.\n"}),
     mistake_minimal("longitude_beyond_the_globe", {{"", "LONGITUDE -200\n"}}, 1,
             {"\nError: card LONGITUDE gives -200 degrees: a longitude lies between -180 and 360"}),
+
+    // A uniform rain beyond the world's records for its duration is said; a
+    // heavy but recorded storm passes quietly.
+    mistake_minimal("rain_above_the_world_records", {{"RAIN_INTENSITY      10.0", "RAIN_INTENSITY      2500"}}, 0,
+            {"Warning: card RAIN_INTENSITY gives 2500 mm/h for 30 min (1250 mm): more than the heaviest rain ever "
+             "measured over 30 min, about 304 mm (607 mm/h). The run goes on; check the unit (mm/h) and "
+             "RAIN_DURATION (min).\n  (project file minimal.prj, line 16: \"RAIN_INTENSITY      2500\")\n",
+             "finished event"}),
+    [] {
+      e2e_case c = mistake_minimal("heavy_recorded_rain_passes", {{"RAIN_INTENSITY      10.0", "RAIN_INTENSITY      600"}},
+                                   0, {"finished event"});
+      c.stdout_lacks = {"RAIN_INTENSITY gives"};
+      return c;
+    }(),
+
+    // A pond over its rim: 8.60 m on the format reference's pond, 0.1 m
+    // above its lowest neighbour, swallows the outlet's water; said, and run.
+    {.name = "pond_over_its_rim",
+     .fixture = "format_reference",
+     .args = {"lake.prj"},
+     .stdout_has = {"Warning: lake 1 of the overland lake file pond.txt (line 3) starts at 8.6 m, 0.1 m above the "
+                    "ground of grid cell 8 (row 3, column 2) next to it (8.5 m, outside every lake): the lake does not "
+                    "spill there; it takes that cell in as soon as it gains water, and the water that reaches it "
+                    "stays in the lake. A lake that should spill starts at or below 8.5 m.\n",
+                    "finished event"},
+     .file_has = {{"summary.txt", "Warning: lake 1 of the overland lake file pond.txt (line 3) starts at 8.6 m"}},
+     .edits = {{"pond.txt", {{"LAKE 1 8.20", "LAKE 1 8.60"}}}}},
+    {.name = "pond_below_its_rim_is_quiet",
+     .fixture = "format_reference",
+     .args = {"lake.prj"},
+     .stdout_has = {"finished event"},
+     .stdout_lacks = {"Warning: lake 1"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Torva, SetupMistakesE2E, ::testing::ValuesIn(mistake_cases),

@@ -304,12 +304,65 @@ const e2e_case refusal_cases[] = {
             {{"bowl_lake.txt", {{"LAKE 1 99.95 9500.0", "LAKE 1 9500.0 9500.0"}}}},
             "Error: the initial water surface of lake 1, 9500 m, lies 9401 m over the lake's lowest cell (99 m): deeper "
             "than any lake on earth.\n  (File: bowl_lake.txt, line 3: LAKE 1 gives the water-surface elevation 9500 m; "
-            "it must lie from 99 m, the highest cell of lake 1 in the lake map bowl_lake.map, to 1799 m, 1700 m over "
-            "its lowest cell.)\n"),
+            "it must lie from 99 m, the highest cell of lake 1 in the lake map bowl_lake.map, to 100.5 m, the highest "
+            "ground of the watershed, grid cell 1 (row 1, column 1).)\n"),
     kept_in("overland_lake_level_below_its_cells", "lakes", "lake_rain.prj",
             {{"bowl_lake.txt", {{"LAKE 1 99.95 9500.0", "LAKE 1 -9500.0 9500.0"}}}},
             "physically realistic.  Check your lake map.  Program terminated.\n  (File: bowl_lake.txt, line 3: LAKE 1 "
             "gives the water-surface elevation -9500 m; it must lie from 99 m"),
+    // The format reference's pond (lake.prj: 8.20 m over ground of 8 m, the
+    // watershed's highest ground 10 m) with its level in centimetres: an
+    // 812 m deep lake.
+    kept_in("overland_lake_level_above_the_highest_ground", "format_reference", "lake.prj",
+            {{"pond.txt", {{"LAKE 1 8.20", "LAKE 1 820"}}}},
+            "Error: the initial water surface of lake 1, 820 m, stands 810 m above the highest ground of the watershed "
+            "(10 m, grid cell 1 (row 1, column 1)): no ground holds such a lake.\n  (File: pond.txt, line 3: LAKE 1 "
+            "gives the water-surface elevation 820 m; it must lie from 8 m, the highest cell of lake 1 in the lake map "
+            "pond.map, to 10 m, the highest ground of the watershed, grid cell 1 (row 1, column 1).)\n"),
+    // The volume is only printed, but one no lake holds is refused.
+    kept_in("overland_lake_volume_negative", "format_reference", "lake.prj",
+            {{"pond.txt", {{"LAKE 1 8.20 2000.0", "LAKE 1 8.20 -2000"}}}},
+            "Error in the overland lake input data file pond.txt, line 3: LAKE 1 gives the volume -2000 m3; a lake's "
+            "volume lies from 0 to 1e+14 m3 (the Caspian Sea holds about 7.8e13 m3). The volume is only printed: the "
+            "run takes the lake's water from its level and the ground of its cells.\n"),
+    kept_in("overland_lake_volume_beyond_any_lake", "format_reference", "lake.prj",
+            {{"pond.txt", {{"LAKE 1 8.20 2000.0", "LAKE 1 8.20 1e300"}}}},
+            "Error in the overland lake input data file pond.txt, line 3: LAKE 1 gives the volume 1e+300 m3; a lake's "
+            "volume lies from 0 to 1e+14 m3"),
+    // A sewer plan area beyond any structure, at a node and at a junction,
+    // and a pipe slope ten times its inverts' fall.
+    kept_in("sewer_node_plan_area_beyond_any_structure", "sewer", "steady.prj",
+            {{"network.sl", {{"NODE 2 100.3 96.8 0.5", "NODE 2 100.3 96.8 100001"}}}},
+            "Error in the superlink network file network.sl, line 8: node 2 of superlink 1: the plan area 100001 m2 is "
+            "above 100000 m2 (10 ha), larger than any manhole, chamber or basin of a sewer network.\n"),
+    kept_in("sewer_junction_plan_area_beyond_any_structure", "sewer", "steady.prj",
+            {{"network.sl", {{"SJUNC 1 100.0 97.0 1.0", "SJUNC 1 100.0 97.0 2147483648"}}}},
+            "Error in the superlink network file network.sl, line 4: superjunction 1: the plan area 2.14748e+09 m2 is "
+            "above 100000 m2 (10 ha)"),
+    kept_in("sewer_pipe_slope_against_its_inverts", "sewer", "steady.prj",
+            {{"network.sl", {{"PIPE 1 1 0.3 0.0 0.01", "PIPE 1 1 0.3 0.0 0.1"}}}},
+            "Error in the superlink network file network.sl, line 10: pipe 1 of superlink 1: its slope 0.1 disagrees "
+            "with the fall of its inverts, (97 m - 96.8 m) / 20 m = 0.01, by more than their rounding (0.001); the "
+            "slope drives the flow and the inverts place the pipe, so give the slope the inverts have.\n"),
+    // Soils: a layer 1e300 cm thick, capillary heads of 2,147,483,648 cm.
+    kept_in("soil_layer_thicker_than_any_soil", "infiltration", "layered.prj",
+            {{"layers.txt", {{"0.05 0.2 10.0", "0.05 0.2 1e300"}}}},
+            "Error in the multi-layer soil table layers.txt, line 4: the layer thickness of layer 1 of soil type 3, "
+            "1e+300, lies above 10000 cm (100 m), deeper than any soil layer.\n"),
+    kept_in("soil_layer_capillary_head_of_no_soil", "infiltration", "layered.prj",
+            {{"layers.txt", {{"0.1 0.2 1.0", "0.1 0.2 2147483648"}}}},
+            "Error in the multi-layer soil table layers.txt, line 4: the capillary head of layer 1 of soil type 3, "
+            "2.14748e+09, must lie from 0 to 1000 cm (about 150 cm in the tightest clays).\n"),
+    kept_in("green_ampt_table_capillary_head_of_no_soil", "infiltration", "ga_table.prj",
+            {{"soils.cmt", {{"0.36 10.0 0.", "0.36 2147483648 0."}}}},
+            "Error: mapping table file soils.cmt, line 6: value 2 (the capillary head) of the row of id 7 in table "
+            "GREEN_AMPT_INFILTRATION is 2.14748e+09; the capillary head is from 0 to 1000 cm.\n"),
+    // A uniform rain rate no rain has.
+    kept_in("rain_intensity_of_no_storm", "minimal_project", "minimal.prj",
+            {{"minimal.prj", {{"RAIN_INTENSITY      10.0", "RAIN_INTENSITY      1e6"}}}},
+            "\nError: the uniform rain's rate lies beyond any rain (the heaviest ever measured fell at some 2,000 mm/h "
+            "over a minute).\n  card RAIN_INTENSITY is 1e+06; it must be 0 to 20000.\n  (project file minimal.prj, "
+            "line 16: \"RAIN_INTENSITY      1e6\")\n"),
     kept_in("end_time_before_the_start_of_a_groundwater_run", "groundwater", "pumped.prj",
             {{"pumped.prj", {{"", "END_TIME 2000 5 1 0 0\n"}}}},
             "Error: card END_TIME gives 2000/05/01 00:00, before the run's start at 2000/06/01 00:00 (cards START_DATE "

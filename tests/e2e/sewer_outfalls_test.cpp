@@ -418,9 +418,13 @@ TEST(SewerOutfalls, LoopsWithAWayOutRun) {
   const std::string head =
       "SJUNC 1 100.0 96.0 1.0 3 1 1 1.0 0.5\nSJUNC 2 99.5 95.6 1.0 0 1 3 0.0 0.0\n"
       "SJUNC 3 100.0 95.8 1.0 0 1 2 0.0 0.0\nSJUNC 4 99.0 95.2 1.0 888 1 7 0.0 0.0\n";
+  // A superlink of one pipe between two nodes ("ground invert"), its slope
+  // the fall of the inverts (negative where the circle runs uphill).
   const auto link = [](int l, const char* from, const char* to, double length) {
+    const auto invert = [](const std::string& node) { return std::stod(node.substr(node.find(' ') + 1)); };
     return "SLINK " + std::to_string(l) + " 1\nNODE 1 " + std::string(from) + " 0.0 0 1 1 0.0 0.0\nNODE 2 " + to +
-           " 0.0 0 1 2 0.0 0.0\nPIPE 1 1 0.45 0.0 0.004 0.013 " + std::to_string(length) + " 0.0 0.0\n";
+           " 0.0 0 1 2 0.0 0.0\nPIPE 1 1 0.45 0.0 " + std::to_string((invert(from) - invert(to)) / length) +
+           " 0.013 " + std::to_string(length) + " 0.0 0.0\n";
   };
   struct loop_case {
     const char* name;

@@ -222,6 +222,15 @@ std::string steady_network(const std::string& junction_bottom, const std::string
          pipe + "\n" + pipe.substr(0, 5) + "2" + pipe.substr(6) + "\n";
 }
 
+// The same network with every node's invert at 97.0 m, as its flat pipes lie.
+std::string flat(std::string network) {
+  for (const char* node : {"NODE 2 100.3 96.8", "NODE 3 99.0 96.6"}) {
+    const std::size_t at = network.find(node);
+    network.replace(at + std::string(node).size() - 4, 4, "97.0");
+  }
+  return network;
+}
+
 struct network_run_case {
   std::string name;
   std::string network;
@@ -240,8 +249,8 @@ TEST(SewerRun, NetworksThatRunWithTheirWarnings) {
       {"bottom exactly 2.0 m below the rim", steady_network("97.0", circle, "99.0"), false},
       {"a pipe 0.5 m above the junction's bottom", steady_network("96.5", circle), false},
       {"box pipes", steady_network("97.0", "PIPE 1 3 0.3 0.4 0.01 0.013 20.0 0.0 0.0"), false},
-      {"flat pipes", steady_network("97.0", "PIPE 1 1 0.3 0.0 0.0 0.013 20.0 0.0 0.0"), false},
-      {"flat box pipes", steady_network("97.0", "PIPE 1 3 0.3 0.4 0.0 0.013 20.0 0.0 0.0"), false},
+      {"flat pipes", flat(steady_network("97.0", "PIPE 1 1 0.3 0.0 0.0 0.013 20.0 0.0 0.0")), false},
+      {"flat box pipes", flat(steady_network("97.0", "PIPE 1 3 0.3 0.4 0.0 0.013 20.0 0.0 0.0")), false},
   };
   for (const network_run_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -495,6 +504,80 @@ TEST(SewerRun, SteadyFlowInALongPipeRunsAtNormalDepth) {
   EXPECT_NEAR(interior, normal, 0.015 * normal);
   // The upper pipe is uniform: its upstream node stands as deep.
   EXPECT_NEAR(heads[0] - 97.0, interior, 0.001);
+}
+
+// A node's plan area holds water and makes none: the film of 0.1 mm the dry
+// network starts with is its first store in every balance, so the event's
+// and the run's balances close within 0.001 % at every area from 0.5 m2 to
+// the largest a network file may give (100,000 m2). The film was once booked
+// on the way out only: 5 m3 made at 50,000 m2 (-0.236 %).
+TEST(SewerRun, ANodesPlanAreaMakesNoWater) {
+  for (const char* area : {"0.5", "500", "5000", "50000", "100000"}) {
+    SCOPED_TRACE(std::string("plan area ") + area);
+    std::string sl = read_file(fs::path(fixture) / "network.sl");
+    const std::string node = "NODE 2 100.3 96.8 ";
+    sl.replace(sl.find(node + "0.5"), node.size() + 3, node + area);
+    temp_dir dir;
+    const e2e_result r = run_in(dir, {"steady.prj"}, {{"network.sl", sl}});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string summary = read_file(dir / "summary.txt");
+    EXPECT_LT(std::fabs(value_after(summary, "mass conservation error:")), 0.001) << summary;
+    EXPECT_LT(std::fabs(value_after(summary, "Overall mass balance error =")), 0.001) << summary;
+    EXPECT_LT(std::fabs(value_after(summary, "Subsurface drain mass bal error m^3=")), 0.01) << summary;
+  }
+}
+
+// The surcharged trunk (sewer_regimes/surcharge.prj) under ten times its
+// rain: without HIGH_HEAD_RELEASE its inlet takes water whatever the head in
+// its junction, which stood hundreds of metres above the ground of 100 m.
+// The event's warnings name the junction, what it took while its head stood
+// above its ground, how long and how high; with the card the junction gives
+// its water back to its cell instead, and nothing is said.
+TEST(SewerRun, AnInletTakingWaterWhileItsJunctionStandsAboveTheGroundIsNamed) {
+  const text_edits rain = {{"RAIN_INTENSITY      39.6", "RAIN_INTENSITY      396"}};
+  {
+    temp_dir dir;
+    const e2e_result r = run_fixture_project(dir.path(), "sewer_regimes", "surcharge.prj", rain);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string summary = read_file(dir.path() / "summary.txt");
+    const std::string named = "Warning: inlet superjunction 1 took ";
+    ASSERT_NE(summary.find(named), std::string::npos) << summary;
+    EXPECT_NE(r.out.find(named), std::string::npos);
+    const std::size_t at = summary.find(named) + named.size();
+    const double above = std::strtod(summary.c_str() + at, nullptr);
+    const double all = value_after(summary.substr(at), "m3 of its ");
+    EXPECT_GT(above, 0.5 * all);
+    EXPECT_NE(summary.find("while its head stood above its ground (100 m), for "), std::string::npos);
+    EXPECT_GT(value_after(summary, "in all, up to "), 1.0);
+  }
+  {
+    temp_dir dir;
+    const e2e_result r =
+        run_fixture_project(dir.path(), "sewer_regimes", "surcharge.prj", {rain[0], {"", "HIGH_HEAD_RELEASE\n"}});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(read_file(dir.path() / "summary.txt").find("Warning: inlet superjunction"), std::string::npos);
+  }
+}
+
+// A refused network value writes over nothing the user had: the files of a
+// run before it stay byte for byte, the refused run's summary beside them.
+TEST(SewerRun, ARefusedPlanAreaLeavesTheEarlierRunsFiles) {
+  temp_dir dir;
+  ASSERT_EQ(run_in(dir, {"steady.prj"}).status, 0);
+  const auto before = files_of(dir.path());
+  std::string sl = read_file(dir / "network.sl");
+  sl.replace(sl.find("NODE 2 100.3 96.8 0.5"), 21, "NODE 2 100.3 96.8 1e6");
+  write_file(dir / "network.sl", sl);
+  e2e_case c;
+  c.args = {"steady.prj"};
+  const e2e_result r = run_torva(c, dir.path().string());
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("the plan area 1e+06 m2 is above 100000 m2"), std::string::npos) << r.out;
+  auto after = files_of(dir.path());
+  after["network.sl"] = before.at("network.sl");
+  EXPECT_NE(after["summary.txt.refused"].find("the plan area 1e+06 m2"), std::string::npos);
+  after.erase("summary.txt.refused");
+  EXPECT_EQ(after, before);
 }
 
 }  // namespace

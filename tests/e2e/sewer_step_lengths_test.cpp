@@ -438,6 +438,35 @@ TEST(SewerStepLengths, TheChannelTakesItsCellsWaterInASewerRunsFirstStep) {
   EXPECT_LT(std::fabs(figure_after(r.summary, "mass conservation error:")), 0.001) << r.summary;
 }
 
+// upland.prj's stream outfall with its fixed level at 8.5 m, above its
+// pipe's end (8.0 m): the level pushes water back into the pipe, drawn from
+// the stream node as far as it holds water, the rest from the fixed level
+// itself. At a 600 s step the surface and the network take the step in
+// minute slices, and the stream cells' water of the earlier slices, which
+// the channel takes in at the step's end, stands in the node for the draw as
+// it does after the 60 s run's first minute: the fixed level's supply stays
+// within 1 % of the 60 s run's (5.7 m3; it was 8.2 m3 from 300 s on, the
+// stream's share supplied by the fixed level).
+TEST(SewerStepLengths, AStreamOutfallAboveItsPipeDrawsFromTheStreamAtEveryStep) {
+  double at_sixty = 0.0;
+  for (int step : {60, 600}) {
+    SCOPED_TRACE("TIMESTEP " + std::to_string(step));
+    temp_dir dir;
+    std::string sl = read_file(data / "sewer" / "upland.sl");
+    sl.replace(sl.find("SJUNC 2 11.7 7.5"), 16, "SJUNC 2 11.7 8.5");
+    const e2e_result r = run_fixture_project(dir.path(), "sewer", "upland.prj",
+                                             {{"TIMESTEP            30", "TIMESTEP            " + std::to_string(step)}},
+                                             {{"upland.sl", sl}});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string summary = read_file(dir.path() / "summary.txt");
+    const double from_level = figure_after(summary, "Volume of outfall fixed heads to drains");
+    EXPECT_LT(std::fabs(figure_after(summary, "Overall mass balance error =")), 0.001) << summary;
+    ASSERT_GT(from_level, 0.1) << summary;
+    if (step == 60) at_sixty = from_level;
+    EXPECT_NEAR(from_level, at_sixty, 0.01 * at_sixty);
+  }
+}
+
 // The depth above its invert of every node head.lnd printed (per superlink,
 // per node), by the minute of the run.
 std::map<int, std::vector<std::vector<double>>> depths_by_minute(const step_run& r, const std::string& network) {

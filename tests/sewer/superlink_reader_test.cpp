@@ -136,7 +136,12 @@ TEST_F(SuperlinkReader, ElevationWarningsAndBlankLines) {
       {"NODE 2 101.5 99.5", "NODE 2 101.49 99.5",
        "Warning: ground elevation less than 2.0m above node bottom. superlink 1, node 2\n"},
       {"NODE 2 101.5 99.5", "NODE 2 99.0 99.5", "WARNING: ground elevation less than node bottom. superlink 1, node 2\n"},
-      {"0.005 0.013 100.0 0 0\nNODE", "-0.005 0.013 100.0 0 0\nNODE", "Warning: pipe slope is negative: node 1 link 1\n"},
+      // An adverse pipe whose inverts rise as its slope says.
+      {"NODE 2 101.5 99.5 0.5 2 2 2 0.6 0.3\nPIPE 1 1 0.5 0 0.005 0.013 100.0 0 0\nNODE 3 101.0 99.0 0.5 0 3 3 0 0\n"
+       "PIPE 2 1 0.5 0 0.005",
+       "NODE 2 102.5 100.5 0.5 2 2 2 0.6 0.3\nPIPE 1 1 0.5 0 -0.005 0.013 100.0 0 0\nNODE 3 101.0 99.0 0.5 0 3 3 0 0\n"
+       "PIPE 2 1 0.5 0 0.015",
+       "Warning: pipe slope is negative: node 1 link 1\n"},
       // Lines without a word, even inside a block, change nothing.
       {"SJUNC 2", "\n \t\nSJUNC 2", ""},
       {"PIPE 2", "\t\nPIPE 2", ""},
