@@ -32,3 +32,8 @@ inline constexpr double most_observed_peak = 1.0e10;
 // Magnitude of a calibration parameter's bound or initial value: whatever the
 // parameter stands for in the project's units, no watershed quantity reaches it.
 inline constexpr double most_parameter_magnitude = 1.0e12;
+
+// Mean velocity of the water through a channel section, m/s: the fastest
+// floods in steep channels stay below 15 m/s; a hot start's discharge above
+// the section's flow area times this is none its water can carry.
+inline constexpr double most_channel_velocity_m_s = 30.0;

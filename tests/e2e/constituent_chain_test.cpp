@@ -407,12 +407,14 @@ TEST(ConstituentChainE2E, AStateThatDoesNotFitStopsTheRunNamingTheLine) {
   const bad_state cases[] = {
       {"another header", "TORVA_CONSTITUENT_STATE", "TORVA_STATE", "line 1: the file does not begin with"},
       {"another constituent count", "constituents 1 1", "constituents 2 1 1",
-       "line 2: the file holds 2 constituents; this run has 1"},
-      {"another grid", "cells 5 layers", "cells 6 layers", "line 3: the file is of 6 cells; this run's watershed has 5"},
-      {"a cell the grid lacks", "\n1 1 ", "\n1 12 ", "line 5: an overland line holds the contaminant, the cell (1 to 5)"},
-      {"a negative mass", "line 5", "1 1 -1 0 0", "line 5: an overland line holds"},
-      {"a value with text after it", "line 5", "1 1 0x 0 0", "line 5: an overland line holds"},
-      {"a place given twice", "line 6", "1 1 0 0 0", "line 6: the place of this line is given again"},
+       "line 3: the file holds 2 constituents; this run has 1"},
+      {"another grid", "cells 5 layers", "cells 6 layers", "line 4: the file is of 6 cells; this run's watershed has 5"},
+      {"a cell the grid lacks", "\n1 1 ", "\n1 12 ", "line 6: an overland line holds the contaminant, the cell (1 to 5)"},
+      {"a negative mass", "line 6", "1 1 -1 0 0", "line 6: an overland line holds"},
+      {"a value with text after it", "line 6", "1 1 0x 0 0", "line 6: an overland line holds"},
+      {"a place given twice", "line 7", "1 1 0 0 0", "line 7: the place of this line is given again"},
+      // The moment line after the first: a value split, or a day before any.
+      {"a moment split by a comma", "ended_at ", "ended_at 2451696,5 ", "line 2: the second line gives \"ended_at\""},
       {"cut short", "\nend\n", "\n", "the file ends before its \"end\" line"},
   };
   for (const bad_state& b : cases) {
