@@ -11,9 +11,11 @@
 #include "channel/channel_record.h"
 #include "channel/ex_section.h"
 #include "input/number_scanner.h"
+#include "input/value_limits.h"
 #include "input/text_reader.h"
 #include "base/error_record.h"
 #include "base/file_handle.h"
+#include "base/hot_start_moment.h"
 #include "base/text_format.h"
 
 namespace {
@@ -155,8 +157,10 @@ std::string level_fault(const channel_network& net, int i, int j, const hotstart
 // `lines` loses the two lines (they become empty, so the numbering stays).
 // False after the refusal of a file cut short (its last line missing), a
 // line after the last, or the other kind's first line.
-bool take_form(const hotstart_kind& kind, std::vector<std::string>& lines, const std::string& file, bool& whole_form) {
+bool take_form(const hotstart_kind& kind, std::vector<std::string>& lines, const std::string& file, bool& whole_form,
+               double& written_at) {
   whole_form = false;
+  written_at = -1.0;
   const auto blank = [](const std::string& l) { return l.find_first_not_of(" \t\r") == std::string::npos; };
   const auto trimmed = [](std::string l) {
     while (!l.empty() && (l.back() == ' ' || l.back() == '\r' || l.back() == '\t')) l.pop_back();
@@ -167,10 +171,18 @@ bool take_form(const hotstart_kind& kind, std::vector<std::string>& lines, const
   if (first == lines.size()) return true;
   const std::string head = trimmed(lines[first]);
   if (!head.starts_with(chan_hotstart_first_words)) return true;  // an older file
-  if (head != kind.first_line)
+  // The moment after the first line's words, read whole.
+  const std::string moment = head.substr(std::min(head.size(), std::string_view(kind.first_line).size()));
+  std::vector<std::string> words;
+  append_words(moment, words);
+  const bool stamped = words.size() == 2 && words[0] == hot_start_moment_key && real_of(words[1], written_at) &&
+                       std::isfinite(written_at) && written_at > 0.0 && moment.starts_with(" ");
+  if (!head.starts_with(kind.first_line) || (!stamped && !words.empty()))
     return refuse_line(kind, file, static_cast<int>(first) + 1,
-                       format_text("%s is not the first line of a %s; it begins \"%s\"", quoted_value(head).c_str(),
-                                   kind.file, kind.first_line));
+                       format_text("%s is not the first line of a %s; it is \"%s\", then \"%s\" and the Julian day "
+                                   "the run that wrote it ended (above 0)",
+                                   quoted_value(head).c_str(), kind.file, kind.first_line, hot_start_moment_key));
+  if (!stamped) written_at = -1.0;
   std::size_t last = lines.size();
   while (last > first + 1 && blank(lines[last - 1])) --last;
   std::size_t end = first + 1;
@@ -362,6 +374,17 @@ bool place_lake(const std::string& file, int number, const lake_row& row, const 
                       "level or the volume is not the lake's",
                       row.level, k, row.cells, held, row.placed, slack, chan_lake_level_tolerance));
   }
+  // The volume beyond the placed one is what the channel step after the
+  // edge last moved brought or took: no step moves half a lake's water, nor
+  // raises or lowers its flooded cells by chan_lake_step_change_m.
+  const double step = std::max(0.5 * row.placed, chan_lake_step_change_m * std::max(row.cells, 1) * grid.cell_area);
+  if (grid.ground != nullptr && !(std::fabs(row.volume - row.placed) <= step))
+    return refuse_line(depth_file, file, number,
+                       format_text("the volume %.9g m3 of lake %d is not one its level %.9g m stands for: the placed "
+                                   "volume %.9g m3 of that level and its %d flooded cell(s) and the water one channel "
+                                   "step moves after its edge moved lie at most %.6g m3 apart (half the lake, or %g m "
+                                   "over its flooded cells)",
+                                   row.volume, k, row.level, row.placed, row.cells, step, chan_lake_step_change_m));
   st.lake_elev[k] = row.level;
   st.lake_volume[k] = st.lake_volume_last_chan[k] = row.volume;
   st.prevlake_volume[k] = row.placed;
@@ -377,7 +400,7 @@ hotstart_fill fill_chan_hotstart(const std::vector<std::string>& given, const st
   hotstart_fill fill;
   std::vector<std::string> lines = given;
   fill.lakes_from = lines.size();
-  fill.ok = take_form(depth_file, lines, file_name, fill.whole_form);
+  fill.ok = take_form(depth_file, lines, file_name, fill.whole_form, fill.written_at);
   if (!fill.ok) return fill;
   fill.ok = walk_hotstart(depth_file, lines, file_name, net, [&](int i, int j, const hotstart_row& row) {
     if (std::string why = level_fault(net, i, j, row, highest_ground); !why.empty()) return why;
@@ -447,18 +470,31 @@ bool load_chan_hotstart(channel_record& ms, file_handle& file, const lake_grid& 
   // A file of the present form gives every node's area: the sections follow
   // from the areas, as they did in the run that wrote it.
   ms.hotstart_in_full = fill.whole_form && fill.nodes > 0 && fill.areas == fill.nodes ? 1 : 0;
+  ms.hotstart_in_depth_at = fill.written_at;
   if (channel_holds_water(net, st)) ms.chan_has_water = 1;
   return true;
 }
 
 bool fill_chan_hotstart_discharge(const std::vector<std::string>& given, const std::string& file_name,
-                                  const channel_network& net, channel_state& st) {
+                                  const channel_network& net, channel_state& st, double* written_at) {
   std::vector<std::string> lines = given;
   bool whole_form = false;
-  if (!take_form(discharge_file, lines, file_name, whole_form)) return false;
+  double at = -1.0;
+  if (!take_form(discharge_file, lines, file_name, whole_form, at)) return false;
+  if (written_at != nullptr) *written_at = at;
   return walk_hotstart(discharge_file, lines, file_name, net, [&](int i, int j, const hotstart_row& row) {
     if (!std::isfinite(row.value))
       return format_text("the discharge of node %d of link %d is no finite number", i, j);
+    // What the node's section carries at the depth the depth file gave it,
+    // either way (a flow may run back up a link).
+    const double depth = st.chan_depth ? st.chan_depth[i][j] : 0.0;
+    const double area = node_area_at_depth(net, j, i, depth);
+    const double most = most_channel_velocity_m_s * area + chan_hotstart_least_discharge;
+    if (!(std::fabs(row.value) <= most))
+      return format_text("the discharge %g m3/s of node %d of link %d is more than its section carries either way: "
+                         "at most %.6g m3/s, its flow area %.6g m2 at the depth %.6g m the depth file gives times %g "
+                         "m/s, faster than any channel's water runs",
+                         row.value, i, j, most, area, depth, most_channel_velocity_m_s);
     st.qp[i][j] = row.value;
     return std::string();
   });
@@ -481,6 +517,6 @@ bool load_chan_hotstart_discharge(channel_record& ms, file_handle& file) {
   while (read_line(line, file) == 1) lines.push_back(line);
   channel_network& net = ms;
   channel_state& st = ms;
-  return fill_chan_hotstart_discharge(lines, opened_name(file, ms.hotstart_in_q), net, st);
+  return fill_chan_hotstart_discharge(lines, opened_name(file, ms.hotstart_in_q), net, st, &ms.hotstart_in_q_at);
 }
 

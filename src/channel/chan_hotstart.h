@@ -11,8 +11,9 @@
 // per channel lake (fill_chan_lakes). With channel lakes a link a lake may
 // have taken over can be left out whole, as the writer leaves it out.
 //
-// A file this program writes begins with its kind's first line and ends with
-// chan_hotstart_last_line, and gives every value in full (17 digits; the
+// A file this program writes begins with its kind's first line, which ends
+// with the moment its run ended ("ended_at <Julian days>"; a file written
+// before it was lacks it), and ends with chan_hotstart_last_line, and gives every value in full (17 digits; the
 // depth file every node's flow area too), so the next run starts from the
 // very water this one ended with. A file cut short (its last line missing)
 // is refused. An older file, without the first line, is read as before: six
@@ -46,12 +47,20 @@ inline constexpr double chan_hotstart_bed_rounding = 1e-6;
 // level in any run (1e-14 m per update), far below any level given wrong.
 inline constexpr double chan_lake_level_tolerance = 1e-4;
 
+// The most a channel lake's volume moves in one channel step, as a depth
+// over its flooded cells (m); with half its volume, how far the volume a
+// lake's line gives may lie from the volume its level stands for.
+inline constexpr double chan_lake_step_change_m = 0.1;
+// A discharge a node without water may carry in a file a run wrote (m3/s).
+inline constexpr double chan_hotstart_least_discharge = 1e-6;
+
 // What a fill did: the nodes filled.
 struct hotstart_fill {
   int nodes = 0;
   int areas = 0;  // the nodes whose line gave the flow area
   bool ok = true;  // false after a refusal (reported, `own_message_code`)
   bool whole_form = false;  // the file has the first and last lines of a file this program writes
+  double written_at = -1.0;  // the moment its first line gives (Julian days); -1 none
   std::size_t lakes_from = 0;  // index of the first lake's line; the line count when none
   std::vector<std::string> lines;  // the lines read, the first and last lines of the form made empty
 };
@@ -116,8 +125,9 @@ inline chan_hotstart_names chan_hotstart_pair(const std::string& given) {
 // Fills st.qp from the lines "node link discharge" of a hot start's discharge
 // file, read as fill_chan_hotstart reads the depth file's. False after a
 // refusal.
+// `written_at`: the moment its first line gives (-1 none).
 bool fill_chan_hotstart_discharge(const std::vector<std::string>& lines, const std::string& file_name,
-                                  const channel_network& net, channel_state& st);
+                                  const channel_network& net, channel_state& st, double* written_at = nullptr);
 
 // Reads the discharge file of the hot start from its opened `file`, when
 // open: the channels start with the discharge they had when it was written.

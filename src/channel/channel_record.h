@@ -48,6 +48,9 @@ struct channel_record : channel_network, channel_state {
   // The hot start read gave every node's flow area in full: the set-up
   // takes the sections from the areas.
   int hotstart_in_full = 0;
+  // The moment (Julian days) the run that wrote the depth file and the
+  // discharge file read ended, as their first lines give it; -1 none given.
+  double hotstart_in_depth_at = -1.0, hotstart_in_q_at = -1.0;
   // Set-up of the network: links without upstream links, the channel and
   // lake water at the start of the run (m3).
   int head_links = 0;

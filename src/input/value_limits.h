@@ -63,3 +63,8 @@ inline constexpr double most_soil_layer_cm = 10000.0;
 inline constexpr double most_rain_rate_mm_h = 20000.0;
 inline constexpr double record_rain_mm_in_an_hour = 422.0;
 inline constexpr double record_rain_duration_power = 0.475;
+
+// Mean velocity of the water through a channel section, m/s: the fastest
+// floods in steep channels stay below 15 m/s; a hot start's discharge above
+// the section's flow area times this is none its water can carry.
+inline constexpr double most_channel_velocity_m_s = 30.0;

@@ -18,6 +18,7 @@
 #include "base/fixed_files.h"
 #include "base/error_record.h"
 #include "base/file_replace.h"
+#include "base/hot_start_moment.h"
 #include "channel/chan_hotstart.h"
 #include "subsurface/soil_hot_state.h"
 #include "transport/constituent_hot_start.h"
@@ -32,13 +33,6 @@ void open_failure(const char* format, const std::string& name) {
   print_message(summary_log, text);
   error_record.set(own_message_code);
   report_error(error_record);
-}
-
-// Prints a failure the run goes on after.
-void open_notice(const char* format, const std::string& name) {
-  char text[1200];
-  std::snprintf(text, sizeof text, format, name.c_str());
-  print_message(summary_log, text);
 }
 
 std::span<const double> cell_values(const array1d<double>& a) { return {a.data(), a.size()}; }
@@ -71,21 +65,32 @@ bool write_map_file(const std::string& name, const summary_view& v, const array1
   return true;
 }
 
-// A hot-start map written beside its name and put in place once whole;
-// false when it could not be opened.
-bool write_hotstart_map(const std::string& name, const summary_view& v, const array1d<double>& values,
-                        const std::string& what) {
-  replacing_file map{beside_name(name), name};
-  if (!write_map_file(map.written, v, values, &map.whole)) return false;
-  put_in_place({map}, what);
-  return true;
+// The run's hot starts, each written beside its name as the run's end
+// comes to it; put in place together once every one is whole
+// (place_hot_starts).
+struct hot_start_set {
+  std::vector<replacing_file> files;
+  std::vector<std::string> holds;  // what each file holds, for the summary's list
+  // A file that will be written as `name`, first as `written`.
+  replacing_file& add(const std::string& written, const std::string& name, const std::string& what) {
+    holds.push_back(what);
+    return files.emplace_back(replacing_file{written, name, false});
+  }
+};
+
+// A hot-start map of the set; false (said as `failure` names it, the run
+// then ends non-zero) when it could not be opened.
+void write_hotstart_map(hot_start_set& set, const std::string& name, const summary_view& v,
+                        const array1d<double>& values, const std::string& what, const char* failure) {
+  replacing_file& map = set.add(beside_name(name), name, what);
+  if (!write_map_file(map.written, v, values, &map.whole)) open_failure(failure, name);
 }
 
-void write_groundwater_hotstart(const summary_view& v) {
+void write_groundwater_hotstart(const summary_view& v, hot_start_set& set) {
   if (!v.groundwater.gw_simulation) return;
-  const std::string name = fixed_file_name(fixed_file::gw_hotstart);
-  if (!write_hotstart_map(name, v, v.groundwater.elevgw, "groundwater hot start"))
-    open_failure("Can't open gw hot start map for writing out hotstart info: %s\n", name);
+  write_hotstart_map(set, fixed_file_name(fixed_file::gw_hotstart), v, v.groundwater.elevgw,
+                     "groundwater hot start: water-table elevation",
+                     "Can't open gw hot start map for writing out hotstart info: %s\n");
 }
 
 void write_adjusted_elevation(const summary_view& v) {
@@ -128,15 +133,17 @@ void write_saturated_sources(const summary_view& v) {
 }
 
 // The channel hot-start pair in the form the channel set-up reads
-// (channel/chan_hotstart.h): its first line; "node link surface area" and
+// (channel/chan_hotstart.h): its first line, which ends with the moment
+// the run ended; "node link surface area" and
 // "node link discharge" in full for every node of the listed links (without
 // channel lakes the links without a structure; with lakes those a channel
 // volume counts); the lakes' lines after the nodes of the depth file; the
 // last line.
 void write_chan_hotstart_pair(std::FILE* depth, std::FILE* discharge, const channel_network& net,
-                              const channel_state& st) {
-  if (depth != nullptr) std::fprintf(depth, "%s\n", chan_hotstart_depth_first_line);
-  if (discharge != nullptr) std::fprintf(discharge, "%s\n", chan_hotstart_discharge_first_line);
+                              const channel_state& st, double ended_at) {
+  const std::string moment = hot_start_moment_words(ended_at);
+  if (depth != nullptr) std::fprintf(depth, "%s %s\n", chan_hotstart_depth_first_line, moment.c_str());
+  if (discharge != nullptr) std::fprintf(discharge, "%s %s\n", chan_hotstart_discharge_first_line, moment.c_str());
   for (int j = 1; j <= net.num_links; ++j) {
     const int t = net.ltype[j];
     if (t & ltype_structure) continue;
@@ -161,27 +168,26 @@ void write_chan_hotstart_pair(std::FILE* depth, std::FILE* discharge, const chan
   if (discharge != nullptr) std::fprintf(discharge, "%s\n", chan_hotstart_last_line);
 }
 
-// The pair written beside its names and put in place together once both
-// are whole, so a failed write keeps the earlier pair (the one the run read,
-// for a rolling forecast).
-void write_chan_hotstart(const summary_view& v) {
+// The pair, written beside its names into the set.
+void write_chan_hotstart(const summary_view& v, hot_start_set& set) {
   if (!v.channel.write_chan_hotstart || !v.channel.chan_explicit) return;
   file_handle& depth = v.files.chan_hotstart_out_file_1;
   file_handle& discharge = v.files.chan_hotstart_out_file_2;
-  std::vector<replacing_file> pair = {{beside_name(v.channel.hotstart_out_depth), v.channel.hotstart_out_depth},
-                                      {beside_name(v.channel.hotstart_out_q), v.channel.hotstart_out_q}};
+  set.add(beside_name(v.channel.hotstart_out_depth), v.channel.hotstart_out_depth,
+          "channel hot start: water-surface elevation of every node");
+  set.add(beside_name(v.channel.hotstart_out_q), v.channel.hotstart_out_q, "channel hot start: discharge of every node");
+  replacing_file* pair[] = {&set.files[set.files.size() - 2], &set.files.back()};
   bool opened = true;
-  for (auto [handle, file] : {std::pair{&depth, &pair[0]}, std::pair{&discharge, &pair[1]}})
+  for (auto [handle, file] : {std::pair{&depth, pair[0]}, std::pair{&discharge, pair[1]}})
     if (!open_file_handle(*handle, file->written, "w")) {
       open_failure("Error: Can't open output file: %s\n", file->name);
       opened = false;
     }
-  if (opened) write_chan_hotstart_pair(depth.stream, discharge.stream, v.channel, v.channel);
-  pair[0].whole = opened && close_file_handle(depth);
-  pair[1].whole = opened && close_file_handle(discharge);
+  if (opened) write_chan_hotstart_pair(depth.stream, discharge.stream, v.channel, v.channel, v.clock.current_time);
+  pair[0]->whole = opened && close_file_handle(depth);
+  pair[1]->whole = opened && close_file_handle(discharge);
   free_file_handle(depth);
   free_file_handle(discharge);
-  put_in_place(pair, "channel hot start " + v.channel.hotstart_out_depth + " and " + v.channel.hotstart_out_q);
 }
 
 void close_inputs(const summary_view& v) {
@@ -220,32 +226,31 @@ exchange_transit exchanges_in_transit(const summary_view& v) {
   return x;
 }
 
-// The soil-moisture map and its state file, each written beside its name
-// and put in place together once both are whole.
-void write_soil_hotstart(const summary_view& v) {
+// The soil-moisture map and its state file, written beside their names
+// into the set.
+void write_soil_hotstart(const summary_view& v, hot_start_set& set) {
   const std::string& name = v.project.write_sm_hotstart;
-  std::vector<replacing_file> set = {{beside_name(name), name}};
-  if (!write_map_file(set[0].written, v, v.soil.surf_theta, &set[0].whole)) {
-    open_notice("Can't open soil moisture hotstart file for writing: %s\n", name);
-    return;
-  }
+  replacing_file& map = set.add(beside_name(name), name, "soil-moisture hot start: water content of every cell");
+  const std::string map_written = map.written;
+  if (!write_map_file(map_written, v, v.soil.surf_theta, &map.whole))
+    open_failure("Can't open soil moisture hotstart file for writing: %s\n", name);
   // Beside the map, what the method keeps that the map cannot describe.
-  if (soil_hot_state_written(v.soil, v.groundwater)) {
-    set.push_back({soil_state_file_name(set[0].written), soil_state_file_name(name)});
-    set[1].whole = write_soil_hot_state(set[0].written, v.soil, v.groundwater, v.grid, v.clock.gridsize,
-                                        run_end_of(v), exchanges_in_transit(v));
-    if (!set[1].whole && !std::filesystem::exists(planned_file_name(set[1].written, true)))
-      open_notice("Can't open the soil hot start's state file for writing: %s\n", set[1].name);
-  }
-  put_in_place(set, "soil-moisture hot start " + name + (set.size() > 1 ? " with " + set[1].name : ""));
+  if (!soil_hot_state_written(v.soil, v.groundwater)) return;
+  replacing_file& state = set.add(soil_state_file_name(map_written), soil_state_file_name(name),
+                                  "soil-moisture hot start's state: what the infiltration method keeps beside the "
+                                  "map");
+  state.whole = write_soil_hot_state(map_written, v.soil, v.groundwater, v.grid, v.clock.gridsize, run_end_of(v),
+                                     exchanges_in_transit(v));
+  if (!state.whole && !std::filesystem::exists(planned_file_name(state.written, true)))
+    open_failure("Can't open the soil hot start's state file for writing: %s\n", state.name);
 }
 
-void write_surface_hotstarts(const summary_view& v) {
+void write_surface_hotstarts(const summary_view& v, hot_start_set& set) {
   const project_cards& p = v.project;
-  if (p.write_ov_hotstart_on &&
-      !write_hotstart_map(p.write_ov_hotstart, v, v.overland.ov_depth, "overland hot start " + p.write_ov_hotstart))
-    open_notice("Can't open overland hotstart file for writing: %s\n", p.write_ov_hotstart);
-  if (p.write_sm_hotstart_on) write_soil_hotstart(v);
+  if (p.write_ov_hotstart_on)
+    write_hotstart_map(set, p.write_ov_hotstart, v, v.overland.ov_depth, "overland hot start: depth of every cell",
+                       "Can't open overland hotstart file for writing: %s\n");
+  if (p.write_sm_hotstart_on) write_soil_hotstart(v, set);
 }
 
 // Whether a face of the surface outside the channel lakes carries water (the
@@ -265,13 +270,46 @@ bool surface_flowing(const summary_view& v) {
 }
 
 // Beside the hot starts, the contaminant and sediment they do not carry.
-void write_constituent_hotstart(const summary_view& v) {
+void write_constituent_hotstart(const summary_view& v, hot_start_set& set) {
   if (!holds_carried_constituents(v.constituents, v.project)) return;
   const constituent_state_place place = constituent_state_written(v.project);
   if (place.name.empty()) return;
-  if (!write_constituent_state(place.name, {v.constituents, v.channel, v.sediment, v.project, v.grid.num_cells,
-                                            surface_flowing(v)}))
-    open_notice("Can't open the constituent state beside the hot starts for writing: %s\n", place.name);
+  replacing_file& state =
+      set.add(beside_name(place.name), place.name,
+              "constituent state beside the hot starts: the contaminant of the surface, soil, channels and lakes, "
+              "the nutrient species on the surface and in the channels and the sediment of the surface and "
+              "channels");
+  state.whole = write_constituent_state(state.written, {v.constituents, v.channel, v.sediment, v.project,
+                                                         v.grid.num_cells, surface_flowing(v)},
+                                        v.clock.current_time);
+  if (!state.whole && !std::filesystem::exists(planned_file_name(state.written, true)))
+    open_failure("Can't open the constituent state beside the hot starts for writing: %s\n", place.name);
+}
+
+// The set in place once every file is whole and the run's end stored no
+// failure since `failed_before`; otherwise every earlier file of it is kept
+// as it was, said on the console and kept for the summary's warnings, and
+// the run ends non-zero. The summary lists the files put in place.
+void place_hot_starts(const summary_view& v, const hot_start_set& set, int failed_before) {
+  if (set.files.empty()) return;
+  std::vector<std::string> names;
+  for (const replacing_file& f : set.files) names.push_back(f.name);
+  std::string what = "run's set of hot starts ";
+  for (std::size_t k = 0; k < names.size(); ++k)
+    what += (k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + names[k];
+  const bool go_on = error_record.failed == failed_before &&
+                     (error_record.code == 0 || is_warning_code(error_record.code));
+  std::string kept;
+  if (put_in_place(set.files, what, go_on, kept)) {
+    for (std::size_t k = 0; k < set.files.size(); ++k) v.output.hot_starts_in_place.push_back({names[k], set.holds[k]});
+    return;
+  }
+  print_message(summary_log, "Error: " + kept + "\n");
+  v.output.hot_starts_kept = kept;
+  if (error_record.code == 0 || is_warning_code(error_record.code)) {
+    error_record.set(own_message_code);
+    report_error(error_record);
+  }
 }
 
 }  // namespace
@@ -280,18 +318,21 @@ void write_end_run_files(const summary_view& v, const output_view& w) {
   // The bed elevation table comes first; a table that cannot be written
   // ends the run's files there.
   if (v.sediment.chan_sediment && v.sediment.chan_sed.allocated && !write_bed_elevations(v)) return;
+  const int failed_before = error_record.failed;
+  hot_start_set hot_starts;
   write_optimisation_line(v);
   if (v.project.flood_grid_on) write_flood_grid_final(w);
   write_flood_stream(v);
   restate_linknode_counts(w);
   end_map_datasets(w);
-  write_chan_hotstart(v);
-  write_groundwater_hotstart(v);
+  write_chan_hotstart(v, hot_starts);
+  write_groundwater_hotstart(v, hot_starts);
   write_adjusted_elevation(v);
   write_saturated_sources(v);
   if (v.project.kep_hydro_on) write_kep_step(w);
   close_inputs(v);
-  write_surface_hotstarts(v);
-  write_constituent_hotstart(v);
+  write_surface_hotstarts(v, hot_starts);
+  write_constituent_hotstart(v, hot_starts);
   if (v.sediment.chan_sediment) write_fyssi_table(v);
+  place_hot_starts(v, hot_starts, failed_before);
 }

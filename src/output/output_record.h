@@ -5,6 +5,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "output/output_parts.h"
@@ -44,4 +46,10 @@ struct output_record : output_locations {
       linknode_stage_block = 0;
   int linknode_sed_flux_blocks = 0;  // the flux file's blocks, numbered in the depth file's sequence
   int pipe_flow_block = 0, pipe_head_block = 0, pipe_tile_block = 0;
+  // The run's end: the hot starts it put in place (the name each was written
+  // under, what it holds), for the summary's list, and, when the set was not
+  // written whole, the sentence that says which earlier files are kept, for
+  // the summary's warnings.
+  std::vector<std::pair<std::string, std::string>> hot_starts_in_place;
+  std::string hot_starts_kept;
 };

@@ -8,6 +8,7 @@
 #include "output/end_run_files.h"
 #include "output/output_steps.h"
 #include "output/run_summary_transport.h"
+#include "output/summary_file_list.h"
 #include "output/summary_view.h"
 #include "base/balance_error.h"
 #include "base/run_record.h"
@@ -264,7 +265,8 @@ void write_lake_and_drain_balances(std::FILE* f, const summary_view& v, const ru
 }
 
 // Every balance of the run whose error exceeds 0.1 percent, named with the
-// volume it leaves unaccounted for; nothing when all close.
+// volume it leaves unaccounted for, and the hot starts not written (the
+// earlier ones kept); nothing when all close and the hot starts are written.
 void write_run_warnings(std::FILE* f, const summary_view& v, const run_balance& b) {
   struct block {
     bool printed;
@@ -279,14 +281,22 @@ void write_run_warnings(std::FILE* f, const summary_view& v, const run_balance& 
       {simple, "Soil moisture balance", run_simple_soil},
   };
   bool header = false;
+  const auto warn = [f, &header] {
+    if (!header) std::fprintf(f, "THE FOLLOWING WARNINGS ARE GIVEN FOR THE RUN:\n");
+    header = true;
+  };
   for (const block& k : blocks) {
     const ledger_balance r = judge_run_balance(b.ledger, k.rows);
     if (!k.printed || std::fabs(r.error) <= warned_run_error_percent) continue;
-    if (!header) std::fprintf(f, "THE FOLLOWING WARNINGS ARE GIVEN FOR THE RUN:\n");
-    header = true;
+    warn();
     const double volume = r.error / 100.0 * r.moved;
     std::fprintf(f, "-%s: error %.4lf percent of the %.2lf m3 it moved, %.2lf m3 %s.\n", k.name, r.error, r.moved,
                  std::fabs(volume), volume > 0.0 ? "lost" : "created");
+  }
+  // The hot starts the run's end could not put in place.
+  if (!v.output.hot_starts_kept.empty()) {
+    warn();
+    std::fprintf(f, "-%s\n", v.output.hot_starts_kept.c_str());
   }
   if (header) std::fprintf(f, "\n");
 }
@@ -309,7 +319,6 @@ void write_water_balance(std::FILE* f, const summary_view& v, const run_balance&
   if (v.soil.sacramento) write_sacramento_block(f, v);
   write_global_block(f, v, b);
   write_lake_and_drain_balances(f, v, b);
-  write_run_warnings(f, v, b);
 }
 
 void write_summary(const summary_view& v, const output_view& w, const transport_stores& stores, water_ledger rows) {
@@ -319,5 +328,10 @@ void write_summary(const summary_view& v, const output_view& w, const transport_
   write_run_sediment_summary(v.files.summary_file.stream, v, stores);
   write_run_constituent_summary(v.files.summary_file.stream, v, stores);
   write_end_run_files(v, w);
+  // After the end-of-run files: the hot starts they put in place, and the
+  // warnings with those they could not.
+  std::FILE* f = v.files.summary_file.stream;
+  write_hot_start_list(f, v);
+  if (f != nullptr) write_run_warnings(f, v, b);
   write_routing_work(v);
 }

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
-#include "base/fixed_files.h"
 #include "output/linknode_files.h"
 #include "output/map_datasets.h"
 #include "output/map_writer.h"
 #include "output/summary_view.h"
-#include "subsurface/soil_hot_state.h"
-#include "transport/constituent_hot_start.h"
 
 namespace {
 
@@ -125,30 +122,31 @@ std::vector<listed_output> listed_outputs(const summary_view& v) {
 
   l.add(p.flood_grid_on, map_card_value(v, map_q_flood_grid), map_row(map_q_flood_grid).holds, end);
   l.add(p.flood_stream_on, p.flood_stream, "highest water-surface elevation of every channel node (link/node)", end);
-  const bool chan_hot = chan && v.channel.write_chan_hotstart;
-  l.add(chan_hot, v.channel.hotstart_out_depth, "channel hot start: water-surface elevation of every node", end);
-  l.add(chan_hot, v.channel.hotstart_out_q, "channel hot start: discharge of every node", end);
-  l.add(p.write_ov_hotstart_on, p.write_ov_hotstart, "overland hot start: depth of every cell", end);
-  l.add(p.write_sm_hotstart_on, p.write_sm_hotstart, "soil-moisture hot start: water content of every cell", end);
-  l.add(p.write_sm_hotstart_on && soil_hot_state_written(v.soil, v.groundwater),
-        soil_state_file_name(p.write_sm_hotstart),
-        "soil-moisture hot start's state: what the infiltration method keeps beside the map", end);
-  l.add(v.groundwater.gw_simulation != 0, fixed_file_name(fixed_file::gw_hotstart),
-        "groundwater hot start: water-table elevation", end);
-  const constituent_state_place carried = constituent_state_written(p);
-  l.add(!carried.name.empty() && holds_carried_constituents(v.constituents, p), carried.name,
-        "constituent state beside the hot starts: the contaminant of the surface, soil, channels and lakes, the "
-        "nutrient species on the surface and in the channels and the sediment of the surface and channels", end);
+  // The hot starts: those the run's end put in place (none before it).
+  for (const auto& [name, holds] : v.output.hot_starts_in_place) l.add(true, name, holds, end);
   l.add(p.kep_hydro_on, p.kep_hydro, "outlet and location hydrographs for KEP", end);
   return l.files;
 }
 
+namespace {
+
+void write_listed(std::FILE* f, const summary_view& v, const listed_output& o) {
+  std::string when = "at the end of the run";
+  if (o.written == output_times::hydrograph) when = interval_text(v.clock.hyd_steps, v.clock.time_step);
+  if (o.written == output_times::map) when = interval_text(v.clock.map_steps, v.clock.time_step);
+  std::fprintf(f, "     %s: %s, %s.\n", o.file.c_str(), o.holds.c_str(), when.c_str());
+}
+
+}  // namespace
+
 void write_output_file_list(std::FILE* f, const summary_view& v) {
   std::fprintf(f, "\n THE FOLLOWING OUTPUT FILES WERE WRITTEN:\n");
-  for (const listed_output& o : listed_outputs(v)) {
-    std::string when = "at the end of the run";
-    if (o.written == output_times::hydrograph) when = interval_text(v.clock.hyd_steps, v.clock.time_step);
-    if (o.written == output_times::map) when = interval_text(v.clock.map_steps, v.clock.time_step);
-    std::fprintf(f, "     %s: %s, %s.\n", o.file.c_str(), o.holds.c_str(), when.c_str());
-  }
+  for (const listed_output& o : listed_outputs(v)) write_listed(f, v, o);
+}
+
+void write_hot_start_list(std::FILE* f, const summary_view& v) {
+  if (f == nullptr || v.output.hot_starts_in_place.empty()) return;
+  std::fprintf(f, "\n THE FOLLOWING HOT STARTS WERE WRITTEN:\n");
+  for (const auto& [name, holds] : v.output.hot_starts_in_place)
+    write_listed(f, v, {name, holds, output_times::run_end});
 }

@@ -25,3 +25,8 @@ std::vector<listed_output> listed_outputs(const summary_view& v);
 // "     <file>: <what it holds>, every <m> minutes (<n> time steps)." or
 // "..., at the end of the run."
 void write_output_file_list(std::FILE* f, const summary_view& v);
+
+// After the run's end put its hot starts in place: " THE FOLLOWING HOT
+// STARTS WERE WRITTEN:" and a line per file in the form above; nothing when
+// none was (the event summaries' lists, written before, name none).
+void write_hot_start_list(std::FILE* f, const summary_view& v);

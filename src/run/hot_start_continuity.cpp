@@ -2,28 +2,17 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/clock.h"
 #include "base/error_record.h"
+#include "base/hot_start_moment.h"
 #include "base/text_format.h"
 #include "run/model_state.h"
 
 namespace {
 
-// A Julian time as the calendar shows it, to the second (and its hundredths
-// when it falls between seconds).
-std::string time_text(double julian) {
-  // In hundredths of a second: the minute it falls in, then the seconds
-  // into that minute (the calendar takes the minute, a second into it).
-  constexpr double per_minute = 6000.0;
-  const double hundredths = std::round(julian * seconds_per_day * 100.0);
-  const double minutes = std::floor(hundredths / per_minute);
-  const double s = (hundredths - minutes * per_minute) / 100.0;
-  const calendar_fields c = calendar_date((minutes + 1.0 / 60.0) / 1440.0);
-  if (s == std::floor(s))
-    return format_text("%04d/%02d/%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute, static_cast<int>(s));
-  return format_text("%04d/%02d/%02d %02d:%02d:%05.2f", c.year, c.month, c.day, c.hour, c.minute, s);
-}
+std::string time_text(double julian) { return moment_text(julian); }
 
 std::string seconds_text(double s) { return format_text("%.6g s", s); }
 
@@ -101,4 +90,41 @@ void say_unused_start_cards(const model_state& ms) {
                             "records begin then.\n",
                             time_text(given).c_str(), ms.project.rux ? " of the event it runs" : "",
                             time_text(ms.current_time).c_str(), time_text(given).c_str()));
+}
+
+namespace {
+
+// A hot start read that carries the moment its run ended.
+struct read_moment {
+  std::string what;  // the file, how the message names it
+  double at = -1.0;
+};
+
+}  // namespace
+
+bool hot_starts_of_one_moment(model_state& ms) {
+  std::vector<read_moment> read;
+  const soil_hot_state& h = ms.hot_state;
+  if (ms.project.read_sm_hotstart_on && h.ended_at > 0.0)
+    read.push_back({"the soil-moisture hot start's state file " + h.file + " (card READ_SM_HOTSTART)", h.ended_at});
+  if (ms.read_chan_hotstart) {
+    if (ms.hotstart_in_depth_at > 0.0)
+      read.push_back({"the channel hot start " + ms.hotstart_in_depth + " (card READ_CHAN_HOTSTART)",
+                      ms.hotstart_in_depth_at});
+    if (ms.hotstart_in_q_at > 0.0)
+      read.push_back({"its discharge file " + ms.hotstart_in_q, ms.hotstart_in_q_at});
+  }
+  if (!ms.carried.file.empty() && ms.carried.written_at > 0.0)
+    read.push_back({"the constituent state " + ms.carried.file, ms.carried.written_at});
+  for (std::size_t k = 1; k < read.size(); ++k) {
+    if (same_moment(read[k].at, read[0].at)) continue;
+    refuse(format_text("\nError: the hot starts this run reads are not of one moment: %s was written by a run that "
+                       "ended at %s (ended_at %.17g), %s by a run that ended at %s (ended_at %.17g). The water of "
+                       "one moment would start beside that of another: give this run the hot starts one run wrote "
+                       "together.\n",
+                       read[0].what.c_str(), time_text(read[0].at).c_str(), read[0].at, read[k].what.c_str(),
+                       time_text(read[k].at).c_str(), read[k].at));
+    return false;
+  }
+  return true;
 }

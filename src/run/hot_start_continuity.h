@@ -17,6 +17,13 @@ struct model_state;
 // are warned. False when refused (the run stops).
 bool hot_start_start_agrees(model_state& ms);
 
+// Before the clocks start: the hot starts read that carry the moment their
+// run ended (the soil's state file, the channel pair's first lines, the
+// constituent state) carry one moment; two moments are refused naming both
+// files and both times (the run stops). True when they agree or none
+// carries one.
+bool hot_starts_of_one_moment(model_state& ms);
+
 // An event run whose start is its precipitation file's first record: where
 // START_DATE / START_TIME are given and say another time, says that they are
 // not used and when the run starts instead.

@@ -328,7 +328,7 @@ void init_run_clocks(model_state& ms) {
   const bool rux_event = p.rux_event_num_on && p.rux_event_num > 0;
   set_run_period(ms, rux_event);
   say_unused_start_cards(ms);
-  if (!go_on_with_open_event(ms) || !hot_start_start_agrees(ms)) return;
+  if (!go_on_with_open_event(ms) || !hot_starts_of_one_moment(ms) || !hot_start_start_agrees(ms)) return;
 
   ms.event_in_progress = 0;
   ms.time_step_days = ms.time_step / seconds_per_day;

@@ -8,6 +8,7 @@
 
 #include "base/event_record.h"
 #include "base/file_handle.h"
+#include "base/hot_start_moment.h"
 #include "base/text_format.h"
 #include "input/grid_record.h"
 #include "input/text_reader.h"
@@ -41,8 +42,10 @@ constexpr const char* first_line = "TORVA soil hot start";
 // yet taken), a zone's depth or store, a wetting front's depth is 0 or more;
 // a store of the zone's upper or lower part holds at most the part's pore
 // space at the zone depth its row gives; what passed to the aquifer is part
-// of the event's infiltration its row gives.
-enum class value_range { any, content, not_negative, upper_store, lower_store, within_infiltration };
+// of the event's infiltration its row gives; the infiltration the zone has
+// not yet taken is water the zone takes, at most its whole pore space at the
+// depth its row gives.
+enum class value_range { any, content, not_negative, upper_store, lower_store, within_infiltration, zone_pores };
 
 struct field {
   const char* name;
@@ -69,7 +72,7 @@ constexpr field top_store{
 constexpr field low_store{
     .name = "zone_lower_store_cm", .cells = &soil_record::sm_low_store, .range = value_range::lower_store};
 constexpr field not_taken{
-    .name = "infiltration_not_in_zone_m", .cells = &soil_record::inf_since_et, .range = value_range::not_negative};
+    .name = "infiltration_not_in_zone_m", .cells = &soil_record::inf_since_et, .range = value_range::zone_pores};
 constexpr field layer1{.name = "theta_layer1", .layer = 1, .contents = true, .range = value_range::content};
 constexpr field layer2{.name = "theta_layer2", .layer = 2, .contents = true, .range = value_range::content};
 constexpr field layer3{.name = "theta_layer3", .layer = 3, .contents = true, .range = value_range::content};
@@ -395,15 +398,23 @@ std::string range_fault(const state_reader& r, int cell, const std::vector<doubl
       return format_text("the %s %g of cell %d is more than the event's infiltration %s %g it is part of.", f.name, x,
                          cell, cum_inf.name, event);
   }
-  if (range != value_range::upper_store && range != value_range::lower_store) return {};
+  if (range != value_range::upper_store && range != value_range::lower_store && range != value_range::zone_pores)
+    return {};
   // The zone's parts at the depth the row gives, and the pore space of each.
   const soil_zone_layers z = soil_zone_layers_of(r.v.soil, static_cast<std::size_t>(cell));
   const double depth = row_value(r, values, zone_depth.name);
   if (!(z.phi1 > 0.0) || std::isnan(depth)) return {};
-  const bool upper = range == value_range::upper_store;
   // Without TOP_LAYER_DEPTH the upper part takes the whole zone (the run's
   // set-up gives it the zone's depth after this file is read).
   const double top = z.C > 1e-16 ? z.C : depth;
+  if (range == value_range::zone_pores) {
+    const double pores_m = (std::min(depth, top) * z.phi1 + std::max(depth - top, 0.0) * z.phi2) / 100.0;
+    if (!(pores_m > 0.0) || x <= pores_m * (1.0 + 1e-9) + 1e-12) return {};
+    return format_text("the %s %g of cell %d is more than its zone can take: %.4g m, the pore space of the zone %s "
+                       "%g cm at porosities %g and %g.",
+                       f.name, x, cell, pores_m, zone_depth.name, depth, z.phi1, z.phi2);
+  }
+  const bool upper = range == value_range::upper_store;
   const double part = upper ? std::min(depth, top) : std::max(depth - top, 0.0);
   const double pores = part * (upper ? z.phi1 : z.phi2);
   if (x <= pores * (1.0 + 1e-9) + 1e-9) return {};
@@ -1007,16 +1018,46 @@ void restore_soil_hot_stores(const soil_view& v) {
 void place_map_values_in_full(const soil_view& v) {
   soil_hot_state& state = v.soil.hot_state;
   if (state.surface_depth_in_full.empty()) return;
+  // A map that is not the one the state file was written with is of another
+  // moment (or another run): refused naming the cell, both files and the
+  // moment the state file was written at.
+  const auto refuse = [&state](std::size_t k, const char* what, const std::string& map, const char* card,
+                               double given, double full, const char* field, const char* writer) {
+    const std::string when = state.ended_at > 0.0
+                                 ? format_text(" ended at %s (ended_at %.17g) and", moment_text(state.ended_at).c_str(),
+                                               state.ended_at)
+                                 : std::string();
+    stop_soil_setup(format_text(
+        "\nError in the soil-moisture hot start's state file %s, line %d: the %s %s (card %s) gives cell %zu a %s of "
+        "%.6f m; the run that wrote this state file%s left %.17g m there (%s). The map and the state file are not of one "
+        "moment: give the map that run wrote with it (%s).\nTORVA terminating.\n",
+        state.file.c_str(), state.in_full_line + static_cast<int>(k), what, map.c_str(), card, k,
+        field == head_field.name ? "head" : "surface depth", given, when.c_str(), full, field, writer));
+  };
   bool wet = false;
   for (int i = 1; i <= v.grid.num_cells; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    if (v.project.read_ov_hotstart_on && k < v.ov_depth.size() &&
-        takes_full_value(v.ov_depth[k], state.surface_depth_in_full, k)) {
+    // A surface raised to INIT_ELEV_HEAD after the map was read is the
+    // card's, not the map's.
+    if (v.project.read_ov_hotstart_on && k < v.ov_depth.size()) {
+      const double given = v.ov_depth[k];
+      if (!takes_full_value(v.ov_depth[k], state.surface_depth_in_full, k) && !v.project.init_elev_head_on) {
+        refuse(k, "overland hot start", v.project.read_ov_hotstart, "READ_OV_HOTSTART", given,
+               state.surface_depth_in_full[k], surface_depth_field.name, "WRITE_OV_HOTSTART");
+        return;
+      }
       if (k < v.ov_depth_old.size()) v.ov_depth_old[k] = v.ov_depth[k];
       wet = wet || v.ov_depth[k] > 0.0;
     }
-    if (v.groundwater.gw_simulation && k < v.groundwater.elevgw.size())
-      takes_full_value(v.groundwater.elevgw[k], state.heads_in_full, k);
+    if (v.groundwater.gw_simulation && v.project.water_table_on && k < v.groundwater.elevgw.size() &&
+        k < state.heads_in_full.size()) {
+      const double given = v.groundwater.elevgw[k];
+      if (!takes_full_value(v.groundwater.elevgw[k], state.heads_in_full, k)) {
+        refuse(k, "water table", v.project.water_table, "WATER_TABLE", given, state.heads_in_full[k], head_field.name,
+               "hotstart_file");
+        return;
+      }
+    }
   }
   if (wet) v.ov_active = 1;
   state.surface_depth_in_full.clear();

@@ -180,11 +180,14 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
 // table differs from the one written stops the set-up naming the cell.
 void restore_soil_hot_stores(const soil_view& v);
 
-// Before the run's starting state is built: where this run's surface depth
+// Before the run's starting state is built: this run's surface depth
 // (READ_OV_HOTSTART) and heads (WATER_TABLE over a simulated aquifer) are the
-// six-decimal values of the ones the state file holds in full, they take the
-// full values, as the run that wrote them had them; a value the map gives
-// otherwise (a map of the user's own) stays.
+// six-decimal values of the ones the state file holds in full, and take the
+// full values, as the run that wrote them had them. A value the map gives
+// otherwise (a map of another moment, or of the user's own) stops the
+// set-up naming the state file's line, the map, the cell and the moment
+// the state file was written at; a surface the card INIT_ELEV_HEAD raised
+// stays as it is.
 void place_map_values_in_full(const soil_view& v);
 
 // At an event's start: true on the event an event run starts with when its

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "base/file_replace.h"
+#include "base/hot_start_moment.h"
 #include "base/error_record.h"
 #include "base/file_handle.h"
 #include "base/text_format.h"
@@ -19,6 +19,9 @@
 namespace {
 
 constexpr const char* first_line = "TORVA_CONSTITUENT_STATE";
+
+// The line after the first: the moment the writing run ended.
+std::string moment_line(double ended_at) { return hot_start_moment_words(ended_at) + "\n"; }
 constexpr const char* suffix = ".constituents";
 // The rounding of the overland hot start's depths (m), and the agreement of
 // a mass with its concentration in the water of its place (the volume the
@@ -299,17 +302,34 @@ class state_reader {
     return true;
   }
 
+  // The moment line after the first, when the file has one (the next line
+  // read then).
+  bool read_moment_line() {
+    if (words_.empty() || words_[0] != hot_start_moment_key) return true;
+    double at = 0.0;
+    if (words_.size() != 2 || !real_of(words_[1], at) || !std::isfinite(at) || !(at > 0.0))
+      return refuse(format_text("the second line gives \"%s\" and the Julian day the run that wrote the file "
+                                "ended (above 0)",
+                                hot_start_moment_key));
+    out_.written_at = at;
+    if (!next()) return refuse("the file ends after its moment line");
+    return true;
+  }
+
   bool header() {
     const constituents_record& con = v_.constituents;
     if (!next() || line_ != first_line)
       return refuse(format_text("the file does not begin with \"%s\": it is not the constituent state a run "
                                 "writes beside its hot starts",
                                 first_line));
+    if (!next()) return refuse("the file ends after its first line");
+    if (!read_moment_line()) return false;
     const int n = constituent_count(con);
     int count = 0;
-    if (!next() || words_.empty() || words_[0] != "constituents" || !whole(1, count, 0, 1 << 20) ||
+    if (words_.empty() || words_[0] != "constituents" || !whole(1, count, 0, 1 << 20) ||
         words_.size() != static_cast<std::size_t>(count) + 2)
-      return refuse("the second line gives \"constituents\", their number and the type of each");
+      return refuse("the line after the first (and its moment line) gives \"constituents\", their number and the "
+                    "type of each");
     if (count != n)
       return refuse(format_text("the file holds %d constituents; this run has %d: the hot starts are of another "
                                 "project",
@@ -660,22 +680,20 @@ bool holds_carried_nutrients(const constituents_record& con) {
   return con.ov_con_trans != 0 && con.num_vok_constituents > 0;
 }
 
-bool write_constituent_state(const std::string& name, const constituent_state_source& from) {
+bool write_constituent_state(const std::string& name, const constituent_state_source& from, double ended_at) {
   const constituents_record& con = from.con;
   const channel_record& ch = from.ch;
   const project_cards& p = from.p;
   const int cells = from.cells;
-  // Written whole beside its name, then put in its place: a run that stops
-  // while writing leaves the file the last run wrote.
-  const std::string part = beside_name(name);
   file_handle out;
-  if (!open_file_handle(out, part, "w")) return false;
+  if (!open_file_handle(out, name, "w")) return false;
   writer w{out.stream, con, ch, cells};
   std::string types;
   for (int c = 1; c <= constituent_count(con); ++c) types += format_text(" %d", con.constituent_type[c]);
   const bool contaminants = holds_carried_contaminants(con, p);
   const bool soil = contaminants && p.soil_con_trans != 0 && con.num_soil_layers >= 1;
   w.line(std::string(first_line) + "\n");
+  w.line(moment_line(ended_at));
   w.line(format_text("constituents %d", constituent_count(con)) + types + "\n");
   w.line(format_text("cells %d layers %d\n", cells, soil ? con.num_soil_layers : 0));
   if ((contaminants || holds_carried_nutrients(con)) && con.ov_con_trans) write_overland(w);
@@ -689,7 +707,7 @@ bool write_constituent_state(const std::string& name, const constituent_state_so
   w.line("end\n");
   bool ok = w.ok && std::fflush(out.stream) == 0;
   ok = close_file_handle(out) && ok;
-  return put_in_place({{part, name, ok}}, "constituent state " + name);
+  return ok;
 }
 
 void load_constituent_state(const constituents_view& v) {

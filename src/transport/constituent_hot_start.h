@@ -22,6 +22,8 @@
 //
 // File layout (text, values in full precision; masses g, concentrations g/m3):
 //   TORVA_CONSTITUENT_STATE
+//   ended_at <Julian days>              the moment its run ended (a file
+//                                       written before it was lacks it)
 //   constituents <n> <type of each>     (1 a contaminant)
 //   cells <N> layers <L>
 //   overland <lines>    then lines "<c> <cell> <dissolved> <conc> <land>", for
@@ -89,6 +91,7 @@ double ov_sorbed_mass(const constituents_record& con, const channel_record& ch, 
 // The stores read from the file, for the set-up to start them from.
 struct carried_constituents {
   std::string file;  // the file read, empty when none
+  double written_at = -1.0;  // the moment its run ended (Julian days); -1 none given
   bool overland = false, soil = false, channel = false, lakes = false, sediment = false, sorbed = false,
        chan_sediment = false;
   bool surface_flowing = false;  // with the sediment
@@ -130,8 +133,10 @@ struct constituent_state_source {
   int cells = 0;
   bool surface_flowing = false;  // some face of the surface carries water at the end
 };
-// Writes the file; false when it does not open or a write fails.
-bool write_constituent_state(const std::string& name, const constituent_state_source& from);
+// Writes the file `name` (the run's end puts it in place with the other
+// hot starts), stamped with the moment `ended_at` (Julian days) its run
+// ended; false when it does not open or a write fails.
+bool write_constituent_state(const std::string& name, const constituent_state_source& from, double ended_at);
 
 // Reads the file into v.constituents.carried when the run reads a hot start
 // and the file is there; every line is checked whole against the run

@@ -168,6 +168,8 @@ TEST_F(ChannelSetup, HotStartDischargeFileFillsTheNodesItNames) {
   EXPECT_EQ(chan_hotstart_pair("runs/steady.dht").discharge, "runs/steady.qht");
   EXPECT_EQ(chan_hotstart_pair("steady.txt").depth, "steady.txt.dht");
   EXPECT_EQ(chan_hotstart_pair(".dht").depth, ".dht.dht");
+  // Water at every node for the discharges to run in (a dry node carries none).
+  for (const auto& n : nodes) st.chan_depth[n.node][n.link] = 0.5;
   const auto read = [&](const std::vector<std::string>& lines) {
     stdout_capture out;
     const bool ok = fill_chan_hotstart_discharge(lines, "warm.qht", net, st);

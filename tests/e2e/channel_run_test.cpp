@@ -264,9 +264,14 @@ TEST(ChannelE2E, HotStartWrittenAtSteadyStateRestartsThere) {
   // everywhere; each value in full, between the files' first and last lines.
   const auto expect_steady_pair = [&dir] {
     const std::string depth = read_file(dir / "steady.dht"), discharge = read_file(dir / "steady.qht");
-    EXPECT_EQ(depth.rfind("TORVA channel hot start: node link water-surface_elevation_m flow_area_m2\n", 0), 0u)
+    // The first lines end with the moment the run ended (the run's end, 2000/06/01 at the TOT_TIME).
+    EXPECT_EQ(depth.rfind("TORVA channel hot start: node link water-surface_elevation_m flow_area_m2 ended_at 24516", 0),
+              0u)
         << depth;
-    EXPECT_EQ(discharge.rfind("TORVA channel hot start: node link discharge_m3_per_s\n", 0), 0u) << discharge;
+    EXPECT_EQ(discharge.rfind("TORVA channel hot start: node link discharge_m3_per_s ended_at 24516", 0), 0u)
+        << discharge;
+    EXPECT_EQ(depth.substr(depth.find(" ended_at "), depth.find('\n') - depth.find(" ended_at ")),
+              discharge.substr(discharge.find(" ended_at "), discharge.find('\n') - discharge.find(" ended_at ")));
     for (const std::string* text : {&depth, &discharge})
       EXPECT_TRUE(text->ends_with("\nend of the channel hot start\n")) << *text;
     std::istringstream d(depth.substr(depth.find('\n') + 1)), q(discharge.substr(discharge.find('\n') + 1));

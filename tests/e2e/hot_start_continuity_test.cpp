@@ -58,6 +58,20 @@ std::map<std::string, std::string> files_of(const fs::path& dir) {
   return files;
 }
 
+// The files of `dir` hold what they held in `before`, the summary aside.
+void expect_files_kept(const std::map<std::string, std::string>& before, const fs::path& dir) {
+  const auto after = files_of(dir);
+  for (const auto& [name, text] : before)
+    if (name != "summary.txt") {
+      ASSERT_EQ(after.count(name), 1u) << name;
+      EXPECT_EQ(after.at(name), text) << name;
+    }
+}
+
+// The valley's continued run reads every hot start the first wrote.
+const char* const valley_reads =
+    "WATER_TABLE heads.map\nREAD_SM_HOTSTART sm.map\nREAD_OV_HOTSTART ov.map\nREAD_CHAN_HOTSTART chan.dht\n";
+
 struct continuity_case {
   const char* name;
   const char* project;
@@ -263,9 +277,8 @@ TEST(HotStartContinuity, LakeSeepageInTransitToALakeThatDoesNotSeepIsRefused) {
   for (const char* f : {"sm.map", "sm.map.state", "ov.map", "chan.dht", "chan.qht"}) fs::copy_file(first / f, second / f);
   fs::copy_file(first / "hotstart_file", second / "heads.map");
   write_file(second / "lake.chan", std::regex_replace(read_file(second / "lake.chan"), std::regex("\nMLAKE[^\n]*"), ""));
-  set_cards(second / "run.prj", "TIMESTEP 60\nTOT_TIME 60\nSTART_TIME 2 30\nRAIN_INTENSITY 0.001\n"
-                                "WATER_TABLE heads.map\nREAD_SM_HOTSTART sm.map\nREAD_OV_HOTSTART ov.map\n"
-                                "READ_CHAN_HOTSTART chan.dht\n");
+  set_cards(second / "run.prj",
+            std::string("TIMESTEP 60\nTOT_TIME 60\nSTART_TIME 2 30\nRAIN_INTENSITY 0.001\n") + valley_reads);
   const auto before = files_of(second);
   const e2e_result two = run_torva({.args = {"run.prj"}}, second.string());
   EXPECT_NE(two.status, 0) << two.out;
@@ -276,11 +289,44 @@ TEST(HotStartContinuity, LakeSeepageInTransitToALakeThatDoesNotSeepIsRefused) {
                          "exchange."),
             std::string::npos)
       << two.out;
-  const auto after = files_of(second);
-  for (const auto& [name, text] : before)
-    if (name != "summary.txt") {
-      EXPECT_EQ(after.at(name), text) << name;
-    }
+  expect_files_kept(before, second);
+}
+
+// A channel pair written at another moment than the soil's state file and
+// the overland map beside it: refused at set-up naming both files and both
+// times, the user's files as they were. The valley of subsurface_seams with
+// its lake, the pair from 60 minutes, the rest from 120.
+TEST(HotStartContinuity, AChannelPairOfAnotherMomentIsRefused) {
+  const fs::path valley = fs::path(TORVA_TEST_DATA) / "subsurface_seams" / "tiny_moved" / "lake_seepage_dt3600";
+  temp_dir dir;
+  const fs::path early = dir / "early", late = dir / "late", second = dir / "second";
+  for (const auto& [folder, minutes] : {std::pair{early, 60}, std::pair{late, 120}}) {
+    fs::copy(valley, folder, fs::copy_options::recursive);
+    set_cards(folder / "run.prj", "TIMESTEP 60\nTOT_TIME " + std::to_string(minutes) +
+                                      "\nWRITE_SM_HOTSTART sm.map\nWRITE_OV_HOTSTART ov.map\nWRITE_CHAN_HOTSTART chan\n");
+    const e2e_result r = run_torva({.args = {"run.prj"}}, folder.string());
+    ASSERT_EQ(r.status, 0) << r.out;
+  }
+  fs::copy(valley, second, fs::copy_options::recursive);
+  for (const char* f : {"sm.map", "sm.map.state", "ov.map"}) fs::copy_file(late / f, second / f);
+  for (const char* f : {"chan.dht", "chan.qht"}) fs::copy_file(early / f, second / f);
+  fs::copy_file(late / "hotstart_file", second / "heads.map");
+  set_cards(second / "run.prj",
+            std::string("TIMESTEP 60\nTOT_TIME 60\nSTART_TIME 2 0\nRAIN_INTENSITY 0.001\n") + valley_reads);
+  const auto before = files_of(second);
+  const e2e_result two = run_torva({.args = {"run.prj"}}, second.string());
+  EXPECT_NE(two.status, 0) << two.out;
+  EXPECT_NE(two.out.find("Error: the hot starts this run reads are not of one moment: the soil-moisture hot start's "
+                         "state file sm.map.state (card READ_SM_HOTSTART) was written by a run that ended at "
+                         "2000/06/01 02:00:00"),
+            std::string::npos)
+      << two.out;
+  EXPECT_NE(two.out.find("the channel hot start chan.dht (card READ_CHAN_HOTSTART) by a run that ended at 2000/06/01 "
+                         "01:00:00"),
+            std::string::npos)
+      << two.out;
+  EXPECT_FALSE(fs::exists(second / "outlet.hyd"));
+  expect_files_kept(before, second);
 }
 
 // A value of the soil's state file beyond what a run can write, in a file a

@@ -9,6 +9,8 @@
 // written; the intact files, older (six decimals) and in full, run.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -58,11 +60,17 @@ const reader ga_reader{"hot_start", "ga.prj", {"ga_sm.map", "ga_sm.map.state", "
                        "TOT_TIME 20\nWRITE_OV_HOTSTART ov_out.map\n"};
 
 // The block of the values behind the maps in full over the aquifer, cell
-// by cell (a depth and a head), with cell `cell` given `row` instead.
+// by cell (a depth and the head the reading run's WATER_TABLE map gives),
+// with cell `cell` given `row` instead.
 std::string maps_in_full(int cell = 0, const std::string& row = "") {
+  std::istringstream heads(read_file(files / "hot_heads.map"));
+  std::string word;
+  for (int header = 0; header < 12; ++header) heads >> word;  // six "key: value" lines
   std::string block = "maps_in_full surface_depth_m head_m\n";
-  for (int i = 1; i <= 49; ++i)
-    block += i == cell ? row + "\n" : std::to_string(i) + " 0 12.5\n";
+  for (int i = 1; i <= 49; ++i) {
+    heads >> word;
+    block += i == cell ? row + "\n" : std::to_string(i) + " 0 " + word + "\n";
+  }
   return block;
 }
 
@@ -552,6 +560,74 @@ const damaged_case damaged_cases[] = {
       "aquifer; this run has none."}},
     // The passes belong to how the run ended: before its line they are a row
     // too many.
+    // A flow area 5 % off the one the node's section holds at its surface.
+    {"dht_in_full_area_five_percent_off",
+     &full_channel_reader,
+     "chan_full.dht",
+     {{"2 1 10.129112565424318 0.63612895502637878", "2 1 10.129112565424318 0.66793540277769772"}},
+     "",
+     {"chan_full.dht, line 3: the flow area 0.667935 m2 of node 2 of link 1 is not the 0.6361 m2 its section holds"}},
+    // A lake's volume no step leaves beside its level: three times the
+    // volume the level stands for, half a cubic metre, 1e11 m3.
+    {"dht_lake_volume_three_times_its_level",
+     &full_lake_reader,
+     "lake_full.dht",
+     {{"lake 1 100.63741278413546 52748.255682708084 ", "lake 1 100.63741278413546 158244.76704812425 "}},
+     "",
+     {"lake_full.dht, line 5: the volume 158244.767 m3 of lake 1 is not one its level 100.637413 m stands for"}},
+    {"dht_lake_volume_of_half_a_cubic_metre",
+     &full_lake_reader,
+     "lake_full.dht",
+     {{"lake 1 100.63741278413546 52748.255682708084 ", "lake 1 100.63741278413546 0.5 "}},
+     "",
+     {"lake_full.dht, line 5: the volume 0.5 m3 of lake 1 is not one its level 100.637413 m stands for"}},
+    {"dht_lake_volume_of_1e11_m3",
+     &full_lake_reader,
+     "lake_full.dht",
+     {{"lake 1 100.63741278413546 52748.255682708084 ", "lake 1 100.63741278413546 99999999999 "}},
+     "",
+     {"lake_full.dht, line 5: the volume 1e+11 m3 of lake 1 is not one its level"}},
+    // Discharges the node's section does not carry at its depth, either way.
+    {"qht_discharge_of_minus_50",
+     &full_channel_reader,
+     "chan_full.qht",
+     {{"3 2 0.46950186990060438", "3 2 -50"}},
+     "",
+     {"chan_full.qht, line 6: the discharge -50 m3/s of node 3 of link 2 is more than its section carries either way"}},
+    {"qht_discharge_of_1e30",
+     &full_channel_reader,
+     "chan_full.qht",
+     {{"1 1 0.076882078288782907", "1 1 1e30"}},
+     "",
+     {"chan_full.qht, line 2: the discharge 1e+30 m3/s of node 1 of link 1 is more than its section carries"}},
+    {"qht_discharge_of_minus_1e30",
+     &full_channel_reader,
+     "chan_full.qht",
+     {{"1 1 0.076882078288782907", "1 1 -1e30"}},
+     "",
+     {"chan_full.qht, line 2: the discharge -1e+30 m3/s of node 1 of link 1 is more than its section carries"}},
+    {"qht_discharge_of_1e11",
+     &full_channel_reader,
+     "chan_full.qht",
+     {{"2 2 0.36246814638419306", "2 2 1e11"}},
+     "",
+     {"chan_full.qht, line 5: the discharge 1e+11 m3/s of node 2 of link 2 is more than its section carries"}},
+    // Infiltration not yet in the zone beyond what the zone can take.
+    {"state_infiltration_not_in_zone_of_1000_m",
+     &redist_reader,
+     "sm_hot.map.state",
+     {{"\n1 0.20000000000000001 40 4.5 7.4233592145800369 0 ", "\n1 0.20000000000000001 40 4.5 7.4233592145800369 1000 "}},
+     "",
+     {"sm_hot.map.state, line 6: the infiltration_not_in_zone_m 1000 of cell 1 is more than its zone can take: "
+      "0.18 m"}},
+    // A head in full that is not the one the WATER_TABLE map gives.
+    {"state_maps_in_full_head_of_1e30",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     maps_in_full(2, "2 0 1e30"),
+     {"sm_hot.map.state, line 107: the water table hot_heads.map (card WATER_TABLE) gives cell 2 a head of 14.339930 m; "
+      "the run that wrote this state file"}},
     {"state_passes_before_the_run_end",
      &redist_reader,
      "sm_hot.map.state",
@@ -593,6 +669,48 @@ TEST_P(DamagedHotStart, IsRefusedNamingTheFileAndLineAndNothingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedHotStart, ::testing::ValuesIn(damaged_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An overland map that is not the surface the state file beside it was
+// written with (here dry where the state's run left 2 cm on cell 5): the
+// surface of one moment with the soil of another, refused naming the state
+// file's line, the map and the cell; the map of that surface runs.
+TEST(DamagedHotStart, AnOverlandMapOfAnotherMomentIsRefused) {
+  for (const bool agrees : {true, false}) {
+    temp_dir dir;
+    fs::copy(data / redist_reader.fixture, dir.path(), fs::copy_options::recursive);
+    for (const char* f : redist_reader.taken) fs::copy_file(files / f, dir / f, fs::copy_options::overwrite_existing);
+    set_cards(dir / redist_reader.project, std::string(redist_reader.cards) + "READ_OV_HOTSTART ov_in.map\n");
+    // The heads map's header with a depth per cell: 0, and 2 cm on cell 5
+    // where the map agrees.
+    std::istringstream heads(read_file(files / "hot_heads.map"));
+    std::string map, line;
+    for (int k = 0; k < 6 && std::getline(heads, line); ++k) map += line + "\n";
+    for (int r = 0; r < 7; ++r) {
+      for (int c = 0; c < 7; ++c) map += r == 0 && c == 4 && agrees ? "0.020000 " : "0.000000 ";
+      map += "\n";
+    }
+    write_file(dir / "ov_in.map", map);
+    write_file(dir / "sm_hot.map.state",
+               read_file(dir / "sm_hot.map.state") + maps_in_full(5, "5 0.02 " + [] {
+                 std::istringstream h(read_file(files / "hot_heads.map"));
+                 std::string w;
+                 for (int k = 0; k < 12 + 5; ++k) h >> w;
+                 return w;
+               }()));
+    const e2e_result r = run_torva({.args = {redist_reader.project}}, dir.path().string());
+    if (agrees) {
+      EXPECT_EQ(r.status, 0) << r.out;
+      continue;
+    }
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("sm_hot.map.state, line 110: the overland hot start ov_in.map (card READ_OV_HOTSTART) gives "
+                         "cell 5 a surface depth of 0.000000 m; the run that wrote this state file left 0.02 m there "
+                         "(surface_depth_m). The map and the state file are not of one moment"),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(fs::exists(dir / "outlet.hyd"));
+  }
+}
 
 // Water in transit between the aquifer and the streams of the run that wrote
 // the file has nowhere to go in a run without a channel network: refused,
@@ -725,8 +843,7 @@ TEST(RollingHotStart, AWriteThatFailsKeepsTheEarlierFiles) {
   EXPECT_NE(r.out.find("Error: could not write the file sm_hot.map.writing.state: File too large."),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("The soil-moisture hot start sm_hot.map with sm_hot.map.state was not written whole: the "
-                       "earlier sm_hot.map and sm_hot.map.state are kept as they were"),
+  EXPECT_NE(r.out.find("was not written whole: the earlier sm_hot.map and sm_hot.map.state are kept as they were"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(read_file(dir / "sm_hot.map"), map);
@@ -762,6 +879,120 @@ TEST(RollingHotStart, AChannelPairThatCannotBeWrittenKeepsTheEarlierOne) {
   EXPECT_NE(read_file(dir / "chan_full.dht"), depth);
   EXPECT_FALSE(fs::exists(dir / "chan_full.dht.writing"));
 }
+
+// A run's hot starts are one set: written beside their names and put in
+// place together once every one is whole. A first run writes the set
+// (under hot/: the overland map, the soil map and its state file, with the
+// aquifer's hotstart_file; or the channel pair with the overland map); a
+// second writes it again with one thing in its way. Each time the second
+// run exits non-zero, says which files are kept (console and the summary's
+// warnings), lists no hot start as written, and every earlier file of the
+// set is byte-identical: those it had put in place already go back.
+struct rolling_case {
+  const char* name;
+  const char* fixture;
+  const char* project;
+  const char* cards;
+  std::vector<std::string> set;      // the set's files, under the folder
+  std::vector<std::string> blocked;  // folders made where a file of the second run goes
+  const char* limits = "";
+  std::string stdout_has = "";
+  bool read_only_folder = false;     // hot/ made read-only instead
+};
+
+const char* const soil_set_cards = "WRITE_SM_HOTSTART hot/sm_hot.map\nWRITE_OV_HOTSTART hot/ov_hot.map\nTOT_TIME 20\n";
+const std::vector<std::string> soil_set = {"hot/ov_hot.map", "hot/sm_hot.map", "hot/sm_hot.map.state",
+                                           "hotstart_file"};
+const char* const channel_set_cards = "WRITE_CHAN_HOTSTART hot/chan_hot\nWRITE_OV_HOTSTART hot/ov_hot.map\nTOT_TIME 5\n";
+const std::vector<std::string> channel_set = {"hot/chan_hot.dht", "hot/chan_hot.qht", "hot/ov_hot.map"};
+
+const rolling_case rolling_cases[] = {
+    {"read_only_hot_start_folder", "hot_start", "redist.prj", soil_set_cards, soil_set, {}, "", "", true},
+    {"overland_map_writing_blocked", "hot_start", "redist.prj", soil_set_cards, soil_set,
+     {"hot/ov_hot.map.writing"}, "", "Can't open overland hotstart file for writing: hot/ov_hot.map"},
+    {"soil_map_writing_blocked", "hot_start", "redist.prj", soil_set_cards, soil_set, {"hot/sm_hot.map.writing"},
+     "", "Can't open soil moisture hotstart file for writing: hot/sm_hot.map"},
+    {"soil_state_writing_blocked", "hot_start", "redist.prj", soil_set_cards, soil_set,
+     {"hot/sm_hot.map.writing.state"}, "", "unable to write the file hot/sm_hot.map.writing.state"},
+    {"aquifer_heads_writing_blocked", "hot_start", "redist.prj", soil_set_cards, soil_set,
+     {"hotstart_file.writing"}, "", "Can't open gw hot start map for writing out hotstart info: hotstart_file"},
+    // A file-size limit the maps pass and the soil's state file does not.
+    {"soil_state_failing_alone", "hot_start", "redist.prj", soil_set_cards, soil_set, {}, "ulimit -f 20",
+     "could not write the file hot/sm_hot.map.writing.state: File too large"},
+    // A name that does not take its file: the overland map is put in place
+    // and goes back.
+    {"soil_state_cannot_be_put_in_place", "hot_start", "redist.prj", soil_set_cards, soil_set, {}, "",
+     "Error: could not put "},
+    {"depth_file_writing_blocked", "hot_start_channel", "chan.prj", channel_set_cards, channel_set,
+     {"hot/chan_hot.dht.writing"}, "", "Error: Can't open output file: hot/chan_hot.dht"},
+    {"discharge_file_writing_blocked", "hot_start_channel", "chan.prj", channel_set_cards, channel_set,
+     {"hot/chan_hot.qht.writing"}, "", "Error: Can't open output file: hot/chan_hot.qht"},
+    {"overland_map_beside_the_pair_blocked", "hot_start_channel", "chan.prj", channel_set_cards, channel_set,
+     {"hot/ov_hot.map.writing"}, "", "Can't open overland hotstart file for writing: hot/ov_hot.map"},
+    // The depth file goes in place first, then the discharge file cannot.
+    {"discharge_file_cannot_be_put_in_place", "hot_start_channel", "chan.prj", channel_set_cards, channel_set, {},
+     "", "in place as "},
+};
+
+void PrintTo(const rolling_case& c, std::ostream* os) { *os << c.name; }
+
+class RollingHotStartSet : public ::testing::TestWithParam<rolling_case> {};
+
+TEST_P(RollingHotStartSet, AFailureAnywhereKeepsEveryEarlierFileOfTheSet) {
+  const rolling_case& c = GetParam();
+  if (c.read_only_folder && ::geteuid() == 0)
+    GTEST_SKIP() << "run as root, a read-only folder does not stop a write; the folders in the way below block "
+                    "each file instead";
+  temp_dir dir;
+  fs::copy(data / c.fixture, dir.path(), fs::copy_options::recursive);
+  fs::create_directory(dir / "hot");
+  set_cards(dir / c.project, c.cards);
+  const e2e_result one = run_torva({.args = {c.project}}, dir.path().string());
+  ASSERT_EQ(one.status, 0) << one.out;
+  std::vector<std::string> earlier;
+  for (const std::string& f : c.set) earlier.push_back(read_file(dir / f));
+  for (const std::string& b : c.blocked) fs::create_directory(dir / b);
+  // A file of the set put in place after others: a folder under its name.
+  std::string in_the_way;
+  if (std::string(c.name).ends_with("cannot_be_put_in_place")) {
+    in_the_way = c.fixture == std::string("hot_start") ? "hot/sm_hot.map.state" : "hot/chan_hot.qht";
+    fs::rename(dir / in_the_way, dir / (in_the_way + ".kept"));
+    fs::create_directory(dir / in_the_way);
+  }
+  if (c.read_only_folder) fs::permissions(dir / "hot", fs::perms::owner_write, fs::perm_options::remove);
+  const e2e_result two = run_torva({.args = {c.project}, .limits = c.limits}, dir.path().string());
+  if (c.read_only_folder) fs::permissions(dir / "hot", fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_NE(two.status, 0) << two.out;
+  EXPECT_NE(two.out.find(c.stdout_has), std::string::npos) << c.stdout_has << "\n" << two.out;
+  const std::string kept = "was not written whole: the earlier ";
+  EXPECT_NE(two.out.find(kept), std::string::npos) << two.out;
+  const std::string summary = read_file(dir / "summary.txt");
+  const std::size_t warnings = summary.find("THE FOLLOWING WARNINGS ARE GIVEN FOR THE RUN:\n-The run's set of hot starts ");
+  EXPECT_NE(warnings, std::string::npos) << summary;
+  EXPECT_NE(summary.find(kept, warnings), std::string::npos) << summary;
+  EXPECT_EQ(summary.find("THE FOLLOWING HOT STARTS WERE WRITTEN"), std::string::npos) << summary;
+  EXPECT_EQ(summary.find("hot start: "), std::string::npos) << summary;
+  if (!in_the_way.empty()) {
+    EXPECT_TRUE(fs::is_directory(dir / in_the_way));
+    fs::remove(dir / in_the_way);
+    fs::rename(dir / (in_the_way + ".kept"), dir / in_the_way);
+  }
+  for (std::size_t k = 0; k < c.set.size(); ++k) EXPECT_EQ(read_file(dir / c.set[k]), earlier[k]) << c.set[k];
+  // Nothing is left beside the names but the folders in the way.
+  for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+    if (e.path().string().find(".writing") != std::string::npos) {
+      EXPECT_TRUE(e.is_directory()) << e.path();
+    }
+  // Out of the way, the same run puts a new set in place and lists it.
+  for (const std::string& b : c.blocked) fs::remove(dir / b);
+  const e2e_result three = run_torva({.args = {c.project}}, dir.path().string());
+  ASSERT_EQ(three.status, 0) << three.out;
+  EXPECT_NE(read_file(dir / "summary.txt").find("THE FOLLOWING HOT STARTS WERE WRITTEN:\n     "), std::string::npos);
+  for (const std::string& f : c.set) EXPECT_TRUE(fs::exists(dir / f)) << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(Set, RollingHotStartSet, ::testing::ValuesIn(rolling_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace torva_test

@@ -275,15 +275,23 @@ TEST(SummaryE2E, OverlandHotStartRestartsWithTheFinalSurface) {
   EXPECT_NEAR(value_of(read_file(again / "summary.txt"), "initial volume of overland flow:"), 49.1, 0.05);
 }
 
-TEST(SummaryE2E, HotStartThatCannotBeOpenedIsNamedAndTheRunGoesOn) {
+// A hot start that cannot be written ends the run non-zero: the run is
+// summed up all the same, the summary's warnings say what is kept, and its
+// list names no hot start as written.
+TEST(SummaryE2E, HotStartThatCannotBeOpenedIsNamedAndTheRunFails) {
   temp_dir dir;
   const e2e_result r = run_in(dir, "events", "uniform.prj", "WRITE_OV_HOTSTART no_folder/ov.hot\n");
-  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("Can't open overland hotstart file for writing: no_folder/ov.hot\n"), std::string::npos)
       << r.out;
   const std::string s = read_file(dir / "summary.txt");
   EXPECT_NE(s.find("Can't open overland hotstart file for writing"), std::string::npos);
   EXPECT_NE(s.find("Overall mass balance error ="), std::string::npos);
+  EXPECT_NE(s.find("THE FOLLOWING WARNINGS ARE GIVEN FOR THE RUN:\n-The run's set of hot starts no_folder/ov.hot was "
+                   "not written whole: nothing is written as no_folder/ov.hot"),
+            std::string::npos)
+      << s;
+  EXPECT_EQ(s.find("no_folder/ov.hot: "), std::string::npos) << s;
 }
 
 }  // namespace
