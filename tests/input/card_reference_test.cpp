@@ -61,6 +61,7 @@ TEST(CardReference, CheckedCardsCarryTheRangesTheirMessagesName) {
       {"gw_timestep", "> 0"},      {"single_unsat_sat", "0 to 1"}, {"gw_leakage_rate", ">= 0"},
       {"hyd_freq", ">= 0"},        {"map_freq", ">= 0"},           {"latitude", "-90 to 90"},
       {"longitude", "-180 to 360"}, {"outslope", ">= 1e-09"},      {"manning_n", "> 1e-06 and <= 1"},
+      {"rain_intensity", "0 to 20000"},
   };
   std::set<std::string_view> named;
   for (const auto& [keyword, text] : checked) {
