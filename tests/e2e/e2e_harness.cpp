@@ -37,7 +37,12 @@ std::string card_identity(const std::string& line) {
   if (keyword.empty() || keyword.front() == '#') return "";
   const card_row* row = find_card_keyword(keyword);
   if (row == nullptr) return keyword;
-  return row->repeats ? "" : "#" + std::to_string(row->id);
+  if (row->repeats) return "";
+  // Built by insert: g++ 12 warns of an overlap in "#" + a temporary string
+  // (a false -Wrestrict) in some unity groups.
+  std::string id = std::to_string(row->id);
+  id.insert(id.begin(), '#');
+  return id;
 }
 
 }  // namespace
