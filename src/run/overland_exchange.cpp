@@ -80,14 +80,12 @@ void skip_dry_spell(model_state& ms, bool water) {
 
   ms.ov_active = 0;
   const int next_event = ms.event_number;
-  if (next_event >= 0 && next_event < ms.num_events && next_event < max_events) {
-    ov.next = ms.event_start_times[static_cast<std::size_t>(next_event)];
-    ov.last = ov.next - ov.interval_days;
-  } else {
-    // No event is left to wait for: the surface stays as it is.
-    ov.next = clock_never;
-    ov.last = now;
-  }
+  // With no event left in the file, the surface waits for one the file does
+  // not hold (a record extended by a later storm goes on there).
+  ov.next = next_event >= 0 && next_event < ms.num_events && next_event < max_events
+                ? ms.event_start_times[static_cast<std::size_t>(next_event)]
+                : clock_awaits_event;
+  ov.last = ov.next - ov.interval_days;
   ms.outlet_discharge = 0.0;
 
   // A clock whose process is off stays never due.
