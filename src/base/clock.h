@@ -13,6 +13,17 @@ inline constexpr double clock_tolerance_days = 1.1574074074074074e-7;
 inline constexpr double clock_never = -1.0;
 inline constexpr double clock_stopped = -10.0;
 
+// A long-term run whose precipitation file holds no further event puts the
+// clocks that wait for the next event where they would stand against its
+// start, with clock_awaits_event in place of that start (a next run at it,
+// or an interval after it; a last run an interval before it): never due.
+// A run that goes on from the clocks this run carries, with a file that
+// holds the event, puts them at its start (time_at_event). Such times lie
+// within clock_awaits_span days of it, clear of clock_never and
+// clock_stopped.
+inline constexpr double clock_awaits_event = -64.0;
+inline constexpr double clock_awaits_span = 32.0;
+
 // The clock of one process.
 struct process_clock {
   double interval_s = 0.0;     // seconds between two runs
@@ -61,6 +72,17 @@ inline double clock_elapsed_s(const process_clock& clock, double now) {
   return (now - clock.last) * seconds_per_day;
 }
 
+// True when the time t waits for an event the run's file does not hold.
+inline bool time_awaits_event(double t) {
+  return t > clock_awaits_event - clock_awaits_span && t < clock_awaits_event + clock_awaits_span;
+}
+
+// A time that waits for the next event at that event's start `start`, as
+// far from it as from clock_awaits_event; any other time as it is.
+inline double time_at_event(double t, double start) {
+  return time_awaits_event(t) ? start + (t - clock_awaits_event) : t;
+}
+
 // Records a run at time `now`: last := now, next := now + interval.
 inline void clock_mark_run(process_clock& clock, double now) {
   clock.last = now;
@@ -68,11 +90,12 @@ inline void clock_mark_run(process_clock& clock, double now) {
 }
 
 // Moves a clock's next run back to t when it lies later, and its last run
-// back to now when that lies later. True when the next run was moved.
+// back to now when that lies later; a time that waits for the next event
+// lies later. True when the next run was moved.
 inline bool pull_clock_back(process_clock& clock, double t, double now) {
-  if (!(clock.next > t)) return false;
+  if (!(clock.next > t) && !time_awaits_event(clock.next)) return false;
   clock.next = t;
-  if (clock.last > now) clock.last = now;
+  if (clock.last > now || time_awaits_event(clock.last)) clock.last = now;
   return true;
 }
 

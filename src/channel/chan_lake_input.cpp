@@ -66,6 +66,21 @@ bool lake_cells(chan_reader& r, std::size_t& i, int lake, int n) {
     if (listed[static_cast<std::size_t>(cell)])
       return r.refuse(i, format_text("lake %d lists the cell at row %d, column %d twice.", lake, row, col));
     listed[static_cast<std::size_t>(cell)] = 1;
+    // The cells stand in flooding order: the flooded cells are always the
+    // first ones of the list, so none may lie below one listed before it.
+    if (k > 1) {
+      const int row0 = lp.lake_search[static_cast<std::size_t>(lake)][1][k - 1];
+      const int col0 = lp.lake_search[static_cast<std::size_t>(lake)][2][k - 1];
+      const double ground0 = (*r.grid.elevation)[static_cast<std::size_t>(r.grid.cell_at(row0, col0))];
+      const double ground = (*r.grid.elevation)[static_cast<std::size_t>(cell)];
+      if (ground < ground0)
+        return r.refuse(i, format_text("lake %d lists cell %d (row %d, column %d, ground %.3f m) after cell %d (row "
+                                       "%d, column %d, ground %.3f m). A lake's cells are listed in flooding order, "
+                                       "each at or above the ground of the cell before it: the lake floods them in "
+                                       "that order as its level rises and releases them from the last as it falls. "
+                                       "List them from the lowest ground up.",
+                                       lake, k, row, col, ground, k - 1, row0, col0, ground0));
+    }
     lp.lake_search[static_cast<std::size_t>(lake)][1][k] = row;
     lp.lake_search[static_cast<std::size_t>(lake)][2][k] = col;
   }

@@ -64,8 +64,9 @@ struct lake_edge {
   int flooded;    // j
 };
 
-// Releases the last flooded cells while the level falls below them.
-void fall(const channel_view& v, int lake, lake_edge& e, double cell_area) {
+// Releases the last flooded cells while the level falls below them; with
+// `moved` false only the edge (level, area, cells) follows, nothing else.
+void fall(const channel_view& v, int lake, lake_edge& e, double cell_area, bool moved = true) {
   channel_record& ms = v.channel;
   const overland_record& ov = v.overland;
   while (e.flooded > 0) {
@@ -76,10 +77,12 @@ void fall(const channel_view& v, int lake, lake_edge& e, double cell_area) {
       e.level -= drop;
       return;
     }
-    ms.lake_mask[c] = 0;
-    ms.new_flooded_grid[c] = -1;
-    std::printf("Removing cell %d from lake\n", c);
-    v.ov_depth[c] = 0.0;
+    if (moved) {
+      ms.lake_mask[c] = 0;
+      ms.new_flooded_grid[c] = -1;
+      std::printf("Removing cell %d from lake\n", c);
+      v.ov_depth[c] = 0.0;
+    }
     // With groundwater, the cell takes back its own boundary type here once
     // the groundwater set-up keeps the types it replaces.
     e.change += depth * e.area;
@@ -91,8 +94,9 @@ void fall(const channel_view& v, int lake, lake_edge& e, double cell_area) {
 }
 
 // Floods the next listed cells while the volume reaches them. False after
-// the merge refusal.
-bool rise(const channel_view& v, int lake, lake_edge& e, double cell_area, array1d<double>& inflow_acc) {
+// the merge refusal. Without `inflow_acc` only the edge follows: no cell is
+// flooded and no water taken.
+bool rise(const channel_view& v, int lake, lake_edge& e, double cell_area, array1d<double>* inflow_acc) {
   channel_record& ms = v.channel;
   const overland_record& ov = v.overland;
   const int n = ms.lakes.numpts[lake];
@@ -104,7 +108,7 @@ bool rise(const channel_view& v, int lake, lake_edge& e, double cell_area, array
   while (e.change > 0.0) {
     if (e.flooded >= n) {
       // Every listed cell is flooded: the level rises over the fixed area.
-      warn_full_extent(ms, lake);
+      if (inflow_acc != nullptr) warn_full_extent(ms, lake);
       e.level += e.change / e.area;
       return true;
     }
@@ -114,25 +118,27 @@ bool rise(const channel_view& v, int lake, lake_edge& e, double cell_area, array
       e.level += e.change / e.area;
       return true;
     }
-    if (ms.lake_mask[c] != 0) return refuse_merge();
-    ms.lake_mask[c] = lake;
-    ms.new_flooded_grid[c] = 1;
-    // With groundwater, the cell becomes a lake boundary (type 7) here once
-    // the groundwater set-up keeps the types it replaces.
+    if (inflow_acc != nullptr && ms.lake_mask[c] != 0) return refuse_merge();
     e.change -= rise_to_cell * e.area;
-    const double depth = ov.ov_depth[c];
-    if (depth > 0.0) {
-      const double water = depth * cell_area;
-      if (static_cast<std::size_t>(lake) < inflow_acc.size()) inflow_acc[lake] += water;
-      e.change += water;
-      e.volume += water;
-      // The cell's constituent masses join the lake here once the per-cell
-      // constituent stores exist.
+    if (inflow_acc != nullptr) {
+      ms.lake_mask[c] = lake;
+      ms.new_flooded_grid[c] = 1;
+      // With groundwater, the cell becomes a lake boundary (type 7) here once
+      // the groundwater set-up keeps the types it replaces.
+      const double depth = ov.ov_depth[c];
+      if (depth > 0.0) {
+        const double water = depth * cell_area;
+        if (static_cast<std::size_t>(lake) < inflow_acc->size()) (*inflow_acc)[lake] += water;
+        e.change += water;
+        e.volume += water;
+        // The cell's constituent masses join the lake here once the per-cell
+        // constituent stores exist.
+      }
+      // The cell's sediment joins the lake when the driver passes it on.
+      ms.lake_cells_taken.emplace_back(lake, c);
+      std::printf("Lake %d is taking cell %d with depth %lf\n", lake, c, depth);
+      v.ov_depth[c] = 0.0;
     }
-    // The cell's sediment joins the lake when the driver passes it on.
-    ms.lake_cells_taken.emplace_back(lake, c);
-    std::printf("Lake %d is taking cell %d with depth %lf\n", lake, c, depth);
-    v.ov_depth[c] = 0.0;
     ++e.flooded;
     e.area = e.flooded * cell_area;
     e.level += rise_to_cell;
@@ -156,7 +162,7 @@ bool chan_lake_extent(const channel_view& v, array1d<double>& inflow_acc) {
                 flooded};
     if (e.change < 0.0)
       fall(v, k, e, cell_area);
-    else if (!rise(v, k, e, cell_area, inflow_acc))
+    else if (!rise(v, k, e, cell_area, &inflow_acc))
       return false;
     ms.lake_volume[k] = ms.prevlake_volume[k] = e.volume;
     ms.lake_area[k] = e.flooded * cell_area;
@@ -167,6 +173,20 @@ bool chan_lake_extent(const channel_view& v, array1d<double>& inflow_acc) {
   }
   std::fflush(stdout);
   return true;
+}
+
+double lake_level_of_volume(const channel_view& v, int lake) {
+  const channel_record& ms = v.channel;
+  const double cell_area = v.clock.gridsize * v.clock.gridsize;
+  if (lake < 1 || lake > ms.lakes.num_lakes || !(cell_area > 0.0) || !lake_arrays_present(v)) return 0.0;
+  const int flooded = std::clamp(ms.lake_cells[lake], 0, ms.lakes.numpts[lake]);
+  lake_edge e{ms.lake_volume[lake], ms.lake_elev[lake], flooded * cell_area,
+              ms.lake_volume[lake] - ms.prevlake_volume[lake], flooded};
+  if (e.change < 0.0)
+    fall(v, lake, e, cell_area, false);
+  else
+    rise(v, lake, e, cell_area, nullptr);
+  return e.level;
 }
 
 double chan_lake_evaporation(double area, double air_temp, double rel_humidity, double wind_speed) {

@@ -21,6 +21,13 @@ struct channel_view;
 // `own_message_code`).
 bool chan_lake_extent(const channel_view& v, array1d<double>& inflow_acc);
 
+// The level lake `lake` (1..num_lakes) stands at with the volume it holds
+// now: its level moved along its listed cells by the volume changed since
+// its extent was last updated, as chan_lake_extent would move it but
+// without flooding a cell or taking its water (the lake takes them at its
+// next update). What the lake output prints beside the volume.
+double lake_level_of_volume(const channel_view& v, int lake);
+
 // One weather hour of evaporation from every lake (air temperature C,
 // relative humidity %, wind speed m/s), at most the lake's volume, booked
 // in cumulative_lake_evap and lake_evap_total; then the extent update with

@@ -142,7 +142,9 @@ void write_lake_levels(const output_view& v) {
   for (int k = 1; k <= lakes; ++k) {
     const double* elev = entry(v.channel.lake_elev, k);
     const double* vol = entry(v.channel.lake_volume, k);
-    if (elev != nullptr && vol != nullptr) std::fprintf(f, "%9.3lf  %9.3lf ", *elev, *vol);
+    // The level and the volume of one moment: the level the volume gives now.
+    if (elev != nullptr && vol != nullptr)
+      std::fprintf(f, "%9.3lf  %9.3lf ", v.output.lake_level_now ? v.output.lake_level_now(k) : *elev, *vol);
   }
   end_line(f);
 }

@@ -26,6 +26,10 @@ struct output_record : output_locations {
   // the cells they flood, for the depth maps: a slot the driver fills
   // (install_exchange_slots).
   std::function<void(array1d<double>& depths)> lake_depths;
+  // The level channel lake `lake` stands at with the volume it holds now,
+  // for the lake output (the level of the lake's last extent update lags
+  // the routing's volume): a slot the driver fills (install_exchange_slots).
+  std::function<double(int lake)> lake_level_now;
   int map_step_counter = 0;       // map times of the separate-grid mode so far; numbers their files
   // Contaminant map writers [contaminant][1 concentration, 2 mass]; entry 0
   // of a row is not used. Built by the contaminant map set-up.

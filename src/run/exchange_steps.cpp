@@ -25,6 +25,7 @@ void install_exchange_slots(model_state& ms) {
   ms.lake_depths = [&ms](array1d<double>& depths) {
     lake_depth_for_output(view_of_channel(ms), ms.chan_lakes_on != 0, depths);
   };
+  ms.lake_level_now = [&ms](int lake) { return lake_level_of_volume(view_of_channel(ms), lake); };
   ms.lateral_sed_contam = [&ms](int cell, int link, int node, double share) {
     chan_lateral_sed_contam(ms, {ms, ms, ms, ms, ms, ms.project}, cell, link, node, share);
   };

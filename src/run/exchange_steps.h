@@ -9,7 +9,8 @@ struct model_state;
 // Fills the exchange slots of the processes' records, for the exchanges a
 // process makes inside its own sub-steps: the channel routing's
 // stream-aquifer seepage rates (seepage_rates), the depth maps' water
-// depths with the channel lakes' levels (lake_depths) and the channel
+// depths with the channel lakes' levels (lake_depths), the lake output's
+// level of the volume a lake holds now (lake_level_now) and the channel
 // sediment's hand-over of the sediment-bound constituents of the overland
 // sediment a stream node takes (lateral_sed_contam). Every model_state is
 // made with them.

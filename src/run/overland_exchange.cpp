@@ -80,14 +80,12 @@ void skip_dry_spell(model_state& ms, bool water) {
 
   ms.ov_active = 0;
   const int next_event = ms.event_number;
-  if (next_event >= 0 && next_event < ms.num_events && next_event < max_events) {
-    ov.next = ms.event_start_times[static_cast<std::size_t>(next_event)];
-    ov.last = ov.next - ov.interval_days;
-  } else {
-    // No event is left to wait for: the surface stays as it is.
-    ov.next = clock_never;
-    ov.last = now;
-  }
+  // With no event left in the file, the surface stays as it is (its last
+  // run now) and waits for an event the file does not hold (a record
+  // extended by a later storm goes on there).
+  const bool left = next_event >= 0 && next_event < ms.num_events && next_event < max_events;
+  ov.next = left ? ms.event_start_times[static_cast<std::size_t>(next_event)] : clock_awaits_event;
+  ov.last = left ? ov.next - ov.interval_days : now;
   ms.outlet_discharge = 0.0;
 
   // A clock whose process is off stays never due.
@@ -106,7 +104,7 @@ void skip_dry_spell(model_state& ms, bool water) {
     if (ms.project.soil_con_trans) ms.soil_contam_clock.next = inf.next;
   } else if (infiltration) {
     inf.next = ov.next;
-    inf.last = ov.last;
+    inf.last = ov.next - ov.interval_days;
   }
 
   if (ms.gw_simulation) {

@@ -128,8 +128,10 @@ double surface_water_volume(const model_state& ms) {
 void skip_to_next_event(model_state& ms, bool channel_stops) {
   if (ms.chan_explicit && channel_stops) ms.chan_has_water = 0;
   const int known = std::min(ms.num_events, max_events);
-  if (ms.event_number < 0 || ms.event_number >= known) return;  // no further event: the clocks stay
-  const double next = ms.event_start_times[static_cast<std::size_t>(ms.event_number)];
+  // No further event in the file: the clocks wait for one it does not hold.
+  const double next = ms.event_number >= 0 && ms.event_number < known
+                          ? ms.event_start_times[static_cast<std::size_t>(ms.event_number)]
+                          : clock_awaits_event;
   process_clock& ov = ms.overland_clock;
   ov.next = next;
   ov.last = next - ov.interval_days;

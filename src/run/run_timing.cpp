@@ -316,11 +316,20 @@ void resume_carried_clocks(model_state& ms) {
   // starts (a chunk started at the printed minute too).
   if (h.weather_clock_read) ms.hour_taken_before = carried(carried_clock::weather).last;
   if (std::fabs(h.ended_at - ms.current_time) > clock_tolerance_days) return;
-  ms.overland_clock = carried(carried_clock::overland);
-  ms.infiltration_clock = carried(carried_clock::infiltration);
-  ms.et_clock = carried(carried_clock::evapotranspiration);
-  ms.groundwater_clock = carried(carried_clock::groundwater);
-  if (h.channel_clock_read && ms.chan_explicit) ms.channel_clock = carried(carried_clock::channel);
+  // A run that ended after the last event of its precipitation file left
+  // the clocks that wait for the next one waiting for an event it did not
+  // hold: they wait for this run's next event, as one long run's would.
+  const double next_event = ms.next_record_time;
+  const auto resumed = [&](carried_clock c) {
+    process_clock k = carried(c);
+    if (next_event >= 0.0) clock_set_times(k, time_at_event(k.last, next_event), time_at_event(k.next, next_event));
+    return k;
+  };
+  ms.overland_clock = resumed(carried_clock::overland);
+  ms.infiltration_clock = resumed(carried_clock::infiltration);
+  ms.et_clock = resumed(carried_clock::evapotranspiration);
+  ms.groundwater_clock = resumed(carried_clock::groundwater);
+  if (h.channel_clock_read && ms.chan_explicit) ms.channel_clock = resumed(carried_clock::channel);
 }
 
 void init_run_clocks(model_state& ms) {

@@ -76,7 +76,9 @@ void soil_clock_setup(model_state& ms, const clock_setup_context& c) {
       clock_set_times(inf, start, start + inf.interval_days);
     } else {
       clock_set_times(inf, t, t + inf.interval_days);
-      if (ms.infil->type == infil_type::redist) ms.redist_restart = 1;
+      // A soil hot start's state carried whether the profile was restarted
+      // since the last dry spell, as the run that wrote it had it.
+      if (ms.infil->type == infil_type::redist && ms.hot_state.file.empty()) ms.redist_restart = 1;
     }
     if (c.rux_event) clock_set_times(inf, t, t + ms.time_step_days);
   }

@@ -101,15 +101,16 @@ void book_totals(const soil_view& v) {
 
 // Methods 2 and 3 skip a dry period: no rain, no overland activity and no
 // exfiltration move the next run to the next event's start plus one
-// overland interval. With no event left the clock keeps its pace.
+// overland interval. With no event left in the file it waits for one the
+// file does not hold (clock_awaits_event).
 void skip_dry_period(const soil_view& v) {
   if (!v.soil.infil->soil_zone) return;
   if (v.overland.ov_active || v.overland.ov_water_present || v.soil.exfil_on || v.event.rain_falling) return;
   if (v.soil.infil->type == infil_type::redist) v.soil.redist_restart = 0;
   const int index = v.event.event_number;
-  if (index < 0 || index >= v.event.num_events || index >= max_events) return;
-  const double next =
-      v.event.event_start_times[static_cast<std::size_t>(index)] + v.overland.overland_clock.interval_days;
+  const bool left = index >= 0 && index < v.event.num_events && index < max_events;
+  const double next = (left ? v.event.event_start_times[static_cast<std::size_t>(index)] : clock_awaits_event) +
+                      v.overland.overland_clock.interval_days;
   v.soil.infiltration_clock.next = next;
   if (v.constituents.ov_con_trans)
     for (process_clock& c : v.ov_contam_clocks) c.next = next;

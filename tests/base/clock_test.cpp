@@ -116,6 +116,28 @@ TEST(ClockDue, DueFromNextLessToleranceOnward) {
   EXPECT_FALSE(clock_due(c, base, tol));
 }
 
+// A clock that waits for an event the run's file does not hold is never
+// due; at that event's start it stands as it would have stood against it,
+// and a wake pulls it back as it pulls back a clock due later.
+TEST(ClockDue, AClockAwaitingAnEventGoesOnAtItsStart) {
+  const double tol = clock_tolerance_days;
+  const double start = 2451727.625, base = 2451710.5;
+  process_clock c;
+  clock_set_interval(c, 60.0);
+  clock_set_times(c, clock_awaits_event - c.interval_days, clock_awaits_event + c.interval_days);
+  EXPECT_FALSE(clock_due(c, base, tol));
+  EXPECT_NEAR(time_at_event(c.last, start), start - c.interval_days, 1e-9);
+  EXPECT_NEAR(time_at_event(c.next, start), start + c.interval_days, 1e-9);
+  EXPECT_EQ(time_at_event(base, start), base);                    // a time of the run stays
+  EXPECT_EQ(time_at_event(clock_never, start), clock_never);      // so does a clock never started
+  EXPECT_EQ(time_at_event(clock_stopped, start), clock_stopped);
+  EXPECT_TRUE(pull_clock_back(c, base + c.interval_days, base));
+  EXPECT_EQ(c.next, base + c.interval_days);
+  EXPECT_EQ(c.last, base);
+  c.next = clock_never;
+  EXPECT_FALSE(pull_clock_back(c, base + c.interval_days, base));
+}
+
 TEST(ClockDue, IntervalLongerThanStepRunsAtFirstPassAfterEachDueTime) {
   // Overland interval 30 s, model step 20 s: the process runs at 0, 40, 80 s,
   // each time over the real elapsed time.

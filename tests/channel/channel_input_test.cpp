@@ -186,8 +186,8 @@ TEST_F(ChannelInput, ChannelLakeStartsAtItsInitialLevel) {
   EXPECT_EQ(lp.lake2link[2], 1);
   EXPECT_EQ(net.ldex[2], 1);
   EXPECT_EQ(lp.numpts[1], 11);
-  EXPECT_EQ(lp.lake_search[1][1][11], 2);  // the pair on the second line
-  EXPECT_EQ(lp.lake_search[1][2][11], 4);
+  EXPECT_EQ(lp.lake_search[1][1][11], 3);  // the pair on the second line
+  EXPECT_EQ(lp.lake_search[1][2][11], 3);
   EXPECT_EQ(lp.maxwse[1], 103.0);          // the line after the pairs is a card again
   // Cells 1, 2 and 3 (100, 100.5, 101 m) lie below 101.5 m; cell 4 at 101.5 does not.
   EXPECT_EQ(st.lake_cells[1], 3);
@@ -371,10 +371,10 @@ TEST_F(ChannelInput, BadInputsAreRefusedWithTheirMessages) {
       {"structure.chan", "NUMSTRUCTS 2", "NUMSTRUCTS 1", "The sum of NUMSTRUCTS arguments is 1, while the total number\n"},
       {"structure.chan", "LINK 2\nSTRUCTTYPE weir_2\nCREST_LENGTH 5", "LINK 2\nCREST_LENGTH 5\nSTRUCTTYPE weir_2",
        "CREST_LENGTH comes before any STRUCTTYPE card."},
-      {"lake.chan", "2 4\n", "2 5\n", "cell 11 of lake 1 (row 2, column 5) lies outside the grid or the watershed."},
-      {"lake.chan", "2 4\n", "1 1\n", "lake 1 lists the cell at row 1, column 1 twice."},
-      {"lake.chan", "2 4\nMAXWSE 103\n", "", "line 23: cell 11 of lake 1: \"LINK\" is not a whole number."},  // a card for a pair
-      {"lake.chan", "2 4\n", "2 4x\n", "line 23: cell 11 of lake 1: \"4x\" is not a whole number."},
+      {"lake.chan", "3 3\n", "2 5\n", "cell 11 of lake 1 (row 2, column 5) lies outside the grid or the watershed."},
+      {"lake.chan", "3 3\n", "1 1\n", "lake 1 lists the cell at row 1, column 1 twice."},
+      {"lake.chan", "3 3\nMAXWSE 103\n", "", "line 23: cell 11 of lake 1: \"LINK\" is not a whole number."},  // a card for a pair
+      {"lake.chan", "3 3\n", "3 3x\n", "line 23: cell 11 of lake 1: \"3x\" is not a whole number."},
       {"breakpoint.chan", "X1 4 2\n", "X1 4 2\nX1 5 3\n", "\n\nError: There are more X1 cards than the NPAIRS card specifies \nfor table 2 in link 1.\n"},
       {"breakpoint.chan", "NODE 1\nNPAIRS 3\nNUM_INTERP 2", "NODE 1\nNPAIRS 3\nNUM_INTERP 30001",
        "Error: The number of interpolation points [30001] for table 1 in link 2 is invalid. (Range is 1-30000.) \n"},
@@ -449,7 +449,7 @@ TEST_F(ChannelInput, LakeListCutShortByTheEndOfTheFile) {
   // The lake cards may close the file; here its cell list stops after one line.
   std::string text = read_file(data_dir + "lake.chan");
   text.replace(text.find("MINWSE 100"), 10, "");
-  text += "LINK 2\nMINWSE 100\nNUMPTS 11\n1 1 1 2 2 1 2 2 3 1 3 2 1 3 2 3 3 3 1 4\n";
+  text += "LINK 2\nMINWSE 100\nNUMPTS 11\n1 1 1 2 1 3 1 4 2 1 2 2 2 3 2 4 3 1 3 2\n";
   write_file(dir / "short.chan", text);
   EXPECT_FALSE(read((dir / "short.chan").string()));
   EXPECT_NE(console.find("the file ends after 10 of the 11 cells of lake 1."), std::string::npos) << console;

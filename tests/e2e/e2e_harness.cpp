@@ -213,6 +213,15 @@ double global_total(const std::string& summary, const std::string& label) {
   return std::isnan(x) ? 0.0 : x;
 }
 
+std::string first_precip_events(const std::string& text, int events) {
+  std::size_t at = 0;
+  for (int k = 0; k <= events; ++k) {
+    at = text.find("EVENT", k == 0 ? 0 : at + 1);
+    if (at == std::string::npos) return text;
+  }
+  return text.substr(0, at);
+}
+
 double sum_of_lines(const std::string& block, const std::string& start) {
   const std::regex line("(^|\n)" + start + R"([^\n]*?(-?[0-9]+\.[0-9]+)[ \t]*(?=\n))");
   double s = 0.0;

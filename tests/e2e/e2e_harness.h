@@ -81,6 +81,9 @@ std::string run_summary(const std::filesystem::path& dir, const char* project);
 // The run's total or store of `label` in the summary's global balance, 0
 // where the summary has no such line (a process the run lacks).
 double global_total(const std::string& summary, const std::string& label);
+// A precipitation file's text cut after its first `events` events (the
+// whole text when it holds no more).
+std::string first_precip_events(const std::string& text, int events);
 // The sum of the numbers that end the lines of `block` starting with `start`
 // ("Initial volume on surface=  12.34" and the others of a balance block).
 double sum_of_lines(const std::string& block, const std::string& start);

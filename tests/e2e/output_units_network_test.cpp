@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,30 @@ TEST(OutputUnitsNetworkE2E, LakeFileHoldsTheLakeVolumes) {
   EXPECT_NEAR(rows.front()[2], summary_value(s, "Initial volume in perennial lakes"), 0.01);
   EXPECT_NEAR(rows.back()[2], summary_value(s, "Final volume in perennial lakes"), 0.01);
   EXPECT_GT(rows.front()[1], rows.back()[1]);  // the level falls as the lake drains
+  // Level and volume of one moment: both listed cells (ground 98 m, 1 ha
+  // each) stay flooded, so every line's level is 98 m plus its volume over
+  // their 2 ha (to the printed millimetre), not the level of the step before.
+  for (const std::vector<double>& row : rows) {
+    ASSERT_EQ(row.size(), 3u);
+    EXPECT_NEAR(row[1], 98.0 + row[2] / 20000.0, 6e-4) << "at " << row[0] << " min";
+  }
+}
+
+// A lake's cells listed out of flooding order (a cell of ground 104 m
+// before the two of 98 m) are refused at set-up, naming the file, the
+// line, both cells and the rule, before any time step.
+TEST(OutputUnitsNetworkE2E, LakeCellsOutOfFloodingOrderAreRefused) {
+  temp_dir dir;
+  const std::string lakes = read_file(std::filesystem::path(TORVA_TEST_DATA) / "channel_runs" / "lake.chan");
+  const std::string unordered = edited_text(lakes, {{"NUMPTS 2\n1 1 1 2", "NUMPTS 3\n1 3 1 1 1 2"}});
+  const e2e_result r = run_fixture_project(dir.path(), "channel_runs", "lake.prj", {}, {{"lake.chan", unordered}});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("Error in the channel input file lake.chan, line 17: lake 1 lists cell 2 (row 1, column 1, "
+                       "ground 98.000 m) after cell 1 (row 1, column 3, ground 104.000 m). A lake's cells are listed "
+                       "in flooding order, each at or above the ground of the cell before it"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("Running...."), std::string::npos) << r.out;
 }
 
 // OUT_GWFLUX_LOCATION at every node of a losing stream (m3/s, positive into

@@ -390,6 +390,55 @@ TEST_P(LongTermChain, ChunksChainedAtTheirPrintedEndsEndWhereOneRunDoes) {
 INSTANTIATE_TEST_SUITE_P(Methods, LongTermChain, ::testing::ValuesIn(long_rows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A record extended by a storm, the ordinary way to go on with one: the
+// first chunk's precipitation file holds the first three storms, and the
+// chunk runs to the end of the third storm's flow (its flow below
+// EVENT_MIN_Q, after the last event of its file); the next chunk, given
+// the whole record, goes on from there through the fourth storm. The
+// clocks the first chunk left waiting for a next event wait for the fourth
+// storm: the chunks infiltrate, evaporate and discharge what one run over
+// the whole record does (within 1 %: the last event of a file may hold its
+// end for the water left on the surface, which one run does not).
+class RecordExtendedByAStorm : public ::testing::TestWithParam<long_chain_row> {};
+
+TEST_P(RecordExtendedByAStorm, GoesOnAtTheNewStormAsOneRunDoes) {
+  const long_chain_row& r = GetParam();
+  temp_dir dir;
+  prepare_long(r, dir / "whole", "2000 6 1 0 0", nullptr, false);
+  const std::string all = run_summary(dir / "whole", r.project);
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(printed_end(all).rfind("2000 7 2 ", 0), 0u) << all;
+  prepare_long(r, dir / "run1", "2000 6 1 0 0", nullptr, false);
+  write_file(dir / "run1" / "rain.txt", first_precip_events(read_file(long_chain / "rain.txt"), 3));
+  const std::string first = run_summary(dir / "run1", r.project);
+  const std::string start = printed_end(first);
+  ASSERT_EQ(start.rfind("2000 6 ", 0), 0u) << first;
+  ASSERT_NE(read_file(dir / "run1" / "sm_hot.map.state").find("\nrun_ended between_events\n"), std::string::npos);
+  prepare_long(r, dir / "run2", start, nullptr, true);
+  take_hot_starts(dir / "run1", dir / "run2", true, r.aquifer);
+  const std::string second = run_summary(dir / "run2", r.project);
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(printed_end(second), printed_end(all));
+  for (const char* label :
+       {"Total amount of infiltration=", "Total amount of evaporation=", "Total amount of discharge="}) {
+    const double whole = global_total(all, label), chunks = global_total(first, label) + global_total(second, label);
+    EXPECT_GT(global_total(second, label), 0.0) << label << "\n" << second;
+    EXPECT_NEAR(chunks, whole, 0.01 * whole) << label << "\n" << second;
+  }
+}
+
+const long_chain_row extended_rows[] = {
+    {"redist", "redist.prj", false, between},
+    {"redist_aquifer", "redist.prj", true, between},
+    {"layered", "layered.prj", false, between},
+    {"layered_aquifer", "layered.prj", true, between},
+    {"richards", "richards.prj", false, between},
+    {"richards_aquifer", "richards.prj", true, between, false, nullptr, "long_chain_richards"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Methods, RecordExtendedByAStorm, ::testing::ValuesIn(extended_rows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A channel lake over the aquifer (tests/data/long_chain_lake: the lake,
 // its rating-curve outlet and a stream on five cells of 100 m, with the
 // weather and storms of long_chain) in three chunks run in one folder as

@@ -10,7 +10,9 @@
 // the printed end; and long-term chunks over 35 days of hourly weather
 // (tests/data/long_chain's weather and storms; tests/data/chain_stream_long
 // holds the albedo map and a Richards table of 10 cm nodes) chained at the
-// ends their summaries print. Each run after the first starts from a gauge
+// ends their summaries print, and in two chunks of which the first has the
+// first three storms and runs to its last one's end, the next the whole
+// record. Each run after the first starts from a gauge
 // file that begins at its start, reads the channel pair, the overland map,
 // the soil-moisture map with its state file and the heads the run before
 // left. Its last run leaves the hot starts the whole run leaves, byte for
@@ -48,6 +50,10 @@ struct stream_chain_row {
   std::vector<int> splits_min;
   int timestep_s = 0;  // in place of the fixture's 15 s
   bool long_term = false;
+  // Long-term, in two chunks: the first on a record of the first three
+  // storms, to the end of the last one's flow (EVENT_MIN_Q); the next on
+  // the whole record, extended by the fourth storm.
+  bool record_extended = false;
 };
 
 void PrintTo(const stream_chain_row& r, std::ostream* os) { *os << r.name; }
@@ -90,6 +96,10 @@ const stream_chain_row rows[] = {
     {"long_term_layered_aquifer", "layered_aquifer.prj", {}, 0, true},
     {"long_term_richards", "richards.prj", {}, 0, true},
     {"long_term_richards_aquifer", "richards_aquifer.prj", {}, 0, true},
+    // A record extended by a storm after a chunk that ended after its last
+    // event: the clocks that wait for a next event wait for the new storm.
+    {"long_term_redist_aquifer_record_extended", "redist_aquifer.prj", {}, 0, true, true},
+    {"long_term_layered_aquifer_record_extended", "layered_aquifer.prj", {}, 0, true, true},
 };
 
 // The chunks' END_TIMEs: in the tail of the second storm (its flow still
@@ -242,7 +252,8 @@ TEST_P(StreamChain, ChainedRunsLeaveTheWholeRunsHotStartsAndTotals) {
   if (r.long_term) {
     ASSERT_EQ(whole_end.rfind("2000 7 ", 0), 0u) << all;
   }
-  const std::size_t runs = (r.long_term ? std::size(chunk_ends) : r.splits_min.size()) + 1;
+  const std::size_t runs =
+      r.record_extended ? 2 : (r.long_term ? std::size(chunk_ends) : r.splits_min.size()) + 1;
   std::vector<std::string> chain;
   std::string start = origin;
   for (std::size_t n = 0; n < runs && !HasFailure(); ++n) {
@@ -250,10 +261,12 @@ TEST_P(StreamChain, ChainedRunsLeaveTheWholeRunsHotStartsAndTotals) {
     const bool last = n + 1 == runs;
     std::string until;
     if (r.long_term)
-      until = last ? "" : chunk_ends[n];
+      until = last || r.record_extended ? "" : chunk_ends[n];
     else
       until = std::to_string((last ? whole_min : r.splits_min[n]) - std::stoi(start));
     prepare(r, run, start, until, n > 0);
+    if (r.record_extended && n == 0)
+      write_file(run / "rain.txt", first_precip_events(read_file(long_weather / "rain.txt"), 3));
     if (n > 0) take_hot_starts(dir / ("run" + std::to_string(n)), run, n == 1, aquifer);
     chain.push_back(run_summary(run, r.project));
     const std::string ended = printed_end(chain.back(), r.long_term);
