@@ -228,7 +228,7 @@ TEST_F(CardCatalogue, EachKindStoresItsValue) {
        [](F f) { return f.project.write_chan_hotstart == "w.hot" && f.project.explic_backwater_on == 1 &&
                         f.project.write_chan_hotstart_on == 0; }},
       // flag and int
-      {"soil_erosion 12", [](F f) { return f.project.soil_erosion == 1 && f.project.soil_erosion_value == 12; }},
+      {"soil_erosion 3", [](F f) { return f.project.soil_erosion == 1 && f.project.soil_erosion_value == 3; }},
       {"flush_buffer 5", [](F f) { return f.project.flush_buffer == 1 && f.project.flush_buffer_value == 5; }},
       // several fields
       {"interception", [](F f) { return f.project.storage_capacity_on == 1 && f.project.interception_coeff_on == 1; }},
