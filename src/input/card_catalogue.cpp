@@ -228,6 +228,12 @@ bool card_real_of(const card_row& row, const std::string& token, double& v) {
   return real_of(token, v) || refuse_card_value(row, token, number_fault(token, false));
 }
 
+bool card_value_in_range(const card_row& row, std::string_view value, double v) {
+  if (!row.range_on_reading || row.range.holds(v)) return true;
+  const std::string unit = row.unit == "-" ? std::string() : " " + std::string(row.unit);
+  return refuse_card_value(row, value, "lies outside what the card allows: " + range_text(row.range) + unit);
+}
+
 bool refuse_missing_value(const card_row& row) {
   const std::string range = range_text(row.range);
   print_message(summary_log, reader_text(reader_msg::card_lacks_value,
@@ -270,6 +276,7 @@ bool apply_card(const card_row& row, card_records& records, std::string& rest) {
       if (!read_card_whole(row, rest, v, &given)) return false;
       if (!given) return refuse_missing_value(row);
       if (!card_line_ends(row, value, rest)) return false;
+      if (!card_value_in_range(row, value, v)) return false;
       store(row.value, records, v);
       store(row.flag, records, 1);
       if (row.message != nullptr && run_record.msg_process == 0) output_printf(row.message, v);
@@ -281,6 +288,7 @@ bool apply_card(const card_row& row, card_records& records, std::string& rest) {
       if (!read_card_real(row, rest, v, &given)) return false;
       if (!given) return refuse_missing_value(row);
       if (!card_line_ends(row, value, rest)) return false;
+      if (!card_value_in_range(row, value, v)) return false;
       store(row.number, records, v);
       store(row.flag, records, 1);
       if (row.message != nullptr && run_record.msg_process == 0) output_printf(row.message, v);
@@ -302,6 +310,7 @@ bool apply_card(const card_row& row, card_records& records, std::string& rest) {
       if (!read_card_whole(row, rest, v, &given)) return false;
       if (!given) return refuse_missing_value(row);
       if (!card_line_ends(row, value, rest)) return false;
+      if (!card_value_in_range(row, value, v)) return false;
       store(row.flag, records, row.flag_value);
       store(row.value, records, v);
       break;

@@ -104,6 +104,9 @@ struct card_row {
   // gives, in a few words, and the process that reads it.
   std::string_view unit = "-";
   card_range range{};
+  // True for a card whose value the reader refuses outside `range` as it
+  // reads it (the check no later set-up step makes for it).
+  bool range_on_reading = false;
   std::string_view description{};
   card_owner owner = card_owner::nobody;
   // True for a card that may stand on several lines with different values,
@@ -140,6 +143,12 @@ struct card_row {
   constexpr card_row within(card_range allowed) const {
     card_row r = *this;
     r.range = allowed;
+    return r;
+  }
+  // The range, refused by the reader itself.
+  constexpr card_row refused_outside(card_range allowed) const {
+    card_row r = within(allowed);
+    r.range_on_reading = true;
     return r;
   }
   constexpr card_row repeatable() const {
@@ -263,6 +272,10 @@ bool read_card_whole(const card_row& row, std::string& rest, int& v, bool* given
 // Reads a token already taken off the line as the card's number: the same
 // rules and refusal as read_card_real.
 bool card_real_of(const card_row& row, const std::string& token, double& v);
+
+// With the row's range refused on reading: refuses a value outside it
+// ("... lies outside what the card allows: >= 0"); true otherwise.
+bool card_value_in_range(const card_row& row, std::string_view value, double v);
 
 // Refuses a card written without the value it takes: prints "Error: card
 // <KEYWORD> lacks its value; ..." with the range the card allows, stores

@@ -53,6 +53,14 @@ vok_container* container_or_fail(card_records& r, const char* family) {
   return r.project.nutrient_container.get();
 }
 
+// "nan" or "inf" (any case, signed, "infinity" too): the words a program
+// writes for a value that is no finite number.
+bool names_no_number(std::string token) {
+  if (!token.empty() && (token.front() == '+' || token.front() == '-')) token.erase(0, 1);
+  for (char& c : token) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return token == "nan" || token == "inf" || token == "infinity";
+}
+
 // An input slot: a number gives mode 3 with the value, another value mode 1
 // with the value as a map name, no value mode 2. A value that begins as a
 // number must be one.
@@ -60,8 +68,9 @@ bool read_input_slot(const card_row& row, vok_input_slot& slot, std::string& res
   std::string token;
   if (!next_token(rest, token)) {
     slot.mode = 2;
-  } else if (reads_as_number(token)) {
-    if (!card_real_of(row, token, slot.value)) return false;
+  } else if (reads_as_number(token) || names_no_number(token)) {
+    // "nan" and "inf" are values written in place of a number, not map names.
+    if (!card_real_of(row, token, slot.value) || !card_value_in_range(row, token, slot.value)) return false;
     slot.mode = 3;
   } else {
     slot.mode = 1;

@@ -134,7 +134,8 @@ const card_row rows[] = {
         .about(subsurface, "m", "soil moisture accounting depth"),
     number("top_layer_depth", 42, &P::top_layer_depth).about(subsurface, "m", "top soil layer depth"),
     number("mixing_layer_depth", 43, &P::mixing_layer_depth)
-        .about(transport, "m", "mixing layer depth of the soil constituents"),
+        .about(transport, "m", "mixing layer depth of the soil constituents")
+        .refused_outside({card_range::end::open, 0.0, card_range::end::closed, most_mixing_layer_depth_m}),
     flag("overbank_flow", 44, &P::overbank_flow)
         .about(channel, "-", "overbank water leaves the streams onto the cells"),
     flag("head_bound", 45, &P::head_bound).about(channel, "-", "stream head boundary at the outlet node"),
@@ -153,7 +154,8 @@ const card_row rows[] = {
     file("soil_type_map", 55, &P::soil_type_map).about(subsurface, "-", "soil type map of the soil table"),
     // Sediment
     flag_int("soil_erosion", 57, &P::soil_erosion, &P::soil_erosion_value).with_default(1)
-        .about(transport, "-", "overland soil erosion with the transport capacity method given").within(below(10)),
+        .about(transport, "-", "overland soil erosion with the transport capacity method given")
+        .refused_outside(between(1, 6)),
     flag("adjust_channel_bed", 58, &P::adjust_channel_bed)
         .about(channel, "-", "channel beds follow the sediment balance"),
     file("soil_erodability", 59, &P::soil_erodability).about(nobody, "-", "erodibility map name (stored only)"),
@@ -176,11 +178,14 @@ const card_row rows[] = {
         .about(transport, "-", "suspended concentration at the sediment locations").writes(),
     file("out_sed_loc", 71, &P::out_sed_loc).about(transport, "-", "sediment discharge at the sediment locations")
         .writes(),
-    number("sand_size", 72, &P::sand_size).about(transport, "mm", "diameter below which a sediment class is fine"),
+    number("sand_size", 72, &P::sand_size).about(transport, "mm", "diameter below which a sediment class is fine")
+        .refused_outside(between(0, most_sand_diameter_mm)),
     number("silt_size", 73, &P::silt_size).about(nobody, "mm", "silt size (stored only)"),
     number("clay_size", 74, &P::clay_size).about(nobody, "mm", "clay size (stored only)"),
-    number("water_temp", 75, &P::water_temp).about(transport, "degree C", "water temperature (negative taken as 0)"),
-    number("sed_porosity", 76, &P::sed_porosity).about(transport, "-", "porosity of the channel bed sediment"),
+    number("water_temp", 75, &P::water_temp).about(transport, "degree C", "water temperature (negative taken as 0)")
+        .refused_outside(between(least_water_temperature_c, most_water_temperature_c)),
+    number("sed_porosity", 76, &P::sed_porosity).about(transport, "-", "porosity of the channel bed sediment")
+        .refused_outside({card_range::end::closed, 0.0, card_range::end::open, 1.0}),
     file_flag("adjust_elev", 77, &P::adjust_elev, &P::adjust_elev_on)
         .about(output, "-", "ground follows the net erosion; map of the adjusted elevations").writes(),
     flag("strict_julian_date", 78, &P::strict_julian_date).about(output, "-", "hydrograph times as Julian dates"),
@@ -405,9 +410,12 @@ const card_row rows[] = {
         .about(output, "g/s", "dissolved mass rate at the hydrograph locations").writes(),
     flag("chan_con_trans", 207, &P::chan_con_trans).about(transport, "-", "channel contaminant transport"),
     file("chan_point_input", 208, &P::chan_point_input).about(channel, "-", "channel point-source file"),
-    number("chan_decay_coef", 209, &P::chan_decay_coef).about(transport, "1/d", "channel decay coefficient"),
-    number("chan_disp_coef", 210, &P::chan_disp_coef).about(transport, "m2/s", "channel dispersion coefficient"),
-    number("init_chan_conc", 211, &P::init_chan_conc).about(transport, "g/m3", "initial channel concentration"),
+    number("chan_decay_coef", 209, &P::chan_decay_coef).about(transport, "1/d", "channel decay coefficient")
+        .refused_outside(between(0, most_decay_rate_per_day)),
+    number("chan_disp_coef", 210, &P::chan_disp_coef).about(transport, "m2/s", "channel dispersion coefficient")
+        .refused_outside(between(0, most_dispersion_m2_s)),
+    number("init_chan_conc", 211, &P::init_chan_conc).about(transport, "g/m3", "initial channel concentration")
+        .refused_outside(between(0, most_concentration_g_m3)),
     flag("ov_con_trans", 212, &P::ov_con_trans).about(transport, "-", "overland contaminant transport"),
     flag("all_contam_output", 213, &P::all_contam_output)
         .about(output, "-", "every contaminant's maps and link/node files"),
@@ -419,7 +427,7 @@ const card_row rows[] = {
     number("ov_disp_coef", 217, &P::ov_disp_coef).about(transport, "-", "overland dispersion (noted: no effect)"),
     number("ov_uptake_rate", 218, &P::ov_uptake_rate).about(transport, "-", "overland uptake rate (noted: no effect)"),
     number("kinetics_timestep_factor", 219, &P::kinetics_timestep_factor).with_default(1.0)
-        .about(transport, "-", "step of the exchange and decay, in transport steps"),
+        .about(transport, "-", "step of the exchange and decay, in transport steps").refused_outside(at_least(1)),
     number("soil_kinetics_timestep_factor", 220, &P::soil_kinetics_timestep_factor)
         .about(transport, "-", "soil kinetics factor (noted: no effect)"),
     number("ov_mass_load", 221, &P::ov_mass_load).about(transport, "-", "overland mass load (noted: no effect)"),
@@ -523,34 +531,55 @@ const card_row rows[] = {
     // Nutrients
     flag("nutrients", 282, &P::nutrients).about(transport, "-", "nutrient module; starts its container"),
     special("aq_env", 283, S::aq_env).about(transport, "-", "aquatic environment file"),
-    special("ov_init_no2", 284, S::ov_init).about(transport, "g/m3", "initial overland nitrite: a number or a map"),
-    special("ov_init_no3", 285, S::ov_init).about(transport, "g/m3", "initial overland nitrate: a number or a map"),
-    special("ov_init_nh4", 286, S::ov_init).about(transport, "g/m3", "initial overland ammonium: a number or a map"),
+    special("ov_init_no2", 284, S::ov_init).about(transport, "g/m3", "initial overland nitrite: a number or a map")
+        .refused_outside(between(0, most_concentration_g_m3)),
+    special("ov_init_no3", 285, S::ov_init).about(transport, "g/m3", "initial overland nitrate: a number or a map")
+        .refused_outside(between(0, most_concentration_g_m3)),
+    special("ov_init_nh4", 286, S::ov_init).about(transport, "g/m3", "initial overland ammonium: a number or a map")
+        .refused_outside(between(0, most_concentration_g_m3)),
     special("ov_init_on", 287, S::ov_init)
-        .about(transport, "g/m3", "initial overland organic nitrogen: a number or a map"),
+        .about(transport, "g/m3", "initial overland organic nitrogen: a number or a map")
+        .refused_outside(between(0, most_concentration_g_m3)),
     special("ov_init_op", 288, S::ov_init)
-        .about(transport, "g/m3", "initial overland organic phosphorus: a number or a map"),
+        .about(transport, "g/m3", "initial overland organic phosphorus: a number or a map")
+        .refused_outside(between(0, most_concentration_g_m3)),
     special("ov_init_dp", 289, S::ov_init)
-        .about(transport, "g/m3", "initial overland dissolved phosphorus: a number or a map"),
-    special("ov_init_alg", 290, S::ov_init).about(transport, "-", "initial overland algae: a number or a map"),
-    special("ov_init_cbod", 291, S::ov_init).about(transport, "g/m3", "initial overland CBOD: a number or a map"),
+        .about(transport, "g/m3", "initial overland dissolved phosphorus: a number or a map")
+        .refused_outside(between(0, most_concentration_g_m3)),
+    special("ov_init_alg", 290, S::ov_init).about(transport, "-", "initial overland algae: a number or a map")
+        .refused_outside(between(0, most_concentration_g_m3)),
+    special("ov_init_cbod", 291, S::ov_init).about(transport, "g/m3", "initial overland CBOD: a number or a map")
+        .refused_outside(between(0, most_concentration_g_m3)),
     special("ov_init_do", 292, S::ov_init)
-        .about(transport, "g/m3", "initial overland dissolved oxygen: a number or a map"),
+        .about(transport, "g/m3", "initial overland dissolved oxygen: a number or a map")
+        .refused_outside(between(0, most_concentration_g_m3)),
     special("ov_doc_init", 293, S::ov_init)
-        .about(transport, "g/m3", "initial overland dissolved organic carbon: a number or a map"),
-    special("ov_doc_foc", 294, S::ov_init).about(transport, "-", "overland organic carbon fraction: a number or a map"),
-    special("ov_dispersion", 295, S::ov_init).about(transport, "-", "overland dispersion: a number or a map"),
-    special("st_init_no2", 296, S::st_init).about(transport, "g/m3", "initial stream nitrite: a number or a map"),
-    special("st_init_no3", 297, S::st_init).about(transport, "g/m3", "initial stream nitrate: a number or a map"),
-    special("st_init_nh4", 298, S::st_init).about(transport, "g/m3", "initial stream ammonium: a number or a map"),
-    special("st_init_on", 299, S::st_init).about(transport, "g/m3", "initial stream organic nitrogen: a number or a map"),
+        .about(transport, "g/m3", "initial overland dissolved organic carbon: a number or a map")
+        .refused_outside(between(0, most_concentration_g_m3)),
+    special("ov_doc_foc", 294, S::ov_init).about(transport, "-", "overland organic carbon fraction: a number or a map")
+        .refused_outside(between(0, 1)),
+    special("ov_dispersion", 295, S::ov_init).about(transport, "-", "overland dispersion: a number or a map")
+        .refused_outside(between(0, most_dispersion_m2_s)),
+    special("st_init_no2", 296, S::st_init).about(transport, "g/m3", "initial stream nitrite: a number or a map")
+        .refused_outside(between(0, most_concentration_g_m3)),
+    special("st_init_no3", 297, S::st_init).about(transport, "g/m3", "initial stream nitrate: a number or a map")
+        .refused_outside(between(0, most_concentration_g_m3)),
+    special("st_init_nh4", 298, S::st_init).about(transport, "g/m3", "initial stream ammonium: a number or a map")
+        .refused_outside(between(0, most_concentration_g_m3)),
+    special("st_init_on", 299, S::st_init).about(transport, "g/m3", "initial stream organic nitrogen: a number or a map")
+        .refused_outside(between(0, most_concentration_g_m3)),
     special("st_init_op", 300, S::st_init)
-        .about(transport, "g/m3", "initial stream organic phosphorus: a number or a map"),
+        .about(transport, "g/m3", "initial stream organic phosphorus: a number or a map")
+        .refused_outside(between(0, most_concentration_g_m3)),
     special("st_init_dp", 301, S::st_init)
-        .about(transport, "g/m3", "initial stream dissolved phosphorus: a number or a map"),
-    special("st_init_alg", 302, S::st_init).about(transport, "-", "initial stream algae: a number or a map"),
-    special("st_init_cbod", 303, S::st_init).about(transport, "g/m3", "initial stream CBOD: a number or a map"),
-    special("st_init_do", 304, S::st_init).about(transport, "g/m3", "initial stream dissolved oxygen: a number or a map"),
+        .about(transport, "g/m3", "initial stream dissolved phosphorus: a number or a map")
+        .refused_outside(between(0, most_concentration_g_m3)),
+    special("st_init_alg", 302, S::st_init).about(transport, "-", "initial stream algae: a number or a map")
+        .refused_outside(between(0, most_concentration_g_m3)),
+    special("st_init_cbod", 303, S::st_init).about(transport, "g/m3", "initial stream CBOD: a number or a map")
+        .refused_outside(between(0, most_concentration_g_m3)),
+    special("st_init_do", 304, S::st_init).about(transport, "g/m3", "initial stream dissolved oxygen: a number or a map")
+        .refused_outside(between(0, most_concentration_g_m3)),
     file_flag("sourcefile", 305, &P::sourcefile, &P::sourcefile_on)
         .about(nobody, "-", "nutrient source file (stored only)"),
     special("out_ov_no2", 306, S::out_ov).about(output, "g, g/m3", "map of overland nitrite"),

@@ -68,3 +68,25 @@ inline constexpr double record_rain_duration_power = 0.475;
 // floods in steep channels stay below 15 m/s; a hot start's discharge above
 // the section's flow area times this is none its water can carry.
 inline constexpr double most_channel_velocity_m_s = 30.0;
+
+// Concentration of a substance dissolved in water, g/m3: a cubic metre of
+// water holds less than a tonne of anything.
+inline constexpr double most_concentration_g_m3 = 1.0e6;
+
+// Depth of the soil's mixing layer, m, where rain and runoff exchange with
+// the soil: millimetres to a few centimetres; a metre is no mixing layer.
+inline constexpr double most_mixing_layer_depth_m = 1.0;
+
+// First-order decay rate, 1/d: 1e4 per day is a half-life of 6 seconds.
+inline constexpr double most_decay_rate_per_day = 1.0e4;
+
+// Longitudinal dispersion coefficient of a river, m2/s: measured values of
+// the largest rivers stay below 1e4.
+inline constexpr double most_dispersion_m2_s = 1.0e4;
+
+// Grain diameter of sand, mm: 0.0625 to 2 (above it, gravel).
+inline constexpr double most_sand_diameter_mm = 2.0;
+
+// Temperature of liquid water on a watershed, degrees C.
+inline constexpr double least_water_temperature_c = -10.0;
+inline constexpr double most_water_temperature_c = 50.0;

@@ -136,8 +136,7 @@ void write_inputs_and_processes(std::FILE* f, const summary_view& v) {
     if (when) std::fputs(text, f);
   };
   put(true, "\n THE FOLLOWING INPUTS WERE READ:\n");
-  put(true, "A KEP Project File was used.\n");
-  put(true, "Floating point GRASS maps were read.\n");
+  put(true, "Raster maps of the watershed grid (the mask and the maps the cards name) were read.\n");
   put(p.in_hyd_location_on, "Locations where discharge hydrographs are to be written.\n");
   put(p.in_gwflux_location_on, "Point stream/groundwater fluxes were written.\n");
   put(true, "\n THE FOLLOWING PROCESSES WERE SIMULATED:\n");
@@ -155,6 +154,10 @@ void write_inputs_and_processes(std::FILE* f, const summary_view& v) {
   put(v.sediment.sed_options.erosion_on, "Overland soil erosion.\n");
   put(v.sediment.chan_sediment, "Sediment transport in channels using Yang's eqn. for sand.\n");
   put(v.soil.sacramento, "Base flow using the Sacramento Soil Moisture Accounting Model.\n");
+  put(v.groundwater.gw_simulation, "Groundwater flow in the aquifer.\n");
+  put(v.channel.stream_loss, "Seepage between the streams and the ground (stream loss).\n");
+  put(v.olake.olakes.size() > 1, "Overland lakes (ponds) on the grid.\n");
+  put(v.project.storm_sewer_on, "Storm sewer network.\n");
 }
 
 void write_outputs(std::FILE* f, const summary_view& v) { write_output_file_list(f, v); }

@@ -1,6 +1,8 @@
 #include "output/map_datasets.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "input/card_catalogue.h"
 #include "output/dataset_format.h"
@@ -15,13 +17,22 @@ namespace {
 
 constexpr int first_object_id = 1010;
 
+// The deepest water of every cell over the run: the overland's, or a
+// pond's where it stood deeper.
+std::span<const double> flood_depths(const output_view& v, std::vector<double>& buffer) {
+  buffer.assign(v.overland.max_depth.data(), v.overland.max_depth.data() + v.overland.max_depth.size());
+  const array1d<double>& pond = v.output.pond_max_depth;
+  for (std::size_t i = 1; i < buffer.size() && i < pond.size(); ++i) buffer[i] = std::max(buffer[i], pond[i]);
+  return buffer;
+}
+
 // The flood grid of a separate-grid run: one ASCII grid in the card's file.
 void write_flood_grid_file(const output_view& v) {
   const std::string& name = map_card_value(v, map_q_flood_grid);
   file_handle file;
   if (!open_grid_file(file, name, map_row(map_q_flood_grid).grid_failure)) return;
-  write_ascii_grid(file, run_grid_geometry(v.grid),
-                   std::span<const double>(v.overland.max_depth.data(), v.overland.max_depth.size()), v.clock.gridsize);
+  std::vector<double> buffer;
+  write_ascii_grid(file, run_grid_geometry(v.grid), flood_depths(v, buffer), v.clock.gridsize);
   close_file_handle(file);
 }
 
@@ -95,8 +106,8 @@ void write_flood_grid_final(const output_view& v) {
     return;
   }
   const bool binary = v.output.binary_maps != 0;
-  write_map_dataset_step(file, map_time_minutes(v), run_grid_geometry(v.grid),
-                         std::span<const double>(v.overland.max_depth.data(), v.overland.max_depth.size()), binary);
+  std::vector<double> buffer;
+  write_map_dataset_step(file, map_time_minutes(v), run_grid_geometry(v.grid), flood_depths(v, buffer), binary);
   write_map_dataset_end(file, binary);
   close_file_handle(file);
 }

@@ -76,6 +76,8 @@ bool is_map_time(const output_view& v) {
 }
 
 void write_maps(const output_view& v) {
+  // The flood grid keeps the ponds' deepest water of every step.
+  if (v.project.flood_grid_on) add_pond_depths(v, v.output.pond_max_depth, true);
   if (!is_map_time(v) || run_record.partition_rank != 0) return;
   if (v.output.grid_maps) {
     if (!write_grid_files(v)) return;

@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "base/alloc.h"
 #include "base/cards.h"
 
 struct output_view;
@@ -45,6 +46,11 @@ enum class map_needs { card_only, infiltration_rate, groundwater, erosion, conta
 // Gives a quantity's values at a map time, per cell 1..N (entry 0 unused),
 // preparing the members that keep them; `scratch` holds values no member keeps.
 using map_values_fn = std::span<const double> (*)(const output_view& v, std::vector<double>& scratch);
+
+// Writes the depth of every pond (overland lake) cell, its pond's level
+// above the cell's ground, into depths [0..N] (sized when short): over the
+// value there, or only where deeper with keep_deepest.
+void add_pond_depths(const output_view& v, array1d<double>& depths, bool keep_deepest);
 
 // The values of each quantity (map_values.cpp).
 std::span<const double> depth_map_values(const output_view& v, std::vector<double>& scratch);

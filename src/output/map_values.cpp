@@ -1,6 +1,7 @@
 // The values of each map quantity at a map time (the `values` of its row in
 // output/map_quantity.h), per cell 1..N, with the members some of them
 // prepare first.
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -36,8 +37,23 @@ void prepare_discharge(const output_view& v) {
 
 }  // namespace
 
+void add_pond_depths(const output_view& v, array1d<double>& depths, bool keep_deepest) {
+  const std::size_t n = static_cast<std::size_t>(v.grid.num_cells);
+  const array1d<int>& lake_of = v.olake.oland_lake_mask;
+  if (v.olake.olakes.size() < 2 || !lake_of || lake_of.size() <= n || v.overland.elevation.size() <= n) return;
+  if (depths.size() <= n) alloc_1d_double(depths, static_cast<int>(n), "pond depth");
+  if (!depths) return;
+  for (std::size_t i = 1; i <= n; ++i) {
+    const int k = lake_of[i];
+    if (k < 1 || static_cast<std::size_t>(k) >= v.olake.olakes.size()) continue;
+    const double pond = v.olake.olakes[static_cast<std::size_t>(k)].wse - v.overland.elevation[i];
+    if (keep_deepest ? pond > depths[i] : pond > 0.0) depths[i] = std::max(pond, 0.0);
+  }
+}
+
 std::span<const double> depth_map_values(const output_view& v, std::vector<double>&) {
   v.output.lake_depths(v.output.map_depth);
+  add_pond_depths(v, v.output.map_depth, false);
   return cells(v.output.map_depth);
 }
 

@@ -22,6 +22,9 @@ struct output_record : output_locations {
   // Per-cell buffers [0..N] of the map and exchange writers.
   array1d<double> exchange_map_buffer, map_depth;
   array1d<double> map_discharge;  // cards discharge, chan_discharge
+  // The deepest water of each pond (overland lake) cell so far, m, for the
+  // flood grid: the ponds hold their water as a level, not as cell depths.
+  array1d<double> pond_max_depth;
   // Fills the cells' water depths [0..N] with the channel lakes' levels over
   // the cells they flood, for the depth maps: a slot the driver fills
   // (install_exchange_slots).
@@ -46,6 +49,8 @@ struct output_record : output_locations {
   // link/node files (the sediment-flux file shares the depth file's) and of
   // the storm-sewer files. All start at 0 and only grow during the run.
   int hyd_line_count = 0;
+  // Lines written to the constituent mass-rate file (card out_mass_location).
+  int mass_rate_lines = 0;
   int linknode_depth_block = 0, linknode_discharge_block = 0, linknode_velocity_block = 0,
       linknode_stage_block = 0;
   int linknode_sed_flux_blocks = 0;  // the flux file's blocks, numbered in the depth file's sequence

@@ -21,6 +21,7 @@
 #include "sewer/sewer_record.h"
 #include "subsurface/groundwater_record.h"
 #include "subsurface/soil_record.h"
+#include "surface/olake_record.h"
 #include "surface/overland_record.h"
 #include "surface/precip_record.h"
 #include "transport/constituents_record.h"
@@ -55,6 +56,7 @@ struct output_view {
   std::string& soil_type_map;
   const grid_record& grid;
   const overland_record& overland;
+  const olake_record& olake;  // the ponds' levels for the depth and flood maps
   const soil_record& soil;
   const groundwater_record& groundwater;
   const sediment_record& sediment;  // the sediment series files its options hold

@@ -12,6 +12,7 @@
 #include "output/run_summary_transport.h"
 #include "output/summary_view.h"
 #include "transport/constituent_hot_start.h"
+#include "transport/soil_contam_step.h"
 #include "transport/vok_totals.h"
 
 namespace {
@@ -81,7 +82,6 @@ void soil_block(std::FILE* f, const summary_view& v, constituent_summary_switche
   if ((type == 2 || type == 3) && s.first_nutrient < 0) s.first_nutrient = c;
   const double final_mass = soil_column_mass(v, c) / 1000.0;
   put(v.soil_mass_final, c, final_mass);
-  add(v.GLOBAL_MASS_FINAL, c, final_mass);
   const bool contaminant = type == 1 && s.contaminants;
   const bool nutrient = (type == 2 || type == 3) && s.nutrients;
   const constituents_record& k = v.constituents;
@@ -129,6 +129,44 @@ void soil_block(std::FILE* f, const summary_view& v, constituent_summary_switche
     std::fprintf(f, "When using static soil concentrations, mass balance errors represent implied additions to soil "
                     "top layer \n");
   std::fprintf(f, "\n");
+}
+
+// The soil entry whose mass belongs to constituent c in the watershed's
+// balance, or -1: a contaminant's own; a nutrient species' soil pool (the
+// soil slices hold the pools in pool-list order, not the species'); a pool
+// with no species its own; a pool that holds a species' mass none.
+int global_soil_entry(const summary_view& v, const constituent_summary_switches& s, int c) {
+  if (!s.soil) return -1;
+  const int first = v.constituents.first_vok_constituent;
+  if (first < 1 || c < first || summary_type(v, c) == 1) return c;
+  if (summary_type(v, c) == 2) return map_vok_species(first, c, true);
+  return map_vok_species(first, c, false) == -1 ? c : -1;
+}
+
+// The soil's terms of the watershed balance of constituent c, by species:
+// the books keep each soil term under the soil entry's own number, so a
+// nutrient species takes its pool's and gives back what its place in the
+// list held.
+struct soil_share {
+  double init = 0.0, final_mass = 0.0, up = 0.0, down = 0.0, decay = 0.0;
+};
+
+soil_share soil_share_of(const summary_view& v, const constituent_summary_switches& s, int c) {
+  soil_share r;
+  if (!s.soil) return r;
+  const constituents_record& k = v.constituents;
+  const int p = global_soil_entry(v, s, c);
+  if (p >= 1) {
+    r.init = at(k.OV_LAND_MASS_INIT, p);
+    r.final_mass = at(v.soil_mass_final, p);
+    r.up = at(k.soil_gw_up_mass, p);
+    r.down = at(k.soil_gw_down_mass, p);
+    r.decay = at(k.soil_decay_mass, p);
+  }
+  // What the set-up and the soil step booked under c's own number.
+  r.init -= at(k.OV_LAND_MASS_INIT, c);
+  r.down -= at(k.soil_gw_down_mass, c);
+  return r;
 }
 
 // ---- Overland ----
@@ -242,10 +280,19 @@ void global_block(std::FILE* f, const summary_view& v, const constituent_summary
   const bool contaminant = type == 1 && s.contaminants;
   const bool nutrient = type == 2 && s.nutrients;
   const constituents_record& k = v.constituents;
+  // The soil's terms by species (a contaminant's stay as they are).
+  const soil_share soil = soil_share_of(v, s, c);
+  const bool nutrient_soil = s.soil && summary_type(v, c) != 1 && k.first_vok_constituent >= 1;
+  const double initial = at(k.GLOBAL_MASS_INIT, c) + (nutrient_soil ? soil.init : 0.0);
+  if (nutrient_soil) {
+    add(v.GLOBAL_MASS_OUT, c, soil.down);
+    // A species with no soil pool loses what infiltrates.
+    if (global_soil_entry(v, s, c) < 1) add(v.GLOBAL_MASS_OUT, c, at(k.OV_INFIL_MASS, c));
+  }
   mass_ledger l(ledger_unit::kg);
   constexpr unsigned B = mass_watershed;
   l.add("point sources", ledger_side::inflow, at(k.GLOBAL_POINT_SOURCE, c), B);
-  l.add("mass at the start", ledger_side::initial_store, at(k.GLOBAL_MASS_INIT, c), B);
+  l.add("mass at the start", ledger_side::initial_store, initial, B);
   l.add("precipitation", ledger_side::inflow, at(k.global_precip_mass, c), B);
   double kinetics = 0.0;
   if (nutrient) {
@@ -268,11 +315,13 @@ void global_block(std::FILE* f, const summary_view& v, const constituent_summary
     if (s.water_table) l.add("exfiltration", ledger_side::inflow, at(k.OV_EXFIL_MASS, c), B);
     add(v.GLOBAL_MASS_OUT, c, at(k.OV_INFIL_MASS, c));
   } else {
-    l.add("soil mass seeping up from groundwater", ledger_side::inflow, at(k.soil_gw_up_mass, c), B);
+    l.add("soil mass seeping up from groundwater", ledger_side::inflow,
+          nutrient_soil ? soil.up : at(k.soil_gw_up_mass, c), B);
   }
   l.add("mass out of the watershed", ledger_side::outflow, at(k.GLOBAL_MASS_OUT, c), B);
   l.add("mass at the end", ledger_side::final_store, at(k.GLOBAL_MASS_FINAL, c), B);
   if (nutrient) l.add("lost to the nutrient kinetics", ledger_side::outflow, at(k.global_vok_loss_mass, c), B);
+  if (nutrient_soil) l.add("decayed in the soil", ledger_side::outflow, soil.decay, B);
   if (contaminant) l.add("decayed", ledger_side::outflow, at(k.GLOBAL_MASS_DECAY, c), B);
   const double error = mass_error(l, B, 0.0);
   put(v.GLOBAL_MASS_CON_ERROR, c, error);
@@ -285,12 +334,13 @@ void global_block(std::FILE* f, const summary_view& v, const constituent_summary
   else if (type == 3)
     std::fprintf(f, "Contaminant Transport Global Summary for the soil's %s \n", summary_name(v, s, c, 1).c_str());
   std::fprintf(f, "Amounts are total for simulations in (Kg) \n \n");
-  std::fprintf(f, "Total initial mass            %14.2lf \n", at(v.constituents.GLOBAL_MASS_INIT, c));
+  std::fprintf(f, "Total initial mass            %14.2lf \n", initial);
   std::fprintf(f, "Total final Mass              %14.2lf \n \n", at(v.constituents.GLOBAL_MASS_FINAL, c));
   std::fprintf(f, "Point source inputs           %14.2lf\n", at(v.constituents.GLOBAL_POINT_SOURCE, c));
   std::fprintf(f, "Precipitation inputs          %14.2lf \n", at(v.constituents.global_precip_mass, c));
   std::fprintf(f, "Flux from GW to streams       %14.2lf \n", gw);
-  if (s.soil) std::fprintf(f, "Soil mass in from groundwater %14.2lf \n \n", at(v.constituents.soil_gw_up_mass, c));
+  if (s.soil)
+    std::fprintf(f, "Soil mass in from groundwater %14.2lf \n \n", nutrient_soil ? soil.up : at(k.soil_gw_up_mass, c));
   std::fprintf(f, "Total mass out of system      %14.2lf \n \n", at(v.constituents.GLOBAL_MASS_OUT, c));
   if (contaminant) std::fprintf(f, "Mass decay loss               %14.2lf \n", at(v.constituents.GLOBAL_MASS_DECAY, c));
   if (nutrient) std::fprintf(f, "VOK gain/loss                 %14.2lf \n", kinetics);
@@ -352,6 +402,9 @@ void write_run_constituent_summary(std::FILE* f, const summary_view& v, const tr
   }
   if (s.channel) write_run_channel_section(f, v, s, finals);
   if (s.any) {
+    // The soil's final mass joins each constituent's by species.
+    for (int c = 1; c <= n; ++c)
+      if (const int p = global_soil_entry(v, s, c); p >= 1) add(v.GLOBAL_MASS_FINAL, c, at(v.soil_mass_final, p));
     std::fprintf(f, "\n\n *************   Global Transport Summaries   **************** \n\n");
     for (int c = 1; c <= n; ++c) global_block(f, v, s, c);
   }

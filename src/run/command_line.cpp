@@ -11,6 +11,7 @@
 #include "base/file_handle.h"
 #include "run/calibration_verbs.h"
 #include "run/not_built.h"
+#include "run/project_file.h"
 #include "base/run_record.h"
 #include "base/interrupt.h"
 #include "run/run_simulation.h"
@@ -292,10 +293,13 @@ int torva_main(int argc, const char* const* argv) {
   if (argc > 0 && argv[0] != nullptr && std::strstr(argv[0], "web") != nullptr) {
     web_mode = true;
     print_web_heading();
-  } else {
+  } else if (!(argc == 2 && argv[1][0] != '-' && project_file_asks_super_quiet(argv[1]))) {
     std::printf("Parallel version of TORVA (%2.1lf%c) with SCE (OpenMP), %d total threads.\n",
                 torva_version, torva_version_letter, run_record.processors);
     std::fflush(stdout);
+  } else {
+    // A project run under SUPER_QUIET prints nothing but errors from here on.
+    global_quiet = true;
   }
 
   int mode = mode_none;

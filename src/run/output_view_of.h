@@ -21,7 +21,7 @@ inline output_view view_of_output(model_state& ms) {
           ms.project.xy_input,
           ms.project.xy_output,
           ms.project.soil_type_map,
-          ms, ms, ms, ms, ms, ms, ms.project, ms, ms, ms, ms, ms, ms, ms, ms.general, ms.precip, ms.optimize};
+          ms, ms, ms, ms, ms, ms, ms, ms.project, ms, ms, ms, ms, ms, ms, ms, ms.general, ms.precip, ms.optimize};
 }
 
 inline summary_view view_of_summary(model_state& ms) {

@@ -375,3 +375,15 @@ bool report_repeated_cards(const project_cards& project) {
   error_record.stop = 1;
   return true;
 }
+
+bool project_file_asks_super_quiet(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr) return false;
+  bool asks = false;
+  char line[512];
+  while (!asks && std::fgets(line, sizeof line, f) != nullptr) asks = card_keyword(line) == "super_quiet";
+  std::fclose(f);
+  return asks;
+}

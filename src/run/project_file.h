@@ -4,6 +4,7 @@
 // thread count, nutrient container, quiet switch, XY boundary inputs).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "input/project_folder.h"
@@ -18,6 +19,10 @@
 void read_project_file(std::string_view path, project_cards& project, general_cards& general,
                        precip_cards& precip);
 
+// True when the project file at `path` gives the card SUPER_QUIET: a run of
+// it prints nothing but errors, from its first line on, before the cards are
+// read. False for a file that cannot be read.
+bool project_file_asks_super_quiet(const std::string& path);
 
 // Says, on the console and in the summary, every card the project file gave
 // twice (the pairs read_project_file kept in the project record): a repeat

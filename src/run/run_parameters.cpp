@@ -177,7 +177,7 @@ void set_outputs(model_state& ms) {
 }  // namespace
 
 bool read_project_cards(const std::string& project_file, model_state& ms) {
-  if (!ms.optimize && prints_notices(ms))
+  if (!ms.optimize && prints_notices(ms) && !global_quiet)
     std::printf("reading run parameters from project file: %s\n", project_file.c_str());
 
   read_project_file(project_file, ms.project, ms.general, ms.precip);

@@ -406,7 +406,7 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
   // A run of a batch is named by its place in the batch.
   if (carry.batch_runs > 0)
     std::printf("run %d of %d: Run time: %6.2lf(s) \n", carry.batch_run, carry.batch_runs, run_time);
-  else
+  else if (!global_quiet)
     std::printf("Run time: %6.2lf(s) \n", run_time);
   std::fflush(stdout);
 

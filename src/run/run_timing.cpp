@@ -139,6 +139,18 @@ bool interval_allowed(const project_cards& p, const char* keyword, const char* c
 
 // An output interval is written every whole number of time steps: one that
 // is not says the interval used.
+// True when the project gives a card whose output is written at the map
+// interval: a map card, or a nutrient map or channel series.
+bool map_output_given(const project_cards& p) {
+  for (const std::string& keyword : p.cards_given) {
+    const card_row* row = find_card_keyword(keyword);
+    if (row == nullptr) continue;
+    if (file_use_of(*row) == card_file::map) return true;
+    if (row->id >= card_id::first_out_ov && row->id < card_id::first_out_hyd) return true;
+  }
+  return false;
+}
+
 void say_interval_used(const char* card, const char* what, double minutes, int passes, double step_s) {
   const double used_minutes = passes * step_s / 60.0;
   if (std::fabs(used_minutes - minutes) * 60.0 < clock_tolerance_days * seconds_per_day) return;
@@ -230,7 +242,7 @@ void check_run_timing(model_state& ms) {
   double map_minutes = g.map_freq;
   if (!(map_minutes > 0.0)) {
     map_minutes = default_map_minutes;
-    if (!ms.super_quiet && run_record.msg_process == 0)
+    if (!ms.super_quiet && run_record.msg_process == 0 && map_output_given(ms.project))
       std::printf("Warning: Write solution time step not specified, defaulting to 6 hours.\n"
                   "  (card MAP_FREQ, in minutes, gives the map interval)\n");
   }

@@ -59,14 +59,20 @@ struct card_seen {
 };
 
 // Values of the cards `codes` above 1 become `high`, then those below 0
-// become `low`, each change with its warning, in card order.
-void keep_in_range(sac_data& s, std::initializer_list<int> codes, double high, double low) {
+// become `low`, each change said with the value before and after and where
+// the file gives it, in card order. The one parameter set is every cell's.
+void keep_in_range(sac_data& s, const card_seen& seen, const char* file, std::initializer_list<int> codes, double high,
+                   double low) {
   for (int pass = 0; pass < 2; ++pass)
     for (int code : codes) {
       double& v = *field_of(s, code);
       if (pass == 0 ? v > 1.0 : v < 0.0) {
+        const double before = v;
         v = pass == 0 ? high : low;
-        error_lines(format_text("WARNING:%s changed!\n", card_names[static_cast<std::size_t>(code)]));
+        error_lines(format_text("WARNING: %s %g of the Sacramento parameter file is %s; it is taken as %g for every "
+                                "cell.\n  (File: %s, line %d)\n",
+                                card_names[static_cast<std::size_t>(code)], before, pass == 0 ? "above 1" : "below 0",
+                                v, file, seen.line[static_cast<std::size_t>(code)]));
       }
     }
 }
@@ -190,16 +196,18 @@ bool read_sacramento_input(file_handle& file, int& num_basins, sac_data& sac) {
                                    b.high > 1.0 ? "below 0" : "not within 0 to 1", name,
                                    seen.line[static_cast<std::size_t>(b.code)]));
   }
-  keep_in_range(sac, {12, 13, 14, 15, 16}, 0.99, 0.01);  // the contents
+  keep_in_range(sac, seen, name, {12, 13, 14, 15, 16}, 0.99, 0.01);  // the contents
   sac.uztwc *= sac.uztwm;
   sac.uzfwc *= sac.uzfwm;
   sac.lztwc *= sac.lztwm;
   sac.lzfsc *= sac.lzfsm;
   sac.lzfpc *= sac.lzfpm;
-  keep_in_range(sac, {3, 9, 10}, 0.5, 0.05);  // uzk, lzsk, lzpk
+  keep_in_range(sac, seen, name, {3, 9, 10}, 0.5, 0.05);  // uzk, lzsk, lzpk
   if (sac.saved > sac.lzfpc) {
+    error_lines(format_text("WARNING: saved %g of the Sacramento parameter file is above the lower zone's free primary "
+                            "water %g; it is taken as %g for every cell.\n  (File: %s, line %d)\n",
+                            sac.saved, sac.lzfpc, sac.lzfpc, name, seen.line[19]));
     sac.saved = sac.lzfpc;
-    error_lines("WARNING:saved changed!\n");
   }
   sac.lz_coef = sac.lzsk * sac.lzfsm + sac.lzpk * sac.lzfpm;
   return true;

@@ -106,16 +106,17 @@ void no_event_in_file(const rainfall_view& v) {
 }
 
 void report_event_count(const rainfall_view& v, int count) {
+  // Said under neither QUIET nor SUPER_QUIET (output_printf prints nothing then).
   if (v.control.quiet) return;
-  std::printf("End of precipitation input file reached.\n");
+  output_printf("End of precipitation input file reached.\n");
+  const char* events = count == 1 ? "event" : "events";
   if (v.project.rux)
-    std::printf("Precip. file contains %d events.\n", count);
-  else if (v.control.long_term)
-    std::printf("Precip. file contains %d events\n", count);
+    output_printf("Precip. file contains %d %s.\n", count, events);
+  else if (v.control.long_term || count == 1)
+    output_printf("Precip. file contains %d %s\n", count, events);
   else
-    std::printf("Precip. file contains %d events, simulating first event only\n"
-                "because LONG_TERM project file card not set in project file.\n",
-                count);
+    output_printf("Precip. file contains %d events, simulating first event only (without the LONG_TERM card).\n",
+                  count);
 }
 
 // The model grid as the radar mapping needs it.

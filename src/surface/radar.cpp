@@ -140,16 +140,15 @@ bool read_radar_file(const std::string& name, radar_grid_record& radar) {
         close_file_handle(file);
         char text[128];
         std::snprintf(text, sizeof text, "Radar precip value of row %d, column %d is missing or not a number.\n",
-                      i, j);
+                      i + 1, j + 1);
         print_message(summary_log, text);
         return false;
       }
       v = radar_rate(v, radar.nodata);
       if (v > radar_rate_cap) {
-        output_printf(
-            "Warning: really big precip value (%lf) in cell (%d,%d) from radar rainfall.\n resetting value to "
-            "100.0\n",
-            v, i, j);
+        output_printf("Warning: the radar rain rate %g mm/h of the radar grid's row %d, column %d is above %g mm/h; "
+                      "it is cut to %g mm/h.\n",
+                      v, i + 1, j + 1, radar_rate_cap, radar_rate_cap);
         v = radar_rate_cap;
       }
       radar.precip_data[static_cast<std::size_t>(i) * radar.ncols + j] = v;

@@ -149,20 +149,12 @@ bool open_overland_sediment(const sediment_view& v) {
   v.sediment.ov_sediment = std::make_unique<ov_sed>();  // every array empty, the step totals 0
   sediment_options& o = v.sediment.sed_options;
 
-  const int value = p.soil_erosion_value;
+  // The reader holds the value to the transport capacity methods 1 to 6:
+  // sediment classes carried as overland constituents (10 and above) move no
+  // sediment and have no constituent arrays to travel in.
   o.erosion_on = 1;
-  o.erosion_method = value >= 10 ? value - 10 : value;
-  v.sediment.sed_mode = value >= 10 ? 2 : 1;
-  if (!card_value_allowed("soil_erosion", value)) {
-    // Classes carried as overland constituents move no sediment and have no
-    // constituent arrays to travel in.
-    char text[400];
-    std::snprintf(text, sizeof text,
-                  "Error: card SOIL_EROSION gives %d: values of 10 and above (sediment classes carried as overland "
-                  "constituents) are not available; give a transport capacity method below 10.\n",
-                  value);
-    return stop_with(text + card_given_at(p, "soil_erosion"));
-  }
+  o.erosion_method = p.soil_erosion_value;
+  v.sediment.sed_mode = 1;
 
   o.net_sed_volume_on = p.net_sed_volume_on;
   o.vol_sed_susp_on = p.vol_sed_susp_on;

@@ -241,10 +241,19 @@ INSTANTIATE_TEST_SUITE_P(
                     0, 0, ""},
         timing_case{"no_hyd_freq_warns_and_goes_on", [](model_state& m) { m.general.hyd_freq = 0.0; }, 0, 30.0,
                     30.0, 120, 120, hyd_warning},
-        timing_case{"no_map_freq_warns", [](model_state& m) { m.general.map_freq = 0; }, 0, 30.0, 30.0, 10, 720,
-                    map_warning},
+        // Said only to a run that writes maps.
+        timing_case{"no_map_freq_warns",
+                    [](model_state& m) { m.general.map_freq = 0; m.project.cards_given = {"depth"}; }, 0, 30.0, 30.0,
+                    10, 720, map_warning},
+        timing_case{"no_map_freq_without_maps_is_not_said", [](model_state& m) { m.general.map_freq = 0; }, 0, 30.0,
+                    30.0, 10, 720, ""},
         timing_case{"super_quiet_silences_map_warning",
-                    [](model_state& m) { m.general.map_freq = 0; m.super_quiet = 1; }, 0, 30.0, 30.0, 10, 720, ""},
+                    [](model_state& m) {
+                      m.general.map_freq = 0;
+                      m.super_quiet = 1;
+                      m.project.cards_given = {"depth"};
+                    },
+                    0, 30.0, 30.0, 10, 720, ""},
         timing_case{"step_longer_than_outputs",
                     [](model_state& m) { m.general.timestep = 600.0; m.general.hyd_freq = 1.0; m.general.map_freq = 5; },
                     0, 600.0, 600.0, 1, 1,

@@ -9,7 +9,8 @@
 // only decays (clean water is far upstream), close to C0 e^(-kt); the mass
 // file gives the dissolved mass rate past the node over the step, between the
 // location's discharge (OUT_HYD_LOCATION, the same times) times its
-// concentration at the step's start and at its end.
+// concentration at the step's start and at its end; its first line, before
+// any step, the discharge times the concentration.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,7 +82,12 @@ TEST(ContamLocationsE2E, ConcentrationAndMassAtTheListedNodes) {
     if (l == 0) {
       EXPECT_EQ(conc[l][1], c0);
       EXPECT_EQ(conc[l][2], c0);
-      continue;  // no transport step has given a rate yet
+      // Before any transport step the rate is the discharge times the
+      // concentration the lines beside it give.
+      for (std::size_t i = 1; i <= 2; ++i) {
+        EXPECT_NEAR(mass[l][i], q[l][i] * conc[l][i], 1e-5 + 1e-4 * mass[l][i]) << "location " << i;
+      }
+      continue;
     }
     EXPECT_NEAR(conc[l][2], c0 * std::exp(-k * t), 0.02 * c0);
     // The head takes clean water: well below the outlet, and falling.

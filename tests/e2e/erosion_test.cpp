@@ -214,7 +214,7 @@ TEST(ErosionE2E, SetUpRefusals) {
       {"no outlet sediment file", {{"OUTLET_SED_FLUX     outlet.sed\n", ""}},
        "Error: Unable to open outlet sediment hydrograph file.\n  (File: )\n"},
       {"constituent mode", {{"SOIL_EROSION        2", "SOIL_EROSION        12"}},
-       "Error: card SOIL_EROSION gives 12: values of 10 and above"},
+       "Error: the value \"12\" of card SOIL_EROSION lies outside what the card allows: 1 to 6.\n"},
       {"class row short", {{"cmt:" + sed_row, "Sand                                    2.65 0.5"}},
        "erosion.cmt, line 11: sediment class 2 of the SEDIMENTS table lacks its f_bind"},
       {"grain that floats", {{"cmt:" + sed_row, "Sand                                    1.0 0.5 0.0 sand.out"}},

@@ -283,5 +283,25 @@ const e2e_case map_failure_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Torva, MapFailureE2E, ::testing::ValuesIn(map_failure_cases),
                          [](const auto& info) { return info.param.name; });
 
+// A pond holds its water as a level, not as cell depths: the depth grids and
+// the flood grid show it over its cell (the bowl's middle cell, ground 99 m,
+// the pond starting at 99.95 m and rising with the rain).
+TEST(MapsE2E, DepthAndFloodGridsShowThePond) {
+  map_run r("MAP_TYPE 0\nMAP_FREQ 10\nDEPTH maps\nFLOOD_GRID flood.asc\n", {"maps"}, "lakes", "lake_rain.prj");
+  ASSERT_EQ(r.result.status, 0) << r.result.out;
+  const auto middle = [&](const std::string& name) {
+    const std::vector<std::string> l = lines_of(r.file(name));
+    EXPECT_EQ(l.size(), 9u) << name;
+    std::istringstream row(l.size() > 7 ? l[7] : "");
+    double a = 0.0, b = 0.0;
+    row >> a >> b;
+    return b;
+  };
+  EXPECT_NEAR(middle("maps/depth.0001.asc"), 0.95, 0.05);
+  const double last = middle("maps/depth.0003.asc");
+  EXPECT_GT(last, 0.95);
+  EXPECT_GE(middle("flood.asc"), last - 1e-4);
+}
+
 }  // namespace
 }  // namespace torva_test

@@ -256,14 +256,30 @@ INSTANTIATE_TEST_SUITE_P(CardLines, MessagesNamedE2E, ::testing::ValuesIn(card_l
 // ---- What the README says of the console and of the channel diagnostics ----
 
 const e2e_case readme_cases[] = {
-    // SUPER_QUIET leaves the banner, the line naming the project file (said
-    // before any card of it is read) and the run time.
+    // SUPER_QUIET prints nothing but errors, wherever the card stands: not
+    // the banner, the project file's line, the rain file's events or the run
+    // time.
     {.name = "super_quiet_console",
      .fixture = "minimal_project",
      .args = {"minimal.prj"},
-     .stdout_has = {"reading run parameters from project file: minimal.prj\n", "Run time:"},
-     .stdout_lacks = {"reading watershed mask", "Running....", "finished event"},
-     .edits = {{"minimal.prj", {{"", "SUPER_QUIET\n"}}}}},
+     .files_exist = {"outlet.hyd"},
+     .edits = {{"minimal.prj", {{"", "SUPER_QUIET\n"}}}},
+     .stdout_is = "",
+     .check_stdout_is = true},
+    {.name = "super_quiet_console_with_a_rain_file",
+     .fixture = "events",
+     .args = {"gauge.prj"},
+     .files_exist = {"outlet.hyd"},
+     .edits = {{"gauge.prj", {{"", "SUPER_QUIET\n"}}}},
+     .stdout_is = "",
+     .check_stdout_is = true},
+    {.name = "super_quiet_still_says_errors",
+     .fixture = "minimal_project",
+     .args = {"minimal.prj"},
+     .exit_status = 1,
+     .stdout_has = {"\"0.05x\" of card MANNING_N is not a number"},
+     .stdout_lacks = {"Parallel version", "Run time"},
+     .edits = {{"minimal.prj", {{"", "SUPER_QUIET\n"}, {"MANNING_N           0.05", "MANNING_N           0.05x"}}}}},
     // With nothing to report, the two diagnostics hold their header lines.
     {.name = "channel_diagnostics_hold_their_headers",
      .fixture = "channel_runs",

@@ -228,5 +228,29 @@ TEST(NutrientRun, OverlandStepGivesTheSameRunWithOneAndEightThreads) {
     EXPECT_EQ(read_file(one / f), read_file(eight / f)) << f;
 }
 
+// The watershed's balance of each nutrient species takes the soil pool of
+// that species (the soil list holds the pools in their own order): nitrate
+// starts with the soil's nitrate, organic N with the soil's organic active
+// nitrogen, nitrite with no soil at all, and every balance closes.
+TEST(NutrientRun, GlobalBalancesTakeTheSoilPoolOfEachSpecies) {
+  temp_dir dir;
+  const e2e_result r = run_project(dir, "nutrients_chan", "lake.prj", "MAPPING_TABLE       soil.cmt\nSOILS_VOK_N\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string s = read_file(dir / "summary.txt");
+  const auto global = [&](const std::string& species, const std::string& label) {
+    return summary_number(s, "Contaminant Transport Global Summary for " + species, label);
+  };
+  const auto soil = [&](const std::string& pool) {
+    return summary_number(s, "Soil Constituent Transport Summary for " + pool, "Initial Mass in Soil Column");
+  };
+  EXPECT_GT(soil("Nitrate (NO3-)"), 0.0);
+  EXPECT_DOUBLE_EQ(global("Nitrate (NO3-)", "Total initial mass"), soil("Nitrate (NO3-)"));
+  EXPECT_DOUBLE_EQ(global("Organic Nitrogen (Organic N)", "Total initial mass"), soil("Organic Active Nitrogen"));
+  EXPECT_DOUBLE_EQ(global("Nitrite (NO2-)", "Total initial mass"), 0.0);
+  for (const char* species : {"Nitrite (NO2-)", "Nitrate (NO3-)", "Ammonium (NH4+)", "Organic Nitrogen (Organic N)",
+                              "Organic Phosphorous (Organic P)", "Dissolved Phosphorous (Dissolved P)"})
+    EXPECT_NEAR(global(species, "Contam mass balance error"), 0.0, 0.01) << species << "\n" << s;
+}
+
 }  // namespace
 }  // namespace torva_test

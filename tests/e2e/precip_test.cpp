@@ -13,8 +13,7 @@ class PrecipE2E : public ::testing::TestWithParam<e2e_case> {};
 TEST_P(PrecipE2E, Case) { check_case(GetParam()); }
 
 const std::string first_only =
-    "Precip. file contains 2 events, simulating first event only\n"
-    "because LONG_TERM project file card not set in project file.\n";
+    "Precip. file contains 2 events, simulating first event only (without the LONG_TERM card).\n";
 const std::string exiting = "can continue.  Program exiting on error.\n\n";
 
 const e2e_case precip_cases[] = {

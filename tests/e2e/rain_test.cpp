@@ -63,8 +63,8 @@ const e2e_case rain_cases[] = {
      .fixture = "rain",
      .args = {"radar.prj"},
      .stdout_has = {"Reading radar precip file radar_grid2.asc.\n",
-                    "Warning: really big precip value (101.600000) in cell (2,1) from radar rainfall.\n"
-                    " resetting value to 100.0\n",
+                    "Warning: the radar rain rate 101.6 mm/h of the radar grid's row 3, column 2 is above 100 "
+                    "mm/h; it is cut to 100 mm/h.\n",
                     "Peak rainfall applied to watershed: 100.000000 mm/hr\n",
                     "Reading radar precip file radar_grid3.asc.\n", "Peak rainfall rate read: 12.700000 mm/hr\n"},
      .file_has = {{"summary.txt", "volume of rainfall to overland:           44.2\n"}}},

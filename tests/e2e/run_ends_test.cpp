@@ -232,7 +232,14 @@ const end_case end_cases[] = {
       .fixture = "minimal_project",
       .args = {"minimal.prj"},
       .stdout_has = {"Warning: Write solution time step not specified, defaulting to 6 hours.\n"
-                     "  (card MAP_FREQ, in minutes, gives the map interval)\n"}}},
+                     "  (card MAP_FREQ, in minutes, gives the map interval)\n"},
+      .edits = {{"minimal.prj", {{"", "DEPTH depth\n"}}}}}},
+    // A run that writes no map is not told about the map interval.
+    {{.name = "default_map_interval_unsaid_without_maps",
+      .fixture = "minimal_project",
+      .args = {"minimal.prj"},
+      .stdout_has = {"finished event"},
+      .stdout_lacks = {"Write solution time step", "MAP_FREQ"}}},
     {{.name = "groundwater_step_beyond_the_run_is_refused",
       .fixture = "groundwater",
       .args = {"base.prj"},

@@ -75,6 +75,21 @@ e2e_case before_any_file(std::string name, std::string fixture, std::vector<std:
 // What the channel projects write at set-up besides the run's own files.
 const std::vector<std::string> channel_outputs = {"short_links.out", "bad_thalweg.out"};
 
+// A transport card's value outside what the card allows, refused as the
+// project file is read: `from` in `project` (empty: the card is added at the
+// end, on line `line`) becomes `written`.
+e2e_case card_out_of_range(std::string name, std::string fixture, const std::string& project, const std::string& from,
+                           const std::string& written, int line, const std::string& why) {
+  const std::string card = written.substr(0, written.find(' '));
+  const std::string value = written.substr(written.find_last_of(' ') + 1);
+  e2e_case c = before_any_file(std::move(name), std::move(fixture), {project},
+                               {{project, {{from, from.empty() ? written + "\n" : written}}}},
+                               "Error: the value \"" + value + "\" of card " + card + " " + why + ".\n");
+  c.stdout_has.push_back("Error: project file " + project + ", line " + std::to_string(line) + ": \"" + written +
+                         "\"; the cards after it are not read.\n");
+  return c;
+}
+
 const e2e_case refusal_cases[] = {
     // Maps: a value that is no number, and a row that stops short.
     kept("map_value_not_a_number", "elev_nan.prj",
@@ -410,6 +425,46 @@ const e2e_case refusal_cases[] = {
                {"outlet.hyd", {{"", "the user's hydrograph\n"}}},
                {"warm.dht", {{"", "the user's hot start\n"}}},
                {"out_time.out", {{"", "total time (s):     1.00\n"}}}}},
+    // Transport values no watershed has: each refused as it is read, naming
+    // the card, the line, the text found and what the card allows.
+    card_out_of_range("initial_channel_concentration_negative", "nutrients_chan", "trap.prj", "INIT_CHAN_CONC      200.0",
+                      "INIT_CHAN_CONC -5", 30, "lies outside what the card allows: 0 to 1e+06 g/m3"),
+    card_out_of_range("initial_channel_concentration_of_no_water", "nutrients_chan", "trap.prj",
+                      "INIT_CHAN_CONC      200.0", "INIT_CHAN_CONC 1e30", 30,
+                      "lies outside what the card allows: 0 to 1e+06 g/m3"),
+    card_out_of_range("overland_ammonium_negative", "nutrients", "nutr.prj", "OV_INIT_NH4         0.5",
+                      "OV_INIT_NH4 -1", 25, "lies outside what the card allows: 0 to 1e+06 g/m3"),
+    card_out_of_range("stream_nitrate_negative", "nutrients_chan", "trap.prj", "", "ST_INIT_NO3 -2", 34,
+                      "lies outside what the card allows: 0 to 1e+06 g/m3"),
+    // "nan" is a value that is no number, not the name of a map.
+    card_out_of_range("stream_nitrate_not_a_number", "nutrients_chan", "trap.prj", "", "ST_INIT_NO3 nan", 34,
+                      "is not a number"),
+    card_out_of_range("mixing_layer_of_no_depth", "nutrients_chan", "lake.prj", "MIXING_LAYER_DEPTH  0.1",
+                      "MIXING_LAYER_DEPTH 0", 37, "lies outside what the card allows: > 0 and <= 1 m"),
+    card_out_of_range("mixing_layer_depth_negative", "nutrients_chan", "lake.prj", "MIXING_LAYER_DEPTH  0.1",
+                      "MIXING_LAYER_DEPTH -0.01", 37, "lies outside what the card allows: > 0 and <= 1 m"),
+    card_out_of_range("soil_erosion_method_0", "erosion", "plane.prj", "SOIL_EROSION        2", "SOIL_EROSION 0", 23,
+                      "lies outside what the card allows: 1 to 6"),
+    card_out_of_range("soil_erosion_method_negative", "erosion", "plane.prj", "SOIL_EROSION        2",
+                      "SOIL_EROSION -1", 23, "lies outside what the card allows: 1 to 6"),
+    card_out_of_range("soil_erosion_method_7", "erosion", "plane.prj", "SOIL_EROSION        2", "SOIL_EROSION 7", 23,
+                      "lies outside what the card allows: 1 to 6"),
+    card_out_of_range("channel_decay_negative", "nutrients_chan", "trap.prj", "", "CHAN_DECAY_COEF -1", 34,
+                      "lies outside what the card allows: 0 to 10000 1/d"),
+    card_out_of_range("channel_dispersion_negative", "nutrients_chan", "trap.prj", "", "CHAN_DISP_COEF -1", 34,
+                      "lies outside what the card allows: 0 to 10000 m2/s"),
+    card_out_of_range("channel_dispersion_of_no_river", "nutrients_chan", "trap.prj", "", "CHAN_DISP_COEF 1e9", 34,
+                      "lies outside what the card allows: 0 to 10000 m2/s"),
+    card_out_of_range("sand_size_negative", "erosion", "plane.prj", "SAND_SIZE           0.1", "SAND_SIZE -1", 24,
+                      "lies outside what the card allows: 0 to 2 mm"),
+    card_out_of_range("water_temperature_of_steam", "erosion", "plane.prj", "WATER_TEMP          20", "WATER_TEMP 500",
+                      25, "lies outside what the card allows: -10 to 50 degree C"),
+    card_out_of_range("bed_porosity_above_1", "chan_sediment", "trap.prj", "SED_POROSITY        0.4",
+                      "SED_POROSITY 1.5", 29, "lies outside what the card allows: >= 0 and < 1"),
+    card_out_of_range("kinetics_step_factor_0", "nutrients_chan", "trap.prj", "", "KINETICS_TIMESTEP_FACTOR 0", 34,
+                      "lies outside what the card allows: >= 1"),
+    card_out_of_range("kinetics_step_factor_negative", "nutrients_chan", "trap.prj", "", "KINETICS_TIMESTEP_FACTOR -3",
+                      34, "lies outside what the card allows: >= 1"),
 };
 
 INSTANTIATE_TEST_SUITE_P(Torva, SetupRefusalE2E, ::testing::ValuesIn(refusal_cases),

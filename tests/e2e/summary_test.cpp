@@ -72,7 +72,7 @@ TEST(SummaryE2E, EventSummaryLinesStandInTheirOrder) {
                       // says how much.
                       "THE FOLLOWING WARNINGS ARE GIVEN:\n-Water left on the surface at the event end: ",
                       " m3, more than 5 percent of the event's rain (50.0 m3).\n\n THE FOLLOWING INPUTS WERE READ:\n",
-                      "A KEP Project File was used.\nFloating point GRASS maps were read.\n",
+                      "Raster maps of the watershed grid (the mask and the maps the cards name) were read.\n",
                       "\n THE FOLLOWING PROCESSES WERE SIMULATED:\nUniform overland roughness.\n",
                       // The outlet hydrograph alone.
                       "\n THE FOLLOWING OUTPUT FILES WERE WRITTEN:\n"

@@ -228,7 +228,7 @@ TEST_F(CardCatalogue, EachKindStoresItsValue) {
        [](F f) { return f.project.write_chan_hotstart == "w.hot" && f.project.explic_backwater_on == 1 &&
                         f.project.write_chan_hotstart_on == 0; }},
       // flag and int
-      {"soil_erosion 12", [](F f) { return f.project.soil_erosion == 1 && f.project.soil_erosion_value == 12; }},
+      {"soil_erosion 3", [](F f) { return f.project.soil_erosion == 1 && f.project.soil_erosion_value == 3; }},
       {"flush_buffer 5", [](F f) { return f.project.flush_buffer == 1 && f.project.flush_buffer_value == 5; }},
       // several fields
       {"interception", [](F f) { return f.project.storage_capacity_on == 1 && f.project.interception_coeff_on == 1; }},
@@ -487,7 +487,7 @@ TEST_F(CardCatalogue, NutrientCardsFillTheContainer) {
   f.card("ov_init_no2 0.5");
   f.card("ov_init_no3 no3.map");
   f.card("ov_dispersion");
-  f.card("st_init_do -1.25");
+  f.card("st_init_do 1.25");
   f.card("out_hyd_do hyd_do.out");
   f.card("out_ov_no3");
   const vok_container& v = *f.project.nutrient_container;
@@ -499,7 +499,7 @@ TEST_F(CardCatalogue, NutrientCardsFillTheContainer) {
   EXPECT_EQ(v.ov_inputs[11].mode, 2);
   EXPECT_EQ(v.ov_inputs[2].mode, 0);  // absent
   EXPECT_EQ(v.st_inputs[8].mode, 3);
-  EXPECT_DOUBLE_EQ(v.st_inputs[8].value, -1.25);
+  EXPECT_DOUBLE_EQ(v.st_inputs[8].value, 1.25);
   EXPECT_EQ(v.hyd_outputs[8].on, 1);
   EXPECT_EQ(v.hyd_outputs[8].file_name, "hyd_do.out");
   EXPECT_EQ(v.ov_outputs[1].on, 1);

@@ -57,13 +57,16 @@ TEST(CardReference, CheckedCardsCarryTheRangesTheirMessagesName) {
       {"gridsize", "> 0"},         {"rows", ">= 1"},               {"cols", ">= 1"},
       {"overtype", "1 to 3"},      {"retention", ">= 0"},          {"max_courant_number", "> 0"},
       {"richards_iter_max", ">= 1"}, {"richards_dtheta_max", "> 0"}, {"aquifer_delta_z", "> 0"},
-      {"gw_relax_coeff", "> 0"},   {"soil_erosion", "< 10"},       {"num_threads", ">= 1"},
+      {"gw_relax_coeff", "> 0"},   {"soil_erosion", "1 to 6"},       {"num_threads", ">= 1"},
       {"gw_timestep", "> 0"},      {"single_unsat_sat", "0 to 1"}, {"gw_leakage_rate", ">= 0"},
       {"hyd_freq", ">= 0"},        {"map_freq", ">= 0"},           {"latitude", "-90 to 90"},
       {"longitude", "-180 to 360"}, {"outslope", ">= 1e-09"},      {"manning_n", "> 1e-06 and <= 1"},
       {"rain_intensity", "0 to 20000"},
   };
+  // The transport cards the reader refuses outside their ranges.
   std::set<std::string_view> named;
+  for (const card_row& row : card_table())
+    if (row.range_on_reading) named.insert(row.keyword);
   for (const auto& [keyword, text] : checked) {
     const card_row* row = find_card_keyword(keyword);
     ASSERT_NE(row, nullptr) << keyword;

@@ -104,7 +104,7 @@ TEST_F(ProjectFile, ReadsCardsInFileOrder) {
   EXPECT_DOUBLE_EQ(c.project.event_min_q, 0.0);
   EXPECT_DOUBLE_EQ(c.project.m_lake, 10.0);      // absent: the default
   EXPECT_EQ(c.project.soil_erosion, 1);
-  EXPECT_EQ(c.project.soil_erosion_value, 12);  // the commented card below it is skipped
+  EXPECT_EQ(c.project.soil_erosion_value, 5);  // the commented card below it is skipped
   EXPECT_EQ(c.precip.precip_source, 1);
   EXPECT_EQ(c.precip.precip_file, "storm.pre");
   EXPECT_EQ(c.precip.gauge_interpolation, 1);

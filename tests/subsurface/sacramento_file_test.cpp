@@ -57,9 +57,18 @@ TEST(SacramentoFile, ReadsTheCardsAndKeepsValuesInRange) {
   EXPECT_DOUBLE_EQ(r.sac.saved, 30.0);  // lowered to the lzfpc depth
   EXPECT_DOUBLE_EQ(r.sac.lz_coef, 0.04 * 25.0 + 0.004 * 60.0);
   EXPECT_DOUBLE_EQ(r.sac.lztwm, 100.0);
-  EXPECT_NE(r.errors.find("WARNING:uztwc changed!\n"), std::string::npos);
-  EXPECT_NE(r.errors.find("WARNING:uzk changed!\n"), std::string::npos);
-  EXPECT_NE(r.errors.find("WARNING:saved changed!\n"), std::string::npos);
+  // Each change says the value found, the value taken and where.
+  const std::string file = std::string(TORVA_TEST_DATA) + "/sacramento/sac_params.txt";
+  EXPECT_NE(r.errors.find("WARNING: uztwc 1.5 of the Sacramento parameter file is above 1; it is taken as 0.99 for "
+                          "every cell.\n  (File: " + file + ", line 15)\n"),
+            std::string::npos)
+      << r.errors;
+  EXPECT_NE(r.errors.find("WARNING: uzk -0.2 of the Sacramento parameter file is below 0; it is taken as 0.05 for "
+                          "every cell.\n  (File: " + file + ", line 5)\n"),
+            std::string::npos);
+  EXPECT_NE(r.errors.find("WARNING: saved 45 of the Sacramento parameter file is above the lower zone's free primary "
+                          "water 30; it is taken as 30 for every cell.\n  (File: " + file + ", line 20)\n"),
+            std::string::npos);
 }
 
 std::string cards(const std::string& skip = "", const std::string& extra = "") {

@@ -448,8 +448,8 @@ TEST(UpdatePrecip, RadarFilesAreMappedConvertedCappedAndApplied) {
   rain_pass(*ms, t1);
   std::string out = capture.finish();
   EXPECT_NE(out.find("Reading radar precip file " + rain_data + "radar_second.asc.\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("Warning: really big precip value (101.600000) in cell (1,0) from radar rainfall.\n"
-                     " resetting value to 100.0\n"),
+  EXPECT_NE(out.find("Warning: the radar rain rate 101.6 mm/h of the radar grid's row 2, column 1 is above 100 "
+                     "mm/h; it is cut to 100 mm/h.\n"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("Peak rainfall rate read: 100.000000 mm/hr\n"), std::string::npos);

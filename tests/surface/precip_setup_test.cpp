@@ -90,8 +90,7 @@ TEST_F(PrecipScan, EventRunSimulatesTheFirstOfTwoEvents) {
   scan(event_text(1) + event_text(3));
   EXPECT_EQ(out,
             "End of precipitation input file reached.\n"
-            "Precip. file contains 2 events, simulating first event only\n"
-            "because LONG_TERM project file card not set in project file.\n");
+            "Precip. file contains 2 events, simulating first event only (without the LONG_TERM card).\n");
   EXPECT_EQ(error_record.stop, 0);
   EXPECT_EQ(ms->num_events, 1);
   EXPECT_DOUBLE_EQ(ms->event_start_times[0], julian_date(2000, 6, 1, 6, 0, 0.0));
@@ -145,7 +144,7 @@ TEST_F(PrecipScan, FormatErrorEndsTheScanAndStops) {
        event_text(3));
   EXPECT_NE(out.find("Which is earlier than the date/time on the previous line:  2000/6/2 6:00\n"), std::string::npos)
       << out;
-  EXPECT_NE(out.find("Precip. file contains 1 events\n"), std::string::npos);
+  EXPECT_NE(out.find("Precip. file contains 1 event\n"), std::string::npos);
   EXPECT_EQ(ms->num_events, 1);
   EXPECT_EQ(error_record.stop, 1);
 }
