@@ -178,7 +178,10 @@ bool chan_lake_extent(const channel_view& v, array1d<double>& inflow_acc) {
 double lake_level_of_volume(const channel_view& v, int lake) {
   const channel_record& ms = v.channel;
   const double cell_area = v.clock.gridsize * v.clock.gridsize;
-  if (lake < 1 || lake > ms.lakes.num_lakes || !(cell_area > 0.0) || !lake_arrays_present(v)) return 0.0;
+  if (lake < 1 || lake > ms.lakes.num_lakes) return 0.0;
+  // Without the lake's cells there is no edge to walk: its level as it stands.
+  if (!(cell_area > 0.0) || !lake_arrays_present(v))
+    return ms.lake_elev.size() > static_cast<std::size_t>(lake) ? ms.lake_elev[lake] : 0.0;
   const int flooded = std::clamp(ms.lake_cells[lake], 0, ms.lakes.numpts[lake]);
   lake_edge e{ms.lake_volume[lake], ms.lake_elev[lake], flooded * cell_area,
               ms.lake_volume[lake] - ms.prevlake_volume[lake], flooded};

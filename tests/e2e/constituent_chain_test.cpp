@@ -589,10 +589,10 @@ TEST(ConstituentChainE2E, AStateThatDoesNotFitStopsTheRunNamingTheLine) {
       // The moment line after the first: a value split, or a day before any.
       {"a moment split by a comma", "ended_at ", "ended_at 2451696,5 ", "line 2: the second line gives \"ended_at\""},
       {"cut short", "\nend\n", "\n", "the file ends before its \"end\" line"},
-      {"1e30 g dissolved in a cell", "line 5", "1 1 1e30 0 0", "line 5: the dissolved mass (field 3, "},
-      {"a concentration beyond any water", "line 5", "1 1 0 2e6 0", "line 5: the concentration (field 4, "},
-      {"a soil concentration beyond the soil's own mass", "line 11", "1 1 1 0 2e6",
-       "line 11: the concentration (field 5, "},
+      {"1e30 g dissolved in a cell", "line 6", "1 1 1e30 0 0", "line 6: the dissolved mass (field 3, "},
+      {"a concentration beyond any water", "line 6", "1 1 0 2e6 0", "line 6: the concentration (field 4, "},
+      {"a soil concentration beyond the soil's own mass", "line 12", "1 1 1 0 2e6",
+       "line 12: the concentration (field 5, "},
   };
   for (const bad_state& b : cases) {
     SCOPED_TRACE(b.name);

@@ -215,14 +215,16 @@ TEST(CheckEnd, WithTheSacramentoAccountingTheStreamsKeepRunningBetweenEvents) {
   EXPECT_EQ(ms->chan_has_water, 1);
 }
 
-TEST(CheckEnd, AfterTheLastEventTheClocksStay) {
+// Past the last event start the table holds, the clock reads nothing
+// beyond it and waits for an event to come.
+TEST(CheckEnd, AfterTheLastEventTheClocksWaitForTheNextEvent) {
   std::unique_ptr<model_state> ms = one_cell_run();
   long_term_after_rain(*ms);
   ms->num_events = max_events + 5;  // more than the table of event starts holds
   ms->event_number = max_events;
   ms->overland_clock.next = t0 + 7.0;
   check_end(*ms);
-  EXPECT_DOUBLE_EQ(ms->overland_clock.next, t0 + 7.0);
+  EXPECT_TRUE(time_awaits_event(ms->overland_clock.next));
 }
 
 // A RUX event run of event 1 of a file of 2: its rain is over and the
