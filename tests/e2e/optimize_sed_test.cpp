@@ -64,8 +64,10 @@ TEST(OptimizeSediment, EventLineHoldsTheWashLoadAtTheOutletAndEveryLocation) {
   // The outlet node as a location reads what the outlet reads.
   EXPECT_TRUE(line.ends_with(outlet)) << line;
   // Link 1 (through the lake and the structure) and the tributary each carry
-  // a part of what leaves the outlet.
-  for (int k : {3, 4, 5, 6}) EXPECT_GT(v[k], 0.0) << line;
+  // a part of what leaves the outlet (their peak rates, of little sediment
+  // now that what the flow cannot carry settles on the land, may print as 0).
+  for (int k : {3, 5}) EXPECT_GE(v[k], 0.0) << line;
+  for (int k : {4, 6}) EXPECT_GT(v[k], 0.0) << line;
   EXPECT_LE(v[3], v[1]);
   EXPECT_LE(v[5], v[1]);
   EXPECT_LE(v[4] + v[6], v[2] + 1e-3) << line;
