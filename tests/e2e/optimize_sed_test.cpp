@@ -64,10 +64,8 @@ TEST(OptimizeSediment, EventLineHoldsTheWashLoadAtTheOutletAndEveryLocation) {
   // The outlet node as a location reads what the outlet reads.
   EXPECT_TRUE(line.ends_with(outlet)) << line;
   // Link 1 (through the lake and the structure) and the tributary each carry
-  // a part of what leaves the outlet (their peak rates, of little sediment
-  // now that what the flow cannot carry settles on the land, may print as 0).
-  for (int k : {3, 5}) EXPECT_GE(v[k], 0.0) << line;
-  for (int k : {4, 6}) EXPECT_GT(v[k], 0.0) << line;
+  // a part of what leaves the outlet.
+  for (int k : {3, 4, 5, 6}) EXPECT_GT(v[k], 0.0) << line;
   EXPECT_LE(v[3], v[1]);
   EXPECT_LE(v[5], v[1]);
   EXPECT_LE(v[4] + v[6], v[2] + 1e-3) << line;
@@ -101,7 +99,9 @@ TEST(OptimizeSediment, MonteCarloTrialScoresTheWashLoadOfEveryLocation) {
   double cost = -1.0;
   best >> cost;
   EXPECT_GE(cost, 0.0);
-  EXPECT_LT(cost, 0.1) << read_file(dir / "0000_0_obs.log");  // the line's six decimals of small peaks
+  // The two locations' peaks, near 2e-6 m3/s, keep one digit in the line's six
+  // decimals: their rounding alone costs up to about 0.2 each.
+  EXPECT_LT(cost, 0.5) << read_file(dir / "0000_0_obs.log");
   EXPECT_EQ(numbers(first_line(read_file(dir / "0000_sed_optim.out"))).size(), 9u);
 }
 
