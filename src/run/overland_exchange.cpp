@@ -140,7 +140,14 @@ void erode_routed_surface(model_state& ms) {
   if (ms.ov_sediment) ms.ov_sediment->step_totals[0] = 0.0;
   const double seconds = ms.erosion_step_s;
   ms.erosion_step_s = -1.0;
-  if (seconds < 0.0) return;
+  if (seconds < 0.0) {
+    // A still surface erodes nothing, but its suspension settles.
+    if (ms.project.soil_erosion && ms.ov_sediment) {
+      settle_still_surface(view_of_sediment(ms), ms.overland_clock.interval_s);
+      book_erosion(ms);
+    }
+    return;
+  }
   erosion_sediment_step(view_of_sediment(ms), seconds);
   book_erosion(ms);
 }

@@ -235,9 +235,11 @@ void overland_step(const overland_view& v) {
   }
 
   // The erosion step follows (a driver row) over the seconds of a step whose
-  // flow reached a share of the cells.
-  if ((scan.flowing_fraction > 1e-16 || ov.flow_carried) && v.project.soil_erosion &&
-      v.project.soil_erosion_value < 10)
+  // flow reached a share of the cells, at its start or in the step (the
+  // first step of a storm, however long, starts from still water).
+  if (v.project.soil_erosion && v.project.soil_erosion_value < 10 &&
+      (scan.flowing_fraction > 1e-16 || ov.flow_carried ||
+       (ov.ov_water_present && scan_cells(v).flowing_fraction > 1e-16)))
     ov.erosion_step_s = dt;
   ov.flow_carried = 0;
   if (v.project.overland_lake_map_on) v.olake_step_needed = 1;

@@ -61,7 +61,10 @@ bool chan_lateral_sediment(const sediment_view& v) {
     for (int e = 1; e <= g.gst_ncellsingrid[row]; ++e) {
       const int c = g.gst_gnum[row][e], i = g.gst_link[row][e], k = g.gst_node[row][e];
       if (c < 1 || c > v.grid.num_cells || !v.channel.holds_link(i) || k < 1 || k > v.channel.nx[i]) continue;
-      if (v.overland.ov_depth[c] < 1e-6 || !sediment_link(v.channel.ltype[i])) continue;
+      // A stream cell gives its node its overland sediment at every channel
+      // step, also once the node has drawn the cell's water down within the
+      // step: sediment never waits on a stream cell for water to come back.
+      if (!sediment_link(v.channel.ltype[i])) continue;
       const double pct = std::clamp(g.gst_pct[row][e], 0.0, 1.0);
       if (v.sediment.lateral_sed_contam) v.sediment.lateral_sed_contam(c, i, k, pct);
       for (int j = 1; j <= n; ++j) {

@@ -31,16 +31,27 @@ class wash_router {
   void run() {
     chan_sed_work& w = cs_.work;
     const std::size_t rows = static_cast<std::size_t>(v_.channel.link_extent) * v_.channel.node_extent + 2;
-    for (std::vector<double>* v : {&w.advect_flux, &w.temp_flux, &w.temp_conc, &w.temp_mass, &mass_, &conc_})
+    for (std::vector<double>* v : {&w.advect_flux, &w.temp_flux, &w.temp_conc, &w.temp_mass, &mass_, &conc_, &total_})
       v->assign(rows * width_, 0.0);
     prep_wash_nodes();
-    w.temp_mass = mass_;
-    w.temp_conc = conc_;
-    calc_wash_flux(conc_, mass_, w.temp_flux);
-    update_wash_mass(w.temp_flux, w.temp_mass, w.temp_conc);
-    calc_wash_flux(w.temp_conc, w.temp_mass, w.advect_flux);
-    average();
-    update_wash_mass(w.advect_flux, mass_, conc_);
+    // Sub-steps short enough that no node passes on more water than it
+    // holds: the wash load then travels as far as its water does.
+    const int substeps = wash_substeps();
+    scale_ = 1.0 / substeps;
+    for (int step = 0; step < substeps; ++step) {
+      w.temp_mass = mass_;
+      w.temp_conc = conc_;
+      calc_wash_flux(conc_, mass_, w.temp_flux);
+      update_wash_mass(w.temp_flux, w.temp_mass, w.temp_conc);
+      calc_wash_flux(w.temp_conc, w.temp_mass, w.advect_flux);
+      for (std::size_t e = 0; e < w.advect_flux.size(); ++e) {
+        w.advect_flux[e] = (w.temp_flux[e] + w.advect_flux[e]) * 0.5;
+        total_[e] += w.advect_flux[e];
+      }
+      update_wash_mass(w.advect_flux, mass_, conc_);
+    }
+    w.advect_flux = total_;
+    rates();
     store();
     if (l_.count > 0 && has_lake_links()) {
       settle_lake_wash();
@@ -48,7 +59,6 @@ class wash_router {
     }
   }
 
- private:
   const sediment_view& v_;
   channel_sediment_state& cs_;
   const chan_sed_classes& c_;
@@ -57,10 +67,34 @@ class wash_router {
   int F_;
   std::size_t width_;
   std::vector<double> mass_, conc_;  // the node volumes and concentrations of the step, by flat row
+  std::vector<double> total_;        // the fluxes of the step, summed over its sub-steps
+  double scale_ = 1.0;               // the share of the step's water one sub-step passes
+
+  // Most sub-steps of one channel step.
+  static constexpr int most_substeps = 1000;
+
+  // The sub-steps that keep every node's outflow within its water.
+  int wash_substeps() const {
+    double most = 0.0;
+    for (int i = 1; i <= v_.channel.num_links; ++i) {
+      if (!sediment_link(v_.channel.ltype[i])) continue;
+      for (int k = 1; k <= v_.channel.nx[i]; ++k) {
+        const double V = water(i, k);
+        if (!(V > 1e-16)) continue;
+        double out = std::max(0.0, v_.channel.qp_vol_sed[k][i]);
+        if (k > 1) out += std::max(0.0, -v_.channel.qp_vol_sed[k - 1][i]);
+        most = std::max(most, out / V);
+      }
+    }
+    if (!(most > 1.0)) return 1;
+    return most >= most_substeps ? most_substeps : static_cast<int>(std::ceil(most));
+  }
+  // What a lake may give in one sub-step: its share of what it holds.
+  double lake_held(int lake, int m) const { return std::max(0.0, l_.SS_vol_lake[lake][m]) * scale_; }
 
   std::size_t row(int i, int k) const { return (static_cast<std::size_t>(i) * v_.channel.node_extent + k) * width_; }
   double water(int i, int k) const { return v_.channel.area[k][i] * v_.channel.chan_dx[i]; }
-  double Q(int i, int k) const { return v_.channel.qp_vol_sed[k][i]; }
+  double Q(int i, int k) const { return v_.channel.qp_vol_sed[k][i] * scale_; }
   int lake_of(int i) const {
     const int lake = v_.channel.lakes.lake2link ? v_.channel.lakes.lake2link[i] : 0;
     return lake >= 1 && lake <= l_.count ? lake : 0;
@@ -159,7 +193,7 @@ class wash_router {
           W[m] = before - f;
           flux[r + m] = f;
         } else if (lake > 0) {
-          flux[r + m] = std::min(q * v_.sediment.SS_conc_vol_lake[lake][m], std::max(0.0, l_.SS_vol_lake[lake][m]));
+          flux[r + m] = std::min(q * v_.sediment.SS_conc_vol_lake[lake][m], lake_held(lake, m));
         } else {
           flux[r + m] = std::min(q * C[r + m], M[r + m]);
         }
@@ -196,7 +230,7 @@ class wash_router {
     f.assign(width_, 0.0);
     for (int m = 1; m <= F_; ++m) {
       const double c = lake > 0 ? v_.sediment.SS_conc_vol_lake[lake][m] : C[dr + m];
-      const double held = std::max(0.0, lake > 0 ? l_.SS_vol_lake[lake][m] : M[dr + m]);
+      const double held = lake > 0 ? lake_held(lake, m) : std::max(0.0, M[dr + m]);
       f[static_cast<std::size_t>(m)] = limited(q1, c, held);
     }
     for (int k = 1; k <= std::max(1, v_.channel.nx[s]); ++k)
@@ -215,7 +249,7 @@ class wash_router {
         else if (q > 0.0)
           f = std::min(q * C[r + m], M[r + m]);
         else if (lake > 0)
-          f = limited(q, v_.sediment.SS_conc_vol_lake[lake][m], std::max(0.0, l_.SS_vol_lake[lake][m]));
+          f = limited(q, v_.sediment.SS_conc_vol_lake[lake][m], lake_held(lake, m));
         flux[r + m] = f;
       }
     });
@@ -256,9 +290,9 @@ class wash_router {
     }
   }
 
-  void average() {
+  // The sediment discharges of the step from its summed fluxes.
+  void rates() {
     chan_sed_work& w = cs_.work;
-    for (std::size_t e = 0; e < w.advect_flux.size(); ++e) w.advect_flux[e] = (w.temp_flux[e] + w.advect_flux[e]) * 0.5;
     for (int i = 1; i <= v_.channel.num_links; ++i)
       for (int k = 1; k <= std::max(1, v_.channel.nx[i]); ++k) {
         double* q = cs_.qsmax[static_cast<std::size_t>(i) * v_.channel.node_extent + k];

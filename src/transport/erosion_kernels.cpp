@@ -111,3 +111,15 @@ double ov_transport_capacity(const capacity_inputs& in, double S, double h, doub
     default: return q;
   }
 }
+
+double settled_share(double vs, double h, double tau) {
+  if (!(h > 1e-16)) return 1.0;
+  if (!(vs > 0.0) || !(tau > 0.0)) return 0.0;
+  return -std::expm1(-vs * tau / h);
+}
+
+int erosion_substeps(double dt, double longest, int most) {
+  if (!(dt > 0.0) || !(longest > 0.0) || most <= 1) return 1;
+  const double count = std::ceil(dt / longest * (1.0 - 1e-12));
+  return count >= most ? most : count < 1.0 ? 1 : static_cast<int>(count);
+}

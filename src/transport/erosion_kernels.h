@@ -53,3 +53,14 @@ struct capacity_inputs {
 // power laws of stream power, of its 1.5 power, of unit stream power and of
 // shear; any other number gives q itself.
 double ov_transport_capacity(const capacity_inputs& in, double S, double h, double q, double dt, double dx);
+
+// Share (0..1) of a class's suspension that settles out of water of depth
+// h (m) over tau seconds at the class's fall velocity vs (m/s): each grain
+// falls vs tau, so the suspension left is exp(-vs tau / h) of it. A dry
+// cell (h not above 1e-16) settles all of it; a class that does not fall
+// settles nothing.
+double settled_share(double vs, double h, double tau);
+
+// The number of equal sub-steps an erosion interval of dt seconds takes so
+// that none is longer than `longest` seconds, from 1 to `most`.
+int erosion_substeps(double dt, double longest, int most);

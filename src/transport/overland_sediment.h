@@ -33,6 +33,11 @@ void open_sediment_outputs(const sediment_view& v);
 // ov_sed_vol_eroded and ov_sed_vol_deposited (entry 0 the all-class total).
 void erosion_sediment_step(const sediment_view& v, double dt);
 
+// An overland interval of `seconds` in which the surface did not flow (no
+// erosion step): the suspension of every cell settles by each class's fall
+// velocity over the cell's depth, all of it in a dry cell.
+void settle_still_surface(const sediment_view& v, double seconds);
+
 // A run continued from hot starts: the suspended and deposited sediment of
 // every class on every cell as the run before left it, booked as the run's
 // initial sediment; the first event start leaves the suspension in the water.

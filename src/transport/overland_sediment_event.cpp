@@ -2,6 +2,7 @@
 // settles when an event starts; the class totals of the cells are taken
 // when it ends.
 #include "transport/overland_sediment.h"
+#include "transport/erosion_kernels.h"
 #include "transport/constituent_hot_start.h"
 #include "transport/sediment_view.h"
 #include "transport/transport_steps.h"
@@ -82,5 +83,30 @@ void end_overland_sediment_event(const sediment_view& v) {
     e.deposited[k] = sed.tot_sed[k][3];
     e.outlet[k] = sed.tot_sed[k][4];
     e.to_lakes[k] = k < v.sediment.sed_to_lakes_total.size() ? v.sediment.sed_to_lakes_total[k] : 0.0;
+  }
+}
+
+void settle_still_surface(const sediment_view& v, double seconds) {
+  int cells = 0, n = 0;
+  if (v.sediment.sed_mode != 1 || !volumes_ready(v, cells, n) || !(seconds > 0.0)) return;
+  const std::size_t N = static_cast<std::size_t>(cells), C = static_cast<std::size_t>(n);
+  if (v.overland.ov_depth.size() <= N || v.sediment.settling_velocity.size() <= C ||
+      v.sediment.ov_sed_vol_deposited.rows() <= N || v.sediment.ov_sed_vol_deposited.cols() <= C)
+    return;
+  array3d<double>& vol = v.sediment.ov_sediment->vol_sed;
+  for (int j = 1; j <= cells; ++j) {
+    const std::size_t i = static_cast<std::size_t>(j);
+    double* const* slots = vol[i];
+    double* deposited = v.sediment.ov_sed_vol_deposited[i];
+    for (int c = 1; c <= n; ++c) {
+      if (!(slots[c][2] > 0.0)) continue;
+      const std::size_t k = static_cast<std::size_t>(c);
+      const double F = settled_share(v.sediment.settling_velocity[k], v.overland.ov_depth[i], seconds);
+      const double moved = F >= 1.0 ? slots[c][2] : F * slots[c][2];
+      slots[c][2] -= moved;
+      slots[c][3] += moved;
+      deposited[k] += moved;
+      deposited[0] += moved;
+    }
   }
 }

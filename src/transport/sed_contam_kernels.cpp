@@ -1,7 +1,10 @@
 #include "transport/sed_contam_kernels.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -49,62 +52,110 @@ void pickup(const sed_contam_view& v) {
   }
 }
 
-// One face of cell i with neighbour j; q the class volume moved from i into j.
-void move_face(const sed_contam_view& v, int i, int j, int k, double q) {
+// The four faces of cell i: neighbour and the class volume moved from i into
+// it over the step (negative: from the neighbour into i).
+struct face {
+  int j;
+  double q;
+};
+void faces_of(const sed_contam_view& v, int i, int k, face (&f)[4]) {
+  f[0] = {v.leftcon[i], v.leftcon[i] >= 1 ? v.qsx[v.leftcon[i]][k] : 0.0};
+  f[1] = {v.rightcon[i], v.rightcon[i] >= 1 ? -v.qsx[i][k] : 0.0};
+  f[2] = {v.abovecon[i], v.abovecon[i] >= 1 ? v.qsy[v.abovecon[i]][k] : 0.0};
+  f[3] = {v.belowcon[i], v.belowcon[i] >= 1 ? -v.qsy[i][k] : 0.0};
+}
+
+int lake_no(const sed_contam_view& v, int j) {
   const int lake = in_lake(v, j) && v.lake_of != nullptr ? v.lake_of[j] : 0;
-  double c;
-  if (q > 0.0)
-    c = v.conc[i][k];
-  else if (lake >= 1)
-    c = v.lake_sed_conc != nullptr && lake <= v.num_lakes ? v.lake_sed_conc[lake][k] : 0.0;
-  else
-    c = v.conc[j][k];
-  v.sed_mass[i] -= c * q;
-  check(v.sed_mass[i]);
-  v.susp[i][k] -= q;
-  v.susp[i][0] -= q;
-  if (lake >= 1 && v.lake_source != nullptr && lake <= v.num_lakes) v.lake_source[lake] += c * q;
+  return lake >= 1 && lake <= v.num_lakes ? lake : 0;
 }
 
-void movement(const sed_contam_view& v) {
-  for (int i = 1; i <= v.cells; ++i) {
+// Class k's sorbed mass over the step. Each cell outside the lakes sends its
+// faces, its deposit and the outlet the mass of all the class's sediment that
+// passed through it (what it held and lifted and what its faces brought) at
+// one concentration, so it never sends more than it held and received.
+// Cells are worked donors first, so a cell has received what its upstream
+// faces bring before it sends; where faces of the step form a loop, the cell
+// that closes it sends at the concentration of what it has received so far
+// and what arrives later stays in it. Every face's mass is booked once, on
+// both sides; nothing is cut.
+void carry_class(const sed_contam_view& v, int k) {
+  const int n = v.cells;
+  std::vector<double> held(static_cast<std::size_t>(n) + 1, 0.0), through(held);
+  std::vector<int> pending(static_cast<std::size_t>(n) + 1, 0), ready;
+  std::vector<unsigned char> done(static_cast<std::size_t>(n) + 1, 0);
+  face f[4];
+  for (int i = 1; i <= n; ++i) {
     if (in_lake(v, i)) continue;
-    for (int k = 1; k <= v.classes; ++k) {
-      if (!fine(v, k)) continue;
-      if (const int j = v.leftcon[i]; j >= 1) move_face(v, i, j, k, v.qsx[j][k]);
-      if (const int j = v.rightcon[i]; j >= 1) move_face(v, i, j, k, -v.qsx[i][k]);
-      if (const int j = v.abovecon[i]; j >= 1) move_face(v, i, j, k, v.qsy[j][k]);
-      if (const int j = v.belowcon[i]; j >= 1) move_face(v, i, j, k, -v.qsy[i][k]);
+    const std::size_t a = static_cast<std::size_t>(i);
+    held[a] = v.conc[i][k] * v.susp[i][k];
+    v.sed_mass[i] -= held[a];
+    through[a] = v.susp[i][k];
+    faces_of(v, i, k, f);
+    for (const face& e : f) {
+      if (e.j < 1 || !(e.q < 0.0)) continue;
+      through[a] -= e.q;
+      v.susp[i][k] -= e.q;
+      v.susp[i][0] -= e.q;
+      if (const int lake = lake_no(v, e.j); lake >= 1) {
+        const double m = (v.lake_sed_conc != nullptr ? v.lake_sed_conc[lake][k] : 0.0) * -e.q;
+        held[a] += m;
+        if (v.lake_source != nullptr) v.lake_source[lake] -= m;
+      } else if (!in_lake(v, e.j)) {
+        ++pending[a];
+      }
     }
+    if (pending[a] == 0) ready.push_back(i);
   }
-}
-
-void deposition(const sed_contam_view& v) {
-  for (int i = 1; i <= v.cells; ++i) {
-    if (in_lake(v, i)) continue;
-    for (int k = 1; k <= v.classes; ++k) {
-      if (!fine(v, k)) continue;
-      const double d = v.conc[i][k] * v.deposited[i][k];
-      v.soil_source[i] += d;
-      v.sed_mass[i] -= d;
-      check(v.sed_mass[i]);
-      if (v.sed_mass[i] < 0.0) v.sed_mass[i] = 0.0;
-      v.susp[i][k] -= v.deposited[i][k];
-      v.susp[i][0] -= v.deposited[i][k];
-      if (v.susp[i][k] < 0.0) v.susp[i][k] = 0.0;
+  const auto send = [&](int i) {
+    const std::size_t a = static_cast<std::size_t>(i);
+    done[a] = 1;
+    faces_of(v, i, k, f);
+    const double outlet = i == v.outlet && v.outlet_volume != nullptr ? v.outlet_volume[k] : 0.0;
+    double leaving = v.deposited[i][k] + outlet;
+    for (const face& e : f)
+      if (e.j >= 1 && e.q > 0.0) leaving += e.q;
+    const double volume = std::max(through[a], leaving);
+    const double c = volume > tiny ? held[a] / volume : 0.0;
+    for (const face& e : f) {
+      if (e.j < 1 || !(e.q > 0.0)) continue;
+      const double m = c * e.q;
+      held[a] -= m;
+      v.susp[i][k] -= e.q;
+      v.susp[i][0] -= e.q;
+      if (const int lake = lake_no(v, e.j); lake >= 1) {
+        if (v.lake_source != nullptr) v.lake_source[lake] += m;
+      } else if (!in_lake(v, e.j)) {
+        const std::size_t b = static_cast<std::size_t>(e.j);
+        held[b] += m;
+        if (--pending[b] == 0 && !done[b]) ready.push_back(e.j);
+      }
     }
+    const double d = c * v.deposited[i][k];
+    held[a] -= d;
+    v.soil_source[i] += d;
+    v.susp[i][k] -= v.deposited[i][k];
+    v.susp[i][0] -= v.deposited[i][k];
+    if (outlet > 0.0) {
+      const double o = c * outlet;
+      held[a] -= o;
+      v.out[i] += o;
+    }
+  };
+  const auto drain = [&] {
+    while (!ready.empty()) {
+      const int i = ready.back();
+      ready.pop_back();
+      if (!done[static_cast<std::size_t>(i)]) send(i);
+    }
+  };
+  for (int next = 1; next <= n; ++next) {
+    drain();
+    if (!done[static_cast<std::size_t>(next)] && !in_lake(v, next)) send(next);
   }
-}
-
-void outlet(const sed_contam_view& v) {
-  const int o = v.outlet;
-  if (o < 1 || o > v.cells || v.outlet_volume == nullptr) return;
-  for (int k = 1; k <= v.classes; ++k) {
-    if (!fine(v, k)) continue;
-    const double e = v.conc[o][k] * v.outlet_volume[k];
-    v.out[o] += e;
-    v.sed_mass[o] -= e;
-  }
+  drain();
+  for (int i = 1; i <= n; ++i)
+    if (!in_lake(v, i)) v.sed_mass[i] += held[static_cast<std::size_t>(i)];
 }
 
 // A dry cell has no water to dissolve into: its whole mass is sorbed to its
@@ -165,8 +216,7 @@ void partition_ov_contam(const sed_contam_view& v, double* const* S) {
 void update_soil_sed_contam(const sed_contam_view& v) {
   pickup(v);
   partition_ov_contam(v, v.susp);
-  movement(v);
+  for (int k = 1; k <= v.classes; ++k)
+    if (fine(v, k)) carry_class(v, k);
   partition_ov_contam(v, v.susp);
-  deposition(v);
-  outlet(v);
 }

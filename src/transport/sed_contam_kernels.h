@@ -48,5 +48,7 @@ struct sed_contam_view : grid_neighbours {
 // the fine classes from the suspended volumes S [cell][0..classes].
 void partition_ov_contam(const sed_contam_view& v, double* const* S);
 
-// Pickup, movement, deposition and the outlet, then partitions on the way.
+// Pickup, then each fine class's sorbed mass carried through the cells, into the
+// deposit and out of the outlet at the concentration of what passed through
+// each cell; partitions on the way.
 void update_soil_sed_contam(const sed_contam_view& v);

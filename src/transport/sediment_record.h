@@ -10,6 +10,7 @@
 #include "base/alloc.h"
 #include "base/cards.h"
 #include "transport/chan_sediment_record.h"
+#include "transport/erosion_work.h"
 #include "transport/sediment_event.h"
 
 struct sediment_record {
@@ -49,9 +50,10 @@ struct sediment_record {
   // gave the lakes (delivered less released), and per lake (entry 0 the sum)
   // the sand the overland left on the lake's cells.
   std::vector<double> sed_to_lakes_total, lake_bank_sand_total;
-  // Work arrays of the erosion step: water-surface slopes per cell [0..N]
-  // and settled fractions per class [0..n]; grown, never shrunk.
-  std::vector<double> ero_slope_x, ero_slope_y, settle_fraction;
+  // Work arrays of the erosion step, and per cell whether it detaches in
+  // the interval (not beside a lake).
+  erosion_work ero_work;
+  std::vector<unsigned char> ero_detaches;
   // Channel sediment: sand, bed and wash load of the network and its lakes
   // (only with chan_sediment).
   channel_sediment_state chan_sed;

@@ -305,7 +305,11 @@ TEST(ChanContamE2E, SedimentBoundTracerFromAnErodingPlaneReachesTheChannel) {
   const std::string s = read_file(dir / "summary.txt");
   const double land_before = value_after(s, overland, "Initial undissolved mass");
   const double lifted = land_before - value_after(s, overland, "Final undissolved mass");
-  ASSERT_GT(lifted, 5.0) << s;
+  // About 0.9 g: the fines the sheet flow cannot carry settle where they were
+  // lifted (with their mass), so the land loses about what reaches the
+  // channels (0.84 g), where before it lost 23 g to a suspension that never
+  // settled.
+  ASSERT_GT(lifted, 0.5) << s;
   const double to_channels = value_after(s, overland, "Attached entering channels");
   EXPECT_GT(to_channels, 0.1) << s;
   EXPECT_NEAR(value_after(s, channel, "Lateral flow into channels"), to_channels, 0.005) << s;

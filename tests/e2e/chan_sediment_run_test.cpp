@@ -141,8 +141,11 @@ double value_after(const std::string& summary, const std::string& from, const st
 }
 
 TEST(ChannelSediment, WashLoadThroughJunctionStructureAndLakeBalances) {
+  // A storm of 150 mm/h: at 50 mm/h the sheet flow of the tributary's cells
+  // is too thin to carry its fines, which settle where they were lifted, and
+  // the tributary carries no wash load to the junction.
   temp_dir dir;
-  const e2e_result r = run_project(dir, "lake.prj");
+  const e2e_result r = run_project(dir, "lake.prj", "2", "RAIN_INTENSITY 150\n");
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string s = read_file(dir / "summary.txt");
   const auto v = [&s](const std::string& label) { return summary_value(s, label); };

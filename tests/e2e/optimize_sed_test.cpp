@@ -99,7 +99,9 @@ TEST(OptimizeSediment, MonteCarloTrialScoresTheWashLoadOfEveryLocation) {
   double cost = -1.0;
   best >> cost;
   EXPECT_GE(cost, 0.0);
-  EXPECT_LT(cost, 0.1) << read_file(dir / "0000_0_obs.log");  // the line's six decimals of small peaks
+  // The two locations' peaks, near 2e-6 m3/s, keep one digit in the line's six
+  // decimals: their rounding alone costs up to about 0.2 each.
+  EXPECT_LT(cost, 0.5) << read_file(dir / "0000_0_obs.log");
   EXPECT_EQ(numbers(first_line(read_file(dir / "0000_sed_optim.out"))).size(), 9u);
 }
 

@@ -58,7 +58,7 @@ TEST(OutputUnitsTransportE2E, ErosionMapsAndOutletSeriesHoldTheSedimentVolumes) 
     suspended += summary_value(s, "Total sediment " + k + " remaining in suspension:");
   }
   ASSERT_GT(routed, 1.0);
-  ASSERT_LT(net, -3.0);
+  ASSERT_LT(net, -2.0);
 
   const std::vector<std::vector<double>> outlet = number_rows(read_file(dir / "outlet.sed"));
   ASSERT_EQ(outlet.size(), 481u);

@@ -159,3 +159,36 @@ TEST(ErosionKernels, CapacityMethods) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ErosionKernels, SettlingOverTheDepthIsExponentialAndADryCellSettlesAll) {
+  struct row {
+    double vs, h, tau, share;
+  };
+  const row rows[] = {
+      {1e-3, 0.01, 10.0, 1.0 - std::exp(-1.0)},    // falls through the depth once: e^-1 stays
+      {1e-3, 0.01, 0.5, 1.0 - std::exp(-0.05)},    // short sub-step
+      {2e-3, 0.04, 600.0, 1.0 - std::exp(-30.0)},  // long: all but e^-30
+      {0.0, 0.01, 60.0, 0.0},                      // a class that does not fall
+      {1e-3, 0.0, 60.0, 1.0},                      // dry cell
+      {0.0, 1e-17, 60.0, 1.0},                     // dry cell, even for a class that does not fall
+      {1e-3, 0.01, 0.0, 0.0},                      // no time
+  };
+  for (const row& r : rows) EXPECT_NEAR(settled_share(r.vs, r.h, r.tau), r.share, 1e-15) << r.vs << " " << r.h;
+  // Two half sub-steps leave what one whole sub-step leaves.
+  const double half = settled_share(2e-3, 0.03, 7.5), whole = settled_share(2e-3, 0.03, 15.0);
+  EXPECT_NEAR((1.0 - half) * (1.0 - half), 1.0 - whole, 1e-15);
+}
+
+TEST(ErosionKernels, SubStepCount) {
+  EXPECT_EQ(erosion_substeps(600.0, 1e300, 4096), 1);
+  EXPECT_EQ(erosion_substeps(600.0, 600.0, 4096), 1);
+  EXPECT_EQ(erosion_substeps(600.0, 599.0, 4096), 2);
+  EXPECT_EQ(erosion_substeps(600.0, 7.0, 4096), 86);
+  EXPECT_EQ(erosion_substeps(600.0, 1e-9, 4096), 4096);
+  EXPECT_EQ(erosion_substeps(0.0, 1.0, 4096), 1);
+  EXPECT_EQ(erosion_substeps(600.0, 0.0, 4096), 1);
+}
+
+}  // namespace

@@ -114,7 +114,8 @@ TEST(SedContamKernels, PickupAndDepositionByPartitionCoefficient) {
     EXPECT_NEAR(r.sed_mass[1] + r.soil_source[1], 0.0, 1e-12);
     EXPECT_NEAR(r.susp[1][1], 0.0, 1e-15);
     EXPECT_NEAR(r.susp[1][2], 0.03, 1e-15);
-    EXPECT_NEAR(r.diss_frac[1], 1.0 - c.attached, 1e-6) << c.kd;
+    // Every fine settled: the water holds none, what stays is dissolved.
+    EXPECT_NEAR(r.diss_frac[1], 1.0, 1e-12) << c.kd;
   }
 }
 
@@ -142,6 +143,29 @@ TEST(SedContamKernels, MovementKeepsMassAndOutletTakesItsShare) {
   EXPECT_NEAR(r.sed_mass[1] + r.sed_mass[2] + r.sed_mass[3] + r.out[3], 24.0, 1e-9);
   EXPECT_NEAR(r.susp[2][1], 0.0035, 1e-15);
   EXPECT_NEAR(r.susp[2][0], 0.0035, 1e-15);
+}
+
+TEST(SedContamKernels, SedimentPassingThroughACellCarriesWhatTheCellHeldAndReceived) {
+  // Cell 1 holds 0.002 m3 of clean fines and sends them into cell 2, which
+  // holds 0.001 m3 carrying 4 g and sends 0.002 m3 on to cell 3, and cell 3
+  // lays 0.001 m3 down: more passes through cell 2 than it ever held at once.
+  // Cell 2 sends at the concentration of all that passed through it (4 g in
+  // 0.003 m3); nothing goes negative and no mass is made.
+  sed_row r(3);
+  r.susp[1] = {0.002, 0.002, 0.0};
+  r.susp[2] = {0.001, 0.001, 0.0};
+  r.sed_mass[2] = 4.0;
+  r.qsx[1][1] = -0.002;
+  r.qsx[2][1] = -0.002;
+  r.dep[3] = {0.001, 0.001, 0.0};
+  update_soil_sed_contam(r.view(1e12));
+  EXPECT_NEAR(r.sed_mass[1], 0.0, 1e-12);
+  EXPECT_NEAR(r.sed_mass[2], 4.0 / 3.0, 1e-6);
+  // Cell 3 took 8/3 g in 0.002 m3 and laid half of it down.
+  EXPECT_NEAR(r.soil_source[3], 4.0 / 3.0, 1e-6);
+  EXPECT_NEAR(r.sed_mass[3], 4.0 / 3.0, 1e-6);
+  EXPECT_NEAR(r.sed_mass[1] + r.sed_mass[2] + r.sed_mass[3] + r.soil_source[3], 4.0, 1e-9);
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(r.susp[i][1], i == 1 ? 0.0 : 0.001, 1e-15) << i;
 }
 
 TEST(SedContamKernels, LakeNeighbourTradesWithTheLake) {
