@@ -209,7 +209,7 @@ bool ncdc_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool qu
     report_error(error_record);
     return false;
   }
-  rewind_input(file);
+  std::rewind(file.stream);
   r.ncdc.data_lines = lines;
   return true;
 }

@@ -114,7 +114,7 @@ bool zub_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool qui
     return false;
   }
   w.hmet_num_records = records;
-  rewind_input(file);
+  std::rewind(file.stream);
   return true;
 }
 
