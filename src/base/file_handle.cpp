@@ -158,10 +158,35 @@ bool open_file_handle(file_handle& handle, std::string_view name, const char* mo
   if (resolved.empty()) return false;
   std::FILE* f = std::fopen(resolved.c_str(), mode);
   if (f == nullptr) return false;
+  // A folder opens for reading on this system, and reads as nothing (or as
+  // an error) with a size of its own: a name that reaches one is refused here,
+  // for every reader, before any reader takes its size or its lines.
+  struct stat st {};
+  if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    print_message(summary_log, "Error: " + resolved + " is a folder; a file is needed here.\n");
+    return false;
+  }
+  if (mode[0] == 'r' && std::strchr(mode, '+') == nullptr && std::strchr(mode, 'b') == nullptr) skip_byte_order_mark(f);
   handle.stream = handle.check = f;
   handle.name = resolved;
   handle.mode = std::string(mode).substr(0, 4);
   return true;
+}
+
+void skip_byte_order_mark(std::FILE* stream) {
+  if (stream == nullptr || std::ftell(stream) != 0) return;
+  unsigned char head[3] = {0, 0, 0};
+  const std::size_t got = std::fread(head, 1, 3, stream);
+  if (got == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) return;
+  std::clearerr(stream);
+  std::fseek(stream, 0, SEEK_SET);
+}
+
+void rewind_input(file_handle& handle) {
+  if (handle.stream == nullptr) return;
+  std::rewind(handle.stream);
+  skip_byte_order_mark(handle.stream);
 }
 
 bool open_input_if_there(file_handle& handle, std::string_view name, bool* missing) {

@@ -38,6 +38,13 @@ void init_file_handle(file_handle& handle);
 // Opens `name` (surrounding quotes removed) after the naming step; the mode
 // must begin with 'a', 'r' or 'w'. Returns true when the file is open.
 bool open_file_handle(file_handle& handle, std::string_view name, const char* mode);
+// A text file read from its start takes a leading UTF-8 byte-order mark as
+// nothing: open_file_handle passes over it, and so does rewind_input, which
+// puts an input back at its start. skip_byte_order_mark passes over the mark
+// of a stream that stands at its start (and does nothing elsewhere). A name
+// that reaches a folder is refused by open_file_handle, saying so.
+void skip_byte_order_mark(std::FILE* stream);
+void rewind_input(file_handle& handle);
 // Opens `name` for reading when the naming step finds it; a file that is
 // not there gives false without a word, for the caller to say what is
 // missing (any other reason it does not open is said as open_file_handle

@@ -41,6 +41,16 @@ struct calibration_files {
 // step, with the cost and observation logs of the scored trials.
 std::vector<mode_file> calibration_mode_files(const calibration_files& files);
 
-// Said when a trial's set-up refused the files of the calibration: no
-// further trial runs and no best file is written.
+// True when the set-up of the trial just run refused it: its files collide
+// with the calibration's, or an input of the project is refused. Every later
+// trial would be refused alike (a trial changes only the replaced values).
+bool trial_refused();
+
+// Said when a trial's set-up refused it: no further trial runs and no best
+// file is written.
 void report_refused_calibration(const char* what, int booked);
+
+// Before the first trial: a file the calibration places then and writes (the
+// SCE search's output) against the files it reads (its input file and the
+// observations). False, after the refusal, when one of them is the other.
+bool calibration_files_apart(const std::vector<mode_file>& files);

@@ -29,6 +29,7 @@ double calib_trial(project_run run, const std::string& list_file, const std::str
   run(project_file, &record, carry);
   // A run cut short by a signal is not scored: the trial is not booked;
   // nor is a run whose set-up refused its files, which ran nothing.
-  if (obs == nullptr || interrupt_signal() != 0 || carry.files_collided) return obs_invalid_score;
+  if (obs == nullptr || interrupt_signal() != 0 || carry.files_collided || carry.setup_refused)
+    return obs_invalid_score;
   return score_run(*obs, record.peaks, record.volumes, run_record.msg_process, n, p);
 }

@@ -142,9 +142,9 @@ bool montecarlo::run_mc_trials() {
     const double x = objective_ != nullptr ? objective_(list_file_, project_file_, current_.data(), obs_.get(), npar_)
                                            : obs_invalid_score;
     if (trial_interrupted(obs_.get())) break;
-    // A trial whose set-up refused the files of the run ran nothing: no
-    // further trial runs and nothing more is written.
-    if (carryover().files_collided) {
+    // A trial whose set-up refused the run ran nothing: no further trial
+    // runs and nothing more is written.
+    if (trial_refused()) {
       report_refused_calibration("Monte Carlo calibration", booked);
       return false;
     }

@@ -48,6 +48,8 @@ int run_sce(run_record_t&, const std::string& control_file, sce_trial_objective 
                                                          {"best point", sce_best_name},
                                                          {"log", sce_log_name},
                                                          {"results", results_all_name}}});
+  // The search's output is placed now: it must not be a file the calibration reads.
+  if (!calibration_files_apart(carry.mode_files)) return 1;
   if (sce.setup_ok && !sce_read_observations(sce, obs)) {
     output_printf("Error: unable to open the observation file for reading or problem while reading it.\n"
                   "Attempted to read file: %s\n",

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "calibration/calib_files.h"
 #include "calibration/obs_data.h"
 #include "calibration/sce_control.h"
 #include "calibration/ranked_results.h"
@@ -95,9 +96,9 @@ double sce_evaluate(sce_search& s, const std::vector<double>& x) {
       sce.stopped = 1;
       return 999999.99;
     }
-    // A trial whose set-up refused the files of the run ran nothing: the
-    // search stops before it writes anything more.
-    if (carryover().files_collided) {
+    // A trial whose set-up refused the run ran nothing: the search stops
+    // before it writes anything more.
+    if (trial_refused()) {
       sce.stopped = 1;
       sce.refused = 1;
       return 999999.99;

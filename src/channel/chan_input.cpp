@@ -41,7 +41,19 @@ bool card_fields_pass(chan_reader& r) {
   for (std::size_t i = 1; i < r.lines.size(); ++i) {
     std::string line = r.lines[i];
     const int id = chan_card_id(line);
-    if (id == card_other) continue;
+    if (id == card_other) {
+      // A line of values (a lake's cells) begins with a number; a word that
+      // is no card of the file is a card misspelt, which every pass would
+      // pass over without a word.
+      const std::string& text = r.lines[i];
+      const std::size_t from = text.find_first_not_of(" \t");
+      const std::string word =
+          from == std::string::npos ? std::string() : text.substr(from, text.find_first_of(" \t", from) - from);
+      if (!word.empty() && !reads_as_number(word))
+        return r.refuse(i, quoted_value(word.substr(0, 40)) +
+                               " is no card of the channel input file (its cards are listed in the format reference).");
+      continue;
+    }
     chan_card_fields want = chan_card_value_count(id);
     if (id == card_connect) {
       // Link, downstream link, the count n, then n upstream links.
@@ -266,6 +278,8 @@ bool allocate_node_arrays(chan_reader& r) {
   }
   if (!ok) return r.refuse("not enough memory for the channel network.");
   r.xsec_marks.assign(static_cast<std::size_t>(links) + 1, std::vector<char>(static_cast<std::size_t>(nodes) + 1, 0));
+  r.elev_marks = r.xsec_marks;
+  r.node_lines.assign(static_cast<std::size_t>(links) + 1, std::vector<std::size_t>(static_cast<std::size_t>(nodes) + 1, 0));
   return true;
 }
 

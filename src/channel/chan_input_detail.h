@@ -38,8 +38,11 @@ struct chan_reader {
   std::vector<char> has_n;
   std::vector<int> sections;
   std::vector<int> first_section_node, last_section_node;
-  // Nodes marked by XSEC, [link][node].
+  // Nodes marked by XSEC, [link][node]; points given a NODE card (1) and
+  // an ELEV card (2), with the line of the NODE card.
   std::vector<std::vector<char>> xsec_marks;
+  std::vector<std::vector<char>> elev_marks;
+  std::vector<std::vector<std::size_t>> node_lines;
   std::size_t last_connect = 0;  // index of the last CONNECT card the CONNECT pass took
 
   chan_reader(const std::string& p, const chan_input_options& o, const chan_grid_view& g, channel_network& n,

@@ -94,6 +94,14 @@ bool point_source(chan_reader& r, std::size_t i, std::string& line, int link, in
   if (series == nullptr)
     return r.refuse(i, format_text("POINTSOURCE of link %d node %d names the time series \"%s\", which does not exist.",
                                       link, node, name.c_str()));
+  // A point source adds water: its flows lie from 0 to the largest floods.
+  for (std::size_t k = 0; k < series->values.size(); ++k) {
+    const double q = series->values[k];
+    if (q >= 0.0 && q <= most_point_source_m3_s) continue;
+    return r.refuse(i, format_text("POINTSOURCE of link %d node %d names the time series \"%s\" of %s, whose value %zu "
+                                   "is %g m3/s; a point source adds 0 to %g m3/s (a withdrawal is a PUMPTO's).",
+                                   link, node, name.c_str(), series->file.c_str(), k + 1, q, most_point_source_m3_s));
+  }
   net.stream_pointsource[static_cast<std::size_t>(node)][link] = series;
   return true;
 }
@@ -183,6 +191,11 @@ bool chan_link_pass(chan_reader& r) {
       if (!net.holds_node(node))
         return r.refuse(i, format_text("NODE %d of link %d lies outside 1 to MAXNODES %d.", node, link,
                                           net.max_link_nodes));
+      char& mark = r.elev_marks[static_cast<std::size_t>(link)][static_cast<std::size_t>(node)];
+      if (mark == 0) {
+        mark = 1;
+        r.node_lines[static_cast<std::size_t>(link)][static_cast<std::size_t>(node)] = i;
+      }
       return true;
     }
     array2d<double>* field = node_field(net, id);
@@ -195,6 +208,13 @@ bool chan_link_pass(chan_reader& r) {
     if (field != nullptr) {
       double& value = (*field)[static_cast<std::size_t>(node)][link];
       if (!r.take_real(i, line, id, value)) return false;
+      if (id == card_elev) {
+        r.elev_marks[static_cast<std::size_t>(link)][static_cast<std::size_t>(node)] = 2;
+        if (value < least_bed_elevation_m || value > most_bed_elevation_m)
+          return r.refuse(i, format_text("ELEV %g m of link %d node %d lies on no river bed; a bed elevation lies "
+                                         "within %g to %g m.",
+                                         value, link, node, least_bed_elevation_m, most_bed_elevation_m));
+      }
       if (id == card_bottom_width && value > most_channel_width_m)
         return r.refuse(i, format_text("BOTTOM_WIDTH %g m of link %d node %d is wider than any river; a channel's "
                                        "bottom width is at most %g m.",
@@ -258,6 +278,16 @@ bool chan_sections_and_beds(chan_reader& r) {
                                      net.chan_dx[link]));
     net.inv_mannings_n[link] = r.has_n[link] ? 1.0 / r.link_n[link] : 0.0;
     if (!(type & ltype_trapezoid)) continue;
+    // A trapezoid link that gives its points' beds gives each point's: a
+    // NODE card left without its ELEV card would lie at elevation 0.
+    const std::vector<char>& marks = r.elev_marks[static_cast<std::size_t>(link)];
+    const bool beds_given = std::find(marks.begin(), marks.end(), char{2}) != marks.end();
+    for (int node = 1; beds_given && node <= net.nx1[link]; ++node)
+      if (marks[static_cast<std::size_t>(node)] == 1)
+        return r.refuse(r.node_lines[static_cast<std::size_t>(link)][static_cast<std::size_t>(node)],
+                        format_text("NODE %d of link %d has no ELEV card; each point of a trapezoid link given by "
+                                    "its NODE card has its bed elevation (ELEV).",
+                                    node, link));
     int ref = 0;
     for (int node = 1; node <= net.nx1[link]; ++node)
       if (r.xsec_marks[static_cast<std::size_t>(link)][static_cast<std::size_t>(node)]) ref = node;

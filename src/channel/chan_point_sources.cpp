@@ -10,6 +10,7 @@
 #include "input/card_dates.h"
 #include "input/mapping_table_file.h"
 #include "input/text_reader.h"
+#include "input/value_limits.h"
 #include "base/clock.h"
 #include "base/error_record.h"
 
@@ -66,6 +67,14 @@ number_result next_number(point_item_stream& s, double& value, const char* what)
   // The whole word is the number: "1,5" and "10mm" are refused, not read as 1 and 10.
   if (!real_of(word, value)) {
     refuse_item(s, std::string("the ") + what + " " + quoted_value(word) + " " + number_fault(word, false) + ".");
+    return number_bad;
+  }
+  // A point source adds water, from 0 to the largest floods.
+  if (std::string_view(what) == "discharge" && !(value >= 0.0 && value <= most_point_source_m3_s)) {
+    refuse_item(s, std::string("the discharge ") + quoted_value(word) +
+                       format_text(" m3/s lies outside 0 to %g m3/s: a point source adds water (a withdrawal is a "
+                                   "pump's).",
+                                   most_point_source_m3_s));
     return number_bad;
   }
   return number_ok;

@@ -1,5 +1,6 @@
 // The checklist of the mapping table file: which tables a run can read.
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -78,18 +79,67 @@ int flag_with_count_line(mapping_file& file, int card, int count_card) {
   return card == mapping_card_contaminant_transport ? 1 : (loc.map_declared ? 1 : 0);
 }
 
-// A table given twice would be read from its first card line alone and the
-// second passed over without a word: refused, naming both lines (false).
+// A table card line that reads as one but names no table of the format (a
+// keyword misspelt): a keyword in capitals, then a quoted index map name.
+bool looks_like_a_table_card(const std::string& line) {
+  std::string rest = line, word;
+  if (next_token(rest, word) != 1 || word.size() < 2 || !std::isupper(static_cast<unsigned char>(word[0])))
+    return false;
+  for (const char c : word)
+    if (!std::isupper(static_cast<unsigned char>(c)) && !std::isdigit(static_cast<unsigned char>(c)) && c != '_')
+      return false;
+  const std::size_t at = rest.find_first_not_of(" \t");
+  return at != std::string::npos && rest[at] == '"';
+}
+
+// The tables whose card line names no index map of its own.
+bool table_without_index_map(int card) {
+  return card == mapping_card_sediments || card == mapping_card_contaminant_transport ||
+         card == mapping_card_time_series_index || mapping_values_per_row(card) == 0;
+}
+
+// The file's own faults, which would otherwise be met only as a table found
+// missing, far from its cause: a file that does not begin with its header
+// on line 1 (an empty file, blank lines before it), a keyword misspelt, a
+// table's card line naming without its quotes an index map its INDEX_MAP
+// line declares in quotes, and a table given twice, which would be read from its
+// first card line alone and the second passed over without a word. Refused
+// naming the line (false).
 bool tables_given_once(const std::string& file_name) {
   mapping_file file;
   if (!open_mapping_file(file, file_name)) return true;
   std::string line;
   bool once = true;
-  if (next_mapping_line(file, line) && line.compare(0, mapping_table_header.size(), mapping_table_header) == 0) {
+  if (!next_mapping_line(file, line))
+    once = refuse_line(file, 1, format_text("the file is empty; a mapping table begins with %s on line 1",
+                                            std::string(mapping_table_header).c_str()));
+  else if (line.compare(0, mapping_table_header.size(), mapping_table_header) != 0)
+    once = refuse_line(file, file.line_number,
+                       format_text("the file begins with %s; a mapping table begins with %s on line 1",
+                                   value_text(line).empty() ? "a blank line" : quoted_value(value_text(line)).c_str(),
+                                   std::string(mapping_table_header).c_str()));
+  if (once) {
+    const std::vector<index_map_entry> declared = index_map_declarations(file_name);
     std::array<int, 33> first_line{};  // by table card 1 to 32
     while (once && next_mapping_line(file, line)) {
       const int card = mapping_card_id(line);
+      if (card == mapping_card_none && looks_like_a_table_card(line)) {
+        std::string rest = line, word;
+        next_token(rest, word);
+        once = refuse_line(file, file.line_number,
+                           quoted_value(word) + " is no table of the mapping table's format (a keyword misspelt?)");
+        continue;
+      }
       if (card < 1 || card >= static_cast<int>(first_line.size())) continue;
+      const std::string map_name = card_map_name(line);
+      if (!table_without_index_map(card) && find_declared_map(declared, map_name) == nullptr &&
+          find_declared_map(declared, "\"" + map_name + "\"") != nullptr) {
+        once = refuse_line(file, file.line_number,
+                           format_text("the %s table names the index map %s, which no INDEX_MAP line declares; its "
+                                       "INDEX_MAP line declares it in double quotes, as the table must name it",
+                                       mapping_card_text(card).c_str(), quoted_value(map_name).c_str()));
+        continue;
+      }
       int& first = first_line[static_cast<std::size_t>(card)];
       if (first == 0)
         first = file.line_number;

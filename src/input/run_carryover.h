@@ -49,6 +49,9 @@ struct run_carryover {
   // here, and the mode starts no further run.
   std::vector<mode_file> mode_files;
   bool files_collided = false;
+  // The last run's set-up refused it (its files colliding, or any input it
+  // refused): a calibration's next trial would be refused alike.
+  bool setup_refused = false;
 };
 
 // The record of the run in progress: the one a driver installed, or the

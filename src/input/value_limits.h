@@ -27,6 +27,16 @@ inline constexpr double most_lake_volume_m3 = 1.0e14;
 // Bottom width of a channel, m: the widest rivers stay below 100 km.
 inline constexpr double most_channel_width_m = 1.0e5;
 
+// Bed elevation of a channel, m: the lowest dry land lies 430 m below the
+// sea and the highest summit 8,849 m above it; a datum of its own moves a
+// watershed's elevations by far less than these margins.
+inline constexpr double least_bed_elevation_m = -1.0e4;
+inline constexpr double most_bed_elevation_m = 1.0e4;
+
+// Discharge of a channel point source, m3/s: water added to a node, from 0
+// (a withdrawal is a pump's) to the largest floods known, below 1e7 m3/s.
+inline constexpr double most_point_source_m3_s = 1.0e7;
+
 // An observed peak discharge, in m3/s, ft3/s or the sediment units of a
 // sediment calibration (cm3/s): the largest floods known stay below 1e7 m3/s.
 inline constexpr double most_observed_peak = 1.0e10;

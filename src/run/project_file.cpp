@@ -293,6 +293,19 @@ repeat_verdict check_repeated_card(std::vector<given_card>& given, const card_ro
 void read_project_file(std::string_view path, project_cards& project, general_cards& general,
                        precip_cards& precip) {
   general.project_not_opened = 0;
+  const auto refuse = [](const std::string& shown, const std::string& reason) {
+    std::fprintf(stderr, "Error: %s is not a TORVA project file: %s.\nTORVA Terminating....\n", shown.c_str(),
+                 reason.c_str());
+    error_record.set(own_message_code);
+    report_error(error_record);
+  };
+  // A folder is said here, as what the project file is, before the opening
+  // refuses it with a word of its own.
+  std::error_code ec;
+  if (std::filesystem::is_directory(std::string(path), ec)) {
+    refuse(std::string(path), project_header_fault(std::string(path), false, ""));
+    return;
+  }
   file_handle file;
   if (!open_file_handle(file, path, "r")) {
     std::fprintf(stderr, "Error opening project file named: %s\n", std::string(path).c_str());
@@ -304,11 +317,9 @@ void read_project_file(std::string_view path, project_cards& project, general_ca
   const bool got_line = read_line(line, file) != 0;
   if (!got_line || !is_project_header(line)) {
     const std::string shown = opened_name(file, std::string(path));
-    std::fprintf(stderr, "Error: %s is not a TORVA project file: %s.\nTORVA Terminating....\n", shown.c_str(),
-                 project_header_fault(shown, got_line, line).c_str());
+    const std::string reason = project_header_fault(shown, got_line, line);
     close_file_handle(file);
-    error_record.set(own_message_code);
-    report_error(error_record);
+    refuse(shown, reason);
     return;
   }
 

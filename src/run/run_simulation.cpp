@@ -362,6 +362,7 @@ int run_simulation(const std::string& project_file, calib_output* calibration, r
   // A set-up cut short by a signal is taken back as a refused one is.
   const bool refused = end != run_end::normal && (end == run_end::error || error_record.failed);
   bool taken_back = refused || end == run_end::interrupted;
+  carry.setup_refused = refused;
   if (end == run_end::normal) {
     // The earlier run's files are kept until this run has written its first
     // output line: a run stopped in its first pass (a signal, a full disk)

@@ -173,6 +173,14 @@ bool check_soil_types(const subsurface_setup_view& v, const std::vector<char>& d
   for (int i = 1; i <= n; ++i) {
     const int id = v.soil.soiltype[static_cast<std::size_t>(i)];
     if (id >= 0 && id < max_soil_types && defined[static_cast<std::size_t>(id)]) continue;
+    if (v.project.soil_type_map.empty()) {
+      stop_soil_setup("\nError: card INF_LAYERED_SOIL takes each cell's soil layers from the multi-layer soil table " +
+                      v.project.soil_layer_input_file +
+                      " by the cell's soil type, and no SOIL_TYPE_MAP card gives the soil types (every cell would "
+                      "have type 0, which the table does not give).\nGive SOIL_TYPE_MAP with the map of soil "
+                      "types.\nProgram stopped.\n");
+      return false;
+    }
     const std::string map = v.project.soil_type_map.empty() ? std::string("(none given: every cell has type 0)")
                                                               : v.project.soil_type_map;
     stop_soil_setup(format_text("\nError: %s has the soil type %d, which ", cell_label(v.grid, i).c_str(), id) + ("the multi-layer soil table " + v.project.soil_layer_input_file +

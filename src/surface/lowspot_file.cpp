@@ -72,7 +72,7 @@ bool read_lowspot_file(file_handle& file, const std::string& file_name, int& cou
     return false;
   }
   spots.assign(static_cast<std::size_t>(cards) + 1, low_spot{});
-  std::rewind(file.stream);
+  rewind_input(file);
   read_line(line, file);  // the header
   int k = 0;
   int line_number = 1;

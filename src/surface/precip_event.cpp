@@ -210,23 +210,38 @@ struct event_counts {
 
 // Finds the EVENT card and reads the title. Returns precip_event_read when
 // found, otherwise the parser's result.
+// The file holds events and nothing else: the word that follows an event's
+// last record (or begins the file) is the next EVENT card or the end of the
+// file. A record there is one more than its event's NRPDS count gives; any
+// other word would drop the event it stands in.
 int find_event_card(event_scanner& in, file_handle& file, precip_input& pin) {
   std::string w;
-  for (int words = 0;; ++words) {
-    if (!in.word(w)) return precip_no_event;
-    if (is_key(w, "even")) break;
-    if (words + 1 >= precip_word_search_limit) {
-      say(format_text("There is a problem with your rainfall input file.  TORVA cannot\n"
-                        "find the first event card.  Check the format of the rainfall input for event %d\n"
-                        "file.\n\n",
-                        pin.event_cards));
-      stop_with_own_message();
-      return precip_no_event;
-    }
+  if (!in.word(w)) return precip_no_event;
+  if (!is_key(w, "even")) {
+    const std::string found = quoted_value(w.substr(0, 40));
+    if (pin.event_cards > 0 && starts_a_record(w))
+      say(format_text("\nError in the precipitation input file %s, line %d: %s begins a record after the %d records "
+                      "that the NRPDS card of event %d gives.\n",
+                      file.name.c_str(), in.word_line, found.c_str(), pin.event_records, pin.event_cards) +
+          "Give NRPDS the number of the event's records.  TORVA exiting\n");
+    else
+      say(format_text("\nError in the precipitation input file %s, line %d: %s stands where %s must begin with "
+                      "its EVENT card.\n",
+                      file.name.c_str(), in.word_line, found.c_str(),
+                      pin.event_cards == 0 ? "the file's first event" : "the next event") +
+          "The file holds events only, each an EVENT card, its NRGAG and NRPDS cards, its COORD cards and its "
+          "records.  TORVA exiting\n");
+    stop_with_own_message();
+    return precip_no_event;
   }
   ++pin.event_cards;
   std::string title;
   const bool line_left = in.rest_of_line(title);
+  // A file whose lines end in a carriage return alone reads as one line.
+  if (title.find('\r') != std::string::npos)
+    return line_error(file, pin, in.word_line,
+                      "the lines of the file end in a carriage return alone; save it with newline (or carriage "
+                      "return and newline) line ends.\n");
   if (in.too_long || title.size() > max_title_length)
     return limit_error(file, format_text("the title of event %d is longer than %zu characters.", pin.event_cards,
                                            max_title_length));
@@ -238,7 +253,7 @@ int find_event_card(event_scanner& in, file_handle& file, precip_input& pin) {
 int read_counts(event_scanner& in, file_handle& file, precip_input& pin, event_counts& counts) {
   bool have_gauges = false, have_records = false;
   std::string w;
-  for (int words = 0; !(have_gauges && have_records);) {
+  while (!(have_gauges && have_records)) {
     if (!in.word(w)) return precip_file_cut_short;
     if (is_key(w, "nrga")) {
       if (!in.word(w)) return precip_file_cut_short;
@@ -265,12 +280,14 @@ int read_counts(event_scanner& in, file_handle& file, precip_input& pin, event_c
                                            w.substr(0, max_precip_word_length) + "\n");
       counts.records = m;
       have_records = true;
-    } else if (++words >= precip_word_search_limit) {
-      say("\nThere is a problem with your rainfall input file.  TORVA cannot\n"
-          "find the NRPDS or NRGAG card for the event entitled:\n" +
-          format_text("   %s\n\n", pin.event_title.c_str()) + "Check the format of the rainfall input file.\n");
-      stop_with_own_message();
-      return precip_no_event;
+    } else {
+      // Its COORD cards and records follow both counts: a word between the
+      // title and the counts is a card left out or misspelt.
+      return line_error(file, pin, in.word_line,
+                        quoted_value(w.substr(0, 40)) + " stands where the event's " +
+                            (have_gauges ? "NRPDS" : have_records ? "NRGAG" : "NRGAG and NRPDS") +
+                            " card must follow its EVENT card: an event gives the number of its gauges (NRGAG) and "
+                            "of its records (NRPDS) before its COORD cards and records.\n");
     }
   }
   return precip_event_read;
@@ -426,13 +443,10 @@ int read_radar_name(event_scanner& in, file_handle& file, precip_input& pin, int
   return precip_event_read;
 }
 
-// The gauge values of record r, with the checks of accumulated depths and of
-// depths over zero time.
-int read_gauge_values(event_scanner& in, file_handle& file, precip_input& pin, const precip_date_table& dates, int r,
+// The gauge values of record r, with the check of accumulated depths.
+int read_gauge_values(event_scanner& in, file_handle& file, precip_input& pin, int r,
                       const std::array<int, kind_count>& kinds) {
   std::string w;
-  const bool zero_interval =
-      r > 1 && same_time(dates[static_cast<std::size_t>(r - 1)], dates[static_cast<std::size_t>(r)]);
   for (int g = 1; g <= pin.gauge_count; ++g) {
     double v = 0.0;
     if (!in.word(w)) {
@@ -464,12 +478,6 @@ int read_gauge_values(event_scanner& in, file_handle& file, precip_input& pin, c
       stop_with_own_message();
       return precip_no_event;
     }
-    const double depth = kinds[kind_gages] ? v : kinds[kind_accum] ? v - previous : 0.0;
-    if (zero_interval && depth != 0.0)
-      return format_error(file, pin,
-                          format_text("Records %d and %d have the same time, yet gauge %d gives %.5f mm of rain "
-                                        "between them.\nRain needs time to fall: correct the times or the depths.\n",
-                                        r - 1, r, g, depth));
   }
   return precip_event_read;
 }
@@ -526,6 +534,7 @@ int parse_event(event_scanner& in, file_handle& file, precip_input& pin, precip_
   result = read_counts(in, file, pin, counts);
   if (result != precip_event_read) return result;
   at.records = counts.records;
+  pin.event_records = counts.records;
   result = check_counts(file, pin, counts);
   if (result != precip_event_read) return result;
 
@@ -555,6 +564,11 @@ int parse_event(event_scanner& in, file_handle& file, precip_input& pin, precip_
                           format_text("NRGAG FILES names radar grid files, which need RADAR records; record %d is "
                                         "of another kind.\n",
                                         r));
+    if (r > 1 && same_time(date, dates[static_cast<std::size_t>(r - 1)]))
+      return line_error(file, pin, line,
+                        format_text("record %d gives the time %d/%d/%d %d:%2.2d of the record before it; each "
+                                    "record's time comes after the previous record's.\n",
+                                    r, date.year, date.month, date.day, date.hour, date.minute));
     if (r > 1 && date_before(date, dates[static_cast<std::size_t>(r - 1)])) {
       const precip_stamp& p = dates[static_cast<std::size_t>(r - 1)];
       say(format_text("\nERROR:\nThere is a data error in the precipitation file %s.  This error occurred in the\n",
@@ -570,7 +584,7 @@ int parse_event(event_scanner& in, file_handle& file, precip_input& pin, precip_
       return precip_no_event;
     }
     result = counts.files ? read_radar_name(in, file, pin, r, last)
-                          : read_gauge_values(in, file, pin, dates, r, kinds);
+                          : read_gauge_values(in, file, pin, r, kinds);
     if (result != precip_event_read) return result;
     at.records_read = r;
   }

@@ -30,8 +30,6 @@ inline constexpr int precip_event_read = 1;      // an event was read
 inline constexpr int precip_no_event = 0;        // end of file before an EVENT card, or a reported format error
 inline constexpr int precip_file_cut_short = -1; // end of file inside an event
 
-// Most words read while looking for an EVENT card or for the NRGAG/NRPDS pair.
-inline constexpr int precip_word_search_limit = 10000;
 // Most gauge values one event may hold (gauges x records): a guard against a
 // count that cannot be meant.
 inline constexpr long long max_gauge_values = 25000000;

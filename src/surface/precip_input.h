@@ -85,6 +85,7 @@ struct precip_input {
   double event_read_time = 0.0;  // model time (Julian days) the event was read at
   int events_read = 0;           // events loaded by the time loop in this run
   int event_cards = 0;           // EVENT cards met since the file was last rewound
+  int event_records = 0;         // the NRPDS count of the event read last
   int line_ends_read = 0;        // line ends the parser has passed since then (messages name file lines)
   std::string event_title;       // title of the event read last, with its line end
   // Where an event the file ends inside was cut: file, line and what of the

@@ -208,7 +208,7 @@ void init_precip_events(const rainfall_view& v) {
   if (!v.control.long_term && !p.rux) v.num_events = 1;  // an event run simulates the first event only
   if (radar_seen) set_radar_model_grid(v);
 
-  if (v.files.precip_file_file.is_open()) std::rewind(v.files.precip_file_file.stream);
+  rewind_input(v.precip_file_file);
   pin.event_cards = 0;
   pin.line_ends_read = 0;
 

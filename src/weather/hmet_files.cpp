@@ -80,7 +80,7 @@ bool check_records(file_handle& file, hmet_format format, const hmet_weather& co
                         false);
     ok = false;
   }
-  std::rewind(file.stream);
+  rewind_input(file);
   return ok;
 }
 

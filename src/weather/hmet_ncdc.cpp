@@ -209,7 +209,7 @@ bool ncdc_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool qu
     report_error(error_record);
     return false;
   }
-  std::rewind(file.stream);
+  rewind_input(file);
   r.ncdc.data_lines = lines;
   return true;
 }

@@ -142,7 +142,7 @@ bool samson_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r) {
     return false;
   }
   w.hmet_num_records = records;
-  std::rewind(file.stream);
+  rewind_input(file);
   r.samson_skip_header = true;
   return true;
 }

@@ -114,7 +114,7 @@ bool zub_count_pass(file_handle& file, hmet_weather& w, hmet_reader& r, bool qui
     return false;
   }
   w.hmet_num_records = records;
-  std::rewind(file.stream);
+  rewind_input(file);
   return true;
 }
 

@@ -249,11 +249,12 @@ TEST_F(ChannelInput, CardOrderEdgeCases) {
       << console;
   EXPECT_EQ(net.chan_alpha, 2.5);
   EXPECT_EQ(net.chan_theta, 0.0);
-  // A keyword with a comma attached is no keyword: the cards after "LINK, 2"
-  // still belong to link 1, and link 2 is left without its cross section.
+  // A keyword with a comma attached is no keyword: refused, where every pass
+  // would pass it over and give link 1 the cards of link 2.
   std::string text;
   EXPECT_FALSE(read_fresh(edited("two_trapezoids.chan", "LINK 2\nNODE 1\nELEV 8", "LINK, 2\nNODE 1\nELEV 8"), text));
-  EXPECT_NE(text.find("Error: Cross section parameters not found for link 2.\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("two_trapezoids.chan, line 31: \"LINK,\" is no card of the channel input file"), std::string::npos)
+      << text;
 }
 
 TEST_F(ChannelInput, TypeCardsReplaceTheCodeAndAttributesAddBits) {

@@ -84,7 +84,9 @@ const e2e_case bad_input_cases[] = {
                            "EVENT card, followed by its NRGAG and NRPDS cards and its records.\n"},
             {}),
     refused("rain_file_without_event_card", "rain_file_without_event.prj",
-            {no_rain_data, "Error: precipitation input file no_event.gag holds no event"}, {}),
+            {"Error in the precipitation input file no_event.gag, line 1: \"rain\" stands where the file's first "
+             "event must begin with its EVENT card.\n"},
+            {}),
     // Negative rain would take water out of the cells and report it as rainfall.
     refused("rain_gauge_value_negative", "rain_negative.prj",
             {"Error in the precipitation input file negative_rain.gag, line 6: the value of gauge 1 in record 2, -0.2, "

@@ -181,6 +181,62 @@ const stopped_calibration_case stopped_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Torva, StoppedCalibration, ::testing::ValuesIn(stopped_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A calibration whose trial project is refused at set-up (RAIN_INTENSITY
+// left out of twin.prj): every trial would be refused alike, so the first
+// refusal stops it; nothing is written, and the observations, even under the
+// name of a file the calibration writes, stay as they were.
+struct refused_project_case {
+  const char* name;
+  std::vector<std::string> args;
+  const char* obs_name;  // the observations' file, named in the input file
+  const char* input;     // that input file: its lines, the observations' name between them
+  const char* input_rest;
+  int trials;            // trials the set-up refusal is said for
+  const char* said;
+};
+
+class RefusedTrialProject : public ::testing::TestWithParam<refused_project_case> {};
+
+TEST_P(RefusedTrialProject, RunsAtMostOneTrialAndKeepsTheObservations) {
+  const refused_project_case& c = GetParam();
+  temp_dir dir;
+  fs::copy(fs::path(TORVA_TEST_DATA) / "calibration", dir.path(), fs::copy_options::recursive);
+  const std::string project = read_file(dir / "twin.prj");
+  const std::string intensity = "RAIN_INTENSITY      100.0\n";
+  ASSERT_NE(project.find(intensity), std::string::npos);
+  write_file(dir / "twin.prj", std::string(project).erase(project.find(intensity), intensity.size()));
+  const std::string observations = read_file(dir / "twin_obs.txt");
+  write_file(dir / c.obs_name, observations);
+  write_file(dir / "refused.in", std::string(c.input) + c.obs_name + "\n" + c.input_rest);
+  const e2e_result r = run_torva(e2e_case{.name = c.name, .args = c.args}, dir.path().string());
+  SCOPED_TRACE(r.out);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(read_file(dir / c.obs_name), observations);
+  EXPECT_EQ(count_of(r.out, "RAIN_INTENSITY"), c.trials);
+  EXPECT_NE(r.out.find(c.said), std::string::npos);
+  for (const char* never : {"0000_best.out", "0000_sce_best.out", "0000_results_all.out", "0000_sce_log_file.txt"})
+    EXPECT_FALSE(fs::exists(dir / never)) << never;
+}
+
+const char* const sce_input = "twin.prj\ntwin_params.txt\n";
+const char* const sce_rest = "120 3 0.001 2 3737 0 1\n0 0 0 0 0 0\n0.03 0.01 0.2\n";
+const char* const mc_input = "twin.prj\nmc_params.txt\n";
+const char* const mc_rest = "2\n0.03 0.08\n0.5\n";
+const char* const stopped_alike = "refused the project (said above); every further trial would be refused alike";
+
+const refused_project_case refused_project_cases[] = {
+    // The search's output is placed before the first trial: over the
+    // observations it is refused before any trial runs.
+    {"sce_output_named_as_the_observations", {"-c", "refused.in"}, "sce_output.out", sce_input, sce_rest, 0,
+     "Error: the SCE calibration's output would write over sce_output.out ("},
+    {"sce_search", {"-c", "refused.in"}, "obs.txt", sce_input, sce_rest, 1, stopped_alike},
+    {"monte_carlo_log_named_as_the_observations", {"-m5", "refused.in"}, "0000_log_file_p0.log", mc_input, mc_rest, 1,
+     stopped_alike},
+};
+
+INSTANTIATE_TEST_SUITE_P(Calibration, RefusedTrialProject, ::testing::ValuesIn(refused_project_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class SceControlFile : public ::testing::TestWithParam<e2e_case> {};
 
 TEST_P(SceControlFile, Case) { check_case(GetParam()); }
@@ -189,6 +245,11 @@ const std::string cannot_run = "Error: unable to successfully run the SCE method
 const std::string no_valid_trial = " trials of the SCE calibration gave a valid score: each run failed, or "
                                    "simulated fewer events or locations than the observed data hold.\n"
                                    "No best file is written.\n";
+// A trial refused at set-up stops the calibration: every later trial would
+// be refused alike.
+const std::string stopped_at_trial_1 = " calibration stopped: the set-up of its trial 1 refused the project (said "
+                                       "above); every further trial would be refused alike, so none runs and no "
+                                       "file of the calibration is written.\n";
 const std::string not_set_up = "Error: unable to successfully setup SCE-UA. Unable to run.\n";
 
 const e2e_case control_cases[] = {
@@ -258,16 +319,18 @@ const e2e_case control_cases[] = {
                     "Attempted to read file: short_obs.txt\n"},
      .stdout_lacks = {"Best objective function value", "elapsed time"},
      .files_absent = {"0000_best.out", "best.out", "0000_log_file_p0.log", "0000_results_all.out"}},
-    // Searches in which no trial gives a valid score fail and leave no best
-    // file: a project that is missing, a parameter list that is missing,
-    // more observed events than the run simulates.
+    // A project, or a parameter list, that is missing refuses the first
+    // trial's set-up: the search stops there and leaves no best file. More
+    // observed events than the run simulates: no trial gives a valid score.
     {.name = "sce_without_its_project", .fixture = "calibration", .args = {"-c", "noproject_sce.in"},
      .exit_status = 1,
-     .stdout_has = {no_valid_trial},
+     .stdout_has = {"The SCE" + stopped_at_trial_1},
+     .stdout_lacks = {"Evolution Loop Number 1\n", no_valid_trial},
      .files_absent = {"0000_sce_best.out", "sce_best.out"}},
     {.name = "sce_without_its_parameter_list", .fixture = "calibration", .args = {"-c", "noparams_sce.in"},
      .exit_status = 1,
-     .stdout_has = {no_valid_trial},
+     .stdout_has = {"The SCE" + stopped_at_trial_1},
+     .stdout_lacks = {"Evolution Loop Number 1\n", no_valid_trial},
      .files_absent = {"0000_sce_best.out", "sce_best.out"}},
     {.name = "sce_with_more_observations_than_events", .fixture = "calibration", .args = {"-c", "moreobs_sce.in"},
      .exit_status = 1,
@@ -276,9 +339,8 @@ const e2e_case control_cases[] = {
      .files_absent = {"0000_sce_best.out", "sce_best.out"}},
     {.name = "monte_carlo_without_its_project", .fixture = "calibration", .args = {"-m3", "mc_noproject.in"},
      .exit_status = 1,
-     .stdout_has = {"Error: none of the 3 Monte Carlo trials gave a valid score: each run failed, or simulated "
-                    "fewer events or locations than the observed data hold.\nNo best file is written.\n"},
-     .stdout_lacks = {"Best objective function value"},
+     .stdout_has = {"The Monte Carlo" + stopped_at_trial_1},
+     .stdout_lacks = {"Best objective function value", "Monte Carlo trials gave a valid score"},
      .files_absent = {"0000_best.out", "best.out"}},
 };
 

@@ -210,8 +210,10 @@ TEST(ErosionE2E, SetUpRefusals) {
       {"class counts differ", {{"cmt:NUM_IDS 1\nNUM_SED 2", "NUM_IDS 1\nNUM_SED 3"}},
        "Error: The number of sediments specified in the SEDIMENTS table is 2 while the number of sediments \n"
        "specified in the SED_EROS_PROPS table is 3. The values must match.\n"},
+      // A misspelt table keyword is named by the mapping table's own check.
       {"no erosion properties table", {{"cmt:SOIL_EROSION_PROPS", "OTHER_PROPS"}},
-       "Error: Unable to read the soil erosion properties table from mapping table file\n"},
+       "Error: mapping table file erosion.cmt, line 12: \"OTHER_PROPS\" is no table of the mapping table's format "
+       "(a keyword misspelt?).\n"},
       {"no outlet sediment file", {{"OUTLET_SED_FLUX     outlet.sed\n", ""}},
        "Error: Unable to open outlet sediment hydrograph file.\n  (File: )\n"},
       {"constituent mode", {{"SOIL_EROSION        2", "SOIL_EROSION        12"}},

@@ -62,6 +62,34 @@ const e2e_case channel_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(ChannelInput, ReaderFaultsE2E, ::testing::ValuesIn(channel_cases), name_of);
 
+// ---- The format reference's stream.chan and stream.gst (channel.prj):
+// link 2's points on lines 32 to 41, its NODES on line 17 (MAXNODES 3). A
+// card misspelt, a point without its bed, a bed or a point source no river
+// has and a link longer than MAXNODES are refused naming the file and line. ----
+
+e2e_case stream_file(std::string name, std::string file, text_edits edits, std::string message) {
+  return refused(std::move(name), "format_reference", {"channel.prj"}, {{file, std::move(edits)}},
+                 {std::move(message)});
+}
+
+const e2e_case stream_cases[] = {
+    stream_file("bed_card_misspelt", "stream.chan", {{"ELEV 8.60", "ELEVATION 8.60"}},
+                "Error in the channel input file stream.chan, line 24: \"ELEVATION\" is no card of the channel input "
+                "file"),
+    stream_file("last_bed_left_out", "stream.chan", {{"ELEV 7.90\n", ""}},
+                "Error in the channel input file stream.chan, line 40: NODE 3 of link 2 has no ELEV card"),
+    stream_file("link_longer_than_maxnodes", "stream.chan", {{"DX 50.0\nNODES 3", "DX 50.0\nNODES 4"}},
+                "Error in the channel input file stream.chan, line 17: NODES 4 of link 2 lies outside 1 to MAXNODES "
+                "3.\n"),
+    stream_file("bed_beyond_the_earth", "stream.chan", {{"ELEV 8.60", "ELEV 1e300"}},
+                "Error in the channel input file stream.chan, line 24: ELEV 1e+300 m of link 1 node 2 lies on no river "
+                "bed"),
+    stream_file("negative_point_source", "spring.ts", {{"0.2", "-0.2"}},
+                "Error in the channel input file stream.chan, line 22: POINTSOURCE of link 1 node 1 names the time "
+                "series \"spring\""),
+};
+INSTANTIATE_TEST_SUITE_P(StreamFile, ReaderFaultsE2E, ::testing::ValuesIn(stream_cases), name_of);
+
 // ---- Channel point-source file (channel_runs/inflow.src: NUMPT 1,
 // POINT 1 1 1.0, NRPDS 0) ----
 
@@ -544,8 +572,13 @@ const e2e_case whole_mapping_cases[] = {
                              ""}}}},
             {"Error: mapping table file decay.cmt, line 12: the table of a constituent of CONTAMINANT_TRANSPORT needs "
              "its NUM_IDS line here, but the end of the file stands there.\n"}),
-    refused("area_reduction_table_missing", "infiltration", {"ga_table.prj"},
+    // A table keyword misspelt is named on its line, not met as the table missing.
+    refused("area_reduction_table_keyword_misspelt", "infiltration", {"ga_table.prj"},
             {{"soils.cmt", {{"AREA_REDUCTION \"Soils\"", "UNUSED_TABLE \"Soils\""}}}},
+            {"Error: mapping table file soils.cmt, line 11: \"UNUSED_TABLE\" is no table of the mapping table's format "
+             "(a keyword misspelt?).\n"}),
+    refused("area_reduction_table_missing", "infiltration", {"ga_table.prj"},
+            {{"soils.cmt", {{"AREA_REDUCTION \"Soils\"", "\n\"Soils\""}}}},
             {"Error: the card AREA_REDUCTION names no map file, and the mapping table file soils.cmt has no "
              "AREA_REDUCTION table; give the map file on the card or the table in the mapping table file.\n"}),
 };
@@ -644,6 +677,87 @@ const e2e_case whole_rain_file_cases[] = {
                        "\"1,5\", is not a number.\n"),
 };
 INSTANTIATE_TEST_SUITE_P(WholeRainFileValues, ReaderFaultsE2E, ::testing::ValuesIn(whole_rain_file_cases), name_of);
+
+// ---- The events of the format reference's storm.gag (overland.prj): a
+// thunderstorm of 3,465 m3 (EVENT on line 1, NRPDS 4 on line 3, records on
+// lines 6 to 9), then a drizzle. A storm is taken whole or the file is
+// refused naming the line: no event is skipped, none cut. ----
+
+e2e_case storm_file(std::string name, text_edits edits, std::string message) {
+  return refused(std::move(name), "format_reference", {"overland.prj"}, {{"storm.gag", std::move(edits)}},
+                 {"Error in the precipitation input file storm.gag, " + std::move(message)});
+}
+
+const std::string thunderstorm = "EVENT \"thunderstorm of 1 June 2024\"";
+
+const e2e_case storm_event_cases[] = {
+    storm_file("first_word_no_event_card", {{thunderstorm, "EVNT \"thunderstorm of 1 June 2024\""}},
+               "line 1: \"EVNT\" stands where the file's first event must begin with its EVENT card.\n"),
+    storm_file("event_without_its_record_count", {{"NRPDS 4\n", ""}},
+               "line 3: \"COORD\" stands where the event's NRPDS card must follow its EVENT card"),
+    storm_file("record_count_short_of_the_records", {{"NRPDS 4", "NRPDS 3"}},
+               "line 9: \"GAGES\" begins a record after the 3 records that the NRPDS card of event 1 gives.\n"),
+    storm_file("record_time_given_twice", {{"GAGES 2024 6 1 12 15", "GAGES 2024 6 1 12 00"}},
+               "line 7: record 2 gives the time 2024/6/1 12:00 of the record before it; each record's time comes "
+               "after the previous record's.\n"),
+    storm_file("lone_carriage_returns", {{"\n", "\r"}, {"\n", "\r"}, {"\n", "\r"}},
+               "line 1: the lines of the file end in a carriage return alone"),
+    // A byte-order mark before the first EVENT card is nothing: the whole
+    // thunderstorm falls.
+    {.name = "byte_order_mark_before_the_first_event",
+     .fixture = "format_reference",
+     .args = {"overland.prj"},
+     .stdout_has = {"finished event"},
+     .file_has = {{"summary.txt", "volume of rainfall to overland:         3465.0\n"}},
+     .edits = {{"storm.gag", {{thunderstorm, "\xEF\xBB\xBF" + thunderstorm}}}}},
+};
+INSTANTIATE_TEST_SUITE_P(StormEvents, ReaderFaultsE2E, ::testing::ValuesIn(storm_event_cases), name_of);
+
+// ---- Faults named where they are, not where they are met later: the
+// format reference's mapping table (tables.cmt under overland.prj), a map
+// card naming a folder, and layered soils without their soil types. ----
+
+e2e_case reference_table(std::string name, text_edits edits, std::string message) {
+  return refused(std::move(name), "format_reference", {"overland.prj"}, {{"tables.cmt", std::move(edits)}},
+                 {"Error: mapping table file tables.cmt, line " + std::move(message)});
+}
+
+e2e_case card_naming_a_folder(std::string name, text_edits project_edits, std::string role) {
+  e2e_case c = refused(std::move(name), "format_reference", {"overland.prj"},
+                       {{"overland.prj", std::move(project_edits)}},
+                       {"Error: dir is a folder; a file is needed here.\n", std::move(role)});
+  c.limits = "mkdir dir";
+  return c;
+}
+
+const e2e_case named_where_they_are_cases[] = {
+    reference_table("mapping_table_empty", {{"TORVA_INDEX_MAP_TABLES", ""}},
+                    "1: the file begins with \"tables of the format reference\"; a mapping table begins with "
+                    "TORVA_INDEX_MAP_TABLES on line 1.\n"),
+    reference_table("mapping_table_after_blank_lines", {{"TORVA_INDEX_MAP_TABLES", "\n\nTORVA_INDEX_MAP_TABLES"}},
+                    "1: the file begins with a blank line; a mapping table begins with TORVA_INDEX_MAP_TABLES on line "
+                    "1.\n"),
+    reference_table("mapping_table_keyword_misspelt", {{"GREEN_AMPT_INFILTRATION", "GREEN_AMP_INFILTRATION"}},
+                    "9: \"GREEN_AMP_INFILTRATION\" is no table of the mapping table's format (a keyword misspelt?).\n"),
+    reference_table("mapping_table_name_unquoted", {{"GREEN_AMPT_INFILTRATION \"Soils\"", "GREEN_AMPT_INFILTRATION Soils"}},
+                    "9: the GREEN_AMPT_INFILTRATION table names the index map \"Soils\", which no INDEX_MAP line "
+                    "declares; its INDEX_MAP line declares it in double quotes"),
+    // A byte-order mark before the header is nothing: the tables are read.
+    {.name = "mapping_table_after_a_byte_order_mark",
+     .fixture = "format_reference",
+     .args = {"overland.prj"},
+     .stdout_has = {"  G&A Infiltration...................Y\n", "finished event"},
+     .edits = {{"tables.cmt", {{"TORVA_INDEX_MAP_TABLES", "\xEF\xBB\xBFTORVA_INDEX_MAP_TABLES"}}}}},
+    card_naming_a_folder("elevation_card_naming_a_folder", {{"elev.map", "dir"}}, "elevation"),
+    card_naming_a_folder("mask_card_naming_a_folder", {{"WATERSHED_MASK      mask.map", "WATERSHED_MASK      dir"}},
+                         "watershed mask"),
+    card_naming_a_folder("hot_start_card_naming_a_folder", {{"", "READ_OV_HOTSTART dir\n"}}, "overland hotstart"),
+    refused("layered_soils_without_soil_types", "format_reference", {"long_term.prj"},
+            {{"long_term.prj", {{"SOIL_TYPE_MAP       soils.idx\n", ""}}}},
+            {"Error: card INF_LAYERED_SOIL takes each cell's soil layers from the multi-layer soil table layers.txt by "
+             "the cell's soil type, and no SOIL_TYPE_MAP card gives the soil types"}),
+};
+INSTANTIATE_TEST_SUITE_P(NamedWhereTheyAre, ReaderFaultsE2E, ::testing::ValuesIn(named_where_they_are_cases), name_of);
 
 // ==== Lines held whole: a line of the lake file, the storm-sewer network,
 // the mapping table and the calibration control files holds exactly its

@@ -125,8 +125,6 @@ TEST_F(ProjectFile, BadHeaderStopsWithTheFileAndTheReasonWithoutTouchingTheCards
       {"TORVAPROJECT \r\nrows 5\n", "its first line is \"TORVAPROJECT \", not the line TORVAPROJECT"},
       {" TORVAPROJECT\nrows 5\n", "its first line is \" TORVAPROJECT\", not the line TORVAPROJECT"},
       {"VELD2DPROJECTS\nrows 5\n", "its first line is \"VELD2DPROJECTS\", not the line TORVAPROJECT"},
-      {"\xEF\xBB\xBFTORVAPROJECT\nrows 5\n",
-       "its first line is \"\\xEF\\xBB\\xBFTORVAPROJECT\", not the line TORVAPROJECT"},
       {"\nrows 5\n", "its first line is \"\", not the line TORVAPROJECT"},
       {"", "it is empty"},
       {std::string("TORVA\0PROJECT\nrows 5\n", 20),
@@ -168,7 +166,8 @@ TEST_F(ProjectFile, FolderNamedAsTheProjectFileIsRefusedAsAFolder) {
 }
 
 TEST_F(ProjectFile, BothHeadersAccepted) {
-  for (const std::string header : {"TORVAPROJECT", "VELD2DPROJECT"}) {
+  // A leading UTF-8 byte-order mark is taken as nothing.
+  for (const std::string header : {"TORVAPROJECT", "VELD2DPROJECT", "\xEF\xBB\xBFTORVAPROJECT"}) {
     cards_set c;
     read(header + "\nrows 5", c);  // the last line has no newline
     EXPECT_EQ(c.general.rows, 5) << header;

@@ -14,9 +14,11 @@
 #include "base/clock.h"
 #include "base/error_record.h"
 #include "run/model_state.h"
+#include "run/rainfall_view_of.h"
 #include "run/rainfall_verbs.h"
 #include "surface/precip_distribution.h"
 #include "surface/precip_input.h"
+#include "surface/precip_steps.h"
 #include "surface/radar.h"
 #include "surface/surface_steps.h"
 #include "test_support.h"
@@ -428,6 +430,30 @@ TEST(UpdatePrecip, UniformRainFallsForItsWholeDuration) {
     EXPECT_EQ(ms->event_state, 3);
     EXPECT_EQ(ms->rain_rate[1], 0.0);
     EXPECT_EQ(ms->rain_falling, 0);
+  }
+}
+
+// The rain of a slice of a step (the sewer's minute slices) under uniform
+// rain: the intensity times the share of the slice the storm covers, for a
+// slice that begins before the storm, one wholly before it, one inside it
+// and one across its end.
+TEST(SpanRain, UniformStormCoversItsShareOfTheSlice) {
+  auto ms = grid_state(1, 2, 10.0, 10.0, 0.0);
+  ms->uniform_rain = 1;
+  ms->rain_intensity = 12.0;
+  ms->rain_duration = 30.0;
+  const double t0 = julian_date(2000, 6, 1, 1, 0, 0.0);
+  ms->uniform_rain_start = t0;
+  const double minute = 60.0 / seconds_per_day;
+  struct row {
+    double from, to;  // minutes after the storm's start
+    double rate;      // mm/h over the slice
+  };
+  for (const row r : {row{-10.0, 20.0, 8.0}, row{-20.0, -10.0, 0.0}, row{5.0, 10.0, 12.0}, row{20.0, 40.0, 6.0}}) {
+    double rates[3] = {-1.0, -1.0, -1.0};
+    ASSERT_TRUE(span_rain_rates(view_of_rainfall(*ms), t0 + r.from * minute, t0 + r.to * minute, rates));
+    EXPECT_NEAR(rates[1], r.rate, 1e-6) << r.from;
+    EXPECT_EQ(rates[2], rates[1]) << r.from;
   }
 }
 

@@ -66,9 +66,11 @@ const hyetograph_case hyetographs[] = {
                            "ACCUM 2000 6 1 1 0 15 30\nACCUM 2000 6 1 1 30 17.5 35\n"},
     {"radar_values", gauge_head + "RADAR 2000 6 1 0 0 0 0\nRADAR 2000 6 1 0 30 10 20\n"
                                   "RADAR 2000 6 1 1 0 20 40\nRADAR 2000 6 1 1 30 5 10\n"},
-    // Lower case, NRPDS first, values over several lines, a record word that
-    // names no kind keeps the event's kind.
-    {"free_format", "junk before\nevent free format\nsomething NRPDS 4 nrgag 2\ncoord 0 0\ncoord 100 0\n"
+    // Lower case, a title of free words, NRPDS first, values over several
+    // lines, a record word that names no kind keeps the event's kind. (A
+    // word before the first EVENT, or between the title and the counts, is
+    // refused: see the refusals below.)
+    {"free_format", "event free format NRPDS words\nNRPDS 4 nrgag 2\ncoord 0 0\ncoord 100 0\n"
                     "Accum 2000 6 1 0 0\n 0\n 0\nvalue 2000 6 1 0 30 5\n10 x 2000 6 1 1 0 15 30\n"
                     "x 2000 6 1 1 30 17.5 35\n"},
 };
@@ -213,9 +215,18 @@ const format_error_case format_errors[] = {
     {"first_record_names_no_kind",
      one_gauge + "DATA 2000 6 1 0 0 0\n",
      {"At least one precipitation data card type must be specified.\n", "     3) RATES    4) ACCUM\n\n"}},
-    {"no_nrgag_card",
-     "EVENT lost\n" + many_words(10001),
-     {"find the NRPDS or NRGAG card for the event entitled:\n    lost\n\n\n"}},
+    // Between the title and the counts stands nothing else: a word there is
+    // a count card left out or misspelt.
+    {"no_nrgag_card", "EVENT lost\n" + many_words(3),
+     {"rain.txt, line 2: \"w\" stands where the event's NRGAG and NRPDS card must follow its EVENT card"}},
+    {"event_without_its_record_count", "EVENT storm A\nNRGAG 1\nCOORD 0 0\nGAGES 2000 6 1 0 0 0\n",
+     {"rain.txt, line 3: \"COORD\" stands where the event's NRPDS card must follow its EVENT card"}},
+    // The file holds events only: a first word other than EVENT, or a record
+    // beyond the NRPDS count, would drop an event.
+    {"first_word_no_event_card", "EVNT storm A\nNRGAG 1\nNRPDS 1\nCOORD 0 0\nGAGES 2000 6 1 0 0 0\n",
+     {"rain.txt, line 1: \"EVNT\" stands where the file's first event must begin with its EVENT card.\n"}},
+    {"lone_carriage_returns", "EVENT storm A\rNRGAG 1\rNRPDS 1\r",
+     {"rain.txt, line 1: the lines of the file end in a carriage return alone"}},
     {"nrgag_word_neither_number_nor_files",
      "EVENT storm A\nNRGAG some\nNRPDS 1\n",
      {"There is a problem in the precipitation input file ", "EVENT 1 titled:\n storm A\n",
@@ -234,12 +245,13 @@ const format_error_case format_errors[] = {
      {"rain.txt, line 4: the x coordinate of the COORD card of gauge 1, \"east\", is not a number.\n"}},
     {"coordinate_overflows", "EVENT storm A\nNRGAG 2\nNRPDS 1\nCOORD 0 0\nCOORD 1e200 0\n",
      {"rain.txt, line 5: the x coordinate of the COORD card of gauge 2, 1e200, lies beyond 1e+100 map units.\n"}},
+    // A record's time comes after the one before it: a time given twice is refused, rain or none.
     {"depth_over_zero_time",
      one_gauge + "GAGES 2000 6 1 0 0 0\nGAGES 2000 6 1 0 0 2\nGAGES 2000 6 1 1 0 1\n",
-     {"EVENT 1 titled:\n storm A\n", "Records 1 and 2 have the same time, yet gauge 1 gives 2.00000 mm of rain"}},
-    {"accum_rise_over_zero_time",
-     one_gauge + "ACCUM 2000 6 1 0 0 0\nACCUM 2000 6 1 1 0 1\nACCUM 2000 6 1 1 0 3\n",
-     {"Records 2 and 3 have the same time, yet gauge 1 gives 2.00000 mm of rain"}},
+     {"rain.txt, line 6: record 2 gives the time 2000/6/1 0:00 of the record before it", "EVENT 1 titled:\n storm A\n"}},
+    {"time_given_twice_without_rain",
+     one_gauge + "RATES 2000 6 1 0 0 0\nRATES 2000 6 1 1 0 1\nRATES 2000 6 1 1 0 3\n",
+     {"rain.txt, line 7: record 3 gives the time 2000/6/1 1:00 of the record before it"}},
     // Record dates lie in the calendar; hour 24 closes a day.
     {"record_month_outside_the_year", one_gauge + "GAGES 2000 13 45 0 0 0\n",
      {"EVENT 1 titled:\n storm A\n",
@@ -293,12 +305,12 @@ TEST_P(PrecipFormatError, PrintsItsBlockAndStops) {
 INSTANTIATE_TEST_SUITE_P(Cases, PrecipFormatError, ::testing::ValuesIn(format_errors),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PrecipParse, NoEventCardInTenThousandWords) {
-  std::string text;
-  for (int i = 0; i < 10000; ++i) text += "word\n";
-  open(text + "EVENT late\n");
+TEST_F(PrecipParse, RecordBeyondTheCountIsRefusedAsTheNextEventIsSought) {
+  open(one_gauge + "GAGES 2000 6 1 0 0 0\nGAGES 2000 6 1 1 0 1\nGAGES 2000 6 1 2 0 1\nGAGES 2000 6 1 3 0 1\n");
+  EXPECT_EQ(parse(), precip_event_read);
   EXPECT_EQ(parse(), precip_no_event);
-  EXPECT_NE(out.find("find the first event card.  Check the format of the rainfall input for event 0\nfile.\n\n"),
+  EXPECT_NE(out.find("rain.txt, line 8: \"GAGES\" begins a record after the 3 records that the NRPDS card of event 1 "
+                     "gives.\n"),
             std::string::npos);
   EXPECT_EQ(error_record.stop, 1);
 }
@@ -512,7 +524,7 @@ TEST_F(ReadPrecipEvent, EventOutsideTheWeatherDataStopsTheRun) {
 }
 
 TEST_F(ReadPrecipEvent, FileWithoutFurtherEventEndsTheEvents) {
-  write_file(dir / "empty.txt", "nothing to read\n");
+  write_file(dir / "empty.txt", "\n\n");
   close_file_handle(ms->precip_file_file);
   ASSERT_TRUE(open_file_handle(ms->precip_file_file, (dir / "empty.txt").string(), "r"));
   step(first_start);

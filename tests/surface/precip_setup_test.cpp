@@ -111,9 +111,10 @@ TEST_F(PrecipScan, LongTermRunSimulatesEveryEvent) {
 }
 
 // A file without a readable event is a format error of the set-up: the run
-// would have no rain and no event to end.
+// would have no rain and no event to end. A file of words other than an
+// EVENT card is refused at its first word.
 TEST_F(PrecipScan, FileWithoutEventsStops) {
-  const char* texts[] = {"", "nothing\n", "NRGAG 1\nNRPDS 2\nCOORD 0 0\nGAGES 2000 6 1 6 0 0\n"};
+  const char* texts[] = {"", "\n\n", "nothing\n", "NRGAG 1\nNRPDS 2\nCOORD 0 0\nGAGES 2000 6 1 6 0 0\n"};
   for (const int long_term : {0, 1}) {
     for (const char* text : texts) {
       error_record.clear();
@@ -121,8 +122,17 @@ TEST_F(PrecipScan, FileWithoutEventsStops) {
       ms->num_events = 0;
       close_file_handle(ms->precip_file_file);
       scan(text);
-      EXPECT_NE(out.find("Data was not correctly read from the rainfall input file.\n"), std::string::npos) << out;
-      EXPECT_NE(out.find("rain.txt holds no event: an event begins with an EVENT card"), std::string::npos) << out;
+      if (std::string(text).find_first_not_of('\n') == std::string::npos) {
+        EXPECT_NE(out.find("Data was not correctly read from the rainfall input file.\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("rain.txt holds no event: an event begins with an EVENT card"), std::string::npos) << out;
+      } else {
+        EXPECT_NE(out.find("rain.txt, line 1: \""), std::string::npos) << out;
+        EXPECT_NE(out.find("\" stands where the file's first event must begin with its EVENT card.\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(error_record.stop, 1) << text;
+        continue;
+      }
       EXPECT_EQ(out.find("Precip. file contains"), std::string::npos) << out;
       EXPECT_EQ(error_record.stop, 1) << text;
       EXPECT_EQ(error_record.code, 0) << "the code is reported at once";
