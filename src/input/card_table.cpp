@@ -415,7 +415,7 @@ const card_row rows[] = {
     number("chan_disp_coef", 210, &P::chan_disp_coef).about(transport, "m2/s", "channel dispersion coefficient")
         .refused_outside(between(0, most_dispersion_m2_s)),
     number("init_chan_conc", 211, &P::init_chan_conc).about(transport, "g/m3", "initial channel concentration")
-        .refused_outside(between(0, most_concentration_g_m3)),
+        .refused_outside(between(0, most_dissolved_conc_g_m3)),
     flag("ov_con_trans", 212, &P::ov_con_trans).about(transport, "-", "overland contaminant transport"),
     flag("all_contam_output", 213, &P::all_contam_output)
         .about(output, "-", "every contaminant's maps and link/node files"),
@@ -532,54 +532,54 @@ const card_row rows[] = {
     flag("nutrients", 282, &P::nutrients).about(transport, "-", "nutrient module; starts its container"),
     special("aq_env", 283, S::aq_env).about(transport, "-", "aquatic environment file"),
     special("ov_init_no2", 284, S::ov_init).about(transport, "g/m3", "initial overland nitrite: a number or a map")
-        .refused_outside(between(0, most_concentration_g_m3)),
+        .refused_outside(between(0, most_dissolved_conc_g_m3)),
     special("ov_init_no3", 285, S::ov_init).about(transport, "g/m3", "initial overland nitrate: a number or a map")
-        .refused_outside(between(0, most_concentration_g_m3)),
+        .refused_outside(between(0, most_dissolved_conc_g_m3)),
     special("ov_init_nh4", 286, S::ov_init).about(transport, "g/m3", "initial overland ammonium: a number or a map")
-        .refused_outside(between(0, most_concentration_g_m3)),
+        .refused_outside(between(0, most_dissolved_conc_g_m3)),
     special("ov_init_on", 287, S::ov_init)
         .about(transport, "g/m3", "initial overland organic nitrogen: a number or a map")
-        .refused_outside(between(0, most_concentration_g_m3)),
+        .refused_outside(between(0, most_dissolved_conc_g_m3)),
     special("ov_init_op", 288, S::ov_init)
         .about(transport, "g/m3", "initial overland organic phosphorus: a number or a map")
-        .refused_outside(between(0, most_concentration_g_m3)),
+        .refused_outside(between(0, most_dissolved_conc_g_m3)),
     special("ov_init_dp", 289, S::ov_init)
         .about(transport, "g/m3", "initial overland dissolved phosphorus: a number or a map")
-        .refused_outside(between(0, most_concentration_g_m3)),
+        .refused_outside(between(0, most_dissolved_conc_g_m3)),
     special("ov_init_alg", 290, S::ov_init).about(transport, "-", "initial overland algae: a number or a map")
-        .refused_outside(between(0, most_concentration_g_m3)),
+        .refused_outside(between(0, most_dissolved_conc_g_m3)),
     special("ov_init_cbod", 291, S::ov_init).about(transport, "g/m3", "initial overland CBOD: a number or a map")
-        .refused_outside(between(0, most_concentration_g_m3)),
+        .refused_outside(between(0, most_dissolved_conc_g_m3)),
     special("ov_init_do", 292, S::ov_init)
         .about(transport, "g/m3", "initial overland dissolved oxygen: a number or a map")
-        .refused_outside(between(0, most_concentration_g_m3)),
+        .refused_outside(between(0, most_dissolved_conc_g_m3)),
     special("ov_doc_init", 293, S::ov_init)
         .about(transport, "g/m3", "initial overland dissolved organic carbon: a number or a map")
-        .refused_outside(between(0, most_concentration_g_m3)),
+        .refused_outside(between(0, most_dissolved_conc_g_m3)),
     special("ov_doc_foc", 294, S::ov_init).about(transport, "-", "overland organic carbon fraction: a number or a map")
         .refused_outside(between(0, 1)),
     special("ov_dispersion", 295, S::ov_init).about(transport, "-", "overland dispersion: a number or a map")
         .refused_outside(between(0, most_dispersion_m2_s)),
     special("st_init_no2", 296, S::st_init).about(transport, "g/m3", "initial stream nitrite: a number or a map")
-        .refused_outside(between(0, most_concentration_g_m3)),
+        .refused_outside(between(0, most_dissolved_conc_g_m3)),
     special("st_init_no3", 297, S::st_init).about(transport, "g/m3", "initial stream nitrate: a number or a map")
-        .refused_outside(between(0, most_concentration_g_m3)),
+        .refused_outside(between(0, most_dissolved_conc_g_m3)),
     special("st_init_nh4", 298, S::st_init).about(transport, "g/m3", "initial stream ammonium: a number or a map")
-        .refused_outside(between(0, most_concentration_g_m3)),
+        .refused_outside(between(0, most_dissolved_conc_g_m3)),
     special("st_init_on", 299, S::st_init).about(transport, "g/m3", "initial stream organic nitrogen: a number or a map")
-        .refused_outside(between(0, most_concentration_g_m3)),
+        .refused_outside(between(0, most_dissolved_conc_g_m3)),
     special("st_init_op", 300, S::st_init)
         .about(transport, "g/m3", "initial stream organic phosphorus: a number or a map")
-        .refused_outside(between(0, most_concentration_g_m3)),
+        .refused_outside(between(0, most_dissolved_conc_g_m3)),
     special("st_init_dp", 301, S::st_init)
         .about(transport, "g/m3", "initial stream dissolved phosphorus: a number or a map")
-        .refused_outside(between(0, most_concentration_g_m3)),
+        .refused_outside(between(0, most_dissolved_conc_g_m3)),
     special("st_init_alg", 302, S::st_init).about(transport, "-", "initial stream algae: a number or a map")
-        .refused_outside(between(0, most_concentration_g_m3)),
+        .refused_outside(between(0, most_dissolved_conc_g_m3)),
     special("st_init_cbod", 303, S::st_init).about(transport, "g/m3", "initial stream CBOD: a number or a map")
-        .refused_outside(between(0, most_concentration_g_m3)),
+        .refused_outside(between(0, most_dissolved_conc_g_m3)),
     special("st_init_do", 304, S::st_init).about(transport, "g/m3", "initial stream dissolved oxygen: a number or a map")
-        .refused_outside(between(0, most_concentration_g_m3)),
+        .refused_outside(between(0, most_dissolved_conc_g_m3)),
     file_flag("sourcefile", 305, &P::sourcefile, &P::sourcefile_on)
         .about(nobody, "-", "nutrient source file (stored only)"),
     special("out_ov_no2", 306, S::out_ov).about(output, "g, g/m3", "map of overland nitrite"),

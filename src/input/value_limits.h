@@ -79,10 +79,6 @@ inline constexpr double record_rain_duration_power = 0.475;
 // the section's flow area times this is none its water can carry.
 inline constexpr double most_channel_velocity_m_s = 30.0;
 
-// Concentration of a substance dissolved in water, g/m3: a cubic metre of
-// water holds less than a tonne of anything.
-inline constexpr double most_concentration_g_m3 = 1.0e6;
-
 // Depth of the soil's mixing layer, m, where rain and runoff exchange with
 // the soil: millimetres to a few centimetres; a metre is no mixing layer.
 inline constexpr double most_mixing_layer_depth_m = 1.0;
