@@ -95,6 +95,7 @@ enum error_code : int {
   warn_q5_fluxes_without_input = 161,
   err_file_not_written = 170,
   warn_channel_without_routing = 191,
+  err_long_term_no_weather = 192,
 };
 
 // The refusals of the input readers, each printed with the fields its reader

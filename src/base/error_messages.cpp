@@ -157,6 +157,7 @@ const std::vector<error_message_row>& error_message_table() {
       {warn_q5_fluxes_without_input, true, {S("Warning: Q5_FLUXES writes the Q5 segment fluxes only together with Q5_INPUT, which is not given:\nno segment fluxes are written.\n")}},
       {err_file_not_written, false, {S("Error: could not write the file "), T2, S(": "), T1, S(".\n  The run stops here; what was written before stays in the file.\n")}},
       {warn_channel_without_routing, true, {S("Warning: the channel cards (CHANNEL_INPUT, STREAM_CELL) are given without a channel routing method:\nthe channel network is not read and water reaching the streams stays on the land surface.\nAdd the card CHAN_EXPLIC to route it through the channels.\n")}},
+      {err_long_term_no_weather, false, {S("Error: a long-term run (card LONG_TERM) is driven by hourly weather, but the project file names no\nweather file.  Give it with one of the cards HMET_SURFAWAYS, HMET_SAMSON or HMET_ZUB (by the\nfile's format), or leave out LONG_TERM for an event run.\n")}},
   };
   return table;
 }

@@ -1,5 +1,5 @@
 // The message tables, one per code set: the numbered error messages (codes 1
-// to 191), which the error record's fields fill, and the readers' refusals,
+// to 192), which the error record's fields fill, and the readers' refusals,
 // which the reader fills with the fields it names. The codes have names in
 // base/error_codes.h.
 #pragma once

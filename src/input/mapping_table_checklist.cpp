@@ -182,6 +182,38 @@ void mapping_table_present(int& flag, int card, const std::string& file_name, co
   print_line(text);
 }
 
+int checklist_table_card(int entry) {
+  return entry >= 1 && entry <= static_cast<int>(std::size(checklist)) ? checklist[entry - 1].card : 0;
+}
+
+std::string missing_table_reason(const std::string& file_name, int card) {
+  mapping_file file;
+  if (!open_mapping_file(file, file_name)) return "cannot be opened";
+  const table_location loc = locate_table(file, card);
+  const std::string table = mapping_card_text(card);
+  std::string why;
+  if (!loc.header_ok) {
+    why = format_text("does not begin with %s", std::string(mapping_table_header).c_str());
+  } else if (!loc.card_found) {
+    // The locator read to the end: the line count is the file's.
+    why = format_text("has no %s table: its %d line%s end%s before one (a file cut short, or the table left out?)",
+                      table.c_str(), file.line_number, file.line_number == 1 ? "" : "s",
+                      file.line_number == 1 ? "s" : "");
+  } else if (!loc.map_declared) {
+    why = format_text("names on line %d, for its %s table, the index map %s, which no INDEX_MAP line declares",
+                      loc.card_line, table.c_str(), quoted_value(loc.map_name).c_str());
+  } else {
+    file_handle map;
+    if (open_file_handle(map, loc.map_file, "r"))
+      close_file_handle(map);
+    else
+      why = format_text("takes the ids of its %s table (line %d) from the index map file %s, which cannot be opened",
+                        table.c_str(), loc.card_line, loc.map_file.c_str());
+  }
+  close_mapping_file(file);
+  return why;
+}
+
 void check_mapping_tables(const std::string& file_name, std::array<int, 31>& presence) {
   file_handle probe;
   if (!open_file_handle(probe, file_name, "r")) {

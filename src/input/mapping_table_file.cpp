@@ -303,7 +303,18 @@ bool open_table(const std::string& file_name, int card, mapping_file& file, tabl
   count = 0;
   if (!open_table_file(file, file_name)) return false;
   loc = locate_table(file, card);
-  if (loc.card_found && loc.map_declared) count = read_num_ids(file);
+  if (!loc.card_found || !loc.map_declared) return true;
+  // The table's card line ends the file: its count and rows were cut off.
+  std::string next;
+  if (!next_mapping_line(file, next)) {
+    refuse_line(file, file.line_number,
+                "the table is cut short: the file ends after this line, where its NUM_IDS line and its rows belong "
+                "(a file cut short?)");
+    count = count_refused;
+    return true;
+  }
+  unread_mapping_line(file, next);
+  count = read_num_ids(file);
   return true;
 }
 

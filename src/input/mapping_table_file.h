@@ -172,7 +172,8 @@ void report_missing_table(const mapping_file& file, const table_location& loc, c
 bool open_table_file(mapping_file& file, const std::string& file_name);
 // Opens the mapping table file and finds the table of `card`: false, with code
 // 64 reported, when the file does not open. `count` is the table's declared
-// row count, 0 when the card is missing or names no index map.
+// row count, 0 when the card is missing or names no index map; a file that
+// ends with the card line is refused naming it, and count is count_refused.
 bool open_table(const std::string& file_name, int card, mapping_file& file, table_location& loc, int& count);
 // False, with the reason reported, when the table counts no rows.
 bool table_has_rows(const mapping_file& file, const table_location& loc, const std::string& table, int count);
@@ -185,6 +186,14 @@ void report_code(int code, std::string_view text1 = {}, std::string_view text2 =
 void check_mapping_tables(const std::string& file_name, std::array<int, 31>& presence);
 // Sets the flag of one checklist entry and prints its line.
 void mapping_table_present(int& flag, int card, const std::string& file_name, const std::string& label);
+// The table card of checklist entry 1..30 (0 outside).
+int checklist_table_card(int entry);
+// Why the mapping table file `file_name` gives no usable table `card`, as
+// the end of a sentence that begins with the file: "has no ROUGHNESS table:
+// its 13 lines end before one (a file cut short, or the table left out?)",
+// a table naming an index map no INDEX_MAP line declares, or one whose
+// index map file does not open. Empty when the table is there.
+std::string missing_table_reason(const std::string& file_name, int card);
 
 // The map name of a card line: the rest of the line from its second word
 // (words separated by blanks and tabs); empty when there is no second word.

@@ -75,8 +75,9 @@ bool read_table_rows(mapping_file& file, int card, int count, int k, table_rows&
     int id = 0;
     read_table_row(file, id, k, row, &got);
     if (!got.line_read)
-      return refuse(format_text("Error: the mapping table file %s ends after %d of the %d rows of table %s.\n",
-                                   file.name.c_str(), r - 1, count, table.c_str()));
+      return refuse_line(file, file.line_number,
+                         format_text("the table is cut short: the file ends after %d of the %d rows of table %s",
+                                     r - 1, count, table.c_str()));
     if (!got.id_read || id < 1 || id > max_table_id)
       return refuse(format_text("Error: mapping table file %s, line %d, columns 1 to 6: row %d of table %s needs "
                                    "an id from 1 to %d there.\n",

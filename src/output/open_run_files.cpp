@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "input/card_catalogue.h"
+#include "input/mapping_table_file.h"
 #include "input/mapping_table_special.h"
 #include "output/end_run_files.h"
 #include "output/output_steps.h"
@@ -476,10 +478,41 @@ const run_file_row nutrient_rows[] = {
      flag<&P::total_chan_p_on>},
 };
 
+// The checklist entry of the mapping table that stands in for a row's map
+// (its exemption), 0 for none.
+int standing_table(const run_file_row& row) {
+  constexpr std::pair<state_test, int> tables[] = {
+      {table<table_roughness>, table_roughness},
+      {table<table_interception>, table_interception},
+      {table<table_retention>, table_retention},
+      {table<table_ga_infiltration>, table_ga_infiltration},
+      {table<table_ga_soil_moisture>, table_ga_soil_moisture},
+      {table<table_evapotranspiration>, table_evapotranspiration},
+  };
+  for (const auto& [test, entry] : tables)
+    if (row.excused == test) return entry;
+  return 0;
+}
+
 // Stores the failure of a row's open in the error record. A card that
-// named no file at all is named itself.
+// named no file at all is named itself; where a table of the mapping table
+// file stands in for the map, what that file lacks is said.
 void store_failure(const output_view& v, const run_file_row& row, const std::string& name) {
   const std::string card = name.empty() ? file_card_name(row.name.member) : std::string();
+  const int table_card = checklist_table_card(standing_table(row));
+  const std::string lack = !card.empty() && table_card != 0 && v.project.mapping_table_on
+                               ? missing_table_reason(v.project.mapping_table, table_card)
+                               : std::string();
+  if (!lack.empty()) {
+    print_message(summary_log, "\nError: the " + std::string(row.role) + " map comes from table " +
+                                   mapping_card_text(table_card) + " of the mapping table file " +
+                                   v.project.mapping_table + " or from the map file of card " + card + "; no card " +
+                                   card + " names a file, and the mapping table file " + lack +
+                                   ".\n  Give the table in the mapping table file, or the map file on card " + card +
+                                   ".\n");
+    error_record.set(own_message_code);
+    return;
+  }
   if (!card.empty()) {
     print_message(summary_log, "\nError: no file given for card " + card + " (" +
                                    (*row.role ? std::string(row.role) + " file" : "its file") + ").\n");

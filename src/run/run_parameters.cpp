@@ -293,6 +293,9 @@ const option_check checks_before_rux[] = {
     {err_no_transmission_coeff, [](const model_state& m) { return penman_needs_maps(m) && !m.tcoeff_map; }, false},
     {err_no_canopy_resistance, [](const model_state& m) { return penman_needs_maps(m) && !m.canopy_map; }, false},
     {err_no_wilting_point, [](const model_state& m) { return penman_needs_maps(m) && !m.wilting_point_map; }, false},
+    // A long-term run reads its weather hour by hour: without a file it has none.
+    {err_long_term_no_weather, [](const model_state& m) { return m.long_term && hmet_formats(m.project) == 0; },
+     false},
     // Left out (its default -999.9): a value given out of range is refused
     // with the Richards columns, naming its line.
     {err_no_aquifer_delta_z,

@@ -180,6 +180,8 @@ bool read_static_fluxes(const subsurface_setup_view& v) {
   return true;
 }
 
+}  // namespace
+
 bool read_wells(const subsurface_setup_view& v) {
   const int n = v.grid.num_cells;
   if (v.project.use_wells) {
@@ -201,6 +203,8 @@ bool read_wells(const subsurface_setup_view& v) {
                   "WELL_TABLE table in the mapping table file\n");
   return true;
 }
+
+namespace {
 
 bool read_real_map(const subsurface_setup_view& v, file_handle& file, const std::string& name, array1d<double>& values,
                    const char* what) {

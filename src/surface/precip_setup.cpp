@@ -199,7 +199,10 @@ void init_precip_events(const rainfall_view& v) {
                         v.precip.precip_file);
     return;
   }
-  if (count == 0 && error_record.stop == 0) {
+  // A refused file has said so: a count of the events read before the fault
+  // would tell of events the run does not take.
+  if (error_record.stop != 0) return;
+  if (count == 0) {
     no_event_in_file(v);
     return;
   }

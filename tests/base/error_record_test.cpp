@@ -74,7 +74,7 @@ TEST(ReportError, EveryNumberedCodeButOneHasItsMessage) {
     EXPECT_FALSE(row.pieces.empty()) << row.code;
     EXPECT_NE(row.code, 129);
   }
-  EXPECT_EQ(rows, 137);
+  EXPECT_EQ(rows, 138);
 }
 
 // The readers' refusals: one row per code, each filling its fields in the

@@ -87,6 +87,14 @@ const e2e_case stream_cases[] = {
     stream_file("negative_point_source", "spring.ts", {{"0.2", "-0.2"}},
                 "Error in the channel input file stream.chan, line 22: POINTSOURCE of link 1 node 1 names the time "
                 "series \"spring\""),
+    // A computational node that no cell holds would never take the land's
+    // water: left out of the grid-stream file, or given no share of a cell.
+    stream_file("node_in_no_cell", "stream.gst", {{"NUMNODES 2", "NUMNODES 1"}, {"LINKNODE 2 2 1.0\n", ""}},
+                "Error in the channel input file stream.chan: node 2 of link 2 lies in no cell: no LINKNODE line of "
+                "the grid-stream file stream.gst places it in a cell with a share above 0, so the water of the land "
+                "would never reach it.\n  Add a LINKNODE 2 2 line to the block of the cell it lies in.\n"),
+    stream_file("node_with_no_share_of_its_cell", "stream.gst", {{"LINKNODE 1 2 1.0", "LINKNODE 1 2 0.0"}},
+                "Error in the channel input file stream.chan: node 2 of link 1 lies in no cell"),
 };
 INSTANTIATE_TEST_SUITE_P(StreamFile, ReaderFaultsE2E, ::testing::ValuesIn(stream_cases), name_of);
 
@@ -638,9 +646,15 @@ INSTANTIATE_TEST_SUITE_P(WholeSamsonValues, ReaderFaultsE2E, ::testing::ValuesIn
 
 const std::string first_record = "GAGES 2000 6 1 0 0 0\n";
 
+// A refused rain file prints its refusal, not a count of the events it read
+// before the fault.
+const std::string event_count_line = "Precip. file contains";
+
 e2e_case rain_file(std::string name, text_edits edits, std::string message) {
-  return refused(std::move(name), "precip", {"two_events.prj"}, {{"two_events.txt", std::move(edits)}},
-                 {"Error in the precipitation input file two_events.txt, " + std::move(message)});
+  e2e_case c = refused(std::move(name), "precip", {"two_events.prj"}, {{"two_events.txt", std::move(edits)}},
+                       {"Error in the precipitation input file two_events.txt, " + std::move(message)});
+  c.stdout_lacks.push_back(event_count_line);
+  return c;
 }
 
 const e2e_case whole_rain_file_cases[] = {
@@ -684,8 +698,10 @@ INSTANTIATE_TEST_SUITE_P(WholeRainFileValues, ReaderFaultsE2E, ::testing::Values
 // refused naming the line: no event is skipped, none cut. ----
 
 e2e_case storm_file(std::string name, text_edits edits, std::string message) {
-  return refused(std::move(name), "format_reference", {"overland.prj"}, {{"storm.gag", std::move(edits)}},
-                 {"Error in the precipitation input file storm.gag, " + std::move(message)});
+  e2e_case c = refused(std::move(name), "format_reference", {"overland.prj"}, {{"storm.gag", std::move(edits)}},
+                       {"Error in the precipitation input file storm.gag, " + std::move(message)});
+  c.stdout_lacks.push_back(event_count_line);
+  return c;
 }
 
 const std::string thunderstorm = "EVENT \"thunderstorm of 1 June 2024\"";
@@ -722,6 +738,20 @@ e2e_case reference_table(std::string name, text_edits edits, std::string message
                  {"Error: mapping table file tables.cmt, line " + std::move(message)});
 }
 
+// The reference's mapping table cut after its first `lines` lines (line 14
+// is the GREEN_AMPT_INITIAL_SOIL_MOISTURE card, 15 its NUM_IDS, 16 its column
+// header, 17 and 18 its rows); `lines` 0 leaves the file empty.
+e2e_case cut_table(std::string name, int lines, std::string message) {
+  e2e_case c = refused(std::move(name), "format_reference", {"overland.prj"}, {}, {std::move(message)});
+  c.stdout_lacks.push_back("no file given for card");
+  c.limits = "head -n " + std::to_string(lines) + " tables.cmt > cut.cmt && mv cut.cmt tables.cmt";
+  return c;
+}
+
+const std::string moisture_from_the_table =
+    "Error: the soil moisture map comes from table GREEN_AMPT_INITIAL_SOIL_MOISTURE of the mapping table file "
+    "tables.cmt or from the map file of card MOISTURE; no card MOISTURE names a file, and the mapping table file ";
+
 e2e_case card_naming_a_folder(std::string name, text_edits project_edits, std::string role) {
   e2e_case c = refused(std::move(name), "format_reference", {"overland.prj"},
                        {{"overland.prj", std::move(project_edits)}},
@@ -748,6 +778,26 @@ const e2e_case named_where_they_are_cases[] = {
      .args = {"overland.prj"},
      .stdout_has = {"  G&A Infiltration...................Y\n", "finished event"},
      .edits = {{"tables.cmt", {{"TORVA_INDEX_MAP_TABLES", "\xEF\xBB\xBFTORVA_INDEX_MAP_TABLES"}}}}},
+    // Empty, or cut short anywhere: the file, the line and what is missing.
+    cut_table("mapping_table_of_no_bytes", 0,
+              "Error: mapping table file tables.cmt, line 1: the file is empty; a mapping table begins with "
+              "TORVA_INDEX_MAP_TABLES on line 1.\n"),
+    cut_table("mapping_table_of_its_header_alone", 1,
+              moisture_from_the_table + "has no GREEN_AMPT_INITIAL_SOIL_MOISTURE table: its 1 line ends before one (a "
+                                        "file cut short, or the table left out?).\n"),
+    cut_table("mapping_table_cut_inside_the_index_maps", 2,
+              moisture_from_the_table + "has no GREEN_AMPT_INITIAL_SOIL_MOISTURE table: its 2 lines end before one"),
+    cut_table("mapping_table_cut_before_its_last_table", 13,
+              moisture_from_the_table + "has no GREEN_AMPT_INITIAL_SOIL_MOISTURE table: its 13 lines end before one"),
+    cut_table("mapping_table_cut_after_a_card_line", 14,
+              "Error: mapping table file tables.cmt, line 14: the table is cut short: the file ends after this line, "
+              "where its NUM_IDS line and its rows belong (a file cut short?).\n"),
+    cut_table("mapping_table_cut_before_its_rows", 16,
+              "Error: mapping table file tables.cmt, line 16: the table is cut short: the file ends after 0 of the 2 "
+              "rows of table GREEN_AMPT_INITIAL_SOIL_MOISTURE.\n"),
+    cut_table("mapping_table_cut_among_its_rows", 17,
+              "Error: mapping table file tables.cmt, line 17: the table is cut short: the file ends after 1 of the 2 "
+              "rows of table GREEN_AMPT_INITIAL_SOIL_MOISTURE.\n"),
     card_naming_a_folder("elevation_card_naming_a_folder", {{"elev.map", "dir"}}, "elevation"),
     card_naming_a_folder("mask_card_naming_a_folder", {{"WATERSHED_MASK      mask.map", "WATERSHED_MASK      dir"}},
                          "watershed mask"),
@@ -940,10 +990,15 @@ const e2e_case whole_mapping_line_cases[] = {
     decay_line("row_partition_negative", decay_row, "0 1.0 0 0 0 0 -5 0",
                "line 14: value 7 (the partition coefficient) of the row of id 1 in table CONTAMINANT_TRANSPORT is -5; "
                "the partition coefficient is from 0 to 1e+09 L/kg"),
-    // A Green-Ampt run without its initial moisture names the card it lacks.
+    // A Green-Ampt run without its initial moisture names the card it lacks
+    // and the table that could stand in for it.
     refused("green_ampt_without_its_moisture_card", "soil_contam", {"ga_soil.prj"},
             {{"ga_soil.prj", {{"MOISTURE moist.map\n", ""}}}},
-            {"Error: no file given for card MOISTURE (soil moisture file).\n"}),
+            {"Error: the soil moisture map comes from table GREEN_AMPT_INITIAL_SOIL_MOISTURE of the mapping table "
+             "file tables.cmt or from the map file of card MOISTURE; no card MOISTURE names a file, and the mapping "
+             "table file has no GREEN_AMPT_INITIAL_SOIL_MOISTURE table: its 10 lines end before one (a file cut "
+             "short, or the table left out?).\n  Give the table in the mapping table file, or the map file on card "
+             "MOISTURE.\n"}),
     sediment_line("sediment_count_given_twice", "NUM_SED 2\nDESCRIPTION", "NUM_SED 2\nNUM_SED 3\nDESCRIPTION",
                   "line 9: \"NUM_SED\"" + stands_twice),
     sediment_line("erosion_class_count_given_twice", "NUM_SED 2\nID", "NUM_SED 2\nNUM_SED 2\nID",

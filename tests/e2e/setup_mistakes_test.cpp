@@ -118,6 +118,19 @@ const e2e_case mistake_cases[] = {
     mistake_minimal("longitude_beyond_the_globe", {{"", "LONGITUDE -200\n"}}, 1,
             {"\nError: card LONGITUDE gives -200 degrees: a longitude lies between -180 and 360"}),
 
+    // A long-term run without its weather file names the cards that give one,
+    // not one the user never wrote.
+    [] {
+      e2e_case c = setup_refusal(
+          "long_term_run_without_a_weather_file", "long_term", {"long_term.prj"},
+          {{"long_term.prj", {{"HMET_ZUB            weather.txt\n", ""}}}},
+          {"Error: a long-term run (card LONG_TERM) is driven by hourly weather, but the project file names no\n"
+           "weather file.  Give it with one of the cards HMET_SURFAWAYS, HMET_SAMSON or HMET_ZUB (by the\nfile's "
+           "format), or leave out LONG_TERM for an event run.\n"});
+      c.stdout_lacks.push_back("no file given for card");
+      return c;
+    }(),
+
     // A uniform rain beyond the world's records for its duration is said; a
     // heavy but recorded storm passes quietly.
     mistake_minimal("rain_above_the_world_records", {{"RAIN_INTENSITY      10.0", "RAIN_INTENSITY      2500"}}, 0,

@@ -200,7 +200,9 @@ TEST_F(GridSetup, NumbersCellsReadsElevationsAndFindsTheOutlet) {
 }
 
 // With explicit channel routing the outlet cards still name a cell of the
-// mask: one outside it is refused as without channels.
+// mask: one outside it is refused as without channels. The two links' five
+// computational nodes lie in cells 1 and 2 (the set-up refuses a node that
+// lies in none).
 void with_explicit_channels(model_state& ms, int outlet_row) {
   ms.outlet_row = outlet_row;
   ms.outlet_col = 1;
@@ -208,7 +210,10 @@ void with_explicit_channels(model_state& ms, int outlet_row) {
   ms.grid_stream = 1;
   ms.project.max_courant_number = 0.2;
   ms.project.channel_input = std::string(TORVA_TEST_DATA) + "/channel/two_trapezoids.chan";
-  ms.project.stream_cell = std::string(TORVA_TEST_DATA) + "/channel/two_trapezoids.gst";
+  write_file("streams.gst", "GRIDSTREAMFILE\nSTREAMCELLS 2\nCELLIJ 1 1\nNUMNODES 2\nLINKNODE 1 1 1.0\n"
+                            "LINKNODE 1 2 1.0\nCELLIJ 1 2\nNUMNODES 3\nLINKNODE 2 1 1.0\nLINKNODE 2 2 1.0\n"
+                            "LINKNODE 2 3 1.0\n");
+  ms.project.stream_cell = "streams.gst";
   ms.super_quiet = 0;
 }
 

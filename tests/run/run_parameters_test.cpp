@@ -230,6 +230,7 @@ std::unique_ptr<model_state> passing_state() {
 
 void long_term_base(model_state& m) {
   m.long_term = 1;
+  m.project.hmet_zub_on = 1;  // its hourly weather
   m.project.et_calc_deardorff = 1;
   m.infil = &infil_method_of(infil_type::redist);
   m.albedo_map = 1;
@@ -278,6 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
         option_case{"both_et_methods", [](model_state& m) { long_term_base(m); m.project.et_calc_penman = 1; }, 7},
         option_case{"two_hmet_formats",
                     [](model_state& m) { m.project.hmet_samson_on = m.project.hmet_zub_on = 1; }, 8},
+        option_case{"long_term_without_weather",
+                    [](model_state& m) { long_term_base(m); m.project.hmet_zub_on = 0; }, 192},
         option_case{"long_term_without_et",
                     [](model_state& m) { long_term_base(m); m.project.et_calc_deardorff = 0; }, 9},
         option_case{"no_rain_card", [](model_state& m) { m.rain_intensity = m.rain_duration = 0.0; }, 11},

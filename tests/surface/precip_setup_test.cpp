@@ -148,14 +148,17 @@ TEST_F(PrecipScan, QuietRunNamesTheFileAndSkipsTheCount) {
   EXPECT_EQ(ms->num_events, 1);
 }
 
+// A refused file prints its refusal, not a count of the events read before
+// the fault: the run takes none of them.
 TEST_F(PrecipScan, FormatErrorEndsTheScanAndStops) {
   ms->long_term = 1;
   scan(event_text(1) + "EVENT bad\nNRGAG 1\nNRPDS 2\nCOORD 0 0\nGAGES 2000 6 2 6 0 0\nGAGES 2000 6 2 5 0 1\n" +
        event_text(3));
   EXPECT_NE(out.find("Which is earlier than the date/time on the previous line:  2000/6/2 6:00\n"), std::string::npos)
       << out;
-  EXPECT_NE(out.find("Precip. file contains 1 event\n"), std::string::npos);
-  EXPECT_EQ(ms->num_events, 1);
+  EXPECT_EQ(out.find("Precip. file contains"), std::string::npos) << out;
+  EXPECT_EQ(out.find("End of precipitation input file reached."), std::string::npos) << out;
+  EXPECT_EQ(ms->num_events, 0);
   EXPECT_EQ(error_record.stop, 1);
 }
 
@@ -175,7 +178,8 @@ TEST_F(PrecipScan, MoreEventsThanTheTableHoldsAreRefused) {
   for (int k = 0; k <= max_events; ++k) text += "EVENT e\nNRGAG 1\nNRPDS 1\nCOORD 0 0\nRATES 2000 1 1 0 0 1\n";
   scan(text);
   EXPECT_NE(out.find("rain.txt: it holds more than 1999 events.\n"), std::string::npos) << out.substr(0, 400);
-  EXPECT_EQ(ms->num_events, max_events);
+  EXPECT_EQ(out.find("Precip. file contains"), std::string::npos) << out.substr(0, 400);
+  EXPECT_EQ(ms->num_events, 0);
   EXPECT_EQ(error_record.stop, 1);
 }
 
