@@ -10,22 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_model.h"
 #include "fuzz_support.h"
 #include "input/mapping_table_special.h"
 #include "input/mapping_tables.h"
 #include "run/input_view_of.h"
-#include "run/model_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   file_handle file;
   if (!torva_fuzz::open_input(data, size, file)) return 0;
   close_file_handle(file);
-  std::unique_ptr<model_state> ms = init_model_state();
-  ms->rows = ms->cols = 3;
-  ms->mask = new_2d_int(4, 4);
-  for (int r = 1; r <= 3; ++r)
-    for (int c = 1; c <= 3; ++c) ms->mask[static_cast<std::size_t>(r)][c] = (r - 1) * 3 + c;
-  ms->num_cells = 9;
+  std::unique_ptr<model_state> ms = torva_fuzz::small_model();
   ms->time_series_index_loaded = 1;
   std::array<std::vector<double>, max_table_outputs> cells;
   table_outputs outputs;
