@@ -376,7 +376,7 @@ const card_row rows[] = {
         .about(run, "-", "RUX event to run (0 writes the event list)"),
     flag("virn_first", 190, &P::virn_first).about(output, "-", "VIRN maps read before the first event"),
     file_flag("moist_to_virn", 191, &P::moist_to_virn, &P::moist_to_virn_on).with_prefix(exchange_folder)
-        .about(output, "-", "moisture map sent to VIRN").writes(),
+        .about(output, "m", "moisture map sent to VIRN: the accumulated infiltration depth").writes(),
     file_flag("ksat_to_virn", 192, &P::ksat_to_virn, &P::ksat_to_virn_on).with_prefix(exchange_folder)
         .about(output, "-", "conductivity map sent to VIRN").writes(),
     file_flag("rough_to_virn", 193, &P::rough_to_virn, &P::rough_to_virn_on).with_prefix(exchange_folder)
