@@ -146,5 +146,25 @@ TEST_P(MapRoundTrip, AWrittenMapReadBackArrivesWhole) {
 INSTANTIATE_TEST_SUITE_P(Maps, MapRoundTrip, ::testing::ValuesIn(round_trips),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The depth grids of MAP_TYPE 0 are ESRI ASCII grids for GIS viewers: given
+// as an overland hot start, each is refused at set-up naming its header.
+TEST(MapRoundTrip, TheDepthGridsForViewersAreRefusedAsInputs) {
+  temp_dir dir;
+  fs::copy(fs::path(TORVA_TEST_DATA) / "maps", dir.path(), fs::copy_options::recursive);
+  const std::string project = read_file(dir / "maps.prj");
+  write_file(dir / "maps.prj", with_cards(project, "MAP_TYPE 0\nDEPTH grids\nFLOOD_GRID flood.asc\n"));
+  const e2e_result first = run_torva({.args = {"maps.prj"}}, dir.path().string());
+  ASSERT_EQ(first.status, 0) << first.out;
+  for (const char* grid : {"grids/depth.0003.asc", "flood.asc"}) {
+    fs::copy_file(dir / grid, dir / "ov_in.map", fs::copy_options::overwrite_existing);
+    write_file(dir / "maps.prj", with_cards(project, "READ_OV_HOTSTART ov_in.map\n"));
+    const e2e_result second = run_torva({.args = {"maps.prj"}}, dir.path().string());
+    EXPECT_NE(second.status, 0) << grid;
+    EXPECT_NE(second.out.find("Error: map ov_in.map has an ESRI ASCII grid header (\"ncols\" at line 1)"),
+              std::string::npos)
+        << grid << "\n" << second.out;
+  }
+}
+
 }  // namespace
 }  // namespace torva_test
