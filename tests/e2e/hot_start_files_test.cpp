@@ -560,7 +560,9 @@ const damaged_case damaged_cases[] = {
       "aquifer; this run has none."}},
     // The passes belong to how the run ended: before its line they are a row
     // too many.
-    // A flow area 5 % off the one the node's section holds at its surface.
+    // A flow area 5 % off the one the node's section holds at its surface
+    // (the reader takes 1 % and 0.001 m2; a tolerance of 5 or 10 % lets it
+    // through).
     {"dht_in_full_area_five_percent_off",
      &full_channel_reader,
      "chan_full.dht",
