@@ -411,7 +411,7 @@ std::string written_file_problem(const std::string& file) {
   if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
     std::string text = "the folder ";
     text += parent.string();
-    return text + " does not exist";
+    return text + (std::filesystem::exists(parent, ec) ? " is a file, not a folder" : " does not exist");
   }
   errno = 0;
   std::FILE* f = std::fopen(file.c_str(), "a");

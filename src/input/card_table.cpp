@@ -376,7 +376,7 @@ const card_row rows[] = {
         .about(run, "-", "RUX event to run (0 writes the event list)"),
     flag("virn_first", 190, &P::virn_first).about(output, "-", "VIRN maps read before the first event"),
     file_flag("moist_to_virn", 191, &P::moist_to_virn, &P::moist_to_virn_on).with_prefix(exchange_folder)
-        .about(output, "-", "moisture map sent to VIRN").writes(),
+        .about(output, "m", "moisture map sent to VIRN: the accumulated infiltration depth").writes(),
     file_flag("ksat_to_virn", 192, &P::ksat_to_virn, &P::ksat_to_virn_on).with_prefix(exchange_folder)
         .about(output, "-", "conductivity map sent to VIRN").writes(),
     file_flag("rough_to_virn", 193, &P::rough_to_virn, &P::rough_to_virn_on).with_prefix(exchange_folder)
@@ -384,11 +384,11 @@ const card_row rows[] = {
     file_flag("poros_to_virn", 194, &P::poros_to_virn, &P::poros_to_virn_on).with_prefix(exchange_folder)
         .about(output, "-", "porosity map sent to VIRN").writes(),
     file_flag("erosivity_to_virn", 195, &P::erosivity_to_virn, &P::erosivity_to_virn_on).with_prefix(exchange_folder)
-        .about(output, "-", "erosivity map sent to VIRN").writes(),
+        .about(nobody, "-", "erosivity map sent to VIRN (stored only: nothing is written)"),
     file_flag("crop_fact_to_virn", 196, &P::crop_fact_to_virn, &P::crop_fact_to_virn_on).with_prefix(exchange_folder)
-        .about(output, "-", "crop factor map sent to VIRN").writes(),
+        .about(nobody, "-", "crop factor map sent to VIRN (stored only: nothing is written)"),
     file_flag("net_erosion_to_virn", 197, &P::net_erosion_to_virn, &P::net_erosion_to_virn_on).with_prefix(exchange_folder)
-        .about(output, "-", "net erosion map sent to VIRN").writes(),
+        .about(nobody, "-", "net erosion map sent to VIRN (stored only: nothing is written)"),
     file_flag("moist_from_virn", 198, &P::moist_from_virn, &P::moist_from_virn_on).with_prefix(exchange_folder)
         .about(output, "-", "moisture map received from VIRN"),
     file_flag("ksat_from_virn", 199, &P::ksat_from_virn, &P::ksat_from_virn_on).with_prefix(exchange_folder)

@@ -560,7 +560,9 @@ const damaged_case damaged_cases[] = {
       "aquifer; this run has none."}},
     // The passes belong to how the run ended: before its line they are a row
     // too many.
-    // A flow area 5 % off the one the node's section holds at its surface.
+    // A flow area 5 % off the one the node's section holds at its surface
+    // (the reader takes 1 % and 0.001 m2; a tolerance of 5 or 10 % lets it
+    // through).
     {"dht_in_full_area_five_percent_off",
      &full_channel_reader,
      "chan_full.dht",
@@ -880,6 +882,11 @@ TEST(RollingHotStart, AChannelPairThatCannotBeWrittenKeepsTheEarlierOne) {
   EXPECT_FALSE(fs::exists(dir / "chan_full.dht.writing"));
 }
 
+// How hot/ itself is in the second run's way: made read-only (which does
+// not stop a run as root), or a file of that name where the folder was (the
+// earlier hot/ put aside), which stops every user.
+enum class hot_folder { as_is, read_only, a_file };
+
 // A run's hot starts are one set: written beside their names and put in
 // place together once every one is whole. A first run writes the set
 // (under hot/: the overland map, the soil map and its state file, with the
@@ -897,7 +904,7 @@ struct rolling_case {
   std::vector<std::string> blocked;  // folders made where a file of the second run goes
   const char* limits = "";
   std::string stdout_has = "";
-  bool read_only_folder = false;     // hot/ made read-only instead
+  hot_folder folder = hot_folder::as_is;
 };
 
 const char* const soil_set_cards = "WRITE_SM_HOTSTART hot/sm_hot.map\nWRITE_OV_HOTSTART hot/ov_hot.map\nTOT_TIME 20\n";
@@ -907,7 +914,11 @@ const char* const channel_set_cards = "WRITE_CHAN_HOTSTART hot/chan_hot\nWRITE_O
 const std::vector<std::string> channel_set = {"hot/chan_hot.dht", "hot/chan_hot.qht", "hot/ov_hot.map"};
 
 const rolling_case rolling_cases[] = {
-    {"read_only_hot_start_folder", "hot_start", "redist.prj", soil_set_cards, soil_set, {}, "", "", true},
+    {"read_only_hot_start_folder", "hot_start", "redist.prj", soil_set_cards, soil_set, {}, "", "",
+     hot_folder::read_only},
+    // The aquifer's hotstart_file, outside hot/, is written beside and goes.
+    {"hot_start_folder_a_file", "hot_start", "redist.prj", soil_set_cards, soil_set, {}, "",
+     "unable to write the file hot/ov_hot.map.writing: the folder hot is a file, not a folder", hot_folder::a_file},
     {"overland_map_writing_blocked", "hot_start", "redist.prj", soil_set_cards, soil_set,
      {"hot/ov_hot.map.writing"}, "", "Can't open overland hotstart file for writing: hot/ov_hot.map"},
     {"soil_map_writing_blocked", "hot_start", "redist.prj", soil_set_cards, soil_set, {"hot/sm_hot.map.writing"},
@@ -940,9 +951,9 @@ class RollingHotStartSet : public ::testing::TestWithParam<rolling_case> {};
 
 TEST_P(RollingHotStartSet, AFailureAnywhereKeepsEveryEarlierFileOfTheSet) {
   const rolling_case& c = GetParam();
-  if (c.read_only_folder && ::geteuid() == 0)
-    GTEST_SKIP() << "run as root, a read-only folder does not stop a write; the folders in the way below block "
-                    "each file instead";
+  if (c.folder == hot_folder::read_only && ::geteuid() == 0)
+    GTEST_SKIP() << "run as root, a read-only folder does not stop a write; hot_start_folder_a_file blocks the "
+                    "folder for every user and the folders in the way below each file";
   temp_dir dir;
   fs::copy(data / c.fixture, dir.path(), fs::copy_options::recursive);
   fs::create_directory(dir / "hot");
@@ -951,6 +962,10 @@ TEST_P(RollingHotStartSet, AFailureAnywhereKeepsEveryEarlierFileOfTheSet) {
   ASSERT_EQ(one.status, 0) << one.out;
   std::vector<std::string> earlier;
   for (const std::string& f : c.set) earlier.push_back(read_file(dir / f));
+  // The later runs end at another moment under heavier rain (the first
+  // leaves the 7 x 7 surface dry): every file of their set differs from the
+  // earlier one, so a file put in place shows.
+  set_cards(dir / c.project, "TOT_TIME 10\nRAIN_INTENSITY 200\n");
   for (const std::string& b : c.blocked) fs::create_directory(dir / b);
   // A file of the set put in place after others: a folder under its name.
   std::string in_the_way;
@@ -959,9 +974,19 @@ TEST_P(RollingHotStartSet, AFailureAnywhereKeepsEveryEarlierFileOfTheSet) {
     fs::rename(dir / in_the_way, dir / (in_the_way + ".kept"));
     fs::create_directory(dir / in_the_way);
   }
-  if (c.read_only_folder) fs::permissions(dir / "hot", fs::perms::owner_write, fs::perm_options::remove);
+  const std::string a_file = "the hot-start folder's name taken by a file\n";
+  if (c.folder == hot_folder::read_only) fs::permissions(dir / "hot", fs::perms::owner_write, fs::perm_options::remove);
+  if (c.folder == hot_folder::a_file) {
+    fs::rename(dir / "hot", dir / "hot.kept");
+    write_file(dir / "hot", a_file);
+  }
   const e2e_result two = run_torva({.args = {c.project}, .limits = c.limits}, dir.path().string());
-  if (c.read_only_folder) fs::permissions(dir / "hot", fs::perms::owner_write, fs::perm_options::add);
+  if (c.folder == hot_folder::read_only) fs::permissions(dir / "hot", fs::perms::owner_write, fs::perm_options::add);
+  if (c.folder == hot_folder::a_file) {
+    EXPECT_EQ(read_file(dir / "hot"), a_file);
+    fs::remove(dir / "hot");
+    fs::rename(dir / "hot.kept", dir / "hot");
+  }
   EXPECT_NE(two.status, 0) << two.out;
   EXPECT_NE(two.out.find(c.stdout_has), std::string::npos) << c.stdout_has << "\n" << two.out;
   const std::string kept = "was not written whole: the earlier ";
@@ -970,6 +995,12 @@ TEST_P(RollingHotStartSet, AFailureAnywhereKeepsEveryEarlierFileOfTheSet) {
   const std::size_t warnings = summary.find("THE FOLLOWING WARNINGS ARE GIVEN FOR THE RUN:\n-The run's set of hot starts ");
   EXPECT_NE(warnings, std::string::npos) << summary;
   EXPECT_NE(summary.find(kept, warnings), std::string::npos) << summary;
+  // The console's line and the summary's warning name every file of the set.
+  for (const std::string* text : {&two.out, &summary}) {
+    const std::size_t at = text->find("The run's set of hot starts ");
+    const std::string line = at == std::string::npos ? "" : text->substr(at, text->find('\n', at) - at);
+    for (const std::string& f : c.set) EXPECT_NE(line.find(f), std::string::npos) << f << "\n" << line;
+  }
   EXPECT_EQ(summary.find("THE FOLLOWING HOT STARTS WERE WRITTEN"), std::string::npos) << summary;
   EXPECT_EQ(summary.find("hot start: "), std::string::npos) << summary;
   if (!in_the_way.empty()) {
@@ -988,7 +1019,10 @@ TEST_P(RollingHotStartSet, AFailureAnywhereKeepsEveryEarlierFileOfTheSet) {
   const e2e_result three = run_torva({.args = {c.project}}, dir.path().string());
   ASSERT_EQ(three.status, 0) << three.out;
   EXPECT_NE(read_file(dir / "summary.txt").find("THE FOLLOWING HOT STARTS WERE WRITTEN:\n     "), std::string::npos);
-  for (const std::string& f : c.set) EXPECT_TRUE(fs::exists(dir / f)) << f;
+  for (std::size_t k = 0; k < c.set.size(); ++k) {
+    EXPECT_TRUE(fs::exists(dir / c.set[k])) << c.set[k];
+    EXPECT_NE(read_file(dir / c.set[k]), earlier[k]) << c.set[k];
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Set, RollingHotStartSet, ::testing::ValuesIn(rolling_cases),
