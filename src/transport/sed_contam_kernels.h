@@ -63,7 +63,7 @@ mixing_layer_fines mixing_layer_sorbed(double held, double diss_factor, double f
 void partition_ov_contam(const sed_contam_view& v, double* const* S);
 
 // Pickup (the fines lifted take their volume's share of the mixing layer's
-// sorbed mass, at most all of it), then each fine class's sorbed mass carried through the cells, into the
-// deposit and out of the outlet at the concentration of what passed through
-// each cell; partitions on the way.
+// sorbed mass, at most all of it), then each fine class's sorbed mass carried
+// through the cells, into the deposit and out of the outlet at the
+// concentration of what passed through each cell; partitions on the way.
 void update_soil_sed_contam(const sed_contam_view& v);

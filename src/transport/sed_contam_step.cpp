@@ -64,7 +64,7 @@ void sed_contam_step(const constituents_view& v) {
   const bool channels = v.channel.chan_explicit != 0;
   const bool soil = v.project.soil_con_trans != 0;
   const double area = v.clock.gridsize * v.clock.gridsize;
-  if (v.constituents.contam_depth.size() <= N1 - 1) return;
+  if (v.constituents.contam_depth.size() < N1) return;
   const double* contam_depth = v.constituents.contam_depth.data();
 
   std::vector<unsigned char> fine(static_cast<std::size_t>(classes) + 1, 0);
@@ -172,7 +172,7 @@ void sed_contam_step(const constituents_view& v) {
     // mass the sediment takes from the water or gives it is one number,
     // booked on both sides in the same step. (The soil-only pools, which
     // have no water of their own to move, keep it pending.)
-    const bool carried = v.constituents.constituent_type[c] != 3;
+    const bool carried = c > v.constituents.constituent_type.size || v.constituents.constituent_type[c] != 3;
     double* ov_conc = cell_row(v.constituents.ov_conc, c, n);
     for (int i = 1; i <= n; ++i) {
       if (lake != nullptr && lake[i]) continue;
