@@ -15,6 +15,7 @@
 #include "transport/chan_contam_steps.h"
 #include "transport/chan_sed_steps.h"
 #include "transport/constituents_view.h"
+#include "transport/sed_contam_kernels.h"
 #include "transport/transport_steps.h"
 
 namespace {
@@ -277,10 +278,10 @@ class attached_step {
 
 namespace {
 
-// Sorbed mass per m3 of fine sediment in the cell's mixing layer, as the
-// overland pickup reckons it: the land's mass without the soil column, the
-// top layer's sorbed share with it; 0 when the layer holds no fines.
-double sorbed_per_m3(const constituents_record& con, const sed_lateral_reads& r, int c, int cell) {
+// The fines of the cell's mixing layer as the overland pickup reckons them:
+// the land's mass without the soil column; with it, the top layer's as the
+// soil's next step will find it (with what the sediment took or laid since).
+mixing_layer_fines cell_mixing_fines(const constituents_record& con, const sed_lateral_reads& r, int c, int cell) {
   const ov_sed* ov = r.sediment.ov_sediment.get();
   double fines = 0.0;
   for (int m = 1; m <= r.sediment.chan_sed.classes.nfine; ++m)
@@ -288,22 +289,21 @@ double sorbed_per_m3(const constituents_record& con, const sed_lateral_reads& r,
   const double porosity = r.soil.soil_porosity.size() > static_cast<std::size_t>(cell)
                               ? r.soil.soil_porosity[static_cast<std::size_t>(cell)]
                               : 0.0;
-  const double solids =
-      fines * (con.mixing_layer_depth * r.clock.gridsize * r.clock.gridsize / 100.0) * (1.0 - porosity);
-  if (!(solids > tiny)) return 0.0;
   double held = 0.0, factor = 0.0;
   if (r.project.soil_con_trans) {
     double* const* layers = con.soil_mass.slice(c);
     double* const* factors = con.soil_diss_factor.slice(c);
-    if (layers == nullptr || factors == nullptr || con.soil_mass.rows < cell) return 0.0;
+    const double* pending = con.soil_sed_source.row(c);
+    if (layers == nullptr || factors == nullptr || con.soil_mass.rows < cell) return {};
     held = layers[cell][1];
+    if (pending != nullptr && con.soil_sed_source.row_length(c) > cell) held += pending[cell];
     factor = factors[cell][1];
   } else {
     const double* land = con.land_mass.row(c);
-    if (land == nullptr || con.land_mass.row_length(c) <= cell) return 0.0;
+    if (land == nullptr || con.land_mass.row_length(c) <= cell) return {};
     held = land[cell];
   }
-  return std::max(held / solids * (1.0 - factor), 0.0);
+  return mixing_layer_sorbed(held, factor, fines, con.mixing_layer_depth, r.clock.gridsize, porosity);
 }
 
 }  // namespace
@@ -332,7 +332,9 @@ void chan_lateral_sed_contam(constituents_record& con, const sed_lateral_reads& 
     // sediment exchange with it.
     double* land = r.project.soil_con_trans ? nullptr : con.land_mass.row(c);
     double* soil = r.project.soil_con_trans ? con.soil_sed_source.row(c) : nullptr;
-    const double z = sorbed_per_m3(con, r, c, cell);
+    const mixing_layer_fines layer = cell_mixing_fines(con, r, c, cell);
+    // The layer's sorbed mass still there for the deposit to take.
+    double sorbed = layer.sorbed_per_m3 * layer.solids;
     for (int m = 1; m <= cs.classes.nfine; ++m) {
       const int j = cs.classes.fine_class(m);
       if (j < 1 || j > classes || j > con.ov_sed_contam_conc.columns) continue;
@@ -341,7 +343,8 @@ void chan_lateral_sed_contam(constituents_record& con, const sed_lateral_reads& 
       const double suspended = std::min(std::max(share * ov->vol_sed[cell][j][2] * conc[cell][j], 0.0),
                                         std::max(held[cell], 0.0));
       held[cell] -= suspended;
-      double deposited = std::max(share * ov->vol_sed[cell][j][3] * z, 0.0);
+      double deposited = std::min(std::max(share * ov->vol_sed[cell][j][3] * layer.sorbed_per_m3, 0.0), sorbed);
+      sorbed -= deposited;
       if (land != nullptr && con.land_mass.row_length(c) > cell) {
         deposited = std::min(deposited, std::max(land[cell], 0.0));
         land[cell] -= deposited;

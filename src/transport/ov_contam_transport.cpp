@@ -82,14 +82,6 @@ double ov_soil_contam_transfer(const constituents_view& v, int c, int i, double 
       add_to(v.constituents.ov_decay_dmt, c, a);
     }
   }
-  if (v.project.sediment_contam) {
-    double* acc = cell_of(v.constituents.cell_sed_diss_mass, c, i, n);
-    if (present(acc)) {
-      const double a = apply_gain(*acc, dt, dt, M);
-      gains += a;
-      add_to(v.constituents.ov_sed_source_step, c, a);
-    }
-  }
   if (double* acc = cell_of(v.constituents.cell_infil_mass, c, i, n); present(acc)) {
     const double a = apply_loss(*acc, dt, v.constituents.infil_carry_dt, M);
     losses += a;

@@ -17,32 +17,34 @@ void check(double x) {
   if (std::isnan(x)) std::printf("bad number");
 }
 
-// Sorbed mass per m3 of fine sediment in the cell's mixing layer; nothing
-// when the layer holds no fines or no solids.
-double sorbed_per_volume(const sed_contam_view& v, int i) {
-  if (v.soil_mass_1 == nullptr || v.diss_factor_1 == nullptr) return 0.0;
+mixing_layer_fines cell_mixing_fines(const sed_contam_view& v, int i) {
+  if (v.soil_mass_1 == nullptr || v.diss_factor_1 == nullptr) return {};
   const double F = v.fine_fraction != nullptr ? v.fine_fraction[i] : 0.0;
   const double porosity = v.porosity != nullptr ? v.porosity[i] : 0.0;
-  const double solids = F * (v.mixing_cm * v.dx * v.dx / 100.0) * (1.0 - porosity);
-  if (!(solids > tiny)) return 0.0;
-  const double z = v.soil_mass_1[i] / solids * (1.0 - v.diss_factor_1[i]);
-  return z > 0.0 ? z : 0.0;
+  return mixing_layer_sorbed(v.soil_mass_1[i], v.diss_factor_1[i], F, v.mixing_cm, v.dx, porosity);
 }
 
 void pickup(const sed_contam_view& v) {
   for (int i = 1; i <= v.cells; ++i) {
     if (in_lake(v, i)) continue;
     double* s = v.susp[i];
+    double lifted = 0.0;  // fine volume eroded from the cell
     for (int k = 1; k <= v.classes; ++k) {
       s[k] += v.eroded[i][k];
-      if (fine(v, k)) s[0] += v.eroded[i][k];
+      if (fine(v, k)) {
+        s[0] += v.eroded[i][k];
+        lifted += std::max(v.eroded[i][k], 0.0);
+      }
       if (s[k] < -tiny) s[k] = 0.0;
     }
     if (s[0] < -tiny) s[0] = 0.0;
-    const double z = sorbed_per_volume(v, i);
+    // The fines lifted take the layer's sorbed mass by volume, never more
+    // than all of it.
+    const mixing_layer_fines layer = cell_mixing_fines(v, i);
+    const double share = lifted > layer.solids ? layer.solids / lifted : 1.0;
     for (int k = 1; k <= v.classes; ++k) {
       if (!fine(v, k)) continue;
-      const double e = z * v.eroded[i][k];
+      const double e = layer.sorbed_per_m3 * v.eroded[i][k] * share;
       if (!(e > tiny)) continue;
       v.sed_mass[i] += e;
       v.soil_source[i] -= e;
@@ -179,6 +181,15 @@ void dry_cell_sorbed(const sed_contam_view& v, double* const* S, int i) {
 }
 
 }  // namespace
+
+mixing_layer_fines mixing_layer_sorbed(double held, double diss_factor, double fine_fraction, double mixing_cm,
+                                       double dx, double porosity) {
+  mixing_layer_fines r;
+  r.solids = fine_fraction * (mixing_cm * dx * dx / 100.0) * (1.0 - porosity);
+  if (!(r.solids > tiny)) return {};
+  r.sorbed_per_m3 = std::max(held / r.solids * (1.0 - diss_factor), 0.0);
+  return r;
+}
 
 void partition_ov_contam(const sed_contam_view& v, double* const* S) {
   const double kd = v.partition_coef / 1000000.0;

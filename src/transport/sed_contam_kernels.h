@@ -27,7 +27,9 @@ struct sed_contam_view : grid_neighbours {
   double* const* susp = nullptr;         // suspended volumes being worked [cell][0..classes]
   const double* fine_fraction = nullptr;  // per cell: sum of the fine classes' soil fractions
   double* const* ov_sed_conc = nullptr;   // suspended concentration [cell][0..classes], g/m3
-  const double* soil_mass_1 = nullptr;    // top soil layer mass per cell, null without soil transport
+  // Mass of the top soil layer (or the land) per cell, with what the sediment
+  // took from or laid on it since the soil's last step; null: none.
+  const double* soil_mass_1 = nullptr;
   const double* diss_factor_1 = nullptr;  // its dissolved-fraction factor
   // The constituent.
   double partition_coef = 0.0;  // water-soil partition coefficient, L/kg
@@ -44,11 +46,24 @@ struct sed_contam_view : grid_neighbours {
   const double* outlet_volume = nullptr;  // per class: volume past the outlet
 };
 
+// The fines of a cell's mixing layer: their solid volume (m3) and the sorbed
+// mass each m3 carries (g/m3), from the layer's mass `held` (g) and its
+// dissolved-fraction factor; the fine classes' share of the soil, the layer
+// depth in cm, the cell size and porosity. Nothing when the layer holds no
+// fines.
+struct mixing_layer_fines {
+  double solids = 0.0;
+  double sorbed_per_m3 = 0.0;
+};
+mixing_layer_fines mixing_layer_sorbed(double held, double diss_factor, double fine_fraction, double mixing_cm,
+                                       double dx, double porosity);
+
 // Splits the constituent in every cell outside the lakes between water and
 // the fine classes from the suspended volumes S [cell][0..classes].
 void partition_ov_contam(const sed_contam_view& v, double* const* S);
 
-// Pickup, then each fine class's sorbed mass carried through the cells, into the
-// deposit and out of the outlet at the concentration of what passed through
-// each cell; partitions on the way.
+// Pickup (the fines lifted take their volume's share of the mixing layer's
+// sorbed mass, at most all of it), then each fine class's sorbed mass carried
+// through the cells, into the deposit and out of the outlet at the
+// concentration of what passed through each cell; partitions on the way.
 void update_soil_sed_contam(const sed_contam_view& v);

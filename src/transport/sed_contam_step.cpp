@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr double tiny = 1e-16;
+
 bool table_holds(const array2d<double>& a, std::size_t rows, std::size_t cols) {
   return a && a.rows() > rows && a.cols() > cols;
 }
@@ -42,6 +44,14 @@ void clear_table(array2d<double>& a, int cells, int classes) {
     for (int k = 0; k <= classes; ++k) a[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = 0.0;
 }
 
+// The concentration of a cell's water whose mass goes from `before` to
+// `after` grams: the same water (it held `conc`), or, when it held nothing,
+// the depth it had at the last transport step.
+double water_conc_after(double conc, double before, double after, double depth, double area) {
+  if (before > tiny && conc > 0.0) return conc * (after / before);
+  return depth > tiny ? after / (depth * area) : 0.0;
+}
+
 }  // namespace
 
 void sed_contam_step(const constituents_view& v) {
@@ -53,6 +63,9 @@ void sed_contam_step(const constituents_view& v) {
   const std::size_t N1 = static_cast<std::size_t>(n) + 1;
   const bool channels = v.channel.chan_explicit != 0;
   const bool soil = v.project.soil_con_trans != 0;
+  const double area = v.clock.gridsize * v.clock.gridsize;
+  if (v.constituents.contam_depth.size() < N1) return;
+  const double* contam_depth = v.constituents.contam_depth.data();
 
   std::vector<unsigned char> fine(static_cast<std::size_t>(classes) + 1, 0);
   for (int k = 1; k <= classes; ++k)
@@ -105,12 +118,13 @@ void sed_contam_step(const constituents_view& v) {
     if (!sed_mass || !diss_frac || !soil_source || !out || !diss || !ov_mass || !conc || !frac) continue;
     if (c > v.constituents.water_soil_partition_coef.size) continue;
 
-    // The top soil layer of this constituent.
+    // The top soil layer of this constituent, as the soil's next step will
+    // find it: with what the sediment took from it or laid on it since.
     double* const* layers = soil ? v.constituents.soil_mass.slice(c) : nullptr;
     double* const* factors = soil ? v.constituents.soil_diss_factor.slice(c) : nullptr;
     for (int i = 1; i <= n; ++i) {
       const std::size_t j = static_cast<std::size_t>(i);
-      soil_1[j] = layers != nullptr ? layers[i][1] : 0.0;
+      soil_1[j] = layers != nullptr ? layers[i][1] + soil_source[i] : 0.0;
       factor_1[j] = factors != nullptr ? factors[i][1] : 0.0;
       for (int k = 0; k <= classes; ++k)
         v.constituents.ov_vol_sed_susp[j][static_cast<std::size_t>(k)] =
@@ -154,12 +168,25 @@ void sed_contam_step(const constituents_view& v) {
     }
     partition_ov_contam(kv, v.constituents.ov_sed_vol_susp.data());
 
+    // The water's share of each cell's mass goes to the water at once: the
+    // mass the sediment takes from the water or gives it is one number,
+    // booked on both sides in the same step. (The soil-only pools, which
+    // have no water of their own to move, keep it pending.)
+    const bool carried = c > v.constituents.constituent_type.size || v.constituents.constituent_type[c] != 3;
+    double* ov_conc = cell_row(v.constituents.ov_conc, c, n);
     for (int i = 1; i <= n; ++i) {
       if (lake != nullptr && lake[i]) continue;
       const double s = sed_mass[i] * diss_frac[i];
-      diss[i] += s - ov_mass[i];
+      const double exchange = s - ov_mass[i];
       sed_mass[i] -= s;
-      if (std::isnan(diss[i])) std::printf("Sed source contam %d cell %d NAN", c, i);
+      if (std::isnan(exchange)) std::printf("Sed source contam %d cell %d NAN", c, i);
+      if (carried && ov_conc != nullptr) {
+        ov_conc[i] = water_conc_after(ov_conc[i], ov_mass[i], s, contam_depth[i], area);
+        ov_mass[i] = s;
+        if (c <= v.constituents.ov_sed_source_step.size) v.constituents.ov_sed_source_step[c] += exchange;
+      } else {
+        diss[i] += exchange;
+      }
       if (!channels) {
         const double kg = out[i] / 1000.0;
         if (c <= v.constituents.event_sed_attached_out.size) v.constituents.event_sed_attached_out[c] += kg;

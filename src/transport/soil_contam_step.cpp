@@ -92,6 +92,15 @@ struct step_context {
   bool static_conc = false, sediment = false, mobile = false;
 };
 
+// The top layer's mass of constituent c in cell j with what the sediment took
+// from it (-) or laid on it (+) since the last soil step; the booking comes
+// with the cell's other surface terms.
+double with_sediment_exchange(const constituents_view& v, int c, int j, const step_context& s, double mass) {
+  if (!s.sediment || !(std::fabs(v.constituents.soil_sed_source.at(c, j)) > tiny)) return mass;
+  mass += v.constituents.soil_sed_source.at(c, j);
+  return mass < -tiny ? 0.0 : mass;
+}
+
 // One constituent through every cell; returns nothing, books into the
 // constituent's step accumulators and per-cell work arrays.
 void transport_constituent(const constituents_view& v, int c, const step_context& s, std::span<const char> moved) {
@@ -102,9 +111,13 @@ void transport_constituent(const constituents_view& v, int c, const step_context
     soil_cell_layers cell;
     soil_cell_geometry(v, j, cell);
     const double kd = v.constituents.soil_partition_coef.at(c, j);
+    const bool moves = moved[static_cast<std::size_t>(j)] != 0;
     for (int k = 1; k <= cell.layers; ++k) {
       const auto u = static_cast<std::size_t>(k);
       double mass = v.constituents.soil_mass.at(c, j, k);
+      // What the sediment took from the top layer or laid on it comes first:
+      // the sediment took it from the layer as it stood.
+      if (k == 1 && moves) mass = with_sediment_exchange(v, c, j, s, mass);
       cell.theta[u] = v.soil.THETA[static_cast<std::size_t>(j)][u];
       cell.factor[u] = nutrient ? 1.0 : dissolved_fraction(cell.theta[u], kd);
       v.constituents.soil_diss_factor.at(c, j, k) = cell.factor[u];
@@ -117,11 +130,7 @@ void transport_constituent(const constituents_view& v, int c, const step_context
       cell.mass[u] = mass;
     }
 
-    if (moved[static_cast<std::size_t>(j)]) {
-      if (s.sediment && std::fabs(v.constituents.soil_sed_source.at(c, j)) > tiny && cell.layers >= 1) {
-        cell.mass[1] += v.constituents.soil_sed_source.at(c, j);
-        if (cell.mass[1] < -tiny) cell.mass[1] = 0.0;
-      }
+    if (moves) {
       soil_cell_water water;
       water.mobile = s.mobile && !nutrient;
       water.exfiltrating =
@@ -291,10 +300,7 @@ void settle_soil_surface(const constituents_view& v) {
       const soil_cell_layers& cell = cells[static_cast<std::size_t>(j)];
       double mass = v.constituents.soil_mass.at(c, j, 1);
       // As the column's step takes the surface's terms into its top layer.
-      if (s.sediment && std::fabs(v.constituents.soil_sed_source.at(c, j)) > tiny) {
-        mass += v.constituents.soil_sed_source.at(c, j);
-        if (mass < -tiny) mass = 0.0;
-      }
+      mass = with_sediment_exchange(v, c, j, s, mass);
       if (!s.static_conc)
         mass += v.constituents.cell_soil_infil_mass.at(c, j) - v.constituents.cell_mixing_mass.at(c, j);
       double conc = soil_layer_concentration(mass, cell.porosity[1], cell.thickness[1], s.dx);

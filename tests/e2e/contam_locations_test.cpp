@@ -103,6 +103,35 @@ TEST(ContamLocationsE2E, ConcentrationAndMassAtTheListedNodes) {
   EXPECT_GT(conc.back()[0], 1.9);  // the lines run to the two minutes
 }
 
+TEST(ContamLocationsE2E, AContinuedRunsFirstLineGivesItsFlowTimesItsConcentration) {
+  // A run goes on from the channel state another left after two minutes: its
+  // first line, before any of its own steps, finds 1 m3/s at both locations
+  // and gives that discharge times the concentration beside it, not 0.
+  temp_dir first, second;
+  ASSERT_EQ(run_decay(first, "WRITE_CHAN_HOTSTART hot\n").status, 0);
+  fs::copy(fixture, second.path(), fs::copy_options::recursive);
+  write_file(second / "nodes.txt", two_locations);
+  for (const char* name : {"hot.dht", "hot.qht", "hot.constituents"}) fs::copy_file(first / name, second / name);
+  set_cards(second / "decay.prj",
+            "HYD_FREQ 0.5\nIN_HYD_LOCATION nodes.txt\nOUT_HYD_LOCATION q.out\nREAD_CHAN_HOTSTART hot.dht\n"
+            "START_TIME 0 2\nOUT_CON_LOCATION conc.out\nOUT_MASS_LOCATION mass.out\n");
+  e2e_case c;
+  c.args = {"decay.prj"};
+  const e2e_result run = run_torva(c, second.path().string());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const auto q = series(second / "q.out");
+  const auto conc = series(second / "conc.out");
+  const auto mass = series(second / "mass.out");
+  ASSERT_FALSE(q.empty() || conc.empty() || mass.empty());
+  ASSERT_EQ(mass[0].size(), 3u);
+  for (std::size_t i = 1; i <= 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(q[0][i], 1.0, 1e-3);
+    EXPECT_GT(conc[0][i], 50.0);  // the carried tracer, decayed and diluted for two minutes
+    EXPECT_NEAR(mass[0][i], q[0][i] * conc[0][i], 1e-4 * mass[0][i] + 1e-5);
+  }
+}
+
 TEST(ContamLocationsE2E, WithoutChannelConstituentsTheLinesKeepTheTimeAlone) {
   // No CHAN_CON_TRANS: the nodes carry no constituent, so each line is the
   // time column alone, as location files of a run without channels are.

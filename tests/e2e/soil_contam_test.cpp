@@ -6,6 +6,7 @@
 // with a partition coefficient of 0.5.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -124,6 +125,49 @@ const column_case column_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Torva, SoilColumnE2E, ::testing::ValuesIn(column_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The eroding plus (eroding.prj): a heavy 30-minute storm on soils that
+// take it almost all, atrazine 5 mg/kg in a 1 cm mixing layer and 100 g/m3
+// in the rain, sorbing to the fines (100 L/kg on the surface, Kd 5 in the
+// soil). The storm lifts the fines, the rain's atrazine sorbs to them, and
+// the cells dry as they settle. Oracles: the watershed's balance closes to
+// the four decimals it prints, and what the soil books as taken or laid by
+// the sediment is what the surface books from it (its water's sediment
+// source and what the fines still hold or carried out), to the cent.
+struct sediment_case {
+  const char* name;
+  text_edits replace;
+};
+
+class SoilSedimentE2E : public ::testing::TestWithParam<sediment_case> {};
+
+TEST_P(SoilSedimentE2E, TheSoilAndTheSurfaceBookOneExchange) {
+  temp_dir dir;
+  const e2e_result r = run_fixture(dir, "eroding.prj", GetParam().replace);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string summary = read_file(dir / "summary.txt");
+  const std::string totals = summary.substr(summary.find("SIMULATION TOTALS"));
+  const std::string soil = "Soil Constituent Transport Summary", overland = "Overland Constituent Transport Summary";
+  const double soil_side = summary_number(totals, soil, "Sediment eroded(-)/deposited");
+  const double surface_side = summary_number(totals, overland, "Sediment source") +
+                              summary_number(totals, overland, "Attached to susp sediments") +
+                              summary_number(totals, overland, "Attached exiting watershed");
+  EXPECT_GT(std::fabs(soil_side), 1.0);  // the exchange is one the summary shows
+  EXPECT_NEAR(soil_side + surface_side, 0.0, 0.015) << totals;
+  EXPECT_NEAR(summary_number(totals, soil, "Soil mass balance error"), 0.0, 1e-4);
+  EXPECT_NEAR(summary_number(totals, overland, "Contam mass balance error"), 0.0, 1e-4);
+  EXPECT_NEAR(summary_number(totals, "Global Summary", "Contam mass balance error"), 0.0, 1e-4) << totals;
+}
+
+const sediment_case sediment_cases[] = {
+    {"RainOntoAnErodingSurfaceThatDries", {}},
+    // A mixing layer of 0.01 mm: the storm lifts far more fines than the
+    // layer holds, and they take no more than its sorbed mass.
+    {"MixingLayerThinnerThanWhatTheStormLifts", {{"MIXING_LAYER_DEPTH  0.01", "MIXING_LAYER_DEPTH  0.00001"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Torva, SoilSedimentE2E, ::testing::ValuesIn(sediment_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SoilContamE2E, GreenAmptReadsTheBlockAndDecaysAtMostItsDailyShare) {

@@ -119,6 +119,32 @@ TEST(SedContamKernels, PickupAndDepositionByPartitionCoefficient) {
   }
 }
 
+TEST(SedContamKernels, LiftedFinesTakeTheirShareOfTheLayerAndNoMore) {
+  // The layer above: 3 m3 of fines holding 75 g sorbed (25 g/m3). Fines lift
+  // their volume's share, up to all 75 g once they lift the layer's 3 m3;
+  // what the layer has already lost to the sediment since the soil's last
+  // step (soil_mass_1 counts it) is not there to lift.
+  struct row {
+    double held, eroded, lifted;
+  };
+  for (const row& c : {row{100.0, 0.02, 0.5}, row{100.0, 3.0, 75.0}, row{100.0, 6.0, 75.0}, row{40.0, 6.0, 30.0},
+                       row{0.0, 6.0, 0.0}}) {
+    sed_row r(1);
+    r.soil1[1] = c.held;
+    r.factor1[1] = 0.25;
+    r.fine_fraction[1] = 0.5;
+    r.ero[1] = {0.0, c.eroded, 0.0};
+    update_soil_sed_contam(r.view(0.0));
+    EXPECT_NEAR(r.soil_source[1], -c.lifted, 1e-9) << c.held << " " << c.eroded;
+    EXPECT_NEAR(r.sed_mass[1], c.lifted, 1e-9) << c.held << " " << c.eroded;
+  }
+  const mixing_layer_fines layer = mixing_layer_sorbed(100.0, 0.25, 0.5, 10.0, 10.0, 0.4);
+  EXPECT_DOUBLE_EQ(layer.solids, 3.0);
+  EXPECT_DOUBLE_EQ(layer.sorbed_per_m3, 25.0);
+  EXPECT_EQ(mixing_layer_sorbed(100.0, 0.25, 0.0, 10.0, 10.0, 0.4).sorbed_per_m3, 0.0);  // no fines
+  EXPECT_EQ(mixing_layer_sorbed(-5.0, 0.25, 0.5, 10.0, 10.0, 0.4).sorbed_per_m3, 0.0);
+}
+
 TEST(SedContamKernels, MovementKeepsMassAndOutletTakesItsShare) {
   // Three cells; 0.001 m3 of fines moves from cell 1 into cell 2 and 0.0005
   // back from cell 3 into cell 2. Everything attached (large Kd).
