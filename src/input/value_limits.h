@@ -27,6 +27,10 @@ inline constexpr double most_lake_volume_m3 = 1.0e14;
 // Bottom width of a channel, m: the widest rivers stay below 100 km.
 inline constexpr double most_channel_width_m = 1.0e5;
 
+// Potential evapotranspiration rate, cm/h: the strongest sunshine (about
+// 1.4 kW/m2) evaporates some 0.2 cm/h; 10 cm/h lies beyond any surface.
+inline constexpr double most_pet_rate_cm_h = 10.0;
+
 // Bed elevation of a channel, m: the lowest dry land lies 430 m below the
 // sea and the highest summit 8,849 m above it; a datum of its own moves a
 // watershed's elevations by far less than these margins.

@@ -330,8 +330,15 @@ void resume_carried_clocks(model_state& ms) {
   if (std::fabs(h.ended_at - ms.current_time) > clock_tolerance_days) return;
   // A run that ended after the last event of its precipitation file left
   // the clocks that wait for the next one waiting for an event it did not
-  // hold: they wait for this run's next event, as one long run's would.
-  const double next_event = ms.next_record_time;
+  // hold: they wait for this run's next event, as one long run's would. A
+  // run that goes on with the event the writer ended in waits for the one
+  // after it (the event it goes on with started before this run).
+  double next_event = ms.next_record_time;
+  if (h.open_event > 0) {
+    const auto after = static_cast<std::size_t>(h.open_event);
+    next_event = after < static_cast<std::size_t>(std::min(ms.num_events, max_events)) ? ms.event_start_times[after]
+                                                                                       : -1.0;
+  }
   const auto resumed = [&](carried_clock c) {
     process_clock k = carried(c);
     if (next_event >= 0.0) clock_set_times(k, time_at_event(k.last, next_event), time_at_event(k.next, next_event));

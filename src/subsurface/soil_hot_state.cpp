@@ -11,6 +11,7 @@
 #include "base/hot_start_moment.h"
 #include "base/text_format.h"
 #include "input/grid_record.h"
+#include "input/value_limits.h"
 #include "input/text_reader.h"
 #include "subsurface/groundwater_record.h"
 #include "subsurface/infil_event_hooks.h"
@@ -45,7 +46,16 @@ constexpr const char* first_line = "TORVA soil hot start";
 // of the event's infiltration its row gives; the infiltration the zone has
 // not yet taken is water the zone takes, at most its whole pore space at the
 // depth its row gives.
-enum class value_range { any, content, not_negative, upper_store, lower_store, within_infiltration, zone_pores };
+enum class value_range {
+  any,
+  content,
+  not_negative,
+  upper_store,
+  lower_store,
+  within_infiltration,
+  zone_pores,
+  evaporation_rate  // cm/s, 0 to most_pet_rate_cm_h
+};
 
 struct field {
   const char* name;
@@ -392,6 +402,9 @@ std::string range_fault(const state_reader& r, int cell, const std::vector<doubl
     return format_text("the %s %g of cell %d lies outside 0 to 1.", f.contents ? "water content" : f.name, x, cell);
   if (range != value_range::any && range != value_range::content && x < 0.0)
     return format_text("the %s %g of cell %d lies below 0.", f.name, x, cell);
+  if (range == value_range::evaporation_rate && x * 3600.0 > most_pet_rate_cm_h)
+    return format_text("the %s %g of cell %d is above %g cm/s (%g cm/h), more than any surface evaporates.", f.name,
+                       x, cell, most_pet_rate_cm_h / 3600.0, most_pet_rate_cm_h);
   if (range == value_range::within_infiltration) {
     const double event = row_value(r, values, cum_inf.name);
     if (x > event + 1e-9 * std::max(1.0, event))
@@ -771,24 +784,98 @@ bool sweep_order_written(const soil_record& soil, const groundwater_record& gw) 
   return gw.gw_simulation && soil.infil->type == infil_type::richards;
 }
 
-bool read_sweep_order(state_reader& r, soil_hot_state& state) {
-  if (state.sweep_order != 0) return r.refuse(format_text("the file holds a second \"%s\" line.", sweep_order_key));
+// A line "<key> <word>" the file holds once, its word one of two: `chosen`
+// 0 for `first`, 1 for `second`; `what` names the line and `choices` the
+// words with their meaning in a refusal.
+bool read_two_way_line(state_reader& r, const char* key, bool read_before, const char* what, const char* first,
+                       const char* second, const char* choices, int& chosen) {
+  if (read_before) return r.refuse(format_text("the file holds a second \"%s\" line.", key));
   std::vector<std::string> words;
   append_words(r.line, words);
+  if (words.size() != 2 || (words[1] != first && words[1] != second))
+    return r.refuse(format_text("\"%s\" is not the line of %s: \"%s\" then %s.", r.line.c_str(), what, key, choices));
+  chosen = words[1] == first ? 0 : 1;
+  return true;
+}
+
+bool read_sweep_order(state_reader& r, soil_hot_state& state) {
   if (!r.v.groundwater.gw_simulation || r.v.soil.infil->type != infil_type::richards)
     return r.refuse(format_text("\"%s\" belongs to the Richards columns over a simulated aquifer; this run has none.",
                                 r.line.c_str()));
-  if (words.size() != 2 || (words[1] != "1" && words[1] != "2"))
-    return r.refuse(format_text("\"%s\" is not the line of the aquifer's sweep order: \"%s\" then 1 (first to last) "
-                                "or 2 (last to first).",
-                                r.line.c_str(), sweep_order_key));
-  state.sweep_order = words[1] == "1" ? 1 : 2;
+  int chosen = 0;
+  if (!read_two_way_line(r, sweep_order_key, state.sweep_order != 0, "the aquifer's sweep order", "1", "2",
+                         "1 (first to last) or 2 (last to first)", chosen))
+    return false;
+  state.sweep_order = chosen + 1;
   return true;
 }
 
 // Plain Green-Ampt: each cell's event infiltration within what the time the
 // writing runs took (from their passes' origin to their end) could give it,
 // ponded from the first moment. A file without those lines is not held to it.
+// ---- The weather hour's potential evapotranspiration ----
+
+// A long-term run's: the block "weather_hour_rates", one row per cell with
+// the potential evapotranspiration rate of the weather hour in force at the
+// run's end and the demand on the soil (cm/s), as the hour's step computed
+// them from the surface at the hour's start.
+constexpr const char* hour_rates_key = "weather_hour_rates";
+constexpr field pet_field{.name = "pet_rate_cm_s", .range = value_range::evaporation_rate};
+constexpr field demand_field{.name = "et_demand_rate_cm_s", .range = value_range::evaporation_rate};
+
+std::string hour_rates_line() {
+  return std::string(hour_rates_key) + " " + pet_field.name + " " + demand_field.name;
+}
+
+bool hour_rates_written(const soil_record& soil, int cells) {
+  const auto n = static_cast<std::size_t>(cells);
+  return soil.pet_rate.size() > n && soil.et_demand_rate.size() > n;
+}
+
+void write_hour_rates(std::FILE* f, const soil_record& soil, int cells) {
+  if (!hour_rates_written(soil, cells)) return;
+  std::fprintf(f, "%s\n", hour_rates_line().c_str());
+  for (int i = 1; i <= cells; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    std::fprintf(f, "%d %.17g %.17g\n", i, soil.pet_rate[k], soil.et_demand_rate[k]);
+  }
+}
+
+// Reads the block whose header line was just read into the state.
+bool read_hour_rates(state_reader& r, soil_hot_state& state, int cells) {
+  if (!state.hour_pet_rate.empty())
+    return r.refuse(format_text("the file holds a second \"%s\" block.", hour_rates_key));
+  if (r.line != hour_rates_line())
+    return r.refuse(format_text("\"%s\" is not the line of the weather hour's rates: \"%s\".", r.line.c_str(),
+                                hour_rates_line().c_str()));
+  r.fields = {pet_field, demand_field};
+  const auto n = static_cast<std::size_t>(cells) + 1;
+  std::vector<double> pet(n, 0.0), demand(n, 0.0), values;
+  for (int i = 1; i <= cells; ++i) {
+    if (!read_row(r, i, 2, values)) return false;
+    pet[static_cast<std::size_t>(i)] = values[0];
+    demand[static_cast<std::size_t>(i)] = values[1];
+  }
+  state.hour_pet_rate = std::move(pet);
+  state.hour_et_demand_rate = std::move(demand);
+  return true;
+}
+
+// Over a simulated aquifer: "table_reached_ground", 1 when the writing run's
+// water table had reached the ground in some cell by its end, else 0. From
+// then on a long-term run keeps its surface and soil running between events
+// (it never skips a dry spell), so the run that goes on from it must too.
+constexpr const char* reached_ground_key = "table_reached_ground";
+
+bool read_reached_ground(state_reader& r, soil_hot_state& state) {
+  if (!r.v.groundwater.gw_simulation)
+    return r.refuse(format_text("\"%s\" belongs to a run over a simulated aquifer; this run has none.",
+                                r.line.c_str()));
+  return read_two_way_line(r, reached_ground_key, state.table_reached_ground >= 0,
+                           "whether the water table reached the ground", "0", "1",
+                           "0 (it had not) or 1 (it had, in some cell)", state.table_reached_ground);
+}
+
 bool infiltration_within_the_event(state_reader& r, const soil_hot_state& state) {
   if (!state.origin_read || !state.clocks_read) return true;
   const double seconds = (state.ended_at - state.origin.time) * 86400.0;
@@ -858,6 +945,8 @@ bool write_soil_hot_state(const std::string& map_name, const soil_record& soil, 
   write_run_end(f, end);
   write_pass_origin(f, end.passes);
   if (sweep_order_written(soil, gw)) std::fprintf(f, "%s %d\n", sweep_order_key, gw.lsor_order);
+  if (aquifer) std::fprintf(f, "%s %d\n", reached_ground_key, gw.gw_at_surface ? 1 : 0);
+  write_hour_rates(f, soil, grid.num_cells);
   return close_file_handle(file);
 }
 
@@ -926,6 +1015,10 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
     }
     if (first_word_is(r.line, sweep_order_key))
       ok = read_sweep_order(r, state);
+    else if (first_word_is(r.line, reached_ground_key))
+      ok = read_reached_ground(r, state);
+    else if (first_word_is(r.line, hour_rates_key))
+      ok = read_hour_rates(r, state, v.grid.num_cells);
     else
       ok = first_word_is(r.line, pass_origin_key) ? read_pass_origin(r, state) : read_end_clock(r, state, seen);
   }
@@ -957,6 +1050,7 @@ bool load_soil_hot_state(const subsurface_setup_view& v, const std::string& map_
   state.over_aquifer = aquifer;
   for (const field& f : fields) state.fields.emplace_back(f.name);
   if (state.sweep_order != 0) v.groundwater.lsor_order = state.sweep_order;
+  if (state.table_reached_ground == 1) v.groundwater.gw_at_surface = 1;
   if (columns)
     place_columns(v);
   else

@@ -19,7 +19,9 @@
 // takes where its maps give them; then how the run ended: the event it was
 // in, its time and process clocks, and where its passes counted from and how
 // many it made ("pass_origin"), so that a run starting where it ended counts
-// on from there.
+// on from there; over the aquifer whether its water table had reached the
+// ground; in a long-term run the potential evapotranspiration of the
+// weather hour in force, as that hour's step computed it.
 #pragma once
 
 #include <array>
@@ -114,6 +116,17 @@ struct soil_hot_state {
   // The line order the aquifer's next sweeps under the Richards columns
   // take (1 first to last, 2 last to first; 0: a file without the line).
   int sweep_order = 0;
+  // Over a simulated aquifer, whether the writing run's water table had
+  // reached the ground in some cell (1) or not (0); -1: a file without the
+  // line. A run that goes on from it keeps the surface and the soil running
+  // between events as the writing run would have.
+  int table_reached_ground = -1;
+  // A long-term run's potential evapotranspiration of the weather hour in
+  // force at the writing run's end, per cell [0..N] (cm/s; empty: a file
+  // without the block), as that hour's step computed it from the surface
+  // at the hour's start. A run that starts within that hour takes these
+  // rates rather than computing them again from its own start's surface.
+  std::vector<double> hour_pet_rate, hour_et_demand_rate;
   // The surface depths (m) and, over a simulated aquifer, the heads (m) the
   // writing run ended with, in full, per cell [0..N] (empty: none read).
   std::vector<double> surface_depth_in_full, heads_in_full;

@@ -1,7 +1,9 @@
 // The hourly weather step of long-term runs: the next weather hour, its
 // basin averages and potential evapotranspiration; then the frozen ground
 // index of the hour.
+#include <cstddef>
 #include <cstdio>
+#include <vector>
 
 #include "base/cell_data.h"
 #include "subsurface/evapo_trans.h"
@@ -109,6 +111,21 @@ void potential_et(const weather_view& v) {
   evapo_trans(n, in, c);
 }
 
+// The hour the run before this one took: the rates its step computed at the
+// hour's start, where the soil hot start's state carried them (a file
+// without them: computed again from this run's surface). False when none.
+bool take_carried_rates(const weather_view& v) {
+  const std::vector<double>& pet = v.soil.hot_state.hour_pet_rate;
+  const std::vector<double>& demand = v.soil.hot_state.hour_et_demand_rate;
+  const auto n = static_cast<std::size_t>(v.grid.num_cells);
+  if (pet.size() <= n || demand.size() <= n || v.pet_rate.size() <= n || v.et_demand_rate.size() <= n) return false;
+  for (std::size_t k = 1; k <= n; ++k) {
+    v.pet_rate[k] = pet[k];
+    v.et_demand_rate[k] = demand[k];
+  }
+  return true;
+}
+
 }  // namespace
 
 int read_hmet(const weather_view& v, int first_call) {
@@ -158,7 +175,7 @@ void hmet_step(const weather_view& v) {
   } else {
     write_plain_line(v);
   }
-  potential_et(v);
+  if (!taken_before || !take_carried_rates(v)) potential_et(v);
   wr.hmet_hour_read = taken_before ? 0 : 1;
   clock_mark_run(wr.hmet_clock, ran_at);
   ++wr.hmet_values.hmet_counter;

@@ -558,6 +558,32 @@ const damaged_case damaged_cases[] = {
      "run_ended between_events\naquifer_sweep_order 2\n",
      {"sm_hot.map.state, line 106: \"aquifer_sweep_order 2\" belongs to the Richards columns over a simulated "
       "aquifer; this run has none."}},
+    // Whether the table reached the ground, 0 or 1, and the weather hour's
+    // rates, each within what a surface evaporates.
+    {"state_table_reached_ground_of_2",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "run_ended between_events\ntable_reached_ground 2\n",
+     {"sm_hot.map.state, line 106: \"table_reached_ground 2\" is not the line of whether the water table reached "
+      "the ground: \"table_reached_ground\" then 0 (it had not) or 1 (it had, in some cell)."}},
+    {"state_weather_hour_rate_of_1_cm_s",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "run_ended between_events\nweather_hour_rates pet_rate_cm_s et_demand_rate_cm_s\n1 1e-6 1e-6\n2 1 1e-6\n",
+     {"sm_hot.map.state, line 108: the pet_rate_cm_s 1 of cell 2 is above 0.00277778 cm/s (10 cm/h), more than any "
+      "surface evaporates."}},
+    {"state_weather_hour_rates_twice",
+     &redist_reader,
+     "sm_hot.map.state",
+     {},
+     "run_ended between_events\nweather_hour_rates pet_rate_cm_s et_demand_rate_cm_s\n" + [] {
+       std::string rows;
+       for (int i = 1; i <= 49; ++i) rows += std::to_string(i) + " 0 0\n";
+       return rows;
+     }() + "weather_hour_rates pet_rate_cm_s et_demand_rate_cm_s\n",
+     {"sm_hot.map.state, line 156: the file holds a second \"weather_hour_rates\" block."}},
     // The passes belong to how the run ended: before its line they are a row
     // too many.
     // A flow area 5 % off the one the node's section holds at its surface

@@ -12,7 +12,10 @@
 // holds the albedo map and a Richards table of 10 cm nodes) chained at the
 // ends their summaries print, and in two chunks of which the first has the
 // first three storms and runs to its last one's end, the next the whole
-// record. Each run after the first starts from a gauge
+// record; the redistribution over the aquifer also where the table reaches
+// the ground (tests/data/chain_stream_pit), split in a storm and between
+// storms, and split within weather hours whose surface changed after the
+// hour's start. Each run after the first starts from a gauge
 // file that begins at its start, reads the channel pair, the overland map,
 // the soil-moisture map with its state file and the heads the run before
 // left. Its last run leaves the hot starts the whole run leaves, byte for
@@ -54,6 +57,15 @@ struct stream_chain_row {
   // storms, to the end of the last one's flow (EVENT_MIN_Q); the next on
   // the whole record, extended by the fourth storm.
   bool record_extended = false;
+  // Long-term: the chunks' END_TIMEs in place of chunk_ends (below).
+  std::vector<const char*> ends = {};
+  // tests/data/chain_stream_pit: a cell 50 cm lower than its row, its water
+  // table 5 cm below its ground, which the first storm's recharge raises to
+  // the ground (the table reaches the ground once, and from then on the run
+  // keeps its surface and soil running between events); a satsource_file
+  // is left.
+  bool pit = false;
+  bool lake_seeps = true;  // false: the lake without MLAKE
 };
 
 void PrintTo(const stream_chain_row& r, std::ostream* os) { *os << r.name; }
@@ -100,6 +112,20 @@ const stream_chain_row rows[] = {
     // event: the clocks that wait for a next event wait for the new storm.
     {"long_term_redist_aquifer_record_extended", "redist_aquifer.prj", {}, 0, true, true},
     {"long_term_layered_aquifer_record_extended", "layered_aquifer.prj", {}, 0, true, true},
+    // The redistribution over the aquifer, where the water table reached the
+    // ground in the first storm: a chunk that starts in the second storm's
+    // rain, by a lake that does not seep; and chunks split between the
+    // storms by the seeping lake.
+    {"long_term_redist_aquifer_table_reached_ground_in_event", "redist_aquifer.prj", {}, 0, true, false,
+     {"2000 6 9 6 30"}, true, false},
+    {"long_term_redist_aquifer_table_reached_ground_between_events", "redist_aquifer.prj", {}, 0, true, false,
+     {"2000 6 13 0 0", "2000 6 17 0 0"}, true},
+    // Chunks that start within a weather hour on a surface that has changed
+    // since the hour's start: twenty minutes after the first storm's rain
+    // (the ponded water of its hour's start gone from some cells), and after
+    // the rain of the last event, in it.
+    {"long_term_redist_aquifer_mid_hour", "redist_aquifer.prj", {}, 0, true, false,
+     {"2000 6 2 12 20", "2000 7 2 6 20"}},
 };
 
 // The chunks' END_TIMEs: in the tail of the second storm (its flow still
@@ -160,6 +186,11 @@ const hot_start_file hot_start_files[] = {{"hot.dht", "next.dht"},
 void prepare(const stream_chain_row& r, const fs::path& dir, const std::string& start, const std::string& until,
              bool reads) {
   fs::copy(fixture, dir, fs::copy_options::recursive);
+  if (r.pit)
+    fs::copy_file(fs::path(TORVA_TEST_DATA) / "chain_stream_pit" / "elev.map", dir / "elev.map",
+                  fs::copy_options::overwrite_existing);
+  if (!r.lake_seeps)
+    write_file(dir / "stream.chan", std::regex_replace(read_file(dir / "stream.chan"), std::regex("MLAKE[^\n]*\n"), ""));
   std::string cards;
   if (r.long_term) {
     for (const char* f : {"weather.txt", "rain.txt", "long_term_cards.txt"}) fs::copy_file(long_weather / f, dir / f);
@@ -252,8 +283,9 @@ TEST_P(StreamChain, ChainedRunsLeaveTheWholeRunsHotStartsAndTotals) {
   if (r.long_term) {
     ASSERT_EQ(whole_end.rfind("2000 7 ", 0), 0u) << all;
   }
-  const std::size_t runs =
-      r.record_extended ? 2 : (r.long_term ? std::size(chunk_ends) : r.splits_min.size()) + 1;
+  const std::vector<const char*> ends =
+      r.ends.empty() ? std::vector<const char*>(std::begin(chunk_ends), std::end(chunk_ends)) : r.ends;
+  const std::size_t runs = r.record_extended ? 2 : (r.long_term ? ends.size() : r.splits_min.size()) + 1;
   std::vector<std::string> chain;
   std::string start = origin;
   for (std::size_t n = 0; n < runs && !HasFailure(); ++n) {
@@ -261,7 +293,7 @@ TEST_P(StreamChain, ChainedRunsLeaveTheWholeRunsHotStartsAndTotals) {
     const bool last = n + 1 == runs;
     std::string until;
     if (r.long_term)
-      until = last || r.record_extended ? "" : chunk_ends[n];
+      until = last || r.record_extended ? "" : ends[n];
     else
       until = std::to_string((last ? whole_min : r.splits_min[n]) - std::stoi(start));
     prepare(r, run, start, until, n > 0);
@@ -280,7 +312,9 @@ TEST_P(StreamChain, ChainedRunsLeaveTheWholeRunsHotStartsAndTotals) {
   if (HasFailure()) return;
   EXPECT_EQ(start, r.long_term ? whole_end : std::to_string(whole_min));
   ASSERT_GT(global_total(all, "Total amount of discharge="), 100.0) << all;
-  ASSERT_GT(global_total(all, "Total flux from lakes to gw="), 10.0) << all;
+  if (r.lake_seeps) {
+    ASSERT_GT(global_total(all, "Total flux from lakes to gw="), 10.0) << all;
+  }
   for (const compared& c : compared_values) {
     double split = 0.0;
     if (c.summed)
@@ -299,6 +333,13 @@ TEST_P(StreamChain, ChainedRunsLeaveTheWholeRunsHotStartsAndTotals) {
   }
   if (aquifer) {
     EXPECT_TRUE(read_file(end / "hotstart_file") == read_file(dir / "whole" / "hotstart_file")) << "hotstart_file";
+    // Where the table reached the ground, the cells it stands at: the chain
+    // leaves the map the whole run leaves, or neither leaves one.
+    EXPECT_EQ(fs::exists(end / "satsource_file"), fs::exists(dir / "whole" / "satsource_file"));
+    EXPECT_TRUE(read_file(end / "satsource_file") == read_file(dir / "whole" / "satsource_file")) << "satsource_file";
+  }
+  if (r.pit) {
+    EXPECT_TRUE(fs::exists(dir / "whole" / "satsource_file"));
   }
 }
 
