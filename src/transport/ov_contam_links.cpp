@@ -1,5 +1,6 @@
 #include "transport/ov_contam_links.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -21,6 +22,7 @@ bool piece_exchanges(const constituents_view& v, int link, int cell, const unsig
 // them: the node concentrations and the pending lateral masses, flat.
 struct chan_rows {
   const double* conc = nullptr;
+  const double* mass = nullptr;
   double* qlat = nullptr;
   int size = 0;
 };
@@ -29,17 +31,24 @@ chan_rows chan_rows_of(const constituents_view& v, int c) {
   chan_rows r;
   if (!v.constituents.chan_con_trans || !v.constituents.chan_contam_ready) return r;
   const std::size_t k = static_cast<std::size_t>(c);
-  if (v.constituents.chan_conc.row_length(c) < v.constituents.chan_flat_size || !v.constituents.chan_qlat_mass ||
+  if (v.constituents.chan_conc.row_length(c) < v.constituents.chan_flat_size ||
+      v.constituents.chan_node_mass.row_length(c) < v.constituents.chan_flat_size || !v.constituents.chan_qlat_mass ||
       v.constituents.chan_qlat_mass.rows() <= k ||
       v.constituents.chan_qlat_mass.cols() < static_cast<std::size_t>(v.constituents.chan_flat_size))
     return r;
   r.conc = v.constituents.chan_conc.row(c);
+  r.mass = v.constituents.chan_node_mass.row(c);
   r.qlat = v.constituents.chan_qlat_mass[k];
   r.size = v.constituents.chan_flat_size;
   return r;
 }
 
 }  // namespace
+
+double exchange_held(double m, double cell_mass, double node_mass) {
+  if (m >= 0.0) return std::min(m, std::max(cell_mass, 0.0));
+  return std::max(m, -std::max(node_mass, 0.0));
+}
 
 void ov_chan_mass_exchange(const constituents_view& v) {
   const grid_stream_tables& g = v.channel.gst;
@@ -48,8 +57,9 @@ void ov_chan_mass_exchange(const constituents_view& v) {
   const int n = v.grid.num_cells;
   for (int c = 1; c <= v.constituents.num_constituents; ++c) {
     const double* conc = cell_row(v.constituents.ov_conc, c, n);
+    double* held = cell_row(v.constituents.ov_mass, c, n);
     double* booked = cell_row(v.constituents.cell_chan_mass, c, n);
-    if (conc == nullptr || booked == nullptr) continue;
+    if (conc == nullptr || held == nullptr || booked == nullptr) continue;
     const chan_rows chan = chan_rows_of(v, c);
     for (int s = 1; s <= g.num_stream_cells; ++s)
       for (int k = 1; k <= g.gst_ncellsingrid[static_cast<std::size_t>(s)]; ++k) {
@@ -61,8 +71,14 @@ void ov_chan_mass_exchange(const constituents_view& v) {
         // Water coming back from the node carries the node's concentration;
         // without channel constituents there is none to carry.
         const double m = V >= 0.0 ? conc[cell] * V : (node ? chan.conc[e] * V : 0.0);
-        if (node) chan.qlat[e] += m;
-        booked[cell] += m;
+        // One amount, limited to what the giving side holds, leaves the cell
+        // now and is pending at the node: the cell's net loss and the node's
+        // net gain are the same number, and neither side cuts it later.
+        const double pending = node ? chan.qlat[e] : 0.0;
+        const double x = exchange_held(m, held[cell], node ? chan.mass[e] + pending : 0.0);
+        held[cell] -= x;
+        if (node) chan.qlat[e] += x;
+        booked[cell] += x;
       }
   }
   for (int s = 1; s <= g.num_stream_cells; ++s)

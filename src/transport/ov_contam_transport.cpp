@@ -122,10 +122,11 @@ double ov_soil_contam_transfer(const constituents_view& v, int c, int i, double 
       losses += a;
       add_to(v.constituents.ov_out_dmt, c, a);
     }
-  } else if (double* acc = cell_of(v.constituents.cell_chan_mass, c, i, n); present(acc)) {
-    const double a = apply_loss(*acc, dt, v.constituents.chan_exchange_dt, M);
-    losses += a;
-    add_to(v.constituents.ov_qlat_dmt, c, a);
+  } else if (double* acc = cell_of(v.constituents.cell_chan_mass, c, i, n)) {
+    // The exchange took this amount from the cell's mass already, limited to
+    // what the cell held, and the node booked the same amount: booked whole.
+    add_to(v.constituents.ov_qlat_dmt, c, *acc);
+    *acc = 0.0;
   }
   return dt > 0.0 ? (gains - losses) / dt : 0.0;
 }

@@ -327,5 +327,34 @@ TEST(ChanContamE2E, SedimentBoundTracerFromAnErodingPlaneReachesTheChannel) {
   EXPECT_LE(std::fabs(value_after(s, channel, "Contam mass balance error")), 0.5) << s;
 }
 
+
+// The valley of the erosion fixture with a sorbing contaminant in a thin
+// mixing layer, Green-Ampt infiltration and three channel links: at longer
+// steps a cell's water passes more to its stream node in a step than the cell
+// then holds after infiltration and the sediment's uptake. The mass the cells
+// give the streams is limited once, before either side books it, so the
+// overland's lateral flow is what the channels gain and the whole run's
+// contaminant balance closes (it was -0.001 % at 150 and 200 s: the
+// channels gained mass the cells never gave).
+TEST(ChanContamRun, SurfaceGivesTheStreamsWhatTheyReceiveAtEveryStep) {
+  for (const char* step : {"30", "100", "200"}) {
+    SCOPED_TRACE(step);
+    temp_dir dir;
+    const e2e_result r = run_fixture_project(dir.path(), "erosion_2d", "sorbing.prj",
+                                             {{"TIMESTEP            200", std::string("TIMESTEP ") + step}});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string s = read_file(dir / "summary.txt");
+    EXPECT_NEAR(value_after(s, overland, "Lateral flow to streams"), value_after(s, channel, "Mass gain from overland"),
+                0.005)
+        << s;
+    EXPECT_GT(value_after(s, "Overland Sediment Summary", "Total sediment 1 transported into channels:"), 0.0) << s;
+    for (const char* block : {"Overland Constituent Transport Summary for Constituent",
+                              "Channel Contaminant Transport Summary for Contaminant",
+                              "Contaminant Transport Global Summary for Contaminant"})
+      EXPECT_LT(std::fabs(value_after(s, block, "balance error")), 1e-4) << block << "\n" << s;
+    EXPECT_EQ(r.out.find("mass balance error"), std::string::npos) << r.out;
+  }
+}
+
 }  // namespace
 }  // namespace torva_test
