@@ -122,4 +122,7 @@ enum class reader_msg : int {
   file_written_over_input,      // who writes, the name given, the file, who reads it
   file_written_twice,           // who writes first, who writes second, the name given, the file
   file_over_map_folder,         // who writes the file, the name given, the file, who makes the folder
+  end_file_folder_unwritable,   // who writes the file, the name given, the folder, why
+  card_never_written,           // the card, the file it names (a warning's text, without a line end)
+  card_never_read,              // the card, the file it names (a warning's text, without a line end)
 };

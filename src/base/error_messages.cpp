@@ -186,6 +186,9 @@ const std::vector<reader_message_row>& reader_message_table() {
       {file_written_over_input, {S("Error: "), F(0), S(" would write over "), F(1), S(" ("), F(2), S("), which the run reads ("), F(3), S(").\n  Nothing was written.  Give the output a file of its own: only a hot start may be read and written\n  under one name (READ_SM_HOTSTART with WRITE_SM_HOTSTART, and the like), as it is written at the run's end.\n")}},
       {file_written_twice, {S("Error: "), F(0), S(" and "), F(1), S(" would both write "), F(2), S(" ("), F(3), S(").\n  Nothing was written.  Give each output a file of its own.\n")}},
       {file_over_map_folder, {S("Error: "), F(0), S(" would write the file "), F(1), S(" ("), F(2), S("), which "), F(3), S(" makes as the folder of its numbered grid files.\n  Nothing was written.  Give the file and the folder names of their own.\n")}},
+      {end_file_folder_unwritable, {S("Error: "), F(0), S(" names the file "), F(1), S(", which the run writes at its end, but the folder "), F(2), S(" "), F(3), S(".\n  Nothing was written.  Give the file a folder the run can write, or correct the card in the project file.\n  TORVA terminating.\n")}},
+      {card_never_written, {S("card "), F(0), S(" names the output "), F(1), S(", which this program stores but never writes: the run writes no such file.")}},
+      {card_never_read, {S("card "), F(0), S(" names the input "), F(1), S(", which this program stores but never reads: it is read by no process of this run.")}},
   };
   return table;
 }

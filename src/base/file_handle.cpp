@@ -420,6 +420,16 @@ std::string written_file_problem(const std::string& file) {
   return "the system refused to open it";
 }
 
+std::string folder_write_problem(const std::string& folder) {
+  const std::string place = folder.empty() ? std::string(".") : folder;
+  std::error_code ec;
+  if (!std::filesystem::exists(place, ec)) return "does not exist";
+  if (!std::filesystem::is_directory(place, ec)) return "is a file, not a folder";
+  // Asked of the system, so that no file is made there to find out.
+  if (access(place.c_str(), W_OK | X_OK) != 0) return std::string("cannot be written (") + std::strerror(errno) + ")";
+  return {};
+}
+
 std::string output_folder_problem(std::string_view folder, std::string& where) {
   std::string probe = native_path(folder);
   if (!probe.empty() && probe.back() != '/') probe += '/';

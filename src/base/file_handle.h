@@ -89,6 +89,11 @@ std::string output_path(const std::string& sub);
 std::string make_parent_folder(const std::string& file);
 // Why a file cannot be written there (the system's reason, or the folder that cannot be made).
 std::string written_file_problem(const std::string& file);
+// Why a file cannot be written into the folder `folder` (as the system sees
+// it), without making or writing anything there: "does not exist", "is a
+// file, not a folder" or "cannot be written (the system's reason)"; empty
+// when it can.
+std::string folder_write_problem(const std::string& folder);
 // Makes the folder `folder` of written files (named as a written file names
 // it: under the output folder, with the run prefix) and checks that a file can
 // be written in it. Returns empty when it can, else the reason; `where` is the

@@ -77,6 +77,12 @@ std::string_view owner_name(card_owner owner);
 // names nothing the run opens.
 enum class card_file { none, read, written, map, folder };
 
+// What a card that is accepted and kept, but that no process uses, leaves
+// undone that its user would expect: the output it names is never written,
+// or the input it names is never read. Said at set-up, once per card given;
+// `quiet` for the cards projects carry to no effect a user would miss.
+enum class card_unused { quiet, never_written, never_read };
+
 struct card_row;
 
 // Reads the card's values from `rest` and stores them. True, or false with
@@ -117,6 +123,7 @@ struct card_row {
   // What the file the card names is to the run (file cards are read unless
   // marked); a setter that stores a file name says where in `text`.
   card_file file_use = card_file::none;
+  card_unused unused = card_unused::quiet;
 
   constexpr card_row with_default(double v) const {
     card_row r = *this;
@@ -162,6 +169,11 @@ struct card_row {
     return r;
   }
   constexpr card_row writes() const { return as_file(card_file::written); }
+  constexpr card_row said_unused(card_unused u) const {
+    card_row r = *this;
+    r.unused = u;
+    return r;
+  }
   constexpr card_row writes_maps() const { return as_file(card_file::map); }
   // A setter's card that reads a file whose name it stores in `member`.
   constexpr card_row reads_into(std::string project_cards::*member) const {

@@ -225,7 +225,7 @@ const card_row rows[] = {
     file("watershed_mask", 96, &P::watershed_mask).about(input, "-", "watershed mask map"),
     file("elevation", 97, &P::elevation).about(input, "m", "ground elevation map"),
     file_flag("initial_depth", 98, &P::initial_depth, &P::initial_depth_on)
-        .about(nobody, "-", "initial overland depth map name (stored only)"),
+        .about(nobody, "-", "initial overland depth map name (stored only)").said_unused(card_unused::never_read),
     file_flag("storage_capacity", 99, &P::storage_capacity, &P::storage_capacity_on)
         .about(surface, "mm", "interception storage capacity map"),
     file_flag("interception_coeff", 100, &P::interception_coeff, &P::interception_coeff_on)
@@ -254,10 +254,11 @@ const card_row rows[] = {
     file("nodes", 116, &P::nodes).about(nobody, "-", "node file name (stored only)"),
     file("channel_input", 117, &P::channel_input).about(channel, "-", "channel input file"),
     file("dis_profile", 118, &P::dis_profile).about(nobody, "-", "discharge profile input (stored only)"),
-    file("dis_profile_out", 119, &P::dis_profile_out).about(nobody, "-", "discharge profile output (stored only)"),
+    file("dis_profile_out", 119, &P::dis_profile_out).about(nobody, "-", "discharge profile output (stored only)")
+        .said_unused(card_unused::never_written),
     file("wat_surf_profile", 120, &P::wat_surf_profile).about(nobody, "-", "water-surface profile input (stored only)"),
     file("wat_surf_profile_out", 121, &P::wat_surf_profile_out)
-        .about(nobody, "-", "water-surface profile output (stored only)"),
+        .about(nobody, "-", "water-surface profile output (stored only)").said_unused(card_unused::never_written),
     file_flag("precip_file", 122, &R::precip_file, &R::precip_source, 1)
         .about(surface, "-", "precipitation event file"),
     // Map and link/node outputs
@@ -328,7 +329,8 @@ const card_row rows[] = {
         .about(output, "m3/s", "outlet hydrograph with six decimals").writes(),
     file_flag("kep_hydro", 166, &P::kep_hydro, &P::kep_hydro_on).about(output, "m3/s", "hydrograph file for KEP")
         .writes(),
-    file("cell_hydro", 167, &P::cell_hydro).about(nobody, "-", "cell hydrograph file name (stored only)"),
+    file("cell_hydro", 167, &P::cell_hydro).about(nobody, "-", "cell hydrograph file name (stored only)")
+        .said_unused(card_unused::never_written),
     flag("chan_backwater", 168, &G::chan_method, 5)
         .about(channel, "-", "implicit backwater routing (channel method 5), refused"),
     none("kep", 169).about(nobody, "-", "ignored"),
@@ -384,11 +386,14 @@ const card_row rows[] = {
     file_flag("poros_to_virn", 194, &P::poros_to_virn, &P::poros_to_virn_on).with_prefix(exchange_folder)
         .about(output, "-", "porosity map sent to VIRN").writes(),
     file_flag("erosivity_to_virn", 195, &P::erosivity_to_virn, &P::erosivity_to_virn_on).with_prefix(exchange_folder)
-        .about(nobody, "-", "erosivity map sent to VIRN (stored only: nothing is written)"),
+        .about(nobody, "-", "erosivity map sent to VIRN (stored only: nothing is written)")
+        .said_unused(card_unused::never_written),
     file_flag("crop_fact_to_virn", 196, &P::crop_fact_to_virn, &P::crop_fact_to_virn_on).with_prefix(exchange_folder)
-        .about(nobody, "-", "crop factor map sent to VIRN (stored only: nothing is written)"),
+        .about(nobody, "-", "crop factor map sent to VIRN (stored only: nothing is written)")
+        .said_unused(card_unused::never_written),
     file_flag("net_erosion_to_virn", 197, &P::net_erosion_to_virn, &P::net_erosion_to_virn_on).with_prefix(exchange_folder)
-        .about(nobody, "-", "net erosion map sent to VIRN (stored only: nothing is written)"),
+        .about(nobody, "-", "net erosion map sent to VIRN (stored only: nothing is written)")
+        .said_unused(card_unused::never_written),
     file_flag("moist_from_virn", 198, &P::moist_from_virn, &P::moist_from_virn_on).with_prefix(exchange_folder)
         .about(output, "-", "moisture map received from VIRN"),
     file_flag("ksat_from_virn", 199, &P::ksat_from_virn, &P::ksat_from_virn_on).with_prefix(exchange_folder)
@@ -519,7 +524,8 @@ const card_row rows[] = {
     flag("use_wells", 272, &P::use_wells).about(subsurface, "-", "wells of the WELL_TABLE table"),
     file("elev_series_file", 273, &P::elev_series_file).repeatable()
         .about(input, "-", "elevation series file, read at once"),
-    file_flag("lake_pump", 274, &P::lake_pump, &P::lake_pump_on).about(nobody, "-", "lake pump file (stored only)"),
+    file_flag("lake_pump", 274, &P::lake_pump, &P::lake_pump_on).about(nobody, "-", "lake pump file (stored only)")
+        .said_unused(card_unused::never_read),
     file("zern_file", 275, &P::zern_file).about(nobody, "-", "stored only"),
     file("zern_base_grid", 276, &P::zern_base_grid).about(nobody, "-", "stored only"),
     file("zern_base_stream", 277, &P::zern_base_stream).about(nobody, "-", "stored only"),
@@ -581,7 +587,7 @@ const card_row rows[] = {
     special("st_init_do", 304, S::st_init).about(transport, "g/m3", "initial stream dissolved oxygen: a number or a map")
         .refused_outside(between(0, most_dissolved_conc_g_m3)),
     file_flag("sourcefile", 305, &P::sourcefile, &P::sourcefile_on)
-        .about(nobody, "-", "nutrient source file (stored only)"),
+        .about(nobody, "-", "nutrient source file (stored only)").said_unused(card_unused::never_read),
     special("out_ov_no2", 306, S::out_ov).about(output, "g, g/m3", "map of overland nitrite"),
     special("out_ov_no3", 307, S::out_ov).about(output, "g, g/m3", "map of overland nitrate"),
     special("out_ov_nh4", 308, S::out_ov).about(output, "g, g/m3", "map of overland ammonium"),
@@ -618,14 +624,15 @@ const card_row rows[] = {
         .as_file(card_file::folder),
     file("output_folder", 338, &P::output_folder).about(input, "-", "folder of every written file")
         .as_file(card_file::folder),
-    file_flag("ov_pump", 339, &P::ov_pump, &P::ov_pump_on).about(nobody, "-", "overland pump file (stored only)"),
+    file_flag("ov_pump", 339, &P::ov_pump, &P::ov_pump_on).about(nobody, "-", "overland pump file (stored only)")
+        .said_unused(card_unused::never_read),
     number("init_elev_head", 340, &P::init_elev_head, &P::init_elev_head_on)
         .about(surface, "m", "initial water-surface elevation of the overland"),
     special("end_time", 341, S::end_time).about(run, "-", "end year, month, day, hour, minute"),
     file_flag("fyssi", 342, &P::fyssi, &P::fyssi_on).about(output, "-", "end-of-run table of sediment into every node")
         .writes(),
     file_flag("daily_output", 343, &P::daily_output, &P::daily_output_on)
-        .about(nobody, "-", "daily output (stored only)"),
+        .about(nobody, "-", "daily output (stored only)").said_unused(card_unused::never_written),
     flag("super_quiet", 344, &P::super_quiet).about(run, "-", "minimal console output"),
     flag("q5_fluxes", 345, &P::q5_fluxes).about(output, "-", "Q5 segment fluxes"),
     file("q5_nodes_to_segs", 346, &P::q5_nodes_to_segs).about(output, "-", "Q5 node to segment file"),

@@ -1,5 +1,6 @@
 #include "output/file_collisions.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -43,6 +44,7 @@ struct planned_file {
   std::string project_cards::*rolls_over_read = nullptr;
   bool grid_series = false;               // a folder of numbered grid files: `path` is the first
   bool beside = false;                    // a hot start written first under a name of its own
+  bool end_set = false;                   // a file of the set of hot starts the run's end puts in place
 };
 
 // Names a card's file opens under besides, or instead of, the name given:
@@ -165,6 +167,15 @@ int grid_quantity_of(std::string project_cards::*member) {
   return -1;
 }
 
+// The keyword the project gave of the cards that store one field
+// (EXPLIC_BACKWATER and WRITE_CHAN_HOTSTART), the row's when none was.
+std::string_view given_keyword(const output_view& v, const card_row& row) {
+  for (const card_row& r : card_table())
+    if (r.text == row.text && std::ranges::find(v.project.cards_given, r.keyword) != v.project.cards_given.end())
+      return r.keyword;
+  return row.keyword;
+}
+
 void add(std::vector<planned_file>& files, planned_file f, const std::string& name, bool writing) {
   f.given = name;
   f.path = planned_file_name(name, writing);
@@ -281,7 +292,7 @@ std::vector<planned_file> planned_files(const output_view& v, const std::vector<
   for (const own_file& own : own_files) {
     const fixed_file_row& row = fixed_files[static_cast<std::size_t>(own.id)];
     if (!own.written(v)) continue;
-    planned_file f{.who = row.who};
+    planned_file f{.who = row.who, .end_set = row.beside};
     for (const rolling_own& r : rolling_own_files)
       if (std::string(r.name) == row.name) f.rolls_over_read = r.read;
     add(files, std::move(f), row.name, true);
@@ -299,7 +310,7 @@ std::vector<planned_file> planned_files(const output_view& v, const std::vector<
     const std::string* value = card_text(v, row.text);
     if (known || value == nullptr || value->empty()) continue;
     seen.push_back(row.text);
-    planned_file f{.who = "card " + upper_keyword(row.keyword), .member = project_member(row.text)};
+    planned_file f{.who = "card " + upper_keyword(given_keyword(v, row)), .member = project_member(row.text)};
     if (row.repeats) {
       // Each line of a card that may repeat names a file of its own.
       for (const auto& [id, name] : v.project.repeated_file_values)
@@ -315,7 +326,10 @@ std::vector<planned_file> planned_files(const output_view& v, const std::vector<
     for (const derived_names& d : derived) {
       if (d.member != f.member) continue;
       expanded = true;
-      for (const std::string& name : d.names(*value)) add(files, f, name, writing);
+      // The channel pair is written only by a run that routes its channels.
+      planned_file named = f;
+      named.end_set = d.beside && writing && (d.names != chan_pair || v.channel.chan_explicit != 0);
+      for (const std::string& name : d.names(*value)) add(files, named, name, writing);
       if (!d.beside) continue;
       // The soil's state file is written beside its map's beside name.
       const std::vector<std::string> beside =
@@ -368,7 +382,7 @@ std::vector<planned_file> planned_files(const output_view& v, const std::vector<
       std::error_code ec;
       if (!writing && !fs::exists(place.name, ec)) continue;
       const std::string who = std::string("the constituent state beside card ") + place.card;
-      add(files, {.who = who, .member = place.member}, place.name, writing);
+      add(files, {.who = who, .member = place.member, .end_set = writing}, place.name, writing);
       if (writing) {
         const std::string written = beside_name(place.name);
         add(files, {.who = who + " (written first as " + written + ")", .beside = true}, written, true);
@@ -423,6 +437,17 @@ void refuse(reader_msg code, std::initializer_list<std::string_view> fields) {
 
 void check_file_collisions(const output_view& v, const std::vector<mode_file>& also) {
   const std::vector<planned_file> files = planned_files(v, also);
+  // The hot starts are written at the run's end into folders the cards name
+  // now: one that cannot take them is said before the run, not after it.
+  // (The end still writes them as one set: a folder may change meanwhile.)
+  for (const planned_file& f : files) {
+    if (!f.end_set) continue;
+    const std::string folder = fs::path(f.path).parent_path().string();
+    const std::string problem = folder_write_problem(folder);
+    if (problem.empty()) continue;
+    refuse(reader_msg::end_file_folder_unwritable, {f.who, f.given, folder, problem});
+    return;
+  }
   std::vector<std::string> ids;
   for (const planned_file& f : files) ids.push_back(identity(f.path));
   for (std::size_t i = 0; i < files.size(); ++i) {

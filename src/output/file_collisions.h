@@ -3,6 +3,9 @@
 // (another path to the same file, a link, counts as the same). A run that
 // would write over one of its inputs, or write two outputs into one file,
 // is refused at set-up naming both cards and the file, and writes nothing.
+// So is a run whose end-of-run hot starts go into a folder that cannot take
+// them (missing, a file in its place, not writable), naming the card, the
+// file and why.
 #pragma once
 
 #include <vector>

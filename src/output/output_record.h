@@ -61,4 +61,7 @@ struct output_record : output_locations {
   // the summary's warnings.
   std::vector<std::pair<std::string, std::string>> hot_starts_in_place;
   std::string hot_starts_kept;
+  // What the set-up said of the run's cards that the summary's warnings
+  // repeat (a card whose output no run writes), one sentence each.
+  std::vector<std::string> setup_warnings;
 };

@@ -265,8 +265,9 @@ void write_lake_and_drain_balances(std::FILE* f, const summary_view& v, const ru
 }
 
 // Every balance of the run whose error exceeds 0.1 percent, named with the
-// volume it leaves unaccounted for, and the hot starts not written (the
-// earlier ones kept); nothing when all close and the hot starts are written.
+// volume it leaves unaccounted for, what the set-up said of the cards, and
+// the hot starts not written (the earlier ones kept); nothing when all close,
+// the set-up said nothing and the hot starts are written.
 void write_run_warnings(std::FILE* f, const summary_view& v, const run_balance& b) {
   struct block {
     bool printed;
@@ -292,6 +293,10 @@ void write_run_warnings(std::FILE* f, const summary_view& v, const run_balance& 
     const double volume = r.error / 100.0 * r.moved;
     std::fprintf(f, "-%s: error %.4lf percent of the %.2lf m3 it moved, %.2lf m3 %s.\n", k.name, r.error, r.moved,
                  std::fabs(volume), volume > 0.0 ? "lost" : "created");
+  }
+  for (const std::string& said : v.output.setup_warnings) {
+    warn();
+    std::fprintf(f, "-%s\n", said.c_str());
   }
   // The hot starts the run's end could not put in place.
   if (!v.output.hot_starts_kept.empty()) {

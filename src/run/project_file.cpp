@@ -387,6 +387,21 @@ bool report_repeated_cards(const project_cards& project) {
   return true;
 }
 
+void warn_unused_cards(const project_cards& project, std::vector<std::string>& said) {
+  std::vector<const card_row*> seen;
+  for (const std::string& keyword : project.cards_given) {
+    const card_row* row = find_card_keyword(keyword);
+    if (row == nullptr || row->unused == card_unused::quiet || std::ranges::find(seen, row) != seen.end()) continue;
+    seen.push_back(row);
+    const auto* member = std::get_if<std::string project_cards::*>(&row->text);
+    const std::string& name = member != nullptr ? project.*(*member) : keyword;
+    const reader_msg code =
+        row->unused == card_unused::never_written ? reader_msg::card_never_written : reader_msg::card_never_read;
+    said.push_back(reader_text(code, {upper_keyword(row->keyword), name}));
+    print_message(summary_log, "Warning: " + said.back() + "\n");
+  }
+}
+
 bool project_file_asks_super_quiet(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return false;

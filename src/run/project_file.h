@@ -30,3 +30,8 @@ bool project_file_asks_super_quiet(const std::string& path);
 // values refuses the run, with own_message_code and the stop flag stored.
 // True when refused.
 bool report_repeated_cards(const project_cards& project);
+
+// Says, on the console, every card given that the run keeps but no process
+// uses where its user would expect one to (card_unused in the card table):
+// once per card, and each sentence into `said` for the summary's warnings.
+void warn_unused_cards(const project_cards& project, std::vector<std::string>& said);

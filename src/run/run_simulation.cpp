@@ -124,6 +124,8 @@ const setup_row setup_sequence[] = {
     run_row("open the run's files", open_run_files),
     run_row("start-up heading", write_startup_heading, unchecked),
     run_row("cards given twice", [](model_state& ms) { report_repeated_cards(ms.project); }),
+    run_row("cards no process uses", [](model_state& ms) { warn_unused_cards(ms.project, ms.setup_warnings); },
+            unchecked),
     run_row("a batch without replacement values", warn_batch_without_replacement, unchecked),
     run_row("check the timing", check_run_timing),
     run_row("build the grid", build_grid),

@@ -78,9 +78,9 @@ TEST(ReportError, EveryNumberedCodeButOneHasItsMessage) {
 }
 
 // The readers' refusals: one row per code, each filling its fields in the
-// order the row names them; the last code is file_over_map_folder.
+// order the row names them; the last code is card_never_read.
 TEST(ReaderText, EveryReaderCodeHasOneRowWhoseFieldsRunFromTheFirst) {
-  const int codes = static_cast<int>(reader_msg::file_over_map_folder) + 1;
+  const int codes = static_cast<int>(reader_msg::card_never_read) + 1;
   std::set<int> seen;
   for (const reader_message_row& row : reader_message_table()) {
     const int code = static_cast<int>(row.code);

@@ -23,6 +23,20 @@ TEST_P(CommandAndCardsE2E, Case) { check_case(GetParam()); }
 const std::string usage_head = "\nUsage: torva [-option] [inputfile]\n\n where -option is one of:\n";
 const std::vector<std::string> nothing_run = {"Running....", "is running", "Run time"};
 
+// What the set-up says of a card no process uses: the sentence of the
+// summary's warnings, and the console's line.
+std::string unused_said(const std::string& card, const std::string& name, bool output) {
+  return "card " + card + (output ? " names the output " : " names the input ") + name +
+         (output ? ", which this program stores but never writes: the run writes no such file."
+                 : ", which this program stores but never reads: it is read by no process of this run.");
+}
+std::string never_written(const std::string& card, const std::string& name) {
+  return "Warning: " + unused_said(card, name, true) + "\n";
+}
+std::string never_read(const std::string& card, const std::string& name) {
+  return "Warning: " + unused_said(card, name, false) + "\n";
+}
+
 // A run count refused: exit 2, the count as written and why, then the usage.
 e2e_case count_refused(std::string name, std::vector<std::string> args, const std::string& said) {
   return {.name = std::move(name),
@@ -169,6 +183,35 @@ const e2e_case cases[] = {
      .stdout_lacks = {"given twice", "repeats line"},
      .edits = {{"more.txt", {{"", "TORVA_TS\ninflow_c\nABSOLUTE\n2000 6 1 0 0 1.0\nEND_TS\n"}}},
                {"two_series.prj", {{"", "TIME_SERIES_FILE    more.txt\n"}}}}},
+    // Cards kept but used by no process where their user would expect one
+    // (an output never written, an input never read): each given is said
+    // once, in the order given, on the console and in the summary's
+    // warnings, and the run goes on; a card kept to no effect a user would
+    // miss (SOIL_ERODABILITY) is not said.
+    {.name = "outputs_no_run_writes_are_said", .fixture = "minimal_project", .args = {"minimal.prj"},
+     .exit_status = 0,
+     .stdout_has = {never_written("EROSIVITY_TO_VIRN", "exchange/ero.map") +
+                        never_written("CROP_FACT_TO_VIRN", "exchange/crop.map") +
+                        never_written("NET_EROSION_TO_VIRN", "exchange/net.map") + "reading watershed mask",
+                    "Running....\n"},
+     .stdout_lacks = {"SOIL_ERODABILITY"},
+     .files_absent = {"exchange"},
+     .file_has = {{"summary.txt", "THE FOLLOWING WARNINGS ARE GIVEN FOR THE RUN:\n-" +
+                                      unused_said("EROSIVITY_TO_VIRN", "exchange/ero.map", true) + "\n-" +
+                                      unused_said("CROP_FACT_TO_VIRN", "exchange/crop.map", true) + "\n-" +
+                                      unused_said("NET_EROSION_TO_VIRN", "exchange/net.map", true) + "\n\n"}},
+     .edits = {{"minimal.prj", {{"", "EROSIVITY_TO_VIRN ero.map\nCROP_FACT_TO_VIRN crop.map\nNET_EROSION_TO_VIRN "
+                                     "net.map\nSOIL_ERODABILITY k.map\n"}}}}},
+    {.name = "a_card_given_twice_is_said_once", .fixture = "minimal_project", .args = {"minimal.prj"},
+     .exit_status = 0,
+     .stdout_has = {"line 23: card OV_PUMP repeats line 22 with the same value; it is read once.\n" +
+                    never_read("OV_PUMP", "pumps.txt") + never_written("DAILY_OUTPUT", "daily.txt") +
+                    "reading watershed mask"},
+     .files_absent = {"daily.txt"},
+     .file_has = {{"summary.txt", "THE FOLLOWING WARNINGS ARE GIVEN FOR THE RUN:\n-" +
+                                      unused_said("OV_PUMP", "pumps.txt", false) + "\n-" +
+                                      unused_said("DAILY_OUTPUT", "daily.txt", true) + "\n\n"}},
+     .edits = {{"minimal.prj", {{"", "OV_PUMP pumps.txt\nOV_PUMP pumps.txt\nDAILY_OUTPUT daily.txt\n"}}}}},
     // Batch replacement values: one line, read whole, for every run.
     {.name = "batch_with_fewer_value_lines_than_runs", .fixture = "replace_values", .args = {"-b3", "series.prj"},
      .exit_status = 1,

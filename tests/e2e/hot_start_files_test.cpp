@@ -909,9 +909,10 @@ TEST(RollingHotStart, AChannelPairThatCannotBeWrittenKeepsTheEarlierOne) {
 }
 
 // How hot/ itself is in the second run's way: made read-only (which does
-// not stop a run as root), or a file of that name where the folder was (the
-// earlier hot/ put aside), which stops every user.
-enum class hot_folder { as_is, read_only, a_file };
+// not stop a run as root), a file of that name where the folder was, or no
+// folder at all (the earlier hot/ put aside), which stop every user. Each
+// is found at set-up, before the run writes anything.
+enum class hot_folder { as_is, read_only, a_file, missing };
 
 // A run's hot starts are one set: written beside their names and put in
 // place together once every one is whole. A first run writes the set
@@ -920,7 +921,10 @@ enum class hot_folder { as_is, read_only, a_file };
 // second writes it again with one thing in its way. Each time the second
 // run exits non-zero, says which files are kept (console and the summary's
 // warnings), lists no hot start as written, and every earlier file of the
-// set is byte-identical: those it had put in place already go back.
+// set is byte-identical: those it had put in place already go back. A
+// hot-start folder in the way stops the run at set-up, naming the card, the
+// file and why, and every earlier file (the summary and hydrograph too) is
+// byte-identical.
 struct rolling_case {
   const char* name;
   const char* fixture;
@@ -939,12 +943,20 @@ const std::vector<std::string> soil_set = {"hot/ov_hot.map", "hot/sm_hot.map", "
 const char* const channel_set_cards = "WRITE_CHAN_HOTSTART hot/chan_hot\nWRITE_OV_HOTSTART hot/ov_hot.map\nTOT_TIME 5\n";
 const std::vector<std::string> channel_set = {"hot/chan_hot.dht", "hot/chan_hot.qht", "hot/ov_hot.map"};
 
+const std::string overland_folder_refused =
+    "Error: card WRITE_OV_HOTSTART names the file hot/ov_hot.map, which the run writes at its end, but the folder ";
+
 const rolling_case rolling_cases[] = {
-    {"read_only_hot_start_folder", "hot_start", "redist.prj", soil_set_cards, soil_set, {}, "", "",
+    {"read_only_hot_start_folder", "hot_start", "redist.prj", soil_set_cards, soil_set, {}, "", overland_folder_refused,
      hot_folder::read_only},
-    // The aquifer's hotstart_file, outside hot/, is written beside and goes.
-    {"hot_start_folder_a_file", "hot_start", "redist.prj", soil_set_cards, soil_set, {}, "",
-     "unable to write the file hot/ov_hot.map.writing: the folder hot is a file, not a folder", hot_folder::a_file},
+    {"hot_start_folder_a_file", "hot_start", "redist.prj", soil_set_cards, soil_set, {}, "", overland_folder_refused,
+     hot_folder::a_file},
+    {"hot_start_folder_missing", "hot_start", "redist.prj", soil_set_cards, soil_set, {}, "", overland_folder_refused,
+     hot_folder::missing},
+    // The card as the project gives it (EXPLIC_BACKWATER stores the same name).
+    {"channel_hot_start_folder_a_file", "hot_start_channel", "chan.prj", channel_set_cards, channel_set, {}, "",
+     "Error: card WRITE_CHAN_HOTSTART names the file hot/chan_hot.dht, which the run writes at its end, but the "
+     "folder ", hot_folder::a_file},
     {"overland_map_writing_blocked", "hot_start", "redist.prj", soil_set_cards, soil_set,
      {"hot/ov_hot.map.writing"}, "", "Can't open overland hotstart file for writing: hot/ov_hot.map"},
     {"soil_map_writing_blocked", "hot_start", "redist.prj", soil_set_cards, soil_set, {"hot/sm_hot.map.writing"},
@@ -988,6 +1000,7 @@ TEST_P(RollingHotStartSet, AFailureAnywhereKeepsEveryEarlierFileOfTheSet) {
   ASSERT_EQ(one.status, 0) << one.out;
   std::vector<std::string> earlier;
   for (const std::string& f : c.set) earlier.push_back(read_file(dir / f));
+  const std::string summary_before = read_file(dir / "summary.txt"), outlet_before = read_file(dir / "outlet.hyd");
   // The later runs end at another moment under heavier rain (the first
   // leaves the 7 x 7 surface dry): every file of their set differs from the
   // earlier one, so a file put in place shows.
@@ -1002,33 +1015,47 @@ TEST_P(RollingHotStartSet, AFailureAnywhereKeepsEveryEarlierFileOfTheSet) {
   }
   const std::string a_file = "the hot-start folder's name taken by a file\n";
   if (c.folder == hot_folder::read_only) fs::permissions(dir / "hot", fs::perms::owner_write, fs::perm_options::remove);
-  if (c.folder == hot_folder::a_file) {
-    fs::rename(dir / "hot", dir / "hot.kept");
-    write_file(dir / "hot", a_file);
-  }
+  if (c.folder == hot_folder::a_file || c.folder == hot_folder::missing) fs::rename(dir / "hot", dir / "hot.kept");
+  if (c.folder == hot_folder::a_file) write_file(dir / "hot", a_file);
   const e2e_result two = run_torva({.args = {c.project}, .limits = c.limits}, dir.path().string());
   if (c.folder == hot_folder::read_only) fs::permissions(dir / "hot", fs::perms::owner_write, fs::perm_options::add);
   if (c.folder == hot_folder::a_file) {
     EXPECT_EQ(read_file(dir / "hot"), a_file);
     fs::remove(dir / "hot");
-    fs::rename(dir / "hot.kept", dir / "hot");
   }
+  if (c.folder == hot_folder::missing) {
+    EXPECT_FALSE(fs::exists(dir / "hot"));
+  }
+  if (c.folder == hot_folder::a_file || c.folder == hot_folder::missing) fs::rename(dir / "hot.kept", dir / "hot");
   EXPECT_NE(two.status, 0) << two.out;
   EXPECT_NE(two.out.find(c.stdout_has), std::string::npos) << c.stdout_has << "\n" << two.out;
-  const std::string kept = "was not written whole: the earlier ";
-  EXPECT_NE(two.out.find(kept), std::string::npos) << two.out;
-  const std::string summary = read_file(dir / "summary.txt");
-  const std::size_t warnings = summary.find("THE FOLLOWING WARNINGS ARE GIVEN FOR THE RUN:\n-The run's set of hot starts ");
-  EXPECT_NE(warnings, std::string::npos) << summary;
-  EXPECT_NE(summary.find(kept, warnings), std::string::npos) << summary;
-  // The console's line and the summary's warning name every file of the set.
-  for (const std::string* text : {&two.out, &summary}) {
-    const std::size_t at = text->find("The run's set of hot starts ");
-    const std::string line = at == std::string::npos ? "" : text->substr(at, text->find('\n', at) - at);
-    for (const std::string& f : c.set) EXPECT_NE(line.find(f), std::string::npos) << f << "\n" << line;
+  if (c.folder != hot_folder::as_is) {
+    const char* why = c.folder == hot_folder::a_file    ? "/hot is a file, not a folder.\n"
+                      : c.folder == hot_folder::missing ? "/hot does not exist.\n"
+                                                        : "/hot cannot be written (Permission denied).\n";
+    EXPECT_NE(two.out.find(why), std::string::npos) << why << "\n" << two.out;
+    EXPECT_EQ(two.out.find("Running...."), std::string::npos) << two.out;
+    EXPECT_EQ(read_file(dir / "summary.txt"), summary_before);
+    EXPECT_EQ(read_file(dir / "outlet.hyd"), outlet_before);
+    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+      EXPECT_EQ(e.path().string().find(".writing"), std::string::npos) << e.path();
+  } else {
+    const std::string kept = "was not written whole: the earlier ";
+    EXPECT_NE(two.out.find(kept), std::string::npos) << two.out;
+    const std::string summary = read_file(dir / "summary.txt");
+    const std::size_t warnings =
+        summary.find("THE FOLLOWING WARNINGS ARE GIVEN FOR THE RUN:\n-The run's set of hot starts ");
+    EXPECT_NE(warnings, std::string::npos) << summary;
+    EXPECT_NE(summary.find(kept, warnings), std::string::npos) << summary;
+    // The console's line and the summary's warning name every file of the set.
+    for (const std::string* text : {&two.out, &summary}) {
+      const std::size_t at = text->find("The run's set of hot starts ");
+      const std::string line = at == std::string::npos ? "" : text->substr(at, text->find('\n', at) - at);
+      for (const std::string& f : c.set) EXPECT_NE(line.find(f), std::string::npos) << f << "\n" << line;
+    }
+    EXPECT_EQ(summary.find("THE FOLLOWING HOT STARTS WERE WRITTEN"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("hot start: "), std::string::npos) << summary;
   }
-  EXPECT_EQ(summary.find("THE FOLLOWING HOT STARTS WERE WRITTEN"), std::string::npos) << summary;
-  EXPECT_EQ(summary.find("hot start: "), std::string::npos) << summary;
   if (!in_the_way.empty()) {
     EXPECT_TRUE(fs::is_directory(dir / in_the_way));
     fs::remove(dir / in_the_way);

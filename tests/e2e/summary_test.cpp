@@ -275,23 +275,37 @@ TEST(SummaryE2E, OverlandHotStartRestartsWithTheFinalSurface) {
   EXPECT_NEAR(value_of(read_file(again / "summary.txt"), "initial volume of overland flow:"), 49.1, 0.05);
 }
 
-// A hot start that cannot be written ends the run non-zero: the run is
-// summed up all the same, the summary's warnings say what is kept, and its
-// list names no hot start as written.
+// A hot start that cannot be written at the run's end (its folder takes
+// files at set-up, but a folder stands under the name it is first written
+// under) ends the run non-zero: the run is summed up all the same, the
+// summary's warnings say what is kept, and its list names no hot start as
+// written. A folder that does not exist is refused at set-up instead.
 TEST(SummaryE2E, HotStartThatCannotBeOpenedIsNamedAndTheRunFails) {
   temp_dir dir;
-  const e2e_result r = run_in(dir, "events", "uniform.prj", "WRITE_OV_HOTSTART no_folder/ov.hot\n");
+  fs::create_directories(dir / "hot" / "ov.hot.writing");
+  const e2e_result r = run_in(dir, "events", "uniform.prj", "WRITE_OV_HOTSTART hot/ov.hot\n");
   EXPECT_NE(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("Can't open overland hotstart file for writing: no_folder/ov.hot\n"), std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find("Can't open overland hotstart file for writing: hot/ov.hot\n"), std::string::npos) << r.out;
   const std::string s = read_file(dir / "summary.txt");
   EXPECT_NE(s.find("Can't open overland hotstart file for writing"), std::string::npos);
   EXPECT_NE(s.find("Overall mass balance error ="), std::string::npos);
-  EXPECT_NE(s.find("THE FOLLOWING WARNINGS ARE GIVEN FOR THE RUN:\n-The run's set of hot starts no_folder/ov.hot was "
-                   "not written whole: nothing is written as no_folder/ov.hot"),
+  EXPECT_NE(s.find("THE FOLLOWING WARNINGS ARE GIVEN FOR THE RUN:\n-The run's set of hot starts hot/ov.hot was "
+                   "not written whole: nothing is written as hot/ov.hot"),
             std::string::npos)
       << s;
-  EXPECT_EQ(s.find("no_folder/ov.hot: "), std::string::npos) << s;
+  EXPECT_EQ(s.find("hot/ov.hot: "), std::string::npos) << s;
+  EXPECT_FALSE(fs::exists(dir / "hot" / "ov.hot"));
+
+  temp_dir missing;
+  const e2e_result m = run_in(missing, "events", "uniform.prj", "WRITE_OV_HOTSTART no_folder/ov.hot\n");
+  EXPECT_NE(m.status, 0) << m.out;
+  EXPECT_NE(m.out.find("Error: card WRITE_OV_HOTSTART names the file no_folder/ov.hot, which the run writes at its "
+                       "end, but the folder "),
+            std::string::npos)
+      << m.out;
+  EXPECT_NE(m.out.find("/no_folder does not exist.\n"), std::string::npos) << m.out;
+  EXPECT_FALSE(fs::exists(missing / "summary.txt"));
+  EXPECT_FALSE(fs::exists(missing / "no_folder"));
 }
 
 }  // namespace
