@@ -156,8 +156,11 @@ TEST_P(StoppedCalibration, StartsNoTrialAfterTheSignalAndBooksNoneCutShort) {
   EXPECT_LE(started, booked + 1);
   EXPECT_LE(cut_short, started - booked);
   // The Monte Carlo log's header is two lines: the column heads and the seed.
+  // Like the results file, a log is made with the first booked trial, so a
+  // signal in the first trial may leave none.
   const int seed_line = std::string(c.log).find("log_file_p") != std::string::npos ? 1 : 0;
-  EXPECT_EQ(rows(c.log) - seed_line, booked);
+  const int log_rows = rows(c.log);
+  EXPECT_EQ(log_rows == 0 ? 0 : log_rows - seed_line, booked);
   EXPECT_NE(r.out.find(" after " + std::to_string(booked) + " booked trial"), std::string::npos);
   EXPECT_NE(r.out.find("no best file is written.\n"), std::string::npos);
   EXPECT_EQ(r.out.find("Best objective function value"), std::string::npos);
