@@ -65,6 +65,7 @@ class wq_router {
 
       // Predictor.
       calc_wq_flux(w_.conc, step, w_.adv_flux, w_.disp_flux);
+      limit_sent(step, w_.adv_flux, w_.disp_flux);
       update_wq_mass(w_.adv_flux, w_.disp_flux, step, w_.conc_iter, w_.mass_iter);
       // Corrector: fluxes averaged with the previous ones until the
       // concentrations settle or the call's budget is spent. w_.conc and
@@ -72,6 +73,7 @@ class wq_router {
       double change = 0.0;
       do {
         calc_wq_flux(w_.conc_iter, step, w_.adv_flux2, w_.disp_flux2);
+        limit_sent(step, w_.adv_flux2, w_.disp_flux2);
         for (std::size_t e = 0; e < F; ++e) {
           w_.adv_flux2[e] = 0.5 * (w_.adv_flux2[e] + w_.adv_flux[e]);
           w_.disp_flux2[e] = 0.5 * (w_.disp_flux2[e] + w_.disp_flux[e]);
@@ -116,6 +118,14 @@ class wq_router {
   double dt_;
   wq_rows& w_;
   std::size_t S_;
+  // The faces between routed nodes and the faces of every node, gathered
+  // at the first sub-step.
+  struct face {
+    std::size_t f;
+    long up, down;
+  };
+  std::vector<face> faces_;
+  std::vector<std::vector<int>> node_faces_;
 
   std::size_t p(int i, int k) const { return static_cast<std::size_t>(i) * S_ + static_cast<std::size_t>(k); }
   double Q(int i, int k) const { return st_.qp_vol[k][i]; }
@@ -211,6 +221,85 @@ class wq_router {
         if (a1 > 0.0 && a2 > 0.0)
           D[face] = std::min(a1 * w_.disp[face], a2 * w_.disp[head]) * (C[face] - C[head]) / dx;
       }
+    }
+  }
+
+  // Visits every face between two routed nodes (or a routed node and the
+  // outside) as visit(face, up, down), up or down -1 where no routed node
+  // stands on that side; a structure's faces are visited by their donor face
+  // alone (the last node of its upstream link), the structure's own nodes
+  // carrying copies of that face.
+  template <class Visit>
+  void for_faces(Visit visit) const {
+    for (int i = 1; i <= net_.num_links; ++i) {
+      const bool routed = is_routed_link(net_.ltype[i]);
+      if (routed) {
+        for (int k = 1; k < net_.nx[i]; ++k) visit(p(i, k), static_cast<long>(p(i, k)), static_cast<long>(p(i, k + 1)));
+        if (i == net_.num_links && net_.nx[i] >= 1) visit(p(i, net_.nx[i]), static_cast<long>(p(i, net_.nx[i])), -1L);
+      }
+      if (!routed && !lake_like(i)) continue;
+      for (int e = 1; e <= net_.ndep[i]; ++e) {
+        const int u = net_.uslinks[i][e];
+        if (!net_.holds_link(u) || net_.nx[u] < 1) continue;
+        const std::size_t face = p(u, net_.nx[u]);
+        const long head = routed ? static_cast<long>(p(i, 1)) : -1L;
+        if (structure(u)) {
+          const int up = net_.ndep[u] >= 1 ? net_.uslinks[u][1] : 0;
+          if (routed && net_.holds_link(up) && is_routed_link(net_.ltype[up]) && net_.nx[up] >= 1)
+            visit(p(up, net_.nx[up]), static_cast<long>(p(up, net_.nx[up])), head);
+          continue;
+        }
+        visit(face, is_routed_link(net_.ltype[u]) ? static_cast<long>(face) : -1L, head);
+      }
+    }
+  }
+
+  // No node sends more in a sub-step of length h than it holds: its mass at
+  // the sub-step's start, its own source and what the nodes above it (taken
+  // first) and the lakes send it. The advective and dispersive masses leaving
+  // a node that would send more are scaled down together, the same face
+  // value debiting the giver and crediting the taker.
+  void limit_sent(double h, std::vector<double>& A, std::vector<double>& D) {
+    if (faces_.empty()) {
+      node_faces_.assign(w_.conc.size(), {});
+      for_faces([&](std::size_t f, long up, long down) {
+        const int j = static_cast<int>(faces_.size());
+        faces_.push_back({f, up, down});
+        if (up >= 0) node_faces_[static_cast<std::size_t>(up)].push_back(j);
+        if (down >= 0) node_faces_[static_cast<std::size_t>(down)].push_back(j);
+      });
+    }
+    for_routed([&](int i, int k) {
+      const long e = static_cast<long>(p(i, k));
+      double in = 0.0, out = 0.0;
+      auto tally = [&](double g, long up, long down) {
+        const long giver = g > 0.0 ? up : down;
+        if (giver == e)
+          out += std::fabs(g);
+        else if (giver < e)
+          in += std::fabs(g);
+      };
+      for (int j : node_faces_[static_cast<std::size_t>(e)]) {
+        const face& fc = faces_[static_cast<std::size_t>(j)];
+        tally(A[fc.f], fc.up, fc.down);
+        tally(D[fc.f] * h, fc.up, fc.down);
+      }
+      const std::size_t n = static_cast<std::size_t>(e);
+      const double holds = std::max(0.0, w_.mass_start[n] + w_.source_rate[n] * h + in);
+      if (out <= holds) return;
+      const double scale = holds / out;
+      for (int j : node_faces_[n]) {
+        const face& fc = faces_[static_cast<std::size_t>(j)];
+        if ((A[fc.f] > 0.0 ? fc.up : fc.down) == e) A[fc.f] *= scale;
+        if ((D[fc.f] > 0.0 ? fc.up : fc.down) == e) D[fc.f] *= scale;
+      }
+    });
+    // A structure's nodes carry its donor face's mass.
+    for (int s = 1; s <= net_.num_links; ++s) {
+      if (!structure(s) || net_.ndep[s] < 1) continue;
+      const int up = net_.uslinks[s][1];
+      if (!net_.holds_link(up) || !is_routed_link(net_.ltype[up]) || net_.nx[up] < 1) continue;
+      for (int k = 1; k <= std::max(1, net_.nx[s]); ++k) A[p(s, k)] = A[p(up, net_.nx[up])];
     }
   }
 

@@ -337,7 +337,7 @@ TEST(ChanContamE2E, SedimentBoundTracerFromAnErodingPlaneReachesTheChannel) {
 // contaminant balance closes (it was -0.001 % at 150 and 200 s: the
 // channels gained mass the cells never gave).
 TEST(ChanContamRun, SurfaceGivesTheStreamsWhatTheyReceiveAtEveryStep) {
-  for (const char* step : {"30", "100", "200"}) {
+  for (const char* step : {"30", "100", "200", "400", "600"}) {
     SCOPED_TRACE(step);
     temp_dir dir;
     const e2e_result r = run_fixture_project(dir.path(), "erosion_2d", "sorbing.prj",
