@@ -11,6 +11,13 @@
 #include "base/alloc.h"
 #include "base/safe_array.h"
 
+// A face of the routing between two routed nodes (flat indices), or a
+// routed node and the outside (-1): the face's slot in the flux rows.
+struct wq_face {
+  std::size_t f;
+  long up, down;
+};
+
 // The work rows of the channel routing of one constituent (flat node index;
 // lakes 1..count), reused for every constituent.
 struct wq_rows {
@@ -30,6 +37,10 @@ struct wq_rows {
   // corrector pass in decay_step.
   std::vector<double> decay_rate, decay_taken, decay_step;
   std::vector<double> lake_decay_rate, lake_decay_taken;
+  // The routing's faces and, per node, the faces it sends or takes by:
+  // the network's, gathered at the first call of the run.
+  std::vector<wq_face> faces;
+  std::vector<std::vector<int>> node_faces;
   int substeps = 0;    // sub-steps of the last call
   int iterations = 0;  // corrector passes of the last call
   // The last call stopped on concentrations that are not numbers.

@@ -118,14 +118,6 @@ class wq_router {
   double dt_;
   wq_rows& w_;
   std::size_t S_;
-  // The faces between routed nodes and the faces of every node, gathered
-  // at the first sub-step.
-  struct face {
-    std::size_t f;
-    long up, down;
-  };
-  std::vector<face> faces_;
-  std::vector<std::vector<int>> node_faces_;
 
   std::size_t p(int i, int k) const { return static_cast<std::size_t>(i) * S_ + static_cast<std::size_t>(k); }
   double Q(int i, int k) const { return st_.qp_vol[k][i]; }
@@ -260,13 +252,14 @@ class wq_router {
   // a node that would send more are scaled down together, the same face
   // value debiting the giver and crediting the taker.
   void limit_sent(double h, std::vector<double>& A, std::vector<double>& D) {
-    if (faces_.empty()) {
-      node_faces_.assign(w_.conc.size(), {});
+    if (w_.node_faces.size() != w_.conc.size()) {
+      w_.faces.clear();
+      w_.node_faces.assign(w_.conc.size(), {});
       for_faces([&](std::size_t f, long up, long down) {
-        const int j = static_cast<int>(faces_.size());
-        faces_.push_back({f, up, down});
-        if (up >= 0) node_faces_[static_cast<std::size_t>(up)].push_back(j);
-        if (down >= 0) node_faces_[static_cast<std::size_t>(down)].push_back(j);
+        const int j = static_cast<int>(w_.faces.size());
+        w_.faces.push_back({f, up, down});
+        if (up >= 0) w_.node_faces[static_cast<std::size_t>(up)].push_back(j);
+        if (down >= 0) w_.node_faces[static_cast<std::size_t>(down)].push_back(j);
       });
     }
     for_routed([&](int i, int k) {
@@ -279,8 +272,8 @@ class wq_router {
         else if (giver < e)
           in += std::fabs(g);
       };
-      for (int j : node_faces_[static_cast<std::size_t>(e)]) {
-        const face& fc = faces_[static_cast<std::size_t>(j)];
+      for (int j : w_.node_faces[static_cast<std::size_t>(e)]) {
+        const wq_face& fc = w_.faces[static_cast<std::size_t>(j)];
         tally(A[fc.f], fc.up, fc.down);
         tally(D[fc.f] * h, fc.up, fc.down);
       }
@@ -288,8 +281,8 @@ class wq_router {
       const double holds = std::max(0.0, w_.mass_start[n] + w_.source_rate[n] * h + in);
       if (out <= holds) return;
       const double scale = holds / out;
-      for (int j : node_faces_[n]) {
-        const face& fc = faces_[static_cast<std::size_t>(j)];
+      for (int j : w_.node_faces[n]) {
+        const wq_face& fc = w_.faces[static_cast<std::size_t>(j)];
         if ((A[fc.f] > 0.0 ? fc.up : fc.down) == e) A[fc.f] *= scale;
         if ((D[fc.f] > 0.0 ? fc.up : fc.down) == e) D[fc.f] *= scale;
       }
