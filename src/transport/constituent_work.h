@@ -24,7 +24,16 @@ struct ov_transport_work {
   std::vector<double> conc;                  // the sending concentrations of a sub-step (g/m3)
   std::vector<double> fx, fy;                // face masses of a sub-step (g)
   std::vector<double> no_disp;               // a dispersion row of zeros
+  std::vector<double> depth_now;             // each cell's water depth at a sub-step's start (m)
   void size_for(int n);
+};
+
+// Rows the sediment-bound step's carriage of a class reuses from call to
+// call.
+struct sed_carry_work {
+  std::vector<double> held, through;
+  std::vector<int> pending, ready;
+  std::vector<unsigned char> done;
 };
 
 // The solver state of the constituent soil column, one per run. It is sized

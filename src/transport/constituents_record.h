@@ -236,5 +236,7 @@ struct constituents_record : chan_contam_record {
   // that dried), in the event and in the run (kg).
   safe_array<double> event_ov_lake_mass{"event_ov_lake_mass"}, OV_LAKE_MASS{"OV_LAKE_MASS"};
   // Work rows [cell] of the sediment-bound step, reused from step to step.
-  std::vector<double> sed_contam_fine_fraction, sed_contam_soil_1, sed_contam_factor_1;
+  std::vector<double> sed_contam_fine_fraction, sed_contam_soil_1, sed_contam_factor_1, sed_contam_depth;
+  std::vector<unsigned char> sed_contam_fine;  // per class: 1 a fine class
+  sed_carry_work sed_carry_scratch;
 };

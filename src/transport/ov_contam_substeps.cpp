@@ -33,6 +33,11 @@ class substep_transport {
     }
   }
 
+  // Every cell's water depth at t.
+  void depths_at(double t, double* depth) const {
+    for (int i = 1; i <= g_.n; ++i) depth[i] = lake(i) ? g_.depth[i] : volume(i, t) / area_;
+  }
+
   // One sub-step of h seconds from t. Adds the mass that crossed into the
   // lakes to `to_lakes`.
   void substep(double t, double h, double* M, double& to_lakes) {
@@ -166,7 +171,7 @@ class substep_transport {
 void ov_transport_work::size_for(int n) {
   const std::size_t size = static_cast<std::size_t>(std::max(n, 0)) + 1;
   for (std::vector<double>* v :
-       {&vol_start, &vol_slope, &conc, &fx, &fy, &no_disp})
+       {&vol_start, &vol_slope, &conc, &fx, &fy, &no_disp, &depth_now})
     if (v->size() != size) v->assign(size, 0.0);
 }
 
@@ -190,7 +195,7 @@ double cell_substep_bound(double volume, double send) {
 
 ov_transport_result ov_constituent_transport(const ov_transport_grid& g, double dt, int /*sweep_order*/,
                                              double* conc, double* mass, const double* disp, const double* rate,
-                                             ov_transport_work& work) {
+                                             ov_transport_work& work, const ov_substep_exchange& exchange) {
   ov_transport_result r;
   if (g.n < 1 || !(dt > 0.0)) return r;
   work.size_for(g.n);
@@ -211,6 +216,10 @@ ov_transport_result ov_constituent_transport(const ov_transport_grid& g, double 
     double h = std::min(std::max(s.bound(t), floor), dt - t);
     // A remainder of rounding joins this sub-step.
     if (dt - t - h < 1e-9 * dt) h = dt - t;
+    if (exchange) {
+      s.depths_at(t, work.depth_now.data());
+      exchange(h / dt, work.depth_now.data(), mass);
+    }
     s.substep(t, h, mass, r.to_lakes);
     t += h;
     ++r.substeps;

@@ -22,6 +22,8 @@
 // zero.
 #pragma once
 
+#include <functional>
+
 #include "input/grid_neighbours.h"
 #include "transport/constituent_work.h"
 
@@ -54,6 +56,13 @@ struct ov_transport_result {
   int substeps = 0;
 };
 
+// Work on the cells' masses at the start of every sub-step besides the flows
+// between them (what the suspended sediment takes from the water or gives
+// it): called with the sub-step's share of the step, every cell's water depth
+// at the sub-step's start (m) and the masses, which it may change but never
+// below zero.
+using ov_substep_exchange = std::function<void(double share, const double* depth, double* mass)>;
+
 // Advection and dispersion of one constituent over dt seconds. conc and mass
 // are updated in place (the concentration at the end over the end depth, 0
 // where the cell is dry); disp is the dispersion coefficient per cell (m2/s);
@@ -61,10 +70,11 @@ struct ov_transport_result {
 // step. The net mass into each lake is also added to lake_inflow when the
 // grid has that row. Rows and columns move together in every sub-step, so
 // the sweep order that earlier versions took no longer changes the result;
-// it is kept for the callers.
+// it is kept for the callers. `exchange`, when given, runs at the start of
+// every sub-step.
 ov_transport_result ov_constituent_transport(const ov_transport_grid& g, double dt, int sweep_order, double* conc,
                                              double* mass, const double* disp, const double* rate,
-                                             ov_transport_work& work);
+                                             ov_transport_work& work, const ov_substep_exchange& exchange = {});
 
 // The pieces of a sub-step, as closed forms.
 

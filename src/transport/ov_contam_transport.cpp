@@ -14,6 +14,7 @@
 #include "transport/ov_contam_cells.h"
 #include "transport/ov_contam_kernels.h"
 #include "transport/ov_contam_links.h"
+#include "transport/sed_contam_substeps.h"
 #include "transport/transport_steps.h"
 
 namespace {
@@ -240,8 +241,16 @@ void ov_contam_transport_step(const constituents_view& v) {
       g.lake_conc = lakes.conc;
       g.lake_inflow = lakes.ov_inflow;
       g.num_lakes = lakes.count;
-      const ov_transport_result moved = ov_constituent_transport(
-          g, dt, v.constituents.ov_sweep_order, conc, mass, disp != nullptr ? disp : no_disp.data(), nullptr, work);
+      sed_contam_substeps sediment;
+      ov_substep_exchange with_sediment;
+      if (sediment.start(v, c))
+        with_sediment = [&sediment](double share, const double* depth, double* m) {
+          sediment.substep(share, depth, m);
+        };
+      const ov_transport_result moved =
+          ov_constituent_transport(g, dt, v.constituents.ov_sweep_order, conc, mass,
+                                   disp != nullptr ? disp : no_disp.data(), nullptr, work, with_sediment);
+      sediment.finish(mass, conc);
       add_to(v.constituents.event_ov_neg_mass, c, moved.cut / 1000.0);
       double to_lakes = moved.to_lakes;
       double* sed_mass = v.project.sediment_contam ? cell_row(v.constituents.ov_sed_contam_mass, c, n) : nullptr;
@@ -264,6 +273,7 @@ void ov_contam_transport_step(const constituents_view& v) {
       book_step(v, c);
     }
   }
+  end_sed_contam_step(v);
   clock.last = v.clock.current_time;
   clock.next = v.clock.current_time + clock.interval_days;
   v.constituents.ov_sweep_order = v.constituents.ov_sweep_order == 1 ? 2 : 1;

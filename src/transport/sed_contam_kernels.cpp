@@ -24,16 +24,17 @@ mixing_layer_fines cell_mixing_fines(const sed_contam_view& v, int i) {
   return mixing_layer_sorbed(v.soil_mass_1[i], v.diss_factor_1[i], F, v.mixing_cm, v.dx, porosity);
 }
 
-void pickup(const sed_contam_view& v) {
+void pickup(const sed_contam_view& v, double part) {
   for (int i = 1; i <= v.cells; ++i) {
     if (in_lake(v, i)) continue;
     double* s = v.susp[i];
     double lifted = 0.0;  // fine volume eroded from the cell
     for (int k = 1; k <= v.classes; ++k) {
-      s[k] += v.eroded[i][k];
+      const double er = v.eroded[i][k] * part;
+      s[k] += er;
       if (fine(v, k)) {
-        s[0] += v.eroded[i][k];
-        lifted += std::max(v.eroded[i][k], 0.0);
+        s[0] += er;
+        lifted += std::max(er, 0.0);
       }
       if (s[k] < -tiny) s[k] = 0.0;
     }
@@ -44,10 +45,11 @@ void pickup(const sed_contam_view& v) {
     const double share = lifted > layer.solids ? layer.solids / lifted : 1.0;
     for (int k = 1; k <= v.classes; ++k) {
       if (!fine(v, k)) continue;
-      const double e = layer.sorbed_per_m3 * v.eroded[i][k] * share;
+      const double e = layer.sorbed_per_m3 * v.eroded[i][k] * part * share;
       if (!(e > tiny)) continue;
       v.sed_mass[i] += e;
       v.soil_source[i] -= e;
+      if (v.soil_mass_1 != nullptr) v.soil_mass_1[i] -= e;
       if (v.sed_mass[i] < 0.0) v.sed_mass[i] = 0.0;
       check(v.sed_mass[i]);
     }
@@ -60,11 +62,11 @@ struct face {
   int j;
   double q;
 };
-void faces_of(const sed_contam_view& v, int i, int k, face (&f)[4]) {
-  f[0] = {v.leftcon[i], v.leftcon[i] >= 1 ? v.qsx[v.leftcon[i]][k] : 0.0};
-  f[1] = {v.rightcon[i], v.rightcon[i] >= 1 ? -v.qsx[i][k] : 0.0};
-  f[2] = {v.abovecon[i], v.abovecon[i] >= 1 ? v.qsy[v.abovecon[i]][k] : 0.0};
-  f[3] = {v.belowcon[i], v.belowcon[i] >= 1 ? -v.qsy[i][k] : 0.0};
+void faces_of(const sed_contam_view& v, int i, int k, double part, face (&f)[4]) {
+  f[0] = {v.leftcon[i], v.leftcon[i] >= 1 ? v.qsx[v.leftcon[i]][k] * part : 0.0};
+  f[1] = {v.rightcon[i], v.rightcon[i] >= 1 ? -v.qsx[i][k] * part : 0.0};
+  f[2] = {v.abovecon[i], v.abovecon[i] >= 1 ? v.qsy[v.abovecon[i]][k] * part : 0.0};
+  f[3] = {v.belowcon[i], v.belowcon[i] >= 1 ? -v.qsy[i][k] * part : 0.0};
 }
 
 int lake_no(const sed_contam_view& v, int j) {
@@ -81,11 +83,19 @@ int lake_no(const sed_contam_view& v, int j) {
 // that closes it sends at the concentration of what it has received so far
 // and what arrives later stays in it. Every face's mass is booked once, on
 // both sides; nothing is cut.
-void carry_class(const sed_contam_view& v, int k) {
+void carry_class(const sed_contam_view& v, int k, double part, sed_carry_work& w) {
   const int n = v.cells;
-  std::vector<double> held(static_cast<std::size_t>(n) + 1, 0.0), through(held);
-  std::vector<int> pending(static_cast<std::size_t>(n) + 1, 0), ready;
-  std::vector<unsigned char> done(static_cast<std::size_t>(n) + 1, 0);
+  const std::size_t N1 = static_cast<std::size_t>(n) + 1;
+  std::vector<double>& held = w.held;
+  std::vector<double>& through = w.through;
+  std::vector<int>& pending = w.pending;
+  std::vector<int>& ready = w.ready;
+  std::vector<unsigned char>& done = w.done;
+  held.assign(N1, 0.0);
+  through.assign(N1, 0.0);
+  pending.assign(N1, 0);
+  ready.clear();
+  done.assign(N1, 0);
   face f[4];
   for (int i = 1; i <= n; ++i) {
     if (in_lake(v, i)) continue;
@@ -93,7 +103,7 @@ void carry_class(const sed_contam_view& v, int k) {
     held[a] = v.conc[i][k] * v.susp[i][k];
     v.sed_mass[i] -= held[a];
     through[a] = v.susp[i][k];
-    faces_of(v, i, k, f);
+    faces_of(v, i, k, part, f);
     for (const face& e : f) {
       if (e.j < 1 || !(e.q < 0.0)) continue;
       through[a] -= e.q;
@@ -112,9 +122,10 @@ void carry_class(const sed_contam_view& v, int k) {
   const auto send = [&](int i) {
     const std::size_t a = static_cast<std::size_t>(i);
     done[a] = 1;
-    faces_of(v, i, k, f);
-    const double outlet = i == v.outlet && v.outlet_volume != nullptr ? v.outlet_volume[k] : 0.0;
-    double leaving = v.deposited[i][k] + outlet;
+    faces_of(v, i, k, part, f);
+    const double outlet = i == v.outlet && v.outlet_volume != nullptr ? v.outlet_volume[k] * part : 0.0;
+    const double dep = v.deposited[i][k] * part;
+    double leaving = dep + outlet;
     for (const face& e : f)
       if (e.j >= 1 && e.q > 0.0) leaving += e.q;
     const double volume = std::max(through[a], leaving);
@@ -133,11 +144,12 @@ void carry_class(const sed_contam_view& v, int k) {
         if (--pending[b] == 0 && !done[b]) ready.push_back(e.j);
       }
     }
-    const double d = c * v.deposited[i][k];
+    const double d = c * dep;
     held[a] -= d;
     v.soil_source[i] += d;
-    v.susp[i][k] -= v.deposited[i][k];
-    v.susp[i][0] -= v.deposited[i][k];
+    if (v.soil_mass_1 != nullptr) v.soil_mass_1[i] += d;
+    v.susp[i][k] -= dep;
+    v.susp[i][0] -= dep;
     if (outlet > 0.0) {
       const double o = c * outlet;
       held[a] -= o;
@@ -225,9 +237,11 @@ void partition_ov_contam(const sed_contam_view& v, double* const* S) {
 }
 
 void update_soil_sed_contam(const sed_contam_view& v) {
-  pickup(v);
+  sed_carry_work own;
+  sed_carry_work& w = v.work != nullptr ? *v.work : own;
+  pickup(v, v.part);
   partition_ov_contam(v, v.susp);
   for (int k = 1; k <= v.classes; ++k)
-    if (fine(v, k)) carry_class(v, k);
+    if (fine(v, k)) carry_class(v, k, v.part, w);
   partition_ov_contam(v, v.susp);
 }

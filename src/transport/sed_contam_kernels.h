@@ -6,6 +6,7 @@
 #pragma once
 
 #include "input/grid_neighbours.h"
+#include "transport/constituent_work.h"
 
 // The cells, the sediment of the step and one constituent's rows.
 struct sed_contam_view : grid_neighbours {
@@ -29,7 +30,7 @@ struct sed_contam_view : grid_neighbours {
   double* const* ov_sed_conc = nullptr;   // suspended concentration [cell][0..classes], g/m3
   // Mass of the top soil layer (or the land) per cell, with what the sediment
   // took from or laid on it since the soil's last step; null: none.
-  const double* soil_mass_1 = nullptr;
+  double* soil_mass_1 = nullptr;
   const double* diss_factor_1 = nullptr;  // its dissolved-fraction factor
   // The constituent.
   double partition_coef = 0.0;  // water-soil partition coefficient, L/kg
@@ -43,6 +44,10 @@ struct sed_contam_view : grid_neighbours {
   double* lake_source = nullptr;           // per lake: bound mass from the overland
   int num_lakes = 0;
   int outlet = 0;                        // outlet cell when the mass leaves there (no channels), else 0
+  // The share of the step's volumes (eroded, deposited, past the faces and
+  // the outlet) a call works: 1 for the whole step, less for a sub-step.
+  double part = 1.0;
+  sed_carry_work* work = nullptr;         // reused rows; null: rows of the call's own
   const double* outlet_volume = nullptr;  // per class: volume past the outlet
 };
 
@@ -66,4 +71,6 @@ void partition_ov_contam(const sed_contam_view& v, double* const* S);
 // sorbed mass, at most all of it), then each fine class's sorbed mass carried
 // through the cells, into the deposit and out of the outlet at the
 // concentration of what passed through each cell; partitions on the way.
+// Works the share `part` of the step's volumes; the top layer's mass follows
+// what the fines take from it and lay on it.
 void update_soil_sed_contam(const sed_contam_view& v);

@@ -1,9 +1,13 @@
-// The sediment-bound overland constituents (card sediment_contam), run on
-// the overland constituent clock before the sources and the transport:
-// each constituent's sorbed mass rides with the fine sediment the erosion
-// step lifted, moved and deposited, and every cell's mass is split again
-// between its water and its suspended fines. The erosion step's volumes are
-// cleared here once every constituent has used them.
+// The sediment-bound overland constituents (card sediment_contam), on the
+// overland constituent clock: each constituent's sorbed mass rides with the
+// fine sediment the erosion step lifted, moved and deposited, and every
+// cell's mass is split again between its water and its suspended fines. A
+// constituent the water carries does this in the transport step's
+// sub-steps, with the water, so that a long step neither strips the soil of
+// more nor of less than short ones; the soil-only pools do it here, before
+// the sources and the transport, over the whole step. The erosion step's
+// volumes are cleared at the end of the transport step, once every
+// constituent has used them.
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include "transport/ov_contam_cells.h"
 #include "transport/ov_contam_links.h"
 #include "transport/sed_contam_kernels.h"
+#include "transport/sed_contam_substeps.h"
 #include "transport/transport_steps.h"
 
 namespace {
@@ -44,30 +49,17 @@ void clear_table(array2d<double>& a, int cells, int classes) {
     for (int k = 0; k <= classes; ++k) a[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = 0.0;
 }
 
-// The concentration of a cell's water whose mass goes from `before` to
-// `after` grams: the same water (it held `conc`), or, when it held nothing,
-// the depth it had at the last transport step.
-double water_conc_after(double conc, double before, double after, double depth, double area) {
-  if (before > tiny && conc > 0.0) return conc * (after / before);
-  return depth > tiny ? after / (depth * area) : 0.0;
-}
 
-}  // namespace
-
-void sed_contam_step(const constituents_view& v) {
-  if (!v.project.sediment_contam || !v.constituents.ov_con_trans) return;
-  if (!clock_due(ov_contam_clock(v), v.clock.current_time, v.clock.time_tolerance)) return;
-  if (!ready(v)) return;
-  ov_sed& sed = *v.sediment.ov_sediment;
+// The view of the step shared by every constituent; false when the sediment
+// rows are not there.
+bool step_view(const constituents_view& v, sed_contam_view& kv) {
+  if (!v.project.sediment_contam || !v.constituents.ov_con_trans || !ready(v)) return false;
+  const std::size_t N1 = static_cast<std::size_t>(v.grid.num_cells) + 1;
+  if (v.constituents.contam_depth.size() < N1) return false;
+  const ov_sed& sed = *v.sediment.ov_sediment;
   const int n = v.grid.num_cells, classes = v.sediment.sed_options.num_sed_classes;
-  const std::size_t N1 = static_cast<std::size_t>(n) + 1;
-  const bool channels = v.channel.chan_explicit != 0;
-  const bool soil = v.project.soil_con_trans != 0;
-  const double area = v.clock.gridsize * v.clock.gridsize;
-  if (v.constituents.contam_depth.size() < N1) return;
-  const double* contam_depth = v.constituents.contam_depth.data();
-
-  std::vector<unsigned char> fine(static_cast<std::size_t>(classes) + 1, 0);
+  std::vector<unsigned char>& fine = v.constituents.sed_contam_fine;
+  fine.assign(static_cast<std::size_t>(classes) + 1, 0);
   for (int k = 1; k <= classes; ++k)
     fine[static_cast<std::size_t>(k)] = v.sediment.sand[static_cast<std::size_t>(k)] == 0;
   std::vector<double>& fine_fraction = v.constituents.sed_contam_fine_fraction;
@@ -77,12 +69,7 @@ void sed_contam_step(const constituents_view& v) {
       if (fine[static_cast<std::size_t>(k)])
         fine_fraction[static_cast<std::size_t>(i)] += sed.sed_fract[static_cast<std::size_t>(i)][k][1];
   const unsigned char* lake = lake_cells_covered(v);
-  std::vector<double>& soil_1 = v.constituents.sed_contam_soil_1;
-  std::vector<double>& factor_1 = v.constituents.sed_contam_factor_1;
-  soil_1.assign(N1, 0.0);
-  factor_1.assign(N1, 0.0);
-
-  sed_contam_view kv;
+  kv = sed_contam_view{};
   kv.cells = n;
   kv.classes = classes;
   kv.dx = v.clock.gridsize;
@@ -101,107 +88,225 @@ void sed_contam_step(const constituents_view& v) {
   kv.susp = v.constituents.ov_vol_sed_susp.data();
   kv.fine_fraction = fine_fraction.data();
   kv.ov_sed_conc = v.ov_sed_conc.data();
-  kv.outlet = channels ? 0 : v.grid.outlet_cell;
+  kv.outlet = v.channel.chan_explicit != 0 ? 0 : v.grid.outlet_cell;
   kv.outlet_volume = v.constituents.outlet_sed_volume.size() > static_cast<std::size_t>(classes)
                          ? v.constituents.outlet_sed_volume.data()
                          : nullptr;
+  kv.work = &v.constituents.sed_carry_scratch;
+  return true;
+}
 
+// The rows of constituent c in the view, with the top soil layer as the
+// soil's next step will find it (with what the sediment took from it or laid
+// on it since) and the suspension the erosion step started the step from.
+// False when a row is missing.
+bool bind_constituent(const constituents_view& v, int c, sed_contam_view& kv) {
+  const int n = v.grid.num_cells, classes = kv.classes;
+  const std::size_t N1 = static_cast<std::size_t>(n) + 1;
+  double* sed_mass = cell_row(v.constituents.ov_sed_contam_mass, c, n);
+  double* diss_frac = cell_row(v.constituents.ov_diss_frac, c, n);
+  double* soil_source = cell_row(v.constituents.soil_sed_source, c, n);
+  double* out = cell_row(v.constituents.cell_sed_contam_out, c, n);
+  double* const* conc = v.constituents.ov_sed_contam_conc.slice(c);
+  double* const* frac = v.constituents.ov_sed_attached_frac.slice(c);
+  if (!sed_mass || !diss_frac || !soil_source || !out || !conc || !frac) return false;
+  if (!cell_row(v.constituents.cell_sed_diss_mass, c, n) || !cell_row(v.constituents.ov_mass, c, n)) return false;
+  if (c > v.constituents.water_soil_partition_coef.size) return false;
+  const bool soil = v.project.soil_con_trans != 0;
+  std::vector<double>& soil_1 = v.constituents.sed_contam_soil_1;
+  std::vector<double>& factor_1 = v.constituents.sed_contam_factor_1;
+  soil_1.assign(N1, 0.0);
+  factor_1.assign(N1, 0.0);
+  double* const* layers = soil ? v.constituents.soil_mass.slice(c) : nullptr;
+  double* const* factors = soil ? v.constituents.soil_diss_factor.slice(c) : nullptr;
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t j = static_cast<std::size_t>(i);
+    soil_1[j] = layers != nullptr ? layers[i][1] + soil_source[i] : 0.0;
+    factor_1[j] = factors != nullptr ? factors[i][1] : 0.0;
+    for (int k = 0; k <= classes; ++k)
+      v.constituents.ov_vol_sed_susp[j][static_cast<std::size_t>(k)] =
+          v.constituents.ov_sed_vol_susp[j][static_cast<std::size_t>(k)];
+  }
+  // Without the soil column the land surface holds what the fines lift
+  // and drop, all of it sorbed.
+  double* land = soil ? nullptr : cell_row(v.constituents.land_mass, c, n);
+  if (land != nullptr)
+    for (int i = 1; i <= n; ++i) soil_1[static_cast<std::size_t>(i)] = land[i];
+  kv.soil_mass_1 = layers != nullptr || land != nullptr ? soil_1.data() : nullptr;
+  kv.diss_factor_1 = layers != nullptr || land != nullptr ? factor_1.data() : nullptr;
+  kv.partition_coef = v.constituents.water_soil_partition_coef[c];
+  kv.sed_mass = sed_mass;
+  kv.conc = conc;
+  kv.frac = frac;
+  kv.diss_frac = diss_frac;
+  kv.soil_source = soil_source;
+  kv.out = out;
+  const sed_lake_rows lakes = sed_lake_rows_of(v, c);
+  kv.lake_sed_conc = lakes.conc;
+  kv.lake_source = lakes.source;
+  kv.num_lakes = lakes.count;
+  kv.part = 1.0;
+  kv.depth = v.overland.ov_depth.data();
+  return true;
+}
+
+// Without the soil column, what the fines took from the land or laid on it
+// is the land's at once.
+void settle_land(const constituents_view& v, int c) {
+  if (v.project.soil_con_trans) return;
+  const int n = v.grid.num_cells;
+  double* land = cell_row(v.constituents.land_mass, c, n);
+  double* soil_source = cell_row(v.constituents.soil_sed_source, c, n);
+  if (land == nullptr || soil_source == nullptr) return;
+  for (int i = 1; i <= n; ++i) {
+    land[i] += soil_source[i];
+    soil_source[i] = 0.0;
+  }
+}
+
+// The suspended volumes the erosion step left, fine classes summed.
+void take_step_suspension(const constituents_view& v) {
+  const ov_sed& sed = *v.sediment.ov_sediment;
+  const int n = v.grid.num_cells, classes = v.sediment.sed_options.num_sed_classes;
+  const std::vector<unsigned char>& fine = v.constituents.sed_contam_fine;
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t j = static_cast<std::size_t>(i);
+    double total = 0.0;
+    for (int k = 1; k <= classes; ++k) {
+      const double s = sed.vol_sed[j][k][2];
+      v.constituents.ov_sed_vol_susp[j][static_cast<std::size_t>(k)] = s;
+      if (fine[static_cast<std::size_t>(k)]) total += s;
+    }
+    v.constituents.ov_sed_vol_susp[j][0] = total;
+  }
+}
+
+// What left through the outlet cell (no channels) joins the event and run
+// totals.
+void book_outlet(const constituents_view& v, int c, const sed_contam_view& kv) {
+  if (v.channel.chan_explicit) return;
+  for (int i = 1; i <= kv.cells; ++i) {
+    const double kg = kv.out[i] / 1000.0;
+    if (c <= v.constituents.event_sed_attached_out.size) v.constituents.event_sed_attached_out[c] += kg;
+    if (c <= v.constituents.sed_attached_out.size) v.constituents.sed_attached_out[c] += kg;
+    kv.out[i] = 0.0;
+  }
+}
+
+bool carried_by_water(const constituents_view& v, int c) {
+  return c > v.constituents.constituent_type.size || v.constituents.constituent_type[c] != 3;
+}
+
+}  // namespace
+
+void sed_contam_step(const constituents_view& v) {
+  if (!v.project.sediment_contam || !v.constituents.ov_con_trans) return;
+  if (!clock_due(ov_contam_clock(v), v.clock.current_time, v.clock.time_tolerance)) return;
+  sed_contam_view kv;
+  if (!step_view(v, kv)) return;
+  const int n = v.grid.num_cells;
   for (int c = 1; c <= v.constituents.num_constituents; ++c) {
     double* sed_mass = cell_row(v.constituents.ov_sed_contam_mass, c, n);
-    double* diss_frac = cell_row(v.constituents.ov_diss_frac, c, n);
-    double* soil_source = cell_row(v.constituents.soil_sed_source, c, n);
-    double* out = cell_row(v.constituents.cell_sed_contam_out, c, n);
-    double* diss = cell_row(v.constituents.cell_sed_diss_mass, c, n);
     double* ov_mass = cell_row(v.constituents.ov_mass, c, n);
-    double* const* conc = v.constituents.ov_sed_contam_conc.slice(c);
-    double* const* frac = v.constituents.ov_sed_attached_frac.slice(c);
-    if (!sed_mass || !diss_frac || !soil_source || !out || !diss || !ov_mass || !conc || !frac) continue;
-    if (c > v.constituents.water_soil_partition_coef.size) continue;
-
-    // The top soil layer of this constituent, as the soil's next step will
-    // find it: with what the sediment took from it or laid on it since.
-    double* const* layers = soil ? v.constituents.soil_mass.slice(c) : nullptr;
-    double* const* factors = soil ? v.constituents.soil_diss_factor.slice(c) : nullptr;
-    for (int i = 1; i <= n; ++i) {
-      const std::size_t j = static_cast<std::size_t>(i);
-      soil_1[j] = layers != nullptr ? layers[i][1] + soil_source[i] : 0.0;
-      factor_1[j] = factors != nullptr ? factors[i][1] : 0.0;
-      for (int k = 0; k <= classes; ++k)
-        v.constituents.ov_vol_sed_susp[j][static_cast<std::size_t>(k)] =
-            v.constituents.ov_sed_vol_susp[j][static_cast<std::size_t>(k)];
+    if (sed_mass == nullptr || ov_mass == nullptr) continue;
+    if (carried_by_water(v, c)) {
+      // The transport step works this constituent's sediment in its own
+      // sub-steps, with the water: the sediment-bound mass gives back the
+      // water's mass it held since the last transport step.
+      for (int i = 1; i <= n; ++i)
+        if (kv.lake == nullptr || !kv.lake[i]) sed_mass[i] -= ov_mass[i];
+      continue;
     }
-    // Without the soil column the land surface holds what the fines lift
-    // and drop, all of it sorbed.
-    double* land = soil ? nullptr : cell_row(v.constituents.land_mass, c, n);
-    if (land != nullptr)
-      for (int i = 1; i <= n; ++i) soil_1[static_cast<std::size_t>(i)] = land[i];
-    kv.soil_mass_1 = layers != nullptr || land != nullptr ? soil_1.data() : nullptr;
-    kv.diss_factor_1 = layers != nullptr || land != nullptr ? factor_1.data() : nullptr;
-    kv.partition_coef = v.constituents.water_soil_partition_coef[c];
-    kv.sed_mass = sed_mass;
-    kv.conc = conc;
-    kv.frac = frac;
-    kv.diss_frac = diss_frac;
-    kv.soil_source = soil_source;
-    kv.out = out;
-    const sed_lake_rows lakes = sed_lake_rows_of(v, c);
-    kv.lake_sed_conc = lakes.conc;
-    kv.lake_source = lakes.source;
-    kv.num_lakes = lakes.count;
+    // The soil-only pools have no water of their own to move: the whole
+    // step at once, the water's share kept pending.
+    if (!bind_constituent(v, c, kv)) continue;
     update_soil_sed_contam(kv);
-    if (land != nullptr)
-      for (int i = 1; i <= n; ++i) {
-        land[i] += soil_source[i];
-        soil_source[i] = 0.0;
-      }
-
-    // The suspended volumes the erosion step left, fine classes summed.
-    for (int i = 1; i <= n; ++i) {
-      const std::size_t j = static_cast<std::size_t>(i);
-      double total = 0.0;
-      for (int k = 1; k <= classes; ++k) {
-        const double s = sed.vol_sed[j][k][2];
-        v.constituents.ov_sed_vol_susp[j][static_cast<std::size_t>(k)] = s;
-        if (fine[static_cast<std::size_t>(k)]) total += s;
-      }
-      v.constituents.ov_sed_vol_susp[j][0] = total;
-    }
+    settle_land(v, c);
+    take_step_suspension(v);
     partition_ov_contam(kv, v.constituents.ov_sed_vol_susp.data());
-
-    // The water's share of each cell's mass goes to the water at once: the
-    // mass the sediment takes from the water or gives it is one number,
-    // booked on both sides in the same step. (The soil-only pools, which
-    // have no water of their own to move, keep it pending.)
-    const bool carried = c > v.constituents.constituent_type.size || v.constituents.constituent_type[c] != 3;
-    double* ov_conc = cell_row(v.constituents.ov_conc, c, n);
+    double* diss = cell_row(v.constituents.cell_sed_diss_mass, c, n);
     for (int i = 1; i <= n; ++i) {
-      if (lake != nullptr && lake[i]) continue;
-      const double s = sed_mass[i] * diss_frac[i];
+      if (kv.lake != nullptr && kv.lake[i]) continue;
+      const double s = sed_mass[i] * kv.diss_frac[i];
       const double exchange = s - ov_mass[i];
       sed_mass[i] -= s;
       if (std::isnan(exchange)) std::printf("Sed source contam %d cell %d NAN", c, i);
-      if (carried && ov_conc != nullptr) {
-        ov_conc[i] = water_conc_after(ov_conc[i], ov_mass[i], s, contam_depth[i], area);
-        ov_mass[i] = s;
-        if (c <= v.constituents.ov_sed_source_step.size) v.constituents.ov_sed_source_step[c] += exchange;
-      } else {
-        diss[i] += exchange;
-      }
-      if (!channels) {
-        const double kg = out[i] / 1000.0;
-        if (c <= v.constituents.event_sed_attached_out.size) v.constituents.event_sed_attached_out[c] += kg;
-        if (c <= v.constituents.sed_attached_out.size) v.constituents.sed_attached_out[c] += kg;
-        out[i] = 0.0;
-      }
+      diss[i] += exchange;
     }
+    book_outlet(v, c, kv);
   }
+}
 
+bool sed_contam_substeps::start(const constituents_view& v, int c) {
+  on_ = false;
+  if (!carried_by_water(v, c) || !step_view(v, kv_) || !bind_constituent(v, c, kv_)) return false;
+  v_ = &v;
+  c_ = c;
+  on_ = true;
+  return true;
+}
+
+void sed_contam_substeps::substep(double share, const double* depth, double* mass) {
+  if (!on_) return;
+  const constituents_view& v = *v_;
+  const int n = kv_.cells;
+  std::vector<double>& held_depth = v.constituents.sed_contam_depth;
+  held_depth.assign(depth, depth + n + 1);
+  kv_.depth = held_depth.data();
+  kv_.part = share;
+  for (int i = 1; i <= n; ++i)
+    if (kv_.lake == nullptr || !kv_.lake[i]) kv_.sed_mass[i] += mass[i];
+  update_soil_sed_contam(kv_);
+  split(mass);
+}
+
+void sed_contam_substeps::finish(double* mass, double* conc) {
+  if (!on_) return;
+  const constituents_view& v = *v_;
+  // The end of the step: the suspension the erosion step left and the
+  // water now there.
+  settle_land(v, c_);
+  take_step_suspension(v);
+  kv_.depth = v.overland.ov_depth.data();
+  for (int i = 1; i <= kv_.cells; ++i)
+    if (kv_.lake == nullptr || !kv_.lake[i]) kv_.sed_mass[i] += mass[i];
+  partition_ov_contam(kv_, v.constituents.ov_sed_vol_susp.data());
+  split(mass);
+  const double area = kv_.dx * kv_.dx;
+  for (int i = 1; i <= kv_.cells; ++i)
+    if (kv_.lake == nullptr || !kv_.lake[i])
+      conc[i] = kv_.depth[i] > tiny ? mass[i] / (kv_.depth[i] * area) : 0.0;
+  book_outlet(v, c_, kv_);
+  on_ = false;
+}
+
+// The water's share of each cell's mass goes to the water at once: the mass
+// the sediment takes from the water or gives it is one number, booked on
+// both sides in the same sub-step.
+void sed_contam_substeps::split(double* mass) {
+  const constituents_view& v = *v_;
+  double moved = 0.0;
+  for (int i = 1; i <= kv_.cells; ++i) {
+    if (kv_.lake != nullptr && kv_.lake[i]) continue;
+    const double s = kv_.sed_mass[i] * kv_.diss_frac[i];
+    const double exchange = s - mass[i];
+    kv_.sed_mass[i] -= s;
+    if (std::isnan(exchange)) std::printf("Sed source contam %d cell %d NAN", c_, i);
+    mass[i] = s;
+    moved += exchange;
+  }
+  if (c_ <= v.constituents.ov_sed_source_step.size) v.constituents.ov_sed_source_step[c_] += moved;
+}
+
+void end_sed_contam_step(const constituents_view& v) {
+  if (!v.project.sediment_contam || !v.constituents.ov_con_trans || !ready(v)) return;
+  const int n = v.grid.num_cells, classes = v.sediment.sed_options.num_sed_classes;
   clear_table(v.ov_sed_vol_eroded, n, classes);
   clear_table(v.ov_sed_vol_deposited, n, classes);
   clear_table(v.constituents.ov_sed_vol_qsx, n, classes);
   clear_table(v.constituents.ov_sed_vol_qsy, n, classes);
   clear_table(v.constituents.ov_sed_net_booked, n, classes);
-  if (!channels && kv.outlet_volume != nullptr)
+  if (!v.channel.chan_explicit && v.constituents.outlet_sed_volume.size() > static_cast<std::size_t>(classes))
     for (int k = 0; k <= classes; ++k) v.constituents.outlet_sed_volume[static_cast<std::size_t>(k)] = 0.0;
 }
 

@@ -356,5 +356,32 @@ TEST(ChanContamRun, SurfaceGivesTheStreamsWhatTheyReceiveAtEveryStep) {
   }
 }
 
+// The same valley with a mixing layer of 1 cm: the fines the flow lifts and
+// lays down again many times over carry sorbed mass out of the soil, and the
+// water strips some of it from them. That exchange is worked in the
+// transport's own sub-steps, with the water, so the soil gives about the same
+// at every step. Before, a long step split the whole step's lifted fines with
+// the water at once and gave the water a third of it (the soil lost 17.3 kg
+// at 30 s, 13.1 kg at 200 s and 5.5 kg at 600 s).
+TEST(ChanContamRun, TheSoilGivesItsSorbedMassAlikeAtEveryStep) {
+  const auto soil_loss = [](const char* step) {
+    temp_dir dir;
+    const e2e_result r = run_fixture_project(
+        dir.path(), "erosion_2d", "sorbing.prj",
+        {{"TIMESTEP            200", std::string("TIMESTEP ") + step}, {"MIXING_LAYER_DEPTH 0.000001", "MIXING_LAYER_DEPTH 0.01"}});
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string s = read_file(dir / "summary.txt");
+    EXPECT_LT(std::fabs(value_after(s, "Contaminant Transport Global Summary for Contaminant", "balance error")), 1e-4)
+        << s;
+    return -value_after(s, "Soil Contaminant Transport Summary for", "Sediment eroded(-)/deposited(+)");
+  };
+  const double fine = soil_loss("30");
+  ASSERT_GT(fine, 10.0);
+  for (const char* step : {"100", "200", "400", "600"}) {
+    SCOPED_TRACE(step);
+    EXPECT_NEAR(soil_loss(step), fine, 0.10 * fine);
+  }
+}
+
 }  // namespace
 }  // namespace torva_test
