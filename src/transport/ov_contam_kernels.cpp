@@ -1,6 +1,7 @@
 #include "transport/ov_contam_kernels.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -35,7 +36,7 @@ void infil_constituent_mass(int n, cell_flags skip, const double* ov_depth, cons
   for (int i = 1; i <= n; ++i) {
     double m = 0.0;
     if (skipped(skip, i)) {
-      cell_infil_mass[i] = 0.0;
+      if (cell_infil_mass != nullptr) cell_infil_mass[i] = 0.0;
     } else if (ov_mass[i] > tiny && ov_depth[i] < tiny && infil_volume[i] > tiny) {
       // The water has gone into the soil with all it carried.
       m = ov_mass[i];
@@ -43,11 +44,18 @@ void infil_constituent_mass(int n, cell_flags skip, const double* ov_depth, cons
       if (cell_soil_infil_mass != nullptr) cell_soil_infil_mass[i] += m;
       carried_dry += m;
     } else {
+      if (cell_infil_mass == nullptr) continue;
       m = ov_conc[i] * infil_volume[i];
       cell_infil_mass[i] += m;
     }
     if (pool_soil_infil != nullptr) pool_soil_infil[i] += m;
   }
+}
+
+double infiltrated_share(double mass, double taken, double volume) {
+  if (!(mass > 0.0) || !(taken > 0.0)) return 0.0;
+  if (!(volume > tiny)) return mass;
+  return -mass * std::expm1(-taken / volume);
 }
 
 double mixing_layer_conc(double soil_mass_1, double diss_factor_1, double water_depth, double dx) {

@@ -28,13 +28,19 @@ void add_precip_load(int n, double dx, double dt, double conc, const double* rai
 // Infiltration carry of one constituent over cells 1..n. A cell whose water
 // has all gone into the soil hands its whole mass to cell_soil_infil_mass
 // (when the constituent has that row) and to `carried_dry`, the step total;
-// any other cell books its concentration x
-// the infiltrated volume into cell_infil_mass. `pool_soil_infil`, when not
+// any other cell books its concentration x the infiltrated volume into
+// cell_infil_mass, when that row is given (null: the transport takes the
+// infiltrating mass in its sub-steps). `pool_soil_infil`, when not
 // null, is the soil row that also receives the carried mass (a nutrient
 // species' soil pool). Returns nothing; `carried_dry` accumulates grams.
 void infil_constituent_mass(int n, cell_flags skip, const double* ov_depth, const double* infil_volume,
                             double* ov_mass, const double* ov_conc, double* cell_infil_mass,
                             double* cell_soil_infil_mass, double* pool_soil_infil, double& carried_dry);
+
+// The mass a well-mixed cell holding `mass` g in `volume` m3 of water gives
+// the soil while `taken` m3 of its water infiltrates: mass x (1 - exp(-taken
+// / volume)), never more than it holds; all of it when it holds no water.
+double infiltrated_share(double mass, double taken, double volume);
 
 // The dissolved concentration the soil mixing layer offers to overland water,
 // M1 x f1 / (W x dx x dx); 0 when the layer holds no water.

@@ -4,6 +4,7 @@
 // without channels and the exchange with the stream nodes. Each records the
 // length of its own step; the transport step hands the accumulated masses over.
 #include <cstddef>
+#include <vector>
 
 #include "transport/constituents_view.h"
 #include "transport/ov_contam_cells.h"
@@ -70,18 +71,25 @@ void infiltration_carry(const constituents_view& v) {
   for (int c = 1; c <= v.constituents.num_constituents; ++c) {
     double* mass = cell_row(v.constituents.ov_mass, c, n);
     double* conc = cell_row(v.constituents.ov_conc, c, n);
-    double* infil = cell_row(v.constituents.cell_infil_mass, c, n);
     // A nutrient species carries into its soil pool only (none without one).
     double* soil = v.constituents.nutrients && soil_pool_of(v, c) != c
                        ? pool_row(v, v.constituents.cell_soil_infil_mass, c, n)
                        : cell_row(v.constituents.cell_soil_infil_mass, c, n);
-    if (mass == nullptr || conc == nullptr || infil == nullptr || c > v.constituents.ov_infil_dmt.size) continue;
-    // Without a soil row of its own the carried mass still leaves the water
-    // (booked as infiltrated).
-    infil_constituent_mass(n, skip, v.overland.ov_depth.data(), v.ov_infil_volume.data(), mass, conc, infil,
+    if (mass == nullptr || conc == nullptr || c > v.constituents.ov_infil_dmt.size) continue;
+    // A cell whose water has all gone into the soil hands it all it carried
+    // (booked as infiltrated, also without a soil row of its own); the
+    // transport takes the mass the water of every other cell carries into
+    // the soil in its own sub-steps, as that water leaves.
+    infil_constituent_mass(n, skip, v.overland.ov_depth.data(), v.ov_infil_volume.data(), mass, conc, nullptr,
                            soil, nullptr, v.constituents.ov_infil_dmt[c]);
   }
-  for (int i = 1; i <= n; ++i) v.ov_infil_volume[static_cast<std::size_t>(i)] = 0.0;
+  std::vector<double>& water = v.constituents.cell_infil_water;
+  if (water.size() != static_cast<std::size_t>(n) + 1) water.assign(static_cast<std::size_t>(n) + 1, 0.0);
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t j = static_cast<std::size_t>(i);
+    if ((skip == nullptr || !skip[j]) && !(v.overland.ov_depth[j] < tiny)) water[j] += v.ov_infil_volume[j];
+    v.ov_infil_volume[j] = 0.0;
+  }
 }
 
 // Water of the soil mixing layer of cell i (m).

@@ -3,6 +3,7 @@
 // between the cells with the water and by dispersion, a cell that dried
 // hands its mass on, and the step's masses are booked into the run, event and
 // global totals.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -83,15 +84,6 @@ double ov_soil_contam_transfer(const constituents_view& v, int c, int i, double 
       add_to(v.constituents.ov_decay_dmt, c, a);
     }
   }
-  if (double* acc = cell_of(v.constituents.cell_infil_mass, c, i, n); present(acc)) {
-    const double a = apply_loss(*acc, dt, v.constituents.infil_carry_dt, M);
-    losses += a;
-    add_to(v.constituents.ov_infil_dmt, c, a);
-    // A nutrient species' carried mass enters its soil pool only.
-    const int target = v.constituents.nutrients ? soil_pool_of(v, c) : c;
-    if (soil && target >= 1)
-      if (double* to_soil = cell_of(v.constituents.cell_soil_infil_mass, target, i, n)) *to_soil += a;
-  }
   if (v.constituents.nutrients && type == 2) {
     const double L = v.constituents.vok_dt * seconds_per_day;
     if (double* acc = cell_of(v.constituents.cell_vok_mass, c, i, n); present(acc)) {
@@ -130,6 +122,48 @@ double ov_soil_contam_transfer(const constituents_view& v, int c, int i, double 
     *acc = 0.0;
   }
   return dt > 0.0 ? (gains - losses) / dt : 0.0;
+}
+
+// The share of the water that infiltrated since the last transport step
+// this step takes (all of it unless the infiltration's interval is longer).
+void take_infiltrated_water(const constituents_view& v, double dt) {
+  const std::size_t N1 = static_cast<std::size_t>(v.grid.num_cells) + 1;
+  std::vector<double>& water = v.constituents.cell_infil_water;
+  std::vector<double>& taken = v.constituents.cell_infil_taken;
+  taken.assign(N1, 0.0);
+  if (water.size() != N1) return;
+  for (std::size_t i = 1; i < N1; ++i) taken[i] = limit_transfer_ratio(dt, v.constituents.infil_carry_dt, water[i]);
+}
+
+void leave_infiltrated_water(const constituents_view& v) {
+  std::vector<double>& water = v.constituents.cell_infil_water;
+  const std::vector<double>& taken = v.constituents.cell_infil_taken;
+  for (std::size_t i = 1; i < water.size() && i < taken.size(); ++i) water[i] = std::max(water[i] - taken[i], 0.0);
+}
+
+// Constituent c's mass carried into the soil by the water infiltrating in a
+// sub-step that takes `share` of the step, from every cell's mass over its
+// water at the sub-step's start.
+void infiltrate_substep(const constituents_view& v, int c, const unsigned char* lake, double share,
+                        const double* depth, double* mass) {
+  const int n = v.grid.num_cells;
+  const std::vector<double>& taken = v.constituents.cell_infil_taken;
+  if (taken.size() <= static_cast<std::size_t>(n)) return;
+  const double area = v.clock.gridsize * v.clock.gridsize;
+  // A nutrient species' carried mass enters its soil pool only.
+  const int target = v.constituents.nutrients ? soil_pool_of(v, c) : c;
+  double* soil = v.project.soil_con_trans && target >= 1 ? cell_row(v.constituents.cell_soil_infil_mass, target, n)
+                                                         : nullptr;
+  double total = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    const double w = taken[static_cast<std::size_t>(i)];
+    if (!(w > 0.0) || (lake != nullptr && lake[i])) continue;
+    const double a = infiltrated_share(mass[i], w * share, depth[i] * area);
+    mass[i] -= a;
+    total += a;
+    if (soil != nullptr) soil[i] += a;
+  }
+  add_to(v.constituents.ov_infil_dmt, c, total);
 }
 
 // A dried cell's remaining mass goes to its lake, the land or the soil.
@@ -227,6 +261,7 @@ void ov_contam_transport_step(const constituents_view& v) {
     ov_transport_work& work = v.constituents.ov_transport_scratch;
     work.size_for(n);  // sized at set-up; a no-op unless the grid changed
     const std::vector<double>& no_disp = work.no_disp;
+    take_infiltrated_water(v, dt);
     for (int c = 1; c <= v.constituents.num_constituents; ++c) {
       if (c <= v.constituents.constituent_type.size && v.constituents.constituent_type[c] == 3) continue;
       double* conc = cell_row(v.constituents.ov_conc, c, n);
@@ -241,15 +276,17 @@ void ov_contam_transport_step(const constituents_view& v) {
       g.lake_conc = lakes.conc;
       g.lake_inflow = lakes.ov_inflow;
       g.num_lakes = lakes.count;
+      // At the start of every sub-step the fines exchange mass with the
+      // water, then the water that infiltrates in it takes its share.
       sed_contam_substeps sediment;
-      ov_substep_exchange with_sediment;
-      if (sediment.start(v, c))
-        with_sediment = [&sediment](double share, const double* depth, double* m) {
-          sediment.substep(share, depth, m);
-        };
+      const bool sorbs = sediment.start(v, c);
+      const ov_substep_exchange exchange = [&](double share, const double* depth, double* m) {
+        if (sorbs) sediment.substep(share, depth, m);
+        infiltrate_substep(v, c, lake, share, depth, m);
+      };
       const ov_transport_result moved =
           ov_constituent_transport(g, dt, v.constituents.ov_sweep_order, conc, mass,
-                                   disp != nullptr ? disp : no_disp.data(), nullptr, work, with_sediment);
+                                   disp != nullptr ? disp : no_disp.data(), nullptr, work, exchange);
       sediment.finish(mass, conc);
       add_to(v.constituents.event_ov_neg_mass, c, moved.cut / 1000.0);
       double to_lakes = moved.to_lakes;
@@ -272,6 +309,7 @@ void ov_contam_transport_step(const constituents_view& v) {
       add_to(v.constituents.OV_LAKE_MASS, c, to_lakes / 1000.0);
       book_step(v, c);
     }
+    leave_infiltrated_water(v);
   }
   end_sed_contam_step(v);
   clock.last = v.clock.current_time;

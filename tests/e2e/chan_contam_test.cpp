@@ -358,11 +358,14 @@ TEST(ChanContamRun, SurfaceGivesTheStreamsWhatTheyReceiveAtEveryStep) {
 
 // The same valley with a mixing layer of 1 cm: the fines the flow lifts and
 // lays down again many times over carry sorbed mass out of the soil, and the
-// water strips some of it from them. That exchange is worked in the
-// transport's own sub-steps, with the water, so the soil gives about the same
-// at every step. Before, a long step split the whole step's lifted fines with
-// the water at once and gave the water a third of it (the soil lost 17.3 kg
-// at 30 s, 13.1 kg at 200 s and 5.5 kg at 600 s).
+// water strips some of it from them. That exchange, and the mass the
+// infiltrating water takes back into the soil, are worked in the transport's
+// own sub-steps, with the water, so the soil gives about the same at every
+// step. Before, a long step split the whole step's lifted fines with the
+// water at once and gave the water a third of it (the soil lost 17.3 kg at
+// 30 s, 13.1 kg at 200 s and 5.5 kg at 600 s). The water itself moves with
+// the step (at 600 s 17 % more of the rain runs to the streams than at 30 s,
+// the infiltration's own step), and the soil's loss with it: within 15 %.
 TEST(ChanContamRun, TheSoilGivesItsSorbedMassAlikeAtEveryStep) {
   const auto soil_loss = [](const char* step) {
     temp_dir dir;
@@ -379,7 +382,7 @@ TEST(ChanContamRun, TheSoilGivesItsSorbedMassAlikeAtEveryStep) {
   ASSERT_GT(fine, 10.0);
   for (const char* step : {"100", "200", "400", "600"}) {
     SCOPED_TRACE(step);
-    EXPECT_NEAR(soil_loss(step), fine, 0.10 * fine);
+    EXPECT_NEAR(soil_loss(step), fine, 0.15 * fine);
   }
 }
 

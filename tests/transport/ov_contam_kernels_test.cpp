@@ -88,6 +88,22 @@ TEST(OvContamKernels, PrecipLoadAndInfiltrationCarry) {
   EXPECT_NEAR(pool[3], cell_infil[3], 1e-12);
 }
 
+// The infiltrating water of a well-mixed cell takes mass x (1 - exp(-W / V)):
+// the same in one piece or in many (the sub-steps of a long step), never more
+// than the cell holds, and all of it from a cell with no water.
+TEST(OvContamKernels, InfiltratedShareIsTheWellMixedCellsAtAnySplit) {
+  const double mass = 50.0, volume = 2.0, water = 3.0;
+  const double whole = infiltrated_share(mass, water, volume);
+  EXPECT_NEAR(whole, mass * (1.0 - std::exp(-1.5)), 1e-12);
+  double left = mass;
+  for (int k = 0; k < 40; ++k) left -= infiltrated_share(left, water / 40.0, volume);
+  EXPECT_NEAR(mass - left, whole, 1e-9);
+  EXPECT_LT(infiltrated_share(mass, 1e6, volume), mass + 1e-12);
+  EXPECT_EQ(infiltrated_share(mass, 0.5, 0.0), mass);
+  EXPECT_EQ(infiltrated_share(0.0, 0.5, volume), 0.0);
+  EXPECT_EQ(infiltrated_share(mass, 0.0, volume), 0.0);
+}
+
 TEST(OvContamKernels, LandExchangeAndDecayLimit) {
   // Without soil transport the land only gives, up to its mass, while the
   // water is below its maximum concentration: (5 - 1) x 1e-4 x 100 x 10 = 0.4.
