@@ -126,13 +126,19 @@ double ov_soil_contam_transfer(const constituents_view& v, int c, int i, double 
 
 // The share of the water that infiltrated since the last transport step
 // this step takes (all of it unless the infiltration's interval is longer).
-void take_infiltrated_water(const constituents_view& v, double dt) {
+// False when no cell's water infiltrates.
+bool take_infiltrated_water(const constituents_view& v, double dt) {
   const std::size_t N1 = static_cast<std::size_t>(v.grid.num_cells) + 1;
   std::vector<double>& water = v.constituents.cell_infil_water;
   std::vector<double>& taken = v.constituents.cell_infil_taken;
   taken.assign(N1, 0.0);
-  if (water.size() != N1) return;
-  for (std::size_t i = 1; i < N1; ++i) taken[i] = limit_transfer_ratio(dt, v.constituents.infil_carry_dt, water[i]);
+  if (water.size() != N1) return false;
+  bool any = false;
+  for (std::size_t i = 1; i < N1; ++i) {
+    taken[i] = limit_transfer_ratio(dt, v.constituents.infil_carry_dt, water[i]);
+    any = any || taken[i] > 0.0;
+  }
+  return any;
 }
 
 void leave_infiltrated_water(const constituents_view& v) {
@@ -261,7 +267,7 @@ void ov_contam_transport_step(const constituents_view& v) {
     ov_transport_work& work = v.constituents.ov_transport_scratch;
     work.size_for(n);  // sized at set-up; a no-op unless the grid changed
     const std::vector<double>& no_disp = work.no_disp;
-    take_infiltrated_water(v, dt);
+    const bool infiltrates = take_infiltrated_water(v, dt);
     for (int c = 1; c <= v.constituents.num_constituents; ++c) {
       if (c <= v.constituents.constituent_type.size && v.constituents.constituent_type[c] == 3) continue;
       double* conc = cell_row(v.constituents.ov_conc, c, n);
@@ -280,10 +286,12 @@ void ov_contam_transport_step(const constituents_view& v) {
       // water, then the water that infiltrates in it takes its share.
       sed_contam_substeps sediment;
       const bool sorbs = sediment.start(v, c);
-      const ov_substep_exchange exchange = [&](double share, const double* depth, double* m) {
-        if (sorbs) sediment.substep(share, depth, m);
-        infiltrate_substep(v, c, lake, share, depth, m);
-      };
+      ov_substep_exchange exchange;
+      if (sorbs || infiltrates)
+        exchange = [&](double share, const double* depth, double* m) {
+          if (sorbs) sediment.substep(share, depth, m);
+          if (infiltrates) infiltrate_substep(v, c, lake, share, depth, m);
+        };
       const ov_transport_result moved =
           ov_constituent_transport(g, dt, v.constituents.ov_sweep_order, conc, mass,
                                    disp != nullptr ? disp : no_disp.data(), nullptr, work, exchange);
