@@ -238,9 +238,9 @@ struct constituents_record : chan_contam_record {
   // Work rows [cell] of the sediment-bound step, reused from step to step.
   std::vector<double> sed_contam_fine_fraction, sed_contam_soil_1, sed_contam_factor_1, sed_contam_depth;
   // Per cell: the water that infiltrated since the transport last took the
-  // mass it carries (m3), and the part of it the current transport step
-  // takes.
-  std::vector<double> cell_infil_water, cell_infil_taken;
+  // mass it carries (m3), the part of it the current transport step takes,
+  // and the mass a sub-step's share of it carried (g).
+  std::vector<double> cell_infil_water, cell_infil_taken, cell_infil_given;
   std::vector<unsigned char> sed_contam_fine;  // per class: 1 a fine class
   sed_carry_work sed_carry_scratch;
 };

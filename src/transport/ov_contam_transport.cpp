@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "base/thread_count.h"
 #include "input/grid_setup.h"
 #include "transport/constituents_view.h"
 #include "transport/ov_contam_cells.h"
@@ -160,15 +161,20 @@ void infiltrate_substep(const constituents_view& v, int c, const unsigned char* 
   const int target = v.constituents.nutrients ? soil_pool_of(v, c) : c;
   double* soil = v.project.soil_con_trans && target >= 1 ? cell_row(v.constituents.cell_soil_infil_mass, target, n)
                                                          : nullptr;
-  double total = 0.0;
+  std::vector<double>& given = v.constituents.cell_infil_given;
+  given.assign(static_cast<std::size_t>(n) + 1, 0.0);
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
   for (int i = 1; i <= n; ++i) {
     const double w = taken[static_cast<std::size_t>(i)];
     if (!(w > 0.0) || (lake != nullptr && lake[i])) continue;
     const double a = infiltrated_share(mass[i], w * share, depth[i] * area);
     mass[i] -= a;
-    total += a;
+    given[static_cast<std::size_t>(i)] = a;
     if (soil != nullptr) soil[i] += a;
   }
+  // Summed in cell order: the total does not depend on the threads.
+  double total = 0.0;
+  for (int i = 1; i <= n; ++i) total += given[static_cast<std::size_t>(i)];
   add_to(v.constituents.ov_infil_dmt, c, total);
 }
 
