@@ -28,6 +28,9 @@ class wq_router {
     std::fill(w_.lake_out.begin(), w_.lake_out.end(), 0.0);
     w_.decay_taken.assign(F, 0.0);
     w_.decay_step.assign(F, 0.0);
+    w_.sink_short.assign(F, 0.0);
+    w_.sink_short_step.assign(F, 0.0);
+    std::fill(w_.lake_sink_short.begin(), w_.lake_sink_short.end(), 0.0);
     std::fill(w_.lake_decay_taken.begin(), w_.lake_decay_taken.end(), 0.0);
     w_.conc_iter = w_.conc;
     w_.mass_iter = w_.mass;
@@ -106,6 +109,7 @@ class wq_router {
         w_.conc[e] = w_.conc_iter[e];
         w_.mass[e] = w_.mass_iter[e];
         w_.decay_taken[e] += w_.decay_step[e];
+        w_.sink_short[e] += w_.sink_short_step[e];
       });
       for (std::size_t e = 0; e < F; ++e) w_.adv_flux_sum[e] += w_.adv_flux[e];
       if (lakes) exchange_wq_lakes(step);
@@ -345,6 +349,14 @@ class wq_router {
           }
         }
         double m = w_.mass_start[e] + dm;
+        // No node sends more than it holds, so only its net sink can leave it
+        // below zero: the sink takes what is there, and the rest of it is
+        // left to the caller to book down.
+        w_.sink_short_step[e] = 0.0;
+        if (m < 0.0 && S < 0.0) {
+          w_.sink_short_step[e] = std::min(-m, -S * h);
+          m += w_.sink_short_step[e];
+        }
         // Decay over the sub-step takes the exact first-order share of what
         // the node holds at its end, never more than it holds.
         w_.decay_step[e] = 0.0;
@@ -352,15 +364,11 @@ class wq_router {
           w_.decay_step[e] = -m * std::expm1(-w_.decay_rate[e] * h);
           m -= w_.decay_step[e];
         }
+        // A node with no water keeps what it held on its bed, at no
+        // concentration, until water comes back and takes it on.
         const double v = w_.area_adt[e] * dx;
-        double c = 0.0;
-        if (v >= tiny)
-          c = m / v;
-        else
-          m = 0.0;
-        if (m < -tiny || c < -tiny) m = c = 0.0;
         M[e] = m;
-        C[e] = c;
+        C[e] = v >= tiny ? m / v : 0.0;
       }
     }
   }
@@ -389,6 +397,11 @@ class wq_router {
     }
     for (int L = 1; L <= net_.lakes.num_lakes; ++L) {
       w_.lake_mass[L] += h * w_.lake_source_rate[L];
+      if (w_.lake_mass[L] < 0.0 && w_.lake_source_rate[L] < 0.0) {
+        const double short_g = std::min(-w_.lake_mass[L], -h * w_.lake_source_rate[L]);
+        w_.lake_mass[L] += short_g;
+        w_.lake_sink_short[L] += short_g;
+      }
       if (w_.lake_decay_rate[L] > 0.0 && w_.lake_mass[L] > 0.0) {
         const double taken = -w_.lake_mass[L] * std::expm1(-w_.lake_decay_rate[L] * h);
         w_.lake_mass[L] -= taken;
@@ -406,12 +419,13 @@ void size_wq_rows(wq_rows& w, const channel_network& net) {
   const std::size_t F = static_cast<std::size_t>(std::max(net.node_extent, 1)) * std::max(net.link_extent, 1) + 1;
   for (std::vector<double>* v : {&w.conc, &w.mass, &w.disp, &w.source_rate, &w.adv_flux, &w.disp_flux, &w.adv_flux2,
                                  &w.disp_flux2, &w.conc_iter, &w.mass_iter, &w.conc_start, &w.mass_start,
-                                 &w.adv_flux_sum, &w.area_adt, &w.decay_rate, &w.decay_taken, &w.decay_step})
+                                 &w.adv_flux_sum, &w.area_adt, &w.decay_rate, &w.decay_taken, &w.decay_step,
+                                 &w.sink_short, &w.sink_short_step})
     v->resize(F, 0.0);
   const std::size_t lakes = static_cast<std::size_t>(std::max(net.lakes.num_lakes, 0)) + 1;
   for (std::vector<double>* v :
        {&w.lake_conc, &w.lake_mass, &w.lake_source_rate, &w.lake_volume, &w.lake_in, &w.lake_out, &w.lake_decay_rate,
-        &w.lake_decay_taken})
+        &w.lake_decay_taken, &w.lake_sink_short})
     v->resize(lakes, 0.0);
 }
 

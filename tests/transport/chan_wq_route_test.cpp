@@ -241,4 +241,54 @@ TEST(ChanWqRoute, LakeExchangeKeepsTheMassAndAnEmptyLakeHasNoConcentration) {
   EXPECT_EQ(d.lake_conc[1], 0.0);
 }
 
+TEST(ChanWqRoute, ANetSinkTakesOnlyWhatItsNodeStillHoldsAndReportsTheRest) {
+  // Three nodes of 10 m3 at 10 g/m3 with 1 m3/s through them over 60 s
+  // (Courant 6): node 1, fed by clean water, sends most of its 100 g down
+  // in the first sub-steps, while its net sink asks for all 100 g spread
+  // over the interval. The sink takes what the node still holds; what it
+  // could not take is reported, never made up by cutting the node to 0.
+  // The lake below it, holding 50 g, loses 800 g a minute.
+  auto ms = wq_network({{ltype_trapezoid, 3, 2, {}}, {ltype_lake, 1, 3, {1}, 1}, {ltype_trapezoid, 1, 0, {2}}}, 10.0,
+                       1.0, 1.0, 60.0, 1, 1000.0);
+  ms->qp_vol[1][2] = 60.0;
+  wq_rows w;
+  size_wq_rows(w, *ms);
+  for (int k = 1; k <= 3; ++k) put(*ms, w, 1, k, 10.0);
+  w.source_rate[flat(*ms, 1, 1)] = -100.0 / 60.0;
+  w.lake_mass[1] = 50.0;
+  w.lake_conc[1] = 0.05;
+  w.lake_source_rate[1] = -800.0 / 60.0;
+  const double m0 = routed_mass(*ms, w) + w.lake_mass[1];
+  chan_wq_route(*ms, *ms, 60.0, w);
+  double short_g = 0.0;
+  for (double g : w.sink_short) short_g += g;
+  EXPECT_GT(short_g, 10.0);
+  EXPECT_LT(short_g, 100.0);
+  EXPECT_GT(w.lake_sink_short[1], 0.0);
+  for (int k = 1; k <= 3; ++k) EXPECT_GE(w.mass[flat(*ms, 1, k)], -1e-12);
+  EXPECT_GE(w.lake_mass[1], -1e-12);
+  // What the sinks took is what they asked for less what they could not.
+  const double taken = 100.0 - short_g + 800.0 - w.lake_sink_short[1];
+  EXPECT_NEAR(routed_mass(*ms, w) + w.lake_mass[1] + outlet_mass(*ms, w) + taken, m0, 1e-9 * m0);
+}
+
+TEST(ChanWqRoute, ANodeThatDriesKeepsItsMassUntilWaterComesBack) {
+  // Node 2 of a still link holds 40 g and empties over the interval: it
+  // keeps the 40 g at no concentration; when water comes back the next
+  // interval finds the mass in it, at 40 g over its new volume.
+  auto ms = wq_network({{ltype_trapezoid, 3, 0, {}}}, 10.0, 1.0, 0.0, 60.0);
+  wq_rows w;
+  size_wq_rows(w, *ms);
+  put(*ms, w, 1, 2, 4.0);
+  ms->area[2][1] = 0.0;
+  chan_wq_route(*ms, *ms, 60.0, w);
+  EXPECT_NEAR(w.mass[flat(*ms, 1, 2)], 40.0, 1e-12);
+  EXPECT_EQ(w.conc[flat(*ms, 1, 2)], 0.0);
+  ms->area_old[2][1] = 0.0;
+  ms->area[2][1] = 0.5;
+  chan_wq_route(*ms, *ms, 60.0, w);
+  EXPECT_NEAR(w.mass[flat(*ms, 1, 2)], 40.0, 1e-12);
+  EXPECT_NEAR(w.conc[flat(*ms, 1, 2)], 8.0, 1e-12);
+}
+
 }  // namespace
