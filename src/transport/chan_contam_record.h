@@ -42,6 +42,10 @@ struct wq_rows {
   // sent away first); the sub-step's part of the newest pass in
   // sink_short_step. The caller books the sinks down by it.
   std::vector<double> sink_short, sink_short_step, lake_sink_short;
+  // The weight of the newest pass in each face's averaged advective mass:
+  // 1/2, or less for a node whose sub-step passes more than its water.
+  std::vector<double> newest_weight;
+  std::vector<double> adv_flux_raw;  // the newest pass before it is limited to what nodes hold
   // The routing's faces and, per node, the faces it sends or takes by:
   // the network's, gathered at the first call of the run.
   std::vector<wq_face> faces;

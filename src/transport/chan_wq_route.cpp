@@ -59,8 +59,21 @@ class wq_router {
       double step = std::min(h, r);
       if (r - step < 1e-9 * dt_) step = r;
       r -= step;
+      w_.newest_weight.assign(F, 0.5);
+      bool weighed = false;
       for_routed([&](int i, int k) {
-        w_.area_adt[p(i, k)] += (st_.area[k][i] - st_.area_old[k][i]) * step / dt_;
+        const std::size_t e = p(i, k);
+        w_.area_adt[e] += (st_.area[k][i] - st_.area_old[k][i]) * step / dt_;
+        // A node that passes more water in the sub-step than it holds at
+        // its end (one filling from dry, or nearly drained) would make the
+        // averaged passes swing about its implicit mass; weighing the
+        // newest pass by 1 / (1 + that share) settles them at once.
+        const double v = w_.area_adt[e] * net_.chan_dx[i];
+        const double share = v > tiny ? Q(i, k) * step / dt_ / v : 0.0;
+        if (share > 1.0) {
+          w_.newest_weight[e] = 1.0 / (1.0 + share);
+          weighed = true;
+        }
       });
       if (lakes)
         for (int L = 1; L <= net_.lakes.num_lakes; ++L)
@@ -71,16 +84,24 @@ class wq_router {
       limit_sent(step, w_.adv_flux, w_.disp_flux);
       update_wq_mass(w_.adv_flux, w_.disp_flux, step, w_.conc_iter, w_.mass_iter);
       // Corrector: fluxes averaged with the previous ones until the
-      // concentrations settle or the call's budget is spent. w_.conc and
-      // w_.mass take the new values and are swapped with the iterate.
+      // concentrations settle or the sub-step's budget is spent. w_.conc
+      // and w_.mass take the new values and are swapped with the iterate.
       double change = 0.0;
+      int passes = 0;
       do {
         calc_wq_flux(w_.conc_iter, step, w_.adv_flux2, w_.disp_flux2);
+        // Such a node's newest mass is weighed before it is limited (a
+        // limited one would not move with the iterate), and the weighed
+        // averages are limited again.
+        if (weighed) w_.adv_flux_raw = w_.adv_flux2;
         limit_sent(step, w_.adv_flux2, w_.disp_flux2);
         for (std::size_t e = 0; e < F; ++e) {
-          w_.adv_flux2[e] = 0.5 * (w_.adv_flux2[e] + w_.adv_flux[e]);
+          const double a = w_.newest_weight[e];
+          w_.adv_flux2[e] = a == 0.5 ? 0.5 * (w_.adv_flux2[e] + w_.adv_flux[e])
+                                     : a * w_.adv_flux_raw[e] + (1.0 - a) * w_.adv_flux[e];
           w_.disp_flux2[e] = 0.5 * (w_.disp_flux2[e] + w_.disp_flux[e]);
         }
+        if (weighed) limit_sent(step, w_.adv_flux2, w_.disp_flux2);
         update_wq_mass(w_.adv_flux2, w_.disp_flux2, step, w_.conc, w_.mass);
         change = 0.0;
         for_routed([&](int i, int k) {
@@ -92,17 +113,16 @@ class wq_router {
         std::swap(w_.adv_flux, w_.adv_flux2);
         std::swap(w_.disp_flux, w_.disp_flux2);
         ++w_.iterations;
-      } while (!within_tolerance(change, settle_tolerance) && w_.iterations <= iteration_budget &&
-               std::isfinite(change));
+        ++passes;
+      } while (!within_tolerance(change, settle_tolerance) && passes <= iteration_budget && std::isfinite(change));
       ++w_.substeps;
       if (!std::isfinite(change)) {
         w_.failed = true;
         return;
       }
 
-      for (int i = 1; i <= net_.num_links; ++i)
-        if (is_routed_link(net_.ltype[i]) && r > tiny && w_.iterations > iteration_budget && h > min_substep)
-          h *= 0.5;
+      // A sub-step whose corrector did not settle halves the ones after it.
+      if (r > tiny && passes > iteration_budget && h > min_substep) h = std::max(min_substep, 0.5 * h);
       // Commit the iterate.
       for_routed([&](int i, int k) {
         const std::size_t e = p(i, k);
@@ -154,13 +174,15 @@ class wq_router {
     return false;
   }
 
+  // The share of a node's water that passes its downstream face in a
+  // sub-step of length h, against the larger of its volume now and at the
+  // end of the interval: a node filling from dry is not held to the few
+  // litres its interpolated area gives it early on (what it sends is never
+  // more than it holds), and a node that holds no water now nor then sets
+  // no limit.
   double courant(int i, int k, double h) const {
-    const double dx = net_.chan_dx[i];
-    const double v = dx * w_.area_adt[p(i, k)];
-    const double q = Q(i, k);
-    if (v > 1e-6) return h * q / dt_ / v;
-    if (dx * st_.area[k][i] > 1e-6) return 5.0;
-    return h * q / dt_;
+    const double v = net_.chan_dx[i] * std::max(w_.area_adt[p(i, k)], st_.area[k][i]);
+    return v > 1e-6 ? h * Q(i, k) / dt_ / v : 0.0;
   }
 
   // Advective mass (g) and dispersive rate (g/s) across every node's

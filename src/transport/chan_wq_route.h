@@ -4,9 +4,13 @@
 // net source rate per node and per lake, and the exchange with the lakes.
 //
 // The interval is cut into sub-steps that hold the largest Courant number of
-// the routed nodes at 0.5 (never below 0.1 s, the last one ending at the end
-// of the interval); each sub-step is an iterated predictor-corrector whose
-// fluxes are the average of the first pass and the newest one. Every flux
+// the routed nodes at 0.5, each node's taken against the larger of its
+// volume now and at the end of the interval (never below 0.1 s, the last
+// one ending at the end of the interval; a sub-step whose corrector does not
+// settle in 100 passes halves the ones after it); each sub-step is an
+// iterated predictor-corrector whose fluxes are the average of the first
+// pass and the newest one (a node passing more than its water in the
+// sub-step weighs the newest by 1 / (1 + that share)). Every flux
 // debits one store and credits another by the same mass, so the routing
 // itself neither creates nor loses mass (a node with no water keeps its mass
 // on its bed at no concentration), but for the outlet face of the last

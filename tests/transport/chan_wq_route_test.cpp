@@ -3,11 +3,13 @@
 // velocity, dispersion between two still nodes (the trapezoid rule's decay
 // factor), a structure that passes its donor's mass in either direction, and
 // the channel-lake exchange with a lake that holds no water, and first-order
-// decay. In every case the mass of the nodes and lakes together is what it
-// was, with what decay took.
+// decay; a stream filling from dry, a net sink above what its node holds
+// and a node that dries. In every case the mass of the nodes and lakes
+// together is what it was, with what decay and the sinks took.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "chan_sediment_network.h"
 #include "run/model_state.h"
@@ -239,6 +241,38 @@ TEST(ChanWqRoute, LakeExchangeKeepsTheMassAndAnEmptyLakeHasNoConcentration) {
   chan_wq_route(*dry, *dry, 60.0, d);
   EXPECT_GT(d.lake_mass[1], 0.0);
   EXPECT_EQ(d.lake_conc[1], 0.0);
+}
+
+TEST(ChanWqRoute, AStreamFillingFromDryTakesSubStepsByTheWaterItWillHold) {
+  // Five dry nodes of 30 m fill to 0.3 m2 over ten minutes while 0.5 m3/s
+  // passes (a Courant number of 33 against the water at the end), and node
+  // 1 takes 1 g/s. The sub-steps follow the water the nodes hold at the end
+  // of the interval, not the litres the interpolated area gives them early
+  // on (which held every sub-step at 0.1 s: more than 6,000 of them); the
+  // mass is whole, and what leaves is what twenty 30 s intervals pass.
+  auto filling = [](int pieces) {
+    auto ms = wq_network({{ltype_trapezoid, 5, 0, {}}}, 30.0, 0.3, 0.5, 600.0 / pieces);
+    wq_rows w;
+    size_wq_rows(w, *ms);
+    w.source_rate[flat(*ms, 1, 1)] = 1.0;
+    int substeps = 0;
+    double out = 0.0;
+    for (int j = 0; j < pieces; ++j) {
+      for (int k = 1; k <= 5; ++k) {
+        ms->area_old[k][1] = 0.3 * j / pieces;
+        ms->area[k][1] = 0.3 * (j + 1) / pieces;
+      }
+      chan_wq_route(*ms, *ms, 600.0 / pieces, w);
+      substeps += w.substeps;
+      out += outlet_mass(*ms, w);
+    }
+    EXPECT_NEAR(routed_mass(*ms, w) + out, 600.0, 1e-9);
+    return std::make_pair(substeps, out);
+  };
+  const auto [substeps, out] = filling(1);
+  const double fine_out = filling(20).second;
+  EXPECT_LT(substeps, 100);
+  EXPECT_NEAR(out, fine_out, 0.05 * fine_out);
 }
 
 TEST(ChanWqRoute, ANetSinkTakesOnlyWhatItsNodeStillHoldsAndReportsTheRest) {
