@@ -42,6 +42,7 @@ class wq_router {
       for (int L = 1; L <= net_.lakes.num_lakes; ++L) w_.lake_volume[L] = st_.lake_volume_last_chan[L];
 
     double h = dt_, r = dt_;
+    int budget = iteration_budget;  // corrector passes a sub-step may take
     while (r > tiny) {
       double cmax = 0.0;
       for (int i = net_.num_links; i >= 1; --i) {
@@ -114,7 +115,7 @@ class wq_router {
         std::swap(w_.disp_flux, w_.disp_flux2);
         ++w_.iterations;
         ++passes;
-      } while (!within_tolerance(change, settle_tolerance) && passes <= iteration_budget && std::isfinite(change));
+      } while (!within_tolerance(change, settle_tolerance) && passes <= budget && std::isfinite(change));
       ++w_.substeps;
       if (!std::isfinite(change)) {
         w_.failed = true;
@@ -122,6 +123,9 @@ class wq_router {
       }
 
       // A sub-step whose corrector did not settle halves the ones after it.
+      // Once even the shortest sub-step does not settle, the rest of the
+      // call does one corrector pass a sub-step.
+      if (passes > budget && h <= min_substep) budget = 0;
       if (r > tiny && passes > iteration_budget && h > min_substep) h = std::max(min_substep, 0.5 * h);
       // Commit the iterate.
       for_routed([&](int i, int k) {
