@@ -37,6 +37,15 @@ struct wq_rows {
   // corrector pass in decay_step.
   std::vector<double> decay_rate, decay_taken, decay_step;
   std::vector<double> lake_decay_rate, lake_decay_taken;
+  // The part of each node's and lake's net sink (g) that the call could not
+  // take because the store held less when it came due (what the node or lake
+  // sent away first); the sub-step's part of the newest pass in
+  // sink_short_step. The caller books the sinks down by it.
+  std::vector<double> sink_short, sink_short_step, lake_sink_short;
+  // The weight of the newest pass in each face's averaged advective mass:
+  // 1/2, or less for a node whose sub-step passes more than its water.
+  std::vector<double> newest_weight;
+  std::vector<double> adv_flux_raw;  // the newest pass before it is limited to what nodes hold
   // The routing's faces and, per node, the faces it sends or takes by:
   // the network's, gathered at the first call of the run.
   std::vector<wq_face> faces;

@@ -62,8 +62,32 @@ struct node_terms {
 // each term's share of its pending mass (the share dt / interval when the
 // interval is longer than dt by more than tolerance_s), never lets the sinks
 // take more than the node holds, and adds what it took to the step amounts.
+// The rate is what the step amounts book: mass + rate x dt is never below 0.
 double limit_node_sources(double node_mass, double dt, double tolerance_s, const node_terms& terms,
                           node_pending& pending, std::array<double, chan_step_amount_count>& step);
+
+// Pending masses of one lake (g), as for a node; decay is a loss held as a
+// positive amount, the other terms are + into the lake.
+struct lake_pending {
+  double precip = 0.0, gw = 0.0, decay = 0.0, vok = 0.0, ov = 0.0, exchange = 0.0, sed = 0.0;
+};
+
+// Net source rate (g/s) of a lake holding lake_mass over dt seconds, as for a
+// node: when its sinks would take more than the lake holds with the gains,
+// they give back the difference (see give_back_lake_sinks), so the rate is
+// what the step amounts book and mass + rate x dt is never below 0.
+double limit_lake_sources(double lake_mass, double dt, double tolerance_s, const node_terms& terms,
+                          lake_pending& pending, std::array<double, chan_step_amount_count>& step);
+
+// Gives back `grams` of the sinks that one node (or lake) booked in `taken`
+// (the step amounts of that store alone), each sink in proportion to what
+// it took, never more than they took together: each booking falls by its
+// share. The sinks whose mass waits for the store (the point, outlet,
+// overland, lake exchange and sediment terms) keep their share pending; the
+// groundwater, decay and kinetics losses, worked out from a concentration
+// the store no longer has, drop it, as when they are limited to the mass.
+void give_back_node_sinks(double grams, node_pending& pending, std::array<double, chan_step_amount_count>& taken);
+void give_back_lake_sinks(double grams, lake_pending& pending, std::array<double, chan_step_amount_count>& taken);
 
 // ---- The steps' pieces ----
 

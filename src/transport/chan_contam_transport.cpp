@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "base/error_record.h"
 #include "base/text_format.h"
@@ -38,31 +39,36 @@ bool has_lake_links(const constituents_view& v) {
   return false;
 }
 
-// Lake source terms (g pending) of one lake and constituent.
-struct lake_pending {
-  double precip = 0.0, gw = 0.0, decay = 0.0, vok = 0.0, ov = 0.0, exchange = 0.0, sed = 0.0;
+// One sink of a store's step amounts: its slot, +1 when its loss is booked
+// as a positive amount there (-1 when as a negative one), the pending mass
+// that keeps what it gives back (nullptr: dropped) and a slot booking the
+// same loss as a positive amount beside it (or the slot count for none).
+struct sink_slot {
+  chan_step_amount slot;
+  double sign;
+  double* pending;
+  chan_step_amount twin = chan_step_amount_count;
 };
 
-// Net source rate (g/s) of a lake holding lake_mass: each term's share over
-// dt, the sinks never taking more than the lake holds.
-double limit_lake_sources(double lake_mass, double dt, double tolerance_s, const node_terms& terms,
-                          lake_pending& p, step_amounts& step) {
-  auto take = [&](double& pending, double interval, chan_step_amount slot) {
-    const double x = share(pending, dt, interval, tolerance_s);
-    pending -= x;
-    step[slot] += x;
-    return x;
-  };
-  const double precip = take(p.precip, dt, sa_lake_precip);
-  const double gw = terms.gw ? take(p.gw, terms.gw_interval, sa_lake_gw) : 0.0;
-  const double decay = terms.decay ? take(p.decay, terms.decay_interval, sa_lake_decay) : 0.0;
-  const double vok = terms.vok ? take(p.vok, terms.vok_interval, sa_lake_vok) : 0.0;
-  const double ov = take(p.ov, terms.ov_interval, sa_lake_ov);
-  const double exchange = take(p.exchange, dt, sa_lake_exchange);
-  const double sed = terms.sed ? take(p.sed, 0.0, sa_lake_sed) : 0.0;
-  double R = (precip - decay + ov + gw + exchange + vok + sed) / dt;
-  if (R * dt + lake_mass < 0.0) R = -lake_mass / dt;
-  return R;
+void give_back(double grams, std::initializer_list<sink_slot> sinks, step_amounts& taken) {
+  double took = 0.0;
+  for (const sink_slot& s : sinks) took += std::max(0.0, s.sign * taken[s.slot]);
+  if (!(grams > 0.0) || !(took > 0.0)) return;
+  const double share = std::min(1.0, grams / took);
+  for (const sink_slot& s : sinks) {
+    const double loss = std::max(0.0, s.sign * taken[s.slot]);
+    if (loss <= 0.0) continue;
+    const double g = share < 1.0 ? loss * share : loss;
+    taken[s.slot] -= s.sign * g;
+    if (s.twin != chan_step_amount_count) taken[s.twin] -= g;
+    if (s.pending != nullptr) *s.pending += s.sign * g;
+  }
+}
+
+// The net mass (g) a lake's step amounts add to it.
+double lake_net(const step_amounts& s) {
+  return s[sa_lake_precip] - s[sa_lake_decay] + s[sa_lake_ov] + s[sa_lake_gw] + s[sa_lake_exchange] + s[sa_lake_vok] +
+         s[sa_lake_sed];
 }
 
 struct booking {
@@ -117,6 +123,8 @@ class transport_step {
   wq_rows& w_;
   double dt_, tol_s_;
   bool lakes_;
+  // What each node's and lake's terms took in the step (g, step amounts).
+  std::vector<step_amounts> node_taken_, lake_taken_;
 
   node_terms terms(int type) const {
     node_terms t;
@@ -141,6 +149,8 @@ class transport_step {
     double* disp = v_.constituents.chan_node_disp.row(c);
     if (conc == nullptr || mass == nullptr || disp == nullptr) return;
     const int L = v_.channel.num_links;
+    node_taken_.assign(w_.conc.size(), step_amounts{});
+    lake_taken_.assign(w_.lake_conc.size(), step_amounts{});
     // Decay is taken in the routing, from what each node holds.
     std::fill(w_.decay_rate.begin(), w_.decay_rate.end(), 0.0);
     for (int i = L; i >= 1; --i) {
@@ -157,23 +167,13 @@ class transport_step {
         }
         if (t.decay) w_.decay_rate[e] = v_.constituents.node_decay_coef[c][e];
         t.outlet_node = false;  // the routing carries the outlet's loss
-        node_pending p{v_.constituents.chan_point_mass_flux[c][e],
-                       v_.constituents.chan_outlet_pending_mass[static_cast<std::size_t>(c)],
-                       v_.constituents.chan_qlat_mass[c][e],
-                       v_.constituents.chan_gw_mass[c][e],
-                       v_.constituents.chan_mass[c][e],
-                       v_.constituents.chan_vok_source[c][e],
-                       t.sed ? v_.constituents.chan_node_sed_source_mass[c][e] : 0.0};
-        w_.source_rate[e] = limit_node_sources(mass[e], dt_, tol_s_, t, p, step);
-        v_.constituents.chan_point_mass_flux[c][e] = p.point;
-        v_.constituents.chan_qlat_mass[c][e] = p.ov;
-        v_.constituents.chan_gw_mass[c][e] = p.gw;
-        v_.constituents.chan_mass[c][e] = p.decay;
-        v_.constituents.chan_vok_source[c][e] = p.vok;
-        if (t.sed) v_.constituents.chan_node_sed_source_mass[c][e] = p.sed;
+        node_pending p = node_pending_of(c, e, t);
+        node_taken_[e] = {};
+        w_.source_rate[e] = limit_node_sources(mass[e], dt_, tol_s_, t, p, node_taken_[e]);
+        put_node_pending(c, e, t, p);
       }
     }
-    if (lakes_) take_lake_sources(c, t, step);
+    if (lakes_) take_lake_sources(c, t);
     chan_wq_route(v_.channel, v_.channel, dt_, w_);
     if (w_.failed) {
       print_message(summary_log, format_text("Error: the channel concentrations of constituent %d are not numbers after "
@@ -183,6 +183,7 @@ class transport_step {
       report_error(error_record);
       return;
     }
+    book_sinks_taken(c, t, step);
     // What left by the outlet face in the routing is the outlet's mass; the
     // outlet clock's estimate (the last concentration times the outflow,
     // which may exceed what the node holds) is dropped.
@@ -196,28 +197,94 @@ class transport_step {
     book(c, step);
   }
 
-  void take_lake_sources(int c, node_terms t, step_amounts& step) {
+  node_pending node_pending_of(int c, std::size_t e, const node_terms& t) const {
+    return {v_.constituents.chan_point_mass_flux[c][e],
+            v_.constituents.chan_outlet_pending_mass[static_cast<std::size_t>(c)],
+            v_.constituents.chan_qlat_mass[c][e],
+            v_.constituents.chan_gw_mass[c][e],
+            v_.constituents.chan_mass[c][e],
+            v_.constituents.chan_vok_source[c][e],
+            t.sed ? v_.constituents.chan_node_sed_source_mass[c][e] : 0.0};
+  }
+
+  void put_node_pending(int c, std::size_t e, const node_terms& t, const node_pending& p) {
+    v_.constituents.chan_point_mass_flux[c][e] = p.point;
+    v_.constituents.chan_qlat_mass[c][e] = p.ov;
+    v_.constituents.chan_gw_mass[c][e] = p.gw;
+    v_.constituents.chan_mass[c][e] = p.decay;
+    v_.constituents.chan_vok_source[c][e] = p.vok;
+    if (t.sed) v_.constituents.chan_node_sed_source_mass[c][e] = p.sed;
+  }
+
+  bool lake_sed(const node_terms& t) const { return t.sed && v_.constituents.lake_sed_contam_source; }
+
+  lake_pending lake_pending_of(int c, int L, const node_terms& t) const {
+    return {v_.constituents.lake_precip_mass[c][L],
+            v_.constituents.lake_gw_mass[c][L],
+            v_.constituents.lake_decay_mass[c][L],
+            v_.constituents.lake_vok_source[c][L],
+            v_.constituents.lake_ov_inflow_mass[c][L],
+            v_.constituents.lake_chan_exchange_mass[c][L],
+            lake_sed(t) ? v_.constituents.lake_sed_contam_source[c][L] : 0.0};
+  }
+
+  void put_lake_pending(int c, int L, const node_terms& t, const lake_pending& p) {
+    v_.constituents.lake_precip_mass[c][L] = p.precip;
+    v_.constituents.lake_gw_mass[c][L] = p.gw;
+    v_.constituents.lake_decay_mass[c][L] = p.decay;
+    v_.constituents.lake_vok_source[c][L] = p.vok;
+    v_.constituents.lake_ov_inflow_mass[c][L] = p.ov;
+    v_.constituents.lake_chan_exchange_mass[c][L] = p.exchange;
+    if (lake_sed(t)) v_.constituents.lake_sed_contam_source[c][L] = p.sed;
+  }
+
+  node_terms lake_terms(node_terms t) const {
     t.gw = v_.channel.lake_loss_on != 0;
+    return t;
+  }
+
+  void take_lake_sources(int c, const node_terms& node) {
+    const node_terms t = lake_terms(node);
     for (int L = 1; L <= v_.constituents.chan_lake_count; ++L) {
-      lake_pending p{
-          v_.constituents.lake_precip_mass[c][L],
-          v_.constituents.lake_gw_mass[c][L],
-          v_.constituents.lake_decay_mass[c][L],
-          v_.constituents.lake_vok_source[c][L],
-          v_.constituents.lake_ov_inflow_mass[c][L],
-          v_.constituents.lake_chan_exchange_mass[c][L],
-          t.sed && v_.constituents.lake_sed_contam_source ? v_.constituents.lake_sed_contam_source[c][L] : 0.0};
+      lake_pending p = lake_pending_of(c, L, t);
       w_.lake_conc[L] = v_.constituents.lake_conc[c][L];
       w_.lake_mass[L] = v_.constituents.lake_mass[c][L];
       w_.lake_decay_rate[L] = t.decay ? v_.constituents.lake_decay_coef[c][L] : 0.0;
-      w_.lake_source_rate[L] = limit_lake_sources(v_.constituents.lake_mass[c][L], dt_, tol_s_, t, p, step);
-      v_.constituents.lake_precip_mass[c][L] = p.precip;
-      v_.constituents.lake_gw_mass[c][L] = p.gw;
-      v_.constituents.lake_decay_mass[c][L] = p.decay;
-      v_.constituents.lake_vok_source[c][L] = p.vok;
-      v_.constituents.lake_ov_inflow_mass[c][L] = p.ov;
-      v_.constituents.lake_chan_exchange_mass[c][L] = p.exchange;
-      if (t.sed && v_.constituents.lake_sed_contam_source) v_.constituents.lake_sed_contam_source[c][L] = p.sed;
+      w_.lake_source_rate[L] =
+          limit_lake_sources(v_.constituents.lake_mass[c][L], dt_, tol_s_, t, p, lake_taken_[static_cast<std::size_t>(L)]);
+      put_lake_pending(c, L, t, p);
+    }
+  }
+
+  // The sinks of every node and lake, given back by what the routing could
+  // not take (their pending masses keep what waits), into the step amounts.
+  void book_sinks_taken(int c, const node_terms& t, step_amounts& step) {
+    auto add = [&step](const step_amounts& taken) {
+      for (std::size_t s = 0; s < taken.size(); ++s) step[s] += taken[s];
+    };
+    for (int i = v_.channel.num_links; i >= 1; --i) {
+      if (!chan_contam_link(v_.channel.ltype[i])) continue;
+      for (int k = v_.channel.nx[i]; k >= 1; --k) {
+        if (lakes_ && k > v_.channel.og_nx1[i]) continue;
+        const std::size_t e = flat(v_, i, k);
+        if (w_.sink_short[e] > 0.0) {
+          node_pending p = node_pending_of(c, e, t);
+          give_back_node_sinks(w_.sink_short[e], p, node_taken_[e]);
+          put_node_pending(c, e, t, p);
+        }
+        add(node_taken_[e]);
+      }
+    }
+    if (!lakes_) return;
+    const node_terms lt = lake_terms(t);
+    for (int L = 1; L <= v_.constituents.chan_lake_count; ++L) {
+      const std::size_t l = static_cast<std::size_t>(L);
+      if (w_.lake_sink_short[l] > 0.0) {
+        lake_pending p = lake_pending_of(c, L, lt);
+        give_back_lake_sinks(w_.lake_sink_short[l], p, lake_taken_[l]);
+        put_lake_pending(c, L, lt, p);
+      }
+      add(lake_taken_[l]);
     }
   }
 
@@ -227,8 +294,9 @@ class transport_step {
       if (!chan_contam_link(v_.channel.ltype[i])) continue;
       for (int k = 1; k <= v_.channel.nx[i]; ++k) {
         const std::size_t e = flat(v_, i, k);
-        double m = w_.mass[e], cc = w_.conc[e];
-        if ((v_.channel.area[k][i] <= 0.0 && m > 0.0) || m < 0.0) m = cc = 0.0;
+        // A node left with no water keeps its mass on its bed (the routing
+        // neither sends nor cuts more than a node holds).
+        const double m = w_.mass[e], cc = v_.channel.area[k][i] > 0.0 ? w_.conc[e] : 0.0;
         mass[e] = m;
         conc[e] = cc;
         v_.constituents.dissolved_chan_flux[c][e] = w_.adv_flux_sum[e] / dt_;
@@ -303,7 +371,7 @@ class transport_step {
 
 double limit_node_sources(double node_mass, double dt, double tolerance_s, const node_terms& t, node_pending& p,
                           step_amounts& step) {
-  double A = node_mass;  // what the sinks may still take
+  double A = std::max(node_mass, 0.0);  // what the sinks may still take
   // Takes a gain (+) or loss (-) g from its pending amount; a loss takes no
   // more than A, and when `drop` what it could not take leaves the pending
   // amount as well.
@@ -361,12 +429,58 @@ double limit_node_sources(double node_mass, double dt, double tolerance_s, const
   if (t.sed && std::fabs(p.sed) > tiny) {
     x7 = p.sed;
     if (x7 < 0.0 && -x7 > A) x7 = -std::max(A, 0.0);
+    if (x7 < 0.0) A += x7;
     p.sed -= x7;
     step[sa_sed_exchange] += x7;
   }
-  double R = (x3 - x2 - x5 + x4 + x6 + x7 + x1) / dt;
-  if (R * dt + node_mass < 0.0) R = -node_mass / dt;
-  return R;
+  // Every sink took no more than A, which only the point source raised, so
+  // the rate never asks the node for more than it holds.
+  return (x3 - x2 - x5 + x4 + x6 + x7 + x1) / dt;
+}
+
+double limit_lake_sources(double lake_mass, double dt, double tolerance_s, const node_terms& terms, lake_pending& p,
+                          step_amounts& step) {
+  step_amounts own{};
+  auto take = [&](double& pending, double interval, chan_step_amount slot) {
+    const double x = share(pending, dt, interval, tolerance_s);
+    pending -= x;
+    own[slot] += x;
+  };
+  take(p.precip, dt, sa_lake_precip);
+  if (terms.gw) take(p.gw, terms.gw_interval, sa_lake_gw);
+  if (terms.decay) take(p.decay, terms.decay_interval, sa_lake_decay);
+  if (terms.vok) take(p.vok, terms.vok_interval, sa_lake_vok);
+  take(p.ov, terms.ov_interval, sa_lake_ov);
+  take(p.exchange, dt, sa_lake_exchange);
+  if (terms.sed) take(p.sed, 0.0, sa_lake_sed);
+  // Sinks beyond what the lake holds with its gains give the rest back.
+  const double over = -(lake_net(own) + std::max(lake_mass, 0.0));
+  if (over > 0.0) give_back_lake_sinks(over, p, own);
+  for (std::size_t s = 0; s < own.size(); ++s) step[s] += own[s];
+  return lake_net(own) / dt;
+}
+
+void give_back_node_sinks(double grams, node_pending& p, step_amounts& taken) {
+  give_back(grams,
+            {{sa_point, -1.0, &p.point},
+             {sa_out, 1.0, &p.outlet},
+             {sa_ov, -1.0, &p.ov},
+             {sa_gw, -1.0, nullptr},
+             {sa_decay, 1.0, nullptr},
+             {sa_vok, -1.0, nullptr, sa_vok_loss},
+             {sa_sed_exchange, -1.0, &p.sed}},
+            taken);
+}
+
+void give_back_lake_sinks(double grams, lake_pending& p, step_amounts& taken) {
+  give_back(grams,
+            {{sa_lake_gw, -1.0, nullptr},
+             {sa_lake_decay, 1.0, nullptr},
+             {sa_lake_vok, -1.0, nullptr},
+             {sa_lake_ov, -1.0, &p.ov},
+             {sa_lake_exchange, -1.0, &p.exchange},
+             {sa_lake_sed, -1.0, &p.sed}},
+            taken);
 }
 
 void chan_contam_transport_step(const constituents_view& v) {

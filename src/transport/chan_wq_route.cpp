@@ -28,6 +28,9 @@ class wq_router {
     std::fill(w_.lake_out.begin(), w_.lake_out.end(), 0.0);
     w_.decay_taken.assign(F, 0.0);
     w_.decay_step.assign(F, 0.0);
+    w_.sink_short.assign(F, 0.0);
+    w_.sink_short_step.assign(F, 0.0);
+    std::fill(w_.lake_sink_short.begin(), w_.lake_sink_short.end(), 0.0);
     std::fill(w_.lake_decay_taken.begin(), w_.lake_decay_taken.end(), 0.0);
     w_.conc_iter = w_.conc;
     w_.mass_iter = w_.mass;
@@ -39,6 +42,7 @@ class wq_router {
       for (int L = 1; L <= net_.lakes.num_lakes; ++L) w_.lake_volume[L] = st_.lake_volume_last_chan[L];
 
     double h = dt_, r = dt_;
+    int budget = iteration_budget;  // corrector passes a sub-step may take
     while (r > tiny) {
       double cmax = 0.0;
       for (int i = net_.num_links; i >= 1; --i) {
@@ -56,8 +60,21 @@ class wq_router {
       double step = std::min(h, r);
       if (r - step < 1e-9 * dt_) step = r;
       r -= step;
+      w_.newest_weight.assign(F, 0.5);
+      bool weighed = false;
       for_routed([&](int i, int k) {
-        w_.area_adt[p(i, k)] += (st_.area[k][i] - st_.area_old[k][i]) * step / dt_;
+        const std::size_t e = p(i, k);
+        w_.area_adt[e] += (st_.area[k][i] - st_.area_old[k][i]) * step / dt_;
+        // A node that passes more water in the sub-step than it holds at
+        // its end (one filling from dry, or nearly drained) would make the
+        // averaged passes swing about its implicit mass; weighing the
+        // newest pass by 1 / (1 + that share) settles them at once.
+        const double v = w_.area_adt[e] * net_.chan_dx[i];
+        const double share = v > tiny ? Q(i, k) * step / dt_ / v : 0.0;
+        if (share > 1.0) {
+          w_.newest_weight[e] = 1.0 / (1.0 + share);
+          weighed = true;
+        }
       });
       if (lakes)
         for (int L = 1; L <= net_.lakes.num_lakes; ++L)
@@ -68,16 +85,24 @@ class wq_router {
       limit_sent(step, w_.adv_flux, w_.disp_flux);
       update_wq_mass(w_.adv_flux, w_.disp_flux, step, w_.conc_iter, w_.mass_iter);
       // Corrector: fluxes averaged with the previous ones until the
-      // concentrations settle or the call's budget is spent. w_.conc and
-      // w_.mass take the new values and are swapped with the iterate.
+      // concentrations settle or the sub-step's budget is spent. w_.conc
+      // and w_.mass take the new values and are swapped with the iterate.
       double change = 0.0;
+      int passes = 0;
       do {
         calc_wq_flux(w_.conc_iter, step, w_.adv_flux2, w_.disp_flux2);
+        // Such a node's newest mass is weighed before it is limited (a
+        // limited one would not move with the iterate), and the weighed
+        // averages are limited again.
+        if (weighed) w_.adv_flux_raw = w_.adv_flux2;
         limit_sent(step, w_.adv_flux2, w_.disp_flux2);
         for (std::size_t e = 0; e < F; ++e) {
-          w_.adv_flux2[e] = 0.5 * (w_.adv_flux2[e] + w_.adv_flux[e]);
+          const double a = w_.newest_weight[e];
+          w_.adv_flux2[e] = a == 0.5 ? 0.5 * (w_.adv_flux2[e] + w_.adv_flux[e])
+                                     : a * w_.adv_flux_raw[e] + (1.0 - a) * w_.adv_flux[e];
           w_.disp_flux2[e] = 0.5 * (w_.disp_flux2[e] + w_.disp_flux[e]);
         }
+        if (weighed) limit_sent(step, w_.adv_flux2, w_.disp_flux2);
         update_wq_mass(w_.adv_flux2, w_.disp_flux2, step, w_.conc, w_.mass);
         change = 0.0;
         for_routed([&](int i, int k) {
@@ -89,23 +114,26 @@ class wq_router {
         std::swap(w_.adv_flux, w_.adv_flux2);
         std::swap(w_.disp_flux, w_.disp_flux2);
         ++w_.iterations;
-      } while (!within_tolerance(change, settle_tolerance) && w_.iterations <= iteration_budget &&
-               std::isfinite(change));
+        ++passes;
+      } while (!within_tolerance(change, settle_tolerance) && passes <= budget && std::isfinite(change));
       ++w_.substeps;
       if (!std::isfinite(change)) {
         w_.failed = true;
         return;
       }
 
-      for (int i = 1; i <= net_.num_links; ++i)
-        if (is_routed_link(net_.ltype[i]) && r > tiny && w_.iterations > iteration_budget && h > min_substep)
-          h *= 0.5;
+      // A sub-step whose corrector did not settle halves the ones after it.
+      // Once even the shortest sub-step does not settle, the rest of the
+      // call does one corrector pass a sub-step.
+      if (passes > budget && h <= min_substep) budget = 0;
+      if (r > tiny && passes > iteration_budget && h > min_substep) h = std::max(min_substep, 0.5 * h);
       // Commit the iterate.
       for_routed([&](int i, int k) {
         const std::size_t e = p(i, k);
         w_.conc[e] = w_.conc_iter[e];
         w_.mass[e] = w_.mass_iter[e];
         w_.decay_taken[e] += w_.decay_step[e];
+        w_.sink_short[e] += w_.sink_short_step[e];
       });
       for (std::size_t e = 0; e < F; ++e) w_.adv_flux_sum[e] += w_.adv_flux[e];
       if (lakes) exchange_wq_lakes(step);
@@ -150,13 +178,15 @@ class wq_router {
     return false;
   }
 
+  // The share of a node's water that passes its downstream face in a
+  // sub-step of length h, against the larger of its volume now and at the
+  // end of the interval: a node filling from dry is not held to the few
+  // litres its interpolated area gives it early on (what it sends is never
+  // more than it holds), and a node that holds no water now nor then sets
+  // no limit.
   double courant(int i, int k, double h) const {
-    const double dx = net_.chan_dx[i];
-    const double v = dx * w_.area_adt[p(i, k)];
-    const double q = Q(i, k);
-    if (v > 1e-6) return h * q / dt_ / v;
-    if (dx * st_.area[k][i] > 1e-6) return 5.0;
-    return h * q / dt_;
+    const double v = net_.chan_dx[i] * std::max(w_.area_adt[p(i, k)], st_.area[k][i]);
+    return v > 1e-6 ? h * Q(i, k) / dt_ / v : 0.0;
   }
 
   // Advective mass (g) and dispersive rate (g/s) across every node's
@@ -345,6 +375,14 @@ class wq_router {
           }
         }
         double m = w_.mass_start[e] + dm;
+        // No node sends more than it holds, so only its net sink can leave it
+        // below zero: the sink takes what is there, and the rest of it is
+        // left to the caller to book down.
+        w_.sink_short_step[e] = 0.0;
+        if (m < 0.0 && S < 0.0) {
+          w_.sink_short_step[e] = std::min(-m, -S * h);
+          m += w_.sink_short_step[e];
+        }
         // Decay over the sub-step takes the exact first-order share of what
         // the node holds at its end, never more than it holds.
         w_.decay_step[e] = 0.0;
@@ -352,15 +390,11 @@ class wq_router {
           w_.decay_step[e] = -m * std::expm1(-w_.decay_rate[e] * h);
           m -= w_.decay_step[e];
         }
+        // A node with no water keeps what it held on its bed, at no
+        // concentration, until water comes back and takes it on.
         const double v = w_.area_adt[e] * dx;
-        double c = 0.0;
-        if (v >= tiny)
-          c = m / v;
-        else
-          m = 0.0;
-        if (m < -tiny || c < -tiny) m = c = 0.0;
         M[e] = m;
-        C[e] = c;
+        C[e] = v >= tiny ? m / v : 0.0;
       }
     }
   }
@@ -389,6 +423,11 @@ class wq_router {
     }
     for (int L = 1; L <= net_.lakes.num_lakes; ++L) {
       w_.lake_mass[L] += h * w_.lake_source_rate[L];
+      if (w_.lake_mass[L] < 0.0 && w_.lake_source_rate[L] < 0.0) {
+        const double short_g = std::min(-w_.lake_mass[L], -h * w_.lake_source_rate[L]);
+        w_.lake_mass[L] += short_g;
+        w_.lake_sink_short[L] += short_g;
+      }
       if (w_.lake_decay_rate[L] > 0.0 && w_.lake_mass[L] > 0.0) {
         const double taken = -w_.lake_mass[L] * std::expm1(-w_.lake_decay_rate[L] * h);
         w_.lake_mass[L] -= taken;
@@ -406,12 +445,13 @@ void size_wq_rows(wq_rows& w, const channel_network& net) {
   const std::size_t F = static_cast<std::size_t>(std::max(net.node_extent, 1)) * std::max(net.link_extent, 1) + 1;
   for (std::vector<double>* v : {&w.conc, &w.mass, &w.disp, &w.source_rate, &w.adv_flux, &w.disp_flux, &w.adv_flux2,
                                  &w.disp_flux2, &w.conc_iter, &w.mass_iter, &w.conc_start, &w.mass_start,
-                                 &w.adv_flux_sum, &w.area_adt, &w.decay_rate, &w.decay_taken, &w.decay_step})
+                                 &w.adv_flux_sum, &w.area_adt, &w.decay_rate, &w.decay_taken, &w.decay_step,
+                                 &w.sink_short, &w.sink_short_step})
     v->resize(F, 0.0);
   const std::size_t lakes = static_cast<std::size_t>(std::max(net.lakes.num_lakes, 0)) + 1;
   for (std::vector<double>* v :
        {&w.lake_conc, &w.lake_mass, &w.lake_source_rate, &w.lake_volume, &w.lake_in, &w.lake_out, &w.lake_decay_rate,
-        &w.lake_decay_taken})
+        &w.lake_decay_taken, &w.lake_sink_short})
     v->resize(lakes, 0.0);
 }
 

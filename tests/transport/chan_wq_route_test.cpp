@@ -3,11 +3,13 @@
 // velocity, dispersion between two still nodes (the trapezoid rule's decay
 // factor), a structure that passes its donor's mass in either direction, and
 // the channel-lake exchange with a lake that holds no water, and first-order
-// decay. In every case the mass of the nodes and lakes together is what it
-// was, with what decay took.
+// decay; a stream filling from dry, a net sink above what its node holds
+// and a node that dries. In every case the mass of the nodes and lakes
+// together is what it was, with what decay and the sinks took.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "chan_sediment_network.h"
 #include "run/model_state.h"
@@ -239,6 +241,88 @@ TEST(ChanWqRoute, LakeExchangeKeepsTheMassAndAnEmptyLakeHasNoConcentration) {
   chan_wq_route(*dry, *dry, 60.0, d);
   EXPECT_GT(d.lake_mass[1], 0.0);
   EXPECT_EQ(d.lake_conc[1], 0.0);
+}
+
+TEST(ChanWqRoute, AStreamFillingFromDryTakesSubStepsByTheWaterItWillHold) {
+  // Five dry nodes of 30 m fill to 0.3 m2 over ten minutes while 0.5 m3/s
+  // passes (a Courant number of 33 against the water at the end), and node
+  // 1 takes 1 g/s. The sub-steps follow the water the nodes hold at the end
+  // of the interval, not the litres the interpolated area gives them early
+  // on (which held every sub-step at 0.1 s: more than 6,000 of them); the
+  // mass is whole, and what leaves is what twenty 30 s intervals pass.
+  auto filling = [](int pieces) {
+    auto ms = wq_network({{ltype_trapezoid, 5, 0, {}}}, 30.0, 0.3, 0.5, 600.0 / pieces);
+    wq_rows w;
+    size_wq_rows(w, *ms);
+    w.source_rate[flat(*ms, 1, 1)] = 1.0;
+    int substeps = 0;
+    double out = 0.0;
+    for (int j = 0; j < pieces; ++j) {
+      for (int k = 1; k <= 5; ++k) {
+        ms->area_old[k][1] = 0.3 * j / pieces;
+        ms->area[k][1] = 0.3 * (j + 1) / pieces;
+      }
+      chan_wq_route(*ms, *ms, 600.0 / pieces, w);
+      substeps += w.substeps;
+      out += outlet_mass(*ms, w);
+    }
+    EXPECT_NEAR(routed_mass(*ms, w) + out, 600.0, 1e-9);
+    return std::make_pair(substeps, out);
+  };
+  const auto [substeps, out] = filling(1);
+  const double fine_out = filling(20).second;
+  EXPECT_LT(substeps, 100);
+  EXPECT_NEAR(out, fine_out, 0.05 * fine_out);
+}
+
+TEST(ChanWqRoute, ANetSinkTakesOnlyWhatItsNodeStillHoldsAndReportsTheRest) {
+  // Three nodes of 10 m3 at 10 g/m3 with 1 m3/s through them over 60 s
+  // (Courant 6): node 1, fed by clean water, sends most of its 100 g down
+  // in the first sub-steps, while its net sink asks for all 100 g spread
+  // over the interval. The sink takes what the node still holds; what it
+  // could not take is reported, never made up by cutting the node to 0.
+  // The lake below it, holding 50 g, loses 800 g a minute.
+  auto ms = wq_network({{ltype_trapezoid, 3, 2, {}}, {ltype_lake, 1, 3, {1}, 1}, {ltype_trapezoid, 1, 0, {2}}}, 10.0,
+                       1.0, 1.0, 60.0, 1, 1000.0);
+  ms->qp_vol[1][2] = 60.0;
+  wq_rows w;
+  size_wq_rows(w, *ms);
+  for (int k = 1; k <= 3; ++k) put(*ms, w, 1, k, 10.0);
+  w.source_rate[flat(*ms, 1, 1)] = -100.0 / 60.0;
+  w.lake_mass[1] = 50.0;
+  w.lake_conc[1] = 0.05;
+  w.lake_source_rate[1] = -800.0 / 60.0;
+  const double m0 = routed_mass(*ms, w) + w.lake_mass[1];
+  chan_wq_route(*ms, *ms, 60.0, w);
+  double short_g = 0.0;
+  for (double g : w.sink_short) short_g += g;
+  EXPECT_GT(short_g, 10.0);
+  EXPECT_LT(short_g, 100.0);
+  EXPECT_GT(w.lake_sink_short[1], 0.0);
+  for (int k = 1; k <= 3; ++k) EXPECT_GE(w.mass[flat(*ms, 1, k)], -1e-12);
+  EXPECT_GE(w.lake_mass[1], -1e-12);
+  // What the sinks took is what they asked for less what they could not.
+  const double taken = 100.0 - short_g + 800.0 - w.lake_sink_short[1];
+  EXPECT_NEAR(routed_mass(*ms, w) + w.lake_mass[1] + outlet_mass(*ms, w) + taken, m0, 1e-9 * m0);
+}
+
+TEST(ChanWqRoute, ANodeThatDriesKeepsItsMassUntilWaterComesBack) {
+  // Node 2 of a still link holds 40 g and empties over the interval: it
+  // keeps the 40 g at no concentration; when water comes back the next
+  // interval finds the mass in it, at 40 g over its new volume.
+  auto ms = wq_network({{ltype_trapezoid, 3, 0, {}}}, 10.0, 1.0, 0.0, 60.0);
+  wq_rows w;
+  size_wq_rows(w, *ms);
+  put(*ms, w, 1, 2, 4.0);
+  ms->area[2][1] = 0.0;
+  chan_wq_route(*ms, *ms, 60.0, w);
+  EXPECT_NEAR(w.mass[flat(*ms, 1, 2)], 40.0, 1e-12);
+  EXPECT_EQ(w.conc[flat(*ms, 1, 2)], 0.0);
+  ms->area_old[2][1] = 0.0;
+  ms->area[2][1] = 0.5;
+  chan_wq_route(*ms, *ms, 60.0, w);
+  EXPECT_NEAR(w.mass[flat(*ms, 1, 2)], 40.0, 1e-12);
+  EXPECT_NEAR(w.conc[flat(*ms, 1, 2)], 8.0, 1e-12);
 }
 
 }  // namespace
