@@ -285,9 +285,12 @@ class state_reader {
   // of `volume` m3: the concentration at most most_dissolved_conc_g_m3, the
   // mass at most that in the water; with `agree`, the mass the
   // concentration gives in that water (within the rounding of the volume).
+  // A node or lake with no water keeps what it held on its bed, at no
+  // concentration, until water returns.
   bool dissolved_fits(std::size_t k, double mass, double conc, double volume, const char* place, bool agree) {
     if (conc > most_dissolved_conc_g_m3)
       return beyond(k + 1, "concentration", format_text("0 to %g g/m3", most_dissolved_conc_g_m3));
+    if (agree && !(volume > 0.0) && conc == 0.0) return true;
     const double most = most_dissolved_conc_g_m3 * volume;
     if (mass > most)
       return beyond(k, "dissolved mass",

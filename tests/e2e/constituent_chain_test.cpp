@@ -651,6 +651,59 @@ TEST(ConstituentChainE2E, AChannelLineWhoseMassAndConcentrationDisagreeStopsTheR
       << result.out;
 }
 
+// A channel node that dried keeps its contaminant on its bed at no
+// concentration, and its hot start says so: the continued run takes that
+// line (it used to refuse it as more mass than no water can hold) and the
+// mass goes on with the run.
+TEST(ConstituentChainE2E, ADryNodesMassOnItsBedGoesOnWithTheRun) {
+  const chain_row& r = rows[4];
+  ASSERT_EQ(std::string(r.name), "decaying_tracer_in_the_channel");
+  temp_dir first, second;
+  prepare(r, first.path(), 0, 6, false, true);
+  run_in(first.path(), r.project);
+  prepare(r, second.path(), 6, 6, true, false);
+  take_hot_starts(first.path(), second.path());
+  // The first node of the channel hot start holds no water: its surface at
+  // its bed (which the refusal of a line with no area at the old surface
+  // names) ...
+  std::string dht = read_file(first.path() / "chan_hot.dht");
+  const std::size_t first_node = dht.find('\n') + 1;
+  std::istringstream node(dht.substr(first_node, dht.find('\n', first_node) - first_node));
+  std::string k, link, level, area;
+  node >> k >> link >> level >> area;
+  const auto dry_at = [&](const std::string& surface) {
+    std::string text = dht;
+    text.replace(first_node, text.find('\n', first_node) - first_node, k + " " + link + " " + surface + " 0");
+    write_file(second.path() / "chan_hot.dht", text);
+  };
+  // (and passes no water)
+  std::string qht = read_file(first.path() / "chan_hot.qht");
+  const std::size_t first_flow = qht.find('\n') + 1;
+  qht.replace(first_flow, qht.find('\n', first_flow) - first_flow, k + " " + link + " 0");
+  write_file(second.path() / "chan_hot.qht", qht);
+  dry_at(level);
+  e2e_case run;
+  run.args = {r.project};
+  const std::string refused = run_torva(run, second.path().string()).out;
+  const std::size_t bed = refused.find("(the bed lies at ");
+  ASSERT_NE(bed, std::string::npos) << refused;
+  dry_at(refused.substr(bed + 17, refused.find(" m)", bed) - bed - 17));
+  // ... and its contaminant lies on its bed.
+  std::string state = read_file(first.path() / "chan_hot.constituents");
+  const std::string key = "\n1 " + link + " " + k + " ";
+  const std::size_t line = state.find(key, state.find("\nchannel ")) + 1;
+  ASSERT_NE(line, std::string::npos + 1);
+  std::istringstream words(state.substr(line, state.find('\n', line) - line));
+  std::string c, l, n, mass, conc;
+  words >> c >> l >> n >> mass >> conc;
+  ASSERT_GT(std::stod(mass), 0.0);
+  state.replace(line, state.find('\n', line) - line, c + " " + l + " " + n + " " + mass + " 0");
+  write_file(second.path() / "chan_hot.constituents", state);
+  const e2e_result result = run_torva(run, second.path().string());
+  ASSERT_EQ(result.status, 0) << result.out;
+  expect_balances_close(read_file(second.path() / "summary.txt"));
+}
+
 // INIT_CHAN_CONC starts the contaminants in the channels: a nutrient
 // species starts at its own ST_INIT_ card's value, nothing without one, and
 // the soil-only pools hold nothing there.
