@@ -622,16 +622,22 @@ TEST(ConstituentChainE2E, AStateThatDoesNotFitStopsTheRunNamingTheLine) {
   }
 }
 
+// The first run of a channel chain row, and the second set up to go on
+// from its hot starts (which a test may then change).
+void channel_chain_halves(const chain_row& r, const fs::path& first, const fs::path& second) {
+  prepare(r, first, 0, 6, false, true);
+  run_in(first, r.project);
+  prepare(r, second, 6, 6, true, false);
+  take_hot_starts(first, second);
+}
+
 // A channel line whose mass is not what its concentration gives in the
 // node's water stops the continued run naming the line and both fields.
 TEST(ConstituentChainE2E, AChannelLineWhoseMassAndConcentrationDisagreeStopsTheRun) {
   const chain_row& r = rows[4];
   ASSERT_EQ(std::string(r.name), "decaying_tracer_in_the_channel");
   temp_dir first, second;
-  prepare(r, first.path(), 0, 6, false, true);
-  run_in(first.path(), r.project);
-  prepare(r, second.path(), 6, 6, true, false);
-  take_hot_starts(first.path(), second.path());
+  channel_chain_halves(r, first.path(), second.path());
   std::string state = read_file(first.path() / "chan_hot.constituents");
   // The first channel line's mass, doubled.
   const std::size_t line = state.find('\n', state.find("\nchannel ") + 1) + 1;
@@ -659,10 +665,7 @@ TEST(ConstituentChainE2E, ADryNodesMassOnItsBedGoesOnWithTheRun) {
   const chain_row& r = rows[4];
   ASSERT_EQ(std::string(r.name), "decaying_tracer_in_the_channel");
   temp_dir first, second;
-  prepare(r, first.path(), 0, 6, false, true);
-  run_in(first.path(), r.project);
-  prepare(r, second.path(), 6, 6, true, false);
-  take_hot_starts(first.path(), second.path());
+  channel_chain_halves(r, first.path(), second.path());
   // The first node of the channel hot start holds no water: its surface at
   // its bed (which the refusal of a line with no area at the old surface
   // names) ...
