@@ -292,6 +292,7 @@ class wq_router {
         if (down >= 0) w_.node_faces[static_cast<std::size_t>(down)].push_back(j);
       });
     }
+    limit_lake_sent(h, A);
     for_routed([&](int i, int k) {
       const long e = static_cast<long>(p(i, k));
       double in = 0.0, out = 0.0;
@@ -323,6 +324,30 @@ class wq_router {
       const int up = net_.uslinks[s][1];
       if (!net_.holds_link(up) || !is_routed_link(net_.ltype[up]) || net_.nx[up] < 1) continue;
       for (int k = 1; k <= std::max(1, net_.nx[s]); ++k) A[p(s, k)] = A[p(up, net_.nx[up])];
+    }
+  }
+
+  // No lake sends its channel more in a sub-step of length h than it holds
+  // at the sub-step's start with its own gains: what the channels bring it
+  // in the sub-step joins it after. The outflow is scaled on its face (on
+  // every node of a structure below the lake), before the nodes below take
+  // it in.
+  void limit_lake_sent(double h, std::vector<double>& A) const {
+    if (w_.lake_mass.empty()) return;
+    for (int i = 1; i <= net_.num_links; ++i) {
+      if (!lake_like(i)) continue;
+      const int L = lake_of(i);
+      const int d = net_.dslink[i];
+      if (L == 0 || !net_.holds_link(d) || lake_like(d)) continue;
+      const std::size_t face = structure(d) ? p(d, 1) : p(i, std::max(1, net_.nx[i]));
+      const double out = A[face];
+      const double holds = std::max(0.0, w_.lake_mass[L] + h * std::max(w_.lake_source_rate[L], 0.0));
+      if (!(out > holds)) continue;
+      const double scale = holds / out;
+      if (structure(d))
+        for (int k = 1; k <= std::max(1, net_.nx[d]); ++k) A[p(d, k)] *= scale;
+      else
+        A[face] *= scale;
     }
   }
 

@@ -243,6 +243,27 @@ TEST(ChanWqRoute, LakeExchangeKeepsTheMassAndAnEmptyLakeHasNoConcentration) {
   EXPECT_EQ(d.lake_conc[1], 0.0);
 }
 
+// A lake of 1 m3 holding 100 g passes 1 m3/s on to its channel: in a
+// sub-step of more than a second its concentration would send more than it
+// holds. It sends no more than it holds, so it never goes below zero, and the
+// nodes and the lake keep the mass together.
+TEST(ChanWqRoute, ALakeSendsItsChannelNoMoreThanItHolds) {
+  auto ms = wq_network({{ltype_trapezoid, 3, 2, {}}, {ltype_lake, 1, 3, {1}, 1}, {ltype_trapezoid, 3, 0, {2}}},
+                       10.0, 1.0, 0.002, 60.0, 1, 1.0);
+  ms->qp_vol[1][2] = 1.0 * 60.0;  // the lake's outflow at its last node
+  wq_rows w;
+  size_wq_rows(w, *ms);
+  w.lake_conc[1] = 100.0;
+  w.lake_mass[1] = 100.0;
+  const double m0 = routed_mass(*ms, w) + w.lake_mass[1];
+  chan_wq_route(*ms, *ms, 60.0, w);
+  EXPECT_GE(w.lake_mass[1], -1e-9);
+  EXPECT_LE(w.lake_out[1], 100.0 + 1e-9);
+  EXPECT_GT(w.lake_out[1], 50.0);
+  EXPECT_NEAR(routed_mass(*ms, w) + w.lake_mass[1] + outlet_mass(*ms, w), m0, 1e-9 * m0);
+  for (int k = 1; k <= 3; ++k) EXPECT_GE(w.mass[flat(*ms, 3, k)], -1e-9);
+}
+
 TEST(ChanWqRoute, AStreamFillingFromDryTakesSubStepsByTheWaterItWillHold) {
   // Five dry nodes of 30 m fill to 0.3 m2 over ten minutes while 0.5 m3/s
   // passes (a Courant number of 33 against the water at the end), and node
