@@ -6,6 +6,7 @@
 // Masses in the rows are grams, totals kilograms, concentrations g/m3.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "base/alloc.h"
@@ -124,4 +125,7 @@ struct chan_contam_record {
   std::vector<double> lake_cell_gw_volume;
 
   wq_rows wq;
+  // What each node's and lake's terms took in a transport step (g, by
+  // chan_step_amount), reused from step to step.
+  std::vector<std::array<double, chan_step_amount_count>> node_taken, lake_taken;
 };

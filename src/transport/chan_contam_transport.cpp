@@ -105,7 +105,9 @@ class transport_step {
         w_(v.constituents.wq),
         dt_(dt),
         tol_s_(v.clock.time_tolerance * seconds_per_day),
-        lakes_(has_lake_links(v)) {}
+        lakes_(has_lake_links(v)),
+        node_taken_(v.constituents.node_taken),
+        lake_taken_(v.constituents.lake_taken) {}
 
   void run() {
     size_wq_rows(w_, v_.channel);
@@ -124,7 +126,8 @@ class transport_step {
   double dt_, tol_s_;
   bool lakes_;
   // What each node's and lake's terms took in the step (g, step amounts).
-  std::vector<step_amounts> node_taken_, lake_taken_;
+  std::vector<step_amounts>& node_taken_;
+  std::vector<step_amounts>& lake_taken_;
 
   node_terms terms(int type) const {
     node_terms t;
@@ -149,8 +152,9 @@ class transport_step {
     double* disp = v_.constituents.chan_node_disp.row(c);
     if (conc == nullptr || mass == nullptr || disp == nullptr) return;
     const int L = v_.channel.num_links;
-    node_taken_.assign(w_.conc.size(), step_amounts{});
-    lake_taken_.assign(w_.lake_conc.size(), step_amounts{});
+    // Every routed node's and lake's entry is set where its terms are taken.
+    if (node_taken_.size() != w_.conc.size()) node_taken_.assign(w_.conc.size(), step_amounts{});
+    if (lake_taken_.size() != w_.lake_conc.size()) lake_taken_.assign(w_.lake_conc.size(), step_amounts{});
     // Decay is taken in the routing, from what each node holds.
     std::fill(w_.decay_rate.begin(), w_.decay_rate.end(), 0.0);
     for (int i = L; i >= 1; --i) {
@@ -250,8 +254,9 @@ class transport_step {
       w_.lake_conc[L] = v_.constituents.lake_conc[c][L];
       w_.lake_mass[L] = v_.constituents.lake_mass[c][L];
       w_.lake_decay_rate[L] = t.decay ? v_.constituents.lake_decay_coef[c][L] : 0.0;
-      w_.lake_source_rate[L] =
-          limit_lake_sources(v_.constituents.lake_mass[c][L], dt_, tol_s_, t, p, lake_taken_[static_cast<std::size_t>(L)]);
+      step_amounts& taken = lake_taken_[static_cast<std::size_t>(L)];
+      taken = {};
+      w_.lake_source_rate[L] = limit_lake_sources(v_.constituents.lake_mass[c][L], dt_, tol_s_, t, p, taken);
       put_lake_pending(c, L, t, p);
     }
   }
