@@ -236,7 +236,7 @@ struct constituents_record : chan_contam_record {
   // that dried), in the event and in the run (kg).
   safe_array<double> event_ov_lake_mass{"event_ov_lake_mass"}, OV_LAKE_MASS{"OV_LAKE_MASS"};
   // Work rows [cell] of the sediment-bound step, reused from step to step.
-  std::vector<double> sed_contam_fine_fraction, sed_contam_soil_1, sed_contam_factor_1, sed_contam_depth;
+  std::vector<double> sed_contam_fine_fraction, sed_contam_soil_1, sed_contam_factor_1;
   // Per cell: the water that infiltrated since the transport last took the
   // mass it carries (m3), the part of it the current transport step takes,
   // and the mass a sub-step's share of it carried (g).

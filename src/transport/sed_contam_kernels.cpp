@@ -24,7 +24,8 @@ mixing_layer_fines cell_mixing_fines(const sed_contam_view& v, int i) {
   return mixing_layer_sorbed(v.soil_mass_1[i], v.diss_factor_1[i], F, v.mixing_cm, v.dx, porosity);
 }
 
-void pickup(const sed_contam_view& v, double part) {
+void pickup(const sed_contam_view& v) {
+  const double part = v.part;
   for (int i = 1; i <= v.cells; ++i) {
     if (in_lake(v, i)) continue;
     double* s = v.susp[i];
@@ -62,7 +63,8 @@ struct face {
   int j;
   double q;
 };
-void faces_of(const sed_contam_view& v, int i, int k, double part, face (&f)[4]) {
+void faces_of(const sed_contam_view& v, int i, int k, face (&f)[4]) {
+  const double part = v.part;
   f[0] = {v.leftcon[i], v.leftcon[i] >= 1 ? v.qsx[v.leftcon[i]][k] * part : 0.0};
   f[1] = {v.rightcon[i], v.rightcon[i] >= 1 ? -v.qsx[i][k] * part : 0.0};
   f[2] = {v.abovecon[i], v.abovecon[i] >= 1 ? v.qsy[v.abovecon[i]][k] * part : 0.0};
@@ -83,7 +85,8 @@ int lake_no(const sed_contam_view& v, int j) {
 // that closes it sends at the concentration of what it has received so far
 // and what arrives later stays in it. Every face's mass is booked once, on
 // both sides; nothing is cut.
-void carry_class(const sed_contam_view& v, int k, double part, sed_carry_work& w) {
+void carry_class(const sed_contam_view& v, int k, sed_carry_work& w) {
+  const double part = v.part;
   const int n = v.cells;
   const std::size_t N1 = static_cast<std::size_t>(n) + 1;
   std::vector<double>& held = w.held;
@@ -103,7 +106,7 @@ void carry_class(const sed_contam_view& v, int k, double part, sed_carry_work& w
     held[a] = v.conc[i][k] * v.susp[i][k];
     v.sed_mass[i] -= held[a];
     through[a] = v.susp[i][k];
-    faces_of(v, i, k, part, f);
+    faces_of(v, i, k, f);
     for (const face& e : f) {
       if (e.j < 1 || !(e.q < 0.0)) continue;
       through[a] -= e.q;
@@ -122,7 +125,7 @@ void carry_class(const sed_contam_view& v, int k, double part, sed_carry_work& w
   const auto send = [&](int i) {
     const std::size_t a = static_cast<std::size_t>(i);
     done[a] = 1;
-    faces_of(v, i, k, part, f);
+    faces_of(v, i, k, f);
     const double outlet = i == v.outlet && v.outlet_volume != nullptr ? v.outlet_volume[k] * part : 0.0;
     const double dep = v.deposited[i][k] * part;
     double leaving = dep + outlet;
@@ -239,9 +242,9 @@ void partition_ov_contam(const sed_contam_view& v, double* const* S) {
 void update_soil_sed_contam(const sed_contam_view& v) {
   sed_carry_work own;
   sed_carry_work& w = v.work != nullptr ? *v.work : own;
-  pickup(v, v.part);
+  pickup(v);
   partition_ov_contam(v, v.susp);
   for (int k = 1; k <= v.classes; ++k)
-    if (fine(v, k)) carry_class(v, k, v.part, w);
+    if (fine(v, k)) carry_class(v, k, w);
   partition_ov_contam(v, v.susp);
 }

@@ -49,13 +49,10 @@ void clear_table(array2d<double>& a, int cells, int classes) {
     for (int k = 0; k <= classes; ++k) a[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = 0.0;
 }
 
-
-// The view of the step shared by every constituent; false when the sediment
-// rows are not there.
-bool step_view(const constituents_view& v, sed_contam_view& kv) {
-  if (!v.project.sediment_contam || !v.constituents.ov_con_trans || !ready(v)) return false;
-  const std::size_t N1 = static_cast<std::size_t>(v.grid.num_cells) + 1;
-  if (v.constituents.contam_depth.size() < N1) return false;
+// The step's rows shared by every constituent: which classes are fine and
+// each cell's fine share of its soil. Filled once a step, by the
+// sediment-bound step, before the transport step works its sub-steps.
+void fill_fine_rows(const constituents_view& v) {
   const ov_sed& sed = *v.sediment.ov_sediment;
   const int n = v.grid.num_cells, classes = v.sediment.sed_options.num_sed_classes;
   std::vector<unsigned char>& fine = v.constituents.sed_contam_fine;
@@ -63,11 +60,24 @@ bool step_view(const constituents_view& v, sed_contam_view& kv) {
   for (int k = 1; k <= classes; ++k)
     fine[static_cast<std::size_t>(k)] = v.sediment.sand[static_cast<std::size_t>(k)] == 0;
   std::vector<double>& fine_fraction = v.constituents.sed_contam_fine_fraction;
-  fine_fraction.assign(N1, 0.0);  // keeps its storage from the last step
+  fine_fraction.assign(static_cast<std::size_t>(n) + 1, 0.0);  // keeps its storage from the last step
   for (int i = 1; i <= n; ++i)
     for (int k = 1; k <= classes; ++k)
       if (fine[static_cast<std::size_t>(k)])
         fine_fraction[static_cast<std::size_t>(i)] += sed.sed_fract[static_cast<std::size_t>(i)][k][1];
+}
+
+// The view of the step shared by every constituent, on the rows
+// fill_fine_rows filled; false when the sediment rows are not there.
+bool step_view(const constituents_view& v, sed_contam_view& kv) {
+  if (!v.project.sediment_contam || !v.constituents.ov_con_trans || !ready(v)) return false;
+  const std::size_t N1 = static_cast<std::size_t>(v.grid.num_cells) + 1;
+  const int n = v.grid.num_cells, classes = v.sediment.sed_options.num_sed_classes;
+  const std::vector<unsigned char>& fine = v.constituents.sed_contam_fine;
+  const std::vector<double>& fine_fraction = v.constituents.sed_contam_fine_fraction;
+  if (v.constituents.contam_depth.size() < N1 || fine.size() != static_cast<std::size_t>(classes) + 1 ||
+      fine_fraction.size() != N1)
+    return false;
   const unsigned char* lake = lake_cells_covered(v);
   kv = sed_contam_view{};
   kv.cells = n;
@@ -202,6 +212,8 @@ bool carried_by_water(const constituents_view& v, int c) {
 void sed_contam_step(const constituents_view& v) {
   if (!v.project.sediment_contam || !v.constituents.ov_con_trans) return;
   if (!clock_due(ov_contam_clock(v), v.clock.current_time, v.clock.time_tolerance)) return;
+  if (!ready(v)) return;
+  fill_fine_rows(v);
   sed_contam_view kv;
   if (!step_view(v, kv)) return;
   const int n = v.grid.num_cells;
@@ -248,11 +260,8 @@ bool sed_contam_substeps::start(const constituents_view& v, int c) {
 
 void sed_contam_substeps::substep(double share, const double* depth, double* mass) {
   if (!on_) return;
-  const constituents_view& v = *v_;
   const int n = kv_.cells;
-  std::vector<double>& held_depth = v.constituents.sed_contam_depth;
-  held_depth.assign(depth, depth + n + 1);
-  kv_.depth = held_depth.data();
+  kv_.depth = depth;  // the transport's row, whole for the sub-step
   kv_.part = share;
   for (int i = 1; i <= n; ++i)
     if (kv_.lake == nullptr || !kv_.lake[i]) kv_.sed_mass[i] += mass[i];
